@@ -1,0 +1,82 @@
+#include "engine/async/cancel_token.h"
+
+#include <utility>
+#include <vector>
+
+#include "engine/async/errors.h"
+
+namespace velmora::engine {
+
+struct CancelToken::Registration::State {
+  State() : cancellable(g_cancellable_new()) {}
+  ~State() { g_object_unref(cancellable); }
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+
+  GCancellable* cancellable;
+  bool cancelled = false;
+  std::uint64_t nextId = 1;
+  std::vector<std::pair<std::uint64_t, std::function<void()>>> callbacks;
+};
+
+CancelToken::Registration::Registration(Registration&& other) noexcept
+    : state_(std::move(other.state_)), id_(std::exchange(other.id_, 0)) {}
+
+CancelToken::Registration& CancelToken::Registration::operator=(Registration&& other) noexcept {
+  if (this != &other) {
+    reset();
+    state_ = std::move(other.state_);
+    id_ = std::exchange(other.id_, 0);
+  }
+  return *this;
+}
+
+CancelToken::Registration::~Registration() { reset(); }
+
+void CancelToken::Registration::reset() {
+  if (auto state = state_.lock(); state && id_ != 0) {
+    for (auto& entry : state->callbacks) {
+      if (entry.first == id_) {
+        // Cleared rather than erased: cancel() may be iterating over the list right now.
+        entry.first = 0;
+        entry.second = nullptr;
+      }
+    }
+  }
+  state_.reset();
+  id_ = 0;
+}
+
+CancelToken::CancelToken() : state_(std::make_shared<Registration::State>()) {}
+
+void CancelToken::cancel() const {
+  auto state = state_;  // keeps the state alive while callbacks run
+  if (state->cancelled) return;
+  state->cancelled = true;
+  g_cancellable_cancel(state->cancellable);
+  // Index-based: a callback may register or clear entries while we walk the list.
+  for (std::size_t i = 0; i < state->callbacks.size(); ++i) {
+    if (state->callbacks[i].first == 0) continue;
+    auto callback = std::move(state->callbacks[i].second);
+    state->callbacks[i].first = 0;
+    if (callback) callback();
+  }
+  state->callbacks.clear();
+}
+
+bool CancelToken::isCancelled() const { return state_->cancelled; }
+
+void CancelToken::throwIfCancelled() const {
+  if (state_->cancelled) throw CancelledError();
+}
+
+GCancellable* CancelToken::gcancellable() const { return state_->cancellable; }
+
+CancelToken::Registration CancelToken::onCancel(std::function<void()> callback) const {
+  if (state_->cancelled) return {};
+  const std::uint64_t id = state_->nextId++;
+  state_->callbacks.emplace_back(id, std::move(callback));
+  return Registration(state_, id);
+}
+
+}  // namespace velmora::engine

@@ -1,0 +1,79 @@
+#include "engine/async/spawn.h"
+
+#include <glib.h>
+
+#include <memory>
+#include <string>
+
+namespace velmora::engine {
+namespace {
+
+TaskFailureHandler& failureHandler() {
+  static TaskFailureHandler handler;
+  return handler;
+}
+
+void reportFailure(const std::string& label, const std::string& message) {
+  if (const auto& handler = failureHandler()) {
+    try {
+      handler(label, message);
+      return;
+    } catch (...) {
+      // A failing handler must not hide the failure; fall through to the GLib log.
+    }
+  }
+  g_log("velmora-engine", G_LOG_LEVEL_WARNING, "task '%s' failed: %s", label.c_str(), message.c_str());
+}
+
+// The root frame of a spawned chain: awaits the task, reports its failure and frees itself when done.
+struct Detached {
+  struct promise_type : detail::PromiseBase {
+    Detached get_return_object() noexcept {
+      return Detached{std::coroutine_handle<promise_type>::from_promise(*this)};
+    }
+    std::suspend_always initial_suspend() const noexcept { return {}; }
+    std::suspend_never final_suspend() const noexcept { return {}; }
+    void return_void() const noexcept {}
+    void unhandled_exception() const noexcept { std::terminate(); }  // the body catches everything
+    ~promise_type() {
+      if (context) context->clearRoot();
+    }
+  };
+  std::coroutine_handle<promise_type> handle;
+};
+
+Detached runDetached(Task<void> task, std::string label) {
+  try {
+    co_await std::move(task);
+  } catch (const CancelledError&) {
+    g_log("velmora-engine", G_LOG_LEVEL_DEBUG, "task '%s' cancelled", label.c_str());
+  } catch (const std::exception& error) {
+    reportFailure(label, error.what());
+  } catch (...) {
+    reportFailure(label, "unknown failure");
+  }
+}
+
+void start(Task<void> task, std::string_view label, AliveToken* owner) {
+  auto context = std::make_shared<detail::TaskContext>();
+  Detached root = runDetached(std::move(task), std::string(label));
+  root.handle.promise().context = context;
+  context->setRoot(root.handle);
+  if (owner) owner->adopt(context);
+  if (context->ownerGone()) {
+    context->clearRoot();
+    root.handle.destroy();
+    return;
+  }
+  root.handle.resume();
+}
+
+}  // namespace
+
+void setTaskFailureHandler(TaskFailureHandler handler) { failureHandler() = std::move(handler); }
+
+void spawn(Task<void> task, std::string_view label) { start(std::move(task), label, nullptr); }
+
+void spawn(Task<void> task, AliveToken& owner, std::string_view label) { start(std::move(task), label, &owner); }
+
+}  // namespace velmora::engine

@@ -1,0 +1,37 @@
+#pragma once
+
+// spawn(): starts a task without awaiting it. The task runs until its first suspension right away and goes on
+// from the main loop. Its failure is never lost: an exception that escapes it is reported to the failure
+// handler (by default a GLib warning in the "velmora-engine" domain; the application installs its logger),
+// and a CancelledError is only a debug line. Nothing that escapes a spawned task ends the process.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "engine/async/alive_token.h"
+#include "engine/async/task.h"
+
+namespace velmora::engine {
+
+// Called with the task's label and the failure's message.
+using TaskFailureHandler = std::function<void(std::string_view label, std::string_view message)>;
+void setTaskFailureHandler(TaskFailureHandler handler);
+
+void spawn(Task<void> task, std::string_view label = "task");
+// The task stops (is torn down at its next resumption) once `owner` is destroyed.
+void spawn(Task<void> task, AliveToken& owner, std::string_view label = "task");
+
+// Tasks with a result: the result is dropped.
+template <typename T>
+  requires(!std::is_void_v<T>)
+void spawn(Task<T> task, std::string_view label = "task") {
+  spawn([](Task<T> inner) -> Task<void> { (void)co_await std::move(inner); }(std::move(task)), label);
+}
+template <typename T>
+  requires(!std::is_void_v<T>)
+void spawn(Task<T> task, AliveToken& owner, std::string_view label = "task") {
+  spawn([](Task<T> inner) -> Task<void> { (void)co_await std::move(inner); }(std::move(task)), owner, label);
+}
+
+}  // namespace velmora::engine

@@ -1,0 +1,222 @@
+#pragma once
+
+// Task<T>: the one kind of asynchronous operation in the app, a lazily started C++20 coroutine that runs on
+// the GLib main loop.
+//
+//   Task<Profile> loadProfile(ApiClient& api) {
+//     nlohmann::json body = co_await api.getProfile();   // suspends; resumed from a main-loop callback
+//     co_return Profile::fromJson(body);                   // exceptions travel to the awaiting coroutine
+//   }
+//
+// A Task does nothing until it is awaited (or handed to spawn()). The coroutines of one started chain share a
+// TaskContext: it knows the chain's root frame and whether the chain's owner (an AliveToken) still exists.
+// Engine awaitables never resume a coroutine directly; they resume through a ResumePoint, which checks the
+// context first. When the owner is gone, the chain is destroyed from its root instead of resumed, so code after
+// a co_await never runs against a destroyed widget or service.
+//
+// Rules for writers of awaitables (timers, HTTP, streams):
+//  - take a ResumePoint in await_suspend and call resume() or resumeLater() exactly once;
+//  - the awaitable may be destroyed at any suspension (the chain is torn down): its destructor must detach
+//    every callback it registered, and main-loop callbacks must reach it through state that outlives it;
+//  - watch ResumePoint::cancelToken(): it is cancelled when the owner goes, and the pending work should stop.
+
+#include <concepts>
+#include <coroutine>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+#include "engine/async/cancel_token.h"
+#include "engine/async/errors.h"
+
+namespace velmora::engine {
+
+namespace detail {
+
+// Shared by every coroutine frame of one started chain.
+class TaskContext : public std::enable_shared_from_this<TaskContext> {
+ public:
+  TaskContext() = default;
+  TaskContext(const TaskContext&) = delete;
+  TaskContext& operator=(const TaskContext&) = delete;
+
+  // Cancelled when the owner goes; awaitables stop their pending work when it fires.
+  const CancelToken& cancelToken() const { return cancel_; }
+
+  bool ownerGone() const { return ownerGone_; }
+  // Called by AliveToken when its owner is destroyed: marks the chain dead and cancels its pending work.
+  void endOwner();
+
+  void setRoot(std::coroutine_handle<> root) { root_ = root; }
+  void clearRoot() { root_ = {}; }
+
+  // Resumes `handle`, or tears the whole chain down (from an idle callback) when the owner is gone.
+  void resume(std::coroutine_handle<> handle);
+
+ private:
+  void scheduleTeardown();
+
+  CancelToken cancel_;
+  bool ownerGone_ = false;
+  bool teardownScheduled_ = false;
+  std::coroutine_handle<> root_;
+};
+
+struct PromiseBase {
+  std::shared_ptr<TaskContext> context;
+  std::coroutine_handle<> continuation;
+  std::exception_ptr error;
+};
+
+template <typename P>
+concept EnginePromise = std::derived_from<P, PromiseBase>;
+
+struct FinalAwaiter {
+  bool await_ready() const noexcept { return false; }
+  template <EnginePromise P>
+  std::coroutine_handle<> await_suspend(std::coroutine_handle<P> handle) noexcept {
+    auto next = handle.promise().continuation;
+    return next ? next : std::noop_coroutine();
+  }
+  void await_resume() const noexcept {}
+};
+
+}  // namespace detail
+
+// Where a suspended coroutine continues. Engine awaitables take one in await_suspend.
+class ResumePoint {
+ public:
+  ResumePoint() = default;
+  template <detail::EnginePromise P>
+  explicit ResumePoint(std::coroutine_handle<P> handle) : handle_(handle), context_(handle.promise().context) {}
+
+  // Continues the coroutine now (unless its owner is gone). Call it at most once, as the last thing the
+  // calling callback does: the awaitable that holds this point may be destroyed by it.
+  void resume();
+  // Continues the coroutine from an idle callback of the main loop; for wake-ups that arrive inside another
+  // component's call (a cancel(), a signal emission) and must not run the coroutine there.
+  void resumeLater();
+
+  // The chain's token, cancelled when the owner goes.
+  const CancelToken& cancelToken() const;
+  bool ownerGone() const { return context_ && context_->ownerGone(); }
+  explicit operator bool() const { return static_cast<bool>(handle_); }
+
+ private:
+  std::coroutine_handle<> handle_;
+  std::shared_ptr<detail::TaskContext> context_;
+};
+
+template <typename T = void>
+class [[nodiscard]] Task;
+
+namespace detail {
+
+template <typename T>
+struct TaskPromise : PromiseBase {
+  std::optional<T> value;
+  Task<T> get_return_object() noexcept;
+  std::suspend_always initial_suspend() const noexcept { return {}; }
+  FinalAwaiter final_suspend() const noexcept { return {}; }
+  void unhandled_exception() noexcept { error = std::current_exception(); }
+  template <typename U>
+    requires std::convertible_to<U&&, T>
+  void return_value(U&& result) {
+    value.emplace(std::forward<U>(result));
+  }
+  T take() {
+    if (error) std::rethrow_exception(error);
+    return std::move(*value);
+  }
+};
+
+template <>
+struct TaskPromise<void> : PromiseBase {
+  Task<void> get_return_object() noexcept;
+  std::suspend_always initial_suspend() const noexcept { return {}; }
+  FinalAwaiter final_suspend() const noexcept { return {}; }
+  void unhandled_exception() noexcept { error = std::current_exception(); }
+  void return_void() const noexcept {}
+  void take() {
+    if (error) std::rethrow_exception(error);
+  }
+};
+
+}  // namespace detail
+
+template <typename T>
+class [[nodiscard]] Task {
+ public:
+  using promise_type = detail::TaskPromise<T>;
+  using value_type = T;
+
+  Task() = default;
+  explicit Task(std::coroutine_handle<promise_type> handle) : handle_(handle) {}
+  Task(Task&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
+  Task& operator=(Task&& other) noexcept {
+    if (this != &other) {
+      if (handle_) handle_.destroy();
+      handle_ = std::exchange(other.handle_, {});
+    }
+    return *this;
+  }
+  Task(const Task&) = delete;
+  Task& operator=(const Task&) = delete;
+  ~Task() {
+    if (handle_) handle_.destroy();
+  }
+
+  bool valid() const { return static_cast<bool>(handle_); }
+
+  // Awaiting starts the task in the awaiting coroutine's chain and continues there when it ends.
+  struct Awaiter {
+    std::coroutine_handle<promise_type> child;
+    bool await_ready() const noexcept { return !child || child.done(); }
+    template <detail::EnginePromise P>
+    std::coroutine_handle<> await_suspend(std::coroutine_handle<P> parent) noexcept {
+      child.promise().context = parent.promise().context;
+      child.promise().continuation = parent;
+      return child;
+    }
+    T await_resume() {
+      if (!child) throw std::logic_error("awaited an empty Task");
+      return child.promise().take();
+    }
+  };
+  Awaiter operator co_await() & noexcept { return Awaiter{handle_}; }
+  Awaiter operator co_await() && noexcept { return Awaiter{handle_}; }
+
+  // For the starters (spawn, tests): the coroutine handle, still owned by this Task.
+  std::coroutine_handle<promise_type> handle() const { return handle_; }
+
+ private:
+  std::coroutine_handle<promise_type> handle_;
+};
+
+namespace detail {
+template <typename T>
+Task<T> TaskPromise<T>::get_return_object() noexcept {
+  return Task<T>(std::coroutine_handle<TaskPromise<T>>::from_promise(*this));
+}
+inline Task<void> TaskPromise<void>::get_return_object() noexcept {
+  return Task<void>(std::coroutine_handle<TaskPromise<void>>::from_promise(*this));
+}
+}  // namespace detail
+
+// Awaitable that completes at once with the chain's cancel token (cancelled when the owner goes), for
+// coroutines that hand it on to work which is not an engine awaitable.
+struct CurrentCancelToken {
+  CancelToken token;
+  bool await_ready() const noexcept { return false; }
+  template <detail::EnginePromise P>
+  bool await_suspend(std::coroutine_handle<P> handle) noexcept {
+    token = handle.promise().context->cancelToken();
+    return false;
+  }
+  CancelToken await_resume() const noexcept { return token; }
+};
+inline CurrentCancelToken currentCancelToken() { return {}; }
+
+}  // namespace velmora::engine

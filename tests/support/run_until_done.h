@@ -1,0 +1,60 @@
+#pragma once
+
+// runUntilDone(task): runs the default main context until the task ends and returns its result (or rethrows
+// its failure). A guard of real time fails the test instead of hanging it when the task never ends.
+
+#include <chrono>
+#include <exception>
+#include <optional>
+#include <stdexcept>
+
+#include "engine/async/spawn.h"
+#include "engine/async/task.h"
+
+namespace velmora::testing {
+
+// Runs the main context until `done` returns true or `guard` of real time has passed; returns whether `done`
+// became true.
+bool runMainLoopUntil(const std::function<bool()>& done,
+                      std::chrono::milliseconds guard = std::chrono::seconds(20));
+
+// Runs pending main-loop work without blocking (for "nothing else happens" checks).
+void drainMainLoop();
+
+template <typename T>
+T runUntilDone(engine::Task<T> task, std::chrono::milliseconds guard = std::chrono::seconds(20)) {
+  bool finished = false;
+  std::exception_ptr error;
+  if constexpr (std::is_void_v<T>) {
+    engine::spawn(
+        [](engine::Task<void> inner, bool& done, std::exception_ptr& failure) -> engine::Task<void> {
+          try {
+            co_await std::move(inner);
+          } catch (...) {
+            failure = std::current_exception();
+          }
+          done = true;
+        }(std::move(task), finished, error),
+        "runUntilDone");
+    if (!runMainLoopUntil([&] { return finished; }, guard)) throw std::runtime_error("runUntilDone: the task hung");
+    if (error) std::rethrow_exception(error);
+  } else {
+    std::optional<T> result;
+    engine::spawn(
+        [](engine::Task<T> inner, bool& done, std::optional<T>& out,
+           std::exception_ptr& failure) -> engine::Task<void> {
+          try {
+            out.emplace(co_await std::move(inner));
+          } catch (...) {
+            failure = std::current_exception();
+          }
+          done = true;
+        }(std::move(task), finished, result, error),
+        "runUntilDone");
+    if (!runMainLoopUntil([&] { return finished; }, guard)) throw std::runtime_error("runUntilDone: the task hung");
+    if (error) std::rethrow_exception(error);
+    return std::move(*result);
+  }
+}
+
+}  // namespace velmora::testing
