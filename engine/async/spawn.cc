@@ -13,6 +13,9 @@ TaskFailureHandler& failureHandler() {
   return handler;
 }
 
+}  // namespace
+
+namespace detail {
 void reportFailure(const std::string& label, const std::string& message) {
   if (const auto& handler = failureHandler()) {
     try {
@@ -24,6 +27,10 @@ void reportFailure(const std::string& label, const std::string& message) {
   }
   g_log("velmora-engine", G_LOG_LEVEL_WARNING, "task '%s' failed: %s", label.c_str(), message.c_str());
 }
+void reportListenerFailure(const char* what) { reportFailure("listener", what); }
+}  // namespace detail
+
+namespace {
 
 // The root frame of a spawned chain: awaits the task, reports its failure and frees itself when done.
 struct Detached {
@@ -48,9 +55,9 @@ Detached runDetached(Task<void> task, std::string label) {
   } catch (const CancelledError&) {
     g_log("velmora-engine", G_LOG_LEVEL_DEBUG, "task '%s' cancelled", label.c_str());
   } catch (const std::exception& error) {
-    reportFailure(label, error.what());
+    detail::reportFailure(label, error.what());
   } catch (...) {
-    reportFailure(label, "unknown failure");
+    detail::reportFailure(label, "unknown failure");
   }
 }
 

@@ -18,6 +18,11 @@ namespace velmora::engine {
 using TaskFailureHandler = std::function<void(std::string_view label, std::string_view message)>;
 void setTaskFailureHandler(TaskFailureHandler handler);
 
+namespace detail {
+// Reports a failure that escaped a spawned task or a listener to the failure handler.
+void reportFailure(const std::string& label, const std::string& message);
+}  // namespace detail
+
 void spawn(Task<void> task, std::string_view label = "task");
 // The task stops (is torn down at its next resumption) once `owner` is destroyed.
 void spawn(Task<void> task, AliveToken& owner, std::string_view label = "task");

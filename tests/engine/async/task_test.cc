@@ -6,8 +6,10 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/async/alive_token.h"
+#include "engine/async/broadcast.h"
 #include "engine/async/spawn.h"
 #include "tests/support/run_until_done.h"
 
@@ -118,6 +120,35 @@ TEST(CancelToken, CallbacksRunOnceAndRegistrationsUnregister) {
   EXPECT_EQ(second, 0);
   EXPECT_TRUE(g_cancellable_is_cancelled(token.gcancellable()));
   EXPECT_THROW(token.throwIfCancelled(), CancelledError);
+}
+
+}  // namespace
+}  // namespace velmora::engine
+
+namespace velmora::engine {
+namespace {
+
+TEST(Broadcast, NoReplayOrderAndUnsubscribeDuringEmit) {
+  Broadcast<int> numbers;
+  std::vector<std::string> heard;
+  numbers.emit(1);  // nobody listens yet: lost by design
+  Subscription second;
+  Subscription first = numbers.listen([&](const int& n) {
+    heard.push_back("a" + std::to_string(n));
+    second.reset();  // the later listener must not hear this emission any more
+  });
+  second = numbers.listen([&](const int& n) { heard.push_back("b" + std::to_string(n)); });
+  Subscription thrower = numbers.listen([](const int&) { throw std::runtime_error("listener fault"); });
+  Subscription third = numbers.listen([&](const int& n) { heard.push_back("c" + std::to_string(n)); });
+  numbers.emit(2);
+  first.reset();
+  numbers.emit(3);
+  EXPECT_EQ(heard, (std::vector<std::string>{"a2", "c2", "c3"}));
+  Broadcast<void> ticks;
+  int count = 0;
+  Subscription tick = ticks.listen([&] { ++count; });
+  ticks.emit();
+  EXPECT_EQ(count, 1);
 }
 
 }  // namespace
