@@ -1,0 +1,141 @@
+#include "launcher/my_application.h"
+
+#include <string.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+
+#include "engine/host/engine_host.h"
+#include "launcher/generated_plugin_registrant.h"
+
+#define MY_APPLICATION_WINDOW_TITLE "Velmora"
+#define MY_APPLICATION_HEADER_BAR_WINDOW_MANAGER "GNOME Shell"
+#define MY_APPLICATION_WIDTH 1280
+#define MY_APPLICATION_HEIGHT 720
+#define MY_APPLICATION_BACKGROUND "#000000"
+
+struct _MyApplication {
+  GtkApplication parent_instance;
+  // Every argument after the program name; NULL until the local command line has been handled.
+  char** entrypoint_arguments;
+};
+
+G_DEFINE_TYPE(MyApplication, my_application, GTK_TYPE_APPLICATION)
+
+gboolean my_application_use_header_bar(gboolean is_x11, const char* window_manager_name) {
+  if (!is_x11) return TRUE;
+  return window_manager_name != NULL &&
+         strcmp(window_manager_name, MY_APPLICATION_HEADER_BAR_WINDOW_MANAGER) == 0;
+}
+
+static gboolean window_wants_header_bar(GtkWindow* window) {
+#ifdef GDK_WINDOWING_X11
+  GdkScreen* screen = gtk_window_get_screen(window);
+  if (GDK_IS_X11_SCREEN(screen)) {
+    return my_application_use_header_bar(TRUE, gdk_x11_screen_get_window_manager_name(screen));
+  }
+#else
+  (void)window;
+#endif
+  return my_application_use_header_bar(FALSE, NULL);
+}
+
+// The window stays hidden until the engine has its first frame, so that the user never sees an empty window.
+static void first_frame_cb(MyApplication* self, EngineView* view) {
+  (void)self;
+  gtk_widget_show(gtk_widget_get_toplevel(GTK_WIDGET(view)));
+}
+
+static void my_application_startup(GApplication* application) {
+  G_APPLICATION_CLASS(my_application_parent_class)->startup(application);
+}
+
+static void my_application_activate(GApplication* application) {
+  MyApplication* self = MY_APPLICATION(application);
+
+  // A later launch only brings the existing window forward.
+  GList* windows = gtk_application_get_windows(GTK_APPLICATION(application));
+  if (windows != NULL) {
+    gtk_window_present(GTK_WINDOW(windows->data));
+    return;
+  }
+
+  GtkWindow* window = GTK_WINDOW(gtk_application_window_new(GTK_APPLICATION(application)));
+  if (window_wants_header_bar(window)) {
+    GtkHeaderBar* header_bar = GTK_HEADER_BAR(gtk_header_bar_new());
+    gtk_widget_show(GTK_WIDGET(header_bar));
+    gtk_header_bar_set_title(header_bar, MY_APPLICATION_WINDOW_TITLE);
+    gtk_header_bar_set_show_close_button(header_bar, TRUE);
+    gtk_window_set_titlebar(window, GTK_WIDGET(header_bar));
+  } else {
+    gtk_window_set_title(window, MY_APPLICATION_WINDOW_TITLE);
+  }
+  gtk_window_set_default_size(window, MY_APPLICATION_WIDTH, MY_APPLICATION_HEIGHT);
+
+  EngineProject* project = engine_project_new();
+  engine_project_set_entrypoint_arguments(project, self->entrypoint_arguments);
+
+  EngineView* view = engine_view_new(project);
+  GdkRGBA background;
+  gdk_rgba_parse(&background, MY_APPLICATION_BACKGROUND);
+  engine_view_set_background_color(view, &background);
+  gtk_widget_show(GTK_WIDGET(view));
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+
+  g_signal_connect_swapped(view, "first-frame", G_CALLBACK(first_frame_cb), self);
+  gtk_widget_realize(GTK_WIDGET(view));
+
+  register_plugins(ENGINE_PLUGIN_REGISTRY(view));
+
+  gtk_widget_grab_focus(GTK_WIDGET(view));
+  g_object_unref(project);
+}
+
+// Runs in the process that was started. Registration decides whether this process is the primary instance
+// (it opens the window) or a remote one (the primary instance is activated and receives the command line,
+// which GLib forwards once this handler reports the command line as not completely handled).
+static gboolean my_application_local_command_line(GApplication* application, gchar*** arguments,
+                                                  int* exit_status) {
+  MyApplication* self = MY_APPLICATION(application);
+  g_strfreev(self->entrypoint_arguments);
+  self->entrypoint_arguments = g_strdupv(*arguments + 1);
+
+  GError* error = NULL;
+  if (!g_application_register(application, NULL, &error)) {
+    g_warning("Failed to register: %s", error->message);
+    g_error_free(error);
+    *exit_status = 1;
+    return TRUE;
+  }
+
+  g_application_activate(application);
+  *exit_status = 0;
+  return FALSE;
+}
+
+static void my_application_shutdown(GApplication* application) {
+  G_APPLICATION_CLASS(my_application_parent_class)->shutdown(application);
+}
+
+static void my_application_dispose(GObject* object) {
+  MyApplication* self = MY_APPLICATION(object);
+  g_clear_pointer(&self->entrypoint_arguments, g_strfreev);
+  G_OBJECT_CLASS(my_application_parent_class)->dispose(object);
+}
+
+static void my_application_class_init(MyApplicationClass* klass) {
+  GApplicationClass* application_class = G_APPLICATION_CLASS(klass);
+  application_class->startup = my_application_startup;
+  application_class->activate = my_application_activate;
+  application_class->local_command_line = my_application_local_command_line;
+  application_class->shutdown = my_application_shutdown;
+  G_OBJECT_CLASS(klass)->dispose = my_application_dispose;
+}
+
+static void my_application_init(MyApplication* self) { (void)self; }
+
+MyApplication* my_application_new(void) {
+  g_set_prgname(APPLICATION_ID);
+  return MY_APPLICATION(g_object_new(my_application_get_type(), "application-id", APPLICATION_ID, "flags",
+                                     G_APPLICATION_HANDLES_OPEN | G_APPLICATION_HANDLES_COMMAND_LINE, NULL));
+}

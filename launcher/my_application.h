@@ -1,0 +1,28 @@
+#ifndef VELMORA_LAUNCHER_MY_APPLICATION_H_
+#define VELMORA_LAUNCHER_MY_APPLICATION_H_
+
+// MyApplication: the program's GTK application. It makes the process the single instance of Velmora for the
+// logged-in user, opens the one main window with the engine view in it, hands the command-line arguments
+// after the program name to the engine as entry arguments and registers the native plugins. A later launch
+// only presents the existing window; its command line goes on to the running instance.
+//
+// The application object owns its copy of the entry arguments; the window belongs to the application's window
+// list, and the engine view in it keeps the engine project alive.
+
+#include <gtk/gtk.h>
+
+G_BEGIN_DECLS
+
+G_DECLARE_FINAL_TYPE(MyApplication, my_application, MY, APPLICATION, GtkApplication)
+
+// A new application under the program's application identifier, which also becomes the program name.
+MyApplication* my_application_new(void);
+
+// Whether the main window gets a header bar: always, except on an X11 screen whose window manager is not
+// GNOME Shell (a missing name counts as another window manager), where a header bar would stand beside the
+// window manager's own title bar.
+gboolean my_application_use_header_bar(gboolean is_x11, const char* window_manager_name);
+
+G_END_DECLS
+
+#endif  // VELMORA_LAUNCHER_MY_APPLICATION_H_
