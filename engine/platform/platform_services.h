@@ -2,10 +2,10 @@
 
 // PlatformServices: the registry through which the application reaches every platform service.
 //
-// Native plugins provide implementations of the interfaces in engine/platform when the launcher registers them;
-// the application asks for an interface and gets the implementation or nullptr when no plugin provided one (a
-// missing service is logged by the caller and the app runs on without it). Tests build a PlatformServices of
-// fakes. The registry owns what it holds; interfaces are looked up by type.
+// Native plugins provide implementations of the interfaces in engine/platform when the launcher registers
+// them; the application asks for an interface and gets the implementation or nullptr when no plugin provided
+// one (a missing service is logged by the caller and the app runs on without it). Tests build a
+// PlatformServices of fakes. The registry owns what it holds; interfaces are looked up by type.
 
 #include <map>
 #include <memory>

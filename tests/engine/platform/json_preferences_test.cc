@@ -1,0 +1,347 @@
+#include "engine/platform/json_preferences.h"
+
+#include <glib.h>
+#include <glib/gstdio.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "tests/support/test_environment.h"
+
+namespace velmora::engine::platform {
+namespace {
+
+using StringList = std::vector<std::string>;
+using Value = std::variant<bool, std::int64_t, double, std::string, StringList>;
+
+std::string readFile(const std::string& path) {
+  gchar* contents = nullptr;
+  gsize length = 0;
+  if (!g_file_get_contents(path.c_str(), &contents, &length, nullptr)) return {};
+  std::string text(contents, length);
+  g_free(contents);
+  return text;
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+  ASSERT_TRUE(g_file_set_contents(path.c_str(), text.data(), static_cast<gssize>(text.size()), nullptr));
+}
+
+std::vector<std::string> folderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  if (GDir* dir = g_dir_open(folder.c_str(), 0, nullptr)) {
+    while (const char* name = g_dir_read_name(dir)) names.emplace_back(name);
+    g_dir_close(dir);
+  }
+  return names;
+}
+
+bool isJsonObjectFile(const std::string& path) {
+  auto parsed = nlohmann::json::parse(readFile(path), nullptr, false);
+  return !parsed.is_discarded() && parsed.is_object();
+}
+
+bool store(Preferences& preferences, const std::string& key, const Value& value) {
+  return std::visit(
+      [&](const auto& v) -> bool {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, bool>) return preferences.setBool(key, v);
+        if constexpr (std::is_same_v<T, std::int64_t>) return preferences.setInt(key, v);
+        if constexpr (std::is_same_v<T, double>) return preferences.setDouble(key, v);
+        if constexpr (std::is_same_v<T, std::string>) return preferences.setString(key, v);
+        if constexpr (std::is_same_v<T, StringList>) return preferences.setStringList(key, v);
+      },
+      value);
+}
+
+// What each getter answers for `key`, as the same variant (nullopt when the getter of its type answers none).
+std::optional<Value> readAs(const Preferences& preferences, const std::string& key, std::size_t typeIndex) {
+  switch (typeIndex) {
+    case 0:
+      if (auto v = preferences.getBool(key)) return Value(*v);
+      return std::nullopt;
+    case 1:
+      if (auto v = preferences.getInt(key)) return Value(*v);
+      return std::nullopt;
+    case 2:
+      if (auto v = preferences.getDouble(key)) return Value(*v);
+      return std::nullopt;
+    case 3:
+      if (auto v = preferences.getString(key)) return Value(*v);
+      return std::nullopt;
+    default:
+      if (auto v = preferences.getStringList(key)) return Value(*v);
+      return std::nullopt;
+  }
+}
+
+struct Case {
+  std::string key;
+  Value value;
+};
+
+std::vector<Case> everyKindOfValue() {
+  return {
+      {"flag_true", true},
+      {"flag_false", false},
+      {"int_zero", std::int64_t{0}},
+      {"int_min", std::numeric_limits<std::int64_t>::min()},
+      {"int_max", std::numeric_limits<std::int64_t>::max()},
+      {"double_whole", 2.0},  // must come back as a double, not as the integer 2
+      {"double_tenth", 0.1},
+      {"double_tiny", -4.9e-324},
+      {"double_huge", 1.7976931348623157e308},
+      {"text_empty", std::string()},
+      {"text_plain", std::string("hello")},
+      {"text_quotes", std::string("\"quoted\" \\ back\nslash\ttab")},
+      {"text_nul", std::string("a\0b", 3)},
+      {"text_cyrillic", std::string("Привет, мир")},
+      {"text_emoji", std::string("📞 call ☎️ 👩🏽‍💻")},
+      {"text_bidi", std::string("\u202Eevil\u202C \u2066isolate\u2069 \u200F")},
+      {"text_long", std::string(100000, 'x')},
+      {"list_empty", StringList{}},
+      {"list_mixed", StringList{"", "a", "ünïcödé", std::string("\0", 1)}},
+      {"ключ 🔑", std::string("значение")},
+      {"", std::string("the empty key")},
+  };
+}
+
+TEST(JsonPreferences, everyTypeSurvivesARestart) {
+  const std::string folder = testing::makeTempDir("prefs");
+  {
+    JsonPreferences preferences(folder);
+    for (const auto& c : everyKindOfValue()) ASSERT_TRUE(store(preferences, c.key, c.value)) << c.key;
+  }
+  JsonPreferences reloaded(folder);
+  for (const auto& c : everyKindOfValue()) {
+    auto back = readAs(reloaded, c.key, c.value.index());
+    ASSERT_TRUE(back.has_value()) << c.key;
+    EXPECT_EQ(*back, c.value) << c.key;
+    EXPECT_TRUE(reloaded.containsKey(c.key)) << c.key;
+  }
+  EXPECT_EQ(reloaded.keys().size(), everyKindOfValue().size());
+  EXPECT_TRUE(isJsonObjectFile(reloaded.filePath()));
+}
+
+TEST(JsonPreferences, aGetterOfAnotherTypeAnswersNothing) {
+  const std::string folder = testing::makeTempDir("prefs");
+  JsonPreferences preferences(folder);
+  const std::vector<Case> one = {
+      {"b", true}, {"i", std::int64_t{2}}, {"d", 2.0}, {"s", std::string("2")}, {"l", StringList{"2"}}};
+  for (const auto& c : one) ASSERT_TRUE(store(preferences, c.key, c.value));
+  JsonPreferences reloaded(folder);
+  for (const Preferences* p :
+       {static_cast<const Preferences*>(&preferences), static_cast<const Preferences*>(&reloaded)}) {
+    for (const auto& c : one) {
+      for (std::size_t type = 0; type < std::variant_size_v<Value>; ++type) {
+        if (type == c.value.index()) continue;
+        EXPECT_FALSE(readAs(*p, c.key, type).has_value()) << c.key << " read as type " << type;
+      }
+    }
+    for (std::size_t type = 0; type < std::variant_size_v<Value>; ++type) {
+      EXPECT_FALSE(readAs(*p, "absent", type).has_value());
+    }
+  }
+}
+
+TEST(JsonPreferences, overwritingChangesTheTypeAndRemoveAndClearPersist) {
+  const std::string folder = testing::makeTempDir("prefs");
+  JsonPreferences preferences(folder);
+  ASSERT_TRUE(preferences.setInt("k", 5));
+  ASSERT_TRUE(preferences.setString("k", "five"));
+  ASSERT_TRUE(preferences.setBool("gone", true));
+  ASSERT_TRUE(preferences.setBool("kept", true));
+  ASSERT_TRUE(preferences.remove("gone"));
+  EXPECT_TRUE(preferences.remove("never-there"));
+  {
+    JsonPreferences reloaded(folder);
+    EXPECT_FALSE(reloaded.getInt("k"));
+    EXPECT_EQ(reloaded.getString("k"), "five");
+    EXPECT_FALSE(reloaded.containsKey("gone"));
+    EXPECT_EQ(reloaded.getBool("kept"), true);
+  }
+  ASSERT_TRUE(preferences.clear());
+  JsonPreferences cleared(folder);
+  EXPECT_TRUE(cleared.keys().empty());
+}
+
+TEST(JsonPreferences, aCorruptFileIsKeptAsideAndTheStoreStartsEmpty) {
+  const std::vector<std::string> corrupt = {
+      "",
+      "{",
+      "[1, 2]",
+      "null",
+      "42",
+      "\"text\"",
+      "{\"a\": 1} trailing",
+      "\xff\xfe{}",
+      "{\"a\": \"\xc3\x28\"}",
+  };
+  for (const auto& contents : corrupt) {
+    SCOPED_TRACE(contents);
+    const std::string folder = testing::makeTempDir("prefs");
+    const std::string path = folder + "/" + JsonPreferences::kFileName;
+    writeFile(path, contents);
+    JsonPreferences preferences(folder);
+    EXPECT_TRUE(preferences.keys().empty());
+    EXPECT_FALSE(g_file_test(path.c_str(), G_FILE_TEST_EXISTS));
+    std::vector<std::string> aside;
+    for (const auto& name : folderEntries(folder)) {
+      if (g_str_has_prefix(name.c_str(), "preferences.json.corrupt-")) aside.push_back(name);
+    }
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(readFile(folder + "/" + aside[0]), contents);
+
+    ASSERT_TRUE(preferences.setBool("after", true));
+    EXPECT_TRUE(isJsonObjectFile(path));
+    EXPECT_EQ(JsonPreferences(folder).getBool("after"), true);
+  }
+}
+
+TEST(JsonPreferences, entriesNoGetterReadsAreKeptWhenTheFileIsRewritten) {
+  const std::string folder = testing::makeTempDir("prefs");
+  const std::string path = folder + "/" + JsonPreferences::kFileName;
+  writeFile(path, R"({"n": null, "o": {"x": 1}, "m": [1, "x"], "big": 18446744073709551615})");
+  JsonPreferences preferences(folder);
+  for (const char* key : {"n", "o", "m", "big"}) {
+    EXPECT_TRUE(preferences.containsKey(key));
+    for (std::size_t type = 0; type < std::variant_size_v<Value>; ++type) {
+      EXPECT_FALSE(readAs(preferences, key, type).has_value()) << key;
+    }
+  }
+  ASSERT_TRUE(preferences.setBool("new", true));
+  auto written = nlohmann::json::parse(readFile(path));
+  EXPECT_EQ(written["o"], nlohmann::json({{"x", 1}}));
+  EXPECT_EQ(written["m"], nlohmann::json::parse(R"([1, "x"])"));
+  EXPECT_TRUE(written["n"].is_null());
+  EXPECT_EQ(written["big"].get<std::uint64_t>(), std::numeric_limits<std::uint64_t>::max());
+}
+
+TEST(JsonPreferences, valuesJsonCannotHoldAreRefusedAndChangeNothing) {
+  const std::string folder = testing::makeTempDir("prefs");
+  const std::string path = folder + "/" + JsonPreferences::kFileName;
+  JsonPreferences preferences(folder);
+  ASSERT_TRUE(preferences.setString("k", "before"));
+  const std::string fileBefore = readFile(path);
+
+  EXPECT_FALSE(preferences.setString("k", "\xc3\x28"));
+  EXPECT_FALSE(preferences.setStringList("k", {"ok", "\xff"}));
+  EXPECT_FALSE(preferences.setDouble("k", std::nan("")));
+  EXPECT_FALSE(preferences.setDouble("k", std::numeric_limits<double>::infinity()));
+  EXPECT_FALSE(preferences.setBool("\xe2\x82", true));
+
+  EXPECT_EQ(preferences.getString("k"), "before");
+  EXPECT_FALSE(preferences.containsKey("\xe2\x82"));
+  EXPECT_EQ(readFile(path), fileBefore);
+}
+
+// Lowers the largest file this process may write, so that the next write fails with EFBIG (as a full disk
+// would), even for root.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previousHandler_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, previousHandler_);
+  }
+
+ private:
+  rlimit saved_{};
+  sighandler_t previousHandler_ = nullptr;
+};
+
+TEST(JsonPreferences, aFailedWriteKeepsTheOldFileAndTheValueInMemory) {
+  const std::string folder = testing::makeTempDir("prefs");
+  const std::string path = folder + "/" + JsonPreferences::kFileName;
+  JsonPreferences preferences(folder);
+  ASSERT_TRUE(preferences.setString("small", "kept on disk"));
+  const std::string fileBefore = readFile(path);
+  {
+    FileSizeLimit limit(4096);
+    EXPECT_FALSE(preferences.setString("large", std::string(64 * 1024, 'z')));
+  }
+  EXPECT_EQ(readFile(path), fileBefore);
+  EXPECT_EQ(folderEntries(folder), std::vector<std::string>{JsonPreferences::kFileName});
+  EXPECT_EQ(preferences.getString("large"), std::string(64 * 1024, 'z'));
+
+  // The unsaved change is written with the next change, and an equal assignment is not taken as saved.
+  EXPECT_TRUE(preferences.setString("large", std::string(64 * 1024, 'z')));
+  JsonPreferences reloaded(folder);
+  EXPECT_EQ(reloaded.getString("large"), std::string(64 * 1024, 'z'));
+  EXPECT_EQ(reloaded.getString("small"), "kept on disk");
+}
+
+TEST(JsonPreferences, aFolderThatCannotExistFailsEveryWriteButKeepsValues) {
+  const std::string parent = testing::makeTempDir("prefs");
+  const std::string notAFolder = parent + "/file";
+  writeFile(notAFolder, "x");
+  JsonPreferences preferences(notAFolder);
+  EXPECT_FALSE(preferences.setInt("n", 7));
+  EXPECT_EQ(preferences.getInt("n"), 7);
+  EXPECT_FALSE(preferences.remove("n"));
+}
+
+TEST(JsonPreferences, leftoverTemporaryFilesAreRemovedAtStart) {
+  const std::string folder = testing::makeTempDir("prefs");
+  writeFile(folder + "/preferences.json", R"({"a": true})");
+  writeFile(folder + "/preferences.json.tmp-AbC123", R"({"a": fal)");
+  writeFile(folder + "/unrelated.json", "{}");
+  JsonPreferences preferences(folder);
+  EXPECT_EQ(preferences.getBool("a"), true);
+  auto entries = folderEntries(folder);
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::string>{"preferences.json", "unrelated.json"}));
+}
+
+TEST(JsonPreferences, aWriterKilledAtAnyMomentLeavesAValidFile) {
+  const std::string folder = testing::makeTempDir("prefs");
+  const std::string path = folder + "/" + JsonPreferences::kFileName;
+  {
+    JsonPreferences seed(folder);
+    ASSERT_TRUE(seed.setInt("round", -1));
+  }
+  std::mt19937 random(12345);
+  std::uniform_int_distribution<int> pause(0, 20000);
+  std::int64_t lastRound = -1;
+  for (int attempt = 0; attempt < 25; ++attempt) {
+    char* argv[] = {const_cast<char*>(VELMORA_PREFERENCES_WRITER), const_cast<char*>(folder.c_str()),
+                    nullptr};
+    GPid pid = 0;
+    GError* error = nullptr;
+    ASSERT_TRUE(
+        g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid, &error))
+        << (error ? error->message : "");
+    g_usleep(static_cast<gulong>(2000 + pause(random)));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    g_spawn_close_pid(pid);
+
+    ASSERT_TRUE(isJsonObjectFile(path)) << "attempt " << attempt;
+    JsonPreferences after(folder);
+    auto round = after.getInt("round");
+    ASSERT_TRUE(round.has_value());
+    EXPECT_GE(*round, lastRound) << "a kill must never bring back an older file";
+    lastRound = *round;
+  }
+  EXPECT_GT(lastRound, 0) << "the writer never got to write";
+}
+
+}  // namespace
+}  // namespace velmora::engine::platform
