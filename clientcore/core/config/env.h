@@ -1,0 +1,50 @@
+#pragma once
+
+// Env: the build-time settings of the client. There is no configuration file: the endpoints, the identifiers
+// registered with outside services and the desktop integration names are CMake cache settings
+// (cmake/Settings.cmake) compiled into a generated header, so a test build points the same code at a local
+// service by overriding them at configure time. Client ids, secrets and keys are never shown or logged.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+class Env {
+ public:
+  // "https://" + API host + "/api/v1" (or the test service's origin in a test build).
+  static std::string apiBaseUrl();
+  static std::string sentryDsn();
+  static std::string googleDesktopClientId();
+  static std::string googleDesktopClientSecret();
+  static std::string appleWebClientId();
+  // The launcher's application id followed by ".desktop".
+  static std::string linuxDesktopFileId();
+  static std::string desktopDeepLinkScheme();
+
+  static std::string appId();
+  static std::string downloadHost();
+  static std::string webAppHost();
+  // The public web origin of the legal pages, without a trailing "/".
+  static std::string webOrigin();
+
+  // The running build's identity.
+  static std::string appVersion();
+  static std::int64_t appBuild();
+
+  // The updater's compiled-in ring, pinned keys and signing context line (without its line feed).
+  static std::string updateRing();
+  static std::string updateFirstPublicKey();
+  static std::string updateSecondPublicKey();
+  static std::string updateSigningContext();
+
+  // The address of the signed update feed that belongs to one update-signing public key (canonical Base64 of
+  // 32 bytes): https://<download host>/downloads/<ring>-main-latest/linux/v1/<sha256 hex of the key>.json.
+  // Throws LinuxUpdateError "Unenrolled Linux updater" for any other key text.
+  static std::string linuxUpdateFeedUri(std::string_view publicKey);
+  static std::string linuxUpdateFeedUri(std::string_view publicKey, std::string_view downloadHost,
+                                        std::string_view ring);
+};
+
+}  // namespace velmora

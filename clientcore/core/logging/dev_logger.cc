@@ -1,0 +1,116 @@
+#include "clientcore/core/logging/dev_logger.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "clientcore/core/logging/log_redaction.h"
+
+namespace velmora {
+namespace {
+
+void writeToStandardError(const LocalDevLogEntry& entry) {
+#ifdef VELMORA_DEV_LOG_TO_STDERR
+  std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(entry.name.size()), entry.name.data(),
+               static_cast<int>(entry.line.size()), entry.line.data());
+  if (entry.error) std::fprintf(stderr, "  error: %s\n", entry.error->c_str());
+  if (entry.stackTrace) std::fprintf(stderr, "%s\n", entry.stackTrace->c_str());
+#else
+  (void)entry;
+#endif
+}
+
+LocalDevLogSink& localSink() {
+  static LocalDevLogSink sink = writeToStandardError;
+  return sink;
+}
+
+RemoteDevLogSink& remoteSink() {
+  static RemoteDevLogSink sink;
+  return sink;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+std::string trim(std::string text) {
+  std::size_t begin = 0;
+  while (begin < text.size() && isBlank(text[begin])) ++begin;
+  std::size_t end = text.size();
+  while (end > begin && isBlank(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+bool hasEntries(const LogPayload& payload) { return payload.is_object() && !payload.empty(); }
+
+}  // namespace
+
+std::string stringifyLogValue(const LogPayload& value) {
+  if (value.is_null()) return "null";
+  if (value.is_string()) return value.get<std::string>();
+  try {
+    return value.dump();
+  } catch (const nlohmann::json::exception&) {
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  }
+}
+
+std::string formatDevLogLine(std::string_view message, const LogPayload& payload) {
+  std::string buffer(message);
+  if (hasEntries(payload)) {
+    buffer += " | ";
+    for (const auto& [key, value] : payload.items()) {
+      buffer += key;
+      buffer += '=';
+      buffer +=
+          isSecretLogKey(key) ? std::string(kRedactedValue) : stringifyLogValue(redactLogPayload(value));
+      buffer += "; ";
+    }
+  }
+  return trim(std::move(buffer));
+}
+
+void devLog(std::string_view message, std::string_view name, DevLogOptions options) {
+  const std::string line = formatDevLogLine(message, options.payload);
+  if (const auto& sink = localSink()) {
+    sink(LocalDevLogEntry{line, name, 0, options.error, options.stackTrace});
+  }
+  if (!options.sendRemote) return;
+  if (const auto& sink = remoteSink()) {
+    DevLogRecord record;
+    record.level = options.level;
+    record.message = std::string(message);
+    record.error = std::move(options.error);
+    record.name = std::string(name);
+    if (!options.payload.is_null()) record.payload = redactLogPayload(options.payload);
+    record.stackTrace = std::move(options.stackTrace);
+    sink(record);
+  }
+}
+
+void devDebug(std::string_view message, std::string_view name) {
+  devLog(message, name, {.level = LogLevel::debug});
+}
+
+void devInfo(std::string_view message, std::string_view name, LogPayload payload) {
+  devLog(message, name, {.level = LogLevel::info, .payload = std::move(payload)});
+}
+
+void devWarn(std::string_view message, std::string_view name, LogPayload payload,
+             std::optional<std::string> error) {
+  devLog(message, name, {.level = LogLevel::warn, .payload = std::move(payload), .error = std::move(error)});
+}
+
+void devError(std::string_view message, DevErrorOptions options) {
+  devLog(message, options.name,
+         {.level = LogLevel::error,
+          .payload = std::move(options.payload),
+          .error = std::move(options.error),
+          .stackTrace = std::move(options.stackTrace)});
+}
+
+void setLocalDevLogSink(LocalDevLogSink sink) {
+  localSink() = sink ? std::move(sink) : LocalDevLogSink(writeToStandardError);
+}
+
+void setRemoteDevLogSink(RemoteDevLogSink sink) { remoteSink() = std::move(sink); }
+
+}  // namespace velmora

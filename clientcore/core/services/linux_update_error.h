@@ -1,0 +1,27 @@
+#pragma once
+
+// The failures of the Linux updater. Each carries one of the updater's fixed English messages ("Invalid Linux
+// update signature", ...), which the update check logs; none carries feed or package content.
+
+#include <stdexcept>
+#include <string>
+
+namespace velmora {
+
+class LinuxUpdateError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The download host answered with a status other than 200 (redirects are not followed).
+class LinuxUpdateHttpError : public LinuxUpdateError {
+ public:
+  explicit LinuxUpdateHttpError(int status)
+      : LinuxUpdateError("Linux update returned HTTP " + std::to_string(status)), status_(status) {}
+  int status() const { return status_; }
+
+ private:
+  int status_;
+};
+
+}  // namespace velmora
