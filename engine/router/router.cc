@@ -1,0 +1,296 @@
+#include "engine/router/router.h"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+namespace velmora::engine {
+namespace {
+
+// Messages quote locations in their canonical (encoded) form, shortened, so that a hostile link can neither
+// flood a log line nor smuggle direction controls into the error screen.
+std::string quoted(const std::string& location) {
+  constexpr std::size_t kShown = 200;
+  if (location.size() <= kShown) return "\"" + location + "\"";
+  return "\"" + location.substr(0, kShown) + "...\"";
+}
+
+std::string joinChain(const std::vector<std::string>& chain) {
+  std::string text;
+  for (const std::string& location : chain) {
+    if (!text.empty()) text += " -> ";
+    text += quoted(location);
+  }
+  return text;
+}
+
+}  // namespace
+
+Router::Router(RouterConfig config) : config_(std::move(config)), matcher_(std::move(config_.routes)) {
+  config_.routes.clear();
+  if (config_.redirectLimit < 0) throw std::invalid_argument("The redirect limit cannot be negative");
+  stack_ = resolve(config_.initialLocation, {});
+  notifiedLocation_ = location();
+  for (const RefreshSource& source : config_.refreshSources) {
+    refreshSubscriptions_.push_back(source([this] { refresh(); }));
+  }
+}
+
+Router::~Router() {
+  refreshSubscriptions_.clear();
+  for (StackEntry& entry : stack_) {
+    if (entry.result) entry.result->complete({});
+  }
+}
+
+void Router::guardNotResolving() const {
+  if (resolving_) throw std::logic_error("A redirect tried to navigate; redirects return a location instead");
+}
+
+std::vector<StackEntry> Router::resolve(std::string_view location, const std::any& extra) {
+  resolving_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{resolving_};
+
+  std::vector<std::string> chain;
+  std::string current(location);
+  int hops = 0;
+  while (true) {
+    RouteLocation uri;
+    try {
+      uri = RouteLocation::parse(current);
+    } catch (const LocationError& error) {
+      std::string message = std::string("The location could not be read: ") + error.what();
+      if (!chain.empty()) message += " (redirected from " + quoted(chain.back()) + ")";
+      return {errorEntry(message, {}, extra)};
+    }
+    const std::string canonical = uri.toString();
+    if (std::find(chain.begin(), chain.end(), canonical) != chain.end()) {
+      chain.push_back(canonical);
+      return {errorEntry("Redirect loop: " + joinChain(chain), uri, extra)};
+    }
+    chain.push_back(canonical);
+    const std::optional<RouteMatch> match = matcher_.match(uri);
+    if (!match) return {errorEntry("No route for the location " + quoted(canonical), uri, extra)};
+    std::optional<std::string> next;
+    try {
+      next = redirectFor(*match, uri, canonical, extra);
+    } catch (const std::exception& error) {
+      return {errorEntry("A redirect failed at " + quoted(canonical) + ": " + error.what(), uri, extra)};
+    }
+    if (!next) return entriesFor(*match, uri, extra);
+    if (++hops > config_.redirectLimit) {
+      chain.push_back(*next);
+      return {errorEntry(
+          "Too many redirects (more than " + std::to_string(config_.redirectLimit) + "): " + joinChain(chain),
+          uri, extra)};
+    }
+    current = std::move(*next);
+  }
+}
+
+std::optional<std::string> Router::redirectFor(const RouteMatch& match, const RouteLocation& uri,
+                                               const std::string& canonical, const std::any& extra) const {
+  // A redirect to the location itself counts as none; the target is compared in canonical form.
+  auto elsewhere = [&](const std::optional<std::string>& target) {
+    return target && RouteLocation::parse(*target).toString() != canonical;
+  };
+  auto stateOf = [&](const RouteMatchLevel& level) {
+    RouterState state;
+    state.uri = uri;
+    state.matchedLocation = level.matchedLocation;
+    state.fullPath = level.fullPath;
+    state.name = level.route->name;
+    state.pathParameters = match.parameters;
+    state.extra = extra;
+    return state;
+  };
+  if (config_.redirect) {
+    std::optional<std::string> target = config_.redirect(stateOf(match.levels.back()));
+    if (elsewhere(target)) return target;
+  }
+  for (const RouteMatchLevel& level : match.levels) {
+    if (!level.route->redirect) continue;
+    std::optional<std::string> target = level.route->redirect(stateOf(level));
+    if (elsewhere(target)) return target;
+  }
+  return std::nullopt;
+}
+
+std::vector<StackEntry> Router::entriesFor(const RouteMatch& match, const RouteLocation& uri,
+                                           const std::any& extra) {
+  std::vector<StackEntry> entries;
+  for (const RouteMatchLevel& level : match.levels) {
+    if (!level.route->screen) continue;
+    StackEntry entry;
+    entry.state.uri = uri;
+    entry.state.matchedLocation = level.matchedLocation;
+    entry.state.fullPath = level.fullPath;
+    entry.state.name = level.route->name;
+    entry.state.pathParameters = match.parameters;
+    entry.state.extra = extra;
+    entry.state.pageKey = "p" + std::to_string(nextKey_++);
+    entry.route = level.route;
+    entry.shells = level.shells;
+    entry.requested = uri.toString();
+    entries.push_back(std::move(entry));
+  }
+  if (entries.empty() || entries.back().route != match.levels.back().route) {
+    return {errorEntry("The location " + quoted(uri.toString()) + " has no screen", uri, extra)};
+  }
+  return entries;
+}
+
+StackEntry Router::errorEntry(const std::string& message, RouteLocation uri, const std::any& extra) {
+  g_log("velmora-engine", G_LOG_LEVEL_WARNING, "router: %s", message.c_str());
+  StackEntry entry;
+  entry.state.uri = std::move(uri);
+  entry.state.extra = extra;
+  entry.state.error = message;
+  entry.state.pageKey = "p" + std::to_string(nextKey_++);
+  return entry;
+}
+
+void Router::replaceStack(std::vector<StackEntry> entries) {
+  std::vector<StackEntry> old = std::exchange(stack_, std::move(entries));
+  for (StackEntry& entry : old) {
+    if (entry.result) entry.result->complete({});
+  }
+  notify();
+}
+
+void Router::go(std::string_view location, std::any extra) {
+  guardNotResolving();
+  std::vector<StackEntry> entries = resolve(location, extra);
+  for (StackEntry& entry : entries) entry.requested = std::string(location);
+  replaceStack(std::move(entries));
+}
+
+void Router::pushEntry(std::string_view location, std::any extra, std::shared_ptr<ResultSlot> slot) {
+  guardNotResolving();
+  StackEntry entry = std::move(resolve(location, extra).back());
+  entry.pushed = true;
+  entry.requested = std::string(location);
+  entry.result = std::move(slot);
+  stack_.push_back(std::move(entry));
+  notify();
+}
+
+std::string Router::push(std::string_view location, std::any extra) {
+  pushEntry(location, std::move(extra), nullptr);
+  return stack_.back().pageKey();
+}
+
+void Router::replace(std::string_view location, std::any extra) {
+  guardNotResolving();
+  StackEntry entry = std::move(resolve(location, extra).back());
+  entry.requested = std::string(location);
+  StackEntry& top = stack_.back();
+  entry.pushed = top.pushed;
+  entry.result = std::move(top.result);
+  top = std::move(entry);
+  notify();
+}
+
+bool Router::canPop() const { return root_.canPop() || stack_.size() > 1; }
+
+bool Router::pop(std::any result) {
+  guardNotResolving();
+  if (root_.pop(result)) return true;
+  if (stack_.size() <= 1) return false;
+  StackEntry entry = std::move(stack_.back());
+  stack_.pop_back();
+  if (entry.result) entry.result->complete(std::move(result));
+  notify();
+  return true;
+}
+
+void Router::popOrGo(std::string_view fallbackLocation, std::any result) {
+  if (!pop(std::move(result))) go(fallbackLocation);
+}
+
+bool Router::remove(std::string_view pageKey) {
+  guardNotResolving();
+  if (stack_.size() <= 1) return false;
+  const auto found =
+      std::find_if(stack_.begin(), stack_.end(), [&](const StackEntry& e) { return e.pageKey() == pageKey; });
+  if (found == stack_.end()) return false;
+  StackEntry entry = std::move(*found);
+  stack_.erase(found);
+  if (entry.result) entry.result->complete({});
+  notify();
+  return true;
+}
+
+void Router::refresh() {
+  if (resolving_) {
+    // A redirect changed the state it reads; the stack is checked again once the current navigation is done.
+    refreshPending_ = true;
+    return;
+  }
+  refreshPending_ = false;
+  // An entry stays when its location still lands on itself; each location is resolved once.
+  std::vector<std::pair<std::string, std::vector<StackEntry>>> resolved;
+  std::vector<bool> stays(stack_.size());
+  for (std::size_t i = 0; i < stack_.size(); ++i) {
+    const StackEntry& entry = stack_[i];
+    const std::string asked = entry.isError() ? entry.requested : entry.state.location();
+    auto found =
+        std::find_if(resolved.begin(), resolved.end(), [&](const auto& r) { return r.first == asked; });
+    if (found == resolved.end()) {
+      resolved.emplace_back(asked, resolve(asked, entry.state.extra));
+      found = std::prev(resolved.end());
+    }
+    const StackEntry& landed = found->second.back();
+    stays[i] = entry.isError() ? landed.isError() : !landed.isError() && landed.state.location() == asked;
+  }
+  if (!stays.back()) {
+    const std::string asked =
+        stack_.back().isError() ? stack_.back().requested : stack_.back().state.location();
+    auto found =
+        std::find_if(resolved.begin(), resolved.end(), [&](const auto& r) { return r.first == asked; });
+    std::vector<StackEntry> entries = std::move(found->second);
+    for (StackEntry& entry : entries) entry.requested = asked;
+    replaceStack(std::move(entries));
+    return;
+  }
+  if (std::all_of(stays.begin(), stays.end(), [](bool s) { return s; })) return;
+  std::vector<StackEntry> kept;
+  for (std::size_t i = 0; i < stack_.size(); ++i) {
+    if (stays[i]) {
+      kept.push_back(std::move(stack_[i]));
+    } else if (stack_[i].result) {
+      stack_[i].result->complete({});
+    }
+  }
+  stack_ = std::move(kept);
+  notify();
+}
+
+// Listeners may navigate; a change made during a round is announced by another round after it, so every
+// listener ends on the newest stack and location, in order.
+void Router::notify() {
+  if (notifying_) {
+    renotify_ = true;
+    return;
+  }
+  notifying_ = true;
+  do {
+    renotify_ = false;
+    stackChanges_.emit();
+    if (renotify_) continue;
+    const std::string current = location();
+    if (current != notifiedLocation_) {
+      notifiedLocation_ = current;
+      locationChanges_.emit(current);
+    }
+  } while (renotify_);
+  notifying_ = false;
+  if (refreshPending_) refresh();
+}
+
+}  // namespace velmora::engine

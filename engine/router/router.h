@@ -1,0 +1,127 @@
+#pragma once
+
+// Router: the one declarative URL router of a window. It holds the route stack (the pages from the bottom to
+// the one on screen), turns locations into stack entries through the route table and the redirects, and tells
+// its listeners after every change. The root navigator it owns shows dialogs above every page.
+//
+//   Router router(RouterConfig{.routes = {...}, .initialLocation = "/splash", .redirect = signedInOnly});
+//   router.go("/job/J-42");                                      // the stack becomes the matched chain
+//   std::optional<bool> ok = co_await router.pushForResult<bool>("/legal/consent");
+//   router.pop(true);                                            // from the pushed screen: completes the
+//   await
+//
+// Every navigation runs the redirects first: the global redirect, then the route-level redirects from the
+// outermost matched route to the innermost; the first that names another location wins, and that location is
+// processed again. More than redirectLimit redirects in a row, a location seen twice in one chain, a location
+// without a route, an unreadable location or a failing redirect puts the error entry in place of the stack,
+// whose state carries the reason. A refresh (a refresh source firing, or refresh()) re-runs the redirects of
+// every entry: entries that still land where they are stay untouched, with their extras and pending results;
+// entries that no longer do are removed, and when the page on screen is one of them the stack becomes the
+// chain of the location it is redirected to.
+//
+// Whoever pushes for a result gets it exactly once: the value given to pop() when the page is popped, the
+// replacement's result when it is replaced, and nullopt when the page leaves the stack any other way or the
+// result is of another type. Nothing ever hangs: the router completes every pending result when it goes.
+//
+// Single-threaded (the main loop). Listeners may navigate; they then hear the newer state after the current
+// notification round. Redirects must not navigate (they are asked, not told).
+
+#include <any>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/async/broadcast.h"
+#include "engine/async/subscription.h"
+#include "engine/async/task.h"
+#include "engine/router/result_slot.h"
+#include "engine/router/root_navigator.h"
+#include "engine/router/route_matcher.h"
+#include "engine/router/router_config.h"
+#include "engine/router/stack_entry.h"
+
+namespace velmora::engine {
+
+class Router {
+ public:
+  // Throws std::invalid_argument for a malformed route table. Navigates to the initial location at once.
+  explicit Router(RouterConfig config);
+  Router(const Router&) = delete;
+  Router& operator=(const Router&) = delete;
+  ~Router();
+
+  // Replaces the whole stack with the matched chain (one entry per route of the chain that has a screen).
+  void go(std::string_view location, std::any extra = {});
+  // Puts the matched page on top of the stack; gives its page key (for remove()).
+  std::string push(std::string_view location, std::any extra = {});
+  // push(), and completes with the value that the page is popped with when it is an R.
+  template <typename R>
+  Task<std::optional<R>> pushForResult(std::string_view location, std::any extra = {}) {
+    auto slot = std::make_shared<ResultSlot>();
+    pushEntry(location, std::move(extra), slot);
+    return awaitResult<R>(std::move(slot));
+  }
+  // Puts the matched page in place of the top one; whoever awaits the top one's result now awaits this one's.
+  void replace(std::string_view location, std::any extra = {});
+
+  // True when a dialog is open or the stack holds more than one page.
+  bool canPop() const;
+  // Closes the newest dialog, or else removes the top page, with the result; false when there is neither.
+  bool pop(std::any result = {});
+  // pop(), or go(fallback) when nothing can be popped: the back action of a page reached directly.
+  void popOrGo(std::string_view fallbackLocation, std::any result = {});
+  // Removes the page with this key from anywhere in the stack, without result; never the last page.
+  bool remove(std::string_view pageKey);
+  // Re-runs the redirects of the stack.
+  void refresh();
+
+  // The page on screen.
+  const RouterState& state() const { return stack_.back().state; }
+  std::string location() const { return state().location(); }
+  const std::vector<StackEntry>& stack() const { return stack_; }
+  const std::shared_ptr<const ScreenFactory>& errorScreen() const { return config_.errorScreen; }
+
+  // Fires after every change of the stack.
+  Broadcast<void>& stackChanges() { return stackChanges_; }
+  // Fires with the current location whenever it changes.
+  Broadcast<std::string>& locationChanges() { return locationChanges_; }
+
+  RootNavigator& rootNavigator() { return root_; }
+
+  // See RouteMatcher::namedLocation.
+  std::string namedLocation(const std::string& name, const PathParameters& parameters = {},
+                            const QueryParameters& query = {}) const {
+    return matcher_.namedLocation(name, parameters, query);
+  }
+
+ private:
+  std::vector<StackEntry> resolve(std::string_view location, const std::any& extra);
+  std::optional<std::string> redirectFor(const RouteMatch& match, const RouteLocation& uri,
+                                         const std::string& canonical, const std::any& extra) const;
+  std::vector<StackEntry> entriesFor(const RouteMatch& match, const RouteLocation& uri,
+                                     const std::any& extra);
+  StackEntry errorEntry(const std::string& message, RouteLocation uri, const std::any& extra);
+  void pushEntry(std::string_view location, std::any extra, std::shared_ptr<ResultSlot> slot);
+  void replaceStack(std::vector<StackEntry> entries);
+  void notify();
+  void guardNotResolving() const;
+
+  RouterConfig config_;
+  RouteMatcher matcher_;
+  RootNavigator root_;
+  std::vector<StackEntry> stack_;
+  std::size_t nextKey_ = 1;
+  bool resolving_ = false;
+  bool refreshPending_ = false;
+  bool notifying_ = false;
+  bool renotify_ = false;
+  std::string notifiedLocation_;
+  Broadcast<void> stackChanges_;
+  Broadcast<std::string> locationChanges_;
+  // Last, so that no refresh arrives while the rest is being destroyed.
+  std::vector<Subscription> refreshSubscriptions_;
+};
+
+}  // namespace velmora::engine

@@ -1,0 +1,111 @@
+#pragma once
+
+// RouterView: the widget that shows a Router: the screen of the page on top of the stack, inside the frames
+// of the shells around it, and the root navigator's dialogs as modal windows over the window that holds the
+// view.
+//
+// One screen widget is built per page and kept while the page is on the stack, so popping back shows the very
+// widget that was left, with its state. One frame widget is built per shell and kept while any page of the
+// stack is inside it, so changing between pages of a shell (the tabs) never rebuilds the frame. Screens and
+// frames are managed widgets owned by the view; the router must outlive the view.
+//
+// Widgets of pages that left the stack are removed from an idle callback, never inside the router call that
+// removed the page: that call usually runs in a handler of the leaving screen's own button. While a
+// transition moves a leaving widget away it stays until the transition ends.
+//
+// Changes of the page on top are animated with GtkStack transitions: forward (a new page) with the new page's
+// transition, back (a pop) with the reverse of the leaving page's; none at all when the desktop turns
+// animations off (gtk-enable-animations), or on the first page.
+
+#include <gtkmm/bin.h>
+#include <gtkmm/stack.h>
+#include <gtkmm/window.h>
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/async/subscription.h"
+#include "engine/router/router.h"
+
+namespace velmora::engine {
+
+class RouterView : public Gtk::Bin {
+ public:
+  explicit RouterView(Router& router);
+  RouterView(const RouterView&) = delete;
+  RouterView& operator=(const RouterView&) = delete;
+  ~RouterView() override;
+
+  // kAdaptive pages fade in when the view is at least this wide, and slide in otherwise.
+  void setAdaptiveFadeMinWidth(int width) { adaptiveFadeMinWidth_ = width; }
+  void setDefaultTransitionDuration(std::chrono::milliseconds duration) { defaultDuration_ = duration; }
+
+  // The widgets the view holds, for the shell and for tests; null when not built.
+  Gtk::Widget* screenFor(std::string_view pageKey) const;
+  Gtk::Widget* frameFor(const ShellRoute* shell) const;
+  // The screen of the page on top.
+  Gtk::Widget* currentScreen() const;
+  // The window of an open dialog.
+  Gtk::Window* dialogWindow(std::uint64_t id) const;
+  // The stack that last changed its visible page (for checking the transition it used).
+  const Gtk::Stack* lastChangedStack() const { return lastChanged_; }
+
+ private:
+  struct Screen {
+    Gtk::Widget* widget = nullptr;
+    Gtk::Stack* container = nullptr;
+  };
+  struct Frame {
+    Gtk::Widget* widget = nullptr;
+    std::unique_ptr<Gtk::Stack> slot;
+    Gtk::Stack* container = nullptr;
+    std::size_t depth = 0;
+  };
+
+  void sync();
+  void syncDialogs();
+  Frame& ensureFrame(const ShellRoute* shell, std::size_t depth, Gtk::Stack& container,
+                     const RouterState& state);
+  Screen& ensureScreen(const StackEntry& entry, Gtk::Stack& container);
+  Gtk::Widget* buildScreen(const StackEntry& entry);
+  Gtk::Widget* buildErrorScreen(const RouterState& state);
+  void show(Gtk::Stack& container, Gtk::Widget& widget, Gtk::StackTransitionType type,
+            std::chrono::milliseconds duration);
+  struct Retiree {
+    Gtk::Stack* container = nullptr;
+    Gtk::Widget* widget = nullptr;
+    std::unique_ptr<Gtk::Stack> slot;  // set for a frame
+    std::size_t depth = 0;
+  };
+
+  void dropUnused();
+  void watchTransitions(Gtk::Stack& stack);
+  void scheduleFlush();
+  void flushRetiring();
+  Gtk::StackTransitionType transitionType(PageTransition transition, bool backward);
+
+  Router& router_;
+  Gtk::Stack root_;
+  std::map<std::string, Screen, std::less<>> screens_;
+  std::map<const ShellRoute*, Frame> frames_;
+  std::map<std::uint64_t, std::unique_ptr<Gtk::Window>> dialogs_;
+  // Screens and frames whose pages left the stack, waiting for the idle callback or their transition's end.
+  std::vector<Retiree> retiring_;
+  std::map<Gtk::Stack*, sigc::connection> transitionWatches_;
+  sigc::connection flushIdle_;
+  std::vector<std::string> previousKeys_;
+  PageTransition previousTransition_ = PageTransition::kNone;
+  std::chrono::milliseconds previousDuration_{0};
+  const Gtk::Stack* lastChanged_ = nullptr;
+  int adaptiveFadeMinWidth_ = 840;
+  std::chrono::milliseconds defaultDuration_{220};
+  Subscription stackChanges_;
+  Subscription dialogChanges_;
+};
+
+}  // namespace velmora::engine
