@@ -1,0 +1,169 @@
+#include "clientcore/core/i18n/date_format_helpers.h"
+
+#include <unicode/calendar.h>
+#include <unicode/dtptngen.h>
+#include <unicode/locid.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+#include <unicode/ures.h>
+
+#include <memory>
+
+#include "clientcore/core/i18n/default_formatting_locale.h"
+#include "clientcore/l10n/generated/app_localizations.h"
+
+namespace velmora::i18n {
+
+namespace {
+
+UDate toUDate(TimePoint time) {
+  return static_cast<UDate>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count());
+}
+
+std::string tagOrDefault(std::optional<std::string_view> tag) {
+  if (tag && !tag->empty()) return std::string(*tag);
+  const std::string& fallback = defaultFormattingLocale();
+  return fallback.empty() ? "en" : fallback;
+}
+
+icu::Locale icuLocale(const std::string& tag) {
+  // ICU reads "pt-BR" and "pt_BR" alike once the separators are underscores.
+  std::string id = tag;
+  for (char& c : id) {
+    if (c == '-') c = '_';
+  }
+  return icu::Locale(id.c_str());
+}
+
+std::string format(TimePoint time, const std::string& tag, const char* skeleton) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Locale locale = icuLocale(tag);
+  std::unique_ptr<icu::DateTimePatternGenerator> generator(
+      icu::DateTimePatternGenerator::createInstance(locale, status));
+  if (U_FAILURE(status)) return {};
+  const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(skeleton), status);
+  icu::SimpleDateFormat formatter(pattern, locale, status);
+  if (U_FAILURE(status)) return {};
+  formatter.adoptTimeZone(icu::TimeZone::createDefault());
+  icu::UnicodeString text;
+  formatter.format(toUDate(time), text);
+  std::string out;
+  text.toUTF8String(out);
+  return out;
+}
+
+std::string joined(TimePoint time, const std::string& tag, const char* dateSkeleton, bool use24h) {
+  return format(time, tag, dateSkeleton) + " " + format(time, tag, use24h ? "Hm" : "jm");
+}
+
+// Whether ICU's date data has a bundle of exactly this locale (not one reached by fallback).
+bool hasDateData(const std::string& name) {
+  UErrorCode status = U_ZERO_ERROR;
+  UResourceBundle* bundle = ures_open(nullptr, name.c_str(), &status);
+  const bool exact =
+      U_SUCCESS(status) && status != U_USING_FALLBACK_WARNING && status != U_USING_DEFAULT_WARNING;
+  if (bundle) ures_close(bundle);
+  return exact;
+}
+
+struct LocalDay {
+  std::int32_t year;
+  std::int32_t julianDay;
+};
+
+// The calendar date of an instant in the user's time zone (Gregorian, as ICU's default calendar for the
+// zone computes it).
+LocalDay localDay(TimePoint time) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::Calendar> calendar(
+      icu::Calendar::createInstance(icu::TimeZone::createDefault(), icu::Locale::getRoot(), status));
+  if (U_FAILURE(status)) return {0, 0};
+  calendar->setTime(toUDate(time), status);
+  return {calendar->get(UCAL_EXTENDED_YEAR, status), calendar->get(UCAL_JULIAN_DAY, status)};
+}
+
+}  // namespace
+
+std::string localeTagOf(const FormatScope& scope) {
+  if (!scope.locale) return tagOrDefault(std::nullopt);
+  const std::string name = scope.locale->underscoreName();
+  if (hasDateData(name)) return name;
+  const std::string language = canonicalLanguage(scope.locale->language);
+  if (hasDateData(language)) return language;
+  return "en";
+}
+
+std::string formatTime(TimePoint time, bool use24h, std::optional<std::string_view> tag) {
+  return format(time, tagOrDefault(tag), use24h ? "Hm" : "jm");
+}
+
+std::string formatClockTime(const FormatScope& scope, TimePoint time) {
+  return formatTime(time, scope.use24h, localeTagOf(scope));
+}
+
+std::string formatShortDate(TimePoint time, std::optional<std::string_view> tag) {
+  return format(time, tagOrDefault(tag), "MMMd");
+}
+
+std::string formatShortDateWithYear(TimePoint time, std::optional<std::string_view> tag) {
+  return format(time, tagOrDefault(tag), "yMMMd");
+}
+
+std::string formatShortDateWithWeekday(TimePoint time, std::optional<std::string_view> tag) {
+  return format(time, tagOrDefault(tag), "MMMEd");
+}
+
+std::string formatShortDateTime(TimePoint time, bool use24h, std::optional<std::string_view> tag) {
+  return joined(time, tagOrDefault(tag), "MMMd", use24h);
+}
+
+std::string formatShortDateTimeWithWeekday(TimePoint time, bool use24h, std::optional<std::string_view> tag) {
+  return joined(time, tagOrDefault(tag), "MMMEd", use24h);
+}
+
+std::string formatLongDate(TimePoint time, std::optional<std::string_view> tag) {
+  return format(time, tagOrDefault(tag), "yMMMEd");
+}
+
+std::string formatLongDateTime(TimePoint time, std::optional<std::string_view> tag, bool force24Hour) {
+  return joined(time, tagOrDefault(tag), "yMMMd", force24Hour);
+}
+
+std::string formatDateTime(const FormatScope& scope, TimePoint time, bool withYear) {
+  const std::string tag = localeTagOf(scope);
+  return withYear ? formatLongDateTime(time, tag, scope.use24h)
+                  : formatShortDateTime(time, scope.use24h, tag);
+}
+
+std::string formatTimeRange(const FormatScope& scope, TimePoint start, TimePoint end) {
+  return formatClockTime(scope, start) + "\u2013" + formatClockTime(scope, end);
+}
+
+std::string formatDayHeader(const FormatScope& scope, TimePoint time) {
+  return formatFullDate(time, localeTagOf(scope));
+}
+
+std::string formatFullDate(TimePoint time, std::optional<std::string_view> tag) {
+  return format(time, tagOrDefault(tag), "MMMMEEEEd");
+}
+
+std::string formatWeekday(TimePoint time, std::optional<std::string_view> tag) {
+  return format(time, tagOrDefault(tag), "E");
+}
+
+std::string formatRelativeListTime(const FormatScope& scope, TimePoint time, TimePoint now) {
+  const LocalDay then = localDay(time);
+  const LocalDay today = localDay(now);
+  // Calendar days between the two local dates, so that a day of 23 or 25 hours at a daylight-saving change
+  // still counts as one day.
+  const std::int32_t days = today.julianDay - then.julianDay;
+  if (days < 1) return formatClockTime(scope, time);
+  if (days == 1 && scope.catalog) return scope.catalog->commonYesterday();
+  const std::string tag = localeTagOf(scope);
+  if (days < 7) return format(time, tag, "EEEE");
+  if (then.year == today.year) return formatShortDate(time, tag);
+  return formatShortDateWithYear(time, tag);
+}
+
+}  // namespace velmora::i18n

@@ -1,0 +1,51 @@
+#pragma once
+
+// Date and time texts in the user's language, on ICU: the locale's own pattern for each CLDR skeleton
+// ("Hm", "jm", "MMMd", "yMMMd", "MMMEd", "yMMMEd", "MMMMEEEEd", "E", "EEEE"), a date skeleton followed by
+// a time skeleton joined by one space. Times are instants, shown in ICU's default time zone (the user's
+// zone). Functions without a locale tag use the process-wide default formatting locale, "en" when unset.
+// No function fails: a tag without data falls back along ICU's chain to its language and the root.
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "clientcore/core/i18n/format_scope.h"
+
+namespace velmora::i18n {
+
+using TimePoint = std::chrono::system_clock::time_point;
+
+// The formatting tag of a scope: its language (canonical), script and canonical region joined by "_" when
+// ICU has date data for exactly that, else the language when it has data for that, else "en"; without a
+// locale in the scope, the default formatting locale or "en".
+std::string localeTagOf(const FormatScope& scope);
+
+std::string formatTime(TimePoint time, bool use24h, std::optional<std::string_view> tag = std::nullopt);
+std::string formatClockTime(const FormatScope& scope, TimePoint time);
+std::string formatShortDate(TimePoint time, std::optional<std::string_view> tag = std::nullopt);
+std::string formatShortDateWithYear(TimePoint time, std::optional<std::string_view> tag = std::nullopt);
+std::string formatShortDateWithWeekday(TimePoint time, std::optional<std::string_view> tag = std::nullopt);
+std::string formatShortDateTime(TimePoint time, bool use24h,
+                                std::optional<std::string_view> tag = std::nullopt);
+std::string formatShortDateTimeWithWeekday(TimePoint time, bool use24h,
+                                           std::optional<std::string_view> tag = std::nullopt);
+std::string formatLongDate(TimePoint time, std::optional<std::string_view> tag = std::nullopt);
+std::string formatLongDateTime(TimePoint time, std::optional<std::string_view> tag = std::nullopt,
+                               bool force24Hour = false);
+// The long form with the year when withYear, else the short form; 24-hour per the scope.
+std::string formatDateTime(const FormatScope& scope, TimePoint time, bool withYear = false);
+// Two clock times joined by an en dash without spaces.
+std::string formatTimeRange(const FormatScope& scope, TimePoint start, TimePoint end);
+std::string formatDayHeader(const FormatScope& scope, TimePoint time);
+std::string formatFullDate(TimePoint time, std::optional<std::string_view> tag = std::nullopt);
+std::string formatWeekday(TimePoint time, std::optional<std::string_view> tag = std::nullopt);
+
+// A list row's timestamp: the clock time for today (or later), "Yesterday" from the scope's catalog, the
+// weekday name within a week, else the short date, with the year when it is not this year. Days are
+// counted between local midnights in whole 24-hour periods.
+std::string formatRelativeListTime(const FormatScope& scope, TimePoint time,
+                                   TimePoint now = std::chrono::system_clock::now());
+
+}  // namespace velmora::i18n

@@ -1,0 +1,88 @@
+#include "clientcore/core/i18n/message_runtime.h"
+
+#include <unicode/locid.h>
+#include <unicode/numberformatter.h>
+#include <unicode/plurrule.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+
+namespace velmora::i18n {
+
+namespace {
+
+icu::Locale icuLocale(std::string_view localeName) { return icu::Locale(std::string(localeName).c_str()); }
+
+PluralForm formOfKeyword(const icu::UnicodeString& keyword) {
+  if (keyword == UNICODE_STRING_SIMPLE("zero")) return PluralForm::zero;
+  if (keyword == UNICODE_STRING_SIMPLE("one")) return PluralForm::one;
+  if (keyword == UNICODE_STRING_SIMPLE("two")) return PluralForm::two;
+  if (keyword == UNICODE_STRING_SIMPLE("few")) return PluralForm::few;
+  if (keyword == UNICODE_STRING_SIMPLE("many")) return PluralForm::many;
+  return PluralForm::other;
+}
+
+bool has(unsigned forms, PluralForm form) { return (forms & pluralFormBit(form)) != 0; }
+
+}  // namespace
+
+PluralForm pluralCategory(std::string_view localeName, std::int64_t count) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::PluralRules> rules(icu::PluralRules::forLocale(icuLocale(localeName), status));
+  if (U_FAILURE(status) || !rules) return PluralForm::other;
+  // PluralRules::select takes a double; every count of the catalogs is far inside its exact range, and the
+  // rules of whole numbers only look at the integer digits, which a double keeps up to 2^53.
+  return formOfKeyword(rules->select(static_cast<double>(count)));
+}
+
+PluralForm choosePluralForm(std::string_view localeName, std::int64_t count, unsigned formsPresent) {
+  if (count == 0 && has(formsPresent, PluralForm::zero)) return PluralForm::zero;
+  if (count == 1 && has(formsPresent, PluralForm::one)) return PluralForm::one;
+  if (count == 2 && has(formsPresent, PluralForm::two)) return PluralForm::two;
+  switch (pluralCategory(localeName, count)) {
+    case PluralForm::zero:
+      return has(formsPresent, PluralForm::zero) ? PluralForm::zero : PluralForm::other;
+    case PluralForm::one:
+      return has(formsPresent, PluralForm::one) ? PluralForm::one : PluralForm::other;
+    case PluralForm::two:
+      if (has(formsPresent, PluralForm::two)) return PluralForm::two;
+      return has(formsPresent, PluralForm::few) ? PluralForm::few : PluralForm::other;
+    case PluralForm::few:
+      return has(formsPresent, PluralForm::few) ? PluralForm::few : PluralForm::other;
+    case PluralForm::many:
+      return has(formsPresent, PluralForm::many) ? PluralForm::many : PluralForm::other;
+    case PluralForm::other:
+      break;
+  }
+  return PluralForm::other;
+}
+
+int chooseSelectCase(std::string_view choice, std::span<const std::string_view> cases) {
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    if (cases[i] == choice) return static_cast<int>(i);
+  }
+  const auto dot = choice.rfind('.');
+  if (dot != std::string_view::npos) {
+    const std::string_view tail = choice.substr(dot + 1);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      if (cases[i] == tail) return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+std::string formatDecimal(std::string_view localeName, std::int64_t value) {
+  UErrorCode status = U_ZERO_ERROR;
+  // Grouping from four digits on, also where CLDR asks for a minimum of two grouping digits (es, pl):
+  // counts in messages read "1.000" there as everywhere else.
+  const icu::UnicodeString formatted = icu::number::NumberFormatter::withLocale(icuLocale(localeName))
+                                           .grouping(UNUM_GROUPING_ON_ALIGNED)
+                                           .formatInt(value, status)
+                                           .toString(status);
+  if (U_FAILURE(status)) return std::to_string(value);
+  std::string out;
+  formatted.toUTF8String(out);
+  return out;
+}
+
+}  // namespace velmora::i18n

@@ -1,0 +1,35 @@
+#pragma once
+
+// The run-time pieces that the generated catalogs call: plural form choice by the CLDR rules of a locale
+// name (through ICU), select case choice, and integers in a locale's decimal pattern. Nothing here holds
+// state; every call looks its rule or format up for the locale name it is given.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace velmora::i18n {
+
+enum class PluralForm { zero, one, two, few, many, other };
+
+constexpr unsigned pluralFormBit(PluralForm form) { return 1u << static_cast<unsigned>(form); }
+
+// The CLDR cardinal category of a whole number in the locale, as ICU's rules give it. An unknown locale
+// name falls back along ICU's parent chain to the root rule ("other" for every count).
+PluralForm pluralCategory(std::string_view localeName, std::int64_t count);
+
+// The form a plural message takes for count, given the forms it has (a mask of pluralFormBit values; it
+// always has "other"). Exact 0, 1 and 2 take the zero, one and two forms when present; otherwise the
+// category decides, with "two" falling back to "few" and every missing form to "other".
+PluralForm choosePluralForm(std::string_view localeName, std::int64_t count, unsigned formsPresent);
+
+// Index of the case whose key equals choice; failing that, of the case equal to the part of choice after
+// its last "."; failing that -1, which stands for the "other" form that every select message has.
+int chooseSelectCase(std::string_view choice, std::span<const std::string_view> cases);
+
+// The integer in the decimal pattern of the locale ("#,##0"): the locale's digits, minus sign and group
+// separator, grouped from four digits on.
+std::string formatDecimal(std::string_view localeName, std::int64_t value);
+
+}  // namespace velmora::i18n
