@@ -1,0 +1,40 @@
+// The application library of the host's tests. What it does is chosen by its first entry argument:
+//   "label" ...       puts a label root that describes what the context gave it
+//   "replace" ...     puts one root and at once a second one (the described label)
+//   "throw"           fails before putting a root
+//   "throw-late"      puts a root, then fails
+//   "no-root"         puts nothing
+// The description reads "arguments=<a|b|...>;probe=<name or none>;window=<yes|no>".
+
+#include <gtk/gtk.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "engine/host/client_context.h"
+#include "tests/engine/host/host_probe.h"
+
+namespace {
+
+std::string describe(velmora::engine::ClientContext& context) {
+  std::string text = "arguments=";
+  const auto& arguments = context.entryArguments();
+  for (size_t i = 0; i < arguments.size(); ++i) text += (i ? "|" : "") + arguments[i];
+  auto probe = context.services().get<velmora::engine::testing::HostProbe>();
+  text += ";probe=" + (probe ? probe->name() : std::string("none"));
+  text += std::string(";window=") + (context.window() ? "yes" : "no");
+  return text;
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) void velmora_client_main(
+    velmora::engine::ClientContext* context) {
+  const auto& arguments = context->entryArguments();
+  std::string mode = arguments.empty() ? "label" : arguments.front();
+  if (mode == "throw") throw std::runtime_error("the test application refuses to start");
+  if (mode == "no-root") return;
+  if (mode == "replace") context->setRoot(gtk_label_new("first root"));
+  context->setRoot(gtk_label_new(describe(*context).c_str()));
+  if (mode == "throw-late") throw std::runtime_error("the test application failed after its root");
+}
