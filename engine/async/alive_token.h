@@ -4,8 +4,8 @@
 //
 // An owner keeps one AliveToken as a member (declared last, so it goes first) and starts its coroutines with
 // spawn(task, alive_). When the token is destroyed, every chain started with it is cancelled and torn down at
-// its next resumption instead of continuing, so no coroutine resumes into a destroyed owner. Callbacks that are
-// not coroutines (signal handlers, idle callbacks) check a Weak view instead.
+// its next resumption instead of continuing, so no coroutine resumes into a destroyed owner. Callbacks that
+// are not coroutines (signal handlers, idle callbacks) check a Weak view instead.
 
 #include <memory>
 #include <vector>

@@ -29,11 +29,10 @@ void reportListenerFailure(const char* what);
 
 template <typename T>
 class Broadcast {
-
-
  public:
-  using Listener = std::conditional_t<std::is_void_v<T>, std::function<void()>,
-                                      std::function<void(const std::conditional_t<std::is_void_v<T>, int, T>&)>>;
+  using Listener =
+      std::conditional_t<std::is_void_v<T>, std::function<void()>,
+                         std::function<void(const std::conditional_t<std::is_void_v<T>, int, T>&)>>;
 
   Broadcast() : state_(std::make_shared<State>()) {}
   Broadcast(const Broadcast&) = delete;

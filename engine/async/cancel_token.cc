@@ -15,6 +15,7 @@ struct CancelToken::Registration::State {
 
   GCancellable* cancellable;
   bool cancelled = false;
+  bool cancelling = false;
   std::uint64_t nextId = 1;
   std::vector<std::pair<std::uint64_t, std::function<void()>>> callbacks;
 };
@@ -35,12 +36,17 @@ CancelToken::Registration::~Registration() { reset(); }
 
 void CancelToken::Registration::reset() {
   if (auto state = state_.lock(); state && id_ != 0) {
-    for (auto& entry : state->callbacks) {
-      if (entry.first == id_) {
-        // Cleared rather than erased: cancel() may be iterating over the list right now.
-        entry.first = 0;
-        entry.second = nullptr;
+    if (state->cancelling) {
+      // Cleared rather than erased: cancel() is walking the list right now.
+      for (auto& entry : state->callbacks) {
+        if (entry.first == id_) {
+          entry.first = 0;
+          entry.second = nullptr;
+        }
       }
+    } else {
+      // Erased, so that a long-lived token with many short registrations does not grow without bound.
+      std::erase_if(state->callbacks, [this](const auto& entry) { return entry.first == id_; });
     }
   }
   state_.reset();
@@ -53,6 +59,7 @@ void CancelToken::cancel() const {
   auto state = state_;  // keeps the state alive while callbacks run
   if (state->cancelled) return;
   state->cancelled = true;
+  state->cancelling = true;
   g_cancellable_cancel(state->cancellable);
   // Index-based: a callback may register or clear entries while we walk the list.
   for (std::size_t i = 0; i < state->callbacks.size(); ++i) {
@@ -62,6 +69,7 @@ void CancelToken::cancel() const {
     if (callback) callback();
   }
   state->callbacks.clear();
+  state->cancelling = false;
 }
 
 bool CancelToken::isCancelled() const { return state_->cancelled; }

@@ -3,10 +3,10 @@
 // CancelToken: a shared, one-way cancellation flag for asynchronous work.
 //
 // Copies share one state, so the party that may cancel keeps a copy and hands another to the work. The token
-// owns a GCancellable that is cancelled together with it, for passing straight to GIO and libsoup calls, and a
-// list of callbacks of its own. We keep our own list instead of connecting to the GCancellable's "cancelled"
-// signal because g_cancellable_disconnect() deadlocks when it is called from inside that signal, which is
-// exactly where a resumed coroutine would tear its awaiters down.
+// owns a GCancellable that is cancelled together with it, for passing straight to GIO and libsoup calls, and
+// a list of callbacks of its own. We keep our own list instead of connecting to the GCancellable's
+// "cancelled" signal because g_cancellable_disconnect() deadlocks when it is called from inside that signal,
+// which is exactly where a resumed coroutine would tear its awaiters down.
 
 #include <gio/gio.h>
 

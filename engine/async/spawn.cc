@@ -61,18 +61,21 @@ Detached runDetached(Task<void> task, std::string label) {
   }
 }
 
-void start(Task<void> task, std::string_view label, AliveToken* owner) {
-  auto context = std::make_shared<detail::TaskContext>();
+}  // namespace
+
+void detail::startChain(Task<void> task, std::shared_ptr<TaskContext> context, std::string_view label) {
+  if (context->ownerGone()) return;  // the unstarted task is simply destroyed
   Detached root = runDetached(std::move(task), std::string(label));
   root.handle.promise().context = context;
   context->setRoot(root.handle);
-  if (owner) owner->adopt(context);
-  if (context->ownerGone()) {
-    context->clearRoot();
-    root.handle.destroy();
-    return;
-  }
   root.handle.resume();
+}
+
+namespace {
+void start(Task<void> task, std::string_view label, AliveToken* owner) {
+  auto context = std::make_shared<detail::TaskContext>();
+  if (owner) owner->adopt(context);
+  detail::startChain(std::move(task), std::move(context), label);
 }
 
 }  // namespace
@@ -81,6 +84,8 @@ void setTaskFailureHandler(TaskFailureHandler handler) { failureHandler() = std:
 
 void spawn(Task<void> task, std::string_view label) { start(std::move(task), label, nullptr); }
 
-void spawn(Task<void> task, AliveToken& owner, std::string_view label) { start(std::move(task), label, &owner); }
+void spawn(Task<void> task, AliveToken& owner, std::string_view label) {
+  start(std::move(task), label, &owner);
+}
 
 }  // namespace velmora::engine

@@ -6,6 +6,7 @@
 // and a CancelledError is only a debug line. Nothing that escapes a spawned task ends the process.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,11 @@ void setTaskFailureHandler(TaskFailureHandler handler);
 namespace detail {
 // Reports a failure that escaped a spawned task or a listener to the failure handler.
 void reportFailure(const std::string& label, const std::string& message);
+
+// Starts `task` as the root of a chain under `context` (a fresh one, or a child context). The chain runs
+// until its first suspension right away; its failure goes to the failure handler. When the context's owner is
+// already gone the task is dropped unstarted.
+void startChain(Task<void> task, std::shared_ptr<TaskContext> context, std::string_view label);
 }  // namespace detail
 
 void spawn(Task<void> task, std::string_view label = "task");
@@ -29,13 +35,11 @@ void spawn(Task<void> task, AliveToken& owner, std::string_view label = "task");
 
 // Tasks with a result: the result is dropped.
 template <typename T>
-  requires(!std::is_void_v<T>)
-void spawn(Task<T> task, std::string_view label = "task") {
+requires(!std::is_void_v<T>) void spawn(Task<T> task, std::string_view label = "task") {
   spawn([](Task<T> inner) -> Task<void> { (void)co_await std::move(inner); }(std::move(task)), label);
 }
 template <typename T>
-  requires(!std::is_void_v<T>)
-void spawn(Task<T> task, AliveToken& owner, std::string_view label = "task") {
+requires(!std::is_void_v<T>) void spawn(Task<T> task, AliveToken& owner, std::string_view label = "task") {
   spawn([](Task<T> inner) -> Task<void> { (void)co_await std::move(inner); }(std::move(task)), owner, label);
 }
 

@@ -9,16 +9,42 @@
 //   }
 //
 // A Task does nothing until it is awaited (or handed to spawn()). The coroutines of one started chain share a
-// TaskContext: it knows the chain's root frame and whether the chain's owner (an AliveToken) still exists.
-// Engine awaitables never resume a coroutine directly; they resume through a ResumePoint, which checks the
-// context first. When the owner is gone, the chain is destroyed from its root instead of resumed, so code after
-// a co_await never runs against a destroyed widget or service.
+// TaskContext: it knows the chain's root frame, its cancel token and whether the chain's owner (an
+// AliveToken) still exists. Engine awaitables never resume a coroutine directly; they resume through a
+// ResumePoint, which checks the context first. When the owner is gone, the chain is destroyed from its root
+// instead of resumed, so code after a co_await never runs against a destroyed widget or service.
+//
+// Tear-down is the only way a suspended frame is ever destroyed. Ending an owner first marks its chains (and
+// every child chain below them) as gone, so that every ResumePoint of them becomes inert, then cancels their
+// tokens, then destroys their roots from an idle callback. A ResumePoint that something still holds
+// afterwards (a pending resumeLater() idle, a callback of another subsystem) may be resumed safely: it does
+// nothing.
+//
+// Child chains. withTimeout() and whenAll() run the tasks they are given as chains of their own, each under a
+// child context made by TaskContext::makeChild(parent):
+//  - the child has its own cancel token; it is cancelled when the parent's token is, and on its own when the
+//    parent stops waiting for it (the time limit won, or a sibling failed). currentCancelToken() and
+//    ResumePoint::cancelToken() inside the child return the child's token, so an HTTP request awaited inside
+//    withTimeout() is aborted by the timeout;
+//  - the child's owner is the parent's owner: ending the owner ends the child too, and the child keeps the
+//    parent context alive so that this holds even after the parent chain has finished;
+//  - a child that the parent stopped waiting for is never destroyed while suspended. It sees its cancelled
+//    token, finishes on its own in the background, and its result is dropped (a failure other than
+//    CancelledError is logged at debug level). Destroying it instead would free a frame whose ResumePoint a
+//    pending idle or another subsystem may still hold.
 //
 // Rules for writers of awaitables (timers, HTTP, streams):
 //  - take a ResumePoint in await_suspend and call resume() or resumeLater() exactly once;
 //  - the awaitable may be destroyed at any suspension (the chain is torn down): its destructor must detach
 //    every callback it registered, and main-loop callbacks must reach it through state that outlives it;
-//  - watch ResumePoint::cancelToken(): it is cancelled when the owner goes, and the pending work should stop.
+//  - watch ResumePoint::cancelToken(): it is cancelled when the owner goes or the chain is cancelled, and the
+//    pending work should stop and resume with CancelledError. Resume from a cancel callback with
+//    resumeLater(), never inline: the callback runs inside somebody's cancel() call;
+//  - when ResumePoint::ownerGone() is already true at suspension, stay suspended (call resume(), which only
+//    makes sure the tear-down is scheduled) instead of continuing the coroutine.
+//
+// Never run a nested main loop inside a coroutine: a tear-down idle dispatched there would destroy a running
+// frame.
 
 #include <concepts>
 #include <coroutine>
@@ -27,6 +53,7 @@
 #include <optional>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "engine/async/cancel_token.h"
 #include "engine/async/errors.h"
@@ -35,18 +62,24 @@ namespace velmora::engine {
 
 namespace detail {
 
-// Shared by every coroutine frame of one started chain.
+// Shared by every coroutine frame of one started chain. Made with std::make_shared only.
 class TaskContext : public std::enable_shared_from_this<TaskContext> {
  public:
   TaskContext() = default;
   TaskContext(const TaskContext&) = delete;
   TaskContext& operator=(const TaskContext&) = delete;
 
-  // Cancelled when the owner goes; awaitables stop their pending work when it fires.
+  // A context for a chain started on behalf of `parent` (see "Child chains" above): its token follows the
+  // parent's and can be cancelled on its own; its owner is the parent's owner.
+  static std::shared_ptr<TaskContext> makeChild(const std::shared_ptr<TaskContext>& parent);
+
+  // Cancelled when the owner goes (and, for a child, when the parent stops waiting for it); awaitables stop
+  // their pending work when it fires.
   const CancelToken& cancelToken() const { return cancel_; }
 
   bool ownerGone() const { return ownerGone_; }
-  // Called by AliveToken when its owner is destroyed: marks the chain dead and cancels its pending work.
+  // Called by AliveToken when its owner is destroyed: marks this chain and all its children dead, cancels
+  // their pending work and schedules their tear-down.
   void endOwner();
 
   void setRoot(std::coroutine_handle<> root) { root_ = root; }
@@ -56,12 +89,16 @@ class TaskContext : public std::enable_shared_from_this<TaskContext> {
   void resume(std::coroutine_handle<> handle);
 
  private:
+  void markGone(std::vector<std::shared_ptr<TaskContext>>& subtree);
   void scheduleTeardown();
 
   CancelToken cancel_;
   bool ownerGone_ = false;
   bool teardownScheduled_ = false;
   std::coroutine_handle<> root_;
+  std::shared_ptr<TaskContext> parent_;
+  CancelToken::Registration parentCancel_;
+  std::vector<std::weak_ptr<TaskContext>> children_;
 };
 
 struct PromiseBase {
@@ -90,7 +127,20 @@ class ResumePoint {
  public:
   ResumePoint() = default;
   template <detail::EnginePromise P>
-  explicit ResumePoint(std::coroutine_handle<P> handle) : handle_(handle), context_(handle.promise().context) {}
+  explicit ResumePoint(std::coroutine_handle<P> handle)
+      : handle_(handle), context_(handle.promise().context) {}
+  // A moved-from point is empty, so that it cannot resume the coroutine a second time.
+  ResumePoint(ResumePoint&& other) noexcept
+      : handle_(std::exchange(other.handle_, {})), context_(std::move(other.context_)) {}
+  ResumePoint& operator=(ResumePoint&& other) noexcept {
+    if (this != &other) {
+      handle_ = std::exchange(other.handle_, {});
+      context_ = std::move(other.context_);
+    }
+    return *this;
+  }
+  ResumePoint(const ResumePoint&) = default;
+  ResumePoint& operator=(const ResumePoint&) = default;
 
   // Continues the coroutine now (unless its owner is gone). Call it at most once, as the last thing the
   // calling callback does: the awaitable that holds this point may be destroyed by it.
@@ -122,10 +172,8 @@ struct TaskPromise : PromiseBase {
   FinalAwaiter final_suspend() const noexcept { return {}; }
   void unhandled_exception() noexcept { error = std::current_exception(); }
   template <typename U>
-    requires std::convertible_to<U&&, T>
-  void return_value(U&& result) {
-    value.emplace(std::forward<U>(result));
-  }
+  requires std::convertible_to<U&&, T>
+  void return_value(U&& result) { value.emplace(std::forward<U>(result)); }
   T take() {
     if (error) std::rethrow_exception(error);
     return std::move(*value);
@@ -218,5 +266,21 @@ struct CurrentCancelToken {
   CancelToken await_resume() const noexcept { return token; }
 };
 inline CurrentCancelToken currentCancelToken() { return {}; }
+
+namespace detail {
+// Awaitable that completes at once with the awaiting chain's context; for the combinators that start child
+// chains.
+struct CurrentContext {
+  std::shared_ptr<TaskContext> context;
+  bool await_ready() const noexcept { return false; }
+  template <EnginePromise P>
+  bool await_suspend(std::coroutine_handle<P> handle) noexcept {
+    context = handle.promise().context;
+    return false;
+  }
+  std::shared_ptr<TaskContext> await_resume() noexcept { return std::move(context); }
+};
+inline CurrentContext currentContext() { return {}; }
+}  // namespace detail
 
 }  // namespace velmora::engine

@@ -113,7 +113,9 @@ TEST(CancelToken, CallbacksRunOnceAndRegistrationsUnregister) {
   CancelToken token;
   int first = 0, second = 0;
   auto keep = token.onCancel([&] { ++first; });
-  { auto dropped = token.onCancel([&] { ++second; }); }
+  {
+    auto dropped = token.onCancel([&] { ++second; });
+  }
   token.cancel();
   token.cancel();
   EXPECT_EQ(first, 1);

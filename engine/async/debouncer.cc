@@ -1,0 +1,28 @@
+#include "engine/async/debouncer.h"
+
+namespace velmora::engine {
+
+void Debouncer::arm(std::function<void()> action) {
+  action_ = std::move(action);
+  timer_.start(quiet_, [this] { fire(); });
+}
+
+void Debouncer::cancel() {
+  timer_.cancel();
+  action_ = nullptr;
+}
+
+void Debouncer::flush() {
+  if (!action_) return;
+  timer_.cancel();
+  fire();
+}
+
+void Debouncer::fire() {
+  // Moved out first: the action may call again, or destroy this debouncer.
+  auto action = std::move(action_);
+  action_ = nullptr;
+  action();
+}
+
+}  // namespace velmora::engine

@@ -1,0 +1,86 @@
+#include "engine/async/frame_scheduler.h"
+
+#include <glib.h>
+
+#include <cstdint>
+#include <exception>
+#include <utility>
+#include <vector>
+
+#include "engine/async/spawn.h"
+
+namespace velmora::engine {
+namespace {
+
+class IdleFrameScheduler final : public FrameScheduler {
+ public:
+  void afterNextFrame(std::function<void()> callback) override {
+    g_idle_add_full(
+        G_PRIORITY_LOW,
+        [](gpointer data) -> gboolean {
+          (*static_cast<std::function<void()>*>(data))();
+          return G_SOURCE_REMOVE;
+        },
+        new std::function<void()>(std::move(callback)),
+        [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+  }
+};
+
+struct PostFrameState {
+  std::shared_ptr<FrameScheduler> scheduler = std::make_shared<IdleFrameScheduler>();
+  std::vector<std::function<void()>> pending;
+  // Each request to a scheduler carries a generation; a request of a replaced scheduler, or one already
+  // served, does nothing when it arrives.
+  std::uint64_t generation = 0;
+  bool requested = false;
+};
+
+PostFrameState& state() {
+  static PostFrameState* shared = new PostFrameState();  // never destroyed: idles may arrive during exit
+  return *shared;
+}
+
+void runPending(std::uint64_t generation);
+
+void request() {
+  auto& s = state();
+  if (s.requested || s.pending.empty()) return;
+  s.requested = true;
+  const std::uint64_t generation = ++s.generation;
+  auto scheduler = s.scheduler;
+  scheduler->afterNextFrame([generation] { runPending(generation); });
+}
+
+void runPending(std::uint64_t generation) {
+  auto& s = state();
+  if (!s.requested || generation != s.generation) return;
+  s.requested = false;
+  auto batch = std::move(s.pending);
+  s.pending.clear();
+  for (auto& callback : batch) {
+    try {
+      callback();
+    } catch (const std::exception& error) {
+      detail::reportFailure("post-frame callback", error.what());
+    } catch (...) {
+      detail::reportFailure("post-frame callback", "unknown failure");
+    }
+  }
+}
+
+}  // namespace
+
+void setFrameScheduler(std::shared_ptr<FrameScheduler> scheduler) {
+  auto& s = state();
+  s.scheduler = scheduler ? std::move(scheduler) : std::make_shared<IdleFrameScheduler>();
+  s.requested = false;
+  ++s.generation;  // the old scheduler's request, if it still comes, is ignored
+  request();
+}
+
+void addPostFrameCallback(std::function<void()> callback) {
+  state().pending.push_back(std::move(callback));
+  request();
+}
+
+}  // namespace velmora::engine
