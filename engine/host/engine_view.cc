@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/async/frame_scheduler.h"
 #include "engine/host/client_library.h"
 #include "engine/host/engine_host.h"
 #include "engine/host/engine_plugin_registrar_private.h"
 #include "engine/host/engine_view_private.h"
+#include "engine/host/frame_clock_scheduler.h"
 #include "engine/host/view_client_context.h"
 
 namespace {
@@ -20,6 +22,7 @@ struct ViewState {
   std::shared_ptr<velmora::engine::PlatformServices> services =
       std::make_shared<velmora::engine::PlatformServices>();
   std::unique_ptr<velmora::engine::ViewClientContext> context;
+  std::shared_ptr<velmora::engine::FrameClockScheduler> frameScheduler;
   GtkWidget* root = nullptr;  // weak pointer: cleared when the root is finalized
   gulong rootDrawHandler = 0;
   guint startSource = 0;
@@ -116,6 +119,9 @@ gboolean startClient(gpointer data) {
   state->started = true;
   state->context = std::make_unique<velmora::engine::ViewClientContext>(self, entryArgumentsOf(self->project),
                                                                         state->services);
+  // From now on post-frame callbacks wait for the frames of this view's window.
+  state->frameScheduler = std::make_shared<velmora::engine::FrameClockScheduler>(GTK_WIDGET(self));
+  velmora::engine::setFrameScheduler(state->frameScheduler);
   std::string path = engine_project_get_client_library_path(self->project);
   std::string error;
   velmora::engine::ClientEntryFunction entry = velmora::engine::loadClientEntry(path, error);
