@@ -1,0 +1,91 @@
+#include "engine/http/headers.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace velmora::engine::http {
+namespace {
+
+bool isTokenChar(unsigned char c) {
+  if (c >= '0' && c <= '9') return true;
+  if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') return true;
+  return std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+void checkName(std::string_view name) {
+  if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return isTokenChar(c); })) {
+    throw std::invalid_argument("invalid HTTP header name");
+  }
+}
+
+void checkValue(std::string_view value) {
+  if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
+    // The value itself is not in the message: it may be a credential.
+    throw std::invalid_argument("HTTP header value holds a line break or NUL");
+  }
+}
+
+}  // namespace
+
+Headers::Headers(std::initializer_list<Field> fields) {
+  for (const auto& [name, value] : fields) add(name, value);
+}
+
+bool Headers::namesEqual(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+           return lower(x) == lower(y);
+         });
+}
+
+void Headers::set(std::string_view name, std::string_view value) {
+  checkName(name);
+  checkValue(value);
+  auto first =
+      std::find_if(fields_.begin(), fields_.end(), [&](const Field& f) { return namesEqual(f.first, name); });
+  if (first == fields_.end()) {
+    fields_.emplace_back(std::string(name), std::string(value));
+    return;
+  }
+  // Keeps the position of the first field of that name, so that replacing a value does not reorder headers.
+  first->first = std::string(name);
+  first->second = std::string(value);
+  const auto index = first - fields_.begin();
+  fields_.erase(std::remove_if(fields_.begin() + index + 1, fields_.end(),
+                               [&](const Field& f) { return namesEqual(f.first, name); }),
+                fields_.end());
+}
+
+void Headers::add(std::string_view name, std::string_view value) {
+  checkName(name);
+  checkValue(value);
+  fields_.emplace_back(std::string(name), std::string(value));
+}
+
+void Headers::remove(std::string_view name) {
+  std::erase_if(fields_, [&](const Field& f) { return namesEqual(f.first, name); });
+}
+
+std::optional<std::string> Headers::get(std::string_view name) const {
+  for (const auto& [key, value] : fields_) {
+    if (namesEqual(key, name)) return value;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> Headers::getAll(std::string_view name) const {
+  std::vector<std::string> values;
+  for (const auto& [key, value] : fields_) {
+    if (namesEqual(key, name)) values.push_back(value);
+  }
+  return values;
+}
+
+bool Headers::contains(std::string_view name) const { return get(name).has_value(); }
+
+void Headers::merge(const Headers& other) {
+  for (const auto& [name, value] : other.fields_) remove(name);
+  for (const auto& field : other.fields_) fields_.push_back(field);
+}
+
+}  // namespace velmora::engine::http

@@ -1,0 +1,216 @@
+#include "engine/http/http_client.h"
+
+#include <libsoup/soup.h>
+
+#include <string>
+#include <utility>
+
+#include "engine/http/http_body_stream.h"
+#include "engine/http/soup_exchange.h"
+
+namespace velmora::engine::http {
+
+// Shared by the client and its requests in flight, so that a request that outlives the client finds its
+// session and interceptors still there (and learns that it was aborted).
+struct HttpClient::State {
+  HttpClientOptions options;
+  SoupSession* session = nullptr;
+  std::vector<std::shared_ptr<HttpInterceptor>> interceptors;
+  std::vector<std::weak_ptr<detail::SoupExchange>> exchanges;
+  bool closed = false;
+
+  ~State() { g_object_unref(session); }
+
+  void track(const std::shared_ptr<detail::SoupExchange>& exchange) {
+    std::erase_if(exchanges, [](const auto& weak) { return weak.expired(); });
+    exchanges.push_back(exchange);
+  }
+};
+
+namespace {
+
+using detail::SoupExchange;
+
+Task<std::string> readBody(std::shared_ptr<SoupExchange> exchange, CancelToken chain, Timeout idle,
+                           ProgressCallback progress) {
+  std::string body;
+  const std::optional<std::uint64_t> total = exchange->bodyLength();
+  while (std::optional<std::string> chunk = co_await exchange->read(chain, idle)) {
+    body += *chunk;
+    if (progress) progress(body.size(), total);
+  }
+  co_return body;
+}
+
+ResponseData decode(std::string body, ResponseType type) {
+  switch (type) {
+    case ResponseType::json:
+      return decodeJsonOrText(std::move(body));
+    case ResponseType::text:
+      return body;
+    case ResponseType::bytes:
+      return std::vector<std::uint8_t>(body.begin(), body.end());
+    case ResponseType::stream:
+      break;
+  }
+  return std::monostate{};
+}
+
+Task<HttpResponse> transmit(std::shared_ptr<HttpClient::State> state, HttpRequest request) {
+  CancelToken chain = co_await currentCancelToken();
+  auto exchange = std::make_shared<SoupExchange>(state->session, request);
+  state->track(exchange);
+  if (state->closed) exchange->abort(HttpErrorKind::cancelled, "The HTTP client was closed");
+  co_await exchange->send(chain);
+
+  HttpResponse response = exchange->responseHead();
+  const bool accepted = request.validateStatus ? request.validateStatus(response.statusCode) : true;
+  if (accepted && request.responseType == ResponseType::stream) {
+    response.stream =
+        std::make_shared<HttpBodyStream>(exchange, request.idleTimeout, request.onReceiveProgress);
+    co_return response;
+  }
+  const Timeout idle = request.idleTimeout ? request.idleTimeout : request.receiveTimeout;
+  std::string body = co_await readBody(exchange, chain, idle, request.onReceiveProgress);
+  if (!accepted) {
+    response.data = decodeJsonOrText(std::move(body));
+    const std::string message = "The request failed with status " + std::to_string(response.statusCode);
+    throw HttpError(HttpErrorKind::badResponse, message, std::move(request), std::move(response));
+  }
+  response.data = decode(std::move(body), request.responseType);
+  co_return response;
+}
+
+Task<HttpResponse> runChain(std::shared_ptr<HttpClient::State> state, HttpRequest request) {
+  // A copy: interceptors added while this request runs do not join it, and none it uses can go away.
+  const auto chain = state->interceptors;
+  for (const auto& interceptor : chain) {
+    RequestStep step = co_await interceptor->onRequest(std::move(request));
+    switch (step.action()) {
+      case RequestStep::Action::next:
+        request = std::move(step.value());
+        break;
+      case RequestStep::Action::resolve:
+        co_return std::move(step.response());
+      case RequestStep::Action::reject:
+        throw std::move(step.error());
+    }
+  }
+
+  std::optional<HttpResponse> response;
+  std::optional<HttpError> error;
+  try {
+    response.emplace(co_await transmit(state, request));
+  } catch (HttpError& failure) {
+    error.emplace(std::move(failure));
+  }
+
+  if (response) {
+    for (const auto& interceptor : chain) {
+      ResponseStep step = co_await interceptor->onResponse(std::move(*response));
+      if (step.action() == ResponseStep::Action::next) {
+        response = std::move(step.value());
+        continue;
+      }
+      if (step.action() == ResponseStep::Action::resolve) co_return std::move(step.response());
+      error.emplace(std::move(step.error()));
+      response.reset();
+      break;
+    }
+    if (response) co_return std::move(*response);
+  }
+
+  for (const auto& interceptor : chain) {
+    ErrorStep step = co_await interceptor->onError(std::move(*error));
+    switch (step.action()) {
+      case ErrorStep::Action::next:
+        error.emplace(std::move(step.value()));
+        break;
+      case ErrorStep::Action::resolve:
+        co_return std::move(step.response());
+      case ErrorStep::Action::reject:
+        throw std::move(step.error());
+    }
+  }
+  throw std::move(*error);
+}
+
+}  // namespace
+
+HttpClient::HttpClient(HttpClientOptions options) : state_(std::make_shared<State>()) {
+  state_->options = std::move(options);
+  // libsoup's own I/O timeout is off: the phase timers of each request decide, so that a timeout is reported
+  // with the phase it happened in. TLS verification stays libsoup's default (strict, system trust store), and
+  // no certificate handler is ever connected that could accept a bad certificate.
+  state_->session = soup_session_new_with_options("timeout", 0u, "max-conns-per-host", 6, nullptr);
+  if (!state_->options.userAgent.empty()) {
+    soup_session_set_user_agent(state_->session, state_->options.userAgent.c_str());
+  }
+}
+
+HttpClient::~HttpClient() {
+  state_->closed = true;
+  for (const auto& weak : state_->exchanges) {
+    if (auto exchange = weak.lock()) exchange->abort(HttpErrorKind::cancelled, "The HTTP client was closed");
+  }
+}
+
+const HttpClientOptions& HttpClient::options() const { return state_->options; }
+
+void HttpClient::addInterceptor(std::shared_ptr<HttpInterceptor> interceptor) {
+  state_->interceptors.push_back(std::move(interceptor));
+}
+
+HttpRequest HttpClient::buildRequest(std::string method, std::string path, HttpOptions options,
+                                     RequestBody body) const {
+  const HttpClientOptions& defaults = state_->options;
+  HttpRequest request;
+  request.method = std::move(method);
+  request.baseUrl = defaults.baseUrl;
+  request.path = std::move(path);
+  request.query = std::move(options.query);
+  request.headers = defaults.headers;
+  request.headers.merge(options.headers);
+  request.body = std::move(body);
+  request.extras = std::move(options.extras);
+  request.connectTimeout = options.connectTimeout ? options.connectTimeout : defaults.connectTimeout;
+  request.sendTimeout = options.sendTimeout ? options.sendTimeout : defaults.sendTimeout;
+  request.receiveTimeout = options.receiveTimeout ? options.receiveTimeout : defaults.receiveTimeout;
+  request.idleTimeout = options.idleTimeout;
+  request.validateStatus = options.validateStatus ? *options.validateStatus : defaults.validateStatus;
+  request.responseType = options.responseType.value_or(defaults.responseType);
+  request.followRedirects = options.followRedirects.value_or(defaults.followRedirects);
+  request.decompress = options.decompress.value_or(defaults.decompress);
+  request.cancelToken = std::move(options.cancelToken);
+  request.onReceiveProgress = std::move(options.onReceiveProgress);
+  return request;
+}
+
+Task<HttpResponse> HttpClient::fetch(HttpRequest request) { return runChain(state_, std::move(request)); }
+
+Task<HttpResponse> HttpClient::request(std::string method, std::string path, HttpOptions options,
+                                       RequestBody body) {
+  return fetch(buildRequest(std::move(method), std::move(path), std::move(options), std::move(body)));
+}
+
+Task<HttpResponse> HttpClient::get(std::string path, HttpOptions options) {
+  return request("GET", std::move(path), std::move(options));
+}
+
+Task<HttpResponse> HttpClient::post(std::string path, RequestBody body, HttpOptions options) {
+  return request("POST", std::move(path), std::move(options), std::move(body));
+}
+
+Task<HttpResponse> HttpClient::put(std::string path, RequestBody body, HttpOptions options) {
+  return request("PUT", std::move(path), std::move(options), std::move(body));
+}
+
+Task<HttpResponse> HttpClient::patch(std::string path, RequestBody body, HttpOptions options) {
+  return request("PATCH", std::move(path), std::move(options), std::move(body));
+}
+
+Task<HttpResponse> HttpClient::del(std::string path, RequestBody body, HttpOptions options) {
+  return request("DELETE", std::move(path), std::move(options), std::move(body));
+}
+
+}  // namespace velmora::engine::http

@@ -1,0 +1,79 @@
+#pragma once
+
+// The options of HTTP requests: HttpOptions is what a caller passes with one request, HttpClientOptions what
+// an HttpClient applies to all of its requests unless a request says otherwise.
+
+#include <any>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/async/cancel_token.h"
+#include "engine/http/headers.h"
+
+namespace velmora::engine::http {
+
+// Query parameters in the order they are sent; names and values are percent-encoded by the client.
+using QueryParameters = std::vector<std::pair<std::string, std::string>>;
+
+// Request-scoped values for interceptors (a retry marker, a trace span); carried by the request into its
+// response and error.
+using Extras = std::map<std::string, std::any>;
+
+// Which statuses count as success; any other status fails the request with a badResponse error.
+using StatusRule = std::function<bool(int status)>;
+
+// How the response body is handed over. json: decoded as JSON when it parses, else kept as text. stream: the
+// body is not read; the response carries an HttpBodyStream to read it chunk by chunk or line by line.
+enum class ResponseType { json, text, bytes, stream };
+
+// Called after every chunk of the body with the bytes received so far and the total when the server gave it.
+using ProgressCallback = std::function<void(std::uint64_t received, std::optional<std::uint64_t> total)>;
+
+using Timeout = std::optional<std::chrono::milliseconds>;
+
+struct HttpOptions {
+  Headers headers{};  // over the client's default headers
+  QueryParameters query{};
+  Extras extras{};
+  // Until the connection is ready to carry the request.
+  Timeout connectTimeout{};
+  // Until the request (head and body) is written.
+  Timeout sendTimeout{};
+  // From the written request until the response head arrives.
+  Timeout receiveTimeout{};
+  // The longest gap without body bytes; fails with receiveTimeout. Buffered responses default to the receive
+  // timeout; streams default to none, because their owners decide what silence means.
+  Timeout idleTimeout{};
+  std::optional<StatusRule> validateStatus{};
+  std::optional<ResponseType> responseType{};
+  std::optional<bool> followRedirects{};
+  // false: no Accept-Encoding is sent and the body arrives exactly as the server sent it.
+  std::optional<bool> decompress{};
+  // Cancelling it aborts the request (and its body stream) with a cancelled error.
+  std::optional<CancelToken> cancelToken{};
+  ProgressCallback onReceiveProgress{};
+};
+
+// 2xx.
+bool isSuccessStatus(int status);
+
+struct HttpClientOptions {
+  std::string baseUrl{};
+  Headers headers{};
+  std::string userAgent{};  // empty: libsoup's own
+  Timeout connectTimeout = std::chrono::seconds(15);
+  Timeout sendTimeout{};
+  Timeout receiveTimeout = std::chrono::seconds(60);
+  StatusRule validateStatus = isSuccessStatus;
+  ResponseType responseType = ResponseType::json;
+  bool followRedirects = true;
+  bool decompress = true;
+};
+
+}  // namespace velmora::engine::http

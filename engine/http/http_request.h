@@ -1,0 +1,53 @@
+#pragma once
+
+// HttpRequest: one request as interceptors see and change it, with the client's defaults and the caller's
+// options already merged. Request hooks may change any field; an error hook that sends a request again hands
+// a (possibly changed) copy to HttpClient::fetch.
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <variant>
+
+#include "engine/http/http_options.h"
+#include "engine/http/multipart_body.h"
+
+namespace velmora::engine::http {
+
+// No body, a JSON body, or a multipart/form-data body.
+using RequestBody = std::variant<std::monostate, nlohmann::json, MultipartBody>;
+
+struct HttpRequest {
+  std::string method = "GET";
+  std::string baseUrl;
+  // Appended to baseUrl; an absolute http or https URL replaces it.
+  std::string path;
+  QueryParameters query;
+  Headers headers;
+  RequestBody body;
+  Extras extras;
+  Timeout connectTimeout;
+  Timeout sendTimeout;
+  Timeout receiveTimeout;
+  Timeout idleTimeout;
+  StatusRule validateStatus = isSuccessStatus;
+  ResponseType responseType = ResponseType::json;
+  bool followRedirects = true;
+  bool decompress = true;
+  std::optional<CancelToken> cancelToken;
+  ProgressCallback onReceiveProgress;
+
+  // The full URL: base URL and path joined with one "/", then the percent-encoded query.
+  std::string url() const;
+
+  bool hasExtra(const std::string& key) const { return extras.contains(key); }
+  // The extra's value when it is present and of type T.
+  template <typename T>
+  std::optional<T> extra(const std::string& key) const {
+    auto it = extras.find(key);
+    if (it == extras.end()) return std::nullopt;
+    if (const T* value = std::any_cast<T>(&it->second)) return *value;
+    return std::nullopt;
+  }
+};
+
+}  // namespace velmora::engine::http

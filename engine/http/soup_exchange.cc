@@ -1,0 +1,392 @@
+#include "engine/http/soup_exchange.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace velmora::engine::http::detail {
+namespace {
+
+constexpr gsize kReadSize = 16 * 1024;
+
+HttpErrorKind timeoutKindOf(ExchangePhase phase) {
+  switch (phase) {
+    case ExchangePhase::connecting:
+      return HttpErrorKind::connectionTimeout;
+    case ExchangePhase::sending:
+      return HttpErrorKind::sendTimeout;
+    default:
+      return HttpErrorKind::receiveTimeout;
+  }
+}
+
+bool hasControlCharacter(const std::string& text) {
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7f) return true;
+  }
+  return false;
+}
+
+GBytes* toBytes(const std::string& text) { return g_bytes_new(text.data(), text.size()); }
+
+void setBody(SoupMessage* message, const HttpRequest& request) {
+  SoupMessageHeaders* headers = soup_message_get_request_headers(message);
+  if (const auto* json = std::get_if<nlohmann::json>(&request.body)) {
+    const std::string text = json->dump();
+    const std::string type = request.headers.get("Content-Type").value_or("application/json");
+    GBytes* bytes = toBytes(text);
+    soup_message_set_request_body_from_bytes(message, type.c_str(), bytes);
+    g_bytes_unref(bytes);
+  } else if (const auto* form = std::get_if<MultipartBody>(&request.body)) {
+    SoupMultipart* multipart = soup_multipart_new(SOUP_FORM_MIME_TYPE_MULTIPART);
+    for (const auto& [name, value] : form->fields) {
+      if (hasControlCharacter(name)) {
+        soup_multipart_free(multipart);
+        throw std::invalid_argument("a multipart field name holds a control character");
+      }
+      soup_multipart_append_form_string(multipart, name.c_str(), value.c_str());
+    }
+    for (const auto& file : form->files) {
+      if (hasControlCharacter(file.name) || hasControlCharacter(file.filename) ||
+          hasControlCharacter(file.contentType)) {
+        soup_multipart_free(multipart);
+        throw std::invalid_argument("a multipart file name or type holds a control character");
+      }
+      GBytes* bytes = toBytes(file.bytes);
+      const std::string type = file.contentType.empty() ? "application/octet-stream" : file.contentType;
+      soup_multipart_append_form_file(multipart, file.name.c_str(), file.filename.c_str(), type.c_str(),
+                                      bytes);
+      g_bytes_unref(bytes);
+    }
+    GBytes* body = nullptr;
+    soup_multipart_to_message(multipart, headers, &body);
+    soup_multipart_free(multipart);
+    const char* type = soup_message_headers_get_one(headers, "Content-Type");
+    const std::string contentType = type ? type : "";
+    soup_message_set_request_body_from_bytes(message, contentType.c_str(), body);
+    g_bytes_unref(body);
+  }
+}
+
+}  // namespace
+
+HttpErrorKind classifyError(GQuark domain, int code, ExchangePhase phase) {
+  if (domain == G_IO_ERROR) {
+    switch (code) {
+      case G_IO_ERROR_CANCELLED:
+        return HttpErrorKind::cancelled;
+      case G_IO_ERROR_TIMED_OUT:
+        return timeoutKindOf(phase);
+      case G_IO_ERROR_CONNECTION_REFUSED:
+      case G_IO_ERROR_HOST_NOT_FOUND:
+      case G_IO_ERROR_HOST_UNREACHABLE:
+      case G_IO_ERROR_NETWORK_UNREACHABLE:
+      case G_IO_ERROR_CONNECTION_CLOSED:
+      case G_IO_ERROR_NOT_CONNECTED:
+      case G_IO_ERROR_PARTIAL_INPUT:
+      case G_IO_ERROR_PROXY_FAILED:
+      case G_IO_ERROR_PROXY_AUTH_FAILED:
+      case G_IO_ERROR_PROXY_NEED_AUTH:
+      case G_IO_ERROR_PROXY_NOT_ALLOWED:
+        return HttpErrorKind::connectionError;
+      default:
+        // GIO reports some socket failures only as G_IO_ERROR_FAILED; before the connection exists they can
+        // only be connection failures.
+        return phase == ExchangePhase::connecting ? HttpErrorKind::connectionError : HttpErrorKind::unknown;
+    }
+  }
+  if (domain == G_RESOLVER_ERROR || domain == G_TLS_ERROR) return HttpErrorKind::connectionError;
+  if (domain == SOUP_SESSION_ERROR && code == SOUP_SESSION_ERROR_PARSING) {
+    // The peer closed or garbled the connection before a complete head: nothing usable was answered.
+    return HttpErrorKind::connectionError;
+  }
+  return HttpErrorKind::unknown;
+}
+
+SoupExchange::SoupExchange(SoupSession* session, HttpRequest request)
+    : session_(SOUP_SESSION(g_object_ref(session))),
+      cancellable_(g_cancellable_new()),
+      request_(std::move(request)) {
+  const std::string url = request_.url();
+  GError* error = nullptr;
+  GUri* uri = g_uri_parse(url.c_str(), static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS), &error);
+  if (!uri) {
+    g_error_free(error);
+    throw HttpError(HttpErrorKind::unknown, "The request URL is not valid", request_);
+  }
+  const char* scheme = g_uri_get_scheme(uri);
+  if (g_strcmp0(scheme, "http") != 0 && g_strcmp0(scheme, "https") != 0) {
+    g_uri_unref(uri);
+    throw HttpError(HttpErrorKind::unknown, "The request URL is not http or https", request_);
+  }
+  message_ = soup_message_new_from_uri(request_.method.c_str(), uri);
+  g_uri_unref(uri);
+
+  SoupMessageHeaders* headers = soup_message_get_request_headers(message_);
+  for (const auto& [name, value] : request_.headers.fields()) {
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
+  }
+  setBody(message_, request_);
+  if (!request_.followRedirects) soup_message_add_flags(message_, SOUP_MESSAGE_NO_REDIRECT);
+  if (!request_.decompress) soup_message_disable_feature(message_, SOUP_TYPE_CONTENT_DECODER);
+
+  g_signal_connect_swapped(message_, "starting",
+                           G_CALLBACK(+[](SoupExchange* self) { self->enterPhase(ExchangePhase::sending); }),
+                           this);
+  g_signal_connect_swapped(
+      message_, "wrote-body",
+      G_CALLBACK(+[](SoupExchange* self) { self->enterPhase(ExchangePhase::receiving); }), this);
+  g_signal_connect_swapped(
+      message_, "restarted",
+      G_CALLBACK(+[](SoupExchange* self) { self->enterPhase(ExchangePhase::connecting); }), this);
+}
+
+SoupExchange::~SoupExchange() {
+  stopTimer();
+  if (phase_ != ExchangePhase::done) g_cancellable_cancel(cancellable_);
+  g_signal_handlers_disconnect_by_data(message_, this);
+  if (body_) {
+    // Closed asynchronously: a synchronous close of an unfinished soup body would read it to its end first.
+    if (!g_input_stream_is_closed(body_))
+      g_input_stream_close_async(body_, G_PRIORITY_DEFAULT, nullptr, nullptr, nullptr);
+    g_object_unref(body_);
+  }
+  g_object_unref(message_);
+  g_object_unref(cancellable_);
+  g_object_unref(session_);
+}
+
+bool SoupExchange::failEarly() {
+  if (abortKind_) {
+    error_ = std::make_exception_ptr(HttpError(*abortKind_, abortMessage_, request_));
+    return true;
+  }
+  if (request_.cancelToken && request_.cancelToken->isCancelled()) {
+    abort(HttpErrorKind::cancelled, "The request was cancelled");
+    error_ = std::make_exception_ptr(HttpError(HttpErrorKind::cancelled, abortMessage_, request_));
+    return true;
+  }
+  return false;
+}
+
+bool SoupExchange::SendAwaiter::await_ready() {
+  if (exchange->failEarly()) return true;
+  if (chainToken.isCancelled()) {
+    exchange->abort(HttpErrorKind::cancelled, "The request was cancelled");
+    return exchange->failEarly();
+  }
+  return false;
+}
+
+SoupExchange::SendAwaiter::~SendAwaiter() {
+  if (exchange) exchange->detach();
+}
+
+bool SoupExchange::ReadAwaiter::await_ready() {
+  if (exchange->phase_ == ExchangePhase::done) {
+    exchange->chunk_.reset();
+    return true;
+  }
+  if (exchange->failEarly()) return true;
+  if (chainToken.isCancelled()) {
+    exchange->abort(HttpErrorKind::cancelled, "The request was cancelled");
+    return exchange->failEarly();
+  }
+  return false;
+}
+
+std::optional<std::string> SoupExchange::ReadAwaiter::await_resume() {
+  exchange->takeResult();
+  return std::exchange(exchange->chunk_, std::nullopt);
+}
+
+SoupExchange::ReadAwaiter::~ReadAwaiter() {
+  if (exchange) exchange->detach();
+}
+
+void SoupExchange::watch(const CancelToken& chainToken) {
+  std::weak_ptr<SoupExchange> weak = weak_from_this();
+  auto onCancel = [weak] {
+    if (auto self = weak.lock()) self->abort(HttpErrorKind::cancelled, "The request was cancelled");
+  };
+  if (request_.cancelToken && !watchingRequestToken_) {
+    watchingRequestToken_ = true;
+    requestTokenWatch_ = request_.cancelToken->onCancel(onCancel);
+  }
+  chainTokenWatch_ = chainToken.onCancel(onCancel);
+}
+
+void SoupExchange::startSend(ResumePoint resume, const CancelToken& chainToken) {
+  resume_ = std::move(resume);
+  pending_ = true;
+  error_ = nullptr;
+  watch(chainToken);
+  enterPhase(ExchangePhase::connecting);
+  soup_session_send_async(session_, message_, G_PRIORITY_DEFAULT, cancellable_, &SoupExchange::onSent,
+                          new std::shared_ptr<SoupExchange>(shared_from_this()));
+}
+
+void SoupExchange::startRead(ResumePoint resume, const CancelToken& chainToken, Timeout idle) {
+  resume_ = std::move(resume);
+  pending_ = true;
+  error_ = nullptr;
+  chunk_.reset();
+  watch(chainToken);
+  startTimer(idle, HttpErrorKind::receiveTimeout,
+             "The response body received nothing within the idle timeout");
+  g_input_stream_read_bytes_async(body_, kReadSize, G_PRIORITY_DEFAULT, cancellable_, &SoupExchange::onRead,
+                                  new std::shared_ptr<SoupExchange>(shared_from_this()));
+}
+
+void SoupExchange::onSent(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<std::shared_ptr<SoupExchange>> holder(static_cast<std::shared_ptr<SoupExchange>*>(data));
+  std::shared_ptr<SoupExchange> self = *holder;
+  GError* error = nullptr;
+  GInputStream* body = soup_session_send_finish(SOUP_SESSION(source), result, &error);
+  self->stopTimer();
+  if (body) {
+    self->body_ = body;
+    self->phase_ = ExchangePhase::body;
+  } else {
+    self->error_ = std::make_exception_ptr(self->makeError(error));
+    g_error_free(error);
+    self->phase_ = ExchangePhase::done;
+  }
+  self->complete();
+}
+
+void SoupExchange::onRead(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<std::shared_ptr<SoupExchange>> holder(static_cast<std::shared_ptr<SoupExchange>*>(data));
+  std::shared_ptr<SoupExchange> self = *holder;
+  GError* error = nullptr;
+  GBytes* bytes = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error);
+  self->stopTimer();
+  if (!bytes) {
+    self->error_ = std::make_exception_ptr(self->makeError(error));
+    g_error_free(error);
+    self->phase_ = ExchangePhase::done;
+  } else {
+    gsize size = 0;
+    const auto* chunk = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    if (size == 0) {
+      self->phase_ = ExchangePhase::done;
+      g_input_stream_close(self->body_, nullptr, nullptr);  // at its end: nothing is left to read
+    } else {
+      self->chunk_.emplace(chunk, size);
+    }
+    g_bytes_unref(bytes);
+  }
+  self->complete();
+}
+
+void SoupExchange::complete() {
+  pending_ = false;
+  chainTokenWatch_.reset();
+  if (phase_ == ExchangePhase::done) requestTokenWatch_.reset();
+  ResumePoint resume = std::move(resume_);
+  if (!resume) return;  // the awaiter is gone; nobody waits for this result
+  // A completion caused by our own cancel (a timer, a token's callback) must not run the coroutine inside
+  // that call: the coroutine may destroy what is calling it.
+  if (abortKind_) {
+    resume.resumeLater();
+  } else {
+    resume.resume();
+  }
+}
+
+void SoupExchange::detach() {
+  if (!pending_) return;
+  // The awaiting coroutine is being destroyed: nobody will take the result, so the work stops.
+  resume_ = ResumePoint();
+  abort(HttpErrorKind::cancelled, "The request was cancelled");
+}
+
+void SoupExchange::takeResult() {
+  if (auto error = std::exchange(error_, nullptr)) std::rethrow_exception(error);
+}
+
+void SoupExchange::abort(HttpErrorKind kind, std::string message) {
+  if (abortKind_) return;
+  abortKind_ = kind;
+  abortMessage_ = std::move(message);
+  stopTimer();
+  g_cancellable_cancel(cancellable_);
+}
+
+void SoupExchange::startTimer(Timeout timeout, HttpErrorKind kind, std::string message) {
+  stopTimer();
+  if (!timeout) return;
+  timerKind_ = kind;
+  timerMessage_ = std::move(message);
+  timer_ = g_timeout_add_full(
+      G_PRIORITY_DEFAULT, static_cast<guint>(timeout->count()),
+      [](gpointer data) -> gboolean {
+        auto* self = static_cast<SoupExchange*>(data);
+        self->timer_ = 0;
+        auto keep = self->shared_from_this();
+        self->abort(self->timerKind_, self->timerMessage_);
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
+}
+
+void SoupExchange::stopTimer() {
+  if (timer_ != 0) g_source_remove(std::exchange(timer_, 0));
+}
+
+void SoupExchange::enterPhase(ExchangePhase phase) {
+  phase_ = phase;
+  switch (phase) {
+    case ExchangePhase::connecting:
+      startTimer(request_.connectTimeout, HttpErrorKind::connectionTimeout, "The connection timed out");
+      break;
+    case ExchangePhase::sending:
+      startTimer(request_.sendTimeout, HttpErrorKind::sendTimeout, "Sending the request timed out");
+      break;
+    case ExchangePhase::receiving:
+      startTimer(request_.receiveTimeout, HttpErrorKind::receiveTimeout,
+                 "The response did not arrive in time");
+      break;
+    default:
+      break;
+  }
+}
+
+HttpError SoupExchange::makeError(const GError* error) const {
+  if (abortKind_) return HttpError(*abortKind_, abortMessage_, request_);
+  const HttpErrorKind kind = classifyError(error->domain, error->code, phase_);
+  return HttpError(kind, error->message ? error->message : "HTTP request failed", request_);
+}
+
+HttpResponse SoupExchange::responseHead() const {
+  HttpResponse response;
+  response.statusCode = static_cast<int>(soup_message_get_status(message_));
+  if (const char* reason = soup_message_get_reason_phrase(message_)) response.reasonPhrase = reason;
+  SoupMessageHeadersIter iter;
+  soup_message_headers_iter_init(&iter, soup_message_get_response_headers(message_));
+  const char* name = nullptr;
+  const char* value = nullptr;
+  while (soup_message_headers_iter_next(&iter, &name, &value)) {
+    try {
+      response.headers.add(name, value);
+    } catch (const std::invalid_argument&) {
+      // libsoup has parsed the head already; a field that still fails our checks is left out.
+    }
+  }
+  if (GUri* uri = soup_message_get_uri(message_)) {
+    char* text = g_uri_to_string(uri);
+    response.url = text;
+    g_free(text);
+  }
+  response.request = request_;
+  return response;
+}
+
+std::optional<std::uint64_t> SoupExchange::bodyLength() const {
+  SoupMessageHeaders* headers = soup_message_get_response_headers(message_);
+  if (soup_message_headers_get_encoding(headers) != SOUP_ENCODING_CONTENT_LENGTH) return std::nullopt;
+  // A decoded body has another length than the one the server announced.
+  if (request_.decompress && soup_message_headers_get_one(headers, "Content-Encoding")) return std::nullopt;
+  return static_cast<std::uint64_t>(soup_message_headers_get_content_length(headers));
+}
+
+}  // namespace velmora::engine::http::detail

@@ -1,0 +1,128 @@
+#pragma once
+
+// SoupExchange (internal to engine/http): one SoupMessage on its way, from sending the request to the last
+// byte of the body. HttpClient and HttpBodyStream share it.
+//
+// It is the heap state between libsoup's callbacks and the awaiting coroutine: every libsoup callback holds a
+// reference to it, and the awaiters only borrow it, so a coroutine chain may be torn down at any suspension
+// while libsoup still owes a callback. It tracks the phase of the exchange (connecting, sending, receiving
+// the head, reading the body) so that a timeout or a GIO error is reported with the right kind, runs the
+// phase timers, and cancels the message when a cancel token fires, an awaiter is destroyed mid-operation, or
+// the exchange itself goes before the body was read to the end.
+
+#include <libsoup/soup.h>
+
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/async/cancel_token.h"
+#include "engine/async/task.h"
+#include "engine/http/http_error.h"
+#include "engine/http/http_request.h"
+#include "engine/http/http_response.h"
+
+namespace velmora::engine::http::detail {
+
+enum class ExchangePhase { connecting, sending, receiving, body, done };
+
+// How a GIO or libsoup error met in `phase` is reported.
+HttpErrorKind classifyError(GQuark domain, int code, ExchangePhase phase);
+
+class SoupExchange : public std::enable_shared_from_this<SoupExchange> {
+ public:
+  // Builds the message; throws HttpError (unknown) for a URL that is not http or https or does not parse,
+  // and std::invalid_argument for a multipart body with control characters in its names.
+  SoupExchange(SoupSession* session, HttpRequest request);
+  ~SoupExchange();
+  SoupExchange(const SoupExchange&) = delete;
+  SoupExchange& operator=(const SoupExchange&) = delete;
+
+  // Sends the request and completes when the response head has arrived; throws HttpError.
+  struct SendAwaiter {
+    std::shared_ptr<SoupExchange> exchange;
+    CancelToken chainToken;
+    bool await_ready();
+    template <typename P>
+    void await_suspend(std::coroutine_handle<P> handle) {
+      exchange->startSend(ResumePoint(handle), chainToken);
+    }
+    void await_resume() { exchange->takeResult(); }
+    ~SendAwaiter();
+  };
+  SendAwaiter send(CancelToken chainToken) { return SendAwaiter{shared_from_this(), std::move(chainToken)}; }
+
+  // Reads the next chunk of the body; nullopt at its end. Fails with receiveTimeout when no byte arrives
+  // within `idle`; throws HttpError.
+  struct ReadAwaiter {
+    std::shared_ptr<SoupExchange> exchange;
+    CancelToken chainToken;
+    Timeout idle;
+    bool await_ready();
+    template <typename P>
+    void await_suspend(std::coroutine_handle<P> handle) {
+      exchange->startRead(ResumePoint(handle), chainToken, idle);
+    }
+    std::optional<std::string> await_resume();
+    ~ReadAwaiter();
+  };
+  ReadAwaiter read(CancelToken chainToken, Timeout idle) {
+    return ReadAwaiter{shared_from_this(), std::move(chainToken), idle};
+  }
+
+  // The response head; valid once send() has completed.
+  HttpResponse responseHead() const;
+  // The body's length when the server gave one for the bytes we will read.
+  std::optional<std::uint64_t> bodyLength() const;
+
+  // Stops the exchange: a pending operation fails with `kind`, later ones at once.
+  void abort(HttpErrorKind kind, std::string message);
+
+  const HttpRequest& request() const { return request_; }
+  bool finished() const { return phase_ == ExchangePhase::done; }
+
+ private:
+  void startSend(ResumePoint resume, const CancelToken& chainToken);
+  void startRead(ResumePoint resume, const CancelToken& chainToken, Timeout idle);
+  bool failEarly();
+  void watch(const CancelToken& chainToken);
+  void detach();
+  void takeResult();
+  void complete();
+  void startTimer(Timeout timeout, HttpErrorKind kind, std::string message);
+  void stopTimer();
+  void enterPhase(ExchangePhase phase);
+  HttpError makeError(const GError* error) const;
+
+  static void onSent(GObject* source, GAsyncResult* result, gpointer data);
+  static void onRead(GObject* source, GAsyncResult* result, gpointer data);
+
+  SoupSession* session_;
+  SoupMessage* message_ = nullptr;
+  GCancellable* cancellable_;
+  GInputStream* body_ = nullptr;
+  HttpRequest request_;
+  ExchangePhase phase_ = ExchangePhase::connecting;
+
+  // Why the exchange was cancelled by us (a timeout, a token, the client closing), so that libsoup's
+  // G_IO_ERROR_CANCELLED is reported as what really happened.
+  std::optional<HttpErrorKind> abortKind_;
+  std::string abortMessage_;
+
+  guint timer_ = 0;
+  HttpErrorKind timerKind_ = HttpErrorKind::receiveTimeout;
+  std::string timerMessage_;
+
+  bool pending_ = false;
+  ResumePoint resume_;
+  std::exception_ptr error_;
+  std::optional<std::string> chunk_;
+  bool watchingRequestToken_ = false;
+  CancelToken::Registration requestTokenWatch_;
+  CancelToken::Registration chainTokenWatch_;
+};
+
+}  // namespace velmora::engine::http::detail

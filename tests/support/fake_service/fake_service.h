@@ -1,0 +1,157 @@
+#pragma once
+
+// FakeService: the service on loopback for tests. A libsoup SoupServer listens on 127.0.0.1 at a free port
+// and runs on the test's main loop (the default main context), so requests are served while the test runs
+// the loop (runUntilDone, runMainLoopUntil).
+//
+//   FakeService service;
+//   service.onGet("/api/v1/items/:id", [](const RecordedRequest& request, FakeReply& reply) {
+//     reply.json({{"id", request.params.at("id")}});
+//   });
+//   HttpClient client({.baseUrl = service.baseUrl() + "/api/v1"});
+//   auto response = runUntilDone(client.get("/items/42"));
+//   EXPECT_EQ(service.requests().at(0).headers.get("Accept"), ...);
+//
+// A handler fills a FakeReply: a status, headers and a body (JSON or bytes), a delay (a main-loop timer; the
+// server stays responsive), a drop (the connection is closed without an answer), a redirect, or an open
+// stream (FakeStream) on which the test pushes chunks or server-sent events and which it ends when it likes.
+// Every request is recorded before its handler runs: method, path, the query in order (decoded) and as sent,
+// headers, body bytes and, for multipart bodies, the decoded parts. libsoup's server hands the path over
+// decoded, so an encoded "/" inside a segment cannot be told from a separator here; tests of path encoding
+// look at the URL the request carried (HttpRequest::url()). A request no
+// handler matches is answered 404 and recorded too. refusedBaseUrl() names a port where nothing listens.
+
+#include <libsoup/soup.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/http/headers.h"
+#include "engine/http/http_options.h"
+
+namespace velmora::testing {
+
+struct RecordedPart {
+  std::string name;
+  std::optional<std::string> filename;  // set for file parts
+  std::string contentType;
+  std::string bytes;
+};
+
+struct RecordedRequest {
+  std::string method;
+  std::string path;
+  std::string rawQuery;
+  engine::http::QueryParameters query;
+  engine::http::Headers headers;
+  std::string body;
+  std::vector<RecordedPart> parts;
+  std::map<std::string, std::string> params;  // ":name" segments of the matched pattern, decoded
+
+  // The body parsed as JSON (discarded when it is not JSON).
+  nlohmann::json json() const;
+};
+
+// An open response body the test writes to; closed when the client goes or the test ends it.
+class FakeStream {
+ public:
+  explicit FakeStream(SoupServerMessage* message);
+  ~FakeStream();
+  FakeStream(const FakeStream&) = delete;
+  FakeStream& operator=(const FakeStream&) = delete;
+
+  // Sends one chunk as it is.
+  void push(std::string_view chunk);
+  // Sends "event: <name>\n", "id: <id>\n" when given, "data: <json>\n" and the empty line.
+  void pushEvent(std::string_view name, const nlohmann::json& data, std::optional<std::string> id = {});
+  // Ends the body; the client reads its end.
+  void end();
+  // False once the body was ended or the client closed the connection.
+  bool open() const { return open_; }
+
+ private:
+  SoupServerMessage* message_;
+  bool open_ = true;
+};
+
+class FakeReply {
+ public:
+  FakeReply& status(int code);
+  FakeReply& header(std::string name, std::string value);
+  FakeReply& json(const nlohmann::json& body, int status = 200);
+  FakeReply& body(std::string bytes, std::string contentType = "text/plain");
+  FakeReply& redirect(int status, std::string location);
+  // Answers after `wait` instead of at once.
+  FakeReply& delay(std::chrono::milliseconds wait);
+  // Closes the connection without answering.
+  FakeReply& drop();
+  // Sends the head (status and headers, chunked body) and keeps the body open for the test.
+  std::shared_ptr<FakeStream> stream(std::string contentType = "text/event-stream");
+
+ private:
+  friend class FakeService;
+  int status_ = 200;
+  std::vector<std::pair<std::string, std::string>> headers_;
+  std::string body_;
+  std::string contentType_;
+  std::optional<std::string> redirectTo_;
+  std::optional<std::chrono::milliseconds> delay_;
+  bool drop_ = false;
+  std::shared_ptr<FakeStream> stream_;
+  std::string streamType_;
+  bool wantsStream_ = false;
+  SoupServerMessage* message_ = nullptr;
+};
+
+class FakeService {
+ public:
+  using Handler = std::function<void(const RecordedRequest& request, FakeReply& reply)>;
+
+  FakeService();
+  ~FakeService();
+  FakeService(const FakeService&) = delete;
+  FakeService& operator=(const FakeService&) = delete;
+
+  // "http://127.0.0.1:<port>"
+  std::string baseUrl() const;
+  // "http://127.0.0.1:<port>" of a port that was free a moment ago and has nothing listening.
+  static std::string refusedBaseUrl();
+
+  // The last handler registered for a method and matching path wins. `pattern` segments of the form ":name"
+  // match any one segment.
+  void on(std::string method, std::string pattern, Handler handler);
+  void onGet(std::string pattern, Handler handler) { on("GET", std::move(pattern), std::move(handler)); }
+  void onPost(std::string pattern, Handler handler) { on("POST", std::move(pattern), std::move(handler)); }
+  void onPut(std::string pattern, Handler handler) { on("PUT", std::move(pattern), std::move(handler)); }
+  void onPatch(std::string pattern, Handler handler) { on("PATCH", std::move(pattern), std::move(handler)); }
+  void onDelete(std::string pattern, Handler handler) {
+    on("DELETE", std::move(pattern), std::move(handler));
+  }
+
+  const std::vector<RecordedRequest>& requests() const { return requests_; }
+  void clearRequests() { requests_.clear(); }
+
+  struct Route;
+  struct Pending;
+
+ private:
+  static void serve(SoupServer* server, SoupServerMessage* message, const char* path, GHashTable* query,
+                    gpointer self);
+  void handle(SoupServerMessage* message);
+  void answerLater(SoupServerMessage* message, FakeReply reply);
+
+  SoupServer* server_;
+  std::string baseUrl_;
+  std::vector<Route> routes_;
+  std::vector<RecordedRequest> requests_;
+  std::vector<std::shared_ptr<Pending>> pending_;
+};
+
+}  // namespace velmora::testing
