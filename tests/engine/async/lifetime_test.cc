@@ -99,6 +99,68 @@ TEST_F(OwnerGone, NoWaitResumesIntoADestroyedOwner) {
   EXPECT_TRUE(failures.empty()) << failures.front();
 }
 
+// An awaitable of another subsystem that ignores cancellation and keeps its ResumePoint where that
+// subsystem can reach it: resuming it after the owner went must do nothing, before and after the tear-down,
+// and the frame must be freed without waiting for it.
+struct HeldElsewhere {
+  ResumePoint* slot;
+  bool await_ready() const noexcept { return false; }
+  template <detail::EnginePromise P>
+  void await_suspend(std::coroutine_handle<P> handle) {
+    *slot = ResumePoint(handle);
+  }
+  void await_resume() const noexcept {}
+};
+
+TEST_F(OwnerGone, AResumePointHeldElsewhereIsInertOnceTheOwnerIsGone) {
+  struct Case {
+    const char* name;
+    bool resumeBeforeTeardown;
+  };
+  for (const Case& c : {Case{"resumed before the tear-down ran", true}, Case{"resumed after it", false}}) {
+    ResumePoint slot;
+    int framesFreed = 0;
+    auto owner = std::make_unique<Owner>();
+    Wait wait = [&slot]() -> Task<void> { co_await HeldElsewhere{&slot}; };
+    spawn(ownerWork(owner.get(), wait, FrameProbe(framesFreed), nullptr), owner->alive, c.name);
+    ASSERT_TRUE(slot) << c.name;
+    owner.reset();
+    if (c.resumeBeforeTeardown) slot.resume();
+    clock.advance(0s);
+    EXPECT_EQ(framesFreed, 1) << c.name << ": the frame waited for an awaitable that never comes back";
+    if (!c.resumeBeforeTeardown) slot.resume();  // the frame is freed: this must not touch it
+    clock.advance(0s);
+  }
+}
+
+// withTimeout() gave up on an inner task that ignores its cancellation, and the awaiting chain has finished
+// since. The inner task still belongs to the owner: when the owner goes, it must not resume into it.
+TEST_F(OwnerGone, AnAbandonedInnerTaskStillFollowsTheOwner) {
+  ResumePoint slot;
+  int framesFreed = 0;
+  auto owner = std::make_unique<Owner>();
+  auto inner = [](Owner* self, ResumePoint* held, FrameProbe) -> Task<void> {
+    co_await HeldElsewhere{held};
+    self->resumed.push_back("inner");  // a use-after-free if the owner is gone
+  };
+  auto outer = [](Task<void> task, bool& timedOut) -> Task<void> {
+    try {
+      co_await withTimeout(std::move(task), 1s);
+    } catch (const TimeoutError&) {
+      timedOut = true;
+    }
+  };
+  bool timedOut = false;
+  spawn(outer(inner(owner.get(), &slot, FrameProbe(framesFreed)), timedOut), owner->alive, "outer");
+  clock.advance(1s);
+  ASSERT_TRUE(timedOut);
+  EXPECT_EQ(framesFreed, 0) << "the inner task must be left to finish, not destroyed";
+  owner.reset();
+  slot.resume();
+  clock.advance(0s);
+  EXPECT_EQ(framesFreed, 1);
+}
+
 // A listener of a broadcast starts work with the owner's token; the owner goes while that work waits, and
 // a later emission no longer reaches the listener.
 TEST_F(OwnerGone, WorkStartedInsideABroadcastListener) {
