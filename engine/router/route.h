@@ -46,23 +46,23 @@ struct Route;
 struct GoRoute {
   // "/job/:id" at the top level or beneath a ShellRoute; relative ("detail/:id", ":capability") beneath
   // another GoRoute. A ":name" segment matches any one segment and makes it the path parameter "name".
-  std::string path;
+  std::string path{};
   // Optional; a named route's location can be built with Router::namedLocation.
-  std::string name;
+  std::string name{};
   // What the route shows; may be empty only when the route has a redirect.
-  std::shared_ptr<const ScreenFactory> screen;
+  std::shared_ptr<const ScreenFactory> screen{};
   // Run after the global redirect, from the outermost matched route to the innermost.
-  RouteRedirect redirect;
+  RouteRedirect redirect{};
   PageTransition transition = PageTransition::kDefault;
   // Zero means the view's default duration.
   std::chrono::milliseconds transitionDuration{0};
-  std::vector<Route> routes;
+  std::vector<Route> routes{};
 };
 
 struct ShellRoute {
-  std::shared_ptr<const FrameFactory> frame;
+  std::shared_ptr<const FrameFactory> frame{};
   // Routes shown inside the frame; their paths are absolute, as at the top level.
-  std::vector<Route> routes;
+  std::vector<Route> routes{};
 };
 
 // One entry of a route list: a GoRoute or a ShellRoute.

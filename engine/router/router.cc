@@ -127,7 +127,9 @@ std::vector<StackEntry> Router::entriesFor(const RouteMatch& match, const RouteL
   for (const RouteMatchLevel& level : match.levels) {
     if (!level.route->screen) continue;
     StackEntry entry;
-    entry.state.uri = uri;
+    // A parent page of the chain stands at its own location, so that popping back to it (or refreshing it)
+    // lands there and not on the child's location.
+    entry.state.uri = &level == &match.levels.back() ? uri : RouteLocation::parse(level.matchedLocation);
     entry.state.matchedLocation = level.matchedLocation;
     entry.state.fullPath = level.fullPath;
     entry.state.name = level.route->name;

@@ -17,7 +17,7 @@ namespace velmora::engine {
 using PathParameters = std::map<std::string, std::string, std::less<>>;
 
 struct RouterState {
-  // The whole location, canonical.
+  // The whole location, canonical (for a parent page of a go() chain: its own part of it, without query).
   RouteLocation uri;
   // The part of the path that this route matched ("/build/calling" for ":capability" beneath "/build").
   std::string matchedLocation;

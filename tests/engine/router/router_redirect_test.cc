@@ -1,0 +1,162 @@
+// The global and route-level redirects, their re-run on a refresh signal, the hop limit and loop detection.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/router/router.h"
+#include "tests/engine/router/app_like_routes.h"
+
+namespace velmora::engine {
+namespace {
+
+using router_test::AppLikeRoutes;
+
+struct RedirectCase {
+  const char* name;
+  std::optional<bool> present;
+  std::optional<std::string> pending;
+  std::string location;
+  std::string lands;
+};
+
+TEST(RouterRedirects, GlobalAndRouteLevelRedirectsDecideWhereANavigationLands) {
+  const std::vector<RedirectCase> cases = {
+      {"public page while the session is unknown", std::nullopt, std::nullopt, "/splash", "/splash"},
+      {"signed out leaves a private page for the sign-in", false, std::nullopt, "/dashboard", "/login"},
+      {"an unknown session does not redirect", std::nullopt, std::nullopt, "/dashboard", "/dashboard"},
+      {"signed out on a public page stays", false, std::nullopt, "/legal/consent", "/legal/consent"},
+      {"held for consent", true, "/legal/consent", "/profile?tab=1", "/legal/consent"},
+      {"held for the first run, onboarding stays open", true, "/onboarding/outcomes", "/onboarding/outcomes",
+       "/onboarding/outcomes"},
+      {"held for the first run, a tab goes there", true, "/onboarding/outcomes", "/build",
+       "/onboarding/outcomes"},
+      {"route-level redirect inside a shell, outermost first", true, std::nullopt, "/build/live_call_notes",
+       "/build/calling?notes=1"},
+      {"redirect-only route", true, std::nullopt, "/permissions", "/onboarding/outcomes"},
+      {"global then route-level", false, std::nullopt, "/permissions", "/login"},
+      {"missing extra sends to a page that needs none", std::nullopt, std::nullopt, "/verify", "/splash"},
+      {"a redirect to the location itself counts as none", true, std::nullopt, "/self", "/self"},
+  };
+  for (const RedirectCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppLikeRoutes app;
+    app.present = c.present;
+    app.pending = c.pending;
+    Router router(app.config());
+    router.go(c.location);
+    EXPECT_FALSE(router.state().error.has_value()) << router.state().error.value_or("");
+    EXPECT_EQ(router.location(), c.lands);
+  }
+}
+
+TEST(RouterRedirects, ExtrasTravelThroughRedirects) {
+  AppLikeRoutes app;
+  Router router(app.config());
+  router.go("/verify", std::string("ada@example.com"));
+  EXPECT_EQ(router.location(), "/verify");
+  ASSERT_NE(router.state().extraAs<std::string>(), nullptr);
+  EXPECT_EQ(*router.state().extraAs<std::string>(), "ada@example.com");
+  EXPECT_EQ(router.state().extraAs<int>(), nullptr);
+}
+
+// Either source re-runs the redirects of the current location.
+TEST(RouterRedirects, RefreshSourcesReRunTheRedirects) {
+  AppLikeRoutes app;
+  Router router(app.config("/dashboard"));
+  EXPECT_EQ(router.location(), "/dashboard");
+  std::vector<std::string> heard;
+  Subscription listening = router.locationChanges().listen([&](const std::string& l) { heard.push_back(l); });
+
+  app.present = false;
+  EXPECT_EQ(router.location(), "/dashboard") << "no signal yet";
+  app.sessionChanged.emit();
+  EXPECT_EQ(router.location(), "/login");
+
+  app.present = true;
+  app.sessionChanged.emit();
+  EXPECT_EQ(router.location(), "/login") << "a public page stays after sign-in; the app navigates on";
+  router.go("/dashboard");
+  app.pending = "/legal/consent";
+  app.gateChanged.emit();
+  EXPECT_EQ(router.location(), "/legal/consent");
+  app.pending.reset();
+  app.gateChanged.emit();
+  EXPECT_EQ(router.location(), "/legal/consent");
+  EXPECT_EQ(heard, (std::vector<std::string>{"/login", "/dashboard", "/legal/consent"}));
+}
+
+// A refresh removes only the pages that no longer pass; the page on screen, when it passes, keeps its entry.
+TEST(RouterRedirects, RefreshKeepsPassingPagesAndDropsTheOthers) {
+  AppLikeRoutes app;
+  app.present = true;
+  Router router(app.config("/dashboard"));
+  const std::string consentKey = router.push("/legal/consent", std::string("kept"));
+  app.present = false;
+  app.sessionChanged.emit();
+  ASSERT_EQ(router.stack().size(), 1u);
+  EXPECT_EQ(router.stack()[0].pageKey(), consentKey);
+  EXPECT_EQ(*router.state().extraAs<std::string>(), "kept");
+}
+
+TEST(RouterRedirects, ChainsStopAfterTheLimitAndOnLoops) {
+  struct ChainCase {
+    const char* name;
+    int chainEnd;
+    std::string location;
+    std::string lands;  // empty when it ends on the error entry
+    std::string error;
+  };
+  const std::vector<ChainCase> cases = {
+      {"five redirects are allowed", 5, "/chain/0", "/chain/5", ""},
+      {"a sixth is an error", 6, "/chain/0", "", "Too many redirects (more than 5)"},
+      {"a loop of two", 0, "/loop/a", "", "Redirect loop: \"/loop/a\" -> \"/loop/b\" -> \"/loop/a\""},
+  };
+  for (const ChainCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppLikeRoutes app;
+    app.chainEnd = c.chainEnd;
+    Router router(app.config());
+    router.go(c.location);
+    if (c.lands.empty()) {
+      ASSERT_TRUE(router.state().error.has_value());
+      EXPECT_NE(router.state().error->find(c.error), std::string::npos) << *router.state().error;
+      EXPECT_EQ(router.stack().size(), 1u);
+      EXPECT_EQ(router.stack()[0].route, nullptr);
+    } else {
+      EXPECT_EQ(router.location(), c.lands);
+    }
+  }
+}
+
+// A redirect that fails, returns an unreadable location or tries to navigate ends on the error entry.
+TEST(RouterRedirects, FaultyRedirectsEndOnTheErrorEntry) {
+  AppLikeRoutes app;
+  Router router(app.config());
+  const std::vector<std::pair<const char*, std::function<std::optional<std::string>()>>> cases = {
+      {"throws", []() -> std::optional<std::string> { throw std::runtime_error("no profile"); }},
+      {"unreadable target", []() -> std::optional<std::string> { return "/jobs/%zz"; }},
+      {"navigates",
+       [&router]() -> std::optional<std::string> {
+         router.go("/dashboard");
+         return std::nullopt;
+       }},
+  };
+  for (const auto& [name, trap] : cases) {
+    SCOPED_TRACE(name);
+    app.trap = trap;
+    router.go("/trap");
+    ASSERT_TRUE(router.state().error.has_value());
+    EXPECT_NE(router.state().error->find("A redirect failed at \"/trap\""), std::string::npos)
+        << *router.state().error;
+  }
+  // The error entry is re-read on a refresh: once the redirect works again, the page shows.
+  app.trap = nullptr;
+  router.refresh();
+  EXPECT_FALSE(router.state().error.has_value());
+  EXPECT_EQ(router.location(), "/trap");
+}
+
+}  // namespace
+}  // namespace velmora::engine
