@@ -30,7 +30,11 @@ class Debouncer {
 
   template <typename F>
   void call(F action) {
-    if constexpr (std::is_same_v<std::invoke_result_t<F&>, Task<void>>) {
+    using Result = std::invoke_result_t<F&>;
+    // Any other result would be dropped unseen (a Task<int> would never even start).
+    static_assert(std::is_void_v<Result> || std::is_same_v<Result, Task<void>>,
+                  "a debounced action returns void or Task<void>");
+    if constexpr (std::is_same_v<Result, Task<void>>) {
       arm([this, action = std::move(action)]() mutable { spawn(action(), alive_, "debounced"); });
     } else {
       arm(std::function<void()>(std::move(action)));

@@ -27,7 +27,7 @@ Clock::TimerId RealClock::schedule(Duration delay, std::function<void()> callbac
   const auto micros =
       std::chrono::duration_cast<std::chrono::microseconds>(std::max(delay, Duration::zero()));
   // Rounded up: a timer must never fire before its delay has passed.
-  const auto millis = static_cast<guint>((micros.count() + 999) / 1000);
+  const auto millis = static_cast<guint>(std::min<long long>((micros.count() + 999) / 1000, G_MAXUINT));
   const TimerId id = nextId_++;
   auto* pending = new Pending{this, id, std::move(callback)};
   const guint source = g_timeout_add_full(G_PRIORITY_DEFAULT, millis, &RealClock::dispatch, pending,
