@@ -3,9 +3,11 @@
 // AliveToken: the lifetime of an owner (a widget, a notifier, a service) as seen by the work it starts.
 //
 // An owner keeps one AliveToken as a member (declared last, so it goes first) and starts its coroutines with
-// spawn(task, alive_). When the token is destroyed, every chain started with it is cancelled and torn down at
-// its next resumption instead of continuing, so no coroutine resumes into a destroyed owner. Callbacks that
-// are not coroutines (signal handlers, idle callbacks) check a Weak view instead.
+// spawn(task, alive_). When the token is destroyed, every chain started with it, and every child chain those
+// started (withTimeout, whenAll), is marked dead, cancelled and torn down from the next idle callback: none
+// of them resumes into the destroyed owner again, whatever it was waiting on, and their frames are freed even
+// when the awaitable they wait on never comes back. Callbacks that are not coroutines (signal handlers, idle
+// callbacks) check a Weak view instead.
 
 #include <memory>
 #include <vector>
