@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,9 @@ struct StartFailure {
   const char* mode;
   std::vector<std::string> warningParts;
 };
+
+// Names the case in test listings.
+void PrintTo(const StartFailure& c, std::ostream* out) { *out << c.name; }
 
 class EngineViewStartFailure : public ::testing::TestWithParam<StartFailure> {};
 

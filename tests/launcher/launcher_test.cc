@@ -1,0 +1,178 @@
+// The built program under Xvfb, each test with a D-Bus session bus of its own. The test application library
+// (launcher_test_client.cc) reports what reached it.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "launcher/my_application.h"
+#include "tests/launcher/launcher_process.h"
+#include "tests/launcher/private_bus.h"
+#include "tests/support/test_environment.h"
+
+namespace {
+
+using nlohmann::json;
+using velmora::testing::LauncherProcess;
+using velmora::testing::makeTempDir;
+using velmora::testing::PrivateBus;
+using velmora::testing::readReport;
+using velmora::testing::waitFor;
+
+using Environment = std::map<std::string, std::optional<std::string>>;
+
+// The environment of a launch with the test application, reporting into `report`.
+Environment testClientEnvironment(const std::string& busAddress, const std::string& report) {
+  return {{"DBUS_SESSION_BUS_ADDRESS", busAddress},
+          {"VELMORA_CLIENT_LIBRARY", LAUNCHER_TEST_CLIENT},
+          {"VELMORA_TEST_REPORT", report},
+          {"GDK_BACKEND", "x11"},
+          {"NO_AT_BRIDGE", "1"}};
+}
+
+bool hasEvent(const std::string& report, const std::string& event) {
+  return !readReport(report, event).empty();
+}
+
+struct StartCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  bool sessionBus;
+};
+
+// Names the case in test listings.
+void PrintTo(const StartCase& c, std::ostream* out) { *out << c.name; }
+
+class LauncherStart : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(LauncherStart, HandsTheArgumentsToTheApplicationAndShowsTheWindowAtTheFirstFrame) {
+  const StartCase& c = GetParam();
+  std::string folder = makeTempDir("start");
+  std::string report = folder + "/report.jsonl";
+  std::optional<PrivateBus> bus;
+  if (c.sessionBus) bus.emplace(folder);
+  // Without a session bus GLib runs the application as a lone instance.
+  std::string address = bus ? bus->address() : "unix:path=" + folder + "/no-bus-here";
+  LauncherProcess program(folder, "velmora", c.arguments, testClientEnvironment(address, report));
+
+  ASSERT_TRUE(waitFor([&] { return hasEvent(report, "root-drawn") || program.exited(); }))
+      << program.errorOutput();
+  ASSERT_FALSE(program.exited()) << program.errorOutput();
+
+  auto entries = readReport(report, "entry");
+  ASSERT_EQ(entries.size(), 1u);
+  const json& entry = entries.front();
+  EXPECT_EQ(entry["arguments"].get<std::vector<std::string>>(), c.arguments);
+  EXPECT_EQ(entry["pid"], program.pid());
+  EXPECT_EQ(entry["windows"], 1);
+  EXPECT_TRUE(entry["application_window"]);
+  EXPECT_EQ(entry["default_width"], 1280);
+  EXPECT_EQ(entry["default_height"], 720);
+  // Xvfb has no window manager: an X11 screen without a window manager name gets the plain title.
+  EXPECT_EQ(entry["titlebar"], "none");
+  EXPECT_EQ(entry["title"], "Velmora");
+
+  // Hidden while the application sets up; shown by the first frame; drawn once shown.
+  EXPECT_FALSE(entry["visible"]);
+  auto shown = readReport(report, "shown");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(shown.front()["after_first_frame"]);
+  EXPECT_TRUE(readReport(report, "root-drawn").front()["window_visible"]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LauncherStart,
+    ::testing::Values(StartCase{"NoArguments", {}, true},
+                      StartCase{"ArgumentsInOrder",
+                                {"velmora://calls/42", "--verbose", "two words", "", "ünïcödé ✓"},
+                                true},
+                      StartCase{"WithoutASessionBus", {"velmora://build"}, false}),
+    [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+
+TEST(LauncherSecondLaunch, PresentsTheRunningWindowAndForwardsItsCommandLine) {
+  std::string folder = makeTempDir("second");
+  std::string report = folder + "/report.jsonl";
+  PrivateBus bus(folder);
+  Environment environment = testClientEnvironment(bus.address(), report);
+  LauncherProcess primary(folder, "primary", {"velmora://first"}, environment);
+  ASSERT_TRUE(waitFor([&] { return hasEvent(report, "shown") || primary.exited(); }))
+      << primary.errorOutput();
+  ASSERT_FALSE(primary.exited()) << primary.errorOutput();
+
+  // The first later launch hides the window (through the test application); the next one must bring it back:
+  // the running instance presents its window before the command line arrives.
+  int expectedCommandLines = 0;
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"hide"}, std::vector<std::string>{"velmora://calls/7", "second word"}}) {
+    LauncherProcess later(folder, "later" + std::to_string(expectedCommandLines), arguments, environment);
+    ASSERT_TRUE(later.waitForExit());
+    EXPECT_EQ(later.exitStatus(), 0) << later.errorOutput();
+    ++expectedCommandLines;
+    ASSERT_TRUE(
+        waitFor([&] { return readReport(report, "command-line").size() == size_t(expectedCommandLines); }));
+    const json commandLine = readReport(report, "command-line").back();
+    EXPECT_EQ(commandLine["arguments"].get<std::vector<std::string>>(), arguments);
+    EXPECT_EQ(commandLine["pid"], primary.pid());
+    EXPECT_EQ(commandLine["windows"], 1);
+    EXPECT_EQ(commandLine["visible"], true);
+  }
+
+  // Each later launch activated the running instance; none built a window or an application of its own, and
+  // the entry arguments stayed those of the first start.
+  EXPECT_EQ(readReport(report, "activate").size(), 2u);
+  auto entries = readReport(report, "entry");
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries.front()["arguments"].get<std::vector<std::string>>(),
+            std::vector<std::string>{"velmora://first"});
+  for (const json& event : readReport(report)) EXPECT_EQ(event["pid"], primary.pid()) << event.dump();
+
+  LauncherProcess quit(folder, "quit", {"quit"}, environment);
+  EXPECT_TRUE(quit.waitForExit());
+  EXPECT_TRUE(primary.waitForExit()) << "the running instance did not end";
+}
+
+TEST(LauncherRegistration, AFailureIsAWarningAndStatusOneWithoutAWindow) {
+  std::string folder = makeTempDir("refused");
+  std::string report = folder + "/report.jsonl";
+  PrivateBus bus(folder, std::string(VELMORA_APP_ID));
+  LauncherProcess program(folder, "velmora", {"velmora://calls/1"},
+                          testClientEnvironment(bus.address(), report));
+  ASSERT_TRUE(program.waitForExit());
+  EXPECT_EQ(program.exitStatus(), 1);
+  std::string errors = program.errorOutput();
+  EXPECT_NE(errors.find("WARNING **"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("Failed to register: "), std::string::npos) << errors;
+  EXPECT_NE(errors.find("not allowed to own the service"), std::string::npos) << errors;
+  EXPECT_TRUE(readReport(report).empty()) << "the application was started";
+}
+
+TEST(LauncherTitleBar, AHeaderBarExceptUnderAnotherX11WindowManager) {
+  struct Case {
+    gboolean x11;
+    const char* windowManager;
+    gboolean headerBar;
+  };
+  for (const Case& c : {
+           Case{FALSE, nullptr, TRUE},
+           Case{FALSE, "Mutter", TRUE},
+           Case{FALSE, "GNOME Shell", TRUE},
+           Case{TRUE, "GNOME Shell", TRUE},
+           Case{TRUE, "Mutter", FALSE},
+           Case{TRUE, "KWin", FALSE},
+           Case{TRUE, nullptr, FALSE},
+           Case{TRUE, "", FALSE},
+           Case{TRUE, "unknown", FALSE},
+           Case{TRUE, "gnome shell", FALSE},
+           Case{TRUE, "GNOME Shell ", FALSE},
+           Case{TRUE, "GNOME", FALSE},
+       }) {
+    EXPECT_EQ(my_application_use_header_bar(c.x11, c.windowManager), c.headerBar)
+        << "x11=" << c.x11 << " wm=" << (c.windowManager ? c.windowManager : "(none)");
+  }
+}
+
+}  // namespace
