@@ -216,6 +216,10 @@ void SoupExchange::watch(const CancelToken& chainToken) {
 }
 
 void SoupExchange::startSend(ResumePoint resume, const CancelToken& chainToken) {
+  if (resume.ownerGone()) {
+    resume.resume();  // only schedules the tear-down of the chain
+    return;
+  }
   resume_ = std::move(resume);
   pending_ = true;
   error_ = nullptr;
@@ -226,6 +230,10 @@ void SoupExchange::startSend(ResumePoint resume, const CancelToken& chainToken) 
 }
 
 void SoupExchange::startRead(ResumePoint resume, const CancelToken& chainToken, Timeout idle) {
+  if (resume.ownerGone()) {
+    resume.resume();
+    return;
+  }
   resume_ = std::move(resume);
   pending_ = true;
   error_ = nullptr;
@@ -315,23 +323,13 @@ void SoupExchange::abort(HttpErrorKind kind, std::string message) {
 void SoupExchange::startTimer(Timeout timeout, HttpErrorKind kind, std::string message) {
   stopTimer();
   if (!timeout) return;
-  timerKind_ = kind;
-  timerMessage_ = std::move(message);
-  timer_ = g_timeout_add_full(
-      G_PRIORITY_DEFAULT, static_cast<guint>(timeout->count()),
-      [](gpointer data) -> gboolean {
-        auto* self = static_cast<SoupExchange*>(data);
-        self->timer_ = 0;
-        auto keep = self->shared_from_this();
-        self->abort(self->timerKind_, self->timerMessage_);
-        return G_SOURCE_REMOVE;
-      },
-      this, nullptr);
+  std::weak_ptr<SoupExchange> weak = weak_from_this();
+  timer_.start(*timeout, [weak, kind, message = std::move(message)] {
+    if (auto self = weak.lock()) self->abort(kind, message);
+  });
 }
 
-void SoupExchange::stopTimer() {
-  if (timer_ != 0) g_source_remove(std::exchange(timer_, 0));
-}
+void SoupExchange::stopTimer() { timer_.cancel(); }
 
 void SoupExchange::enterPhase(ExchangePhase phase) {
   phase_ = phase;

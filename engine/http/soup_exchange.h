@@ -21,6 +21,7 @@
 
 #include "engine/async/cancel_token.h"
 #include "engine/async/task.h"
+#include "engine/async/timer.h"
 #include "engine/http/http_error.h"
 #include "engine/http/http_request.h"
 #include "engine/http/http_response.h"
@@ -112,9 +113,7 @@ class SoupExchange : public std::enable_shared_from_this<SoupExchange> {
   std::optional<HttpErrorKind> abortKind_;
   std::string abortMessage_;
 
-  guint timer_ = 0;
-  HttpErrorKind timerKind_ = HttpErrorKind::receiveTimeout;
-  std::string timerMessage_;
+  Timer timer_;
 
   bool pending_ = false;
   ResumePoint resume_;

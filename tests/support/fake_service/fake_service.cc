@@ -1,6 +1,7 @@
 #include "tests/support/fake_service/fake_service.h"
 
 #include <glib.h>
+#include <sys/socket.h>
 
 #include <stdexcept>
 #include <utility>
@@ -94,17 +95,47 @@ void applyReply(SoupServerMessage* message, int status,
 
 }  // namespace
 
+GSource* watchForPeerClose(SoupServerMessage* message, std::function<void()> gone) {
+  GSocket* socket = soup_server_message_get_socket(message);
+  if (!socket) return nullptr;
+  GSource* source =
+      g_socket_create_source(socket, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), nullptr);
+  auto* callback = new std::function<void()>(std::move(gone));
+  g_source_set_callback(source, G_SOURCE_FUNC(+[](GSocket* socket, GIOCondition, gpointer data) -> gboolean {
+                          char byte = 0;
+                          const ssize_t got =
+                              recv(g_socket_get_fd(socket), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+                          if (got > 0)
+                            return G_SOURCE_CONTINUE;  // the client sent more; libsoup reads it once unpaused
+                          (*static_cast<std::function<void()>*>(data))();
+                          return G_SOURCE_REMOVE;
+                        }),
+                        callback, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+  g_source_attach(source, nullptr);
+  return source;
+}
+
 nlohmann::json RecordedRequest::json() const { return nlohmann::json::parse(body, nullptr, false); }
 
 // --- FakeStream
 
-FakeStream::FakeStream(SoupServerMessage* message) : message_(SOUP_SERVER_MESSAGE(g_object_ref(message))) {
+FakeStream::FakeStream(SoupServerMessage* message, std::function<void()> onClientGone)
+    : message_(SOUP_SERVER_MESSAGE(g_object_ref(message))), onClientGone_(std::move(onClientGone)) {
   auto closed = +[](FakeStream* self) { self->open_ = false; };
   g_signal_connect_swapped(message_, "finished", G_CALLBACK(closed), this);
   g_signal_connect_swapped(message_, "disconnected", G_CALLBACK(closed), this);
+  peerWatch_ = watchForPeerClose(message_, [this] {
+    if (!open_) return;
+    open_ = false;
+    if (onClientGone_) onClientGone_();
+  });
 }
 
 FakeStream::~FakeStream() {
+  if (peerWatch_) {
+    if (!g_source_is_destroyed(peerWatch_)) g_source_destroy(peerWatch_);
+    g_source_unref(peerWatch_);
+  }
   g_signal_handlers_disconnect_by_data(message_, this);
   if (open_) {
     open_ = false;
@@ -179,7 +210,7 @@ FakeReply& FakeReply::drop() {
 std::shared_ptr<FakeStream> FakeReply::stream(std::string contentType) {
   wantsStream_ = true;
   streamType_ = std::move(contentType);
-  if (!stream_) stream_ = std::make_shared<FakeStream>(message_);
+  if (!stream_) stream_ = std::make_shared<FakeStream>(message_, onClientGone_);
   return stream_;
 }
 
@@ -197,8 +228,13 @@ struct FakeService::Pending {
   FakeReply reply;
   guint timer = 0;
   bool disconnected = false;
+  GSource* peerWatch = nullptr;
   ~Pending() {
     if (timer != 0) g_source_remove(timer);
+    if (peerWatch) {
+      if (!g_source_is_destroyed(peerWatch)) g_source_destroy(peerWatch);
+      g_source_unref(peerWatch);
+    }
     g_signal_handlers_disconnect_by_data(message, this);
     g_object_unref(message);
   }
@@ -300,6 +336,7 @@ void FakeService::handle(SoupServerMessage* message) {
 
   FakeReply reply;
   reply.message_ = message;
+  reply.onClientGone_ = [this] { ++aborted_; };
   if (!match) {
     reply.json({{"code", "not_found"}, {"error", "No handler for " + request.method + " " + request.path}},
                404);
@@ -331,6 +368,12 @@ void FakeService::answerLater(SoupServerMessage* message, FakeReply reply) {
   g_signal_connect_swapped(message, "disconnected",
                            G_CALLBACK(+[](Pending* self) { self->disconnected = true; }), pending.get());
   soup_server_message_pause(message);
+  Pending* raw = pending.get();
+  pending->peerWatch = watchForPeerClose(message, [this, raw] {
+    if (raw->disconnected) return;
+    raw->disconnected = true;
+    ++aborted_;
+  });
   const guint wait = pending->reply.delay_ ? static_cast<guint>(pending->reply.delay_->count()) : 0;
   struct Fire {
     FakeService* service;

@@ -62,7 +62,7 @@ struct RecordedRequest {
 // An open response body the test writes to; closed when the client goes or the test ends it.
 class FakeStream {
  public:
-  explicit FakeStream(SoupServerMessage* message);
+  FakeStream(SoupServerMessage* message, std::function<void()> onClientGone);
   ~FakeStream();
   FakeStream(const FakeStream&) = delete;
   FakeStream& operator=(const FakeStream&) = delete;
@@ -79,7 +79,13 @@ class FakeStream {
  private:
   SoupServerMessage* message_;
   bool open_ = true;
+  std::function<void()> onClientGone_;
+  GSource* peerWatch_ = nullptr;
 };
+
+// Notices that the client closed a connection whose message is paused (libsoup itself only notices at the
+// next read or write): calls `gone` once when the socket reads end of file. Removed with the returned source.
+GSource* watchForPeerClose(SoupServerMessage* message, std::function<void()> gone);
 
 class FakeReply {
  public:
@@ -108,6 +114,7 @@ class FakeReply {
   std::string streamType_;
   bool wantsStream_ = false;
   SoupServerMessage* message_ = nullptr;
+  std::function<void()> onClientGone_;
 };
 
 class FakeService {
@@ -137,6 +144,8 @@ class FakeService {
 
   const std::vector<RecordedRequest>& requests() const { return requests_; }
   void clearRequests() { requests_.clear(); }
+  // Requests whose client went away before the answer was complete (a cancelled request, a dropped stream).
+  std::size_t abortedCount() const { return aborted_; }
 
   struct Route;
   struct Pending;
@@ -152,6 +161,7 @@ class FakeService {
   std::vector<Route> routes_;
   std::vector<RecordedRequest> requests_;
   std::vector<std::shared_ptr<Pending>> pending_;
+  std::size_t aborted_ = 0;
 };
 
 }  // namespace velmora::testing

@@ -1,0 +1,202 @@
+// What reaches the server and what comes back: query encoding and order, headers, bodies of every method,
+// multipart uploads, redirects, decompression, response types and progress.
+#include "engine/http/http_client.h"
+
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/http/uri_encoding.h"
+#include "tests/support/fake_service/fake_service.h"
+#include "tests/support/run_until_done.h"
+
+namespace velmora::engine::http {
+namespace {
+
+using testing::FakeReply;
+using testing::FakeService;
+using testing::RecordedRequest;
+using velmora::testing::runUntilDone;
+
+class HttpClientTest : public ::testing::Test {
+ protected:
+  FakeService service;
+  HttpClient client{{.baseUrl = service.baseUrl() + "/api/v1", .userAgent = "velmora-test/1"}};
+};
+
+TEST_F(HttpClientTest, sendsQueryParametersInOrderAndPercentEncoded) {
+  service.onGet("/api/v1/search", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"ok", true}});
+  });
+  const QueryParameters query = {
+      {"q", "a&b=c"},          {"path", "/x/../y?z#w"}, {"space", "two words+plus"},
+      {"utf8", "Zürich 東京"}, {"empty", ""},           {"q", "second"}};
+  HttpResponse response = runUntilDone(client.get("/search", {.query = query}));
+  EXPECT_EQ(response.statusCode, 200);
+  EXPECT_EQ(response.json(), nlohmann::json({{"ok", true}}));
+  ASSERT_EQ(service.requests().size(), 1u);
+  const RecordedRequest& seen = service.requests()[0];
+  EXPECT_EQ(seen.path, "/api/v1/search");
+  EXPECT_EQ(seen.query, query);
+  EXPECT_EQ(seen.rawQuery.find_first_of(" /?#+"), std::string::npos) << seen.rawQuery;
+}
+
+TEST_F(HttpClientTest, headerNamesAreCaseInsensitiveBothWays) {
+  service.onGet("/api/v1/h", [](const RecordedRequest&, FakeReply& reply) {
+    reply.header("X-Token-Version", "7").json(nlohmann::json::object());
+  });
+  HttpClient withDefaults({.baseUrl = service.baseUrl() + "/api/v1", .headers = {{"x-app-locale", "de"}}});
+  HttpOptions options;
+  options.headers.set("X-App-Locale", "pt-BR");  // replaces the default of the same name in other case
+  options.headers.set("authorization", "Bearer abc");
+  runUntilDone(withDefaults.get("/h", options));
+  const RecordedRequest& seen = service.requests().at(0);
+  EXPECT_EQ(seen.headers.getAll("X-APP-LOCALE"), std::vector<std::string>{"pt-BR"});
+  EXPECT_EQ(seen.headers.get("Authorization"), "Bearer abc");
+  HttpResponse response = runUntilDone(withDefaults.get("/h"));
+  EXPECT_EQ(response.headers.get("x-token-version"), "7");
+}
+
+TEST_F(HttpClientTest, sendsTheUserAgentOfTheClient) {
+  service.onGet("/api/v1/ua", [](const RecordedRequest&, FakeReply& reply) { reply.status(204); });
+  HttpResponse response = runUntilDone(client.get("/ua"));
+  EXPECT_EQ(response.statusCode, 204);
+  EXPECT_EQ(response.data.index(), 0u);  // no body
+  EXPECT_EQ(service.requests().at(0).headers.get("User-Agent"), "velmora-test/1");
+}
+
+TEST_F(HttpClientTest, everyMethodCarriesItsJsonBody) {
+  struct Case {
+    std::string method;
+    Task<HttpResponse> (HttpClient::*send)(std::string, RequestBody, HttpOptions);
+  };
+  const Case cases[] = {{"POST", &HttpClient::post},
+                        {"PUT", &HttpClient::put},
+                        {"PATCH", &HttpClient::patch},
+                        {"DELETE", &HttpClient::del}};
+  for (const Case& c : cases) {
+    service.on(c.method, "/api/v1/items/:id", [](const RecordedRequest& request, FakeReply& reply) {
+      reply.json({{"id", request.params.at("id")}, {"echo", request.json()}});
+    });
+    const nlohmann::json body = {{"name", "ünïcode \"quoted\""}, {"ids", {1, 2, 3}}};
+    HttpResponse response = runUntilDone((client.*c.send)("/items/" + encodePathSegment("it 1"), body, {}));
+    EXPECT_EQ(response.json()["echo"], body) << c.method;
+    EXPECT_EQ(response.json()["id"], "it 1") << c.method;
+    const RecordedRequest& seen = service.requests().back();
+    EXPECT_EQ(seen.method, c.method);
+    EXPECT_EQ(seen.headers.get("Content-Type"), "application/json") << c.method;
+  }
+}
+
+TEST_F(HttpClientTest, multipartUploadArrivesIntact) {
+  service.onPost("/api/v1/upload", [](const RecordedRequest&, FakeReply& reply) { reply.status(201); });
+  std::string binary("RIFF\0\0\0\0WAVE\r\n--\xff\xfe\x00\x01", 20);
+  for (int i = 0; i < 256; ++i) binary.push_back(static_cast<char>(i));
+  MultipartBody form;
+  form.fields = {{"title", "Grüße, \"hello\""}, {"empty", ""}};
+  form.files = {{"file", "Ansage für Müller – 1.wav", "audio/wav", binary}, {"notes", "n.txt", "", "x"}};
+  HttpResponse response = runUntilDone(client.post("/upload", form));
+  EXPECT_EQ(response.statusCode, 201);
+  const RecordedRequest& seen = service.requests().at(0);
+  ASSERT_EQ(seen.parts.size(), 4u);
+  EXPECT_EQ(seen.parts[0].name, "title");
+  EXPECT_EQ(seen.parts[0].bytes, "Grüße, \"hello\"");
+  EXPECT_FALSE(seen.parts[0].filename);
+  EXPECT_EQ(seen.parts[1].bytes, "");
+  EXPECT_EQ(seen.parts[2].name, "file");
+  EXPECT_EQ(seen.parts[2].filename, "Ansage für Müller – 1.wav");
+  EXPECT_EQ(seen.parts[2].contentType, "audio/wav");
+  EXPECT_EQ(seen.parts[2].bytes, binary);
+  EXPECT_EQ(seen.parts[3].contentType, "application/octet-stream");
+}
+
+TEST_F(HttpClientTest, refusesControlCharactersInMultipartNames) {
+  MultipartBody form;
+  form.files = {{"file", "evil\r\nContent-Type: text/html", "audio/wav", "x"}};
+  EXPECT_THROW(runUntilDone(client.post("/upload", form)), std::invalid_argument);
+  EXPECT_TRUE(service.requests().empty());
+}
+
+TEST_F(HttpClientTest, withoutFollowingRedirectsTheRedirectIsTheAnswer) {
+  service.onGet("/api/v1/old",
+                [](const RecordedRequest&, FakeReply& reply) { reply.redirect(302, "/api/v1/new"); });
+  service.onGet("/api/v1/new", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"moved", true}});
+  });
+
+  HttpResponse followed = runUntilDone(client.get("/old"));
+  EXPECT_EQ(followed.statusCode, 200);
+  EXPECT_EQ(followed.json()["moved"], true);
+  EXPECT_EQ(followed.url, service.baseUrl() + "/api/v1/new");
+
+  service.clearRequests();
+  HttpOptions options{.validateStatus = [](int status) { return status < 400; }, .followRedirects = false};
+  HttpResponse notFollowed = runUntilDone(client.get("/old", options));
+  EXPECT_EQ(notFollowed.statusCode, 302);
+  EXPECT_TRUE(notFollowed.headers.get("Location").value_or("").ends_with("/api/v1/new"));
+  EXPECT_EQ(service.requests().size(), 1u);
+}
+
+std::string gzip(const std::string& text) {
+  GConverter* compressor = G_CONVERTER(g_zlib_compressor_new(G_ZLIB_COMPRESSOR_FORMAT_GZIP, -1));
+  std::string out(text.size() + 128, '\0');
+  gsize read = 0;
+  gsize written = 0;
+  g_converter_convert(compressor, text.data(), text.size(), out.data(), out.size(), G_CONVERTER_INPUT_AT_END,
+                      &read, &written, nullptr);
+  g_object_unref(compressor);
+  out.resize(written);
+  return out;
+}
+
+TEST_F(HttpClientTest, decompressionCanBeTurnedOffPerRequest) {
+  const std::string text = "a body that the server sent compressed";
+  const std::string compressed = gzip(text);
+  service.onGet("/api/v1/z", [compressed](const RecordedRequest&, FakeReply& reply) {
+    reply.body(compressed, "text/plain").header("Content-Encoding", "gzip");
+  });
+  HttpResponse decoded = runUntilDone(client.get("/z", {.responseType = ResponseType::text}));
+  EXPECT_EQ(decoded.text(), text);
+  EXPECT_TRUE(service.requests().at(0).headers.contains("Accept-Encoding"));
+
+  HttpResponse raw =
+      runUntilDone(client.get("/z", {.responseType = ResponseType::bytes, .decompress = false}));
+  EXPECT_EQ(raw.text(), compressed);
+  EXPECT_FALSE(service.requests().at(1).headers.contains("Accept-Encoding"));
+}
+
+TEST_F(HttpClientTest, responseTypesDecodeTheBody) {
+  service.onGet("/api/v1/doc",
+                [](const RecordedRequest&, FakeReply& reply) { reply.body("[1,2]", "text/plain"); });
+  service.onGet("/api/v1/plain",
+                [](const RecordedRequest&, FakeReply& reply) { reply.body("not json {", "text/plain"); });
+  EXPECT_EQ(runUntilDone(client.get("/doc")).json(), nlohmann::json::array({1, 2}));
+  HttpResponse plain = runUntilDone(client.get("/plain"));
+  EXPECT_FALSE(plain.isJson());
+  EXPECT_EQ(plain.text(), "not json {");
+  HttpResponse text = runUntilDone(client.get("/doc", {.responseType = ResponseType::text}));
+  EXPECT_EQ(std::get<std::string>(text.data), "[1,2]");
+  HttpResponse bytes = runUntilDone(client.get("/doc", {.responseType = ResponseType::bytes}));
+  EXPECT_EQ(std::get<std::vector<std::uint8_t>>(bytes.data).size(), 5u);
+}
+
+TEST_F(HttpClientTest, reportsDownloadProgressUpToTheTotal) {
+  const std::string big(200 * 1024, 'x');
+  service.onGet("/api/v1/big",
+                [big](const RecordedRequest&, FakeReply& reply) { reply.body(big, "text/plain"); });
+  std::vector<std::pair<std::uint64_t, std::optional<std::uint64_t>>> seen;
+  HttpOptions options{.responseType = ResponseType::text,
+                      .onReceiveProgress = [&](std::uint64_t received, std::optional<std::uint64_t> total) {
+                        seen.emplace_back(received, total);
+                      }};
+  HttpResponse response = runUntilDone(client.get("/big", options));
+  EXPECT_EQ(response.text().size(), big.size());
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back().first, big.size());
+  EXPECT_EQ(seen.back().second, big.size());
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+}
+
+}  // namespace
+}  // namespace velmora::engine::http
