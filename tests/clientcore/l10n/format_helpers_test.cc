@@ -1,0 +1,144 @@
+// Date, time, count and duration texts.
+#include <gtest/gtest.h>
+#include <unicode/timezone.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "clientcore/core/i18n/date_format_helpers.h"
+#include "clientcore/core/i18n/default_formatting_locale.h"
+#include "clientcore/core/i18n/number_format_helpers.h"
+#include "clientcore/l10n/generated/app_localizations_en.h"
+#include "clientcore/l10n/generated/app_localizations_en_xa.h"
+
+namespace velmora::i18n {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Sets ICU's default time zone for one test and restores the previous one.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* id) : saved_(icu::TimeZone::createDefault()) {
+    icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone(id));
+  }
+  ~ScopedTimeZone() { icu::TimeZone::adoptDefault(saved_); }
+
+ private:
+  icu::TimeZone* saved_;
+};
+
+TimePoint utc(int y, unsigned m, unsigned d, int hour = 0, int minute = 0) {
+  using namespace std::chrono;
+  return sys_days{year{y} / month{m} / day{d}} + hours{hour} + minutes{minute};
+}
+
+FormatScope scopeOf(const char* tag, bool use24h = false, const AppLocalizations* catalog = nullptr) {
+  return FormatScope{parseLocaleTag(tag), use24h, catalog};
+}
+
+class FormatHelpers : public ::testing::Test {
+ protected:
+  void SetUp() override { setDefaultFormattingLocale(""); }
+  void TearDown() override { setDefaultFormattingLocale(""); }
+
+  ScopedTimeZone zone{"Europe/Berlin"};
+  AppLocalizationsEn en;
+};
+
+TEST_F(FormatHelpers, timerShowsMinutesAndSecondsThenHours) {
+  struct Case {
+    std::chrono::duration<double> d;
+    const char* expected;
+  } table[] = {
+      {0s, "0:00"},       {7s, "0:07"},       {59s, "0:59"},  {750s, "12:30"}, {3599s, "59:59"},
+      {3600s, "1:00:00"}, {3909s, "1:05:09"}, {-75s, "1:15"}, {59.9s, "0:59"}, {360000s, "100:00:00"},
+  };
+  for (const Case& c : table) EXPECT_EQ(formatTimer(c.d), c.expected) << c.d.count();
+}
+
+TEST_F(FormatHelpers, compactDurationUsesTheCatalogsDurationMessages) {
+  struct Case {
+    std::chrono::duration<double> d;
+    const char* expected;
+  } table[] = {
+      {59s, "59 sec"},       {60s, "1 min"},    {61s, "1 min 1 sec"},   {3600s, "1 hr"},
+      {3660s, "1 hr 1 min"}, {3659s, "1 hr"},   {-90s, "1 min 30 sec"}, {0.5s, "0 sec"},
+      {125s, "2 min 5 sec"}, {90000s, "25 hr"},
+  };
+  for (const Case& c : table) EXPECT_EQ(formatCompactDuration(en, c.d), c.expected) << c.d.count();
+  AppLocalizationsEnXa xa;
+  EXPECT_EQ(formatCompactDuration(xa, 59s), "⟦59 šëç ––––⟧");
+}
+
+TEST_F(FormatHelpers, localeTagFollowsTheScopeWithFallbacks) {
+  EXPECT_EQ(localeTagOf(scopeOf("en-XA")), "en");
+  EXPECT_EQ(localeTagOf(scopeOf("pt-BR")), "pt_BR");
+  EXPECT_EQ(localeTagOf(scopeOf("de")), "de");
+  EXPECT_EQ(localeTagOf(scopeOf("zh-Hans")), "zh_Hans");
+  EXPECT_EQ(localeTagOf(scopeOf("xx-YY")), "en");
+  EXPECT_EQ(localeTagOf(scopeOf("iw")), "he");  // canonical language
+  EXPECT_EQ(localeTagOf(FormatScope{}), "en");  // no scope, no default
+  setDefaultFormattingLocale("fr");
+  EXPECT_EQ(localeTagOf(FormatScope{}), "fr");
+}
+
+TEST_F(FormatHelpers, formatsTheSkeletonsInTheUsersTimeZone) {
+  const TimePoint t = utc(2024, 3, 5, 13, 7);  // 14:07 in Berlin
+  EXPECT_EQ(formatTime(t, true, "en"), "14:07");
+  EXPECT_EQ(formatTime(t, false, "en"), "2:07\u202fPM");
+  EXPECT_EQ(formatTime(t, false, "de"), "14:07");  // German's own clock is 24-hour
+  EXPECT_EQ(formatShortDate(t, "en"), "Mar 5");
+  EXPECT_EQ(formatShortDateWithYear(t, "en"), "Mar 5, 2024");
+  EXPECT_EQ(formatShortDateWithYear(t, "de"), "5. März 2024");
+  EXPECT_EQ(formatShortDateWithWeekday(t, "en"), "Tue, Mar 5");
+  EXPECT_EQ(formatLongDate(t, "en"), "Tue, Mar 5, 2024");
+  EXPECT_EQ(formatFullDate(t, "en"), "Tuesday, March 5");
+  EXPECT_EQ(formatWeekday(t, "en"), "Tue");
+  EXPECT_EQ(formatShortDateTime(t, true, "en"), "Mar 5 14:07");
+  EXPECT_EQ(formatShortDateTimeWithWeekday(t, false, "en"), "Tue, Mar 5 2:07\u202fPM");
+  EXPECT_EQ(formatLongDateTime(t, "en", true), "Mar 5, 2024 14:07");
+  EXPECT_EQ(formatDateTime(scopeOf("en", true), t, true), "Mar 5, 2024 14:07");
+  EXPECT_EQ(formatDateTime(scopeOf("en", false), t), "Mar 5 2:07\u202fPM");
+  // Without a tag, the default formatting locale.
+  setDefaultFormattingLocale("de");
+  EXPECT_EQ(formatShortDate(t), "5. März");
+  {
+    ScopedTimeZone tokyo("Asia/Tokyo");
+    EXPECT_EQ(formatTime(t, true, "en"), "22:07");
+  }
+}
+
+TEST_F(FormatHelpers, timeRangeJoinsTwoClockTimesWithAnEnDash) {
+  const FormatScope scope = scopeOf("en", true);
+  EXPECT_EQ(formatTimeRange(scope, utc(2024, 3, 5, 8, 0), utc(2024, 3, 5, 9, 30)), "09:00–10:30");
+}
+
+TEST_F(FormatHelpers, relativeListTimeCountsCalendarDays) {
+  const FormatScope scope = scopeOf("en", true, &en);
+  const TimePoint now = utc(2024, 3, 20, 11, 0);  // Wednesday 12:00 in Berlin
+  EXPECT_EQ(formatRelativeListTime(scope, utc(2024, 3, 20, 7, 5), now), "08:05");        // earlier today
+  EXPECT_EQ(formatRelativeListTime(scope, utc(2024, 3, 21, 7, 5), now), "08:05");        // tomorrow
+  EXPECT_EQ(formatRelativeListTime(scope, utc(2024, 3, 19, 22, 59), now), "Yesterday");  // 23:59 yesterday
+  EXPECT_EQ(formatRelativeListTime(scope, utc(2024, 3, 14, 11, 0), now), "Thursday");    // six days ago
+  EXPECT_EQ(formatRelativeListTime(scope, utc(2024, 3, 13, 11, 0), now), "Mar 13");      // seven days ago
+  EXPECT_EQ(formatRelativeListTime(scope, utc(2023, 12, 30, 11, 0), now), "Dec 30, 2023");
+  // Without a catalog, yesterday is named like any other day of the week.
+  EXPECT_EQ(formatRelativeListTime(scopeOf("en", true), utc(2024, 3, 19, 10, 0), now), "Tuesday");
+  // The day after a switch to summer time (a 23-hour day) is still yesterday.
+  EXPECT_EQ(formatRelativeListTime(scope, utc(2024, 3, 30, 23, 30), utc(2024, 3, 31, 22, 30)), "Yesterday");
+  EXPECT_EQ(formatRelativeListTime(scope, utc(2024, 3, 31, 0, 30), utc(2024, 3, 31, 21, 30)), "01:30");
+}
+
+TEST_F(FormatHelpers, countsAndCreditsUseTheScopesDecimalPattern) {
+  EXPECT_EQ(formatCount(scopeOf("en"), 1234567), "1,234,567");
+  EXPECT_EQ(formatCount(scopeOf("de"), 1500), "1.500");
+  EXPECT_EQ(formatCount(scopeOf("en-XA"), 1500), "1,500");
+  EXPECT_EQ(formatCredits(scopeOf("en", false, &en), 1), "1 credit");
+  EXPECT_EQ(formatCredits(scopeOf("en", false, &en), 1500), "1,500 credits");
+  EXPECT_EQ(formatCredits(scopeOf("en"), 0), "0 credits");  // without a catalog, the current one
+}
+
+}  // namespace
+}  // namespace velmora::i18n
