@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "clientcore/core/config/env.h"
+#include "clientcore/core/logging/dev_logger.h"
 
 namespace velmora {
 namespace {
@@ -60,21 +61,17 @@ std::string PlatformUtils::applicationSupportDirectory() {
   return std::string(g_get_user_data_dir()) + "/" + Env::appId();
 }
 
-engine::Task<std::optional<std::string>> getLocalIANATimezone() {
-  // A TZ value that names no zone means the system has no usable zone; GLib would quietly answer UTC.
-  const char* tz = g_getenv("TZ");
-  if (tz && *tz) {
-    const char* name = tz[0] == ':' ? tz + 1 : tz;
-    GTimeZone* probe = g_time_zone_new_identifier(name);
-    if (!probe) co_return std::nullopt;
-    g_time_zone_unref(probe);
+engine::Task<std::optional<std::string>> getLocalIANATimezone(
+    const engine::platform::LocalTimeZone* service) {
+  if (!service) co_return std::nullopt;
+  try {
+    std::string name = service->ianaName();
+    if (name.empty()) co_return std::nullopt;
+    co_return name;
+  } catch (const std::exception& error) {
+    devWarn("Local time zone unavailable", "PlatformUtils", nullptr, error.what());
+    co_return std::nullopt;
   }
-  GTimeZone* zone = g_time_zone_new_local();
-  std::optional<std::string> result;
-  const char* identifier = zone ? g_time_zone_get_identifier(zone) : nullptr;
-  if (identifier && *identifier && identifier[0] != '/' && identifier[0] != ':') result = identifier;
-  if (zone) g_time_zone_unref(zone);
-  co_return result;
 }
 
 }  // namespace velmora

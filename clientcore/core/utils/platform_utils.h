@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/async/task.h"
+#include "engine/platform/local_time_zone.h"
 
 namespace velmora {
 
@@ -24,8 +25,8 @@ class PlatformUtils {
   static std::string applicationSupportDirectory();
 };
 
-// The IANA name of the system's time zone (for example "Europe/Berlin"), or nullopt when the system cannot
-// name one. Never fails.
-engine::Task<std::optional<std::string>> getLocalIANATimezone();
+// The IANA name of the system's time zone (for example "Europe/Berlin") from the platform's time-zone
+// service, or nullopt when there is no such service or it fails. Never fails itself.
+engine::Task<std::optional<std::string>> getLocalIANATimezone(const engine::platform::LocalTimeZone* service);
 
 }  // namespace velmora
