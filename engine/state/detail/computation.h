@@ -1,0 +1,34 @@
+#pragma once
+
+// Computation: one build of a provider, from the moment its body starts until the provider is invalidated,
+// recomputed or disposed. The body's Ref points at it. Work the body started checks it before it lands a
+// result, so the result of a computation that is no longer current is dropped instead of overwriting the
+// newer one. Its disposal actions (Ref::onDispose) run when it ends.
+
+#include <functional>
+#include <vector>
+
+namespace velmora::engine::detail {
+
+class ElementBase;
+
+struct Computation {
+  // The provider's state while this computation is current; null once it ended.
+  ElementBase* element = nullptr;
+  std::vector<std::function<void()>> disposers;
+  // Open Ref::keepAlive() links; an auto-dispose provider with one is kept without listeners.
+  int keepAlives = 0;
+
+  bool current() const { return element != nullptr; }
+};
+
+// Tells whether the part of a dependency's value that a dependent selected (Ref::watch of a Selection, or of
+// a future) has changed since the dependent last looked.
+class SelectorCheck {
+ public:
+  virtual ~SelectorCheck() = default;
+  // Takes the part from the dependency's current value; true when it differs from the part seen last.
+  virtual bool changed() = 0;
+};
+
+}  // namespace velmora::engine::detail

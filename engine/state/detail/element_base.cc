@@ -1,0 +1,232 @@
+#include "engine/state/detail/element_base.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+#include <unordered_set>
+
+#include "engine/async/spawn.h"
+#include "engine/state/provider_container.h"
+#include "engine/state/provider_errors.h"
+#include "engine/state/ref.h"
+
+namespace velmora::engine::detail {
+namespace {
+
+std::string cyclePrefix() { return "Cycle between providers: "; }
+
+}  // namespace
+
+std::string describeFailure(const std::exception_ptr& failure) {
+  if (!failure) return "no value";
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& error) {
+    return error.what();
+  } catch (...) {
+    return "unknown failure";
+  }
+}
+
+ElementBase::ElementBase(ProviderContainer& container, const ProviderBase& provider)
+    : container_(container), provider_(provider), serial_(container.nextSerial()) {}
+
+ElementBase::~ElementBase() {
+  if (computation_) computation_->element = nullptr;
+}
+
+void ElementBase::ensureFresh() {
+  if (disposed_) throw ProviderUsageError("provider '" + name() + "' was disposed");
+  if (busy_) {
+    // The element is further up the stack of elements being brought up to date: name the circle.
+    std::string message = cyclePrefix();
+    auto start = std::find(container_.busy_.begin(), container_.busy_.end(), this);
+    for (auto it = start; it != container_.busy_.end(); ++it) message += (*it)->name() + " -> ";
+    throw ProviderCycleError(message + name());
+  }
+  if (freshness_ == Freshness::fresh) return;
+
+  busy_ = true;
+  container_.busy_.push_back(this);
+  struct Leave {
+    ElementBase& self;
+    ~Leave() {
+      self.busy_ = false;
+      self.container_.busy_.pop_back();
+    }
+  } leave{*this};
+
+  if (freshness_ == Freshness::check) {
+    for (std::size_t i = 0; i < dependencies_.size() && freshness_ == Freshness::check; ++i) {
+      ElementBase* dependency = dependencies_[i].element;
+      dependency->ensureFresh();
+      Dependency& edge = dependencies_[i];
+      if (dependency->version_ == edge.seenVersion) continue;
+      if (edge.selector && !edge.selector->changed()) {
+        edge.seenVersion = dependency->version_;
+        continue;
+      }
+      freshness_ = Freshness::dirty;
+    }
+    if (freshness_ == Freshness::check) {
+      freshness_ = Freshness::fresh;
+      return;
+    }
+  }
+  recompute();
+}
+
+void ElementBase::recompute() {
+  endComputation();
+  ++computations_;
+  computation_ = std::make_shared<Computation>();
+  computation_->element = this;
+  previousDependencies_ = std::move(dependencies_);
+  dependencies_.clear();
+  // Fresh from here on: a change that arrives while the body runs marks the element again.
+  freshness_ = Freshness::fresh;
+  recording_ = true;
+  Ref ref(container_, computation_);
+  try {
+    compute(ref);
+  } catch (...) {
+    recording_ = false;
+    finishRecording();
+    throw;
+  }
+  recording_ = false;
+  finishRecording();
+}
+
+void ElementBase::finishRecording() {
+  for (const Dependency& previous : previousDependencies_) {
+    const bool kept = std::any_of(dependencies_.begin(), dependencies_.end(),
+                                  [&](const Dependency& edge) { return edge.element == previous.element; });
+    if (!kept) previous.element->removeDependent(this);
+  }
+  previousDependencies_.clear();
+}
+
+void ElementBase::addDependency(ElementBase& target, std::shared_ptr<SelectorCheck> selector) {
+  for (Dependency& edge : dependencies_) {
+    if (edge.element != &target) continue;
+    if (!selector) edge.selector = nullptr;  // a full watch outweighs a partial one
+    return;
+  }
+  const bool known =
+      recording_ && std::any_of(previousDependencies_.begin(), previousDependencies_.end(),
+                                [&](const Dependency& edge) { return edge.element == &target; });
+  if (!known) {
+    // A new edge closes a circle only if the target already reaches this element. While the body runs
+    // synchronously the busy check finds that first; this catches watches made after a co_await.
+    std::vector<const ElementBase*> path;
+    if (&target == this || (!dependents_.empty() && target.findPath(this, path))) {
+      std::string message = cyclePrefix() + name();
+      if (&target == this) message += " -> " + name();
+      for (const ElementBase* step : path) message += " -> " + step->name();
+      throw ProviderCycleError(message);
+    }
+    target.dependents_.push_back(this);
+  }
+  dependencies_.push_back({&target, target.version_, std::move(selector)});
+  raiseDepth(target.depth_ + 1);
+}
+
+bool ElementBase::findPath(const ElementBase* goal, std::vector<const ElementBase*>& path) const {
+  std::unordered_set<const ElementBase*> seen;
+  auto visit = [&](auto& self, const ElementBase* at) -> bool {
+    if (!seen.insert(at).second) return false;
+    path.push_back(at);
+    if (at == goal) return true;
+    for (const Dependency& edge : at->dependencies_) {
+      if (self(self, edge.element)) return true;
+    }
+    path.pop_back();
+    return false;
+  };
+  return visit(visit, this);
+}
+
+void ElementBase::raiseDepth(int depth) {
+  if (depth <= depth_) return;
+  depth_ = depth;
+  for (ElementBase* dependent : dependents_) dependent->raiseDepth(depth + 1);
+}
+
+void ElementBase::valueChanged() {
+  ++version_;
+  for (ElementBase* dependent : dependents_) dependent->markCheck();
+  if (listenerCount() > 0) container_.queueDelivery(*this);
+}
+
+void ElementBase::markCheck() {
+  if (freshness_ != Freshness::fresh) return;  // its dependents were marked when it left "fresh"
+  freshness_ = Freshness::check;
+  if (isListened()) container_.queuePull(*this);
+  for (ElementBase* dependent : dependents_) dependent->markCheck();
+}
+
+void ElementBase::invalidate() {
+  if (disposed_) return;
+  endComputation();
+  const bool wasFresh = freshness_ == Freshness::fresh;
+  freshness_ = Freshness::dirty;
+  if (isListened()) container_.queuePull(*this);
+  if (wasFresh) {
+    for (ElementBase* dependent : dependents_) dependent->markCheck();
+  }
+}
+
+void ElementBase::endComputation() {
+  if (!computation_ || !computation_->current()) return;
+  std::shared_ptr<Computation> ended = computation_;
+  ended->element = nullptr;
+  auto actions = std::move(ended->disposers);
+  ended->disposers.clear();
+  for (auto& action : actions) {
+    try {
+      action();
+    } catch (const std::exception& error) {
+      reportFailure("disposal of '" + name() + "'", error.what());
+    } catch (...) {
+      reportFailure("disposal of '" + name() + "'", "unknown failure");
+    }
+  }
+  onComputationEnd();
+}
+
+void ElementBase::dispose() {
+  if (disposed_) return;
+  endComputation();
+  disposed_ = true;
+  alive_.end();
+  for (const Dependency& edge : dependencies_) edge.element->removeDependent(this);
+  dependencies_.clear();
+  // Only a container being torn down disposes an element that is still watched; drop the edges to it.
+  for (ElementBase* dependent : dependents_) {
+    std::erase_if(dependent->dependencies_, [this](const Dependency& edge) { return edge.element == this; });
+  }
+  dependents_.clear();
+  onDispose();
+}
+
+void ElementBase::removeDependent(ElementBase* dependent) {
+  std::erase(dependents_, dependent);
+  if (dependents_.empty()) maybeUnused();
+}
+
+bool ElementBase::isUsed() const {
+  return listenerCount() > 0 || waiters_ > 0 || !dependents_.empty() ||
+         (computation_ && computation_->current() && computation_->keepAlives > 0);
+}
+
+void ElementBase::removeWaiter() {
+  if (waiters_ > 0) --waiters_;
+  maybeUnused();
+}
+
+void ElementBase::maybeUnused() {
+  if (provider_.isAutoDispose() && !disposed_) container_.queueDisposeCheck(*this);
+}
+
+}  // namespace velmora::engine::detail

@@ -1,0 +1,103 @@
+#pragma once
+
+// Notifier<S>: the base of a notifier, an object that owns a piece of state and the operations on it. The
+// state is an immutable value: operations build the next one (copy, change, assign) and setState() it. An
+// equal state (==) notifies nobody.
+//
+// A NotifierProvider makes the notifier on first read, with a Ref of that computation, and replaces it when
+// the provider is invalidated or a provider its factory watched changes. From then on the old notifier is no
+// longer mounted: its setState() does nothing, the subscriptions it made through its Ref have ended, its
+// onDispose() actions have run, and the coroutines it started with spawn(task, alive()) are torn down at
+// their next resumption. The container destroys it shortly after (at the latest at the end of the turn). Its
+// destructor must not use the Ref any more; cleanup that needs other providers goes to ref().onDispose().
+//
+//   class SidebarStateNotifier : public engine::Notifier<SidebarState> {
+//    public:
+//     explicit SidebarStateNotifier(engine::Ref ref) : Notifier(std::move(ref), SidebarState{}) {
+//       engine::spawn(loadCollapsedState(), alive());
+//     }
+//     void setPhoneSubIndex(int index) {
+//       if (index >= 0 && index <= 2) setState(state().withPhoneSubIndex(index));
+//     }
+//   };
+//
+// A notifier coroutine that others start (a screen's spawn(notifier.refresh(), alive_)) opens with
+// co_await whileMounted(): it then also ends when the notifier is replaced, not only when the screen goes.
+
+#include <coroutine>
+#include <utility>
+
+#include "engine/async/alive_token.h"
+#include "engine/async/errors.h"
+#include "engine/async/task.h"
+#include "engine/state/detail/value_element.h"
+#include "engine/state/ref.h"
+
+namespace velmora::engine {
+
+namespace detail {
+template <typename N>
+class NotifierElement;
+
+// What a notifier tells its provider's state.
+class NotifierHost {
+ public:
+  virtual void notifierStateChanged() = 0;
+
+ protected:
+  ~NotifierHost() = default;
+};
+}  // namespace detail
+
+template <typename S>
+class Notifier {
+ public:
+  using State = S;
+
+  Notifier(Ref ref, S initial) : ref_(std::move(ref)), state_(std::move(initial)) {}
+  Notifier(const Notifier&) = delete;
+  Notifier& operator=(const Notifier&) = delete;
+  virtual ~Notifier() = default;
+
+  const S& state() const { return state_; }
+  // Still the provider's current notifier.
+  bool mounted() const { return ref_.mounted(); }
+
+ protected:
+  void setState(S next) {
+    if (!ref_.mounted()) return;
+    if (detail::equalValues(state_, next)) return;
+    state_ = std::move(next);
+    if (host_) host_->notifierStateChanged();
+  }
+
+  Ref& ref() { return ref_; }
+  // The owner of the coroutines this notifier starts: spawn(task, alive()).
+  AliveToken& alive() { return alive_; }
+
+  struct MountedAwaiter {
+    AliveToken* owner;
+    bool await_ready() const noexcept { return false; }
+    template <detail::EnginePromise P>
+    bool await_suspend(std::coroutine_handle<P> handle) {
+      if (owner->alive()) owner->adopt(handle.promise().context);
+      return false;
+    }
+    void await_resume() const {
+      if (!owner->alive()) throw CancelledError("the notifier was replaced");
+    }
+  };
+  // Binds the awaiting chain to this notifier as well: it is torn down when the notifier is replaced.
+  MountedAwaiter whileMounted() { return MountedAwaiter{&alive_}; }
+
+ private:
+  template <typename N>
+  friend class detail::NotifierElement;
+
+  Ref ref_;
+  S state_;
+  detail::NotifierHost* host_ = nullptr;
+  AliveToken alive_;
+};
+
+}  // namespace velmora::engine

@@ -1,0 +1,31 @@
+#pragma once
+
+// Override: one provider (or a whole family) replaced in one container, for tests and for wiring fakes:
+//
+//   ProviderContainer container({override(profileProvider, [](Ref&) -> Task<BasicProfile> { ... }),
+//                                overrideWithValue(apiClientProvider, fakeApi)});
+//
+// The functions that make overrides live beside each provider kind (override(), overrideWithValue()). The
+// replacement is the provider's body in the same shape as the declaration's; it only changes how the value is
+// computed, never the provider's identity, so everything that watches the provider sees the replacement.
+
+#include <any>
+#include <utility>
+
+namespace velmora::engine {
+
+class Override {
+ public:
+  // `body` holds the replacement in the target's own body type.
+  Override(const void* target, std::any body) : target_(target), body_(std::move(body)) {}
+
+  // The provider or family replaced.
+  const void* target() const { return target_; }
+  const std::any& body() const { return body_; }
+
+ private:
+  const void* target_;
+  std::any body_;
+};
+
+}  // namespace velmora::engine

@@ -1,0 +1,182 @@
+#include "engine/state/provider_container.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+
+#include "engine/async/spawn.h"
+#include "engine/state/provider_errors.h"
+#include "engine/state/ref.h"
+
+namespace velmora::engine {
+namespace {
+
+// Graph order: everything an element watches is shallower; ties in creation order.
+bool graphOrder(const std::shared_ptr<detail::ElementBase>& a,
+                const std::shared_ptr<detail::ElementBase>& b) {
+  if (a->depth() != b->depth()) return a->depth() < b->depth();
+  return a->serial() < b->serial();
+}
+
+}  // namespace
+
+ProviderContainer::ProviderContainer(std::vector<Override> overrides) : overrides_(std::move(overrides)) {}
+
+ProviderContainer::~ProviderContainer() {
+  tearingDown_ = true;
+  if (turnSource_ != 0) g_source_remove(turnSource_);
+  turnSource_ = 0;
+  std::vector<std::shared_ptr<detail::ElementBase>> all;
+  all.reserve(elements_.size());
+  for (auto& entry : elements_) all.push_back(entry.second);
+  // Dependents first, so that a disposal action still finds what its provider watched in place.
+  std::sort(all.begin(), all.end(), graphOrder);
+  std::reverse(all.begin(), all.end());
+  for (auto& element : all) element->dispose();
+  pulls_.clear();
+  deliveries_.clear();
+  disposeChecks_.clear();
+  elements_.clear();
+  all.clear();
+  retired_.clear();
+}
+
+Ref ProviderContainer::ref() { return Ref(*this); }
+
+bool ProviderContainer::holds(const ProviderBase& provider) const { return elements_.contains(&provider); }
+
+const Override* ProviderContainer::overrideFor(const ProviderBase& provider) const {
+  for (const Override& candidate : overrides_) {
+    if (candidate.target() == &provider) return &candidate;
+  }
+  if (provider.family() != nullptr) {
+    for (const Override& candidate : overrides_) {
+      if (candidate.target() == provider.family()) return &candidate;
+    }
+  }
+  return nullptr;
+}
+
+detail::ElementBase& ProviderContainer::element(const ProviderBase& provider) {
+  if (tearingDown_) {
+    throw ProviderUsageError("the provider container is being disposed; '" + provider.name() +
+                             "' cannot be used");
+  }
+  detail::ElementBase* element = nullptr;
+  if (auto found = elements_.find(&provider); found != elements_.end()) {
+    element = found->second.get();
+  } else {
+    std::shared_ptr<detail::ElementBase> made = provider.createElement(*this, overrideFor(provider));
+    element = made.get();
+    elements_.emplace(&provider, std::move(made));
+    // Read once and never listened to, an auto-dispose provider goes at the end of the turn.
+    if (provider.isAutoDispose()) queueDisposeCheck(*element);
+  }
+  element->ensureFresh();
+  return *element;
+}
+
+void ProviderContainer::invalidate(const ProviderBase& provider) {
+  if (auto found = elements_.find(&provider); found != elements_.end()) found->second->invalidate();
+}
+
+void ProviderContainer::invalidate(const FamilyBase& family) {
+  std::vector<std::shared_ptr<detail::ElementBase>> members;
+  for (auto& entry : elements_) {
+    if (entry.first->family() == &family) members.push_back(entry.second);
+  }
+  std::sort(members.begin(), members.end(),
+            [](const auto& a, const auto& b) { return a->serial() < b->serial(); });
+  for (auto& member : members) member->invalidate();
+}
+
+void ProviderContainer::invalidate(const ResetSet& set) {
+  for (const ResetSet::Entry& entry : set.entries()) {
+    std::visit([this](const auto* target) { invalidate(*target); }, entry.target());
+  }
+}
+
+void ProviderContainer::queuePull(detail::ElementBase& element) {
+  if (!element.queuedPull_) {
+    element.queuedPull_ = true;
+    pulls_.push_back(element.shared_from_this());
+  }
+  scheduleTurn();
+}
+
+void ProviderContainer::queueDelivery(detail::ElementBase& element) {
+  if (!element.queuedDelivery_) {
+    element.queuedDelivery_ = true;
+    deliveries_.push_back(element.shared_from_this());
+  }
+  scheduleTurn();
+}
+
+void ProviderContainer::queueDisposeCheck(detail::ElementBase& element) {
+  if (!element.queuedDisposeCheck_) {
+    element.queuedDisposeCheck_ = true;
+    disposeChecks_.push_back(element.shared_from_this());
+  }
+  scheduleTurn();
+}
+
+void ProviderContainer::scheduleTurn() {
+  if (tearingDown_ || turnSource_ != 0) return;
+  turnSource_ = g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        static_cast<ProviderContainer*>(data)->runTurn();
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
+}
+
+void ProviderContainer::runTurn() {
+  turnSource_ = 0;
+
+  // 1. Bring every listened element up to date; recomputing one may queue more.
+  while (!pulls_.empty()) {
+    auto batch = std::exchange(pulls_, {});
+    std::sort(batch.begin(), batch.end(), graphOrder);
+    for (auto& element : batch) {
+      element->queuedPull_ = false;
+      if (element->disposed() || !element->isListened()) continue;
+      try {
+        element->ensureFresh();
+      } catch (const std::exception& error) {
+        detail::reportFailure("provider '" + element->name() + "'", error.what());
+      }
+    }
+  }
+
+  // 2. Tell the listeners, in graph order.
+  auto batch = std::exchange(deliveries_, {});
+  std::sort(batch.begin(), batch.end(), graphOrder);
+  for (auto& element : batch) element->queuedDelivery_ = false;
+  for (auto& element : batch) {
+    if (!element->disposed()) element->deliver();
+  }
+  batch.clear();
+
+  // 3. Release what nothing uses any more; a released element may leave its own dependencies unused.
+  while (!disposeChecks_.empty()) {
+    auto checks = std::exchange(disposeChecks_, {});
+    std::sort(checks.begin(), checks.end(), graphOrder);
+    std::reverse(checks.begin(), checks.end());
+    for (auto& element : checks) {
+      element->queuedDisposeCheck_ = false;
+      if (!element->disposed() && element->provider().isAutoDispose() && !element->isUsed()) {
+        disposeElement(*element);
+      }
+    }
+  }
+  retired_.clear();
+}
+
+void ProviderContainer::disposeElement(detail::ElementBase& element) {
+  std::shared_ptr<detail::ElementBase> keep = element.shared_from_this();
+  elements_.erase(&element.provider());
+  element.dispose();
+}
+
+}  // namespace velmora::engine
