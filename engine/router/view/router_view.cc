@@ -99,7 +99,9 @@ void RouterView::flushRetiring() {
       }
       retiree.slot.reset();  // destroys the screens still inside it
     }
-    retiree.container->remove(*retiree.widget);  // managed: removing it deletes it
+    // gtkmm keeps a managed widget alive when it is only removed from its container; destroying it in place
+    // removes it and deletes it.
+    gtk_widget_destroy(retiree.widget->gobj());
   }
   std::erase_if(retiring_, [&](const Retiree& r) { return destroyedSlots.contains(r.container); });
 }

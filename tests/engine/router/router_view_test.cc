@@ -1,0 +1,284 @@
+// The GTK host of the router, in a real window under Xvfb: frames kept across tab changes, pushed screens and
+// the way back, dialogs of the root navigator, and the transitions it picks.
+#include "engine/router/view/router_view.h"
+
+#include <gtest/gtest.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+#include <gtkmm/settings.h>
+#include <gtkmm/window.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/async/spawn.h"
+#include "engine/router/view/gtk_dialog.h"
+#include "engine/router/view/gtk_frame.h"
+#include "engine/router/view/gtk_screen.h"
+#include "tests/support/run_until_done.h"
+
+namespace velmora::engine {
+namespace {
+
+using velmora::testing::drainMainLoop;
+using velmora::testing::runMainLoopUntil;
+
+// A screen that shows its location and tells when it is deleted.
+class ProbeScreen : public Gtk::Box {
+ public:
+  ProbeScreen(Router& router, const RouterState& state, std::shared_ptr<std::vector<std::string>> deleted)
+      : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+        label_(state.location()),
+        deleted_(std::move(deleted)),
+        location_(state.location()) {
+    back_.set_label("back");
+    back_.signal_clicked().connect([&router] { router.pop(std::string("from the button")); });
+    pack_start(label_);
+    pack_start(back_);
+    show_all();
+  }
+  ~ProbeScreen() override { deleted_->push_back(location_); }
+  std::string text() const { return label_.get_text(); }
+  Gtk::Button& back() { return back_; }
+
+ private:
+  Gtk::Label label_;
+  Gtk::Button back_;
+  std::shared_ptr<std::vector<std::string>> deleted_;
+  std::string location_;
+};
+
+class RouterViewTest : public ::testing::Test {
+ protected:
+  RouterViewTest() { setAnimations(false); }
+  ~RouterViewTest() override {
+    view_.reset();
+    window_.reset();
+    router_.reset();
+    drainMainLoop();
+    setAnimations(true);
+  }
+
+  static void setAnimations(bool on) { Gtk::Settings::get_default()->property_gtk_enable_animations() = on; }
+
+  std::shared_ptr<const ScreenFactory> probe() {
+    auto deleted = deleted_;
+    return gtkScreen([deleted](Router& router, const RouterState& state) {
+      return Gtk::make_managed<ProbeScreen>(router, state, deleted);
+    });
+  }
+
+  void start(std::string initial) {
+    RouterConfig config;
+    config.initialLocation = std::move(initial);
+    config.routes = {
+        ShellRoute{
+            .frame = gtkFrame([this](Router&, const RouterState&, Gtk::Widget& child) {
+              ++frameBuilds_;
+              auto* frame = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+              frame->pack_start(*Gtk::make_managed<Gtk::Label>("tabs"), Gtk::PACK_SHRINK);
+              frame->pack_start(child, Gtk::PACK_EXPAND_WIDGET);
+              frame->show_all();
+              return frame;
+            }),
+            .routes = {GoRoute{.path = "/build", .screen = probe()},
+                       GoRoute{.path = "/dashboard", .screen = probe(), .transition = PageTransition::kFade},
+                       GoRoute{.path = "/phone", .screen = probe()},
+                       GoRoute{.path = "/profile", .screen = probe()}}},
+        GoRoute{.path = "/job/:id", .screen = probe()},
+        GoRoute{.path = "/still", .screen = probe(), .transition = PageTransition::kNone},
+        GoRoute{.path = "/adaptive", .screen = probe(), .transition = PageTransition::kAdaptive},
+    };
+    router_ = std::make_unique<Router>(std::move(config));
+    window_ = std::make_unique<Gtk::Window>();
+    window_->set_default_size(640, 480);
+    view_ = std::make_unique<RouterView>(*router_);
+    window_->add(*view_);
+    window_->show_all();
+    ASSERT_TRUE(runMainLoopUntil([&] { return window_->get_mapped(); }));
+  }
+
+  ProbeScreen* current() const { return dynamic_cast<ProbeScreen*>(view_->currentScreen()); }
+  const ShellRoute* tabShell() const { return router_->stack().back().shells.at(0); }
+  bool deleted(const std::string& location) const {
+    return std::find(deleted_->begin(), deleted_->end(), location) != deleted_->end();
+  }
+
+  std::shared_ptr<std::vector<std::string>> deleted_ = std::make_shared<std::vector<std::string>>();
+  int frameBuilds_ = 0;
+  std::unique_ptr<Router> router_;
+  std::unique_ptr<Gtk::Window> window_;
+  std::unique_ptr<RouterView> view_;
+};
+
+TEST_F(RouterViewTest, TheShellFrameSurvivesATabChange) {
+  start("/build");
+  const ShellRoute* shell = tabShell();
+  Gtk::Widget* frame = view_->frameFor(shell);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_NE(current(), nullptr);
+  EXPECT_EQ(current()->text(), "/build");
+  EXPECT_TRUE(current()->is_ancestor(*frame));
+
+  for (const char* tab : {"/dashboard", "/phone", "/profile", "/build"}) {
+    SCOPED_TRACE(tab);
+    router_->go(tab);
+    drainMainLoop();
+    EXPECT_EQ(view_->frameFor(tabShell()), frame);
+    ASSERT_NE(current(), nullptr);
+    EXPECT_EQ(current()->text(), tab);
+    EXPECT_TRUE(current()->is_ancestor(*frame));
+    EXPECT_TRUE(current()->get_mapped());
+  }
+  EXPECT_EQ(frameBuilds_, 1);
+  EXPECT_TRUE(deleted("/dashboard")) << "a tab left by go() is no longer on the stack";
+
+  router_->go("/job/1");
+  ASSERT_TRUE(runMainLoopUntil([&] { return deleted("/build"); }));
+  EXPECT_EQ(view_->frameFor(shell), nullptr) << "no page of the stack is inside the shell any more";
+  EXPECT_EQ(current()->text(), "/job/1");
+  EXPECT_TRUE(current()->is_ancestor(*view_));
+}
+
+// The pushed screen's own button pops it: the screen is deleted after its handler, and the screen below is
+// the very widget that was left.
+TEST_F(RouterViewTest, APushShowsTheNewScreenAndPopReturnsToTheSameWidget) {
+  start("/dashboard");
+  ProbeScreen* dashboard = current();
+  ASSERT_NE(dashboard, nullptr);
+  Gtk::Widget* frame = view_->frameFor(tabShell());
+  auto result = std::make_shared<std::optional<std::string>>();
+  auto done = std::make_shared<bool>(false);
+  spawn(
+      [](Task<std::optional<std::string>> task, std::shared_ptr<std::optional<std::string>> out,
+         std::shared_ptr<bool> finished) -> Task<void> {
+        *out = co_await std::move(task);
+        *finished = true;
+      }(router_->pushForResult<std::string>("/job/42"), result, done),
+      "push-for-result");
+  ProbeScreen* job = current();
+  ASSERT_NE(job, nullptr);
+  EXPECT_EQ(job->text(), "/job/42");
+  EXPECT_TRUE(job->get_mapped());
+  EXPECT_FALSE(job->is_ancestor(*frame)) << "a page outside the shell covers the frame";
+  EXPECT_EQ(view_->frameFor(router_->stack().front().shells.at(0)), frame) << "kept for the page below";
+
+  job->back().clicked();
+  EXPECT_EQ(current(), dashboard);
+  EXPECT_FALSE(deleted("/job/42")) << "never deleted inside its own click handler";
+  ASSERT_TRUE(runMainLoopUntil([&] { return *done && deleted("/job/42"); }));
+  EXPECT_EQ(*result, "from the button");
+  EXPECT_TRUE(dashboard->get_mapped());
+  EXPECT_FALSE(deleted("/dashboard"));
+}
+
+TEST_F(RouterViewTest, ADialogOfTheRootNavigatorIsAModalWindowOverTheMainWindow) {
+  start("/dashboard");
+  struct Outcome {
+    bool done = false;
+    std::optional<int> value;
+  };
+  auto ask = [this](std::shared_ptr<Outcome> outcome) {
+    spawn(
+        [](Task<std::optional<int>> task, std::shared_ptr<Outcome> out) -> Task<void> {
+          out->value = co_await std::move(task);
+          out->done = true;
+        }(router_->rootNavigator().showDialog<int>(gtkDialog("Question",
+                                                                        [](DialogHandle handle) {
+                                                                          auto* button =
+                                                                              Gtk::make_managed<Gtk::Button>(
+                                                                                  "seven");
+                                                                          button->signal_clicked().connect(
+                                                                              [handle] { handle.close(7); });
+                                                                          return button;
+                                                                        })),
+                                                                        outcome),
+        "dialog");
+  };
+
+  auto answered = std::make_shared<Outcome>();
+  ask(answered);
+  const std::uint64_t id = router_->rootNavigator().dialogs().at(0).id;
+  Gtk::Window* dialog = view_->dialogWindow(id);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->get_modal());
+  EXPECT_EQ(dialog->get_transient_for(), window_.get());
+  EXPECT_EQ(dialog->get_title(), "Question");
+  ASSERT_TRUE(runMainLoopUntil([&] { return dialog->get_mapped(); }));
+  auto* button = dynamic_cast<Gtk::Button*>(dialog->get_child());
+  ASSERT_NE(button, nullptr);
+  button->clicked();
+  ASSERT_TRUE(runMainLoopUntil([&] { return answered->done; }));
+  EXPECT_EQ(answered->value, 7);
+  EXPECT_EQ(view_->dialogWindow(id), nullptr);
+
+  auto dismissed = std::make_shared<Outcome>();
+  ask(dismissed);
+  Gtk::Window* second = view_->dialogWindow(router_->rootNavigator().dialogs().at(0).id);
+  ASSERT_NE(second, nullptr);
+  ASSERT_TRUE(runMainLoopUntil([&] { return second->get_mapped(); }));
+  second->close();  // as the window manager's close button does
+  ASSERT_TRUE(runMainLoopUntil([&] { return dismissed->done; }));
+  EXPECT_EQ(dismissed->value, std::nullopt);
+  EXPECT_EQ(router_->location(), "/dashboard");
+}
+
+TEST_F(RouterViewTest, TransitionsFollowTheDirectionTheRouteAndReducedMotion) {
+  start("/dashboard");
+  setAnimations(true);
+  struct TransitionCase {
+    const char* name;
+    std::function<void(Router&)> navigate;
+    Gtk::StackTransitionType expected;
+    bool rtl = false;
+    bool animations = true;
+  };
+  const std::vector<TransitionCase> cases = {
+      {"push slides in from the right", [](Router& r) { r.push("/job/1"); },
+       Gtk::STACK_TRANSITION_TYPE_SLIDE_LEFT},
+      {"pop slides back", [](Router& r) { r.pop(); }, Gtk::STACK_TRANSITION_TYPE_SLIDE_RIGHT},
+      {"right-to-left text mirrors the slide", [](Router& r) { r.push("/job/2"); },
+       Gtk::STACK_TRANSITION_TYPE_SLIDE_RIGHT, true},
+      {"a fading route fades", [](Router& r) { r.go("/dashboard"); }, Gtk::STACK_TRANSITION_TYPE_CROSSFADE},
+      {"a route without animation", [](Router& r) { r.push("/still"); }, Gtk::STACK_TRANSITION_TYPE_NONE},
+      {"adaptive slides in a narrow window", [](Router& r) { r.push("/adaptive"); },
+       Gtk::STACK_TRANSITION_TYPE_SLIDE_LEFT},
+      {"reduced motion turns slides off", [](Router& r) { r.push("/job/3"); },
+       Gtk::STACK_TRANSITION_TYPE_NONE, false, false},
+      {"and fades", [](Router& r) { r.go("/dashboard"); }, Gtk::STACK_TRANSITION_TYPE_NONE, false, false},
+  };
+  for (const TransitionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    view_->set_direction(c.rtl ? Gtk::TEXT_DIR_RTL : Gtk::TEXT_DIR_LTR);
+    setAnimations(c.animations);
+    c.navigate(*router_);
+    ASSERT_NE(view_->lastChangedStack(), nullptr);
+    EXPECT_EQ(view_->lastChangedStack()->get_transition_type(), c.expected);
+    ASSERT_TRUE(runMainLoopUntil([&] { return !view_->lastChangedStack()->get_transition_running(); }));
+  }
+  view_->set_direction(Gtk::TEXT_DIR_LTR);
+  setAnimations(false);
+}
+
+TEST_F(RouterViewTest, AnUnknownLocationShowsTheErrorScreenWithAWayBack) {
+  start("/dashboard");
+  router_->push("/nowhere");
+  auto* box = dynamic_cast<Gtk::Box*>(view_->currentScreen());
+  ASSERT_NE(box, nullptr);
+  std::vector<Gtk::Widget*> children = box->get_children();
+  ASSERT_EQ(children.size(), 2u);
+  auto* label = dynamic_cast<Gtk::Label*>(children[0]);
+  ASSERT_NE(label, nullptr);
+  const std::string text = label->get_text();
+  EXPECT_NE(text.find("No route for the location \"/nowhere\""), std::string::npos) << text;
+  auto* back = dynamic_cast<Gtk::Button*>(children[1]);
+  ASSERT_NE(back, nullptr);
+  back->clicked();
+  EXPECT_EQ(router_->location(), "/dashboard");
+}
+
+}  // namespace
+}  // namespace velmora::engine
