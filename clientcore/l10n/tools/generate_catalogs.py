@@ -191,7 +191,7 @@ def emit_interface(keys, catalogs):
     messages = [k for k in keys if not is_plain(en[k])]
     lines = [HEADER, "#pragma once", "",
              "#include <cstddef>", "#include <cstdint>", "#include <memory>", "#include <string>",
-             "#include <string_view>", "", "namespace velmora {", "",
+             "#include <string_view>", "#include <utility>", "", "namespace velmora {", "",
              "// The message catalog: one member per message key. Plain texts are read from the catalog's",
              "// table; messages with parameters are built by each catalog from its own pattern. A catalog",
              "// holds only its locale name and is immutable, so any number of readers may share one.",
@@ -287,7 +287,7 @@ def emit_catalog(cat, plain, messages):
     parent = cat["parent"]
     base = "AppLocalizations" + class_suffix(parent["locale"]) if parent else "AppLocalizations"
     own_messages = [k for k in messages if k in cat["own"]]
-    h = [HEADER, "#pragma once", "", '#include "clientcore/l10n/generated/app_localizations.h"']
+    h = [HEADER, "#pragma once", "", "#include <string>", "#include <utility>", "", '#include "clientcore/l10n/generated/app_localizations.h"']
     if parent:
         h.append(f'#include "clientcore/l10n/generated/app_localizations_{file_suffix(parent["locale"])}.h"')
     h += ["", "namespace velmora {", "",
