@@ -59,9 +59,8 @@ Task<std::optional<std::string>> HttpBodyStream::readChunk(std::shared_ptr<HttpB
 }
 
 Task<std::optional<std::string>> HttpBodyStream::readLine(std::shared_ptr<HttpBodyStream> self) {
-  while (!self->lines_.hasLine()) {
+  while (!self->lines_.hasLine() && !self->malformed_) {
     std::optional<std::string> chunk = co_await readChunk(self);
-    bool failed = false;
     try {
       if (chunk) {
         self->lines_.feed(*chunk);
@@ -70,13 +69,14 @@ Task<std::optional<std::string>> HttpBodyStream::readLine(std::shared_ptr<HttpBo
         break;
       }
     } catch (const std::runtime_error&) {
-      failed = true;
-    }
-    if (failed) {
+      // The lines before the bad one are still given out; the failure comes after them.
+      self->malformed_ = true;
       self->close();
-      throw HttpError(HttpErrorKind::unknown, "The response stream is not valid UTF-8 text lines",
-                      self->exchange_->request());
     }
+  }
+  if (!self->lines_.hasLine() && self->malformed_) {
+    throw HttpError(HttpErrorKind::unknown, "The response stream is not valid UTF-8 text lines",
+                    self->exchange_->request());
   }
   co_return self->lines_.next();
 }

@@ -55,6 +55,7 @@ class HttpBodyStream : public std::enable_shared_from_this<HttpBodyStream> {
   LineSplitter lines_;
   bool reading_ = false;
   bool closed_ = false;
+  bool malformed_ = false;
 };
 
 }  // namespace velmora::engine::http

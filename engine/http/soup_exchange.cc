@@ -272,6 +272,7 @@ void SoupExchange::onRead(GObject* source, GAsyncResult* result, gpointer data) 
     self->error_ = std::make_exception_ptr(self->makeError(error));
     g_error_free(error);
     self->phase_ = ExchangePhase::done;
+    self->closeBody();  // a body that failed once is not read again; its connection goes now
   } else {
     gsize size = 0;
     const auto* chunk = static_cast<const char*>(g_bytes_get_data(bytes, &size));
@@ -318,6 +319,18 @@ void SoupExchange::abort(HttpErrorKind kind, std::string message) {
   abortMessage_ = std::move(message);
   stopTimer();
   g_cancellable_cancel(cancellable_);
+  // Between reads nothing is pending that the cancellable could stop, so the body is closed here.
+  if (!pending_ && phase_ == ExchangePhase::body) {
+    phase_ = ExchangePhase::done;
+    closeBody();
+  }
+}
+
+void SoupExchange::closeBody() {
+  if (!body_ || bodyClosing_) return;
+  bodyClosing_ = true;
+  // Asynchronously: closing an unfinished soup body synchronously would first read it to its end.
+  g_input_stream_close_async(body_, G_PRIORITY_DEFAULT, nullptr, nullptr, nullptr);
 }
 
 void SoupExchange::startTimer(Timeout timeout, HttpErrorKind kind, std::string message) {

@@ -97,6 +97,7 @@ class SoupExchange : public std::enable_shared_from_this<SoupExchange> {
   void stopTimer();
   void enterPhase(ExchangePhase phase);
   HttpError makeError(const GError* error) const;
+  void closeBody();
 
   static void onSent(GObject* source, GAsyncResult* result, gpointer data);
   static void onRead(GObject* source, GAsyncResult* result, gpointer data);
@@ -105,6 +106,7 @@ class SoupExchange : public std::enable_shared_from_this<SoupExchange> {
   SoupMessage* message_ = nullptr;
   GCancellable* cancellable_;
   GInputStream* body_ = nullptr;
+  bool bodyClosing_ = false;
   HttpRequest request_;
   ExchangePhase phase_ = ExchangePhase::connecting;
 
