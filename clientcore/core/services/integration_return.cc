@@ -45,8 +45,12 @@ void IntegrationReturn::end(const std::string& state) {
 }
 
 bool IntegrationReturn::receive(std::string_view uri) {
-  const std::string text(uri);
-  GUri* parsed = g_uri_parse(text.c_str(), G_URI_FLAGS_ENCODED_FRAGMENT, nullptr);
+  // The fragment is split off first and decoded separately, so that a malformed fragment is a consumed return
+  // rather than an unparseable link.
+  const auto hash = uri.find('#');
+  const std::string text(uri.substr(0, hash));
+  const std::string fragment = hash == std::string_view::npos ? "" : std::string(uri.substr(hash + 1));
+  GUri* parsed = g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr);
   if (!parsed) return false;
   const char* scheme = g_uri_get_scheme(parsed);
   const char* host = g_uri_get_host(parsed);
@@ -55,7 +59,6 @@ bool IntegrationReturn::receive(std::string_view uri) {
                           (port == -1 || port == 443);
   const bool fromScheme = equalsIgnoringCase(scheme, "velmora") && equalsIgnoringCase(host, "app");
   const bool isReturn = (fromWebApp || fromScheme) && std::string_view(g_uri_get_path(parsed)) == kReturnPath;
-  const std::string fragment = g_uri_get_fragment(parsed) ? g_uri_get_fragment(parsed) : "";
   g_uri_unref(parsed);
   if (!isReturn) return false;
   if (fragment.size() > kLongestFragment) return true;
