@@ -82,6 +82,7 @@ class Router {
   std::string location() const { return state().location(); }
   const std::vector<StackEntry>& stack() const { return stack_; }
   const std::shared_ptr<const ScreenFactory>& errorScreen() const { return config_.errorScreen; }
+  const std::string& initialLocation() const { return config_.initialLocation; }
 
   // Fires after every change of the stack.
   Broadcast<void>& stackChanges() { return stackChanges_; }

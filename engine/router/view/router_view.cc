@@ -148,7 +148,9 @@ Gtk::StackTransitionType RouterView::transitionType(PageTransition transition, b
 }
 
 void RouterView::sync() {
-  const std::vector<StackEntry>& stack = router_.stack();
+  // Copies: a builder called below may navigate, which changes the router's stack under this sync (the router
+  // then announces the newer stack once this round is over).
+  const std::vector<StackEntry> stack = router_.stack();
   const StackEntry& top = stack.back();
 
   // Back when the new top was already below the old one; forward for a new page, a replacement or a new
@@ -286,7 +288,7 @@ Gtk::Widget* RouterView::buildErrorScreen(const RouterState& state) {
   label->set_selectable(true);
   auto* back = Gtk::make_managed<Gtk::Button>("Back");
   back->set_halign(Gtk::ALIGN_CENTER);
-  back->signal_clicked().connect([this] { router_.popOrGo("/"); });
+  back->signal_clicked().connect([this] { router_.popOrGo(router_.initialLocation()); });
   box->pack_start(*label, Gtk::PACK_SHRINK);
   box->pack_start(*back, Gtk::PACK_SHRINK);
   box->show_all();

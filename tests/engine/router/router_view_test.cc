@@ -91,6 +91,10 @@ class RouterViewTest : public ::testing::Test {
         GoRoute{.path = "/job/:id", .screen = probe()},
         GoRoute{.path = "/still", .screen = probe(), .transition = PageTransition::kNone},
         GoRoute{.path = "/adaptive", .screen = probe(), .transition = PageTransition::kAdaptive},
+        GoRoute{.path = "/moved", .screen = gtkScreen([](Router& router, const RouterState&) {
+                                    router.go("/phone");  // a screen that sends the user on as it is built
+                                    return Gtk::make_managed<Gtk::Label>("moved");
+                                  })},
     };
     router_ = std::make_unique<Router>(std::move(config));
     window_ = std::make_unique<Gtk::Window>();
@@ -263,6 +267,16 @@ TEST_F(RouterViewTest, TransitionsFollowTheDirectionTheRouteAndReducedMotion) {
   setAnimations(false);
 }
 
+TEST_F(RouterViewTest, AScreenThatNavigatesWhileItIsBuiltLeavesTheViewOnTheNewPage) {
+  start("/dashboard");
+  router_->push("/moved");
+  EXPECT_EQ(router_->location(), "/phone");
+  ASSERT_NE(current(), nullptr);
+  EXPECT_EQ(current()->text(), "/phone");
+  drainMainLoop();
+  EXPECT_TRUE(current()->get_mapped());
+}
+
 TEST_F(RouterViewTest, AnUnknownLocationShowsTheErrorScreenWithAWayBack) {
   start("/dashboard");
   router_->push("/nowhere");
@@ -278,6 +292,11 @@ TEST_F(RouterViewTest, AnUnknownLocationShowsTheErrorScreenWithAWayBack) {
   ASSERT_NE(back, nullptr);
   back->clicked();
   EXPECT_EQ(router_->location(), "/dashboard");
+
+  router_->go("/nowhere");
+  children = dynamic_cast<Gtk::Box*>(view_->currentScreen())->get_children();
+  dynamic_cast<Gtk::Button*>(children.at(1))->clicked();
+  EXPECT_EQ(router_->location(), "/dashboard") << "with nothing to pop, back leads to the start";
 }
 
 }  // namespace
