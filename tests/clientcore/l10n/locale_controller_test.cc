@@ -1,6 +1,6 @@
 // The locale state: start-up load, the user's choice, device changes, the forced screenshot locale, and
 // what each step stores and reports. Preferences are the real JSON store in a temporary folder.
-#include "clientcore/core/i18n/locale_notifier.h"
+#include "clientcore/core/i18n/locale_controller.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +14,16 @@
 namespace velmora::i18n {
 namespace {
 
-class LocaleNotifierTest : public ::testing::Test {
+class LocaleControllerTest : public ::testing::Test {
  protected:
   void SetUp() override { setDefaultFormattingLocale(""); }
 
-  std::unique_ptr<LocaleNotifier> make(std::optional<std::string> forced = std::nullopt) {
+  std::unique_ptr<LocaleController> make(std::optional<std::string> forced = std::nullopt) {
     LocaleSources sources;
     if (forced) sources.forcedLocale = parseLocaleTag(*forced);
     sources.deviceLocales = [this] { return device; };
     sources.channel = [this](const AppLocaleChannelCall& call) { calls.push_back(call); };
-    auto notifier = std::make_unique<LocaleNotifier>(preferences.get(), std::move(sources));
+    auto notifier = std::make_unique<LocaleController>(preferences.get(), std::move(sources));
     subscription = notifier->listen([this](const AppLocaleState& s) { states.push_back(s); });
     return notifier;
   }
@@ -35,7 +35,7 @@ class LocaleNotifierTest : public ::testing::Test {
   engine::Subscription subscription;
 };
 
-TEST_F(LocaleNotifierTest, aForcedLocaleWinsOverTheStoredChoiceAndIgnoresTheUser) {
+TEST_F(LocaleControllerTest, aForcedLocaleWinsOverTheStoredChoiceAndIgnoresTheUser) {
   preferences->setString(kAppLocaleKey, "fr");
   auto notifier = make("de");
   EXPECT_EQ(notifier->effectiveLocale().tag(), "de");
@@ -50,7 +50,7 @@ TEST_F(LocaleNotifierTest, aForcedLocaleWinsOverTheStoredChoiceAndIgnoresTheUser
   EXPECT_EQ(preferences->getString(kAppLocaleKey), "fr");  // untouched
 }
 
-TEST_F(LocaleNotifierTest, loadsTheStoredLocaleOntoTheList) {
+TEST_F(LocaleControllerTest, loadsTheStoredLocaleOntoTheList) {
   struct Case {
     std::optional<std::string> stored;
     std::optional<std::string> expected;  // nothing: follows the device
@@ -73,7 +73,7 @@ TEST_F(LocaleNotifierTest, loadsTheStoredLocaleOntoTheList) {
   }
 }
 
-TEST_F(LocaleNotifierTest, theOverridePreferenceFixesTheStartingLanguage) {
+TEST_F(LocaleControllerTest, theOverridePreferenceFixesTheStartingLanguage) {
   preferences->setString(kScreenshotLocaleOverrideKey, "  ja ");
   preferences->setString(kAppLocaleKey, "fr");
   auto notifier = make();
@@ -85,7 +85,7 @@ TEST_F(LocaleNotifierTest, theOverridePreferenceFixesTheStartingLanguage) {
   EXPECT_EQ(notifier->effectiveLocale().tag(), "it");
 }
 
-TEST_F(LocaleNotifierTest, theUsersChoiceIsStoredAndApplied) {
+TEST_F(LocaleControllerTest, theUsersChoiceIsStoredAndApplied) {
   auto notifier = make();
   notifier->load();
   notifier->setUserLocale(parseLocaleTag("fr-CA"));
@@ -97,7 +97,7 @@ TEST_F(LocaleNotifierTest, theUsersChoiceIsStoredAndApplied) {
   EXPECT_EQ(calls.back(), (AppLocaleChannelCall{"fr", false, false}));
 }
 
-TEST_F(LocaleNotifierTest, choosingNothingFollowsTheDeviceAgain) {
+TEST_F(LocaleControllerTest, choosingNothingFollowsTheDeviceAgain) {
   device = {parseLocaleTag("de-AT"), parseLocaleTag("en-US")};
   auto notifier = make();
   notifier->setUserLocale(parseLocaleTag("fr"));
@@ -110,7 +110,7 @@ TEST_F(LocaleNotifierTest, choosingNothingFollowsTheDeviceAgain) {
   EXPECT_EQ(notifier->effectiveLocale().tag(), "de");
 }
 
-TEST_F(LocaleNotifierTest, aFixedLocaleFollowsTheDevicesFirstLanguage) {
+TEST_F(LocaleControllerTest, aFixedLocaleFollowsTheDevicesFirstLanguage) {
   auto notifier = make();
   notifier->setUserLocale(parseLocaleTag("fr"));
   notifier->mirrorDeviceLocale(parseLocaleTag("de-DE"));
@@ -123,7 +123,7 @@ TEST_F(LocaleNotifierTest, aFixedLocaleFollowsTheDevicesFirstLanguage) {
   EXPECT_EQ(notifier->state().locale->tag(), "es");
 }
 
-TEST_F(LocaleNotifierTest, followingTheDeviceAChangeStoresNothingButNotifies) {
+TEST_F(LocaleControllerTest, followingTheDeviceAChangeStoresNothingButNotifies) {
   auto notifier = make();
   notifier->load();
   const std::size_t before = states.size();
@@ -136,7 +136,7 @@ TEST_F(LocaleNotifierTest, followingTheDeviceAChangeStoresNothingButNotifies) {
   EXPECT_EQ(defaultFormattingLocale(), "ko");
 }
 
-TEST_F(LocaleNotifierTest, screensFollowingAPseudoLocaleDeviceShowIt) {
+TEST_F(LocaleControllerTest, screensFollowingAPseudoLocaleDeviceShowIt) {
   device = {parseLocaleTag("en-XA")};
   auto notifier = make();
   notifier->load();
@@ -144,10 +144,10 @@ TEST_F(LocaleNotifierTest, screensFollowingAPseudoLocaleDeviceShowIt) {
   EXPECT_EQ(notifier->effectiveLocale().tag(), "en");
 }
 
-TEST_F(LocaleNotifierTest, withoutPreferencesTheStateStillChanges) {
+TEST_F(LocaleControllerTest, withoutPreferencesTheStateStillChanges) {
   LocaleSources sources;
   sources.deviceLocales = [] { return std::vector<Locale>{parseLocaleTag("nl")}; };
-  LocaleNotifier notifier(nullptr, std::move(sources));
+  LocaleController notifier(nullptr, std::move(sources));
   notifier.load();
   notifier.setUserLocale(parseLocaleTag("pl"));
   EXPECT_EQ(notifier.effectiveLocale().tag(), "pl");

@@ -1,6 +1,7 @@
 #pragma once
 
-// LocaleNotifier: the holder of the application's language (AppLocaleState). It loads the stored choice at
+// LocaleController: the rules of the application's language (AppLocaleState), without the provider
+// container; LocaleNotifier (locale_provider.h) puts it into the container. It loads the stored choice at
 // start, takes the user's choice from the language settings, follows changes of the desktop's languages,
 // keeps the choice in the preferences and, after every change, makes the effective locale the default
 // formatting locale and reports it on the native locale channel. A forced screenshot locale (environment or
@@ -50,23 +51,23 @@ struct LocaleSources {
   static LocaleSources forProcess();
 };
 
-class LocaleNotifier {
+class LocaleController {
  public:
   // preferences may be null when they could not be opened; the notifier then keeps its initial state.
-  LocaleNotifier(engine::platform::Preferences* preferences, LocaleSources sources);
-  LocaleNotifier(const LocaleNotifier&) = delete;
-  LocaleNotifier& operator=(const LocaleNotifier&) = delete;
+  LocaleController(engine::platform::Preferences* preferences, LocaleSources sources);
+  LocaleController(const LocaleController&) = delete;
+  LocaleController& operator=(const LocaleController&) = delete;
 
   const AppLocaleState& state() const { return state_; }
 
   // The locale the application speaks: forced, else fixed, else the device's list resolved onto the 14
   // selectable languages. The catalog of code without a screen and every formatting default follow it.
-  Locale effectiveLocale() const;
+  const Locale& effectiveLocale() const { return state_.effective(); }
 
   // The locale screens are shown in: the same, except that while following the device the device list is
   // resolved against all 16 catalog locales, so a device set to en-XA (or to plain Chinese) shows that
   // catalog.
-  Locale screenLocale() const;
+  const Locale& screenLocale() const { return state_.screen(); }
 
   engine::Subscription listen(std::function<void(const AppLocaleState&)> listener);
 
@@ -83,7 +84,8 @@ class LocaleNotifier {
   void mirrorDeviceLocale(const Locale& deviceFirst);
 
  private:
-  Locale deviceLocale() const;
+  void resolveDevice(AppLocaleState& state) const;
+  // next with the device's current list resolved into it, made the state and announced.
   void assign(AppLocaleState next);
   void applySideEffects(bool clearAppLanguage = false);
 

@@ -1,4 +1,4 @@
-#include "clientcore/core/i18n/locale_notifier.h"
+#include "clientcore/core/i18n/locale_controller.h"
 
 #include "clientcore/core/i18n/default_formatting_locale.h"
 #include "clientcore/core/i18n/device_locales.h"
@@ -26,32 +26,25 @@ LocaleSources LocaleSources::forProcess() {
   return sources;
 }
 
-LocaleNotifier::LocaleNotifier(engine::platform::Preferences* preferences, LocaleSources sources)
+LocaleController::LocaleController(engine::platform::Preferences* preferences, LocaleSources sources)
     : preferences_(preferences), sources_(std::move(sources)) {
   state_.forced = sources_.forcedLocale;
   state_.locale = sources_.forcedLocale;
   state_.explicitlySet = sources_.forcedLocale.has_value();
+  resolveDevice(state_);
 }
 
-Locale LocaleNotifier::deviceLocale() const {
+void LocaleController::resolveDevice(AppLocaleState& state) const {
   const std::vector<Locale> list = sources_.deviceLocales ? sources_.deviceLocales() : std::vector<Locale>{};
-  return resolveSupportedLocale(list);
+  state.deviceLocale = resolveSupportedLocale(list);
+  state.deviceScreenLocale = resolveLocaleList(list, toolkitLocales());
 }
 
-Locale LocaleNotifier::effectiveLocale() const { return state_.effective(deviceLocale()); }
-
-Locale LocaleNotifier::screenLocale() const {
-  if (state_.forced) return *state_.forced;
-  if (state_.locale) return *state_.locale;
-  const std::vector<Locale> list = sources_.deviceLocales ? sources_.deviceLocales() : std::vector<Locale>{};
-  return resolveLocaleList(list, toolkitLocales());
-}
-
-engine::Subscription LocaleNotifier::listen(std::function<void(const AppLocaleState&)> listener) {
+engine::Subscription LocaleController::listen(std::function<void(const AppLocaleState&)> listener) {
   return changes_.listen(std::move(listener));
 }
 
-void LocaleNotifier::load() {
+void LocaleController::load() {
   if (state_.forced) {
     assign(state_);
     applySideEffects();
@@ -77,7 +70,7 @@ void LocaleNotifier::load() {
   applySideEffects();
 }
 
-void LocaleNotifier::setUserLocale(const std::optional<Locale>& choice) {
+void LocaleController::setUserLocale(const std::optional<Locale>& choice) {
   if (state_.forced) return;
   AppLocaleState next =
       state_.copyWith(choice ? std::optional<Locale>(nearestSupportedLocale(*choice)) : std::nullopt);
@@ -94,7 +87,7 @@ void LocaleNotifier::setUserLocale(const std::optional<Locale>& choice) {
   applySideEffects(!choice.has_value());
 }
 
-void LocaleNotifier::mirrorDeviceLocale(const Locale& deviceFirst) {
+void LocaleController::mirrorDeviceLocale(const Locale& deviceFirst) {
   if (state_.forced) {
     applySideEffects();
     return;
@@ -105,7 +98,9 @@ void LocaleNotifier::mirrorDeviceLocale(const Locale& deviceFirst) {
     return;
   }
   std::optional<Locale> match = matchSupportedLocale(deviceFirst);
-  const Locale mirrored = match ? *match : deviceLocale();
+  AppLocaleState current = state_;
+  resolveDevice(current);
+  const Locale mirrored = match ? *match : current.deviceLocale;
   if (!(mirrored == *state_.locale)) {
     assign(state_.copyWith(mirrored));
     if (preferences_) preferences_->setString(kAppLocaleKey, mirrored.tag());
@@ -113,12 +108,13 @@ void LocaleNotifier::mirrorDeviceLocale(const Locale& deviceFirst) {
   applySideEffects();
 }
 
-void LocaleNotifier::assign(AppLocaleState next) {
+void LocaleController::assign(AppLocaleState next) {
+  resolveDevice(next);
   state_ = std::move(next);
   changes_.emit(state_);
 }
 
-void LocaleNotifier::applySideEffects(bool clearAppLanguage) {
+void LocaleController::applySideEffects(bool clearAppLanguage) {
   const std::string tag = effectiveLocale().tag();
   setDefaultFormattingLocale(tag);
   if (sources_.channel) {
