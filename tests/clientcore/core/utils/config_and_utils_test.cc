@@ -1,0 +1,118 @@
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "clientcore/core/config/env.h"
+#include "clientcore/core/utils/canonical_base64.h"
+#include "clientcore/core/utils/platform_utils.h"
+#include "clientcore/core/utils/sha256.h"
+#include "clientcore/core/utils/uuid.h"
+#include "tests/support/run_until_done.h"
+
+namespace velmora {
+namespace {
+
+TEST(Env, compiledInDefaults) {
+  EXPECT_EQ(Env::desktopDeepLinkScheme(), "velmora");
+  EXPECT_EQ(Env::linuxDesktopFileId(), Env::appId() + ".desktop");
+  EXPECT_EQ(Env::apiBaseUrl().substr(Env::apiBaseUrl().size() - 7), "/api/v1");
+  EXPECT_EQ(Env::updateRing(), "prod");
+  EXPECT_GT(Env::appBuild(), 0);
+}
+
+TEST(CanonicalBase64, roundTripsAndRefusesOtherSpellings) {
+  for (std::size_t n = 0; n < 70; ++n) {
+    std::vector<std::uint8_t> bytes(n);
+    for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    EXPECT_EQ(utils::decodeCanonicalBase64(utils::encodeBase64(bytes)), bytes) << n;
+  }
+  for (const char* bad : {"QQ", "QQ=", "QR==", "Q Q==", "QQ==\n", "QQ==QQ==", "Q-_=", "====", "A"}) {
+    EXPECT_FALSE(utils::decodeCanonicalBase64(bad)) << bad;
+  }
+  EXPECT_EQ(utils::decodeCanonicalBase64("QQ=="), std::vector<std::uint8_t>{'A'});
+}
+
+TEST(Sha256, knownDigestsInOneGoAndInChunks) {
+  EXPECT_EQ(utils::sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(utils::sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  utils::Sha256 hash;
+  hash.update("a");
+  hash.update("");
+  hash.update("bc");
+  EXPECT_EQ(hash.finishHex(), utils::sha256Hex("abc"));
+}
+
+TEST(Uuid, version4InCanonicalForm) {
+  std::set<std::string> seen;
+  for (int i = 0; i < 200; ++i) {
+    const std::string id = utils::uuidV4();
+    EXPECT_TRUE(utils::isCanonicalUuidV4(id)) << id;
+    seen.insert(id);
+  }
+  EXPECT_EQ(seen.size(), 200u);
+  for (const char* bad : {"", "6f1c2d3e-4b5a-3c6d-8e7f-0a1b2c3d4e5f", "6f1c2d3e-4b5a-4c6d-7e7f-0a1b2c3d4e5f",
+                          "6F1C2D3E-4B5A-4C6D-8E7F-0A1B2C3D4E5F", "6f1c2d3e4b5a4c6d8e7f0a1b2c3d4e5f",
+                          "6f1c2d3e-4b5a-4c6d-8e7f-0a1b2c3d4e5"}) {
+    EXPECT_FALSE(utils::isCanonicalUuidV4(bad)) << bad;
+  }
+}
+
+TEST(PlatformUtils, countryOfTheLocale) {
+  struct Case {
+    const char* locale;
+    const char* country;
+  };
+  for (const auto& c : std::vector<Case>{{"en_US", "US"},
+                                         {"en_US.UTF-8", "US"},
+                                         {"de_DE.UTF-8@euro", "DE"},
+                                         {"de", "US"},
+                                         {"C", "US"},
+                                         {"POSIX", "US"},
+                                         {"", "US"},
+                                         {"de_DD", "DE"},
+                                         {"my_BU", "MM"},
+                                         {"fr_FX", "FR"},
+                                         {"pt_TP", "TL"},
+                                         {"ar_YD", "YE"},
+                                         {"fr_ZR", "CD"},
+                                         {"pt-br", "BR"},
+                                         {"zh-Hans-CN", "CN"},
+                                         {"es_419", "US"},
+                                         {"en_1X", "US"}}) {
+    EXPECT_EQ(PlatformUtils::countryOfLocaleName(c.locale), c.country) << c.locale;
+  }
+}
+
+TEST(PlatformUtils, deviceCountryReadsTheEnvironmentInTheLibraryOrder) {
+  const std::string saved = g_getenv("LC_ALL") ? g_getenv("LC_ALL") : "";
+  g_setenv("LC_ALL", "sv_SE.UTF-8", TRUE);
+  EXPECT_EQ(PlatformUtils::deviceCountry(), "SE");
+  g_setenv("LC_ALL", "C", TRUE);
+  EXPECT_EQ(PlatformUtils::deviceCountry(), "US");
+  g_setenv("LC_ALL", saved.c_str(), TRUE);
+}
+
+class FixedZone : public engine::platform::LocalTimeZone {
+ public:
+  explicit FixedZone(std::string name, bool fail = false) : name_(std::move(name)), fail_(fail) {}
+  std::string ianaName() const override {
+    if (fail_) throw std::runtime_error("zone service crashed");
+    return name_;
+  }
+
+ private:
+  std::string name_;
+  bool fail_;
+};
+
+TEST(PlatformUtils, localTimezoneIsNoneWhenTheServiceIsMissingOrFails) {
+  FixedZone berlin("Europe/Berlin");
+  FixedZone failing("", true);
+  EXPECT_EQ(testing::runUntilDone(getLocalIANATimezone(&berlin)), "Europe/Berlin");
+  EXPECT_EQ(testing::runUntilDone(getLocalIANATimezone(nullptr)), std::nullopt);
+  EXPECT_EQ(testing::runUntilDone(getLocalIANATimezone(&failing)), std::nullopt);
+}
+
+}  // namespace
+}  // namespace velmora
