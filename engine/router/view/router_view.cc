@@ -186,7 +186,7 @@ void RouterView::sync() {
   bool animated = false;
   for (std::size_t i = 0; i < chain.size(); ++i) {
     const bool changes = level->get_visible_child() != chain[i];
-    show(*level, *chain[i], changes && !animated ? type : Gtk::STACK_TRANSITION_TYPE_NONE, duration);
+    reveal(*level, *chain[i], changes && !animated ? type : Gtk::STACK_TRANSITION_TYPE_NONE, duration);
     if (changes && !animated) lastChanged_ = level;
     animated = animated || changes;
     if (i < top.shells.size()) level = frames_.at(top.shells[i]).slot.get();
@@ -199,7 +199,7 @@ void RouterView::sync() {
   dropUnused();
 }
 
-void RouterView::show(Gtk::Stack& container, Gtk::Widget& widget, Gtk::StackTransitionType type,
+void RouterView::reveal(Gtk::Stack& container, Gtk::Widget& widget, Gtk::StackTransitionType type,
                       std::chrono::milliseconds duration) {
   if (container.get_visible_child() == &widget) return;
   container.set_transition_type(type);

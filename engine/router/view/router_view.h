@@ -74,7 +74,7 @@ class RouterView : public Gtk::Bin {
   Screen& ensureScreen(const StackEntry& entry, Gtk::Stack& container);
   Gtk::Widget* buildScreen(const StackEntry& entry);
   Gtk::Widget* buildErrorScreen(const RouterState& state);
-  void show(Gtk::Stack& container, Gtk::Widget& widget, Gtk::StackTransitionType type,
+  void reveal(Gtk::Stack& container, Gtk::Widget& widget, Gtk::StackTransitionType type,
             std::chrono::milliseconds duration);
   struct Retiree {
     Gtk::Stack* container = nullptr;
