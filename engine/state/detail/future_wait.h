@@ -58,7 +58,10 @@ struct FutureWait {
 
 template <typename T>
 Task<T> awaitFuture(std::shared_ptr<FutureWait<T>> wait) {
-  co_return co_await typename FutureWait<T>::Awaiter{wait};
+  // A named awaiter: GCC 12 destroys a braced temporary inside `co_return co_await` twice.
+  typename FutureWait<T>::Awaiter awaiter{std::move(wait)};
+  T value = co_await awaiter;
+  co_return value;
 }
 
 // The dependency of Ref::watchFuture: it changes when the provider starts a new computation, not when a

@@ -62,7 +62,11 @@ class Gates {
       return *state->value;
     }
   };
-  static engine::Task<T> waitOn(std::shared_ptr<State> state) { co_return co_await Awaiter{state}; }
+  static engine::Task<T> waitOn(std::shared_ptr<State> state) {
+    Awaiter awaiter(std::move(state));
+    T value = co_await awaiter;
+    co_return value;
+  }
 
   std::vector<std::shared_ptr<State>> states_;
 };
