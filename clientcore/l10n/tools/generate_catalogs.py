@@ -67,11 +67,11 @@ def load_source(path):
 def placeholders_of(src, key):
     ph = src["meta"].get(key, {}).get("placeholders", {})
     out = []
-    for name, spec in ph.items():
-        t = spec.get("type")
+    for name, declared in ph.items():
+        t = declared.get("type")
         if t not in TYPES:
             raise CatalogError(f"{src['path']}: {key}.{name} has type {t!r}; String or int expected")
-        fmt = spec.get("format")
+        fmt = declared.get("format")
         if fmt not in (None, "decimalPattern"):
             raise CatalogError(f"{src['path']}: {key}.{name} has an unknown format {fmt!r}")
         if fmt and t != "int":

@@ -327,7 +327,14 @@ TEST(JsonPreferences, aWriterKilledAtAnyMomentLeavesAValidFile) {
     ASSERT_TRUE(
         g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid, &error))
         << (error ? error->message : "");
-    g_usleep(static_cast<gulong>(2000 + pause(random)));
+    // Once the writer has saved a round, it is killed at a random moment of the rounds that follow.
+    const gint64 deadline = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+    while (g_get_monotonic_time() < deadline) {
+      auto parsed = nlohmann::json::parse(readFile(path), nullptr, false);
+      if (parsed.is_object() && parsed.value("round", std::int64_t{-1}) > lastRound) break;
+      g_usleep(1000);
+    }
+    g_usleep(static_cast<gulong>(pause(random)));
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
