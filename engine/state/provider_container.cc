@@ -134,8 +134,11 @@ void ProviderContainer::scheduleTurn() {
 void ProviderContainer::runTurn() {
   turnSource_ = 0;
 
-  // 1. Bring every listened element up to date; recomputing one may queue more.
-  while (!pulls_.empty()) {
+  // 1. Bring every listened element up to date. A body that changes or invalidates other providers queues
+  // more; a bounded number of rounds keeps a body that invalidates itself from stalling the loop (the rest
+  // waits for the next turn).
+  constexpr int kMaxPullRounds = 64;
+  for (int round = 0; round < kMaxPullRounds && !pulls_.empty(); ++round) {
     auto batch = std::exchange(pulls_, {});
     std::sort(batch.begin(), batch.end(), graphOrder);
     for (auto& element : batch) {
@@ -171,6 +174,7 @@ void ProviderContainer::runTurn() {
     }
   }
   retired_.clear();
+  if (!pulls_.empty()) scheduleTurn();
 }
 
 void ProviderContainer::disposeElement(detail::ElementBase& element) {

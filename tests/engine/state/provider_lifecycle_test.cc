@@ -244,6 +244,38 @@ TEST_F(ProviderLifecycle, ANotifierIsMadeAnewWhenWhatItsFactoryWatchedChanges) {
   EXPECT_FALSE(first->mounted());
 }
 
+// One notifier per conversation id, listening to a shared signal while it is mounted.
+inline const StateProvider<int> refreshSignalProvider{"refreshSignalProvider", 0};
+class ConversationNotifier : public Notifier<std::string> {
+ public:
+  ConversationNotifier(Ref ref, const std::string& id) : Notifier(std::move(ref), "conversation " + id) {
+    signal_ = this->ref().listen(refreshSignalProvider, [this](const auto&, const int& round) {
+      setState(state() + " r" + std::to_string(round));
+    });
+  }
+
+ private:
+  Subscription signal_;
+};
+inline const NotifierProviderFamily<ConversationNotifier, std::string> conversationProvider{
+    "conversationProvider"};
+
+TEST_F(ProviderLifecycle, ANotifierFamilyKeepsOneNotifierPerIdAndItsListenersEndWithIt) {
+  ProviderContainer container;
+  EXPECT_EQ(container.read(conversationProvider("c1")), "conversation c1");
+  EXPECT_EQ(container.read(conversationProvider("c2")), "conversation c2");
+  container.read(refreshSignalProvider.notifier()).set(1);
+  drainMainLoop();
+  EXPECT_EQ(container.read(conversationProvider("c1")), "conversation c1 r1");
+  container.invalidate(conversationProvider("c1"));
+  EXPECT_EQ(container.refresh(conversationProvider("c1")), "conversation c1");
+  container.read(refreshSignalProvider.notifier()).set(2);
+  drainMainLoop();
+  EXPECT_EQ(container.read(conversationProvider("c1")), "conversation c1 r2")
+      << "only the new notifier heard it";
+  EXPECT_EQ(container.read(conversationProvider("c2")), "conversation c2 r1 r2");
+}
+
 Broadcast<int> phases;
 inline const StreamProvider<int> phaseProvider{"phaseProvider",
                                                [](Ref&) -> Broadcast<int>& { return phases; }};
