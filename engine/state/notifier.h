@@ -10,6 +10,8 @@
 // onDispose() actions have run, and the coroutines it started with spawn(task, alive()) are torn down at
 // their next resumption. The container destroys it shortly after (at the latest at the end of the turn). Its
 // destructor must not use the Ref any more; cleanup that needs other providers goes to ref().onDispose().
+// Operations read other providers with ref().read(); a ref().watch() adds a dependency to the notifier's
+// computation, so a change of that provider replaces the notifier.
 //
 //   class SidebarStateNotifier : public engine::Notifier<SidebarState> {
 //    public:

@@ -14,7 +14,8 @@
 //    each once, a provider always after those it watches; then calls the listeners of every provider whose
 //    value changed, providers in graph order (everything a provider watches comes before it; ties in
 //    creation order), each provider's listeners in subscription order; then releases the auto-dispose
-//    providers that nothing uses any more. Changes that listeners make are delivered in the next turn.
+//    providers that nothing uses any more. Changes that listeners make are delivered by the next turn at the
+//    latest.
 //  - A listener hears (previous, next) at most once per turn; several changes in one turn arrive as one, and
 //    a value that ends the turn equal (==) to what the listener heard last is not delivered at all.
 //  - A listener that throws is reported (detail::reportFailure) and the others still run.
@@ -157,6 +158,8 @@ Subscription ProviderContainer::listen(const Selection<V, R>& selection,
       (*shared)(std::nullopt, now);
     } catch (const std::exception& error) {
       detail::reportFailure("listener of '" + selection.source().name() + "'", error.what());
+    } catch (...) {
+      detail::reportFailure("listener of '" + selection.source().name() + "'", "unknown failure");
     }
   }
   return subscription;
