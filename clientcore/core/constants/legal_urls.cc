@@ -33,8 +33,8 @@ std::string LegalUrls::documentForTag(LegalDocument document, std::optional<std:
     if (supportedTag && *supportedTag == known) language = std::string(known);
   }
   std::string link = webOrigin.empty() ? Env::webOrigin() : std::string(webOrigin);
-  link += "/" + language + "/legal/" + std::string(legalDocumentPath(document));
-  if (!fragment.empty()) link += "#" + std::string(fragment);
+  link.append("/").append(language).append("/legal/").append(legalDocumentPath(document));
+  if (!fragment.empty()) link.append("#").append(fragment);
   return link;
 }
 
