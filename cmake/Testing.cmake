@@ -11,6 +11,20 @@ function(velmora_add_test name)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 120
-               ENVIRONMENT "G_DEBUG=fatal-criticals;LC_ALL=C;VELMORA_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp;VELMORA_BUILD_DIR=${CMAKE_BINARY_DIR};VELMORA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES TIMEOUT 120)
+  # gtest_discover_tests cannot carry list-valued properties (several labels, several environment entries): it
+  # flattens them into separate arguments. So a second include file, run by CTest after the discovered tests
+  # are defined, sets them on every test of the program.
+  set(environment
+    "G_DEBUG=fatal-criticals" "LC_ALL=C" "VELMORA_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp"
+    "VELMORA_BUILD_DIR=${CMAKE_BINARY_DIR}" "VELMORA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  set(properties_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
+  file(WRITE "${properties_file}"
+    "if(${name}_TESTS)\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES\n"
+    "    LABELS [==[${ARG_LABELS}]==]\n"
+    "    ENVIRONMENT [==[${environment}]==])\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${properties_file}")
 endfunction()
