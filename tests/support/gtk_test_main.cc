@@ -1,5 +1,6 @@
-// main() of the router view's tests: the hermetic environment of every test program, then GTK and gtkmm on
-// the Xvfb display that scripts/with-session provides.
+// main() of the test programs that need GTK: the hermetic environment of every test program, then GTK (and
+// gtkmm's wrappers) on the Xvfb display that scripts/with-session provides. Listing the tests, which CTest does
+// to register them, needs no display.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <gtkmm/main.h>
@@ -11,7 +12,6 @@
 int main(int argc, char** argv) {
   velmora::testing::prepareHermeticEnvironment();
   ::testing::InitGoogleTest(&argc, argv);
-  // Listing the tests (the build does that to register them) needs no display.
   if (!GTEST_FLAG_GET(list_tests)) {
     if (!gtk_init_check(&argc, &argv)) {
       std::fprintf(stderr, "no display: run the GTK tests inside scripts/with-session\n");
