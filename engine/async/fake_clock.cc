@@ -35,13 +35,7 @@ void FakeClock::advance(Duration delta) {
     auto callback = std::move(next->second);
     dueById_.erase(next->first.second);
     timers_.erase(next);
-    try {
-      callback();
-    } catch (const std::exception& error) {
-      detail::reportFailure("timer", error.what());
-    } catch (...) {
-      detail::reportFailure("timer", "unknown failure");
-    }
+    detail::runReportingFailures("timer", callback);
     settle();
   }
   now_ = target;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/async/idle.h"
 #include "engine/async/spawn.h"
 
 namespace velmora::engine {
@@ -15,14 +16,7 @@ namespace {
 class IdleFrameScheduler final : public FrameScheduler {
  public:
   void afterNextFrame(std::function<void()> callback) override {
-    g_idle_add_full(
-        G_PRIORITY_LOW,
-        [](gpointer data) -> gboolean {
-          (*static_cast<std::function<void()>*>(data))();
-          return G_SOURCE_REMOVE;
-        },
-        new std::function<void()>(std::move(callback)),
-        [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+    runWhenIdle(std::move(callback), G_PRIORITY_LOW);
   }
 };
 
@@ -57,15 +51,7 @@ void runPending(std::uint64_t generation) {
   s.requested = false;
   auto batch = std::move(s.pending);
   s.pending.clear();
-  for (auto& callback : batch) {
-    try {
-      callback();
-    } catch (const std::exception& error) {
-      detail::reportFailure("post-frame callback", error.what());
-    } catch (...) {
-      detail::reportFailure("post-frame callback", "unknown failure");
-    }
-  }
+  for (auto& callback : batch) detail::runReportingFailures("post-frame callback", callback);
 }
 
 }  // namespace

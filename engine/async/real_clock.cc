@@ -49,13 +49,7 @@ gboolean RealClock::dispatch(gpointer data) {
   // Forgotten first: the callback may destroy the timer that owns it, which then cancels a known-fired id.
   pending->clock->sources_.erase(pending->id);
   auto callback = std::move(pending->callback);
-  try {
-    callback();
-  } catch (const std::exception& error) {
-    detail::reportFailure("timer", error.what());
-  } catch (...) {
-    detail::reportFailure("timer", "unknown failure");
-  }
+  detail::runReportingFailures("timer", callback);
   return G_SOURCE_REMOVE;
 }
 

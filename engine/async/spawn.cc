@@ -28,6 +28,16 @@ void reportFailure(const std::string& label, const std::string& message) {
   g_log("velmora-engine", G_LOG_LEVEL_WARNING, "task '%s' failed: %s", label.c_str(), message.c_str());
 }
 void reportListenerFailure(const char* what) { reportFailure("listener", what); }
+
+void runReportingFailures(const char* label, const std::function<void()>& callback) {
+  try {
+    callback();
+  } catch (const std::exception& error) {
+    reportFailure(label, error.what());
+  } catch (...) {
+    reportFailure(label, "unknown failure");
+  }
+}
 }  // namespace detail
 
 namespace {

@@ -22,6 +22,8 @@ void setTaskFailureHandler(TaskFailureHandler handler);
 namespace detail {
 // Reports a failure that escaped a spawned task or a listener to the failure handler.
 void reportFailure(const std::string& label, const std::string& message);
+// Runs `callback`; anything it throws is reported under `label` instead of escaping into the main loop.
+void runReportingFailures(const char* label, const std::function<void()>& callback);
 
 // Starts `task` as the root of a chain under `context` (a fresh one, or a child context). The chain runs
 // until its first suspension right away; its failure goes to the failure handler. When the context's owner is

@@ -2,22 +2,9 @@
 
 #include <utility>
 
+#include "engine/async/idle.h"
+
 namespace velmora::engine {
-
-namespace {
-
-void runAtLowPriority(std::function<void()> callback) {
-  g_idle_add_full(
-      G_PRIORITY_LOW,
-      [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      new std::function<void()>(std::move(callback)),
-      [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-}
-
-}  // namespace
 
 FrameClockScheduler::FrameClockScheduler(GtkWidget* widget) : widget_(widget) {
   g_object_weak_ref(G_OBJECT(widget_), &FrameClockScheduler::onWidgetGone, this);
@@ -65,7 +52,7 @@ void FrameClockScheduler::forgetClock() {
 void FrameClockScheduler::flushLater() {
   auto waiting = std::move(waiting_);
   waiting_.clear();
-  for (auto& callback : waiting) runAtLowPriority(std::move(callback));
+  for (auto& callback : waiting) runWhenIdle(std::move(callback), G_PRIORITY_LOW);
 }
 
 void FrameClockScheduler::runWaiting() {

@@ -1,0 +1,18 @@
+#include "engine/async/idle.h"
+
+#include <utility>
+
+namespace velmora::engine {
+
+void runWhenIdle(std::function<void()> callback, int priority) {
+  g_idle_add_full(
+      priority,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      new std::function<void()>(std::move(callback)),
+      [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+}  // namespace velmora::engine
