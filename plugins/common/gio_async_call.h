@@ -13,7 +13,9 @@
 // calls the callback exactly once even after cancellation, possibly long after the awaiting chain was torn
 // down. When the time limit passes first, the call is cancelled and the coroutine resumes at once with a
 // TimeoutError: a peer that never answers cannot hold the caller. When the chain's owner goes, the call is
-// cancelled and the chain is torn down instead of resumed. A GIO error comes out as GioCallError.
+// cancelled and the chain is torn down instead of resumed. A GIO error comes out as GioCallError, which keeps
+// the error's domain, code and, for an error a D-Bus peer sent, its D-Bus error name, so that callers can
+// tell a peer that went away from one that refused.
 
 #include <gio/gio.h>
 
@@ -32,13 +34,18 @@ namespace velmora::plugins {
 
 class GioCallError : public std::runtime_error {
  public:
-  GioCallError(GQuark domain, int code, const std::string& message)
-      : std::runtime_error(message), domain_(domain), code_(code) {}
+  GioCallError(GQuark domain, int code, const std::string& message, std::string remoteName = {})
+      : std::runtime_error(message), domain_(domain), code_(code), remoteName_(std::move(remoteName)) {}
   bool matches(GQuark domain, int code) const { return domain_ == domain && code_ == code; }
+  // The D-Bus error name ("org.freedesktop.DBus.Error.ServiceUnknown"), or empty when the error has none: it
+  // did not come from a D-Bus peer, or its domain is not registered with GDBus and its message has lost the
+  // name.
+  const std::string& remoteName() const { return remoteName_; }
 
  private:
   GQuark domain_;
   int code_;
+  std::string remoteName_;
 };
 
 template <typename T>
@@ -85,7 +92,11 @@ class GioAsyncCall {
     if (state_->timedOut) throw engine::TimeoutError("The call did not finish in time");
     if (state_->error) {
       if (g_error_matches(state_->error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) throw engine::CancelledError();
-      throw GioCallError(state_->error->domain, state_->error->code, state_->error->message);
+      char* remote = g_dbus_error_get_remote_error(state_->error);
+      std::string remoteName = remote ? remote : "";
+      g_free(remote);
+      throw GioCallError(state_->error->domain, state_->error->code, state_->error->message,
+                         std::move(remoteName));
     }
     return std::move(*state_->value);
   }

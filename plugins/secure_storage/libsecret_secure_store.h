@@ -8,6 +8,12 @@
 // Every call is asynchronous and has a time limit: a keyring that is absent, locked away or hung gives a
 // SecureStoreError, never a hang. Values are stored as bytes, so any text round-trips unchanged. Error
 // messages name the operation and the key, never the value.
+//
+// The keyring daemon may restart while the program runs. libsecret keeps one connection to the Secret Service
+// for the whole process, with the session it opened on the daemon it first reached; stores share it. So the
+// stores drop that connection when the daemon leaves the bus, and a call that fails because the daemon or its
+// session is gone drops it and is made once more on a fresh one, within the same time limit. Any other
+// failure, and a second one, is reported; a cancelled call is never made again.
 
 #include <libsecret/secret.h>
 

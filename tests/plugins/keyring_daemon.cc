@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "tests/support/run_until_done.h"
@@ -18,9 +19,16 @@ namespace {
 
 constexpr const char* kPassword = "velmora-test-keyring";
 
-// The object path of the keyring's default collection ("/" while it has none).
-std::string defaultCollection() {
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+// The object path of the keyring's default collection ("/" while it has none), asked on a connection of its
+// own. Under load, gnome-keyring now and then loses track of a client whose first call arrives while it is
+// still starting, and then answers that client's lookups with nothing for good; a fresh connection for every
+// attempt keeps such a client out of the test's own connection and lets the next attempt succeed.
+std::string defaultCollection(const std::string& address) {
+  GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
+      address.c_str(),
+      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, nullptr, nullptr);
   if (!bus) return "/";
   std::string path = "/";
   GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.secrets", "/org/freedesktop/secrets",
@@ -33,14 +41,15 @@ std::string defaultCollection() {
     path = object;
     g_variant_unref(reply);
   }
+  g_dbus_connection_close_sync(bus, nullptr, nullptr);
   g_object_unref(bus);
   return path;
 }
 
 }  // namespace
 
-KeyringDaemon::KeyringDaemon(const PrivateSessionBus& bus) {
-  const std::string home = makeTempDir("keyring-home");
+KeyringDaemon::KeyringDaemon(const PrivateSessionBus& bus, std::string home)
+    : home_(home.empty() ? makeTempDir("keyring-home") : std::move(home)) {
   // The daemon's control socket lives in the runtime folder, whose path must stay short for a socket name.
   char* runtime = g_dir_make_tmp("velmora-kr-XXXXXX", nullptr);
   if (!runtime) throw std::runtime_error("cannot create a runtime folder for the keyring");
@@ -48,9 +57,9 @@ KeyringDaemon::KeyringDaemon(const PrivateSessionBus& bus) {
   g_free(runtime);
 
   char** env = g_get_environ();
-  env = g_environ_setenv(env, "HOME", home.c_str(), TRUE);
-  env = g_environ_setenv(env, "XDG_DATA_HOME", (home + "/data").c_str(), TRUE);
-  env = g_environ_setenv(env, "XDG_CONFIG_HOME", (home + "/config").c_str(), TRUE);
+  env = g_environ_setenv(env, "HOME", home_.c_str(), TRUE);
+  env = g_environ_setenv(env, "XDG_DATA_HOME", (home_ + "/data").c_str(), TRUE);
+  env = g_environ_setenv(env, "XDG_CONFIG_HOME", (home_ + "/config").c_str(), TRUE);
   env = g_environ_setenv(env, "XDG_RUNTIME_DIR", runtimeDir_.c_str(), TRUE);
   env = g_environ_setenv(env, "DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), TRUE);
   char* argv[] = {const_cast<char*>("gnome-keyring-daemon"), const_cast<char*>("--foreground"),
@@ -77,18 +86,28 @@ KeyringDaemon::KeyringDaemon(const PrivateSessionBus& bus) {
   // The daemon claims its name before it has finished creating the login collection.
   bool ready = false;
   for (int attempt = 0; attempt < 200 && !ready; ++attempt) {
-    ready = defaultCollection() != "/";
+    ready = defaultCollection(bus.address()) != "/";
     if (!ready) g_usleep(50000);
   }
   if (!ready) throw std::runtime_error("the keyring has no default collection");
 }
 
+void KeyringDaemon::stop(int signal) {
+  if (pid_ <= 0) return;
+  kill(pid_, signal);
+  // A frozen daemon acts on the signal only once it runs again.
+  kill(pid_, SIGCONT);
+  waitpid(pid_, nullptr, 0);
+  g_spawn_close_pid(pid_);
+  pid_ = 0;
+}
+
+void KeyringDaemon::freeze() {
+  if (pid_ > 0) kill(pid_, SIGSTOP);
+}
+
 KeyringDaemon::~KeyringDaemon() {
-  if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-    g_spawn_close_pid(pid_);
-  }
+  stop();
   // The daemon leaves its sockets behind; the folder holds nothing else.
   if (GDir* dir = g_dir_open((runtimeDir_ + "/keyring").c_str(), 0, nullptr)) {
     while (const char* name = g_dir_read_name(dir)) g_unlink((runtimeDir_ + "/keyring/" + name).c_str());

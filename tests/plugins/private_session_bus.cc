@@ -7,7 +7,6 @@
 
 #include <stdexcept>
 
-#include "tests/support/run_until_done.h"
 #include "tests/support/test_environment.h"
 
 namespace velmora::testing {
@@ -71,15 +70,39 @@ PrivateSessionBus::~PrivateSessionBus() {
 bool PrivateSessionBus::waitForName(const std::string& name) const {
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   if (!bus) return false;
-  bool owned = false;
+  // The watch runs on a context of its own, so that nothing queued for the test's main loop (a reply, a name
+  // change another watcher waits for) is dispatched while the test waits here.
+  GMainContext* context = g_main_context_new();
+  g_main_context_push_thread_default(context);
+  struct Wait {
+    bool owned = false;
+    bool timedOut = false;
+  } wait;
+  GSource* guard = g_timeout_source_new_seconds(20);
+  g_source_set_callback(
+      guard,
+      [](gpointer data) -> gboolean {
+        static_cast<Wait*>(data)->timedOut = true;
+        return G_SOURCE_REMOVE;
+      },
+      &wait, nullptr);
+  g_source_attach(guard, context);
   guint watch = g_bus_watch_name_on_connection(
       bus, name.c_str(), G_BUS_NAME_WATCHER_FLAGS_NONE,
-      [](GDBusConnection*, const gchar*, const gchar*, gpointer data) { *static_cast<bool*>(data) = true; },
-      nullptr, &owned, nullptr);
-  runMainLoopUntil([&] { return owned; });
+      [](GDBusConnection*, const gchar*, const gchar*, gpointer data) {
+        static_cast<Wait*>(data)->owned = true;
+      },
+      nullptr, &wait, nullptr);
+  while (!wait.owned && !wait.timedOut) g_main_context_iteration(context, TRUE);
   g_bus_unwatch_name(watch);
+  g_source_destroy(guard);
+  g_source_unref(guard);
+  while (g_main_context_iteration(context, FALSE)) {
+  }
+  g_main_context_pop_thread_default(context);
+  g_main_context_unref(context);
   g_object_unref(bus);
-  return owned;
+  return wait.owned;
 }
 
 }  // namespace velmora::testing

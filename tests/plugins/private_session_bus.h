@@ -20,7 +20,8 @@ class PrivateSessionBus {
 
   const std::string& address() const { return address_; }
 
-  // Waits (running the main loop) until `name` has an owner on the bus; false when it got none in time.
+  // Waits until `name` has an owner on the bus; false when it got none in time. The test's main loop does not
+  // run meanwhile.
   bool waitForName(const std::string& name) const;
 
  private:
