@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -147,7 +148,9 @@ TEST_F(Timers, PeriodicRejectsANonPositiveInterval) {
 
 // The real clock, without any assertion on how long things take: only that timers fire, in order, and that
 // a cancelled one does not.
-TEST(RealClock, FiresInOrderAndCancelledTimersStayQuiet) {
+// The order of due timers is the fake clock's business (above): on the real loop two timers that are both
+// overdue when the loop wakes may be dispatched in either order, so only firing and cancelling count here.
+TEST(RealClock, FiresDueTimersAndCancelledTimersStayQuiet) {
   RealClock clock;
   ScopedClockOverride use(clock);
   std::vector<int> fired;
@@ -156,6 +159,7 @@ TEST(RealClock, FiresInOrderAndCancelledTimersStayQuiet) {
   Timer first(1ms, [&] { fired.push_back(1); });
   cancelled.cancel();
   ASSERT_TRUE(velmora::testing::runMainLoopUntil([&] { return fired.size() == 2; }));
+  std::sort(fired.begin(), fired.end());
   EXPECT_EQ(fired, (std::vector<int>{1, 2}));
   Timer pendingAtExit(1h, [] {});  // removed from the main context when the clock goes
 }
