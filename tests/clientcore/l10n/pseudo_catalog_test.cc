@@ -53,6 +53,7 @@ TEST_F(PseudoCatalog, carriesItsLocaleName) { EXPECT_EQ(xa.localeName(), "en_XA"
 TEST_F(PseudoCatalog, rewritesTheExamplesOfTheMessageTables) {
   EXPECT_EQ(xa.commonNext(), "⟦Ñëẋţ ––⟧");
   EXPECT_EQ(xa.commonStarting(), "⟦Šţäŕţïñġ… –––⟧");
+  EXPECT_EQ(xa.activityContactsLoadFailed(), "⟦Çöüļðñ’ţ ļöäð çöñţäçţš. –––––––⟧");
   EXPECT_EQ(xa.authPasswordRuleSpecialChar(), "⟦Ä šÿṁƀöļ, ļïķë # öŕ @ –––––––⟧");
   EXPECT_EQ(xa.commonTimezoneHint(), "⟦Äṁëŕïçä/Ļöš_Äñġëļëš ––––––⟧");
   EXPECT_EQ(xa.blockedNumbersPhoneHint(), "⟦+1 555 123 4567 –––––⟧");  // no letters, still wrapped
