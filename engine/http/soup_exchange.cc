@@ -182,7 +182,9 @@ SoupExchange::SendAwaiter::~SendAwaiter() {
 }
 
 bool SoupExchange::ReadAwaiter::await_ready() {
-  if (exchange->phase_ == ExchangePhase::done) {
+  // A body that was aborted between two reads is done too, but its next read must report why instead of
+  // passing for the end of the body.
+  if (exchange->phase_ == ExchangePhase::done && !exchange->abortKind_) {
     exchange->chunk_.reset();
     return true;
   }
@@ -314,7 +316,8 @@ void SoupExchange::takeResult() {
 }
 
 void SoupExchange::abort(HttpErrorKind kind, std::string message) {
-  if (abortKind_) return;
+  // Nothing is left to stop once the exchange is over; a body read to its end stays a complete body.
+  if (abortKind_ || phase_ == ExchangePhase::done) return;
   abortKind_ = kind;
   abortMessage_ = std::move(message);
   stopTimer();

@@ -142,6 +142,17 @@ TEST_F(HttpErrorsTest, cancellingTheTokenCancelsTheRequestInFlight) {
   EXPECT_TRUE(runMainLoopUntil([&] { return service.abortedCount() == 1; }));
 }
 
+TEST_F(HttpErrorsTest, aTokenCancelledBetweenBodyChunksFailsInsteadOfTruncating) {
+  const std::string big(200 * 1024, 'x');
+  service.onGet("/big", [big](const RecordedRequest&, FakeReply& reply) { reply.body(big, "text/plain"); });
+  CancelToken token;
+  HttpOptions options{
+      .responseType = ResponseType::text,
+      .cancelToken = token,
+      .onReceiveProgress = [&](std::uint64_t, std::optional<std::uint64_t>) { token.cancel(); }};
+  EXPECT_EQ(failureOf(client.get("/big", options)).kind(), HttpErrorKind::cancelled);
+}
+
 TEST_F(HttpErrorsTest, anAlreadyCancelledTokenSendsNothing) {
   CancelToken token;
   token.cancel();

@@ -142,6 +142,21 @@ TEST_F(HttpStreamTest, cancellingTheRequestTokenEndsAPendingRead) {
   EXPECT_TRUE(runMainLoopUntil([&] { return service.abortedCount() == 1; }));
 }
 
+TEST_F(HttpStreamTest, cancellingTheRequestTokenBetweenReadsIsNotTheEndOfTheBody) {
+  CancelToken token;
+  HttpResponse response = open({.cancelToken = token});
+  stream->push("one\n");
+  EXPECT_EQ(runUntilDone(response.stream->nextLine()), "one");
+  token.cancel();
+  try {
+    runUntilDone(response.stream->nextLine());
+    ADD_FAILURE() << "a cancelled stream must not read as one that ended";
+  } catch (const HttpError& error) {
+    EXPECT_EQ(error.kind(), HttpErrorKind::cancelled);
+  }
+  EXPECT_TRUE(runMainLoopUntil([&] { return service.abortedCount() == 1; }));
+}
+
 TEST_F(HttpStreamTest, droppingTheStreamClosesTheConnection) {
   HttpResponse response = open();
   stream->push("one\n");
