@@ -63,9 +63,11 @@ void JsonPreferences::load() {
   gsize length = 0;
   GError* error = nullptr;
   if (!g_file_get_contents(path_.c_str(), &contents, &length, &error)) {
-    if (!g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOENT)) {
-      g_log(kLogDomain, G_LOG_LEVEL_WARNING, "Cannot read the preferences file %s (%s); starting empty",
-            path_.c_str(), error->message);
+    // A file that exists but cannot be read (no permission, an I/O error) still holds the user's choices;
+    // it is moved aside rather than left for the next change to overwrite.
+    if (!g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOENT) &&
+        !g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOTDIR)) {
+      moveAside(std::string("it cannot be read: ") + error->message);
     }
     g_clear_error(&error);
     return;

@@ -6,7 +6,8 @@
 // The file is read once, at construction, and the values are held in memory; every change rewrites the whole
 // file atomically: the new content goes to a temporary file in the same folder, is flushed to disk and then
 // renamed over the old file, so a crash leaves either the old or the new file, never a torn one. A file that
-// is not a JSON object is moved aside (preferences.json.corrupt-<time>) and the store starts empty. A failed
+// cannot be read or is not a JSON object is moved aside (preferences.json.corrupt-<time>), so that no later
+// write overwrites it, and the store starts empty. A failed
 // write keeps the change in memory, logs a warning and returns false.
 //
 // Values that JSON cannot hold are refused (the setter returns false and nothing changes): keys and texts

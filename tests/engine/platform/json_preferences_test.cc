@@ -208,6 +208,37 @@ TEST(JsonPreferences, aCorruptFileIsKeptAsideAndTheStoreStartsEmpty) {
   }
 }
 
+// An entry that exists but cannot be read may still hold the user's choices (a file of another owner, an I/O
+// error); the first change must not replace it.
+TEST(JsonPreferences, anEntryThatCannotBeReadIsKeptAsideAndNotOverwritten) {
+  struct Unreadable {
+    const char* name;
+    void (*make)(const std::string& path);
+  };
+  const Unreadable cases[] = {
+      {"a link to itself",
+       [](const std::string& path) { ASSERT_EQ(symlink(path.c_str(), path.c_str()), 0); }},
+      {"a folder", [](const std::string& path) { ASSERT_EQ(g_mkdir(path.c_str(), 0700), 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = testing::makeTempDir("prefs");
+    const std::string path = folder + "/" + JsonPreferences::kFileName;
+    c.make(path);
+    JsonPreferences preferences(folder);
+    EXPECT_TRUE(preferences.keys().empty());
+    std::vector<std::string> aside;
+    for (const auto& name : folderEntries(folder)) {
+      if (g_str_has_prefix(name.c_str(), "preferences.json.corrupt-")) aside.push_back(name);
+    }
+    ASSERT_EQ(aside.size(), 1u);
+
+    ASSERT_TRUE(preferences.setBool("after", true));
+    EXPECT_TRUE(isJsonObjectFile(path));
+    EXPECT_EQ(JsonPreferences(folder).getBool("after"), true);
+  }
+}
+
 TEST(JsonPreferences, entriesNoGetterReadsAreKeptWhenTheFileIsRewritten) {
   const std::string folder = testing::makeTempDir("prefs");
   const std::string path = folder + "/" + JsonPreferences::kFileName;
