@@ -138,6 +138,30 @@ TEST_F(HttpClientTest, withoutFollowingRedirectsTheRedirectIsTheAnswer) {
   EXPECT_EQ(service.requests().size(), 1u);
 }
 
+TEST_F(HttpClientTest, aRedirectToAnotherOriginDoesNotCarryTheCredentials) {
+  FakeService elsewhere;
+  elsewhere.onGet("/landing", [](const RecordedRequest&, FakeReply& reply) { reply.json({{"here", true}}); });
+  service.onGet("/api/v1/away", [&](const RecordedRequest&, FakeReply& reply) {
+    reply.redirect(302, elsewhere.baseUrl() + "/landing");
+  });
+  service.onGet("/api/v1/near",
+                [](const RecordedRequest&, FakeReply& reply) { reply.redirect(302, "/api/v1/landing"); });
+  service.onGet("/api/v1/landing", [](const RecordedRequest&, FakeReply& reply) { reply.json({}); });
+  HttpOptions options;
+  options.headers.set("Authorization", "Bearer secret-token");
+  options.headers.set("X-App-Locale", "de");
+
+  HttpResponse away = runUntilDone(client.get("/away", options));
+  EXPECT_EQ(away.json()["here"], true);
+  const RecordedRequest& landed = elsewhere.requests().at(0);
+  EXPECT_FALSE(landed.headers.contains("Authorization"));
+  EXPECT_EQ(landed.headers.get("X-App-Locale"), "de");
+
+  runUntilDone(client.get("/near", options));
+  EXPECT_EQ(service.requests().back().path, "/api/v1/landing");
+  EXPECT_EQ(service.requests().back().headers.get("Authorization"), "Bearer secret-token");
+}
+
 std::string gzip(const std::string& text) {
   GConverter* compressor = G_CONVERTER(g_zlib_compressor_new(G_ZLIB_COMPRESSOR_FORMAT_GZIP, -1));
   std::string out(text.size() + 128, '\0');
