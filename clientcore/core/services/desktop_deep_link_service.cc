@@ -1,5 +1,6 @@
 #include "clientcore/core/services/desktop_deep_link_service.h"
 
+#include <gio/gio.h>
 #include <glib.h>
 #include <glib/gstdio.h>
 
@@ -21,32 +22,83 @@ struct ToolResult {
   std::string standardError;
 };
 
-// Runs a program with an argument vector and waits for it. Throws when it cannot be started.
-ToolResult runTool(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  gchar* err = nullptr;
-  gint status = 0;
-  GError* error = nullptr;
-  const bool started =
-      g_spawn_sync(nullptr, argv.data(), nullptr,
-                   static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL), nullptr,
-                   nullptr, nullptr, &err, &status, &error);
-  if (!started) {
-    std::string message = error ? error->message : "cannot start " + args.front();
-    g_clear_error(&error);
-    throw std::runtime_error(message);
+// Runs a program with an argument vector, without a shell, and resumes the awaiting coroutine from the event
+// loop once the program has ended, so that a slow or stuck desktop tool never holds the loop. Starting the
+// program throws when it cannot be started. The completion callback owns the shared state, because GIO calls
+// it after the program ends even when the awaiting chain was torn down in the meantime.
+class RunTool {
+ public:
+  explicit RunTool(const std::vector<std::string>& args) : state_(std::make_shared<State>()) {
+    std::vector<const char*> argv;
+    for (const auto& arg : args) argv.push_back(arg.c_str());
+    argv.push_back(nullptr);
+    GError* error = nullptr;
+    state_->process = g_subprocess_newv(
+        argv.data(),
+        static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_PIPE),
+        &error);
+    if (!state_->process) {
+      std::string message = error ? error->message : "cannot start " + args.front();
+      g_clear_error(&error);
+      throw std::runtime_error(message);
+    }
   }
-  ToolResult result;
-  result.standardError = err ? err : "";
-  g_free(err);
-  if (!g_spawn_check_wait_status(status, &error)) {
-    result.exitCode = error && error->domain == G_SPAWN_EXIT_ERROR ? error->code : -1;
-    g_clear_error(&error);
+  RunTool(const RunTool&) = delete;
+  RunTool& operator=(const RunTool&) = delete;
+  ~RunTool() { state_->waiting = false; }
+
+  bool await_ready() const noexcept { return false; }
+  template <engine::detail::EnginePromise P>
+  void await_suspend(std::coroutine_handle<P> handle) {
+    state_->point = engine::ResumePoint(handle);
+    state_->waiting = true;
+    g_subprocess_communicate_async(state_->process, nullptr, nullptr, &State::onDone,
+                                   new std::shared_ptr<State>(state_));
   }
-  return result;
-}
+  ToolResult await_resume() {
+    if (!state_->failure.empty()) throw std::runtime_error(state_->failure);
+    return std::move(state_->result);
+  }
+
+ private:
+  struct State {
+    GSubprocess* process = nullptr;
+    engine::ResumePoint point;
+    bool waiting = false;
+    ToolResult result;
+    std::string failure;
+    ~State() {
+      if (process) g_object_unref(process);
+    }
+
+    static void onDone(GObject*, GAsyncResult* outcome, gpointer data) {
+      auto* holder = static_cast<std::shared_ptr<State>*>(data);
+      std::shared_ptr<State> self = std::move(*holder);
+      delete holder;
+      GBytes* err = nullptr;
+      GError* error = nullptr;
+      if (g_subprocess_communicate_finish(self->process, outcome, nullptr, &err, &error)) {
+        if (err) {
+          gsize size = 0;
+          const auto* bytes = static_cast<const char*>(g_bytes_get_data(err, &size));
+          self->result.standardError.assign(bytes ? bytes : "", size);
+        }
+        self->result.exitCode =
+            g_subprocess_get_if_exited(self->process) ? g_subprocess_get_exit_status(self->process) : -1;
+      } else {
+        self->failure = error ? error->message : "the program could not be read";
+      }
+      if (err) g_bytes_unref(err);
+      g_clear_error(&error);
+      if (!self->waiting) return;
+      self->waiting = false;
+      engine::ResumePoint next = std::move(self->point);
+      next.resume();
+    }
+  };
+
+  std::shared_ptr<State> state_;
+};
 
 std::string resolvedExecutablePath() {
   gchar* resolved = g_file_read_link("/proc/self/exe", nullptr);
@@ -118,21 +170,19 @@ std::optional<std::string> DesktopDeepLinkService::applicationsFolder() {
   return base + "/applications";
 }
 
-engine::Task<void> DesktopDeepLinkService::registerScheme() {
-  registerNow();
-  co_return;
-}
+engine::Task<void> DesktopDeepLinkService::registerScheme() { return registerWith(options_); }
 
-void DesktopDeepLinkService::registerNow() {
+engine::Task<void> DesktopDeepLinkService::registerWith(DesktopDeepLinkOptions options) {
   const auto folder = applicationsFolder();
-  if (!folder) return;
+  if (!folder) co_return;
   const std::string fileId = Env::linuxDesktopFileId();
   const std::string entryPath = *folder + "/" + fileId;
+  std::optional<std::string> failure;
   try {
     if (!isPlainDesktopFileId(fileId))
       throw std::runtime_error("the desktop file id is not a plain file name");
     const std::string executable =
-        options_.executablePath ? *options_.executablePath : resolvedExecutablePath();
+        options.executablePath ? *options.executablePath : resolvedExecutablePath();
     const auto escaped = escapeDesktopExecPath(executable);
     if (!escaped) {
       throw std::runtime_error("the executable path holds characters that a desktop entry cannot carry");
@@ -157,18 +207,23 @@ void DesktopDeepLinkService::registerNow() {
       }
     }
 
-    const ToolResult mime =
-        runTool({options_.xdgMime, "default", fileId, "x-scheme-handler/" + Env::desktopDeepLinkScheme()});
+    const std::vector<std::string> mimeArgs = {options.xdgMime, "default", fileId,
+                                               "x-scheme-handler/" + Env::desktopDeepLinkScheme()};
+    const ToolResult mime = co_await RunTool(mimeArgs);
     if (mime.exitCode != 0) {
       devError("xdg-mime failed to register Linux desktop deep link",
                {.name = kLogName, .payload = {{"exitCode", mime.exitCode}}, .error = mime.standardError});
     }
   } catch (const std::exception& error) {
-    devError("Failed to register Linux desktop deep link", {.name = kLogName, .error = error.what()});
-    return;
+    failure = error.what();
+  }
+  if (failure) {
+    devError("Failed to register Linux desktop deep link", {.name = kLogName, .error = *failure});
+    co_return;
   }
   try {
-    (void)runTool({options_.updateDesktopDatabase, *folder});
+    const std::vector<std::string> databaseArgs = {options.updateDesktopDatabase, *folder};
+    (void)co_await RunTool(databaseArgs);
   } catch (const std::exception& error) {
     // The database only speeds up lookups; the desktop finds the entry without it.
     devLog("update-desktop-database could not run", kLogName, {.error = error.what()});

@@ -3,8 +3,9 @@
 // DesktopDeepLinkService: makes the desktop open links of the application's URL scheme with this program. It
 // writes a desktop entry into the applications folder of the user's data folder (XDG_DATA_HOME, else
 // HOME/.local/share) and registers it as the scheme handler with the desktop's own tools, xdg-mime and then
-// update-desktop-database. The tools are started with an argument vector, never through a shell; a missing or
-// failing tool is logged and never stops the start-up.
+// update-desktop-database. The tools are started with an argument vector, never through a shell, and are
+// waited for without holding the event loop; a missing or failing tool is logged and never stops the
+// start-up.
 //
 // The executable path is escaped by the desktop-entry rules (string escapes, then quoting inside the quoted
 // argument, then "%%" for a literal percent sign), so that no path can end the argument, add a field code or
@@ -31,7 +32,9 @@ class DesktopDeepLinkService {
  public:
   explicit DesktopDeepLinkService(DesktopDeepLinkOptions options = {});
 
-  // Writes the entry and registers the scheme. Never fails: every failure is logged.
+  // Writes the entry and registers the scheme. Never fails: every failure is logged. The desktop tools run
+  // while the event loop goes on; the task works on a copy of the options, so the service may go before the
+  // task ends.
   engine::Task<void> registerScheme();
 
   // The Exec argument for `path` (without the surrounding quotes), or nullopt when the path cannot be written
@@ -43,7 +46,7 @@ class DesktopDeepLinkService {
   static std::optional<std::string> applicationsFolder();
 
  private:
-  void registerNow();
+  static engine::Task<void> registerWith(DesktopDeepLinkOptions options);
 
   DesktopDeepLinkOptions options_;
 };

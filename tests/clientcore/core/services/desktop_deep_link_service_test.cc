@@ -7,6 +7,7 @@
 
 #include "clientcore/core/config/env.h"
 #include "clientcore/core/logging/dev_logger.h"
+#include "engine/async/spawn.h"
 #include "tests/support/run_until_done.h"
 #include "tests/support/test_environment.h"
 
@@ -186,6 +187,24 @@ TEST_F(DeepLinkTest, failingXdgMimeIsLoggedWithItsErrorAndTheDatabaseStillUpdate
   EXPECT_EQ(log.count("xdg-mime failed to register Linux desktop deep link"), 1)
       << ::testing::PrintToString(log.lines);
   EXPECT_EQ(log.count("no default application"), 1);
+  EXPECT_EQ(readText(calls), "update-desktop-database\n" + data + "/applications\n");
+}
+
+// Registration runs unawaited beside the start-up: a slow or stuck desktop tool must not hold the event loop.
+TEST_F(DeepLinkTest, registrationDoesNotHoldTheEventLoopWhileATaskRuns) {
+  const std::string release = tools + "/release";
+  // Waits until the test lets it go; the bound only keeps a broken run from hanging for ever.
+  writeText(tools + "/slow-xdg-mime", "#!/bin/sh\ni=0\nwhile [ ! -e " + release +
+                                          " ] && [ $i -lt 1000 ]; do sleep 0.01; i=$((i+1)); done\n");
+  bool finished = false;
+  engine::spawn([](DesktopDeepLinkService service, bool& done) -> engine::Task<void> {
+    co_await service.registerScheme();
+    done = true;
+  }(DesktopDeepLinkService(options("/usr/bin/velmora", "slow-xdg-mime")), finished));
+  EXPECT_FALSE(finished) << "spawning the registration waited for xdg-mime";
+  EXPECT_NE(readText(entry()), "<missing>");
+  writeText(release, "");
+  ASSERT_TRUE(testing::runMainLoopUntil([&] { return finished; }));
   EXPECT_EQ(readText(calls), "update-desktop-database\n" + data + "/applications\n");
 }
 
