@@ -89,6 +89,16 @@ TEST_F(HttpClientTest, everyMethodCarriesItsJsonBody) {
   }
 }
 
+TEST_F(HttpClientTest, anEncodedPathSegmentArrivesDecodedExactlyOnce) {
+  service.onGet("/api/v1/items/:id", [](const RecordedRequest& request, FakeReply& reply) {
+    reply.json({{"id", request.params.at("id")}});
+  });
+  // Text that still looks encoded after one decoding tells one decoding from two.
+  const std::string id = "100%25 of %41";
+  HttpResponse response = runUntilDone(client.get("/items/" + encodePathSegment(id)));
+  EXPECT_EQ(response.json()["id"], id);
+}
+
 TEST_F(HttpClientTest, multipartUploadArrivesIntact) {
   service.onPost("/api/v1/upload", [](const RecordedRequest&, FakeReply& reply) { reply.status(201); });
   std::string binary("RIFF\0\0\0\0WAVE\r\n--\xff\xfe\x00\x01", 20);

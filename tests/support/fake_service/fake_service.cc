@@ -322,7 +322,8 @@ void FakeService::handle(SoupServerMessage* message) {
     for (std::size_t i = 0; i < segments.size() && same; ++i) {
       const std::string& want = it->segments[i];
       if (want.size() > 1 && want.front() == ':' && !segments[i].empty()) {
-        params[want.substr(1)] = unescape(segments[i]);
+        // libsoup has decoded the path already; decoding it again would hide a client that encodes twice.
+        params[want.substr(1)] = segments[i];
       } else {
         same = want == segments[i];
       }
