@@ -3,6 +3,7 @@
 #include <glib.h>
 #include <sys/socket.h>
 
+#include <cerrno>
 #include <stdexcept>
 #include <utility>
 
@@ -107,6 +108,8 @@ GSource* watchForPeerClose(SoupServerMessage* message, std::function<void()> gon
                               recv(g_socket_get_fd(socket), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
                           if (got > 0)
                             return G_SOURCE_CONTINUE;  // the client sent more; libsoup reads it once unpaused
+                          if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+                            return G_SOURCE_CONTINUE;  // a wake-up without anything to read
                           (*static_cast<std::function<void()>*>(data))();
                           return G_SOURCE_REMOVE;
                         }),
