@@ -145,9 +145,7 @@ SoupExchange::~SoupExchange() {
   if (phase_ != ExchangePhase::done) g_cancellable_cancel(cancellable_);
   g_signal_handlers_disconnect_by_data(message_, this);
   if (body_) {
-    // Closed asynchronously: a synchronous close of an unfinished soup body would read it to its end first.
-    if (!g_input_stream_is_closed(body_))
-      g_input_stream_close_async(body_, G_PRIORITY_DEFAULT, nullptr, nullptr, nullptr);
+    if (!g_input_stream_is_closed(body_)) closeBody();
     g_object_unref(body_);
   }
   g_object_unref(message_);
