@@ -48,10 +48,13 @@ class SingleFlight {
   Task<T> run(Operation operation) {
     std::shared_ptr<Flight> flight = current_;
     if (!flight || flight->finished) {
-      Task<T> task = operation();  // a factory that throws leaves no flight behind
+      // A coroutine lambda keeps its captures in the lambda object, not in its frame: the object stays put,
+      // held by the operation's chain, until the operation ends.
+      auto factory = std::make_shared<Operation>(std::move(operation));
+      Task<T> task = (*factory)();  // a factory that throws leaves no flight behind
       flight = std::make_shared<Flight>();
       current_ = flight;
-      spawn(drive(std::move(task), flight), alive_, "single-flight");
+      spawn(drive(std::move(factory), std::move(task), flight), alive_, "single-flight");
     }
     return wait(std::move(flight));
   }
@@ -140,7 +143,9 @@ class SingleFlight {
     CancelToken::Registration registration_;
   };
 
-  static Task<void> drive(Task<T> operation, std::shared_ptr<Flight> flight) {
+  // `factory` is only held: the operation's frame may refer to the lambda object inside it.
+  static Task<void> drive([[maybe_unused]] std::shared_ptr<Operation> factory, Task<T> operation,
+                          std::shared_ptr<Flight> flight) {
     std::exception_ptr failure;
     try {
       if constexpr (std::is_void_v<T>) {

@@ -112,6 +112,20 @@ TEST_F(SharedOperations, AFactoryThatThrowsLeavesNoFlightBehind) {
   EXPECT_EQ(later->how(), "value");
 }
 
+// An operation written as a coroutine lambda keeps its captures in the lambda object, not in the coroutine
+// frame: the flight must keep that object alive until the operation ends, long after run() returned.
+TEST_F(SharedOperations, ACoroutineLambdaOperationKeepsItsCapturesUntilItEnds) {
+  SingleFlight<std::string> flight;
+  const std::string prefix = "token-for-a-user-with-a-long-name";
+  auto waiter = start(flight.run([prefix]() -> Task<std::string> {
+    co_await sleepFor(1s);
+    co_return prefix + "-refreshed";
+  }));
+  clock.advance(1s);
+  ASSERT_EQ(waiter->how(), "value");
+  EXPECT_EQ(*waiter->value, prefix + "-refreshed");
+}
+
 class Debouncing : public FakeTime {};
 
 TEST_F(Debouncing, EachCallRestartsTheQuietPeriodAndTheLatestActionWins) {
@@ -168,6 +182,22 @@ TEST_F(Debouncing, TaskActionsRunAndDieWithTheDebouncer) {
   clock.advance(5s);
   EXPECT_EQ(finished, 0);
   EXPECT_EQ(framesFreed, 1);
+}
+
+// As with SingleFlight: the captures of a coroutine lambda action live in the lambda object, which must
+// outlive the task the debouncer spawned from it.
+TEST_F(Debouncing, ACoroutineLambdaActionKeepsItsCapturesWhileItRuns) {
+  Debouncer debouncer(100ms);
+  std::vector<std::string> searched;
+  for (const char* query : {"velm", "velmora desktop client"}) {
+    debouncer.call([&searched, text = std::string(query)]() -> Task<void> {
+      co_await sleepFor(1s);
+      searched.push_back(text);
+    });
+  }
+  clock.advance(100ms);
+  clock.advance(1s);
+  EXPECT_EQ(searched, (std::vector<std::string>{"velmora desktop client"}));
 }
 
 }  // namespace
