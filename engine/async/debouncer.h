@@ -11,6 +11,7 @@
 // the debouncer drops the pending action. Not movable: the pending timer refers to it.
 
 #include <functional>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -35,7 +36,9 @@ class Debouncer {
     static_assert(std::is_void_v<Result> || std::is_same_v<Result, Task<void>>,
                   "a debounced action returns void or Task<void>");
     if constexpr (std::is_same_v<Result, Task<void>>) {
-      arm([this, action = std::move(action)]() mutable { spawn(action(), alive_, "debounced"); });
+      // A coroutine lambda keeps its captures in the lambda object: the spawned task holds that object.
+      auto shared = std::make_shared<F>(std::move(action));
+      arm([this, shared] { spawn(runHolding(shared), alive_, "debounced"); });
     } else {
       arm(std::function<void()>(std::move(action)));
     }
@@ -50,6 +53,10 @@ class Debouncer {
  private:
   void arm(std::function<void()> action);
   void fire();
+  template <typename F>
+  static Task<void> runHolding(std::shared_ptr<F> action) {
+    co_await (*action)();
+  }
 
   Clock::Duration quiet_;
   std::function<void()> action_;
