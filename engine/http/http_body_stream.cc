@@ -59,6 +59,8 @@ Task<std::optional<std::string>> HttpBodyStream::readChunk(std::shared_ptr<HttpB
 }
 
 Task<std::optional<std::string>> HttpBodyStream::readLine(std::shared_ptr<HttpBodyStream> self) {
+  // After close() the body did not end: what is buffered may be half a line, and it is not given out.
+  if (self->closed_ && !self->malformed_) co_return std::nullopt;
   while (!self->lines_.hasLine() && !self->malformed_) {
     std::optional<std::string> chunk = co_await readChunk(self);
     try {

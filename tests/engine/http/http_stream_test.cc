@@ -166,6 +166,14 @@ TEST_F(HttpStreamTest, droppingTheStreamClosesTheConnection) {
   EXPECT_FALSE(stream->open());
 }
 
+TEST_F(HttpStreamTest, afterCloseAHalfReceivedLineIsNotGivenOut) {
+  HttpResponse response = open();
+  stream->push("one\ntw");
+  EXPECT_EQ(runUntilDone(response.stream->nextLine()), "one");
+  response.stream->close();
+  EXPECT_EQ(runUntilDone(response.stream->nextLine()), std::nullopt);
+}
+
 TEST_F(HttpStreamTest, theEndOfTheBodyEndsTheLines) {
   HttpResponse response = open();
   stream->push("a\nb");
