@@ -42,6 +42,9 @@
 //    resumeLater(), never inline: the callback runs inside somebody's cancel() call;
 //  - when ResumePoint::ownerGone() is already true at suspension, stay suspended (call resume(), which only
 //    makes sure the tear-down is scheduled) instead of continuing the coroutine.
+//  - give an awaitable that owns anything a constructor, or return it from a function: GCC 12 destroys the
+//    members of an aggregate awaiter brace-initialised in the co_await expression from a variable
+//    (co_await Wait{std::move(state)}) twice.
 //
 // Never run a nested main loop inside a coroutine: a tear-down idle dispatched there would destroy a running
 // frame.

@@ -58,7 +58,8 @@ struct FutureWait {
 
 template <typename T>
 Task<T> awaitFuture(std::shared_ptr<FutureWait<T>> wait) {
-  // A named awaiter: GCC 12 destroys a braced temporary inside `co_return co_await` twice.
+  // A named awaiter: GCC 12 destroys the members of an aggregate awaiter brace-initialised in the co_await
+  // expression from a variable twice (see task.h).
   typename FutureWait<T>::Awaiter awaiter{std::move(wait)};
   T value = co_await awaiter;
   co_return value;
