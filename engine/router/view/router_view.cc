@@ -200,7 +200,7 @@ void RouterView::sync() {
 }
 
 void RouterView::reveal(Gtk::Stack& container, Gtk::Widget& widget, Gtk::StackTransitionType type,
-                      std::chrono::milliseconds duration) {
+                        std::chrono::milliseconds duration) {
   if (container.get_visible_child() == &widget) return;
   container.set_transition_type(type);
   container.set_transition_duration(static_cast<guint>(duration.count()));
@@ -326,7 +326,21 @@ void RouterView::dropUnused() {
 }
 
 void RouterView::syncDialogs() {
-  const std::vector<DialogEntry>& open = router_.rootNavigator().dialogs();
+  if (syncingDialogs_) {
+    dialogsChangedWhileSyncing_ = true;
+    return;
+  }
+  syncingDialogs_ = true;
+  do {
+    dialogsChangedWhileSyncing_ = false;
+    syncDialogsOnce();
+  } while (dialogsChangedWhileSyncing_);
+  syncingDialogs_ = false;
+}
+
+void RouterView::syncDialogsOnce() {
+  // A copy: a builder that opens or closes a dialog changes the navigator's list while we walk it.
+  const std::vector<DialogEntry> open = router_.rootNavigator().dialogs();
   for (auto it = dialogs_.begin(); it != dialogs_.end();) {
     const bool stillOpen =
         std::any_of(open.begin(), open.end(), [&](const DialogEntry& e) { return e.id == it->first; });

@@ -68,14 +68,17 @@ class RouterView : public Gtk::Bin {
   };
 
   void sync();
+  // Opens and closes dialog windows to match the root navigator. A dialog's builder may itself open or close
+  // dialogs: such a change is taken up by another pass once the current one ends, never in the middle of it.
   void syncDialogs();
+  void syncDialogsOnce();
   Frame& ensureFrame(const ShellRoute* shell, std::size_t depth, Gtk::Stack& container,
                      const RouterState& state);
   Screen& ensureScreen(const StackEntry& entry, Gtk::Stack& container);
   Gtk::Widget* buildScreen(const StackEntry& entry);
   Gtk::Widget* buildErrorScreen(const RouterState& state);
   void reveal(Gtk::Stack& container, Gtk::Widget& widget, Gtk::StackTransitionType type,
-            std::chrono::milliseconds duration);
+              std::chrono::milliseconds duration);
   struct Retiree {
     Gtk::Stack* container = nullptr;
     Gtk::Widget* widget = nullptr;
@@ -98,6 +101,8 @@ class RouterView : public Gtk::Bin {
   std::vector<Retiree> retiring_;
   std::map<Gtk::Stack*, sigc::connection> transitionWatches_;
   sigc::connection flushIdle_;
+  bool syncingDialogs_ = false;
+  bool dialogsChangedWhileSyncing_ = false;
   std::vector<std::string> previousKeys_;
   PageTransition previousTransition_ = PageTransition::kNone;
   std::chrono::milliseconds previousDuration_{0};

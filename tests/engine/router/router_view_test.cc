@@ -230,6 +230,34 @@ TEST_F(RouterViewTest, ADialogOfTheRootNavigatorIsAModalWindowOverTheMainWindow)
   EXPECT_EQ(router_->location(), "/dashboard");
 }
 
+// A dialog's builder that opens another dialog (a service reacting to what the dialog shows, say) changes the
+// navigator's list while the view walks it: each dialog must still get exactly one window.
+TEST_F(RouterViewTest, ADialogWhoseBuilderOpensAnotherGetsOneWindowEach) {
+  start("/dashboard");
+  auto discard = [](Task<std::optional<int>> task) -> Task<void> { (void)co_await std::move(task); };
+  auto inner = gtkDialog("Inner", [](DialogHandle) { return Gtk::make_managed<Gtk::Label>("inner"); });
+  int outerBuilds = 0;
+  auto outer = gtkDialog("Outer", [&, inner](DialogHandle) {
+    ++outerBuilds;
+    spawn(discard(router_->rootNavigator().showDialog<int>(inner)), "inner dialog");
+    return Gtk::make_managed<Gtk::Label>("outer");
+  });
+  spawn(discard(router_->rootNavigator().showDialog<int>(outer)), "outer dialog");
+
+  const std::vector<DialogEntry> open = router_->rootNavigator().dialogs();
+  ASSERT_EQ(open.size(), 2u);
+  EXPECT_EQ(outerBuilds, 1);
+  std::vector<std::string> titles;
+  for (const DialogEntry& entry : open) {
+    Gtk::Window* window = view_->dialogWindow(entry.id);
+    ASSERT_NE(window, nullptr);
+    titles.push_back(window->get_title());
+  }
+  EXPECT_EQ(titles, (std::vector<std::string>{"Outer", "Inner"}));
+  router_->rootNavigator().closeAll();
+  drainMainLoop();
+}
+
 TEST_F(RouterViewTest, TransitionsFollowTheDirectionTheRouteAndReducedMotion) {
   start("/dashboard");
   setAnimations(true);
