@@ -19,6 +19,11 @@
 //  - A listener hears (previous, next) at most once per turn; several changes in one turn arrive as one, and
 //    a value that ends the turn equal (==) to what the listener heard last is not delivered at all.
 //  - A listener that throws is reported (detail::reportFailure) and the others still run.
+//  - Invalidating or recomputing a provider ends its old computation at once: its disposal actions run, a
+//    stream's Broadcast subscription ends, and a stream producer's chain is cancelled (its cancel token
+//    fires, its sink drops what it still adds), so one provider never has more than one live producer. A
+//    pending future body is different: its chain runs to its end, its result is dropped, and the waiters of
+//    future(p) get the result of the new computation.
 //  - Destroying the container disposes every provider, dependents before what they watch: disposal actions
 //    run, notifiers are destroyed, and pending futures are torn down through the providers' AliveTokens, so
 //    no coroutine resumes into a disposed provider. Do not destroy a container from inside its own listener.

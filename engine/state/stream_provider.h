@@ -4,8 +4,13 @@
 // data of the last one (or the error that ended the stream, keeping the last data). Its body is one of:
 //  - a function that returns a Broadcast<T>& (owned by a service the body watched); the provider listens to
 //    it for as long as the computation is current;
-//  - a producer coroutine that is given a StreamSink<T> and adds events to it until it ends; it runs as a
-//    chain owned by the provider's state, like a future body.
+//  - a producer coroutine that is given a StreamSink<T> and adds events to it until it ends. Each
+//    computation's producer runs as a chain of its own, owned by the provider's state. A producer may never
+//    end by itself (it loops on sleepFor or a connection), so unlike a future body it is not left running
+//    when its computation ends (invalidation, refresh, a watched provider changed): its chain's cancel token
+//    fires, so sleepFor, HTTP requests and currentCancelToken() inside it fail with CancelledError and it
+//    ends, and its sink is inactive from that moment, so anything it still adds is dropped. Disposal tears
+//    the chain down through the provider's AliveToken as for every kind.
 //
 //   inline const engine::StreamProvider<CallPhase> callPhaseProvider{
 //       "callPhaseProvider", [](engine::Ref& ref) -> engine::Broadcast<CallPhase>& {
@@ -73,7 +78,12 @@ class StreamElement final : public ValueElement<AsyncValue<T>> {
         receive(AsyncValue<T>::error(std::current_exception()));
       }
     } else {
-      spawn(produce(ref), this->alive(), this->name());
+      // The chain's context is made here rather than by spawn() so that the end of this computation can
+      // cancel it; the element's AliveToken still owns it for disposal.
+      auto context = std::make_shared<TaskContext>();
+      this->alive().adopt(context);
+      ref.onDispose([token = context->cancelToken()] { token.cancel(); });
+      startChain(produce(ref), std::move(context), this->name());
     }
   }
 
@@ -99,7 +109,8 @@ class StreamSink {
   void addError(std::exception_ptr error) {
     if (auto* element = target()) element->receive(AsyncValue<T>::error(std::move(error)));
   }
-  // False once the computation ended: a producer may stop early.
+  // False once the computation ended (its chain's cancel token fired at the same moment): a producer whose
+  // waits do not watch the token may check this to stop.
   bool active() const { return computation_->current(); }
 
  private:
