@@ -5,7 +5,10 @@
 #include <unicode/plurrule.h>
 #include <unicode/unistr.h>
 
+#include <functional>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace velmora::i18n {
 
@@ -27,9 +30,17 @@ bool has(unsigned forms, PluralForm form) { return (forms & pluralFormBit(form))
 }  // namespace
 
 PluralForm pluralCategory(std::string_view localeName, std::int64_t count) {
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::PluralRules> rules(icu::PluralRules::forLocale(icuLocale(localeName), status));
-  if (U_FAILURE(status) || !rules) return PluralForm::other;
+  // Built once per language: every plural message of a list row asks, and the app has one thread.
+  static std::map<std::string, std::unique_ptr<icu::PluralRules>, std::less<>> cache;
+  auto it = cache.find(localeName);
+  if (it == cache.end()) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::PluralRules> made(icu::PluralRules::forLocale(icuLocale(localeName), status));
+    if (U_FAILURE(status)) made.reset();
+    it = cache.emplace(std::string(localeName), std::move(made)).first;
+  }
+  const icu::PluralRules* rules = it->second.get();
+  if (!rules) return PluralForm::other;
   // PluralRules::select takes a double; every count of the catalogs is far inside its exact range, and the
   // rules of whole numbers only look at the integer digits, which a double keeps up to 2^53.
   return formOfKeyword(rules->select(static_cast<double>(count)));
