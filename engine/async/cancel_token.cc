@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/async/errors.h"
+#include "engine/async/spawn.h"
 
 namespace velmora::engine {
 
@@ -55,7 +56,7 @@ void CancelToken::Registration::reset() {
 
 CancelToken::CancelToken() : state_(std::make_shared<Registration::State>()) {}
 
-void CancelToken::cancel() const {
+void CancelToken::cancel() const noexcept {
   auto state = state_;  // keeps the state alive while callbacks run
   if (state->cancelled) return;
   state->cancelled = true;
@@ -66,7 +67,16 @@ void CancelToken::cancel() const {
     if (state->callbacks[i].first == 0) continue;
     auto callback = std::move(state->callbacks[i].second);
     state->callbacks[i].first = 0;
-    if (callback) callback();
+    if (!callback) continue;
+    // A failing callback is reported and the others still run: each of them may be what stops a piece of
+    // work, and cancel() is called from destructors, which must not throw.
+    try {
+      callback();
+    } catch (const std::exception& error) {
+      detail::reportFailure("cancel callback", error.what());
+    } catch (...) {
+      detail::reportFailure("cancel callback", "unknown failure");
+    }
   }
   state->callbacks.clear();
   state->cancelling = false;

@@ -40,8 +40,9 @@ class CancelToken {
   CancelToken();
 
   // Cancels the token: the GCancellable first, then every registered callback in registration order. A second
-  // call does nothing. Callbacks may unregister themselves or others while this runs.
-  void cancel() const;
+  // call does nothing. Callbacks may unregister themselves or others while this runs. A callback that throws
+  // is reported to the task failure handler (spawn.h) and the others still run; cancel() never throws.
+  void cancel() const noexcept;
   bool isCancelled() const;
 
   // Throws CancelledError when the token is cancelled.

@@ -10,6 +10,7 @@ void Debouncer::arm(std::function<void()> action) {
 void Debouncer::cancel() {
   timer_.cancel();
   action_ = nullptr;
+  run_.reset();
 }
 
 void Debouncer::flush() {
@@ -23,6 +24,12 @@ void Debouncer::fire() {
   auto action = std::move(action_);
   action_ = nullptr;
   action();
+}
+
+void Debouncer::startRun(Task<void> task) {
+  // The previous run's token goes before the new run starts: its chain is torn down now.
+  run_ = std::make_unique<AliveToken>();
+  spawn(std::move(task), *run_, "debounced");
 }
 
 }  // namespace velmora::engine

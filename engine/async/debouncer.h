@@ -6,9 +6,11 @@
 //   Debouncer search_{300ms};
 //   void onQueryChanged(std::string q) { search_.call([this, q] { runSearch(q); }); }
 //
-// The action is a plain callback or a function returning Task<void>; a task is spawned, owned by the
-// debouncer, so it is torn down with it. cancel() drops the pending action; flush() runs it now. Destroying
-// the debouncer drops the pending action. Not movable: the pending timer refers to it.
+// The action is a plain callback or a function returning Task<void>. A task is spawned and owned by the
+// debouncer, and only the latest one runs: when the next action starts, the one still running is torn down
+// first (nothing after its current co_await runs), so an older, slower search can never land after a newer
+// one. cancel() drops the pending action and stops the running one; flush() runs the pending action now.
+// Destroying the debouncer does both. Not movable: the pending timer refers to it.
 
 #include <functional>
 #include <memory>
@@ -38,13 +40,13 @@ class Debouncer {
     if constexpr (std::is_same_v<Result, Task<void>>) {
       // A coroutine lambda keeps its captures in the lambda object: the spawned task holds that object.
       auto shared = std::make_shared<F>(std::move(action));
-      arm([this, shared] { spawn(runHolding(shared), alive_, "debounced"); });
+      arm([this, shared] { startRun(runHolding(shared)); });
     } else {
       arm(std::function<void()>(std::move(action)));
     }
   }
 
-  // Drops the pending action, if any.
+  // Drops the pending action, if any, and stops the task action that is running, if any.
   void cancel();
   // Runs the pending action now, if any.
   void flush();
@@ -53,6 +55,7 @@ class Debouncer {
  private:
   void arm(std::function<void()> action);
   void fire();
+  void startRun(Task<void> task);
   template <typename F>
   static Task<void> runHolding(std::shared_ptr<F> action) {
     co_await (*action)();
@@ -61,7 +64,8 @@ class Debouncer {
   Clock::Duration quiet_;
   std::function<void()> action_;
   Timer timer_;
-  AliveToken alive_;  // last: spawned actions stop before the rest of this object goes
+  // The lifetime of the task action that runs now; replaced for each run. Last: it goes first.
+  std::unique_ptr<AliveToken> run_;
 };
 
 }  // namespace velmora::engine

@@ -78,13 +78,17 @@ void detail::startChain(Task<void> task, std::shared_ptr<TaskContext> context, s
   Detached root = runDetached(std::move(task), std::string(label));
   root.handle.promise().context = context;
   context->setRoot(root.handle);
-  root.handle.resume();
+  context->resume(root.handle);
 }
 
 namespace {
-void start(Task<void> task, std::string_view label, AliveToken* owner) {
+void start(Task<void> task, std::string_view label, AliveToken* owner, const CancelToken* stop = nullptr) {
   auto context = std::make_shared<detail::TaskContext>();
-  if (owner) owner->adopt(context);
+  if (stop) context->follow(*stop);
+  if (owner) {
+    context->bindTo(owner->lifetime());
+    owner->adopt(context);
+  }
   detail::startChain(std::move(task), std::move(context), label);
 }
 
@@ -96,6 +100,10 @@ void spawn(Task<void> task, std::string_view label) { start(std::move(task), lab
 
 void spawn(Task<void> task, AliveToken& owner, std::string_view label) {
   start(std::move(task), label, &owner);
+}
+
+void spawn(Task<void> task, AliveToken& owner, std::string_view label, const CancelToken& stop) {
+  start(std::move(task), label, &owner, &stop);
 }
 
 }  // namespace velmora::engine

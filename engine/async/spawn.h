@@ -15,6 +15,8 @@
 
 namespace velmora::engine {
 
+class AliveToken;  // alive_token.h; declared here too because task.h includes this header at its end
+
 // Called with the task's label and the failure's message.
 using TaskFailureHandler = std::function<void(std::string_view label, std::string_view message)>;
 void setTaskFailureHandler(TaskFailureHandler handler);
@@ -32,8 +34,10 @@ void startChain(Task<void> task, std::shared_ptr<TaskContext> context, std::stri
 }  // namespace detail
 
 void spawn(Task<void> task, std::string_view label = "task");
-// The task stops (is torn down at its next resumption) once `owner` is destroyed.
+// The task is torn down once `owner` is destroyed.
 void spawn(Task<void> task, AliveToken& owner, std::string_view label = "task");
+// The same, and the chain's cancel token also fires when `stop` does: its awaits end with CancelledError.
+void spawn(Task<void> task, AliveToken& owner, std::string_view label, const CancelToken& stop);
 
 // Tasks with a result: the result is dropped.
 template <typename T>

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/async/alive_token.h"
+
 namespace velmora::engine {
 namespace detail {
 
@@ -30,14 +32,18 @@ std::shared_ptr<TaskContext> TaskContext::makeChild(const std::shared_ptr<TaskCo
   return child;
 }
 
-void TaskContext::endOwner() {
+void TaskContext::endOwner() noexcept {
   if (ownerGone_) return;
   // The whole subtree is marked before any token fires: a cancel callback that resumes a coroutine inline
   // must already find every ResumePoint of the subtree inert.
   std::vector<std::shared_ptr<TaskContext>> subtree;
   markGone(subtree);
   for (const auto& context : subtree) context->cancel_.cancel();
-  for (const auto& context : subtree) context->scheduleTeardown();
+  // Destroyed now, while the owner is still whole. A chain on the stack is destroyed by its resume() once it
+  // has suspended.
+  for (const auto& context : subtree) {
+    if (context->running_ == 0) context->destroyRoot();
+  }
 }
 
 void TaskContext::markGone(std::vector<std::shared_ptr<TaskContext>>& subtree) {
@@ -49,29 +55,50 @@ void TaskContext::markGone(std::vector<std::shared_ptr<TaskContext>>& subtree) {
   }
 }
 
-void TaskContext::resume(std::coroutine_handle<> handle) {
-  if (ownerGone_) {
-    scheduleTeardown();
+void TaskContext::follow(const CancelToken& token) {
+  if (token.isCancelled()) {
+    cancel_.cancel();
     return;
   }
-  handle.resume();
+  std::weak_ptr<TaskContext> weak = weak_from_this();
+  followed_.push_back(token.onCancel([weak] {
+    if (auto self = weak.lock()) self->cancel_.cancel();
+  }));
 }
 
-void TaskContext::scheduleTeardown() {
-  if (teardownScheduled_ || !root_) return;
-  teardownScheduled_ = true;
-  // Torn down from an idle callback, never inside the callback that tried to resume: that callback belongs to
-  // an awaitable that the teardown destroys. The idle holds its own reference to the context.
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        auto self = *static_cast<std::shared_ptr<TaskContext>*>(data);
-        auto root = std::exchange(self->root_, {});
-        if (root) root.destroy();
-        return G_SOURCE_REMOVE;
-      },
-      new std::shared_ptr<TaskContext>(shared_from_this()),
-      [](gpointer data) { delete static_cast<std::shared_ptr<TaskContext>*>(data); });
+bool TaskContext::isBoundTo(const std::weak_ptr<OwnerState>& owner) const {
+  for (const TaskContext* at = this; at != nullptr; at = at->parent_.get()) {
+    const auto& bound = at->boundOwner_;
+    // Compared as pointers to one control block, which works for expired pointers too.
+    if (!bound.owner_before(owner) && !owner.owner_before(bound) && !owner.expired()) return true;
+  }
+  return false;
+}
+
+void TaskContext::resume(std::coroutine_handle<> handle) {
+  if (ownerGone_) {
+    // Only a chain that never started can still have frames here; nobody else touches them.
+    if (running_ == 0) destroyRoot();
+    return;
+  }
+  ++running_;
+  handle.resume();
+  --running_;
+  // The owner went while the chain ran: it has suspended or ended now, so what is left of it can go.
+  if (ownerGone_ && running_ == 0) destroyRoot();
+}
+
+bool adoptBound(const std::weak_ptr<OwnerState>& owner, const std::shared_ptr<TaskContext>& context) {
+  auto state = owner.lock();
+  if (!state || !state->alive()) return false;
+  context->bindTo(owner);
+  state->adopt(context);
+  return true;
+}
+
+void TaskContext::destroyRoot() noexcept {
+  auto root = std::exchange(root_, {});
+  if (root) root.destroy();
 }
 
 }  // namespace detail

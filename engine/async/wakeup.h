@@ -1,8 +1,10 @@
 #pragma once
 
-// Wakeup: a one-shot event that one coroutine awaits, for the combinators (withTimeout, whenAll) and
-// SingleFlight. fire() resumes the waiter at once, through its ResumePoint, so a torn-down waiter is never
-// resumed; a wait that starts after fire() completes at once. The awaiter detaches itself when its frame is
+// Wakeup: a one-shot event that one coroutine awaits, for the combinators (withTimeout, whenAll), bound
+// member coroutines and SingleFlight. fire() resumes the waiter at once, through its ResumePoint, so a
+// torn-down waiter is never resumed; fireLater() resumes it from the main loop, for callers that must not run
+// it inline (a destructor, a cancel callback). A wait that starts after the event completes at once; a waiter
+// whose chain is cancelled stops waiting with CancelledError. The awaiter detaches itself when its frame is
 // torn down. Copies share one event.
 
 #include <coroutine>
@@ -32,23 +34,29 @@ class Wakeup {
     ResumePoint waiter = std::move(state->waiter);
     if (waiter) waiter.resume();
   }
+  void fireLater() const {
+    if (state_->fired) return;
+    state_->fired = true;
+    ResumePoint waiter = std::move(state_->waiter);
+    if (waiter) waiter.resumeLater();
+  }
 
   class Awaiter {
    public:
-    explicit Awaiter(std::shared_ptr<State> shared) : state(std::move(shared)) {}
+    explicit Awaiter(std::shared_ptr<State> shared) : state_(std::move(shared)) {}
     Awaiter(const Awaiter&) = delete;
     Awaiter& operator=(const Awaiter&) = delete;
-    ~Awaiter() { state->waiter = {}; }
-    bool await_ready() const noexcept { return state->fired; }
+    ~Awaiter() { state_->waiter = {}; }
+    bool await_ready() const noexcept { return state_->fired; }
     template <EnginePromise P>
-    void await_suspend(std::coroutine_handle<P> handle) {
-      state->waiter = ResumePoint(handle);
-      if (state->waiter.ownerGone()) ResumePoint(std::move(state->waiter)).resume();
+    bool await_suspend(std::coroutine_handle<P> handle) {
+      return cancel_.park(ResumePoint(handle), state_->waiter);
     }
-    void await_resume() const noexcept {}
+    void await_resume() { cancel_.throwIfCancelled(); }
 
    private:
-    std::shared_ptr<State> state;
+    std::shared_ptr<State> state_;
+    CancellableWait cancel_;
   };
   Awaiter wait() const { return Awaiter(state_); }
 

@@ -6,7 +6,8 @@
 // It completes exactly once: the first complete() wins and later ones do nothing. The waiter is resumed from
 // the main loop (resumeLater), never inside the router call that completed it, because that call may run
 // inside a button handler of the very screen that is being removed. A waiter whose chain is torn down
-// detaches itself, so a late completion never touches a destroyed frame.
+// detaches itself, so a late completion never touches a destroyed frame; a waiter whose chain is cancelled
+// stops waiting with CancelledError, and the slot's later completion goes nowhere.
 
 #include <any>
 #include <coroutine>
@@ -27,26 +28,25 @@ class ResultSlot {
   void complete(std::any value);
   bool done() const { return done_; }
 
-  struct Awaiter {
-    std::shared_ptr<ResultSlot> slot;
-    bool waiting = false;
-
-    Awaiter(std::shared_ptr<ResultSlot> s) : slot(std::move(s)) {}  // NOLINT(google-explicit-constructor)
+  class Awaiter {
+   public:
+    Awaiter(std::shared_ptr<ResultSlot> s) : slot_(std::move(s)) {}  // NOLINT(google-explicit-constructor)
     Awaiter(const Awaiter&) = delete;
     Awaiter& operator=(const Awaiter&) = delete;
-    ~Awaiter() {
-      if (waiting) slot->waiter_ = ResumePoint();
-    }
-    bool await_ready() const noexcept { return slot->done_; }
+    ~Awaiter() { slot_->waiter_ = ResumePoint(); }
+    bool await_ready() const noexcept { return slot_->done_; }
     template <detail::EnginePromise P>
-    void await_suspend(std::coroutine_handle<P> handle) {
-      slot->waiter_ = ResumePoint(handle);
-      waiting = true;
+    bool await_suspend(std::coroutine_handle<P> handle) {
+      return cancel_.park(ResumePoint(handle), slot_->waiter_);
     }
     std::any await_resume() {
-      waiting = false;
-      return slot->value_;
+      cancel_.throwIfCancelled();
+      return slot_->value_;
     }
+
+   private:
+    std::shared_ptr<ResultSlot> slot_;
+    detail::CancellableWait cancel_;
   };
 
  private:

@@ -3,7 +3,8 @@
 // FutureWait<T>: one coroutine waiting for the result of an asynchronous provider (ProviderContainer::future,
 // Ref::watchFuture). The provider's element keeps a weak list of waits and fills in the result when its
 // current computation lands; the waiting frame owns the wait, and a wait whose frame is torn down before
-// that stops counting as a user of the provider.
+// that stops counting as a user of the provider. A waiting chain that is cancelled stops waiting with
+// CancelledError.
 
 #include <coroutine>
 #include <cstdint>
@@ -40,19 +41,27 @@ struct FutureWait {
     if (point) ResumePoint(std::move(point)).resumeLater();
   }
 
-  struct Awaiter {
-    std::shared_ptr<FutureWait> wait;
-    bool await_ready() const noexcept { return wait->result.has_value(); }
+  class Awaiter {
+   public:
+    explicit Awaiter(std::shared_ptr<FutureWait> wait) : wait_(std::move(wait)) {}
+    Awaiter(const Awaiter&) = delete;
+    Awaiter& operator=(const Awaiter&) = delete;
+    ~Awaiter() { wait_->point = {}; }
+    bool await_ready() const noexcept { return wait_->result.has_value(); }
     template <EnginePromise P>
-    void await_suspend(std::coroutine_handle<P> handle) {
-      wait->point = ResumePoint(handle);
-      if (wait->point.ownerGone()) ResumePoint(std::move(wait->point)).resume();
+    bool await_suspend(std::coroutine_handle<P> handle) {
+      return cancel_.park(ResumePoint(handle), wait_->point);
     }
-    T await_resume() const {
-      const AsyncValue<T>& outcome = *wait->result;
+    T await_resume() {
+      cancel_.throwIfCancelled();
+      const AsyncValue<T>& outcome = *wait_->result;
       if (outcome.hasError()) std::rethrow_exception(outcome.error());
       return *outcome.valueOrNull();
     }
+
+   private:
+    std::shared_ptr<FutureWait> wait_;
+    CancellableWait cancel_;
   };
 };
 
@@ -60,7 +69,7 @@ template <typename T>
 Task<T> awaitFuture(std::shared_ptr<FutureWait<T>> wait) {
   // A named awaiter: GCC 12 destroys the members of an aggregate awaiter brace-initialised in the co_await
   // expression from a variable twice (see task.h).
-  typename FutureWait<T>::Awaiter awaiter{std::move(wait)};
+  typename FutureWait<T>::Awaiter awaiter(std::move(wait));
   T value = co_await awaiter;
   co_return value;
 }

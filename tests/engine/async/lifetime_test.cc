@@ -227,6 +227,91 @@ TEST_F(OwnerGone, TheOwnerGoesWhileItsOwnCoroutineRuns) {
   EXPECT_EQ(clock.pendingTimers(), 0u);
 }
 
+// A screen whose coroutine keeps a guard that touches the screen when it goes ("busy" while loading). The
+// guard must run while the screen is still whole: before any other member is destroyed, and before its memory
+// is freed (ASan reports a heap-use-after-free otherwise).
+struct BusyScreen {
+  struct Member {
+    std::vector<std::string>* journal;
+    ~Member() { journal->push_back("member destroyed"); }
+  };
+  struct BusyGuard {
+    BusyScreen* screen;
+    explicit BusyGuard(BusyScreen* s) : screen(s) { ++screen->busy; }
+    ~BusyGuard() {
+      --screen->busy;
+      screen->journal->push_back("guard destroyed, busy " + std::to_string(screen->busy));
+    }
+  };
+  explicit BusyScreen(std::vector<std::string>& j) : journal(&j), member{&j} {}
+  Task<void> load(Wait wait) {
+    BusyGuard guard(this);
+    co_await wait();
+    journal->push_back("resumed");
+  }
+  std::vector<std::string>* journal;
+  int busy = 0;
+  Member member;
+  AliveToken alive;  // last, as every owner does it
+};
+
+TEST_F(OwnerGone, FrameLocalsAreDestroyedWhileTheOwnerIsStillWhole) {
+  ResumePoint held;
+  const std::vector<std::pair<const char*, Wait>> cases = {
+      {"sleepFor", [] { return sleepFor(10s); }},
+      {"withTimeout", [] { return withTimeout(sleepFor(1h), 10s); }},
+      {"whenAll",
+       [] {
+         return
+             [](auto t) -> Task<void> { (void)co_await std::move(t); }(whenAll(sleepFor(5s), sleepFor(9s)));
+       }},
+      {"an awaitable that never comes back", [&held]() -> Task<void> { co_await HeldElsewhere{&held}; }},
+  };
+  for (const auto& [name, wait] : cases) {
+    std::vector<std::string> journal;
+    auto screen = std::make_unique<BusyScreen>(journal);
+    spawn(screen->load(wait), screen->alive, name);
+    clock.advance(1s);
+    ASSERT_EQ(screen->busy, 1) << name;
+    screen.reset();  // no turn of the main loop in between
+    EXPECT_EQ(journal, (std::vector<std::string>{"guard destroyed, busy 0", "member destroyed"})) << name;
+    clock.advance(2h);
+    held.resume();
+    EXPECT_EQ(journal.size(), 2u) << name;
+  }
+  EXPECT_EQ(clock.pendingTimers(), 0u);
+  EXPECT_TRUE(failures.empty()) << failures.front();
+}
+
+// The owner is destroyed by code of its own chain: the chain runs on to its next suspension and is destroyed
+// then, before the call that resumed it returns; a child chain started on the way goes with it.
+TEST_F(OwnerGone, AChainThatDestroysItsOwnerIsFreedAtItsNextSuspension) {
+  for (const bool insideChild : {false, true}) {
+    auto owner = std::make_unique<Owner>();
+    int framesFreed = 0;
+    auto destroyOwner = [](std::unique_ptr<Owner>& holder, FrameProbe) -> Task<void> {
+      holder.reset();
+      co_await sleepFor(1s);
+      ADD_FAILURE() << "resumed after the owner was destroyed";
+    };
+    auto outer = [](Task<void> inner, bool child, FrameProbe) -> Task<void> {
+      if (child) {
+        co_await withTimeout(std::move(inner), 10s);
+      } else {
+        co_await std::move(inner);
+      }
+      ADD_FAILURE() << "the outer frame resumed after the owner was destroyed";
+    };
+    Owner* raw = owner.get();
+    spawn(outer(destroyOwner(owner, FrameProbe(framesFreed)), insideChild, FrameProbe(framesFreed)),
+          raw->alive);
+    // spawn() has returned: the chain suspended after the owner went, and both frames are gone now.
+    EXPECT_EQ(framesFreed, 2) << (insideChild ? "inside a child" : "in the chain itself");
+    clock.advance(1h);
+    EXPECT_EQ(clock.pendingTimers(), 0u);
+  }
+}
+
 TEST_F(OwnerGone, WorkSpawnedAfterTheOwnerEndedNeverStarts) {
   AliveToken alive;
   alive.end();
