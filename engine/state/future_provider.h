@@ -10,9 +10,11 @@
 //
 // A computation starts loading (keeping the previous data and error, see AsyncValue) and runs the body as a
 // chain owned by the provider's state. Its result, or its failure as the error state, lands only while the
-// computation is still current: a provider invalidated while its body is pending leaves the old chain to
-// finish on its own, and that result is dropped. Disposal (auto-dispose, or the container's end) tears
-// pending chains down instead, so no body resumes into a disposed provider.
+// computation is still current. When the computation ends before its body does (the provider is invalidated,
+// or a provider it watched changed), the chain's cancel token fires: the body's awaits end with
+// CancelledError (an HTTP request in flight is aborted), co_await currentCancelToken() in the body sees it,
+// and whatever the old chain still produces is dropped. Disposal (auto-dispose, or the container's end)
+// tears pending chains down, so no body resumes into a disposed provider.
 //
 // ProviderContainer::future(p) and Ref::watchFuture(p) await the current computation's result.
 
@@ -66,7 +68,7 @@ class FutureElement final : public ValueElement<AsyncValue<T>> {
  protected:
   void compute(Ref& ref) override {
     set(this->computations() == 1 ? AsyncValue<T>::loading() : value_.reloading());
-    spawn(drive(ref), this->alive(), this->name());
+    spawn(drive(ref), this->alive(), this->name(), ref.computation()->cancel);
   }
 
   void onDispose() override {

@@ -7,9 +7,10 @@
 // A NotifierProvider makes the notifier on first read, with a Ref of that computation, and replaces it when
 // the provider is invalidated or a provider its factory watched changes. From then on the old notifier is no
 // longer mounted: its setState() does nothing, the subscriptions it made through its Ref have ended, its
-// onDispose() actions have run, and the coroutines it started with spawn(task, alive()) are torn down at
-// their next resumption. The container destroys it shortly after (at the latest at the end of the turn). Its
-// destructor must not use the Ref any more; cleanup that needs other providers goes to ref().onDispose().
+// onDispose() actions have run, and its coroutines have been torn down while it was still whole: those it
+// started with spawn(task, alive()), and its operations that others await or spawned (see below). The
+// container destroys it afterwards (at the latest at the end of the turn). Its destructor must not use the
+// Ref any more; cleanup that needs other providers goes to ref().onDispose().
 // Operations read other providers with ref().read(); a ref().watch() adds a dependency to the notifier's
 // computation, so a change of that provider replaces the notifier.
 //
@@ -23,14 +24,15 @@
 //     }
 //   };
 //
-// A notifier coroutine that others start (a screen's spawn(notifier.refresh(), alive_)) opens with
-// co_await whileMounted(): it then also ends when the notifier is replaced, not only when the screen goes.
+// Its operations belong to it: a notifier is a TaskOwner, so a member coroutine that a screen starts
+// (spawn(notifier.refresh(), alive_), or co_await notifier.save() inside the screen's own coroutine) runs as
+// a chain that the notifier owns as well as the screen. When the notifier is replaced first, that chain is
+// torn down and the screen's await fails with CancelledError; it never resumes into a freed notifier.
 
-#include <coroutine>
+#include <memory>
 #include <utility>
 
 #include "engine/async/alive_token.h"
-#include "engine/async/errors.h"
 #include "engine/async/task.h"
 #include "engine/state/detail/value_element.h"
 #include "engine/state/ref.h"
@@ -52,14 +54,16 @@ class NotifierHost {
 }  // namespace detail
 
 template <typename S>
-class Notifier {
+class Notifier : public TaskOwner {
  public:
   using State = S;
 
   Notifier(Ref ref, S initial) : ref_(std::move(ref)), state_(std::move(initial)) {}
   Notifier(const Notifier&) = delete;
   Notifier& operator=(const Notifier&) = delete;
-  virtual ~Notifier() = default;
+  ~Notifier() override = default;
+
+  std::weak_ptr<detail::OwnerState> taskLifetime() const final { return alive_.lifetime(); }
 
   const S& state() const { return state_; }
   // Still the provider's current notifier.
@@ -76,21 +80,6 @@ class Notifier {
   Ref& ref() { return ref_; }
   // The owner of the coroutines this notifier starts: spawn(task, alive()).
   AliveToken& alive() { return alive_; }
-
-  struct MountedAwaiter {
-    AliveToken* owner;
-    bool await_ready() const noexcept { return false; }
-    template <detail::EnginePromise P>
-    bool await_suspend(std::coroutine_handle<P> handle) {
-      if (owner->alive()) owner->adopt(handle.promise().context);
-      return false;
-    }
-    void await_resume() const {
-      if (!owner->alive()) throw CancelledError("the notifier was replaced");
-    }
-  };
-  // Binds the awaiting chain to this notifier as well: it is torn down when the notifier is replaced.
-  MountedAwaiter whileMounted() { return MountedAwaiter{&alive_}; }
 
  private:
   template <typename N>

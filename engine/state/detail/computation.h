@@ -3,10 +3,14 @@
 // Computation: one build of a provider, from the moment its body starts until the provider is invalidated,
 // recomputed or disposed. The body's Ref points at it. Work the body started checks it before it lands a
 // result, so the result of a computation that is no longer current is dropped instead of overwriting the
-// newer one. Its disposal actions (Ref::onDispose) run when it ends.
+// newer one. Its disposal actions (Ref::onDispose) run when it ends, and its cancel token fires then, so that
+// the work it started (a future's body and the requests that body awaits) stops instead of running on for a
+// result nobody takes.
 
 #include <functional>
 #include <vector>
+
+#include "engine/async/cancel_token.h"
 
 namespace velmora::engine::detail {
 
@@ -16,6 +20,8 @@ struct Computation {
   // The provider's state while this computation is current; null once it ended.
   ElementBase* element = nullptr;
   std::vector<std::function<void()>> disposers;
+  // Cancelled when the computation ends.
+  CancelToken cancel;
   // Open Ref::keepAlive() links; an auto-dispose provider with one is kept without listeners.
   int keepAlives = 0;
 

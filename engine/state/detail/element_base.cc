@@ -181,6 +181,7 @@ void ElementBase::endComputation() {
   if (!computation_ || !computation_->current()) return;
   std::shared_ptr<Computation> ended = computation_;
   ended->element = nullptr;
+  ended->cancel.cancel();
   auto actions = std::move(ended->disposers);
   ended->disposers.clear();
   for (auto& action : actions) {

@@ -3,13 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/async/alive_token.h"
+#include "engine/async/cancel_token.h"
 #include "engine/async/errors.h"
+#include "engine/async/fake_clock.h"
+#include "engine/async/sleep_for.h"
 #include "engine/async/spawn.h"
 #include "engine/state/providers.h"
 #include "tests/engine/state/gate.h"
@@ -145,6 +150,30 @@ TEST_F(FutureProviders, DisposingTheContainerTearsPendingBodiesDownAndFailsWaite
   subscription.reset();  // outlived its container: does nothing
 }
 
+TEST_F(FutureProviders, AWaiterWhoseChainIsCancelledStopsWaiting) {
+  ProviderContainer container;
+  CancelToken stop;
+  AliveToken screen;
+  std::string outcome = "waiting";
+  spawn(
+      [](ProviderContainer& c, std::string& out) -> Task<void> {
+        try {
+          out = co_await c.future(profileProvider);
+        } catch (const CancelledError&) {
+          out = "cancelled";
+        }
+      }(container, outcome),
+      screen, "waiter", stop);
+  ASSERT_TRUE(profileGates.waiting(0));
+  stop.cancel();
+  drainMainLoop();
+  EXPECT_EQ(outcome, "cancelled") << "the wait outlived its chain's cancellation";
+  profileGates.open(0, "late");
+  drainMainLoop();
+  EXPECT_EQ(outcome, "cancelled");
+  EXPECT_EQ(describe(container.read(profileProvider)), "data:late");
+}
+
 // The wallet re-fetches when the subscriptions start a new computation, not when their result lands.
 testing::Gates<int> subscriptionGates;
 int walletComputations = 0;
@@ -179,6 +208,63 @@ TEST_F(FutureProviders, AnOverrideWithAValueIsDataAtOnce) {
   EXPECT_EQ(value.value(), "Grace");
   EXPECT_EQ(profileGates.count(), 0u);
   EXPECT_EQ(velmora::testing::runUntilDone(container.future(profileProvider)), "Grace");
+}
+
+// A body whose computation ended is told to stop: its awaits end with CancelledError (a request in flight
+// would be aborted) instead of running on for a result that is dropped, so superseded bodies never pile up.
+struct BodyCounts {
+  int started = 0;
+  int cancelled = 0;
+  int finished = 0;
+  bool tokenSeenCancelled = false;
+};
+BodyCounts pageCounts;
+inline const StateProvider<int> pageSizeProvider{"pageSizeProvider", 20};
+inline const FutureProvider<int> pageProvider{"pageProvider", [](Ref& ref) -> Task<int> {
+                                                const int size = ref.watch(pageSizeProvider);
+                                                ++pageCounts.started;
+                                                CancelToken token = co_await currentCancelToken();
+                                                try {
+                                                  co_await sleepFor(std::chrono::seconds(1));
+                                                } catch (const CancelledError&) {
+                                                  ++pageCounts.cancelled;
+                                                  pageCounts.tokenSeenCancelled = token.isCancelled();
+                                                  throw;
+                                                }
+                                                ++pageCounts.finished;
+                                                co_return size;
+                                              }};
+
+TEST_F(FutureProviders, ASupersededBodyIsCancelledAndOnlyTheCurrentOneRunsToItsEnd) {
+  struct Case {
+    const char* name;
+    void (*supersede)(ProviderContainer&);
+  };
+  const Case cases[] = {
+      {"invalidated", [](ProviderContainer& c) { c.invalidate(pageProvider); }},
+      {"refreshed", [](ProviderContainer& c) { (void)c.refresh(pageProvider); }},
+      {"a watched provider changed",
+       [](ProviderContainer& c) { c.read(pageSizeProvider.notifier()).update([](int n) { return n + 1; }); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeClock clock;
+    ScopedClockOverride useClock(clock);
+    pageCounts = {};
+    ProviderContainer container;
+    Subscription subscription = container.listen(pageProvider, [](const auto&, const auto&) {});
+    for (int i = 0; i < 5; ++i) {
+      c.supersede(container);
+      (void)container.read(pageProvider);
+    }
+    clock.advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(pageCounts.started, 6);
+    EXPECT_EQ(pageCounts.cancelled, 5) << "the superseded bodies kept running";
+    EXPECT_TRUE(pageCounts.tokenSeenCancelled);
+    clock.advance(std::chrono::seconds(2));
+    EXPECT_EQ(pageCounts.finished, 1);
+    EXPECT_FALSE(container.read(pageProvider).isLoading());
+  }
 }
 
 }  // namespace

@@ -164,7 +164,6 @@ class CounterNotifier : public Notifier<Counter> {
   void increment() { setState(Counter{state().value + 1}); }
   // An operation that others start: it waits, then counts.
   Task<void> incrementLater(testing::Gates<int>& gates) {
-    co_await whileMounted();
     co_await gates.wait();
     journal.push_back("incremented later");
     increment();

@@ -1,0 +1,171 @@
+// Operations of a notifier belong to the notifier: started by a screen (spawned, or awaited inside the
+// screen's own coroutine), they end when the notifier is replaced, while the notifier is still whole, and
+// the screen learns it with CancelledError. Run under ASan, a resumption into a freed notifier is a
+// heap-use-after-free report.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/async/alive_token.h"
+#include "engine/async/errors.h"
+#include "engine/async/fake_clock.h"
+#include "engine/async/sleep_for.h"
+#include "engine/async/spawn.h"
+#include "engine/state/providers.h"
+#include "tests/support/run_until_done.h"
+
+namespace velmora::engine {
+namespace {
+
+using namespace std::chrono_literals;
+using velmora::testing::drainMainLoop;
+
+std::vector<std::string> journal;
+
+struct ListState {
+  std::vector<std::string> items;
+  bool loading = false;
+  bool operator==(const ListState&) const = default;
+};
+
+class ListNotifier : public Notifier<ListState> {
+ public:
+  explicit ListNotifier(Ref ref) : Notifier(std::move(ref), ListState{}) {}
+  ~ListNotifier() override { journal.push_back("notifier destroyed"); }
+
+  // The way every list screen's refresh is written: show the spinner, wait for the service, show the page.
+  Task<void> refresh() {
+    // Touches the notifier when the frame goes, as a "loading" guard would.
+    struct Loading {
+      ListNotifier* self;
+      ~Loading() {
+        self->pages_ += 0;
+        journal.push_back("guard destroyed");
+      }
+    } loading{this};
+    setState(ListState{state().items, true});
+    co_await sleepFor(100ms);  // the request
+    ++pages_;
+    journal.push_back("page landed");
+    setState(ListState{{"a"}, false});
+  }
+  // An operation built from others of the same notifier.
+  Task<int> refreshTwice() {
+    co_await refresh();
+    co_await refresh();
+    co_return pages_;
+  }
+  // Retires the notifier from inside its own operation (a sign-out that resets user-scoped providers).
+  Task<void> signOutAndWait() {
+    ref().invalidateSelf();
+    co_await sleepFor(1s);
+    journal.push_back("resumed after sign-out");
+  }
+  int pages() const { return pages_; }
+
+ private:
+  int pages_ = 0;
+};
+
+inline const NotifierProvider<ListNotifier> listProvider{"listProvider"};
+
+class NotifierOperations : public ::testing::Test {
+ protected:
+  NotifierOperations() {
+    journal.clear();
+    setTaskFailureHandler(
+        [this](std::string_view, std::string_view message) { failures.emplace_back(message); });
+  }
+  ~NotifierOperations() override {
+    drainMainLoop();
+    setTaskFailureHandler(nullptr);
+  }
+  FakeClock clock;
+  ScopedClockOverride useClock{clock};
+  ProviderContainer container;
+  Subscription listening = container.listen(listProvider, [](const auto&, const ListState&) {});
+  std::vector<std::string> failures;
+};
+
+TEST_F(NotifierOperations, ASpawnedOperationEndsWithTheNotifierNotWithTheScreen) {
+  AliveToken screen;
+  spawn(container.read(listProvider.notifier()).refresh(), screen, "refresh");
+  clock.advance(10ms);
+  container.invalidate(listProvider);  // sign-out resets the provider; the screen stays open
+  EXPECT_EQ(journal, (std::vector<std::string>{"guard destroyed"}))
+      << "torn down while the notifier was whole";
+  clock.advance(1s);
+  EXPECT_EQ(journal, (std::vector<std::string>{"guard destroyed", "notifier destroyed"}));
+  EXPECT_TRUE(container.read(listProvider).items.empty());
+  EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(NotifierOperations, AScreenThatAwaitsAnOperationLearnsThatItsNotifierWasReplaced) {
+  AliveToken screen;
+  std::string outcome = "running";
+  spawn(
+      [](ProviderContainer& c, std::string& out) -> Task<void> {
+        try {
+          (void)co_await c.read(listProvider.notifier()).refreshTwice();
+          out = "done";
+        } catch (const CancelledError&) {
+          out = "cancelled";
+        }
+        co_await sleepFor(10ms);  // the screen's own work goes on
+        out += ", screen went on";
+      }(container, outcome),
+      screen, "screen");
+  clock.advance(150ms);  // one page has landed, the second is on its way
+  container.invalidate(listProvider);
+  clock.advance(1s);
+  EXPECT_EQ(outcome, "cancelled, screen went on");
+  EXPECT_EQ(journal, (std::vector<std::string>{"page landed", "guard destroyed", "guard destroyed",
+                                               "notifier destroyed"}));
+}
+
+TEST_F(NotifierOperations, NestedOperationsOfOneNotifierRunAsOneOperation) {
+  int pages = 0;
+  AliveToken screen;
+  spawn(
+      [](ProviderContainer& c, int& out) -> Task<void> {
+        out = co_await c.read(listProvider.notifier()).refreshTwice();
+      }(container, pages),
+      screen, "screen");
+  clock.advance(1s);
+  EXPECT_EQ(pages, 2);
+  EXPECT_EQ(container.read(listProvider).items, std::vector<std::string>{"a"});
+}
+
+TEST_F(NotifierOperations, AnOperationOfANotifierThatIsGoneNeverStarts) {
+  Task<void> stale = container.read(listProvider.notifier()).refresh();
+  container.invalidate(listProvider);
+  drainMainLoop();
+  ASSERT_EQ(journal, std::vector<std::string>{"notifier destroyed"});
+  std::string outcome;
+  velmora::testing::runUntilDone([](Task<void> task, std::string& out) -> Task<void> {
+    try {
+      co_await std::move(task);
+      out = "ran";
+    } catch (const CancelledError&) {
+      out = "cancelled";
+    }
+  }(std::move(stale), outcome));
+  EXPECT_EQ(outcome, "cancelled");
+  EXPECT_EQ(journal, std::vector<std::string>{"notifier destroyed"});
+}
+
+TEST_F(NotifierOperations, AnOperationThatRetiresItsOwnNotifierEndsAtItsNextSuspension) {
+  AliveToken screen;
+  ListNotifier* first = &container.read(listProvider.notifier());
+  spawn(first->signOutAndWait(), screen, "sign-out");
+  clock.advance(5s);
+  EXPECT_EQ(journal, std::vector<std::string>{"notifier destroyed"});
+  EXPECT_NE(&container.read(listProvider.notifier()), first);
+}
+
+}  // namespace
+}  // namespace velmora::engine
