@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <glib.h>
 #include <glib/gstdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +18,11 @@ namespace {
 
 constexpr const char* kLogDomain = "velmora-platform";
 constexpr const char* kTemporaryInfix = ".tmp-";
+
+// A write tries the lock this many times, pausing between tries, before it gives up: about a tenth of a
+// second in all, long enough for another writer's flush and rename, short enough for the main loop.
+constexpr int kLockAttempts = 40;
+constexpr gulong kLockPauseMicroseconds = 2500;
 
 // Whether JSON can hold the text as it is (valid UTF-8); the writer would refuse it later otherwise.
 bool isJsonText(std::string_view text) {
@@ -46,10 +53,46 @@ bool writeAll(int fd, const std::string& data) {
   return true;
 }
 
+// An exclusive flock on a folder's lock file, held until the object goes. Each lock opens a file description
+// of its own, so two stores in one process exclude each other exactly as two processes do.
+class FileLock {
+ public:
+  enum class Outcome { kHeld, kBusy, kFailed };
+
+  FileLock() = default;
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  ~FileLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing the last descriptor of the description releases the lock
+  }
+
+  // Tries `attempts` times without blocking. On kFailed, errno tells why.
+  Outcome take(const std::string& path, int attempts) {
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ < 0) return Outcome::kFailed;
+    for (int attempt = 1;; ++attempt) {
+      if (flock(fd_, LOCK_EX | LOCK_NB) == 0) return Outcome::kHeld;
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK) return Outcome::kFailed;
+      if (attempt >= attempts) return Outcome::kBusy;
+      g_usleep(kLockPauseMicroseconds);
+    }
+  }
+
+ private:
+  int fd_ = -1;
+};
+
 }  // namespace
 
+JsonPreferences::FileStamp JsonPreferences::stampOf(const struct stat& info) {
+  return FileStamp{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                   static_cast<std::int64_t>(info.st_size), static_cast<std::int64_t>(info.st_mtim.tv_sec),
+                   static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
+}
+
 JsonPreferences::JsonPreferences(std::string folder)
-    : folder_(std::move(folder)), path_(folder_ + "/" + kFileName) {
+    : folder_(std::move(folder)), path_(folder_ + "/" + kFileName), lockPath_(folder_ + "/" + kLockFileName) {
   load();
 }
 
@@ -58,37 +101,91 @@ std::string JsonPreferences::defaultFolder(const std::string& applicationFolder)
 }
 
 void JsonPreferences::load() {
-  removeStaleTemporaries();
-  gchar* contents = nullptr;
-  gsize length = 0;
-  GError* error = nullptr;
-  if (!g_file_get_contents(path_.c_str(), &contents, &length, &error)) {
-    // A file that exists but cannot be read (no permission, an I/O error) still holds the user's choices;
-    // it is moved aside rather than left for the next change to overwrite.
-    if (!g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOENT) &&
-        !g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOTDIR)) {
-      moveAside(std::string("it cannot be read: ") + error->message);
-    }
-    g_clear_error(&error);
-    return;
+  // Only a store that holds the lock may judge the folder's other files: a temporary file is then certainly a
+  // dead writer's, and an unusable file is not one that a writer is replacing this very moment. The lock is
+  // tried once (the constructor runs on the main loop); a missing folder cannot be locked and needs nothing.
+  FileLock lock;
+  const bool locked = lock.take(lockPath_, /*attempts=*/1) == FileLock::Outcome::kHeld;
+  if (locked) {
+    removeLeftoverTemporaries();
+    swept_ = true;
   }
-  std::string text(contents, length);
-  g_free(contents);
-  nlohmann::json parsed = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (parsed.is_discarded()) {
-    moveAside(text.empty() ? "the file is empty" : "the file is not valid JSON");
-    return;
+  FileContents file = readFile();
+  switch (file.found) {
+    case Found::kObject:
+      values_ = std::move(file.values);
+      stamp_ = file.stamp;
+      break;
+    case Found::kMissing:
+      break;
+    case Found::kUnusable:
+      if (locked) {
+        moveAside(file.why, "preferences start empty");
+      } else {
+        g_log(kLogDomain, G_LOG_LEVEL_WARNING,
+              "The preferences file %s cannot be used (%s); preferences start empty and the file is moved "
+              "aside at the first change",
+              path_.c_str(), file.why.c_str());
+      }
+      break;
   }
-  if (!parsed.is_object()) {
-    moveAside("the file does not hold a JSON object");
-    return;
-  }
-  values_ = std::move(parsed);
 }
 
-void JsonPreferences::removeStaleTemporaries() const {
-  // A temporary file is left behind only when the process died between creating it and the rename; it never
-  // holds anything that the real file does not hold or that was reported as saved.
+JsonPreferences::FileContents JsonPreferences::readFile() const {
+  FileContents file;
+  // Non-blocking, so that a FIFO in the file's place cannot stall the open.
+  const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    // A file that exists but cannot be read (no permission, an I/O error) still holds the user's choices;
+    // it is moved aside rather than left for the next change to overwrite.
+    if (errno == ENOENT || errno == ENOTDIR) return file;
+    file.found = Found::kUnusable;
+    file.why = std::string("it cannot be read: ") + g_strerror(errno);
+    return file;
+  }
+  struct CloseFd {
+    int fd;
+    ~CloseFd() { ::close(fd); }
+  } closeFd{fd};
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    file.found = Found::kUnusable;
+    file.why = "it cannot be read: it is not a regular file";
+    return file;
+  }
+  std::string text;
+  char buffer[16 * 1024];
+  while (true) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      file.found = Found::kUnusable;
+      file.why = std::string("it cannot be read: ") + g_strerror(errno);
+      return file;
+    }
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  file.found = Found::kUnusable;
+  nlohmann::json parsed = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (parsed.is_discarded()) {
+    file.why = text.empty() ? "the file is empty" : "the file is not valid JSON";
+    return file;
+  }
+  if (!parsed.is_object()) {
+    file.why = "the file does not hold a JSON object";
+    return file;
+  }
+  file.found = Found::kObject;
+  file.values = std::move(parsed);
+  file.stamp = stampOf(info);
+  return file;
+}
+
+void JsonPreferences::removeLeftoverTemporaries() const {
+  // Called under the lock only. Every writer holds the lock from creating its temporary file to the rename,
+  // so a temporary file seen now was left by a writer that died; it never holds anything that the real file
+  // does not hold or that was reported as saved.
   GDir* dir = g_dir_open(folder_.c_str(), 0, nullptr);
   if (!dir) return;
   const std::string prefix = std::string(kFileName) + kTemporaryInfix;
@@ -98,20 +195,20 @@ void JsonPreferences::removeStaleTemporaries() const {
   g_dir_close(dir);
 }
 
-void JsonPreferences::moveAside(const std::string& why) {
+void JsonPreferences::moveAside(const std::string& why, const char* then) {
   std::string aside = path_ + ".corrupt-" + utcStamp();
   for (int n = 1; g_file_test(aside.c_str(), G_FILE_TEST_EXISTS); ++n) {
     aside = path_ + ".corrupt-" + utcStamp() + "-" + std::to_string(n);
   }
   if (g_rename(path_.c_str(), aside.c_str()) == 0) {
     g_log(kLogDomain, G_LOG_LEVEL_WARNING,
-          "The preferences file %s cannot be used (%s); it was moved to %s and preferences start empty",
-          path_.c_str(), why.c_str(), aside.c_str());
+          "The preferences file %s cannot be used (%s); it was moved to %s and %s", path_.c_str(),
+          why.c_str(), aside.c_str(), then);
   } else {
     g_log(kLogDomain, G_LOG_LEVEL_WARNING,
-          "The preferences file %s cannot be used (%s) and could not be moved aside (%s); preferences start "
-          "empty and the next change replaces it",
-          path_.c_str(), why.c_str(), g_strerror(errno));
+          "The preferences file %s cannot be used (%s) and could not be moved aside (%s); %s, and a write "
+          "replaces the file",
+          path_.c_str(), why.c_str(), g_strerror(errno), then);
   }
 }
 
@@ -198,55 +295,127 @@ bool JsonPreferences::setStringList(std::string_view key, const std::vector<std:
   return put(key, value);
 }
 
+bool JsonPreferences::isSaved() const {
+  if (!changes_.empty() || cleared_) return false;
+  struct stat info {};
+  if (::stat(path_.c_str(), &info) != 0) return errno == ENOENT && !stamp_;
+  return stamp_ && *stamp_ == stampOf(info);
+}
+
 bool JsonPreferences::put(std::string_view key, nlohmann::json value) {
   if (!isJsonText(key)) {
     g_log(kLogDomain, G_LOG_LEVEL_WARNING, "Refused a preference key that is not UTF-8");
     return false;
   }
-  auto& slot = values_[std::string(key)];
-  if (!dirty_ && slot == value && slot.type() == value.type()) return true;
-  slot = std::move(value);
+  std::string name(key);
+  // An equal assignment writes nothing only while the file is still the one memory matches; once another
+  // writer replaced it, the value may differ there, and the assignment must land.
+  const auto it = values_.find(name);
+  if (it != values_.end() && *it == value && it->type() == value.type() && isSaved()) return true;
+  values_[name] = value;
+  changes_[std::move(name)] = std::move(value);
   return persist();
 }
 
 bool JsonPreferences::remove(std::string_view key) {
-  auto it = values_.find(std::string(key));
-  if (it == values_.end()) return dirty_ ? persist() : true;
-  values_.erase(it);
+  std::string name(key);
+  const auto it = values_.find(name);
+  if (it == values_.end() && isSaved()) return true;
+  if (it != values_.end()) values_.erase(it);
+  changes_[std::move(name)] = std::nullopt;
   return persist();
 }
 
 bool JsonPreferences::clear() {
   values_ = nlohmann::json::object();
+  changes_.clear();
+  cleared_ = true;
   return persist();
 }
 
 bool JsonPreferences::persist() {
-  dirty_ = true;
-  std::string text;
-  try {
-    text = values_.dump(2) + "\n";
-  } catch (const nlohmann::json::exception& error) {
-    g_log(kLogDomain, G_LOG_LEVEL_WARNING, "Cannot encode the preferences: %s", error.what());
-    return false;
-  }
   if (g_mkdir_with_parents(folder_.c_str(), 0700) != 0) {
     g_log(kLogDomain, G_LOG_LEVEL_WARNING, "Cannot create the preferences folder %s: %s", folder_.c_str(),
           g_strerror(errno));
     return false;
+  }
+  FileLock lock;
+  switch (lock.take(lockPath_, kLockAttempts)) {
+    case FileLock::Outcome::kHeld:
+      break;
+    case FileLock::Outcome::kBusy:
+      g_log(kLogDomain, G_LOG_LEVEL_WARNING,
+            "Cannot save the preferences to %s now: another writer holds %s; the change is kept and saved "
+            "with the next one",
+            path_.c_str(), lockPath_.c_str());
+      return false;
+    case FileLock::Outcome::kFailed:
+      g_log(kLogDomain, G_LOG_LEVEL_WARNING,
+            "Cannot lock the preferences file %s (%s); the change is kept and saved with the next one",
+            lockPath_.c_str(), g_strerror(errno));
+      return false;
+  }
+  if (!swept_) {
+    removeLeftoverTemporaries();
+    swept_ = true;
+  }
+
+  // What the file holds now, with this store's own changes on top: other writers' keys stay as they wrote
+  // them, and a key this store removed stays removed even when another writer still held it.
+  FileContents file = readFile();
+  nlohmann::json merged = nlohmann::json::object();
+  switch (file.found) {
+    case Found::kObject:
+      merged = std::move(file.values);
+      break;
+    case Found::kMissing:
+      break;
+    case Found::kUnusable:
+      moveAside(file.why, "this write saves what the store holds in memory");
+      merged = values_;
+      break;
+  }
+  if (cleared_) merged = nlohmann::json::object();
+  for (const auto& [name, value] : changes_) {
+    if (value) {
+      merged[name] = *value;
+    } else {
+      merged.erase(name);
+    }
+  }
+
+  std::optional<FileStamp> written = writeFile(merged);
+  if (!written) return false;
+  values_ = std::move(merged);
+  changes_.clear();
+  cleared_ = false;
+  stamp_ = written;
+  return true;
+}
+
+std::optional<JsonPreferences::FileStamp> JsonPreferences::writeFile(const nlohmann::json& values) const {
+  std::string text;
+  try {
+    text = values.dump(2) + "\n";
+  } catch (const nlohmann::json::exception& error) {
+    g_log(kLogDomain, G_LOG_LEVEL_WARNING, "Cannot encode the preferences: %s", error.what());
+    return std::nullopt;
   }
   std::string temporary = path_ + kTemporaryInfix + "XXXXXX";
   int fd = g_mkstemp_full(temporary.data(), O_WRONLY | O_CLOEXEC, 0600);
   if (fd < 0) {
     g_log(kLogDomain, G_LOG_LEVEL_WARNING, "Cannot create a temporary preferences file in %s: %s",
           folder_.c_str(), g_strerror(errno));
-    return false;
+    return std::nullopt;
   }
   const char* failedStep = nullptr;
+  struct stat info {};
   if (!writeAll(fd, text)) {
     failedStep = "write";
   } else if (fsync(fd) != 0) {
     failedStep = "flush";
+  } else if (fstat(fd, &info) != 0) {
+    failedStep = "stat";
   }
   int savedErrno = errno;
   if (::close(fd) != 0 && !failedStep) {
@@ -260,9 +429,9 @@ bool JsonPreferences::persist() {
   if (failedStep) {
     g_unlink(temporary.c_str());
     g_log(kLogDomain, G_LOG_LEVEL_WARNING,
-          "Cannot save the preferences to %s (%s failed: %s); the change is kept for this run only",
+          "Cannot save the preferences to %s (%s failed: %s); the change is kept and saved with the next one",
           path_.c_str(), failedStep, g_strerror(savedErrno));
-    return false;
+    return std::nullopt;
   }
   // The rename is durable only once the folder's entry is on disk too.
   int dir = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -273,8 +442,7 @@ bool JsonPreferences::persist() {
     }
     ::close(dir);
   }
-  dirty_ = false;
-  return true;
+  return stampOf(info);
 }
 
 }  // namespace velmora::engine::platform

@@ -106,7 +106,12 @@ RouteLocation RouteLocation::parse(std::string_view text) {
       query.emplace_back(std::move(key), std::move(value));
     }
   }
-  return RouteLocation(std::move(segments), std::move(query), std::move(fragment));
+  RouteLocation location(std::move(segments), std::move(query), std::move(fragment));
+  // The limit holds for the canonical text too: encoding can make a text up to three times longer, and the
+  // router re-reads the canonical text of every page (a refresh, the parent pages of a chain), so a location
+  // whose canonical text could not be read back must not be accepted in the first place.
+  if (location.toString().size() > kMaxLength) throw LocationError("The location is too long");
+  return location;
 }
 
 std::string RouteLocation::path() const {

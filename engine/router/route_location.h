@@ -7,7 +7,9 @@
 // decoding, so an encoded "%2E%2E" or "%2F" stays data inside its segment and is never read as path
 // structure. Each segment and query part is percent-decoded exactly once ("+" is a space in the query, as in
 // form encoding). The canonical text encodes every segment again, so parsing the canonical text gives the
-// same segments back; that text is what the router compares, stores and reports.
+// same segments back; that text is what the router compares, stores and reports. Both the text given and its
+// canonical text must fit in kMaxLength, so the canonical text of every location that parse() accepts is
+// accepted again and reads back to the same location.
 
 #include <cstddef>
 #include <stdexcept>
@@ -21,7 +23,7 @@ namespace velmora::engine {
 using QueryParameters = std::vector<std::pair<std::string, std::string>>;
 
 // Raised for a location that cannot be read: bad percent escapes, text that is not UTF-8, a NUL character,
-// or a text longer than RouteLocation::kMaxLength.
+// or a text (or its canonical text) longer than RouteLocation::kMaxLength.
 class LocationError : public std::runtime_error {
  public:
   explicit LocationError(const std::string& what) : std::runtime_error(what) {}

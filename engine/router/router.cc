@@ -31,7 +31,7 @@ std::string joinChain(const std::vector<std::string>& chain) {
 Router::Router(RouterConfig config) : config_(std::move(config)), matcher_(std::move(config_.routes)) {
   config_.routes.clear();
   if (config_.redirectLimit < 0) throw std::invalid_argument("The redirect limit cannot be negative");
-  stack_ = resolve(config_.initialLocation, {});
+  stack_ = resolve(config_.initialLocation, {}).entries;
   notifiedLocation_ = location();
   for (const RefreshSource& source : config_.refreshSources) {
     refreshSubscriptions_.push_back(source([this] { refresh(); }));
@@ -49,13 +49,18 @@ void Router::guardNotResolving() const {
   if (resolving_) throw std::logic_error("A redirect tried to navigate; redirects return a location instead");
 }
 
-std::vector<StackEntry> Router::resolve(std::string_view location, const std::any& extra) {
+Router::Resolution Router::resolve(std::string_view location, const std::any& extra) {
   resolving_ = true;
   struct Reset {
     bool& flag;
     ~Reset() { flag = false; }
   } reset{resolving_};
 
+  Resolution resolution;
+  auto fail = [&](const std::string& message, RouteLocation uri) {
+    resolution.entries = {errorEntry(message, std::move(uri), extra)};
+    return std::move(resolution);
+  };
   std::vector<std::string> chain;
   std::string current(location);
   int hops = 0;
@@ -66,30 +71,45 @@ std::vector<StackEntry> Router::resolve(std::string_view location, const std::an
     } catch (const LocationError& error) {
       std::string message = std::string("The location could not be read: ") + error.what();
       if (!chain.empty()) message += " (redirected from " + quoted(chain.back()) + ")";
-      return {errorEntry(message, {}, extra)};
+      return fail(message, {});
     }
-    const std::string canonical = uri.toString();
-    if (std::find(chain.begin(), chain.end(), canonical) != chain.end()) {
-      chain.push_back(canonical);
-      return {errorEntry("Redirect loop: " + joinChain(chain), uri, extra)};
-    }
-    chain.push_back(canonical);
-    const std::optional<RouteMatch> match = matcher_.match(uri);
-    if (!match) return {errorEntry("No route for the location " + quoted(canonical), uri, extra)};
-    std::optional<std::string> next;
+    // Nothing that goes wrong while a location is matched and built may leave the router: the navigation
+    // ends on the error entry instead, with the reason.
+    std::string canonical;
     try {
-      next = redirectFor(*match, uri, canonical, extra);
+      canonical = uri.toString();
+      if (std::find(chain.begin(), chain.end(), canonical) != chain.end()) {
+        chain.push_back(canonical);
+        return fail("Redirect loop: " + joinChain(chain), uri);
+      }
+      chain.push_back(canonical);
+      const std::optional<RouteMatch> match = matcher_.match(uri);
+      if (!match) return fail("No route for the location " + quoted(canonical), uri);
+      std::optional<std::string> next;
+      try {
+        next = redirectFor(*match, uri, canonical, extra);
+      } catch (const std::exception& error) {
+        return fail("A redirect failed at " + quoted(canonical) + ": " + error.what(), uri);
+      } catch (...) {
+        return fail("A redirect failed at " + quoted(canonical) + ": unknown failure", uri);
+      }
+      if (!next) {
+        resolution.entries = entriesFor(*match, uri, extra);
+        return resolution;
+      }
+      resolution.redirected = true;
+      if (++hops > config_.redirectLimit) {
+        chain.push_back(*next);
+        return fail("Too many redirects (more than " + std::to_string(config_.redirectLimit) +
+                        "): " + joinChain(chain),
+                    uri);
+      }
+      current = std::move(*next);
     } catch (const std::exception& error) {
-      return {errorEntry("A redirect failed at " + quoted(canonical) + ": " + error.what(), uri, extra)};
+      return fail("The location " + quoted(canonical) + " could not be shown: " + error.what(), uri);
+    } catch (...) {
+      return fail("The location " + quoted(canonical) + " could not be shown: unknown failure", uri);
     }
-    if (!next) return entriesFor(*match, uri, extra);
-    if (++hops > config_.redirectLimit) {
-      chain.push_back(*next);
-      return {errorEntry(
-          "Too many redirects (more than " + std::to_string(config_.redirectLimit) + "): " + joinChain(chain),
-          uri, extra)};
-    }
-    current = std::move(*next);
   }
 }
 
@@ -167,14 +187,14 @@ void Router::replaceStack(std::vector<StackEntry> entries) {
 
 void Router::go(std::string_view location, std::any extra) {
   guardNotResolving();
-  std::vector<StackEntry> entries = resolve(location, extra);
+  std::vector<StackEntry> entries = resolve(location, extra).entries;
   for (StackEntry& entry : entries) entry.requested = std::string(location);
   replaceStack(std::move(entries));
 }
 
 void Router::pushEntry(std::string_view location, std::any extra, std::shared_ptr<ResultSlot> slot) {
   guardNotResolving();
-  StackEntry entry = std::move(resolve(location, extra).back());
+  StackEntry entry = std::move(resolve(location, extra).entries.back());
   entry.pushed = true;
   entry.requested = std::string(location);
   entry.result = std::move(slot);
@@ -189,7 +209,7 @@ std::string Router::push(std::string_view location, std::any extra) {
 
 void Router::replace(std::string_view location, std::any extra) {
   guardNotResolving();
-  StackEntry entry = std::move(resolve(location, extra).back());
+  StackEntry entry = std::move(resolve(location, extra).entries.back());
   entry.requested = std::string(location);
   StackEntry& top = stack_.back();
   entry.pushed = top.pushed;
@@ -235,8 +255,12 @@ void Router::refresh() {
     return;
   }
   refreshPending_ = false;
-  // An entry stays when its location still lands on itself; each location is resolved once.
-  std::vector<std::pair<std::string, std::vector<StackEntry>>> resolved;
+  // An entry stays when its location still lands on itself; each location is resolved once. A page whose own
+  // location fails to resolve again (it cannot be read, matched or built, or its own redirect fails) stays as
+  // it is: that failure says nothing about where the page should be instead, and a page that was fine never
+  // turns into the error page by being checked again. Only redirects that lead away from a page remove it,
+  // and when that chain fails the page on screen ends on the error entry, as the same go() would.
+  std::vector<std::pair<std::string, Resolution>> resolved;
   std::vector<bool> stays(stack_.size());
   for (std::size_t i = 0; i < stack_.size(); ++i) {
     const StackEntry& entry = stack_[i];
@@ -247,15 +271,24 @@ void Router::refresh() {
       resolved.emplace_back(asked, resolve(asked, entry.state.extra));
       found = std::prev(resolved.end());
     }
-    const StackEntry& landed = found->second.back();
-    stays[i] = entry.isError() ? landed.isError() : !landed.isError() && landed.state.location() == asked;
+    const Resolution& resolution = found->second;
+    const StackEntry& landed = resolution.entries.back();
+    if (entry.isError()) {
+      stays[i] = landed.isError();
+    } else if (landed.isError() && !resolution.redirected) {
+      g_log("velmora-engine", G_LOG_LEVEL_WARNING, "router: the page at %s stays as it was",
+            quoted(asked).c_str());
+      stays[i] = true;
+    } else {
+      stays[i] = !landed.isError() && landed.state.location() == asked;
+    }
   }
   if (!stays.back()) {
     const std::string asked =
         stack_.back().isError() ? stack_.back().requested : stack_.back().state.location();
     auto found =
         std::find_if(resolved.begin(), resolved.end(), [&](const auto& r) { return r.first == asked; });
-    std::vector<StackEntry> entries = std::move(found->second);
+    std::vector<StackEntry> entries = std::move(found->second.entries);
     for (StackEntry& entry : entries) entry.requested = asked;
     replaceStack(std::move(entries));
     return;

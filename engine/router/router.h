@@ -14,10 +14,14 @@
 // outermost matched route to the innermost; the first that names another location wins, and that location is
 // processed again. More than redirectLimit redirects in a row, a location seen twice in one chain, a location
 // without a route, an unreadable location or a failing redirect puts the error entry in place of the stack,
-// whose state carries the reason. A refresh (a refresh source firing, or refresh()) re-runs the redirects of
-// every entry: entries that still land where they are stay untouched, with their extras and pending results;
-// entries that no longer do are removed, and when the page on screen is one of them the stack becomes the
-// chain of the location it is redirected to.
+// whose state carries the reason; so does any other failure while a location is matched and built, so no
+// navigation throws (only one started from inside a redirect is refused, with std::logic_error). A refresh (a
+// refresh source firing, or refresh()) re-runs the redirects of every entry: entries that still land where
+// they are stay untouched, with their extras and pending results; entries that are redirected elsewhere are
+// removed, and when the page on screen is one of them the stack becomes the chain of the location it is
+// redirected to (the error entry when that chain fails). A page whose own location fails the check (it cannot
+// be read again, or its own redirect throws) stays as it is: being checked again never turns a page that was
+// shown into the error page.
 //
 // Whoever pushes for a result gets it exactly once: the value given to pop() when the page is popped, the
 // replacement's result when it is replaced, and nullopt when the page leaves the stack any other way or the
@@ -98,7 +102,14 @@ class Router {
   }
 
  private:
-  std::vector<StackEntry> resolve(std::string_view location, const std::any& extra);
+  // The entries a location leads to (never empty; the error entry when it fails), and whether redirects led
+  // away from the location asked for.
+  struct Resolution {
+    std::vector<StackEntry> entries;
+    bool redirected = false;
+  };
+  // Never throws: every failure ends on the error entry.
+  Resolution resolve(std::string_view location, const std::any& extra);
   std::optional<std::string> redirectFor(const RouteMatch& match, const RouteLocation& uri,
                                          const std::string& canonical, const std::any& extra) const;
   std::vector<StackEntry> entriesFor(const RouteMatch& match, const RouteLocation& uri,

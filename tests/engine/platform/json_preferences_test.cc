@@ -1,13 +1,16 @@
 #include "engine/platform/json_preferences.h"
 
+#include <fcntl.h>
 #include <glib.h>
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -308,7 +311,9 @@ TEST(JsonPreferences, aFailedWriteKeepsTheOldFileAndTheValueInMemory) {
     EXPECT_FALSE(preferences.setString("large", std::string(64 * 1024, 'z')));
   }
   EXPECT_EQ(readFile(path), fileBefore);
-  EXPECT_EQ(folderEntries(folder), std::vector<std::string>{JsonPreferences::kFileName});
+  auto entries = folderEntries(folder);
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::string>{JsonPreferences::kFileName, JsonPreferences::kLockFileName}));
   EXPECT_EQ(preferences.getString("large"), std::string(64 * 1024, 'z'));
 
   // The unsaved change is written with the next change, and an equal assignment is not taken as saved.
@@ -337,7 +342,162 @@ TEST(JsonPreferences, leftoverTemporaryFilesAreRemovedAtStart) {
   EXPECT_EQ(preferences.getBool("a"), true);
   auto entries = folderEntries(folder);
   std::sort(entries.begin(), entries.end());
-  EXPECT_EQ(entries, (std::vector<std::string>{"preferences.json", "unrelated.json"}));
+  EXPECT_EQ(entries,
+            (std::vector<std::string>{"preferences.json", "preferences.json.lock", "unrelated.json"}));
+}
+
+// Holds a folder's lock as another writer does from creating its temporary file to the rename.
+class HeldLock {
+ public:
+  explicit HeldLock(const std::string& folder)
+      : fd_(::open((folder + "/" + JsonPreferences::kLockFileName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC,
+                   0600)) {
+    EXPECT_GE(fd_, 0);
+    EXPECT_EQ(flock(fd_, LOCK_EX | LOCK_NB), 0);
+  }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+  ~HeldLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+ private:
+  int fd_;
+};
+
+// Another instance starting up must not take a live writer's temporary file away from under it (its rename
+// would fail), nor move aside a file that may be replaced this very moment; both wait for a store that holds
+// the lock.
+TEST(JsonPreferences, aLiveWritersFilesAreLeftAloneUntilTheLockIsFree) {
+  const std::string folder = testing::makeTempDir("prefs");
+  const std::string path = folder + "/" + JsonPreferences::kFileName;
+  const std::string temporary = path + ".tmp-Live01";
+  writeFile(path, R"({"a": true})");
+  {
+    HeldLock writer(folder);
+    writeFile(temporary, R"({"a": fal)");
+    JsonPreferences opener(folder);
+    EXPECT_EQ(opener.getBool("a"), true);
+    EXPECT_TRUE(g_file_test(temporary.c_str(), G_FILE_TEST_EXISTS));
+  }
+  JsonPreferences afterTheWriterDied(folder);
+  EXPECT_FALSE(g_file_test(temporary.c_str(), G_FILE_TEST_EXISTS));
+
+  writeFile(path, "{");
+  {
+    HeldLock writer(folder);
+    JsonPreferences opener(folder);
+    EXPECT_TRUE(opener.keys().empty());
+    EXPECT_EQ(readFile(path), "{");
+  }
+  JsonPreferences preferences(folder);
+  EXPECT_TRUE(preferences.keys().empty());
+  EXPECT_FALSE(g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) << "moved aside once the lock was free";
+}
+
+// While another writer holds the lock, a change fails soon instead of waiting on the main loop; it stays in
+// memory and the next write saves it, a removal included.
+TEST(JsonPreferences, aWriteWhileTheLockIsHeldElsewhereFailsSoonAndLandsWithTheNextWrite) {
+  const std::string folder = testing::makeTempDir("prefs");
+  const std::string path = folder + "/" + JsonPreferences::kFileName;
+  JsonPreferences preferences(folder);
+  ASSERT_TRUE(preferences.setInt("kept", 1));
+  ASSERT_TRUE(preferences.setBool("doomed", true));
+  const std::string fileBefore = readFile(path);
+  {
+    HeldLock writer(folder);
+    EXPECT_FALSE(preferences.setString("pending", "v"));
+    EXPECT_FALSE(preferences.remove("doomed"));
+    EXPECT_EQ(preferences.getString("pending"), "v");
+    EXPECT_FALSE(preferences.containsKey("doomed"));
+    EXPECT_EQ(readFile(path), fileBefore);
+  }
+  ASSERT_TRUE(preferences.setInt("next", 2));
+  JsonPreferences reloaded(folder);
+  EXPECT_EQ(reloaded.getString("pending"), "v");
+  EXPECT_FALSE(reloaded.containsKey("doomed"));
+  EXPECT_EQ(reloaded.getInt("kept"), 1);
+  EXPECT_EQ(reloaded.getInt("next"), 2);
+}
+
+// Two stores on one folder in one process (two parts of the application that each open it): each write
+// merges into what the file holds, so neither drops the other's keys nor brings back what the other removed.
+TEST(JsonPreferences, twoStoresOnOneFolderKeepEachOthersChanges) {
+  const std::string folder = testing::makeTempDir("prefs");
+  {
+    JsonPreferences seed(folder);
+    ASSERT_TRUE(seed.setString("shared", "seed"));
+    ASSERT_TRUE(seed.setBool("doomed", true));
+  }
+  JsonPreferences a(folder);
+  JsonPreferences b(folder);
+  ASSERT_TRUE(a.setBool("sidebar_collapsed", true));
+  ASSERT_TRUE(b.setString("locale", "de"));
+  ASSERT_TRUE(a.remove("doomed"));
+  ASSERT_TRUE(b.setInt("volume", 3));
+  EXPECT_EQ(b.getBool("sidebar_collapsed"), true) << "a store takes in the others' keys at its writes";
+  EXPECT_FALSE(b.containsKey("doomed"));
+  {
+    JsonPreferences reread(folder);
+    EXPECT_EQ(reread.getBool("sidebar_collapsed"), true);
+    EXPECT_EQ(reread.getString("locale"), "de");
+    EXPECT_EQ(reread.getInt("volume"), 3);
+    EXPECT_EQ(reread.getString("shared"), "seed");
+    EXPECT_FALSE(reread.containsKey("doomed"));
+  }
+
+  // b still holds "seed"; once a wrote another value, b's equal assignment must land all the same.
+  ASSERT_TRUE(a.setString("shared", "from a"));
+  ASSERT_TRUE(b.setString("shared", "seed"));
+  EXPECT_EQ(JsonPreferences(folder).getString("shared"), "seed");
+
+  // A clear empties the file, keys that only the other store wrote included.
+  ASSERT_TRUE(b.clear());
+  ASSERT_TRUE(a.setBool("after", true));
+  EXPECT_EQ(a.keys(), std::vector<std::string>{"after"});
+  EXPECT_EQ(JsonPreferences(folder).keys(), std::vector<std::string>{"after"});
+}
+
+// Two processes write their own keys into one folder at the same time, each removing some of its keys again;
+// every key that one of them kept is in the file at the end, and no removed one came back.
+TEST(JsonPreferences, twoProcessesWritingOneFolderKeepEachOthersKeys) {
+  const std::string folder = testing::makeTempDir("prefs");
+  constexpr int kCount = 300;
+  const std::vector<std::string> prefixes = {"first-", "second-"};
+  std::vector<GPid> writers;
+  for (const std::string& prefix : prefixes) {
+    const std::string count = std::to_string(kCount);
+    char* argv[] = {const_cast<char*>(VELMORA_PREFERENCES_WRITER), const_cast<char*>(folder.c_str()),
+                    const_cast<char*>(prefix.c_str()), const_cast<char*>(count.c_str()), nullptr};
+    GPid pid = 0;
+    GError* error = nullptr;
+    ASSERT_TRUE(
+        g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid, &error))
+        << (error ? error->message : "");
+    writers.push_back(pid);
+  }
+  for (GPid pid : writers) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    g_spawn_close_pid(pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer never saved its last change";
+  }
+  JsonPreferences after(folder);
+  std::size_t expected = 0;
+  for (const std::string& prefix : prefixes) {
+    EXPECT_EQ(after.getBool(prefix + "done"), true) << prefix;
+    ++expected;
+    for (int i = 0; i < kCount; ++i) {
+      const std::string key = prefix + std::to_string(i);
+      if (i % 3 == 0) {
+        EXPECT_FALSE(after.containsKey(key)) << key << " was removed";
+      } else {
+        EXPECT_EQ(after.getInt(key), i) << key;
+        ++expected;
+      }
+    }
+  }
+  EXPECT_EQ(after.keys().size(), expected);
 }
 
 TEST(JsonPreferences, aWriterKilledAtAnyMomentLeavesAValidFile) {

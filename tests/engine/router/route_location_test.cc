@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmora::engine {
@@ -85,6 +86,65 @@ TEST(RouteLocation, RefusesWhatCannotBeRead) {
   for (const auto& [name, input] : cases) {
     SCOPED_TRACE(name);
     EXPECT_THROW((void)RouteLocation::parse(input), LocationError);
+  }
+}
+
+std::string repeat(std::string_view text, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+struct RoundTripCase {
+  const char* name;
+  std::string input;
+  bool accepted;
+};
+
+// Hostile locations are either refused or read back from their canonical text to the same location: the
+// router stores the canonical text and reads it again on every refresh and for the parent pages of a chain.
+TEST(RouteLocation, EveryAcceptedLocationReadsBackFromItsCanonicalText) {
+  const std::string e = "\u00e9";  // two bytes, six once encoded
+  const std::vector<RoundTripCase> cases = {
+      {"a multi-byte segment whose canonical text is exactly the limit", "/a" + repeat(e, 1365), true},
+      {"a multi-byte segment whose canonical text is one past the limit", "/ab" + repeat(e, 1365), false},
+      {"a multi-byte segment three times the limit once encoded", "/item/" + repeat(e, 2800), false},
+      {"four-byte letters in every part",
+       "/\U0001F4DE/" + repeat("\U0001F600", 200) + "?q=" + repeat("\U0001F600", 200) + "#" +
+           repeat("\U0001F600", 100),
+       true},
+      {"query spaces written as plus grow threefold", "/p?q=" + std::string(3000, '+'), false},
+      {"percent escapes of every kind, lower case too", "/%41%62/%c3%a9%2f%3F%23%25?%26=%3D&a=%2B#%23%20",
+       true},
+      {"reserved characters in a segment", "/%21%24%26%27%28%29%2A%2B%2C%3B%3D%3A%40", true},
+      {"bidi controls in the path, query and fragment", "/\u202Eabc\u202C/\u2066x\u2069?\u200F=\u200E#\u061C",
+       true},
+      {"bidi controls past the limit once encoded", "/" + repeat("\u202E", 2000), false},
+      {"empty segments", "///a////b//", true},
+      {"nothing but slashes, up to the limit", std::string(RouteLocation::kMaxLength, '/'), true},
+      {"dot segments, raw and encoded", "/a/./../b/%2E/%2E%2E/..", true},
+      {"empty query parts and keys", "/p?&&=x&k&=&k2=", true},
+      {"raw NUL", std::string("/a\0b", 4), false},
+      {"encoded NUL in the query", "/a?x=%00", false},
+      {"encoded NUL in the fragment", "/a#%00", false},
+      {"a text past the limit that would shrink once read", "/" + repeat("%41", 2731), false},
+      {"a plain text past the limit", "/" + std::string(RouteLocation::kMaxLength, 'a'), false},
+  };
+  for (const RoundTripCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.accepted) {
+      EXPECT_THROW((void)RouteLocation::parse(c.input), LocationError);
+      continue;
+    }
+    const RouteLocation parsed = RouteLocation::parse(c.input);
+    const std::string canonical = parsed.toString();
+    EXPECT_LE(canonical.size(), RouteLocation::kMaxLength);
+    RouteLocation again;
+    ASSERT_NO_THROW(again = RouteLocation::parse(canonical)) << canonical.substr(0, 80);
+    EXPECT_EQ(again.segments(), parsed.segments());
+    EXPECT_EQ(again.query(), parsed.query());
+    EXPECT_EQ(again.fragment(), parsed.fragment());
+    EXPECT_EQ(again.toString(), canonical);
   }
 }
 

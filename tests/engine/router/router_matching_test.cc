@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/router/router.h"
@@ -12,6 +13,12 @@ namespace velmora::engine {
 namespace {
 
 using router_test::AppLikeRoutes;
+
+std::string repeat(std::string_view text, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
 
 std::vector<std::string> matchedLocations(const Router& router) {
   std::vector<std::string> out;
@@ -90,6 +97,9 @@ TEST(RouterMatching, HostileLocations) {
       {"bidi control in a parameter", "/sms/%E2%80%AE1234", "", "/sms/:phone", "phone", "\u202E1234"},
       {"long parameter", "/jobs/" + std::string(5000, 'j'), "", "/jobs/:id", "id", std::string(5000, 'j')},
       {"too long", "/jobs/" + std::string(RouteLocation::kMaxLength, 'j'), "The location could not be read"},
+      {"too long once encoded", "/jobs/" + repeat("\u00e9", 2800), "The location is too long"},
+      {"long multi-byte parameter", "/jobs/" + repeat("\u00e9", 1300), "", "/jobs/:id", "id",
+       repeat("\u00e9", 1300)},
       {"bad escape", "/jobs/%zz", "The location could not be read"},
       {"encoded NUL", "/jobs/%00", "The location could not be read"},
       {"unknown", "/nowhere", "No route for the location \"/nowhere\""},
@@ -119,6 +129,46 @@ TEST(RouterMatching, HostileLocations) {
     // The stored location reads back to the same parameter: a refresh never re-interprets it as a path.
     router.refresh();
     EXPECT_EQ(router.state().pathParameter(c.parameter), c.value);
+  }
+}
+
+// The parent pages of a chain stand at their own part of the location, read from its canonical text; a long
+// location must neither throw out of go() there nor lose its parents on a refresh.
+TEST(RouterMatching, LongNestedLocationsGiveTheWholeChainOrTheErrorEntry) {
+  struct NestedCase {
+    const char* name;
+    std::string id;
+    bool shown;
+  };
+  const std::vector<NestedCase> cases = {
+      {"within the limit once encoded", repeat("\u00e9", 1300), true},
+      {"past the limit once encoded", repeat("\u00e9", 2800), false},
+      {"bidi controls past the limit once encoded", repeat("\u202E", 1500), false},
+  };
+  for (const NestedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppLikeRoutes app;
+    Router router(app.config("/dashboard"));
+    ASSERT_NO_THROW(router.go("/jobs/" + c.id + "/attempts/1"));
+    if (!c.shown) {
+      ASSERT_TRUE(router.state().error.has_value());
+      EXPECT_NE(router.state().error->find("The location is too long"), std::string::npos)
+          << *router.state().error;
+      EXPECT_EQ(router.stack().size(), 1u);
+      continue;
+    }
+    ASSERT_FALSE(router.state().error.has_value()) << *router.state().error;
+    ASSERT_EQ(router.stack().size(), 3u);
+    EXPECT_EQ(router.stack()[1].state.pathParameter("id"), c.id);
+    EXPECT_EQ(router.stack()[1].state.location(), "/jobs/" + RouteLocation::encodeSegment(c.id));
+    std::vector<std::string> keys;
+    for (const StackEntry& entry : router.stack()) keys.push_back(entry.pageKey());
+    router.refresh();
+    std::vector<std::string> after;
+    for (const StackEntry& entry : router.stack()) after.push_back(entry.pageKey());
+    EXPECT_EQ(after, keys) << "a refresh keeps every page of the chain";
+    EXPECT_TRUE(router.pop());
+    EXPECT_EQ(router.state().pathParameter("id"), c.id);
   }
 }
 

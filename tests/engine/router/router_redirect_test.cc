@@ -1,6 +1,7 @@
 // The global and route-level redirects, their re-run on a refresh signal, the hop limit and loop detection.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -136,6 +137,7 @@ TEST(RouterRedirects, FaultyRedirectsEndOnTheErrorEntry) {
   Router router(app.config());
   const std::vector<std::pair<const char*, std::function<std::optional<std::string>()>>> cases = {
       {"throws", []() -> std::optional<std::string> { throw std::runtime_error("no profile"); }},
+      {"throws something that is no exception", []() -> std::optional<std::string> { throw 42; }},
       {"unreadable target", []() -> std::optional<std::string> { return "/jobs/%zz"; }},
       {"navigates",
        [&router]() -> std::optional<std::string> {
@@ -156,6 +158,52 @@ TEST(RouterRedirects, FaultyRedirectsEndOnTheErrorEntry) {
   router.refresh();
   EXPECT_FALSE(router.state().error.has_value());
   EXPECT_EQ(router.location(), "/trap");
+}
+
+// Checking a page again must not turn it into the error page when its own location fails the check; only a
+// redirect away from it moves it, and a chain that then fails ends on the error entry as go() would.
+TEST(RouterRedirects, ARefreshKeepsAShownPageWhoseOwnCheckFails) {
+  struct RefreshCase {
+    const char* name;
+    std::function<std::optional<std::string>()> trap;
+    bool stays;
+  };
+  Router* navigating = nullptr;
+  const std::vector<RefreshCase> cases = {
+      {"its redirect throws", []() -> std::optional<std::string> { throw std::runtime_error("no profile"); },
+       true},
+      {"its redirect throws something that is no exception", []() -> std::optional<std::string> { throw 42; },
+       true},
+      {"its redirect names an unreadable location",
+       []() -> std::optional<std::string> { return "/jobs/%zz"; }, true},
+      {"its redirect tries to navigate",
+       [&navigating]() -> std::optional<std::string> {
+         navigating->go("/dashboard");
+         return std::nullopt;
+       },
+       true},
+      {"its redirect leads into a loop", []() -> std::optional<std::string> { return "/loop/a"; }, false},
+  };
+  for (const RefreshCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppLikeRoutes app;
+    app.present = true;
+    Router router(app.config("/dashboard"));
+    navigating = &router;
+    const std::string trapKey = router.push("/trap?tab=2", std::string("kept"));
+    app.trap = c.trap;
+    ASSERT_NO_THROW(app.sessionChanged.emit());
+    if (c.stays) {
+      ASSERT_FALSE(router.state().error.has_value()) << *router.state().error;
+      ASSERT_EQ(router.stack().size(), 2u);
+      EXPECT_EQ(router.state().pageKey, trapKey);
+      EXPECT_EQ(router.location(), "/trap?tab=2");
+      EXPECT_EQ(*router.state().extraAs<std::string>(), "kept");
+    } else {
+      ASSERT_TRUE(router.state().error.has_value());
+      EXPECT_NE(router.state().error->find("Redirect loop"), std::string::npos) << *router.state().error;
+    }
+  }
 }
 
 }  // namespace
