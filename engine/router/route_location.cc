@@ -31,6 +31,9 @@ std::string decodePart(std::string_view raw, bool plusIsSpace) {
 }
 
 std::string encode(std::string_view text, const char* allowed) {
+  // GLib would stop at the NUL and give out the text before it as if it were the whole value; a location can
+  // never hold one anyway (reading one back refuses "%00"), so the value is refused.
+  if (text.find('\0') != std::string_view::npos) throw LocationError("A location part holds a NUL character");
   std::string copy(text);
   GString encoded(g_uri_escape_string(copy.c_str(), allowed, FALSE));
   return std::string(encoded.get());

@@ -50,7 +50,8 @@ class RouteLocation {
   std::string toString() const;
 
   // Percent-encodes one path segment ("/" and "?" become data; "." and ".." are encoded so that they are not
-  // read as path structure again).
+  // read as path structure again). Both throw LocationError for a value with a NUL character, which no
+  // location can carry.
   static std::string encodeSegment(std::string_view segment);
   static std::string encodeQueryComponent(std::string_view component);
 

@@ -89,6 +89,14 @@ TEST(RouteLocation, RefusesWhatCannotBeRead) {
   }
 }
 
+TEST(RouteLocation, RefusesToEncodeAValueWithANul) {
+  using namespace std::string_literals;
+  EXPECT_THROW((void)RouteLocation::encodeSegment("J-42\0/../admin"s), LocationError);
+  EXPECT_THROW((void)RouteLocation::encodeQueryComponent("a\0&admin=1"s), LocationError);
+  EXPECT_THROW((void)RouteLocation({"job", "a\0b"s}, {}, "").toString(), LocationError);
+  EXPECT_EQ(RouteLocation::encodeSegment("J-42/../admin"), "J-42%2F..%2Fadmin");
+}
+
 std::string repeat(std::string_view text, std::size_t times) {
   std::string out;
   for (std::size_t i = 0; i < times; ++i) out += text;
