@@ -141,8 +141,9 @@ bool isShortNumber(std::string_view text) {
   return !text.empty() && text.size() <= 3 && std::all_of(text.begin(), text.end(), isDigit);
 }
 
-// JSON held as text is parsed only up to this size; larger texts are searched for patterns instead.
-constexpr std::size_t kMaxParsedTextBytes = 262144;
+// JSON held as text is parsed only up to this size, because the parser of insertion-ordered maps takes time
+// that grows with the square of the member count; larger texts are searched for patterns instead.
+constexpr std::size_t kMaxParsedTextBytes = 16384;
 
 // Thrown out of the parser's callback once a text nests deeper than the levels left for it.
 struct TextTooDeep {};
@@ -207,10 +208,14 @@ LogPayload redactValue(const LogPayload& value, int depth) {
     // {"name": "Authorization", "value": "..."}, the way some tools write a header list.
     const auto name = value.find("name");
     const bool namedSecret = name != value.end() && namesSecret(*name);
+    // Members are appended to the map's list directly: its keys are unique already, and operator[] would
+    // search the list for each key, which makes a map of many members take quadratic time.
     LogPayload out = LogPayload::object();
+    auto& members = out.get_ref<LogPayload::object_t&>();
+    members.reserve(value.size());
     for (const auto& [key, member] : value.items()) {
-      out[key] =
-          namedSecret && key == "value" ? LogPayload(kRedactedValue) : redactMember(key, member, depth + 1);
+      members.emplace_back(key, namedSecret && key == "value" ? LogPayload(kRedactedValue)
+                                                              : redactMember(key, member, depth + 1));
     }
     return out;
   }

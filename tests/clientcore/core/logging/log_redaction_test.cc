@@ -223,11 +223,14 @@ TEST_F(LogRedactionTest, deepNestingIsCutOffInsteadOfExhaustingTheStack) {
   devLog("m", "T", {.payload = nestedLists(kMaxLogPayloadDepth + 5, R"({"token":"S3CR3T"})")});
   EXPECT_FALSE(leaks(line) || leaks(remoteText())) << line;
 
-  // The same nesting held as text is searched for patterns instead of being parsed.
-  const std::string deepText = std::string(100000, '[') + R"({"token":"S3CR3T"})" + std::string(100000, ']');
-  devLog("m", "T", {.payload = {{"body", deepText}}});
-  EXPECT_FALSE(leaks(line) || leaks(remoteText()));
-  EXPECT_NE(line.find(R"({"token":"[REDACTED]"})"), std::string::npos);
+  // The same nesting held as text, short enough to be parsed or not, is searched for patterns instead.
+  for (const int levels : {5000, 100000}) {
+    const std::string deepText =
+        std::string(levels, '[') + R"({"token":"S3CR3T"})" + std::string(levels, ']');
+    devLog("m", "T", {.payload = {{"body", deepText}}});
+    EXPECT_FALSE(leaks(line) || leaks(remoteText())) << levels;
+    EXPECT_NE(line.find(R"({"token":"[REDACTED]"})"), std::string::npos) << levels;
+  }
 
   const LogPayload deep = nestedLists(100000);
   EXPECT_EQ(stringifyLogValue(deep), kTooDeepValue);
