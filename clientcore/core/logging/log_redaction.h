@@ -32,12 +32,14 @@
 // has its second element redacted, and so has the "value" member of an object whose "name" member names one.
 //
 // Texts. Every text value at any depth, and every message, error text and stack trace, is searched for
-// secrets written into it: "name=value" and "name: value" where the name is secret (header lines to their
-// end, "token=..." in a message), the query parameters of URLs (besides the secret names above also "key",
-// "sig" and always "code"; "state" stays), percent-encoded forms of these, user:password@ in URLs, the
-// credential after "Bearer " and a credential-looking one after "Basic ", and "name": value members of JSON
-// that is held as text. A text that is a whole JSON document of bounded size and nesting is parsed, redacted
-// as a payload and written back compactly, but only when redaction changed something.
+// secrets written into it: "name=value" and "name: value" where the name is secret by the rules above, a
+// name with non-ASCII letters included (header lines to their end, "token=..." in a message), the query
+// parameters of URLs (besides the secret names above also "key", "sig" and always "code"; "state" stays),
+// percent-encoded forms of these, user:password@ in URLs, the credential after "Bearer " and a
+// credential-looking one after "Basic ", and "name": value members of JSON that is held as text. A text that
+// is a whole JSON document of at most 16 KiB, nested no deeper than the levels left at its place, is parsed,
+// redacted as a payload and written back compactly, but only when redaction changed something; other texts
+// are searched for the patterns alone.
 //
 // Depth. Nesting deeper than kMaxLogPayloadDepth levels (counting lists and maps from the payload's root, and
 // JSON held as text on top of the level it sits at) is replaced by kTooDeepValue, so that hostile input
