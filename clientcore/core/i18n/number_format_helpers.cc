@@ -12,9 +12,15 @@ namespace velmora::i18n {
 
 namespace {
 
-// Whole seconds of the absolute value, fractions dropped.
+// Whole seconds of the absolute value, fractions dropped. The value is clamped before it is converted,
+// because converting NaN or a double beyond the integer range is undefined: NaN counts as no time at all and
+// anything from kMaxShownDuration on (infinity included) as kMaxShownDuration.
 std::int64_t absoluteSeconds(std::chrono::duration<double> duration) {
-  return static_cast<std::int64_t>(std::floor(std::fabs(duration.count())));
+  const double seconds = std::fabs(duration.count());
+  if (std::isnan(seconds)) return 0;
+  constexpr std::int64_t kMaxSeconds = kMaxShownDuration.count();
+  if (seconds >= static_cast<double>(kMaxSeconds)) return kMaxSeconds;
+  return static_cast<std::int64_t>(std::floor(seconds));
 }
 
 std::string twoDigits(std::int64_t value) {

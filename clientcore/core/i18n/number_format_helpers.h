@@ -23,6 +23,10 @@ std::string formatCount(const FormatScope& scope, std::int64_t number);
 // when the scope has none): "1 credit", else the grouped count and " credits" in English.
 std::string formatCredits(const FormatScope& scope, std::int64_t credits);
 
+// The longest duration the two formatters show, 999999:59:59 (about 114 years); longer durations, infinite
+// ones included, are shown as this. A duration that is not a number is shown as zero.
+inline constexpr std::chrono::seconds kMaxShownDuration{999999LL * 3600 + 59 * 60 + 59};
+
 // The absolute duration in whole seconds: below a minute the seconds message, below an hour minutes (and
 // seconds when not zero), from an hour hours (and minutes when not zero; seconds dropped).
 std::string formatCompactDuration(const AppLocalizations& catalog, std::chrono::duration<double> duration);

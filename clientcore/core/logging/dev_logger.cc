@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "clientcore/core/logging/log_redaction.h"
 
@@ -41,11 +42,33 @@ std::string trim(std::string text) {
 
 bool hasEntries(const LogPayload& payload) { return payload.is_object() && !payload.empty(); }
 
+// Whether lists and maps nest in `value` more than `levels` deep, found level by level without recursion,
+// because the encoder recurses once per level and would run out of stack on hostile input.
+bool nestsDeeperThan(const LogPayload& value, int levels) {
+  std::vector<const LogPayload*> level{&value};
+  for (int depth = 0; !level.empty(); ++depth) {
+    std::vector<const LogPayload*> next;
+    for (const LogPayload* item : level) {
+      if (!item->is_structured()) continue;
+      if (depth >= levels) return true;
+      for (const LogPayload& child : *item) next.push_back(&child);
+    }
+    level = std::move(next);
+  }
+  return false;
+}
+
+std::optional<std::string> redactedText(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  return redactLogText(*text);
+}
+
 }  // namespace
 
 std::string stringifyLogValue(const LogPayload& value) {
   if (value.is_null()) return "null";
   if (value.is_string()) return value.get<std::string>();
+  if (nestsDeeperThan(value, kMaxLogPayloadDepth)) return std::string(kTooDeepValue);
   try {
     return value.dump();
   } catch (const nlohmann::json::exception&) {
@@ -54,14 +77,14 @@ std::string stringifyLogValue(const LogPayload& value) {
 }
 
 std::string formatDevLogLine(std::string_view message, const LogPayload& payload) {
-  std::string buffer(message);
+  std::string buffer = redactLogText(message);
   if (hasEntries(payload)) {
     buffer += " | ";
-    for (const auto& [key, value] : payload.items()) {
+    const LogPayload redactedPayload = redactLogPayload(payload);
+    for (const auto& [key, value] : redactedPayload.items()) {
       buffer += key;
       buffer += '=';
-      buffer +=
-          isSecretLogKey(key) ? std::string(kRedactedValue) : stringifyLogValue(redactLogPayload(value));
+      buffer += stringifyLogValue(value);
       buffer += "; ";
     }
   }
@@ -69,19 +92,22 @@ std::string formatDevLogLine(std::string_view message, const LogPayload& payload
 }
 
 void devLog(std::string_view message, std::string_view name, DevLogOptions options) {
+  // The caller's texts are redacted like the payload: exception texts and messages carry tokens as easily.
+  const std::optional<std::string> error = redactedText(options.error);
+  const std::optional<std::string> stackTrace = redactedText(options.stackTrace);
   const std::string line = formatDevLogLine(message, options.payload);
   if (const auto& sink = localSink()) {
-    sink(LocalDevLogEntry{line, name, 0, options.error, options.stackTrace});
+    sink(LocalDevLogEntry{line, name, 0, error, stackTrace});
   }
   if (!options.sendRemote) return;
   if (const auto& sink = remoteSink()) {
     DevLogRecord record;
     record.level = options.level;
-    record.message = std::string(message);
-    record.error = std::move(options.error);
+    record.message = redactLogText(message);
+    record.error = error;
     record.name = std::string(name);
     if (!options.payload.is_null()) record.payload = redactLogPayload(options.payload);
-    record.stackTrace = std::move(options.stackTrace);
+    record.stackTrace = stackTrace;
     sink(record);
   }
 }

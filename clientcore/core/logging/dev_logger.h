@@ -8,7 +8,10 @@
 //
 // The line is the message, and when the payload has entries " | " followed by "key=value; " for each entry in
 // insertion order, trimmed at both ends:   API Response | method=GET; path=/me/profile; statusCode=200;
-// Values of secret keys (tokens, passwords, codes, ...) are redacted in the line and in the remote record.
+// Secrets (values of secret keys, secrets inside texts, in the message, the error text and the stack trace)
+// are redacted in the line and in the remote record, and nesting past kMaxLogPayloadDepth is cut off; the
+// rules are in log_redaction.h. A payload nested deeper than that should be moved into the options, not
+// copied: copying a JSON value recurses once per level.
 //
 // Everything runs synchronously on the caller's thread; the logger never blocks on the remote side. In debug
 // builds the local sink writes to standard error; in release builds it writes nothing.
@@ -48,7 +51,8 @@ void devError(std::string_view message, DevErrorOptions options = {});
 // The formatted line of a message and payload (redaction applied), as the local sink receives it.
 std::string formatDevLogLine(std::string_view message, const LogPayload& payload);
 // The text form of one payload value: null as "null", texts unquoted, numbers and truth values plain,
-// anything else as compact JSON (or, when it cannot be encoded, with invalid UTF-8 replaced).
+// anything else as compact JSON (or, when it cannot be encoded, with invalid UTF-8 replaced); a value nested
+// deeper than kMaxLogPayloadDepth as kTooDeepValue.
 std::string stringifyLogValue(const LogPayload& value);
 
 // What the local sink receives besides the line. The severity number is always 0; the level matters only to

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <utility>
 #include <vector>
 
 #include "clientcore/core/config/env.h"
@@ -83,12 +84,64 @@ bool isPinnedKey(const std::string& key) {
   return bytes && bytes->size() == crypto_sign_PUBLICKEYBYTES;
 }
 
+// The envelope is one level deep and the payload three; anything nested deeper than this is not a feed.
+constexpr int kMaxFeedNesting = 8;
+
 json parseJson(std::string_view bytes) {
+  const auto boundNesting = [](int depth, json::parse_event_t event, json&) {
+    const bool opens =
+        event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
+    if (opens && depth >= kMaxFeedNesting) throw LinuxUpdateFeedError();
+    return true;
+  };
   try {
-    return json::parse(bytes.begin(), bytes.end());
-  } catch (const json::parse_error&) {
-    throw LinuxUpdateError("Malformed Linux update JSON");
+    return json::parse(bytes.begin(), bytes.end(), boundNesting);
+  } catch (const json::exception&) {
+    throw LinuxUpdateFeedError();
   }
+}
+
+// Runs one step that reads parsed feed JSON. The checks before each read keep the library from throwing, but
+// should one of its errors (a type error, a missing member) still come up, it leaves as the malformed-feed
+// error rather than as a library error that quotes feed content.
+template <typename Read>
+auto readingFeed(Read read) -> decltype(read()) {
+  try {
+    return read();
+  } catch (const json::exception&) {
+    throw LinuxUpdateFeedError();
+  }
+}
+
+// The release of a verified payload; throws LinuxUpdateError naming the first rule the payload breaks.
+LinuxUpdateRelease readRelease(const json& body, const std::string& ring) {
+  const auto isText = [&](const char* member) { return body.contains(member) && body[member].is_string(); };
+  if (!body.is_object() || body.size() != 7 || !isText("product") || body["product"] != "Velmora" ||
+      !body.contains("schema") || !isIntegerIn(body["schema"], 1, 1) || !isText("ring") ||
+      body["ring"] != ring || !body.contains("build") || !isIntegerIn(body["build"], 1, kMaxBuild) ||
+      !isText("version") || !versionParts(body["version"].get<std::string>()) || !isText("commit") ||
+      !isLowerHex(body["commit"].get<std::string>(), 40) || !body.contains("packages") ||
+      !body["packages"].is_object()) {
+    throw LinuxUpdateError("Invalid Linux update identity");
+  }
+  const json& packages = body["packages"];
+  if (packages.size() != 3) throw LinuxUpdateError("Incomplete Linux update packages");
+
+  LinuxUpdateRelease release;
+  release.version = body["version"].get<std::string>();
+  release.build = body["build"].get<std::int64_t>();
+  for (const auto& [kind, name] : LinuxUpdateService::packageNames()) {
+    if (!packages.contains(kind)) throw LinuxUpdateError("Invalid Linux package identity");
+    const json& entry = packages[kind];
+    if (!entry.is_object() || entry.size() != 3 || !entry.contains("name") || entry["name"] != name ||
+        !entry.contains("size") || !isIntegerIn(entry["size"], 1, LinuxUpdateService::kMaxPackageBytes) ||
+        !entry.contains("sha256") || !entry["sha256"].is_string() ||
+        !isLowerHex(entry["sha256"].get<std::string>(), 64)) {
+      throw LinuxUpdateError("Invalid Linux package identity");
+    }
+    release.packages[kind] = {name, entry["size"].get<std::int64_t>(), entry["sha256"].get<std::string>()};
+  }
+  return release;
 }
 
 // Cancels a stream that is left before its end.
@@ -203,12 +256,15 @@ LinuxUpdateRelease LinuxUpdateService::authenticate(std::string_view bytes) cons
   if (!enrolled() || bytes.size() > kMaxFeedBytes) throw LinuxUpdateError("Linux updater unavailable");
 
   const json envelope = parseJson(bytes);
-  if (!envelope.is_object() || !envelope.contains("payload") || !envelope["payload"].is_string() ||
-      !envelope.contains("signature") || !envelope["signature"].is_string()) {
-    throw LinuxUpdateError("Invalid signed Linux update envelope");
-  }
-  const std::vector<std::uint8_t> payload = decodeOrFail(envelope["payload"].get<std::string>());
-  const std::vector<std::uint8_t> signature = decodeOrFail(envelope["signature"].get<std::string>());
+  const auto [payloadText, signatureText] = readingFeed([&] {
+    if (!envelope.is_object() || !envelope.contains("payload") || !envelope["payload"].is_string() ||
+        !envelope.contains("signature") || !envelope["signature"].is_string()) {
+      throw LinuxUpdateError("Invalid signed Linux update envelope");
+    }
+    return std::pair(envelope["payload"].get<std::string>(), envelope["signature"].get<std::string>());
+  });
+  const std::vector<std::uint8_t> payload = decodeOrFail(payloadText);
+  const std::vector<std::uint8_t> signature = decodeOrFail(signatureText);
   const std::vector<std::uint8_t> key = decodeOrFail(settings_.secondPublicKey);
 
   // The key length is checked again here, right before it is used, whatever enrolled() said.
@@ -224,34 +280,7 @@ LinuxUpdateRelease LinuxUpdateService::authenticate(std::string_view bytes) cons
 
   const json body =
       parseJson(std::string_view(reinterpret_cast<const char*>(payload.data()), payload.size()));
-  const auto isText = [&](const char* member) { return body.contains(member) && body[member].is_string(); };
-  if (!body.is_object() || body.size() != 7 || !isText("product") || body["product"] != "Velmora" ||
-      !body.contains("schema") || !isIntegerIn(body["schema"], 1, 1) || !isText("ring") ||
-      body["ring"] != settings_.ring || !body.contains("build") ||
-      !isIntegerIn(body["build"], 1, kMaxBuild) || !isText("version") ||
-      !versionParts(body["version"].get<std::string>()) || !isText("commit") ||
-      !isLowerHex(body["commit"].get<std::string>(), 40) || !body.contains("packages") ||
-      !body["packages"].is_object()) {
-    throw LinuxUpdateError("Invalid Linux update identity");
-  }
-  const json& packages = body["packages"];
-  if (packages.size() != 3) throw LinuxUpdateError("Incomplete Linux update packages");
-
-  LinuxUpdateRelease release;
-  release.version = body["version"].get<std::string>();
-  release.build = body["build"].get<std::int64_t>();
-  for (const auto& [kind, name] : packageNames()) {
-    if (!packages.contains(kind)) throw LinuxUpdateError("Invalid Linux package identity");
-    const json& entry = packages[kind];
-    if (!entry.is_object() || entry.size() != 3 || !entry.contains("name") || entry["name"] != name ||
-        !entry.contains("size") || !isIntegerIn(entry["size"], 1, kMaxPackageBytes) ||
-        !entry.contains("sha256") || !entry["sha256"].is_string() ||
-        !isLowerHex(entry["sha256"].get<std::string>(), 64)) {
-      throw LinuxUpdateError("Invalid Linux package identity");
-    }
-    release.packages[kind] = {name, entry["size"].get<std::int64_t>(), entry["sha256"].get<std::string>()};
-  }
-  return release;
+  return readingFeed([&] { return readRelease(body, settings_.ring); });
 }
 
 bool LinuxUpdateService::isNewer(const LinuxUpdateRelease& release) const {

@@ -67,7 +67,9 @@ class LinuxUpdateService {
   // Fetches and verifies the feed; the release when it is newer than this build, else nullopt (also when the
   // build is not enrolled). Failures are raised to the caller.
   engine::Task<std::optional<LinuxUpdateRelease>> check(UpdateOpener open) const;
-  // Verifies a whole feed and returns its release; throws LinuxUpdateError naming what is wrong.
+  // Verifies a whole feed and returns its release; throws LinuxUpdateError naming what is wrong. JSON that
+  // cannot be read, in the envelope or in the signed payload, throws LinuxUpdateFeedError (and nothing
+  // else); the envelope is read before the signature is checked, the payload after.
   LinuxUpdateRelease authenticate(std::string_view bytes) const;
   bool isNewer(const LinuxUpdateRelease& release) const;
   // Throws LinuxUpdateError "Invalid Linux update origin or path" unless `uri` is the feed or a package

@@ -3,6 +3,7 @@
 #include <unicode/timezone.h>
 
 #include <chrono>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -70,6 +71,36 @@ TEST_F(FormatHelpers, compactDurationUsesTheCatalogsDurationMessages) {
   for (const Case& c : table) EXPECT_EQ(formatCompactDuration(en, c.d), c.expected) << c.d.count();
   AppLocalizationsEnXa xa;
   EXPECT_EQ(formatCompactDuration(xa, 59s), "⟦59 šëç ––––⟧");
+}
+
+TEST_F(FormatHelpers, durationsThatAreNoNumberOrTooLongAreClamped) {
+  using Seconds = std::chrono::duration<double>;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const double longest = static_cast<double>(kMaxShownDuration.count());
+  struct Case {
+    const char* label;
+    double seconds;
+    const char* timer;
+    const char* compact;
+  } table[] = {
+      {"NaN", nan, "0:00", "0 sec"},
+      {"negative NaN", -nan, "0:00", "0 sec"},
+      {"infinity", inf, "999999:59:59", "999999 hr 59 min"},
+      {"negative infinity", -inf, "999999:59:59", "999999 hr 59 min"},
+      {"1e300 s", 1e300, "999999:59:59", "999999 hr 59 min"},
+      {"-1e300 s", -1e300, "999999:59:59", "999999 hr 59 min"},
+      {"largest double", std::numeric_limits<double>::max(), "999999:59:59", "999999 hr 59 min"},
+      {"just past int64 seconds", 9.3e18, "999999:59:59", "999999 hr 59 min"},
+      {"a second past the longest", longest + 1, "999999:59:59", "999999 hr 59 min"},
+      {"the longest", longest, "999999:59:59", "999999 hr 59 min"},
+      {"a second below the longest", longest - 1, "999999:59:58", "999999 hr 59 min"},
+      {"smallest positive double", std::numeric_limits<double>::denorm_min(), "0:00", "0 sec"},
+  };
+  for (const Case& c : table) {
+    EXPECT_EQ(formatTimer(Seconds(c.seconds)), c.timer) << c.label;
+    EXPECT_EQ(formatCompactDuration(en, Seconds(c.seconds)), c.compact) << c.label;
+  }
 }
 
 TEST_F(FormatHelpers, localeTagFollowsTheScopeWithFallbacks) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <typeinfo>
 
 #include "clientcore/core/config/env.h"
 #include "tests/clientcore/core/services/update_feed_signer.h"
@@ -308,6 +309,59 @@ UpdateOpener openerOf(std::vector<std::string> chunks, std::vector<std::string>*
         if (opened) opened->push_back(uri);
         co_return std::make_unique<testing::MemoryByteStream>(chunks, log, failAtEnd);
       };
+}
+
+// What a feed raised: the dynamic type and text of whatever escaped authenticate().
+struct Raised {
+  bool malformed = false;
+  std::string type, text;
+};
+
+Raised raisedBy(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const LinuxUpdateFeedError& error) {
+    return {true, "LinuxUpdateFeedError", error.what()};
+  } catch (const std::exception& error) {
+    return {false, typeid(error).name(), error.what()};
+  }
+  return {false, "nothing", ""};
+}
+
+TEST_F(LinuxUpdateTest, everyJsonErrorIsAMalformedFeedThatQuotesNothingOfIt) {
+  using testing::signedFeed;
+  const std::string goodPayload = testing::base64Of(testing::validPayload().dump());
+  const auto nested = [](int levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+  struct Case {
+    const char* label;
+    std::string feed;
+  };
+  const std::vector<Case> cases = {
+      {"number overflow in the envelope", R"({"payload":1e400})"},
+      {"negative overflow beside a signature", R"({"payload":-1e400,"signature":"AA=="})"},
+      {"overflow beside a good payload and a bad signature",
+       R"({"payload":")" + goodPayload + R"(","signature":"AA==","padding":1e999})"},
+      {"envelope cut short", R"({"payload":")"},
+      {"envelope nested 10000 deep", R"({"payload":)" + nested(10000) + "}"},
+      {"list nested 16000 deep", nested(16000)},
+      {"envelope nested just past a feed's depth", R"({"payload":)" + nested(8) + "}"},
+      {"overflow inside the signed payload", signedFeed(second, R"({"product":"Velmora","schema":1e400})")},
+      {"signed payload nested 5000 deep", signedFeed(second, nested(5000))},
+      {"signed payload cut short", signedFeed(second, R"({"product":"Vel)")},
+  };
+  for (const auto& c : cases) {
+    ASSERT_LE(c.feed.size(), LinuxUpdateService::kMaxFeedBytes) << c.label;
+    const Raised raised = raisedBy([&] { (void)service.authenticate(c.feed); });
+    EXPECT_TRUE(raised.malformed) << c.label << ": " << raised.type << " " << raised.text;
+    EXPECT_EQ(raised.text, "Malformed Linux update JSON") << c.label;
+
+    // The same through check(), the way the app meets a feed.
+    const Raised checked = raisedBy([&] { (void)runUntilDone(service.check(openerOf({c.feed}))); });
+    EXPECT_TRUE(checked.malformed) << c.label << ": " << checked.type << " " << checked.text;
+  }
+  // Depth that a feed may have still parses and reaches the checks after it.
+  EXPECT_EQ(errorOf([&] { (void)service.authenticate(R"({"payload":)" + nested(6) + "}"); }),
+            "Invalid signed Linux update envelope");
 }
 
 TEST_F(LinuxUpdateTest, checkReturnsOnlyANewerRelease) {
