@@ -19,7 +19,7 @@ using RequestBody = std::variant<std::monostate, nlohmann::json, MultipartBody>;
 struct HttpRequest {
   std::string method = "GET";
   std::string baseUrl;
-  // Appended to baseUrl; an absolute http or https URL replaces it.
+  // Appended to baseUrl; an absolute http or https URL (the scheme in any case) replaces it.
   std::string path;
   QueryParameters query;
   Headers headers;

@@ -114,7 +114,7 @@ SoupExchange::SoupExchange(SoupSession* session, HttpRequest request)
     throw HttpError(HttpErrorKind::unknown, "The request URL is not valid", request_);
   }
   const char* scheme = g_uri_get_scheme(uri);
-  if (g_strcmp0(scheme, "http") != 0 && g_strcmp0(scheme, "https") != 0) {
+  if (!scheme || (g_ascii_strcasecmp(scheme, "http") != 0 && g_ascii_strcasecmp(scheme, "https") != 0)) {
     g_uri_unref(uri);
     throw HttpError(HttpErrorKind::unknown, "The request URL is not http or https", request_);
   }
