@@ -38,7 +38,12 @@ struct HttpResponse {
   std::string text() const;
 };
 
-// Decodes a body for errors and JSON answers: JSON when it parses, else the text; nothing when empty.
+// How deep JSON from the network may nest. Deeper documents stay text: walking them (serialising, copying,
+// reading) recurses once per level, and a few thousand levels from a peer would overflow the stack.
+inline constexpr int kMaxJsonDepth = 256;
+
+// Decodes a body for errors and JSON answers: JSON when it parses and nests at most kMaxJsonDepth levels,
+// else the text; nothing when empty.
 ResponseData decodeJsonOrText(std::string body);
 
 }  // namespace velmora::engine::http
