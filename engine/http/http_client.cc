@@ -81,58 +81,86 @@ Task<HttpResponse> transmit(std::shared_ptr<HttpClient::State> state, HttpReques
   co_return response;
 }
 
+// After every hook: a hook may await for long (a token refresh), and the client may be gone by then. Nothing
+// further is sent or handed on for a closed client.
+void ensureOpen(const HttpClient::State& state, const HttpRequest& request) {
+  if (state.closed) throw HttpError(HttpErrorKind::cancelled, "The HTTP client was closed", request);
+}
+
 Task<HttpResponse> runChain(std::shared_ptr<HttpClient::State> state, HttpRequest request) {
   // A copy: interceptors added while this request runs do not join it, and none it uses can go away.
   const auto chain = state->interceptors;
-  for (const auto& interceptor : chain) {
-    RequestStep step = co_await interceptor->onRequest(std::move(request));
-    switch (step.action()) {
-      case RequestStep::Action::next:
-        request = std::move(step.value());
-        break;
-      case RequestStep::Action::resolve:
-        co_return std::move(step.response());
-      case RequestStep::Action::reject:
-        throw std::move(step.error());
-    }
-  }
-
-  std::optional<HttpResponse> response;
-  std::optional<HttpError> error;
-  try {
-    response.emplace(co_await transmit(state, request));
-  } catch (HttpError& failure) {
-    error.emplace(std::move(failure));
-  }
-
-  if (response) {
+  for (;;) {
     for (const auto& interceptor : chain) {
-      ResponseStep step = co_await interceptor->onResponse(std::move(*response));
-      if (step.action() == ResponseStep::Action::next) {
-        response = std::move(step.value());
-        continue;
+      RequestStep step = co_await interceptor->onRequest(std::move(request));
+      switch (step.action()) {
+        case RequestStep::Action::next:
+          request = std::move(step.value());
+          ensureOpen(*state, request);
+          break;
+        case RequestStep::Action::resolve:
+          ensureOpen(*state, step.response().request);
+          co_return std::move(step.response());
+        case RequestStep::Action::reject:
+          ensureOpen(*state, step.error().request());
+          throw std::move(step.error());
+        case RequestStep::Action::retry:
+          break;  // only error hooks can retry; the type does not let a request hook build that step
       }
-      if (step.action() == ResponseStep::Action::resolve) co_return std::move(step.response());
-      error.emplace(std::move(step.error()));
-      response.reset();
-      break;
     }
-    if (response) co_return std::move(*response);
-  }
 
-  for (const auto& interceptor : chain) {
-    ErrorStep step = co_await interceptor->onError(std::move(*error));
-    switch (step.action()) {
-      case ErrorStep::Action::next:
-        error.emplace(std::move(step.value()));
-        break;
-      case ErrorStep::Action::resolve:
-        co_return std::move(step.response());
-      case ErrorStep::Action::reject:
-        throw std::move(step.error());
+    std::optional<HttpResponse> response;
+    std::optional<HttpError> error;
+    try {
+      response.emplace(co_await transmit(state, request));
+    } catch (HttpError& failure) {
+      error.emplace(std::move(failure));
     }
+
+    if (response) {
+      for (const auto& interceptor : chain) {
+        ResponseStep step = co_await interceptor->onResponse(std::move(*response));
+        if (step.action() == ResponseStep::Action::next) {
+          response = std::move(step.value());
+          ensureOpen(*state, response->request);
+          continue;
+        }
+        if (step.action() == ResponseStep::Action::resolve) {
+          ensureOpen(*state, step.response().request);
+          co_return std::move(step.response());
+        }
+        error.emplace(std::move(step.error()));
+        response.reset();
+        ensureOpen(*state, error->request());
+        break;
+      }
+      if (response) co_return std::move(*response);
+    }
+
+    std::optional<HttpRequest> again;
+    for (const auto& interceptor : chain) {
+      ErrorStep step = co_await interceptor->onError(std::move(*error));
+      switch (step.action()) {
+        case ErrorStep::Action::next:
+          error.emplace(std::move(step.value()));
+          ensureOpen(*state, error->request());
+          break;
+        case ErrorStep::Action::resolve:
+          ensureOpen(*state, step.response().request);
+          co_return std::move(step.response());
+        case ErrorStep::Action::reject:
+          ensureOpen(*state, step.error().request());
+          throw std::move(step.error());
+        case ErrorStep::Action::retry:
+          again.emplace(std::move(step.request()));
+          ensureOpen(*state, *again);
+          break;
+      }
+      if (again) break;
+    }
+    if (!again) throw std::move(*error);
+    request = std::move(*again);
   }
-  throw std::move(*error);
 }
 
 }  // namespace
