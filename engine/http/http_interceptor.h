@@ -19,10 +19,12 @@
 // it retries, with a marker in the request's extras:
 //
 //   [&tokens](HttpError error) -> Task<ErrorStep> {
-//     if (error.statusCode() != 401 || error.request().hasExtra("retried")) co_return
-//     ErrorStep::next(std::move(error)); co_await tokens.refresh();                  // the client may go
-//     meanwhile: the chain then fails cancelled HttpRequest again = std::move(error.request());
-//     again.extras["retried"] = true;
+//     if (error.statusCode() != 401 || error.request().hasExtra("retried")) {
+//       co_return ErrorStep::next(std::move(error));
+//     }
+//     co_await tokens.refresh();        // the client may close meanwhile: the chain then fails cancelled
+//     HttpRequest again = std::move(error.request());
+//     again.extras["retried"] = true;   // the request hooks set the new token on it
 //     co_return ErrorStep::retry(std::move(again));
 //   }
 //
