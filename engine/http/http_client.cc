@@ -31,13 +31,31 @@ namespace {
 
 using detail::SoupExchange;
 
-Task<std::string> readBody(std::shared_ptr<SoupExchange> exchange, CancelToken chain, Timeout idle,
-                           ProgressCallback progress) {
-  std::string body;
+std::string tooLargeMessage(std::uint64_t cap) {
+  return "The response body is larger than " + std::to_string(cap) + " bytes";
+}
+
+// Reads the whole body into `Buffer` (text or bytes) under the request's size cap and deadlines.
+template <typename Buffer>
+Task<Buffer> readBody(std::shared_ptr<SoupExchange> exchange, CancelToken chain, const HttpRequest& request) {
+  const std::uint64_t cap = request.maxResponseBytes;
   const std::optional<std::uint64_t> total = exchange->bodyLength();
+  if (total && *total > cap) {
+    exchange->abort(HttpErrorKind::responseTooLarge, tooLargeMessage(cap));
+    throw HttpError(HttpErrorKind::responseTooLarge, tooLargeMessage(cap), request);
+  }
+  const Timeout idle = request.idleTimeout ? request.idleTimeout : request.receiveTimeout;
+  exchange->startBodyDeadline(request.bodyTimeout);
+  Buffer body;
+  // A known length is taken at once, so that a large body is never copied while the buffer grows.
+  if (total) body.reserve(static_cast<std::size_t>(*total));
   while (std::optional<std::string> chunk = co_await exchange->read(chain, idle)) {
-    body += *chunk;
-    if (progress) progress(body.size(), total);
+    if (chunk->size() > cap - body.size()) {
+      exchange->abort(HttpErrorKind::responseTooLarge, tooLargeMessage(cap));
+      throw HttpError(HttpErrorKind::responseTooLarge, tooLargeMessage(cap), request);
+    }
+    body.insert(body.end(), chunk->begin(), chunk->end());
+    if (request.onReceiveProgress) request.onReceiveProgress(body.size(), total);
   }
   co_return body;
 }
@@ -49,7 +67,6 @@ ResponseData decode(std::string body, ResponseType type) {
     case ResponseType::text:
       return body;
     case ResponseType::bytes:
-      return std::vector<std::uint8_t>(body.begin(), body.end());
     case ResponseType::stream:
       break;
   }
@@ -70,14 +87,16 @@ Task<HttpResponse> transmit(std::shared_ptr<HttpClient::State> state, HttpReques
         std::make_shared<HttpBodyStream>(exchange, request.idleTimeout, request.onReceiveProgress);
     co_return response;
   }
-  const Timeout idle = request.idleTimeout ? request.idleTimeout : request.receiveTimeout;
-  std::string body = co_await readBody(exchange, chain, idle, request.onReceiveProgress);
   if (!accepted) {
-    response.data = decodeJsonOrText(std::move(body));
+    response.data = decodeJsonOrText(co_await readBody<std::string>(exchange, chain, request));
     const std::string message = "The request failed with status " + std::to_string(response.statusCode);
     throw HttpError(HttpErrorKind::badResponse, message, std::move(request), std::move(response));
   }
-  response.data = decode(std::move(body), request.responseType);
+  if (request.responseType == ResponseType::bytes) {
+    response.data = co_await readBody<std::vector<std::uint8_t>>(exchange, chain, request);
+  } else {
+    response.data = decode(co_await readBody<std::string>(exchange, chain, request), request.responseType);
+  }
   co_return response;
 }
 
@@ -211,6 +230,9 @@ HttpRequest HttpClient::buildRequest(std::string method, std::string path, HttpO
   request.decompress = options.decompress.value_or(defaults.decompress);
   request.cancelToken = std::move(options.cancelToken);
   request.onReceiveProgress = std::move(options.onReceiveProgress);
+  request.maxResponseBytes = options.maxResponseBytes.value_or(defaults.maxResponseBytes);
+  request.bodyTimeout = options.bodyTimeout ? options.bodyTimeout : defaults.bodyTimeout;
+  request.onSendProgress = std::move(options.onSendProgress);
   return request;
 }
 

@@ -32,8 +32,10 @@ using StatusRule = std::function<bool(int status)>;
 // body is not read; the response carries an HttpBodyStream to read it chunk by chunk or line by line.
 enum class ResponseType { json, text, bytes, stream };
 
-// Called after every chunk of the body with the bytes received so far and the total when the server gave it.
-using ProgressCallback = std::function<void(std::uint64_t received, std::optional<std::uint64_t> total)>;
+// Called after every chunk of a body with the bytes moved so far and the total when it is known: for
+// downloads the bytes received (decoded) and the length the server announced, for uploads the body bytes
+// written and the body's length.
+using ProgressCallback = std::function<void(std::uint64_t done, std::optional<std::uint64_t> total)>;
 
 using Timeout = std::optional<std::chrono::milliseconds>;
 
@@ -58,6 +60,13 @@ struct HttpOptions {
   // Cancelling it aborts the request (and its body stream) with a cancelled error.
   std::optional<CancelToken> cancelToken{};
   ProgressCallback onReceiveProgress{};
+  // The most body bytes a response may have, counted after decompression; past it the request fails with
+  // responseTooLarge. Streams have no such cap (their lines are bounded instead).
+  std::optional<std::uint64_t> maxResponseBytes{};
+  // The longest the whole body may take to arrive, from the response head to its last byte, however steadily
+  // it trickles in; fails with receiveTimeout. Streams have none.
+  Timeout bodyTimeout{};
+  ProgressCallback onSendProgress{};
 };
 
 // 2xx.
@@ -74,6 +83,8 @@ struct HttpClientOptions {
   ResponseType responseType = ResponseType::json;
   bool followRedirects = true;
   bool decompress = true;
+  std::uint64_t maxResponseBytes = 32 * 1024 * 1024;
+  Timeout bodyTimeout = std::chrono::minutes(5);
 };
 
 }  // namespace velmora::engine::http

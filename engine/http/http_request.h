@@ -35,6 +35,9 @@ struct HttpRequest {
   bool decompress = true;
   std::optional<CancelToken> cancelToken;
   ProgressCallback onReceiveProgress;
+  std::uint64_t maxResponseBytes = 32 * 1024 * 1024;
+  Timeout bodyTimeout;
+  ProgressCallback onSendProgress;
 
   // The full URL: base URL and path joined with one "/", then the percent-encoded query.
   std::string url() const;

@@ -126,6 +126,8 @@ SoupExchange::SoupExchange(SoupSession* session, HttpRequest request)
     soup_message_headers_append(headers, name.c_str(), value.c_str());
   }
   setBody(message_, request_);
+  // The byte counts let the end of a body be checked against what the connection really carried.
+  soup_message_add_flags(message_, SOUP_MESSAGE_COLLECT_METRICS);
   if (!request_.followRedirects) soup_message_add_flags(message_, SOUP_MESSAGE_NO_REDIRECT);
   if (!request_.decompress) soup_message_disable_feature(message_, SOUP_TYPE_CONTENT_DECODER);
 
@@ -142,6 +144,7 @@ SoupExchange::SoupExchange(SoupSession* session, HttpRequest request)
 
 SoupExchange::~SoupExchange() {
   stopTimer();
+  bodyDeadline_.cancel();
   if (phase_ != ExchangePhase::done) g_cancellable_cancel(cancellable_);
   g_signal_handlers_disconnect_by_data(message_, this);
   if (body_) {
@@ -276,8 +279,15 @@ void SoupExchange::onRead(GObject* source, GAsyncResult* result, gpointer data) 
   } else {
     gsize size = 0;
     const auto* chunk = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-    if (size == 0) {
+    if (size == 0 && self->bodyEndedEarly()) {
+      self->error_ = std::make_exception_ptr(
+          HttpError(HttpErrorKind::connectionError,
+                    "The connection ended before the whole response body arrived", self->request_));
       self->phase_ = ExchangePhase::done;
+      self->closeBody();
+    } else if (size == 0) {
+      self->phase_ = ExchangePhase::done;
+      self->bodyDeadline_.cancel();
       g_input_stream_close(self->body_, nullptr, nullptr);  // at its end: nothing is left to read
     } else {
       self->chunk_.emplace(chunk, size);
@@ -319,6 +329,7 @@ void SoupExchange::abort(HttpErrorKind kind, std::string message) {
   abortKind_ = kind;
   abortMessage_ = std::move(message);
   stopTimer();
+  bodyDeadline_.cancel();
   g_cancellable_cancel(cancellable_);
   // Between reads nothing is pending that the cancellable could stop, so the body is closed here.
   if (!pending_ && phase_ == ExchangePhase::body) {
@@ -344,6 +355,56 @@ void SoupExchange::startTimer(Timeout timeout, HttpErrorKind kind, std::string m
 }
 
 void SoupExchange::stopTimer() { timer_.cancel(); }
+
+void SoupExchange::startBodyDeadline(Timeout timeout) {
+  if (!timeout || phase_ != ExchangePhase::body) return;
+  std::weak_ptr<SoupExchange> weak = weak_from_this();
+  bodyDeadline_.start(*timeout, [weak] {
+    if (auto self = weak.lock()) {
+      self->abort(HttpErrorKind::receiveTimeout, "The response body did not arrive within its time limit");
+    }
+  });
+}
+
+bool SoupExchange::bodyEndedEarly() const {
+  // libsoup 3.2 takes some broken bodies of HTTP/1 for complete ones, and they are caught here:
+  //  - a Content-Length body on a connection that is not kept alive is read up to the connection's end, and
+  //    a connection that ends short of the length passes for the end of the body;
+  //  - a chunked body ends at the first chunk-size line it cannot read as a number (garbage, or a size past
+  //    64 bits, both read as the last chunk), and a connection that closes between chunks or before the
+  //    final empty line passes for the end too.
+  // libsoup keeps no account of the chunk framing that could be asked for, but a kept-alive connection that
+  // answered correctly holds nothing more after the body and stays open; one that still has bytes after the
+  // supposed end, or that has already closed without saying so, broke its framing.
+  if (soup_message_get_http_version(message_) == SOUP_HTTP_2_0) return false;
+  const guint status = soup_message_get_status(message_);
+  if (request_.method == "HEAD" || status == SOUP_STATUS_NO_CONTENT || status == SOUP_STATUS_NOT_MODIFIED) {
+    return false;
+  }
+  SoupMessageHeaders* headers = soup_message_get_response_headers(message_);
+  switch (soup_message_headers_get_encoding(headers)) {
+    case SOUP_ENCODING_CONTENT_LENGTH: {
+      SoupMessageMetrics* metrics = soup_message_get_metrics(message_);
+      if (!metrics) return false;
+      const auto announced = static_cast<guint64>(soup_message_headers_get_content_length(headers));
+      return soup_message_metrics_get_response_body_bytes_received(metrics) < announced;
+    }
+    case SOUP_ENCODING_CHUNKED: {
+      if (!soup_message_is_keepalive(message_)) return false;
+      // The connection's own buffered stream is the innermost filter below the body's decoders.
+      GInputStream* connection = nullptr;
+      for (GInputStream* stream = body_; stream && G_IS_FILTER_INPUT_STREAM(stream);
+           stream = g_filter_input_stream_get_base_stream(G_FILTER_INPUT_STREAM(stream))) {
+        connection = stream;
+      }
+      if (!connection || !G_IS_POLLABLE_INPUT_STREAM(connection)) return false;
+      auto* pollable = G_POLLABLE_INPUT_STREAM(connection);
+      return g_pollable_input_stream_can_poll(pollable) && g_pollable_input_stream_is_readable(pollable);
+    }
+    default:
+      return false;
+  }
+}
 
 void SoupExchange::enterPhase(ExchangePhase phase) {
   phase_ = phase;

@@ -82,6 +82,9 @@ class SoupExchange : public std::enable_shared_from_this<SoupExchange> {
   // Stops the exchange: a pending operation fails with `kind`, later ones at once.
   void abort(HttpErrorKind kind, std::string message);
 
+  // Limits the rest of the body to `timeout` in all (beside the idle timeout of each read); receiveTimeout.
+  void startBodyDeadline(Timeout timeout);
+
   const HttpRequest& request() const { return request_; }
   bool finished() const { return phase_ == ExchangePhase::done; }
 
@@ -98,6 +101,7 @@ class SoupExchange : public std::enable_shared_from_this<SoupExchange> {
   void enterPhase(ExchangePhase phase);
   HttpError makeError(const GError* error) const;
   void closeBody();
+  bool bodyEndedEarly() const;
 
   static void onSent(GObject* source, GAsyncResult* result, gpointer data);
   static void onRead(GObject* source, GAsyncResult* result, gpointer data);
@@ -116,6 +120,7 @@ class SoupExchange : public std::enable_shared_from_this<SoupExchange> {
   std::string abortMessage_;
 
   Timer timer_;
+  Timer bodyDeadline_;
 
   bool pending_ = false;
   ResumePoint resume_;
