@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "engine/http/body_source.h"
+#include "engine/http/download_file.h"
 #include "engine/http/http_body_stream.h"
 #include "engine/http/soup_exchange.h"
 
@@ -35,29 +37,51 @@ std::string tooLargeMessage(std::uint64_t cap) {
   return "The response body is larger than " + std::to_string(cap) + " bytes";
 }
 
+// The size cap, checked before a chunk is taken so that no more than the cap is ever held.
+void ensureRoom(SoupExchange& exchange, const HttpRequest& request, std::uint64_t held, std::uint64_t more) {
+  const std::uint64_t cap = request.maxResponseBytes;
+  if (more <= cap && held <= cap - more) return;
+  exchange.abort(HttpErrorKind::responseTooLarge, tooLargeMessage(cap));
+  throw HttpError(HttpErrorKind::responseTooLarge, tooLargeMessage(cap), request);
+}
+
+Timeout idleOf(const HttpRequest& request) {
+  return request.idleTimeout ? request.idleTimeout : request.receiveTimeout;
+}
+
 // Reads the whole body into `Buffer` (text or bytes) under the request's size cap and deadlines.
 template <typename Buffer>
 Task<Buffer> readBody(std::shared_ptr<SoupExchange> exchange, CancelToken chain, const HttpRequest& request) {
-  const std::uint64_t cap = request.maxResponseBytes;
   const std::optional<std::uint64_t> total = exchange->bodyLength();
-  if (total && *total > cap) {
-    exchange->abort(HttpErrorKind::responseTooLarge, tooLargeMessage(cap));
-    throw HttpError(HttpErrorKind::responseTooLarge, tooLargeMessage(cap), request);
-  }
-  const Timeout idle = request.idleTimeout ? request.idleTimeout : request.receiveTimeout;
+  if (total) ensureRoom(*exchange, request, 0, *total);
   exchange->startBodyDeadline(request.bodyTimeout);
   Buffer body;
   // A known length is taken at once, so that a large body is never copied while the buffer grows.
   if (total) body.reserve(static_cast<std::size_t>(*total));
-  while (std::optional<std::string> chunk = co_await exchange->read(chain, idle)) {
-    if (chunk->size() > cap - body.size()) {
-      exchange->abort(HttpErrorKind::responseTooLarge, tooLargeMessage(cap));
-      throw HttpError(HttpErrorKind::responseTooLarge, tooLargeMessage(cap), request);
-    }
+  while (std::optional<std::string> chunk = co_await exchange->read(chain, idleOf(request))) {
+    ensureRoom(*exchange, request, body.size(), chunk->size());
     body.insert(body.end(), chunk->begin(), chunk->end());
     if (request.onReceiveProgress) request.onReceiveProgress(body.size(), total);
   }
   co_return body;
+}
+
+// Writes the body to the request's download file under the same cap and deadlines.
+Task<void> downloadBody(std::shared_ptr<SoupExchange> exchange, CancelToken chain,
+                        const HttpRequest& request) {
+  const std::optional<std::uint64_t> total = exchange->bodyLength();
+  if (total) ensureRoom(*exchange, request, 0, *total);
+  exchange->startBodyDeadline(request.bodyTimeout);
+  detail::DownloadFile file(request, *request.downloadPath);
+  co_await file.open(chain);
+  std::uint64_t received = 0;
+  while (std::optional<std::string> chunk = co_await exchange->read(chain, idleOf(request))) {
+    ensureRoom(*exchange, request, received, chunk->size());
+    received += chunk->size();
+    co_await file.write(std::move(*chunk), chain);
+    if (request.onReceiveProgress) request.onReceiveProgress(received, total);
+  }
+  co_await file.commit(chain);
 }
 
 ResponseData decode(std::string body, ResponseType type) {
@@ -73,16 +97,19 @@ ResponseData decode(std::string body, ResponseType type) {
   return std::monostate{};
 }
 
-Task<HttpResponse> transmit(std::shared_ptr<HttpClient::State> state, HttpRequest request) {
+Task<HttpResponse> transmit(std::shared_ptr<HttpClient::State> state, HttpRequest outgoing) {
   CancelToken chain = co_await currentCancelToken();
-  auto exchange = std::make_shared<SoupExchange>(state->session, request);
+  std::shared_ptr<const detail::BodySource> body = co_await detail::prepareBody(outgoing, chain);
+  // The request moves into the exchange with its body; from here on it is read from there.
+  auto exchange = std::make_shared<SoupExchange>(state->session, std::move(outgoing), std::move(body));
+  const HttpRequest& request = exchange->request();
   state->track(exchange);
   if (state->closed) exchange->abort(HttpErrorKind::cancelled, "The HTTP client was closed");
   co_await exchange->send(chain);
 
   HttpResponse response = exchange->responseHead();
   const bool accepted = request.validateStatus ? request.validateStatus(response.statusCode) : true;
-  if (accepted && request.responseType == ResponseType::stream) {
+  if (accepted && request.responseType == ResponseType::stream && !request.downloadPath) {
     response.stream =
         std::make_shared<HttpBodyStream>(exchange, request.idleTimeout, request.onReceiveProgress);
     co_return response;
@@ -90,9 +117,11 @@ Task<HttpResponse> transmit(std::shared_ptr<HttpClient::State> state, HttpReques
   if (!accepted) {
     response.data = decodeJsonOrText(co_await readBody<std::string>(exchange, chain, request));
     const std::string message = "The request failed with status " + std::to_string(response.statusCode);
-    throw HttpError(HttpErrorKind::badResponse, message, std::move(request), std::move(response));
+    throw HttpError(HttpErrorKind::badResponse, message, request, std::move(response));
   }
-  if (request.responseType == ResponseType::bytes) {
+  if (request.downloadPath) {
+    co_await downloadBody(exchange, chain, request);
+  } else if (request.responseType == ResponseType::bytes) {
     response.data = co_await readBody<std::vector<std::uint8_t>>(exchange, chain, request);
   } else {
     response.data = decode(co_await readBody<std::string>(exchange, chain, request), request.responseType);
@@ -131,7 +160,7 @@ Task<HttpResponse> runChain(std::shared_ptr<HttpClient::State> state, HttpReques
     std::optional<HttpResponse> response;
     std::optional<HttpError> error;
     try {
-      response.emplace(co_await transmit(state, request));
+      response.emplace(co_await transmit(state, std::move(request)));
     } catch (HttpError& failure) {
       error.emplace(std::move(failure));
     }
@@ -233,6 +262,7 @@ HttpRequest HttpClient::buildRequest(std::string method, std::string path, HttpO
   request.maxResponseBytes = options.maxResponseBytes.value_or(defaults.maxResponseBytes);
   request.bodyTimeout = options.bodyTimeout ? options.bodyTimeout : defaults.bodyTimeout;
   request.onSendProgress = std::move(options.onSendProgress);
+  request.downloadPath = std::move(options.downloadPath);
   return request;
 }
 

@@ -66,7 +66,13 @@ struct HttpOptions {
   // The longest the whole body may take to arrive, from the response head to its last byte, however steadily
   // it trickles in; fails with receiveTimeout. Streams have none.
   Timeout bodyTimeout{};
+  // Called while the request body is written, with the body bytes written so far and the body's length.
   ProgressCallback onSendProgress{};
+  // Writes an accepted response's body to this file instead of into the response (whose data stays empty):
+  // into a temporary file beside it, renamed to this path once the whole body arrived and removed when the
+  // request fails. The size cap and deadlines hold as for any body. A refused status still decodes its body
+  // into the error.
+  std::optional<std::string> downloadPath{};
 };
 
 // 2xx.

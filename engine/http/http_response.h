@@ -1,7 +1,8 @@
 #pragma once
 
 // HttpResponse: the answer to one request: status, headers, the final URL (after redirects), the request it
-// answers, and the body in the form the request's response type asked for. A stream response carries the
+// answers (without its body, which the response has no use for), and the body in the form the request's
+// response type asked for. A stream response carries the
 // open body instead; its owner reads it through `stream` and the connection stays open until the stream is
 // read to the end, closed or dropped.
 

@@ -19,54 +19,6 @@ HttpErrorKind timeoutKindOf(ExchangePhase phase) {
   }
 }
 
-bool hasControlCharacter(const std::string& text) {
-  for (unsigned char c : text) {
-    if (c < 0x20 || c == 0x7f) return true;
-  }
-  return false;
-}
-
-GBytes* toBytes(const std::string& text) { return g_bytes_new(text.data(), text.size()); }
-
-void setBody(SoupMessage* message, const HttpRequest& request) {
-  SoupMessageHeaders* headers = soup_message_get_request_headers(message);
-  if (const auto* json = std::get_if<nlohmann::json>(&request.body)) {
-    const std::string text = json->dump();
-    const std::string type = request.headers.get("Content-Type").value_or("application/json");
-    GBytes* bytes = toBytes(text);
-    soup_message_set_request_body_from_bytes(message, type.c_str(), bytes);
-    g_bytes_unref(bytes);
-  } else if (const auto* form = std::get_if<MultipartBody>(&request.body)) {
-    SoupMultipart* multipart = soup_multipart_new(SOUP_FORM_MIME_TYPE_MULTIPART);
-    for (const auto& [name, value] : form->fields) {
-      if (hasControlCharacter(name)) {
-        soup_multipart_free(multipart);
-        throw std::invalid_argument("a multipart field name holds a control character");
-      }
-      soup_multipart_append_form_string(multipart, name.c_str(), value.c_str());
-    }
-    for (const auto& file : form->files) {
-      if (hasControlCharacter(file.name) || hasControlCharacter(file.filename) ||
-          hasControlCharacter(file.contentType)) {
-        soup_multipart_free(multipart);
-        throw std::invalid_argument("a multipart file name or type holds a control character");
-      }
-      GBytes* bytes = toBytes(file.bytes);
-      const std::string type = file.contentType.empty() ? "application/octet-stream" : file.contentType;
-      soup_multipart_append_form_file(multipart, file.name.c_str(), file.filename.c_str(), type.c_str(),
-                                      bytes);
-      g_bytes_unref(bytes);
-    }
-    GBytes* body = nullptr;
-    soup_multipart_to_message(multipart, headers, &body);
-    soup_multipart_free(multipart);
-    const char* type = soup_message_headers_get_one(headers, "Content-Type");
-    const std::string contentType = type ? type : "";
-    soup_message_set_request_body_from_bytes(message, contentType.c_str(), body);
-    g_bytes_unref(body);
-  }
-}
-
 }  // namespace
 
 HttpErrorKind classifyError(GQuark domain, int code, ExchangePhase phase) {
@@ -102,10 +54,11 @@ HttpErrorKind classifyError(GQuark domain, int code, ExchangePhase phase) {
   return HttpErrorKind::unknown;
 }
 
-SoupExchange::SoupExchange(SoupSession* session, HttpRequest request)
+SoupExchange::SoupExchange(SoupSession* session, HttpRequest request, std::shared_ptr<const BodySource> body)
     : session_(SOUP_SESSION(g_object_ref(session))),
       cancellable_(g_cancellable_new()),
-      request_(std::move(request)) {
+      request_(std::move(request)),
+      requestBody_(std::move(body)) {
   const std::string url = request_.url();
   GError* error = nullptr;
   GUri* uri = g_uri_parse(url.c_str(), static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS), &error);
@@ -125,7 +78,7 @@ SoupExchange::SoupExchange(SoupSession* session, HttpRequest request)
   for (const auto& [name, value] : request_.headers.fields()) {
     soup_message_headers_append(headers, name.c_str(), value.c_str());
   }
-  setBody(message_, request_);
+  setRequestBody();
   // The byte counts let the end of a body be checked against what the connection really carried.
   soup_message_add_flags(message_, SOUP_MESSAGE_COLLECT_METRICS);
   if (!request_.followRedirects) soup_message_add_flags(message_, SOUP_MESSAGE_NO_REDIRECT);
@@ -137,9 +90,40 @@ SoupExchange::SoupExchange(SoupSession* session, HttpRequest request)
   g_signal_connect_swapped(
       message_, "wrote-body",
       G_CALLBACK(+[](SoupExchange* self) { self->enterPhase(ExchangePhase::receiving); }), this);
-  g_signal_connect_swapped(
-      message_, "restarted",
-      G_CALLBACK(+[](SoupExchange* self) { self->enterPhase(ExchangePhase::connecting); }), this);
+  // libsoup drops the request body when it restarts a message (a redirect that keeps the method, a kept-alive
+  // connection that turned out closed), so every attempt gets a fresh stream over the same pieces. A redirect
+  // that turned the request into a GET has dropped the body for good.
+  g_signal_connect_swapped(message_, "restarted", G_CALLBACK(+[](SoupExchange* self) {
+                             if (self->request_.method == soup_message_get_method(self->message_)) {
+                               self->setRequestBody();
+                             }
+                             self->enterPhase(ExchangePhase::connecting);
+                           }),
+                           this);
+  g_signal_connect_swapped(message_, "wrote-body-data",
+                           G_CALLBACK(+[](SoupExchange* self, guint bytes) { self->reportSent(bytes); }),
+                           this);
+}
+
+void SoupExchange::setRequestBody() {
+  sent_ = 0;
+  if (!requestBody_) return;
+  GInputStream* stream = requestBody_->openStream();
+  soup_message_set_request_body(message_, requestBody_->contentType().c_str(), stream,
+                                static_cast<gssize>(requestBody_->length()));
+  g_object_unref(stream);
+}
+
+void SoupExchange::reportSent(guint bytes) {
+  sent_ += bytes;
+  if (!request_.onSendProgress || abortKind_) return;
+  try {
+    request_.onSendProgress(
+        sent_, requestBody_ ? std::optional<std::uint64_t>(requestBody_->length()) : std::nullopt);
+  } catch (const std::exception&) {
+    // Thrown into libsoup's signal emission it would end the program; the request fails instead.
+    abort(HttpErrorKind::unknown, "The upload progress callback failed");
+  }
 }
 
 SoupExchange::~SoupExchange() {
@@ -430,7 +414,7 @@ HttpError SoupExchange::makeError(const GError* error) const {
   return HttpError(kind, error->message ? error->message : "HTTP request failed", request_);
 }
 
-HttpResponse SoupExchange::responseHead() const {
+HttpResponse SoupExchange::responseHead() {
   HttpResponse response;
   response.statusCode = static_cast<int>(soup_message_get_status(message_));
   if (const char* reason = soup_message_get_reason_phrase(message_)) response.reasonPhrase = reason;
@@ -450,7 +434,10 @@ HttpResponse SoupExchange::responseHead() const {
     response.url = text;
     g_free(text);
   }
+  // Without the body: the response has no use for it, and a large one is not kept alive by the answer.
+  RequestBody body = std::move(request_.body);
   response.request = request_;
+  request_.body = std::move(body);
   return response;
 }
 
