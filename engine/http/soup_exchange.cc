@@ -435,7 +435,7 @@ HttpResponse SoupExchange::responseHead() {
     g_free(text);
   }
   // Without the body: the response has no use for it, and a large one is not kept alive by the answer.
-  RequestBody body = std::move(request_.body);
+  RequestBody body = std::exchange(request_.body, RequestBody());
   response.request = request_;
   request_.body = std::move(body);
   return response;

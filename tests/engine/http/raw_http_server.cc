@@ -1,5 +1,6 @@
 #include "tests/engine/http/raw_http_server.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -21,9 +22,31 @@ RawConnection::~RawConnection() {
 
 void RawConnection::readRequest(std::function<void(RawConnection&)> answered) {
   answered_ = std::move(answered);
+  if (takeRequest()) {
+    answered_(*this);
+    return;
+  }
   g_input_stream_read_async(g_io_stream_get_input_stream(G_IO_STREAM(connection_)), buffer_, sizeof buffer_,
                             G_PRIORITY_DEFAULT, cancellable_, &RawConnection::onRead,
                             new Holder(self_.lock()));
+}
+
+bool RawConnection::takeRequest() {
+  const std::size_t end = input_.find("\r\n\r\n");
+  if (end == std::string::npos) return false;
+  std::size_t length = 0;
+  const std::string head = input_.substr(0, end + 4);
+  std::string lower(head);
+  for (char& c : lower) c = static_cast<char>(g_ascii_tolower(c));
+  const std::size_t field = lower.find("\r\ncontent-length:");
+  if (field != std::string::npos) length = std::stoul(head.substr(field + 17));
+  if (input_.size() < head.size() + length) return false;
+  request_ = input_.substr(0, head.size() + length);
+  input_.erase(0, request_.size());
+  const std::size_t start = request_.find(' ');
+  path_ = request_.substr(start + 1, request_.find(' ', start + 1) - start - 1);
+  requests_.push_back(request_);
+  return true;
 }
 
 void RawConnection::onRead(GObject* source, GAsyncResult* result, gpointer data) {
@@ -31,15 +54,12 @@ void RawConnection::onRead(GObject* source, GAsyncResult* result, gpointer data)
   RawConnection& self = **holder;
   const gssize read = g_input_stream_read_finish(G_INPUT_STREAM(source), result, nullptr);
   if (read <= 0 || g_cancellable_is_cancelled(self.cancellable_)) return;
-  self.head_.append(self.buffer_, static_cast<std::size_t>(read));
-  if (self.head_.find("\r\n\r\n") == std::string::npos) {
+  self.input_.append(self.buffer_, static_cast<std::size_t>(read));
+  if (!self.takeRequest()) {
     self.readRequest(std::move(self.answered_));
     return;
   }
-  const std::size_t start = self.head_.find(' ');
-  const std::size_t end = self.head_.find(' ', start + 1);
-  self.path_ = self.head_.substr(start + 1, end - start - 1);
-  if (auto answered = std::move(self.answered_)) answered(self);
+  if (self.answered_) self.answered_(self);
 }
 
 void RawConnection::write(std::string bytes) {
@@ -116,7 +136,11 @@ RawHttpServer::~RawHttpServer() {
 }
 
 void RawHttpServer::answer(const std::string& path, std::string bytes, bool thenClose) {
-  routes_[path] = Route{std::move(bytes), thenClose};
+  routes_[path] = Route{{Answer{std::move(bytes), thenClose, false}}, 0};
+}
+
+void RawHttpServer::answerNext(const std::string& path, std::string bytes, bool thenClose, bool drop) {
+  routes_[path].answers.push_back(Answer{std::move(bytes), thenClose, drop});
 }
 
 std::vector<std::shared_ptr<RawConnection>> RawHttpServer::connectionsFor(const std::string& path) const {
@@ -132,17 +156,32 @@ gboolean RawHttpServer::onIncoming(GSocketService*, GSocketConnection* connectio
   auto raw = std::make_shared<RawConnection>(connection);
   raw->self_ = raw;
   self->connections_.push_back(raw);
-  raw->readRequest([self](RawConnection& asked) {
-    auto route = self->routes_.find(asked.path());
-    if (route == self->routes_.end()) {
+  self->serve(*raw);
+  return TRUE;
+}
+
+void RawHttpServer::serve(RawConnection& connection) {
+  connection.readRequest([this](RawConnection& asked) {
+    auto route = routes_.find(asked.path());
+    if (route == routes_.end() || route->second.answers.empty()) {
       asked.write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
       asked.close();
       return;
     }
-    asked.write(route->second.bytes);
-    if (route->second.close) asked.close();
+    Route& found = route->second;
+    const Answer& answer = found.answers[std::min(found.next, found.answers.size() - 1)];
+    ++found.next;
+    if (answer.drop) {
+      asked.close();
+      return;
+    }
+    asked.write(answer.bytes);
+    if (answer.close) {
+      asked.close();
+    } else {
+      serve(asked);
+    }
   });
-  return TRUE;
 }
 
 }  // namespace velmora::engine::http::testing

@@ -11,8 +11,9 @@
 //   server.answer("/cut", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n");
 //   HttpClient client({.baseUrl = server.baseUrl()});
 //
-// The server owns its connections; destroying it closes them. Requests are read up to the end of their head
-// (bodies are not read), and one request is answered per connection.
+// The server owns its connections; destroying it closes them. A request is read with its body (by its
+// Content-Length); a connection kept open reads the next request after its answer is written. A route may
+// answer its successive requests differently, and an answer may be to close without a word (drop).
 
 #include <gio/gio.h>
 
@@ -36,10 +37,13 @@ class RawConnection {
   // Closes the connection once everything queued is written.
   void close();
   bool closed() const { return closed_; }
-  // The request's path as it arrived (empty until its head was read).
+  // The path of the last request as it arrived (empty until its head was read), and that request whole.
   const std::string& path() const { return path_; }
+  const std::string& request() const { return request_; }
+  // Every request that arrived on this connection, whole.
+  const std::vector<std::string>& requests() const { return requests_; }
 
-  // Internal to the server: reads the request head and calls `answered` with its path.
+  // Internal to the server: reads the next request and calls `answered` once it is complete.
   void readRequest(std::function<void(RawConnection&)> answered);
 
  private:
@@ -49,9 +53,13 @@ class RawConnection {
 
   GSocketConnection* connection_;
   GCancellable* cancellable_;
-  std::string head_;
+  bool takeRequest();
+
+  std::string input_;
   char buffer_[4096];
   std::string path_;
+  std::string request_;
+  std::vector<std::string> requests_;
   std::function<void(RawConnection&)> answered_;
   std::vector<std::string> queue_;
   std::string writing_;
@@ -74,15 +82,24 @@ class RawHttpServer {
 
   // Requests for `path` get `bytes`; then the connection closes, or stays open when `thenClose` is false.
   void answer(const std::string& path, std::string bytes, bool thenClose = true);
+  // The next request for `path` (after those already queued) gets `bytes`, or a closed connection when
+  // `drop`; later ones get the last answer again.
+  void answerNext(const std::string& path, std::string bytes, bool thenClose = true, bool drop = false);
 
   // The connections that asked for `path`, oldest first.
   std::vector<std::shared_ptr<RawConnection>> connectionsFor(const std::string& path) const;
 
  private:
-  struct Route {
+  struct Answer {
     std::string bytes;
     bool close;
+    bool drop;
   };
+  struct Route {
+    std::vector<Answer> answers;
+    std::size_t next = 0;
+  };
+  void serve(RawConnection& connection);
   static gboolean onIncoming(GSocketService* service, GSocketConnection* connection, GObject* source,
                              gpointer data);
 
