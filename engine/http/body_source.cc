@@ -310,12 +310,13 @@ std::shared_ptr<const BodySource> multipartSource(const MultipartBody& form) {
 
 Task<std::uint64_t> fileSize(const HttpRequest& request, const std::string& path, CancelToken chain) {
   GFile* file = g_file_new_for_path(path.c_str());
-  GioCall::Result done = co_await GioCall(
+  GioCall query(
       [file](GCancellable* cancellable, GAsyncReadyCallback callback, gpointer data) {
         g_file_query_info_async(file, G_FILE_ATTRIBUTE_STANDARD_SIZE "," G_FILE_ATTRIBUTE_STANDARD_TYPE,
                                 G_FILE_QUERY_INFO_NONE, G_PRIORITY_DEFAULT, cancellable, callback, data);
       },
       chain);
+  GioCall::Result done = co_await query;
   g_object_unref(file);
   GError* error = nullptr;
   GFileInfo* info = g_file_query_info_finish(G_FILE(done.source()), done.result(), &error);

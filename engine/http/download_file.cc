@@ -47,11 +47,12 @@ void DownloadFile::fail(GError* error) const {
 
 Task<void> DownloadFile::open(CancelToken chain) {
   GFile* file = temporary_;
-  GioCall::Result done = co_await GioCall(
+  GioCall create(
       [file](GCancellable* cancellable, GAsyncReadyCallback callback, gpointer data) {
         g_file_create_async(file, G_FILE_CREATE_NONE, G_PRIORITY_DEFAULT, cancellable, callback, data);
       },
       chain);
+  GioCall::Result done = co_await create;
   GError* error = nullptr;
   out_ = g_file_create_finish(G_FILE(done.source()), done.result(), &error);
   if (!out_) fail(error);
@@ -61,33 +62,36 @@ Task<void> DownloadFile::write(std::string bytes, CancelToken chain) {
   // The call's state owns the bytes: GIO writes them from its own thread, maybe after this frame is gone.
   auto kept = std::make_shared<const std::string>(std::move(bytes));
   GOutputStream* out = G_OUTPUT_STREAM(out_);
-  GioCall::Result done = co_await GioCall(
+  GioCall writing(
       [out, kept](GCancellable* cancellable, GAsyncReadyCallback callback, gpointer data) {
         g_output_stream_write_all_async(out, kept->data(), kept->size(), G_PRIORITY_DEFAULT, cancellable,
                                         callback, data);
       },
       chain, kept);
+  GioCall::Result done = co_await writing;
   GError* error = nullptr;
   if (!g_output_stream_write_all_finish(out, done.result(), nullptr, &error)) fail(error);
 }
 
 Task<void> DownloadFile::commit(CancelToken chain) {
   GOutputStream* out = G_OUTPUT_STREAM(out_);
-  GioCall::Result closed = co_await GioCall(
+  GioCall closing(
       [out](GCancellable* cancellable, GAsyncReadyCallback callback, gpointer data) {
         g_output_stream_close_async(out, G_PRIORITY_DEFAULT, cancellable, callback, data);
       },
       chain);
+  GioCall::Result closed = co_await closing;
   GError* error = nullptr;
   if (!g_output_stream_close_finish(out, closed.result(), &error)) fail(error);
   GFile* from = temporary_;
   GFile* to = target_;
-  GioCall::Result moved = co_await GioCall(
+  GioCall moving(
       [from, to](GCancellable* cancellable, GAsyncReadyCallback callback, gpointer data) {
         g_file_move_async(from, to, G_FILE_COPY_OVERWRITE, G_PRIORITY_DEFAULT, cancellable, nullptr, nullptr,
                           callback, data);
       },
       chain);
+  GioCall::Result moved = co_await moving;
   if (!g_file_move_finish(from, moved.result(), &error)) fail(error);
   committed_ = true;
 }
