@@ -21,6 +21,39 @@ HttpErrorKind timeoutKindOf(ExchangePhase phase) {
 
 }  // namespace
 
+std::string describeError(GQuark domain, int code, HttpErrorKind kind) {
+  // Fixed texts only: GIO's and libsoup's messages may quote what the peer sent (a redirect's Location) or a
+  // host name that came from outside.
+  if (domain == G_RESOLVER_ERROR) return "The server's name could not be resolved";
+  if (domain == G_TLS_ERROR) return "The secure connection to the server failed";
+  if (domain == SOUP_SESSION_ERROR) {
+    switch (code) {
+      case SOUP_SESSION_ERROR_REDIRECT_BAD_URI:
+        return "The response redirected to a location that is not http or https";
+      case SOUP_SESSION_ERROR_TOO_MANY_REDIRECTS:
+        return "The response redirected too many times";
+      default:
+        return "The response could not be read";
+    }
+  }
+  switch (kind) {
+    case HttpErrorKind::connectionTimeout:
+      return "The connection timed out";
+    case HttpErrorKind::sendTimeout:
+      return "Sending the request timed out";
+    case HttpErrorKind::receiveTimeout:
+      return "The response did not arrive in time";
+    case HttpErrorKind::cancelled:
+      return "The request was cancelled";
+    case HttpErrorKind::connectionError:
+      return domain == G_IO_ERROR && code == G_IO_ERROR_PARTIAL_INPUT
+                 ? "The connection ended before the whole response body arrived"
+                 : "The connection to the server failed";
+    default:
+      return "The HTTP request failed";
+  }
+}
+
 HttpErrorKind classifyError(GQuark domain, int code, ExchangePhase phase) {
   if (domain == G_IO_ERROR) {
     switch (code) {
@@ -411,7 +444,7 @@ void SoupExchange::enterPhase(ExchangePhase phase) {
 HttpError SoupExchange::makeError(const GError* error) const {
   if (abortKind_) return HttpError(*abortKind_, abortMessage_, request_);
   const HttpErrorKind kind = classifyError(error->domain, error->code, phase_);
-  return HttpError(kind, error->message ? error->message : "HTTP request failed", request_);
+  return HttpError(kind, describeError(error->domain, error->code, kind), request_);
 }
 
 HttpResponse SoupExchange::responseHead() {

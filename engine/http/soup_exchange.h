@@ -31,8 +31,10 @@ namespace velmora::engine::http::detail {
 
 enum class ExchangePhase { connecting, sending, receiving, body, done };
 
-// How a GIO or libsoup error met in `phase` is reported.
+// How a GIO or libsoup error met in `phase` is reported: its kind, and a fixed text for it that quotes
+// nothing the peer sent.
 HttpErrorKind classifyError(GQuark domain, int code, ExchangePhase phase);
+std::string describeError(GQuark domain, int code, HttpErrorKind kind);
 
 class SoupExchange : public std::enable_shared_from_this<SoupExchange> {
  public:

@@ -21,9 +21,9 @@ namespace velmora::engine::http {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::RawHttpServer;
 using velmora::testing::FakeReply;
 using velmora::testing::FakeService;
+using velmora::testing::RawHttpServer;
 using velmora::testing::RecordedRequest;
 using velmora::testing::runMainLoopUntil;
 using velmora::testing::runUntilDone;

@@ -301,3 +301,22 @@ TEST_F(HttpClientTest, aDeeplyNestedAnswerArrivesAsTextAndErrorsToo) {
 
 }  // namespace
 }  // namespace velmora::engine::http
+
+namespace velmora::engine::http {
+namespace {
+
+TEST_F(HttpClientTest, anAbsoluteUrlOfAnyCaseReplacesTheBaseUrl) {
+  FakeService cdn;
+  cdn.onGet("/x.png", [](const RecordedRequest&, FakeReply& reply) { reply.body("png", "image/png"); });
+  std::string upper = cdn.baseUrl();
+  upper.replace(0, 4, "HTTP");
+  for (const std::string& url : {upper + "/x.png", "Http" + cdn.baseUrl().substr(4) + "/x.png"}) {
+    HttpResponse response = runUntilDone(client.get(url, {.responseType = ResponseType::text}));
+    EXPECT_EQ(response.text(), "png") << url;
+  }
+  EXPECT_EQ(cdn.requests().size(), 2u);
+  EXPECT_TRUE(service.requests().empty());
+}
+
+}  // namespace
+}  // namespace velmora::engine::http

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
-namespace velmora::engine::http::testing {
+namespace velmora::testing {
 
 // Every pending GIO operation holds one of these, so that a connection outlives its callbacks even when the
 // server (and the test) are already gone.
@@ -184,4 +184,4 @@ void RawHttpServer::serve(RawConnection& connection) {
   });
 }
 
-}  // namespace velmora::engine::http::testing
+}  // namespace velmora::testing

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-namespace velmora::engine::http::testing {
+namespace velmora::testing {
 
 class RawConnection {
  public:
@@ -109,4 +109,4 @@ class RawHttpServer {
   std::vector<std::shared_ptr<RawConnection>> connections_;
 };
 
-}  // namespace velmora::engine::http::testing
+}  // namespace velmora::testing
