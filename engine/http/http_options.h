@@ -66,7 +66,9 @@ struct HttpOptions {
   // The longest the whole body may take to arrive, from the response head to its last byte, however steadily
   // it trickles in; fails with receiveTimeout. Streams have none.
   Timeout bodyTimeout{};
-  // Called while the request body is written, with the body bytes written so far and the body's length.
+  // Called while the request body is written, with the body bytes written so far and the body's length; it
+  // starts again from 0 when libsoup sends the request anew on another connection. It runs inside libsoup's
+  // write, so it must not destroy the client; a callback that throws fails the request.
   ProgressCallback onSendProgress{};
   // Writes an accepted response's body to this file instead of into the response (whose data stays empty):
   // into a temporary file beside it, renamed to this path once the whole body arrived and removed when the
@@ -89,6 +91,7 @@ struct HttpClientOptions {
   ResponseType responseType = ResponseType::json;
   bool followRedirects = true;
   bool decompress = true;
+  // Caps of every buffered or downloaded body (see HttpOptions), unless a request sets its own.
   std::uint64_t maxResponseBytes = 32 * 1024 * 1024;
   Timeout bodyTimeout = std::chrono::minutes(5);
 };
