@@ -70,15 +70,19 @@ Task<std::optional<std::string>> HttpBodyStream::readLine(std::shared_ptr<HttpBo
         self->lines_.finish();
         break;
       }
-    } catch (const std::runtime_error&) {
+    } catch (const LineTooLongError& error) {
       // The lines before the bad one are still given out; the failure comes after them.
       self->malformed_ = true;
+      self->failure_ = error.what();
+      self->close();
+    } catch (const MalformedLineError&) {
+      self->malformed_ = true;
+      self->failure_ = "The response stream is not valid UTF-8 text lines";
       self->close();
     }
   }
   if (!self->lines_.hasLine() && self->malformed_) {
-    throw HttpError(HttpErrorKind::unknown, "The response stream is not valid UTF-8 text lines",
-                    self->exchange_->request());
+    throw HttpError(HttpErrorKind::unknown, self->failure_, self->exchange_->request());
   }
   co_return self->lines_.next();
 }

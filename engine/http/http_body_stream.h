@@ -9,7 +9,8 @@
 //
 // A read fails with HttpError: receiveTimeout when the request's idle timeout passed without a byte,
 // cancelled when the request's token or the reading chain's token is cancelled, unknown when a line is not
-// valid UTF-8 or too long. After a failure the stream is finished.
+// valid UTF-8 ("... not valid UTF-8 text lines") or longer than the line limit ("The streamed line is longer
+// than N bytes"; LineSplitter::kDefaultMaxLineLength). After a failure the stream is finished.
 
 #include <memory>
 #include <optional>
@@ -56,6 +57,7 @@ class HttpBodyStream : public std::enable_shared_from_this<HttpBodyStream> {
   bool reading_ = false;
   bool closed_ = false;
   bool malformed_ = false;
+  std::string failure_;  // why the lines stopped: our own text, never the peer's bytes
 };
 
 }  // namespace velmora::engine::http

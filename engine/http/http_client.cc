@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "engine/http/body_source.h"
+#include "engine/http/download_file.h"
 #include "engine/http/http_body_stream.h"
 #include "engine/http/soup_exchange.h"
 
@@ -31,15 +33,55 @@ namespace {
 
 using detail::SoupExchange;
 
-Task<std::string> readBody(std::shared_ptr<SoupExchange> exchange, CancelToken chain, Timeout idle,
-                           ProgressCallback progress) {
-  std::string body;
+std::string tooLargeMessage(std::uint64_t cap) {
+  return "The response body is larger than " + std::to_string(cap) + " bytes";
+}
+
+// The size cap, checked before a chunk is taken so that no more than the cap is ever held.
+void ensureRoom(SoupExchange& exchange, const HttpRequest& request, std::uint64_t held, std::uint64_t more) {
+  const std::uint64_t cap = request.maxResponseBytes;
+  if (more <= cap && held <= cap - more) return;
+  exchange.abort(HttpErrorKind::responseTooLarge, tooLargeMessage(cap));
+  throw HttpError(HttpErrorKind::responseTooLarge, tooLargeMessage(cap), request);
+}
+
+Timeout idleOf(const HttpRequest& request) {
+  return request.idleTimeout ? request.idleTimeout : request.receiveTimeout;
+}
+
+// Reads the whole body into `Buffer` (text or bytes) under the request's size cap and deadlines.
+template <typename Buffer>
+Task<Buffer> readBody(std::shared_ptr<SoupExchange> exchange, CancelToken chain, const HttpRequest& request) {
   const std::optional<std::uint64_t> total = exchange->bodyLength();
-  while (std::optional<std::string> chunk = co_await exchange->read(chain, idle)) {
-    body += *chunk;
-    if (progress) progress(body.size(), total);
+  if (total) ensureRoom(*exchange, request, 0, *total);
+  exchange->startBodyDeadline(request.bodyTimeout);
+  Buffer body;
+  // A known length is taken at once, so that a large body is never copied while the buffer grows.
+  if (total) body.reserve(static_cast<std::size_t>(*total));
+  while (std::optional<std::string> chunk = co_await exchange->read(chain, idleOf(request))) {
+    ensureRoom(*exchange, request, body.size(), chunk->size());
+    body.insert(body.end(), chunk->begin(), chunk->end());
+    if (request.onReceiveProgress) request.onReceiveProgress(body.size(), total);
   }
   co_return body;
+}
+
+// Writes the body to the request's download file under the same cap and deadlines.
+Task<void> downloadBody(std::shared_ptr<SoupExchange> exchange, CancelToken chain,
+                        const HttpRequest& request) {
+  const std::optional<std::uint64_t> total = exchange->bodyLength();
+  if (total) ensureRoom(*exchange, request, 0, *total);
+  exchange->startBodyDeadline(request.bodyTimeout);
+  detail::DownloadFile file(request, *request.downloadPath);
+  co_await file.open(chain);
+  std::uint64_t received = 0;
+  while (std::optional<std::string> chunk = co_await exchange->read(chain, idleOf(request))) {
+    ensureRoom(*exchange, request, received, chunk->size());
+    received += chunk->size();
+    co_await file.write(std::move(*chunk), chain);
+    if (request.onReceiveProgress) request.onReceiveProgress(received, total);
+  }
+  co_await file.commit(chain);
 }
 
 ResponseData decode(std::string body, ResponseType type) {
@@ -49,90 +91,124 @@ ResponseData decode(std::string body, ResponseType type) {
     case ResponseType::text:
       return body;
     case ResponseType::bytes:
-      return std::vector<std::uint8_t>(body.begin(), body.end());
     case ResponseType::stream:
       break;
   }
   return std::monostate{};
 }
 
-Task<HttpResponse> transmit(std::shared_ptr<HttpClient::State> state, HttpRequest request) {
+Task<HttpResponse> transmit(std::shared_ptr<HttpClient::State> state, HttpRequest outgoing) {
   CancelToken chain = co_await currentCancelToken();
-  auto exchange = std::make_shared<SoupExchange>(state->session, request);
+  std::shared_ptr<const detail::BodySource> body = co_await detail::prepareBody(outgoing, chain);
+  // The request moves into the exchange with its body; from here on it is read from there.
+  auto exchange = std::make_shared<SoupExchange>(state->session, std::move(outgoing), std::move(body));
+  const HttpRequest& request = exchange->request();
   state->track(exchange);
   if (state->closed) exchange->abort(HttpErrorKind::cancelled, "The HTTP client was closed");
   co_await exchange->send(chain);
 
   HttpResponse response = exchange->responseHead();
   const bool accepted = request.validateStatus ? request.validateStatus(response.statusCode) : true;
-  if (accepted && request.responseType == ResponseType::stream) {
+  if (accepted && request.responseType == ResponseType::stream && !request.downloadPath) {
     response.stream =
         std::make_shared<HttpBodyStream>(exchange, request.idleTimeout, request.onReceiveProgress);
     co_return response;
   }
-  const Timeout idle = request.idleTimeout ? request.idleTimeout : request.receiveTimeout;
-  std::string body = co_await readBody(exchange, chain, idle, request.onReceiveProgress);
   if (!accepted) {
-    response.data = decodeJsonOrText(std::move(body));
+    response.data = decodeJsonOrText(co_await readBody<std::string>(exchange, chain, request));
     const std::string message = "The request failed with status " + std::to_string(response.statusCode);
-    throw HttpError(HttpErrorKind::badResponse, message, std::move(request), std::move(response));
+    throw HttpError(HttpErrorKind::badResponse, message, request, std::move(response));
   }
-  response.data = decode(std::move(body), request.responseType);
+  if (request.downloadPath) {
+    co_await downloadBody(exchange, chain, request);
+  } else if (request.responseType == ResponseType::bytes) {
+    response.data = co_await readBody<std::vector<std::uint8_t>>(exchange, chain, request);
+  } else {
+    response.data = decode(co_await readBody<std::string>(exchange, chain, request), request.responseType);
+  }
   co_return response;
+}
+
+// After every hook: a hook may await for long (a token refresh), and the client may be gone by then. Nothing
+// further is sent or handed on for a closed client.
+void ensureOpen(const HttpClient::State& state, const HttpRequest& request) {
+  if (state.closed) throw HttpError(HttpErrorKind::cancelled, "The HTTP client was closed", request);
 }
 
 Task<HttpResponse> runChain(std::shared_ptr<HttpClient::State> state, HttpRequest request) {
   // A copy: interceptors added while this request runs do not join it, and none it uses can go away.
   const auto chain = state->interceptors;
-  for (const auto& interceptor : chain) {
-    RequestStep step = co_await interceptor->onRequest(std::move(request));
-    switch (step.action()) {
-      case RequestStep::Action::next:
-        request = std::move(step.value());
-        break;
-      case RequestStep::Action::resolve:
-        co_return std::move(step.response());
-      case RequestStep::Action::reject:
-        throw std::move(step.error());
-    }
-  }
-
-  std::optional<HttpResponse> response;
-  std::optional<HttpError> error;
-  try {
-    response.emplace(co_await transmit(state, request));
-  } catch (HttpError& failure) {
-    error.emplace(std::move(failure));
-  }
-
-  if (response) {
+  for (;;) {
     for (const auto& interceptor : chain) {
-      ResponseStep step = co_await interceptor->onResponse(std::move(*response));
-      if (step.action() == ResponseStep::Action::next) {
-        response = std::move(step.value());
-        continue;
+      RequestStep step = co_await interceptor->onRequest(std::move(request));
+      switch (step.action()) {
+        case RequestStep::Action::next:
+          request = std::move(step.value());
+          ensureOpen(*state, request);
+          break;
+        case RequestStep::Action::resolve:
+          ensureOpen(*state, step.response().request);
+          co_return std::move(step.response());
+        case RequestStep::Action::reject:
+          ensureOpen(*state, step.error().request());
+          throw std::move(step.error());
+        case RequestStep::Action::retry:
+          break;  // only error hooks can retry; the type does not let a request hook build that step
       }
-      if (step.action() == ResponseStep::Action::resolve) co_return std::move(step.response());
-      error.emplace(std::move(step.error()));
-      response.reset();
-      break;
     }
-    if (response) co_return std::move(*response);
-  }
 
-  for (const auto& interceptor : chain) {
-    ErrorStep step = co_await interceptor->onError(std::move(*error));
-    switch (step.action()) {
-      case ErrorStep::Action::next:
-        error.emplace(std::move(step.value()));
-        break;
-      case ErrorStep::Action::resolve:
-        co_return std::move(step.response());
-      case ErrorStep::Action::reject:
-        throw std::move(step.error());
+    std::optional<HttpResponse> response;
+    std::optional<HttpError> error;
+    try {
+      response.emplace(co_await transmit(state, std::move(request)));
+    } catch (HttpError& failure) {
+      error.emplace(std::move(failure));
     }
+
+    if (response) {
+      for (const auto& interceptor : chain) {
+        ResponseStep step = co_await interceptor->onResponse(std::move(*response));
+        if (step.action() == ResponseStep::Action::next) {
+          response = std::move(step.value());
+          ensureOpen(*state, response->request);
+          continue;
+        }
+        if (step.action() == ResponseStep::Action::resolve) {
+          ensureOpen(*state, step.response().request);
+          co_return std::move(step.response());
+        }
+        error.emplace(std::move(step.error()));
+        response.reset();
+        ensureOpen(*state, error->request());
+        break;
+      }
+      if (response) co_return std::move(*response);
+    }
+
+    std::optional<HttpRequest> again;
+    for (const auto& interceptor : chain) {
+      ErrorStep step = co_await interceptor->onError(std::move(*error));
+      switch (step.action()) {
+        case ErrorStep::Action::next:
+          error.emplace(std::move(step.value()));
+          ensureOpen(*state, error->request());
+          break;
+        case ErrorStep::Action::resolve:
+          ensureOpen(*state, step.response().request);
+          co_return std::move(step.response());
+        case ErrorStep::Action::reject:
+          ensureOpen(*state, step.error().request());
+          throw std::move(step.error());
+        case ErrorStep::Action::retry:
+          again.emplace(std::move(step.request()));
+          ensureOpen(*state, *again);
+          break;
+      }
+      if (again) break;
+    }
+    if (!again) throw std::move(*error);
+    request = std::move(*again);
   }
-  throw std::move(*error);
 }
 
 }  // namespace
@@ -183,6 +259,10 @@ HttpRequest HttpClient::buildRequest(std::string method, std::string path, HttpO
   request.decompress = options.decompress.value_or(defaults.decompress);
   request.cancelToken = std::move(options.cancelToken);
   request.onReceiveProgress = std::move(options.onReceiveProgress);
+  request.maxResponseBytes = options.maxResponseBytes.value_or(defaults.maxResponseBytes);
+  request.bodyTimeout = options.bodyTimeout ? options.bodyTimeout : defaults.bodyTimeout;
+  request.onSendProgress = std::move(options.onSendProgress);
+  request.downloadPath = std::move(options.downloadPath);
   return request;
 }
 

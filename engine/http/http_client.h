@@ -10,8 +10,10 @@
 //
 // The owner of the client owns its requests: destroying the client aborts every request still in flight
 // (they fail with cancelled). A request is also cancelled when its CancelToken fires or when the coroutine
-// chain that awaits it is cancelled (its owner went, a timeout fired). TLS certificates are always verified;
-// nothing here logs headers or bodies.
+// chain that awaits it is cancelled (its owner went, a timeout fired); a request whose hook was still running
+// when the client went fails cancelled once the hook returns. Response bodies are capped in size and time
+// (HttpClientOptions::maxResponseBytes, bodyTimeout). TLS certificates are always verified; nothing here logs
+// headers or bodies.
 
 #include <memory>
 #include <string>
@@ -51,7 +53,8 @@ class HttpClient {
   // The request as the hooks will see it: defaults and options merged.
   HttpRequest buildRequest(std::string method, std::string path, HttpOptions options, RequestBody body) const;
 
-  // Runs a built request through the interceptors and out; error hooks send requests again with it.
+  // Runs a built request through the interceptors and out. An error hook that wants to send its request
+  // again returns ErrorStep::retry instead: the chain then sends it, and the hook needs no client.
   Task<HttpResponse> fetch(HttpRequest request);
 
   struct State;

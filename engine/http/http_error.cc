@@ -18,6 +18,8 @@ std::string_view kindName(HttpErrorKind kind) {
       return "cancelled";
     case HttpErrorKind::connectionError:
       return "connectionError";
+    case HttpErrorKind::responseTooLarge:
+      return "responseTooLarge";
     case HttpErrorKind::unknown:
       return "unknown";
   }

@@ -17,10 +17,11 @@ namespace velmora::engine::http {
 enum class HttpErrorKind {
   connectionTimeout,  // no connection within the connect timeout
   sendTimeout,        // the request was not written within the send timeout
-  receiveTimeout,     // no response head within the receive timeout, or the body went idle
+  receiveTimeout,     // no response head within the receive timeout, the body went idle or took too long
   badResponse,        // a response whose status the status rule refused
   cancelled,          // cancelled through a token, the owner going, or the client closing
-  connectionError,    // refused, unreachable, name not found, TLS failure, connection dropped
+  connectionError,    // refused, unreachable, name not found, TLS failure, connection dropped, a body cut
+  responseTooLarge,   // a response body past the size cap (counted after decompression)
   unknown,            // anything else (a malformed URL, an undecodable body)
 };
 

@@ -12,12 +12,27 @@
 //   error hook     next(error)     on to the next error hook, then to the caller
 //                  resolve(resp)   the request succeeds with this response
 //                  reject(error)   the caller gets this error; later error hooks are skipped
+//                  retry(request)  the chain sends this request again: every request hook runs on it
+//                                  (so a refreshed token is applied), then the response or error hooks
 //
-// An error hook that wants to send the request again (after a token refresh) calls HttpClient::fetch with a
-// copy of error.request(), possibly changed; that request runs through every hook again, this one included,
-// so the hook itself bounds how often it retries (a marker in the request's extras, for instance).
+// A retried request runs through every hook again, the retrying one included, so that hook bounds how often
+// it retries, with a marker in the request's extras:
+//
+//   [&tokens](HttpError error) -> Task<ErrorStep> {
+//     if (error.statusCode() != 401 || error.request().hasExtra("retried")) {
+//       co_return ErrorStep::next(std::move(error));
+//     }
+//     co_await tokens.refresh();        // the client may close meanwhile: the chain then fails cancelled
+//     HttpRequest again = std::move(error.request());
+//     again.extras["retried"] = true;   // the request hooks set the new token on it
+//     co_return ErrorStep::retry(std::move(again));
+//   }
+//
+// The hook needs no reference to the client: the chain holds what it sends with, and after every hook it
+// checks that its client is still open, failing with cancelled ("The HTTP client was closed") otherwise.
 // The client keeps its interceptors alive while a request that runs through them is in flight.
 
+#include <concepts>
 #include <optional>
 #include <utility>
 
@@ -32,7 +47,7 @@ namespace velmora::engine::http {
 template <typename T>
 class InterceptorStep {
  public:
-  enum class Action { next, resolve, reject };
+  enum class Action { next, resolve, reject, retry };
 
   static InterceptorStep next(T value) {
     InterceptorStep step(Action::next);
@@ -50,10 +65,18 @@ class InterceptorStep {
     return step;
   }
 
+  // Error hooks only: send `request` again through the whole chain.
+  static InterceptorStep retry(HttpRequest request) requires std::same_as<T, HttpError> {
+    InterceptorStep step(Action::retry);
+    step.request_.emplace(std::move(request));
+    return step;
+  }
+
   Action action() const { return action_; }
   T& value() { return *value_; }
   HttpResponse& response() { return *response_; }
   HttpError& error() { return *error_; }
+  HttpRequest& request() { return *request_; }
 
  private:
   explicit InterceptorStep(Action action) : action_(action) {}
@@ -61,6 +84,7 @@ class InterceptorStep {
   std::optional<T> value_;
   std::optional<HttpResponse> response_;
   std::optional<HttpError> error_;
+  std::optional<HttpRequest> request_;
 };
 
 using RequestStep = InterceptorStep<HttpRequest>;

@@ -32,8 +32,10 @@ using StatusRule = std::function<bool(int status)>;
 // body is not read; the response carries an HttpBodyStream to read it chunk by chunk or line by line.
 enum class ResponseType { json, text, bytes, stream };
 
-// Called after every chunk of the body with the bytes received so far and the total when the server gave it.
-using ProgressCallback = std::function<void(std::uint64_t received, std::optional<std::uint64_t> total)>;
+// Called after every chunk of a body with the bytes moved so far and the total when it is known: for
+// downloads the bytes received (decoded) and the length the server announced, for uploads the body bytes
+// written and the body's length.
+using ProgressCallback = std::function<void(std::uint64_t done, std::optional<std::uint64_t> total)>;
 
 using Timeout = std::optional<std::chrono::milliseconds>;
 
@@ -58,6 +60,21 @@ struct HttpOptions {
   // Cancelling it aborts the request (and its body stream) with a cancelled error.
   std::optional<CancelToken> cancelToken{};
   ProgressCallback onReceiveProgress{};
+  // The most body bytes a response may have, counted after decompression; past it the request fails with
+  // responseTooLarge. Streams have no such cap (their lines are bounded instead).
+  std::optional<std::uint64_t> maxResponseBytes{};
+  // The longest the whole body may take to arrive, from the response head to its last byte, however steadily
+  // it trickles in; fails with receiveTimeout. Streams have none.
+  Timeout bodyTimeout{};
+  // Called while the request body is written, with the body bytes written so far and the body's length; it
+  // starts again from 0 when libsoup sends the request anew on another connection. It runs inside libsoup's
+  // write, so it must not destroy the client; a callback that throws fails the request.
+  ProgressCallback onSendProgress{};
+  // Writes an accepted response's body to this file instead of into the response (whose data stays empty):
+  // into a temporary file beside it, renamed to this path once the whole body arrived and removed when the
+  // request fails. The size cap and deadlines hold as for any body. A refused status still decodes its body
+  // into the error.
+  std::optional<std::string> downloadPath{};
 };
 
 // 2xx.
@@ -74,6 +91,9 @@ struct HttpClientOptions {
   ResponseType responseType = ResponseType::json;
   bool followRedirects = true;
   bool decompress = true;
+  // Caps of every buffered or downloaded body (see HttpOptions), unless a request sets its own.
+  std::uint64_t maxResponseBytes = 32 * 1024 * 1024;
+  Timeout bodyTimeout = std::chrono::minutes(5);
 };
 
 }  // namespace velmora::engine::http

@@ -8,7 +8,7 @@ bool isSuccessStatus(int status) { return status >= 200 && status <= 299; }
 
 std::string HttpRequest::url() const {
   std::string result;
-  if (path.starts_with("http://") || path.starts_with("https://")) {
+  if (hasHttpScheme(path)) {
     result = path;
   } else if (path.empty()) {
     result = baseUrl;

@@ -2,7 +2,8 @@
 
 // HttpRequest: one request as interceptors see and change it, with the client's defaults and the caller's
 // options already merged. Request hooks may change any field; an error hook that sends a request again hands
-// a (possibly changed) copy to HttpClient::fetch.
+// it (possibly changed) back with ErrorStep::retry. A request moves through the chain, so its body is never
+// copied on the way out; large bodies are shared (SharedBytes) or read from files as they are sent.
 
 #include <nlohmann/json.hpp>
 #include <string>
@@ -13,13 +14,20 @@
 
 namespace velmora::engine::http {
 
-// No body, a JSON body, or a multipart/form-data body.
-using RequestBody = std::variant<std::monostate, nlohmann::json, MultipartBody>;
+// A request body read from a file as it is sent (an upload of a recording), never loaded whole. The file's
+// size when the request starts is its length; a file that shrinks meanwhile fails the request.
+struct FileBody {
+  std::string path;
+  std::string contentType{};  // empty: "application/octet-stream"
+};
+
+// No body, a JSON body, a multipart/form-data body, or a file.
+using RequestBody = std::variant<std::monostate, nlohmann::json, MultipartBody, FileBody>;
 
 struct HttpRequest {
   std::string method = "GET";
   std::string baseUrl;
-  // Appended to baseUrl; an absolute http or https URL replaces it.
+  // Appended to baseUrl; an absolute http or https URL (the scheme in any case) replaces it.
   std::string path;
   QueryParameters query;
   Headers headers;
@@ -35,6 +43,10 @@ struct HttpRequest {
   bool decompress = true;
   std::optional<CancelToken> cancelToken;
   ProgressCallback onReceiveProgress;
+  std::uint64_t maxResponseBytes = 32 * 1024 * 1024;
+  Timeout bodyTimeout;
+  ProgressCallback onSendProgress;
+  std::optional<std::string> downloadPath;
 
   // The full URL: base URL and path joined with one "/", then the percent-encoded query.
   std::string url() const;

@@ -1,7 +1,8 @@
 #pragma once
 
 // HttpResponse: the answer to one request: status, headers, the final URL (after redirects), the request it
-// answers, and the body in the form the request's response type asked for. A stream response carries the
+// answers (without its body, which the response has no use for), and the body in the form the request's
+// response type asked for. A stream response carries the
 // open body instead; its owner reads it through `stream` and the connection stays open until the stream is
 // read to the end, closed or dropped.
 
@@ -38,7 +39,12 @@ struct HttpResponse {
   std::string text() const;
 };
 
-// Decodes a body for errors and JSON answers: JSON when it parses, else the text; nothing when empty.
+// How deep JSON from the network may nest. Deeper documents stay text: walking them (serialising, copying,
+// reading) recurses once per level, and a few thousand levels from a peer would overflow the stack.
+inline constexpr int kMaxJsonDepth = 256;
+
+// Decodes a body for errors and JSON answers: JSON when it parses and nests at most kMaxJsonDepth levels,
+// else the text; nothing when empty.
 ResponseData decodeJsonOrText(std::string body);
 
 }  // namespace velmora::engine::http

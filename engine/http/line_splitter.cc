@@ -19,14 +19,22 @@ void LineSplitter::feed(std::string_view chunk) {
       }
     }
     if (c != '\n' && c != '\r') continue;
-    partial_.append(chunk.substr(start, i - start));
+    append(chunk.substr(start, i - start));
     completeLine();
     // The line is given out at the CR at once; an LF right after it (maybe in the next chunk) is skipped.
     skipLf_ = c == '\r';
     start = i + 1;
   }
-  partial_.append(chunk.substr(start));
-  if (partial_.size() > maxLineLength_) throw std::runtime_error("A line of the stream is too long");
+  append(chunk.substr(start));
+}
+
+void LineSplitter::append(std::string_view part) {
+  // Checked before the bytes are taken, so that the buffer never holds more than one line's limit.
+  if (part.size() > maxLineLength_ - partial_.size()) {
+    partial_.clear();
+    throw LineTooLongError(maxLineLength_);
+  }
+  partial_.append(part);
 }
 
 void LineSplitter::finish() {
@@ -43,10 +51,9 @@ std::optional<std::string> LineSplitter::next() {
 }
 
 void LineSplitter::completeLine() {
-  if (partial_.size() > maxLineLength_) throw std::runtime_error("A line of the stream is too long");
   if (!g_utf8_validate(partial_.data(), static_cast<gssize>(partial_.size()), nullptr)) {
     partial_.clear();
-    throw std::runtime_error("The stream is not valid UTF-8");
+    throw MalformedLineError();
   }
   lines_.push_back(std::move(partial_));
   partial_.clear();

@@ -19,55 +19,40 @@ HttpErrorKind timeoutKindOf(ExchangePhase phase) {
   }
 }
 
-bool hasControlCharacter(const std::string& text) {
-  for (unsigned char c : text) {
-    if (c < 0x20 || c == 0x7f) return true;
-  }
-  return false;
-}
-
-GBytes* toBytes(const std::string& text) { return g_bytes_new(text.data(), text.size()); }
-
-void setBody(SoupMessage* message, const HttpRequest& request) {
-  SoupMessageHeaders* headers = soup_message_get_request_headers(message);
-  if (const auto* json = std::get_if<nlohmann::json>(&request.body)) {
-    const std::string text = json->dump();
-    const std::string type = request.headers.get("Content-Type").value_or("application/json");
-    GBytes* bytes = toBytes(text);
-    soup_message_set_request_body_from_bytes(message, type.c_str(), bytes);
-    g_bytes_unref(bytes);
-  } else if (const auto* form = std::get_if<MultipartBody>(&request.body)) {
-    SoupMultipart* multipart = soup_multipart_new(SOUP_FORM_MIME_TYPE_MULTIPART);
-    for (const auto& [name, value] : form->fields) {
-      if (hasControlCharacter(name)) {
-        soup_multipart_free(multipart);
-        throw std::invalid_argument("a multipart field name holds a control character");
-      }
-      soup_multipart_append_form_string(multipart, name.c_str(), value.c_str());
-    }
-    for (const auto& file : form->files) {
-      if (hasControlCharacter(file.name) || hasControlCharacter(file.filename) ||
-          hasControlCharacter(file.contentType)) {
-        soup_multipart_free(multipart);
-        throw std::invalid_argument("a multipart file name or type holds a control character");
-      }
-      GBytes* bytes = toBytes(file.bytes);
-      const std::string type = file.contentType.empty() ? "application/octet-stream" : file.contentType;
-      soup_multipart_append_form_file(multipart, file.name.c_str(), file.filename.c_str(), type.c_str(),
-                                      bytes);
-      g_bytes_unref(bytes);
-    }
-    GBytes* body = nullptr;
-    soup_multipart_to_message(multipart, headers, &body);
-    soup_multipart_free(multipart);
-    const char* type = soup_message_headers_get_one(headers, "Content-Type");
-    const std::string contentType = type ? type : "";
-    soup_message_set_request_body_from_bytes(message, contentType.c_str(), body);
-    g_bytes_unref(body);
-  }
-}
-
 }  // namespace
+
+std::string describeError(GQuark domain, int code, HttpErrorKind kind) {
+  // Fixed texts only: GIO's and libsoup's messages may quote what the peer sent (a redirect's Location) or a
+  // host name that came from outside.
+  if (domain == G_RESOLVER_ERROR) return "The server's name could not be resolved";
+  if (domain == G_TLS_ERROR) return "The secure connection to the server failed";
+  if (domain == SOUP_SESSION_ERROR) {
+    switch (code) {
+      case SOUP_SESSION_ERROR_REDIRECT_BAD_URI:
+        return "The response redirected to a location that is not http or https";
+      case SOUP_SESSION_ERROR_TOO_MANY_REDIRECTS:
+        return "The response redirected too many times";
+      default:
+        return "The response could not be read";
+    }
+  }
+  switch (kind) {
+    case HttpErrorKind::connectionTimeout:
+      return "The connection timed out";
+    case HttpErrorKind::sendTimeout:
+      return "Sending the request timed out";
+    case HttpErrorKind::receiveTimeout:
+      return "The response did not arrive in time";
+    case HttpErrorKind::cancelled:
+      return "The request was cancelled";
+    case HttpErrorKind::connectionError:
+      return domain == G_IO_ERROR && code == G_IO_ERROR_PARTIAL_INPUT
+                 ? "The connection ended before the whole response body arrived"
+                 : "The connection to the server failed";
+    default:
+      return "The HTTP request failed";
+  }
+}
 
 HttpErrorKind classifyError(GQuark domain, int code, ExchangePhase phase) {
   if (domain == G_IO_ERROR) {
@@ -102,10 +87,11 @@ HttpErrorKind classifyError(GQuark domain, int code, ExchangePhase phase) {
   return HttpErrorKind::unknown;
 }
 
-SoupExchange::SoupExchange(SoupSession* session, HttpRequest request)
+SoupExchange::SoupExchange(SoupSession* session, HttpRequest request, std::shared_ptr<const BodySource> body)
     : session_(SOUP_SESSION(g_object_ref(session))),
       cancellable_(g_cancellable_new()),
-      request_(std::move(request)) {
+      request_(std::move(request)),
+      requestBody_(std::move(body)) {
   const std::string url = request_.url();
   GError* error = nullptr;
   GUri* uri = g_uri_parse(url.c_str(), static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS), &error);
@@ -114,7 +100,7 @@ SoupExchange::SoupExchange(SoupSession* session, HttpRequest request)
     throw HttpError(HttpErrorKind::unknown, "The request URL is not valid", request_);
   }
   const char* scheme = g_uri_get_scheme(uri);
-  if (g_strcmp0(scheme, "http") != 0 && g_strcmp0(scheme, "https") != 0) {
+  if (!scheme || (g_ascii_strcasecmp(scheme, "http") != 0 && g_ascii_strcasecmp(scheme, "https") != 0)) {
     g_uri_unref(uri);
     throw HttpError(HttpErrorKind::unknown, "The request URL is not http or https", request_);
   }
@@ -125,7 +111,9 @@ SoupExchange::SoupExchange(SoupSession* session, HttpRequest request)
   for (const auto& [name, value] : request_.headers.fields()) {
     soup_message_headers_append(headers, name.c_str(), value.c_str());
   }
-  setBody(message_, request_);
+  setRequestBody();
+  // The byte counts let the end of a body be checked against what the connection really carried.
+  soup_message_add_flags(message_, SOUP_MESSAGE_COLLECT_METRICS);
   if (!request_.followRedirects) soup_message_add_flags(message_, SOUP_MESSAGE_NO_REDIRECT);
   if (!request_.decompress) soup_message_disable_feature(message_, SOUP_TYPE_CONTENT_DECODER);
 
@@ -135,13 +123,45 @@ SoupExchange::SoupExchange(SoupSession* session, HttpRequest request)
   g_signal_connect_swapped(
       message_, "wrote-body",
       G_CALLBACK(+[](SoupExchange* self) { self->enterPhase(ExchangePhase::receiving); }), this);
-  g_signal_connect_swapped(
-      message_, "restarted",
-      G_CALLBACK(+[](SoupExchange* self) { self->enterPhase(ExchangePhase::connecting); }), this);
+  // libsoup drops the request body when it restarts a message (a redirect that keeps the method, a kept-alive
+  // connection that turned out closed), so every attempt gets a fresh stream over the same pieces. A redirect
+  // that turned the request into a GET has dropped the body for good.
+  g_signal_connect_swapped(message_, "restarted", G_CALLBACK(+[](SoupExchange* self) {
+                             if (self->request_.method == soup_message_get_method(self->message_)) {
+                               self->setRequestBody();
+                             }
+                             self->enterPhase(ExchangePhase::connecting);
+                           }),
+                           this);
+  g_signal_connect_swapped(message_, "wrote-body-data",
+                           G_CALLBACK(+[](SoupExchange* self, guint bytes) { self->reportSent(bytes); }),
+                           this);
+}
+
+void SoupExchange::setRequestBody() {
+  sent_ = 0;
+  if (!requestBody_) return;
+  GInputStream* stream = requestBody_->openStream();
+  soup_message_set_request_body(message_, requestBody_->contentType().c_str(), stream,
+                                static_cast<gssize>(requestBody_->length()));
+  g_object_unref(stream);
+}
+
+void SoupExchange::reportSent(guint bytes) {
+  sent_ += bytes;
+  if (!request_.onSendProgress || abortKind_) return;
+  try {
+    request_.onSendProgress(
+        sent_, requestBody_ ? std::optional<std::uint64_t>(requestBody_->length()) : std::nullopt);
+  } catch (const std::exception&) {
+    // Thrown into libsoup's signal emission it would end the program; the request fails instead.
+    abort(HttpErrorKind::unknown, "The upload progress callback failed");
+  }
 }
 
 SoupExchange::~SoupExchange() {
   stopTimer();
+  bodyDeadline_.cancel();
   if (phase_ != ExchangePhase::done) g_cancellable_cancel(cancellable_);
   g_signal_handlers_disconnect_by_data(message_, this);
   if (body_) {
@@ -276,8 +296,15 @@ void SoupExchange::onRead(GObject* source, GAsyncResult* result, gpointer data) 
   } else {
     gsize size = 0;
     const auto* chunk = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-    if (size == 0) {
+    if (size == 0 && self->bodyEndedEarly()) {
+      self->error_ = std::make_exception_ptr(
+          HttpError(HttpErrorKind::connectionError,
+                    "The connection ended before the whole response body arrived", self->request_));
       self->phase_ = ExchangePhase::done;
+      self->closeBody();
+    } else if (size == 0) {
+      self->phase_ = ExchangePhase::done;
+      self->bodyDeadline_.cancel();
       g_input_stream_close(self->body_, nullptr, nullptr);  // at its end: nothing is left to read
     } else {
       self->chunk_.emplace(chunk, size);
@@ -319,6 +346,7 @@ void SoupExchange::abort(HttpErrorKind kind, std::string message) {
   abortKind_ = kind;
   abortMessage_ = std::move(message);
   stopTimer();
+  bodyDeadline_.cancel();
   g_cancellable_cancel(cancellable_);
   // Between reads nothing is pending that the cancellable could stop, so the body is closed here.
   if (!pending_ && phase_ == ExchangePhase::body) {
@@ -345,6 +373,56 @@ void SoupExchange::startTimer(Timeout timeout, HttpErrorKind kind, std::string m
 
 void SoupExchange::stopTimer() { timer_.cancel(); }
 
+void SoupExchange::startBodyDeadline(Timeout timeout) {
+  if (!timeout || phase_ != ExchangePhase::body) return;
+  std::weak_ptr<SoupExchange> weak = weak_from_this();
+  bodyDeadline_.start(*timeout, [weak] {
+    if (auto self = weak.lock()) {
+      self->abort(HttpErrorKind::receiveTimeout, "The response body did not arrive within its time limit");
+    }
+  });
+}
+
+bool SoupExchange::bodyEndedEarly() const {
+  // libsoup 3.2 takes some broken bodies of HTTP/1 for complete ones, and they are caught here:
+  //  - a Content-Length body on a connection that is not kept alive is read up to the connection's end, and
+  //    a connection that ends short of the length passes for the end of the body;
+  //  - a chunked body ends at the first chunk-size line it cannot read as a number (garbage, or a size past
+  //    64 bits, both read as the last chunk), and a connection that closes between chunks or before the
+  //    final empty line passes for the end too.
+  // libsoup keeps no account of the chunk framing that could be asked for, but a kept-alive connection that
+  // answered correctly holds nothing more after the body and stays open; one that still has bytes after the
+  // supposed end, or that has already closed without saying so, broke its framing.
+  if (soup_message_get_http_version(message_) == SOUP_HTTP_2_0) return false;
+  const guint status = soup_message_get_status(message_);
+  if (request_.method == "HEAD" || status == SOUP_STATUS_NO_CONTENT || status == SOUP_STATUS_NOT_MODIFIED) {
+    return false;
+  }
+  SoupMessageHeaders* headers = soup_message_get_response_headers(message_);
+  switch (soup_message_headers_get_encoding(headers)) {
+    case SOUP_ENCODING_CONTENT_LENGTH: {
+      SoupMessageMetrics* metrics = soup_message_get_metrics(message_);
+      if (!metrics) return false;
+      const auto announced = static_cast<guint64>(soup_message_headers_get_content_length(headers));
+      return soup_message_metrics_get_response_body_bytes_received(metrics) < announced;
+    }
+    case SOUP_ENCODING_CHUNKED: {
+      if (!soup_message_is_keepalive(message_)) return false;
+      // The connection's own buffered stream is the innermost filter below the body's decoders.
+      GInputStream* connection = nullptr;
+      for (GInputStream* stream = body_; stream && G_IS_FILTER_INPUT_STREAM(stream);
+           stream = g_filter_input_stream_get_base_stream(G_FILTER_INPUT_STREAM(stream))) {
+        connection = stream;
+      }
+      if (!connection || !G_IS_POLLABLE_INPUT_STREAM(connection)) return false;
+      auto* pollable = G_POLLABLE_INPUT_STREAM(connection);
+      return g_pollable_input_stream_can_poll(pollable) && g_pollable_input_stream_is_readable(pollable);
+    }
+    default:
+      return false;
+  }
+}
+
 void SoupExchange::enterPhase(ExchangePhase phase) {
   phase_ = phase;
   switch (phase) {
@@ -366,10 +444,10 @@ void SoupExchange::enterPhase(ExchangePhase phase) {
 HttpError SoupExchange::makeError(const GError* error) const {
   if (abortKind_) return HttpError(*abortKind_, abortMessage_, request_);
   const HttpErrorKind kind = classifyError(error->domain, error->code, phase_);
-  return HttpError(kind, error->message ? error->message : "HTTP request failed", request_);
+  return HttpError(kind, describeError(error->domain, error->code, kind), request_);
 }
 
-HttpResponse SoupExchange::responseHead() const {
+HttpResponse SoupExchange::responseHead() {
   HttpResponse response;
   response.statusCode = static_cast<int>(soup_message_get_status(message_));
   if (const char* reason = soup_message_get_reason_phrase(message_)) response.reasonPhrase = reason;
@@ -389,7 +467,10 @@ HttpResponse SoupExchange::responseHead() const {
     response.url = text;
     g_free(text);
   }
+  // Without the body: the response has no use for it, and a large one is not kept alive by the answer.
+  RequestBody body = std::exchange(request_.body, RequestBody());
   response.request = request_;
+  request_.body = std::move(body);
   return response;
 }
 

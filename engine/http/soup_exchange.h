@@ -22,6 +22,7 @@
 #include "engine/async/cancel_token.h"
 #include "engine/async/task.h"
 #include "engine/async/timer.h"
+#include "engine/http/body_source.h"
 #include "engine/http/http_error.h"
 #include "engine/http/http_request.h"
 #include "engine/http/http_response.h"
@@ -30,14 +31,16 @@ namespace velmora::engine::http::detail {
 
 enum class ExchangePhase { connecting, sending, receiving, body, done };
 
-// How a GIO or libsoup error met in `phase` is reported.
+// How a GIO or libsoup error met in `phase` is reported: its kind, and a fixed text for it that quotes
+// nothing the peer sent.
 HttpErrorKind classifyError(GQuark domain, int code, ExchangePhase phase);
+std::string describeError(GQuark domain, int code, HttpErrorKind kind);
 
 class SoupExchange : public std::enable_shared_from_this<SoupExchange> {
  public:
-  // Builds the message; throws HttpError (unknown) for a URL that is not http or https or does not parse,
-  // and std::invalid_argument for a multipart body with control characters in its names.
-  SoupExchange(SoupSession* session, HttpRequest request);
+  // Builds the message, its body sent from `body` (none when null); throws HttpError (unknown) for a URL that
+  // is not http or https or does not parse.
+  SoupExchange(SoupSession* session, HttpRequest request, std::shared_ptr<const BodySource> body = nullptr);
   ~SoupExchange();
   SoupExchange(const SoupExchange&) = delete;
   SoupExchange& operator=(const SoupExchange&) = delete;
@@ -74,13 +77,16 @@ class SoupExchange : public std::enable_shared_from_this<SoupExchange> {
     return ReadAwaiter{shared_from_this(), std::move(chainToken), idle};
   }
 
-  // The response head; valid once send() has completed.
-  HttpResponse responseHead() const;
+  // The response head; valid once send() has completed. Its request carries no body.
+  HttpResponse responseHead();
   // The body's length when the server gave one for the bytes we will read.
   std::optional<std::uint64_t> bodyLength() const;
 
   // Stops the exchange: a pending operation fails with `kind`, later ones at once.
   void abort(HttpErrorKind kind, std::string message);
+
+  // Limits the rest of the body to `timeout` in all (beside the idle timeout of each read); receiveTimeout.
+  void startBodyDeadline(Timeout timeout);
 
   const HttpRequest& request() const { return request_; }
   bool finished() const { return phase_ == ExchangePhase::done; }
@@ -98,6 +104,9 @@ class SoupExchange : public std::enable_shared_from_this<SoupExchange> {
   void enterPhase(ExchangePhase phase);
   HttpError makeError(const GError* error) const;
   void closeBody();
+  bool bodyEndedEarly() const;
+  void setRequestBody();
+  void reportSent(guint bytes);
 
   static void onSent(GObject* source, GAsyncResult* result, gpointer data);
   static void onRead(GObject* source, GAsyncResult* result, gpointer data);
@@ -108,6 +117,8 @@ class SoupExchange : public std::enable_shared_from_this<SoupExchange> {
   GInputStream* body_ = nullptr;
   bool bodyClosing_ = false;
   HttpRequest request_;
+  std::shared_ptr<const BodySource> requestBody_;
+  std::uint64_t sent_ = 0;
   ExchangePhase phase_ = ExchangePhase::connecting;
 
   // Why the exchange was cancelled by us (a timeout, a token, the client closing), so that libsoup's
@@ -116,6 +127,7 @@ class SoupExchange : public std::enable_shared_from_this<SoupExchange> {
   std::string abortMessage_;
 
   Timer timer_;
+  Timer bodyDeadline_;
 
   bool pending_ = false;
   ResumePoint resume_;

@@ -2,20 +2,30 @@
 
 #include <glib.h>
 
+#include <stdexcept>
+
 namespace velmora::engine::http {
 namespace {
 
 std::string escape(std::string_view text) {
-  const std::string copy(text);
-  gchar* escaped = g_uri_escape_string(copy.c_str(), nullptr, FALSE);
+  if (text.empty()) return {};
+  // By length, not as a C string, so that bytes after a NUL are encoded as well.
+  gchar* escaped = g_uri_escape_bytes(reinterpret_cast<const guint8*>(text.data()), text.size(), nullptr);
   std::string result(escaped);
   g_free(escaped);
   return result;
 }
 
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && g_ascii_strncasecmp(text.data(), prefix.data(), prefix.size()) == 0;
+}
+
 }  // namespace
 
 std::string encodePathSegment(std::string_view segment) {
+  if (segment.find('\0') != std::string_view::npos) {
+    throw std::invalid_argument("a path segment holds a NUL byte");
+  }
   std::string result = escape(segment);
   // Dots are unreserved, but a segment of only dots would still be read as "this" or "parent" folder.
   if (!result.empty() && result.find_first_not_of('.') == std::string::npos) {
@@ -35,6 +45,10 @@ std::string encodeQuery(const QueryParameters& query) {
     result += escape(value);
   }
   return result;
+}
+
+bool hasHttpScheme(std::string_view url) {
+  return startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://");
 }
 
 }  // namespace velmora::engine::http

@@ -72,6 +72,25 @@ TEST(UriEncoding, outsideValuesStayData) {
   EXPECT_EQ(encodeQuery({{"b", "2"}, {"a", "x y&z"}, {"a", "+"}}), "b=2&a=x%20y%26z&a=%2B");
 }
 
+TEST(UriEncoding, aNulByteNeverCutsAValueShort) {
+  using namespace std::string_literals;
+  // A path segment with a NUL is refused whole; everything after the NUL would otherwise be lost or, for a
+  // server that stops at "%00", become path of its own.
+  for (const std::string& segment : {"J-42\0/../admin"s, "\0"s, "a\0"s}) {
+    EXPECT_THROW(encodePathSegment(segment), std::invalid_argument) << segment.size();
+  }
+  struct Case {
+    QueryParameters query;
+    std::string encoded;
+  };
+  const std::vector<Case> cases = {
+      {{{"q", "a\0&admin=1"s}}, "q=a%00%26admin%3D1"},
+      {{{"\0x"s, "v"}}, "%00x=v"},
+      {{{"q", "\0"s}, {"r", "1"}}, "q=%00&r=1"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(encodeQuery(c.query), c.encoded);
+}
+
 TEST(HttpRequestUrl, joinsBaseAndPathWithOneSlashAndAppendsTheQuery) {
   struct Case {
     std::string base;
@@ -85,6 +104,13 @@ TEST(HttpRequestUrl, joinsBaseAndPathWithOneSlashAndAppendsTheQuery) {
       {"http://h/api/v1", "me", {}, "http://h/api/v1/me"},
       {"http://h/api/v1", "", {}, "http://h/api/v1"},
       {"http://h/api/v1", "https://other/x", {}, "https://other/x"},
+      {"https://api.example.com/api/v1",
+       "HTTPS://cdn.example.com/x.png",
+       {},
+       "HTTPS://cdn.example.com/x.png"},
+      {"http://h/api/v1", "Http://other/x", {}, "Http://other/x"},
+      {"http://h/api/v1", "httpx://other", {}, "http://h/api/v1/httpx://other"},
+      {"http://h", "HTTPS://cdn/x", {{"s", "1"}}, "HTTPS://cdn/x?s=1"},
       {"http://h", "/s", {{"q", "1"}, {"r", "a b"}}, "http://h/s?q=1&r=a%20b"},
       {"http://h", "/s?fixed=1", {{"q", "2"}}, "http://h/s?fixed=1&q=2"},
   };

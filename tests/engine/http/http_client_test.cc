@@ -234,3 +234,89 @@ TEST_F(HttpClientTest, reportsDownloadProgressUpToTheTotal) {
 
 }  // namespace
 }  // namespace velmora::engine::http
+
+namespace velmora::engine::http {
+namespace {
+
+std::string nested(int depth, std::string_view inner = "") {
+  return std::string(static_cast<std::size_t>(depth), '[') + std::string(inner) +
+         std::string(static_cast<std::size_t>(depth), ']');
+}
+
+TEST(DecodeJsonOrText, jsonNestedPastTheLimitStaysText) {
+  struct Case {
+    const char* name;
+    std::string body;
+    bool json;
+  };
+  const std::vector<Case> cases = {
+      {"at the limit", nested(kMaxJsonDepth, "1"), true},
+      {"one past the limit", nested(kMaxJsonDepth + 1), false},
+      {"objects past the limit",
+       [] {
+         std::string text;
+         for (int i = 0; i <= kMaxJsonDepth; ++i) text += "{\"a\":";
+         text += "1";
+         for (int i = 0; i <= kMaxJsonDepth; ++i) text += "}";
+         return text;
+       }(),
+       false},
+      {"a peer's 200000 levels", nested(200000), false},
+      {"deep brackets inside a string are text", "[\"" + nested(1000) + "\"]", true},
+      {"deep and broken", std::string(200000, '['), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HttpResponse response;
+    response.data = decodeJsonOrText(c.body);
+    EXPECT_EQ(response.isJson(), c.json);
+    // Walking the decoded body (here: serialising it) stays bounded either way.
+    if (c.json) {
+      EXPECT_EQ(nlohmann::json::parse(response.text()), nlohmann::json::parse(c.body));
+    } else {
+      EXPECT_EQ(response.text(), c.body);
+    }
+  }
+}
+
+TEST_F(HttpClientTest, aDeeplyNestedAnswerArrivesAsTextAndErrorsToo) {
+  const std::string deep = nested(200000);
+  service.onGet("/api/v1/deep",
+                [deep](const RecordedRequest&, FakeReply& reply) { reply.body(deep, "application/json"); });
+  service.onGet("/api/v1/deepfail", [deep](const RecordedRequest&, FakeReply& reply) {
+    reply.status(500).body(deep, "application/json");
+  });
+  HttpResponse response = runUntilDone(client.get("/deep"));
+  EXPECT_FALSE(response.isJson());
+  EXPECT_EQ(response.text().size(), deep.size());
+  try {
+    runUntilDone(client.get("/deepfail"));
+    ADD_FAILURE() << "a 500 must fail";
+  } catch (const HttpError& error) {
+    EXPECT_EQ(error.kind(), HttpErrorKind::badResponse);
+    EXPECT_FALSE(error.response()->isJson());
+    EXPECT_EQ(error.response()->text().size(), deep.size());
+  }
+}
+
+}  // namespace
+}  // namespace velmora::engine::http
+
+namespace velmora::engine::http {
+namespace {
+
+TEST_F(HttpClientTest, anAbsoluteUrlOfAnyCaseReplacesTheBaseUrl) {
+  FakeService cdn;
+  cdn.onGet("/x.png", [](const RecordedRequest&, FakeReply& reply) { reply.body("png", "image/png"); });
+  std::string upper = cdn.baseUrl();
+  upper.replace(0, 4, "HTTP");
+  for (const std::string& url : {upper + "/x.png", "Http" + cdn.baseUrl().substr(4) + "/x.png"}) {
+    HttpResponse response = runUntilDone(client.get(url, {.responseType = ResponseType::text}));
+    EXPECT_EQ(response.text(), "png") << url;
+  }
+  EXPECT_EQ(cdn.requests().size(), 2u);
+  EXPECT_TRUE(service.requests().empty());
+}
+
+}  // namespace
+}  // namespace velmora::engine::http

@@ -11,6 +11,7 @@
 #include "engine/async/with_timeout.h"
 #include "engine/http/http_client.h"
 #include "engine/http/soup_exchange.h"
+#include "tests/engine/http/raw_http_server.h"
 #include "tests/support/fake_service/fake_service.h"
 #include "tests/support/run_until_done.h"
 
@@ -203,6 +204,38 @@ TEST_F(HttpErrorsTest, destroyingTheClientAbortsItsRequests) {
   own.reset();
   ASSERT_TRUE(runMainLoopUntil([&] { return request->done; }));
   EXPECT_EQ(request->error->kind(), HttpErrorKind::cancelled);
+}
+
+TEST(HttpErrorTexts, quoteNothingThePeerSent) {
+  // The peer's bytes carry a marker; no error text may repeat any of it.
+  const std::string marker = "PEER-SECRET-4711";
+  struct Case {
+    const char* name;
+    std::string answer;
+    HttpErrorKind kind;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"a redirect to a file",
+       "HTTP/1.1 302 Found\r\nLocation: file:///etc/" + marker + "\r\nContent-Length: 0\r\n\r\n",
+       HttpErrorKind::unknown, "The response redirected to a location that is not http or https"},
+      {"a garbled head", "HTTP/1.1 2" + marker + "\r\n\r\n", HttpErrorKind::connectionError,
+       "The response could not be read"},
+      {"a body cut short", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + marker,
+       HttpErrorKind::connectionError, "The connection ended before the whole response body arrived"},
+      {"an error body", "HTTP/1.1 500 " + marker + "\r\nContent-Length: 16\r\n\r\n" + marker,
+       HttpErrorKind::badResponse, "The request failed with status 500"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::RawHttpServer raw;
+    raw.answer("/x", c.answer);
+    HttpClient client({.baseUrl = raw.baseUrl()});
+    HttpError error = failureOf(client.get("/x", {.responseType = ResponseType::text}));
+    EXPECT_EQ(error.kind(), c.kind);
+    EXPECT_EQ(error.message(), c.message);
+    EXPECT_EQ(std::string(error.what()).find(marker), std::string::npos);
+  }
 }
 
 TEST(HttpErrorKinds, gioAndSoupErrorsMapToKindsByPhase) {

@@ -198,6 +198,35 @@ TEST_F(HttpStreamTest, malformedUtf8OnTheWireFailsTheStream) {
   EXPECT_TRUE(response.stream->finished());
 }
 
+TEST_F(HttpStreamTest, anEndlessLineFailsAsTooLongNotAsMalformed) {
+  const std::string limit = std::to_string(LineSplitter::kDefaultMaxLineLength);
+  struct Case {
+    const char* name;
+    std::string tail;  // after a line of exactly the limit's length
+  };
+  const std::vector<Case> cases = {{"text", "x"}, {"bytes that are not UTF-8", "\xff\xfe"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HttpResponse response = open();
+    stream->push("first\n");
+    const std::string piece(64 * 1024, 'x');
+    for (std::size_t sent = 0; sent < LineSplitter::kDefaultMaxLineLength; sent += piece.size()) {
+      stream->push(piece);
+    }
+    stream->push(c.tail);
+    EXPECT_EQ(runUntilDone(response.stream->nextLine()), "first");
+    try {
+      runUntilDone(response.stream->nextLine());
+      ADD_FAILURE() << "an endless line must fail";
+    } catch (const HttpError& error) {
+      EXPECT_EQ(error.kind(), HttpErrorKind::unknown);
+      EXPECT_EQ(error.message(), "The streamed line is longer than " + limit + " bytes");
+    }
+    EXPECT_TRUE(response.stream->finished());
+    EXPECT_TRUE(runMainLoopUntil([&] { return !stream->open(); }));
+  }
+}
+
 TEST_F(HttpStreamTest, aRefusedStatusIsABadResponseWithoutAStream) {
   service.onGet("/events", [](const RecordedRequest&, FakeReply& reply) {
     reply.json({{"code", "unauthorized"}}, 401);

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/async/fake_clock.h"
+#include "engine/async/sleep_for.h"
+#include "engine/async/spawn.h"
 #include "engine/http/function_interceptor.h"
 #include "engine/http/http_client.h"
 #include "tests/support/fake_service/fake_service.h"
@@ -16,7 +19,9 @@ namespace {
 using testing::FakeReply;
 using testing::FakeService;
 using testing::RecordedRequest;
+using velmora::testing::runMainLoopUntil;
 using velmora::testing::runUntilDone;
+using namespace std::chrono_literals;
 
 class InterceptorTest : public ::testing::Test {
  protected:
@@ -213,6 +218,134 @@ TEST_F(InterceptorTest, anErrorHookSendsTheRequestAgainAfterARefresh) {
     EXPECT_EQ(error.statusCode(), 401);
   }
   EXPECT_EQ(service.requests().size(), 2u);
+}
+
+TEST_F(InterceptorTest, anErrorHookRetriesThroughTheWholeChain) {
+  std::string token = "old";
+  service.onGet("/me", [&](const RecordedRequest& request, FakeReply& reply) {
+    if (request.headers.get("Authorization") == "Bearer fresh") {
+      reply.json({{"user", "u1"}});
+    } else {
+      reply.json({{"code", "unauthorized"}}, 401);
+    }
+  });
+  int refreshes = 0;
+  client.addInterceptor(std::make_shared<FunctionInterceptor>(
+      [&](HttpRequest request) -> Task<RequestStep> {
+        log.push_back("auth:request");
+        request.headers.set("Authorization", "Bearer " + token);
+        co_return RequestStep::next(std::move(request));
+      },
+      nullptr,
+      [&](HttpError error) -> Task<ErrorStep> {
+        log.push_back("auth:error");
+        if (error.statusCode() != 401 || error.request().hasExtra("retried")) {
+          co_return ErrorStep::next(std::move(error));
+        }
+        ++refreshes;
+        token = "fresh";
+        HttpRequest again = std::move(error.request());
+        again.extras["retried"] = true;
+        co_return ErrorStep::retry(std::move(again));
+      }));
+  client.addInterceptor(recorder("later"));
+
+  HttpResponse response = runUntilDone(client.get("/me"));
+  EXPECT_EQ(response.json()["user"], "u1");
+  EXPECT_EQ(refreshes, 1);
+  ASSERT_EQ(service.requests().size(), 2u);
+  EXPECT_EQ(service.requests()[0].headers.get("Authorization"), "Bearer old");
+  EXPECT_EQ(service.requests()[1].headers.get("Authorization"), "Bearer fresh");
+  EXPECT_TRUE(response.request.hasExtra("retried"));
+  // The retry runs every request hook again, and the hooks after the retrying one see only its outcome.
+  EXPECT_EQ(log, (std::vector<std::string>{"auth:request", "later:request", "auth:error", "auth:request",
+                                           "later:request", "later:response"}));
+
+  // A retry that fails again is not retried once more: the marker ends the loop.
+  token = "stale";
+  service.onGet("/me", [](const RecordedRequest&, FakeReply& reply) { reply.json({{"code", "x"}}, 401); });
+  service.clearRequests();
+  log.clear();
+  try {
+    runUntilDone(client.get("/me"));
+    ADD_FAILURE() << "a 401 after the retry must reach the caller";
+  } catch (const HttpError& error) {
+    EXPECT_EQ(error.statusCode(), 401);
+    EXPECT_TRUE(error.request().hasExtra("retried"));
+  }
+  EXPECT_EQ(service.requests().size(), 2u);
+  EXPECT_EQ(log.back(), "later:error");
+}
+
+TEST_F(InterceptorTest, aClientClosedWhileAHookAwaitsEndsTheRequestCancelled) {
+  // A hook that awaits (a refresh, a keyring read) may outlive the client: its owner rebuilt it at sign-out.
+  // Whatever the hook then decides, nothing more is sent and the caller learns that the client closed.
+  enum class Hook { request, response, errorRetry, errorResolve, errorNext };
+  struct Case {
+    const char* name;
+    Hook hook;
+    const char* path;
+    std::size_t sent;
+  };
+  const std::vector<Case> cases = {
+      {"request hook", Hook::request, "/ok", 0},
+      {"response hook", Hook::response, "/ok", 1},
+      {"error hook that retries", Hook::errorRetry, "/fail", 1},
+      {"error hook that resolves", Hook::errorResolve, "/fail", 1},
+      {"error hook that passes the error on", Hook::errorNext, "/fail", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeClock clock;
+    ScopedClockOverride useFakeTime(clock);
+    service.clearRequests();
+    auto owned = std::make_unique<HttpClient>(HttpClientOptions{.baseUrl = service.baseUrl()});
+    bool inHook = false;
+    auto pause = [&]() -> Task<void> {
+      inHook = true;
+      co_await sleepFor(1s);
+    };
+    owned->addInterceptor(std::make_shared<FunctionInterceptor>(
+        [&](HttpRequest request) -> Task<RequestStep> {
+          if (c.hook == Hook::request) co_await pause();
+          co_return RequestStep::next(std::move(request));
+        },
+        [&](HttpResponse response) -> Task<ResponseStep> {
+          if (c.hook == Hook::response) co_await pause();
+          co_return ResponseStep::next(std::move(response));
+        },
+        [&](HttpError error) -> Task<ErrorStep> {
+          co_await pause();
+          if (c.hook == Hook::errorResolve)
+            co_return ErrorStep::resolve(cannedResponse(error.request(), 200));
+          if (c.hook == Hook::errorNext) co_return ErrorStep::next(std::move(error));
+          co_return ErrorStep::retry(std::move(error.request()));
+        }));
+    owned->addInterceptor(recorder("after"));
+
+    std::optional<HttpError> failure;
+    bool done = false;
+    spawn(
+        [](Task<HttpResponse> request, std::optional<HttpError>& failure, bool& done) -> Task<void> {
+          try {
+            (void)co_await std::move(request);
+          } catch (const HttpError& error) {
+            failure.emplace(error);
+          }
+          done = true;
+        }(owned->get(c.path), failure, done),
+        "awaiting screen");
+    ASSERT_TRUE(runMainLoopUntil([&] { return inHook; }));
+    log.clear();
+    owned.reset();
+    clock.advance(1s);
+    ASSERT_TRUE(runMainLoopUntil([&] { return done; }));
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->kind(), HttpErrorKind::cancelled);
+    EXPECT_EQ(failure->message(), "The HTTP client was closed");
+    EXPECT_EQ(service.requests().size(), c.sent);
+    EXPECT_TRUE(log.empty()) << "a hook after the awaiting one ran: " << log.front();
+  }
 }
 
 TEST_F(InterceptorTest, extrasTravelFromTheOptionsToResponseAndError) {

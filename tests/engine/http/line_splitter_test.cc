@@ -67,16 +67,61 @@ TEST(LineSplitter, refusesMalformedUtf8AndEndlessLines) {
                                               "\xed\xa0\x80\n"};
   for (const auto& text : malformed) {
     LineSplitter splitter;
-    EXPECT_THROW(splitter.feed(text), std::runtime_error);
+    EXPECT_THROW(splitter.feed(text), MalformedLineError);
   }
   LineSplitter unfinished;
   unfinished.feed("ok\xe2\x82");
-  EXPECT_THROW(unfinished.finish(), std::runtime_error);
+  EXPECT_THROW(unfinished.finish(), MalformedLineError);
 
   LineSplitter bounded(8);
   bounded.feed("12345678\n");
   EXPECT_EQ(bounded.next(), "12345678");
   EXPECT_THROW(bounded.feed("123456789"), std::runtime_error);
+}
+
+TEST(LineSplitter, aLinePastTheLimitIsTooLongWhateverItsBytes) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> chunks;
+  };
+  // Bytes that are not UTF-8 at all, or a sequence cut at the limit, must still read as "too long": the line
+  // is refused before it is complete, so it is never checked as text.
+  const std::vector<Case> cases = {
+      {"one chunk", {"123456789"}},
+      {"many small chunks", {"1234", "5678", "9"}},
+      {"binary garbage", {"\xff\xfe\xfd\xfc\xfb\xfa\xf9\xf8\xf7"}},
+      {"a UTF-8 sequence across the limit", {"1234567\xe2", "\x82\xac"}},
+      {"after a good line", {"ok\n123", "456789\n"}},
+  };
+  for (const Case& c : cases) {
+    LineSplitter splitter(8);
+    try {
+      for (const auto& chunk : c.chunks) splitter.feed(chunk);
+      ADD_FAILURE() << c.name << ": no failure";
+    } catch (const LineTooLongError& error) {
+      EXPECT_EQ(error.limit(), 8u) << c.name;
+      EXPECT_STREQ(error.what(), "The streamed line is longer than 8 bytes") << c.name;
+    } catch (const std::exception& error) {
+      ADD_FAILURE() << c.name << ": " << error.what();
+    }
+  }
+}
+
+TEST(LineSplitter, anEndlessLineFailsAtTheLimitNotAtTheEnd) {
+  // Fed a piece at a time the way a body stream does: the failure comes with the first piece past the limit,
+  // however much more the peer would send.
+  LineSplitter splitter(64 * 1024);
+  const std::string piece(16 * 1024, 'x');
+  std::size_t fed = 0;
+  try {
+    for (int i = 0; i < 1000; ++i) {
+      splitter.feed(piece);
+      fed += piece.size();
+    }
+    ADD_FAILURE() << "an endless line was buffered";
+  } catch (const LineTooLongError&) {
+  }
+  EXPECT_EQ(fed, 64u * 1024);
 }
 
 }  // namespace
