@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/async/errors.h"
 #include "engine/async/subscription.h"
 
 namespace velmora::engine {
@@ -63,10 +64,8 @@ class Broadcast {
       if (!listener) continue;
       try {
         (*listener)(value...);
-      } catch (const std::exception& error) {
-        detail::reportListenerFailure(error.what());
       } catch (...) {
-        detail::reportListenerFailure("unknown failure");
+        detail::reportListenerFailure(describeException(std::current_exception()).c_str());
       }
     }
     if (--state->emitting == 0) state->compact();

@@ -72,10 +72,8 @@ void CancelToken::cancel() const noexcept {
     // work, and cancel() is called from destructors, which must not throw.
     try {
       callback();
-    } catch (const std::exception& error) {
-      detail::reportFailure("cancel callback", error.what());
     } catch (...) {
-      detail::reportFailure("cancel callback", "unknown failure");
+      detail::reportFailure("cancel callback", describeException(std::current_exception()));
     }
   }
   state->callbacks.clear();

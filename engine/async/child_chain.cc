@@ -9,11 +9,9 @@ void logAbandonedFailure(const char* label, const std::exception_ptr& error) {
     std::rethrow_exception(error);
   } catch (const CancelledError&) {
     // The expected end of a child that was told to stop.
-  } catch (const std::exception& failure) {
-    g_log("velmora-engine", G_LOG_LEVEL_DEBUG, "%s: a task nobody waited for any more failed: %s", label,
-          failure.what());
   } catch (...) {
-    g_log("velmora-engine", G_LOG_LEVEL_DEBUG, "%s: a task nobody waited for any more failed", label);
+    g_log("velmora-engine", G_LOG_LEVEL_DEBUG, "%s: a task nobody waited for any more failed: %s", label,
+          describeException(std::current_exception()).c_str());
   }
 }
 

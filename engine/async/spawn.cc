@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/async/errors.h"
+
 namespace velmora::engine {
 namespace {
 
@@ -32,10 +34,8 @@ void reportListenerFailure(const char* what) { reportFailure("listener", what); 
 void runReportingFailures(const char* label, const std::function<void()>& callback) {
   try {
     callback();
-  } catch (const std::exception& error) {
-    reportFailure(label, error.what());
   } catch (...) {
-    reportFailure(label, "unknown failure");
+    reportFailure(label, describeException(std::current_exception()));
   }
 }
 }  // namespace detail
@@ -64,10 +64,8 @@ Detached runDetached(Task<void> task, std::string label) {
     co_await std::move(task);
   } catch (const CancelledError&) {
     g_log("velmora-engine", G_LOG_LEVEL_DEBUG, "task '%s' cancelled", label.c_str());
-  } catch (const std::exception& error) {
-    detail::reportFailure(label, error.what());
   } catch (...) {
-    detail::reportFailure(label, "unknown failure");
+    detail::reportFailure(label, describeException(std::current_exception()));
   }
 }
 

@@ -42,4 +42,9 @@ HttpError HttpError::withMessage(std::string message) const {
   return HttpError(kind_, std::move(message), request_, response_);
 }
 
+void throwHttpError(HttpError error) {
+  if (error.kind() == HttpErrorKind::cancelled) throw HttpCancelledError(std::move(error));
+  throw std::move(error);
+}
+
 }  // namespace velmora::engine::http

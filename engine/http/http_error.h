@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/async/errors.h"
 #include "engine/http/http_request.h"
 #include "engine/http/http_response.h"
 
@@ -28,7 +29,9 @@ enum class HttpErrorKind {
 // "connectionTimeout", "badResponse", ...
 std::string_view kindName(HttpErrorKind kind);
 
-class HttpError : public std::exception {
+// Thrown as HttpCancelledError when its kind is cancelled (see throwHttpError). The std::exception base is
+// virtual for that.
+class HttpError : public virtual std::exception {
  public:
   HttpError(HttpErrorKind kind, std::string message, HttpRequest request,
             std::optional<HttpResponse> response = std::nullopt);
@@ -52,5 +55,17 @@ class HttpError : public std::exception {
   HttpRequest request_;
   std::optional<HttpResponse> response_;
 };
+
+// A cancelled request: both the HTTP layer's failure (kind cancelled, with the request) and the engine's one
+// cancellation type, so that `catch (const CancelledError&)` in a caller, retry() and spawn() all see it.
+class HttpCancelledError final : public HttpError, public CancelledError {
+ public:
+  explicit HttpCancelledError(HttpError error) : HttpError(std::move(error)), CancelledError(message()) {}
+  const char* what() const noexcept override { return HttpError::what(); }
+};
+
+// Throws `error` as what it is: HttpCancelledError for the cancelled kind, HttpError otherwise. Everything
+// the client hands out goes through it.
+[[noreturn]] void throwHttpError(HttpError error);
 
 }  // namespace velmora::engine::http

@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "engine/async/errors.h"
 #include "engine/async/spawn.h"
 #include "engine/state/provider_container.h"
 #include "engine/state/provider_errors.h"
@@ -18,14 +19,7 @@ std::string cyclePrefix() { return "Cycle between providers: "; }
 }  // namespace
 
 std::string describeFailure(const std::exception_ptr& failure) {
-  if (!failure) return "no value";
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& error) {
-    return error.what();
-  } catch (...) {
-    return "unknown failure";
-  }
+  return failure ? describeException(failure) : "no value";
 }
 
 ElementBase::ElementBase(ProviderContainer& container, const ProviderBase& provider)
