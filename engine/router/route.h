@@ -56,13 +56,15 @@ struct GoRoute {
   PageTransition transition = PageTransition::kDefault;
   // Zero means the view's default duration.
   std::chrono::milliseconds transitionDuration{0};
-  std::vector<Route> routes{};
+  // No default member initialiser here or below: clang instantiates std::vector's constexpr constructor where
+  // it meets one, and Route is still incomplete at that point.
+  std::vector<Route> routes;
 };
 
 struct ShellRoute {
   std::shared_ptr<const FrameFactory> frame{};
   // Routes shown inside the frame; their paths are absolute, as at the top level.
-  std::vector<Route> routes{};
+  std::vector<Route> routes;
 };
 
 // One entry of a route list: a GoRoute or a ShellRoute.
