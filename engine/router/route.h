@@ -1,7 +1,8 @@
 #pragma once
 
 // The declarative route table: GoRoute (a path pattern with a screen, an optional redirect and child routes),
-// ShellRoute (a frame that stays on screen around the routes beneath it) and Route, which holds either.
+// ShellRoute (a frame that stays on screen around the routes beneath it, either plain or split into
+// ShellBranches that each keep their own page stack) and Route, which holds a GoRoute or a ShellRoute.
 //
 // The table is plain data without toolkit types. What a route shows is a factory object of the view layer
 // (engine/router/view builds them from gtkmm functions); the router only carries it and never calls it, so
@@ -61,10 +62,22 @@ struct GoRoute {
   std::vector<Route> routes;
 };
 
+// One branch of a ShellRoute with branches (one tab of a tab bar): its routes and where it starts.
+struct ShellBranch {
+  // Shown inside the shell's frame while the branch is current; their paths are absolute.
+  std::vector<Route> routes;
+  // The branch's root: what it shows when it is first switched to or reset. Empty means the path of the
+  // branch's first route, which then must have no parameters. It must lead into the branch.
+  std::string initialLocation{};
+};
+
 struct ShellRoute {
   std::shared_ptr<const FrameFactory> frame{};
   // Routes shown inside the frame; their paths are absolute, as at the top level.
   std::vector<Route> routes;
+  // Given instead of routes: the shell keeps one page stack per branch, so that switching between branches
+  // keeps the pages (and the history) of each. A branch cannot hold another shell with branches.
+  std::vector<ShellBranch> branches{};
 };
 
 // One entry of a route list: a GoRoute or a ShellRoute.

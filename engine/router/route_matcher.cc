@@ -1,7 +1,9 @@
 #include "engine/router/route_matcher.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 namespace velmora::engine {
 namespace {
@@ -29,20 +31,33 @@ std::string joinPattern(const std::string& parent, const std::string& child) {
 
 RouteMatcher::RouteMatcher(std::vector<Route> routes) : routes_(std::move(routes)) {
   std::vector<std::string> parameterNames;
-  compile(routes_, "", false, parameterNames);
+  compile(routes_, "", false, false, parameterNames);
+  compileBranchLocations(routes_);
 }
 
 // Checks, so that a mistake in the table fails at start instead of as a wrong screen later: top-level and
 // shell child paths are absolute and nested ones relative; no segment is a bare ":" or carries "?" or "#"; a
 // chain never names one parameter twice; every GoRoute shows a screen or redirects; names are unique; a shell
-// has routes.
+// has routes or branches (not both), every branch has routes, and no branch holds another shell with
+// branches (one page stack per branch is all the router keeps).
 void RouteMatcher::compile(const std::vector<Route>& routes, const std::string& parentPath, bool underGoRoute,
-                           std::vector<std::string>& parameterNames) {
+                           bool inBranch, std::vector<std::string>& parameterNames) {
   for (const Route& entry : routes) {
     if (const auto* shell = std::get_if<ShellRoute>(&entry.node)) {
       if (underGoRoute) throw std::invalid_argument("A shell route cannot sit beneath a GoRoute");
-      if (shell->routes.empty()) throw std::invalid_argument("A shell route needs at least one route");
-      compile(shell->routes, parentPath, false, parameterNames);
+      if (shell->branches.empty()) {
+        if (shell->routes.empty()) throw std::invalid_argument("A shell route needs at least one route");
+        compile(shell->routes, parentPath, false, inBranch, parameterNames);
+        continue;
+      }
+      if (!shell->routes.empty()) throw std::invalid_argument("A shell route has either routes or branches");
+      if (inBranch) {
+        throw std::invalid_argument("A shell route with branches cannot sit inside the branch of another");
+      }
+      for (const ShellBranch& branch : shell->branches) {
+        if (branch.routes.empty()) throw std::invalid_argument("A shell branch needs at least one route");
+        compile(branch.routes, parentPath, false, true, parameterNames);
+      }
       continue;
     }
     const auto& route = std::get<GoRoute>(entry.node);
@@ -78,28 +93,98 @@ void RouteMatcher::compile(const std::vector<Route>& routes, const std::string& 
     }
     const std::string fullPath = compiled.fullPath;
     compiled_.emplace(&route, std::move(compiled));
-    compile(route.routes, fullPath, true, parameterNames);
+    compile(route.routes, fullPath, true, inBranch, parameterNames);
     parameterNames.resize(namesBefore);
   }
 }
 
+// The first route of a branch, depth first through plain shells: the branch's root when it names none.
+std::string RouteMatcher::firstPathOf(const std::vector<Route>& routes) const {
+  const Route& first = routes.front();
+  if (const auto* shell = std::get_if<ShellRoute>(&first.node)) return firstPathOf(shell->routes);
+  return compiled_.at(&std::get<GoRoute>(first.node)).fullPath;
+}
+
+// Every branch's initial location must be readable and lead into its own branch, so that switching to a
+// branch can always start it; a mistake fails here, at start.
+void RouteMatcher::compileBranchLocations(const std::vector<Route>& routes) {
+  for (const Route& entry : routes) {
+    const auto* shell = std::get_if<ShellRoute>(&entry.node);
+    if (!shell) continue;
+    if (shell->branches.empty()) {
+      compileBranchLocations(shell->routes);
+      continue;
+    }
+    std::vector<std::string> locations;
+    for (std::size_t index = 0; index < shell->branches.size(); ++index) {
+      const ShellBranch& branch = shell->branches[index];
+      std::string text = branch.initialLocation;
+      if (text.empty()) {
+        text = firstPathOf(branch.routes);
+        for (const std::string& segment : patternSegments(text)) {
+          if (isParameter(segment)) {
+            throw std::invalid_argument("Shell branch " + std::to_string(index) +
+                                        " needs an initial location: " + "its first route \"" + text +
+                                        "\" has parameters");
+          }
+        }
+      }
+      std::optional<RouteMatch> found;
+      RouteLocation location;
+      try {
+        location = RouteLocation::parse(text);
+        found = match(location);
+      } catch (const LocationError& error) {
+        throw std::invalid_argument("The initial location of shell branch " + std::to_string(index) +
+                                    " cannot be read: " + error.what());
+      }
+      if (!found || found->levels.back().branchShell != shell || found->levels.back().branch != index) {
+        throw std::invalid_argument("The initial location \"" + text + "\" of shell branch " +
+                                    std::to_string(index) + " does not lead into the branch");
+      }
+      locations.push_back(location.toString());
+    }
+    branchLocations_.emplace(shell, std::move(locations));
+  }
+}
+
+const std::vector<std::string>* RouteMatcher::branchLocations(const ShellRoute& shell) const {
+  const auto found = branchLocations_.find(&shell);
+  return found == branchLocations_.end() ? nullptr : &found->second;
+}
+
 std::optional<RouteMatch> RouteMatcher::match(const RouteLocation& location) const {
   RouteMatch result;
-  std::vector<const ShellRoute*> shells;
+  Placement placement;
   std::vector<PathParameters> levelParameters;
-  if (!matchList(routes_, location.segments(), 0, shells, levelParameters, result)) return std::nullopt;
+  if (!matchList(routes_, location.segments(), 0, placement, levelParameters, result)) return std::nullopt;
   for (auto& parameters : levelParameters) result.parameters.merge(parameters);
   return result;
 }
 
 bool RouteMatcher::matchList(const std::vector<Route>& routes, const std::vector<std::string>& segments,
-                             std::size_t offset, std::vector<const ShellRoute*>& shells,
+                             std::size_t offset, Placement& placement,
                              std::vector<PathParameters>& levelParameters, RouteMatch& out) const {
   for (const Route& entry : routes) {
     if (const auto* shell = std::get_if<ShellRoute>(&entry.node)) {
-      shells.push_back(shell);
-      if (matchList(shell->routes, segments, offset, shells, levelParameters, out)) return true;
-      shells.pop_back();
+      placement.shells.push_back(shell);
+      bool matched = false;
+      if (shell->branches.empty()) {
+        matched = matchList(shell->routes, segments, offset, placement, levelParameters, out);
+      } else {
+        for (std::size_t index = 0; index < shell->branches.size() && !matched; ++index) {
+          placement.branchShell = shell;
+          placement.branch = index;
+          matched =
+              matchList(shell->branches[index].routes, segments, offset, placement, levelParameters, out);
+        }
+        if (!matched) {
+          placement.branchShell = nullptr;
+          placement.branch = 0;
+        }
+      }
+      if (matched) return true;
+      placement.shells.pop_back();
       continue;
     }
     const auto& route = std::get<GoRoute>(entry.node);
@@ -121,13 +206,15 @@ bool RouteMatcher::matchList(const std::vector<Route>& routes, const std::vector
     RouteMatchLevel level;
     level.route = &route;
     level.fullPath = compiled.fullPath;
-    level.shells = shells;
+    level.shells = placement.shells;
+    level.branchShell = placement.branchShell;
+    level.branch = placement.branch;
     level.matchedLocation =
         RouteLocation({segments.begin(), segments.begin() + static_cast<long>(end)}, {}).path();
     out.levels.push_back(std::move(level));
     levelParameters.push_back(std::move(parameters));
     if (end == segments.size()) return true;
-    if (matchList(route.routes, segments, end, shells, levelParameters, out)) return true;
+    if (matchList(route.routes, segments, end, placement, levelParameters, out)) return true;
     out.levels.pop_back();
     levelParameters.pop_back();
   }

@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 #include <utility>
 
@@ -26,12 +27,24 @@ std::string joinChain(const std::vector<std::string>& chain) {
   return text;
 }
 
+// What a refresh asks for a page again: the error entry keeps the location that was asked for.
+std::string askedOf(const StackEntry& page) {
+  return page.isError() ? page.requested : page.state.location();
+}
+
 }  // namespace
+
+void Router::closePages(std::vector<StackEntry>& pages) {
+  for (StackEntry& page : pages) {
+    if (page.result) page.result->complete({});
+  }
+}
 
 Router::Router(RouterConfig config) : config_(std::move(config)), matcher_(std::move(config_.routes)) {
   config_.routes.clear();
   if (config_.redirectLimit < 0) throw std::invalid_argument("The redirect limit cannot be negative");
   stack_ = resolve(config_.initialLocation, {}).entries;
+  syncShells();
   notifiedLocation_ = location();
   for (const RefreshSource& source : config_.refreshSources) {
     refreshSubscriptions_.push_back(source([this] { refresh(); }));
@@ -40,8 +53,9 @@ Router::Router(RouterConfig config) : config_(std::move(config)), matcher_(std::
 
 Router::~Router() {
   refreshSubscriptions_.clear();
-  for (StackEntry& entry : stack_) {
-    if (entry.result) entry.result->complete({});
+  closePages(stack_);
+  for (auto& [shell, branches] : shells_) {
+    for (std::vector<StackEntry>& pages : branches.parked) closePages(pages);
   }
 }
 
@@ -158,6 +172,8 @@ std::vector<StackEntry> Router::entriesFor(const RouteMatch& match, const RouteL
     entry.state.pageKey = "p" + std::to_string(nextKey_++);
     entry.route = level.route;
     entry.shells = level.shells;
+    entry.branchShell = level.branchShell;
+    entry.branch = level.branch;
     entry.requested = uri.toString();
     entries.push_back(std::move(entry));
   }
@@ -177,19 +193,19 @@ StackEntry Router::errorEntry(const std::string& message, RouteLocation uri, con
   return entry;
 }
 
+// Every page of the old stack leaves, and with them every shell that has no page on the new one.
 void Router::replaceStack(std::vector<StackEntry> entries) {
   std::vector<StackEntry> old = std::exchange(stack_, std::move(entries));
-  for (StackEntry& entry : old) {
-    if (entry.result) entry.result->complete({});
-  }
-  notify();
+  closePages(old);
+  syncShells();
 }
 
 void Router::go(std::string_view location, std::any extra) {
   guardNotResolving();
   std::vector<StackEntry> entries = resolve(location, extra).entries;
   for (StackEntry& entry : entries) entry.requested = std::string(location);
-  replaceStack(std::move(entries));
+  placeChain(std::move(entries));
+  notify();
 }
 
 void Router::pushEntry(std::string_view location, std::any extra, std::shared_ptr<ResultSlot> slot) {
@@ -198,7 +214,7 @@ void Router::pushEntry(std::string_view location, std::any extra, std::shared_pt
   entry.pushed = true;
   entry.requested = std::string(location);
   entry.result = std::move(slot);
-  stack_.push_back(std::move(entry));
+  placePush(std::move(entry));
   notify();
 }
 
@@ -207,14 +223,17 @@ std::string Router::push(std::string_view location, std::any extra) {
   return stack_.back().pageKey();
 }
 
+// The page on screen leaves its own stack and its pusher waits for the new page, wherever that goes: in place
+// when both belong to one navigator, else onto the navigator of the new page.
 void Router::replace(std::string_view location, std::any extra) {
   guardNotResolving();
   StackEntry entry = std::move(resolve(location, extra).entries.back());
   entry.requested = std::string(location);
-  StackEntry& top = stack_.back();
+  StackEntry top = std::move(stack_.back());
+  stack_.pop_back();
   entry.pushed = top.pushed;
   entry.result = std::move(top.result);
-  top = std::move(entry);
+  placePush(std::move(entry));
   notify();
 }
 
@@ -235,14 +254,24 @@ void Router::popOrGo(std::string_view fallbackLocation, std::any result) {
   if (!pop(std::move(result))) go(fallbackLocation);
 }
 
+// A page of a branch not on screen may go even while the stack holds one page.
 bool Router::remove(std::string_view pageKey) {
   guardNotResolving();
-  if (stack_.size() <= 1) return false;
-  const auto found =
-      std::find_if(stack_.begin(), stack_.end(), [&](const StackEntry& e) { return e.pageKey() == pageKey; });
-  if (found == stack_.end()) return false;
+  auto keyed = [&](const StackEntry& e) { return e.pageKey() == pageKey; };
+  std::vector<StackEntry>* pages = nullptr;
+  if (std::any_of(stack_.begin(), stack_.end(), keyed)) {
+    if (stack_.size() <= 1) return false;
+    pages = &stack_;
+  }
+  for (auto& [shell, branches] : shells_) {
+    for (std::vector<StackEntry>& parked : branches.parked) {
+      if (!pages && std::any_of(parked.begin(), parked.end(), keyed)) pages = &parked;
+    }
+  }
+  if (!pages) return false;
+  const auto found = std::find_if(pages->begin(), pages->end(), keyed);
   StackEntry entry = std::move(*found);
-  stack_.erase(found);
+  pages->erase(found);
   if (entry.result) entry.result->complete({});
   notify();
   return true;
@@ -255,45 +284,43 @@ void Router::refresh() {
     return;
   }
   refreshPending_ = false;
-  // An entry stays when its location still lands on itself; each location is resolved once. A page whose own
-  // location fails to resolve again (it cannot be read, matched or built, or its own redirect fails) stays as
-  // it is: that failure says nothing about where the page should be instead, and a page that was fine never
-  // turns into the error page by being checked again. Only redirects that lead away from a page remove it,
-  // and when that chain fails the page on screen ends on the error entry, as the same go() would.
-  std::vector<std::pair<std::string, Resolution>> resolved;
-  std::vector<bool> stays(stack_.size());
-  for (std::size_t i = 0; i < stack_.size(); ++i) {
-    const StackEntry& entry = stack_[i];
-    const std::string asked = entry.isError() ? entry.requested : entry.state.location();
-    auto found =
-        std::find_if(resolved.begin(), resolved.end(), [&](const auto& r) { return r.first == asked; });
-    if (found == resolved.end()) {
-      resolved.emplace_back(asked, resolve(asked, entry.state.extra));
-      found = std::prev(resolved.end());
-    }
-    const Resolution& resolution = found->second;
-    const StackEntry& landed = resolution.entries.back();
-    if (entry.isError()) {
-      stays[i] = landed.isError();
-    } else if (landed.isError() && !resolution.redirected) {
-      g_log("velmora-engine", G_LOG_LEVEL_WARNING, "router: the page at %s stays as it was",
-            quoted(asked).c_str());
-      stays[i] = true;
-    } else {
-      stays[i] = !landed.isError() && landed.state.location() == asked;
+  // Every stack is checked by the same rule (see staying()); a redirect chain that then fails leaves the page
+  // on screen on the error entry, as the same go() would.
+  Checks checks;
+  bool changed = false;
+  // The branches not on screen first, so that a redirect of the page on screen into one of them finds it
+  // checked already.
+  for (auto& [shell, branches] : shells_) {
+    for (std::size_t index = 0; index < branches.parked.size(); ++index) {
+      if (index == branches.current) continue;
+      changed = recheckBranch(*shell, index, branches.parked[index], checks) || changed;
     }
   }
+  const std::vector<bool> stays = staying(stack_, checks);
   if (!stays.back()) {
-    const std::string asked =
-        stack_.back().isError() ? stack_.back().requested : stack_.back().state.location();
-    auto found =
-        std::find_if(resolved.begin(), resolved.end(), [&](const auto& r) { return r.first == asked; });
-    std::vector<StackEntry> entries = std::move(found->second.entries);
+    // The page on screen is redirected: the stack becomes the chain of where it leads, as go() would make
+    // it. When that chain lands in a shell on the stack, the branch on screen is checked first as any branch
+    // not on screen is, since go() may park it.
+    const std::string asked = askedOf(stack_.back());
+    std::vector<StackEntry> entries = freshCopy(check(asked, stack_.back().state.extra, checks).entries);
     for (StackEntry& entry : entries) entry.requested = asked;
-    replaceStack(std::move(entries));
+    if (const auto found = shells_.find(entries.back().branchShell); found != shells_.end()) {
+      const auto [first, last] = runOf(found->first);
+      std::vector<StackEntry> run(std::make_move_iterator(stack_.begin() + static_cast<long>(first)),
+                                  std::make_move_iterator(stack_.begin() + static_cast<long>(last)));
+      stack_.erase(stack_.begin() + static_cast<long>(first), stack_.begin() + static_cast<long>(last));
+      recheckBranch(*found->first, found->second.current, run, checks);
+      stack_.insert(stack_.begin() + static_cast<long>(first), std::make_move_iterator(run.begin()),
+                    std::make_move_iterator(run.end()));
+    }
+    placeChain(std::move(entries));
+    notify();
     return;
   }
-  if (std::all_of(stays.begin(), stays.end(), [](bool s) { return s; })) return;
+  if (std::all_of(stays.begin(), stays.end(), [](bool s) { return s; })) {
+    if (changed) notify();
+    return;
+  }
   std::vector<StackEntry> kept;
   for (std::size_t i = 0; i < stack_.size(); ++i) {
     if (stays[i]) {
@@ -306,9 +333,82 @@ void Router::refresh() {
   notify();
 }
 
+const Router::Resolution& Router::check(const std::string& asked, const std::any& extra, Checks& checks) {
+  auto found = std::find_if(checks.begin(), checks.end(), [&](const auto& r) { return r.first == asked; });
+  if (found == checks.end()) {
+    checks.emplace_back(asked, resolve(asked, extra));
+    found = std::prev(checks.end());
+  }
+  return found->second;
+}
+
+// A page stays when its location still lands on itself. A page whose own location fails to resolve again (it
+// cannot be read, matched or built, or its own redirect fails) stays as it is: that failure says nothing
+// about where the page should be instead, and a page that was fine never turns into the error page by being
+// checked again. Only redirects that lead away from a page remove it.
+std::vector<bool> Router::staying(const std::vector<StackEntry>& pages, Checks& checks) {
+  std::vector<bool> stays(pages.size());
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    const StackEntry& entry = pages[i];
+    const std::string asked = askedOf(entry);
+    const Resolution& resolution = check(asked, entry.state.extra, checks);
+    const StackEntry& landed = resolution.entries.back();
+    if (entry.isError()) {
+      stays[i] = landed.isError();
+    } else if (landed.isError() && !resolution.redirected) {
+      g_log("velmora-engine", G_LOG_LEVEL_WARNING, "router: the page at %s stays as it was",
+            quoted(asked).c_str());
+      stays[i] = true;
+    } else {
+      stays[i] = !landed.isError() && landed.state.location() == asked;
+    }
+  }
+  return stays;
+}
+
+// A branch not on screen keeps the pages that pass. When its top page is redirected away, the branch starts
+// again: at the chain of the new location when that lies in the same branch, otherwise at its initial
+// location once it is shown again (an empty stack).
+bool Router::recheckBranch(const ShellRoute& shell, std::size_t index, std::vector<StackEntry>& pages,
+                           Checks& checks) {
+  if (pages.empty()) return false;
+  const std::vector<bool> stays = staying(pages, checks);
+  if (std::all_of(stays.begin(), stays.end(), [](bool s) { return s; })) return false;
+  if (!stays.back()) {
+    const std::string asked = askedOf(pages.back());
+    std::vector<StackEntry> entries = freshCopy(check(asked, pages.back().state.extra, checks).entries);
+    closePages(pages);
+    pages.clear();
+    if (entries.back().branchShell == &shell && entries.back().branch == index) {
+      for (StackEntry& entry : entries) entry.requested = asked;
+      pages = std::move(entries);
+    }
+    return true;
+  }
+  std::vector<StackEntry> kept;
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    if (stays[i]) {
+      kept.push_back(std::move(pages[i]));
+    } else if (pages[i].result) {
+      pages[i].result->complete({});
+    }
+  }
+  pages = std::move(kept);
+  return true;
+}
+
+// Checks are shared by every stack, so a resolution that becomes pages more than once gets new page keys
+// each time.
+std::vector<StackEntry> Router::freshCopy(const std::vector<StackEntry>& entries) {
+  std::vector<StackEntry> copy = entries;
+  for (StackEntry& entry : copy) entry.state.pageKey = "p" + std::to_string(nextKey_++);
+  return copy;
+}
+
 // Listeners may navigate; a change made during a round is announced by another round after it, so every
 // listener ends on the newest stack and location, in order.
 void Router::notify() {
+  syncShells();
   if (notifying_) {
     renotify_ = true;
     return;

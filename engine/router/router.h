@@ -27,14 +27,39 @@
 // replacement's result when it is replaced, and nullopt when the page leaves the stack any other way or the
 // result is of another type. Nothing ever hangs: the router completes every pending result when it goes.
 //
+// A shell with branches (the tabs of a bottom bar) keeps one page stack per branch, so the router holds
+// several navigators: its own stack (the root navigator's pages), in which the shell takes one place, and one
+// stack per branch of that shell. stack() is what is on screen: the root pages below the shell, the current
+// branch's pages, then the root pages pushed above the shell (full-screen pages over the tabs). The state and
+// the location are those of the top of it. Navigations go to the navigator the location belongs to:
+//   - push() of a location inside a branch brings the shell to the front (the root pages above it close,
+//     without results), switches to that branch and pushes onto its stack; a branch not visited yet starts at
+//     its initial location first. A location outside the shell is pushed onto the root stack, above it.
+//   - replace() takes the page on screen off its own stack (its pusher awaits the new page) and then places
+//     the new page as push() does.
+//   - go() to a location inside a branch keeps the shell with its other branches, closes every root page, and
+//     makes the matched chain that branch's stack, except that going to the initial location of a branch that
+//     is not current shows that branch as it was left. go() elsewhere replaces everything, branches included.
+//   - goBranch() switches branches as a tab bar does: the branch as it was left, or reset to its initial
+//     location (also the current one) with GoBranchOptions::initialLocation.
+//   - pop() and popOrGo() take the page on top: a root page above the shell, else the top of the current
+//     branch; the last page of a branch takes its shell (with every branch) along when root pages lie below,
+//     and popOrGo() goes to its fallback when nothing lies below.
+// A shell leaves with all its branches' pages (their pending results complete with nullopt) once no page of
+// the stack is inside it. A refresh checks every branch's pages by the rules above; a branch not on screen
+// whose top page is redirected elsewhere is reset (to the chain it is redirected to when that lies in the
+// same branch, otherwise to its initial location, which is resolved when the branch is next shown).
+//
 // Single-threaded (the main loop). Listeners may navigate; they then hear the newer state after the current
 // notification round. Redirects must not navigate (they are asked, not told).
 
 #include <any>
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/async/broadcast.h"
@@ -47,6 +72,12 @@
 #include "engine/router/stack_entry.h"
 
 namespace velmora::engine {
+
+// How goBranch() shows a branch.
+struct GoBranchOptions {
+  // Show the branch at its initial location (closing the pages above it) instead of as it was left.
+  bool initialLocation = false;
+};
 
 class Router {
  public:
@@ -76,10 +107,24 @@ class Router {
   bool pop(std::any result = {});
   // pop(), or go(fallback) when nothing can be popped: the back action of a page reached directly.
   void popOrGo(std::string_view fallbackLocation, std::any result = {});
-  // Removes the page with this key from anywhere in the stack, without result; never the last page.
+  // Removes the page with this key from anywhere in the stack or a branch's stack, without result; never the
+  // only page of the stack.
   bool remove(std::string_view pageKey);
-  // Re-runs the redirects of the stack.
+  // Re-runs the redirects of the stack and of every branch's stack.
   void refresh();
+
+  // Shows branch `index` of `shell` (see the header comment); a shell not on the stack opens at that branch's
+  // initial location. False for a shell that has no such branch or is not of this router's table.
+  bool goBranch(const ShellRoute& shell, std::size_t index, GoBranchOptions options = {});
+  // goBranch() on the shell with branches nearest the top of the stack; false when no page is inside one.
+  bool goBranch(std::size_t index, GoBranchOptions options = {});
+  // The branch of `shell` on screen; nullopt while no page of the stack is inside the shell.
+  std::optional<std::size_t> currentBranch(const ShellRoute& shell) const;
+  // The pages of one branch, bottom first (for the current branch: its part of stack()); empty for a branch
+  // not visited yet or a shell that is not on the stack.
+  std::vector<StackEntry> branchStack(const ShellRoute& shell, std::size_t index) const;
+  // Every page the router keeps: those of stack(), then those of the branches not on screen.
+  std::vector<const StackEntry*> pages() const;
 
   // The page on screen.
   const RouterState& state() const { return stack_.back().state; }
@@ -108,6 +153,18 @@ class Router {
     std::vector<StackEntry> entries;
     bool redirected = false;
   };
+  // The branches of a shell with branches while its pages are on the stack: which one is on screen, and the
+  // pages of the others, one stack per branch (the current branch's slot stays empty: its pages are in
+  // stack_, one contiguous run).
+  struct BranchStacks {
+    std::size_t current = 0;
+    std::vector<std::vector<StackEntry>> parked;
+  };
+  // Each location checked by a refresh, resolved once.
+  using Checks = std::vector<std::pair<std::string, Resolution>>;
+
+  // Completes the pending results of pages that leave, without value.
+  static void closePages(std::vector<StackEntry>& pages);
   // Never throws: every failure ends on the error entry.
   Resolution resolve(std::string_view location, const std::any& extra);
   std::optional<std::string> redirectFor(const RouteMatch& match, const RouteLocation& uri,
@@ -120,10 +177,28 @@ class Router {
   void notify();
   void guardNotResolving() const;
 
+  // The checks of refresh().
+  const Resolution& check(const std::string& asked, const std::any& extra, Checks& checks);
+  std::vector<bool> staying(const std::vector<StackEntry>& pages, Checks& checks);
+  bool recheckBranch(const ShellRoute& shell, std::size_t index, std::vector<StackEntry>& pages,
+                     Checks& checks);
+  std::vector<StackEntry> freshCopy(const std::vector<StackEntry>& entries);
+
+  // Where pages go among the navigators (router_branches.cc). None of these notifies.
+  void placeChain(std::vector<StackEntry> entries);
+  void placePush(StackEntry entry);
+  std::pair<std::size_t, std::size_t> runOf(const ShellRoute* shell) const;
+  bool bringToFront(const ShellRoute* shell);
+  void showBranch(BranchStacks& branches, const ShellRoute* shell, std::size_t index,
+                  std::vector<StackEntry> pages);
+  std::vector<StackEntry> branchStart(const ShellRoute& shell, std::size_t index);
+  void syncShells();
+
   RouterConfig config_;
   RouteMatcher matcher_;
   RootNavigator root_;
   std::vector<StackEntry> stack_;
+  std::map<const ShellRoute*, BranchStacks> shells_;
   std::size_t nextKey_ = 1;
   bool resolving_ = false;
   bool refreshPending_ = false;

@@ -1,9 +1,10 @@
 #pragma once
 
-// StackEntry: one page of the router's stack: its state (with the extra it was reached with), its route and
-// the shells around it. The router owns the entries; the view reads them to build and keep one screen per
-// page key.
+// StackEntry: one page of the router's stack or of a branch's stack: its state (with the extra it was reached
+// with), its route and the shells around it. The router owns the entries; the view reads them to build and
+// keep one screen per page key.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,9 @@ struct StackEntry {
   const GoRoute* route = nullptr;
   // Outermost first; empty outside any shell.
   std::vector<const ShellRoute*> shells;
+  // The shell with branches whose branch holds the page (null when none) and the index of that branch.
+  const ShellRoute* branchShell = nullptr;
+  std::size_t branch = 0;
   // True for entries placed by push(), false for those of a go() chain.
   bool pushed = false;
   // The location as it was asked for, before redirects (re-read by a refresh of the error entry).

@@ -222,7 +222,7 @@ RouterView::Frame& RouterView::ensureFrame(const ShellRoute* shell, std::size_t 
   Gtk::Widget* widget = nullptr;
   if (factory) {
     try {
-      widget = factory->build(router_, state, *frame.slot);
+      widget = factory->build(router_, *shell, state, *frame.slot);
     } catch (const std::exception& error) {
       g_log("velmora-engine", G_LOG_LEVEL_WARNING, "router view: a shell frame failed: %s", error.what());
     }
@@ -295,12 +295,14 @@ Gtk::Widget* RouterView::buildErrorScreen(const RouterState& state) {
   return box;
 }
 
+// Pages of branches that are not on screen keep their widgets (hidden in their frame's slot), so switching
+// back to a branch shows the very widgets that were left there.
 void RouterView::dropUnused() {
   std::set<std::string, std::less<>> keys;
   std::set<const ShellRoute*> shells;
-  for (const StackEntry& entry : router_.stack()) {
-    keys.insert(entry.pageKey());
-    shells.insert(entry.shells.begin(), entry.shells.end());
+  for (const StackEntry* entry : router_.pages()) {
+    keys.insert(entry->pageKey());
+    shells.insert(entry->shells.begin(), entry->shells.end());
   }
   bool dropped = false;
   for (auto it = screens_.begin(); it != screens_.end();) {

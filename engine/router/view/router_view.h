@@ -7,7 +7,9 @@
 // One screen widget is built per page and kept while the page is on the stack, so popping back shows the very
 // widget that was left, with its state. One frame widget is built per shell and kept while any page of the
 // stack is inside it, so changing between pages of a shell (the tabs) never rebuilds the frame. Screens and
-// frames are managed widgets owned by the view; the router must outlive the view.
+// frames are managed widgets owned by the view; the router must outlive the view. The pages of the branches
+// of a shell with branches that are not on screen keep their widgets too (hidden in the shell's frame), so a
+// switch back to a branch shows its pages as they were left, scroll positions and all.
 //
 // Widgets of pages that left the stack are removed from an idle callback, never inside the router call that
 // removed the page: that call usually runs in a handler of the leaving screen's own button. While a

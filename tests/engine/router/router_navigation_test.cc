@@ -11,36 +11,16 @@
 #include "engine/async/spawn.h"
 #include "engine/router/router.h"
 #include "tests/engine/router/app_like_routes.h"
+#include "tests/engine/router/awaited_result.h"
 #include "tests/support/run_until_done.h"
 
 namespace velmora::engine {
 namespace {
 
 using router_test::AppLikeRoutes;
-
-// Awaits a result task in a spawned coroutine, as a screen would, and keeps what it got.
-template <typename R>
-struct Awaited {
-  bool done = false;
-  std::optional<R> value;
-};
-
-template <typename R>
-std::shared_ptr<Awaited<R>> await(Task<std::optional<R>> task) {
-  auto out = std::make_shared<Awaited<R>>();
-  spawn(
-      [](Task<std::optional<R>> inner, std::shared_ptr<Awaited<R>> into) -> Task<void> {
-        into->value = co_await std::move(inner);
-        into->done = true;
-      }(std::move(task), out),
-      "await-result");
-  return out;
-}
-
-template <typename R>
-bool settle(const std::shared_ptr<Awaited<R>>& awaited) {
-  return velmora::testing::runMainLoopUntil([&] { return awaited->done; });
-}
+using router_test::await;
+using router_test::Awaited;
+using router_test::settle;
 
 TEST(RouterNavigation, ExtrasStayWithTheirPagesAndPopRestoresThem) {
   AppLikeRoutes app;

@@ -1,11 +1,14 @@
 // The GTK host of the router, in a real window under Xvfb: frames kept across tab changes, pushed screens and
-// the way back, dialogs of the root navigator, and the transitions it picks.
+// the way back, the widgets of every branch of a shell with branches, dialogs of the root navigator, and the
+// transitions it picks.
 #include "engine/router/view/router_view.h"
 
 #include <gtest/gtest.h>
+#include <gtkmm/adjustment.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/settings.h>
 #include <gtkmm/window.h>
 
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "engine/async/spawn.h"
+#include "engine/router/shell_branches.h"
 #include "engine/router/view/gtk_dialog.h"
 #include "engine/router/view/gtk_frame.h"
 #include "engine/router/view/gtk_screen.h"
@@ -49,6 +53,54 @@ class ProbeScreen : public Gtk::Box {
   Gtk::Button back_;
   std::shared_ptr<std::vector<std::string>> deleted_;
   std::string location_;
+};
+
+// A long list in a scrolled window, so that a test can check that its scroll position survives.
+class ScrollingScreen : public Gtk::ScrolledWindow {
+ public:
+  ScrollingScreen(const RouterState& state, std::shared_ptr<std::vector<std::string>> deleted)
+      : deleted_(std::move(deleted)), location_(state.location()) {
+    list_.set_size_request(-1, 4000);
+    add(list_);
+    show_all();
+  }
+  ~ScrollingScreen() override { deleted_->push_back(location_); }
+
+ private:
+  Gtk::Box list_;
+  std::shared_ptr<std::vector<std::string>> deleted_;
+  std::string location_;
+};
+
+// A tab bar over the shell's pages, driven by and following the shell's branches as an app's bottom bar is:
+// a click on the current tab resets that branch.
+class TabFrame : public Gtk::Box {
+ public:
+  TabFrame(Gtk::Widget& child, ShellBranches branches)
+      : Gtk::Box(Gtk::ORIENTATION_VERTICAL), branches_(branches) {
+    for (std::size_t i = 0; i < branches_.count(); ++i) {
+      auto* tab = Gtk::make_managed<Gtk::Button>("tab " + std::to_string(i));
+      tab->signal_clicked().connect(
+          [this, i] { branches_.go(i, {.initialLocation = i == branches_.current()}); });
+      bar_.pack_start(*tab);
+      tabs_.push_back(tab);
+    }
+    selected_.set_text(std::to_string(branches_.current()));
+    pack_start(bar_, Gtk::PACK_SHRINK);
+    pack_start(selected_, Gtk::PACK_SHRINK);
+    pack_start(child, Gtk::PACK_EXPAND_WIDGET);
+    show_all();
+  }
+  Gtk::Button& tab(std::size_t i) { return *tabs_.at(i); }
+  std::string selected() const { return selected_.get_text(); }
+
+ private:
+  ShellBranches branches_;
+  Gtk::Box bar_;
+  std::vector<Gtk::Button*> tabs_;
+  Gtk::Label selected_;
+  Subscription following_ =
+      branches_.onChange([this](std::size_t i) { selected_.set_text(std::to_string(i)); });
 };
 
 class RouterViewTest : public ::testing::Test {
@@ -96,6 +148,40 @@ class RouterViewTest : public ::testing::Test {
                                     return Gtk::make_managed<Gtk::Label>("moved");
                                   })},
     };
+    show(std::move(config));
+  }
+
+  // The app's tab shell: a phone branch (with a long, scrolling page), a jobs branch and a full-screen call
+  // page outside the shell.
+  void startTabs(std::string initial) {
+    auto deleted = deleted_;
+    RouterConfig config;
+    config.initialLocation = std::move(initial);
+    config.routes = {
+        ShellRoute{
+            .frame = gtkFrame([this](Router&, const RouterState&, Gtk::Widget& child,
+                                     ShellBranches branches) -> Gtk::Widget* {
+              ++frameBuilds_;
+              return Gtk::make_managed<TabFrame>(child, branches);
+            }),
+            .branches = {ShellBranch{.routes = {GoRoute{
+                                         .path = "/phone",
+                                         .screen = probe(),
+                                         .routes = {GoRoute{
+                                             .path = "history",
+                                             .screen = gtkScreen([deleted](Router&, const RouterState& s) {
+                                               return Gtk::make_managed<ScrollingScreen>(s, deleted);
+                                             })}}}}},
+                         ShellBranch{
+                             .routes = {GoRoute{.path = "/jobs",
+                                                .screen = probe(),
+                                                .routes = {GoRoute{.path = ":id", .screen = probe()}}}}}}},
+        GoRoute{.path = "/call/:id", .screen = probe()},
+    };
+    show(std::move(config));
+  }
+
+  void show(RouterConfig config) {
     router_ = std::make_unique<Router>(std::move(config));
     window_ = std::make_unique<Gtk::Window>();
     window_->set_default_size(640, 480);
@@ -177,6 +263,60 @@ TEST_F(RouterViewTest, APushShowsTheNewScreenAndPopReturnsToTheSameWidget) {
   EXPECT_EQ(*result, "from the button");
   EXPECT_TRUE(dashboard->get_mapped());
   EXPECT_FALSE(deleted("/dashboard"));
+}
+
+// Switching tabs hides a branch's pages without destroying them: switching back shows the very widgets that
+// were left, scrolled where they were, inside the same frame, whose tab bar follows and drives the branches.
+TEST_F(RouterViewTest, TheWidgetsOfABranchComeBackWhenItsTabIsShownAgain) {
+  startTabs("/phone");
+  const ShellRoute* shell = tabShell();
+  auto* frame = dynamic_cast<TabFrame*>(view_->frameFor(shell));
+  ASSERT_NE(frame, nullptr);
+  router_->push("/phone/history");
+  auto* history = dynamic_cast<ScrollingScreen*>(view_->currentScreen());
+  ASSERT_NE(history, nullptr);
+  ASSERT_TRUE(runMainLoopUntil(
+      [&] { return history->get_mapped() && history->get_vadjustment()->get_upper() > 1000; }));
+  history->get_vadjustment()->set_value(600);
+
+  frame->tab(1).clicked();
+  EXPECT_EQ(router_->location(), "/jobs");
+  EXPECT_EQ(frame->selected(), "1");
+  router_->push("/jobs/7");
+  ProbeScreen* job = current();
+  ASSERT_NE(job, nullptr);
+  drainMainLoop();
+  EXPECT_TRUE(job->get_mapped());
+  ASSERT_FALSE(deleted("/phone/history")) << "kept while its branch is not on screen";
+  ASSERT_FALSE(deleted("/phone"));
+  EXPECT_FALSE(history->get_mapped()) << "but hidden";
+
+  frame->tab(0).clicked();
+  EXPECT_EQ(view_->currentScreen(), history) << "the same widget object";
+  EXPECT_EQ(frame->selected(), "0");
+  ASSERT_TRUE(runMainLoopUntil([&] { return history->get_mapped(); }));
+  drainMainLoop();
+  EXPECT_EQ(history->get_vadjustment()->get_value(), 600) << "scrolled where it was left";
+  router_->goBranch(1);
+  EXPECT_EQ(current(), job);
+
+  // A full-screen page covers the tabs from the root stack; back returns to the branch's own widget.
+  router_->push("/call/1");
+  ProbeScreen* call = current();
+  ASSERT_NE(call, nullptr);
+  EXPECT_FALSE(call->is_ancestor(*frame));
+  call->back().clicked();
+  EXPECT_EQ(current(), job);
+  EXPECT_EQ(view_->frameFor(shell), frame);
+  EXPECT_EQ(frameBuilds_, 1);
+
+  // The current tab clicked again resets its branch: the pages above its root go.
+  frame->tab(0).clicked();
+  frame->tab(0).clicked();
+  EXPECT_EQ(router_->location(), "/phone");
+  ASSERT_TRUE(runMainLoopUntil([&] { return deleted("/phone/history"); }));
+  EXPECT_FALSE(deleted("/jobs/7")) << "the other branch keeps its pages";
+  EXPECT_EQ(frame->selected(), "0");
 }
 
 TEST_F(RouterViewTest, ADialogOfTheRootNavigatorIsAModalWindowOverTheMainWindow) {
