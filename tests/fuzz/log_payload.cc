@@ -80,7 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool holdsMarker = false;
   forEachText(payload, [&](const std::string& text) {
     holdsMarker = holdsMarker || text.find(kMarker) != std::string::npos;
-    require(velmora::isSecretLogKey(text) == velmora::isSecretLogKey(normalised(text)),
+    // Word boundaries of camelCase and separators may tell more ("otpAttempts"), never less: a key that is
+    // secret written in lower case without separators is secret however it is written.
+    require(!velmora::isSecretLogKey(normalised(text)) || velmora::isSecretLogKey(text),
             "a secret key is found whatever its case and separators");
   });
   if (holdsMarker) return 0;

@@ -37,10 +37,13 @@ void removeFolder() {
   g_rmdir(folder.c_str());
 }
 
+// The files of the folder but the writers' lock file, which a store may leave and which holds no data.
 std::vector<std::string> entries() {
   std::vector<std::string> names;
   if (GDir* dir = g_dir_open(folder.c_str(), 0, nullptr)) {
-    while (const char* name = g_dir_read_name(dir)) names.emplace_back(name);
+    while (const char* name = g_dir_read_name(dir)) {
+      if (std::string_view(name) != JsonPreferences::kLockFileName) names.emplace_back(name);
+    }
     g_dir_close(dir);
   }
   return names;
@@ -87,6 +90,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   for (const std::string& name : entries()) g_unlink((folder + "/" + name).c_str());
+  g_unlink((folder + "/" + JsonPreferences::kLockFileName).c_str());
   const std::string input(velmora::fuzz::asText(data, size));
   const std::string file = JsonPreferences::kFileName;
   require(g_file_set_contents((folder + "/" + file).c_str(), input.data(), static_cast<gssize>(input.size()),

@@ -231,8 +231,9 @@ LogPayload redactValue(const LogPayload& value, int depth) {
 
 }  // namespace
 
-LogKeyKind classifyLogKey(std::string_view key) {
-  const KeyName name = readKey(key);
+namespace {
+
+LogKeyKind classifyName(const KeyName& name) {
   if (!name.trusted) return LogKeyKind::secret;
   if (name.compact.empty()) return LogKeyKind::plain;
   for (auto part : kSecretParts) {
@@ -247,6 +248,40 @@ LogKeyKind classifyLogKey(std::string_view key) {
   const std::string& last = name.words.back();
   if (last.ends_with("code") || last.ends_with("codes")) return classifyCodeKey(name);
   return LogKeyKind::plain;
+}
+
+// The same key without "-" and "_" and in lower case: its words are then only those that digits and other
+// separators mark.
+std::string looseSpelling(std::string_view key) {
+  std::string out;
+  for (char c : key) {
+    if (c != '-' && c != '_') out.push_back(toLower(c));
+  }
+  return out;
+}
+
+int strictness(LogKeyKind kind) {
+  switch (kind) {
+    case LogKeyKind::secret:
+      return 2;
+    case LogKeyKind::code:
+      return 1;
+    case LogKeyKind::plain:
+      break;
+  }
+  return 0;
+}
+
+}  // namespace
+
+LogKeyKind classifyLogKey(std::string_view key) {
+  // The words of camelCase and separators tell more ("otpAttempts" holds the word "otp"), but an odd spelling
+  // must never make a key less secret than its letters read together ("sdP", "Co_De"): the stricter of both
+  // readings holds.
+  const LogKeyKind spelled = classifyName(readKey(key));
+  if (spelled == LogKeyKind::secret) return spelled;
+  const LogKeyKind loose = classifyName(readKey(looseSpelling(key)));
+  return strictness(loose) > strictness(spelled) ? loose : spelled;
 }
 
 bool isSecretLogKey(std::string_view key) { return classifyLogKey(key) != LogKeyKind::plain; }

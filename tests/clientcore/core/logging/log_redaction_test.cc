@@ -51,6 +51,8 @@ TEST_F(LogRedactionTest, secretKeysAreRedactedAtAnyDepthWhateverTheirSpelling) {
       "private_key", "verifier", "code_verifier", "sdp", "localSdp", "ice-pwd", "iceUfrag",
       "usernameFragment", "credential", "turnCredential", "dsn", "sms_code", "verificationCode",
       "backup_codes", "REFRESH.TOKEN", "otp2",
+      // Odd spellings whose word boundaries would hide the secret word: the letters read together count.
+      "sdP", "O_T_P", "Pass_Code", "JwT",
       // Look-alike letters and invisible characters: a Greek omicron, a Cyrillic capital T, a zero-width
       // space, full-width letters, a control character.
       "t\u03bfken", "\u0422OKEN", "pass\u200bword", "\uff54\uff4f\uff4b\uff45\uff4e",
