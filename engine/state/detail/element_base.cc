@@ -29,10 +29,13 @@ std::string describeFailure(const std::exception_ptr& failure) {
 }
 
 ElementBase::ElementBase(ProviderContainer& container, const ProviderBase& provider)
-    : container_(container), provider_(provider), serial_(container.nextSerial()) {}
+    : container_(container), provider_(provider), serial_(container.nextSerial()) {
+  provider_.hold();
+}
 
 ElementBase::~ElementBase() {
   if (computation_) computation_->element = nullptr;
+  provider_.release();
 }
 
 void ElementBase::ensureFresh() {
