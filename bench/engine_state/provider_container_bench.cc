@@ -9,6 +9,7 @@
 //   WatchMany/N       a sink that watches N providers which do not change, invalidated: records N watches
 //   DropListeners/N   N listeners of one provider added, then dropped in subscription order
 //   DropWatchers/N    N auto-dispose providers watching one source, listened, then all let go and released
+//   TearDown/N        a container with N listened providers watching one source, destroyed
 //
 // Every iteration of the change benchmarks makes one change and runs the turn of the main loop that delivers
 // it. The Vector* benchmarks rebuild the container's former bookkeeping (a scan of the recorded edges for
@@ -191,6 +192,24 @@ void DropWatchers(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(DropWatchers)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
+
+void TearDown(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const Made& watchers = sourceWatchers("tearDown", count);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto container = std::make_unique<ProviderContainer>();
+    std::vector<Subscription> subscriptions;
+    for (const auto* watcher : watchers) {
+      subscriptions.push_back(container->listen(*watcher, [](const auto&, const int&) {}));
+    }
+    state.ResumeTiming();
+    container.reset();
+    subscriptions.clear();
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(TearDown)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
 
 // The former bookkeeping, rebuilt: a computation that watches N providers scanned the edges recorded so far
 // and the previous computation's edges for every watch, and checked every previous edge against the new
