@@ -14,17 +14,25 @@
 
 namespace velmora::engine {
 
+class ProviderBase;
+class FamilyBase;
+
 class Override {
  public:
   // `body` holds the replacement in the target's own body type.
-  Override(const void* target, std::any body) : target_(target), body_(std::move(body)) {}
+  Override(const ProviderBase* provider, std::any body)
+      : target_(provider), provider_(provider), body_(std::move(body)) {}
+  Override(const FamilyBase* family, std::any body) : target_(family), body_(std::move(body)) {}
 
   // The provider or family replaced.
   const void* target() const { return target_; }
+  // The provider replaced; null for a family.
+  const ProviderBase* provider() const { return provider_; }
   const std::any& body() const { return body_; }
 
  private:
   const void* target_;
+  const ProviderBase* provider_ = nullptr;
   std::any body_;
 };
 

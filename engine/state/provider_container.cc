@@ -20,7 +20,13 @@ bool graphOrder(const std::shared_ptr<detail::ElementBase>& a,
 
 }  // namespace
 
-ProviderContainer::ProviderContainer(std::vector<Override> overrides) : overrides_(std::move(overrides)) {}
+ProviderContainer::ProviderContainer(std::vector<Override> overrides) : overrides_(std::move(overrides)) {
+  // An override that names a member of an auto-dispose family keeps the member: made anew, it would be
+  // another provider that the override no longer names.
+  for (const Override& replacement : overrides_) {
+    if (const ProviderBase* provider = replacement.provider()) provider->hold();
+  }
+}
 
 ProviderContainer::~ProviderContainer() {
   tearingDown_ = true;
@@ -39,6 +45,9 @@ ProviderContainer::~ProviderContainer() {
   elements_.clear();
   all.clear();
   retired_.clear();
+  for (const Override& replacement : overrides_) {
+    if (const ProviderBase* provider = replacement.provider()) provider->release();
+  }
 }
 
 Ref ProviderContainer::ref() { return Ref(*this); }

@@ -11,10 +11,25 @@
 //   container.read(actorsProvider("actions"));   // the member for "actions"
 //   container.invalidate(actorsProvider);         // every member in this container
 //
-// A member is an ordinary provider of the Member kind, made the first time its key is asked for and kept by
-// the family for the process (members are small descriptions; their state lives in containers, and an
-// auto-dispose family releases the state of members nobody uses). Keys are ordered with <. Overriding the
-// family replaces the body of every member.
+// A member is an ordinary provider of the Member kind, made the first time its key is asked for. Keys are
+// ordered with <. Overriding the family replaces the body of every member.
+//
+// A keep-alive family keeps its members for its own life. An auto-dispose family releases the state of the
+// members nobody uses at the end of the turn, as every auto-dispose provider, and then frees the members
+// themselves once no container holds an element for them and they were not asked for in the current turn
+// (see FamilyBase), so that keys built from free text (search queries) do not pile up. Hence the rule for
+// auto-dispose families: do not keep a member reference, or a selection or notifier handle made from one,
+// across turns (in a field, across a co_await, in a ResetSet); ask the family again, which makes the member
+// anew if it went. A listener, a watch or a keep-alive link keeps a member's element, and with it the
+// member. Put the family, not a member, in a ResetSet. An override that names a member keeps that member for
+// the container's life.
+//
+//   inline const engine::FutureProviderFamily<SearchResults, std::string> searchProvider{
+//       "searchProvider", [](engine::Ref& ref, const std::string& query) -> engine::Task<SearchResults> {
+//         co_return co_await ref.watch(apiClientProvider)->search(query);
+//       }, engine::autoDispose};
+//
+//   results_ = ref.listen(searchProvider(query), show);   // asked anew for every query
 
 #include <any>
 #include <concepts>
@@ -53,7 +68,7 @@ class Family : public FamilyBase {
   using Body = std::function<typename Member::Result(Ref&, const Key&)>;
 
   Family(std::string name, Body body, Lifetime lifetime = keepAlive)
-      : FamilyBase(std::move(name)), body_(std::move(body)), lifetime_(lifetime) {}
+      : FamilyBase(std::move(name), lifetime), body_(std::move(body)) {}
   // A family of notifiers made as N(ref, key).
   explicit Family(std::string name, Lifetime lifetime = keepAlive) requires
       std::constructible_from<typename Member::NotifierType, Ref&, const Key&>
@@ -64,18 +79,22 @@ class Family : public FamilyBase {
             },
             lifetime) {}
 
+  // The member for `key`. Of an auto-dispose family, valid for the current turn only (see above).
   const Member& operator()(const Key& key) const {
-    auto found = members_.find(key);
-    if (found == members_.end()) found = members_.emplace(key, std::make_unique<Entry>(*this, key)).first;
+    auto [found, made] = members_.try_emplace(key);
+    if (made) found->second = std::make_unique<Entry>(*this, key);
+    asked(*found->second);
     return *found->second;
   }
+
+  std::size_t memberCount() const override { return members_.size(); }
 
  private:
   class Entry final : public Member {
    public:
     Entry(const Family& family, const Key& key)
         : Member(family.name() + "(" + detail::describeKey(key) + ")", bind(family.body_, key),
-                 family.lifetime_),
+                 family.lifetime()),
           key_(key) {
       this->setFamily(&family);
     }
@@ -87,6 +106,7 @@ class Family : public FamilyBase {
       }
       return Member::createElement(container, replacement);
     }
+    const Key& key() const { return key_; }
 
    private:
     static typename Member::Body bind(Body body, Key key) {
@@ -95,8 +115,11 @@ class Family : public FamilyBase {
     Key key_;
   };
 
+  void eraseMember(const ProviderBase& member) const override {
+    members_.erase(static_cast<const Entry&>(member).key());
+  }
+
   Body body_;
-  Lifetime lifetime_;
   mutable std::map<Key, std::unique_ptr<Entry>> members_;
 };
 

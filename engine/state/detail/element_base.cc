@@ -23,10 +23,13 @@ std::string describeFailure(const std::exception_ptr& failure) {
 }
 
 ElementBase::ElementBase(ProviderContainer& container, const ProviderBase& provider)
-    : container_(container), provider_(provider), serial_(container.nextSerial()) {}
+    : container_(container), provider_(provider), serial_(container.nextSerial()) {
+  provider_.hold();
+}
 
 ElementBase::~ElementBase() {
   if (computation_) computation_->element = nullptr;
+  provider_.release();
 }
 
 void ElementBase::ensureFresh() {
@@ -77,50 +80,59 @@ void ElementBase::recompute() {
   computation_->element = this;
   previousDependencies_ = std::move(dependencies_);
   dependencies_.clear();
+  dependencies_.reserve(previousDependencies_.size());
   // Fresh from here on: a change that arrives while the body runs marks the element again.
   freshness_ = Freshness::fresh;
-  recording_ = true;
   Ref ref(container_, computation_);
   try {
     compute(ref);
   } catch (...) {
-    recording_ = false;
     finishRecording();
     throw;
   }
-  recording_ = false;
   finishRecording();
 }
 
 void ElementBase::finishRecording() {
+  // An edge of the previous computation that this one recorded again carries this computation's number.
   for (const Dependency& previous : previousDependencies_) {
-    const bool kept = std::any_of(dependencies_.begin(), dependencies_.end(),
-                                  [&](const Dependency& edge) { return edge.element == previous.element; });
-    if (!kept) previous.element->removeDependent(this);
+    const DependentList::Entry* entry = previous.element->dependents_.find(this);
+    if (entry && entry->computation != computations_) previous.element->removeDependent(this);
   }
   previousDependencies_.clear();
 }
 
-void ElementBase::addDependency(ElementBase& target, std::shared_ptr<SelectorCheck> selector) {
-  for (Dependency& edge : dependencies_) {
-    if (edge.element != &target) continue;
-    if (!selector) edge.selector = nullptr;  // a full watch outweighs a partial one
-    return;
+ElementBase::Dependency& ElementBase::edgeOf(const DependentList::Entry& entry, const ElementBase& target) {
+  if (entry.edge < dependencies_.size() && dependencies_[entry.edge].element == &target) {
+    return dependencies_[entry.edge];
   }
-  const bool known =
-      recording_ && std::any_of(previousDependencies_.begin(), previousDependencies_.end(),
-                                [&](const Dependency& edge) { return edge.element == &target; });
-  if (!known) {
+  // Only a container being torn down rearranges the edges under their entries.
+  return *std::find_if(dependencies_.begin(), dependencies_.end(),
+                       [&](const Dependency& edge) { return edge.element == &target; });
+}
+
+void ElementBase::addDependency(ElementBase& target, std::shared_ptr<SelectorCheck> selector) {
+  if (DependentList::Entry* entry = target.dependents_.find(this)) {
+    if (entry->computation == computations_) {
+      // Watched again by this computation: one edge, and a full watch outweighs a partial one.
+      if (!selector) edgeOf(*entry, target).selector = nullptr;
+      return;
+    }
+    // Watched by the previous computation as well: the edge stays, so it cannot close a circle.
+    entry->computation = computations_;
+    entry->edge = dependencies_.size();
+  } else {
     // A new edge closes a circle only if the target already reaches this element. While the body runs
-    // synchronously the busy check finds that first; this catches watches made after a co_await.
+    // synchronously the busy check finds that first; this catches watches made after a co_await. Everything
+    // an element watches is shallower than it, so only a deeper target can reach this element.
     std::vector<const ElementBase*> path;
-    if (&target == this || (!dependents_.empty() && target.findPath(this, path))) {
+    if (&target == this || (!dependents_.empty() && target.depth_ > depth_ && target.findPath(this, path))) {
       std::string message = cyclePrefix() + name();
       if (&target == this) message += " -> " + name();
       for (const ElementBase* step : path) message += " -> " + step->name();
       throw ProviderCycleError(message);
     }
-    target.dependents_.push_back(this);
+    target.dependents_.add({this, computations_, dependencies_.size()});
   }
   dependencies_.push_back({&target, target.version_, std::move(selector)});
   raiseDepth(target.depth_ + 1);
@@ -129,6 +141,8 @@ void ElementBase::addDependency(ElementBase& target, std::shared_ptr<SelectorChe
 bool ElementBase::findPath(const ElementBase* goal, std::vector<const ElementBase*>& path) const {
   std::unordered_set<const ElementBase*> seen;
   auto visit = [&](auto& self, const ElementBase* at) -> bool {
+    // Nothing as shallow as the goal, other than the goal itself, watches it even indirectly.
+    if (at != goal && at->depth_ <= goal->depth_) return false;
     if (!seen.insert(at).second) return false;
     path.push_back(at);
     if (at == goal) return true;
@@ -144,12 +158,12 @@ bool ElementBase::findPath(const ElementBase* goal, std::vector<const ElementBas
 void ElementBase::raiseDepth(int depth) {
   if (depth <= depth_) return;
   depth_ = depth;
-  for (ElementBase* dependent : dependents_) dependent->raiseDepth(depth + 1);
+  for (const DependentList::Entry& dependent : dependents_) dependent.element->raiseDepth(depth + 1);
 }
 
 void ElementBase::valueChanged() {
   ++version_;
-  for (ElementBase* dependent : dependents_) dependent->markCheck();
+  for (const DependentList::Entry& dependent : dependents_) dependent.element->markCheck();
   if (listenerCount() > 0) container_.queueDelivery(*this);
 }
 
@@ -157,7 +171,7 @@ void ElementBase::markCheck() {
   if (freshness_ != Freshness::fresh) return;  // its dependents were marked when it left "fresh"
   freshness_ = Freshness::check;
   if (isListened()) container_.queuePull(*this);
-  for (ElementBase* dependent : dependents_) dependent->markCheck();
+  for (const DependentList::Entry& dependent : dependents_) dependent.element->markCheck();
 }
 
 void ElementBase::invalidate() {
@@ -167,7 +181,7 @@ void ElementBase::invalidate() {
   freshness_ = Freshness::dirty;
   if (isListened()) container_.queuePull(*this);
   if (wasFresh) {
-    for (ElementBase* dependent : dependents_) dependent->markCheck();
+    for (const DependentList::Entry& dependent : dependents_) dependent.element->markCheck();
   }
 }
 
@@ -198,15 +212,16 @@ void ElementBase::dispose() {
   for (const Dependency& edge : dependencies_) edge.element->removeDependent(this);
   dependencies_.clear();
   // Only a container being torn down disposes an element that is still watched; drop the edges to it.
-  for (ElementBase* dependent : dependents_) {
-    std::erase_if(dependent->dependencies_, [this](const Dependency& edge) { return edge.element == this; });
+  for (const DependentList::Entry& dependent : dependents_) {
+    std::erase_if(dependent.element->dependencies_,
+                  [this](const Dependency& edge) { return edge.element == this; });
   }
   dependents_.clear();
   onDispose();
 }
 
 void ElementBase::removeDependent(ElementBase* dependent) {
-  std::erase(dependents_, dependent);
+  dependents_.remove(dependent);
   if (dependents_.empty()) maybeUnused();
 }
 

@@ -12,6 +12,12 @@
 //
 // The container pulls the elements that somebody listens to once per turn of the main loop (see
 // provider_container.h); elements that nobody listens to wait until their next read.
+//
+// The bookkeeping of the graph is linear: recording a computation's n watches, telling n dependents of a
+// change and letting n dependents go cost O(n) in total, however many watches a provider makes or however
+// many providers watch it. The watched element's DependentList remembers, for each dependent, which of the
+// dependent's computations recorded the edge, so a repeated watch and a kept edge are found without scanning
+// the dependent's list of dependencies.
 
 #include <cstdint>
 #include <memory>
@@ -20,6 +26,7 @@
 
 #include "engine/async/alive_token.h"
 #include "engine/state/detail/computation.h"
+#include "engine/state/detail/dependent_list.h"
 #include "engine/state/provider_base.h"
 
 namespace velmora::engine {
@@ -107,6 +114,7 @@ class ElementBase : public std::enable_shared_from_this<ElementBase> {
   void finishRecording();
   void raiseDepth(int depth);
   void removeDependent(ElementBase* dependent);
+  Dependency& edgeOf(const DependentList::Entry& entry, const ElementBase& target);
   bool findPath(const ElementBase* goal, std::vector<const ElementBase*>& path) const;
 
   ProviderContainer& container_;
@@ -115,7 +123,6 @@ class ElementBase : public std::enable_shared_from_this<ElementBase> {
   Freshness freshness_ = Freshness::dirty;
   bool busy_ = false;
   bool disposed_ = false;
-  bool recording_ = false;
   bool queuedPull_ = false;
   bool queuedDelivery_ = false;
   bool queuedDisposeCheck_ = false;
@@ -125,7 +132,7 @@ class ElementBase : public std::enable_shared_from_this<ElementBase> {
   int waiters_ = 0;
   std::vector<Dependency> dependencies_;
   std::vector<Dependency> previousDependencies_;
-  std::vector<ElementBase*> dependents_;
+  DependentList dependents_;
   std::shared_ptr<Computation> computation_;
   AliveToken alive_;
 };

@@ -57,17 +57,18 @@ class ValueElement : public ElementBase {
       delivered_.reset();
       if (now) delivered_.emplace(*now);
     }
-    const std::uint64_t id = nextId_++;
-    auto shared = std::make_shared<ProviderListener<V>>(std::move(listener));
-    listeners_.push_back({id, shared, version()});
+    auto slot = std::make_shared<Slot>(std::move(listener), version());
+    listeners_.push_back(slot);
     ++liveListeners_;
     if (fireImmediately && now) {
       const V copy = *now;
-      call(*shared, std::nullopt, copy);
+      call(slot, std::nullopt, copy);
     }
     std::weak_ptr<ElementBase> weak = weak_from_this();
-    return Subscription([weak, id] {
-      if (auto self = weak.lock()) static_cast<ValueElement&>(*self).removeListener(id);
+    return Subscription([weak, slot = std::weak_ptr<Slot>(slot)] {
+      auto self = weak.lock();
+      auto held = slot.lock();
+      if (self && held) static_cast<ValueElement&>(*self).removeListener(*held);
     });
   }
 
@@ -78,7 +79,7 @@ class ValueElement : public ElementBase {
     const std::uint64_t version = this->version();
     const V* now = currentOrNull();
     if (!now || (delivered_ && equalValues(*delivered_, *now))) {
-      for (auto& entry : listeners_) entry.seenVersion = version;
+      for (auto& slot : listeners_) slot->seenVersion = version;
       if (!now) reportFailure("provider '" + name() + "'", describeFailure(failure()));
       return;
     }
@@ -87,10 +88,10 @@ class ValueElement : public ElementBase {
     ++delivering_;
     const std::size_t count = listeners_.size();  // listeners added now did not see the change
     for (std::size_t i = 0; i < count; ++i) {
-      std::shared_ptr<ProviderListener<V>> listener = listeners_[i].listener;
-      if (!listener || listeners_[i].seenVersion >= version) continue;
-      listeners_[i].seenVersion = version;
-      call(*listener, previous, *delivered_);
+      std::shared_ptr<Slot> slot = listeners_[i];
+      if (!slot->live || slot->seenVersion >= version) continue;
+      slot->seenVersion = version;
+      call(slot, previous, *delivered_);
     }
     if (--delivering_ == 0) settle();
   }
@@ -100,15 +101,29 @@ class ValueElement : public ElementBase {
   virtual std::exception_ptr failure() const { return nullptr; }
 
  private:
-  struct Entry {
-    std::uint64_t id;
-    std::shared_ptr<ProviderListener<V>> listener;
+  // One listener. Its subscription reaches it directly, so that removing it costs the same whatever the
+  // number of listeners; removed slots stay in place (keeping the order of the others) until the list is
+  // compacted.
+  struct Slot {
+    Slot(ProviderListener<V> function, std::uint64_t seen)
+        : listener(std::move(function)), seenVersion(seen) {}
+    ProviderListener<V> listener;
     std::uint64_t seenVersion;
+    bool live = true;
+    // Calls of the listener on the stack: a listener that removes itself is destroyed once it returns.
+    int running = 0;
   };
 
-  void call(const ProviderListener<V>& listener, const std::optional<V>& previous, const V& next) {
+  void call(const std::shared_ptr<Slot>& slot, const std::optional<V>& previous, const V& next) {
+    struct Running {
+      Slot& slot;
+      explicit Running(Slot& s) : slot(s) { ++slot.running; }
+      ~Running() {
+        if (--slot.running == 0 && !slot.live) slot.listener = nullptr;
+      }
+    } running(*slot);
     try {
-      listener(previous, next);
+      slot->listener(previous, next);
     } catch (const std::exception& error) {
       reportFailure("listener of '" + name() + "'", error.what());
     } catch (...) {
@@ -116,26 +131,29 @@ class ValueElement : public ElementBase {
     }
   }
 
-  void removeListener(std::uint64_t id) {
-    for (auto& entry : listeners_) {
-      if (entry.id == id && entry.listener) {
-        entry.listener.reset();
-        --liveListeners_;
-      }
-    }
+  void removeListener(Slot& slot) {
+    if (!slot.live) return;
+    slot.live = false;
+    --liveListeners_;
+    // What the listener holds goes with its subscription, unless it is running right now.
+    if (slot.running == 0) slot.listener = nullptr;
     if (delivering_ == 0) settle();
     if (liveListeners_ == 0) maybeUnused();
   }
 
-  // Drops removed entries, and the delivered copy once nobody listens.
+  // Drops removed slots once they are as many as the live ones, so that removing n listeners one by one
+  // costs O(n) in all; and the delivered copy once nobody listens.
   void settle() {
-    std::erase_if(listeners_, [](const Entry& entry) { return !entry.listener; });
-    if (liveListeners_ == 0) delivered_.reset();
+    if (liveListeners_ == 0) {
+      listeners_.clear();
+      delivered_.reset();
+    } else if (listeners_.size() - liveListeners_ > liveListeners_) {
+      std::erase_if(listeners_, [](const std::shared_ptr<Slot>& slot) { return !slot->live; });
+    }
   }
 
-  std::vector<Entry> listeners_;
+  std::vector<std::shared_ptr<Slot>> listeners_;
   std::size_t liveListeners_ = 0;
-  std::uint64_t nextId_ = 1;
   int delivering_ = 0;
   std::optional<V> delivered_;
 };
