@@ -38,6 +38,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/async/errors.h"
 #include "engine/async/subscription.h"
 #include "engine/async/task.h"
 #include "engine/state/detail/value_element.h"
@@ -161,10 +162,9 @@ Subscription ProviderContainer::listen(const Selection<V, R>& selection,
     const R now = **last;
     try {
       (*shared)(std::nullopt, now);
-    } catch (const std::exception& error) {
-      detail::reportFailure("listener of '" + selection.source().name() + "'", error.what());
     } catch (...) {
-      detail::reportFailure("listener of '" + selection.source().name() + "'", "unknown failure");
+      detail::reportFailure("listener of '" + selection.source().name() + "'",
+                            describeException(std::current_exception()));
     }
   }
   return subscription;

@@ -195,10 +195,8 @@ void ElementBase::endComputation() {
   for (auto& action : actions) {
     try {
       action();
-    } catch (const std::exception& error) {
-      reportFailure("disposal of '" + name() + "'", error.what());
     } catch (...) {
-      reportFailure("disposal of '" + name() + "'", "unknown failure");
+      reportFailure("disposal of '" + name() + "'", describeException(std::current_exception()));
     }
   }
   onComputationEnd();

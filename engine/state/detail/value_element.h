@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/async/errors.h"
 #include "engine/async/spawn.h"
 #include "engine/async/subscription.h"
 #include "engine/state/detail/element_base.h"
@@ -124,10 +125,8 @@ class ValueElement : public ElementBase {
     } running(*slot);
     try {
       slot->listener(previous, next);
-    } catch (const std::exception& error) {
-      reportFailure("listener of '" + name() + "'", error.what());
     } catch (...) {
-      reportFailure("listener of '" + name() + "'", "unknown failure");
+      reportFailure("listener of '" + name() + "'", describeException(std::current_exception()));
     }
   }
 
