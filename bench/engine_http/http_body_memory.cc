@@ -1,17 +1,19 @@
-// Peak memory of large bodies through HttpClient: a 64 MiB upload (multipart from memory, multipart from a
-// file, a file body) and a 64 MiB download (into bytes, into a file), each measured in a process of its own
+// Peak memory of large bodies through HttpClient: a 16 MiB upload (multipart from memory, multipart from a
+// file, a file body) and a 16 MiB download (into bytes, into a file), each measured in a process of its own
 // against a server in another process, so that only the client's memory counts. Prints the peak resident size
 // above the size before the request, as a multiple of the payload; the goal is about 1x for bodies held in
 // memory and a small constant for bodies streamed from or to files.
 //
-//   build-rel/bench/bench_engine_http_memory            # every case
-//   build-rel/bench/bench_engine_http_memory download   # one case
+//   build-rel/bench/bench_engine_http_memory                  # every case, 16 MiB
+//   build-rel/bench/bench_engine_http_memory download         # one case
+//   VELMORA_BENCH_MIB=64 build-rel/bench/bench_engine_http_memory   # another payload size
 #include <libsoup/soup.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -26,7 +28,12 @@ namespace {
 namespace http = velmora::engine::http;
 using velmora::engine::Task;
 
-constexpr std::size_t kPayload = std::size_t{64} << 20;
+// The payload size: 16 MiB, or VELMORA_BENCH_MIB.
+const std::size_t kPayload = [] {
+  const char* mib = std::getenv("VELMORA_BENCH_MIB");
+  const long value = mib ? std::strtol(mib, nullptr, 10) : 16;
+  return static_cast<std::size_t>(value > 0 && value <= 1024 ? value : 16) << 20;
+}();
 
 long peakKiB() {
   rusage usage{};
