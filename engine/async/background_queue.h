@@ -9,11 +9,13 @@
 // needs by value (or through state that only the worker uses), and what it returns is taken over by the main
 // loop. The job object, and whatever it captured, is destroyed on the main context after its completion.
 //
-//   BackgroundQueue disk_{"settings"};
-//   Task<void> save(std::string text) {
-//     const std::uint64_t bytes = co_await disk_.run([path = path_, text] { return writeAndSync(path, text);
-//     }); saved_ += bytes;                        // main loop again; the owner is still there
+//   Task<void> Settings::save(std::string text) {
+//     Task<std::uint64_t> write = disk_.run([path = path_, text] { return writeAndSync(path, text); });
+//     saved_ += co_await std::move(write);   // the main loop again, and the owner is still there
 //   }
+//
+// (The task is made before the co_await: GCC 12 destroys a capturing lambda that is a temporary of a co_await
+// expression twice.)
 //
 // run(job) gives a Task<R> of the job's result (R is what the job returns, void included). The job is queued
 // when the task starts, and the task ends with its result or its exception, delivered from the main loop.

@@ -1,15 +1,13 @@
 // The background queue with real threads: jobs run off the main thread one at a time in queue order, their
 // outcomes come back on the main thread in the same order, and nothing resumes a chain whose owner went or
-// drops a job that was queued. Jobs that must wait for the test block on a Gate, never on time.
+// drops a job that was queued. Jobs that must wait for the test block on a ThreadGate, never on time.
 
 #include "engine/async/background_queue.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -19,37 +17,14 @@
 #include "engine/async/spawn.h"
 #include "tests/engine/async/fake_time_fixture.h"
 #include "tests/support/run_until_done.h"
+#include "tests/support/thread_gate.h"
 
 namespace velmora::engine {
 namespace {
 
 using asynctest::start;
 
-// A door a job waits at until the test opens it; also tells the test that a job has reached it.
-class Gate {
- public:
-  void wait() {
-    std::unique_lock lock(mutex_);
-    reached_ = true;
-    changed_.notify_all();
-    changed_.wait(lock, [this] { return open_; });
-  }
-  void awaitReached() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return reached_; });
-  }
-  void open() {
-    std::lock_guard lock(mutex_);
-    open_ = true;
-    changed_.notify_all();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool reached_ = false;
-  bool open_ = false;
-};
+using Gate = velmora::testing::ThreadGate;
 
 // What the jobs saw, written only by the worker while they run and read by the test after drain().
 struct WorkerLog {
@@ -173,13 +148,14 @@ TEST_F(BackgroundQueueTest, AnOwnerThatGoesWhileItsJobRunsIsNeverResumedAndTheJo
   spawn(
       [](BackgroundQueue& q, Gate& g, bool& finished, int& seen, bool& back,
          asynctest::FrameProbe probe) -> Task<void> {
-        (void)co_await q.run(
+        Task<int> job = q.run(
             [&g, &finished] {
               g.wait();
               finished = true;
               return 7;
             },
             [&seen](const JobOutcome<int>& outcome) { seen = outcome.value(); });
+        (void)co_await std::move(job);
         back = true;
         (void)probe;
       }(queue, gate, jobFinished, observed, resumed, asynctest::FrameProbe(destroyedFrames)),
@@ -206,10 +182,11 @@ TEST_F(BackgroundQueueTest, ACancelledWaitEndsAtOnceWhileTheJobStillRuns) {
       [](BackgroundQueue& q, Gate& g, bool& finished,
          std::shared_ptr<asynctest::Ended<void>> out) -> Task<void> {
         try {
-          co_await q.run([&g, &finished] {
+          Task<void> job = q.run([&g, &finished] {
             g.wait();
             finished = true;
           });
+          co_await std::move(job);
         } catch (...) {
           out->error = std::current_exception();
         }
