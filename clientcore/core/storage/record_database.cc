@@ -54,13 +54,14 @@ RecordDatabase::RecordDatabase(std::string path, Options options)
 
 RecordDatabase::~RecordDatabase() {
   // Behind every queued transaction, on the worker like everything else the connection does.
-  queue_.post([connection = connection_.get()] { connection->close(); });
+  if (transacted_) queue_.post([connection = connection_.get()] { connection->close(); });
   auto& instances = registry();
   auto it = instances.find(path_);
   if (it != instances.end() && it->second.expired()) instances.erase(it);
 }
 
 engine::Task<void> RecordDatabase::transact(std::string account, RecordTransactionBody body) {
+  transacted_ = true;
   // The connection outlives every job: the queue runs them all before the members go.
   auto report = queue_.run([connection = connection_.get(), account = std::move(account),
                             body = std::move(body)] { return connection->transact(account, body); },

@@ -50,6 +50,8 @@ class RecordDatabase : public std::enable_shared_from_this<RecordDatabase> {
   std::string path_;
   std::string displayName_;
   std::uint64_t statementsPrepared_ = 0;
+  // Whether a transaction was ever handed out: only then may the worker have opened the connection.
+  bool transacted_ = false;
   // Used by the worker only; the queue runs its closing job before the queue itself goes.
   std::unique_ptr<RecordConnection> connection_;
   // Last, so that it goes first: it finishes the queued transactions while the rest is still there.
