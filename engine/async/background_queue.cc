@@ -14,6 +14,9 @@
 namespace velmora::engine {
 namespace detail {
 
+// Completions reach the main context through one source of its own, made on the main thread with the first
+// job and armed by the worker (g_source_set_ready_time may be called from any thread); the source holds the
+// worker weakly, so that a pending dispatch never keeps a queue alive nor touches one that is gone.
 class BackgroundWorker : public std::enable_shared_from_this<BackgroundWorker> {
  public:
   explicit BackgroundWorker(std::string name)
@@ -25,7 +28,10 @@ class BackgroundWorker : public std::enable_shared_from_this<BackgroundWorker> {
   bool push(std::unique_ptr<BackgroundJob> job) {
     if (!open_) return false;
     // Started with the first job, so that a queue nobody uses costs no thread.
-    if (!thread_.joinable()) thread_ = std::thread([this] { loop(); });
+    if (!thread_.joinable()) {
+      attachSource();
+      thread_ = std::thread([this] { loop(); });
+    }
     {
       std::lock_guard lock(mutex_);
       queued_.push_back(std::move(job));
@@ -48,6 +54,12 @@ class BackgroundWorker : public std::enable_shared_from_this<BackgroundWorker> {
     }
     wake_.notify_one();
     if (thread_.joinable()) thread_.join();
+    if (source_) {
+      // Also when this runs inside the source's own dispatch: GLib removes it once the dispatch returns.
+      g_source_destroy(source_);
+      g_source_unref(source_);
+      source_ = nullptr;
+    }
     std::deque<std::unique_ptr<BackgroundJob>> undelivered;
     {
       std::lock_guard lock(mutex_);
@@ -57,6 +69,29 @@ class BackgroundWorker : public std::enable_shared_from_this<BackgroundWorker> {
   }
 
  private:
+  static gboolean dispatchSource(GSource* source, GSourceFunc callback, gpointer data) {
+    g_source_set_ready_time(source, -1);  // disarmed before the completions are taken: none is missed
+    return callback ? callback(data) : G_SOURCE_CONTINUE;
+  }
+
+  void attachSource() {
+    static GSourceFuncs funcs = {nullptr, nullptr, &BackgroundWorker::dispatchSource,
+                                 nullptr, nullptr, nullptr};
+    source_ = g_source_new(&funcs, sizeof(GSource));
+    g_source_set_priority(source_, G_PRIORITY_DEFAULT);
+    g_source_set_static_name(source_, "velmora background completions");
+    g_source_set_ready_time(source_, -1);
+    g_source_set_callback(
+        source_,
+        [](gpointer data) -> gboolean {
+          if (auto self = static_cast<std::weak_ptr<BackgroundWorker>*>(data)->lock()) self->deliver();
+          return G_SOURCE_CONTINUE;
+        },
+        new std::weak_ptr<BackgroundWorker>(weak_from_this()),
+        [](gpointer data) { delete static_cast<std::weak_ptr<BackgroundWorker>*>(data); });
+    g_source_attach(source_, context_);
+  }
+
   void loop() {
     pthread_setname_np(pthread_self(), name_.substr(0, 15).c_str());
     std::unique_lock lock(mutex_);
@@ -71,29 +106,13 @@ class BackgroundWorker : public std::enable_shared_from_this<BackgroundWorker> {
       lock.lock();
       running_ = false;
       done_.push_back(std::move(job));
-      if (!deliveryScheduled_) {
-        deliveryScheduled_ = true;
-        scheduleDelivery();
-      }
       if (queued_.empty()) idle_.notify_all();
+      if (!deliveryArmed_) {
+        deliveryArmed_ = true;
+        // One dispatch takes every completion that is ready by then.
+        g_source_set_ready_time(source_, 0);
+      }
     }
-  }
-
-  // Called on the worker with the lock held: one idle callback takes every completion that is ready by then.
-  void scheduleDelivery() {
-    GSource* source = g_idle_source_new();
-    g_source_set_priority(source, G_PRIORITY_DEFAULT);
-    g_source_set_static_name(source, "velmora background completions");
-    g_source_set_callback(
-        source,
-        [](gpointer data) -> gboolean {
-          (*static_cast<std::shared_ptr<BackgroundWorker>*>(data))->deliver();
-          return G_SOURCE_REMOVE;
-        },
-        new std::shared_ptr<BackgroundWorker>(shared_from_this()),
-        [](gpointer data) { delete static_cast<std::shared_ptr<BackgroundWorker>*>(data); });
-    g_source_attach(source, context_);
-    g_source_unref(source);
   }
 
   // On the main context.
@@ -102,7 +121,7 @@ class BackgroundWorker : public std::enable_shared_from_this<BackgroundWorker> {
     {
       std::lock_guard lock(mutex_);
       ready.swap(done_);
-      deliveryScheduled_ = false;
+      deliveryArmed_ = false;
     }
     for (auto& job : ready) {
       // A completion may destroy the queue; the ones after it are then dropped like any undelivered one.
@@ -116,6 +135,8 @@ class BackgroundWorker : public std::enable_shared_from_this<BackgroundWorker> {
 
   const std::string name_;
   GMainContext* const context_;
+  // Made and destroyed on the main thread; the worker only arms it.
+  GSource* source_ = nullptr;
   std::thread thread_;
   std::mutex mutex_;
   // The worker waits on wake_ for jobs; drain() waits on idle_ for the worker to run out of them.
@@ -125,7 +146,7 @@ class BackgroundWorker : public std::enable_shared_from_this<BackgroundWorker> {
   std::deque<std::unique_ptr<BackgroundJob>> done_;
   bool running_ = false;
   bool stopping_ = false;
-  bool deliveryScheduled_ = false;
+  bool deliveryArmed_ = false;
   // Main context only: false once the queue is gone.
   bool open_ = true;
 };
