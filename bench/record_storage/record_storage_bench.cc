@@ -1,13 +1,23 @@
-// Transactions per second of the record store on a real file, beside the same read-decide-write done with
-// raw sqlite3 calls and the same connection settings, so the cost of the store's own layers shows in one run.
-// Every commit is synchronous to disk (synchronous = FULL), so the numbers mostly measure the disk.
+// The record store's commits on a real file, in one run: the old shape, the whole commit (statements, busy
+// wait, flush to disk) on the calling thread, so the main loop is blocked for all of it; the store as it is,
+// which queues the commit on its worker, so the main loop is busy only to queue it and take its outcome over;
+// the throughput of many commits queued at once; and the same read-decide-write with raw sqlite3 calls as the
+// floor. Every commit is synchronous to disk (synchronous = FULL), so the wall times mostly measure the disk.
+//
+// "loop_busy_us" is the main loop's busy time per commit (for the old shape, the commit's whole time); the
+// benchmark time of the queued forms is the commit's latency as its caller sees it.
 #include <benchmark/benchmark.h>
 #include <glib.h>
 #include <sqlite3.h>
 
+#include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "bench/support/main_loop_meter.h"
+#include "clientcore/core/storage/record_connection.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
 #include "clientcore/core/utils/temporary_folder.h"
 #include "engine/async/spawn.h"
@@ -15,39 +25,88 @@
 namespace {
 
 using velmora::RecordWrite;
+using velmora::bench::MainLoopMeter;
+using velmora::bench::seconds;
+using Clock = std::chrono::steady_clock;
 
 std::string benchFolder() {
   const char* base = g_getenv("VELMORA_BENCH_TMP");
   return base && *base ? base : g_get_tmp_dir();
 }
 
-// The store's transactions complete without suspending when nobody else holds the store, so a spawned task
-// has finished when spawn returns; the loop is drained anyway for anything it scheduled.
-template <typename T>
-void runNow(velmora::engine::Task<T> task) {
-  bool done = false;
-  velmora::engine::spawn(
-      [](velmora::engine::Task<T> inner, bool& finished) -> velmora::engine::Task<void> {
-        (void)co_await std::move(inner);
-        finished = true;
-      }(std::move(task), done),
-      "bench");
-  while (!done) g_main_context_iteration(nullptr, TRUE);
+// One read-decide-write as a journal does it: read the record, write a new one.
+velmora::RecordTransactionBody writeBody(std::string value) {
+  return [value = std::move(value)](const std::optional<std::string>& current, RecordWrite& write) {
+    benchmark::DoNotOptimize(current);
+    write(value);
+  };
 }
 
-void RecordStorageTransaction(benchmark::State& state) {
+// Starts one transaction whose end sets `done`.
+void startCommit(velmora::TransactionalRecordStorage& storage, std::string value, int& done) {
+  auto commit = storage.transaction("account-key", writeBody(std::move(value)));
+  velmora::engine::spawn(
+      [](velmora::engine::Task<void> inner, int& finished) -> velmora::engine::Task<void> {
+        co_await std::move(inner);
+        ++finished;
+      }(std::move(commit), done),
+      "bench");
+}
+
+// The old shape: the connection's transaction runs right here, on the thread that runs the main loop.
+void CommitOnTheCallingThread(benchmark::State& state) {
+  velmora::utils::TemporaryFolder folder(benchFolder(), "velmora-bench-");
+  velmora::RecordConnection connection(folder.path() + "/bench.db", {});
+  const std::string value(static_cast<std::size_t>(state.range(0)), 'v');
+  std::int64_t n = 0;
+  Clock::duration blocked{};
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    auto report = connection.transact("account-key", writeBody(value + std::to_string(n++)));
+    blocked += Clock::now() - start;
+    if (report.failure) std::rethrow_exception(report.failure);
+  }
+  state.counters["loop_busy_us"] = benchmark::Counter(seconds(blocked) * 1e6 / static_cast<double>(n));
+  state.SetItemsProcessed(state.iterations());
+}
+
+// The store: each commit is awaited before the next starts, so the time is one commit's latency.
+void QueuedCommitAwaited(benchmark::State& state) {
   velmora::utils::TemporaryFolder folder(benchFolder(), "velmora-bench-");
   velmora::SQLiteRecordStorage storage("bench.db", {.directory = folder.path()});
   const std::string value(static_cast<std::size_t>(state.range(0)), 'v');
+  MainLoopMeter meter;
   std::int64_t n = 0;
+  Clock::duration busy{};
   for (auto _ : state) {
-    runNow(storage.transaction("account-key",
-                               [&](const std::optional<std::string>& current, RecordWrite& write) {
-                                 benchmark::DoNotOptimize(current);
-                                 write(value + std::to_string(n++));
-                               }));
+    int done = 0;
+    const Clock::time_point start = Clock::now();
+    startCommit(storage, value + std::to_string(n++), done);
+    busy += Clock::now() - start;
+    busy += meter.runUntil([&] { return done == 1; });
   }
+  state.counters["loop_busy_us"] = benchmark::Counter(seconds(busy) * 1e6 / static_cast<double>(n));
   state.SetItemsProcessed(state.iterations());
+}
+
+// The store with range(1) commits queued at once: the worker runs them back to back.
+void QueuedCommitsThroughput(benchmark::State& state) {
+  velmora::utils::TemporaryFolder folder(benchFolder(), "velmora-bench-");
+  velmora::SQLiteRecordStorage storage("bench.db", {.directory = folder.path()});
+  const std::string value(static_cast<std::size_t>(state.range(0)), 'v');
+  const int count = static_cast<int>(state.range(1));
+  MainLoopMeter meter;
+  std::int64_t n = 0;
+  Clock::duration busy{};
+  for (auto _ : state) {
+    int done = 0;
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < count; ++i) startCommit(storage, value + std::to_string(n++), done);
+    busy += Clock::now() - start;
+    busy += meter.runUntil([&] { return done == count; });
+  }
+  state.counters["loop_busy_us"] = benchmark::Counter(seconds(busy) * 1e6 / static_cast<double>(n));
+  state.SetItemsProcessed(n);
 }
 
 void check(int code, sqlite3* db) {
@@ -92,8 +151,10 @@ void RawSqliteTransaction(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(RecordStorageTransaction)->Arg(256)->Arg(16384);
-BENCHMARK(RawSqliteTransaction)->Arg(256)->Arg(16384);
+BENCHMARK(CommitOnTheCallingThread)->Arg(256)->Arg(16384)->UseRealTime();
+BENCHMARK(QueuedCommitAwaited)->Arg(256)->Arg(16384)->UseRealTime();
+BENCHMARK(QueuedCommitsThroughput)->Args({256, 64})->Args({16384, 64})->UseRealTime();
+BENCHMARK(RawSqliteTransaction)->Arg(256)->Arg(16384)->UseRealTime();
 
 }  // namespace
 

@@ -19,10 +19,13 @@ namespace {
 constexpr const char* kLogDomain = "velmora-platform";
 constexpr const char* kTemporaryInfix = ".tmp-";
 
-// A write tries the lock this many times, pausing between tries, before it gives up: about a tenth of a
-// second in all, long enough for another writer's flush and rename, short enough for the main loop.
-constexpr int kLockAttempts = 40;
-constexpr gulong kLockPauseMicroseconds = 2500;
+// A write tries the lock this many times, pausing between tries, before it gives up: about a second in all,
+// far more than another writer's flush and rename take. The wait is the worker's, never the main loop's,
+// but a writer that hangs with the lock must not hold up this store's writes (and its exit) for ever.
+constexpr int kLockAttempts = 200;
+constexpr gulong kLockPauseMicroseconds = 5000;
+// The constructor runs on the main loop: it tries the lock once and leaves the rest to the first write.
+constexpr int kOpeningLockAttempts = 1;
 
 // Whether JSON can hold the text as it is (valid UTF-8); the writer would refuse it later otherwise.
 bool isJsonText(std::string_view text) {
@@ -85,15 +88,15 @@ class FileLock {
 
 }  // namespace
 
-JsonPreferences::FileStamp JsonPreferences::stampOf(const struct stat& info) {
-  return FileStamp{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-                   static_cast<std::int64_t>(info.st_size), static_cast<std::int64_t>(info.st_mtim.tv_sec),
-                   static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
+JsonPreferences::JsonPreferences(std::string folder)
+    : at_{folder, folder + "/" + kFileName, folder + "/" + kLockFileName}, queue_("preferences") {
+  load();
 }
 
-JsonPreferences::JsonPreferences(std::string folder)
-    : folder_(std::move(folder)), path_(folder_ + "/" + kFileName), lockPath_(folder_ + "/" + kLockFileName) {
-  load();
+JsonPreferences::~JsonPreferences() {
+  // A change whose write failed, or that no queued write holds yet, is written once more; the queue (the last
+  // member) then runs every queued write before it goes. Their completions are dropped.
+  if (unsaved()) queueWrite();
 }
 
 std::string JsonPreferences::defaultFolder(const std::string& applicationFolder) {
@@ -102,39 +105,38 @@ std::string JsonPreferences::defaultFolder(const std::string& applicationFolder)
 
 void JsonPreferences::load() {
   // Only a store that holds the lock may judge the folder's other files: a temporary file is then certainly a
-  // dead writer's, and an unusable file is not one that a writer is replacing this very moment. The lock is
-  // tried once (the constructor runs on the main loop); a missing folder cannot be locked and needs nothing.
+  // dead writer's, and an unusable file is not one that a writer is replacing this very moment. A missing
+  // folder cannot be locked and needs nothing.
   FileLock lock;
-  const bool locked = lock.take(lockPath_, /*attempts=*/1) == FileLock::Outcome::kHeld;
+  const bool locked = lock.take(at_.lockPath, kOpeningLockAttempts) == FileLock::Outcome::kHeld;
   if (locked) {
-    removeLeftoverTemporaries();
+    removeLeftoverTemporaries(at_);
     swept_ = true;
   }
-  FileContents file = readFile();
+  FileContents file = readFile(at_);
   switch (file.found) {
     case Found::kObject:
       values_ = std::move(file.values);
-      stamp_ = file.stamp;
       break;
     case Found::kMissing:
       break;
     case Found::kUnusable:
       if (locked) {
-        moveAside(file.why, "preferences start empty");
+        moveAside(at_, file.why, "preferences start empty");
       } else {
         g_log(kLogDomain, G_LOG_LEVEL_WARNING,
               "The preferences file %s cannot be used (%s); preferences start empty and the file is moved "
               "aside at the first change",
-              path_.c_str(), file.why.c_str());
+              at_.path.c_str(), file.why.c_str());
       }
       break;
   }
 }
 
-JsonPreferences::FileContents JsonPreferences::readFile() const {
+JsonPreferences::FileContents JsonPreferences::readFile(const Location& at) {
   FileContents file;
   // Non-blocking, so that a FIFO in the file's place cannot stall the open.
-  const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = ::open(at.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     // A file that exists but cannot be read (no permission, an I/O error) still holds the user's choices;
     // it is moved aside rather than left for the next change to overwrite.
@@ -178,37 +180,37 @@ JsonPreferences::FileContents JsonPreferences::readFile() const {
   }
   file.found = Found::kObject;
   file.values = std::move(parsed);
-  file.stamp = stampOf(info);
+  file.text = std::move(text);
   return file;
 }
 
-void JsonPreferences::removeLeftoverTemporaries() const {
+void JsonPreferences::removeLeftoverTemporaries(const Location& at) {
   // Called under the lock only. Every writer holds the lock from creating its temporary file to the rename,
   // so a temporary file seen now was left by a writer that died; it never holds anything that the real file
   // does not hold or that was reported as saved.
-  GDir* dir = g_dir_open(folder_.c_str(), 0, nullptr);
+  GDir* dir = g_dir_open(at.folder.c_str(), 0, nullptr);
   if (!dir) return;
   const std::string prefix = std::string(kFileName) + kTemporaryInfix;
   while (const char* name = g_dir_read_name(dir)) {
-    if (g_str_has_prefix(name, prefix.c_str())) g_unlink((folder_ + "/" + name).c_str());
+    if (g_str_has_prefix(name, prefix.c_str())) g_unlink((at.folder + "/" + name).c_str());
   }
   g_dir_close(dir);
 }
 
-void JsonPreferences::moveAside(const std::string& why, const char* then) {
-  std::string aside = path_ + ".corrupt-" + utcStamp();
+void JsonPreferences::moveAside(const Location& at, const std::string& why, const char* then) {
+  std::string aside = at.path + ".corrupt-" + utcStamp();
   for (int n = 1; g_file_test(aside.c_str(), G_FILE_TEST_EXISTS); ++n) {
-    aside = path_ + ".corrupt-" + utcStamp() + "-" + std::to_string(n);
+    aside = at.path + ".corrupt-" + utcStamp() + "-" + std::to_string(n);
   }
-  if (g_rename(path_.c_str(), aside.c_str()) == 0) {
+  if (g_rename(at.path.c_str(), aside.c_str()) == 0) {
     g_log(kLogDomain, G_LOG_LEVEL_WARNING,
-          "The preferences file %s cannot be used (%s); it was moved to %s and %s", path_.c_str(),
+          "The preferences file %s cannot be used (%s); it was moved to %s and %s", at.path.c_str(),
           why.c_str(), aside.c_str(), then);
   } else {
     g_log(kLogDomain, G_LOG_LEVEL_WARNING,
           "The preferences file %s cannot be used (%s) and could not be moved aside (%s); %s, and a write "
           "replaces the file",
-          path_.c_str(), why.c_str(), g_strerror(errno), then);
+          at.path.c_str(), why.c_str(), g_strerror(errno), then);
   }
 }
 
@@ -295,74 +297,121 @@ bool JsonPreferences::setStringList(std::string_view key, const std::vector<std:
   return put(key, value);
 }
 
-bool JsonPreferences::isSaved() const {
-  if (!changes_.empty() || cleared_) return false;
-  struct stat info {};
-  if (::stat(path_.c_str(), &info) != 0) return errno == ENOENT && !stamp_;
-  return stamp_ && *stamp_ == stampOf(info);
-}
-
 bool JsonPreferences::put(std::string_view key, nlohmann::json value) {
   if (!isJsonText(key)) {
     g_log(kLogDomain, G_LOG_LEVEL_WARNING, "Refused a preference key that is not UTF-8");
     return false;
   }
+  // Even an assignment equal to memory is written: another writer may have replaced the value in the file.
+  // The write finds out, and writes nothing when the file already holds it.
   std::string name(key);
-  // An equal assignment writes nothing only while the file is still the one memory matches; once another
-  // writer replaced it, the value may differ there, and the assignment must land.
-  const auto it = values_.find(name);
-  if (it != values_.end() && *it == value && it->type() == value.type() && isSaved()) return true;
   values_[name] = value;
-  changes_[std::move(name)] = std::move(value);
-  return persist();
+  record(std::move(name), std::move(value));
+  return true;
 }
 
 bool JsonPreferences::remove(std::string_view key) {
   std::string name(key);
-  const auto it = values_.find(name);
-  if (it == values_.end() && isSaved()) return true;
-  if (it != values_.end()) values_.erase(it);
-  changes_[std::move(name)] = std::nullopt;
-  return persist();
+  values_.erase(name);
+  record(std::move(name), std::nullopt);
+  return true;
 }
 
 bool JsonPreferences::clear() {
   values_ = nlohmann::json::object();
   changes_.clear();
-  cleared_ = true;
-  return persist();
+  clearedAt_ = ++lastChange_;
+  scheduleWrite();
+  return true;
 }
 
-bool JsonPreferences::persist() {
-  if (g_mkdir_with_parents(folder_.c_str(), 0700) != 0) {
-    g_log(kLogDomain, G_LOG_LEVEL_WARNING, "Cannot create the preferences folder %s: %s", folder_.c_str(),
+void JsonPreferences::record(std::string name, std::optional<nlohmann::json> value) {
+  changes_[std::move(name)] = Change{std::move(value), ++lastChange_};
+  scheduleWrite();
+}
+
+void JsonPreferences::scheduleWrite() {
+  if (!writing_) queueWrite();
+}
+
+void JsonPreferences::queueWrite() {
+  WriteRequest request;
+  for (const auto& [name, change] : changes_) request.changes.emplace(name, change.value);
+  request.cleared = clearedAt_.has_value();
+  request.memory = values_;
+  request.sweep = !swept_;
+  writing_ = true;
+  const std::uint64_t upTo = lastChange_;
+  // The completion may use `this`: the queue is the last member and drops completions when it goes.
+  queue_.post([at = at_, request = std::move(request)] { return write(at, request); },
+              [this, upTo](JobOutcome<WriteResult> outcome) { takeOver(upTo, std::move(outcome)); });
+}
+
+void JsonPreferences::takeOver(std::uint64_t upTo, JobOutcome<WriteResult> outcome) {
+  writing_ = false;
+  if (outcome.failed()) {
+    // Only running out of memory in the write gets here; the changes stay for the next write.
+    g_log(kLogDomain, G_LOG_LEVEL_WARNING, "Cannot save the preferences to %s; the change is kept",
+          at_.path.c_str());
+  } else {
+    WriteResult result = outcome.take();
+    if (result.swept) swept_ = true;
+    if (result.saved) {
+      std::erase_if(changes_, [upTo](const auto& entry) { return entry.second.sequence <= upTo; });
+      if (clearedAt_ && *clearedAt_ <= upTo) clearedAt_.reset();
+      // The file as written, under the changes made since the write was queued.
+      nlohmann::json now = clearedAt_ ? nlohmann::json::object() : std::move(result.merged);
+      for (const auto& [name, change] : changes_) {
+        if (change.value) {
+          now[name] = *change.value;
+        } else {
+          now.erase(name);
+        }
+      }
+      values_ = std::move(now);
+    }
+  }
+  // Changes made while the write ran go together into the next one.
+  if (lastChange_ > upTo) queueWrite();
+}
+
+Task<bool> JsonPreferences::flush() {
+  if (unsaved()) scheduleWrite();
+  while (writing_) co_await queue_.flush();
+  co_return !unsaved();
+}
+
+JsonPreferences::WriteResult JsonPreferences::write(const Location& at, const WriteRequest& request) {
+  WriteResult result;
+  if (g_mkdir_with_parents(at.folder.c_str(), 0700) != 0) {
+    g_log(kLogDomain, G_LOG_LEVEL_WARNING, "Cannot create the preferences folder %s: %s", at.folder.c_str(),
           g_strerror(errno));
-    return false;
+    return result;
   }
   FileLock lock;
-  switch (lock.take(lockPath_, kLockAttempts)) {
+  switch (lock.take(at.lockPath, kLockAttempts)) {
     case FileLock::Outcome::kHeld:
       break;
     case FileLock::Outcome::kBusy:
       g_log(kLogDomain, G_LOG_LEVEL_WARNING,
             "Cannot save the preferences to %s now: another writer holds %s; the change is kept and saved "
             "with the next one",
-            path_.c_str(), lockPath_.c_str());
-      return false;
+            at.path.c_str(), at.lockPath.c_str());
+      return result;
     case FileLock::Outcome::kFailed:
       g_log(kLogDomain, G_LOG_LEVEL_WARNING,
             "Cannot lock the preferences file %s (%s); the change is kept and saved with the next one",
-            lockPath_.c_str(), g_strerror(errno));
-      return false;
+            at.lockPath.c_str(), g_strerror(errno));
+      return result;
   }
-  if (!swept_) {
-    removeLeftoverTemporaries();
-    swept_ = true;
+  if (request.sweep) {
+    removeLeftoverTemporaries(at);
+    result.swept = true;
   }
 
   // What the file holds now, with this store's own changes on top: other writers' keys stay as they wrote
   // them, and a key this store removed stays removed even when another writer still held it.
-  FileContents file = readFile();
+  FileContents file = readFile(at);
   nlohmann::json merged = nlohmann::json::object();
   switch (file.found) {
     case Found::kObject:
@@ -371,12 +420,12 @@ bool JsonPreferences::persist() {
     case Found::kMissing:
       break;
     case Found::kUnusable:
-      moveAside(file.why, "this write saves what the store holds in memory");
-      merged = values_;
+      moveAside(at, file.why, "this write saves what the store holds in memory");
+      merged = request.memory;
       break;
   }
-  if (cleared_) merged = nlohmann::json::object();
-  for (const auto& [name, value] : changes_) {
+  if (request.cleared) merged = nlohmann::json::object();
+  for (const auto& [name, value] : request.changes) {
     if (value) {
       merged[name] = *value;
     } else {
@@ -384,45 +433,42 @@ bool JsonPreferences::persist() {
     }
   }
 
-  std::optional<FileStamp> written = writeFile(merged);
-  if (!written) return false;
-  values_ = std::move(merged);
-  changes_.clear();
-  cleared_ = false;
-  stamp_ = written;
-  return true;
-}
-
-std::optional<JsonPreferences::FileStamp> JsonPreferences::writeFile(const nlohmann::json& values) const {
   std::string text;
   try {
-    text = values.dump(2) + "\n";
+    text = merged.dump(2) + "\n";
   } catch (const nlohmann::json::exception& error) {
     g_log(kLogDomain, G_LOG_LEVEL_WARNING, "Cannot encode the preferences: %s", error.what());
-    return std::nullopt;
+    return result;
   }
-  std::string temporary = path_ + kTemporaryInfix + "XXXXXX";
+  // The very bytes are compared, so that a number that changes only its type (2 and 2.0) is written.
+  if (file.found != Found::kObject || text != file.text) {
+    if (!writeFile(at, text)) return result;
+  }
+  result.saved = true;
+  result.merged = std::move(merged);
+  return result;
+}
+
+bool JsonPreferences::writeFile(const Location& at, const std::string& text) {
+  std::string temporary = at.path + kTemporaryInfix + "XXXXXX";
   int fd = g_mkstemp_full(temporary.data(), O_WRONLY | O_CLOEXEC, 0600);
   if (fd < 0) {
     g_log(kLogDomain, G_LOG_LEVEL_WARNING, "Cannot create a temporary preferences file in %s: %s",
-          folder_.c_str(), g_strerror(errno));
-    return std::nullopt;
+          at.folder.c_str(), g_strerror(errno));
+    return false;
   }
   const char* failedStep = nullptr;
-  struct stat info {};
   if (!writeAll(fd, text)) {
     failedStep = "write";
   } else if (fsync(fd) != 0) {
     failedStep = "flush";
-  } else if (fstat(fd, &info) != 0) {
-    failedStep = "stat";
   }
   int savedErrno = errno;
   if (::close(fd) != 0 && !failedStep) {
     failedStep = "close";
     savedErrno = errno;
   }
-  if (!failedStep && g_rename(temporary.c_str(), path_.c_str()) != 0) {
+  if (!failedStep && g_rename(temporary.c_str(), at.path.c_str()) != 0) {
     failedStep = "rename";
     savedErrno = errno;
   }
@@ -430,19 +476,19 @@ std::optional<JsonPreferences::FileStamp> JsonPreferences::writeFile(const nlohm
     g_unlink(temporary.c_str());
     g_log(kLogDomain, G_LOG_LEVEL_WARNING,
           "Cannot save the preferences to %s (%s failed: %s); the change is kept and saved with the next one",
-          path_.c_str(), failedStep, g_strerror(savedErrno));
-    return std::nullopt;
+          at.path.c_str(), failedStep, g_strerror(savedErrno));
+    return false;
   }
   // The rename is durable only once the folder's entry is on disk too.
-  int dir = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dir = ::open(at.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     if (fsync(dir) != 0) {
-      g_log(kLogDomain, G_LOG_LEVEL_WARNING, "Cannot flush the preferences folder %s: %s", folder_.c_str(),
+      g_log(kLogDomain, G_LOG_LEVEL_WARNING, "Cannot flush the preferences folder %s: %s", at.folder.c_str(),
             g_strerror(errno));
     }
     ::close(dir);
   }
-  return stampOf(info);
+  return true;
 }
 
 }  // namespace velmora::engine::platform

@@ -4,12 +4,16 @@
 // that the owner chooses (the application uses its folder under the user's data folder). Each store owns its
 // values in memory; the file belongs to every store on the folder, in this process and in others.
 //
-// The file is read at construction and the values are held in memory. Every change is written at once, under
-// an exclusive lock (flock) on preferences.json.lock in the same folder: the store reads the file again,
-// applies to it only what it changed itself since its last saved write (the keys it set, the keys it removed,
-// and after clear() an empty start), writes the result to a temporary file in the same folder, flushes it to
-// disk and renames it over the old file, so a crash leaves either the old or the new file, never a torn one.
-// Memory then holds that merged result.
+// The file is read at construction and the values are held in memory. A setter changes memory at once (the
+// getters see the new value as soon as it returns) and leaves the file to the store's BackgroundQueue, so
+// that the main loop never waits on the disk or on another writer's lock. There, under an exclusive lock
+// (flock) on preferences.json.lock in the same folder, a write reads the file again, applies to it only what
+// this store changed since its last saved write (the keys it set, the keys it removed, and after clear() an
+// empty start), writes the result to a temporary file in the same folder, flushes it to disk and renames it
+// over the old file, so a crash leaves either the old or the new file, never a torn one; a write that would
+// leave the file as it is writes nothing. When the write comes back, the main loop takes the merged result
+// (with the other writers' keys) into memory, under the changes made since. Writes run one at a time in the
+// order of the changes; the changes made while one is running go together into the next.
 //
 // What holds across processes, and for several stores on one folder in one process: no write drops a key that
 // another store wrote or brings back a key that another store removed; of two changes of one key, the one
@@ -18,11 +22,13 @@
 // the lock from creating its temporary file to the rename, so only the leftovers of a writer that died are
 // removed.
 //
-// Setters run on the main loop, so the lock is never waited for without bound: when another writer keeps it
-// past a short retry (about a tenth of a second), the setter logs a warning and returns false, and the change
-// stays in memory and is written with the next change. Any other failed write does the same. The constructor
-// does not wait for the lock at all; what it would do under the lock (removing leftover temporary files,
-// moving an unusable file aside) is then left to the first write.
+// A write waits for another writer's lock for about a second at most (on the worker thread); then, as after
+// any other failed write, it logs a warning and the changes stay in memory and are written with the next
+// change, the next flush(), or at the latest by the destructor. flush() ends once every change made so far
+// has been written (true) or the write failed (false). The destructor waits for the writes queued so far and
+// writes what is not saved yet, so that no change is lost at exit. The constructor does not wait for the lock
+// at all; what it would do under the lock (removing leftover temporary files, moving an unusable file aside)
+// is then left to the first write.
 //
 // A file that cannot be read or is not a JSON object is moved aside (preferences.json.corrupt-<time>), so
 // that no later write overwrites it, and the store starts empty (or, when this happens at a write, keeps what
@@ -38,9 +44,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/async/background_queue.h"
 #include "engine/platform/preferences.h"
-
-struct stat;
 
 namespace velmora::engine::platform {
 
@@ -53,11 +58,15 @@ class JsonPreferences : public Preferences {
   // Reads `folder`/preferences.json (a missing file or folder is an empty store; the folder is created at the
   // first write).
   explicit JsonPreferences(std::string folder);
+  JsonPreferences(const JsonPreferences&) = delete;
+  JsonPreferences& operator=(const JsonPreferences&) = delete;
+  // Blocks until the queued writes and one for any change not saved yet have run.
+  ~JsonPreferences() override;
 
   // g_get_user_data_dir()/`applicationFolder`, the folder the application keeps its preferences in.
   static std::string defaultFolder(const std::string& applicationFolder);
 
-  const std::string& filePath() const { return path_; }
+  const std::string& filePath() const { return at_.path; }
 
   std::optional<bool> getBool(std::string_view key) const override;
   std::optional<std::int64_t> getInt(std::string_view key) const override;
@@ -75,51 +84,79 @@ class JsonPreferences : public Preferences {
   bool remove(std::string_view key) override;
   bool clear() override;
 
+  // Writes what is not saved yet (once more, after a failed write) and ends when every write queued so far
+  // has come back: true when all changes made so far are on disk.
+  Task<bool> flush() override;
+
  private:
-  // Which file memory was read from or last written as: a file replaced by another writer's rename differs.
-  struct FileStamp {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::int64_t size = 0;
-    std::int64_t modifiedSeconds = 0;
-    std::int64_t modifiedNanoseconds = 0;
-    bool operator==(const FileStamp&) const = default;
+  // Where the store's files are; a copy goes with every write, so that the worker shares nothing with memory.
+  struct Location {
+    std::string folder;
+    std::string path;
+    std::string lockPath;
   };
-  static FileStamp stampOf(const struct stat& info);
   enum class Found { kObject, kMissing, kUnusable };
   struct FileContents {
     Found found = Found::kMissing;
     nlohmann::json values;
+    // The bytes read, for a write that would change nothing (kObject).
+    std::string text;
     // Why the file cannot be used (kUnusable).
     std::string why;
-    std::optional<FileStamp> stamp;
+  };
+  // What one write takes along, by value: the unsaved changes and what memory holds.
+  struct WriteRequest {
+    std::map<std::string, std::optional<nlohmann::json>> changes;
+    bool cleared = false;
+    // What the store holds, saved instead of an unusable file.
+    nlohmann::json memory;
+    // Remove the leftovers of dead writers first (once per store).
+    bool sweep = false;
+  };
+  // What the main loop takes over when a write comes back.
+  struct WriteResult {
+    bool saved = false;
+    bool swept = false;
+    // The file's contents after the write (other writers' keys included).
+    nlohmann::json merged;
+  };
+  // A change that no saved write holds yet: a value set, or nullopt for a key removed, and when it was made.
+  struct Change {
+    std::optional<nlohmann::json> value;
+    std::uint64_t sequence = 0;
   };
 
   void load();
-  FileContents readFile() const;
-  void removeLeftoverTemporaries() const;
+  static FileContents readFile(const Location& at);
+  static void removeLeftoverTemporaries(const Location& at);
   // `then` says what the store does instead, for the log line.
-  void moveAside(const std::string& why, const char* then);
-  // True when memory holds nothing unsaved and the file is still the one memory matches.
-  bool isSaved() const;
+  static void moveAside(const Location& at, const std::string& why, const char* then);
+  // On the worker thread.
+  static WriteResult write(const Location& at, const WriteRequest& request);
+  static bool writeFile(const Location& at, const std::string& text);
+
   const nlohmann::json* find(std::string_view key) const;
   bool put(std::string_view key, nlohmann::json value);
-  bool persist();
-  std::optional<FileStamp> writeFile(const nlohmann::json& values) const;
+  void record(std::string name, std::optional<nlohmann::json> value);
+  bool unsaved() const { return !changes_.empty() || clearedAt_.has_value(); }
+  // Queues a write unless one is on its way (its return queues the next); queueWrite() always does.
+  void scheduleWrite();
+  void queueWrite();
+  void takeOver(std::uint64_t upTo, JobOutcome<WriteResult> outcome);
 
-  std::string folder_;
-  std::string path_;
-  std::string lockPath_;
+  Location at_;
   nlohmann::json values_ = nlohmann::json::object();
-  // What this store changed since its last saved write: a value set, or nullopt for a key removed. Kept until
-  // a write saves it, so that a write that failed is repeated by the next one.
-  std::map<std::string, std::optional<nlohmann::json>> changes_;
-  // True when clear() was called since the last saved write: the next write starts from an empty object.
-  bool cleared_ = false;
-  // The file memory matches; nullopt when there was none.
-  std::optional<FileStamp> stamp_;
+  std::map<std::string, Change> changes_;
+  // When clear() was called, while no saved write holds it: such a write starts from an empty object.
+  std::optional<std::uint64_t> clearedAt_;
+  // The number of the last change (a set, a removal, a clear).
+  std::uint64_t lastChange_ = 0;
+  // A write is queued or running; the changes made meanwhile wait for its return.
+  bool writing_ = false;
   // True once this store has removed leftover temporary files under the lock.
   bool swept_ = false;
+  // Last, so that it goes first: it finishes the writes while the rest of the store is still there.
+  BackgroundQueue queue_;
 };
 
 }  // namespace velmora::engine::platform

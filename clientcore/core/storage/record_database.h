@@ -1,35 +1,26 @@
 #pragma once
 
-// RecordDatabase: one open SQLite file of the record store, shared by every SQLiteRecordStorage that names
-// the same path, so that they share one queue of transactions. Opened lazily by the first transaction; a
-// failed opening is forgotten, so the next transaction tries again once the folder or file is usable.
+// RecordDatabase: one record store file as the main loop sees it, shared by every SQLiteRecordStorage that
+// names the same path, so that they share one line of transactions. It owns the file's RecordConnection and a
+// BackgroundQueue: every transaction (its statements, SQLite's busy wait for another process, the commit's
+// flush to disk) runs on that queue's worker, one after another in the order they were started, and only the
+// worker ever uses the connection. A read is a transaction too, so it sees every write started before it.
 //
-// The file holds one table, pending(account TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL), schema version 1
-// (PRAGMA user_version). Every connection runs with synchronous = FULL (each commit reaches the disk),
-// secure_delete = ON, the WAL journal where the file system allows it (else the rollback journal), and a busy
-// time-out for writers of other processes. Keys and values reach SQLite only as bound parameters.
-//
-// A file that is not a database of this store, is damaged or carries a newer schema is reported and never
-// rewritten or replaced: what was committed stays on disk for recovery.
+// Created without touching the disk; the connection opens the file at the first transaction (see
+// record_connection.h for the file, its settings and what happens to a damaged one). Destroying the database
+// waits for the transactions already queued, so none is lost at exit; nobody is resumed by them then.
 
-#include <sqlite3.h>
-
-#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
-#include "clientcore/core/storage/async_turn_queue.h"
+#include "clientcore/core/storage/record_connection.h"
 #include "clientcore/core/storage/transactional_record_storage.h"
+#include "engine/async/background_queue.h"
 
 namespace velmora {
 
-struct RecordDatabaseOptions {
-  // How long a transaction waits for another process's write lock before it fails as busy. The wait blocks
-  // the event loop, so it is short; in practice only a second process on the same file could hold the lock.
-  std::chrono::milliseconds busyTimeout{2000};
-};
-
-class RecordDatabase {
+class RecordDatabase : public std::enable_shared_from_this<RecordDatabase> {
  public:
   using Options = RecordDatabaseOptions;
 
@@ -41,27 +32,30 @@ class RecordDatabase {
   ~RecordDatabase();
 
   const std::string& path() const { return path_; }
-  AsyncTurnQueue& queue() { return queue_; }
 
-  // Runs one read-decide-write transaction now (the caller holds the queue's turn). Opens the file first when
-  // it is not open. Throws RecordStorageException, or the body's RecordTransactionAbort unchanged.
-  void transact(const std::string& account, const RecordTransactionBody& body);
+  // Queues one read-decide-write transaction behind every one started before it. `body` runs on the worker
+  // thread: it must hold what it needs by value and touch nothing of the main loop. Ends once the transaction
+  // committed (to disk), or with RecordStorageException, or with the body's RecordTransactionAbort unchanged;
+  // in both failure cases nothing changed. A failure is logged even when its caller is gone by then.
+  engine::Task<void> transact(std::string account, RecordTransactionBody body);
+
+  // How many statements the connections of this file have prepared, as of the last finished transaction: a
+  // fixed number per opening, however many transactions follow.
+  std::uint64_t statementsPrepared() const { return statementsPrepared_; }
 
  private:
   RecordDatabase(std::string path, Options options);
-  void open();
-  void close();
-  void checkSchemaVersion();
-  void createSchemaIfNeeded();
-  [[noreturn]] void fail(int code, const char* what);
-  void exec(const char* sql, const char* what);
-  void rollbackQuietly();
+  void takeOver(const RecordTransactionReport& report);
 
   std::string path_;
   std::string displayName_;
-  Options options_;
-  sqlite3* db_ = nullptr;
-  AsyncTurnQueue queue_;
+  std::uint64_t statementsPrepared_ = 0;
+  // Whether a transaction was ever handed out: only then may the worker have opened the connection.
+  bool transacted_ = false;
+  // Used by the worker only; the queue runs its closing job before the queue itself goes.
+  std::unique_ptr<RecordConnection> connection_;
+  // Last, so that it goes first: it finishes the queued transactions while the rest is still there.
+  engine::BackgroundQueue queue_;
 };
 
 }  // namespace velmora

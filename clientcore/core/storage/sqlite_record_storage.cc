@@ -24,9 +24,8 @@ SQLiteRecordStorage::SQLiteRecordStorage(std::string fileName, Options options)
 }
 
 engine::Task<void> SQLiteRecordStorage::runTransaction(std::string account, RecordTransactionBody body) {
-  auto database = database_;
-  auto turn = co_await database->queue().acquire();
-  database->transact(account, body);
+  // The task keeps the database alive; this object may go while the transaction is queued.
+  return database_->transact(std::move(account), std::move(body));
 }
 
 std::unique_ptr<TransactionalRecordStorage> createRecordStorage(std::string_view name) {

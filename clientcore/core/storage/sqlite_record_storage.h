@@ -3,8 +3,10 @@
 // SQLiteRecordStorage: the TransactionalRecordStorage behind every pending-operation journal. One SQLite file
 // per store, in the application-support folder unless a folder is given; one record per account key; writes
 // replace the record. Cheap to create and never touches the disk before its first transaction. Objects that
-// name the same file share one open database and one queue, so their transactions run one after another, in
-// the order they were started; two different files never wait for each other.
+// name the same file share one RecordDatabase and its queue, so their transactions run one after another on
+// that file's worker thread, in the order they were started; two different files never wait for each other,
+// and the main loop waits for neither. A transaction that is queued keeps the file's database alive, so this
+// object may go before its transactions end.
 
 #include <memory>
 #include <optional>

@@ -13,12 +13,14 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "tests/support/run_until_done.h"
 #include "tests/support/test_environment.h"
 
 namespace velmora::engine::platform {
@@ -48,6 +50,9 @@ std::vector<std::string> folderEntries(const std::string& folder) {
   }
   return names;
 }
+
+// Runs the main loop until the store's writes have come back; true when everything set so far is on disk.
+bool flushed(JsonPreferences& preferences) { return testing::runUntilDone(preferences.flush()); }
 
 bool isJsonObjectFile(const std::string& path) {
   auto parsed = nlohmann::json::parse(readFile(path), nullptr, false);
@@ -142,6 +147,7 @@ TEST(JsonPreferences, aGetterOfAnotherTypeAnswersNothing) {
   const std::vector<Case> one = {
       {"b", true}, {"i", std::int64_t{2}}, {"d", 2.0}, {"s", std::string("2")}, {"l", StringList{"2"}}};
   for (const auto& c : one) ASSERT_TRUE(store(preferences, c.key, c.value));
+  ASSERT_TRUE(flushed(preferences));
   JsonPreferences reloaded(folder);
   for (const Preferences* p :
        {static_cast<const Preferences*>(&preferences), static_cast<const Preferences*>(&reloaded)}) {
@@ -166,6 +172,7 @@ TEST(JsonPreferences, overwritingChangesTheTypeAndRemoveAndClearPersist) {
   ASSERT_TRUE(preferences.setBool("kept", true));
   ASSERT_TRUE(preferences.remove("gone"));
   EXPECT_TRUE(preferences.remove("never-there"));
+  ASSERT_TRUE(flushed(preferences));
   {
     JsonPreferences reloaded(folder);
     EXPECT_FALSE(reloaded.getInt("k"));
@@ -174,6 +181,7 @@ TEST(JsonPreferences, overwritingChangesTheTypeAndRemoveAndClearPersist) {
     EXPECT_EQ(reloaded.getBool("kept"), true);
   }
   ASSERT_TRUE(preferences.clear());
+  ASSERT_TRUE(flushed(preferences));
   JsonPreferences cleared(folder);
   EXPECT_TRUE(cleared.keys().empty());
 }
@@ -206,6 +214,7 @@ TEST(JsonPreferences, aCorruptFileIsKeptAsideAndTheStoreStartsEmpty) {
     EXPECT_EQ(readFile(folder + "/" + aside[0]), contents);
 
     ASSERT_TRUE(preferences.setBool("after", true));
+    ASSERT_TRUE(flushed(preferences));
     EXPECT_TRUE(isJsonObjectFile(path));
     EXPECT_EQ(JsonPreferences(folder).getBool("after"), true);
   }
@@ -237,6 +246,7 @@ TEST(JsonPreferences, anEntryThatCannotBeReadIsKeptAsideAndNotOverwritten) {
     ASSERT_EQ(aside.size(), 1u);
 
     ASSERT_TRUE(preferences.setBool("after", true));
+    ASSERT_TRUE(flushed(preferences));
     EXPECT_TRUE(isJsonObjectFile(path));
     EXPECT_EQ(JsonPreferences(folder).getBool("after"), true);
   }
@@ -254,6 +264,7 @@ TEST(JsonPreferences, entriesNoGetterReadsAreKeptWhenTheFileIsRewritten) {
     }
   }
   ASSERT_TRUE(preferences.setBool("new", true));
+  ASSERT_TRUE(flushed(preferences));
   auto written = nlohmann::json::parse(readFile(path));
   EXPECT_EQ(written["o"], nlohmann::json({{"x", 1}}));
   EXPECT_EQ(written["m"], nlohmann::json::parse(R"([1, "x"])"));
@@ -266,6 +277,7 @@ TEST(JsonPreferences, valuesJsonCannotHoldAreRefusedAndChangeNothing) {
   const std::string path = folder + "/" + JsonPreferences::kFileName;
   JsonPreferences preferences(folder);
   ASSERT_TRUE(preferences.setString("k", "before"));
+  ASSERT_TRUE(flushed(preferences));
   const std::string fileBefore = readFile(path);
 
   EXPECT_FALSE(preferences.setString("k", "\xc3\x28"));
@@ -276,6 +288,7 @@ TEST(JsonPreferences, valuesJsonCannotHoldAreRefusedAndChangeNothing) {
 
   EXPECT_EQ(preferences.getString("k"), "before");
   EXPECT_FALSE(preferences.containsKey("\xe2\x82"));
+  EXPECT_TRUE(flushed(preferences));
   EXPECT_EQ(readFile(path), fileBefore);
 }
 
@@ -305,10 +318,12 @@ TEST(JsonPreferences, aFailedWriteKeepsTheOldFileAndTheValueInMemory) {
   const std::string path = folder + "/" + JsonPreferences::kFileName;
   JsonPreferences preferences(folder);
   ASSERT_TRUE(preferences.setString("small", "kept on disk"));
+  ASSERT_TRUE(flushed(preferences));
   const std::string fileBefore = readFile(path);
   {
     FileSizeLimit limit(4096);
-    EXPECT_FALSE(preferences.setString("large", std::string(64 * 1024, 'z')));
+    EXPECT_TRUE(preferences.setString("large", std::string(64 * 1024, 'z')));
+    EXPECT_FALSE(flushed(preferences));
   }
   EXPECT_EQ(readFile(path), fileBefore);
   auto entries = folderEntries(folder);
@@ -318,6 +333,7 @@ TEST(JsonPreferences, aFailedWriteKeepsTheOldFileAndTheValueInMemory) {
 
   // The unsaved change is written with the next change, and an equal assignment is not taken as saved.
   EXPECT_TRUE(preferences.setString("large", std::string(64 * 1024, 'z')));
+  EXPECT_TRUE(flushed(preferences));
   JsonPreferences reloaded(folder);
   EXPECT_EQ(reloaded.getString("large"), std::string(64 * 1024, 'z'));
   EXPECT_EQ(reloaded.getString("small"), "kept on disk");
@@ -328,9 +344,12 @@ TEST(JsonPreferences, aFolderThatCannotExistFailsEveryWriteButKeepsValues) {
   const std::string notAFolder = parent + "/file";
   writeFile(notAFolder, "x");
   JsonPreferences preferences(notAFolder);
-  EXPECT_FALSE(preferences.setInt("n", 7));
+  EXPECT_TRUE(preferences.setInt("n", 7));
+  EXPECT_FALSE(flushed(preferences));
   EXPECT_EQ(preferences.getInt("n"), 7);
-  EXPECT_FALSE(preferences.remove("n"));
+  EXPECT_TRUE(preferences.remove("n"));
+  EXPECT_FALSE(flushed(preferences));
+  EXPECT_FALSE(preferences.containsKey("n"));
 }
 
 TEST(JsonPreferences, leftoverTemporaryFilesAreRemovedAtStart) {
@@ -395,29 +414,138 @@ TEST(JsonPreferences, aLiveWritersFilesAreLeftAloneUntilTheLockIsFree) {
   EXPECT_FALSE(g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) << "moved aside once the lock was free";
 }
 
-// While another writer holds the lock, a change fails soon instead of waiting on the main loop; it stays in
-// memory and the next write saves it, a removal included.
-TEST(JsonPreferences, aWriteWhileTheLockIsHeldElsewhereFailsSoonAndLandsWithTheNextWrite) {
+// While another writer holds the lock, a change is in memory at once and its write waits off the main loop,
+// then gives up; the change stays in memory and the next write saves it, a removal included.
+TEST(JsonPreferences, aWriteWhileTheLockIsHeldElsewhereFailsAndLandsWithTheNextWrite) {
   const std::string folder = testing::makeTempDir("prefs");
   const std::string path = folder + "/" + JsonPreferences::kFileName;
   JsonPreferences preferences(folder);
   ASSERT_TRUE(preferences.setInt("kept", 1));
   ASSERT_TRUE(preferences.setBool("doomed", true));
+  ASSERT_TRUE(flushed(preferences));
   const std::string fileBefore = readFile(path);
   {
     HeldLock writer(folder);
-    EXPECT_FALSE(preferences.setString("pending", "v"));
-    EXPECT_FALSE(preferences.remove("doomed"));
+    EXPECT_TRUE(preferences.setString("pending", "v"));
+    EXPECT_TRUE(preferences.remove("doomed"));
+    EXPECT_EQ(preferences.getString("pending"), "v");
+    EXPECT_FALSE(preferences.containsKey("doomed"));
+    EXPECT_FALSE(flushed(preferences));
     EXPECT_EQ(preferences.getString("pending"), "v");
     EXPECT_FALSE(preferences.containsKey("doomed"));
     EXPECT_EQ(readFile(path), fileBefore);
   }
   ASSERT_TRUE(preferences.setInt("next", 2));
+  ASSERT_TRUE(flushed(preferences));
   JsonPreferences reloaded(folder);
   EXPECT_EQ(reloaded.getString("pending"), "v");
   EXPECT_FALSE(reloaded.containsKey("doomed"));
   EXPECT_EQ(reloaded.getInt("kept"), 1);
   EXPECT_EQ(reloaded.getInt("next"), 2);
+}
+
+// Changes are in memory as soon as the setter returns, and their writes are grouped however the worker
+// happens to be busy; on disk, each key ends as its last change left it, whatever came between.
+TEST(JsonPreferences, theLastChangeOfEachKeyLandsHoweverTheWritesAreGrouped) {
+  struct Op {
+    enum Kind { set, remove, clear, flush } kind;
+    const char* key = "";
+    std::int64_t value = 0;
+  };
+  struct Sequence {
+    const char* label;
+    std::vector<Op> ops;
+  };
+  const std::vector<Sequence> sequences = {
+      {"a burst of sets of one key", {{Op::set, "k", 1}, {Op::set, "k", 2}, {Op::set, "k", 3}}},
+      {"set, remove, set", {{Op::set, "k", 1}, {Op::remove, "k"}, {Op::set, "k", 2}}},
+      {"set, remove", {{Op::set, "k", 1}, {Op::flush}, {Op::set, "k", 2}, {Op::remove, "k"}}},
+      {"changes while a write runs",
+       {{Op::set, "a", 1}, {Op::set, "b", 2}, {Op::remove, "a"}, {Op::set, "c", 3}}},
+      {"clear between sets",
+       {{Op::set, "a", 1}, {Op::flush}, {Op::set, "b", 2}, {Op::clear}, {Op::set, "c", 3}}},
+      {"clear, then a removal of a key from before",
+       {{Op::set, "a", 1},
+        {Op::set, "b", 2},
+        {Op::flush},
+        {Op::clear},
+        {Op::set, "a", 4},
+        {Op::remove, "b"}}},
+      {"many keys, flushed now and then",
+       [] {
+         std::vector<Op> ops;
+         static const std::vector<std::string> names = [] {
+           std::vector<std::string> n;
+           for (int i = 0; i < 40; ++i) n.push_back("key" + std::to_string(i));
+           return n;
+         }();
+         for (int i = 0; i < 200; ++i) {
+           const char* key = names[static_cast<std::size_t>(i * 7 % 40)].c_str();
+           ops.push_back(i % 5 == 4 ? Op{Op::remove, key} : Op{Op::set, key, i});
+           if (i % 37 == 0) ops.push_back({Op::flush});
+         }
+         return ops;
+       }()},
+  };
+  for (const auto& sequence : sequences) {
+    SCOPED_TRACE(sequence.label);
+    const std::string folder = testing::makeTempDir("prefs");
+    JsonPreferences preferences(folder);
+    std::map<std::string, std::int64_t> expected;
+    for (const Op& op : sequence.ops) {
+      switch (op.kind) {
+        case Op::set:
+          ASSERT_TRUE(preferences.setInt(op.key, op.value));
+          expected[op.key] = op.value;
+          break;
+        case Op::remove:
+          ASSERT_TRUE(preferences.remove(op.key));
+          expected.erase(op.key);
+          break;
+        case Op::clear:
+          ASSERT_TRUE(preferences.clear());
+          expected.clear();
+          break;
+        case Op::flush:
+          ASSERT_TRUE(flushed(preferences));
+          break;
+      }
+      // The getters answer from memory at once, whatever the file holds yet.
+      EXPECT_EQ(preferences.keys().size(), expected.size());
+      if (op.kind == Op::set) {
+        EXPECT_EQ(preferences.getInt(op.key), op.value);
+      } else if (op.kind == Op::remove) {
+        EXPECT_FALSE(preferences.containsKey(op.key));
+      }
+    }
+    ASSERT_TRUE(flushed(preferences));
+    JsonPreferences reloaded(folder);
+    std::map<std::string, std::int64_t> onDisk;
+    for (const auto& key : reloaded.keys()) onDisk[key] = reloaded.getInt(key).value_or(-1);
+    EXPECT_EQ(onDisk, expected);
+    EXPECT_EQ(preferences.keys().size(), expected.size()) << "memory after the writes came back";
+  }
+}
+
+// A store that goes writes what it holds first: the writes still queued, and changes whose write failed.
+TEST(JsonPreferences, theDestructorWritesQueuedAndFailedChanges) {
+  const std::string folder = testing::makeTempDir("prefs");
+  {
+    JsonPreferences preferences(folder);
+    for (int i = 0; i < 50; ++i) ASSERT_TRUE(preferences.setInt("queued" + std::to_string(i), i));
+    // No main loop runs before the store goes: no write has come back.
+  }
+  {
+    JsonPreferences preferences(folder);
+    {
+      HeldLock writer(folder);
+      ASSERT_TRUE(preferences.setString("failed", "at first"));
+      ASSERT_FALSE(flushed(preferences));
+    }
+  }
+  JsonPreferences reloaded(folder);
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(reloaded.getInt("queued" + std::to_string(i)), i);
+  EXPECT_EQ(reloaded.getString("failed"), "at first");
 }
 
 // Two stores on one folder in one process (two parts of the application that each open it): each write
@@ -432,9 +560,13 @@ TEST(JsonPreferences, twoStoresOnOneFolderKeepEachOthersChanges) {
   JsonPreferences a(folder);
   JsonPreferences b(folder);
   ASSERT_TRUE(a.setBool("sidebar_collapsed", true));
+  ASSERT_TRUE(flushed(a));
   ASSERT_TRUE(b.setString("locale", "de"));
+  ASSERT_TRUE(flushed(b));
   ASSERT_TRUE(a.remove("doomed"));
+  ASSERT_TRUE(flushed(a));
   ASSERT_TRUE(b.setInt("volume", 3));
+  ASSERT_TRUE(flushed(b));
   EXPECT_EQ(b.getBool("sidebar_collapsed"), true) << "a store takes in the others' keys at its writes";
   EXPECT_FALSE(b.containsKey("doomed"));
   {
@@ -448,12 +580,16 @@ TEST(JsonPreferences, twoStoresOnOneFolderKeepEachOthersChanges) {
 
   // b still holds "seed"; once a wrote another value, b's equal assignment must land all the same.
   ASSERT_TRUE(a.setString("shared", "from a"));
+  ASSERT_TRUE(flushed(a));
   ASSERT_TRUE(b.setString("shared", "seed"));
+  ASSERT_TRUE(flushed(b));
   EXPECT_EQ(JsonPreferences(folder).getString("shared"), "seed");
 
   // A clear empties the file, keys that only the other store wrote included.
   ASSERT_TRUE(b.clear());
+  ASSERT_TRUE(flushed(b));
   ASSERT_TRUE(a.setBool("after", true));
+  ASSERT_TRUE(flushed(a));
   EXPECT_EQ(a.keys(), std::vector<std::string>{"after"});
   EXPECT_EQ(JsonPreferences(folder).keys(), std::vector<std::string>{"after"});
 }

@@ -14,22 +14,20 @@
 
 #include "clientcore/core/config/env.h"
 #include "engine/async/spawn.h"
+#include "tests/clientcore/core/storage/record_storage_fixture.h"
 #include "tests/support/run_until_done.h"
-#include "tests/support/test_environment.h"
 
 namespace velmora {
 namespace {
 
-using testing::makeTempDir;
+using recordtest::failureKind;
+using recordtest::PendingOrderExists;
+using recordtest::RawView;
+using recordtest::readRecord;
+using recordtest::RecordStorageTest;
+using recordtest::writeRecord;
 using testing::runUntilDone;
 using Kind = RecordStorageException::Kind;
-
-// A pending record as some journal might write it.
-class PendingOrderExists : public RecordTransactionAbort {
- public:
-  explicit PendingOrderExists(std::string record) : record(std::move(record)) {}
-  std::string record;
-};
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -42,55 +40,6 @@ void writeFile(const std::string& path, const std::string& content) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << content;
 }
-
-// Reads the file with a connection of its own, as another program would see it.
-struct RawView {
-  explicit RawView(const std::string& path) {
-    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-  }
-  ~RawView() { sqlite3_close_v2(db); }
-  std::vector<std::string> column(const std::string& sql) {
-    std::vector<std::string> out;
-    sqlite3_stmt* stmt = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sql;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-      out.emplace_back(text ? std::string(text, sqlite3_column_bytes(stmt, 0)) : "<null>");
-    }
-    sqlite3_finalize(stmt);
-    return out;
-  }
-  sqlite3* db = nullptr;
-};
-
-std::optional<std::string> readRecord(TransactionalRecordStorage& storage, const std::string& account) {
-  return runUntilDone(storage.transaction(
-      account, [](const std::optional<std::string>& current, RecordWrite&) { return current; }));
-}
-
-void writeRecord(TransactionalRecordStorage& storage, const std::string& account,
-                 std::optional<std::string> value) {
-  runUntilDone(storage.transaction(
-      account, [&](const std::optional<std::string>&, RecordWrite& write) { write(value); }));
-}
-
-Kind failureKind(TransactionalRecordStorage& storage, const std::string& account) {
-  try {
-    (void)readRecord(storage, account);
-  } catch (const RecordStorageException& error) {
-    return error.kind();
-  }
-  ADD_FAILURE() << "the transaction did not fail";
-  return Kind::statementFailed;
-}
-
-class RecordStorageTest : public ::testing::Test {
- protected:
-  std::string dir = makeTempDir("records");
-  SQLiteRecordStorage::Options options{.directory = dir,
-                                       .database = {.busyTimeout = std::chrono::milliseconds(50)}};
-  std::string path = dir + "/journal.db";
-};
 
 TEST_F(RecordStorageTest, firstTransactionCreatesFolderFileAndSchema) {
   const std::string nested = dir + "/a/b";
@@ -143,11 +92,12 @@ TEST_F(RecordStorageTest, writeFunctionRules) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     writeRecord(storage, "acct", c.before);
-    runUntilDone(
-        storage.transaction("acct", [&](const std::optional<std::string>& current, RecordWrite& write) {
-          EXPECT_EQ(current, c.before);
-          for (const auto& w : c.writes) write(w);
+    const std::optional<std::string> seen = runUntilDone(storage.transaction(
+        "acct", [writes = c.writes](const std::optional<std::string>& current, RecordWrite& write) {
+          for (const auto& w : writes) write(w);
+          return current;
         }));
+    EXPECT_EQ(seen, c.before);
     EXPECT_EQ(readRecord(storage, "acct"), c.after);
     RawView raw(path);
     EXPECT_LE(raw.column("SELECT count(*) FROM pending WHERE account = 'acct'").at(0), "1");
