@@ -16,6 +16,9 @@
 namespace velmora::engine::platform {
 namespace {
 
+// How deeply a preferences file may nest its values; entries of other shapes are kept, within reason.
+constexpr int kMaxFileNesting = 32;
+
 constexpr const char* kLogDomain = "velmora-platform";
 constexpr const char* kTemporaryInfix = ".tmp-";
 
@@ -169,7 +172,18 @@ JsonPreferences::FileContents JsonPreferences::readFile(const Location& at) {
     text.append(buffer, static_cast<std::size_t>(n));
   }
   file.found = Found::kUnusable;
-  nlohmann::json parsed = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  // Our own values nest two levels at most (a list of texts); a file nested far deeper was not written by a
+  // store and would cost memory and stack out of all proportion to read and rewrite, so it is set aside.
+  bool tooDeep = false;
+  const auto boundNesting = [&tooDeep](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+    if (depth > kMaxFileNesting) tooDeep = true;
+    return !tooDeep;
+  };
+  nlohmann::json parsed = nlohmann::json::parse(text, boundNesting, /*allow_exceptions=*/false);
+  if (tooDeep) {
+    file.why = "the file nests its values too deeply";
+    return file;
+  }
   if (parsed.is_discarded()) {
     file.why = text.empty() ? "the file is empty" : "the file is not valid JSON";
     return file;

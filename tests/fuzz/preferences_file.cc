@@ -13,9 +13,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "engine/platform/json_preferences.h"
@@ -60,18 +64,17 @@ std::string contentOf(const std::string& name) {
 
 void silence(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 
-bool sameValues(const JsonPreferences& a, const JsonPreferences& b) {
-  if (a.keys() != b.keys()) return false;
-  for (const std::string& key : a.keys()) {
-    if (a.getBool(key) != b.getBool(key) || a.getInt(key) != b.getInt(key) ||
-        a.getString(key) != b.getString(key) || a.getStringList(key) != b.getStringList(key)) {
-      return false;
-    }
-    const std::optional<double> x = a.getDouble(key);
-    const std::optional<double> y = b.getDouble(key);
-    if (x.has_value() != y.has_value() || (x && *x != *y)) return false;
+// Every value of a store through every getter.
+using Values =
+    std::map<std::string, std::tuple<std::optional<bool>, std::optional<std::int64_t>, std::optional<double>,
+                                     std::optional<std::string>, std::optional<std::vector<std::string>>>>;
+Values valuesOf(const JsonPreferences& store) {
+  Values values;
+  for (const std::string& key : store.keys()) {
+    values[key] = {store.getBool(key), store.getInt(key), store.getDouble(key), store.getString(key),
+                   store.getStringList(key)};
   }
-  return true;
+  return values;
 }
 
 }  // namespace
@@ -97,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                               nullptr),
           "the preferences file can be written");
 
-  JsonPreferences first(folder);
+  auto store = std::make_unique<JsonPreferences>(folder);
+  JsonPreferences& first = *store;
   const std::vector<std::string> afterOpen = entries();
   require(afterOpen.size() == 1, "opening a store leaves exactly one file");
   const bool keptInPlace = afterOpen[0] == file;
@@ -119,7 +123,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string written = "fuzz written entry";
   first.setString(written, input);
+  const Values wrote = valuesOf(first);
+  store.reset();  // writes run off the caller's thread; a store finishes them when it goes
   JsonPreferences second(folder);
-  require(sameValues(first, second), "a second store reads every value the first one wrote");
+  require(valuesOf(second) == wrote, "a second store reads every value the first one wrote");
   return 0;
 }

@@ -197,6 +197,8 @@ TEST(JsonPreferences, aCorruptFileIsKeptAsideAndTheStoreStartsEmpty) {
       "{\"a\": 1} trailing",
       "\xff\xfe{}",
       "{\"a\": \"\xc3\x28\"}",
+      // Nested far deeper than any store writes: reading and rewriting it would cost gigabytes.
+      "{\"a\":" + std::string(60000, '[') + std::string(60000, ']') + "}",
   };
   for (const auto& contents : corrupt) {
     SCOPED_TRACE(contents);
