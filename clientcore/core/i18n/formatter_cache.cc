@@ -26,7 +26,10 @@ std::string keyOf(char kind, std::string_view localeName, std::string_view skele
 std::unique_ptr<icu::SimpleDateFormat> makeDateFormat(std::string_view localeName, std::string_view skeleton,
                                                       const icu::TimeZone& zone) {
   UErrorCode status = U_ZERO_ERROR;
-  const icu::Locale locale = icuLocale(localeName);
+  icu::Locale locale = icuLocale(localeName);
+  // ICU's date formats crash on a locale it could not read (a language subtag of a dozen letters, say),
+  // where its number formats and plural rules take the root locale; dates take the root locale too.
+  if (locale.isBogus()) locale = icu::Locale::getRoot();
   std::unique_ptr<icu::DateTimePatternGenerator> generator(
       icu::DateTimePatternGenerator::createInstance(locale, status));
   if (U_FAILURE(status)) return nullptr;
@@ -66,7 +69,8 @@ FormatterCache& FormatterCache::shared() {
 void FormatterCache::followDefaultZone() {
   std::unique_ptr<icu::TimeZone> current(icu::TimeZone::createDefault());
   if (zone_ && *zone_ == *current) return;
-  clear();
+  // Before the first date lookup nothing belongs to a zone yet.
+  if (zone_) clear();
   zone_ = std::move(current);
 }
 
@@ -104,7 +108,6 @@ icu::Calendar* FormatterCache::calendar() {
 void FormatterCache::clear() {
   formatters_.clear();
   calendar_.reset();
-  zone_.reset();
 }
 
 }  // namespace velmora::i18n

@@ -7,8 +7,9 @@
 // for it, in ICU's default time zone), a decimal LocalizedNumberFormatter per locale, PluralRules per locale
 // and one Calendar of the default zone.
 //
-// Locale names are ICU locale ids, handed to icu::Locale as they are; each name is its own key, so a change
-// of the app's language simply reaches other entries. The date formatters and the calendar belong to the
+// Locale names are ICU locale ids, handed to icu::Locale as they are (a name ICU cannot read at all formats
+// as the root locale); each name is its own key, so a change of the app's language simply reaches other
+// entries. The date formatters and the calendar belong to the
 // zone that was ICU's default when they were built: every date lookup compares the default zone with that
 // one, and when it changed (the desktop moved to another zone, a test set one) the whole cache is emptied.
 // The cache keeps at most capacity() formatters, dropping the least recently used, so that odd locale names
