@@ -12,7 +12,7 @@ namespace {
 
 icu::Locale icuLocale(std::string_view localeName) { return icu::Locale(std::string(localeName).c_str()); }
 
-// One key space for every kind of formatter: the kind's letter, then the parts. The locale name carries its
+// One key space for every kind of entry: the kind's letter, then the parts. The locale name carries its
 // length, so that no name and skeleton run into another pair's.
 std::string keyOf(char kind, std::string_view localeName, std::string_view skeleton = {}) {
   std::string key(1, kind);
@@ -23,21 +23,33 @@ std::string keyOf(char kind, std::string_view localeName, std::string_view skele
   return key;
 }
 
-std::unique_ptr<icu::SimpleDateFormat> makeDateFormat(std::string_view localeName, std::string_view skeleton,
+// ICU's date formats crash on a locale it could not read (a language subtag of a dozen letters, say), where
+// its number formats and plural rules take the root locale; dates take the root locale too.
+icu::Locale dateLocale(std::string_view localeName) {
+  const icu::Locale locale = icuLocale(localeName);
+  return locale.isBogus() ? icu::Locale::getRoot() : locale;
+}
+
+// The locale's best pattern for the skeleton; a bogus string when ICU has none.
+icu::UnicodeString makeBestPattern(std::string_view localeName, std::string_view skeleton) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::DateTimePatternGenerator> generator(
+      icu::DateTimePatternGenerator::createInstance(dateLocale(localeName), status));
+  icu::UnicodeString pattern;
+  if (U_SUCCESS(status)) {
+    pattern = generator->getBestPattern(icu::UnicodeString::fromUTF8(icu::StringPiece(
+                                            skeleton.data(), static_cast<int32_t>(skeleton.size()))),
+                                        status);
+  }
+  if (U_FAILURE(status)) pattern.setToBogus();
+  return pattern;
+}
+
+std::unique_ptr<icu::SimpleDateFormat> makeDateFormat(std::string_view localeName,
+                                                      const icu::UnicodeString& pattern,
                                                       const icu::TimeZone& zone) {
   UErrorCode status = U_ZERO_ERROR;
-  icu::Locale locale = icuLocale(localeName);
-  // ICU's date formats crash on a locale it could not read (a language subtag of a dozen letters, say),
-  // where its number formats and plural rules take the root locale; dates take the root locale too.
-  if (locale.isBogus()) locale = icu::Locale::getRoot();
-  std::unique_ptr<icu::DateTimePatternGenerator> generator(
-      icu::DateTimePatternGenerator::createInstance(locale, status));
-  if (U_FAILURE(status)) return nullptr;
-  const icu::UnicodeString pattern = generator->getBestPattern(
-      icu::UnicodeString::fromUTF8(icu::StringPiece(skeleton.data(), static_cast<int32_t>(skeleton.size()))),
-      status);
-  if (U_FAILURE(status)) return nullptr;
-  auto format = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
+  auto format = std::make_unique<icu::SimpleDateFormat>(pattern, dateLocale(localeName), status);
   if (U_FAILURE(status)) return nullptr;
   format->adoptTimeZone(zone.clone());
   return format;
@@ -57,7 +69,7 @@ std::unique_ptr<icu::PluralRules> makePluralRules(std::string_view localeName) {
 
 }  // namespace
 
-FormatterCache::FormatterCache(std::size_t capacity) : formatters_(capacity) {}
+FormatterCache::FormatterCache(std::size_t capacity) : entries_(capacity) {}
 
 FormatterCache::~FormatterCache() = default;
 
@@ -77,21 +89,29 @@ void FormatterCache::followDefaultZone() {
 const icu::SimpleDateFormat* FormatterCache::dateFormat(std::string_view localeName,
                                                         std::string_view skeleton) {
   followDefaultZone();
-  Formatter& entry = formatters_.findOrMake(keyOf('d', localeName, skeleton), [&] {
-    return Formatter(makeDateFormat(localeName, skeleton, *zone_));
-  });
-  return std::get<std::unique_ptr<icu::SimpleDateFormat>>(entry).get();
+  // A copy, since the lookup of the format below may drop the pattern's entry from a small cache.
+  const icu::UnicodeString pattern = std::get<icu::UnicodeString>(entries_.findOrMake(
+      keyOf('s', localeName, skeleton), [&] { return Entry(makeBestPattern(localeName, skeleton)); }));
+  if (pattern.isBogus()) return nullptr;
+  icu::SimpleDateFormat* format =
+      std::get<std::unique_ptr<icu::SimpleDateFormat>>(entries_.findOrMake(keyOf('f', localeName), [&] {
+        return Entry(makeDateFormat(localeName, pattern, *zone_));
+      })).get();
+  if (!format) return nullptr;
+  icu::UnicodeString current;
+  if (format->toPattern(current) != pattern) format->applyPattern(pattern);
+  return format;
 }
 
 const icu::number::LocalizedNumberFormatter* FormatterCache::decimalFormat(std::string_view localeName) {
-  Formatter& entry = formatters_.findOrMake(keyOf('n', localeName),
-                                            [&] { return Formatter(makeDecimalFormat(localeName)); });
+  Entry& entry =
+      entries_.findOrMake(keyOf('n', localeName), [&] { return Entry(makeDecimalFormat(localeName)); });
   return std::get<std::unique_ptr<icu::number::LocalizedNumberFormatter>>(entry).get();
 }
 
 const icu::PluralRules* FormatterCache::pluralRules(std::string_view localeName) {
-  Formatter& entry =
-      formatters_.findOrMake(keyOf('p', localeName), [&] { return Formatter(makePluralRules(localeName)); });
+  Entry& entry =
+      entries_.findOrMake(keyOf('r', localeName), [&] { return Entry(makePluralRules(localeName)); });
   return std::get<std::unique_ptr<icu::PluralRules>>(entry).get();
 }
 
@@ -106,7 +126,7 @@ icu::Calendar* FormatterCache::calendar() {
 }
 
 void FormatterCache::clear() {
-  formatters_.clear();
+  entries_.clear();
   calendar_.reset();
 }
 

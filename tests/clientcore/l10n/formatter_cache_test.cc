@@ -1,10 +1,11 @@
-// The kept ICU formatters: built once, one per locale and skeleton, bounded, and given up when the default
-// time zone changes.
+// The kept ICU formatters: built once, a pattern per locale and skeleton and a date format per locale,
+// bounded, and given up when the default time zone changes.
 #include "clientcore/core/i18n/formatter_cache.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <set>
 #include <string>
 
 #include "tests/clientcore/l10n/icu_test_support.h"
@@ -41,12 +42,19 @@ TEST(FormatterCache, buildsEachFormatterOnceAndReusesIt) {
     EXPECT_EQ(cache.pluralRules("de"), rules);
     EXPECT_EQ(cache.calendar(), calendar);
   }
-  EXPECT_EQ(cache.size(), 3u);  // one of each kind; the calendar is not counted
-  EXPECT_EQ(formatWith(date, utc(2024, 3, 5, 13, 7)), "5. März 2024");
+  EXPECT_EQ(cache.size(), 4u);  // the pattern, the date format, the number format, the rules
+  const auto time = utc(2024, 3, 5, 13, 7);
+  EXPECT_EQ(formatWith(date, time), "5. März 2024");
+  // One date format per locale takes on the pattern of each skeleton in turn.
+  EXPECT_EQ(cache.dateFormat("de", "Hm"), date);
+  EXPECT_EQ(formatWith(date, time), "14:07");
+  EXPECT_EQ(formatWith(cache.dateFormat("de", "yMMMd"), time), "5. März 2024");
+  EXPECT_EQ(cache.size(), 5u);
 }
 
 // Locale and skeleton are separate parts of a key: pairs that read the same when run together, and one
-// locale with several skeletons, each get their own formatter.
+// locale with several skeletons in turn, each give the text of their own fresh formatter. Japanese with its
+// own calendar writes the first year of an era apart from the others, by the pattern in use.
 TEST(FormatterCache, keepsLocalesAndSkeletonsApart) {
   ScopedTimeZone berlin("Europe/Berlin");
   FormatterCache cache;
@@ -54,18 +62,34 @@ TEST(FormatterCache, keepsLocalesAndSkeletonsApart) {
     const char* locale;
     const char* skeleton;
   } table[] = {
-      {"de", "yMMMd"}, {"d", "eyMMMd"}, {"en", "Hm"}, {"e", "nHm"},        {"en", "jm"},
-      {"en", "E"},     {"en", "EEEE"},  {"ja", "E"},  {"fr", "MMMMEEEEd"}, {"", "yMMMd"},
+      {"de", "yMMMd"},
+      {"d", "eyMMMd"},
+      {"en", "Hm"},
+      {"e", "nHm"},
+      {"en", "jm"},
+      {"en", "E"},
+      {"en", "EEEE"},
+      {"ja", "E"},
+      {"fr", "MMMMEEEEd"},
+      {"", "yMMMd"},
+      {"ja@calendar=japanese", "yMMMd"},
+      {"ja@calendar=japanese", "Hm"},
+      {"ja@calendar=japanese", "yMd"},
+      {"ja@calendar=japanese", "GGGGGy"},
   };
-  const auto time = utc(2024, 3, 5, 13, 7);
-  for (int round = 0; round < 2; ++round) {
+  const std::chrono::system_clock::time_point instants[] = {utc(2024, 3, 5, 13, 7), utc(2019, 5, 1, 3, 0),
+                                                            utc(2020, 1, 1, 0, 0)};
+  std::set<std::string> locales;
+  for (const auto time : instants) {
     for (const Case& c : table) {
+      locales.insert(c.locale);
       EXPECT_EQ(formatWith(cache.dateFormat(c.locale, c.skeleton), time),
                 test::freshDate(time, c.locale, c.skeleton))
-          << "\"" << c.locale << "\" " << c.skeleton << ", round " << round;
+          << "\"" << c.locale << "\" " << c.skeleton << " at "
+          << std::chrono::duration_cast<std::chrono::hours>(time.time_since_epoch()).count() << " h";
     }
   }
-  EXPECT_EQ(cache.size(), std::size(table));
+  EXPECT_EQ(cache.size(), std::size(table) + locales.size());  // a pattern per pair, a format per locale
 }
 
 TEST(FormatterCache, keepsAtMostItsCapacityAndBuildsADroppedFormatterAgain) {
@@ -91,13 +115,13 @@ TEST(FormatterCache, aChangeOfTheDefaultZoneEmptiesTheCache) {
   ScopedTimeZone berlin("Europe/Berlin");
   FormatterCache cache;
   const auto time = utc(2024, 3, 5, 13, 7);
-  (void)cache.decimalFormat("en");
+  (void)cache.decimalFormat("en");  // kept by the first date lookup, which finds no zone before it
   EXPECT_EQ(formatWith(cache.dateFormat("en", "Hm"), time), "14:07");
-  EXPECT_EQ(cache.size(), 2u);
+  EXPECT_EQ(cache.size(), 3u);
   {
     ScopedTimeZone tokyo("Asia/Tokyo");
     EXPECT_EQ(formatWith(cache.dateFormat("en", "Hm"), time), "22:07");
-    EXPECT_EQ(cache.size(), 1u);
+    EXPECT_EQ(cache.size(), 2u);
     UErrorCode status = U_ZERO_ERROR;
     icu::Calendar* calendar = cache.calendar();
     ASSERT_NE(calendar, nullptr);
@@ -110,11 +134,11 @@ TEST(FormatterCache, aChangeOfTheDefaultZoneEmptiesTheCache) {
   }
   EXPECT_EQ(formatWith(cache.dateFormat("en", "Hm"), time), "14:07");
   (void)cache.decimalFormat("en");
-  EXPECT_EQ(cache.size(), 2u);
+  EXPECT_EQ(cache.size(), 3u);
   {
     ScopedTimeZone berlinAgain("Europe/Berlin");  // another object, the same zone
     EXPECT_EQ(formatWith(cache.dateFormat("en", "Hm"), time), "14:07");
-    EXPECT_EQ(cache.size(), 2u);
+    EXPECT_EQ(cache.size(), 3u);
   }
   cache.clear();
   EXPECT_EQ(cache.size(), 0u);
