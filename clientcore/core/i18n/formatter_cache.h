@@ -13,9 +13,9 @@
 // as the root locale); each name is its own key, so a change of the app's language simply reaches other
 // entries. The date formats and the calendar belong to the zone that was ICU's default when they were
 // built: every date lookup compares the default zone with that one, and when it changed (the desktop moved
-// to another zone, a test set one) the whole cache is emptied.
-// The cache keeps at most capacity() entries (patterns and formatters), dropping the least recently used,
-// so that odd locale names cannot grow it without bound.
+// to another zone, a test set one) the whole cache is emptied. The cache keeps at most capacity() entries
+// (patterns and formatters), dropping the least recently used, so that odd locale names cannot grow it
+// without bound.
 //
 // The cache owns every object it hands out. A pointer it returns is for use at once: the next lookup may
 // drop that object or, for a date format, give it another pattern. ICU's formatters are not to be shared
@@ -41,8 +41,8 @@ namespace velmora::i18n {
 
 class FormatterCache {
  public:
-  // Room for the 14 languages with every skeleton, date format, count and plural rule they use, with some
-  // to spare.
+  // Room for the 14 languages with the patterns of every skeleton, a date format, a number format and the
+  // plural rules each (about 170 entries, some 1.2 MiB), with some to spare.
   static constexpr std::size_t kDefaultCapacity = 256;
 
   explicit FormatterCache(std::size_t capacity = kDefaultCapacity);
