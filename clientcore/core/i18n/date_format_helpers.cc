@@ -1,15 +1,11 @@
 #include "clientcore/core/i18n/date_format_helpers.h"
 
 #include <unicode/calendar.h>
-#include <unicode/dtptngen.h>
-#include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
-#include <unicode/timezone.h>
 #include <unicode/ures.h>
 
-#include <memory>
-
 #include "clientcore/core/i18n/default_formatting_locale.h"
+#include "clientcore/core/i18n/formatter_cache.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
 namespace velmora::i18n {
@@ -27,27 +23,20 @@ std::string tagOrDefault(std::optional<std::string_view> tag) {
   return fallback.empty() ? "en" : fallback;
 }
 
-icu::Locale icuLocale(const std::string& tag) {
+std::string icuLocaleName(const std::string& tag) {
   // ICU reads "pt-BR" and "pt_BR" alike once the separators are underscores.
   std::string id = tag;
   for (char& c : id) {
     if (c == '-') c = '_';
   }
-  return icu::Locale(id.c_str());
+  return id;
 }
 
 std::string format(TimePoint time, const std::string& tag, const char* skeleton) {
-  UErrorCode status = U_ZERO_ERROR;
-  const icu::Locale locale = icuLocale(tag);
-  std::unique_ptr<icu::DateTimePatternGenerator> generator(
-      icu::DateTimePatternGenerator::createInstance(locale, status));
-  if (U_FAILURE(status)) return {};
-  const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(skeleton), status);
-  icu::SimpleDateFormat formatter(pattern, locale, status);
-  if (U_FAILURE(status)) return {};
-  formatter.adoptTimeZone(icu::TimeZone::createDefault());
+  const icu::SimpleDateFormat* formatter = FormatterCache::shared().dateFormat(icuLocaleName(tag), skeleton);
+  if (!formatter) return {};
   icu::UnicodeString text;
-  formatter.format(toUDate(time), text);
+  formatter->format(toUDate(time), text);
   std::string out;
   text.toUTF8String(out);
   return out;
@@ -75,10 +64,9 @@ struct LocalDay {
 // The calendar date of an instant in the user's time zone (Gregorian, as ICU's default calendar for the
 // zone computes it).
 LocalDay localDay(TimePoint time) {
+  icu::Calendar* calendar = FormatterCache::shared().calendar();
+  if (!calendar) return {0, 0};
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::Calendar> calendar(
-      icu::Calendar::createInstance(icu::TimeZone::createDefault(), icu::Locale::getRoot(), status));
-  if (U_FAILURE(status)) return {0, 0};
   calendar->setTime(toUDate(time), status);
   return {calendar->get(UCAL_EXTENDED_YEAR, status), calendar->get(UCAL_JULIAN_DAY, status)};
 }

@@ -5,6 +5,8 @@
 // a time skeleton joined by one space. Times are instants, shown in ICU's default time zone (the user's
 // zone). Functions without a locale tag use the process-wide default formatting locale, "en" when unset.
 // No function fails: a tag without data falls back along ICU's chain to its language and the root.
+// The ICU objects behind them are built once and kept in FormatterCache::shared(), which follows changes of
+// the default time zone; like the cache, these functions run on the main loop only.
 
 #include <chrono>
 #include <optional>

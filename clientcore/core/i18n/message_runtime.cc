@@ -1,20 +1,16 @@
 #include "clientcore/core/i18n/message_runtime.h"
 
-#include <unicode/locid.h>
 #include <unicode/numberformatter.h>
 #include <unicode/plurrule.h>
 #include <unicode/unistr.h>
 
-#include <functional>
-#include <map>
-#include <memory>
 #include <string>
+
+#include "clientcore/core/i18n/formatter_cache.h"
 
 namespace velmora::i18n {
 
 namespace {
-
-icu::Locale icuLocale(std::string_view localeName) { return icu::Locale(std::string(localeName).c_str()); }
 
 PluralForm formOfKeyword(const icu::UnicodeString& keyword) {
   if (keyword == UNICODE_STRING_SIMPLE("zero")) return PluralForm::zero;
@@ -30,16 +26,7 @@ bool has(unsigned forms, PluralForm form) { return (forms & pluralFormBit(form))
 }  // namespace
 
 PluralForm pluralCategory(std::string_view localeName, std::int64_t count) {
-  // Built once per language: every plural message of a list row asks, and the app has one thread.
-  static std::map<std::string, std::unique_ptr<icu::PluralRules>, std::less<>> cache;
-  auto it = cache.find(localeName);
-  if (it == cache.end()) {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::PluralRules> made(icu::PluralRules::forLocale(icuLocale(localeName), status));
-    if (U_FAILURE(status)) made.reset();
-    it = cache.emplace(std::string(localeName), std::move(made)).first;
-  }
-  const icu::PluralRules* rules = it->second.get();
+  const icu::PluralRules* rules = FormatterCache::shared().pluralRules(localeName);
   if (!rules) return PluralForm::other;
   // PluralRules::select takes a double; every count of the catalogs is far inside its exact range, and the
   // rules of whole numbers only look at the integer digits, which a double keeps up to 2^53.
@@ -83,13 +70,11 @@ int chooseSelectCase(std::string_view choice, std::span<const std::string_view> 
 }
 
 std::string formatDecimal(std::string_view localeName, std::int64_t value) {
+  // The cache's decimal format groups from four digits on, also where CLDR asks for a minimum of two
+  // grouping digits (es, pl): counts in messages read "1.000" there as everywhere else.
+  const icu::number::LocalizedNumberFormatter* formatter = FormatterCache::shared().decimalFormat(localeName);
   UErrorCode status = U_ZERO_ERROR;
-  // Grouping from four digits on, also where CLDR asks for a minimum of two grouping digits (es, pl):
-  // counts in messages read "1.000" there as everywhere else.
-  const icu::UnicodeString formatted = icu::number::NumberFormatter::withLocale(icuLocale(localeName))
-                                           .grouping(UNUM_GROUPING_ON_ALIGNED)
-                                           .formatInt(value, status)
-                                           .toString(status);
+  const icu::UnicodeString formatted = formatter->formatInt(value, status).toString(status);
   if (U_FAILURE(status)) return std::to_string(value);
   std::string out;
   formatted.toUTF8String(out);

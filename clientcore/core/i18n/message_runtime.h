@@ -1,8 +1,9 @@
 #pragma once
 
 // The run-time pieces that the generated catalogs call: plural form choice by the CLDR rules of a locale
-// name (through ICU), select case choice, and integers in a locale's decimal pattern. Nothing here holds
-// state; every call looks its rule or format up for the locale name it is given.
+// name (through ICU), select case choice, and integers in a locale's decimal pattern. The plural rules and
+// decimal formats are built once per locale name and kept in FormatterCache::shared(), so these run on the
+// main loop only.
 
 #include <cstdint>
 #include <span>

@@ -1,39 +1,29 @@
 // Date, time, count and duration texts.
 #include <gtest/gtest.h>
-#include <unicode/timezone.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <limits>
-#include <memory>
 #include <string>
+#include <vector>
 
 #include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/i18n/default_formatting_locale.h"
+#include "clientcore/core/i18n/formatter_cache.h"
+#include "clientcore/core/i18n/message_runtime.h"
 #include "clientcore/core/i18n/number_format_helpers.h"
 #include "clientcore/l10n/generated/app_localizations_en.h"
 #include "clientcore/l10n/generated/app_localizations_en_xa.h"
+#include "tests/clientcore/l10n/icu_test_support.h"
 
 namespace velmora::i18n {
 namespace {
 
 using namespace std::chrono_literals;
 
-// Sets ICU's default time zone for one test and restores the previous one.
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* id) : saved_(icu::TimeZone::createDefault()) {
-    icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone(id));
-  }
-  ~ScopedTimeZone() { icu::TimeZone::adoptDefault(saved_); }
-
- private:
-  icu::TimeZone* saved_;
-};
-
-TimePoint utc(int y, unsigned m, unsigned d, int hour = 0, int minute = 0) {
-  using namespace std::chrono;
-  return sys_days{year{y} / month{m} / day{d}} + hours{hour} + minutes{minute};
-}
+using test::ScopedTimeZone;
+using test::utc;
 
 FormatScope scopeOf(const char* tag, bool use24h = false, const AppLocalizations* catalog = nullptr) {
   return FormatScope{parseLocaleTag(tag), use24h, catalog};
@@ -169,6 +159,123 @@ TEST_F(FormatHelpers, countsAndCreditsUseTheScopesDecimalPattern) {
   EXPECT_EQ(formatCredits(scopeOf("en", false, &en), 1), "1 credit");
   EXPECT_EQ(formatCredits(scopeOf("en", false, &en), 1500), "1,500 credits");
   EXPECT_EQ(formatCredits(scopeOf("en"), 0), "0 credits");  // without a catalog, the current one
+}
+
+// Each helper gives the text of ICU formatters built for the one call, whichever zones, locales and skeletons
+// came before it: a kept formatter never serves another zone, locale or skeleton. The zones change between
+// rounds (and come back), the locale between every few calls, the default formatting locale with it.
+TEST_F(FormatHelpers, keptFormattersGiveTheTextsOfFreshOnesAcrossZonesAndLocales) {
+  using Format = std::function<std::string(TimePoint, const std::string&)>;
+  struct Helper {
+    const char* name;
+    Format format;
+    std::vector<const char*> skeletons;  // the fresh texts of these, joined by one space
+  };
+  const Helper helpers[] = {
+      {"time, 24-hour", [](TimePoint t, const std::string& tag) { return formatTime(t, true, tag); }, {"Hm"}},
+      {"time", [](TimePoint t, const std::string& tag) { return formatTime(t, false, tag); }, {"jm"}},
+      {"short date", [](TimePoint t, const std::string& tag) { return formatShortDate(t, tag); }, {"MMMd"}},
+      {"short date, year",
+       [](TimePoint t, const std::string& tag) { return formatShortDateWithYear(t, tag); },
+       {"yMMMd"}},
+      {"short date, weekday",
+       [](TimePoint t, const std::string& tag) { return formatShortDateWithWeekday(t, tag); },
+       {"MMMEd"}},
+      {"long date", [](TimePoint t, const std::string& tag) { return formatLongDate(t, tag); }, {"yMMMEd"}},
+      {"full date",
+       [](TimePoint t, const std::string& tag) { return formatFullDate(t, tag); },
+       {"MMMMEEEEd"}},
+      {"weekday", [](TimePoint t, const std::string& tag) { return formatWeekday(t, tag); }, {"E"}},
+      {"short date and time",
+       [](TimePoint t, const std::string& tag) { return formatShortDateTime(t, false, tag); },
+       {"MMMd", "jm"}},
+      {"long date and time, 24-hour",
+       [](TimePoint t, const std::string& tag) { return formatLongDateTime(t, tag, true); },
+       {"yMMMd", "Hm"}},
+      {"short date in the default locale",
+       [](TimePoint t, const std::string&) { return formatShortDate(t); },
+       {"MMMd"}},
+  };
+  const char* zones[] = {"Europe/Berlin", "Asia/Tokyo", "America/New_York", "Europe/Berlin", "Asia/Kolkata"};
+  const char* locales[] = {"en", "de", "fr", "pt_BR", "ja", "ar", "he", "zh_Hans", "pl", "xx_YY"};
+  const TimePoint instants[] = {
+      utc(2024, 3, 5, 13, 7),   utc(2024, 3, 31, 0, 30),  // the last half hour of winter time in Berlin
+      utc(2024, 3, 31, 1, 30),                            // the first hour of summer time there
+      utc(2024, 11, 3, 6, 30),                            // New York's second 01:30
+      utc(1969, 7, 20, 20, 17), utc(2099, 12, 31, 23, 59),
+  };
+  for (const char* zoneId : zones) {
+    ScopedTimeZone scopedZone(zoneId);
+    for (const char* locale : locales) {
+      setDefaultFormattingLocale(locale);
+      for (const Helper& helper : helpers) {
+        for (const TimePoint t : instants) {
+          std::string expected;
+          for (const char* skeleton : helper.skeletons) {
+            if (!expected.empty()) expected += " ";
+            expected += test::freshDate(t, locale, skeleton);
+          }
+          EXPECT_EQ(helper.format(t, locale), expected)
+              << zoneId << ", " << locale << ", " << helper.name << ", "
+              << std::chrono::duration_cast<std::chrono::minutes>(t.time_since_epoch()).count() << " min";
+        }
+      }
+    }
+  }
+}
+
+// The calendar that counts local days is the one of the current zone, also after the zone changed.
+TEST_F(FormatHelpers, relativeListTimeFollowsAChangeOfTheTimeZone) {
+  const FormatScope scope = scopeOf("en", true, &en);
+  const TimePoint time = utc(2024, 3, 19, 23, 30);
+  const TimePoint now = utc(2024, 3, 20, 6, 0);
+  EXPECT_EQ(formatRelativeListTime(scope, time, now), "00:30");  // 00:30 and 07:00 on the 20th in Berlin
+  {
+    ScopedTimeZone newYork("America/New_York");
+    EXPECT_EQ(formatRelativeListTime(scope, time, now), "Yesterday");  // 19:30 on the 19th, now 02:00
+    EXPECT_EQ(formatRelativeListTime(scope, utc(2024, 3, 18, 12, 0), now), "Monday");
+  }
+  EXPECT_EQ(formatRelativeListTime(scope, time, now), "00:30");
+}
+
+// Every odd tag is a key of its own; the kept formatters stay within the cache's capacity, and the real
+// locales still format correctly after the odd ones pushed theirs out. A tag that ICU cannot read formats as
+// the root locale (a date formatter built for it would crash).
+TEST_F(FormatHelpers, oddLocaleTagsKeepTheFormatterCacheBounded) {
+  const TimePoint t = utc(2024, 3, 5, 13, 7);
+  struct Case {
+    std::string tag;
+    std::string dateLocale;  // what the fresh formatter is built for
+  } table[] = {
+      {"", "en"},  // no tag: the default formatting locale, "en" while unset
+      {std::string(10000, 'a'), ""},
+      {"abcdefghijkl", ""},
+      {std::string("de\0x", 4), "de"},
+      {"\u202e\u202dde", "\u202e\u202dde"},
+      {"../../etc/passwd", "../../etc/passwd"},
+      {"en-US-u-ca-hebrew", "en_US_u_ca_hebrew"},  // the date helpers read "-" as "_"
+      {"de@calendar=japanese", "de@calendar=japanese"},
+  };
+  for (const Case& c : table) {
+    EXPECT_EQ(formatShortDate(t, c.tag), test::freshDate(t, c.dateLocale.c_str(), "MMMd"))
+        << c.tag.size() << " bytes";
+    EXPECT_EQ(formatDecimal(c.tag, 1234), test::freshDecimal(c.tag.c_str(), 1234))
+        << c.tag.size() << " bytes";
+    EXPECT_EQ(pluralCategory(c.tag, 1) == PluralForm::one,
+              test::freshPluralKeyword(c.tag.c_str(), 1) == "one")
+        << c.tag.size() << " bytes";
+  }
+  const std::size_t capacity = FormatterCache::kDefaultCapacity;
+  for (std::size_t i = 0; i < 2 * capacity; ++i) {
+    const std::string tag = "x" + std::to_string(i);
+    (void)formatShortDate(t, tag);
+    (void)formatDecimal(tag, 1);
+    (void)pluralCategory(tag, 1);
+    ASSERT_LE(FormatterCache::shared().size(), capacity) << "after " << tag;
+  }
+  EXPECT_EQ(formatShortDateWithYear(t, "de"), "5. März 2024");
+  EXPECT_EQ(formatCount(scopeOf("de"), 1500), "1.500");
+  EXPECT_EQ(pluralCategory("pl", 5), PluralForm::many);
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <string>
+
+#include "tests/clientcore/l10n/icu_test_support.h"
 
 namespace velmora::i18n {
 namespace {
@@ -109,6 +112,40 @@ TEST(DecimalPattern, groupsWithTheLocalesSeparatorFromFourDigits) {
   };
   for (const auto& c : table) {
     EXPECT_EQ(formatDecimal(c.locale, c.value), c.expected) << c.locale << " " << c.value;
+  }
+}
+
+const char* keywordOf(PluralForm form) {
+  switch (form) {
+    case PluralForm::zero:
+      return "zero";
+    case PluralForm::one:
+      return "one";
+    case PluralForm::two:
+      return "two";
+    case PluralForm::few:
+      return "few";
+    case PluralForm::many:
+      return "many";
+    case PluralForm::other:
+      break;
+  }
+  return "other";
+}
+
+// The kept decimal formats and plural rules give what ones built for the call give, with the locale changing
+// at every call so that a formatter kept for one locale would show in another's text.
+TEST(DecimalPattern, keptFormatsAndRulesGiveWhatFreshOnesGive) {
+  const char* locales[] = {"en", "de", "es", "pl", "fr",    "pt_BR", "ar",
+                           "hi", "fa", "ja", "ru", "en_XA", "xx"};
+  const std::int64_t values[] = {0,   1,    2,     3,  5,     11,      21,        22,       104,
+                                 999, 1000, 12345, -1, -1234, 1000000, INT64_MIN, INT64_MAX};
+  for (const std::int64_t value : values) {
+    for (const char* locale : locales) {
+      EXPECT_EQ(formatDecimal(locale, value), test::freshDecimal(locale, value)) << locale << " " << value;
+      EXPECT_STREQ(keywordOf(pluralCategory(locale, value)), test::freshPluralKeyword(locale, value).c_str())
+          << locale << " " << value;
+    }
   }
 }
 
