@@ -55,6 +55,8 @@
 //  - give an awaitable that owns anything a constructor, or return it from a function: GCC 12 destroys the
 //    members of an aggregate awaiter brace-initialised in the co_await expression from a variable
 //    (co_await Wait{std::move(state)}) twice.
+//  - likewise, GCC 12 destroys twice a capturing lambda written inside a co_await expression
+//    (co_await queue.run([value] { ... })): build the task first, then co_await std::move(task).
 //
 // Never run a nested main loop inside a coroutine: a tear-down idle dispatched there would destroy a running
 // frame.
