@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "engine/async/child_chain.h"
 #include "engine/async/clock.h"
 #include "engine/async/fake_clock.h"
+#include "engine/async/sleep_for.h"
 #include "engine/async/spawn.h"
 #include "engine/async/task.h"
 #include "tests/support/run_until_done.h"
@@ -79,6 +81,26 @@ struct FrameProbe {
   }
   int* destroyed;
 };
+
+// Records how each task of a combinator ended, to see that the ones left behind were told to stop and did.
+struct WorkLog {
+  std::vector<std::string> lines;
+};
+
+// Sleeps for `delay`, then logs "<name> done" and gives `value` (or fails with "<name> failed"); logs
+// "<name> cancelled" when it is stopped first.
+inline Task<int> timedWork(std::shared_ptr<WorkLog> log, std::string name, Clock::Duration delay, int value,
+                           bool fails = false) {
+  try {
+    co_await sleepFor(delay);
+  } catch (const CancelledError&) {
+    log->lines.push_back(name + " cancelled");
+    throw;
+  }
+  log->lines.push_back(name + " done");
+  if (fails) throw std::runtime_error(name + " failed");
+  co_return value;
+}
 
 class FakeTime : public ::testing::Test {
  protected:

@@ -112,22 +112,8 @@ TEST_F(Retrying, StopsAtAFailureThatIsNotRetriedAndAtCancellation) {
   EXPECT_EQ(attempts, 51);
 }
 
-struct Log {
-  std::vector<std::string> lines;
-};
-
-Task<int> racer(std::shared_ptr<Log> log, std::string name, Clock::Duration delay, int value,
-                bool fails = false) {
-  try {
-    co_await sleepFor(delay);
-  } catch (const CancelledError&) {
-    log->lines.push_back(name + " cancelled");
-    throw;
-  }
-  log->lines.push_back(name + " done");
-  if (fails) throw std::runtime_error(name + " failed");
-  co_return value;
-}
+using Log = asynctest::WorkLog;
+using asynctest::timedWork;
 
 class Racing : public FakeTime {
  protected:
@@ -135,7 +121,7 @@ class Racing : public FakeTime {
 };
 
 TEST_F(Racing, TheFirstToFinishWinsWithItsValueOrItsFailureAndTheOthersAreCancelled) {
-  auto winner = start(whenAny(racer(log, "a", 3s, 1), racer(log, "b", 1s, 2), sleepFor(2s)));
+  auto winner = start(whenAny(timedWork(log, "a", 3s, 1), timedWork(log, "b", 1s, 2), sleepFor(2s)));
   clock.advance(1s);
   ASSERT_EQ(winner->how(), "value");
   EXPECT_EQ(winner->value->index(), 1u);
@@ -144,7 +130,7 @@ TEST_F(Racing, TheFirstToFinishWinsWithItsValueOrItsFailureAndTheOthersAreCancel
   EXPECT_EQ(log->lines, (std::vector<std::string>{"b done", "a cancelled"}));
 
   log->lines.clear();
-  auto failed = start(whenAny(racer(log, "c", 1s, 1, true), racer(log, "d", 2s, 2)));
+  auto failed = start(whenAny(timedWork(log, "c", 1s, 1, true), timedWork(log, "d", 2s, 2)));
   clock.advance(5s);
   EXPECT_EQ(failed->how(), "c failed");
   EXPECT_EQ(log->lines, (std::vector<std::string>{"c done", "d cancelled"}));
@@ -153,9 +139,9 @@ TEST_F(Racing, TheFirstToFinishWinsWithItsValueOrItsFailureAndTheOthersAreCancel
 
 TEST_F(Racing, TheVectorFormNamesTheWinnerAndStartsNothingAfterAnInstantOne) {
   std::vector<Task<int>> mirrors;
-  mirrors.push_back(racer(log, "slow", 2s, 1));
+  mirrors.push_back(timedWork(log, "slow", 2s, 1));
   mirrors.push_back([]() -> Task<int> { co_return 7; }());
-  mirrors.push_back(racer(log, "never started", 1s, 3));
+  mirrors.push_back(timedWork(log, "never started", 1s, 3));
   auto winner = start(whenAny(std::move(mirrors)));
   clock.advance(0s);
   ASSERT_EQ(winner->how(), "value");

@@ -20,23 +20,8 @@ using namespace std::chrono_literals;
 using asynctest::FakeTime;
 using asynctest::start;
 
-// Records how each task ended, to see that the ones left behind were told to stop and did.
-struct Log {
-  std::vector<std::string> lines;
-};
-
-Task<int> work(std::shared_ptr<Log> log, std::string name, Clock::Duration delay, int value,
-               bool fails = false) {
-  try {
-    co_await sleepFor(delay);
-  } catch (const CancelledError&) {
-    log->lines.push_back(name + " cancelled");
-    throw;
-  }
-  log->lines.push_back(name + " done");
-  if (fails) throw std::runtime_error(name + " failed");
-  co_return value;
-}
+using Log = asynctest::WorkLog;
+using asynctest::timedWork;
 
 class WhenAll : public FakeTime {
  protected:
@@ -45,7 +30,7 @@ class WhenAll : public FakeTime {
 
 TEST_F(WhenAll, RunsConcurrentlyAndKeepsTheOrderOfTheTasks) {
   auto both = [](std::shared_ptr<Log> log) -> Task<std::string> {
-    auto [a, b, c] = co_await whenAll(work(log, "a", 3s, 1), work(log, "b", 1s, 2),
+    auto [a, b, c] = co_await whenAll(timedWork(log, "a", 3s, 1), timedWork(log, "b", 1s, 2),
                                       [](std::shared_ptr<Log> l) -> Task<void> {
                                         co_await sleepFor(2s);
                                         l->lines.push_back("c done");
@@ -62,9 +47,9 @@ TEST_F(WhenAll, RunsConcurrentlyAndKeepsTheOrderOfTheTasks) {
 
 TEST_F(WhenAll, TheFirstFailureWinsAndTheOthersAreCancelled) {
   std::vector<Task<int>> tasks;
-  tasks.push_back(work(log, "slow", 10s, 1));
-  tasks.push_back(work(log, "bad", 1s, 2, true));
-  tasks.push_back(work(log, "worse", 2s, 3, true));
+  tasks.push_back(timedWork(log, "slow", 10s, 1));
+  tasks.push_back(timedWork(log, "bad", 1s, 2, true));
+  tasks.push_back(timedWork(log, "worse", 2s, 3, true));
   auto ended = start(whenAll(std::move(tasks)));
   clock.advance(1s);
   EXPECT_EQ(ended->how(), "bad failed");
@@ -83,7 +68,7 @@ TEST_F(WhenAll, AFailureWhileStartingSkipsTheTasksAfterIt) {
     started = true;
     co_return 1;
   };
-  auto ended = start(whenAll(work(log, "first", 5s, 1), failsAtOnce(), later(laterStarted)));
+  auto ended = start(whenAll(timedWork(log, "first", 5s, 1), failsAtOnce(), later(laterStarted)));
   EXPECT_EQ(ended->how(), "at once");
   EXPECT_FALSE(laterStarted);
   clock.advance(0s);
