@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/async/errors.h"
 #include "engine/async/spawn.h"
 
 namespace velmora::engine {
@@ -156,13 +157,7 @@ bool pushJob(BackgroundWorker& worker, std::unique_ptr<BackgroundJob> job) {
 }
 
 void reportJobFailure(const std::string& queue, const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& failure) {
-    reportFailure(queue, failure.what());
-  } catch (...) {
-    reportFailure(queue, "unknown failure");
-  }
+  reportFailure(queue, describeException(error));
 }
 
 }  // namespace detail
