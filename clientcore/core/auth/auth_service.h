@@ -1,0 +1,184 @@
+#pragma once
+
+// AuthService: the account service, the one object that talks to the service's "/auth/" endpoints. It owns
+// an HTTP client of its own (the API base URL, the client-version header, a bearer header added per call,
+// no retry or refresh interceptors), so that signing in, refreshing and signing out never pass through the
+// REST client's retries. The start-up owns the one instance (authServiceProvider hands it out) and gives it
+// what it stands on: the session store, the device id, the signed-in flag, the post-sign-in gate, the
+// router and the telemetry user contexts. The service owns the session-reset signal that the event stream
+// listens to, and the refresh state; the session itself lives in the session store.
+//
+// Every HTTP failure of an account call becomes one typed exception: MFARequiredException,
+// AccountLockedException, DeviceChallengeException or AuthException with the service's code (OAuth sign-in
+// also throws OAuthLinkRequest, account deletion AccountDeletionBlockedError). Cancellation and malformed
+// answers (JsonDecodeError) pass through unchanged. Tokens, passwords and codes never reach a log line or an
+// error text.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "clientcore/core/auth/auth_token_response.h"
+#include "clientcore/core/auth/auth_tokens.h"
+#include "clientcore/core/auth/mfa_records.h"
+#include "clientcore/core/auth/passkey_info.h"
+#include "clientcore/core/auth/session_presence.h"
+#include "clientcore/core/auth/session_user_context.h"
+#include "clientcore/core/errors/auth_exception.h"
+#include "clientcore/core/navigation/post_auth_gate.h"
+#include "clientcore/core/services/device_id_manager.h"
+#include "engine/async/alive_token.h"
+#include "engine/async/broadcast.h"
+#include "engine/async/clock.h"
+#include "engine/async/single_flight.h"
+#include "engine/async/task.h"
+#include "engine/http/http_client.h"
+#include "engine/router/router.h"
+
+namespace velmora {
+
+// What the start-up hands the account service. Everything referenced outlives the service.
+struct AuthServiceContext {
+  AuthTokens& tokens;
+  DeviceIdManager& deviceIds;
+  SessionPresence& presence;
+  PostAuthGate& gate;
+  engine::Router& router;
+  std::vector<std::shared_ptr<SessionUserContext>> userContexts{};
+  // The API origin followed by "/api/v1"; empty: Env::apiBaseUrl().
+  std::string baseUrl{};
+  // The device's upper-case country code; empty function: PlatformUtils::deviceCountry.
+  std::function<std::string()> deviceCountry{};
+};
+
+class AuthService {
+ public:
+  static constexpr std::chrono::seconds kRefreshCooldown{30};
+
+  explicit AuthService(AuthServiceContext context);
+  AuthService(const AuthService&) = delete;
+  AuthService& operator=(const AuthService&) = delete;
+  ~AuthService();
+
+  // Fires when a session ends: the event stream forgets its last event id and disconnects.
+  engine::Broadcast<void>& sessionResets() { return sessionResets_; }
+
+  // --- Sign-in road -------------------------------------------------------------------------------------
+  engine::Task<AuthTokenResponse> signIn(std::string email, std::string password);
+  engine::Task<void> signUp(std::string email, std::string password, std::string name, std::string country);
+  engine::Task<AuthTokenResponse> verifyEmail(std::string email, std::string code);
+  engine::Task<void> resendVerification(std::string email);
+  engine::Task<AuthTokenResponse> mfaVerify(std::string challengeToken, std::string code);
+  engine::Task<AuthTokenResponse> mfaVerifyBackup(std::string challengeToken, std::string code);
+  engine::Task<AuthTokenResponse> verifyDeviceChallenge(std::string email, std::string code,
+                                                        std::string userId, std::string challengeToken);
+  // The new challenge token (or the one sent when the answer has none). When it belongs to the pending
+  // device challenge, it replaces the stored token, so a restart answers the challenge that is current.
+  engine::Task<std::string> resendDeviceChallenge(std::string email, std::string userId,
+                                                  std::string challengeToken);
+  engine::Task<void> forgotPassword(std::string email);
+  engine::Task<void> resetPassword(std::string email, std::string code, std::string newPassword);
+
+  void savePendingVerification(const std::string& email);
+  void savePendingDeviceChallenge(const std::string& email, const std::string& userId,
+                                  const std::string& challengeToken);
+  void clearPendingVerification();
+
+  // --- OAuth --------------------------------------------------------------------------------------------
+  struct OAuthSignInOptions {
+    std::optional<std::string> accessToken;
+    std::optional<std::string> name;
+    std::optional<std::string> nonce;
+  };
+  // Throws OAuthLinkRequest when the e-mail belongs to an account that must be signed in first.
+  engine::Task<AuthTokenResponse> oauthSignIn(std::string provider, std::string country, std::string idToken,
+                                              OAuthSignInOptions options);
+  engine::Task<void> completeOAuthLink(std::string linkToken);
+
+  // --- Refresh and sign-out -----------------------------------------------------------------------------
+  // One refresh at a time, shared by every caller that arrives meanwhile; for 30 s (monotonic) after a
+  // refresh that produced a session, that session is returned again. nullopt on any failure; a refusal
+  // (401, 403) also signs out. Never throws, except CancelledError when the caller is cancelled.
+  engine::Task<std::optional<AuthTokenResponse>> refreshSession();
+  engine::Task<void> forceLogout(std::string reason);
+  engine::Task<void> clearLocalSession();
+  engine::Task<void> handleUnauthorized();
+  void requestRecentAuthentication();
+  engine::Task<void> logout();
+
+  // --- Account security ---------------------------------------------------------------------------------
+  engine::Task<MFAStatusResponse> mfaStatus();
+  engine::Task<MFASetupResponse> mfaSetup();
+  engine::Task<std::vector<std::string>> mfaVerifySetup(std::string code);
+  engine::Task<void> mfaDisable(MFAChangeProof proof);
+  engine::Task<std::vector<std::string>> mfaRegenerateBackupCodes(MFAChangeProof proof);
+  engine::Task<std::vector<PasskeyInfo>> getPasskeys();
+  // The begin answer with "session_id" set from the "x-webauthn-session" header (null without one).
+  engine::Task<nlohmann::json> passkeyRegisterBegin();
+  engine::Task<void> deletePasskey(std::string credentialId);
+  engine::Task<void> changePassword(std::string currentPassword, std::string newPassword);
+  engine::Task<void> changeEmail(std::string newEmail, std::string password);
+  // Whether the user must sign in again: false only for {"reauthenticate": false}.
+  engine::Task<bool> confirmEmailChange(std::string code);
+  engine::Task<bool> emailChangeAvailable();
+  engine::Task<nlohmann::json> getDeletionStatus();
+  // Signs this device out when the service accepted; AccountDeletionBlockedError on a 409 with a reason.
+  engine::Task<nlohmann::json> deleteAccount(bool acknowledgeCreditLoss = false);
+  engine::Task<void> cancelDeletion();
+  engine::Task<nlohmann::json> requestDataExport();
+  engine::Task<nlohmann::json> getDataExportStatus();
+  engine::Task<std::optional<std::string>> getDataExportDownloadUrl();
+
+  // --- Internals the session steps share (public for the sign-in checks and tests) ----------------------
+  // {"Authorization": "Bearer <token>"}; AuthException "invalid_token" without a stored token.
+  engine::Task<engine::http::Headers> authHeaders();
+  // The account exception of an HTTP failure: throws the three special ones, returns the plain one.
+  [[nodiscard]] AuthException handleHttpError(const engine::http::HttpError& error,
+                                              const std::optional<std::string>& email = std::nullopt);
+  engine::http::HttpClient& httpClient() { return client_; }
+
+ private:
+  // Sends through the own client; every HttpError goes through handleHttpError.
+  engine::Task<engine::http::HttpResponse> send(std::string method, std::string path,
+                                                engine::http::RequestBody body = {},
+                                                engine::http::HttpOptions options = {},
+                                                std::optional<std::string> email = std::nullopt);
+  // send() with the bearer header.
+  engine::Task<engine::http::HttpResponse> sendSignedIn(std::string method, std::string path,
+                                                        engine::http::RequestBody body = {},
+                                                        engine::http::HttpOptions options = {});
+  // Parses a session answer and stores it.
+  engine::Task<AuthTokenResponse> storeSession(engine::http::HttpResponse response,
+                                               std::optional<std::string> email);
+  engine::Task<void> persistTokens(AuthTokenResponse response, std::optional<std::string> email);
+  engine::Task<std::optional<AuthTokenResponse>> runRefresh();
+  engine::Task<std::optional<AuthTokenResponse>> doRefreshSession();
+  engine::Task<nlohmann::json> identityStatus();
+  std::string deviceCountry() const;
+
+  AuthTokens& tokens_;
+  DeviceIdManager& deviceIds_;
+  SessionPresence& presence_;
+  PostAuthGate& gate_;
+  engine::Router& router_;
+  std::vector<std::shared_ptr<SessionUserContext>> userContexts_;
+  std::function<std::string()> deviceCountry_;
+  engine::http::HttpClient client_;
+  engine::Broadcast<void> sessionResets_;
+
+  engine::SingleFlight<std::optional<AuthTokenResponse>> refreshFlight_;
+  std::optional<engine::Clock::TimePoint> lastRefreshStart_;
+  std::optional<AuthTokenResponse> lastRefreshed_;
+  // Counts ended sessions, so that a refresh answer that arrives after a sign-out is never stored.
+  std::uint64_t sessionGeneration_ = 0;
+
+  engine::AliveToken alive_;  // last: the sign-outs it started end before the rest of the service
+};
+
+}  // namespace velmora

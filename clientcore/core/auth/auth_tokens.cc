@@ -1,0 +1,169 @@
+#include "clientcore/core/auth/auth_tokens.h"
+
+#include <exception>
+#include <utility>
+
+#include "clientcore/core/logging/dev_logger.h"
+#include "engine/async/errors.h"
+#include "engine/async/when_all.h"
+
+namespace velmora {
+namespace {
+
+constexpr std::string_view kComponent = "AuthService";
+
+// One keyring deletion, its failure turned into a result so that the others still run.
+engine::Task<std::optional<std::string>> removeEntry(std::shared_ptr<engine::platform::SecureStore> store,
+                                                     std::string key) {
+  if (!store) co_return std::string("no secure store on this desktop");
+  try {
+    co_await store->remove(std::move(key));
+  } catch (const engine::CancelledError&) {
+    throw;
+  } catch (...) {
+    co_return engine::describeException(std::current_exception());
+  }
+  co_return std::nullopt;
+}
+
+}  // namespace
+
+AuthTokens::AuthTokens(std::shared_ptr<engine::platform::SecureStore> secureStore,
+                       std::shared_ptr<engine::platform::Preferences> preferences)
+    : secureStore_(std::move(secureStore)), preferences_(std::move(preferences)) {}
+
+engine::Task<std::optional<std::string>> AuthTokens::getAccessToken() {
+  return readSecureField(std::string(kAccessTokenKey));
+}
+
+engine::Task<std::optional<std::string>> AuthTokens::getRefreshToken() {
+  return readSecureField(std::string(kRefreshTokenKey));
+}
+
+engine::Task<std::optional<std::string>> AuthTokens::getUserId() {
+  return readSecureField(std::string(kUserIdKey));
+}
+
+std::optional<std::string> AuthTokens::getScope() const { return preferences_->getString(kScopeKey); }
+
+std::optional<std::string> AuthTokens::getEmail() const { return preferences_->getString(kEmailKey); }
+
+std::int64_t AuthTokens::getTokenVersion() const {
+  return preferences_->getInt(kTokenVersionKey).value_or(0);
+}
+
+bool AuthTokens::secureStorageStale() const {
+  return preferences_->getBool(kSecureStorageStaleKey).value_or(false);
+}
+
+std::optional<std::string>* AuthTokens::memorySlot(std::string_view key) {
+  if (key == kAccessTokenKey) return &memoryAccessToken_;
+  if (key == kRefreshTokenKey) return &memoryRefreshToken_;
+  return nullptr;
+}
+
+engine::Task<std::optional<std::string>> AuthTokens::readSecureField(std::string key) {
+  const bool isToken = memorySlot(key) != nullptr;
+  if (isToken && memorySlot(key)->has_value()) co_return **memorySlot(key);
+
+  if (!secureStorageStale() && secureStore_) {
+    std::optional<std::string> stored;
+    try {
+      stored = co_await secureStore_->read(key);
+    } catch (const engine::CancelledError&) {
+      throw;
+    } catch (...) {
+      stored.reset();  // an unreadable keyring counts as an empty entry
+    }
+    if (stored && !stored->empty()) {
+      if (isToken && preferences_->containsKey(key)) preferences_->remove(key);
+      co_return stored;
+    }
+  }
+
+  // The keyring is stale, failed or empty: the preferences may hold the user id's plain copy, or a
+  // clear-text token of an earlier version that moves out of the preferences now.
+  std::optional<std::string> plain = preferences_->getString(key);
+  if (!plain || plain->empty()) co_return std::nullopt;
+  const bool stale = secureStorageStale();
+  if (!isToken) {
+    if (!stale && secureStore_) {
+      try {
+        co_await secureStore_->write(key, *plain);
+      } catch (const engine::CancelledError&) {
+        throw;
+      } catch (...) {
+        // The plain copy still serves; the keyring is written again at the next read.
+      }
+    }
+    co_return plain;
+  }
+  preferences_->remove(key);
+  bool moved = false;
+  if (!stale && secureStore_) {
+    try {
+      co_await secureStore_->write(key, *plain);
+      moved = true;
+    } catch (const engine::CancelledError&) {
+      throw;
+    } catch (...) {
+      moved = false;
+    }
+  }
+  if (!moved) *memorySlot(key) = *plain;
+  co_return plain;
+}
+
+engine::Task<bool> AuthTokens::persistSecureAuthFields(const AuthTokenResponse& response) {
+  const std::pair<std::string_view, const std::string*> entries[] = {
+      {kAccessTokenKey, &response.accessToken},
+      {kRefreshTokenKey, &response.refreshToken},
+      {kUserIdKey, &response.userId}};
+  // Copies: the response may be gone while a write is awaited.
+  std::vector<std::pair<std::string, std::string>> writes;
+  for (const auto& [key, value] : entries) writes.emplace_back(std::string(key), *value);
+  std::optional<std::string> failure;
+  if (!secureStore_) failure = "no secure store on this desktop";
+  for (auto& [key, value] : writes) {
+    if (failure) break;
+    try {
+      co_await secureStore_->write(key, value);
+    } catch (const engine::CancelledError&) {
+      throw;
+    } catch (...) {
+      failure = engine::describeException(std::current_exception());
+    }
+  }
+  if (!failure) co_return true;
+  (void)co_await clearSecureAuthFields(false);
+  devError("Failed to persist auth credentials in secure storage",
+           {.name = std::string(kComponent), .error = failure});
+  co_return false;
+}
+
+engine::Task<bool> AuthTokens::clearSecureAuthFields(bool logFailures) {
+  // The three tasks are made before the co_await: GCC 12 mishandles temporaries inside a co_await expression.
+  auto deletions = engine::whenAll(removeEntry(secureStore_, std::string(kAccessTokenKey)),
+                                   removeEntry(secureStore_, std::string(kRefreshTokenKey)),
+                                   removeEntry(secureStore_, std::string(kUserIdKey)));
+  auto [access, refresh, user] = co_await std::move(deletions);
+  std::optional<std::string> failure = access ? access : refresh ? refresh : user;
+  if (!failure) co_return true;
+  if (logFailures) {
+    devError("Failed to clear auth credentials from secure storage",
+             {.name = std::string(kComponent), .error = failure});
+  }
+  co_return false;
+}
+
+void AuthTokens::holdInMemory(std::string accessToken, std::string refreshToken) {
+  memoryAccessToken_ = std::move(accessToken);
+  memoryRefreshToken_ = std::move(refreshToken);
+}
+
+void AuthTokens::dropMemoryCopy() {
+  memoryAccessToken_.reset();
+  memoryRefreshToken_.reset();
+}
+
+}  // namespace velmora
