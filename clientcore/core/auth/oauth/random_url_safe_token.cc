@@ -10,6 +10,7 @@
 namespace velmora::oauth {
 
 std::string randomUrlSafeToken(std::size_t bytes) {
+  if (bytes == 0) return {};
   utils::ensureSodium();
   std::vector<std::uint8_t> random(bytes);
   randombytes_buf(random.data(), random.size());
