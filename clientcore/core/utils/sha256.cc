@@ -25,6 +25,13 @@ std::string sha256Hex(std::string_view bytes) {
   return sha256Hex(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
+Sha256Digest sha256Digest(std::string_view bytes) {
+  ensureSodium();
+  Sha256Digest digest{};
+  crypto_hash_sha256(digest.data(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  return digest;
+}
+
 Sha256::Sha256() {
   ensureSodium();
   crypto_hash_sha256_init(&state_);

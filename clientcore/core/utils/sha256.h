@@ -1,10 +1,12 @@
 #pragma once
 
-// SHA-256 over libsodium: a one-shot digest in lower-case hexadecimal and an incremental hasher for data that
+// SHA-256 over libsodium: a one-shot digest in lower-case hexadecimal or as its 32 raw bytes (for encodings
+// that carry the digest itself, such as a PKCE code challenge), and an incremental hasher for data that
 // arrives in chunks (downloaded packages are hashed while they stream to disk, never held whole).
 
 #include <sodium.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,6 +15,9 @@ namespace velmora::utils {
 
 std::string sha256Hex(std::string_view bytes);
 std::string sha256Hex(const std::uint8_t* data, std::size_t size);
+
+using Sha256Digest = std::array<std::uint8_t, crypto_hash_sha256_BYTES>;
+Sha256Digest sha256Digest(std::string_view bytes);
 
 class Sha256 {
  public:

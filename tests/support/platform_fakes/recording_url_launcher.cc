@@ -15,6 +15,7 @@ engine::Task<void> RecordingUrlLauncher::launch(std::string url) {
   }
   launched_.push_back(url);
   if (launchFailure_) throw engine::platform::UrlLauncherError(*launchFailure_);
+  if (onLaunch_) onLaunch_(url);
   co_return;
 }
 

@@ -2,7 +2,11 @@
 
 // RecordingUrlLauncher: a UrlLauncher that opens nothing and records what it was asked to open, for tests. It
 // applies the same launch rule as the real launcher, so a refused URL fails here exactly as it would there.
+// A test that needs the browser to do something with an opened page (follow a sign-in redirect, say) sets
+// onLaunch: the handler runs for every admitted URL after launch() has recorded it, as the browser would
+// act after the launcher returned.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,11 +26,14 @@ class RecordingUrlLauncher : public engine::platform::UrlLauncher {
   const std::vector<std::string>& refused() const { return refused_; }
   // Makes the desktop fail to open admitted URLs (no browser installed); nullopt ends that.
   void failLaunchesWith(std::optional<std::string> message) { launchFailure_ = std::move(message); }
+  // Called with each URL that opened (not for refused or failed launches); empty: nothing happens.
+  void onLaunch(std::function<void(const std::string& url)> handler) { onLaunch_ = std::move(handler); }
 
  private:
   std::vector<std::string> launched_;
   std::vector<std::string> refused_;
   std::optional<std::string> launchFailure_;
+  std::function<void(const std::string& url)> onLaunch_;
 };
 
 }  // namespace velmora::testing

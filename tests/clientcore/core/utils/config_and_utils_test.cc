@@ -33,7 +33,31 @@ TEST(CanonicalBase64, roundTripsAndRefusesOtherSpellings) {
   EXPECT_EQ(utils::decodeCanonicalBase64("QQ=="), std::vector<std::uint8_t>{'A'});
 }
 
+TEST(Base64UrlNoPadding, usesTheUrlAlphabetAndDropsPadding) {
+  struct Case {
+    std::vector<std::uint8_t> bytes;
+    const char* text;
+  };
+  for (const auto& c : std::vector<Case>{{{}, ""},
+                                         {{'f'}, "Zg"},
+                                         {{'f', 'o'}, "Zm8"},
+                                         {{'f', 'o', 'o'}, "Zm9v"},
+                                         {{'f', 'o', 'o', 'b'}, "Zm9vYg"},
+                                         {{0xfb, 0xff}, "-_8"},
+                                         {{0xfb, 0xef, 0xbe}, "----"},
+                                         {{0xff, 0xff, 0xff}, "____"},
+                                         {{0x00}, "AA"}}) {
+    EXPECT_EQ(utils::encodeBase64UrlNoPadding(c.bytes), c.text);
+  }
+}
+
 TEST(Sha256, knownDigestsInOneGoAndInChunks) {
+  const utils::Sha256Digest digest = utils::sha256Digest("abc");
+  std::string hex;
+  for (std::uint8_t byte : digest)
+    hex += "0123456789abcdef"[byte >> 4] + std::string(1, "0123456789abcdef"[byte & 15]);
+  EXPECT_EQ(hex, utils::sha256Hex("abc"));
+
   EXPECT_EQ(utils::sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
   EXPECT_EQ(utils::sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   utils::Sha256 hash;
