@@ -8,6 +8,7 @@
 
 #include "engine/http/gio_call.h"
 #include "engine/http/http_error.h"
+#include "engine/http/uri_encoding.h"
 
 // The stream over the pieces of a body: a GInputStream of our own, so that libsoup can read a body of memory
 // parts and file parts as one, asynchronously and without loading the files.
@@ -353,6 +354,12 @@ Task<std::shared_ptr<const BodySource>> prepareBody(const HttpRequest& request, 
     pieces.push_back(memoryPiece(std::make_shared<const std::string>(json->dump())));
     co_return std::make_shared<const BodySource>(
         request.headers.get("Content-Type").value_or("application/json"), std::move(pieces));
+  }
+  if (const auto* form = std::get_if<FormBody>(&request.body)) {
+    std::vector<BodyPiece> pieces;
+    pieces.push_back(memoryPiece(std::make_shared<const std::string>(encodeQuery(form->fields))));
+    co_return std::make_shared<const BodySource>(
+        request.headers.get("Content-Type").value_or("application/x-www-form-urlencoded"), std::move(pieces));
   }
   if (const auto* file = std::get_if<FileBody>(&request.body)) {
     std::vector<BodyPiece> pieces{filePiece(file->path)};

@@ -21,8 +21,14 @@ struct FileBody {
   std::string contentType{};  // empty: "application/octet-stream"
 };
 
-// No body, a JSON body, a multipart/form-data body, or a file.
-using RequestBody = std::variant<std::monostate, nlohmann::json, MultipartBody, FileBody>;
+// An application/x-www-form-urlencoded body (an OAuth token request): the fields in their order, each name
+// and value percent-encoded. Like every body it is never logged.
+struct FormBody {
+  QueryParameters fields;
+};
+
+// No body, a JSON body, a multipart/form-data body, a file, or a form.
+using RequestBody = std::variant<std::monostate, nlohmann::json, MultipartBody, FileBody, FormBody>;
 
 struct HttpRequest {
   std::string method = "GET";

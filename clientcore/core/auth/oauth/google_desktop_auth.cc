@@ -6,7 +6,6 @@
 
 #include "clientcore/core/auth/oauth/authorization_page.h"
 #include "clientcore/core/auth/oauth/browser_loopback_server.h"
-#include "clientcore/core/auth/oauth/form_post_body.h"
 #include "clientcore/core/auth/oauth/oauth_error.h"
 #include "clientcore/core/auth/oauth/oauth_log_text.h"
 #include "clientcore/core/auth/oauth/pkce.h"
@@ -112,16 +111,16 @@ engine::Task<GoogleCredentials> GoogleDesktopAuth::exchangeCode(std::string code
   fields.emplace_back("redirect_uri", std::move(redirectUri));
   fields.emplace_back("grant_type", "authorization_code");
   fields.emplace_back("client_secret", settings_.clientSecret);
-  // The form outlives the client: destroying the client first aborts a request that still reads it.
-  const FormPostBody form(fields);
-  for (auto& field : fields) field.second.assign(field.second.size(), '\0');
 
   // A client of its own for one exchange; it goes with this frame, which aborts whatever it still sends.
   engine::http::HttpClient client({.connectTimeout = kConnectTimeout});
   engine::http::HttpOptions options;
   options.validateStatus = [](int) { return true; };
   options.responseType = engine::http::ResponseType::json;
-  engine::Task<engine::http::HttpResponse> post = client.post(tokenUrl, form.body(), std::move(options));
+  // A form body, which like every body never reaches a log line; the error of a failed exchange quotes only
+  // its status.
+  engine::Task<engine::http::HttpResponse> post =
+      client.post(tokenUrl, engine::http::FormBody{std::move(fields)}, std::move(options));
   const engine::http::HttpResponse response = co_await engine::withTimeout(std::move(post), kExchangeTimeout);
 
   // Google's error body is not quoted: it is the peer's text, and the sign-in screen shows this error.
