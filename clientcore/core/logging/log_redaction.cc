@@ -191,6 +191,8 @@ bool namesSecret(const LogPayload& name) {
 LogPayload redactMember(std::string_view key, const LogPayload& member, int depth) {
   switch (classifyLogKey(key)) {
     case LogKeyKind::secret:
+      // Whether a secret is there ("hasIdToken": true) tells nothing of it, and log lines need it.
+      if (member.is_boolean() || member.is_null()) return member;
       return LogPayload(kRedactedValue);
     case LogKeyKind::code:
       return isReadableLogCode(member) ? member : LogPayload(kRedactedValue);

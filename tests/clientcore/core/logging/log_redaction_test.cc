@@ -84,6 +84,15 @@ TEST_F(LogRedactionTest, plainKeysStayReadable) {
   }
 }
 
+// Whether a secret is present says nothing of it: a flag under a secret name stays readable.
+TEST_F(LogRedactionTest, flagsUnderSecretNamesStayReadable) {
+  devLog("m", "T",
+         {.payload = {{"hasIdToken", true}, {"hasAccessToken", false}, {"refresh_token", nullptr}}});
+  EXPECT_NE(line.find("hasIdToken=true"), std::string::npos) << line;
+  EXPECT_NE(line.find("hasAccessToken=false"), std::string::npos) << line;
+  EXPECT_NE(line.find("refresh_token=null"), std::string::npos) << line;
+}
+
 TEST_F(LogRedactionTest, pairsWithASecretNameHaveTheirValueRedacted) {
   using Pairs = std::vector<std::pair<std::string, std::string>>;
   const std::vector<std::pair<const char*, LogPayload>> cases = {
