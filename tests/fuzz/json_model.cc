@@ -1,14 +1,15 @@
 // Reads the input as the JSON of a sample record through JsonReader, the way every model of the app reads the
 // service's answers.
 //
-// Properties: a record is either read or refused with one JsonDecodeError whose path starts at the root and
-// whose text holds none of the input's strings; and a record that was read, written back as JSON, reads back
-// to the same record.
+// Properties: a record is either read or refused with one JsonDecodeError that names only its path (our own
+// member names and list indices) and the types expected and met, in fixed words; and a record that was read,
+// written back as JSON, reads back to the same record.
 
 #include <cstddef>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,7 @@ struct Call {
             in.optionalOr<std::uint8_t>("priority", 0)};
   }
   nlohmann::json toJson() const {
-    nlohmann::json out{{"call_id", id}, {"duration_seconds", durationSeconds}, {"recorded", recorded},
+    nlohmann::json out{{"call_id", id}, {"duration_seconds", durationSeconds},     {"recorded", recorded},
                        {"tags", tags},  {"participants", nlohmann::json::array()}, {"priority", priority}};
     if (cost) out["cost"] = *cost;
     for (const Participant& p : participants) out["participants"].push_back(p.toJson());
@@ -68,21 +69,18 @@ struct Call {
 // Nesting past this depth is refused before it is built, as the HTTP layer does with answers.
 constexpr int kMaxDepth = 64;
 
-bool mentionsAnInputString(const nlohmann::json& value, const std::string& text) {
-  if (value.is_string()) {
-    const std::string& s = value.get_ref<const std::string&>();
-    return s.size() >= 4 && text.find(s) != std::string::npos;
-  }
-  if (value.is_structured()) {
-    for (const auto& [key, member] : value.items()) {
-      if (value.is_object() && key.size() >= 4 && text.find(key) != std::string::npos &&
-          key.find_first_not_of("abcdefghijklmnopqrstuvwxyz_ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos) {
-        return true;
-      }
-      if (mentionsAnInputString(member, text)) return true;
-    }
-  }
-  return false;
+// What a decode error may say: where (our own member names and list indices) and what was expected and met,
+// in fixed words; never anything of the input.
+bool namesOnlyThePathAndTheTypes(const JsonDecodeError& error) {
+  static const std::regex path(R"(\$(\.[A-Za-z_]+|\[[0-9]+\])*)");
+  static const std::regex problem(
+      "missing|expected (a value|an object|a list|a string|a number|true or false|a whole number in range|"
+      "a finite number in range)(, found (null|an object|a list|a string|true or false|a number|something "
+      "else))?");
+  const std::string message = error.what();
+  const std::string prefix = error.path() + ": ";
+  return std::regex_match(error.path(), path) && message.rfind(prefix, 0) == 0 &&
+         std::regex_match(message.substr(prefix.size()), problem);
 }
 
 }  // namespace
@@ -102,9 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     call = JsonReader(input).get<Call>();
   } catch (const JsonDecodeError& error) {
-    const std::string message = error.what();
-    require(error.path().rfind("$", 0) == 0, "a decode error's path starts at the root");
-    require(!mentionsAnInputString(input, message), "a decode error quotes none of the input's strings");
+    require(namesOnlyThePathAndTheTypes(error), "a decode error names only the path and the types");
     return 0;
   }
   const nlohmann::json written = call.toJson();
