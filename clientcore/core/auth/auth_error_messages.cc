@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "clientcore/core/auth/passkey_authenticator.h"
 #include "clientcore/core/errors/account_locked_exception.h"
 #include "clientcore/core/errors/auth_exception.h"
 #include "clientcore/core/errors/user_facing_exception.h"
@@ -62,6 +63,7 @@ std::string getAuthErrorMessage(const AppLocalizations& catalog, std::string_vie
 std::optional<std::string> accountErrorMessage(const AppLocalizations& catalog, const std::exception& error) {
   if (const auto* userFacing = dynamic_cast<const UserFacingException*>(&error)) return userFacing->message();
   if (dynamic_cast<const AccountLockedException*>(&error)) return catalog.authErrorAccountLocked();
+  if (dynamic_cast<const PasskeyUnavailableError*>(&error)) return catalog.authErrorPasskeyNotSupported();
   if (const auto* auth = dynamic_cast<const AuthException*>(&error))
     return getAuthErrorMessage(catalog, auth->code());
   return std::nullopt;
