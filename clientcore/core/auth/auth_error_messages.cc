@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "clientcore/core/auth/oauth/oauth_error.h"
 #include "clientcore/core/auth/passkey_authenticator.h"
 #include "clientcore/core/errors/account_locked_exception.h"
 #include "clientcore/core/errors/auth_exception.h"
@@ -64,6 +65,8 @@ std::optional<std::string> accountErrorMessage(const AppLocalizations& catalog, 
   if (const auto* userFacing = dynamic_cast<const UserFacingException*>(&error)) return userFacing->message();
   if (dynamic_cast<const AccountLockedException*>(&error)) return catalog.authErrorAccountLocked();
   if (dynamic_cast<const PasskeyUnavailableError*>(&error)) return catalog.authErrorPasskeyNotSupported();
+  // A provider that this build leaves out has no text of its own; its button fails with the generic one.
+  if (dynamic_cast<const oauth::OAuthNotConfiguredError*>(&error)) return catalog.authErrorRequestFailed();
   if (const auto* auth = dynamic_cast<const AuthException*>(&error))
     return getAuthErrorMessage(catalog, auth->code());
   return std::nullopt;
