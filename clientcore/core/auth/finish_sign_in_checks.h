@@ -23,6 +23,7 @@
 
 namespace velmora {
 
+// What the screen running the checks lends them; both outlive the chain.
 struct SignInChecksContext {
   const AppLocalizations& catalog;
   SignInNotices& notices;
