@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "clientcore/core/auth/oauth/oauth_error.h"
+#include "clientcore/core/auth/passkey_authenticator.h"
 #include "clientcore/core/errors/account_locked_exception.h"
 #include "clientcore/core/errors/auth_exception.h"
 #include "clientcore/core/errors/user_facing_exception.h"
@@ -62,6 +64,9 @@ std::string getAuthErrorMessage(const AppLocalizations& catalog, std::string_vie
 std::optional<std::string> accountErrorMessage(const AppLocalizations& catalog, const std::exception& error) {
   if (const auto* userFacing = dynamic_cast<const UserFacingException*>(&error)) return userFacing->message();
   if (dynamic_cast<const AccountLockedException*>(&error)) return catalog.authErrorAccountLocked();
+  if (dynamic_cast<const PasskeyUnavailableError*>(&error)) return catalog.authErrorPasskeyNotSupported();
+  // A provider that this build leaves out has no text of its own; its button fails with the generic one.
+  if (dynamic_cast<const oauth::OAuthNotConfiguredError*>(&error)) return catalog.authErrorRequestFailed();
   if (const auto* auth = dynamic_cast<const AuthException*>(&error))
     return getAuthErrorMessage(catalog, auth->code());
   return std::nullopt;

@@ -16,7 +16,9 @@ namespace velmora {
 std::string getAuthErrorMessage(const AppLocalizations& catalog, std::string_view code);
 
 // UserFacingException: its message; AccountLockedException: the locked-account text; AuthException: the
-// message of its code. nullopt for every other failure.
+// message of its code; PasskeyUnavailableError: that this device does not support passkeys;
+// OAuthNotConfiguredError (a provider without a client id in this build): the generic request failure.
+// nullopt for every other failure.
 std::optional<std::string> accountErrorMessage(const AppLocalizations& catalog, const std::exception& error);
 
 }  // namespace velmora

@@ -69,6 +69,10 @@ class AuthService {
   // Fires when a session ends: the event stream forgets its last event id and disconnects.
   engine::Broadcast<void>& sessionResets() { return sessionResets_; }
 
+  // The router and the post-sign-in gate the session steps navigate with; the sign-in checks use them too.
+  engine::Router& router() { return router_; }
+  PostAuthGate& postAuthGate() { return gate_; }
+
   // --- Sign-in road -------------------------------------------------------------------------------------
   engine::Task<AuthTokenResponse> signIn(std::string email, std::string password);
   engine::Task<void> signUp(std::string email, std::string password, std::string name, std::string country);

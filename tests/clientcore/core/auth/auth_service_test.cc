@@ -6,11 +6,15 @@
 #include "clientcore/core/api/client_version.h"
 #include "clientcore/core/auth/auth_error_messages.h"
 #include "clientcore/core/auth/login_reason.h"
+#include "clientcore/core/auth/oauth/oauth_error.h"
+#include "clientcore/core/auth/oauth/oauth_service.h"
+#include "clientcore/core/auth/passkey_authenticator.h"
 #include "clientcore/core/errors/account_locked_exception.h"
 #include "clientcore/core/errors/device_challenge_exception.h"
 #include "clientcore/core/errors/mfa_required_exception.h"
 #include "clientcore/core/errors/user_facing_exception.h"
 #include "clientcore/l10n/generated/app_localizations_en.h"
+#include "clientcore/l10n/generated/app_localizations_es.h"
 #include "tests/clientcore/core/auth/auth_service_fixture.h"
 
 namespace velmora {
@@ -278,6 +282,42 @@ TEST(AuthErrorMessages, everyCodeHasItsText) {
   EXPECT_EQ(accountErrorMessage(en, std::runtime_error("other")), std::nullopt);
   EXPECT_STREQ(UserFacingException("Shown as is").what(), "Exception: Shown as is");
   EXPECT_STREQ(AuthException("Bad login", "invalid_credentials").what(), "AuthException: Bad login");
+}
+
+// The failures of a sign-in method this desktop or build leaves out, as the shared error notification shows
+// them.
+TEST(AuthErrorMessages, unavailableSignInMethodsHaveCatalogTexts) {
+  // A build without OAuth client ids: the provider buttons fail before any browser opens.
+  oauth::OAuthService oauthWithoutIds(nullptr, oauth::GoogleDesktopAuthSettings{},
+                                      oauth::AppleDesktopAuthSettings{});
+  std::vector<std::exception_ptr> failures;
+  for (auto attempt : {std::function<void()>([&] { runUntilDone(oauthWithoutIds.getGoogleCredentials()); }),
+                       std::function<void()>([&] { runUntilDone(oauthWithoutIds.getAppleCredentials()); })}) {
+    try {
+      attempt();
+      ADD_FAILURE() << "a sign-in without a client id started";
+    } catch (const oauth::OAuthNotConfiguredError&) {
+      failures.push_back(std::current_exception());
+    }
+  }
+  ASSERT_EQ(failures.size(), 2u);
+
+  const AppLocalizationsEn en;
+  const AppLocalizationsEs es;
+  for (const AppLocalizations* catalog : std::initializer_list<const AppLocalizations*>{&en, &es}) {
+    for (const std::exception_ptr& failure : failures) {
+      try {
+        std::rethrow_exception(failure);
+      } catch (const std::exception& error) {
+        EXPECT_EQ(accountErrorMessage(*catalog, error), catalog->authErrorRequestFailed()) << error.what();
+      }
+    }
+    EXPECT_EQ(accountErrorMessage(*catalog, PasskeyUnavailableError()),
+              catalog->authErrorPasskeyNotSupported());
+    EXPECT_EQ(accountErrorMessage(*catalog, oauth::OAuthError("Google Sign-In state mismatch")), std::nullopt)
+        << "a failed attempt is no missing sign-in method";
+  }
+  EXPECT_EQ(accountErrorMessage(en, PasskeyUnavailableError()), "This device doesn’t support passkeys.");
 }
 
 }  // namespace

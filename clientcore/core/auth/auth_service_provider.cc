@@ -1,0 +1,48 @@
+#include "clientcore/core/auth/auth_service_provider.h"
+
+#include <optional>
+#include <stdexcept>
+
+namespace velmora::detail {
+
+namespace {
+
+template <typename T>
+std::shared_ptr<T> required(std::shared_ptr<T> value, const char* name) {
+  if (!value) throw std::logic_error(std::string(name) + " holds no object");
+  return value;
+}
+
+// Members go in reverse order: the service, declared last, is destroyed before what it references.
+struct AuthServiceHolder {
+  std::shared_ptr<AuthTokens> tokens;
+  std::shared_ptr<DeviceIdManager> deviceIds;
+  std::shared_ptr<SessionPresence> presence;
+  std::shared_ptr<PostAuthGate> gate;
+  std::shared_ptr<engine::Router> router;
+  std::optional<AuthService> service;
+};
+
+}  // namespace
+
+std::shared_ptr<AuthService> makeAuthService(engine::Ref& ref) {
+  auto holder = std::make_shared<AuthServiceHolder>();
+  holder->tokens = required(ref.watch(authTokensProvider), "authTokensProvider");
+  holder->deviceIds = required(ref.watch(deviceIdManagerProvider), "deviceIdManagerProvider");
+  holder->presence = required(ref.watch(sessionPresenceProvider), "sessionPresenceProvider");
+  holder->gate = required(ref.watch(postAuthGateProvider), "postAuthGateProvider");
+  holder->router = required(ref.watch(routerProvider), "routerProvider");
+  const std::shared_ptr<const AuthServiceSettings> settings =
+      required(ref.watch(authServiceSettingsProvider), "authServiceSettingsProvider");
+  holder->service.emplace(AuthServiceContext{.tokens = *holder->tokens,
+                                             .deviceIds = *holder->deviceIds,
+                                             .presence = *holder->presence,
+                                             .gate = *holder->gate,
+                                             .router = *holder->router,
+                                             .userContexts = ref.watch(sessionUserContextsProvider),
+                                             .baseUrl = settings->baseUrl,
+                                             .deviceCountry = settings->deviceCountry});
+  return std::shared_ptr<AuthService>(holder, &*holder->service);
+}
+
+}  // namespace velmora::detail

@@ -1,0 +1,61 @@
+#include "clientcore/core/auth/finish_sign_in_checks.h"
+
+#include <string>
+#include <utility>
+
+#include "clientcore/core/auth/auth_log.h"
+#include "clientcore/core/navigation/route_extra.h"
+#include "engine/async/errors.h"
+
+namespace velmora {
+
+const char* oauthProviderLabel(const std::string& provider) {
+  return provider == "google" ? "Google" : "Apple";
+}
+
+engine::Task<bool> finishSignInChecks(SignInChecksContext context, AuthService& service,
+                                      std::optional<OAuthLinkRequest> link, AuthTokenResponse response) {
+  if (response.hasPendingDeletion()) {
+    service.router().go("/account-deletion", RouteExtraMap{{"scheduled_for", *response.deletionScheduledFor},
+                                                           {"requested_at", std::string()}});
+    co_return true;
+  }
+
+  if (link && response.userId != link->userId()) {
+    // Another account signed in than the one the link was offered for: the link must never attach the
+    // provider to it.
+    link->takeToken();
+    auth_log::debug("Account link dropped: signed-in user differs", {{"provider", link->provider()}});
+    context.notices.showError(context.catalog.authProviderLinkFailed(oauthProviderLabel(link->provider())));
+    link.reset();
+  }
+
+  if (response.scope == AuthTokenResponse::kFullScope) {
+    std::optional<std::string> linkToken = link ? link->takeToken() : std::nullopt;
+    if (!linkToken) co_return false;
+    const std::string label = oauthProviderLabel(link->provider());
+    bool linked = false;
+    try {
+      co_await service.completeOAuthLink(std::move(*linkToken));
+      linked = true;
+    } catch (const engine::CancelledError&) {
+      throw;
+    } catch (...) {
+      auth_log::debug(
+          "Account link failed",
+          {{"provider", link->provider()}, {"error", engine::describeException(std::current_exception())}});
+    }
+    if (linked) {
+      context.notices.showSuccess(context.catalog.authProviderLinkSuccess(label));
+    } else {
+      context.notices.showError(context.catalog.authProviderLinkFailed(label));
+    }
+    co_return false;
+  }
+
+  service.router().go("/device-management", link ? std::any(*link) : std::any());
+  service.postAuthGate().set(PostAuthDestination::deviceManagement);
+  co_return true;
+}
+
+}  // namespace velmora

@@ -1,0 +1,40 @@
+#pragma once
+
+// finishSignInChecks: what every sign-in road does once it has a session and before the user enters the app.
+// An account scheduled for deletion goes to the deletion notice; a pending Google or Apple account link is
+// completed when the session is a full one of the same user (and dropped, with a notice, when it belongs to
+// someone else); a session limited to device management is held on the device limit screen, carrying the
+// link until a full session completes it.
+//
+// The caller (a sign-in screen) owns the chain; when the screen goes mid-way, the chain is torn down and no
+// notice is shown. Navigation goes through the account service's router and post-sign-in gate.
+//
+//   const bool navigated = co_await finishSignInChecks({catalog, notices}, auth, link, session);
+//   if (!navigated) { /* fetch the profile, then go to "/splash" */ }
+
+#include <optional>
+
+#include "clientcore/core/auth/auth_service.h"
+#include "clientcore/core/auth/auth_token_response.h"
+#include "clientcore/core/auth/oauth_link_request.h"
+#include "clientcore/core/auth/sign_in_notices.h"
+#include "clientcore/l10n/generated/app_localizations.h"
+#include "engine/async/task.h"
+
+namespace velmora {
+
+// What the screen running the checks lends them; both outlive the chain.
+struct SignInChecksContext {
+  const AppLocalizations& catalog;
+  SignInNotices& notices;
+};
+
+// "Google" for the provider "google", "Apple" for any other.
+const char* oauthProviderLabel(const std::string& provider);
+
+// True when it navigated away and the caller must stop; false when the caller goes on with its own
+// post-sign-in steps. Fails only with CancelledError (a failed link completion is a notice, not a failure).
+engine::Task<bool> finishSignInChecks(SignInChecksContext context, AuthService& service,
+                                      std::optional<OAuthLinkRequest> link, AuthTokenResponse response);
+
+}  // namespace velmora
