@@ -76,22 +76,11 @@ engine::Task<std::optional<AppleCredentials>> AppleDesktopAuth::signIn() {
   query.emplace_back("nonce", utils::sha256Hex(rawNonce));
   std::string url = authorizationUrl(settings_.authorizationOrigin + "/auth/authorize", query);
 
-  devLog("Apple Desktop Sign-In: opening browser", kComponent);
-  engine::Task<void> open = openAuthorizationPage(
-      launcher_, std::move(url), "Could not open the system browser for Apple Sign-In", kComponent);
-  co_await std::move(open);
-
-  const BrowserLoopbackServer::Parameters answer = co_await server->waitForRedirect();
-  server->close();
-
-  if (const auto error = answer.find("error"); error != answer.end()) {
-    devLog("Apple Desktop Sign-In: " + providerErrorForLog(error->second), kComponent);
-    co_return std::nullopt;
-  }
-  // The server accepts only the expected state; this guards the flow should that ever change.
-  if (const auto returned = answer.find("state"); returned == answer.end() || returned->second != state) {
-    throw OAuthError("Apple Sign-In state mismatch");
-  }
+  engine::Task<std::optional<BrowserLoopbackServer::Parameters>> leg =
+      awaitProviderAnswer(launcher_, std::move(url), *server, state, "Apple", kComponent);
+  const std::optional<BrowserLoopbackServer::Parameters> reply = co_await std::move(leg);
+  if (!reply) co_return std::nullopt;
+  const BrowserLoopbackServer::Parameters& answer = *reply;
   const auto idToken = answer.find("id_token");
   if (idToken == answer.end() || idToken->second.empty()) co_return std::nullopt;
 

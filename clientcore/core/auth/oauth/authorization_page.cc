@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include "clientcore/core/auth/oauth/oauth_error.h"
+#include "clientcore/core/auth/oauth/oauth_log_text.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "engine/http/uri_encoding.h"
 
@@ -38,6 +39,28 @@ engine::Task<void> openAuthorizationPage(std::shared_ptr<engine::platform::UrlLa
     devWarn("The browser could not be opened", component, nullptr, std::string(error.what()));
     throw OAuthError(failure);
   }
+}
+
+engine::Task<std::optional<BrowserLoopbackServer::Parameters>> awaitProviderAnswer(
+    std::shared_ptr<engine::platform::UrlLauncher> launcher, std::string url, BrowserLoopbackServer& server,
+    std::string state, std::string provider, std::string component) {
+  devLog(provider + " Desktop Sign-In: opening browser", component);
+  engine::Task<void> open =
+      openAuthorizationPage(std::move(launcher), std::move(url),
+                            "Could not open the system browser for " + provider + " Sign-In", component);
+  co_await std::move(open);
+
+  BrowserLoopbackServer::Parameters answer = co_await server.waitForRedirect();
+  server.close();
+
+  if (const auto error = answer.find("error"); error != answer.end()) {
+    devLog(provider + " Desktop Sign-In: " + providerErrorForLog(error->second), component);
+    co_return std::nullopt;
+  }
+  if (const auto returned = answer.find("state"); returned == answer.end() || returned->second != state) {
+    throw OAuthError(provider + " Sign-In state mismatch");
+  }
+  co_return answer;
 }
 
 }  // namespace velmora::oauth

@@ -5,9 +5,11 @@
 // or changed on the way would hand the account to whoever sits there.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "clientcore/core/auth/oauth/browser_loopback_server.h"
 #include "engine/async/task.h"
 #include "engine/http/http_options.h"
 #include "engine/platform/url_launcher.h"
@@ -25,5 +27,13 @@ bool isHttpsUrl(std::string_view url);
 // the error.
 engine::Task<void> openAuthorizationPage(std::shared_ptr<engine::platform::UrlLauncher> launcher,
                                          std::string url, std::string failure, std::string component);
+
+// The browser leg of a provider's flow: opens `url` (as openAuthorizationPage), waits for the redirect to
+// `server` and closes the server. Gives the redirect's parameters, or nullopt when the provider answered with
+// an error, which is logged as "<provider> Desktop Sign-In: <error>". Throws OAuthError "<provider> Sign-In
+// state mismatch" for an answer of another state (the server refuses those already; this guards the flow).
+engine::Task<std::optional<BrowserLoopbackServer::Parameters>> awaitProviderAnswer(
+    std::shared_ptr<engine::platform::UrlLauncher> launcher, std::string url, BrowserLoopbackServer& server,
+    std::string state, std::string provider, std::string component);
 
 }  // namespace velmora::oauth

@@ -72,22 +72,11 @@ engine::Task<std::optional<GoogleCredentials>> GoogleDesktopAuth::signIn() {
   query.emplace_back("prompt", "select_account");
   std::string url = authorizationUrl(settings_.authorizationOrigin + "/o/oauth2/v2/auth", query);
 
-  devLog("Google Desktop Sign-In: opening browser", kComponent);
-  engine::Task<void> open = openAuthorizationPage(
-      launcher_, std::move(url), "Could not open the system browser for Google Sign-In", kComponent);
-  co_await std::move(open);
-
-  const BrowserLoopbackServer::Parameters answer = co_await server->waitForRedirect();
-  server->close();
-
-  if (const auto error = answer.find("error"); error != answer.end()) {
-    devLog("Google Desktop Sign-In: " + providerErrorForLog(error->second), kComponent);
-    co_return std::nullopt;
-  }
-  // The server accepts only the expected state; this guards the flow should that ever change.
-  if (const auto returned = answer.find("state"); returned == answer.end() || returned->second != state) {
-    throw OAuthError("Google Sign-In state mismatch");
-  }
+  engine::Task<std::optional<BrowserLoopbackServer::Parameters>> leg =
+      awaitProviderAnswer(launcher_, std::move(url), *server, state, "Google", kComponent);
+  const std::optional<BrowserLoopbackServer::Parameters> reply = co_await std::move(leg);
+  if (!reply) co_return std::nullopt;
+  const BrowserLoopbackServer::Parameters& answer = *reply;
   const auto code = answer.find("code");
   if (code == answer.end() || code->second.empty()) co_return std::nullopt;
 
