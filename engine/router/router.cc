@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "engine/async/errors.h"
+
 namespace velmora::engine {
 namespace {
 
@@ -102,10 +104,10 @@ Router::Resolution Router::resolve(std::string_view location, const std::any& ex
       std::optional<std::string> next;
       try {
         next = redirectFor(*match, uri, canonical, extra);
-      } catch (const std::exception& error) {
-        return fail("A redirect failed at " + quoted(canonical) + ": " + error.what(), uri);
       } catch (...) {
-        return fail("A redirect failed at " + quoted(canonical) + ": unknown failure", uri);
+        return fail(
+            "A redirect failed at " + quoted(canonical) + ": " + describeException(std::current_exception()),
+            uri);
       }
       if (!next) {
         resolution.entries = entriesFor(*match, uri, extra);
@@ -119,10 +121,10 @@ Router::Resolution Router::resolve(std::string_view location, const std::any& ex
                     uri);
       }
       current = std::move(*next);
-    } catch (const std::exception& error) {
-      return fail("The location " + quoted(canonical) + " could not be shown: " + error.what(), uri);
     } catch (...) {
-      return fail("The location " + quoted(canonical) + " could not be shown: unknown failure", uri);
+      return fail("The location " + quoted(canonical) +
+                      " could not be shown: " + describeException(std::current_exception()),
+                  uri);
     }
   }
 }

@@ -14,6 +14,8 @@
 #include <string>
 #include <utility>
 
+#include "engine/async/errors.h"
+
 namespace velmora::engine {
 
 template <typename T>
@@ -48,16 +50,7 @@ class AsyncValue {
   const T* valueOrNull() const { return value_ ? &*value_ : nullptr; }
   const std::exception_ptr& error() const { return error_; }
   // The error's message (what() of a std::exception), empty when there is no error.
-  std::string errorMessage() const {
-    if (!error_) return {};
-    try {
-      std::rethrow_exception(error_);
-    } catch (const std::exception& failure) {
-      return failure.what();
-    } catch (...) {
-      return "unknown failure";
-    }
-  }
+  std::string errorMessage() const { return error_ ? describeException(error_) : std::string(); }
 
   bool operator==(const AsyncValue& other) const requires std::equality_comparable<T> {
     return loading_ == other.loading_ && error_ == other.error_ && value_ == other.value_;

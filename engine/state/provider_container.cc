@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "engine/async/errors.h"
 #include "engine/async/spawn.h"
 #include "engine/state/provider_errors.h"
 #include "engine/state/ref.h"
@@ -155,8 +156,9 @@ void ProviderContainer::runTurn() {
       if (element->disposed() || !element->isListened()) continue;
       try {
         element->ensureFresh();
-      } catch (const std::exception& error) {
-        detail::reportFailure("provider '" + element->name() + "'", error.what());
+      } catch (...) {
+        detail::reportFailure("provider '" + element->name() + "'",
+                              describeException(std::current_exception()));
       }
     }
   }

@@ -5,6 +5,8 @@
 
 #include <utility>
 
+#include "engine/async/errors.h"
+
 namespace velmora {
 namespace {
 
@@ -280,16 +282,13 @@ void RecordConnection::run(const std::string& account, const RecordTransactionBo
   } catch (const RecordTransactionAbort&) {
     rollbackQuietly();
     throw;
-  } catch (const std::exception& error) {
-    rollbackQuietly();
-    throw Failed{std::make_exception_ptr(RecordStorageException(
-                     Kind::bodyFailed, "Record store " + displayName_ + ": the transaction failed")),
-                 {"Record transaction body failed", {{"store", displayName_}}, error.what()}};
   } catch (...) {
     rollbackQuietly();
     throw Failed{std::make_exception_ptr(RecordStorageException(
                      Kind::bodyFailed, "Record store " + displayName_ + ": the transaction failed")),
-                 {"Record transaction body failed", {{"store", displayName_}}, "unknown failure"}};
+                 {"Record transaction body failed",
+                  {{"store", displayName_}},
+                  engine::describeException(std::current_exception())}};
   }
 
   if (write.called()) {
