@@ -1,6 +1,7 @@
 #include "engine/http/http_response.h"
 
 #include "engine/http/http_body_stream.h"
+#include "engine/json/bounded_parse.h"
 
 namespace velmora::engine::http {
 
@@ -19,28 +20,11 @@ std::string HttpResponse::text() const {
   return {};
 }
 
-namespace {
-
-// Thrown from the parser callback to stop at the first level past the limit, before anything deeper is built.
-struct TooDeep {};
-
-}  // namespace
-
 ResponseData decodeJsonOrText(std::string body) {
   if (body.empty()) return std::monostate{};
-  const nlohmann::json::parser_callback_t limitDepth = [](int depth, nlohmann::json::parse_event_t event,
-                                                          nlohmann::json&) {
-    const bool opens = event == nlohmann::json::parse_event_t::object_start ||
-                       event == nlohmann::json::parse_event_t::array_start;
-    if (opens && depth >= kMaxJsonDepth) throw TooDeep{};
-    return true;
-  };
-  try {
-    nlohmann::json parsed = nlohmann::json::parse(body, limitDepth, false);
-    if (!parsed.is_discarded()) return parsed;
-  } catch (const TooDeep&) {
-    // Valid or not, a document this deep is handed over as the text it is.
-  }
+  // Valid or not, a document past the nesting limit is handed over as the text it is.
+  BoundedJson<> read = parseJsonWithin(body, kMaxJsonDepth);
+  if (read.outcome == JsonParseOutcome::parsed) return std::move(read.value);
   return body;
 }
 

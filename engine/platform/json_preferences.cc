@@ -13,6 +13,8 @@
 #include <limits>
 #include <memory>
 
+#include "engine/json/bounded_parse.h"
+
 namespace velmora::engine::platform {
 namespace {
 
@@ -174,20 +176,16 @@ JsonPreferences::FileContents JsonPreferences::readFile(const Location& at) {
   file.found = Found::kUnusable;
   // Our own values nest two levels at most (a list of texts); a file nested far deeper was not written by a
   // store and would cost memory and stack out of all proportion to read and rewrite, so it is set aside.
-  bool tooDeep = false;
-  const auto boundNesting = [&tooDeep](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-    if (depth > kMaxFileNesting) tooDeep = true;
-    return !tooDeep;
-  };
-  nlohmann::json parsed = nlohmann::json::parse(text, boundNesting, /*allow_exceptions=*/false);
-  if (tooDeep) {
+  BoundedJson<> read = parseJsonWithin(text, kMaxFileNesting);
+  if (read.outcome == JsonParseOutcome::tooDeep) {
     file.why = "the file nests its values too deeply";
     return file;
   }
-  if (parsed.is_discarded()) {
+  if (read.outcome == JsonParseOutcome::malformed) {
     file.why = text.empty() ? "the file is empty" : "the file is not valid JSON";
     return file;
   }
+  nlohmann::json parsed = std::move(read.value);
   if (!parsed.is_object()) {
     file.why = "the file does not hold a JSON object";
     return file;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/json/bounded_parse.h"
 #include "engine/json/json_reader.h"
 #include "tests/fuzz/fuzz_input.h"
 
@@ -86,16 +87,10 @@ bool namesOnlyThePathAndTheTypes(const JsonDecodeError& error) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string text(velmora::fuzz::asText(data, size));
-  bool tooDeep = false;
-  const nlohmann::json input = nlohmann::json::parse(
-      text,
-      [&tooDeep](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-        if (depth > kMaxDepth) tooDeep = true;
-        return !tooDeep;
-      },
-      /*allow_exceptions=*/false);
-  if (tooDeep || input.is_discarded()) return 0;
+  velmora::engine::BoundedJson<> read =
+      velmora::engine::parseJsonWithin(velmora::fuzz::asText(data, size), kMaxDepth);
+  if (read.outcome != velmora::engine::JsonParseOutcome::parsed) return 0;
+  const nlohmann::json& input = read.value;
   Call call;
   try {
     call = JsonReader(input).get<Call>();

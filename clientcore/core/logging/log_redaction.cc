@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "clientcore/core/logging/log_text_redaction.h"
+#include "engine/json/bounded_parse.h"
 
 namespace velmora {
 namespace {
@@ -145,9 +146,6 @@ bool isShortNumber(std::string_view text) {
 // that grows with the square of the member count; larger texts are searched for patterns instead.
 constexpr std::size_t kMaxParsedTextBytes = 16384;
 
-// Thrown out of the parser's callback once a text nests deeper than the levels left for it.
-struct TextTooDeep {};
-
 std::optional<LogPayload> parseJsonText(std::string_view text, int levels) {
   std::size_t begin = 0;
   while (begin < text.size() &&
@@ -158,19 +156,9 @@ std::optional<LogPayload> parseJsonText(std::string_view text, int levels) {
       (text[begin] != '{' && text[begin] != '[')) {
     return std::nullopt;
   }
-  try {
-    return LogPayload::parse(text.begin(), text.end(),
-                             [levels](int depth, LogPayload::parse_event_t event, LogPayload&) {
-                               const bool opens = event == LogPayload::parse_event_t::object_start ||
-                                                  event == LogPayload::parse_event_t::array_start;
-                               if (opens && depth >= levels) throw TextTooDeep{};
-                               return true;
-                             });
-  } catch (const LogPayload::exception&) {
-    return std::nullopt;
-  } catch (const TextTooDeep&) {
-    return std::nullopt;
-  }
+  engine::BoundedJson<LogPayload> read = engine::parseJsonWithin<LogPayload>(text, levels);
+  if (read.outcome != engine::JsonParseOutcome::parsed) return std::nullopt;
+  return std::move(read.value);
 }
 
 LogPayload redactValue(const LogPayload& value, int depth);

@@ -15,6 +15,7 @@
 #include "clientcore/core/utils/sha256.h"
 #include "clientcore/core/utils/sodium_init.h"
 #include "clientcore/core/utils/temporary_folder.h"
+#include "engine/json/bounded_parse.h"
 
 namespace velmora {
 namespace {
@@ -88,17 +89,9 @@ bool isPinnedKey(const std::string& key) {
 constexpr int kMaxFeedNesting = 8;
 
 json parseJson(std::string_view bytes) {
-  const auto boundNesting = [](int depth, json::parse_event_t event, json&) {
-    const bool opens =
-        event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
-    if (opens && depth >= kMaxFeedNesting) throw LinuxUpdateFeedError();
-    return true;
-  };
-  try {
-    return json::parse(bytes.begin(), bytes.end(), boundNesting);
-  } catch (const json::exception&) {
-    throw LinuxUpdateFeedError();
-  }
+  engine::BoundedJson<> read = engine::parseJsonWithin(bytes, kMaxFeedNesting);
+  if (read.outcome != engine::JsonParseOutcome::parsed) throw LinuxUpdateFeedError();
+  return std::move(read.value);
 }
 
 // Runs one step that reads parsed feed JSON. The checks before each read keep the library from throwing, but

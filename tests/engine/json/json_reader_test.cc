@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/json/bounded_parse.h"
+
 namespace velmora::engine {
 namespace {
 
@@ -138,6 +140,30 @@ TEST(JsonReader, AContractErrorOfARecordPassesThroughUnchanged) {
   };
   const json input = json::parse(R"({"items":[{"state":"waiting"}]})");
   EXPECT_THROW((void)JsonReader(input).required<std::vector<Strict>>("items"), std::logic_error);
+}
+
+TEST(BoundedParse, StopsAtTheNestingLimitAndTellsItApartFromMalformedText) {
+  struct Case {
+    const char* name;
+    std::string text;
+    JsonParseOutcome outcome;
+  };
+  const Case cases[] = {
+      {"three levels within three", R"({"a":[{"b":1}]})", JsonParseOutcome::parsed},
+      {"four levels past three", R"({"a":[{"b":[]}]})", JsonParseOutcome::tooDeep},
+      {"a scalar", "42", JsonParseOutcome::parsed},
+      {"not JSON", "{\"a\":", JsonParseOutcome::malformed},
+      {"a number past double", "{\"a\":1e400}", JsonParseOutcome::malformed},
+      {"200,000 levels", std::string(200000, '[') + std::string(200000, ']'), JsonParseOutcome::tooDeep},
+  };
+  for (const Case& c : cases) {
+    const BoundedJson<> read = parseJsonWithin(c.text, 3);
+    EXPECT_EQ(read.outcome, c.outcome) << c.name;
+    if (read.outcome != JsonParseOutcome::parsed) {
+      EXPECT_TRUE(read.value.is_null()) << c.name;
+    }
+  }
+  EXPECT_EQ(parseJsonWithin<nlohmann::ordered_json>(R"({"b":1,"a":2})", 4).value.begin().key(), "b");
 }
 
 }  // namespace

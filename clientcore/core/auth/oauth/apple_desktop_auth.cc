@@ -12,6 +12,7 @@
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/utils/sha256.h"
 #include "engine/http/http_response.h"
+#include "engine/json/bounded_parse.h"
 
 namespace velmora::oauth {
 namespace {
@@ -35,13 +36,7 @@ AppleDesktopAuth::AppleDesktopAuth(std::shared_ptr<engine::platform::UrlLauncher
 
 std::optional<std::string> AppleDesktopAuth::nameFromUserParameter(std::string_view user) {
   if (user.empty() || user.size() > kMaxUserParameterBytes) return std::nullopt;
-  const nlohmann::json::parser_callback_t limitDepth = [](int depth, nlohmann::json::parse_event_t event,
-                                                          nlohmann::json&) {
-    const bool opens = event == nlohmann::json::parse_event_t::object_start ||
-                       event == nlohmann::json::parse_event_t::array_start;
-    return !(opens && depth >= engine::http::kMaxJsonDepth);
-  };
-  const nlohmann::json parsed = nlohmann::json::parse(user, limitDepth, false);
+  const nlohmann::json parsed = engine::parseJsonWithin(user, engine::http::kMaxJsonDepth).value;
   if (!parsed.is_object()) return std::nullopt;
   const auto name = parsed.find("name");
   if (name == parsed.end() || !name->is_object()) return std::nullopt;
