@@ -42,22 +42,13 @@ void HttpBodyStream::close() {
 
 bool HttpBodyStream::finished() const { return closed_ || exchange_->finished(); }
 
-namespace {
-// A failed read leaves as the type its kind calls for (a cancelled read is a CancelledError).
-Task<std::optional<std::string>> handOut(Task<std::optional<std::string>> read) {
-  try {
-    co_return co_await std::move(read);
-  } catch (HttpError& error) {
-    throwHttpError(std::move(error));
-  }
-}
-}  // namespace
-
 Task<std::optional<std::string>> HttpBodyStream::nextChunk() {
-  return handOut(readChunk(shared_from_this()));
+  return withHttpErrorTypes(readChunk(shared_from_this()));
 }
 
-Task<std::optional<std::string>> HttpBodyStream::nextLine() { return handOut(readLine(shared_from_this())); }
+Task<std::optional<std::string>> HttpBodyStream::nextLine() {
+  return withHttpErrorTypes(readLine(shared_from_this()));
+}
 
 Task<std::optional<std::string>> HttpBodyStream::readChunk(std::shared_ptr<HttpBodyStream> self) {
   ReadingGuard guard(self->reading_);

@@ -266,19 +266,9 @@ HttpRequest HttpClient::buildRequest(std::string method, std::string path, HttpO
   return request;
 }
 
-namespace {
-// What leaves the client: a failure as the type its kind calls for (a cancelled request is a CancelledError).
-Task<HttpResponse> handOut(Task<HttpResponse> chain) {
-  try {
-    co_return co_await std::move(chain);
-  } catch (HttpError& error) {
-    throwHttpError(std::move(error));
-  }
-}
-}  // namespace
-
 Task<HttpResponse> HttpClient::fetch(HttpRequest request) {
-  return handOut(runChain(state_, std::move(request)));
+  // What leaves the client fails as the type its kind calls for (a cancelled request is a CancelledError).
+  return withHttpErrorTypes(runChain(state_, std::move(request)));
 }
 
 Task<HttpResponse> HttpClient::request(std::string method, std::string path, HttpOptions options,

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine/async/errors.h"
+#include "engine/async/task.h"
 #include "engine/http/http_request.h"
 #include "engine/http/http_response.h"
 
@@ -67,5 +68,16 @@ class HttpCancelledError final : public HttpError, public CancelledError {
 // Throws `error` as what it is: HttpCancelledError for the cancelled kind, HttpError otherwise. Everything
 // the client hands out goes through it.
 [[noreturn]] void throwHttpError(HttpError error);
+
+// `task` with its HttpError thrown again through throwHttpError, for the edges where failures leave the
+// client (a request's chain, a body stream's read).
+template <typename T>
+Task<T> withHttpErrorTypes(Task<T> task) {
+  try {
+    co_return co_await std::move(task);
+  } catch (HttpError& error) {
+    throwHttpError(std::move(error));
+  }
+}
 
 }  // namespace velmora::engine::http
