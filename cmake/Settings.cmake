@@ -5,6 +5,12 @@ set(VELMORA_APP_ID "app.velmora.Desktop" CACHE STRING "Application identifier (r
 # Service endpoints and client identities (clientcore/core/config). Tests and local runs point a build at the
 # fake service by overriding these at configure time.
 set(VELMORA_API_BASE_URL "https://api.velmora.app/api/v1" CACHE STRING "Base URL of the service's REST interface")
+# Test builds only: the program takes the API base URL from the environment variable VELMORA_API_BASE_URL when
+# it is set, so that a launcher-level test can point the real program at the fake service. Never in a release.
+option(VELMORA_API_BASE_URL_FROM_ENV "Read the API base URL from the environment (test builds only)" OFF)
+if(VELMORA_API_BASE_URL_FROM_ENV AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+  message(FATAL_ERROR "VELMORA_API_BASE_URL_FROM_ENV is for test builds; a release build never reads it")
+endif()
 set(VELMORA_WEB_APP_HOST "app.velmora.app" CACHE STRING "Host of the web application (integration returns)")
 set(VELMORA_WEB_ORIGIN "https://velmora.app" CACHE STRING "Public web origin of the legal pages")
 set(VELMORA_DOWNLOAD_HOST "download.velmora.app" CACHE STRING "Host that serves the signed update feed and packages")

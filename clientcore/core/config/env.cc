@@ -1,5 +1,8 @@
 #include "clientcore/core/config/env.h"
 
+#include <cctype>
+#include <cstdlib>
+
 #include "clientcore/core/config/env_settings.h"
 #include "clientcore/core/services/linux_update_error.h"
 #include "clientcore/core/utils/canonical_base64.h"
@@ -7,7 +10,35 @@
 
 namespace velmora {
 
-std::string Env::apiBaseUrl() { return settings::kApiBaseUrl; }
+std::string Env::apiBaseUrl() {
+  if constexpr (settings::kApiBaseUrlFromEnvironment) {
+    const char* fromEnvironment = std::getenv("VELMORA_API_BASE_URL");
+    if (fromEnvironment && *fromEnvironment) return fromEnvironment;
+  }
+  return settings::kApiBaseUrl;
+}
+
+std::optional<std::string> Env::serviceUrlRefusal(std::string_view url) {
+  const auto schemeEnd = url.find("://");
+  if (schemeEnd == std::string_view::npos) return "The service address has no scheme";
+  std::string scheme(url.substr(0, schemeEnd));
+  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (scheme == "https") return std::nullopt;
+  if (scheme != "http") return "The service address must use https";
+  std::string_view rest = url.substr(schemeEnd + 3);
+  rest = rest.substr(0, rest.find_first_of("/?#"));
+  if (rest.find('@') != std::string_view::npos) return "The service address must not carry a user name";
+  std::string_view host = rest;
+  if (host.starts_with("[")) {
+    host = host.substr(0, host.find(']') == std::string_view::npos ? host.size() : host.find(']') + 1);
+  } else {
+    host = host.substr(0, host.find(':'));
+  }
+  std::string lower(host);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower == "127.0.0.1" || lower == "[::1]" || lower == "localhost") return std::nullopt;
+  return "Plain http is accepted only for a loopback host (127.0.0.1, ::1, localhost)";
+}
 std::string Env::sentryDsn() { return settings::kSentryDsn; }
 std::string Env::googleDesktopClientId() { return settings::kGoogleDesktopClientId; }
 std::string Env::googleDesktopClientSecret() { return settings::kGoogleDesktopClientSecret; }

@@ -6,6 +6,7 @@
 // service by overriding them at configure time. Client ids, secrets and keys are never shown or logged.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,7 +15,12 @@ namespace velmora {
 class Env {
  public:
   // "https://" + API host + "/api/v1" (or the test service's origin in a test build).
+  // A test build (VELMORA_API_BASE_URL_FROM_ENV) takes the environment variable VELMORA_API_BASE_URL instead
+  // when it is set.
   static std::string apiBaseUrl();
+  // Why a service address may not be used, or nothing when it may: https, or plain http to a loopback host
+  // (127.0.0.1, ::1, localhost) so that a build can be pointed at a local service.
+  static std::optional<std::string> serviceUrlRefusal(std::string_view url);
   static std::string sentryDsn();
   static std::string googleDesktopClientId();
   static std::string googleDesktopClientSecret();

@@ -1,0 +1,375 @@
+#include "clientcore/core/api/api_client.h"
+
+#include <array>
+#include <charconv>
+#include <chrono>
+#include <cstdint>
+#include <utility>
+
+#include "clientcore/core/api/client_version.h"
+#include "clientcore/core/api/job_request_options.h"
+#include "clientcore/core/auth/auth_service_provider.h"
+#include "clientcore/core/config/env.h"
+#include "clientcore/core/errors/contract_errors.h"
+#include "clientcore/core/i18n/locale_provider.h"
+#include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/navigation/route_extra.h"
+#include "clientcore/core/providers/router_provider.h"
+#include "clientcore/core/telemetry/apm_service.h"
+#include "clientcore/core/telemetry/http_timing_interceptor.h"
+#include "clientcore/core/telemetry/telemetry_api_path.h"
+#include "engine/async/sleep_for.h"
+#include "engine/async/spawn.h"
+#include "engine/http/uri_encoding.h"
+
+namespace velmora {
+
+namespace http = engine::http;
+
+namespace {
+
+constexpr std::string_view kComponent = "ApiClient";
+constexpr std::string_view kApiSuffix = "/api/v1";
+
+void logDebug(std::string_view message, LogPayload payload) {
+  devLog(message, kComponent, {.level = LogLevel::debug, .payload = std::move(payload)});
+}
+
+// The request's path relative to the API base URL (an absolute URL under it is made relative).
+std::string relativePath(const http::HttpRequest& request, const std::string& baseUrl) {
+  const std::string& path = request.path;
+  if (path.starts_with(baseUrl)) return path.substr(baseUrl.size());
+  return path;
+}
+
+// The integer of a whole header value; nothing for anything else.
+std::optional<std::int64_t> parseInteger(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+const nlohmann::json* jsonObjectBody(const http::HttpError& error) {
+  if (!error.response() || !error.response()->isJson()) return nullptr;
+  const nlohmann::json& body = error.response()->json();
+  return body.is_object() ? &body : nullptr;
+}
+
+std::optional<std::string> textMember(const nlohmann::json& object, std::string_view name) {
+  const auto found = object.find(name);
+  if (found == object.end() || !found->is_string()) return std::nullopt;
+  return found->get<std::string>();
+}
+
+template <typename T>
+void dropBackoffMarker(T& carrier) {
+  carrier.extras.erase(std::string(ApiClient::kBackoffActiveExtra));
+}
+
+}  // namespace
+
+// What the hooks share with the client. The hooks may still run for a moment after the client went (a
+// request's chain finishing its last hook), so they check `container` after every wait.
+struct ApiClient::Shared {
+  engine::ProviderContainer* container = nullptr;
+  http::HttpClient* client = nullptr;
+  std::string baseUrl;
+  // Set when the base URL may not be used (plain http to a remote host): nothing is sent then.
+  std::optional<std::string> refusal;
+  // Owns the work the hooks start without waiting (a forced logout, a navigation).
+  engine::AliveToken alive;
+
+  void ensureOpen(const http::HttpRequest& request) const {
+    if (!container) throw http::HttpError(http::HttpErrorKind::cancelled, "The API client was closed", request);
+  }
+};
+
+namespace {
+
+class ApiHooks final : public http::HttpInterceptor {
+ public:
+  explicit ApiHooks(std::shared_ptr<ApiClient::Shared> shared) : shared_(std::move(shared)) {}
+
+  engine::Task<http::RequestStep> onRequest(http::HttpRequest request) override {
+    const std::shared_ptr<ApiClient::Shared> shared = shared_;
+    shared->ensureOpen(request);
+    if (shared->refusal) {
+      co_return http::RequestStep::reject(http::HttpError(
+          http::HttpErrorKind::unknown, "The service address was refused: " + *shared->refusal, std::move(request)));
+    }
+    engine::ProviderContainer& container = *shared->container;
+    const std::string path = relativePath(request, shared->baseUrl);
+    const std::string logPath = telemetryApiPath(path);
+
+    std::optional<std::string> traceId;
+    if (const std::optional<TraceContext> trace = APMService::instance().currentTraceContext();
+        trace && !trace->traceId.empty() && !trace->spanId.empty()) {
+      traceId = trace->traceId;
+      request.headers.set("traceparent", "00-" + trace->traceId + "-" + trace->spanId + "-01");
+      const std::string baggage = APMService::instance().currentBaggage();
+      if (!baggage.empty()) request.headers.set("baggage", baggage);
+    }
+
+    const std::string locale = container.read(i18n::effectiveLocaleProvider).tag();
+    request.headers.set("Accept-Language", locale);
+    request.headers.set("X-App-Locale", locale);
+    request.headers.set("X-Client-Platform", "linux");
+    ClientVersion::attach(request.headers);
+
+    const std::shared_ptr<AuthTokens> tokens = container.read(authTokensProvider);
+    const std::optional<std::string> token = co_await tokens->getAccessToken();
+    shared->ensureOpen(request);
+    if (token && !token->empty()) {
+      request.headers.set("Authorization", "Bearer " + *token);
+    } else if (!path.starts_with("/auth/")) {
+      logDebug("API request blocked - no auth token", {{"path", logPath}});
+      co_return http::RequestStep::reject(
+          http::HttpError(http::HttpErrorKind::cancelled, "No auth token available", std::move(request)));
+    }
+
+    logDebug("API Request", {{"method", request.method},
+                             {"path", logPath},
+                             {"trace_id", traceId ? nlohmann::json(*traceId) : nlohmann::json(nullptr)}});
+    co_return http::RequestStep::next(std::move(request));
+  }
+
+  engine::Task<http::ResponseStep> onResponse(http::HttpResponse response) override {
+    const std::shared_ptr<ApiClient::Shared> shared = shared_;
+    shared->ensureOpen(response.request);
+    const std::string logPath = telemetryApiPath(relativePath(response.request, shared->baseUrl));
+    logDebug("API Response",
+             {{"method", response.request.method}, {"path", logPath}, {"statusCode", response.statusCode}});
+
+    if (const std::optional<std::string> header = response.headers.get("x-token-version")) {
+      if (const std::optional<std::int64_t> server = parseInteger(*header)) {
+        engine::ProviderContainer& container = *shared->container;
+        const std::int64_t local = container.read(authTokensProvider)->getTokenVersion();
+        if (local > 0 && local < *server) {
+          logDebug("Token version mismatch: local=" + std::to_string(local) + " server=" +
+                       std::to_string(*server) + " — forcing logout",
+                   nullptr);
+          const std::shared_ptr<AuthService> auth = container.read(authServiceProvider);
+          engine::spawn(forceLogout(auth), shared->alive, "ApiClient.forceLogout");
+        }
+      }
+    }
+    co_return http::ResponseStep::next(std::move(response));
+  }
+
+  engine::Task<http::ErrorStep> onError(http::HttpError error) override {
+    const std::shared_ptr<ApiClient::Shared> shared = shared_;
+    const std::optional<int> status = error.statusCode();
+    const std::string logPath = telemetryApiPath(relativePath(error.request(), shared->baseUrl));
+    devLog("API Error", kComponent,
+           {.level = LogLevel::warn,
+            .payload = {{"method", error.request().method},
+                        {"path", logPath},
+                        {"statusCode", status ? nlohmann::json(*status) : nlohmann::json(nullptr)},
+                        {"errorType", std::string(http::kindName(error.kind()))}},
+            .error = error.message()});
+
+    // A retry of the ladder below: only the outer run of this hook acts.
+    if (error.request().extra<bool>(std::string(ApiClient::kBackoffActiveExtra)).value_or(false)) {
+      co_return http::ErrorStep::next(std::move(error));
+    }
+    shared->ensureOpen(error.request());
+
+    if (status == 401) co_return co_await retryAfterUnauthorized(shared, std::move(error));
+
+    const nlohmann::json* body = jsonObjectBody(error);
+    if (status == 403 && body) {
+      const std::optional<std::string> code = textMember(*body, "code");
+      engine::ProviderContainer& container = *shared->container;
+      if (code == "recent_auth_required") {
+        container.read(authServiceProvider)->requestRecentAuthentication();
+        co_return http::ErrorStep::next(std::move(error));
+      }
+      if (code == "device_limit_exceeded") {
+        logDebug("Device limit exceeded, redirecting to device management", nullptr);
+        holdOnDeviceManagement(container);
+        co_return http::ErrorStep::next(std::move(error));
+      }
+      if (code == "account_pending_deletion") {
+        logDebug("Account pending deletion, redirecting to deletion screen", nullptr);
+        engine::spawn(showDeletionNotice(shared), shared->alive, "ApiClient.accountPendingDeletion");
+        co_return http::ErrorStep::next(std::move(error));
+      }
+    }
+
+    if (body) {
+      if (std::optional<std::string> text = textMember(*body, "error")) {
+        co_return http::ErrorStep::next(error.withMessage(std::move(*text)));
+      }
+    }
+    co_return http::ErrorStep::next(std::move(error));
+  }
+
+ private:
+  static engine::Task<void> forceLogout(std::shared_ptr<AuthService> auth) {
+    co_await auth->forceLogout("token_version_mismatch");
+  }
+
+  static void holdOnDeviceManagement(engine::ProviderContainer& container) {
+    container.read(routerProvider)->go("/device-management");
+    if (container.read(sessionPresenceProvider)->present() != false) {
+      container.read(postAuthGateProvider)->set(PostAuthDestination::deviceManagement);
+    }
+  }
+
+  static engine::Task<void> showDeletionNotice(std::shared_ptr<ApiClient::Shared> shared) {
+    std::string scheduledFor;
+    std::string requestedAt;
+    try {
+      const nlohmann::json status = co_await shared->container->read(authServiceProvider)->getDeletionStatus();
+      if (status.is_object()) {
+        scheduledFor = textMember(status, "scheduled_for").value_or("");
+        requestedAt = textMember(status, "requested_at").value_or("");
+      }
+    } catch (const engine::CancelledError&) {
+      throw;
+    } catch (const std::exception&) {
+      scheduledFor.clear();
+      requestedAt.clear();
+    }
+    if (!shared->container) co_return;
+    shared->container->read(routerProvider)
+        ->go("/account-deletion", RouteExtraMap{{"scheduled_for", scheduledFor}, {"requested_at", requestedAt}});
+  }
+
+  // Up to four attempts after a 401, the later three each after a shared session refresh.
+  static engine::Task<http::ErrorStep> retryAfterUnauthorized(std::shared_ptr<ApiClient::Shared> shared,
+                                                              http::HttpError error) {
+    using std::chrono::milliseconds;
+    static constexpr std::array<milliseconds, 4> kWaits{milliseconds(0), milliseconds(0), milliseconds(500),
+                                                        milliseconds(1000)};
+    http::HttpRequest again = error.request();
+    again.extras[std::string(ApiClient::kBackoffActiveExtra)] = true;
+    http::HttpError last = std::move(error);
+    const auto passOn = [](http::HttpError failure) {
+      dropBackoffMarker(failure.request());
+      return http::ErrorStep::next(std::move(failure));
+    };
+
+    for (int attempt = 1; attempt <= static_cast<int>(kWaits.size()); ++attempt) {
+      const milliseconds wait = kWaits[static_cast<std::size_t>(attempt - 1)];
+      if (wait.count() > 0) {
+        logDebug("401 backoff before retry", {{"attempt", attempt}, {"delay_ms", wait.count()}});
+        co_await engine::sleepFor(wait);
+        shared->ensureOpen(again);
+      }
+      if (attempt > 1) {
+        logDebug("Attempting token refresh before retry", {{"attempt", attempt}});
+        engine::ProviderContainer& container = *shared->container;
+        const std::optional<AuthTokenResponse> refreshed =
+            co_await container.read(authServiceProvider)->refreshSession();
+        shared->ensureOpen(again);
+        if (refreshed && container.read(authTokensProvider)->getScope() == "device_mgmt_only") {
+          logDebug("Scope changed to device_mgmt_only, redirecting", nullptr);
+          holdOnDeviceManagement(container);
+          co_return passOn(std::move(last));
+        }
+      }
+      try {
+        http::HttpResponse response = co_await shared->client->fetch(again);
+        dropBackoffMarker(response.request);
+        co_return http::ErrorStep::resolve(std::move(response));
+      } catch (http::HttpError& failure) {
+        if (failure.statusCode() != 401) co_return passOn(std::move(failure));
+        last = std::move(failure);
+      }
+      shared->ensureOpen(again);
+    }
+
+    logDebug("401 retry budget exhausted", {{"attempts", static_cast<int>(kWaits.size())}});
+    co_await shared->container->read(authServiceProvider)->handleUnauthorized();
+    co_return passOn(std::move(last));
+  }
+
+  std::shared_ptr<ApiClient::Shared> shared_;
+};
+
+}  // namespace
+
+std::string ApiClient::apiBaseUrl(std::string_view configured) {
+  std::string base(configured);
+  if (base.ends_with(kApiSuffix)) base.resize(base.size() - kApiSuffix.size());
+  return base + std::string(kApiSuffix);
+}
+
+ApiClient::ApiClient(engine::ProviderContainer& container, ApiClientSettings settings)
+    : baseUrl_(apiBaseUrl(settings.baseUrl.empty() ? Env::apiBaseUrl() : settings.baseUrl)),
+      shared_(std::make_shared<Shared>()),
+      client_(std::make_unique<http::HttpClient>(http::HttpClientOptions{.baseUrl = baseUrl_})) {
+  shared_->container = &container;
+  shared_->client = client_.get();
+  shared_->baseUrl = baseUrl_;
+  shared_->refusal = Env::serviceUrlRefusal(baseUrl_);
+  if (shared_->refusal) {
+    devError("The API base URL was refused; no request will be sent",
+             {.name = std::string(kComponent), .payload = {{"base_url", baseUrl_}, {"reason", *shared_->refusal}}});
+  }
+  client_->addInterceptor(std::make_shared<ApiHooks>(shared_));
+  client_->addInterceptor(std::make_shared<HTTPTimingInterceptor>(
+      baseUrl_, [] { return APMService::instance().deviceId(); }));
+}
+
+ApiClient::~ApiClient() {
+  shared_->container = nullptr;
+  shared_->client = nullptr;
+  shared_->alive.end();
+}
+
+http::HttpOptions ApiClient::serverJobIdOptions(std::string_view requestId) {
+  http::HttpOptions options = jobRequestOptions(requestId);
+  options.headers.set("X-Velmora-Job-Id-Mode", "server");
+  return options;
+}
+
+engine::Task<http::HttpResponse> ApiClient::send(std::string method, std::string path, http::RequestBody body,
+                                                 http::HttpOptions options) {
+  return client_->request(std::move(method), std::move(path), std::move(options), std::move(body));
+}
+
+engine::Task<http::HttpResponse> ApiClient::get(std::string path, http::QueryParameters query) {
+  return client_->get(std::move(path), {.query = std::move(query)});
+}
+
+engine::Task<http::HttpResponse> ApiClient::post(std::string path, nlohmann::json body) {
+  return client_->post(std::move(path), std::move(body));
+}
+
+engine::Task<http::HttpResponse> ApiClient::put(std::string path, nlohmann::json body) {
+  return client_->put(std::move(path), std::move(body));
+}
+
+engine::Task<http::HttpResponse> ApiClient::del(std::string path, http::QueryParameters query) {
+  return client_->del(std::move(path), {}, {.query = std::move(query)});
+}
+
+std::string ApiClient::segment(std::string_view id) { return http::encodePathSegment(id); }
+
+nlohmann::json ApiClient::object(const http::HttpResponse& response) {
+  const nlohmann::json& body = response.json();
+  if (!response.isJson() || !body.is_object()) throw JsonTypeError("a JSON object");
+  return body;
+}
+
+nlohmann::json ApiClient::list(const http::HttpResponse& response) {
+  const nlohmann::json& body = response.json();
+  if (!response.isJson() || !body.is_array()) throw JsonTypeError("a JSON array");
+  return body;
+}
+
+nlohmann::json ApiClient::memberList(const http::HttpResponse& response, std::string_view member) {
+  const nlohmann::json body = object(response);
+  const auto found = body.find(member);
+  if (found == body.end() || found->is_null()) return nlohmann::json::array();
+  if (!found->is_array()) throw JsonTypeError("a JSON array");
+  return *found;
+}
+
+}  // namespace velmora
