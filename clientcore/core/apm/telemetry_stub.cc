@@ -1,7 +1,7 @@
 // Placeholder implementations; the telemetry work replaces this file.
-#include "clientcore/core/telemetry/apm_service.h"
-#include "clientcore/core/telemetry/http_timing_interceptor.h"
-#include "clientcore/core/telemetry/telemetry_api_path.h"
+#include "clientcore/core/apm/apm_service.h"
+#include "clientcore/core/apm/http_timing_interceptor.h"
+#include "clientcore/core/apm/telemetry_api_path.h"
 
 namespace velmora {
 
