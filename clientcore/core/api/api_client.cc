@@ -350,7 +350,11 @@ engine::Task<http::HttpResponse> ApiClient::del(std::string path, http::QueryPar
   return client_->del(std::move(path), {}, {.query = std::move(query)});
 }
 
-std::string ApiClient::segment(std::string_view id) { return http::encodePathSegment(id); }
+std::string ApiClient::segment(std::string_view id) {
+  // An empty identifier would turn "/me/jobs/<id>" into the collection itself.
+  if (id.empty()) throw ArgumentError("id", "An identifier in a path must not be empty", "");
+  return http::encodePathSegment(id);
+}
 
 nlohmann::json ApiClient::object(const http::HttpResponse& response) {
   const nlohmann::json& body = response.json();

@@ -102,7 +102,8 @@ class ApiClient {
   engine::Task<engine::http::HttpResponse> send(std::string method, std::string path,
                                                 engine::http::RequestBody body = {},
                                                 engine::http::HttpOptions options = {});
-  // `id` as one percent-encoded path segment ("/", "?", "#", "%", ".." and the rest stay data).
+  // `id` as one percent-encoded path segment ("/", "?", "#", "%", ".." and the rest stay data). Throws
+  // ArgumentError for an empty id (the path would name the collection), std::invalid_argument for a NUL.
   static std::string segment(std::string_view id);
   // The unwrappings; JsonTypeError when the body is not of the named type.
   static nlohmann::json object(const engine::http::HttpResponse& response);
