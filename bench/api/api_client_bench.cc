@@ -1,0 +1,120 @@
+// A signed-in GET through ApiClient's whole interceptor chain (trace, locale, platform and version headers,
+// the token read from the session store, the response hook, the request timing) against the same GET on a
+// bare HttpClient, against one SoupServer on loopback in the same process and main loop. The difference is
+// what the client's hooks cost per request.
+#include <benchmark/benchmark.h>
+#include <libsoup/soup.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/providers/platform_service_providers.h"
+#include "engine/async/spawn.h"
+#include "engine/http/http_client.h"
+#include "engine/platform/json_preferences.h"
+#include "engine/platform/secure_store.h"
+
+namespace {
+
+using velmora::engine::Task;
+namespace http = velmora::engine::http;
+
+class LoopbackServer {
+ public:
+  LoopbackServer() : server_(soup_server_new(nullptr, nullptr)) {
+    soup_server_listen_local(server_, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, nullptr);
+    GSList* uris = soup_server_get_uris(server_);
+    url_ = "http://127.0.0.1:" + std::to_string(g_uri_get_port(static_cast<GUri*>(uris->data)));
+    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+    soup_server_add_handler(
+        server_, nullptr,
+        [](SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer) {
+          static const char body[] = R"({"id":"42","name":"Jürgen","tags":["a","b"],"count":3})";
+          soup_server_message_set_status(message, 200, nullptr);
+          soup_server_message_set_response(message, "application/json", SOUP_MEMORY_STATIC, body,
+                                           sizeof body - 1);
+        },
+        nullptr, nullptr);
+  }
+  ~LoopbackServer() {
+    soup_server_disconnect(server_);
+    g_object_unref(server_);
+  }
+  const std::string& url() const { return url_; }
+
+ private:
+  SoupServer* server_;
+  std::string url_;
+};
+
+// The session store of a signed-in user, in memory.
+class SignedInStore final : public velmora::engine::platform::SecureStore {
+ public:
+  Task<std::optional<std::string>> read(std::string key) override {
+    const auto found = values_.find(key);
+    co_return found == values_.end() ? std::nullopt : std::optional<std::string>(found->second);
+  }
+  Task<void> write(std::string key, std::string value) override {
+    values_[std::move(key)] = std::move(value);
+    co_return;
+  }
+  Task<void> remove(std::string key) override {
+    values_.erase(key);
+    co_return;
+  }
+  Task<std::map<std::string, std::string>> readAll() override { co_return values_; }
+
+ private:
+  std::map<std::string, std::string> values_{{"auth_token", "bench-access-token"}};
+};
+
+void runUntil(const bool& done) {
+  while (!done) g_main_context_iteration(nullptr, TRUE);
+}
+
+template <typename Send>
+void measure(benchmark::State& state, Send send) {
+  for (auto _ : state) {
+    bool done = false;
+    velmora::engine::spawn(
+        [](Send run, bool& finished) -> Task<void> {
+          http::HttpResponse response = co_await run();
+          benchmark::DoNotOptimize(response.json());
+          finished = true;
+        }(send, done),
+        "bench");
+    runUntil(done);
+  }
+}
+
+void BM_BareHttpClientGet(benchmark::State& state) {
+  LoopbackServer server;
+  http::HttpClient client({.baseUrl = server.url() + "/api/v1"});
+  measure(state, [&client] { return client.get("/me/profile", {.query = {{"fields", "id,name"}}}); });
+}
+BENCHMARK(BM_BareHttpClientGet);
+
+void BM_ApiClientSignedInGet(benchmark::State& state) {
+  LoopbackServer server;
+  char folder[] = "/tmp/velmora-bench-api-XXXXXX";
+  if (!mkdtemp(folder)) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  velmora::engine::ProviderContainer container({
+      velmora::engine::overrideWithValue(velmora::secureStoreProvider,
+                                         std::shared_ptr<velmora::engine::platform::SecureStore>(
+                                             std::make_shared<SignedInStore>())),
+      velmora::engine::overrideWithValue(velmora::preferencesProvider,
+                                         std::shared_ptr<velmora::engine::platform::Preferences>(
+                                             std::make_shared<velmora::engine::platform::JsonPreferences>(folder))),
+  });
+  velmora::ApiClient api(container, {.baseUrl = server.url() + "/api/v1"});
+  measure(state, [&api] { return api.get("/me/profile", {{"fields", "id,name"}}); });
+}
+BENCHMARK(BM_ApiClientSignedInGet);
+
+}  // namespace
