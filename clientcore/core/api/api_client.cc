@@ -10,6 +10,7 @@
 #include "clientcore/core/api/job_request_options.h"
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/config/env.h"
+#include "clientcore/core/config/service_origin_guard.h"
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/i18n/locale_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
@@ -78,8 +79,6 @@ struct ApiClient::Shared {
   engine::ProviderContainer* container = nullptr;
   http::HttpClient* client = nullptr;
   std::string baseUrl;
-  // Set when the base URL may not be used (plain http to a remote host): nothing is sent then.
-  std::optional<std::string> refusal;
   // Owns the work the hooks start without waiting (a forced logout, a navigation).
   engine::AliveToken alive;
 
@@ -97,10 +96,6 @@ class ApiHooks final : public http::HttpInterceptor {
   engine::Task<http::RequestStep> onRequest(http::HttpRequest request) override {
     const std::shared_ptr<ApiClient::Shared> shared = shared_;
     shared->ensureOpen(request);
-    if (shared->refusal) {
-      co_return http::RequestStep::reject(http::HttpError(
-          http::HttpErrorKind::unknown, "The service address was refused: " + *shared->refusal, std::move(request)));
-    }
     engine::ProviderContainer& container = *shared->container;
     const std::string path = relativePath(request, shared->baseUrl);
     const std::string logPath = telemetryApiPath(path);
@@ -307,11 +302,7 @@ ApiClient::ApiClient(engine::ProviderContainer& container, ApiClientSettings set
   shared_->container = &container;
   shared_->client = client_.get();
   shared_->baseUrl = baseUrl_;
-  shared_->refusal = Env::serviceUrlRefusal(baseUrl_);
-  if (shared_->refusal) {
-    devError("The API base URL was refused; no request will be sent",
-             {.name = std::string(kComponent), .payload = {{"base_url", baseUrl_}, {"reason", *shared_->refusal}}});
-  }
+  if (auto guard = makeServiceOriginGuard(baseUrl_, kComponent)) client_->addInterceptor(std::move(guard));
   client_->addInterceptor(std::make_shared<ApiHooks>(shared_));
   client_->addInterceptor(std::make_shared<HTTPTimingInterceptor>(
       baseUrl_, [] { return APMService::instance().deviceId(); }));

@@ -6,6 +6,7 @@
 #include "clientcore/core/api/client_version.h"
 #include "clientcore/core/auth/auth_log.h"
 #include "clientcore/core/config/env.h"
+#include "clientcore/core/config/service_origin_guard.h"
 #include "clientcore/core/errors/account_locked_exception.h"
 #include "clientcore/core/errors/device_challenge_exception.h"
 #include "clientcore/core/errors/mfa_required_exception.h"
@@ -38,6 +39,9 @@ AuthService::AuthService(AuthServiceContext context)
       userContexts_(std::move(context.userContexts)),
       deviceCountry_(std::move(context.deviceCountry)),
       client_(clientOptions(context.baseUrl)) {
+  if (auto guard = makeServiceOriginGuard(client_.options().baseUrl, "AuthService")) {
+    client_.addInterceptor(std::move(guard));
+  }
   client_.addInterceptor(std::make_shared<http::FunctionInterceptor>(
       [](http::HttpRequest request) -> engine::Task<http::RequestStep> {
         ClientVersion::attach(request.headers);

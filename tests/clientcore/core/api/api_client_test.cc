@@ -181,7 +181,7 @@ TEST_F(ApiClientCoreTest, AClientOnPlainHttpToARemoteHostSendsNothing) {
   } catch (const HttpError& error) {
     EXPECT_EQ(error.kind(), HttpErrorKind::unknown);
   }
-  EXPECT_TRUE(logged("The API base URL was refused"));
+  EXPECT_TRUE(logged("The service address was refused; no request will be sent"));
 }
 
 TEST_F(ApiClientCoreTest, A401IsRetriedWithSharedRefreshesAndWaits) {
