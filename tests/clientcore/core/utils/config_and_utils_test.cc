@@ -4,6 +4,7 @@
 #include <set>
 
 #include "clientcore/core/config/env.h"
+#include "clientcore/core/config/env_settings.h"
 #include "clientcore/core/utils/canonical_base64.h"
 #include "clientcore/core/utils/platform_utils.h"
 #include "clientcore/core/utils/sha256.h"
@@ -19,6 +20,19 @@ TEST(Env, compiledInDefaults) {
   EXPECT_EQ(Env::apiBaseUrl().substr(Env::apiBaseUrl().size() - 7), "/api/v1");
   EXPECT_EQ(Env::updateRing(), "prod");
   EXPECT_GT(Env::appBuild(), 0);
+}
+
+// Test builds read the environment's service address (scripts/test configures them so); an empty value is
+// ignored.
+TEST(Env, aTestBuildTakesTheServiceAddressFromTheEnvironment) {
+  if (!settings::kApiBaseUrlFromEnvironment) GTEST_SKIP() << "built without VELMORA_API_BASE_URL_FROM_ENV";
+  const std::string compiledIn = settings::kApiBaseUrl;
+  g_setenv("VELMORA_API_BASE_URL", "http://127.0.0.1:4010/api/v1", TRUE);
+  EXPECT_EQ(Env::apiBaseUrl(), "http://127.0.0.1:4010/api/v1");
+  g_setenv("VELMORA_API_BASE_URL", "", TRUE);
+  EXPECT_EQ(Env::apiBaseUrl(), compiledIn);
+  g_unsetenv("VELMORA_API_BASE_URL");
+  EXPECT_EQ(Env::apiBaseUrl(), compiledIn);
 }
 
 TEST(CanonicalBase64, roundTripsAndRefusesOtherSpellings) {
