@@ -23,11 +23,13 @@
 //     member list (an array member of the object body, empty when absent) or not at all; a body of another
 //     JSON type fails with JsonTypeError, which carries no service text.
 
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/async/alive_token.h"
 #include "engine/async/task.h"
@@ -88,7 +90,126 @@ class ApiClient {
 
   // --- Receptionist agents, integrations, MCP, API keys and OAuth grants ------------------------------
 
+  // The settings an integration's settings update may change; only the settings given go into the body.
+  struct GoogleSettingsUpdate {
+    std::optional<bool> gmailRead;
+    std::optional<bool> gmailSend;
+    std::optional<bool> syncCalendarFromGoogle;
+    std::optional<bool> syncCalendarToGoogle;
+    std::optional<bool> syncGoogleTasksToVelmora;
+    std::optional<bool> syncVelmoraToGoogleTasks;
+  };
+  struct OutlookSettingsUpdate {
+    std::optional<bool> mailRead;
+    std::optional<bool> mailSend;
+    std::optional<bool> oneNoteReadEnabled;
+    std::optional<bool> oneNoteSaveConversationsEnabled;
+    std::optional<bool> syncCalendarFromOutlook;
+    std::optional<bool> syncCalendarToOutlook;
+    std::optional<bool> syncVelmoraToTodo;
+    std::optional<bool> syncTodoToVelmora;
+  };
+  struct NotionSettingsUpdate {
+    std::optional<bool> readEnabled;
+    std::optional<bool> saveConversationsEnabled;
+  };
+
+  // The object whose "agents" array lists the user's receptionist agents.
+  engine::Task<nlohmann::json> listInboundAgents();
+  engine::Task<nlohmann::json> getInboundAgent(std::string agentId);
+  // The agent that answers `phoneNumber`; nothing when the service answers 404 (no agent answers it).
+  engine::Task<std::optional<nlohmann::json>> getInboundAgentByDID(std::string phoneNumber);
+  // Sends `agent` unchanged and returns the updated agent.
+  engine::Task<nlohmann::json> updateInboundAgent(std::string agentId, nlohmann::json agent);
+  engine::Task<void> setInboundAgentEnabled(std::string agentId, bool enabled);
+  engine::Task<void> deleteInboundAgent(std::string agentId);
+  // The agent's new outcome-webhook secret ("secret"; empty when the answer has none). It is never logged.
+  engine::Task<std::string> regenerateInboundAgentWebhookSecret(std::string agentId);
+  // The object whose "templates" array lists the templates; a given category is sent even when empty.
+  engine::Task<nlohmann::json> listInboundAgentTemplates(std::optional<std::string> category);
+  // The agent made from the template for `didPhoneE164`; an empty business name is left out.
+  engine::Task<nlohmann::json> cloneInboundAgentTemplate(std::string templateId, std::string businessName,
+                                                         std::string didPhoneE164);
+
+  // The objects with "auth_url" and "state" that start an integration's authorisation in the browser.
+  engine::Task<nlohmann::json> getGoogleAuthUrl();
+  engine::Task<nlohmann::json> disconnectGoogle();
+  // The integration's settings after the change.
+  engine::Task<nlohmann::json> updateGoogleSettings(GoogleSettingsUpdate settings);
+  engine::Task<nlohmann::json> getOutlookAuthUrl();
+  engine::Task<nlohmann::json> disconnectOutlook();
+  engine::Task<nlohmann::json> updateOutlookSettings(OutlookSettingsUpdate settings);
+  engine::Task<nlohmann::json> getNotionAuthUrl();
+  engine::Task<nlohmann::json> disconnectNotion();
+  engine::Task<nlohmann::json> updateNotionSettings(NotionSettingsUpdate settings);
+  // Finishes an integration authorisation that returned to the app with `state` and `code`.
+  engine::Task<void> completeIntegrationOAuth(std::string state, std::string code);
+
+  // The object whose "servers" array lists the user's MCP servers.
+  engine::Task<nlohmann::json> listMCPServers();
+  engine::Task<nlohmann::json> getMCPServer(std::string serverId);
+  // Sends `server` unchanged (it may hold a client secret, which is never logged); returns the created
+  // server.
+  engine::Task<nlohmann::json> createMCPServer(nlohmann::json server);
+  engine::Task<nlohmann::json> updateMCPServer(std::string serverId, nlohmann::json server);
+  engine::Task<void> deleteMCPServer(std::string serverId);
+  engine::Task<void> updateMCPServerScopes(std::string serverId, std::vector<std::string> scopes);
+  // The object with "authorize_url" and "state" of the server's authorisation (the body is an empty object).
+  engine::Task<nlohmann::json> startMCPServerOAuth(std::string serverId);
+  // The tools the server offers.
+  engine::Task<nlohmann::json> discoverMCPServerTools(std::string serverId);
+  // The catalogue of connectable MCP integrations.
+  engine::Task<nlohmann::json> getMcpCatalog();
+  // Connects a catalogue entry: non-empty inputs and bearer token are sent, scopes whenever given.
+  engine::Task<nlohmann::json> connectMcpCatalog(
+      std::string entryId, std::optional<std::string> bearerToken = {},
+      std::optional<std::map<std::string, std::string>> inputs = {},
+      std::optional<std::vector<std::string>> scopes = {});
+  // Every tool the user's MCP servers offer.
+  engine::Task<nlohmann::json> getMcpTools();
+
+  // The object whose "keys" array lists the user's API keys.
+  engine::Task<nlohmann::json> listAPIKeys();
+  // The new key with its full value in "key", shown by the service only in this answer; an expiry of 0 days
+  // or less is left out.
+  engine::Task<nlohmann::json> createAPIKey(int expiresInDays, std::string name,
+                                            std::vector<std::string> scopes);
+  // Replaces the key's scopes, provided they are still `expectedScopes` (null when none were read).
+  engine::Task<nlohmann::json> updateAPIKey(std::string keyId,
+                                            std::optional<std::vector<std::string>> expectedScopes,
+                                            std::vector<std::string> scopes);
+  engine::Task<void> deleteAPIKey(std::string keyId);
+  // The object whose "grants" array lists the OAuth grants given to outside applications.
+  engine::Task<nlohmann::json> listOAuthGrants();
+  // Revokes the grant of the outside application with `clientId`.
+  engine::Task<void> revokeOAuthGrant(std::string clientId);
+
   // --- Registered numbers, AI numbers and number search -----------------------------------------------
+
+  // The user's registered numbers with their state.
+  engine::Task<nlohmann::json> getRegisteredNumbers();
+  // Has the service send a verification code to `phone`, the first step of adding a number.
+  engine::Task<void> sendVerificationCode(std::string phone);
+  // Registers `phone` (E.164) with the code sent to it; `country` is the ISO code chosen for it.
+  engine::Task<nlohmann::json> addRegisteredNumber(std::string code, std::string country, std::string label,
+                                                   std::string phone);
+  engine::Task<void> deleteRegisteredNumber(std::string phone);
+  engine::Task<void> setPrimaryNumber(std::string phone);
+  // Sends (or sends again) by SMS the code that lets `phone` be shown as caller id on outgoing calls.
+  engine::Task<nlohmann::json> startOutboundVerification(std::string phone);
+  engine::Task<nlohmann::json> completeOutboundVerification(std::string phone, std::string code);
+  // The AI numbers the account rents.
+  engine::Task<nlohmann::json> getAINumbers();
+  // The countries where numbers can be rented.
+  engine::Task<nlohmann::json> getNumberCountries();
+  // The regulatory requirements of renting a number in `country`.
+  engine::Task<nlohmann::json> getNumberRequirements(std::string country);
+  // Numbers for rent in `country` (always sent, also when empty) matching the digit patterns that are given
+  // and not empty.
+  engine::Task<nlohmann::json> searchAvailableNumbers(std::optional<std::string> contains,
+                                                      std::string country,
+                                                      std::optional<std::string> endsWith,
+                                                      std::optional<std::string> startsWith);
 
   // --- Assistant chat -------------------------------------------------------------------------------
 
