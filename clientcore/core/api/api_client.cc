@@ -14,6 +14,7 @@
 #include "clientcore/core/i18n/locale_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/route_extra.h"
+#include "clientcore/core/providers/platform_service_providers.h"
 #include "clientcore/core/providers/router_provider.h"
 #include "clientcore/core/apm/apm_service.h"
 #include "clientcore/core/apm/http_timing_interceptor.h"
@@ -348,6 +349,10 @@ engine::Task<http::HttpResponse> ApiClient::put(std::string path, nlohmann::json
 
 engine::Task<http::HttpResponse> ApiClient::del(std::string path, http::QueryParameters query) {
   return client_->del(std::move(path), {}, {.query = std::move(query)});
+}
+
+std::shared_ptr<engine::platform::Preferences> ApiClient::preferences() const {
+  return shared_->container->read(preferencesProvider);
 }
 
 std::string ApiClient::segment(std::string_view id) { return http::encodePathSegment(id); }
