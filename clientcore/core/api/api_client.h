@@ -23,6 +23,7 @@
 //     member list (an array member of the object body, empty when absent) or not at all; a body of another
 //     JSON type fails with JsonTypeError, which carries no service text.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -31,9 +32,11 @@
 #include <string_view>
 #include <vector>
 
+#include "clientcore/core/models/velmora_capability.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/task.h"
 #include "engine/http/http_client.h"
+#include "engine/platform/preferences.h"
 #include "engine/state/provider.h"
 #include "engine/state/provider_container.h"
 
@@ -78,9 +81,126 @@ class ApiClient {
 
   // --- Account, devices and security ------------------------------------------------------------------
 
+  // The preference under which getProfile keeps the account's display name.
+  static constexpr std::string_view kUserDisplayNameKey = "user_display_name";
+
+  // The account profile. A non-empty text "name" in it is also kept in the preferences store under
+  // kUserDisplayNameKey (written in the background); a failed request leaves the stored name alone.
+  engine::Task<nlohmann::json> getProfile();
+  // Sends the caller's fields as they are: only the members that change.
+  engine::Task<void> updateProfile(nlohmann::json fields);
+  // The first-run choice, normalised (liveCallNotes becomes calling) and sent through updateProfile. Fails
+  // with ArgumentError ("primaryCapability") before sending when the primary is not among the preferred.
+  engine::Task<void> updateFirstRunPreferences(std::vector<VelmoraCapability> preferredCapabilities,
+                                               VelmoraCapability primaryCapability);
+  // Uploads the image file at `imagePath` (read as it is sent) as the field "file".
+  engine::Task<nlohmann::json> uploadAvatar(std::string imagePath);
+  engine::Task<void> deleteAvatar();
+  // Registers this desktop ("platform" "linux") with the service.
+  engine::Task<nlohmann::json> registerDevice(std::string appLocale, std::string deviceId,
+                                              std::string systemLocale, std::string pushEnvironment);
+  // Tells the service this desktop's languages after the UI language changed.
+  engine::Task<nlohmann::json> updateDeviceTokens(std::string appLocale, std::string deviceId,
+                                                  std::string systemLocale);
+  // "devices", "device_limit" and "active_count".
+  engine::Task<nlohmann::json> listDevices();
+  // "has_space": whether another device may be added.
+  engine::Task<nlohmann::json> checkDeviceSpace();
+  engine::Task<nlohmann::json> removeDevice(std::string deviceId);
+  engine::Task<void> updateDeviceNotifications(std::string deviceId, bool muted);
+  // Stores the user-chosen daily security code.
+  engine::Task<nlohmann::json> setupDailyCode(std::string code);
+  engine::Task<nlohmann::json> getDailyCodeStatus();
+  engine::Task<nlohmann::json> setCustomPassword(std::int64_t expirationDays, std::string password);
+  engine::Task<nlohmann::json> deleteCustomPassword();
+  // "status", "scheduled_for" and "requested_at" of a requested account deletion.
+  engine::Task<nlohmann::json> getDeletionStatus();
+  engine::Task<void> cancelDeletion();
+  // The latest 50 security notifications.
+  engine::Task<nlohmann::json> listRecentNotifications();
+  // What each workflow of the build tab still needs.
+  engine::Task<nlohmann::json> getWorkflowReadiness();
+  // The selectable AI models of `service`.
+  engine::Task<nlohmann::json> getAIModels(std::string service);
+  // The preferences store of the client's container.
+  std::shared_ptr<engine::platform::Preferences> preferences() const;
+
   // --- Voice sample and voicemail greetings -----------------------------------------------------------
 
+  // The key of every recovery of the saved default greeting: the service runs the recovery once.
+  static constexpr std::string_view kDefaultGreetingRecoveryKey = "hfdgifwsf-qwsfyml-t9";
+
+  // Uploads the audio file at `audioPath` (read as it is sent) as the field "file".
+  engine::Task<nlohmann::json> uploadVoiceRecognitionSample(std::string audioPath);
+  // The status of the stored sample.
+  engine::Task<nlohmann::json> getVoiceRecognitionSample();
+  engine::Task<void> deleteVoiceRecognitionSample();
+  // Uploads a recorded or chosen greeting from `audioPath` as the field "file".
+  engine::Task<nlohmann::json> uploadVoicemailGreeting(std::string audioPath);
+  engine::Task<nlohmann::json> getVoicemailGreeting();
+  // Starts the paid generation of the default greeting under `requestId` (a new version-4 UUID without one)
+  // as its "Idempotency-Key". The answer must carry that key back as a header, else FormatError; it is
+  // returned with "request_id" set to the key. An invalid id fails with ArgumentError before sending.
+  engine::Task<nlohmann::json> generateVoicemailGreeting(std::optional<std::string> requestId = std::nullopt);
+  // The state of the generation `requestId` (also sent as "Idempotency-Key"); FormatError unless the answer's
+  // "request_id" is exactly that id. An invalid id fails with ArgumentError before sending.
+  engine::Task<nlohmann::json> getVoicemailGreetingRequest(std::string requestId);
+  // Re-applies the saved generated default greeting under kDefaultGreetingRecoveryKey; FormatError unless
+  // the answer carries that key back as a header.
+  engine::Task<nlohmann::json> recoverDefaultVoicemailGreeting();
+
   // --- Conversations, history and calls ---------------------------------------------------------------
+
+  // The filters of one conversations feed page; only the given ones are sent (a given empty text too).
+  struct ConversationsPage {
+    std::optional<std::string> actor;
+    std::optional<std::string> cursor;
+    std::optional<std::string> type;
+  };
+  // The filters of a conversation search; absent and empty ones are left out.
+  struct ConversationSearch {
+    std::optional<std::string> actor;
+    std::optional<std::string> dateFrom;
+    std::optional<std::string> dateTo;
+    std::optional<std::string> query;
+    std::optional<std::string> sentiment;
+    std::optional<std::string> topic;
+    std::optional<std::string> type;
+    std::optional<std::string> cursor;
+  };
+
+  // One page of 20 of the conversations feed.
+  engine::Task<nlohmann::json> getConversations(ConversationsPage page = {});
+  // One page of 20 search results.
+  engine::Task<nlohmann::json> searchConversations(ConversationSearch search = {});
+  engine::Task<nlohmann::json> getConversation(std::string conversationId);
+  engine::Task<void> deleteConversation(std::string conversationId);
+  // A paid AI answer to `question` about the conversation, under `requestId` as "Idempotency-Key" (a new
+  // version-4 UUID without one); the caller passes the same id again when the user retries the question.
+  engine::Task<nlohmann::json> askConversation(std::string conversationId, std::string question,
+                                               std::optional<std::string> requestId = std::nullopt);
+  // The live transcript chunks after sequence number `since` (all of them for since 0).
+  engine::Task<nlohmann::json> getLiveTranscript(std::string conversationId, std::int64_t since);
+  // One page of 20 of the usage history.
+  engine::Task<nlohmann::json> getHistory(std::optional<std::string> cursor = std::nullopt,
+                                          std::optional<std::string> type = std::nullopt);
+  // One page of 30 of the phone tab's recents.
+  engine::Task<nlohmann::json> getCallHistory(std::optional<std::string> cursor = std::nullopt);
+  // The actor names of one kind ("actions", "events", ...); JsonTypeError unless the answer is an array of
+  // texts.
+  engine::Task<std::vector<std::string>> getActors(std::string kind);
+  // Recording control of the live call `callId`; a refusal passes on as the service's HttpError.
+  engine::Task<nlohmann::json> triggerRecording(std::string callId);
+  engine::Task<nlohmann::json> pauseRecording(std::string callId);
+  engine::Task<nlohmann::json> stopRecording(std::string callId);
+  // The credit rate of a call to `destination` (from `source` when given): the answer's number "credits";
+  // nothing when there is none and when the request fails in any way. It never throws, unless the awaiting
+  // chain itself was cancelled.
+  engine::Task<std::optional<double>> getRate(std::string destination,
+                                              std::optional<std::string> source = std::nullopt);
+  // The receptionist's recording opt-outs ("entries"; empty when absent).
+  engine::Task<nlohmann::json> listRecordingOptOuts();
+  engine::Task<void> deleteRecordingOptOut(std::string entryId);
 
   // --- Assistant, contacts and SMS --------------------------------------------------------------------
 
