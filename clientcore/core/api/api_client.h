@@ -36,6 +36,7 @@
 #include "clientcore/core/models/change_requests.h"
 #include "clientcore/core/models/change_result.h"
 #include "clientcore/core/models/number_keep_result.h"
+#include "clientcore/core/models/plan_change_api_exception.h"
 #include "clientcore/core/models/stripe_invoice.h"
 #include "clientcore/core/models/stripe_payment_method.h"
 #include "engine/async/alive_token.h"
