@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -478,6 +480,29 @@ TEST(ChangeResultTest, AnUnknownOrMissingStateIsUnrecognizedAndKept) {
   ASSERT_TRUE(preconditions.is<ChangePreconditionRequired>());
   EXPECT_EQ(preconditions.as<ChangePreconditionRequired>()->preconditions,
             (std::vector<nlohmann::json>{J(R"({"kind": "store_auto_renew_off", "satisfied": false})")}));
+}
+
+TEST(NumberKeepResultTest, AKeptCountIsReadFromAnyWholeNumberAndOtherwiseZero) {
+  const std::vector<std::pair<std::string, std::int64_t>> cases = {
+      {"3", 3},
+      {"3.0", 3},
+      {"3.5", 0},
+      {R"(" 42 ")", 42},
+      {R"("4.0")", 0},
+      {R"("0x10")", 16},
+      {R"("-7")", -7},
+      {R"("+")", 0},
+      {"true", 0},
+      {"1e300", 0},
+      {"9223372036854775808", 0},
+      {R"("-9223372036854775808")", std::numeric_limits<std::int64_t>::min()},
+      {"null", 0},
+  };
+  for (const auto& [keep, expected] : cases) {
+    SCOPED_TRACE(keep);
+    EXPECT_EQ(NumberKeepResult::fromJson(J(R"({"keep": )" + keep + "}")).keep, expected);
+  }
+  EXPECT_EQ(NumberKeepResult::fromJson(J(R"({"effective_at": ""})")).effectiveAt, std::nullopt);
 }
 
 TEST(PlanChangeApiExceptionTest, ACodeMatchesOnlyWithItsOwnStatus) {
