@@ -32,6 +32,15 @@
 #include <string_view>
 #include <vector>
 
+#include "clientcore/core/models/change_attempt_status.h"
+#include "clientcore/core/models/change_options.h"
+#include "clientcore/core/models/change_preview.h"
+#include "clientcore/core/models/change_requests.h"
+#include "clientcore/core/models/change_result.h"
+#include "clientcore/core/models/number_keep_result.h"
+#include "clientcore/core/models/plan_change_api_exception.h"
+#include "clientcore/core/models/stripe_invoice.h"
+#include "clientcore/core/models/stripe_payment_method.h"
 #include "clientcore/core/models/velmora_capability.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/task.h"
@@ -335,7 +344,52 @@ class ApiClient {
 
   // --- Billing and Stripe -----------------------------------------------------------------------------
 
+  engine::Task<nlohmann::json> getPrepaidWallet();
+  // The catalogue lists: the answer's "plans" ("bundles", "packs", "rates") array, or the answer itself when
+  // it is a bare array; their elements are not decoded here.
+  engine::Task<nlohmann::json> getPlans();
+  engine::Task<nlohmann::json> getBundles();
+  engine::Task<nlohmann::json> getCreditPacks();
+  engine::Task<nlohmann::json> getCreditRates();
+  // The subscriptions answer for this desktop's plan-change platform (web); FormatError "Invalid
+  // subscriptions answer" for a body that is not an object.
+  engine::Task<nlohmann::json> getSubscriptions();
+  // The checkout answer as it is; the caller opens its "checkout_url" when there is one.
+  engine::Task<nlohmann::json> purchaseStripeSubscription(std::string productId, std::string billingPeriod,
+                                                          std::string successUrl, std::string cancelUrl);
+  // The hosted checkout page's "checkout_url". The key travels in the body (not as a header), so a journaled
+  // checkout repeated after a restart carries the same one.
+  engine::Task<std::string> purchaseStripeCreditPack(std::string packId, std::string successUrl,
+                                                     std::string cancelUrl, std::string idempotencyKey);
+  // Resumes a Stripe subscription that is set to end.
+  engine::Task<nlohmann::json> resumeStripeSubscription();
+  // Withdraws a scheduled Stripe downgrade.
+  engine::Task<nlohmann::json> cancelStripeDowngrade();
+  // The "methods" of the answer, in order; elements that are not objects are skipped.
+  engine::Task<std::vector<StripePaymentMethod>> listStripePaymentMethods();
+  engine::Task<void> setDefaultStripePaymentMethod(std::string paymentMethodId);
+  engine::Task<void> detachStripePaymentMethod(std::string paymentMethodId);
+  // The "checkout_url" of the hosted page for adding a card.
+  engine::Task<std::string> createStripeSetupSession(std::string successUrl, std::string cancelUrl);
+  // The "invoices" of the answer, in order; elements that are not objects are skipped.
+  engine::Task<std::vector<StripeInvoice>> listStripeInvoices();
+
   // --- Plan changes -----------------------------------------------------------------------------------
+  // Each goes through a SubscriptionChangeApi made for the one call, on this desktop's platform (web): a
+  // refusal is a PlanChangeApiException, a 2xx body that is not an object the FormatError "Invalid plan
+  // change answer". `group` is the subscription group key ("bundle", "phone_rental").
+
+  // FormatError "Missing plan change quote" for a preview without a quote.
+  engine::Task<ChangePreview> previewSubscriptionChange(std::string group, ChangePreviewRequest request);
+  engine::Task<ChangeResult> confirmSubscriptionChange(std::string group, ChangeConfirmRequest request);
+  engine::Task<ChangeAttemptStatus> getSubscriptionChangeAttempt(std::string group, std::string attemptId);
+  engine::Task<ChangeResult> continueSubscriptionChange(std::string group, std::string attemptId);
+  engine::Task<ChangeResult> undoSubscriptionChange(std::string group);
+  engine::Task<ChangeResult> resumeSubscription(std::string group);
+  engine::Task<ChangeOptions> getChangeOptions(std::string group);
+  engine::Task<NumberKeepResult> keepNumbers(std::vector<std::string> assignmentIds, std::string group);
+  // Whether the overlapping Stripe plan ended at once.
+  engine::Task<bool> cancelOverlappingStripePlan(std::string group, std::optional<std::string> chainId);
 
   // --- Helpers of the endpoint operations (public for the typed wrappers) -----------------------------
 
