@@ -10,6 +10,7 @@
 #include "clientcore/core/logging/dev_logger.h"
 #include "engine/async/cancel_token.h"
 #include "engine/async/fake_clock.h"
+#include "engine/async/sleep_for.h"
 #include "engine/http/function_interceptor.h"
 #include "engine/platform/json_preferences.h"
 #include "tests/support/fake_service/fake_service.h"
@@ -423,6 +424,29 @@ TEST_F(HttpTimingTest, aSendInFlightGoesWithTheInterceptor) {
   EXPECT_TRUE(std::none_of(logLines.begin(), logLines.end(), [](const std::string& line) {
     return line.find("Failed to send metric") != std::string::npos;
   })) << "a torn-down send reported a failure";
+}
+
+TEST_F(HttpTimingTest, aSendWaitingForItsCredentialGoesWithTheInterceptor) {
+  // A keyring that answers a second later: the send is suspended inside the credential's read when its
+  // owner goes, and must never resume into it (under ASan, resuming is a use after free).
+  class SlowKeyring final : public testing::MemorySecureStore {
+   public:
+    engine::Task<std::optional<std::string>> read(std::string key) override {
+      co_await engine::sleepFor(1s);
+      co_return co_await MemorySecureStore::read(std::move(key));
+    }
+  };
+  auto slow = std::make_shared<SlowKeyring>();
+  runUntilDone(slow->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
+  tokens = std::make_shared<AuthTokens>(
+      slow, std::make_shared<engine::platform::JsonPreferences>(testing::makeTempDir("slow-keyring")));
+  service.onGet("/api/v1/me/x", [](const RecordedRequest&, FakeReply& reply) { reply.json({}); });
+  runUntilDone(client->get("/me/x"));
+  client.reset();
+  timing.reset();
+  clock.advance(2s);
+  drainMainLoop();
+  EXPECT_TRUE(metrics().empty()) << "a send went on after its owner";
 }
 
 }  // namespace
