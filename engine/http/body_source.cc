@@ -334,6 +334,14 @@ Task<std::uint64_t> fileSize(const HttpRequest& request, const std::string& path
   co_return size;
 }
 
+template <typename Json>
+std::shared_ptr<const BodySource> jsonSource(const HttpRequest& request, const Json& json) {
+  std::vector<BodyPiece> pieces;
+  pieces.push_back(memoryPiece(std::make_shared<const std::string>(json.dump())));
+  return std::make_shared<const BodySource>(request.headers.get("Content-Type").value_or("application/json"),
+                                            std::move(pieces));
+}
+
 }  // namespace
 
 BodySource::BodySource(std::string contentType, std::vector<BodyPiece> pieces)
@@ -349,12 +357,9 @@ GInputStream* BodySource::openStream() const {
 }
 
 Task<std::shared_ptr<const BodySource>> prepareBody(const HttpRequest& request, CancelToken chain) {
-  if (const auto* json = std::get_if<nlohmann::json>(&request.body)) {
-    std::vector<BodyPiece> pieces;
-    pieces.push_back(memoryPiece(std::make_shared<const std::string>(json->dump())));
-    co_return std::make_shared<const BodySource>(
-        request.headers.get("Content-Type").value_or("application/json"), std::move(pieces));
-  }
+  if (const auto* json = std::get_if<nlohmann::json>(&request.body)) co_return jsonSource(request, *json);
+  if (const auto* json = std::get_if<nlohmann::ordered_json>(&request.body))
+    co_return jsonSource(request, *json);
   if (const auto* form = std::get_if<FormBody>(&request.body)) {
     std::vector<BodyPiece> pieces;
     pieces.push_back(memoryPiece(std::make_shared<const std::string>(encodeQuery(form->fields))));

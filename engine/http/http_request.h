@@ -27,8 +27,11 @@ struct FormBody {
   QueryParameters fields;
 };
 
-// No body, a JSON body, a multipart/form-data body, a file, or a form.
-using RequestBody = std::variant<std::monostate, nlohmann::json, MultipartBody, FileBody, FormBody>;
+// No body, a JSON body, a multipart/form-data body, a file, or a form. A JSON body is sent as
+// "application/json" (unless the request names another Content-Type); an nlohmann::ordered_json one keeps
+// its members in the order they were added, for services that read a document whose key order is fixed.
+using RequestBody =
+    std::variant<std::monostate, nlohmann::json, MultipartBody, FileBody, FormBody, nlohmann::ordered_json>;
 
 struct HttpRequest {
   std::string method = "GET";

@@ -1,24 +1,96 @@
 #pragma once
 
 // HTTPTimingInterceptor: times every request of the REST client and posts the duration to the service as the
-// metric "http.client.request.duration".
+// histogram metric "http.client.request.duration", tagged with the method, the telemetry form of the path,
+// the status code and the failure kind.
+//
+// The REST client installs it after its own hooks, so the measured time leaves out the client's own
+// preparation (token, trace headers). The request hook notes the start on the monotonic clock, the capture
+// identity and the trace id in the request's extras; the response and error hooks compute the duration and
+// start the send without waiting for it. A metric is only produced for a request that started while a
+// telemetry user was signed in and ended under that same identity, never for telemetry's own requests
+// ("/apm/" paths), and it is sent under the identity it was captured for (bound headers), after checking the
+// identity again around the wait for the credential. The hooks never change or hold up what they pass on.
+//
+// Who owns what: the REST client's HttpClient owns the interceptor. The interceptor owns its own HttpClient
+// (5 s connect and receive time-outs, no interceptors, so metric sends are neither timed nor retried) and
+// every metric send it started: they are torn down with it. A failed send is a debug line on this machine
+// only ("HTTPTimingInterceptor: Failed to send metric: ..."), so that telemetry never feeds itself.
+//
+//   client.addInterceptor(std::make_shared<HTTPTimingInterceptor>(
+//       apiBaseUrl, [] { return APMService::instance().deviceId(); },
+//       [container] { return container->read(authTokensProvider); }));
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "clientcore/core/apm/telemetry_auth_boundary.h"
+#include "clientcore/core/auth/auth_tokens.h"
+#include "engine/async/alive_token.h"
+#include "engine/async/clock.h"
+#include "engine/http/http_client.h"
 #include "engine/http/http_interceptor.h"
 
 namespace velmora {
 
 class HTTPTimingInterceptor : public engine::http::HttpInterceptor {
  public:
-  // `apiBaseUrl` is the REST base (origin and "/api/v1"); `deviceId` is asked when a metric is sent.
-  HTTPTimingInterceptor(std::string apiBaseUrl, std::function<std::optional<std::string>()> deviceId);
+  // The extras that carry a request's measurement through the chain: the start (engine::Clock::TimePoint),
+  // the capture identity (std::optional<TelemetryAuthSnapshot>) and the trace id of its "traceparent"
+  // (std::string, only when one was found).
+  static constexpr std::string_view kStartTimeExtra = "_apm_start_time";
+  static constexpr std::string_view kAuthSnapshotExtra = "_apm_auth_snapshot";
+  static constexpr std::string_view kTraceIdExtra = "_apm_trace_id";
+
+  static constexpr std::string_view kMetricName = "http.client.request.duration";
+  static constexpr std::chrono::seconds kSendTimeout{5};
+
+  using DeviceIdGetter = std::function<std::optional<std::string>()>;
+  // The stored session of the signed-in user, or nullptr when it cannot be read (its owner is gone).
+  using SessionTokensGetter = std::function<std::shared_ptr<AuthTokens>()>;
+
+  // `apiBaseUrl` is the REST base (origin and "/api/v1"); metrics go to it followed by "/apm/metrics".
+  // `deviceId` is asked when a metric is sent, `sessionTokens` for the access token each send is authorised
+  // with; without it no credential can be read, so nothing is sent.
+  HTTPTimingInterceptor(std::string apiBaseUrl, DeviceIdGetter deviceId,
+                        SessionTokensGetter sessionTokens = {});
+  ~HTTPTimingInterceptor() override;
+
+  engine::Task<engine::http::RequestStep> onRequest(engine::http::HttpRequest request) override;
+  engine::Task<engine::http::ResponseStep> onResponse(engine::http::HttpResponse response) override;
+  engine::Task<engine::http::ErrorStep> onError(engine::http::HttpError error) override;
+
+  // The metric's "error_type" for a failure kind: its name, with "cancel" for a cancelled request and
+  // "unknown" for a body past its size cap (the service knows no such kind).
+  static std::string_view errorTypeName(engine::http::HttpErrorKind kind);
 
  private:
+  // One finished request, ready to be sent.
+  struct Measurement {
+    TelemetryAuthSnapshot snapshot;
+    std::int64_t durationMs = 0;
+    bool failed = false;
+    std::optional<std::string> errorType;
+    std::string method;
+    std::string path;
+    int statusCode = 0;
+    std::optional<std::string> traceId;
+  };
+
+  void recordTiming(const engine::http::HttpRequest& request, bool hasErrorMessage,
+                    std::optional<int> statusCode, std::optional<std::string_view> errorType);
+  engine::Task<void> sendMetric(Measurement measurement);
+  engine::Task<void> postMetric(Measurement measurement);
+
   std::string apiBaseUrl_;
-  std::function<std::optional<std::string>()> deviceId_;
+  DeviceIdGetter deviceId_;
+  SessionTokensGetter sessionTokens_;
+  engine::http::HttpClient client_;
+  engine::AliveToken alive_;  // last: the sends go before the client they use
 };
 
 }  // namespace velmora

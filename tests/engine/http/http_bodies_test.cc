@@ -92,6 +92,11 @@ TEST_F(HttpBodiesTest, everyKindOfBodyArrivesWholeAndTheResponseKeepsNoneOfIt) {
                  {"empty", "e.txt", "text/plain", ""}};
   const std::vector<Case> cases = {
       {"JSON", nlohmann::json{{"a", 1}}, "application/json", R"({"a":1})", {}},
+      {"JSON whose members keep their order",
+       nlohmann::ordered_json{{"z", 1}, {"a", {2}}, {"m", {{"y", 1}, {"b", 2}}}},
+       "application/json",
+       R"({"z":1,"a":[2],"m":{"y":1,"b":2}})",
+       {}},
       {"a file", FileBody{recordingPath, "audio/wav"}, "audio/wav", recording, {}},
       {"a file of no type", FileBody{recordingPath}, "application/octet-stream", recording, {}},
       {"an empty file", FileBody{folder + "/empty"}, "application/octet-stream", "", {}},

@@ -1,0 +1,165 @@
+#include "clientcore/core/apm/http_timing_interceptor.h"
+
+#include <nlohmann/json.hpp>
+#include <utility>
+
+#include "clientcore/core/apm/telemetry_api_path.h"
+#include "clientcore/core/apm/telemetry_auth.h"
+#include "clientcore/core/apm/telemetry_timestamp.h"
+#include "clientcore/core/logging/dev_logger.h"
+#include "engine/async/errors.h"
+#include "engine/async/spawn.h"
+
+namespace velmora {
+
+namespace http = engine::http;
+
+namespace {
+
+constexpr std::string_view kComponent = "HTTPTimingInterceptor";
+// The answer is never read; what little a misbehaving peer sends back is bounded all the same.
+constexpr std::uint64_t kMaxAnswerBytes = 64 * 1024;
+
+http::HttpClientOptions metricClientOptions() {
+  return http::HttpClientOptions{
+      .connectTimeout = HTTPTimingInterceptor::kSendTimeout,
+      .receiveTimeout = HTTPTimingInterceptor::kSendTimeout,
+      .responseType = http::ResponseType::text,
+      // A bearer token never follows a redirect to wherever it points.
+      .followRedirects = false,
+      .maxResponseBytes = kMaxAnswerBytes,
+      .bodyTimeout = HTTPTimingInterceptor::kSendTimeout,
+  };
+}
+
+// The trace id of a W3C "traceparent" value ("00-<trace id>-<span id>-01"): its second part.
+std::optional<std::string> traceIdOf(std::string_view traceparent) {
+  const std::size_t first = traceparent.find('-');
+  if (first == std::string_view::npos) return std::nullopt;
+  const std::string_view rest = traceparent.substr(first + 1);
+  return std::string(rest.substr(0, rest.find('-')));
+}
+
+}  // namespace
+
+HTTPTimingInterceptor::HTTPTimingInterceptor(std::string apiBaseUrl, DeviceIdGetter deviceId,
+                                             SessionTokensGetter sessionTokens)
+    : apiBaseUrl_(std::move(apiBaseUrl)),
+      deviceId_(std::move(deviceId)),
+      sessionTokens_(std::move(sessionTokens)),
+      client_(metricClientOptions()) {}
+
+HTTPTimingInterceptor::~HTTPTimingInterceptor() = default;
+
+std::string_view HTTPTimingInterceptor::errorTypeName(http::HttpErrorKind kind) {
+  switch (kind) {
+    case http::HttpErrorKind::cancelled:
+      return "cancel";
+    case http::HttpErrorKind::responseTooLarge:
+      return "unknown";
+    default:
+      return http::kindName(kind);
+  }
+}
+
+engine::Task<http::RequestStep> HTTPTimingInterceptor::onRequest(http::HttpRequest request) {
+  request.extras[std::string(kStartTimeExtra)] = engine::Clock::current().now();
+  request.extras[std::string(kAuthSnapshotExtra)] = TelemetryAuthBoundary::authenticatedSnapshot();
+  if (const std::optional<std::string> traceparent = request.headers.get("traceparent")) {
+    if (std::optional<std::string> traceId = traceIdOf(*traceparent)) {
+      request.extras[std::string(kTraceIdExtra)] = std::move(*traceId);
+    }
+  }
+  co_return http::RequestStep::next(std::move(request));
+}
+
+engine::Task<http::ResponseStep> HTTPTimingInterceptor::onResponse(http::HttpResponse response) {
+  recordTiming(response.request, false, response.statusCode, std::nullopt);
+  co_return http::ResponseStep::next(std::move(response));
+}
+
+engine::Task<http::ErrorStep> HTTPTimingInterceptor::onError(http::HttpError error) {
+  std::optional<int> statusCode = error.statusCode();
+  if (!statusCode && error.kind() != http::HttpErrorKind::badResponse &&
+      error.kind() != http::HttpErrorKind::cancelled) {
+    statusCode = 0;  // no answer at all: a time-out, a refused connection
+  }
+  recordTiming(error.request(), !error.message().empty(), statusCode, errorTypeName(error.kind()));
+  co_return http::ErrorStep::next(std::move(error));
+}
+
+void HTTPTimingInterceptor::recordTiming(const http::HttpRequest& request, bool hasErrorMessage,
+                                         std::optional<int> statusCode,
+                                         std::optional<std::string_view> errorType) {
+  const std::optional<engine::Clock::TimePoint> start =
+      request.extra<engine::Clock::TimePoint>(std::string(kStartTimeExtra));
+  if (!start) return;
+  const engine::Clock::Duration duration = engine::Clock::current().now() - *start;
+  const std::optional<std::optional<TelemetryAuthSnapshot>> snapshot =
+      request.extra<std::optional<TelemetryAuthSnapshot>>(std::string(kAuthSnapshotExtra));
+  if (request.path.find("/apm/") != std::string::npos || !statusCode || !snapshot || !*snapshot) return;
+  if (!TelemetryAuthBoundary::stillMatches(**snapshot)) return;
+
+  Measurement measurement{
+      .snapshot = **snapshot,
+      .durationMs = std::chrono::duration_cast<std::chrono::microseconds>(duration).count() / 1000,
+      .failed = hasErrorMessage,
+      .errorType = errorType ? std::optional<std::string>(*errorType) : std::nullopt,
+      .method = request.method,
+      .path = request.path,
+      .statusCode = *statusCode,
+      .traceId = request.extra<std::string>(std::string(kTraceIdExtra)),
+  };
+  engine::spawn(sendMetric(std::move(measurement)), alive_, "HTTPTimingInterceptor.sendMetric");
+}
+
+engine::Task<void> HTTPTimingInterceptor::sendMetric(Measurement measurement) {
+  try {
+    co_await postMetric(std::move(measurement));
+  } catch (const engine::CancelledError&) {
+    throw;
+  } catch (...) {
+    devLog("HTTPTimingInterceptor: Failed to send metric: " +
+               engine::describeException(std::current_exception()),
+           kComponent, {.level = LogLevel::debug, .sendRemote = false});
+  }
+}
+
+engine::Task<void> HTTPTimingInterceptor::postMetric(Measurement measurement) {
+  const TelemetryAuthSnapshot& snapshot = measurement.snapshot;
+  if (!TelemetryAuthBoundary::stillMatches(snapshot)) co_return;
+  const std::shared_ptr<AuthTokens> tokens = sessionTokens_ ? sessionTokens_() : nullptr;
+  if (!tokens) co_return;
+  const TelemetryAuth auth = co_await loadTelemetryAuth(*tokens);
+  if (!auth.available() || !TelemetryAuthBoundary::stillMatches(snapshot)) co_return;
+
+  const std::optional<std::string> deviceId = deviceId_ ? deviceId_() : std::nullopt;
+  nlohmann::ordered_json dimensions{
+      {"method", measurement.method},
+      {"path", telemetryApiPath(measurement.path)},
+      {"status_code", std::to_string(measurement.statusCode)},
+      {"platform", "linux"},
+      {"error", measurement.failed},
+  };
+  if (measurement.errorType) dimensions["error_type"] = *measurement.errorType;
+  nlohmann::ordered_json body{
+      {"metric_name", std::string(kMetricName)},
+      {"metric_type", "histogram"},
+      {"value", static_cast<double>(measurement.durationMs)},
+      {"service", "velmora-client"},
+      {"device_id", deviceId ? nlohmann::ordered_json(*deviceId) : nlohmann::ordered_json(nullptr)},
+      {"dimensions", std::move(dimensions)},
+  };
+  if (measurement.traceId) body["trace_id"] = *measurement.traceId;
+  body["timestamp"] = formatTelemetryTimestamp(telemetryNow());
+
+  http::HttpOptions options;
+  options.extras = auth.requestExtra();
+  for (const auto& [name, value] : boundTelemetryHeaders(auth, snapshot)) options.headers.set(name, value);
+  // The task is made before the co_await: GCC 12 mishandles temporaries inside a co_await expression.
+  engine::Task<http::HttpResponse> post =
+      client_.post(apiBaseUrl_ + "/apm/metrics", http::RequestBody(std::move(body)), std::move(options));
+  (void)co_await std::move(post);
+}
+
+}  // namespace velmora
