@@ -63,6 +63,50 @@ void pressKey(Gtk::Window& window, guint keyval, GdkModifierType state) {
   sendKeyEvent(window, GDK_KEY_RELEASE, keyval, state);
 }
 
+void clickAt(Gtk::Widget& widget, int x, int y) {
+  GtkWidget* target = GTK_WIDGET(widget.gobj());
+  GtkWidget* top = gtk_widget_get_toplevel(target);
+  int wx = 0, wy = 0;
+  gtk_widget_translate_coordinates(target, top, x, y, &wx, &wy);
+  GdkWindow* window = gtk_widget_get_window(top);
+  // The innermost GDK window under the point receives the event, as from the X server.
+  GdkWindow* child = window;
+  double cx = wx, cy = wy;
+  for (;;) {
+    double nx = 0, ny = 0;
+    GdkWindow* inner = nullptr;
+    for (GList* l = gdk_window_peek_children(child); l; l = l->next) {
+      auto* w = GDK_WINDOW(l->data);
+      if (!gdk_window_is_visible(w)) continue;
+      int x0 = 0, y0 = 0;
+      gdk_window_get_position(w, &x0, &y0);
+      if (cx >= x0 && cy >= y0 && cx < x0 + gdk_window_get_width(w) && cy < y0 + gdk_window_get_height(w)) {
+        inner = w;  // children are listed topmost first
+        nx = cx - x0;
+        ny = cy - y0;
+        break;
+      }
+    }
+    if (!inner) break;
+    child = inner;
+    cx = nx;
+    cy = ny;
+  }
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(window));
+  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent* event = gdk_event_new(type);
+    event->button.window = GDK_WINDOW(g_object_ref(child));
+    event->button.send_event = TRUE;
+    event->button.time = GDK_CURRENT_TIME;
+    event->button.x = cx;
+    event->button.y = cy;
+    event->button.button = 1;
+    gdk_event_set_device(event, gdk_seat_get_pointer(seat));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  }
+}
+
 std::vector<Gtk::Widget*> findAll(Gtk::Widget& root, const std::function<bool(Gtk::Widget&)>& match) {
   std::vector<Gtk::Widget*> out;
   collect(GTK_WIDGET(root.gobj()), match, out);

@@ -381,7 +381,7 @@ tooltip label { font-size: 14px; color: @velmora_text_primary; }
 .app-wheel .item.selected { color: @velmora_text_primary; font-weight: 600; }
 .app-wheel .item.out-of-range { color: @velmora_text_disabled; }
 
-.tabular { font-feature-settings: "tnum" 1; }
+.tabular { font-feature-settings: "tnum"; }
 )";
 
 }  // namespace

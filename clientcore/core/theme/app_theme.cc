@@ -15,6 +15,15 @@ namespace {
 
 constexpr const char* kScreenKey = "velmora-app-theme";
 
+// A stylesheet with a fault still installs every rule before it; the fault is logged by the parsing-error
+// handler.
+void load(const Glib::RefPtr<Gtk::CssProvider>& provider, const std::string& css) {
+  try {
+    provider->load_from_data(css);
+  } catch (const Glib::Error&) {
+  }
+}
+
 const std::string& sheet(Brightness brightness) {
   static const std::string light = appStylesheet(AppColors::light(), Brightness::light);
   static const std::string dark = appStylesheet(AppColors::dark(), Brightness::dark);
@@ -38,7 +47,7 @@ AppTheme::AppTheme(Glib::RefPtr<Gdk::Screen> screen, std::shared_ptr<DesktopAppe
   brightness_ = mode_ == ThemeMode::dark || (mode_ == ThemeMode::system && desktop_->prefersDark())
                     ? Brightness::dark
                     : Brightness::light;
-  provider_->load_from_data(sheet(brightness_));
+  load(provider_, sheet(brightness_));
   Gtk::StyleContext::add_provider_for_screen(screen_, provider_, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   g_object_set_data(G_OBJECT(screen_->gobj()), kScreenKey, this);
   desktopChanges_ = desktop_->changes().listen([this] { update(); });
@@ -64,7 +73,7 @@ void AppTheme::update() {
                               : Brightness::light;
   if (next == brightness_) return;
   brightness_ = next;
-  provider_->load_from_data(sheet(brightness_));
+  load(provider_, sheet(brightness_));
   changes_.emit(brightness_);
 }
 
