@@ -70,6 +70,13 @@ class KitTestWindow {
     drainMainLoop();
   }
 
+  // Lays the window out now, as the next frame would.
+  void settle() {
+    drainMainLoop();
+    window_.check_resize();
+    drainMainLoop();
+  }
+
   widgets::ModalContext context() { return {router_->rootNavigator(), texts_, *page_}; }
   Gtk::Window& window() { return window_; }
   Gtk::Widget& page() { return *page_; }
