@@ -11,8 +11,9 @@ class ApiClientCoreTest : public ApiClientTest {};
 
 TEST_F(ApiClientCoreTest, ASignedInRequestCarriesTheCommonHeaders) {
   signIn("access-1");
-  service.onGet("/api/v1/me/profile",
-                [](const RecordedRequest&, FakeReply& reply) { reply.json({{"name", "Ada"}}); });
+  service.onGet("/api/v1/me/profile", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"name", "Ada"}});
+  });
   const engine::http::HttpResponse response = runUntilDone(api->get("/me/profile"));
   EXPECT_EQ(response.json().at("name"), "Ada");
   ASSERT_EQ(service.requests().size(), 1u);
