@@ -159,7 +159,7 @@ entry, spinbutton:not(.vertical) {
   padding: 0 14px;
   border-radius: 12px;
   border: 1px solid @velmora_text_tertiary;
-  background-color: transparent;
+  background-color: @velmora_surface;
   background-image: none;
   box-shadow: none;
   color: @velmora_text_primary;
@@ -172,7 +172,7 @@ entry:focus, spinbutton:focus:not(.vertical) {
   box-shadow: inset 0 0 0 1px @velmora_tint;
 }
 entry.error, entry.error:focus { border-color: @velmora_danger; box-shadow: inset 0 0 0 1px @velmora_danger; color: @velmora_text_primary; }
-entry:disabled { color: @velmora_text_disabled; border-color: @velmora_divider; background-color: transparent; }
+entry:disabled { color: @velmora_text_disabled; border-color: @velmora_divider; background-color: @velmora_fill_subtle; }
 entry image { color: @velmora_text_secondary; }
 entry progress { border-bottom: 2px solid @velmora_tint; background-image: none; background-color: transparent; }
 
