@@ -186,8 +186,9 @@ TEST_F(ThemeTest, ThePortalsColourSchemeWinsOverGtkSettingsAndIsFollowed) {
     portal.set("org.freedesktop.appearance", "color-scheme", g_variant_new_uint32(1));
     portal.set("org.gnome.desktop.interface", "clock-format", g_variant_new_string("24h"));
     auto theme = install(portal.clientConnection());
-    ASSERT_TRUE(runMainLoopUntil([&] { return theme->brightness() == Brightness::dark; }));
-    EXPECT_TRUE(theme->desktop().always24HourClock());
+    // The two settings are read separately; both answers arrive.
+    ASSERT_TRUE(runMainLoopUntil(
+        [&] { return theme->brightness() == Brightness::dark && theme->desktop().always24HourClock(); }));
     portal.change("org.freedesktop.appearance", "color-scheme", g_variant_new_uint32(2));
     ASSERT_TRUE(runMainLoopUntil([&] { return theme->brightness() == Brightness::light; }));
     setDesktopDark(true);  // GTK's setting counts only while the portal has no preference

@@ -112,7 +112,7 @@ TEST(AppTextInputDialog, SubmitsOnlyAChangedNonBlankTextAndTrimsIt) {
     auto entries = findAllOf<Gtk::Entry>(*layer);
     ASSERT_EQ(entries.size(), 1u);
     Gtk::Entry& entry = *entries.front();
-    EXPECT_TRUE(entry.has_focus());
+    EXPECT_EQ(window.window().get_focus(), &entry);
     EXPECT_EQ(entry.get_text(), c.initial);
     Gtk::Button& save = buttonIn(layer, "Save");
     EXPECT_FALSE(save.get_sensitive());
@@ -245,7 +245,7 @@ TEST(PermissionSettingsDialog, OpenSettingsIsTheOnlyYes) {
     Gtk::Widget* layer = window.topModal();
     ASSERT_NE(layer, nullptr);
     Gtk::Button& open = buttonIn(layer, "Open Settings");
-    EXPECT_TRUE(open.has_focus());
+    EXPECT_EQ(window.window().get_focus(), &open);
     if (how == 0) open.clicked();
     if (how == 1) buttonIn(layer, "Not now").clicked();
     if (how == 2) pressKey(window.window(), GDK_KEY_Escape);
