@@ -15,6 +15,8 @@
 #include <gtkmm/spinner.h>
 #include <gtkmm/switch.h>
 
+#include "clientcore/core/adaptive/master_detail_layout.h"
+#include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/theme/app_icon_tone.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
@@ -254,6 +256,42 @@ Gtk::Widget* samplePage() {
   return padded(page, 28);
 }
 
+// A list screen with its selected item beside it (or over it in a narrow window).
+Gtk::Widget* masterDetailPage(bool withDetail) {
+  auto* list = column(8);
+  list->pack_start(*text("Action items", TextRole::headlineSmall), Gtk::PACK_SHRINK);
+  for (const char* item :
+       {"Call back Dr. Patel’s office", "Send the invoice to Maria", "Confirm Thursday’s cleaning"}) {
+    auto* card = column();
+    theme::setCssClass(*card, theme::css::kCard);
+    auto* label = text(item, TextRole::titleSmall);
+    label->set_margin_start(16);
+    label->set_margin_end(16);
+    label->set_margin_top(14);
+    label->set_margin_bottom(14);
+    card->pack_start(*label, Gtk::PACK_SHRINK);
+    list->pack_start(*card, Gtk::PACK_SHRINK);
+  }
+  static const std::unique_ptr<AppLocalizations> texts =
+      i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
+  auto* layout = Gtk::make_managed<adaptive::MasterDetailLayout>(
+      *padded(list, 24), texts->masterDetailLayoutSelectAnItemToViewDetails(), texts->commonClose());
+  if (withDetail) {
+    auto* detail = column(8);
+    detail->pack_start(*text("Call back Dr. Patel’s office", TextRole::headlineSmall), Gtk::PACK_SHRINK);
+    detail->pack_start(
+        *text("From the call at 9:41 · Due tomorrow", TextRole::bodyMedium, theme::css::kTextTertiary),
+        Gtk::PACK_SHRINK);
+    detail->pack_start(
+        *text("They asked to move the appointment to next week and need a confirmation by phone.",
+              TextRole::bodyLarge, theme::css::kTextSecondary),
+        Gtk::PACK_SHRINK);
+    layout->setOnClose([layout] { layout->setDetail(nullptr); });
+    layout->setDetail(padded(detail, 24));
+  }
+  return layout;
+}
+
 widgets::CivilDateTime sampleDate() { return {2025, 3, 31, 14, 30}; }
 
 Gtk::Widget* sheetChoices(engine::DialogHandle handle) {
@@ -278,6 +316,10 @@ std::vector<Specimen> allSpecimens() {
   std::vector<Specimen> out;
   out.push_back({"tokens", "Tokens", 1024, 900, tokensPage, nullptr});
   out.push_back({"controls", "Controls", 1100, 820, controlsPage, nullptr});
+  out.push_back(
+      {"master-detail-wide", "Master and detail", 1280, 640, [] { return masterDetailPage(true); }, nullptr});
+  out.push_back({"master-detail-empty", "Master, no detail", 1280, 640,
+                 [] { return masterDetailPage(false); }, nullptr});
   auto confirm = [](bool destructive) {
     return [destructive](Stage& stage) {
       openAndForget(widgets::showAppConfirmDialog(
