@@ -77,6 +77,18 @@ TEST_F(NotificationOverlayTest, TheCloseButtonDismissesOneToastAndTheOthersMoveU
   EXPECT_EQ(cardTops(window), (std::vector<int>{16, 96}));
 }
 
+TEST_F(NotificationOverlayTest, WithAnimationsAToastSlidesInAndOutBeforeItGoes) {
+  KitTestWindow window(1024, 768, /*animations=*/true);
+  AppNotificationOverlay::show(window.page(), "Saved");
+  ToastView* toast = window.host().toasts().front();
+  EXPECT_LT(toast->shown(), 1.0);  // enters from the right, transparent
+  ASSERT_TRUE(runMainLoopUntil([&] { return toast->shown() == 1.0; }));
+  clock_.advance(4s);
+  EXPECT_TRUE(toast->leaving());
+  EXPECT_EQ(window.host().toasts().size(), 1u);  // still there while it slides out
+  ASSERT_TRUE(runMainLoopUntil([&] { return window.host().toasts().empty(); }));
+}
+
 TEST_F(NotificationOverlayTest, TheKindDecidesTheGlyphAndTheBorder) {
   struct Case {
     bool isError;
