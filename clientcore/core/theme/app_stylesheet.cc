@@ -195,6 +195,8 @@ row:selected, flowboxchild:selected, treeview.view:selected {
 }
 row:selected label, row:selected image { color: @velmora_text_primary; }
 separator { background-color: @velmora_divider; min-width: 1px; min-height: 1px; background-image: none; }
+paned > separator { margin: 0; padding: 0; border: none; background-image: none; background-color: @velmora_divider; }
+paned > separator:hover { background-color: @velmora_border_strong; }
 
 /* Scrollbars: thin and quiet until the pointer comes near. */
 scrollbar, scrollbar.overlay-indicator { background-color: transparent; background-image: none; border: none; }
