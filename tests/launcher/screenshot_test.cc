@@ -56,15 +56,16 @@ int brightness(const GdkPixbuf* pixbuf, int x, int y) {
   return (pixel[0] + pixel[1] + pixel[2]) / 3;
 }
 
-int lightPixelsInTheMiddle(const GdkPixbuf* pixbuf) {
-  int light = 0;
+// Pixels of text in the middle: those darker than the light page around them.
+int inkPixelsInTheMiddle(const GdkPixbuf* pixbuf) {
+  int ink = 0;
   int width = gdk_pixbuf_get_width(pixbuf);
   int height = gdk_pixbuf_get_height(pixbuf);
   for (int y = height / 2 - 60; y >= 0 && y < height / 2 + 60 && y < height; ++y) {
     for (int x = width / 2 - 100; x >= 0 && x < width / 2 + 100 && x < width; ++x)
-      light += brightness(pixbuf, x, y) > 200;
+      ink += brightness(pixbuf, x, y) < 120;
   }
-  return light;
+  return ink;
 }
 
 // Writes the window's picture to `png` with ImageMagick's import and reads it back; nullptr on failure.
@@ -108,17 +109,18 @@ TEST(LauncherScreenshot, TheStartedWindowShowsTheApplication) {
   waitFor([&] {
     g_clear_object(&shot);
     shot = capture(window, png);
-    return shot && lightPixelsInTheMiddle(shot) > 20;
+    return shot && inkPixelsInTheMiddle(shot) > 20;
   });
   XCloseDisplay(display);
 
   ASSERT_NE(shot, nullptr) << "no picture of the window";
   EXPECT_EQ(gdk_pixbuf_get_width(shot), 1280);
   EXPECT_EQ(gdk_pixbuf_get_height(shot), 720);
-  // A black window with the light placeholder text in the middle.
-  EXPECT_LT(brightness(shot, 5, 5), 16);
-  EXPECT_LT(brightness(shot, 1274, 714), 16);
-  EXPECT_GT(lightPixelsInTheMiddle(shot), 20) << "no text in the middle of " << png;
+  // The app's light page (the private session's desktop asks for no dark look) with the placeholder text in
+  // the middle.
+  EXPECT_GT(brightness(shot, 5, 5), 230);
+  EXPECT_GT(brightness(shot, 1274, 714), 230);
+  EXPECT_GT(inkPixelsInTheMiddle(shot), 20) << "no text in the middle of " << png;
   g_object_unref(shot);
 }
 

@@ -5,7 +5,10 @@
 - clientcore/core/ never includes clientcore/features/;
 - a feature includes another feature only through core (clientcore/features/<a>/ never includes
   clientcore/features/<b>/);
-- plugins/ include only engine/ and themselves, never clientcore/.
+- plugins/ include only engine/ and themselves, never clientcore/;
+- the headless parts of clientcore/core/ (everything but the kit: theme/, adaptive/, widgets/) never include
+  the kit or a GTK header, so that velmora_model stays free of widgets;
+- the kit never includes the gallery (tools/gallery/), and nothing of the application includes tools/.
 
 Prints every offending line and exits 1 when there is one.
 """
@@ -15,6 +18,8 @@ import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
 SOURCES = {".h", ".hh", ".hpp", ".c", ".cc", ".cpp"}
+KIT = ("clientcore/core/theme/", "clientcore/core/adaptive/", "clientcore/core/widgets/")
+TOOLKIT = re.compile(r"^(gtk|gtkmm|gdk|gdkmm|atk|atkmm|pango|pangomm|cairo|cairomm)(-[0-9.]+)?/")
 
 
 def offences(root: pathlib.Path):
@@ -38,6 +43,14 @@ def offences(root: pathlib.Path):
                 own = rel.split("/")[2]
                 if target.split("/")[2] != own:
                     why = "features reach each other only through core or routes"
+            headless = rel.startswith("clientcore/core/") and not rel.startswith(KIT)
+            if not why and headless:
+                if target.startswith(KIT):
+                    why = "the headless core never includes the kit"
+                elif TOOLKIT.match(target):
+                    why = "the headless core never includes a GTK header"
+            if not why and target.startswith("tools/") and rel.startswith(("clientcore/", "engine/", "plugins/")):
+                why = "the application never includes the tools"
             if why:
                 yield f"{rel}:{number}: {line.strip()}  ({why})"
 

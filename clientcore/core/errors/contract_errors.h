@@ -28,8 +28,7 @@ class StateError : public std::logic_error {
 class JsonTypeError : public std::runtime_error {
  public:
   // `expected` names the type that was wanted ("a JSON object", "a JSON array").
-  explicit JsonTypeError(const std::string& expected)
-      : std::runtime_error("The answer is not " + expected) {}
+  explicit JsonTypeError(const std::string& expected) : std::runtime_error("The answer is not " + expected) {}
 };
 
 class ArgumentError : public std::invalid_argument {

@@ -24,12 +24,15 @@ Gtk::StackTransitionType slide(bool towardsStart) {
 
 }  // namespace
 
-RouterView::RouterView(Router& router) : router_(router) {
+RouterView::RouterView(Router& router)
+    : router_(router), layers_([this](std::uint64_t id) { router_.rootNavigator().close(id); }) {
   root_.set_hexpand(true);
   root_.set_vexpand(true);
   watchTransitions(root_);
-  add(root_);
+  layers_.add(root_);
+  add(layers_);
   root_.show();
+  layers_.show();
   stackChanges_ = router_.stackChanges().listen([this] { sync(); });
   dialogChanges_ = router_.rootNavigator().changes().listen([this] { syncDialogs(); });
   sync();
@@ -350,6 +353,11 @@ void RouterView::syncDialogsOnce() {
       ++it;
       continue;
     }
+    if (!it->second) {
+      layers_.drop(it->first);
+      it = dialogs_.erase(it);
+      continue;
+    }
     // Deleted from an idle callback: the close usually comes from a handler of the window's own content.
     Gtk::Window* window = it->second.release();
     window->hide();
@@ -370,6 +378,12 @@ void RouterView::syncDialogsOnce() {
       failed.push_back(entry.id);
       continue;
     }
+    if (factory->options().presentation == DialogPresentation::kLayer) {
+      // A layer has no window: the entry holds none, and the layers hold the content.
+      dialogs_.emplace(entry.id, nullptr);
+      layers_.push(entry.id, *Gtk::manage(content), factory->options().closesOnEscape);
+      continue;
+    }
     auto window = std::make_unique<Gtk::Window>();
     window->set_title(factory->title());
     window->set_modal(true);
@@ -384,8 +398,10 @@ void RouterView::syncDialogsOnce() {
       router_.rootNavigator().close(id);
       return true;
     });
-    window->signal_key_press_event().connect([this, id](GdkEventKey* event) {
+    const bool closesOnEscape = factory->options().closesOnEscape;
+    window->signal_key_press_event().connect([this, id, closesOnEscape](GdkEventKey* event) {
       if (event->keyval != GDK_KEY_Escape) return false;
+      if (!closesOnEscape) return true;
       router_.rootNavigator().close(id);
       return true;
     });

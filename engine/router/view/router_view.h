@@ -11,6 +11,9 @@
 // of a shell with branches that are not on screen keep their widgets too (hidden in the shell's frame), so a
 // switch back to a branch shows its pages as they were left, scroll positions and all.
 //
+// Dialogs are modal windows, or layers above the pages inside the view for GtkDialogs presented as layers
+// (DialogLayers).
+//
 // Widgets of pages that left the stack are removed from an idle callback, never inside the router call that
 // removed the page: that call usually runs in a handler of the leaving screen's own button. While a
 // transition moves a leaving widget away it stays until the transition ends.
@@ -33,6 +36,7 @@
 
 #include "engine/async/subscription.h"
 #include "engine/router/router.h"
+#include "engine/router/view/dialog_layers.h"
 
 namespace velmora::engine {
 
@@ -54,6 +58,8 @@ class RouterView : public Gtk::Bin {
   Gtk::Widget* currentScreen() const;
   // The window of an open dialog.
   Gtk::Window* dialogWindow(std::uint64_t id) const;
+  // The content of an open dialog presented as a layer.
+  Gtk::Widget* dialogLayer(std::uint64_t id) const { return layers_.layer(id); }
   // The stack that last changed its visible page (for checking the transition it used).
   const Gtk::Stack* lastChangedStack() const { return lastChanged_; }
 
@@ -95,6 +101,7 @@ class RouterView : public Gtk::Bin {
   Gtk::StackTransitionType transitionType(PageTransition transition, bool backward);
 
   Router& router_;
+  DialogLayers layers_;
   Gtk::Stack root_;
   std::map<std::string, Screen, std::less<>> screens_;
   std::map<const ShellRoute*, Frame> frames_;

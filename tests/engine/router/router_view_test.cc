@@ -22,6 +22,7 @@
 #include "engine/router/view/gtk_dialog.h"
 #include "engine/router/view/gtk_frame.h"
 #include "engine/router/view/gtk_screen.h"
+#include "tests/support/gtk_input.h"
 #include "tests/support/run_until_done.h"
 
 namespace velmora::engine {
@@ -367,6 +368,74 @@ TEST_F(RouterViewTest, ADialogOfTheRootNavigatorIsAModalWindowOverTheMainWindow)
   second->close();  // as the window manager's close button does
   ASSERT_TRUE(runMainLoopUntil([&] { return dismissed->done; }));
   EXPECT_EQ(dismissed->value, std::nullopt);
+  EXPECT_EQ(router_->location(), "/dashboard");
+}
+
+// A dialog presented as a layer lives inside the main window above the pages: it takes the focus from the
+// page, keeps Tab inside itself, closes on Escape (unless it asks not to) and gives the focus back.
+TEST_F(RouterViewTest, ADialogPresentedAsALayerIsModalInsideTheWindow) {
+  start("/dashboard");
+  ASSERT_NE(current(), nullptr);
+  current()->back().grab_focus();
+  struct Outcome {
+    bool done = false;
+    std::optional<int> value;
+  };
+  auto ask = [this](bool closesOnEscape, std::shared_ptr<Outcome> outcome) {
+    auto layer = gtkDialog("Layer",
+                           [](DialogHandle handle) {
+                             auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+                             for (int value : {1, 2}) {
+                               auto* button =
+                                   Gtk::make_managed<Gtk::Button>("answer " + std::to_string(value));
+                               button->signal_clicked().connect([handle, value] { handle.close(value); });
+                               box->pack_start(*button);
+                             }
+                             box->show_all();
+                             return box;
+                           },
+                           {.presentation = DialogPresentation::kLayer, .closesOnEscape = closesOnEscape});
+    spawn(
+        [](Task<std::optional<int>> task, std::shared_ptr<Outcome> out) -> Task<void> {
+          out->value = co_await std::move(task);
+          out->done = true;
+        }(router_->rootNavigator().showDialog<int>(layer), outcome),
+        "layer");
+  };
+
+  auto escaped = std::make_shared<Outcome>();
+  ask(true, escaped);
+  const std::uint64_t id = router_->rootNavigator().dialogs().at(0).id;
+  Gtk::Widget* layer = view_->dialogLayer(id);
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(view_->dialogWindow(id), nullptr);
+  EXPECT_TRUE(layer->is_ancestor(*view_));
+  ASSERT_NE(window_->get_focus(), nullptr);
+  EXPECT_TRUE(window_->get_focus()->is_ancestor(*layer));
+  for (int i = 0; i < 5; ++i) {
+    velmora::testing::pressKey(*window_, GDK_KEY_Tab);
+    ASSERT_NE(window_->get_focus(), nullptr);
+    EXPECT_TRUE(window_->get_focus()->is_ancestor(*layer))
+        << "Tab left the layer after " << i + 1 << " presses";
+  }
+  velmora::testing::pressKey(*window_, GDK_KEY_Escape);
+  ASSERT_TRUE(runMainLoopUntil([&] { return escaped->done; }));
+  EXPECT_EQ(escaped->value, std::nullopt);
+  EXPECT_EQ(view_->dialogLayer(id), nullptr);
+  EXPECT_EQ(window_->get_focus(), &current()->back());
+
+  auto answered = std::make_shared<Outcome>();
+  ask(false, answered);
+  const std::uint64_t kept = router_->rootNavigator().dialogs().at(0).id;
+  velmora::testing::pressKey(*window_, GDK_KEY_Escape);
+  drainMainLoop();
+  EXPECT_FALSE(answered->done);
+  auto* second =
+      dynamic_cast<Gtk::Button*>(velmora::testing::findButton(*view_->dialogLayer(kept), "answer 2"));
+  ASSERT_NE(second, nullptr);
+  second->clicked();
+  ASSERT_TRUE(runMainLoopUntil([&] { return answered->done; }));
+  EXPECT_EQ(answered->value, 2);
   EXPECT_EQ(router_->location(), "/dashboard");
 }
 

@@ -74,10 +74,10 @@ class ApiClientTest : public ::testing::Test {
   }
 
   FakeService service;
-  AuthTestContainer wired{
-      service,
-      {engine::overrideWithValue(apiClientSettingsProvider, std::make_shared<const ApiClientSettings>(
-                                                                ApiClientSettings{service.baseUrl() + "/api/v1"}))}};
+  AuthTestContainer wired{service,
+                          {engine::overrideWithValue(apiClientSettingsProvider,
+                                                     std::make_shared<const ApiClientSettings>(
+                                                         ApiClientSettings{service.baseUrl() + "/api/v1"}))}};
   std::shared_ptr<ApiClient> api = wired.container.read(apiClientProvider);
   std::vector<engine::http::HttpRequest> sent;
   std::vector<std::string> logLines;

@@ -1,0 +1,221 @@
+#include "clientcore/core/adaptive/master_detail_layout.h"
+
+#include <glibmm/main.h>
+
+#include <algorithm>
+
+#include "clientcore/core/adaptive/window_size_class.h"
+#include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/glyph.h"
+
+namespace velmora::adaptive {
+namespace {
+
+constexpr const char* kLayoutKey = "velmora-master-detail";
+
+// A pane's widget that left the layout goes from an idle, since the change may come from its own handler.
+// `held` is the reference taken before it left the pane.
+void retire(GtkWidget* held) {
+  if (!held) return;
+  Glib::signal_idle().connect_once([held] {
+    gtk_widget_destroy(held);
+    g_object_unref(held);
+  });
+}
+
+GtkWidget* hold(Gtk::Widget* widget) { return widget ? GTK_WIDGET(g_object_ref(widget->gobj())) : nullptr; }
+
+}  // namespace
+
+MasterDetailLayout::MasterDetailLayout(Gtk::Widget& master, const std::string& placeholderText,
+                                       const std::string& closeText)
+    : master_(master), defaultPlaceholder_(placeholderText) {
+  set_has_window(false);
+  g_object_set_data(G_OBJECT(gobj()), kLayoutKey, this);
+  defaultPlaceholder_.set_line_wrap(true);
+  defaultPlaceholder_.set_justify(Gtk::JUSTIFY_CENTER);
+  defaultPlaceholder_.set_margin_start(24);
+  defaultPlaceholder_.set_margin_end(24);
+  defaultPlaceholder_.set_margin_top(24);
+  defaultPlaceholder_.set_margin_bottom(24);
+  defaultPlaceholder_.set_vexpand(true);
+  theme::applyTextRole(defaultPlaceholder_, theme::TextRole::bodyMedium);
+  theme::setCssClass(defaultPlaceholder_, theme::css::kTextSecondary);
+  close_.set_image(*widgets::makeGlyph(widgets::Glyph::close, 24));
+  close_.set_tooltip_text(closeText);
+  widgets::setAccessibleName(close_, closeText);
+  theme::setCssClass(close_, theme::css::kIconButton);
+  close_.signal_clicked().connect([this] {
+    if (onClose_) onClose_();
+  });
+  closeRow_.set_margin_start(16);
+  closeRow_.set_margin_end(8);
+  closeRow_.pack_end(close_, Gtk::PACK_SHRINK);
+  pane_.pack_start(closeRow_, Gtk::PACK_SHRINK);
+  master_.set_parent(*this);
+  pane_.set_parent(*this);
+  master_.show();
+  pane_.show();
+  fillPane();
+}
+
+MasterDetailLayout::~MasterDetailLayout() {
+  missing_.disconnect();
+  if (placeholder_) {
+    GtkWidget* placeholder = GTK_WIDGET(placeholder_->gobj());
+    gtk_widget_destroy(placeholder);
+    g_object_unref(placeholder);
+  }
+  if (gobj()) g_object_set_data(G_OBJECT(gobj()), kLayoutKey, nullptr);
+  on_remove(&master_);
+  on_remove(&pane_);
+}
+
+void MasterDetailLayout::fillPane() {
+  for (Gtk::Widget* child : pane_.get_children()) {
+    if (child != &closeRow_) pane_.remove(*child);
+  }
+  Gtk::Widget* shown = detail_ ? detail_ : placeholder_ ? placeholder_ : &defaultPlaceholder_;
+  pane_.pack_start(*shown, Gtk::PACK_EXPAND_WIDGET);
+  shown->show();
+  closeRow_.set_visible(detail_ && onClose_);
+  queue_resize();
+}
+
+void MasterDetailLayout::setDetail(Gtk::Widget* detail) {
+  if (detail == detail_) return;
+  GtkWidget* old = hold(detail_);
+  detail_ = detail ? Gtk::manage(detail) : nullptr;
+  fillPane();
+  retire(old);
+}
+
+void MasterDetailLayout::setPlaceholder(Gtk::Widget* placeholder) {
+  // The layout keeps its own reference on the placeholder, which leaves the pane whenever a detail comes.
+  GtkWidget* old = placeholder_ ? GTK_WIDGET(placeholder_->gobj()) : nullptr;
+  placeholder_ = placeholder ? Gtk::manage(placeholder) : nullptr;
+  hold(placeholder_);
+  fillPane();
+  retire(old);
+}
+
+void MasterDetailLayout::setOnClose(std::function<void()> onClose) {
+  onClose_ = std::move(onClose);
+  fillPane();
+}
+
+void MasterDetailLayout::setSinglePane(bool singlePane) {
+  singlePane_ = singlePane;
+  queue_resize();
+}
+
+bool MasterDetailLayout::panesTakeTurns(const Gtk::Widget& widget) {
+  for (GtkWidget* w = gtk_widget_get_parent(const_cast<GtkWidget*>(widget.gobj())); w;
+       w = gtk_widget_get_parent(w)) {
+    if (auto* layout = static_cast<MasterDetailLayout*>(g_object_get_data(G_OBJECT(w), kLayoutKey)))
+      return layout->mode_ == Mode::takingTurns;
+  }
+  return false;
+}
+
+void MasterDetailLayout::forall_vfunc(gboolean, GtkCallback callback, gpointer data) {
+  if (masterParented_) callback(GTK_WIDGET(master_.gobj()), data);
+  if (paneParented_) callback(GTK_WIDGET(pane_.gobj()), data);
+}
+
+void MasterDetailLayout::on_add(Gtk::Widget*) {}
+// GTK removes the children when the layout is destroyed; the layout's own C++ members go with it later.
+void MasterDetailLayout::on_remove(Gtk::Widget* child) {
+  if (child == &master_ && masterParented_) {
+    masterParented_ = false;
+    master_.unparent();
+  } else if (child == &pane_ && paneParented_) {
+    paneParented_ = false;
+    pane_.unparent();
+  }
+}
+GType MasterDetailLayout::child_type_vfunc() const { return G_TYPE_NONE; }
+
+void MasterDetailLayout::get_preferred_width_vfunc(int& minimum, int& natural) const {
+  int mMin = 0, mNat = 0, pMin = 0, pNat = 0;
+  master_.get_preferred_width(mMin, mNat);
+  pane_.get_preferred_width(pMin, pNat);
+  minimum = std::max(mMin, pMin);
+  natural = std::max(mNat, pNat);
+}
+
+void MasterDetailLayout::get_preferred_height_vfunc(int& minimum, int& natural) const {
+  int mMin = 0, mNat = 0, pMin = 0, pNat = 0;
+  master_.get_preferred_height(mMin, mNat);
+  pane_.get_preferred_height(pMin, pNat);
+  minimum = std::max(mMin, pMin);
+  natural = std::max(mNat, pNat);
+}
+
+void MasterDetailLayout::on_size_allocate(Gtk::Allocation& allocation) {
+  set_allocation(allocation);
+  const int width = allocation.get_width();
+  if (singlePane_ || !isExpandedOrLarger(*this)) {
+    mode_ = Mode::masterOnly;
+  } else {
+    mode_ = width < kSideBySideMinWidth ? Mode::takingTurns : Mode::sideBySide;
+  }
+  hairlineX_ = -1;
+  int ignored = 0;
+  master_.get_preferred_width(ignored, ignored);
+  pane_.get_preferred_width(ignored, ignored);
+  switch (mode_) {
+    case Mode::masterOnly:
+    case Mode::takingTurns: {
+      const bool showDetail = mode_ == Mode::takingTurns && detail_;
+      master_.set_child_visible(!showDetail);
+      pane_.set_child_visible(showDetail);
+      Gtk::Allocation whole = allocation;
+      if (showDetail)
+        pane_.size_allocate(whole);
+      else
+        master_.size_allocate(whole);
+      break;
+    }
+    case Mode::sideBySide: {
+      master_.set_child_visible(true);
+      pane_.set_child_visible(true);
+      const int free = std::max(0, width - 1);
+      const int left = free * 2 / 5;
+      Gtk::Allocation start(allocation.get_x(), allocation.get_y(), left, allocation.get_height());
+      Gtk::Allocation end(allocation.get_x() + left + 1, allocation.get_y(), free - left,
+                          allocation.get_height());
+      if (get_direction() == Gtk::TEXT_DIR_RTL) {
+        end.set_x(allocation.get_x());
+        end.set_width(free - left);
+        start.set_x(allocation.get_x() + (free - left) + 1);
+      }
+      master_.size_allocate(start);
+      pane_.size_allocate(end);
+      hairlineX_ = (get_direction() == Gtk::TEXT_DIR_RTL ? free - left : left);
+      if (!detail_ && onDetailMissing_ && !missing_.connected()) {
+        // After this frame, and only while the layout is still on screen.
+        missing_ = Glib::signal_idle().connect([this] {
+          if (get_mapped() && !detail_ && mode_ == Mode::sideBySide && onDetailMissing_) onDetailMissing_();
+          return false;
+        });
+      }
+      break;
+    }
+  }
+}
+
+bool MasterDetailLayout::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+  Gtk::Container::on_draw(cr);
+  if (hairlineX_ >= 0) {
+    const theme::Argb hairline = theme::AppTheme::colorsOf(*this).hairline;
+    cr->set_source_rgba(hairline.r(), hairline.g(), hairline.b(), hairline.a());
+    cr->rectangle(hairlineX_, 0, 1, get_allocated_height());
+    cr->fill();
+  }
+  return false;
+}
+
+}  // namespace velmora::adaptive

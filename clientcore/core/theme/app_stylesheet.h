@@ -1,0 +1,57 @@
+#pragma once
+
+// AppStylesheet: the CSS of the whole app, generated from the design tokens. It names every palette role as
+// a colour (@velmora_surface_raised), gives each text role its class, restyles GTK's own widgets (windows,
+// header bars, buttons, entries, lists, scrollbars, switches, checks, menus, tooltips, focus rings) and
+// dresses the kit's components. The rules are the same for both palettes; only the colour definitions differ.
+//
+// Kit widgets take the classes below; screens use the same names for their own buttons and labels.
+
+#include <string>
+#include <string_view>
+
+#include "clientcore/core/theme/app_colors.h"
+
+namespace velmora::theme {
+
+// Button styles of the kit (GTK's own "suggested-action", "destructive-action" and "flat" map to the first
+// three).
+namespace css {
+inline constexpr std::string_view kFilledButton = "app-filled";
+inline constexpr std::string_view kDestructiveButton = "app-destructive";
+inline constexpr std::string_view kTextButton = "app-text";
+inline constexpr std::string_view kOutlinedButton = "app-outlined";
+inline constexpr std::string_view kIconButton = "app-icon";
+// A text button in the secondary text colour (the cancel button of dialogs).
+inline constexpr std::string_view kSecondary = "app-secondary";
+
+// Text colours.
+inline constexpr std::string_view kTextPrimary = "fg-primary";
+inline constexpr std::string_view kTextSecondary = "fg-secondary";
+inline constexpr std::string_view kTextTertiary = "fg-tertiary";
+inline constexpr std::string_view kTextDisabled = "fg-disabled";
+inline constexpr std::string_view kAccentText = "fg-accent";
+inline constexpr std::string_view kDangerText = "fg-danger";
+inline constexpr std::string_view kSuccessText = "fg-success";
+inline constexpr std::string_view kWarningText = "fg-warning";
+
+// Surfaces.
+inline constexpr std::string_view kCard = "app-card";
+inline constexpr std::string_view kBarrier = "app-barrier";
+inline constexpr std::string_view kDialogPanel = "app-dialog";
+inline constexpr std::string_view kSheetPanel = "app-sheet";
+inline constexpr std::string_view kSheetHandle = "app-sheet-handle";
+inline constexpr std::string_view kToast = "app-toast";
+inline constexpr std::string_view kToastError = "app-toast-error";
+inline constexpr std::string_view kSnackBar = "app-snack-bar";
+inline constexpr std::string_view kField = "app-field";
+inline constexpr std::string_view kFieldLabel = "app-field-label";
+inline constexpr std::string_view kWheel = "app-wheel";
+inline constexpr std::string_view kWheelBand = "app-wheel-band";
+inline constexpr std::string_view kHairline = "app-hairline";
+}  // namespace css
+
+// The stylesheet for one palette.
+std::string appStylesheet(const AppColors& colors, Brightness brightness);
+
+}  // namespace velmora::theme

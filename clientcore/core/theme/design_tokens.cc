@@ -1,0 +1,61 @@
+#include "clientcore/core/theme/design_tokens.h"
+
+#include <glib-object.h>
+#include <gtkmm/settings.h>
+
+#include <algorithm>
+
+#include "clientcore/core/adaptive/window_size_class.h"
+
+namespace velmora::theme {
+namespace {
+
+constexpr const char* kFootprintKey = "velmora-island-footprint";
+
+}  // namespace
+
+bool reducedMotion(const Gtk::Widget& widget) {
+  auto settings = const_cast<Gtk::Widget&>(widget).get_settings();
+  return settings && !settings->property_gtk_enable_animations().get_value();
+}
+
+std::chrono::milliseconds motionDuration(const Gtk::Widget& widget, std::chrono::milliseconds duration) {
+  return reducedMotion(widget) ? std::chrono::milliseconds(0) : duration;
+}
+
+double adaptiveBottomPaddingFor(bool compact, bool hasFab, double bottomInset, double footprint) {
+  if (!compact) return bottomInset + (hasFab ? 96 : 24);
+  return std::max(120.0, bottomInset + footprint + 16) + (hasFab ? 68 : 0);
+}
+
+double fabBottomOffsetFor(double bottomInset, double footprint) {
+  const double s = bottomInset + footprint;
+  return s <= 0 ? tokens::kFabOffset : s + tokens::kFabOffset;
+}
+
+double adaptiveBottomPadding(const Gtk::Widget& widget, bool hasFab, double bottomInset) {
+  return adaptiveBottomPaddingFor(adaptive::isCompact(widget), hasFab, bottomInset, islandFootprint(widget));
+}
+
+double fabBottomOffset(const Gtk::Widget& widget, double bottomInset) {
+  return fabBottomOffsetFor(bottomInset, islandFootprint(widget));
+}
+
+double islandFootprint(const Gtk::Widget& widget) {
+  for (GtkWidget* w = const_cast<GtkWidget*>(widget.gobj()); w; w = gtk_widget_get_parent(w)) {
+    if (auto* published = static_cast<double*>(g_object_get_data(G_OBJECT(w), kFootprintKey)))
+      return *published;
+  }
+  return tokens::kIslandFootprintFallback;
+}
+
+void publishIslandFootprint(Gtk::Widget& holder, double footprint) {
+  if (footprint < 0) {
+    g_object_set_data(G_OBJECT(holder.gobj()), kFootprintKey, nullptr);
+    return;
+  }
+  g_object_set_data_full(G_OBJECT(holder.gobj()), kFootprintKey, new double(footprint),
+                         [](gpointer data) { delete static_cast<double*>(data); });
+}
+
+}  // namespace velmora::theme

@@ -1,0 +1,41 @@
+#pragma once
+
+// DesignTokens: the spacing and motion values that depend on the window: how long an animation runs (none
+// when the desktop turns animations off), how much room scrolling content leaves at the bottom, where a
+// floating button sits, and how tall the bottom navigation island is.
+//
+// The navigation chrome publishes the island's height on the widget that holds the pages
+// (publishIslandFootprint); views below it read it, and without one the fallback of 84 applies.
+
+#include <gtkmm/widget.h>
+
+#include <chrono>
+
+namespace velmora::theme {
+
+namespace tokens {
+inline constexpr std::chrono::milliseconds kStandardMotion{220};
+inline constexpr double kIslandFootprintFallback = 84;
+inline constexpr double kFabOffset = 12;
+}  // namespace tokens
+
+// `duration`, or zero when the widget's settings turn animations off (gtk-enable-animations).
+std::chrono::milliseconds motionDuration(const Gtk::Widget& widget,
+                                         std::chrono::milliseconds duration = tokens::kStandardMotion);
+bool reducedMotion(const Gtk::Widget& widget);
+
+// The bottom padding that scrolling content leaves free. `bottomInset` is the system's bottom inset of the
+// window (none on this desktop).
+double adaptiveBottomPadding(const Gtk::Widget& widget, bool hasFab = false, double bottomInset = 0);
+// The distance of a floating action button from the bottom edge.
+double fabBottomOffset(const Gtk::Widget& widget, double bottomInset = 0);
+// The height the bottom navigation island occupies: the nearest published footprint, else the fallback.
+double islandFootprint(const Gtk::Widget& widget);
+// Publishes (or, with a negative value, withdraws) the footprint for the widgets below `holder`.
+void publishIslandFootprint(Gtk::Widget& holder, double footprint);
+
+// The same rules as pure functions of their inputs.
+double adaptiveBottomPaddingFor(bool compact, bool hasFab, double bottomInset, double footprint);
+double fabBottomOffsetFor(double bottomInset, double footprint);
+
+}  // namespace velmora::theme

@@ -1,0 +1,24 @@
+#pragma once
+
+// Glyph: the icons the kit shows, named by their code point in the design's icon font and drawn from the
+// desktop's symbolic icon theme, so that they take the colour of the text around them (CSS `color`).
+
+#include <gtkmm/image.h>
+
+#include <cstdint>
+
+namespace velmora::widgets {
+
+enum class Glyph : std::uint32_t {
+  close = 0xE4F6,
+  warningCircle = 0xE4E2,
+  checkCircle = 0xE184,
+  caretLeft = 0xE138,
+  caretRight = 0xE13A,
+};
+
+const char* iconNameOf(Glyph glyph);
+// A new managed image of the glyph at `size` pixels.
+Gtk::Image* makeGlyph(Glyph glyph, int size);
+
+}  // namespace velmora::widgets

@@ -1,0 +1,135 @@
+// The master-detail layout in real windows: which panes show at each window and layout width, the close
+// button above a detail in both modes, the list kept while the detail covers it, and the call for a detail
+// when the side-by-side form has none.
+#include "clientcore/core/adaptive/master_detail_layout.h"
+
+#include <gtest/gtest.h>
+#include <gtkmm/box.h>
+#include <gtkmm/label.h>
+#include <gtkmm/window.h>
+
+#include "tests/support/gtk_input.h"
+#include "tests/support/run_until_done.h"
+
+namespace velmora::adaptive {
+namespace {
+
+using testing::drainMainLoop;
+using testing::runMainLoopUntil;
+
+struct Shown {
+  MasterDetailLayout::Mode mode;
+  bool master;
+  bool pane;
+};
+
+class Fixture {
+ public:
+  Fixture(int windowWidth, int layoutWidth) {
+    master_ = Gtk::make_managed<Gtk::Label>("the list");
+    layout_ = Gtk::make_managed<MasterDetailLayout>(*master_, "Select an item to view details", "Close");
+    // A sibling takes what the layout does not get of the window's width.
+    if (layoutWidth < windowWidth) {
+      auto* rest = Gtk::make_managed<Gtk::Box>();
+      rest->set_size_request(windowWidth - layoutWidth, -1);
+      layout_->set_size_request(layoutWidth, -1);
+      box_.pack_start(*rest, Gtk::PACK_SHRINK);
+    }
+    box_.pack_start(*layout_, Gtk::PACK_EXPAND_WIDGET);
+    window_.set_default_size(windowWidth, 600);
+    window_.add(box_);
+    window_.show_all();
+    runMainLoopUntil([&] { return window_.get_mapped() && window_.get_allocated_width() == windowWidth; });
+    settle();
+  }
+  ~Fixture() { drainMainLoop(); }
+
+  void settle() {
+    drainMainLoop();
+    layout_->queue_resize();
+    window_.check_resize();
+    drainMainLoop();
+  }
+  Shown shown() {
+    settle();
+    return {layout_->mode(), layout_->master().get_child_visible(), layout_->rightPane().get_child_visible()};
+  }
+  MasterDetailLayout& layout() { return *layout_; }
+  int windowWidth() const { return window_.get_allocated_width(); }
+  Gtk::Label& master() { return *master_; }
+
+ private:
+  Gtk::Window window_;
+  Gtk::Box box_;
+  Gtk::Label* master_ = nullptr;
+  MasterDetailLayout* layout_ = nullptr;
+};
+
+using Mode = MasterDetailLayout::Mode;
+
+TEST(MasterDetailLayout, PanesFollowTheWindowAndTheLayoutWidth) {
+  struct Case {
+    int window;
+    int layout;
+    bool detail;
+    Shown expected;
+  };
+  for (const Case& c : {Case{839, 839, true, {Mode::masterOnly, true, false}},
+                        Case{840, 640, true, {Mode::takingTurns, false, true}},
+                        Case{840, 640, false, {Mode::takingTurns, true, false}},
+                        Case{840, 641, true, {Mode::sideBySide, true, true}},
+                        Case{1280, 1280, false, {Mode::sideBySide, true, true}}}) {
+    SCOPED_TRACE(std::to_string(c.window) + " / " + std::to_string(c.layout) +
+                 (c.detail ? " with detail" : ""));
+    Fixture f(c.window, c.layout);
+    if (c.detail) f.layout().setDetail(Gtk::make_managed<Gtk::Label>("the item"));
+    const Shown shown = f.shown();
+    EXPECT_EQ(f.windowWidth(), c.window);
+    EXPECT_EQ(shown.mode, c.expected.mode);
+    EXPECT_EQ(shown.master, c.expected.master);
+    EXPECT_EQ(shown.pane, c.expected.pane);
+  }
+}
+
+TEST(MasterDetailLayout, SideBySideSplitsTwoToThreeAndShowsThePlaceholderWithoutADetail) {
+  Fixture f(1280, 1001);
+  int asked = 0;
+  f.layout().setOnDetailMissing([&] { ++asked; });
+  ASSERT_EQ(f.shown().mode, Mode::sideBySide);
+  EXPECT_EQ(f.layout().master().get_allocated_width(), 400);
+  EXPECT_EQ(f.layout().rightPane().get_allocated_width(), 600);
+  EXPECT_NE(testing::findByText(f.layout().rightPane(), "Select an item to view details"), nullptr);
+  ASSERT_TRUE(runMainLoopUntil([&] { return asked > 0; }));
+  f.layout().setDetail(Gtk::make_managed<Gtk::Label>("the item"));
+  const int before = asked;
+  f.settle();
+  EXPECT_EQ(asked, before);  // a detail is there: nobody is asked again
+  EXPECT_EQ(testing::findByText(f.layout().rightPane(), "Select an item to view details"), nullptr);
+}
+
+TEST(MasterDetailLayout, TheCloseButtonShowsAboveADetailInBothModesAndTheListStays) {
+  for (int layoutWidth : {640, 900}) {
+    SCOPED_TRACE(layoutWidth);
+    Fixture f(1100, layoutWidth);
+    int closed = 0;
+    f.layout().setOnClose([&] { ++closed; });
+    EXPECT_FALSE(testing::reallyVisible(f.layout().closeButton()));
+    auto* detail = Gtk::make_managed<Gtk::Label>("the item");
+    f.layout().setDetail(detail);
+    f.settle();
+    EXPECT_TRUE(testing::reallyVisible(f.layout().closeButton()));
+    EXPECT_EQ(f.layout().closeButton().get_tooltip_text(), "Close");
+    EXPECT_EQ(MasterDetailLayout::panesTakeTurns(*detail), layoutWidth == 640);
+    f.layout().closeButton().clicked();
+    EXPECT_EQ(closed, 1);
+    f.layout().setDetail(nullptr);
+    const Shown back = f.shown();
+    EXPECT_TRUE(back.master);
+    EXPECT_EQ(&f.layout().master(), &f.master());  // the very list that was left
+  }
+  Gtk::Label outside("outside");
+  EXPECT_FALSE(MasterDetailLayout::panesTakeTurns(outside));
+}
+
+}  // namespace
+}  // namespace velmora::adaptive

@@ -1,0 +1,162 @@
+// The notification overlay in a real window: toasts stacked in the top-right corner of a wide window, their
+// 4-s lifetime on the fake clock, the close button, the error look, and snack bars queued one at a time in a
+// compact window.
+#include <gtest/gtest.h>
+#include <gtkmm/image.h>
+
+#include <string>
+#include <vector>
+
+#include "clientcore/core/widgets/notification_host.h"
+#include "engine/async/fake_clock.h"
+#include "tests/clientcore/core/widgets/kit_test_window.h"
+#include "tests/support/gtk_input.h"
+
+namespace velmora::widgets {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::drainMainLoop;
+using testing::KitTestWindow;
+using testing::runMainLoopUntil;
+
+class NotificationOverlayTest : public ::testing::Test {
+ protected:
+  engine::FakeClock clock_;
+  engine::ScopedClockOverride useClock_{clock_};
+};
+
+// The tops of the live toasts' cards in the window, oldest first, once laid out.
+std::vector<int> cardTops(KitTestWindow& window) {
+  window.settle();
+  std::vector<int> tops;
+  for (ToastView* toast : window.host().toasts()) {
+    int x = 0, y = 0;
+    toast->card().translate_coordinates(window.window(), 0, 0, x, y);
+    tops.push_back(y);
+  }
+  return tops;
+}
+
+TEST_F(NotificationOverlayTest, ToastsStackEightyApartAndMoveUpWhenTheOldestLeaves) {
+  KitTestWindow window(1024, 768);
+  for (const char* text : {"Saved", "Deleted", "Sent"}) AppNotificationOverlay::show(window.page(), text);
+  ASSERT_TRUE(runMainLoopUntil(
+      [&] { return window.host().toasts().size() == 3 && window.host().toasts()[2]->get_mapped(); }));
+  EXPECT_EQ(cardTops(window), (std::vector<int>{16, 96, 176}));
+  for (ToastView* toast : window.host().toasts()) {
+    int x = 0, y = 0;
+    toast->card().translate_coordinates(window.window(), 0, 0, x, y);
+    EXPECT_EQ(x + toast->card().get_allocated_width(), 1024 - 16);
+    EXPECT_EQ(toast->card().get_allocated_width(), 380);
+    EXPECT_GE(toast->card().get_allocated_height(), 56);
+  }
+
+  clock_.advance(2s);
+  AppNotificationOverlay::show(window.page(), "Copied");
+  clock_.advance(2s);  // the first three are 4 s old now
+  ASSERT_TRUE(runMainLoopUntil([&] { return window.host().toasts().size() == 1; }));
+  EXPECT_EQ(window.host().toasts().front()->message(), "Copied");
+  EXPECT_EQ(cardTops(window), (std::vector<int>{16}));
+  clock_.advance(2s);
+  ASSERT_TRUE(runMainLoopUntil([&] { return window.host().toasts().empty(); }));
+}
+
+TEST_F(NotificationOverlayTest, TheCloseButtonDismissesOneToastAndTheOthersMoveUp) {
+  KitTestWindow window(1024, 768);
+  for (const char* text : {"One", "Two", "Three"}) AppNotificationOverlay::show(window.page(), text);
+  ASSERT_TRUE(runMainLoopUntil([&] { return window.host().toasts().size() == 3; }));
+  ToastView* first = window.host().toasts().front();
+  EXPECT_EQ(first->closeButton().get_tooltip_text(), "Close");
+  first->closeButton().clicked();
+  first->closeButton().clicked();  // a second press while it leaves removes nothing more
+  ASSERT_TRUE(runMainLoopUntil([&] { return window.host().toasts().size() == 2; }));
+  std::vector<std::string> left;
+  for (ToastView* toast : window.host().toasts()) left.push_back(toast->message());
+  EXPECT_EQ(left, (std::vector<std::string>{"Two", "Three"}));
+  EXPECT_EQ(cardTops(window), (std::vector<int>{16, 96}));
+}
+
+TEST_F(NotificationOverlayTest, WithAnimationsAToastSlidesInAndOutBeforeItGoes) {
+  KitTestWindow window(1024, 768, /*animations=*/true);
+  AppNotificationOverlay::show(window.page(), "Saved");
+  ToastView* toast = window.host().toasts().front();
+  EXPECT_LT(toast->shown(), 1.0);  // enters from the right, transparent
+  ASSERT_TRUE(runMainLoopUntil([&] { return toast->shown() == 1.0; }));
+  clock_.advance(4s);
+  EXPECT_TRUE(toast->leaving());
+  EXPECT_EQ(window.host().toasts().size(), 1u);  // still there while it slides out
+  ASSERT_TRUE(runMainLoopUntil([&] { return window.host().toasts().empty(); }));
+}
+
+TEST_F(NotificationOverlayTest, TheKindDecidesTheGlyphAndTheBorder) {
+  struct Case {
+    bool isError;
+    bool isSuccess;
+    NotificationKind kind;
+    bool errorBorder;
+    bool glyph;
+  };
+  for (const Case& c : {Case{false, false, NotificationKind::plain, false, false},
+                        Case{true, false, NotificationKind::error, true, true},
+                        Case{false, true, NotificationKind::success, false, true},
+                        Case{true, true, NotificationKind::error, true, true}}) {
+    SCOPED_TRACE(std::to_string(c.isError) + std::to_string(c.isSuccess));
+    KitTestWindow window(1024, 768);
+    AppNotificationOverlay::show(window.page(), "Message", c.isError, c.isSuccess);
+    ASSERT_EQ(window.host().toasts().size(), 1u);
+    ToastView* toast = window.host().toasts().front();
+    EXPECT_EQ(toast->kind(), c.kind);
+    EXPECT_EQ(toast->card().get_style_context()->has_class("app-toast-error"), c.errorBorder);
+    EXPECT_EQ(!testing::findAllOf<Gtk::Image>(toast->card()).empty() &&
+                  testing::findAllOf<Gtk::Image>(toast->card()).size() == 2u,
+              c.glyph);  // the kind's glyph besides the close button's
+  }
+}
+
+TEST_F(NotificationOverlayTest, TheSameTextTwiceShowsTwoToasts) {
+  KitTestWindow window(1024, 768);
+  AppNotificationOverlay::showValidationError(window.page(), "Instructions are too long");
+  AppNotificationOverlay::showValidationError(window.page(), "Instructions are too long");
+  ASSERT_EQ(window.host().toasts().size(), 2u);
+  EXPECT_EQ(window.host().toasts()[1]->kind(), NotificationKind::error);
+}
+
+TEST_F(NotificationOverlayTest, ACompactWindowShowsOneSnackBarAtATimeAboveTheNavigation) {
+  KitTestWindow window(599, 800);
+  for (const char* text : {"First", "Second", "Third"}) AppNotificationOverlay::show(window.page(), text);
+  EXPECT_TRUE(window.host().toasts().empty());
+  for (const char* expected : {"First", "Second", "Third"}) {
+    SCOPED_TRACE(expected);
+    ASSERT_NE(window.host().snackBar(), nullptr);
+    EXPECT_EQ(window.host().snackBar()->message(), expected);
+    ASSERT_TRUE(runMainLoopUntil([&] { return window.host().snackBar()->get_mapped(); }));
+    window.settle();
+    auto* bar = testing::findAll(*window.host().snackBar(), [](Gtk::Widget& w) {
+                  return w.get_style_context()->has_class("app-snack-bar");
+                }).front();
+    int x = 0, y = 0;
+    bar->translate_coordinates(window.window(), 0, 0, x, y);
+    EXPECT_EQ(x, 16);
+    EXPECT_EQ(bar->get_allocated_width(), 599 - 32);
+    EXPECT_EQ(y + bar->get_allocated_height(), 800 - 84 - 8);  // 8 px above the navigation island
+    clock_.advance(3999ms);
+    EXPECT_EQ(window.host().snackBar()->message(), expected);
+    clock_.advance(1ms);
+    if (std::string(expected) != "Third") {
+      ASSERT_TRUE(runMainLoopUntil(
+          [&] { return window.host().snackBar() && window.host().snackBar()->message() != expected; }));
+    }
+  }
+  ASSERT_TRUE(runMainLoopUntil([&] { return window.host().snackBar() == nullptr; }));
+  EXPECT_EQ(window.host().waitingSnackBars(), 0u);
+}
+
+TEST_F(NotificationOverlayTest, AWidgetOutsideAHostShowsNothing) {
+  Gtk::Label stray("stray");
+  AppNotificationOverlay::show(stray, "Nowhere to go");  // logged, not shown, no crash
+  SUCCEED();
+}
+
+}  // namespace
+}  // namespace velmora::widgets
