@@ -3,6 +3,7 @@
 // sent them; their owners decode the records.
 
 #include <utility>
+#include <vector>
 
 #include "clientcore/core/api/answer_shapes.h"
 #include "clientcore/core/api/api_client.h"
@@ -19,15 +20,40 @@ void addWhenNonEmpty(http::QueryParameters& query, const char* name,
   if (value && !value->empty()) query.emplace_back(name, *value);
 }
 
-// The filters in the given order, then the fixed page size, then the cursor.
-http::HttpOptions searchOptions(
-    std::initializer_list<std::pair<const char*, std::optional<std::string>>> filters, int limit,
-    const std::optional<std::string>& cursor) {
+// The filters in the order given, then the fixed page size, then the cursor. Built outside the coroutines:
+// GCC 12 mishandles an initializer list's backing array inside a coroutine body.
+using Filters = std::vector<std::pair<const char*, std::optional<std::string>>>;
+
+http::HttpOptions searchOptions(const Filters& filters, int limit, const std::optional<std::string>& cursor) {
   http::HttpOptions options;
   for (const auto& [name, value] : filters) addWhenNonEmpty(options.query, name, value);
   options.query.emplace_back("limit", std::to_string(limit));
   addWhenNonEmpty(options.query, "cursor", cursor);
   return options;
+}
+
+http::HttpOptions actionSearchOptions(const std::optional<std::string>& category,
+                                      const std::optional<std::string>& cursor,
+                                      const std::string& dueDateFrom, const std::string& dueDateTo) {
+  return searchOptions({{"category", category}, {"due_date_from", dueDateFrom}, {"due_date_to", dueDateTo}},
+                       200, cursor);
+}
+
+http::HttpOptions eventSearchOptions(const std::optional<std::string>& category,
+                                     const std::optional<std::string>& cursor, const std::string& dateFrom,
+                                     const std::string& dateTo) {
+  return searchOptions({{"category", category}, {"date_from", dateFrom}, {"date_to", dateTo}}, 200, cursor);
+}
+
+http::HttpOptions unifiedSearchOptions(const ApiClient::UnifiedActionSearch& filters,
+                                       const std::optional<std::string>& cursor) {
+  return searchOptions({{"q", filters.query},
+                        {"status", filters.status},
+                        {"category", filters.category},
+                        {"actor", filters.actor},
+                        {"date_from", filters.dateFrom},
+                        {"date_to", filters.dateTo}},
+                       20, cursor);
 }
 
 nlohmann::json syncBody(bool syncEnabled) {
@@ -41,10 +67,7 @@ nlohmann::json syncBody(bool syncEnabled) {
 engine::Task<nlohmann::json> ApiClient::searchActions(std::optional<std::string> category,
                                                       std::optional<std::string> cursor,
                                                       std::string dueDateFrom, std::string dueDateTo) {
-  http::HttpOptions options = searchOptions({{"category", std::move(category)},
-                                             {"due_date_from", std::move(dueDateFrom)},
-                                             {"due_date_to", std::move(dueDateTo)}},
-                                            200, cursor);
+  http::HttpOptions options = actionSearchOptions(category, cursor, dueDateFrom, dueDateTo);
   const http::HttpResponse response = co_await send("GET", "/me/actions/search", {}, std::move(options));
   co_return object(response);
 }
@@ -52,22 +75,14 @@ engine::Task<nlohmann::json> ApiClient::searchActions(std::optional<std::string>
 engine::Task<nlohmann::json> ApiClient::searchEvents(std::optional<std::string> category,
                                                      std::optional<std::string> cursor, std::string dateFrom,
                                                      std::string dateTo) {
-  http::HttpOptions options = searchOptions(
-      {{"category", std::move(category)}, {"date_from", std::move(dateFrom)}, {"date_to", std::move(dateTo)}},
-      200, cursor);
+  http::HttpOptions options = eventSearchOptions(category, cursor, dateFrom, dateTo);
   const http::HttpResponse response = co_await send("GET", "/me/events/search", {}, std::move(options));
   co_return object(response);
 }
 
 engine::Task<nlohmann::json> ApiClient::searchActionsUnified(UnifiedActionSearch filters,
                                                              std::optional<std::string> cursor) {
-  http::HttpOptions options = searchOptions({{"q", std::move(filters.query)},
-                                             {"status", std::move(filters.status)},
-                                             {"category", std::move(filters.category)},
-                                             {"actor", std::move(filters.actor)},
-                                             {"date_from", std::move(filters.dateFrom)},
-                                             {"date_to", std::move(filters.dateTo)}},
-                                            20, cursor);
+  http::HttpOptions options = unifiedSearchOptions(filters, cursor);
   const http::HttpResponse response =
       co_await send("GET", "/me/actions/search/unified", {}, std::move(options));
   co_return object(response);

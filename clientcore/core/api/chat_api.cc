@@ -50,7 +50,8 @@ engine::Task<nlohmann::json> ChatApi::send(std::string message, std::optional<st
 
 engine::Task<ChatTurnsPage> ChatApi::turns(std::string chatId, std::optional<std::string> cursor) {
   const std::string path = chatPath(chatId);
-  ChatTurnsPage result{.turns = {}, .nextCursor = std::move(cursor)};
+  ChatTurnsPage result;
+  result.nextCursor = std::move(cursor);
   int pages = 0;
   do {
     const nlohmann::json answer = co_await page(path, result.nextCursor);

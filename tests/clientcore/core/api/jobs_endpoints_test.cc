@@ -264,7 +264,8 @@ TEST_F(JobsEndpointsTest, AJobRequestIdThatIsNotAStableVersion7IdIsRefusedBefore
       {"absent", {{"title", "no id"}}},
       {"not a text", {{"request_id", 7}}},
   };
-  service.onPost("/api/v1/me/jobs", [](const RecordedRequest&, FakeReply& reply) { reply.json({}); });
+  service.onPost("/api/v1/me/jobs",
+                 [](const RecordedRequest&, FakeReply& reply) { reply.json(json::object()); });
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
     try {
