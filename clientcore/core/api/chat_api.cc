@@ -6,7 +6,6 @@
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/api/funded_request_options.h"
 #include "clientcore/core/errors/contract_errors.h"
-#include "engine/http/uri_encoding.h"
 
 namespace velmora {
 
@@ -14,7 +13,7 @@ namespace http = engine::http;
 
 namespace {
 
-std::string chatPath(std::string_view chatId) { return "/me/chats/" + http::encodePathSegment(chatId); }
+std::string chatPath(std::string_view chatId) { return "/me/chats/" + ApiClient::segment(chatId); }
 
 // The array member `name` of a page; absent and null count as empty.
 const nlohmann::json& arrayMember(const nlohmann::json& page, const char* name) {

@@ -270,6 +270,13 @@ TEST_F(ChatEndpointsTest, TheLatestChatIsTheFirstUsableEntryWithinFivePages) {
   EXPECT_EQ(sent.size(), 5u);
 }
 
+// An empty id would make the path the list of every chat.
+TEST_F(ChatEndpointsTest, AnEmptyChatIdIsRefusedBeforeSending) {
+  EXPECT_THROW(runUntilDone(api->deleteChat("")), ArgumentError);
+  EXPECT_THROW(runUntilDone(api->getChatTurns("")), ArgumentError);
+  EXPECT_TRUE(sent.empty());
+}
+
 TEST_F(ChatEndpointsTest, AWrongTypeOrAFailedLaterPageFailsTheWholeCall) {
   const std::string notObject = "The answer is not a JSON object";
   EXPECT_EQ(messageIf<JsonTypeError>(failureOf("POST", "/me/chat", replyJson(json::array()),
