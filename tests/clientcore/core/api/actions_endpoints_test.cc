@@ -57,13 +57,8 @@ TEST_F(ActionsEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswer) {
        .route = "/me/actions/search/unified",
        .reply = replyJson({{"items", json::array()}, {"total_hits", 0}}),
        .call = [](ApiClient& api) -> Task<json> {
-         const ApiClient::UnifiedActionSearch filters{.actor = "receptionist",
-                                                      .category = "sales",
-                                                      .dateFrom = "2025-01-01",
-                                                      .dateTo = "2025-01-02",
-                                                      .query = "a&b=c",
-                                                      .status = "open"};
-         co_return co_await api.searchActionsUnified(filters, "c3");
+         co_return co_await api.searchActionsUnified("receptionist", "sales", "2025-01-01", "2025-01-02",
+                                                     "a&b=c", "open", "c3");
        },
        .url = "/me/actions/search/unified?q=a%26b%3Dc&status=open&category=sales&actor=receptionist"
               "&date_from=2025-01-01&date_to=2025-01-02&limit=20&cursor=c3",
@@ -73,8 +68,8 @@ TEST_F(ActionsEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswer) {
        .route = "/me/actions/search/unified",
        .reply = replyJson({{"items", json::array()}}),
        .call = [](ApiClient& api) -> Task<json> {
-         const ApiClient::UnifiedActionSearch filters{.category = "", .query = ""};
-         co_return co_await api.searchActionsUnified(filters);
+         co_return co_await api.searchActionsUnified(std::nullopt, "", std::nullopt, std::nullopt, "",
+                                                     std::nullopt);
        },
        .url = "/me/actions/search/unified?limit=20",
        .result = {{"items", json::array()}}},
@@ -83,7 +78,8 @@ TEST_F(ActionsEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswer) {
        .route = "/me/actions/search/unified",
        .reply = replyJson({{"items", json::array()}}),
        .call = [](ApiClient& api) -> Task<json> {
-         co_return co_await api.searchActionsUnified(ApiClient::UnifiedActionSearch(), "next");
+         co_return co_await api.searchActionsUnified(std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                                     std::nullopt, std::nullopt, "next");
        },
        .url = "/me/actions/search/unified?limit=20&cursor=next",
        .result = {{"items", json::array()}}},
