@@ -15,6 +15,7 @@
 #include "clientcore/core/i18n/locale_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/route_extra.h"
+#include "clientcore/core/providers/platform_service_providers.h"
 #include "clientcore/core/providers/router_provider.h"
 #include "clientcore/core/apm/apm_service.h"
 #include "clientcore/core/apm/http_timing_interceptor.h"
@@ -347,6 +348,10 @@ std::string ApiClient::segment(std::string_view id) {
   // An empty identifier would turn "/me/jobs/<id>" into the collection itself.
   if (id.empty()) throw ArgumentError("id", "An identifier in a path must not be empty", "");
   return http::encodePathSegment(id);
+}
+
+std::shared_ptr<engine::platform::Preferences> ApiClient::preferences() const {
+  return shared_->container->read(preferencesProvider);
 }
 
 nlohmann::json ApiClient::object(const http::HttpResponse& response) {

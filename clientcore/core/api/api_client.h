@@ -25,6 +25,8 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -32,11 +34,22 @@
 #include <string_view>
 #include <vector>
 
+#include "clientcore/core/models/change_attempt_status.h"
+#include "clientcore/core/models/change_options.h"
+#include "clientcore/core/models/change_preview.h"
+#include "clientcore/core/models/change_requests.h"
+#include "clientcore/core/models/change_result.h"
 #include "clientcore/core/models/chat_turn.h"
 #include "clientcore/core/models/mcp_server_selection.h"
+#include "clientcore/core/models/number_keep_result.h"
+#include "clientcore/core/models/plan_change_api_exception.h"
+#include "clientcore/core/models/stripe_invoice.h"
+#include "clientcore/core/models/stripe_payment_method.h"
+#include "clientcore/core/models/velmora_capability.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/task.h"
 #include "engine/http/http_client.h"
+#include "engine/platform/preferences.h"
 #include "engine/state/provider.h"
 #include "engine/state/provider_container.h"
 
@@ -84,9 +97,126 @@ class ApiClient {
 
   // --- Account, devices and security ------------------------------------------------------------------
 
+  // The preference under which getProfile keeps the account's display name.
+  static constexpr std::string_view kUserDisplayNameKey = "user_display_name";
+
+  // The account profile. A non-empty text "name" in it is also kept in the preferences store under
+  // kUserDisplayNameKey (written in the background); a failed request leaves the stored name alone.
+  engine::Task<nlohmann::json> getProfile();
+  // Sends the caller's fields as they are: only the members that change.
+  engine::Task<void> updateProfile(nlohmann::json fields);
+  // The first-run choice, normalised (liveCallNotes becomes calling) and sent through updateProfile. Fails
+  // with ArgumentError ("primaryCapability") before sending when the primary is not among the preferred.
+  engine::Task<void> updateFirstRunPreferences(std::vector<VelmoraCapability> preferredCapabilities,
+                                               VelmoraCapability primaryCapability);
+  // Uploads the image file at `imagePath` (read as it is sent) as the field "file".
+  engine::Task<nlohmann::json> uploadAvatar(std::string imagePath);
+  engine::Task<void> deleteAvatar();
+  // Registers this desktop ("platform" "linux") with the service.
+  engine::Task<nlohmann::json> registerDevice(std::string appLocale, std::string deviceId,
+                                              std::string systemLocale, std::string pushEnvironment);
+  // Tells the service this desktop's languages after the UI language changed.
+  engine::Task<nlohmann::json> updateDeviceTokens(std::string appLocale, std::string deviceId,
+                                                  std::string systemLocale);
+  // "devices", "device_limit" and "active_count".
+  engine::Task<nlohmann::json> listDevices();
+  // "has_space": whether another device may be added.
+  engine::Task<nlohmann::json> checkDeviceSpace();
+  engine::Task<nlohmann::json> removeDevice(std::string deviceId);
+  engine::Task<void> updateDeviceNotifications(std::string deviceId, bool muted);
+  // Stores the user-chosen daily security code.
+  engine::Task<nlohmann::json> setupDailyCode(std::string code);
+  engine::Task<nlohmann::json> getDailyCodeStatus();
+  engine::Task<nlohmann::json> setCustomPassword(std::int64_t expirationDays, std::string password);
+  engine::Task<nlohmann::json> deleteCustomPassword();
+  // "status", "scheduled_for" and "requested_at" of a requested account deletion.
+  engine::Task<nlohmann::json> getDeletionStatus();
+  engine::Task<void> cancelDeletion();
+  // The latest 50 security notifications.
+  engine::Task<nlohmann::json> listRecentNotifications();
+  // What each workflow of the build tab still needs.
+  engine::Task<nlohmann::json> getWorkflowReadiness();
+  // The selectable AI models of `service`.
+  engine::Task<nlohmann::json> getAIModels(std::string service);
+  // The preferences store of the client's container.
+  std::shared_ptr<engine::platform::Preferences> preferences() const;
+
   // --- Voice sample and voicemail greetings -----------------------------------------------------------
 
+  // The key of every recovery of the saved default greeting: the service runs the recovery once.
+  static constexpr std::string_view kDefaultGreetingRecoveryKey = "hfdgifwsf-qwsfyml-t9";
+
+  // Uploads the audio file at `audioPath` (read as it is sent) as the field "file".
+  engine::Task<nlohmann::json> uploadVoiceRecognitionSample(std::string audioPath);
+  // The status of the stored sample.
+  engine::Task<nlohmann::json> getVoiceRecognitionSample();
+  engine::Task<void> deleteVoiceRecognitionSample();
+  // Uploads a recorded or chosen greeting from `audioPath` as the field "file".
+  engine::Task<nlohmann::json> uploadVoicemailGreeting(std::string audioPath);
+  engine::Task<nlohmann::json> getVoicemailGreeting();
+  // Starts the paid generation of the default greeting under `requestId` (a new version-4 UUID without one)
+  // as its "Idempotency-Key". The answer must carry that key back as a header, else FormatError; it is
+  // returned with "request_id" set to the key. An invalid id fails with ArgumentError before sending.
+  engine::Task<nlohmann::json> generateVoicemailGreeting(std::optional<std::string> requestId = std::nullopt);
+  // The state of the generation `requestId` (also sent as "Idempotency-Key"); FormatError unless the answer's
+  // "request_id" is exactly that id. An invalid id fails with ArgumentError before sending.
+  engine::Task<nlohmann::json> getVoicemailGreetingRequest(std::string requestId);
+  // Re-applies the saved generated default greeting under kDefaultGreetingRecoveryKey; FormatError unless
+  // the answer carries that key back as a header.
+  engine::Task<nlohmann::json> recoverDefaultVoicemailGreeting();
+
   // --- Conversations, history and calls ---------------------------------------------------------------
+
+  // The filters of one conversations feed page; only the given ones are sent (a given empty text too).
+  struct ConversationsPage {
+    std::optional<std::string> actor;
+    std::optional<std::string> cursor;
+    std::optional<std::string> type;
+  };
+  // The filters of a conversation search; absent and empty ones are left out.
+  struct ConversationSearch {
+    std::optional<std::string> actor;
+    std::optional<std::string> dateFrom;
+    std::optional<std::string> dateTo;
+    std::optional<std::string> query;
+    std::optional<std::string> sentiment;
+    std::optional<std::string> topic;
+    std::optional<std::string> type;
+    std::optional<std::string> cursor;
+  };
+
+  // One page of 20 of the conversations feed.
+  engine::Task<nlohmann::json> getConversations(ConversationsPage page = {});
+  // One page of 20 search results.
+  engine::Task<nlohmann::json> searchConversations(ConversationSearch search = {});
+  engine::Task<nlohmann::json> getConversation(std::string conversationId);
+  engine::Task<void> deleteConversation(std::string conversationId);
+  // A paid AI answer to `question` about the conversation, under `requestId` as "Idempotency-Key" (a new
+  // version-4 UUID without one); the caller passes the same id again when the user retries the question.
+  engine::Task<nlohmann::json> askConversation(std::string conversationId, std::string question,
+                                               std::optional<std::string> requestId = std::nullopt);
+  // The live transcript chunks after sequence number `since` (all of them for since 0).
+  engine::Task<nlohmann::json> getLiveTranscript(std::string conversationId, std::int64_t since);
+  // One page of 20 of the usage history.
+  engine::Task<nlohmann::json> getHistory(std::optional<std::string> cursor = std::nullopt,
+                                          std::optional<std::string> type = std::nullopt);
+  // One page of 30 of the phone tab's recents.
+  engine::Task<nlohmann::json> getCallHistory(std::optional<std::string> cursor = std::nullopt);
+  // The actor names of one kind ("actions", "events", ...); JsonTypeError unless the answer is an array of
+  // texts.
+  engine::Task<std::vector<std::string>> getActors(std::string kind);
+  // Recording control of the live call `callId`; a refusal passes on as the service's HttpError.
+  engine::Task<nlohmann::json> triggerRecording(std::string callId);
+  engine::Task<nlohmann::json> pauseRecording(std::string callId);
+  engine::Task<nlohmann::json> stopRecording(std::string callId);
+  // The credit rate of a call to `destination` (from `source` when given): the answer's number "credits";
+  // nothing when there is none and when the request fails in any way. It never throws, unless the awaiting
+  // chain itself was cancelled.
+  engine::Task<std::optional<double>> getRate(std::string destination,
+                                              std::optional<std::string> source = std::nullopt);
+  // The receptionist's recording opt-outs ("entries"; empty when absent).
+  engine::Task<nlohmann::json> listRecordingOptOuts();
+  engine::Task<void> deleteRecordingOptOut(std::string entryId);
 
   // --- Assistant, contacts and SMS --------------------------------------------------------------------
   // The assistant's tool choice: the objects of "mcp_server_selections" (absent, null or an empty body: none;
@@ -208,7 +338,126 @@ class ApiClient {
 
   // --- Receptionist agents, integrations, MCP, API keys and OAuth grants ------------------------------
 
+  // The settings an integration's settings update may change; only the settings given go into the body.
+  struct GoogleSettingsUpdate {
+    std::optional<bool> gmailRead;
+    std::optional<bool> gmailSend;
+    std::optional<bool> syncCalendarFromGoogle;
+    std::optional<bool> syncCalendarToGoogle;
+    std::optional<bool> syncGoogleTasksToVelmora;
+    std::optional<bool> syncVelmoraToGoogleTasks;
+  };
+  struct OutlookSettingsUpdate {
+    std::optional<bool> mailRead;
+    std::optional<bool> mailSend;
+    std::optional<bool> oneNoteReadEnabled;
+    std::optional<bool> oneNoteSaveConversationsEnabled;
+    std::optional<bool> syncCalendarFromOutlook;
+    std::optional<bool> syncCalendarToOutlook;
+    std::optional<bool> syncVelmoraToTodo;
+    std::optional<bool> syncTodoToVelmora;
+  };
+  struct NotionSettingsUpdate {
+    std::optional<bool> readEnabled;
+    std::optional<bool> saveConversationsEnabled;
+  };
+
+  // The object whose "agents" array lists the user's receptionist agents.
+  engine::Task<nlohmann::json> listInboundAgents();
+  engine::Task<nlohmann::json> getInboundAgent(std::string agentId);
+  // The agent that answers `phoneNumber`; nothing when the service answers 404 (no agent answers it).
+  engine::Task<std::optional<nlohmann::json>> getInboundAgentByDID(std::string phoneNumber);
+  // Sends `agent` unchanged and returns the updated agent.
+  engine::Task<nlohmann::json> updateInboundAgent(std::string agentId, nlohmann::json agent);
+  engine::Task<void> setInboundAgentEnabled(std::string agentId, bool enabled);
+  engine::Task<void> deleteInboundAgent(std::string agentId);
+  // The agent's new outcome-webhook secret ("secret"; empty when the answer has none). It is never logged.
+  engine::Task<std::string> regenerateInboundAgentWebhookSecret(std::string agentId);
+  // The object whose "templates" array lists the templates; a given category is sent even when empty.
+  engine::Task<nlohmann::json> listInboundAgentTemplates(std::optional<std::string> category);
+  // The agent made from the template for `didPhoneE164`; an empty business name is left out.
+  engine::Task<nlohmann::json> cloneInboundAgentTemplate(std::string templateId, std::string businessName,
+                                                         std::string didPhoneE164);
+
+  // The objects with "auth_url" and "state" that start an integration's authorisation in the browser.
+  engine::Task<nlohmann::json> getGoogleAuthUrl();
+  engine::Task<nlohmann::json> disconnectGoogle();
+  // The integration's settings after the change.
+  engine::Task<nlohmann::json> updateGoogleSettings(GoogleSettingsUpdate settings);
+  engine::Task<nlohmann::json> getOutlookAuthUrl();
+  engine::Task<nlohmann::json> disconnectOutlook();
+  engine::Task<nlohmann::json> updateOutlookSettings(OutlookSettingsUpdate settings);
+  engine::Task<nlohmann::json> getNotionAuthUrl();
+  engine::Task<nlohmann::json> disconnectNotion();
+  engine::Task<nlohmann::json> updateNotionSettings(NotionSettingsUpdate settings);
+  // Finishes an integration authorisation that returned to the app with `state` and `code`.
+  engine::Task<void> completeIntegrationOAuth(std::string state, std::string code);
+
+  // The object whose "servers" array lists the user's MCP servers.
+  engine::Task<nlohmann::json> listMCPServers();
+  engine::Task<nlohmann::json> getMCPServer(std::string serverId);
+  // Sends `server` unchanged (it may hold a client secret, which is never logged); returns the created
+  // server.
+  engine::Task<nlohmann::json> createMCPServer(nlohmann::json server);
+  engine::Task<nlohmann::json> updateMCPServer(std::string serverId, nlohmann::json server);
+  engine::Task<void> deleteMCPServer(std::string serverId);
+  engine::Task<void> updateMCPServerScopes(std::string serverId, std::vector<std::string> scopes);
+  // The object with "authorize_url" and "state" of the server's authorisation (the body is an empty object).
+  engine::Task<nlohmann::json> startMCPServerOAuth(std::string serverId);
+  // The tools the server offers.
+  engine::Task<nlohmann::json> discoverMCPServerTools(std::string serverId);
+  // The catalogue of connectable MCP integrations.
+  engine::Task<nlohmann::json> getMcpCatalog();
+  // Connects a catalogue entry: non-empty inputs and bearer token are sent, scopes whenever given.
+  engine::Task<nlohmann::json> connectMcpCatalog(
+      std::string entryId, std::optional<std::string> bearerToken = {},
+      std::optional<std::map<std::string, std::string>> inputs = {},
+      std::optional<std::vector<std::string>> scopes = {});
+  // Every tool the user's MCP servers offer.
+  engine::Task<nlohmann::json> getMcpTools();
+
+  // The object whose "keys" array lists the user's API keys.
+  engine::Task<nlohmann::json> listAPIKeys();
+  // The new key with its full value in "key", shown by the service only in this answer; an expiry of 0 days
+  // or less is left out.
+  engine::Task<nlohmann::json> createAPIKey(int expiresInDays, std::string name,
+                                            std::vector<std::string> scopes);
+  // Replaces the key's scopes, provided they are still `expectedScopes` (null when none were read).
+  engine::Task<nlohmann::json> updateAPIKey(std::string keyId,
+                                            std::optional<std::vector<std::string>> expectedScopes,
+                                            std::vector<std::string> scopes);
+  engine::Task<void> deleteAPIKey(std::string keyId);
+  // The object whose "grants" array lists the OAuth grants given to outside applications.
+  engine::Task<nlohmann::json> listOAuthGrants();
+  // Revokes the grant of the outside application with `clientId`.
+  engine::Task<void> revokeOAuthGrant(std::string clientId);
+
   // --- Registered numbers, AI numbers and number search -----------------------------------------------
+
+  // The user's registered numbers with their state.
+  engine::Task<nlohmann::json> getRegisteredNumbers();
+  // Has the service send a verification code to `phone`, the first step of adding a number.
+  engine::Task<void> sendVerificationCode(std::string phone);
+  // Registers `phone` (E.164) with the code sent to it; `country` is the ISO code chosen for it.
+  engine::Task<nlohmann::json> addRegisteredNumber(std::string code, std::string country, std::string label,
+                                                   std::string phone);
+  engine::Task<void> deleteRegisteredNumber(std::string phone);
+  engine::Task<void> setPrimaryNumber(std::string phone);
+  // Sends (or sends again) by SMS the code that lets `phone` be shown as caller id on outgoing calls.
+  engine::Task<nlohmann::json> startOutboundVerification(std::string phone);
+  engine::Task<nlohmann::json> completeOutboundVerification(std::string phone, std::string code);
+  // The AI numbers the account rents.
+  engine::Task<nlohmann::json> getAINumbers();
+  // The countries where numbers can be rented.
+  engine::Task<nlohmann::json> getNumberCountries();
+  // The regulatory requirements of renting a number in `country`.
+  engine::Task<nlohmann::json> getNumberRequirements(std::string country);
+  // Numbers for rent in `country` (always sent, also when empty) matching the digit patterns that are given
+  // and not empty.
+  engine::Task<nlohmann::json> searchAvailableNumbers(std::optional<std::string> contains,
+                                                      std::string country,
+                                                      std::optional<std::string> endsWith,
+                                                      std::optional<std::string> startsWith);
 
   // --- Assistant chat -------------------------------------------------------------------------------
   // Each of these makes a ChatApi around httpClient() for the one call.
@@ -225,7 +474,52 @@ class ApiClient {
 
   // --- Billing and Stripe -----------------------------------------------------------------------------
 
+  engine::Task<nlohmann::json> getPrepaidWallet();
+  // The catalogue lists: the answer's "plans" ("bundles", "packs", "rates") array, or the answer itself when
+  // it is a bare array; their elements are not decoded here.
+  engine::Task<nlohmann::json> getPlans();
+  engine::Task<nlohmann::json> getBundles();
+  engine::Task<nlohmann::json> getCreditPacks();
+  engine::Task<nlohmann::json> getCreditRates();
+  // The subscriptions answer for this desktop's plan-change platform (web); FormatError "Invalid
+  // subscriptions answer" for a body that is not an object.
+  engine::Task<nlohmann::json> getSubscriptions();
+  // The checkout answer as it is; the caller opens its "checkout_url" when there is one.
+  engine::Task<nlohmann::json> purchaseStripeSubscription(std::string productId, std::string billingPeriod,
+                                                          std::string successUrl, std::string cancelUrl);
+  // The hosted checkout page's "checkout_url". The key travels in the body (not as a header), so a journaled
+  // checkout repeated after a restart carries the same one.
+  engine::Task<std::string> purchaseStripeCreditPack(std::string packId, std::string successUrl,
+                                                     std::string cancelUrl, std::string idempotencyKey);
+  // Resumes a Stripe subscription that is set to end.
+  engine::Task<nlohmann::json> resumeStripeSubscription();
+  // Withdraws a scheduled Stripe downgrade.
+  engine::Task<nlohmann::json> cancelStripeDowngrade();
+  // The "methods" of the answer, in order; elements that are not objects are skipped.
+  engine::Task<std::vector<StripePaymentMethod>> listStripePaymentMethods();
+  engine::Task<void> setDefaultStripePaymentMethod(std::string paymentMethodId);
+  engine::Task<void> detachStripePaymentMethod(std::string paymentMethodId);
+  // The "checkout_url" of the hosted page for adding a card.
+  engine::Task<std::string> createStripeSetupSession(std::string successUrl, std::string cancelUrl);
+  // The "invoices" of the answer, in order; elements that are not objects are skipped.
+  engine::Task<std::vector<StripeInvoice>> listStripeInvoices();
+
   // --- Plan changes -----------------------------------------------------------------------------------
+  // Each goes through a SubscriptionChangeApi made for the one call, on this desktop's platform (web): a
+  // refusal is a PlanChangeApiException, a 2xx body that is not an object the FormatError "Invalid plan
+  // change answer". `group` is the subscription group key ("bundle", "phone_rental").
+
+  // FormatError "Missing plan change quote" for a preview without a quote.
+  engine::Task<ChangePreview> previewSubscriptionChange(std::string group, ChangePreviewRequest request);
+  engine::Task<ChangeResult> confirmSubscriptionChange(std::string group, ChangeConfirmRequest request);
+  engine::Task<ChangeAttemptStatus> getSubscriptionChangeAttempt(std::string group, std::string attemptId);
+  engine::Task<ChangeResult> continueSubscriptionChange(std::string group, std::string attemptId);
+  engine::Task<ChangeResult> undoSubscriptionChange(std::string group);
+  engine::Task<ChangeResult> resumeSubscription(std::string group);
+  engine::Task<ChangeOptions> getChangeOptions(std::string group);
+  engine::Task<NumberKeepResult> keepNumbers(std::vector<std::string> assignmentIds, std::string group);
+  // Whether the overlapping Stripe plan ended at once.
+  engine::Task<bool> cancelOverlappingStripePlan(std::string group, std::optional<std::string> chainId);
 
   // --- Helpers of the endpoint operations (public for the typed wrappers) -----------------------------
 

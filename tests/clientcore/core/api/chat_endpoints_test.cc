@@ -17,8 +17,10 @@ namespace {
 using engine::Task;
 using nlohmann::json;
 
-class ChatEndpointsTest : public EndpointsTest {
+class ChatEndpointsTest : public EndpointTest {
  protected:
+  ChatEndpointsTest() { signIn(); }
+
   // Answers GET `route` with the page registered for the request's cursor ("" for none); an unknown cursor
   // is a 404.
   void servePages(const std::string& route, std::map<std::string, json> pages) {
@@ -66,85 +68,84 @@ TEST_F(ChatEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswer) {
   const json answer{{"message", "Hello!"}, {"chat_id", "chat-1"}, {"partial", false}};
   const std::vector<EndpointCase> rows{
       {.name = "chat without a chat id and without a time zone",
+       .call = [](ApiClient& api) -> Task<json> { co_return co_await api.chat("Hi", "", "key-1"); },
        .method = "POST",
        .route = "/me/chat",
-       .reply = replyJson(answer),
-       .call = [](ApiClient& api) -> Task<json> { co_return co_await api.chat("Hi", "", "key-1"); },
        .url = "/me/chat",
+       .reply = answer,
        .body = json{{"message", "Hi"}},
        .headers = {{"Idempotency-Key", "key-1"}},
        .result = answer},
       {.name = "chat in a known chat",
-       .method = "POST",
-       .route = "/me/chat",
-       .reply = replyJson(answer),
        .call = [](ApiClient& api) -> Task<json> {
          co_return co_await api.chat("And then?", "chat-1", "key-2");
        },
+       .method = "POST",
+       .route = "/me/chat",
        .url = "/me/chat",
+       .reply = answer,
        .body = json{{"chat_id", "chat-1"}, {"message", "And then?"}},
        .headers = {{"Idempotency-Key", "key-2"}},
        .result = answer},
       {.name = "getChatTurns from a cursor",
-       .method = "GET",
-       .route = "/me/chats/chat-1",
-       .reply = replyJson(
-           {{"turns", json::array({{{"message", "Hi"}, {"reply", "Hello"}}})}, {"next_cursor", "t0"}}),
        .call = [](ApiClient& api) -> Task<json> {
          co_return toJson(co_await api.getChatTurns("chat-1", "t1"));
        },
+       .method = "GET",
+       .route = "/me/chats/chat-1",
        .url = "/me/chats/chat-1?cursor=t1",
+       .reply = {{"turns", json::array({{{"message", "Hi"}, {"reply", "Hello"}}})}, {"next_cursor", "t0"}},
        .result = {{"turns", json::array({{{"message", "Hi"},
                                           {"reply", "Hello"},
                                           {"partial", false},
                                           {"stop_reason", nullptr}}})},
                   {"next_cursor", "t0"}}},
       {.name = "getChatTurns keeps a chat id with a slash inside its one segment",
+       .call = [](ApiClient& api) -> Task<json> { co_return toJson(co_await api.getChatTurns("a/b?c+d")); },
        .method = "GET",
        .route = "/me/chats/a/b?c+d",
-       .reply = replyJson({{"turns", json::array({{{"message", "x"}}})}}),
-       .call = [](ApiClient& api) -> Task<json> { co_return toJson(co_await api.getChatTurns("a/b?c+d")); },
        .url = "/me/chats/a%2Fb%3Fc%2Bd",
+       .reply = {{"turns", json::array({{{"message", "x"}}})}},
        .result = {{"turns",
                    json::array(
                        {{{"message", "x"}, {"reply", ""}, {"partial", false}, {"stop_reason", nullptr}}})},
                   {"next_cursor", nullptr}}},
       {.name = "getChatTurns with an empty answer is an empty last page",
+       .call = [](ApiClient& api) -> Task<json> { co_return toJson(co_await api.getChatTurns("chat-2")); },
        .method = "GET",
        .route = "/me/chats/chat-2",
-       .reply = replyEmpty(),
-       .call = [](ApiClient& api) -> Task<json> { co_return toJson(co_await api.getChatTurns("chat-2")); },
        .url = "/me/chats/chat-2",
+       .answer = replyEmpty(),
        .result = {{"turns", json::array()}, {"next_cursor", nullptr}}},
       {.name = "getLatestChatId",
-       .method = "GET",
-       .route = "/me/chats",
-       .reply = replyJson({{"chats", json::array({{{"chat_id", "chat-9"}}})}}),
        .call = [](ApiClient& api) -> Task<json> {
          const std::optional<std::string> id = co_await api.getLatestChatId();
          co_return id ? json(*id) : json(nullptr);
        },
+       .method = "GET",
+       .route = "/me/chats",
        .url = "/me/chats",
+       .reply = {{"chats", json::array({{{"chat_id", "chat-9"}}})}},
        .result = "chat-9"},
       {.name = "getLatestChatId without chats asks once",
-       .method = "GET",
-       .route = "/me/chats",
-       .reply = replyJson({{"chats", json::array()}, {"next_cursor", ""}}),
        .call = [](ApiClient& api) -> Task<json> {
          const std::optional<std::string> id = co_await api.getLatestChatId();
          co_return id ? json(*id) : json(nullptr);
        },
+       .method = "GET",
+       .route = "/me/chats",
        .url = "/me/chats",
+       .reply = {{"chats", json::array()}, {"next_cursor", ""}},
        .result = nullptr},
       {.name = "deleteChat encodes the chat id",
-       .method = "DELETE",
-       .route = "/me/chats/a/b",
-       .reply = replyEmpty(),
        .call = [](ApiClient& api) -> Task<json> {
          co_await api.deleteChat("a/b");
          co_return nullptr;
        },
-       .url = "/me/chats/a%2Fb"},
+       .method = "DELETE",
+       .route = "/me/chats/a/b",
+       .url = "/me/chats/a%2Fb",
+       .answer = replyEmpty()},
   };
   for (const EndpointCase& row : rows) expectCase(row);
 }

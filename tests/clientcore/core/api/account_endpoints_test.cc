@@ -1,0 +1,311 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/errors/contract_errors.h"
+#include "tests/clientcore/core/api/endpoint_case.h"
+#include "tests/support/test_environment.h"
+
+namespace velmora::testing {
+namespace {
+
+using nlohmann::json;
+
+class AccountEndpointsTest : public EndpointTest {};
+
+TEST_F(AccountEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswer) {
+  signIn();
+  const json devices = {{"devices", json::array({{{"id", "d1"}}})}, {"device_limit", 3}, {"active_count", 1}};
+  const EndpointCase cases[] = {
+      {.name = "getProfile",
+       .call = [](ApiClient& api) { return api.getProfile(); },
+       .method = "GET",
+       .route = "/me/profile",
+       .url = "/me/profile",
+       .reply = {{"name", "Ada"}, {"time_zone", "Europe/Berlin"}},
+       .result = {{"name", "Ada"}, {"time_zone", "Europe/Berlin"}}},
+      {.name = "updateProfile sends the fields unchanged",
+       .call =
+           [](ApiClient& api) {
+             return noResult(api.updateProfile({{"language", "de"}, {"reminders", {{"sms", false}}}}));
+           },
+       .method = "POST",
+       .route = "/me/profile",
+       .url = "/me/profile",
+       .body = json{{"language", "de"}, {"reminders", {{"sms", false}}}}},
+      {.name = "updateFirstRunPreferences normalises live call notes to calling",
+       .call =
+           [](ApiClient& api) {
+             return noResult(
+                 api.updateFirstRunPreferences({VelmoraCapability::liveCallNotes, VelmoraCapability::sms},
+                                               VelmoraCapability::liveCallNotes));
+           },
+       .method = "POST",
+       .route = "/me/profile",
+       .url = "/me/profile",
+       .body = json{{"preferred_capabilities", {"calling", "sms"}},
+                    {"primary_capability", "calling"},
+                    {"first_run_outcomes_version", 1}}},
+      {.name = "updateFirstRunPreferences sends the fixed order whatever the order given",
+       .call =
+           [](ApiClient& api) {
+             return noResult(api.updateFirstRunPreferences(
+                 {VelmoraCapability::sms, VelmoraCapability::recruitingOutreach,
+                  VelmoraCapability::aiReceptionist, VelmoraCapability::meetingRecorder,
+                  VelmoraCapability::aiAssistant, VelmoraCapability::calling, VelmoraCapability::sms},
+                 VelmoraCapability::meetingRecorder));
+           },
+       .method = "POST",
+       .route = "/me/profile",
+       .url = "/me/profile",
+       .body = json{{"preferred_capabilities",
+                     {"ai_receptionist", "ai_assistant", "meeting_recorder", "recruiting_outreach", "calling",
+                      "sms"}},
+                    {"primary_capability", "meeting_recorder"},
+                    {"first_run_outcomes_version", 1}}},
+      {.name = "deleteAvatar ignores the answer",
+       .call = [](ApiClient& api) { return noResult(api.deleteAvatar()); },
+       .method = "DELETE",
+       .route = "/me/profile/avatar",
+       .url = "/me/profile/avatar",
+       .reply = "not an object"},
+      {.name = "registerDevice",
+       .call = [](ApiClient& api) { return api.registerDevice("pt-BR", "dev-1", "de-DE", "production"); },
+       .method = "PUT",
+       .route = "/me/device",
+       .url = "/me/device",
+       .reply = {{"registered", true}},
+       .body = json{{"device_id", "dev-1"},
+                    {"platform", "linux"},
+                    {"push_env", "production"},
+                    {"app_locale", "pt-BR"},
+                    {"app_locale_rule", "ui"},
+                    {"os_locale", "de-DE"}},
+       .result = {{"registered", true}}},
+      {.name = "updateDeviceTokens",
+       .call = [](ApiClient& api) { return api.updateDeviceTokens("fr", "dev-1", "en-US"); },
+       .method = "PUT",
+       .route = "/me/device/tokens",
+       .url = "/me/device/tokens",
+       .reply = {{"ok", true}},
+       .body = json{{"device_id", "dev-1"},
+                    {"app_locale", "fr"},
+                    {"app_locale_rule", "ui"},
+                    {"os_locale", "en-US"}},
+       .result = {{"ok", true}}},
+      {.name = "listDevices",
+       .call = [](ApiClient& api) { return api.listDevices(); },
+       .method = "GET",
+       .route = "/me/devices",
+       .url = "/me/devices",
+       .reply = devices,
+       .result = devices},
+      {.name = "checkDeviceSpace sends no body",
+       .call = [](ApiClient& api) { return api.checkDeviceSpace(); },
+       .method = "POST",
+       .route = "/me/devices/check-space",
+       .url = "/me/devices/check-space",
+       .reply = {{"has_space", false}},
+       .result = {{"has_space", false}}},
+      {.name = "removeDevice",
+       .call = [](ApiClient& api) { return api.removeDevice("dev-2"); },
+       .method = "DELETE",
+       .route = "/me/devices/dev-2",
+       .url = "/me/devices/dev-2",
+       .reply = {{"removed", true}},
+       .result = {{"removed", true}}},
+      {.name = "removeDevice keeps a hostile id inside its segment",
+       .call = [](ApiClient& api) { return api.removeDevice("a/b?y+z#w"); },
+       .method = "DELETE",
+       .route = "/me/devices/a/b?y+z#w",
+       .url = "/me/devices/a%2Fb%3Fy%2Bz%23w",
+       .reply = {{"removed", true}},
+       .result = {{"removed", true}}},
+      {.name = "updateDeviceNotifications",
+       .call = [](ApiClient& api) { return noResult(api.updateDeviceNotifications("dev-2", true)); },
+       .method = "PATCH",
+       .route = "/me/devices/dev-2/notifications",
+       .url = "/me/devices/dev-2/notifications",
+       .body = json{{"muted", true}}},
+      {.name = "setupDailyCode",
+       .call = [](ApiClient& api) { return api.setupDailyCode("4711"); },
+       .method = "POST",
+       .route = "/me/daily-code",
+       .url = "/me/daily-code",
+       .reply = {{"status", "active"}},
+       .body = json{{"secret", "4711"}},
+       .result = {{"status", "active"}}},
+      {.name = "getDailyCodeStatus",
+       .call = [](ApiClient& api) { return api.getDailyCodeStatus(); },
+       .method = "GET",
+       .route = "/me/daily-code",
+       .url = "/me/daily-code",
+       .reply = {{"has_code", true}},
+       .result = {{"has_code", true}}},
+      {.name = "setCustomPassword",
+       .call = [](ApiClient& api) { return api.setCustomPassword(30, "correct horse"); },
+       .method = "POST",
+       .route = "/me/custom-password",
+       .url = "/me/custom-password",
+       .reply = {{"expires_at", "2026-01-01T00:00:00Z"}},
+       .body = json{{"password", "correct horse"}, {"expiration_days", 30}},
+       .result = {{"expires_at", "2026-01-01T00:00:00Z"}}},
+      {.name = "deleteCustomPassword",
+       .call = [](ApiClient& api) { return api.deleteCustomPassword(); },
+       .method = "DELETE",
+       .route = "/me/custom-password",
+       .url = "/me/custom-password",
+       .reply = {{"deleted", true}},
+       .result = {{"deleted", true}}},
+      {.name = "getDeletionStatus",
+       .call = [](ApiClient& api) { return api.getDeletionStatus(); },
+       .method = "GET",
+       .route = "/auth/account/deletion-status",
+       .url = "/auth/account/deletion-status",
+       .reply = {{"status", "pending"}, {"scheduled_for", "2026-02-01"}, {"requested_at", "2026-01-01"}},
+       .result = {{"status", "pending"}, {"scheduled_for", "2026-02-01"}, {"requested_at", "2026-01-01"}}},
+      {.name = "cancelDeletion sends no body",
+       .call = [](ApiClient& api) { return noResult(api.cancelDeletion()); },
+       .method = "POST",
+       .route = "/auth/account/cancel-deletion",
+       .url = "/auth/account/cancel-deletion"},
+      {.name = "listRecentNotifications always asks for 50 security notifications",
+       .call = [](ApiClient& api) { return api.listRecentNotifications(); },
+       .method = "GET",
+       .route = "/me/notifications/recent",
+       .url = "/me/notifications/recent?limit=50&category=security",
+       .reply = {{"notifications", json::array()}},
+       .result = {{"notifications", json::array()}}},
+      {.name = "getWorkflowReadiness",
+       .call = [](ApiClient& api) { return api.getWorkflowReadiness(); },
+       .method = "GET",
+       .route = "/me/workflows/readiness",
+       .url = "/me/workflows/readiness",
+       .reply = {{"calling", {{"ready", false}, {"missing", {"number"}}}}},
+       .result = {{"calling", {{"ready", false}, {"missing", {"number"}}}}}},
+      {.name = "getAIModels",
+       .call = [](ApiClient& api) { return api.getAIModels("voice agent&x=1"); },
+       .method = "GET",
+       .route = "/me/ai-models",
+       .url = "/me/ai-models?service=voice%20agent%26x%3D1",
+       .reply = {{"models", {"m1"}}},
+       .result = {{"models", {"m1"}}}},
+  };
+  for (const EndpointCase& one : cases) expectCase(one);
+}
+
+TEST_F(AccountEndpointsTest, UploadAvatarSendsTheFileAsTheFileField) {
+  signIn();
+  const std::string path = makeTempDir("avatar") + "/me photo.png";
+  const std::string bytes("\x89PNG\r\n\x1a\n\0\x01\x02", 11);
+  std::ofstream(path, std::ios::binary) << bytes;
+  service.onPost("/api/v1/me/profile/avatar", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"avatar_url", "https://cdn/a.png"}});
+  });
+  const json result = runUntilDone(api->uploadAvatar(path));
+  EXPECT_EQ(result, json({{"avatar_url", "https://cdn/a.png"}}));
+  ASSERT_EQ(service.requests().size(), 1u);
+  const RecordedRequest& request = service.requests().front();
+  EXPECT_EQ(request.method, "POST");
+  ASSERT_EQ(request.parts.size(), 1u);
+  EXPECT_EQ(request.parts[0].name, "file");
+  EXPECT_EQ(request.parts[0].filename, "me photo.png");
+  EXPECT_EQ(request.parts[0].bytes, bytes);
+}
+
+TEST_F(AccountEndpointsTest, GetProfileKeepsOnlyANonEmptyTextName) {
+  signIn();
+  struct Case {
+    std::string name;
+    json reply;
+    std::string stored;
+  };
+  const Case cases[] = {
+      {"a text name is stored", {{"name", "Grace"}}, "Grace"},
+      {"an absent name leaves the stored one", {{"email", "a@b.c"}}, "Before"},
+      {"a null name leaves the stored one", {{"name", nullptr}}, "Before"},
+      {"an empty name leaves the stored one", {{"name", ""}}, "Before"},
+      {"a name that is not a text leaves the stored one", {{"name", 42}}, "Before"},
+  };
+  for (const Case& one : cases) {
+    SCOPED_TRACE(one.name);
+    wired.preferences->setString(ApiClient::kUserDisplayNameKey, "Before");
+    const json reply = one.reply;
+    service.onGet("/api/v1/me/profile",
+                  [reply](const RecordedRequest&, FakeReply& answer) { answer.json(reply); });
+    EXPECT_EQ(runUntilDone(api->getProfile()), one.reply);
+    EXPECT_EQ(wired.preferences->getString("user_display_name"), one.stored);
+  }
+}
+
+TEST_F(AccountEndpointsTest, AFailedProfileLeavesTheStoredName) {
+  signIn();
+  wired.preferences->setString(ApiClient::kUserDisplayNameKey, "Before");
+  service.onGet("/api/v1/me/profile", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"name", "Grace"}}, 500);
+  });
+  EXPECT_THROW(runUntilDone(api->getProfile()), engine::http::HttpError);
+  service.onGet("/api/v1/me/profile", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json(json::array({{{"name", "Grace"}}}));
+  });
+  EXPECT_THROW(runUntilDone(api->getProfile()), JsonTypeError);
+  EXPECT_EQ(wired.preferences->getString("user_display_name"), "Before");
+}
+
+TEST_F(AccountEndpointsTest, AFirstRunChoiceWithoutItsPrimaryIsRefusedBeforeSending) {
+  signIn();
+  struct Case {
+    std::string name;
+    std::vector<VelmoraCapability> preferred;
+    VelmoraCapability primary;
+  };
+  const Case cases[] = {
+      {"primary not chosen", {VelmoraCapability::sms}, VelmoraCapability::calling},
+      {"nothing chosen", {}, VelmoraCapability::aiAssistant},
+      {"live call notes as primary without calling or notes",
+       {VelmoraCapability::aiReceptionist},
+       VelmoraCapability::liveCallNotes},
+  };
+  for (const Case& one : cases) {
+    SCOPED_TRACE(one.name);
+    try {
+      runUntilDone(api->updateFirstRunPreferences(one.preferred, one.primary));
+      ADD_FAILURE() << "the choice was accepted";
+    } catch (const ArgumentError& error) {
+      EXPECT_EQ(error.name(), "primaryCapability");
+      EXPECT_STREQ(error.what(), "must be included in preferredCapabilities");
+    }
+  }
+  EXPECT_TRUE(service.requests().empty());
+  EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(AccountEndpointsTest, AnAnswerOfAnotherJsonTypeFailsWithATypeError) {
+  signIn();
+  struct Case {
+    std::string name;
+    std::string route;
+    json reply;
+    std::function<engine::Task<json>(ApiClient&)> call;
+  };
+  const Case cases[] = {
+      {"object: an array", "/me/devices", json::array({1, 2}),
+       [](ApiClient& api) { return api.listDevices(); }},
+      {"object: a text", "/me/daily-code", "active", [](ApiClient& api) { return api.getDailyCodeStatus(); }},
+      {"copied object: a number", "/me/workflows/readiness", 7,
+       [](ApiClient& api) { return api.getWorkflowReadiness(); }},
+  };
+  for (const Case& one : cases) {
+    SCOPED_TRACE(one.name);
+    const json reply = one.reply;
+    service.onGet("/api/v1" + one.route,
+                  [reply](const RecordedRequest&, FakeReply& answer) { answer.json(reply); });
+    EXPECT_THROW(runUntilDone(one.call(*api)), JsonTypeError);
+  }
+}
+
+}  // namespace
+}  // namespace velmora::testing

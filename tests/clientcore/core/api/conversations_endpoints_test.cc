@@ -1,0 +1,384 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/errors/contract_errors.h"
+#include "tests/clientcore/core/api/endpoint_case.h"
+
+namespace velmora::testing {
+namespace {
+
+using nlohmann::json;
+
+// The actor names of an operation that returns texts, as JSON for the table.
+engine::Task<json> actorsAsJson(engine::Task<std::vector<std::string>> task) {
+  const std::vector<std::string> actors = co_await std::move(task);
+  co_return json(actors);
+}
+
+class ConversationsEndpointsTest : public EndpointTest {};
+
+TEST_F(ConversationsEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswer) {
+  signIn();
+  const json page = {{"items", json::array({{{"id", "c-1"}}})}, {"next_cursor", "n2"}};
+  const EndpointCase cases[] = {
+      {.name = "getConversations, first page",
+       .call = [](ApiClient& api) { return api.getConversations(); },
+       .method = "GET",
+       .route = "/me/conversations",
+       .url = "/me/conversations?limit=20",
+       .reply = page,
+       .result = page},
+      {.name = "getConversations sends each given filter, an empty one too",
+       .call =
+           [](ApiClient& api) {
+             return api.getConversations({.actor = "Ann & Bob", .cursor = "c+1/2", .type = ""});
+           },
+       .method = "GET",
+       .route = "/me/conversations",
+       .url = "/me/conversations?limit=20&cursor=c%2B1%2F2&type=&actor=Ann%20%26%20Bob",
+       .reply = page,
+       .result = page},
+      {.name = "searchConversations sends every filter in its order",
+       .call =
+           [](ApiClient& api) {
+             return api.searchConversations({.actor = "Ann",
+                                             .dateFrom = "2026-01-01",
+                                             .dateTo = "2026-01-31",
+                                             .query = "invoice?",
+                                             .sentiment = "positive",
+                                             .topic = "billing",
+                                             .type = "inbound_call",
+                                             .cursor = "n2"});
+           },
+       .method = "GET",
+       .route = "/me/conversations/search",
+       .url = "/me/conversations/search?q=invoice%3F&type=inbound_call&actor=Ann&topic=billing"
+              "&sentiment=positive&date_from=2026-01-01&date_to=2026-01-31&limit=20&cursor=n2",
+       .reply = page,
+       .result = page},
+      {.name = "searchConversations with every filter empty sends only the limit",
+       .call =
+           [](ApiClient& api) {
+             return api.searchConversations({.actor = "",
+                                             .dateFrom = "",
+                                             .dateTo = "",
+                                             .query = "",
+                                             .sentiment = "",
+                                             .topic = "",
+                                             .type = "",
+                                             .cursor = ""});
+           },
+       .method = "GET",
+       .route = "/me/conversations/search",
+       .url = "/me/conversations/search?limit=20",
+       .reply = page,
+       .result = page},
+      {.name = "getConversation",
+       .call = [](ApiClient& api) { return api.getConversation("c-1"); },
+       .method = "GET",
+       .route = "/me/conversations/c-1",
+       .url = "/me/conversations/c-1",
+       .reply = {{"id", "c-1"}},
+       .result = {{"id", "c-1"}}},
+      {.name = "getConversation keeps a hostile id inside its segment",
+       .call = [](ApiClient& api) { return api.getConversation("a/b?c+d#e"); },
+       .method = "GET",
+       .route = "/me/conversations/a/b?c+d#e",
+       .url = "/me/conversations/a%2Fb%3Fc%2Bd%23e",
+       .reply = {{"id", "a/b?c+d#e"}},
+       .result = {{"id", "a/b?c+d#e"}}},
+      {.name = "deleteConversation ignores the answer",
+       .call = [](ApiClient& api) { return noResult(api.deleteConversation("c-1")); },
+       .method = "DELETE",
+       .route = "/me/conversations/c-1",
+       .url = "/me/conversations/c-1",
+       .reply = "gone"},
+      {.name = "askConversation asks under the caller's key",
+       .call = [](ApiClient& api) { return api.askConversation("c-1", "What did they promise?", "ask-7"); },
+       .method = "POST",
+       .route = "/me/conversations/c-1/ask",
+       .url = "/me/conversations/c-1/ask",
+       .reply = {{"answer", "A callback on Monday."}},
+       .body = json{{"question", "What did they promise?"}},
+       .headers = {{"Idempotency-Key", "ask-7"}},
+       .result = {{"answer", "A callback on Monday."}}},
+      {.name = "getLiveTranscript from the start sends no query",
+       .call = [](ApiClient& api) { return api.getLiveTranscript("c-1", 0); },
+       .method = "GET",
+       .route = "/me/conversations/c-1/live-transcript",
+       .url = "/me/conversations/c-1/live-transcript",
+       .reply = {{"chunks", json::array()}},
+       .result = {{"chunks", json::array()}}},
+      {.name = "getLiveTranscript after a sequence number",
+       .call = [](ApiClient& api) { return api.getLiveTranscript("c-1", 5); },
+       .method = "GET",
+       .route = "/me/conversations/c-1/live-transcript",
+       .url = "/me/conversations/c-1/live-transcript?since=5",
+       .reply = {{"chunks", {{{"seq", 6}}}}},
+       .result = {{"chunks", {{{"seq", 6}}}}}},
+      {.name = "getLiveTranscript with a negative sequence number sends no query",
+       .call = [](ApiClient& api) { return api.getLiveTranscript("c-1", -3); },
+       .method = "GET",
+       .route = "/me/conversations/c-1/live-transcript",
+       .url = "/me/conversations/c-1/live-transcript",
+       .reply = {{"chunks", json::array()}},
+       .result = {{"chunks", json::array()}}},
+      {.name = "getHistory, first page",
+       .call = [](ApiClient& api) { return api.getHistory(); },
+       .method = "GET",
+       .route = "/me/history",
+       .url = "/me/history?limit=20",
+       .reply = page,
+       .result = page},
+      {.name = "getHistory with a cursor and a type",
+       .call = [](ApiClient& api) { return api.getHistory("n2", "sms"); },
+       .method = "GET",
+       .route = "/me/history",
+       .url = "/me/history?limit=20&cursor=n2&type=sms",
+       .reply = page,
+       .result = page},
+      {.name = "getCallHistory, first page",
+       .call = [](ApiClient& api) { return api.getCallHistory(); },
+       .method = "GET",
+       .route = "/me/call-history",
+       .url = "/me/call-history?limit=30",
+       .reply = page,
+       .result = page},
+      {.name = "getCallHistory with a cursor",
+       .call = [](ApiClient& api) { return api.getCallHistory("n2"); },
+       .method = "GET",
+       .route = "/me/call-history",
+       .url = "/me/call-history?limit=30&cursor=n2",
+       .reply = page,
+       .result = page},
+      {.name = "getActors",
+       .call = [](ApiClient& api) { return actorsAsJson(api.getActors("actions")); },
+       .method = "GET",
+       .route = "/me/actors",
+       .url = "/me/actors?type=actions",
+       .reply = {"Ann", "Bob"},
+       .result = {"Ann", "Bob"}},
+      {.name = "triggerRecording",
+       .call = [](ApiClient& api) { return api.triggerRecording("CA-1"); },
+       .method = "POST",
+       .route = "/call/record",
+       .url = "/call/record",
+       .reply = {{"recording", true}},
+       .body = json{{"callSid", "CA-1"}},
+       .result = {{"recording", true}}},
+      {.name = "pauseRecording",
+       .call = [](ApiClient& api) { return api.pauseRecording("CA-1"); },
+       .method = "POST",
+       .route = "/call/record-pause",
+       .url = "/call/record-pause",
+       .reply = {{"paused", true}},
+       .body = json{{"callSid", "CA-1"}},
+       .result = {{"paused", true}}},
+      {.name = "stopRecording",
+       .call = [](ApiClient& api) { return api.stopRecording("CA-1"); },
+       .method = "POST",
+       .route = "/call/record-stop",
+       .url = "/call/record-stop",
+       .reply = {{"stopped", true}},
+       .body = json{{"callSid", "CA-1"}},
+       .result = {{"stopped", true}}},
+      {.name = "listRecordingOptOuts",
+       .call = [](ApiClient& api) { return api.listRecordingOptOuts(); },
+       .method = "GET",
+       .route = "/me/recording-optouts",
+       .url = "/me/recording-optouts",
+       .reply = {{"entries", {{{"id", "o1"}, {"number", "+4930123"}}}}},
+       .result = {{{"id", "o1"}, {"number", "+4930123"}}}},
+      {.name = "listRecordingOptOuts without entries is empty",
+       .call = [](ApiClient& api) { return api.listRecordingOptOuts(); },
+       .method = "GET",
+       .route = "/me/recording-optouts",
+       .url = "/me/recording-optouts",
+       .reply = {{"total", 0}},
+       .result = json::array()},
+      {.name = "deleteRecordingOptOut keeps a hostile id inside its segment",
+       .call = [](ApiClient& api) { return noResult(api.deleteRecordingOptOut("+49 30/1?x")); },
+       .method = "DELETE",
+       .route = "/me/recording-optouts/+49 30/1?x",
+       .url = "/me/recording-optouts/%2B49%2030%2F1%3Fx"},
+  };
+  for (const EndpointCase& one : cases) expectCase(one);
+}
+
+TEST_F(ConversationsEndpointsTest, AnIdOfTwoDotsIsSentAsDataNotAsAParentFolder) {
+  signIn();
+  try {
+    runUntilDone(api->getConversation(".."));
+  } catch (const std::exception&) {
+    // The fake service refuses such a path; what counts is the URL that left the client.
+  }
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent.front().url(), apiUrl("/me/conversations/%2E%2E"));
+}
+
+TEST_F(ConversationsEndpointsTest, AskWithoutAnIdUsesAFreshKeyAndRefusesAnInvalidOne) {
+  signIn();
+  service.onPost("/api/v1/me/conversations/c-1/ask", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"answer", "Yes."}});
+  });
+  runUntilDone(api->askConversation("c-1", "Did they agree?"));
+  ASSERT_EQ(service.requests().size(), 1u);
+  const std::string key = service.requests()[0].headers.get("Idempotency-Key").value_or("");
+  static const std::regex v4("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
+  EXPECT_TRUE(std::regex_match(key, v4)) << key;
+
+  try {
+    runUntilDone(api->askConversation("c-1", "Did they agree?", "not a key"));
+    ADD_FAILURE() << "the id was accepted";
+  } catch (const ArgumentError& error) {
+    EXPECT_EQ(error.name(), "requestId");
+    EXPECT_STREQ(error.what(), "Invalid request ID");
+  }
+  EXPECT_EQ(service.requests().size(), 1u);
+}
+
+TEST_F(ConversationsEndpointsTest, GetRateGivesTheNumberOrNothingAndNeverFails) {
+  signIn();
+  struct Case {
+    std::string name;
+    std::optional<std::string> source;
+    std::string url;
+    int status;
+    json reply;
+    std::optional<std::string> text;  // a body that is not JSON, instead of `reply`
+    std::optional<double> rate;
+  };
+  const Case cases[] = {
+      {"a real number", std::nullopt, "/rate?destination=%2B4930123", 200, {{"credits", 0.5}}, {}, 0.5},
+      {"an integer, from a source",
+       "+1555",
+       "/rate?destination=%2B4930123&source=%2B1555",
+       200,
+       {{"credits", 2}},
+       {},
+       2.0},
+      {"a text that reads like a number",
+       std::nullopt,
+       "/rate?destination=%2B4930123",
+       200,
+       {{"credits", "0.5"}},
+       {},
+       std::nullopt},
+      {"no credits member",
+       std::nullopt,
+       "/rate?destination=%2B4930123",
+       200,
+       {{"rate", 1}},
+       {},
+       std::nullopt},
+      {"a null credits member",
+       std::nullopt,
+       "/rate?destination=%2B4930123",
+       200,
+       {{"credits", nullptr}},
+       {},
+       std::nullopt},
+      {"a body that is not an object",
+       std::nullopt,
+       "/rate?destination=%2B4930123",
+       200,
+       json::array({0.5}),
+       {},
+       std::nullopt},
+      {"an empty body", std::nullopt, "/rate?destination=%2B4930123", 200, nullptr, "", std::nullopt},
+      {"a body that is not JSON", std::nullopt, "/rate?destination=%2B4930123", 200, nullptr, "credits=0.5",
+       std::nullopt},
+      {"a server error with a number",
+       std::nullopt,
+       "/rate?destination=%2B4930123",
+       500,
+       {{"credits", 0.5}},
+       {},
+       std::nullopt},
+  };
+  for (const Case& one : cases) {
+    SCOPED_TRACE(one.name);
+    sent.clear();
+    service.onGet("/api/v1/rate", [&one](const RecordedRequest&, FakeReply& reply) {
+      if (one.text) {
+        reply.body(*one.text).status(one.status);
+      } else {
+        reply.json(one.reply, one.status);
+      }
+    });
+    std::optional<double> rate;
+    ASSERT_NO_THROW(rate = runUntilDone(api->getRate("+4930123", one.source)));
+    EXPECT_EQ(rate, one.rate);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent.front().url(), apiUrl(one.url));
+  }
+}
+
+TEST_F(ConversationsEndpointsTest, GetRateWithoutATokenGivesNothing) {
+  service.onGet("/api/v1/rate", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"credits", 1}});
+  });
+  std::optional<double> rate = 1.0;
+  ASSERT_NO_THROW(rate = runUntilDone(api->getRate("+4930123")));
+  EXPECT_EQ(rate, std::nullopt);
+  EXPECT_TRUE(service.requests().empty());
+}
+
+TEST_F(ConversationsEndpointsTest, ARecordingRefusalPassesOnWithTheServiceBody) {
+  signIn();
+  service.onPost("/api/v1/call/record", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"code", "recording_not_allowed"}, {"error", "Recording is off for this number"}}, 409);
+  });
+  try {
+    runUntilDone(api->triggerRecording("CA-1"));
+    ADD_FAILURE() << "the refusal was taken for success";
+  } catch (const engine::http::HttpError& error) {
+    EXPECT_EQ(error.statusCode(), 409);
+    EXPECT_EQ(error.message(), "Recording is off for this number");
+    ASSERT_TRUE(error.response().has_value());
+    EXPECT_EQ(error.response()->json().at("code"), "recording_not_allowed");
+  }
+}
+
+TEST_F(ConversationsEndpointsTest, AnAnswerOfAnotherJsonTypeFailsWithATypeError) {
+  signIn();
+  struct Case {
+    std::string name;
+    std::string route;
+    json reply;
+    std::function<engine::Task<json>(ApiClient&)> call;
+  };
+  const Case cases[] = {
+      {"object: an array", "/me/conversations", json::array(),
+       [](ApiClient& api) { return api.getConversations(); }},
+      {"list: an object",
+       "/me/actors",
+       {{"actors", {"Ann"}}},
+       [](ApiClient& api) { return actorsAsJson(api.getActors("events")); }},
+      {"list: an element that is not a text",
+       "/me/actors",
+       {"Ann", 7},
+       [](ApiClient& api) { return actorsAsJson(api.getActors("events")); }},
+      {"member list: an array body", "/me/recording-optouts", json::array({{{"id", "o1"}}}),
+       [](ApiClient& api) { return api.listRecordingOptOuts(); }},
+      {"member list: a member that is not an array",
+       "/me/recording-optouts",
+       {{"entries", {{"id", "o1"}}}},
+       [](ApiClient& api) { return api.listRecordingOptOuts(); }},
+  };
+  for (const Case& one : cases) {
+    SCOPED_TRACE(one.name);
+    const json reply = one.reply;
+    service.onGet("/api/v1" + one.route,
+                  [reply](const RecordedRequest&, FakeReply& answer) { answer.json(reply); });
+    EXPECT_THROW(runUntilDone(one.call(*api)), JsonTypeError);
+  }
+}
+
+}  // namespace
+}  // namespace velmora::testing
