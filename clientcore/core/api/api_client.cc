@@ -321,6 +321,8 @@ ApiClient::~ApiClient() {
   shared_->alive.end();
 }
 
+engine::ProviderContainer& ApiClient::container() const { return *shared_->container; }
+
 http::HttpOptions ApiClient::serverJobIdOptions(std::string_view requestId) {
   http::HttpOptions options = jobRequestOptions(requestId);
   options.headers.set("X-Velmora-Job-Id-Mode", "server");

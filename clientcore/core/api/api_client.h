@@ -23,6 +23,8 @@
 //     member list (an array member of the object body, empty when absent) or not at all; a body of another
 //     JSON type fails with JsonTypeError, which carries no service text.
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -37,6 +39,8 @@
 #include "clientcore/core/models/change_preview.h"
 #include "clientcore/core/models/change_requests.h"
 #include "clientcore/core/models/change_result.h"
+#include "clientcore/core/models/chat_turn.h"
+#include "clientcore/core/models/mcp_server_selection.h"
 #include "clientcore/core/models/number_keep_result.h"
 #include "clientcore/core/models/plan_change_api_exception.h"
 #include "clientcore/core/models/stripe_invoice.h"
@@ -78,6 +82,9 @@ class ApiClient {
   // The client every request goes through; the call signalling and the plan switch send their own
   // requests on it, so those pass the same hooks.
   engine::http::HttpClient& httpClient() { return *client_; }
+  // The container the client was made with; an operation that needs another service (the desktop's time
+  // zone) reads it there at call time.
+  engine::ProviderContainer& container() const;
 
   // --- Generic operations by path: the raw response, not unwrapped ------------------------------------
   engine::Task<engine::http::HttpResponse> get(std::string path, engine::http::QueryParameters query = {});
@@ -212,10 +219,122 @@ class ApiClient {
   engine::Task<void> deleteRecordingOptOut(std::string entryId);
 
   // --- Assistant, contacts and SMS --------------------------------------------------------------------
+  // The assistant's tool choice: the objects of "mcp_server_selections" (absent, null or an empty body: none;
+  // other elements skipped). JsonTypeError for a body that is not an object or a member that is not a list.
+  engine::Task<std::vector<MCPServerSelection>> getAssistantMcpTools();
+  // Saves the choice; returns the selections the answer holds, read as above.
+  engine::Task<std::vector<MCPServerSelection>> putAssistantMcpTools(
+      std::vector<MCPServerSelection> selections);
+
+  // One page of server contacts ("limit" = the page size; "cursor" and "updated_since", in UTC, when given).
+  engine::Task<nlohmann::json> getContacts(
+      int limit, std::optional<std::string> cursor = std::nullopt,
+      std::optional<std::chrono::system_clock::time_point> updatedSince = std::nullopt);
+  engine::Task<nlohmann::json> getContact(std::string contactId);
+  // "first_name" always; "last_name", the phone (label "mobile") and the e-mail (label "personal") only when
+  // not empty. The same body for an update.
+  engine::Task<nlohmann::json> createContact(std::optional<std::string> email, std::string firstName,
+                                             std::string lastName, std::optional<std::string> phone);
+  engine::Task<nlohmann::json> updateContact(std::string contactId, std::optional<std::string> email,
+                                             std::string firstName, std::string lastName,
+                                             std::optional<std::string> phone);
+  engine::Task<nlohmann::json> deleteContact(std::string contactId);
+
+  // The SMS threads.
+  engine::Task<nlohmann::json> getSMSConversations();
+  // One page (50 messages) of the thread with `peer`.
+  engine::Task<nlohmann::json> getSMSMessages(std::string peer,
+                                              std::optional<std::string> cursor = std::nullopt);
+  // Sends a text with `requestId` (or a new version-4 UUID) as "Idempotency-Key"; ArgumentError for an id
+  // that is not a valid key, before anything is sent.
+  engine::Task<nlohmann::json> sendSMS(std::string message, std::string from,
+                                       std::optional<std::string> requestId, std::string to);
+  // The price of a text. A 402 is an answer too: an object with a non-empty "code" is a refusal and returned
+  // as it is; anything else must be a current, consistent "sms" quote, else FormatError ("Unconfirmed SMS
+  // quote"; JsonTypeError for an "expires_at" that is not a text).
+  engine::Task<nlohmann::json> getSMSQuote(std::string from, std::string text, std::string to);
+  // The outcome of an earlier sendSMS by its request id.
+  engine::Task<nlohmann::json> getSMSRequestResult(std::string requestId);
 
   // --- Actions, events, calendars and reminders -------------------------------------------------------
+  // A page of action items (200 at most; "items", "next_cursor"). Empty filters and cursors are not sent.
+  engine::Task<nlohmann::json> searchActions(std::optional<std::string> category,
+                                             std::optional<std::string> cursor, std::string dueDateFrom,
+                                             std::string dueDateTo);
+  // The same for events.
+  engine::Task<nlohmann::json> searchEvents(std::optional<std::string> category,
+                                            std::optional<std::string> cursor, std::string dateFrom,
+                                            std::string dateTo);
+  // Full-text search over actions and events together, 20 hits a page ("items", "total_hits", "next_cursor");
+  // absent and empty filters are not sent. The filters are plain arguments rather than one struct because
+  // GCC 12 frees the members of a braced temporary in a co_await expression twice.
+  engine::Task<nlohmann::json> searchActionsUnified(std::optional<std::string> actor,
+                                                    std::optional<std::string> category,
+                                                    std::optional<std::string> dateFrom,
+                                                    std::optional<std::string> dateTo,
+                                                    std::optional<std::string> query,
+                                                    std::optional<std::string> status,
+                                                    std::optional<std::string> cursor = std::nullopt);
+  // One action or event; an answer that is not an object gives an empty object, never an error.
+  engine::Task<nlohmann::json> getAction(std::string actionId);
+  engine::Task<nlohmann::json> getEvent(std::string eventId);
+  // The category names as a JSON array (an element that is not a text fails only where it is read).
+  engine::Task<nlohmann::json> getCategories();
+  // The user's calendars: the objects of the answer array, other elements dropped.
+  engine::Task<nlohmann::json> getCalendars();
+  engine::Task<nlohmann::json> createCalendar(std::string name);
+  // A calendar is addressed by its name; "color" (hex text) and "visible" only when given.
+  engine::Task<nlohmann::json> updateCalendar(std::string name,
+                                              std::optional<std::string> color = std::nullopt,
+                                              std::optional<bool> visible = std::nullopt);
+  // The external calendars that may be synchronised (member list "calendars").
+  engine::Task<nlohmann::json> listGoogleCalendars();
+  engine::Task<nlohmann::json> listOutlookCalendars();
+  // Turns synchronisation of one external calendar on or off.
+  engine::Task<void> updateCalendarSync(std::string calendarId, bool syncEnabled);
+  engine::Task<void> updateOutlookCalendarSync(std::string calendarId, bool syncEnabled);
+  // All reminders (the caller reads "reminders").
+  engine::Task<nlohmann::json> getReminders();
+  // The reminders of one event (member list "reminders"; an empty or null body gives none).
+  engine::Task<nlohmann::json> getRemindersByEvent(std::string eventId);
+  // "reminder_time" is sent in UTC with milliseconds ("2025-03-30T01:30:00.250Z"; microseconds when it has
+  // them).
+  engine::Task<nlohmann::json> createReminder(std::string eventId, std::string meetingName,
+                                              std::chrono::system_clock::time_point reminderTime);
+  engine::Task<void> deleteReminder(std::string reminderId);
 
   // --- Jobs, job templates and do-not-call ------------------------------------------------------------
+  engine::Task<nlohmann::json> getJob(std::string jobId);
+  // One page (50) of compact job rows ("jobs", or "Jobs"); "status" is sent whenever given, also empty.
+  engine::Task<nlohmann::json> listJobSummaries(std::optional<std::string> status = std::nullopt);
+  // Creates a job from the caller's map under serverJobIdOptions of its "request_id"; ArgumentError ("A
+  // stable UUIDv7 is required") before anything is sent when that member is missing or not such an id. The
+  // answer is the created job or the status of the creation request.
+  engine::Task<nlohmann::json> createJob(nlohmann::json job);
+  // The status of an earlier creation request, under the same options (the same ArgumentError).
+  engine::Task<nlohmann::json> getJobRequest(std::string requestId);
+  engine::Task<nlohmann::json> updateJob(std::string jobId, nlohmann::json job);
+  // "paused", "queued" (resume) or "cancelled".
+  engine::Task<void> updateJobStatus(std::string jobId, std::string status);
+  engine::Task<void> deleteJob(std::string jobId);
+  // Calls the target at `targetIndex` of the job's target list again.
+  engine::Task<void> retryJobTarget(std::string jobId, std::size_t targetIndex);
+  // An empty or null answer gives an empty object.
+  engine::Task<nlohmann::json> rescheduleJobTarget(std::string jobId, std::size_t targetIndex,
+                                                   nlohmann::json schedule);
+  // The results as CSV text, unchanged (not read as JSON); an empty answer gives the empty text.
+  engine::Task<std::string> exportJobResults(std::string jobId);
+  // One page (50) of templates ("templates").
+  engine::Task<nlohmann::json> listJobTemplates();
+  engine::Task<nlohmann::json> getJobTemplate(std::string templateId);
+  engine::Task<nlohmann::json> createJobTemplate(nlohmann::json jobTemplate);
+  engine::Task<nlohmann::json> updateJobTemplate(std::string templateId, nlohmann::json jobTemplate);
+  engine::Task<void> deleteJobTemplate(std::string templateId);
+  // The do-not-call list ("entries").
+  engine::Task<nlohmann::json> getDNCList();
+  // "note" only when not empty; an empty or null answer gives an empty object.
+  engine::Task<nlohmann::json> addDNC(std::string phone, std::string note = "");
+  engine::Task<void> removeDNC(std::string phone);
 
   // --- Receptionist agents, integrations, MCP, API keys and OAuth grants ------------------------------
 
@@ -341,6 +460,17 @@ class ApiClient {
                                                       std::optional<std::string> startsWith);
 
   // --- Assistant chat -------------------------------------------------------------------------------
+  // Each of these makes a ChatApi around httpClient() for the one call.
+  // Sends one message with the local IANA time zone (when the desktop names one) and `requestId` as
+  // "Idempotency-Key" (a new version-4 UUID without one); the answer object carries the reply and "chat_id".
+  engine::Task<nlohmann::json> chat(std::string message, std::optional<std::string> chatId,
+                                    std::optional<std::string> requestId);
+  // A page of the chat's turns from `cursor` on (empty pages skipped, at most five requests).
+  engine::Task<ChatTurnsPage> getChatTurns(std::string chatId,
+                                           std::optional<std::string> cursor = std::nullopt);
+  // The id of the user's most recent chat; nullopt when there is none within five pages.
+  engine::Task<std::optional<std::string>> getLatestChatId();
+  engine::Task<void> deleteChat(std::string chatId);
 
   // --- Billing and Stripe -----------------------------------------------------------------------------
 

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -38,12 +39,41 @@ struct EndpointCase {
   std::string url;
   nlohmann::json reply = nlohmann::json::object();
   std::vector<std::pair<std::string, std::string>> replyHeaders{};
+  // When set, gives the answer instead of `reply` and `replyHeaders`: another status, an empty body, a text.
+  std::function<void(FakeReply&)> answer{};
   // The JSON body sent; nothing when the request must carry no body at all.
   std::optional<nlohmann::json> body{};
   std::vector<std::pair<std::string, std::string>> headers{};
   // The unwrapped result; null for an operation without one.
   nlohmann::json result = nullptr;
 };
+
+// Answers for EndpointCase::answer and EndpointTest::failureOf.
+inline std::function<void(FakeReply&)> replyJson(nlohmann::json body, int status = 200) {
+  return [body = std::move(body), status](FakeReply& reply) { reply.json(body, status); };
+}
+inline std::function<void(FakeReply&)> replyRaw(std::string bytes,
+                                                std::string contentType = "application/json") {
+  return [bytes = std::move(bytes), contentType = std::move(contentType)](FakeReply& reply) {
+    reply.body(bytes, contentType);
+  };
+}
+inline std::function<void(FakeReply&)> replyEmpty() { return replyRaw(""); }
+
+// The message of the failure `error` when it is an E, else a note saying what it was instead.
+template <typename E>
+std::string messageIf(const std::exception_ptr& error) {
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const E& failure) {
+    return failure.what();
+  } catch (const std::exception& other) {
+    return std::string("another failure: ") + other.what();
+  } catch (...) {
+    return "another failure";
+  }
+  return "no failure";
+}
 
 // The result of an operation that has none, for a table of operations.
 inline engine::Task<nlohmann::json> noResult(engine::Task<void> task) {
@@ -59,7 +89,9 @@ class EndpointTest : public ApiClientTest {
     service.clearRequests();
     sent.clear();
     service.on(one.method, "/api/v1" + one.route,
-               [reply = one.reply, headers = one.replyHeaders](const RecordedRequest&, FakeReply& answer) {
+               [reply = one.reply, headers = one.replyHeaders, given = one.answer](const RecordedRequest&,
+                                                                                   FakeReply& answer) {
+                 if (given) return given(answer);
                  for (const auto& [name, value] : headers) answer.header(name, value);
                  answer.json(reply);
                });
@@ -78,6 +110,21 @@ class EndpointTest : public ApiClientTest {
     }
     for (const auto& [name, value] : one.headers) EXPECT_EQ(request.headers.get(name), value) << name;
     EXPECT_EQ(result, one.result);
+  }
+
+  // Runs `task` against `answer` at `route` and returns its failure; the test fails when there is none.
+  template <typename T>
+  std::exception_ptr failureOf(const std::string& method, const std::string& route,
+                               std::function<void(FakeReply&)> answer, engine::Task<T> task) {
+    service.on(method, "/api/v1" + route,
+               [answer = std::move(answer)](const RecordedRequest&, FakeReply& out) { answer(out); });
+    try {
+      runUntilDone(std::move(task));
+    } catch (...) {
+      return std::current_exception();
+    }
+    ADD_FAILURE() << "the operation did not fail";
+    return nullptr;
   }
 };
 

@@ -1,0 +1,185 @@
+// Action items and events with their searches and categories, the user's calendars and the external Google
+// and Outlook calendars synchronised into them, and meeting reminders. The answers go back as the service
+// sent them; their owners decode the records.
+
+#include <utility>
+#include <vector>
+
+#include "clientcore/core/api/answer_shapes.h"
+#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/api/wire_timestamp.h"
+
+namespace velmora {
+
+namespace http = engine::http;
+
+namespace {
+
+void addWhenNonEmpty(http::QueryParameters& query, const char* name,
+                     const std::optional<std::string>& value) {
+  if (value && !value->empty()) query.emplace_back(name, *value);
+}
+
+// The filters in the order given, then the fixed page size, then the cursor. Built outside the coroutines:
+// GCC 12 mishandles an initializer list's backing array inside a coroutine body.
+using Filters = std::vector<std::pair<const char*, std::optional<std::string>>>;
+
+http::HttpOptions searchOptions(const Filters& filters, int limit, const std::optional<std::string>& cursor) {
+  http::HttpOptions options;
+  for (const auto& [name, value] : filters) addWhenNonEmpty(options.query, name, value);
+  options.query.emplace_back("limit", std::to_string(limit));
+  addWhenNonEmpty(options.query, "cursor", cursor);
+  return options;
+}
+
+http::HttpOptions actionSearchOptions(const std::optional<std::string>& category,
+                                      const std::optional<std::string>& cursor,
+                                      const std::string& dueDateFrom, const std::string& dueDateTo) {
+  return searchOptions({{"category", category}, {"due_date_from", dueDateFrom}, {"due_date_to", dueDateTo}},
+                       200, cursor);
+}
+
+http::HttpOptions eventSearchOptions(const std::optional<std::string>& category,
+                                     const std::optional<std::string>& cursor, const std::string& dateFrom,
+                                     const std::string& dateTo) {
+  return searchOptions({{"category", category}, {"date_from", dateFrom}, {"date_to", dateTo}}, 200, cursor);
+}
+
+http::HttpOptions unifiedSearchOptions(const std::optional<std::string>& actor,
+                                       const std::optional<std::string>& category,
+                                       const std::optional<std::string>& dateFrom,
+                                       const std::optional<std::string>& dateTo,
+                                       const std::optional<std::string>& query,
+                                       const std::optional<std::string>& status,
+                                       const std::optional<std::string>& cursor) {
+  return searchOptions({{"q", query},
+                        {"status", status},
+                        {"category", category},
+                        {"actor", actor},
+                        {"date_from", dateFrom},
+                        {"date_to", dateTo}},
+                       20, cursor);
+}
+
+nlohmann::json syncBody(bool syncEnabled) {
+  nlohmann::json body = nlohmann::json::object();
+  body["sync_enabled"] = syncEnabled;
+  return body;
+}
+
+}  // namespace
+
+engine::Task<nlohmann::json> ApiClient::searchActions(std::optional<std::string> category,
+                                                      std::optional<std::string> cursor,
+                                                      std::string dueDateFrom, std::string dueDateTo) {
+  http::HttpOptions options = actionSearchOptions(category, cursor, dueDateFrom, dueDateTo);
+  const http::HttpResponse response = co_await send("GET", "/me/actions/search", {}, std::move(options));
+  co_return object(response);
+}
+
+engine::Task<nlohmann::json> ApiClient::searchEvents(std::optional<std::string> category,
+                                                     std::optional<std::string> cursor, std::string dateFrom,
+                                                     std::string dateTo) {
+  http::HttpOptions options = eventSearchOptions(category, cursor, dateFrom, dateTo);
+  const http::HttpResponse response = co_await send("GET", "/me/events/search", {}, std::move(options));
+  co_return object(response);
+}
+
+engine::Task<nlohmann::json> ApiClient::searchActionsUnified(
+    std::optional<std::string> actor, std::optional<std::string> category,
+    std::optional<std::string> dateFrom, std::optional<std::string> dateTo, std::optional<std::string> query,
+    std::optional<std::string> status, std::optional<std::string> cursor) {
+  http::HttpOptions options = unifiedSearchOptions(actor, category, dateFrom, dateTo, query, status, cursor);
+  const http::HttpResponse response =
+      co_await send("GET", "/me/actions/search/unified", {}, std::move(options));
+  co_return object(response);
+}
+
+engine::Task<nlohmann::json> ApiClient::getAction(std::string actionId) {
+  const http::HttpResponse response = co_await send("GET", "/me/actions/" + segment(actionId));
+  co_return objectOrEmpty(response);
+}
+
+engine::Task<nlohmann::json> ApiClient::getEvent(std::string eventId) {
+  const http::HttpResponse response = co_await send("GET", "/me/events/" + segment(eventId));
+  co_return objectOrEmpty(response);
+}
+
+engine::Task<nlohmann::json> ApiClient::getCategories() {
+  const http::HttpResponse response = co_await send("GET", "/me/categories");
+  co_return list(response);
+}
+
+engine::Task<nlohmann::json> ApiClient::getCalendars() {
+  const http::HttpResponse response = co_await send("GET", "/me/calendars");
+  const nlohmann::json all = list(response);
+  nlohmann::json calendars = nlohmann::json::array();
+  for (const nlohmann::json& element : all) {
+    if (element.is_object()) calendars.push_back(element);
+  }
+  co_return calendars;
+}
+
+engine::Task<nlohmann::json> ApiClient::createCalendar(std::string name) {
+  nlohmann::json body = nlohmann::json::object();
+  body["name"] = std::move(name);
+  const http::HttpResponse response = co_await send("POST", "/me/calendars", std::move(body));
+  co_return object(response);
+}
+
+engine::Task<nlohmann::json> ApiClient::updateCalendar(std::string name, std::optional<std::string> color,
+                                                       std::optional<bool> visible) {
+  nlohmann::json body = nlohmann::json::object();
+  if (color) body["color"] = std::move(*color);
+  if (visible) body["visible"] = *visible;
+  const http::HttpResponse response =
+      co_await send("PATCH", "/me/calendars/" + segment(name), std::move(body));
+  co_return object(response);
+}
+
+engine::Task<nlohmann::json> ApiClient::listGoogleCalendars() {
+  const http::HttpResponse response = co_await send("GET", "/me/google/calendars");
+  co_return memberList(response, "calendars");
+}
+
+engine::Task<nlohmann::json> ApiClient::listOutlookCalendars() {
+  const http::HttpResponse response = co_await send("GET", "/me/outlook/calendars");
+  co_return memberList(response, "calendars");
+}
+
+engine::Task<void> ApiClient::updateCalendarSync(std::string calendarId, bool syncEnabled) {
+  co_await send("PATCH", "/me/google/calendars/" + segment(calendarId), syncBody(syncEnabled));
+}
+
+engine::Task<void> ApiClient::updateOutlookCalendarSync(std::string calendarId, bool syncEnabled) {
+  co_await send("PATCH", "/me/outlook/calendars/" + segment(calendarId), syncBody(syncEnabled));
+}
+
+engine::Task<nlohmann::json> ApiClient::getReminders() {
+  const http::HttpResponse response = co_await send("GET", "/me/reminders");
+  co_return object(response);
+}
+
+engine::Task<nlohmann::json> ApiClient::getRemindersByEvent(std::string eventId) {
+  http::HttpOptions options;
+  options.query.emplace_back("event_id", std::move(eventId));
+  const http::HttpResponse response = co_await send("GET", "/me/reminders", {}, std::move(options));
+  if (isEmptyAnswer(response)) co_return nlohmann::json::array();
+  co_return memberList(response, "reminders");
+}
+
+engine::Task<nlohmann::json> ApiClient::createReminder(std::string eventId, std::string meetingName,
+                                                       std::chrono::system_clock::time_point reminderTime) {
+  nlohmann::json body = nlohmann::json::object();
+  body["meeting_name"] = std::move(meetingName);
+  body["reminder_time"] = wireTimestamp(reminderTime);
+  body["event_id"] = std::move(eventId);
+  const http::HttpResponse response = co_await send("POST", "/me/reminders", std::move(body));
+  co_return object(response);
+}
+
+engine::Task<void> ApiClient::deleteReminder(std::string reminderId) {
+  co_await send("DELETE", "/me/reminders/" + segment(reminderId));
+}
+
+}  // namespace velmora

@@ -1,0 +1,319 @@
+// The job, job template and do-not-call operations of ApiClient against the fake service.
+
+#include <gtest/gtest.h>
+
+#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/errors/contract_errors.h"
+#include "tests/clientcore/core/api/endpoint_case.h"
+
+namespace velmora::testing {
+namespace {
+
+using engine::Task;
+using nlohmann::json;
+
+constexpr const char* kRequestId = "01890a5d-ac96-7ed8-a2b3-1234567890ab";
+
+class JobsEndpointsTest : public EndpointTest {
+ protected:
+  JobsEndpointsTest() { signIn(); }
+};
+
+TEST_F(JobsEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswer) {
+  const json job{{"id", "J-1"}, {"status", "queued"}};
+  const std::vector<EndpointCase> rows{
+      {.name = "getJob",
+       .call = [](ApiClient& api) -> Task<json> { co_return co_await api.getJob("J-1"); },
+       .method = "GET",
+       .route = "/me/jobs/J-1",
+       .url = "/me/jobs/J-1",
+       .reply = job,
+       .result = job},
+      {.name = "getJob keeps a hostile id inside its one segment",
+       .call = [](ApiClient& api) -> Task<json> { co_return co_await api.getJob("a/b?c+d"); },
+       .method = "GET",
+       .route = "/me/jobs/a/b?c+d",
+       .url = "/me/jobs/a%2Fb%3Fc%2Bd",
+       .reply = job,
+       .result = job},
+      {.name = "listJobSummaries without a status",
+       .call = [](ApiClient& api) -> Task<json> { co_return co_await api.listJobSummaries(); },
+       .method = "GET",
+       .route = "/me/jobs",
+       .url = "/me/jobs?limit=50&view=summary",
+       .reply = {{"jobs", json::array()}},
+       .result = {{"jobs", json::array()}}},
+      {.name = "listJobSummaries sends an empty status too",
+       .call = [](ApiClient& api) -> Task<json> { co_return co_await api.listJobSummaries(""); },
+       .method = "GET",
+       .route = "/me/jobs",
+       .url = "/me/jobs?limit=50&status=&view=summary",
+       .reply = {{"Jobs", json::array()}},
+       .result = {{"Jobs", json::array()}}},
+      {.name = "listJobSummaries with a status",
+       .call = [](ApiClient& api) -> Task<json> { co_return co_await api.listJobSummaries("in progress"); },
+       .method = "GET",
+       .route = "/me/jobs",
+       .url = "/me/jobs?limit=50&status=in%20progress&view=summary",
+       .reply = {{"jobs", json::array({job})}},
+       .result = {{"jobs", json::array({job})}}},
+      {.name = "createJob",
+       .call = [](ApiClient& api) -> Task<json> {
+         json payload{{"request_id", kRequestId}, {"title", "Call the list"}};
+         co_return co_await api.createJob(std::move(payload));
+       },
+       .method = "POST",
+       .route = "/me/jobs",
+       .url = "/me/jobs",
+       .answer = replyJson({{"request_id", kRequestId}, {"status", "accepted"}}, 202),
+       .body = json{{"request_id", kRequestId}, {"title", "Call the list"}},
+       .headers = {{"Idempotency-Key", kRequestId}, {"X-Velmora-Job-Id-Mode", "server"}},
+       .result = {{"request_id", kRequestId}, {"status", "accepted"}}},
+      {.name = "getJobRequest carries the job-id headers on a GET",
+       .call = [](ApiClient& api) -> Task<json> { co_return co_await api.getJobRequest(kRequestId); },
+       .method = "GET",
+       .route = std::string("/me/jobs/requests/") + kRequestId,
+       .url = std::string("/me/jobs/requests/") + kRequestId,
+       .reply = {{"status", "created"}, {"job_id", "J-9"}},
+       .headers = {{"Idempotency-Key", kRequestId}, {"X-Velmora-Job-Id-Mode", "server"}},
+       .result = {{"status", "created"}, {"job_id", "J-9"}}},
+      {.name = "updateJob",
+       .call = [](ApiClient& api) -> Task<json> {
+         json payload{{"title", "New"}};
+         co_return co_await api.updateJob("J-1", std::move(payload));
+       },
+       .method = "PUT",
+       .route = "/me/jobs/J-1",
+       .url = "/me/jobs/J-1",
+       .reply = job,
+       .body = json{{"title", "New"}},
+       .result = job},
+      {.name = "updateJobStatus",
+       .call = [](ApiClient& api) -> Task<json> {
+         co_await api.updateJobStatus("J-1", "paused");
+         co_return nullptr;
+       },
+       .method = "PATCH",
+       .route = "/me/jobs/J-1/status",
+       .url = "/me/jobs/J-1/status",
+       .reply = {{"ignored", true}},
+       .body = json{{"status", "paused"}}},
+      {.name = "deleteJob",
+       .call = [](ApiClient& api) -> Task<json> {
+         co_await api.deleteJob("J-1");
+         co_return nullptr;
+       },
+       .method = "DELETE",
+       .route = "/me/jobs/J-1",
+       .url = "/me/jobs/J-1",
+       .answer = replyEmpty()},
+      {.name = "retryJobTarget sends no body",
+       .call = [](ApiClient& api) -> Task<json> {
+         co_await api.retryJobTarget("J-1", 3);
+         co_return nullptr;
+       },
+       .method = "POST",
+       .route = "/me/jobs/J-1/targets/3/retry",
+       .url = "/me/jobs/J-1/targets/3/retry",
+       .answer = replyEmpty()},
+      {.name = "rescheduleJobTarget",
+       .call = [](ApiClient& api) -> Task<json> {
+         json payload{{"scheduled_at", "2025-01-01T10:00:00Z"}};
+         co_return co_await api.rescheduleJobTarget("J-1", 0, std::move(payload));
+       },
+       .method = "PATCH",
+       .route = "/me/jobs/J-1/targets/0/schedule",
+       .url = "/me/jobs/J-1/targets/0/schedule",
+       .reply = {{"scheduled_at", "2025-01-01T10:00:00Z"}},
+       .body = json{{"scheduled_at", "2025-01-01T10:00:00Z"}},
+       .result = {{"scheduled_at", "2025-01-01T10:00:00Z"}}},
+      {.name = "rescheduleJobTarget with an empty answer",
+       .call = [](ApiClient& api) -> Task<json> {
+         json payload{{"at", "later"}};
+         co_return co_await api.rescheduleJobTarget("J-1", 1, std::move(payload));
+       },
+       .method = "PATCH",
+       .route = "/me/jobs/J-1/targets/1/schedule",
+       .url = "/me/jobs/J-1/targets/1/schedule",
+       .answer = replyEmpty(),
+       .body = json{{"at", "later"}},
+       .result = json::object()},
+      {.name = "exportJobResults keeps the CSV as it is",
+       .call = [](ApiClient& api) -> Task<json> { co_return co_await api.exportJobResults("J-1"); },
+       .method = "GET",
+       .route = "/me/jobs/J-1/export",
+       .url = "/me/jobs/J-1/export?format=csv",
+       .answer = replyRaw("name,phone\n\"Ada\",+4930123\n", "application/json"),
+       .result = "name,phone\n\"Ada\",+4930123\n"},
+      {.name = "exportJobResults does not decode JSON",
+       .call = [](ApiClient& api) -> Task<json> { co_return co_await api.exportJobResults("J-2"); },
+       .method = "GET",
+       .route = "/me/jobs/J-2/export",
+       .url = "/me/jobs/J-2/export?format=csv",
+       .answer = replyRaw("{\"a\": 1}"),
+       .result = "{\"a\": 1}"},
+      {.name = "exportJobResults with an empty answer",
+       .call = [](ApiClient& api) -> Task<json> { co_return co_await api.exportJobResults("J-3"); },
+       .method = "GET",
+       .route = "/me/jobs/J-3/export",
+       .url = "/me/jobs/J-3/export?format=csv",
+       .answer = replyEmpty(),
+       .result = ""},
+      {.name = "listJobTemplates",
+       .call = [](ApiClient& api) -> Task<json> { co_return co_await api.listJobTemplates(); },
+       .method = "GET",
+       .route = "/me/job-templates",
+       .url = "/me/job-templates?limit=50",
+       .reply = {{"templates", json::array()}},
+       .result = {{"templates", json::array()}}},
+      {.name = "getJobTemplate",
+       .call = [](ApiClient& api) -> Task<json> { co_return co_await api.getJobTemplate("T 1"); },
+       .method = "GET",
+       .route = "/me/job-templates/T 1",
+       .url = "/me/job-templates/T%201",
+       .reply = {{"id", "T 1"}},
+       .result = {{"id", "T 1"}}},
+      {.name = "createJobTemplate",
+       .call = [](ApiClient& api) -> Task<json> {
+         json payload{{"name", "Survey"}};
+         co_return co_await api.createJobTemplate(std::move(payload));
+       },
+       .method = "POST",
+       .route = "/me/job-templates",
+       .url = "/me/job-templates",
+       .answer = replyJson({{"id", "T-2"}}, 201),
+       .body = json{{"name", "Survey"}},
+       .result = {{"id", "T-2"}}},
+      {.name = "updateJobTemplate",
+       .call = [](ApiClient& api) -> Task<json> {
+         json payload{{"name", "Poll"}};
+         co_return co_await api.updateJobTemplate("T-2", std::move(payload));
+       },
+       .method = "PUT",
+       .route = "/me/job-templates/T-2",
+       .url = "/me/job-templates/T-2",
+       .reply = {{"id", "T-2"}, {"name", "Poll"}},
+       .body = json{{"name", "Poll"}},
+       .result = {{"id", "T-2"}, {"name", "Poll"}}},
+      {.name = "deleteJobTemplate",
+       .call = [](ApiClient& api) -> Task<json> {
+         co_await api.deleteJobTemplate("T-2");
+         co_return nullptr;
+       },
+       .method = "DELETE",
+       .route = "/me/job-templates/T-2",
+       .url = "/me/job-templates/T-2",
+       .reply = {{"deleted", true}}},
+      {.name = "getDNCList",
+       .call = [](ApiClient& api) -> Task<json> { co_return co_await api.getDNCList(); },
+       .method = "GET",
+       .route = "/me/dnc",
+       .url = "/me/dnc",
+       .reply = {{"entries", json::array()}},
+       .result = {{"entries", json::array()}}},
+      {.name = "addDNC with a note",
+       .call = [](ApiClient& api) -> Task<json> { co_return co_await api.addDNC("+4930123", "asked twice"); },
+       .method = "POST",
+       .route = "/me/dnc",
+       .url = "/me/dnc",
+       .reply = {{"phone", "+4930123"}},
+       .body = json{{"phone", "+4930123"}, {"note", "asked twice"}},
+       .result = {{"phone", "+4930123"}}},
+      {.name = "addDNC with an empty note sends the phone only, and an empty answer is an empty object",
+       .call = [](ApiClient& api) -> Task<json> { co_return co_await api.addDNC("+4930123"); },
+       .method = "POST",
+       .route = "/me/dnc",
+       .url = "/me/dnc",
+       .answer = replyRaw("null"),
+       .body = json{{"phone", "+4930123"}},
+       .result = json::object()},
+      {.name = "removeDNC sends the plus sign as %2B",
+       .call = [](ApiClient& api) -> Task<json> {
+         co_await api.removeDNC("+4915112345678");
+         co_return nullptr;
+       },
+       .method = "DELETE",
+       .route = "/me/dnc/+4915112345678",
+       .url = "/me/dnc/%2B4915112345678",
+       .answer = replyEmpty()},
+  };
+  for (const EndpointCase& row : rows) expectCase(row);
+}
+
+// The fake service's server refuses a path that climbs with ".." itself, so only what left the client is
+// checked here.
+TEST_F(JobsEndpointsTest, ADotDotIdStaysInsideItsSegment) {
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"..", "/me/jobs/%2E%2E"},
+      {"../admin", "/me/jobs/..%2Fadmin"},
+      {"J-1/../../me", "/me/jobs/J-1%2F..%2F..%2Fme"}};
+  for (const auto& [id, url] : cases) {
+    SCOPED_TRACE(id);
+    sent.clear();
+    EXPECT_THROW(runUntilDone(api->deleteJob(id)), engine::http::HttpError);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent.back().url(), apiUrl(url));
+  }
+}
+
+TEST_F(JobsEndpointsTest, AJobRequestIdThatIsNotAStableVersion7IdIsRefusedBeforeSending) {
+  struct Case {
+    std::string name;
+    json job;
+  };
+  const std::vector<Case> cases{
+      {"upper-case version 7", {{"request_id", "01890A5D-AC96-7ED8-A2B3-1234567890AB"}}},
+      {"version 4", {{"request_id", "3f2b8c1e-9d4a-4b6f-8e2a-1c5d7f9b0a3e"}}},
+      {"absent", {{"title", "no id"}}},
+      {"not a text", {{"request_id", 7}}},
+  };
+  service.onPost("/api/v1/me/jobs",
+                 [](const RecordedRequest&, FakeReply& reply) { reply.json(json::object()); });
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    try {
+      runUntilDone(api->createJob(row.job));
+      ADD_FAILURE() << "createJob did not fail";
+    } catch (const ArgumentError& error) {
+      EXPECT_STREQ(error.what(), "A stable UUIDv7 is required");
+      EXPECT_EQ(error.name(), "request_id");
+    }
+  }
+  try {
+    runUntilDone(api->getJobRequest("3f2b8c1e-9d4a-4b6f-8e2a-1c5d7f9b0a3e"));
+    ADD_FAILURE() << "getJobRequest did not fail";
+  } catch (const ArgumentError& error) {
+    EXPECT_STREQ(error.what(), "A stable UUIDv7 is required");
+  }
+  EXPECT_TRUE(sent.empty());
+  EXPECT_TRUE(service.requests().empty());
+}
+
+TEST_F(JobsEndpointsTest, AnAnswerOfAnotherTypeFailsWithATypeError) {
+  EXPECT_EQ(messageIf<JsonTypeError>(
+                failureOf("GET", "/me/jobs/J-1", replyJson(json::array()), api->getJob("J-1"))),
+            "The answer is not a JSON object");
+  // The tolerant answers tolerate emptiness only, not another type.
+  EXPECT_EQ(
+      messageIf<JsonTypeError>(failureOf("POST", "/me/dnc", replyJson(json::array({1})), api->addDNC("+1"))),
+      "The answer is not a JSON object");
+  EXPECT_EQ(
+      messageIf<JsonTypeError>(failureOf("PATCH", "/me/jobs/J-1/targets/2/schedule", replyRaw("\"later\""),
+                                         api->rescheduleJobTarget("J-1", 2, json::object()))),
+      "The answer is not a JSON object");
+}
+
+TEST_F(JobsEndpointsTest, AServiceRefusalReachesTheCallerWithItsText) {
+  const std::exception_ptr error = failureOf(
+      "PATCH", "/me/jobs/J-1/status", replyJson({{"code", "bad_status"}, {"error", "Not allowed"}}, 409),
+      api->updateJobStatus("J-1", "queued"));
+  try {
+    std::rethrow_exception(error);
+  } catch (const engine::http::HttpError& failure) {
+    EXPECT_EQ(failure.statusCode(), 409);
+    EXPECT_EQ(failure.message(), "Not allowed");
+  }
+}
+
+}  // namespace
+}  // namespace velmora::testing
