@@ -6,7 +6,9 @@ Braces have no escape: no text of the catalogs contains a literal brace. Apostro
 are ordinary characters.
 """
 
+import json
 import math
+import os
 import re
 
 PLURAL_FORMS = ("zero", "one", "two", "few", "many", "other")
@@ -126,6 +128,75 @@ def argument_names(nodes):
 
 def has_choice(nodes):
     return any(isinstance(n, Choice) for n in nodes)
+
+
+def choices(nodes):
+    """Every choice of the message, nested ones included, in source order."""
+    out = []
+    for node in nodes:
+        if isinstance(node, Choice):
+            out.append(node)
+            for _, body in node.forms:
+                out.extend(choices(body))
+    return out
+
+
+# ---------------------------------------------------------------------------
+# Plural forms a locale can show.
+
+_CATEGORIES_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "plural_categories.json")
+_categories = None
+
+
+def plural_categories(locale):
+    """The CLDR cardinal categories of a catalog's locale name (its language's when the name has a region or
+    script), as plural_categories.json lists them; ICU's rules must agree (a test compares them), or None
+    when the language is not listed."""
+    global _categories
+    if _categories is None:
+        with open(_CATEGORIES_FILE, encoding="utf-8") as f:
+            _categories = {k: frozenset(v) for k, v in json.load(f).items()}
+    return _categories.get(locale, _categories.get(locale.split("_")[0]))
+
+
+def reachable_plural_forms(categories):
+    """The forms a plural message can show in a locale with these categories: zero, one and two are taken by
+    the exact counts 0, 1 and 2 everywhere, other always; few and many only where the rules produce them
+    (few also for the category two, which falls back to it)."""
+    forms = {"zero", "one", "two", "other"} | set(categories)
+    if "two" in categories:
+        forms.add("few")
+    return forms
+
+
+def choice_problems(nodes, template_nodes, locale):
+    """Why a translation's choices do not fit the template's and the locale: the choices must be on the same
+    parameters as the template's, a select must have the template's cases, and a plural may have only forms
+    that the locale's rules can show. A form no count reaches would be text that no user ever sees, which is
+    always a mistake (forms copied from another language), so it is reported, not tolerated. Forms the
+    template has and the translation lacks are fine: the locale may not need them (and a missing form takes
+    other). Empty when everything fits."""
+    problems = []
+    mine, theirs = choices(nodes), choices(template_nodes)
+    pairs = sorted({(c.kind, c.name) for c in mine})
+    template_pairs = sorted({(c.kind, c.name) for c in theirs})
+    if pairs != template_pairs:
+        problems.append(f"chooses {pairs}, the template {template_pairs}")
+    cases = {c.name: {f for f, _ in c.forms} for c in theirs if c.kind == "select"}
+    categories = plural_categories(locale)
+    for c in mine:
+        forms = [f for f, _ in c.forms]
+        if c.kind == "select":
+            if c.name in cases and set(forms) != cases[c.name]:
+                problems.append(f"select on {c.name} has the cases {sorted(forms)}, the template "
+                                f"{sorted(cases[c.name])}")
+        elif categories is None:
+            problems.append(f"no plural categories are known for {locale} (plural_categories.json)")
+        else:
+            dead = [f for f in forms if f not in reachable_plural_forms(categories)]
+            if dead:
+                problems.append(f"plural on {c.name} has the form(s) {dead}, which no count takes in {locale}")
+    return problems
 
 
 # ---------------------------------------------------------------------------
