@@ -7,9 +7,10 @@ the same placeholders, unless it names a parent with "@@extends", in which case 
 inherits them. A source with "@@pseudo": true (en_XA) derives every join-only message from its parent by the
 pseudo-locale rules; the messages it lists itself are stored exceptions and win over the derived form.
 
-A choice must be on the parameters the template chooses on, a select must have the template's cases, and a
-plural may only have forms that its locale's plural rules can show (plural_categories.json): a Polish message
-may add few and many forms that English lacks, an Italian one may not carry a few form that no count reaches.
+A select must stand where the template's does, with its cases. Plurals follow the language: a translation may
+count where English does not, and may only have forms that its locale's plural rules can show
+(plural_categories.json): a Polish message may add few and many forms that English lacks, an Italian one may
+not carry a few form that no count reaches.
 
 Output (into --out): app_localizations.h (the interface), app_localizations_<locale>.h/.cc per locale and
 app_localizations_registry.cc (creating a catalog by its locale name). Any inconsistency between the sources

@@ -170,32 +170,30 @@ def reachable_plural_forms(categories):
 
 
 def choice_problems(nodes, template_nodes, locale):
-    """Why a translation's choices do not fit the template's and the locale: the choices must be on the same
-    parameters as the template's, a select must have the template's cases, and a plural may have only forms
-    that the locale's rules can show. A form no count reaches would be text that no user ever sees, which is
-    always a mistake (forms copied from another language), so it is reported, not tolerated. Forms the
-    template has and the translation lacks are fine: the locale may not need them (and a missing form takes
-    other). Empty when everything fits."""
+    """Why a translation's choices do not fit the template's and the locale; empty when they fit.
+
+    A select must stand on the template's parameter with the template's cases, since its cases are values
+    that callers pass. Plurals belong to the language: a translation may count where English does not
+    ("1 ora", "2 ore" for English "{hours} hr") or drop a plural it does not need, and forms the template
+    has may be left out (a missing form takes other). But a plural may have only forms that the locale's
+    rules can show: a form no count reaches would be text that no user ever sees, which is always a mistake
+    (forms copied from another language), so it is reported, not tolerated."""
     problems = []
     mine, theirs = choices(nodes), choices(template_nodes)
-    pairs = sorted({(c.kind, c.name) for c in mine})
-    template_pairs = sorted({(c.kind, c.name) for c in theirs})
-    if pairs != template_pairs:
-        problems.append(f"chooses {pairs}, the template {template_pairs}")
-    cases = {c.name: {f for f, _ in c.forms} for c in theirs if c.kind == "select"}
+    selects = sorted({(c.name, tuple(sorted(f for f, _ in c.forms))) for c in mine if c.kind == "select"})
+    template_selects = sorted({(c.name, tuple(sorted(f for f, _ in c.forms))) for c in theirs if c.kind == "select"})
+    if selects != template_selects:
+        problems.append(f"selects {selects}, the template {template_selects}")
     categories = plural_categories(locale)
     for c in mine:
-        forms = [f for f, _ in c.forms]
-        if c.kind == "select":
-            if c.name in cases and set(forms) != cases[c.name]:
-                problems.append(f"select on {c.name} has the cases {sorted(forms)}, the template "
-                                f"{sorted(cases[c.name])}")
-        elif categories is None:
+        if c.kind != "plural":
+            continue
+        if categories is None:
             problems.append(f"no plural categories are known for {locale} (plural_categories.json)")
-        else:
-            dead = [f for f in forms if f not in reachable_plural_forms(categories)]
-            if dead:
-                problems.append(f"plural on {c.name} has the form(s) {dead}, which no count takes in {locale}")
+            continue
+        dead = [f for f, _ in c.forms if f not in reachable_plural_forms(categories)]
+        if dead:
+            problems.append(f"plural on {c.name} has the form(s) {dead}, which no count takes in {locale}")
     return problems
 
 

@@ -210,19 +210,31 @@ class ConsistencyCheck(unittest.TestCase):
                 else:
                     self.assert_fails(error, self.EN, self.translation(locale, count))
 
-    def test_choices_stay_on_the_templates_parameters_and_cases(self):
+    def test_selects_stay_as_the_template_has_them_and_plurals_follow_the_language(self):
         en = dict(self.EN)
         en["kind"] = "{k, select, yearly{Yearly} other{Monthly}}"
         en["@kind"] = {"placeholders": {"k": {"type": "String"}}}
+        en["hours"] = "{h} hr"
+        en["@hours"] = {"placeholders": {"h": {"type": "int"}}}
         base = {"kind": "{k, select, yearly{Annuale} other{Mensile}}",
-                "@kind": {"placeholders": {"k": {"type": "String"}}}}
-        self.run_generator(en, self.translation("it", "{n} elementi", **base) | {
-            "count": "{n, plural, one{1 elemento} other{{n} elementi}}"})
-        broken = [
-            ({"count": "{n} elementi"}, "chooses []"),
-            ({"kind": "{k, select, monthly{Mensile} other{Annuale}}"}, "has the cases ['monthly', 'other']"),
-            ({"kind": "Annuale"}, "chooses []"),
+                "@kind": {"placeholders": {"k": {"type": "String"}}},
+                "hours": "{h} ora", "@hours": {"placeholders": {"h": {"type": "int"}}}}
+        allowed = [
+            {},
+            # Counting where English does not, and not counting where the language needs no forms.
+            {"hours": "{h, plural, one{1 ora} other{{h} ore}}"},
+            {"count": "{n} elementi"},
         ]
+        broken = [
+            ({"kind": "{k, select, monthly{Mensile} other{Annuale}}"}, "selects [('k', ('monthly', 'other'))]"),
+            ({"kind": "Annuale"}, "selects [], the template [('k', ('other', 'yearly'))]"),
+            ({"hours": "{h, plural, one{1 ora} few{{h} ore} other{{h} ore}}"}, "which no count takes in it"),
+        ]
+        for change in allowed:
+            with self.subTest(change=change):
+                it = self.translation("it", "{n, plural, one{1 elemento} other{{n} elementi}}", **base)
+                it.update(change)
+                self.run_generator(en, it)
         for change, error in broken:
             with self.subTest(change=change):
                 it = self.translation("it", "{n, plural, one{1 elemento} other{{n} elementi}}", **base)
