@@ -166,6 +166,25 @@ TEST(BrazilianPortugueseCatalog, overridesSomeTextsAndInheritsTheRest) {
   }
 }
 
+// Every caller passes 1 to the duplicate count, which takes the one form in all five.
+TEST(FiveCatalogs, countOneDuplicateInTheOneForm) {
+  struct Expected {
+    const char* catalog;
+    const char* text;
+  } table[] = {
+      {"it", "1 duplicato ignorato"}, {"nl", "1 dubbel nummer overgeslagen"}, {"pl", "Pominięto 1 duplikat"},
+      {"pt", "1 duplicado ignorado"}, {"pt_BR", "1 duplicado ignorado"},
+  };
+  int checked = 0;
+  for (const Expected& c : table) {
+    const std::unique_ptr<AppLocalizations> catalog = createGeneratedCatalog(c.catalog);
+    if (!catalog) continue;
+    ++checked;
+    EXPECT_EQ(catalog->jobsBulkImportDuplicateCount(1), c.text) << c.catalog;
+  }
+  if (checked == 0) GTEST_SKIP() << "none of the catalogs it, nl, pl, pt, pt_BR is written yet";
+}
+
 TEST(FiveCatalogLookup, theirLocalesReachThem) {
   struct Lookup {
     const char* locale;
