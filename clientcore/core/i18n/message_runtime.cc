@@ -81,4 +81,23 @@ std::string formatDecimal(std::string_view localeName, std::int64_t value) {
   return out;
 }
 
+std::string canonicalCatalogLocaleName(std::string_view name) {
+  if (name.size() <= 4) return std::string(name);
+  std::size_t separator = std::string_view::npos;
+  for (const std::size_t at : {std::size_t{2}, std::size_t{3}}) {
+    if (name[at] == '-' || name[at] == '_') {
+      separator = at;
+      break;
+    }
+  }
+  if (separator == std::string_view::npos) return std::string(name);
+  std::string region(name.substr(separator + 1));
+  if (region.size() < 4) {
+    for (char& c : region) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+  }
+  return std::string(name.substr(0, separator)) + "_" + region;
+}
+
 }  // namespace velmora::i18n

@@ -1,7 +1,8 @@
 #pragma once
 
 // The run-time pieces that the generated catalogs call: plural form choice by the CLDR rules of a locale
-// name (through ICU), select case choice, and integers in a locale's decimal pattern. The plural rules and
+// name (through ICU), select case choice, integers in a locale's decimal pattern, and the canonical form of
+// the locale name a catalog is constructed with. The plural rules and
 // decimal formats are built once per locale name and kept in FormatterCache::shared(), so these run on the
 // main loop only.
 
@@ -32,5 +33,11 @@ int chooseSelectCase(std::string_view choice, std::span<const std::string_view> 
 // The integer in the decimal pattern of the locale ("#,##0"): the locale's digits, minus sign and group
 // separator, grouped from four digits on.
 std::string formatDecimal(std::string_view localeName, std::int64_t value);
+
+// The form in which a catalog keeps its locale name: a name of up to four characters as it is ("it",
+// "pt"); a longer one whose third or fourth character is "-" or "_" as the part before it, "_" and the part
+// after it, that part upper-cased when it is shorter than four characters ("pt-br" and "pt_BR" give
+// "pt_BR", "zh-Hans" gives "zh_Hans"); any other name as it is.
+std::string canonicalCatalogLocaleName(std::string_view name);
 
 }  // namespace velmora::i18n

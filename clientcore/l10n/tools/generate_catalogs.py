@@ -7,6 +7,11 @@ the same placeholders, unless it names a parent with "@@extends", in which case 
 inherits them. A source with "@@pseudo": true (en_XA) derives every join-only message from its parent by the
 pseudo-locale rules; the messages it lists itself are stored exceptions and win over the derived form.
 
+A select must stand where the template's does, with its cases. Plurals follow the language: a translation may
+count where English does not, and may only have forms that its locale's plural rules can show
+(plural_categories.json): a Polish message may add few and many forms that English lacks, an Italian one may
+not carry a few form that no count reaches.
+
 Output (into --out): app_localizations.h (the interface), app_localizations_<locale>.h/.cc per locale and
 app_localizations_registry.cc (creating a catalog by its locale name). Any inconsistency between the sources
 fails the run with a message naming the key, so the build stops.
@@ -105,6 +110,7 @@ def build_catalogs(sources):
     template = by_locale["en"]
     keys = sorted(template["messages"])
     signature = {k: [(n, t) for n, t, _ in placeholders_of(template, k)] for k in keys}
+    template_nodes = {k: mf.parse(template["messages"][k], f"{template['path']}: {k}") for k in keys}
     catalogs = {}
 
     def resolve(locale, seen=()):
@@ -127,6 +133,8 @@ def build_catalogs(sources):
                     f"the template {signature[key]}")
             nodes = mf.parse(text, f"{src['path']}: {key}")
             check_message(src, key, nodes, params)
+            for problem in mf.choice_problems(nodes, template_nodes[key], locale):
+                raise CatalogError(f"{src['path']}: {key} {problem}")
             own[key] = (nodes, params)
         if parent is None:
             missing = [k for k in keys if k not in own]
@@ -213,8 +221,8 @@ def emit_interface(keys, catalogs):
     for k in messages:
         lines.append(f"  virtual std::string {k}({param_list(en[k][1])}) const = 0;")
     lines += ["", " protected:",
-              "  AppLocalizations(std::string localeName, const std::string* texts)",
-              "      : localeName_(std::move(localeName)), texts_(texts) {}", "",
+              "  // Stores the canonical form of localeName (i18n::canonicalCatalogLocaleName).",
+              "  AppLocalizations(std::string_view localeName, const std::string* texts);", "",
               " private:", "  std::string localeName_;", "  const std::string* texts_;", "};", "",
               "// Creates the generated catalog whose locale name is exactly localeName, or nothing when no",
               "// source of that locale exists yet.",
@@ -325,11 +333,14 @@ def emit_registry(catalogs, plain):
     lines = [HEADER, '#include "clientcore/l10n/generated/app_localizations.h"', ""]
     for locale in sorted(catalogs):
         lines.append(f'#include "clientcore/l10n/generated/app_localizations_{file_suffix(locale)}.h"')
+    lines += ['#include "clientcore/core/i18n/message_runtime.h"']
     lines += ["", "namespace velmora {", "", "namespace {", "constexpr std::string_view kPlainTextKeys[] = {"]
     for k in plain:
         lines.append(f'    "{k}",')
     lines += ["};", "}  // namespace", "",
               "std::string_view AppLocalizations::plainTextKey(std::size_t index) { return kPlainTextKeys[index]; }", "",
+              "AppLocalizations::AppLocalizations(std::string_view localeName, const std::string* texts)",
+              "    : localeName_(i18n::canonicalCatalogLocaleName(localeName)), texts_(texts) {}", "",
               "std::unique_ptr<AppLocalizations> createGeneratedCatalog(std::string_view localeName) {"]
     for locale in sorted(catalogs):
         cls = "AppLocalizations" + class_suffix(locale)

@@ -6,7 +6,9 @@ Braces have no escape: no text of the catalogs contains a literal brace. Apostro
 are ordinary characters.
 """
 
+import json
 import math
+import os
 import re
 
 PLURAL_FORMS = ("zero", "one", "two", "few", "many", "other")
@@ -126,6 +128,73 @@ def argument_names(nodes):
 
 def has_choice(nodes):
     return any(isinstance(n, Choice) for n in nodes)
+
+
+def choices(nodes):
+    """Every choice of the message, nested ones included, in source order."""
+    out = []
+    for node in nodes:
+        if isinstance(node, Choice):
+            out.append(node)
+            for _, body in node.forms:
+                out.extend(choices(body))
+    return out
+
+
+# ---------------------------------------------------------------------------
+# Plural forms a locale can show.
+
+_CATEGORIES_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "plural_categories.json")
+_categories = None
+
+
+def plural_categories(locale):
+    """The CLDR cardinal categories of a catalog's locale name (its language's when the name has a region or
+    script), as plural_categories.json lists them; ICU's rules must agree (a test compares them), or None
+    when the language is not listed."""
+    global _categories
+    if _categories is None:
+        with open(_CATEGORIES_FILE, encoding="utf-8") as f:
+            _categories = {k: frozenset(v) for k, v in json.load(f).items()}
+    return _categories.get(locale, _categories.get(locale.split("_")[0]))
+
+
+def reachable_plural_forms(categories):
+    """The forms a plural message can show in a locale with these categories: zero, one and two are taken by
+    the exact counts 0, 1 and 2 everywhere, other always; few and many only where the rules produce them
+    (few also for the category two, which falls back to it)."""
+    forms = {"zero", "one", "two", "other"} | set(categories)
+    if "two" in categories:
+        forms.add("few")
+    return forms
+
+
+def choice_problems(nodes, template_nodes, locale):
+    """Why a translation's choices do not fit the template's and the locale; empty when they fit.
+
+    A select must stand on the template's parameter with the template's cases, since its cases are values
+    that callers pass. Plurals belong to the language: a translation may count where English does not
+    ("1 ora", "2 ore" for English "{hours} hr") or drop a plural it does not need, and forms the template
+    has may be left out (a missing form takes other). But a plural may have only forms that the locale's
+    rules can show: a form no count reaches would be text that no user ever sees, which is always a mistake
+    (forms copied from another language), so it is reported, not tolerated."""
+    problems = []
+    mine, theirs = choices(nodes), choices(template_nodes)
+    selects = sorted({(c.name, tuple(sorted(f for f, _ in c.forms))) for c in mine if c.kind == "select"})
+    template_selects = sorted({(c.name, tuple(sorted(f for f, _ in c.forms))) for c in theirs if c.kind == "select"})
+    if selects != template_selects:
+        problems.append(f"selects {selects}, the template {template_selects}")
+    categories = plural_categories(locale)
+    for c in mine:
+        if c.kind != "plural":
+            continue
+        if categories is None:
+            problems.append(f"no plural categories are known for {locale} (plural_categories.json)")
+            continue
+        dead = [f for f, _ in c.forms if f not in reachable_plural_forms(categories)]
+        if dead:
+            problems.append(f"plural on {c.name} has the form(s) {dead}, which no count takes in {locale}")
+    return problems
 
 
 # ---------------------------------------------------------------------------

@@ -16,6 +16,16 @@ class EnglishCatalog : public ::testing::Test {
 
 TEST_F(EnglishCatalog, carriesItsLocaleName) { EXPECT_EQ(en.localeName(), "en"); }
 
+// A catalog keeps the canonical form of the name it is made with, whatever the caller wrote.
+TEST(CatalogConstruction, storesTheCanonicalLocaleName) {
+  EXPECT_EQ(AppLocalizationsEn("en-gb").localeName(), "en_GB");
+  EXPECT_EQ(AppLocalizationsEn("pt-br").localeName(), "pt_BR");
+  EXPECT_EQ(AppLocalizationsEn("zh-Hans").localeName(), "zh_Hans");
+  EXPECT_EQ(AppLocalizationsEn("en").localeName(), "en");
+  // Plural rules and number formats follow the stored name.
+  EXPECT_EQ(AppLocalizationsEn("pl-pl").bottomBarFiltersOn(1000), "1\u00a0000 filters on");
+}
+
 TEST_F(EnglishCatalog, plainTextsAreStoredExactly) {
   EXPECT_EQ(en.commonNext(), "Next");
   EXPECT_EQ(en.commonStarting(), "Starting…");

@@ -174,6 +174,99 @@ class ConsistencyCheck(unittest.TestCase):
         self.assertIn('"⟦Äððëð "', body)
         self.assertIn('" ––⟧"', body)  # the stored exception wins over the derived four dashes
 
+    def translation(self, locale, count, **extra):
+        messages = {
+            "hello": "Ciao",
+            "added": "Aggiunto il {date}",
+            "@added": {"placeholders": {"date": {"type": "String"}}},
+            "count": count,
+            "@count": {"placeholders": {"n": {"type": "int"}}},
+        }
+        messages.update(extra)
+        return source(locale, messages)
+
+    def test_plural_forms_are_checked_against_the_locales_rules(self):
+        polish = "{n, plural, one{1 element} few{{n} elementy} many{{n} elementów} other{{n} elementu}}"
+        cases = [
+            # Forms English lacks are fine where the language's rules reach them.
+            ("pl", polish, None),
+            ("it", "{n, plural, one{1 elemento} many{{n} di elementi} other{{n} elementi}}", None),
+            ("pt_BR", "{n, plural, zero{{n} itens} one{1 item} other{{n} itens}}", None),
+            # zero, one and two are taken by the exact counts in every language, also without a category.
+            ("ja", "{n, plural, zero{なし} one{1件} two{2件} other{{n}件}}", None),
+            # A form that no count takes in the language is a copying mistake.
+            ("it", "{n, plural, one{1 elemento} few{{n} elementi} other{{n} elementi}}",
+             "has the form(s) ['few'], which no count takes in it"),
+            ("nl", "{n, plural, one{1 item} many{{n} items} other{{n} items}}",
+             "has the form(s) ['many'], which no count takes in nl"),
+            ("pt", polish, "has the form(s) ['few'], which no count takes in pt"),
+            ("xx", polish, "no plural categories are known for xx"),
+        ]
+        for locale, count, error in cases:
+            with self.subTest(locale=locale, count=count):
+                if error is None:
+                    catalogs, _ = self.run_generator(self.EN, self.translation(locale, count))
+                    self.assertIn("count", catalogs[locale]["own"])
+                else:
+                    self.assert_fails(error, self.EN, self.translation(locale, count))
+
+    def test_selects_stay_as_the_template_has_them_and_plurals_follow_the_language(self):
+        en = dict(self.EN)
+        en["kind"] = "{k, select, yearly{Yearly} other{Monthly}}"
+        en["@kind"] = {"placeholders": {"k": {"type": "String"}}}
+        en["hours"] = "{h} hr"
+        en["@hours"] = {"placeholders": {"h": {"type": "int"}}}
+        base = {"kind": "{k, select, yearly{Annuale} other{Mensile}}",
+                "@kind": {"placeholders": {"k": {"type": "String"}}},
+                "hours": "{h} ora", "@hours": {"placeholders": {"h": {"type": "int"}}}}
+        allowed = [
+            {},
+            # Counting where English does not, and not counting where the language needs no forms.
+            {"hours": "{h, plural, one{1 ora} other{{h} ore}}"},
+            {"count": "{n} elementi"},
+        ]
+        broken = [
+            ({"kind": "{k, select, monthly{Mensile} other{Annuale}}"}, "selects [('k', ('monthly', 'other'))]"),
+            ({"kind": "Annuale"}, "selects [], the template [('k', ('other', 'yearly'))]"),
+            ({"hours": "{h, plural, one{1 ora} few{{h} ore} other{{h} ore}}"}, "which no count takes in it"),
+        ]
+        for change in allowed:
+            with self.subTest(change=change):
+                it = self.translation("it", "{n, plural, one{1 elemento} other{{n} elementi}}", **base)
+                it.update(change)
+                self.run_generator(en, it)
+        for change, error in broken:
+            with self.subTest(change=change):
+                it = self.translation("it", "{n, plural, one{1 elemento} other{{n} elementi}}", **base)
+                it.update(change)
+                self.assert_fails(error, en, it)
+
+    def test_a_locale_may_format_a_count_otherwise_than_english(self):
+        en = dict(self.EN)
+        en["@count"] = {"placeholders": {"n": {"type": "int", "format": "decimalPattern"}}}
+        it = self.translation("it", "{n, plural, one{1 elemento} other{{n} elementi}}")
+        catalogs, generated = self.run_generator(en, it)
+        self.assertIn("i18n::formatDecimal(localeName(), n)", generated["en"][1])
+        self.assertNotIn("formatDecimal", generated["it"][1])
+        self.assertIn("std::to_string(n)", generated["it"][1])
+
+    def test_a_regional_catalog_extends_its_language_with_the_keys_that_differ(self):
+        pt = self.translation("pt", "{n, plural, one{1 item} other{{n} itens}}", hello="Olá")
+        br = source("pt_BR", {"hello": "Oi"}, extends="pt")
+        catalogs, generated = self.run_generator(self.EN, pt, br)
+        self.assertEqual(set(catalogs["pt_BR"]["own"]), {"hello"})
+        header, body = generated["pt_BR"]
+        self.assertIn("class AppLocalizationsPtBr : public AppLocalizationsPt", header)
+        self.assertIn('AppLocalizationsPtBr() : AppLocalizationsPtBr("pt_BR")', header)
+        self.assertIn('"Oi"', body)
+        self.assertIs(catalogs["pt_BR"]["entries"]["added"], catalogs["pt"]["entries"]["added"])
+        self.assertNotIn("std::string count(", header)  # the message runs in the Portuguese class
+
+    def test_the_base_keeps_the_canonical_locale_name(self):
+        _, generated = self.run_generator(self.EN)
+        self.assertIn("AppLocalizations(std::string_view localeName, const std::string* texts);",
+                      generated["interface"])
+
     def test_the_project_sources_are_consistent(self):
         folder = os.environ.get("VELMORA_L10N_SOURCES")
         if not folder:

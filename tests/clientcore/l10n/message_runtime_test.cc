@@ -2,9 +2,15 @@
 #include "clientcore/core/i18n/message_runtime.h"
 
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
+#include <unicode/plurrule.h>
 
 #include <array>
 #include <cstdint>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 
 #include "tests/clientcore/l10n/icu_test_support.h"
@@ -19,6 +25,10 @@ constexpr unsigned kAll = kZeroOneOther | pluralFormBit(PluralForm::two) | plura
 constexpr unsigned kTwoFewOther =
     pluralFormBit(PluralForm::two) | pluralFormBit(PluralForm::few) | pluralFormBit(PluralForm::other);
 constexpr unsigned kOtherOnly = pluralFormBit(PluralForm::other);
+// The forms of most Polish counted messages: every whole count lands in one, few or many.
+constexpr unsigned kOneFewManyOther =
+    kOneOther | pluralFormBit(PluralForm::few) | pluralFormBit(PluralForm::many);
+constexpr unsigned kOneManyOther = kOneOther | pluralFormBit(PluralForm::many);
 
 struct PluralCase {
   const char* locale;
@@ -62,10 +72,33 @@ INSTANTIATE_TEST_SUITE_P(
         // Arabic: the rule's category two reaches the few form when there is no two form.
         PluralCase{"ar", 3, kAll, PluralForm::few}, PluralCase{"ar", 11, kAll, PluralForm::many},
         PluralCase{"ar", 0, kAll, PluralForm::zero}, PluralCase{"ar", 100, kAll, PluralForm::other},
-        // Italian and Portuguese many for exact millions.
+        // Polish whole counts without a zero form: 0, 5 to 21, 25 and 112 to 114 are many, 2 to 4, 22 to 24
+        // and 122 few; a message lacking the form shows other.
+        PluralCase{"pl", 0, kOneFewManyOther, PluralForm::many},
+        PluralCase{"pl", 1, kOneFewManyOther, PluralForm::one},
+        PluralCase{"pl", 2, kOneFewManyOther, PluralForm::few},
+        PluralCase{"pl", 11, kOneFewManyOther, PluralForm::many},
+        PluralCase{"pl", 14, kOneFewManyOther, PluralForm::many},
+        PluralCase{"pl", 25, kOneFewManyOther, PluralForm::many},
+        PluralCase{"pl", 100, kOneFewManyOther, PluralForm::many},
+        PluralCase{"pl", 112, kOneFewManyOther, PluralForm::many},
+        PluralCase{"pl", 122, kOneFewManyOther, PluralForm::few},
+        PluralCase{"pl", 3, kOneManyOther, PluralForm::other},
+        PluralCase{"pl", 22, kOneOther, PluralForm::other},
+        // Italian and Portuguese many for exact millions, other where the message has no many form.
         PluralCase{"it", 1000000, kAll, PluralForm::many}, PluralCase{"it", 1000001, kAll, PluralForm::other},
-        PluralCase{"pt", 0, kOneOther, PluralForm::one},
+        PluralCase{"it", 1000000, kOneOther, PluralForm::other},
+        PluralCase{"it", 0, kOneOther, PluralForm::other},
+        PluralCase{"pt", 1000000, kOneManyOther, PluralForm::many},
+        PluralCase{"pt", 2000000, kOneManyOther, PluralForm::many},
         PluralCase{"pt", 1000000, kOneOther, PluralForm::other},
+        // Portuguese 0 and 1 are one, as CLDR's rule for "pt" has it (Portugal's own rule is not used), and
+        // the Brazilian locale name has the same rule.
+        PluralCase{"pt", 0, kOneOther, PluralForm::one}, PluralCase{"pt", 2, kOneOther, PluralForm::other},
+        PluralCase{"pt_BR", 0, kOneOther, PluralForm::one},
+        PluralCase{"pt_BR", 1000000, kOneManyOther, PluralForm::many},
+        // Dutch: only 1 is one.
+        PluralCase{"nl", 0, kOneOther, PluralForm::other}, PluralCase{"nl", 1000000, kAll, PluralForm::other},
         // Only "other": every count, negative ones included.
         PluralCase{"en", 1, kOtherOnly, PluralForm::other},
         // CLDR operands are taken from the absolute value, so -1 is "one" like 1.
@@ -109,10 +142,73 @@ TEST(DecimalPattern, groupsWithTheLocalesSeparatorFromFourDigits) {
       {"pl", 1000, "1\u00a0000"},
       {"fr", 1234567, "1\u202f234\u202f567"},
       {"pt_BR", -1500, "-1.500"},
+      // The five catalogs of the Italian, Dutch, Polish and Portuguese languages.
+      {"it", 1234567, "1.234.567"},
+      {"nl", 1000, "1.000"},
+      {"pt", 999, "999"},
+      {"pt", 1000, "1.000"},
+      {"pt_BR", 0, "0"},
+      {"pl", 1234567, "1\u00a0234\u00a0567"},
+      {"pl", -1500, "-1\u00a0500"},
+      {"pl", 999, "999"},
   };
   for (const auto& c : table) {
     EXPECT_EQ(formatDecimal(c.locale, c.value), c.expected) << c.locale << " " << c.value;
   }
+}
+
+TEST(CatalogLocaleName, keepsShortNamesAndJoinsLanguageAndRegionWithAnUnderscore) {
+  struct Case {
+    std::string_view name;
+    std::string_view expected;
+  } table[] = {
+      {"it", "it"},
+      {"pt", "pt"},
+      {"pt_BR", "pt_BR"},
+      {"pt-BR", "pt_BR"},
+      {"pt-br", "pt_BR"},
+      {"pt_br", "pt_BR"},
+      {"zh-Hans", "zh_Hans"},
+      {"zh_hans", "zh_hans"},
+      {"en-xa", "en_XA"},
+      {"es-419", "es_419"},
+      {"fil-ph", "fil_PH"},
+      {"de-CH-1996", "de_CH-1996"},
+      {"ptxBR", "ptxBR"},
+      {"p-BRx", "p-BRx"},
+      {"", ""},
+      {"en-", "en-"},
+      {"pt-b\u00e9", "pt_B\u00e9"},
+  };
+  for (const auto& c : table) EXPECT_EQ(canonicalCatalogLocaleName(c.name), c.expected) << c.name;
+}
+
+std::set<std::string> icuCategories(const std::string& localeName) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::PluralRules> rules(
+      icu::PluralRules::forLocale(icu::Locale(localeName.c_str()), status));
+  std::set<std::string> out;
+  if (U_FAILURE(status)) return out;
+  std::unique_ptr<icu::StringEnumeration> keywords(rules->getKeywords(status));
+  while (const char* keyword = keywords->next(nullptr, status)) out.insert(keyword);
+  return out;
+}
+
+// The catalog generator decides from its own table which plural forms a translation may have; the table must
+// say what ICU's rules, which choose the forms at run time, say.
+TEST(PluralCategories, theGeneratorsTableIsIcus) {
+  std::ifstream in(VELMORA_PLURAL_CATEGORIES_FILE);
+  ASSERT_TRUE(in.is_open()) << VELMORA_PLURAL_CATEGORIES_FILE;
+  const nlohmann::json table = nlohmann::json::parse(in);
+  EXPECT_EQ(table.size(), 13u);
+  for (const auto& [language, categories] : table.items()) {
+    const std::set<std::string> listed(categories.begin(), categories.end());
+    EXPECT_EQ(listed, icuCategories(language)) << language;
+  }
+  // Catalog names with a region or script take their language's entry.
+  EXPECT_EQ(icuCategories("pt_BR"), icuCategories("pt"));
+  EXPECT_EQ(icuCategories("zh_Hans"), icuCategories("zh"));
+  EXPECT_EQ(icuCategories("en_XA"), icuCategories("en"));
 }
 
 const char* keywordOf(PluralForm form) {

@@ -1,4 +1,5 @@
-"""Typography of the German, Spanish and French catalogs, checked over every text of their sources."""
+"""Typography of the translated catalogs, checked over every text of their sources. The checks of Italian,
+Dutch, Polish, Portuguese and Brazilian Portuguese are skipped while their catalog is not written."""
 import json
 import os
 import re
@@ -11,6 +12,27 @@ def texts(locale):
     with open(os.path.join(SOURCES, f"app_{locale}.json"), encoding="utf-8") as f:
         data = json.load(f)
     return {k: v for k, v in data.items() if not k.startswith("@")}
+
+
+def written(locale):
+    return os.path.exists(os.path.join(SOURCES, f"app_{locale}.json"))
+
+
+# The texts that keep a straight apostrophe or straight quotes by their language's conventions.
+ITALIAN_STRAIGHT_APOSTROPHE = {
+    "actionsFabChatWithAi", "billingCancelDialogTitle", "billingCancelSubscription", "billingKeepSubscription",
+    "billingManageAppStore", "billingResumeSubscription", "biometricConsentCheckbox", "consentLabelEula",
+    "dialogTrayHideBannerBody", "inboundAgentFieldBusinessName", "inboundAgentRoutingAlwaysAi",
+    "inboundCollectedAppointmentTime", "legalConsentEula", "recordingOptOutRemoveConfirmBody",
+    "recordingResponsibilityCheckbox", "recordingResponsibilityPoint4", "restoreScheduledTitle", "restoreTitle",
+    "settingsSubtitleConnectGoogle",
+}
+DUTCH_STRAIGHT_APOSTROPHE = {"calendarCalendarsTitle", "calendarFilterAll", "calendarLoadCalendarsFailed",
+                             "calendarViewCalendarsTooltip", "dialogTrayHideBannerBody"}
+# Marks none of the five languages uses: the em dash and the exclamation mark.
+NEVER = ("\u2014", "!")
+# The user's pronouns and possessives, which Polish always writes with a capital.
+POLISH_PRONOUNS = re.compile(r"\b(ty|ci|cię|ciebie|twój|twoja|twoje|twojego|twojej|twoim|twoich|twoją|twojemu)\b")
 
 
 # Spaces that may stand before French high punctuation: an ordinary one or a no-break one.
@@ -60,6 +82,56 @@ class Typography(unittest.TestCase):
                 self.assertNotIn("...", text, f"{locale} {key}: three dots instead of …: {text}")
                 for word in re.findall(r"(?i)\bvelmora\b", text):
                     self.assertEqual(word, "Velmora", f"{locale} {key}: {text}")
+
+
+class FiveLanguages(unittest.TestCase):
+    """Italian, Dutch, Polish, Portuguese and Brazilian Portuguese."""
+
+    def sources(self, *locales):
+        found = [loc for loc in locales if written(loc)]
+        if not found:
+            self.skipTest(f"none of the catalogs {', '.join(locales)} is written yet")
+        return {loc: texts(loc) for loc in found}
+
+    def test_marks_they_never_use(self):
+        for locale, catalog in self.sources("it", "nl", "pl", "pt", "pt_BR").items():
+            for key, text in catalog.items():
+                for mark in NEVER:
+                    self.assertNotIn(mark, text, f"{locale} {key}: {text}")
+                self.assertNotIn("\u00a0", text, f"{locale} {key}: a no-break space: {text}")
+                if key != "developerScreenApiKeyPrefix" or locale != "it":
+                    self.assertNotIn("...", text, f"{locale} {key}: three dots instead of …: {text}")
+                for word in re.findall(r"(?i)\bvelmora\b", text):
+                    self.assertEqual(word, "Velmora", f"{locale} {key}: {text}")
+
+    def test_apostrophes(self):
+        allowed = {"it": ITALIAN_STRAIGHT_APOSTROPHE, "nl": DUTCH_STRAIGHT_APOSTROPHE}
+        for locale, catalog in self.sources("it", "nl", "pl", "pt", "pt_BR").items():
+            for key, text in catalog.items():
+                if locale in ("pl", "pt"):
+                    self.assertNotIn("\u2019", text, f"{locale} {key}: {text}")
+                if key not in allowed.get(locale, ()):
+                    self.assertNotIn("'", text, f"{locale} {key}: a straight apostrophe: {text}")
+
+    def test_quotation_marks(self):
+        straight_quotes = {"dialogTrayHideBannerBody"}
+        for locale, catalog in self.sources("it", "nl", "pl", "pt", "pt_BR").items():
+            for key, text in catalog.items():
+                if key not in straight_quotes or locale in ("pl", "nl"):
+                    self.assertNotIn('"', text, f"{locale} {key}: straight quotes: {text}")
+                if locale == "pl":
+                    for mark in ("\u201c", "\u00ab", "\u00bb", "\u2018"):
+                        self.assertNotIn(mark, text, f"pl {key}: only „…” quotes: {text}")
+                    self.assertEqual(text.count("\u201e"), text.count("\u201d"), f"pl {key}: {text}")
+                if locale == "pt_BR":
+                    self.assertNotIn("\u00ab", text, f"pt_BR {key}: {text}")
+                if locale in ("it", "pt"):
+                    self.assertEqual(text.count("\u00ab"), text.count("\u00bb"), f"{locale} {key}: {text}")
+                    self.assertEqual(text.count("\u201c"), text.count("\u201d"), f"{locale} {key}: {text}")
+
+    def test_polish_capitalises_the_users_pronouns(self):
+        for key, text in self.sources("pl").get("pl", {}).items():
+            self.assertIsNone(POLISH_PRONOUNS.search(text), f"pl {key}: {text}")
 
 
 if __name__ == "__main__":
