@@ -285,26 +285,15 @@ TEST_F(AccountEndpointsTest, AFirstRunChoiceWithoutItsPrimaryIsRefusedBeforeSend
 
 TEST_F(AccountEndpointsTest, AnAnswerOfAnotherJsonTypeFailsWithATypeError) {
   signIn();
-  struct Case {
-    std::string name;
-    std::string route;
-    json reply;
-    std::function<engine::Task<json>(ApiClient&)> call;
+  const WrongAnswerCase cases[] = {
+      {"object: an array", [](ApiClient& api) { return api.listDevices(); }, "GET", "/me/devices",
+       replyJson(json::array({1, 2})), kNotAnObject},
+      {"object: a text", [](ApiClient& api) { return api.getDailyCodeStatus(); }, "GET", "/me/daily-code",
+       replyJson("active"), kNotAnObject},
+      {"copied object: a number", [](ApiClient& api) { return api.getWorkflowReadiness(); }, "GET",
+       "/me/workflows/readiness", replyJson(7), kNotAnObject},
   };
-  const Case cases[] = {
-      {"object: an array", "/me/devices", json::array({1, 2}),
-       [](ApiClient& api) { return api.listDevices(); }},
-      {"object: a text", "/me/daily-code", "active", [](ApiClient& api) { return api.getDailyCodeStatus(); }},
-      {"copied object: a number", "/me/workflows/readiness", 7,
-       [](ApiClient& api) { return api.getWorkflowReadiness(); }},
-  };
-  for (const Case& one : cases) {
-    SCOPED_TRACE(one.name);
-    const json reply = one.reply;
-    service.onGet("/api/v1" + one.route,
-                  [reply](const RecordedRequest&, FakeReply& answer) { answer.json(reply); });
-    EXPECT_THROW(runUntilDone(one.call(*api)), JsonTypeError);
-  }
+  for (const WrongAnswerCase& one : cases) expectFailure<JsonTypeError>(one);
 }
 
 }  // namespace
