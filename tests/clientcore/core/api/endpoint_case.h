@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <exception>
+#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -190,6 +191,25 @@ class EndpointTest : public ApiClientTest {
     EXPECT_THROW((void)runUntilDone(one.call(*api)), E);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent.front().url(), apiUrl(one.url));
+  }
+
+  // Writes `bytes` to the file at `path` and runs `upload` of it against `reply` at POST `route`: the one
+  // request must carry the file as the one multipart field "file", with the file's name and bytes, and the
+  // answer must come back as it is.
+  void expectUpload(const std::string& route, const std::string& path, const std::string& bytes,
+                    const std::function<engine::Task<nlohmann::json>(ApiClient&, std::string)>& upload,
+                    const nlohmann::json& reply) {
+    service.clearRequests();
+    std::ofstream(path, std::ios::binary) << bytes;
+    answer("POST", route, reply);
+    EXPECT_EQ(runUntilDone(upload(*api, path)), reply);
+    ASSERT_EQ(service.requests().size(), 1u);
+    const RecordedRequest& request = service.requests().front();
+    EXPECT_EQ(request.method, "POST");
+    ASSERT_EQ(request.parts.size(), 1u);
+    EXPECT_EQ(request.parts[0].name, "file");
+    EXPECT_EQ(request.parts[0].filename, path.substr(path.rfind('/') + 1));
+    EXPECT_EQ(request.parts[0].bytes, bytes);
   }
 
   // Runs `task` against `answer` at `route` and returns its failure; the test fails when there is none.

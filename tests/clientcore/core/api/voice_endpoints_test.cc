@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
 #include <string>
 
@@ -130,20 +129,7 @@ TEST_F(VoiceEndpointsTest, UploadsSendTheFileAsTheFileField) {
   const std::string bytes("RIFF\0\0\0\0WAVEfmt ", 16);
   for (const Case& one : cases) {
     SCOPED_TRACE(one.name);
-    service.clearRequests();
-    const std::string path = folder + "/greeting.wav";
-    std::ofstream(path, std::ios::binary) << bytes;
-    service.onPost("/api/v1" + one.route, [](const RecordedRequest&, FakeReply& reply) {
-      reply.json({{"status", "processing"}});
-    });
-    EXPECT_EQ(runUntilDone(one.call(*api, path)), json({{"status", "processing"}}));
-    ASSERT_EQ(service.requests().size(), 1u);
-    const RecordedRequest& request = service.requests().front();
-    EXPECT_EQ(request.method, "POST");
-    ASSERT_EQ(request.parts.size(), 1u);
-    EXPECT_EQ(request.parts[0].name, "file");
-    EXPECT_EQ(request.parts[0].filename, "greeting.wav");
-    EXPECT_EQ(request.parts[0].bytes, bytes);
+    expectUpload(one.route, folder + "/greeting.wav", bytes, one.call, {{"status", "processing"}});
   }
 }
 
