@@ -5,7 +5,8 @@
 // client (so that encoded segments and the query show), the path and query as the service decoded them, the
 // JSON body, the headers the operation sets, and the unwrapped result. A WrongAnswerCase is an answer of the
 // wrong shape and the failure it ends in; a SentUrlCase an operation whose URL the fake service cannot serve,
-// of which only what left the client counts.
+// of which only what left the client counts. EndpointTest runs each kind of row, and also gives the failure
+// or the HttpError an operation ends with against an answer, and checks a multipart file upload.
 //
 //   TEST_F(MyEndpointsTest, SendsEachOperation) {
 //     signIn();
