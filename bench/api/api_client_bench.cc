@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/loopback_server.h"
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/providers/platform_service_providers.h"
 #include "engine/async/spawn.h"
@@ -21,34 +22,8 @@ namespace {
 
 using velmora::engine::Task;
 namespace http = velmora::engine::http;
-
-class LoopbackServer {
- public:
-  LoopbackServer() : server_(soup_server_new(nullptr, nullptr)) {
-    soup_server_listen_local(server_, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, nullptr);
-    GSList* uris = soup_server_get_uris(server_);
-    url_ = "http://127.0.0.1:" + std::to_string(g_uri_get_port(static_cast<GUri*>(uris->data)));
-    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-    soup_server_add_handler(
-        server_, nullptr,
-        [](SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer) {
-          static const char body[] = R"({"id":"42","name":"Jürgen","tags":["a","b"],"count":3})";
-          soup_server_message_set_status(message, 200, nullptr);
-          soup_server_message_set_response(message, "application/json", SOUP_MEMORY_STATIC, body,
-                                           sizeof body - 1);
-        },
-        nullptr, nullptr);
-  }
-  ~LoopbackServer() {
-    soup_server_disconnect(server_);
-    g_object_unref(server_);
-  }
-  const std::string& url() const { return url_; }
-
- private:
-  SoupServer* server_;
-  std::string url_;
-};
+using velmora::bench::LoopbackServer;
+using velmora::bench::runUntil;
 
 // The session store of a signed-in user, in memory.
 class SignedInStore final : public velmora::engine::platform::SecureStore {
@@ -70,10 +45,6 @@ class SignedInStore final : public velmora::engine::platform::SecureStore {
  private:
   std::map<std::string, std::string> values_{{"auth_token", "bench-access-token"}};
 };
-
-void runUntil(const bool& done) {
-  while (!done) g_main_context_iteration(nullptr, TRUE);
-}
 
 template <typename Send>
 void measure(benchmark::State& state, Send send) {
@@ -105,12 +76,13 @@ void BM_ApiClientSignedInGet(benchmark::State& state) {
     return;
   }
   velmora::engine::ProviderContainer container({
-      velmora::engine::overrideWithValue(velmora::secureStoreProvider,
-                                         std::shared_ptr<velmora::engine::platform::SecureStore>(
-                                             std::make_shared<SignedInStore>())),
-      velmora::engine::overrideWithValue(velmora::preferencesProvider,
-                                         std::shared_ptr<velmora::engine::platform::Preferences>(
-                                             std::make_shared<velmora::engine::platform::JsonPreferences>(folder))),
+      velmora::engine::overrideWithValue(
+          velmora::secureStoreProvider,
+          std::shared_ptr<velmora::engine::platform::SecureStore>(std::make_shared<SignedInStore>())),
+      velmora::engine::overrideWithValue(
+          velmora::preferencesProvider,
+          std::shared_ptr<velmora::engine::platform::Preferences>(
+              std::make_shared<velmora::engine::platform::JsonPreferences>(folder))),
   });
   velmora::ApiClient api(container, {.baseUrl = server.url() + "/api/v1"});
   measure(state, [&api] { return api.get("/me/profile", {{"fields", "id,name"}}); });

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/loopback_server.h"
 #include "engine/async/spawn.h"
 #include "engine/http/function_interceptor.h"
 #include "engine/http/http_client.h"
@@ -15,38 +16,8 @@ namespace {
 
 using velmora::engine::Task;
 namespace http = velmora::engine::http;
-
-class LoopbackServer {
- public:
-  LoopbackServer() : server_(soup_server_new(nullptr, nullptr)) {
-    soup_server_listen_local(server_, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, nullptr);
-    GSList* uris = soup_server_get_uris(server_);
-    url_ = "http://127.0.0.1:" + std::to_string(g_uri_get_port(static_cast<GUri*>(uris->data)));
-    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-    soup_server_add_handler(
-        server_, nullptr,
-        [](SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer) {
-          static const char body[] = R"({"id":"42","name":"Jürgen","tags":["a","b"],"count":3})";
-          soup_server_message_set_status(message, 200, nullptr);
-          soup_server_message_set_response(message, "application/json", SOUP_MEMORY_STATIC, body,
-                                           sizeof body - 1);
-        },
-        nullptr, nullptr);
-  }
-  ~LoopbackServer() {
-    soup_server_disconnect(server_);
-    g_object_unref(server_);
-  }
-  const std::string& url() const { return url_; }
-
- private:
-  SoupServer* server_;
-  std::string url_;
-};
-
-void runUntil(const bool& done) {
-  while (!done) g_main_context_iteration(nullptr, TRUE);
-}
+using velmora::bench::LoopbackServer;
+using velmora::bench::runUntil;
 
 void runClient(benchmark::State& state, http::HttpClient& client) {
   for (auto _ : state) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -199,21 +198,10 @@ TEST_F(AccountEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswer) {
 
 TEST_F(AccountEndpointsTest, UploadAvatarSendsTheFileAsTheFileField) {
   signIn();
-  const std::string path = makeTempDir("avatar") + "/me photo.png";
-  const std::string bytes("\x89PNG\r\n\x1a\n\0\x01\x02", 11);
-  std::ofstream(path, std::ios::binary) << bytes;
-  service.onPost("/api/v1/me/profile/avatar", [](const RecordedRequest&, FakeReply& reply) {
-    reply.json({{"avatar_url", "https://cdn/a.png"}});
-  });
-  const json result = runUntilDone(api->uploadAvatar(path));
-  EXPECT_EQ(result, json({{"avatar_url", "https://cdn/a.png"}}));
-  ASSERT_EQ(service.requests().size(), 1u);
-  const RecordedRequest& request = service.requests().front();
-  EXPECT_EQ(request.method, "POST");
-  ASSERT_EQ(request.parts.size(), 1u);
-  EXPECT_EQ(request.parts[0].name, "file");
-  EXPECT_EQ(request.parts[0].filename, "me photo.png");
-  EXPECT_EQ(request.parts[0].bytes, bytes);
+  expectUpload("/me/profile/avatar", makeTempDir("avatar") + "/me photo.png",
+               std::string("\x89PNG\r\n\x1a\n\0\x01\x02", 11),
+               [](ApiClient& api, std::string path) { return api.uploadAvatar(std::move(path)); },
+               {{"avatar_url", "https://cdn/a.png"}});
 }
 
 TEST_F(AccountEndpointsTest, GetProfileKeepsOnlyANonEmptyTextName) {
@@ -285,26 +273,15 @@ TEST_F(AccountEndpointsTest, AFirstRunChoiceWithoutItsPrimaryIsRefusedBeforeSend
 
 TEST_F(AccountEndpointsTest, AnAnswerOfAnotherJsonTypeFailsWithATypeError) {
   signIn();
-  struct Case {
-    std::string name;
-    std::string route;
-    json reply;
-    std::function<engine::Task<json>(ApiClient&)> call;
+  const WrongAnswerCase cases[] = {
+      {"object: an array", [](ApiClient& api) { return api.listDevices(); }, "GET", "/me/devices",
+       replyJson(json::array({1, 2})), kNotAnObject},
+      {"object: a text", [](ApiClient& api) { return api.getDailyCodeStatus(); }, "GET", "/me/daily-code",
+       replyJson("active"), kNotAnObject},
+      {"copied object: a number", [](ApiClient& api) { return api.getWorkflowReadiness(); }, "GET",
+       "/me/workflows/readiness", replyJson(7), kNotAnObject},
   };
-  const Case cases[] = {
-      {"object: an array", "/me/devices", json::array({1, 2}),
-       [](ApiClient& api) { return api.listDevices(); }},
-      {"object: a text", "/me/daily-code", "active", [](ApiClient& api) { return api.getDailyCodeStatus(); }},
-      {"copied object: a number", "/me/workflows/readiness", 7,
-       [](ApiClient& api) { return api.getWorkflowReadiness(); }},
-  };
-  for (const Case& one : cases) {
-    SCOPED_TRACE(one.name);
-    const json reply = one.reply;
-    service.onGet("/api/v1" + one.route,
-                  [reply](const RecordedRequest&, FakeReply& answer) { answer.json(reply); });
-    EXPECT_THROW(runUntilDone(one.call(*api)), JsonTypeError);
-  }
+  for (const WrongAnswerCase& one : cases) expectFailure<JsonTypeError>(one);
 }
 
 }  // namespace

@@ -267,28 +267,23 @@ TEST_F(ActionsEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswer) {
 }
 
 TEST_F(ActionsEndpointsTest, AnAnswerOfAnotherTypeFailsWithATypeError) {
-  const std::string notObject = "The answer is not a JSON object";
-  const std::string notArray = "The answer is not a JSON array";
-  EXPECT_EQ(messageIf<JsonTypeError>(
-                failureOf("GET", "/me/reminders", replyJson(json::array()), api->getReminders())),
-            notObject);
-  EXPECT_EQ(messageIf<JsonTypeError>(failureOf(
-                "GET", "/me/categories", replyJson({{"categories", json::array()}}), api->getCategories())),
-            notArray);
-  EXPECT_EQ(
-      messageIf<JsonTypeError>(failureOf("GET", "/me/calendars", replyJson({{"a", 1}}), api->getCalendars())),
-      notArray);
-  EXPECT_EQ(
-      messageIf<JsonTypeError>(failureOf("GET", "/me/google/calendars", replyJson({{"calendars", "primary"}}),
-                                         api->listGoogleCalendars())),
-      notArray);
-  EXPECT_EQ(messageIf<JsonTypeError>(failureOf("GET", "/me/outlook/calendars", replyJson(json::array()),
-                                               api->listOutlookCalendars())),
-            notObject);
-  // Only an empty answer is tolerated; a list of reminders where the object belongs is not.
-  EXPECT_EQ(messageIf<JsonTypeError>(
-                failureOf("GET", "/me/reminders", replyJson(json::array()), api->getRemindersByEvent("E-1"))),
-            notObject);
+  const WrongAnswerCase cases[] = {
+      {"reminders answered with an array", [](ApiClient& api) { return api.getReminders(); }, "GET",
+       "/me/reminders", replyJson(json::array()), kNotAnObject},
+      {"categories answered with an object", [](ApiClient& api) { return api.getCategories(); }, "GET",
+       "/me/categories", replyJson({{"categories", json::array()}}), kNotAnArray},
+      {"calendars answered with an object", [](ApiClient& api) { return api.getCalendars(); }, "GET",
+       "/me/calendars", replyJson({{"a", 1}}), kNotAnArray},
+      {"Google calendars with a text member", [](ApiClient& api) { return api.listGoogleCalendars(); }, "GET",
+       "/me/google/calendars", replyJson({{"calendars", "primary"}}), kNotAnArray},
+      {"Outlook calendars answered with an array", [](ApiClient& api) { return api.listOutlookCalendars(); },
+       "GET", "/me/outlook/calendars", replyJson(json::array()), kNotAnObject},
+      // Only an empty answer is tolerated; a list of reminders where the object belongs is not.
+      {"the reminders of an event answered with an array",
+       [](ApiClient& api) { return api.getRemindersByEvent("E-1"); }, "GET", "/me/reminders",
+       replyJson(json::array()), kNotAnObject},
+  };
+  for (const WrongAnswerCase& one : cases) expectFailure<JsonTypeError>(one);
 }
 
 }  // namespace

@@ -242,31 +242,29 @@ TEST_F(AssistantEndpointsTest, AQuoteThatIsNotCurrentAndConsistentIsRefused) {
 }
 
 TEST_F(AssistantEndpointsTest, AnAnswerOfAnotherTypeFailsWithATypeError) {
-  const std::string notObject = "The answer is not a JSON object";
-  EXPECT_EQ(messageIf<JsonTypeError>(failureOf("POST", "/me/billing/quote", replyJson(json::array({kQuote})),
-                                               api->getSMSQuote("a", "b", "c"))),
-            notObject);
-  // An expiry that is present but not a text is a type error, not a refused quote.
-  EXPECT_EQ(messageIf<JsonTypeError>(failureOf("POST", "/me/billing/quote",
-                                               replyJson(quoteWith("expires_at", 4102444800)),
-                                               api->getSMSQuote("a", "b", "c"))),
-            "The answer is not a JSON text");
-  EXPECT_EQ(messageIf<JsonTypeError>(
-                failureOf("GET", "/me/contacts/C-1", replyJson(json::array()), api->getContact("C-1"))),
-            notObject);
-  EXPECT_EQ(messageIf<JsonTypeError>(failureOf("GET", "/me/assistant/mcp-tools", replyJson(json::array()),
-                                               api->getAssistantMcpTools())),
-            notObject);
-  EXPECT_EQ(messageIf<JsonTypeError>(failureOf("GET", "/me/assistant/mcp-tools",
-                                               replyJson({{"mcp_server_selections", "s1"}}),
-                                               api->getAssistantMcpTools())),
-            "The answer is not a JSON array");
+  const EndpointCall quote = [](ApiClient& api) { return api.getSMSQuote("a", "b", "c"); };
+  const EndpointCall tools = [](ApiClient& api) -> Task<json> {
+    co_return toJson(co_await api.getAssistantMcpTools());
+  };
+  const WrongAnswerCase cases[] = {
+      {"a quote answered with an array", quote, "POST", "/me/billing/quote", replyJson(json::array({kQuote})),
+       kNotAnObject},
+      // An expiry that is present but not a text is a type error, not a refused quote.
+      {"a quote with a number as its expiry", quote, "POST", "/me/billing/quote",
+       replyJson(quoteWith("expires_at", 4102444800)), "The answer is not a JSON text"},
+      {"a contact answered with an array", [](ApiClient& api) { return api.getContact("C-1"); }, "GET",
+       "/me/contacts/C-1", replyJson(json::array()), kNotAnObject},
+      {"the tool choice answered with an array", tools, "GET", "/me/assistant/mcp-tools",
+       replyJson(json::array()), kNotAnObject},
+      {"the tool choice with a text as its list", tools, "GET", "/me/assistant/mcp-tools",
+       replyJson({{"mcp_server_selections", "s1"}}), kNotAnArray},
+  };
+  for (const WrongAnswerCase& one : cases) expectFailure<JsonTypeError>(one);
   // A selection with a member of the wrong type fails the read with its path.
-  EXPECT_EQ(messageIf<engine::JsonDecodeError>(
-                failureOf("GET", "/me/assistant/mcp-tools",
-                          replyJson({{"mcp_server_selections", json::array({{{"server_id", 5}}})}}),
-                          api->getAssistantMcpTools())),
-            "$.mcp_server_selections[0].server_id: expected a string, found a number");
+  expectFailure<engine::JsonDecodeError>(
+      {"a selection with a number as its server id", tools, "GET", "/me/assistant/mcp-tools",
+       replyJson({{"mcp_server_selections", json::array({{{"server_id", 5}}})}}),
+       "$.mcp_server_selections[0].server_id: expected a string, found a number"});
 }
 
 TEST_F(AssistantEndpointsTest, ASelectionKeepsTextInstructionsOnlyAndWritesWhatItHolds) {

@@ -3,19 +3,19 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/errors/contract_errors.h"
-#include "tests/clientcore/core/api/api_test_fixture.h"
+#include "tests/clientcore/core/api/endpoint_case.h"
 
 namespace velmora::testing {
 namespace {
 
-// Runs one operation to its end; its result as JSON (null for none).
-using Call = std::function<nlohmann::json(ApiClient&)>;
+using engine::Task;
+using engine::http::QueryParameters;
 
 nlohmann::json J(std::string_view text) { return nlohmann::json::parse(text); }
 
@@ -46,260 +46,189 @@ nlohmann::json summaries(const std::vector<T>& items) {
   return list;
 }
 
-struct EndpointCase {
-  std::string name;
-  Call call;
-  std::string method;
-  // The route the fake service answers (paths arrive decoded).
-  std::string route;
-  // The URL as it left the client, after "/api/v1".
-  std::string sentPath;
-  engine::http::QueryParameters query;
-  // Null: no body at all.
-  nlohmann::json body;
-  nlohmann::json reply;
-  nlohmann::json expected;
-};
+// The summaries of a decoded list, for a table of operations.
+template <typename T>
+Task<nlohmann::json> summarized(Task<std::vector<T>> task) {
+  co_return summaries(co_await std::move(task));
+}
 
-class BillingEndpointsTest : public ApiClientTest {
- protected:
-  void answer(const std::string& method, const std::string& route, nlohmann::json reply, int status = 200) {
-    service.on(method, "/api/v1" + route,
-               [reply, status](const RecordedRequest&, FakeReply& out) { out.json(reply, status); });
-  }
-};
+const std::string kNotAString = "The answer is not a JSON string";
+
+class BillingEndpointsTest : public EndpointTest {};
 
 TEST_F(BillingEndpointsTest, EachOperationSendsItsRequestAndUnwrapsItsAnswer) {
   const std::vector<EndpointCase> cases = {
-      {"prepaid wallet",
-       [](ApiClient& api) { return nlohmann::json(runUntilDone(api.getPrepaidWallet())); },
-       "GET",
-       "/me/billing/wallet",
-       "/me/billing/wallet",
-       {},
-       nullptr,
-       J(R"({"balance": 12, "service_availability": {"calls": true}})"),
-       J(R"({"balance": 12, "service_availability": {"calls": true}})")},
-      {"plans in their member",
-       [](ApiClient& api) { return nlohmann::json(runUntilDone(api.getPlans())); },
-       "GET",
-       "/me/plans",
-       "/me/plans",
-       {},
-       nullptr,
-       J(R"({"plans": [{"id": "pro"}]})"),
-       J(R"([{"id": "pro"}])")},
-      {"bundles as a bare array",
-       [](ApiClient& api) { return nlohmann::json(runUntilDone(api.getBundles())); },
-       "GET",
-       "/me/bundles",
-       "/me/bundles",
-       {},
-       nullptr,
-       J(R"([{"id": "b1"}, {"id": "b2"}])"),
-       J(R"([{"id": "b1"}, {"id": "b2"}])")},
-      {"credit packs",
-       [](ApiClient& api) { return nlohmann::json(runUntilDone(api.getCreditPacks())); },
-       "GET",
-       "/me/credit-packs",
-       "/me/credit-packs",
-       {},
-       nullptr,
-       J(R"({"packs": [{"id": "p1"}]})"),
-       J(R"([{"id": "p1"}])")},
-      {"credit rates",
-       [](ApiClient& api) { return nlohmann::json(runUntilDone(api.getCreditRates())); },
-       "GET",
-       "/me/credit-rates",
-       "/me/credit-rates",
-       {},
-       nullptr,
-       J(R"({"rates": [], "as_of": "now"})"),
-       J("[]")},
-      {"subscriptions for the web platform",
-       [](ApiClient& api) { return nlohmann::json(runUntilDone(api.getSubscriptions())); },
-       "GET",
-       "/me/subscriptions",
-       "/me/subscriptions?platform=web",
-       {{"platform", "web"}},
-       nullptr,
-       J(R"({"subscriptions": [{"group": "bundle", "plan_id": "pro", "manage": {"url": "https://billing.example"}}]})"),
-       J(R"({"subscriptions": [{"group": "bundle", "plan_id": "pro", "manage": {"url": "https://billing.example"}}]})")},
-      {"subscription checkout",
-       [](ApiClient& api) {
-         return nlohmann::json(runUntilDone(
-             api.purchaseStripeSubscription(" pro ", "yearly", "velmora://ok", "velmora://cancel")));
-       },
-       "POST",
-       "/me/purchases/stripe/checkout",
-       "/me/purchases/stripe/checkout?platform=web",
-       {{"platform", "web"}},
-       J(R"({"product_id": " pro ", "billing_period": "yearly", "success_url": "velmora://ok",
-             "cancel_url": "velmora://cancel"})"),
-       J(R"({"checkout_url": "https://checkout.example/s", "session": "cs_1"})"),
-       J(R"({"checkout_url": "https://checkout.example/s", "session": "cs_1"})")},
-      {"credit pack checkout",
-       [](ApiClient& api) {
-         return nlohmann::json(runUntilDone(
-             api.purchaseStripeCreditPack("pack_10", "velmora://ok", "velmora://cancel", "req-7")));
-       },
-       "POST",
-       "/me/purchases/stripe/credit-pack",
-       "/me/purchases/stripe/credit-pack",
-       {},
-       J(R"({"pack_id": "pack_10", "success_url": "velmora://ok", "cancel_url": "velmora://cancel",
-             "idempotency_key": "req-7"})"),
-       J(R"({"checkout_url": "https://checkout.example/p"})"),
-       "https://checkout.example/p"},
-      {"resume subscription",
-       [](ApiClient& api) { return nlohmann::json(runUntilDone(api.resumeStripeSubscription())); },
-       "POST",
-       "/me/purchases/stripe/resume",
-       "/me/purchases/stripe/resume",
-       {},
-       nullptr,
-       J(R"({"status": "active"})"),
-       J(R"({"status": "active"})")},
-      {"cancel downgrade",
-       [](ApiClient& api) { return nlohmann::json(runUntilDone(api.cancelStripeDowngrade())); },
-       "POST",
-       "/me/purchases/stripe/cancel-downgrade",
-       "/me/purchases/stripe/cancel-downgrade",
-       {},
-       nullptr,
-       J(R"({"pending": null})"),
-       J(R"({"pending": null})")},
-      {"payment methods, non-objects skipped",
-       [](ApiClient& api) { return summaries(runUntilDone(api.listStripePaymentMethods())); },
-       "GET",
-       "/me/purchases/stripe/payment-methods",
-       "/me/purchases/stripe/payment-methods",
-       {},
-       nullptr,
-       J(R"({"methods": [{"id": "pm_1", "brand": "visa", "last4": "4242", "exp_month": 12, "exp_year": 2030.9,
-                          "is_default": true}, 7, "pm_text", null, {"id": "pm_2"}]})"),
-       J(R"([{"id": "pm_1", "brand": "visa", "last4": "4242", "exp_month": 12, "exp_year": 2030, "is_default": true},
-             {"id": "pm_2", "brand": "", "last4": "", "exp_month": 0, "exp_year": 0, "is_default": false}])")},
-      {"default payment method",
-       [](ApiClient& api) {
-         runUntilDone(api.setDefaultStripePaymentMethod("pm_1"));
-         return nlohmann::json();
-       },
-       "PATCH",
-       "/me/purchases/stripe/default-payment-method",
-       "/me/purchases/stripe/default-payment-method",
-       {},
-       J(R"({"payment_method_id": "pm_1"})"),
-       J(R"({"ignored": true})"),
-       nullptr},
-      {"detach payment method",
-       [](ApiClient& api) {
-         runUntilDone(api.detachStripePaymentMethod("pm_1"));
-         return nlohmann::json();
-       },
-       "DELETE",
-       "/me/purchases/stripe/payment-methods/pm_1",
-       "/me/purchases/stripe/payment-methods/pm_1",
-       {},
-       nullptr,
-       J(R"({"ignored": true})"),
-       nullptr},
-      {"card setup session",
-       [](ApiClient& api) {
-         return nlohmann::json(
-             runUntilDone(api.createStripeSetupSession("velmora://card-ok", "velmora://card-cancel")));
-       },
-       "POST",
-       "/me/purchases/stripe/payment-methods/setup-session",
-       "/me/purchases/stripe/payment-methods/setup-session",
-       {},
-       J(R"({"success_url": "velmora://card-ok", "cancel_url": "velmora://card-cancel"})"),
-       J(R"({"checkout_url": "https://setup.example/1"})"),
-       "https://setup.example/1"},
-      {"invoices, decoded with their defaults",
-       [](ApiClient& api) { return summaries(runUntilDone(api.listStripeInvoices())); },
-       "GET",
-       "/me/purchases/stripe/invoices",
-       "/me/purchases/stripe/invoices",
-       {},
-       nullptr,
-       J(R"({"invoices": [{"id": "in_1", "number": "A-1", "currency": "EUR", "status": "paid", "amount_paid": 1999.7,
-                           "created": 1700000000, "hosted_invoice_url": "https://invoice.example/1",
-                           "invoice_pdf": ""}, {}]})"),
-       J(R"([{"number": "A-1", "currency": "eur", "status": "paid", "amount_paid": 1999, "created": 1700000000,
-              "hosted_invoice_url": "https://invoice.example/1", "invoice_pdf": null},
-             {"number": "", "currency": "usd", "status": "", "amount_paid": 0, "created": 0,
-              "hosted_invoice_url": null, "invoice_pdf": null}])")},
+      {.name = "prepaid wallet",
+       .call = [](ApiClient& api) { return api.getPrepaidWallet(); },
+       .method = "GET",
+       .route = "/me/billing/wallet",
+       .url = "/me/billing/wallet",
+       .reply = J(R"({"balance": 12, "service_availability": {"calls": true}})"),
+       .result = J(R"({"balance": 12, "service_availability": {"calls": true}})")},
+      {.name = "plans in their member",
+       .call = [](ApiClient& api) { return api.getPlans(); },
+       .method = "GET",
+       .route = "/me/plans",
+       .url = "/me/plans",
+       .reply = J(R"({"plans": [{"id": "pro"}]})"),
+       .result = J(R"([{"id": "pro"}])")},
+      {.name = "bundles as a bare array",
+       .call = [](ApiClient& api) { return api.getBundles(); },
+       .method = "GET",
+       .route = "/me/bundles",
+       .url = "/me/bundles",
+       .reply = J(R"([{"id": "b1"}, {"id": "b2"}])"),
+       .result = J(R"([{"id": "b1"}, {"id": "b2"}])")},
+      {.name = "credit packs",
+       .call = [](ApiClient& api) { return api.getCreditPacks(); },
+       .method = "GET",
+       .route = "/me/credit-packs",
+       .url = "/me/credit-packs",
+       .reply = J(R"({"packs": [{"id": "p1"}]})"),
+       .result = J(R"([{"id": "p1"}])")},
+      {.name = "credit rates",
+       .call = [](ApiClient& api) { return api.getCreditRates(); },
+       .method = "GET",
+       .route = "/me/credit-rates",
+       .url = "/me/credit-rates",
+       .reply = J(R"({"rates": [], "as_of": "now"})"),
+       .result = J("[]")},
+      {.name = "subscriptions for the web platform",
+       .call = [](ApiClient& api) { return api.getSubscriptions(); },
+       .method = "GET",
+       .route = "/me/subscriptions",
+       .url = "/me/subscriptions?platform=web",
+       .query = QueryParameters{{"platform", "web"}},
+       .reply = J(
+           R"({"subscriptions": [{"group": "bundle", "plan_id": "pro", "manage": {"url": "https://billing.example"}}]})"),
+       .result = J(
+           R"({"subscriptions": [{"group": "bundle", "plan_id": "pro", "manage": {"url": "https://billing.example"}}]})")},
+      {.name = "subscription checkout",
+       .call =
+           [](ApiClient& api) {
+             return api.purchaseStripeSubscription(" pro ", "yearly", "velmora://ok", "velmora://cancel");
+           },
+       .method = "POST",
+       .route = "/me/purchases/stripe/checkout",
+       .url = "/me/purchases/stripe/checkout?platform=web",
+       .query = QueryParameters{{"platform", "web"}},
+       .reply = J(R"({"checkout_url": "https://checkout.example/s", "session": "cs_1"})"),
+       .body = J(R"({"product_id": " pro ", "billing_period": "yearly", "success_url": "velmora://ok",
+                   "cancel_url": "velmora://cancel"})"),
+       .result = J(R"({"checkout_url": "https://checkout.example/s", "session": "cs_1"})")},
+      {.name = "credit pack checkout",
+       .call =
+           [](ApiClient& api) {
+             return asJson(
+                 api.purchaseStripeCreditPack("pack_10", "velmora://ok", "velmora://cancel", "req-7"));
+           },
+       .method = "POST",
+       .route = "/me/purchases/stripe/credit-pack",
+       .url = "/me/purchases/stripe/credit-pack",
+       .reply = J(R"({"checkout_url": "https://checkout.example/p"})"),
+       .body = J(R"({"pack_id": "pack_10", "success_url": "velmora://ok", "cancel_url": "velmora://cancel",
+                   "idempotency_key": "req-7"})"),
+       .result = "https://checkout.example/p"},
+      {.name = "resume subscription",
+       .call = [](ApiClient& api) { return api.resumeStripeSubscription(); },
+       .method = "POST",
+       .route = "/me/purchases/stripe/resume",
+       .url = "/me/purchases/stripe/resume",
+       .reply = J(R"({"status": "active"})"),
+       .result = J(R"({"status": "active"})")},
+      {.name = "cancel downgrade",
+       .call = [](ApiClient& api) { return api.cancelStripeDowngrade(); },
+       .method = "POST",
+       .route = "/me/purchases/stripe/cancel-downgrade",
+       .url = "/me/purchases/stripe/cancel-downgrade",
+       .reply = J(R"({"pending": null})"),
+       .result = J(R"({"pending": null})")},
+      {.name = "payment methods, non-objects skipped",
+       .call = [](ApiClient& api) { return summarized(api.listStripePaymentMethods()); },
+       .method = "GET",
+       .route = "/me/purchases/stripe/payment-methods",
+       .url = "/me/purchases/stripe/payment-methods",
+       .reply = J(
+           R"({"methods": [{"id": "pm_1", "brand": "visa", "last4": "4242", "exp_month": 12, "exp_year": 2030.9,
+                                "is_default": true}, 7, "pm_text", null, {"id": "pm_2"}]})"),
+       .result = J(
+           R"([{"id": "pm_1", "brand": "visa", "last4": "4242", "exp_month": 12, "exp_year": 2030, "is_default": true},
+                   {"id": "pm_2", "brand": "", "last4": "", "exp_month": 0, "exp_year": 0, "is_default": false}])")},
+      {.name = "default payment method",
+       .call = [](ApiClient& api) { return noResult(api.setDefaultStripePaymentMethod("pm_1")); },
+       .method = "PATCH",
+       .route = "/me/purchases/stripe/default-payment-method",
+       .url = "/me/purchases/stripe/default-payment-method",
+       .reply = J(R"({"ignored": true})"),
+       .body = J(R"({"payment_method_id": "pm_1"})")},
+      {.name = "detach payment method",
+       .call = [](ApiClient& api) { return noResult(api.detachStripePaymentMethod("pm_1")); },
+       .method = "DELETE",
+       .route = "/me/purchases/stripe/payment-methods/pm_1",
+       .url = "/me/purchases/stripe/payment-methods/pm_1",
+       .reply = J(R"({"ignored": true})")},
+      {.name = "card setup session",
+       .call =
+           [](ApiClient& api) {
+             return asJson(api.createStripeSetupSession("velmora://card-ok", "velmora://card-cancel"));
+           },
+       .method = "POST",
+       .route = "/me/purchases/stripe/payment-methods/setup-session",
+       .url = "/me/purchases/stripe/payment-methods/setup-session",
+       .reply = J(R"({"checkout_url": "https://setup.example/1"})"),
+       .body = J(R"({"success_url": "velmora://card-ok", "cancel_url": "velmora://card-cancel"})"),
+       .result = "https://setup.example/1"},
+      {.name = "invoices, decoded with their defaults",
+       .call = [](ApiClient& api) { return summarized(api.listStripeInvoices()); },
+       .method = "GET",
+       .route = "/me/purchases/stripe/invoices",
+       .url = "/me/purchases/stripe/invoices",
+       .reply = J(
+           R"({"invoices": [{"id": "in_1", "number": "A-1", "currency": "EUR", "status": "paid", "amount_paid": 1999.7,
+                                 "created": 1700000000, "hosted_invoice_url": "https://invoice.example/1",
+                                 "invoice_pdf": ""}, {}]})"),
+       .result = J(
+           R"([{"number": "A-1", "currency": "eur", "status": "paid", "amount_paid": 1999, "created": 1700000000,
+                    "hosted_invoice_url": "https://invoice.example/1", "invoice_pdf": null},
+                   {"number": "", "currency": "usd", "status": "", "amount_paid": 0, "created": 0,
+                    "hosted_invoice_url": null, "invoice_pdf": null}])")},
   };
 
   signIn();
-  for (const EndpointCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    service.clearRequests();
-    sent.clear();
-    answer(c.method, c.route, c.reply);
-
-    const nlohmann::json result = c.call(*api);
-
-    EXPECT_EQ(result, c.expected);
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent.back().method, c.method);
-    EXPECT_EQ(sent.back().url(), apiUrl(c.sentPath));
-    ASSERT_EQ(service.requests().size(), 1u);
-    const RecordedRequest& request = service.requests().front();
-    EXPECT_EQ(request.query, c.query);
-    if (c.body.is_null()) {
-      EXPECT_TRUE(request.body.empty()) << request.body;
-    } else {
-      EXPECT_EQ(request.json(), c.body);
-    }
-    // The credit pack's key travels in the body; no operation here sends the header.
-    EXPECT_FALSE(request.headers.get("Idempotency-Key").has_value());
-  }
+  for (const EndpointCase& c : cases) expectCase(c);
 }
 
 TEST_F(BillingEndpointsTest, AnAnswerOfAnotherJsonTypeFailsWithATypeError) {
-  struct Case {
-    std::string name;
-    std::string method;
-    std::string route;
-    nlohmann::json reply;
-    Call call;
-  };
-  const std::vector<Case> cases = {
-      {"object: an array", "GET", "/me/billing/wallet", J("[]"),
-       [](ApiClient& api) { return nlohmann::json(runUntilDone(api.getPrepaidWallet())); }},
-      {"catalogue: an object without its member", "GET", "/me/plans", J(R"({"bundles": []})"),
-       [](ApiClient& api) { return nlohmann::json(runUntilDone(api.getPlans())); }},
-      {"catalogue: a null member", "GET", "/me/plans", J(R"({"plans": null})"),
-       [](ApiClient& api) { return nlohmann::json(runUntilDone(api.getPlans())); }},
-      {"catalogue: a member that is an object", "GET", "/me/credit-packs", J(R"({"packs": {"id": "p"}})"),
-       [](ApiClient& api) { return nlohmann::json(runUntilDone(api.getCreditPacks())); }},
-      {"catalogue: a string", "GET", "/me/credit-rates", J(R"("rates")"),
-       [](ApiClient& api) { return nlohmann::json(runUntilDone(api.getCreditRates())); }},
-      {"checkout link: absent", "POST", "/me/purchases/stripe/credit-pack", J(R"({"url": "https://x"})"),
-       [](ApiClient& api) {
-         return nlohmann::json(runUntilDone(api.purchaseStripeCreditPack("p", "s", "c", "k")));
-       }},
-      {"checkout link: not a string", "POST", "/me/purchases/stripe/payment-methods/setup-session",
-       J(R"({"checkout_url": 5})"),
-       [](ApiClient& api) { return nlohmann::json(runUntilDone(api.createStripeSetupSession("s", "c"))); }},
-      {"checkout link: a body that is no object", "POST",
-       "/me/purchases/stripe/payment-methods/setup-session", J(R"(["https://x"])"),
-       [](ApiClient& api) { return nlohmann::json(runUntilDone(api.createStripeSetupSession("s", "c"))); }},
-      {"decoded list: a bare array", "GET", "/me/purchases/stripe/invoices", J(R"([{"number": "A-1"}])"),
-       [](ApiClient& api) { return summaries(runUntilDone(api.listStripeInvoices())); }},
-      {"decoded list: a member that is an object", "GET", "/me/purchases/stripe/payment-methods",
-       J(R"({"methods": {"id": "pm_1"}})"),
-       [](ApiClient& api) { return summaries(runUntilDone(api.listStripePaymentMethods())); }},
+  const std::vector<WrongAnswerCase> cases = {
+      {"object: an array", [](ApiClient& api) { return api.getPrepaidWallet(); }, "GET", "/me/billing/wallet",
+       replyJson(J("[]")), kNotAnObject},
+      {"catalogue: an object without its member", [](ApiClient& api) { return api.getPlans(); }, "GET",
+       "/me/plans", replyJson(J(R"({"bundles": []})")), kNotAnArray},
+      {"catalogue: a null member", [](ApiClient& api) { return api.getPlans(); }, "GET", "/me/plans",
+       replyJson(J(R"({"plans": null})")), kNotAnArray},
+      {"catalogue: a member that is an object", [](ApiClient& api) { return api.getCreditPacks(); }, "GET",
+       "/me/credit-packs", replyJson(J(R"({"packs": {"id": "p"}})")), kNotAnArray},
+      {"catalogue: a string", [](ApiClient& api) { return api.getCreditRates(); }, "GET", "/me/credit-rates",
+       replyJson(J(R"("rates")")), kNotAnArray},
+      {"checkout link: absent",
+       [](ApiClient& api) { return asJson(api.purchaseStripeCreditPack("p", "s", "c", "k")); }, "POST",
+       "/me/purchases/stripe/credit-pack", replyJson(J(R"({"url": "https://x"})")), kNotAString},
+      {"checkout link: not a string",
+       [](ApiClient& api) { return asJson(api.createStripeSetupSession("s", "c")); }, "POST",
+       "/me/purchases/stripe/payment-methods/setup-session", replyJson(J(R"({"checkout_url": 5})")),
+       kNotAString},
+      {"checkout link: a body that is no object",
+       [](ApiClient& api) { return asJson(api.createStripeSetupSession("s", "c")); }, "POST",
+       "/me/purchases/stripe/payment-methods/setup-session", replyJson(J(R"(["https://x"])")), kNotAnObject},
+      {"decoded list: a bare array", [](ApiClient& api) { return summarized(api.listStripeInvoices()); },
+       "GET", "/me/purchases/stripe/invoices", replyJson(J(R"([{"number": "A-1"}])")), kNotAnObject},
+      {"decoded list: a member that is an object",
+       [](ApiClient& api) { return summarized(api.listStripePaymentMethods()); }, "GET",
+       "/me/purchases/stripe/payment-methods", replyJson(J(R"({"methods": {"id": "pm_1"}})")), kNotAnArray},
   };
 
   signIn();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    answer(c.method, c.route, c.reply);
-    EXPECT_THROW(c.call(*api), JsonTypeError);
-  }
+  for (const WrongAnswerCase& c : cases) expectFailure<JsonTypeError>(c);
 }
 
 TEST_F(BillingEndpointsTest, StripeListsToleratePoorListsButNotPoorMembers) {
@@ -351,33 +280,26 @@ TEST_F(BillingEndpointsTest, TheSubscriptionCheckoutAnswerIsReturnedWithOrWithou
 }
 
 TEST_F(BillingEndpointsTest, APaymentMethodIdStaysInsideItsOneSegment) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"pm/../x?y+z#w", "pm%2F..%2Fx%3Fy%2Bz%23w"},
-      {"..", "%2E%2E"},
+  const SentUrlCase cases[] = {
+      {"pm/../x?y+z#w",
+       [](ApiClient& api) { return noResult(api.detachStripePaymentMethod("pm/../x?y+z#w")); },
+       "/me/purchases/stripe/payment-methods/pm%2F..%2Fx%3Fy%2Bz%23w"},
+      {"..", [](ApiClient& api) { return noResult(api.detachStripePaymentMethod("..")); },
+       "/me/purchases/stripe/payment-methods/%2E%2E"},
   };
   signIn();
-  for (const auto& [id, encoded] : cases) {
-    SCOPED_TRACE(id);
-    sent.clear();
-    // Nothing answers the decoded path: the request is refused, and only where it went matters here.
-    EXPECT_THROW(runUntilDone(api->detachStripePaymentMethod(id)), engine::http::HttpError);
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent.back().url(), apiUrl("/me/purchases/stripe/payment-methods/" + encoded));
-  }
+  for (const SentUrlCase& c : cases) expectSentAsData(c);
 }
 
 TEST_F(BillingEndpointsTest, AServiceRefusalReachesTheCallerWithTheServiceText) {
   signIn();
-  service.onPost("/api/v1/me/purchases/stripe/credit-pack", [](const RecordedRequest&, FakeReply& reply) {
-    reply.json({{"code", "insufficient_credits"}, {"error", "Not enough credits"}}, 402);
-  });
-  try {
-    runUntilDone(api->purchaseStripeCreditPack("p", "s", "c", "k"));
-    ADD_FAILURE() << "the refusal was not passed on";
-  } catch (const engine::http::HttpError& error) {
-    EXPECT_EQ(error.statusCode(), 402);
-    EXPECT_EQ(error.message(), "Not enough credits");
-  }
+  const std::optional<engine::http::HttpError> error =
+      httpErrorOf("POST", "/me/purchases/stripe/credit-pack",
+                  replyJson({{"code", "insufficient_credits"}, {"error", "Not enough credits"}}, 402),
+                  api->purchaseStripeCreditPack("p", "s", "c", "k"));
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->statusCode(), 402);
+  EXPECT_EQ(error->message(), "Not enough credits");
 }
 
 }  // namespace

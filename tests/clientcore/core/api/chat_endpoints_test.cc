@@ -64,6 +64,14 @@ json toJson(const ChatTurnsPage& page) {
   return {{"turns", turns}, {"next_cursor", page.nextCursor ? json(*page.nextCursor) : json(nullptr)}};
 }
 
+Task<json> turnsAsJson(Task<ChatTurnsPage> task) { co_return toJson(co_await std::move(task)); }
+
+// The latest chat's id, or null.
+const EndpointCall kLatestChatId = [](ApiClient& api) -> Task<json> {
+  const std::optional<std::string> id = co_await api.getLatestChatId();
+  co_return id ? json(*id) : json(nullptr);
+};
+
 TEST_F(ChatEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswer) {
   const json answer{{"message", "Hello!"}, {"chat_id", "chat-1"}, {"partial", false}};
   const std::vector<EndpointCase> rows{
@@ -118,20 +126,14 @@ TEST_F(ChatEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswer) {
        .answer = replyEmpty(),
        .result = {{"turns", json::array()}, {"next_cursor", nullptr}}},
       {.name = "getLatestChatId",
-       .call = [](ApiClient& api) -> Task<json> {
-         const std::optional<std::string> id = co_await api.getLatestChatId();
-         co_return id ? json(*id) : json(nullptr);
-       },
+       .call = kLatestChatId,
        .method = "GET",
        .route = "/me/chats",
        .url = "/me/chats",
        .reply = {{"chats", json::array({{{"chat_id", "chat-9"}}})}},
        .result = "chat-9"},
       {.name = "getLatestChatId without chats asks once",
-       .call = [](ApiClient& api) -> Task<json> {
-         const std::optional<std::string> id = co_await api.getLatestChatId();
-         co_return id ? json(*id) : json(nullptr);
-       },
+       .call = kLatestChatId,
        .method = "GET",
        .route = "/me/chats",
        .url = "/me/chats",
@@ -279,24 +281,25 @@ TEST_F(ChatEndpointsTest, AnEmptyChatIdIsRefusedBeforeSending) {
 }
 
 TEST_F(ChatEndpointsTest, AWrongTypeOrAFailedLaterPageFailsTheWholeCall) {
-  const std::string notObject = "The answer is not a JSON object";
-  EXPECT_EQ(messageIf<JsonTypeError>(failureOf("POST", "/me/chat", replyJson(json::array()),
-                                               api->chat("Hi", std::nullopt, std::nullopt))),
-            notObject);
-  EXPECT_EQ(messageIf<JsonTypeError>(
-                failureOf("GET", "/me/chats/c1", replyJson(json::array()), api->getChatTurns("c1"))),
-            notObject);
-  EXPECT_EQ(messageIf<JsonTypeError>(failureOf("GET", "/me/chats/c2", replyJson({{"turns", {{"a", 1}}}}),
-                                               api->getChatTurns("c2"))),
-            "The answer is not a JSON array");
-  EXPECT_EQ(messageIf<JsonTypeError>(
-                failureOf("GET", "/me/chats", replyJson({{"chats", "chat-1"}}), api->getLatestChatId())),
-            "The answer is not a JSON array");
-  EXPECT_EQ(
-      messageIf<engine::JsonDecodeError>(failureOf(
-          "GET", "/me/chats/c3", replyJson({{"turns", json::array({{{"message", "ok"}}, {{"reply", 5}}})}}),
-          api->getChatTurns("c3"))),
-      "$.turns[1].reply: expected a string, found a number");
+  const auto turns = [](std::string id) {
+    return [id](ApiClient& api) { return turnsAsJson(api.getChatTurns(id)); };
+  };
+  const WrongAnswerCase cases[] = {
+      {"a chat answer that is an array",
+       [](ApiClient& api) { return api.chat("Hi", std::nullopt, std::nullopt); }, "POST", "/me/chat",
+       replyJson(json::array()), kNotAnObject},
+      {"turns answered with an array", turns("c1"), "GET", "/me/chats/c1", replyJson(json::array()),
+       kNotAnObject},
+      {"turns that are an object", turns("c2"), "GET", "/me/chats/c2", replyJson({{"turns", {{"a", 1}}}}),
+       kNotAnArray},
+      {"chats that are a text", kLatestChatId, "GET", "/me/chats", replyJson({{"chats", "chat-1"}}),
+       kNotAnArray},
+  };
+  for (const WrongAnswerCase& one : cases) expectFailure<JsonTypeError>(one);
+  expectFailure<engine::JsonDecodeError>(
+      {"a turn with a number as its reply", turns("c3"), "GET", "/me/chats/c3",
+       replyJson({{"turns", json::array({{{"message", "ok"}}, {{"reply", 5}}})}}),
+       "$.turns[1].reply: expected a string, found a number"});
 
   servePages("/me/chats/broken", {{"", {{"turns", json::array()}, {"next_cursor", "gone"}}}});
   EXPECT_THROW(runUntilDone(api->getChatTurns("broken")), engine::http::HttpError);

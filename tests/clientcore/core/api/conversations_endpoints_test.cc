@@ -14,12 +14,6 @@ namespace {
 
 using nlohmann::json;
 
-// The actor names of an operation that returns texts, as JSON for the table.
-engine::Task<json> actorsAsJson(engine::Task<std::vector<std::string>> task) {
-  const std::vector<std::string> actors = co_await std::move(task);
-  co_return json(actors);
-}
-
 class ConversationsEndpointsTest : public EndpointTest {};
 
 TEST_F(ConversationsEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswer) {
@@ -157,7 +151,7 @@ TEST_F(ConversationsEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnsw
        .reply = page,
        .result = page},
       {.name = "getActors",
-       .call = [](ApiClient& api) { return actorsAsJson(api.getActors("actions")); },
+       .call = [](ApiClient& api) { return asJson(api.getActors("actions")); },
        .method = "GET",
        .route = "/me/actors",
        .url = "/me/actors?type=actions",
@@ -212,13 +206,8 @@ TEST_F(ConversationsEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnsw
 
 TEST_F(ConversationsEndpointsTest, AnIdOfTwoDotsIsSentAsDataNotAsAParentFolder) {
   signIn();
-  try {
-    runUntilDone(api->getConversation(".."));
-  } catch (const std::exception&) {
-    // The fake service refuses such a path; what counts is the URL that left the client.
-  }
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent.front().url(), apiUrl("/me/conversations/%2E%2E"));
+  expectSentAsData({"a conversation id that is ..", [](ApiClient& api) { return api.getConversation(".."); },
+                    "/me/conversations/%2E%2E"});
 }
 
 TEST_F(ConversationsEndpointsTest, AskWithoutAnIdUsesAFreshKeyAndRefusesAnInvalidOne) {
@@ -331,53 +320,33 @@ TEST_F(ConversationsEndpointsTest, GetRateWithoutATokenGivesNothing) {
 
 TEST_F(ConversationsEndpointsTest, ARecordingRefusalPassesOnWithTheServiceBody) {
   signIn();
-  service.onPost("/api/v1/call/record", [](const RecordedRequest&, FakeReply& reply) {
-    reply.json({{"code", "recording_not_allowed"}, {"error", "Recording is off for this number"}}, 409);
-  });
-  try {
-    runUntilDone(api->triggerRecording("CA-1"));
-    ADD_FAILURE() << "the refusal was taken for success";
-  } catch (const engine::http::HttpError& error) {
-    EXPECT_EQ(error.statusCode(), 409);
-    EXPECT_EQ(error.message(), "Recording is off for this number");
-    ASSERT_TRUE(error.response().has_value());
-    EXPECT_EQ(error.response()->json().at("code"), "recording_not_allowed");
-  }
+  const std::optional<engine::http::HttpError> error = httpErrorOf(
+      "POST", "/call/record",
+      replyJson({{"code", "recording_not_allowed"}, {"error", "Recording is off for this number"}}, 409),
+      api->triggerRecording("CA-1"));
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->statusCode(), 409);
+  EXPECT_EQ(error->message(), "Recording is off for this number");
+  ASSERT_TRUE(error->response().has_value());
+  EXPECT_EQ(error->response()->json().at("code"), "recording_not_allowed");
 }
 
 TEST_F(ConversationsEndpointsTest, AnAnswerOfAnotherJsonTypeFailsWithATypeError) {
   signIn();
-  struct Case {
-    std::string name;
-    std::string route;
-    json reply;
-    std::function<engine::Task<json>(ApiClient&)> call;
-  };
-  const Case cases[] = {
-      {"object: an array", "/me/conversations", json::array(),
-       [](ApiClient& api) { return api.getConversations(); }},
-      {"list: an object",
-       "/me/actors",
-       {{"actors", {"Ann"}}},
-       [](ApiClient& api) { return actorsAsJson(api.getActors("events")); }},
-      {"list: an element that is not a text",
-       "/me/actors",
-       {"Ann", 7},
-       [](ApiClient& api) { return actorsAsJson(api.getActors("events")); }},
-      {"member list: an array body", "/me/recording-optouts", json::array({{{"id", "o1"}}}),
-       [](ApiClient& api) { return api.listRecordingOptOuts(); }},
+  const WrongAnswerCase cases[] = {
+      {"object: an array", [](ApiClient& api) { return api.getConversations(); }, "GET", "/me/conversations",
+       replyJson(json::array()), kNotAnObject},
+      {"list: an object", [](ApiClient& api) { return asJson(api.getActors("events")); }, "GET", "/me/actors",
+       replyJson({{"actors", {"Ann"}}}), kNotAnArray},
+      {"list: an element that is not a text", [](ApiClient& api) { return asJson(api.getActors("events")); },
+       "GET", "/me/actors", replyJson({"Ann", 7}), "The answer is not a JSON array of texts"},
+      {"member list: an array body", [](ApiClient& api) { return api.listRecordingOptOuts(); }, "GET",
+       "/me/recording-optouts", replyJson(json::array({{{"id", "o1"}}})), kNotAnObject},
       {"member list: a member that is not an array",
-       "/me/recording-optouts",
-       {{"entries", {{"id", "o1"}}}},
-       [](ApiClient& api) { return api.listRecordingOptOuts(); }},
+       [](ApiClient& api) { return api.listRecordingOptOuts(); }, "GET", "/me/recording-optouts",
+       replyJson({{"entries", {{"id", "o1"}}}}), kNotAnArray},
   };
-  for (const Case& one : cases) {
-    SCOPED_TRACE(one.name);
-    const json reply = one.reply;
-    service.onGet("/api/v1" + one.route,
-                  [reply](const RecordedRequest&, FakeReply& answer) { answer.json(reply); });
-    EXPECT_THROW(runUntilDone(one.call(*api)), JsonTypeError);
-  }
+  for (const WrongAnswerCase& one : cases) expectFailure<JsonTypeError>(one);
 }
 
 }  // namespace

@@ -243,17 +243,13 @@ TEST_F(JobsEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswer) {
 // The fake service's server refuses a path that climbs with ".." itself, so only what left the client is
 // checked here.
 TEST_F(JobsEndpointsTest, ADotDotIdStaysInsideItsSegment) {
-  const std::vector<std::pair<std::string, std::string>> cases{
-      {"..", "/me/jobs/%2E%2E"},
-      {"../admin", "/me/jobs/..%2Fadmin"},
-      {"J-1/../../me", "/me/jobs/J-1%2F..%2F..%2Fme"}};
-  for (const auto& [id, url] : cases) {
-    SCOPED_TRACE(id);
-    sent.clear();
-    EXPECT_THROW(runUntilDone(api->deleteJob(id)), engine::http::HttpError);
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent.back().url(), apiUrl(url));
-  }
+  const SentUrlCase cases[] = {
+      {"..", [](ApiClient& api) { return noResult(api.deleteJob("..")); }, "/me/jobs/%2E%2E"},
+      {"../admin", [](ApiClient& api) { return noResult(api.deleteJob("../admin")); }, "/me/jobs/..%2Fadmin"},
+      {"J-1/../../me", [](ApiClient& api) { return noResult(api.deleteJob("J-1/../../me")); },
+       "/me/jobs/J-1%2F..%2F..%2Fme"},
+  };
+  for (const SentUrlCase& one : cases) expectSentAsData(one);
 }
 
 TEST_F(JobsEndpointsTest, AJobRequestIdThatIsNotAStableVersion7IdIsRefusedBeforeSending) {
@@ -290,29 +286,26 @@ TEST_F(JobsEndpointsTest, AJobRequestIdThatIsNotAStableVersion7IdIsRefusedBefore
 }
 
 TEST_F(JobsEndpointsTest, AnAnswerOfAnotherTypeFailsWithATypeError) {
-  EXPECT_EQ(messageIf<JsonTypeError>(
-                failureOf("GET", "/me/jobs/J-1", replyJson(json::array()), api->getJob("J-1"))),
-            "The answer is not a JSON object");
   // The tolerant answers tolerate emptiness only, not another type.
-  EXPECT_EQ(
-      messageIf<JsonTypeError>(failureOf("POST", "/me/dnc", replyJson(json::array({1})), api->addDNC("+1"))),
-      "The answer is not a JSON object");
-  EXPECT_EQ(
-      messageIf<JsonTypeError>(failureOf("PATCH", "/me/jobs/J-1/targets/2/schedule", replyRaw("\"later\""),
-                                         api->rescheduleJobTarget("J-1", 2, json::object()))),
-      "The answer is not a JSON object");
+  const WrongAnswerCase cases[] = {
+      {"a job answered with an array", [](ApiClient& api) { return api.getJob("J-1"); }, "GET",
+       "/me/jobs/J-1", replyJson(json::array()), kNotAnObject},
+      {"a do-not-call entry answered with an array", [](ApiClient& api) { return api.addDNC("+1"); }, "POST",
+       "/me/dnc", replyJson(json::array({1})), kNotAnObject},
+      {"a schedule answered with a text",
+       [](ApiClient& api) { return api.rescheduleJobTarget("J-1", 2, json::object()); }, "PATCH",
+       "/me/jobs/J-1/targets/2/schedule", replyRaw("\"later\""), kNotAnObject},
+  };
+  for (const WrongAnswerCase& one : cases) expectFailure<JsonTypeError>(one);
 }
 
 TEST_F(JobsEndpointsTest, AServiceRefusalReachesTheCallerWithItsText) {
-  const std::exception_ptr error = failureOf(
+  const std::optional<engine::http::HttpError> error = httpErrorOf(
       "PATCH", "/me/jobs/J-1/status", replyJson({{"code", "bad_status"}, {"error", "Not allowed"}}, 409),
       api->updateJobStatus("J-1", "queued"));
-  try {
-    std::rethrow_exception(error);
-  } catch (const engine::http::HttpError& failure) {
-    EXPECT_EQ(failure.statusCode(), 409);
-    EXPECT_EQ(failure.message(), "Not allowed");
-  }
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->statusCode(), 409);
+  EXPECT_EQ(error->message(), "Not allowed");
 }
 
 }  // namespace

@@ -4,84 +4,21 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/errors/contract_errors.h"
-#include "engine/http/uri_encoding.h"
-#include "tests/clientcore/core/api/api_test_fixture.h"
+#include "tests/clientcore/core/api/endpoint_case.h"
 
 namespace velmora::testing {
 namespace {
 
-using engine::Task;
 using engine::http::QueryParameters;
 using nlohmann::json;
 
-Task<json> noAnswer(Task<void> call) {
-  co_await std::move(call);
-  co_return nullptr;
-}
-
-using Call = std::function<Task<json>(ApiClient&)>;
-
-// No query, no body.
-const QueryParameters kNoQuery;
-const std::optional<json> kNoBody;
-
-struct NumbersCase {
-  const char* name;
-  std::string method;
-  // As it leaves the client, relative to the API base URL (encoded segments stay encoded).
-  std::string path;
-  QueryParameters query;
-  // nullopt: the request has no body at all.
-  std::optional<json> body;
-  json answer;
-  json result;
-  Call call;
-  // The path the fake service sees (decoded) when it differs from `path`.
-  std::string served{};
-};
-
-class NumbersEndpointsTest : public ApiClientTest {
- protected:
-  void expectSends(const NumbersCase& row) {
-    SCOPED_TRACE(row.name);
-    sent.clear();
-    service.clearRequests();
-    const json answer = row.answer;
-    service.on(row.method, "/api/v1" + (row.served.empty() ? row.path : row.served),
-               [answer](const RecordedRequest&, FakeReply& reply) { reply.json(answer); });
-
-    json result;
-    try {
-      result = runUntilDone(row.call(*api));
-    } catch (const std::exception& error) {
-      ADD_FAILURE() << "failed: " << error.what();
-      return;
-    }
-
-    EXPECT_EQ(result, row.result);
-    ASSERT_EQ(sent.size(), 1u);
-    ASSERT_EQ(service.requests().size(), 1u);
-    const RecordedRequest& request = service.requests().front();
-    EXPECT_EQ(request.method, row.method);
-    const std::string query = row.query.empty() ? "" : "?" + engine::http::encodeQuery(row.query);
-    EXPECT_EQ(sent.front().url(), apiUrl(row.path) + query);
-    EXPECT_EQ(request.query, row.query);
-    if (row.body) {
-      ASSERT_FALSE(request.body.empty());
-      EXPECT_EQ(request.json(), *row.body);
-      EXPECT_EQ(request.headers.get("Content-Type"), "application/json");
-    } else {
-      EXPECT_EQ(request.body, "");
-    }
-  }
-};
+class NumbersEndpointsTest : public EndpointTest {};
 
 TEST_F(NumbersEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswer) {
   signIn();
@@ -94,130 +31,182 @@ TEST_F(NumbersEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswer) {
   const json available{{"numbers", json::array({{{"phone_number", "+15555550100"}}})}};
   const json ignored{{"ok", true}};
 
-  const std::vector<NumbersCase> rows{
-      {"getRegisteredNumbers", "GET", "/me/numbers", kNoQuery, kNoBody, numbers, numbers,
-       [](ApiClient& a) { return a.getRegisteredNumbers(); }},
-      {"sendVerificationCode sends the number unencoded in the body", "POST", "/me/numbers/verify", kNoQuery,
-       json{{"phone", "+15551234567"}}, ignored, nullptr,
-       [](ApiClient& a) { return noAnswer(a.sendVerificationCode("+15551234567")); }},
-      {"addRegisteredNumber sends all four members", "POST", "/me/numbers/add", kNoQuery,
-       json{{"label", "Office"}, {"phone", "+15551234567"}, {"country", "US"}, {"code", "123456"}}, added,
-       added, [](ApiClient& a) { return a.addRegisteredNumber("123456", "US", "Office", "+15551234567"); }},
-      {"addRegisteredNumber sends empty members too", "POST", "/me/numbers/add", kNoQuery,
-       json{{"label", ""}, {"phone", "+15551234567"}, {"country", ""}, {"code", ""}}, added, added,
-       [](ApiClient& a) { return a.addRegisteredNumber("", "", "", "+15551234567"); }},
-      {"deleteRegisteredNumber encodes the plus sign", "DELETE", "/me/numbers/%2B15551234567", kNoQuery,
-       kNoBody, ignored, nullptr,
-       [](ApiClient& a) { return noAnswer(a.deleteRegisteredNumber("+15551234567")); },
-       "/me/numbers/+15551234567"},
-      {"deleteRegisteredNumber keeps a hostile number in its segment", "DELETE",
-       "/me/numbers/%2B1%2Fadd%3Fx%23y", kNoQuery, kNoBody, ignored, nullptr,
-       [](ApiClient& a) { return noAnswer(a.deleteRegisteredNumber("+1/add?x#y")); },
-       "/me/numbers/+1/add?x#y"},
-      {"setPrimaryNumber encodes the plus sign and sends no body", "PUT",
-       "/me/numbers/%2B15551234567/primary", kNoQuery, kNoBody, ignored, nullptr,
-       [](ApiClient& a) { return noAnswer(a.setPrimaryNumber("+15551234567")); },
-       "/me/numbers/+15551234567/primary"},
-      {"startOutboundVerification always asks for an SMS", "POST", "/me/numbers/verify-outbound", kNoQuery,
-       json{{"phone", "+15551234567"}, {"method", "sms"}}, verification, verification,
-       [](ApiClient& a) { return a.startOutboundVerification("+15551234567"); }},
-      {"completeOutboundVerification", "POST", "/me/numbers/verify-outbound-complete", kNoQuery,
-       json{{"phone", "+15551234567"}, {"code", "654321"}}, verification, verification,
-       [](ApiClient& a) { return a.completeOutboundVerification("+15551234567", "654321"); }},
-      {"getAINumbers", "GET", "/me/ai-numbers", kNoQuery, kNoBody, aiNumbers, aiNumbers,
-       [](ApiClient& a) { return a.getAINumbers(); }},
-      {"getNumberCountries", "GET", "/me/numbers/countries", kNoQuery, kNoBody, countries, countries,
-       [](ApiClient& a) { return a.getNumberCountries(); }},
-      {"getNumberRequirements", "GET", "/me/numbers/requirements", QueryParameters{{"country", "DE"}},
-       kNoBody, requirements, requirements, [](ApiClient& a) { return a.getNumberRequirements("DE"); }},
-      {"searchAvailableNumbers with only a country", "GET", "/me/numbers/available",
-       QueryParameters{{"country", "US"}}, kNoBody, available, available,
-       [](ApiClient& a) { return a.searchAvailableNumbers(std::nullopt, "US", std::nullopt, std::nullopt); }},
-      {"searchAvailableNumbers leaves out an empty pattern", "GET", "/me/numbers/available",
-       QueryParameters{{"country", "US"}, {"contains", "555"}}, kNoBody, available, available,
-       [](ApiClient& a) { return a.searchAvailableNumbers("555", "US", std::nullopt, ""); }},
-      {"searchAvailableNumbers sends an empty country", "GET", "/me/numbers/available",
-       QueryParameters{{"country", ""}}, kNoBody, available, available,
-       [](ApiClient& a) { return a.searchAvailableNumbers("", "", "", std::nullopt); }},
-      {"searchAvailableNumbers sends every pattern in order", "GET", "/me/numbers/available",
-       QueryParameters{
-           {"country", "US"}, {"starts_with", "+1415"}, {"ends_with", "0100"}, {"contains", "55"}},
-       kNoBody, available, available,
-       [](ApiClient& a) { return a.searchAvailableNumbers("55", "US", "0100", "+1415"); }},
+  const std::vector<EndpointCase> rows{
+      {.name = "getRegisteredNumbers",
+       .call = [](ApiClient& a) { return a.getRegisteredNumbers(); },
+       .method = "GET",
+       .route = "/me/numbers",
+       .url = "/me/numbers",
+       .reply = numbers,
+       .result = numbers},
+      {.name = "sendVerificationCode sends the number unencoded in the body",
+       .call = [](ApiClient& a) { return noResult(a.sendVerificationCode("+15551234567")); },
+       .method = "POST",
+       .route = "/me/numbers/verify",
+       .url = "/me/numbers/verify",
+       .reply = ignored,
+       .body = json{{"phone", "+15551234567"}}},
+      {.name = "addRegisteredNumber sends all four members",
+       .call = [](ApiClient& a) { return a.addRegisteredNumber("123456", "US", "Office", "+15551234567"); },
+       .method = "POST",
+       .route = "/me/numbers/add",
+       .url = "/me/numbers/add",
+       .reply = added,
+       .body = json{{"label", "Office"}, {"phone", "+15551234567"}, {"country", "US"}, {"code", "123456"}},
+       .result = added},
+      {.name = "addRegisteredNumber sends empty members too",
+       .call = [](ApiClient& a) { return a.addRegisteredNumber("", "", "", "+15551234567"); },
+       .method = "POST",
+       .route = "/me/numbers/add",
+       .url = "/me/numbers/add",
+       .reply = added,
+       .body = json{{"label", ""}, {"phone", "+15551234567"}, {"country", ""}, {"code", ""}},
+       .result = added},
+      {.name = "deleteRegisteredNumber encodes the plus sign",
+       .call = [](ApiClient& a) { return noResult(a.deleteRegisteredNumber("+15551234567")); },
+       .method = "DELETE",
+       .route = "/me/numbers/+15551234567",
+       .url = "/me/numbers/%2B15551234567",
+       .reply = ignored},
+      {.name = "deleteRegisteredNumber keeps a hostile number in its segment",
+       .call = [](ApiClient& a) { return noResult(a.deleteRegisteredNumber("+1/add?x#y")); },
+       .method = "DELETE",
+       .route = "/me/numbers/+1/add?x#y",
+       .url = "/me/numbers/%2B1%2Fadd%3Fx%23y",
+       .reply = ignored},
+      {.name = "setPrimaryNumber encodes the plus sign and sends no body",
+       .call = [](ApiClient& a) { return noResult(a.setPrimaryNumber("+15551234567")); },
+       .method = "PUT",
+       .route = "/me/numbers/+15551234567/primary",
+       .url = "/me/numbers/%2B15551234567/primary",
+       .reply = ignored},
+      {.name = "startOutboundVerification always asks for an SMS",
+       .call = [](ApiClient& a) { return a.startOutboundVerification("+15551234567"); },
+       .method = "POST",
+       .route = "/me/numbers/verify-outbound",
+       .url = "/me/numbers/verify-outbound",
+       .reply = verification,
+       .body = json{{"phone", "+15551234567"}, {"method", "sms"}},
+       .result = verification},
+      {.name = "completeOutboundVerification",
+       .call = [](ApiClient& a) { return a.completeOutboundVerification("+15551234567", "654321"); },
+       .method = "POST",
+       .route = "/me/numbers/verify-outbound-complete",
+       .url = "/me/numbers/verify-outbound-complete",
+       .reply = verification,
+       .body = json{{"phone", "+15551234567"}, {"code", "654321"}},
+       .result = verification},
+      {.name = "getAINumbers",
+       .call = [](ApiClient& a) { return a.getAINumbers(); },
+       .method = "GET",
+       .route = "/me/ai-numbers",
+       .url = "/me/ai-numbers",
+       .reply = aiNumbers,
+       .result = aiNumbers},
+      {.name = "getNumberCountries",
+       .call = [](ApiClient& a) { return a.getNumberCountries(); },
+       .method = "GET",
+       .route = "/me/numbers/countries",
+       .url = "/me/numbers/countries",
+       .reply = countries,
+       .result = countries},
+      {.name = "getNumberRequirements",
+       .call = [](ApiClient& a) { return a.getNumberRequirements("DE"); },
+       .method = "GET",
+       .route = "/me/numbers/requirements",
+       .url = "/me/numbers/requirements?country=DE",
+       .query = QueryParameters{{"country", "DE"}},
+       .reply = requirements,
+       .result = requirements},
+      {.name = "searchAvailableNumbers with only a country",
+       .call =
+           [](ApiClient& a) {
+             return a.searchAvailableNumbers(std::nullopt, "US", std::nullopt, std::nullopt);
+           },
+       .method = "GET",
+       .route = "/me/numbers/available",
+       .url = "/me/numbers/available?country=US",
+       .query = QueryParameters{{"country", "US"}},
+       .reply = available,
+       .result = available},
+      {.name = "searchAvailableNumbers leaves out an empty pattern",
+       .call = [](ApiClient& a) { return a.searchAvailableNumbers("555", "US", std::nullopt, ""); },
+       .method = "GET",
+       .route = "/me/numbers/available",
+       .url = "/me/numbers/available?country=US&contains=555",
+       .query = QueryParameters{{"country", "US"}, {"contains", "555"}},
+       .reply = available,
+       .result = available},
+      {.name = "searchAvailableNumbers sends an empty country",
+       .call = [](ApiClient& a) { return a.searchAvailableNumbers("", "", "", std::nullopt); },
+       .method = "GET",
+       .route = "/me/numbers/available",
+       .url = "/me/numbers/available?country=",
+       .query = QueryParameters{{"country", ""}},
+       .reply = available,
+       .result = available},
+      {.name = "searchAvailableNumbers sends every pattern in order",
+       .call = [](ApiClient& a) { return a.searchAvailableNumbers("55", "US", "0100", "+1415"); },
+       .method = "GET",
+       .route = "/me/numbers/available",
+       .url = "/me/numbers/available?country=US&starts_with=%2B1415&ends_with=0100&contains=55",
+       .query =
+           QueryParameters{
+               {"country", "US"}, {"starts_with", "+1415"}, {"ends_with", "0100"}, {"contains", "55"}},
+       .reply = available,
+       .result = available},
   };
-  for (const NumbersCase& row : rows) expectSends(row);
+  for (const EndpointCase& row : rows) expectCase(row);
 }
 
-// The fake service's server refuses a path that decodes to a ".." segment, so only the URL that left the
-// client is checked: a lone ".." goes as "%2E%2E", and dots beside an encoded "/" stay inside their segment.
+// A lone ".." goes as "%2E%2E", and dots beside an encoded "/" stay inside their segment.
 TEST_F(NumbersEndpointsTest, ADotDotNumberLeavesTheClientAsData) {
   signIn();
-  struct Case {
-    std::string path;
-    Call call;
+  const SentUrlCase cases[] = {
+      {"deleting the number ..", [](ApiClient& a) { return noResult(a.deleteRegisteredNumber("..")); },
+       "/me/numbers/%2E%2E"},
+      {"making .. the primary number", [](ApiClient& a) { return noResult(a.setPrimaryNumber("..")); },
+       "/me/numbers/%2E%2E/primary"},
+      {"making ../add the primary number",
+       [](ApiClient& a) { return noResult(a.setPrimaryNumber("../add")); }, "/me/numbers/..%2Fadd/primary"},
   };
-  const std::vector<Case> cases{
-      {"/me/numbers/%2E%2E", [](ApiClient& a) { return noAnswer(a.deleteRegisteredNumber("..")); }},
-      {"/me/numbers/%2E%2E/primary", [](ApiClient& a) { return noAnswer(a.setPrimaryNumber("..")); }},
-      {"/me/numbers/..%2Fadd/primary", [](ApiClient& a) { return noAnswer(a.setPrimaryNumber("../add")); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    sent.clear();
-    EXPECT_THROW((void)runUntilDone(c.call(*api)), engine::http::HttpError);
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent.front().url(), apiUrl(c.path));
-  }
+  for (const SentUrlCase& one : cases) expectSentAsData(one);
 }
 
 // The number search reads the service's cool-down code from the failure, so the failure keeps its answer.
 TEST_F(NumbersEndpointsTest, AServiceRefusalReachesTheCallerWithItsAnswer) {
   signIn();
-  service.onGet("/api/v1/me/numbers/available", [](const RecordedRequest&, FakeReply& reply) {
-    reply.json({{"code", "number_search_cooldown"}, {"error", "Please wait a moment"}}, 429);
-  });
-  try {
-    (void)runUntilDone(api->searchAvailableNumbers(std::nullopt, "US", std::nullopt, std::nullopt));
-    ADD_FAILURE() << "no failure";
-  } catch (const engine::http::HttpError& error) {
-    EXPECT_EQ(error.statusCode(), 429);
-    EXPECT_EQ(error.message(), "Please wait a moment");
-    ASSERT_TRUE(error.response().has_value());
-    EXPECT_EQ(error.response()->json().value("code", ""), "number_search_cooldown");
-  }
+  const std::optional<engine::http::HttpError> error =
+      httpErrorOf("GET", "/me/numbers/available",
+                  replyJson({{"code", "number_search_cooldown"}, {"error", "Please wait a moment"}}, 429),
+                  api->searchAvailableNumbers(std::nullopt, "US", std::nullopt, std::nullopt));
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->statusCode(), 429);
+  EXPECT_EQ(error->message(), "Please wait a moment");
+  ASSERT_TRUE(error->response().has_value());
+  EXPECT_EQ(error->response()->json().value("code", ""), "number_search_cooldown");
 }
 
 TEST_F(NumbersEndpointsTest, AnAnswerOfAnotherJsonTypeFailsWithATypeError) {
   signIn();
-  struct Case {
-    const char* name;
-    std::string method;
-    std::string path;
-    Call call;
-    std::string body;  // sent as application/json
-    bool fails;
+  const WrongAnswerCase cases[] = {
+      {"an object answered with an array", [](ApiClient& a) { return a.getAINumbers(); }, "GET",
+       "/me/ai-numbers", replyRaw("[{\"phone_number\": \"+15557654321\"}]"), kNotAnObject},
+      {"an object answered with null",
+       [](ApiClient& a) { return a.startOutboundVerification("+15551234567"); }, "POST",
+       "/me/numbers/verify-outbound", replyRaw("null"), kNotAnObject},
+      {"an object answered with something that is not JSON",
+       [](ApiClient& a) { return a.getNumberCountries(); }, "GET", "/me/numbers/countries",
+       replyRaw("countries"), kNotAnObject},
   };
-  const std::vector<Case> cases{
-      {"an object answered with an array", "GET", "/me/ai-numbers",
-       [](ApiClient& a) { return a.getAINumbers(); }, "[{\"phone_number\": \"+15557654321\"}]", true},
-      {"an object answered with null", "POST", "/me/numbers/verify-outbound",
-       [](ApiClient& a) { return a.startOutboundVerification("+15551234567"); }, "null", true},
-      {"an object answered with something that is not JSON", "GET", "/me/numbers/countries",
-       [](ApiClient& a) { return a.getNumberCountries(); }, "countries", true},
-      {"no answer ignores any body", "POST", "/me/numbers/verify",
-       [](ApiClient& a) { return noAnswer(a.sendVerificationCode("+15551234567")); }, "\"sent\"", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string body = c.body;
-    service.on(c.method, "/api/v1" + c.path,
-               [body](const RecordedRequest&, FakeReply& reply) { reply.body(body, "application/json"); });
-    if (c.fails) {
-      EXPECT_THROW((void)runUntilDone(c.call(*api)), JsonTypeError);
-    } else {
-      EXPECT_EQ(runUntilDone(c.call(*api)), nullptr);
-    }
-  }
+  for (const WrongAnswerCase& one : cases) expectFailure<JsonTypeError>(one);
+  expectCase({.name = "no answer ignores any body",
+              .call = [](ApiClient& a) { return noResult(a.sendVerificationCode("+15551234567")); },
+              .method = "POST",
+              .route = "/me/numbers/verify",
+              .url = "/me/numbers/verify",
+              .answer = replyRaw("\"sent\""),
+              .body = json{{"phone", "+15551234567"}}});
 }
 
 }  // namespace

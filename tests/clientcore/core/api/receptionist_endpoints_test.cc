@@ -12,8 +12,7 @@
 
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/errors/contract_errors.h"
-#include "engine/http/uri_encoding.h"
-#include "tests/clientcore/core/api/api_test_fixture.h"
+#include "tests/clientcore/core/api/endpoint_case.h"
 
 namespace velmora::testing {
 namespace {
@@ -23,74 +22,13 @@ using engine::http::HttpError;
 using engine::http::QueryParameters;
 using nlohmann::json;
 
-Task<json> noAnswer(Task<void> call) {
-  co_await std::move(call);
-  co_return nullptr;
-}
-
-Task<json> asJson(Task<std::string> call) { co_return json(co_await std::move(call)); }
-
-Task<json> asJson(Task<std::optional<json>> call) {
+// The agent of a number, or "nothing" when the service has none.
+Task<json> agentOrNothing(Task<std::optional<json>> call) {
   std::optional<json> result = co_await std::move(call);
   co_return result ? *result : json("nothing");
 }
 
-using Call = std::function<Task<json>(ApiClient&)>;
-
-// No query, no body.
-const QueryParameters kNoQuery;
-const std::optional<json> kNoBody;
-
-struct EndpointCase {
-  const char* name;
-  std::string method;
-  // As it leaves the client, relative to the API base URL (encoded segments stay encoded).
-  std::string path;
-  QueryParameters query;
-  // nullopt: the request has no body at all.
-  std::optional<json> body;
-  json answer;
-  json result;
-  Call call;
-  // The path the fake service sees (decoded) when it differs from `path`.
-  std::string served{};
-};
-
-class ReceptionistEndpointsTest : public ApiClientTest {
- protected:
-  void expectSends(const EndpointCase& row) {
-    SCOPED_TRACE(row.name);
-    sent.clear();
-    service.clearRequests();
-    const json answer = row.answer;
-    service.on(row.method, "/api/v1" + (row.served.empty() ? row.path : row.served),
-               [answer](const RecordedRequest&, FakeReply& reply) { reply.json(answer); });
-
-    json result;
-    try {
-      result = runUntilDone(row.call(*api));
-    } catch (const std::exception& error) {
-      ADD_FAILURE() << "failed: " << error.what();
-      return;
-    }
-
-    EXPECT_EQ(result, row.result);
-    ASSERT_EQ(sent.size(), 1u);
-    ASSERT_EQ(service.requests().size(), 1u);
-    const RecordedRequest& request = service.requests().front();
-    EXPECT_EQ(request.method, row.method);
-    const std::string query = row.query.empty() ? "" : "?" + engine::http::encodeQuery(row.query);
-    EXPECT_EQ(sent.front().url(), apiUrl(row.path) + query);
-    EXPECT_EQ(request.query, row.query);
-    if (row.body) {
-      ASSERT_FALSE(request.body.empty());
-      EXPECT_EQ(request.json(), *row.body);
-      EXPECT_EQ(request.headers.get("Content-Type"), "application/json");
-    } else {
-      EXPECT_EQ(request.body, "");
-    }
-  }
-};
+class ReceptionistEndpointsTest : public EndpointTest {};
 
 const json kAgent{{"id", "a1"}, {"name", "Front desk"}};
 
@@ -111,211 +49,446 @@ TEST_F(ReceptionistEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswe
 
   const std::vector<EndpointCase> rows{
       // Receptionist agents and templates.
-      {"listInboundAgents", "GET", "/me/inbound-agents", kNoQuery, kNoBody, agents, agents,
-       [](ApiClient& a) { return a.listInboundAgents(); }},
-      {"getInboundAgent", "GET", "/me/inbound-agents/a1", kNoQuery, kNoBody, kAgent, kAgent,
-       [](ApiClient& a) { return a.getInboundAgent("a1"); }},
-      {"getInboundAgent keeps a hostile id in its segment", "GET", "/me/inbound-agents/x%2Fy%3Fz%2Bw%23v",
-       kNoQuery, kNoBody, kAgent, kAgent, [](ApiClient& a) { return a.getInboundAgent("x/y?z+w#v"); },
-       "/me/inbound-agents/x/y?z+w#v"},
-      {"getInboundAgentByDID encodes the number", "GET", "/me/inbound-agents/by-did/%2B15551234567", kNoQuery,
-       kNoBody, kAgent, kAgent, [](ApiClient& a) { return asJson(a.getInboundAgentByDID("+15551234567")); },
-       "/me/inbound-agents/by-did/+15551234567"},
-      {"updateInboundAgent sends the map unchanged", "PUT", "/me/inbound-agents/a1", kNoQuery,
-       json{{"name", "Desk"}, {"hours", {{"mon", "9-5"}}}}, kAgent, kAgent,
-       [](ApiClient& a) {
-         return a.updateInboundAgent("a1", {{"name", "Desk"}, {"hours", {{"mon", "9-5"}}}});
-       }},
-      {"setInboundAgentEnabled", "PATCH", "/me/inbound-agents/a1/enabled", kNoQuery, json{{"enabled", false}},
-       ignored, nullptr, [](ApiClient& a) { return noAnswer(a.setInboundAgentEnabled("a1", false)); }},
-      {"deleteInboundAgent", "DELETE", "/me/inbound-agents/a1", kNoQuery, kNoBody, ignored, nullptr,
-       [](ApiClient& a) { return noAnswer(a.deleteInboundAgent("a1")); }},
-      {"regenerateInboundAgentWebhookSecret", "POST", "/me/inbound-agents/a1/regenerate-webhook-secret",
-       kNoQuery, kNoBody, json{{"secret", "whsec_1"}}, "whsec_1",
-       [](ApiClient& a) { return asJson(a.regenerateInboundAgentWebhookSecret("a1")); }},
-      {"listInboundAgentTemplates without a category", "GET", "/me/inbound-agent-templates", kNoQuery,
-       kNoBody, templates, templates, [](ApiClient& a) { return a.listInboundAgentTemplates(std::nullopt); }},
-      {"listInboundAgentTemplates sends an empty category", "GET", "/me/inbound-agent-templates",
-       QueryParameters{{"category", ""}}, kNoBody, templates, templates,
-       [](ApiClient& a) { return a.listInboundAgentTemplates(""); }},
-      {"listInboundAgentTemplates with a category", "GET", "/me/inbound-agent-templates",
-       QueryParameters{{"category", "dental & care"}}, kNoBody, templates, templates,
-       [](ApiClient& a) { return a.listInboundAgentTemplates("dental & care"); }},
-      {"cloneInboundAgentTemplate", "POST", "/me/inbound-agent-templates/t1/clone", kNoQuery,
-       json{{"did_phone_e164", "+15551234567"}, {"business_name", "Acme Dental"}}, kAgent, kAgent,
-       [](ApiClient& a) { return a.cloneInboundAgentTemplate("t1", "Acme Dental", "+15551234567"); }},
-      {"cloneInboundAgentTemplate leaves out an empty business name", "POST",
-       "/me/inbound-agent-templates/t1/clone", kNoQuery, json{{"did_phone_e164", "+15551234567"}}, kAgent,
-       kAgent, [](ApiClient& a) { return a.cloneInboundAgentTemplate("t1", "", "+15551234567"); }},
-
+      {.name = "listInboundAgents",
+       .call = [](ApiClient& a) { return a.listInboundAgents(); },
+       .method = "GET",
+       .route = "/me/inbound-agents",
+       .url = "/me/inbound-agents",
+       .reply = agents,
+       .result = agents},
+      {.name = "getInboundAgent",
+       .call = [](ApiClient& a) { return a.getInboundAgent("a1"); },
+       .method = "GET",
+       .route = "/me/inbound-agents/a1",
+       .url = "/me/inbound-agents/a1",
+       .reply = kAgent,
+       .result = kAgent},
+      {.name = "getInboundAgent keeps a hostile id in its segment",
+       .call = [](ApiClient& a) { return a.getInboundAgent("x/y?z+w#v"); },
+       .method = "GET",
+       .route = "/me/inbound-agents/x/y?z+w#v",
+       .url = "/me/inbound-agents/x%2Fy%3Fz%2Bw%23v",
+       .reply = kAgent,
+       .result = kAgent},
+      {.name = "getInboundAgentByDID encodes the number",
+       .call = [](ApiClient& a) { return agentOrNothing(a.getInboundAgentByDID("+15551234567")); },
+       .method = "GET",
+       .route = "/me/inbound-agents/by-did/+15551234567",
+       .url = "/me/inbound-agents/by-did/%2B15551234567",
+       .reply = kAgent,
+       .result = kAgent},
+      {.name = "updateInboundAgent sends the map unchanged",
+       .call =
+           [](ApiClient& a) {
+             return a.updateInboundAgent("a1", {{"name", "Desk"}, {"hours", {{"mon", "9-5"}}}});
+           },
+       .method = "PUT",
+       .route = "/me/inbound-agents/a1",
+       .url = "/me/inbound-agents/a1",
+       .reply = kAgent,
+       .body = json{{"name", "Desk"}, {"hours", {{"mon", "9-5"}}}},
+       .result = kAgent},
+      {.name = "setInboundAgentEnabled",
+       .call = [](ApiClient& a) { return noResult(a.setInboundAgentEnabled("a1", false)); },
+       .method = "PATCH",
+       .route = "/me/inbound-agents/a1/enabled",
+       .url = "/me/inbound-agents/a1/enabled",
+       .reply = ignored,
+       .body = json{{"enabled", false}}},
+      {.name = "deleteInboundAgent",
+       .call = [](ApiClient& a) { return noResult(a.deleteInboundAgent("a1")); },
+       .method = "DELETE",
+       .route = "/me/inbound-agents/a1",
+       .url = "/me/inbound-agents/a1",
+       .reply = ignored},
+      {.name = "regenerateInboundAgentWebhookSecret",
+       .call = [](ApiClient& a) { return asJson(a.regenerateInboundAgentWebhookSecret("a1")); },
+       .method = "POST",
+       .route = "/me/inbound-agents/a1/regenerate-webhook-secret",
+       .url = "/me/inbound-agents/a1/regenerate-webhook-secret",
+       .reply = json{{"secret", "whsec_1"}},
+       .result = "whsec_1"},
+      {.name = "listInboundAgentTemplates without a category",
+       .call = [](ApiClient& a) { return a.listInboundAgentTemplates(std::nullopt); },
+       .method = "GET",
+       .route = "/me/inbound-agent-templates",
+       .url = "/me/inbound-agent-templates",
+       .reply = templates,
+       .result = templates},
+      {.name = "listInboundAgentTemplates sends an empty category",
+       .call = [](ApiClient& a) { return a.listInboundAgentTemplates(""); },
+       .method = "GET",
+       .route = "/me/inbound-agent-templates",
+       .url = "/me/inbound-agent-templates?category=",
+       .query = QueryParameters{{"category", ""}},
+       .reply = templates,
+       .result = templates},
+      {.name = "listInboundAgentTemplates with a category",
+       .call = [](ApiClient& a) { return a.listInboundAgentTemplates("dental & care"); },
+       .method = "GET",
+       .route = "/me/inbound-agent-templates",
+       .url = "/me/inbound-agent-templates?category=dental%20%26%20care",
+       .query = QueryParameters{{"category", "dental & care"}},
+       .reply = templates,
+       .result = templates},
+      {.name = "cloneInboundAgentTemplate",
+       .call = [](ApiClient& a) { return a.cloneInboundAgentTemplate("t1", "Acme Dental", "+15551234567"); },
+       .method = "POST",
+       .route = "/me/inbound-agent-templates/t1/clone",
+       .url = "/me/inbound-agent-templates/t1/clone",
+       .reply = kAgent,
+       .body = json{{"did_phone_e164", "+15551234567"}, {"business_name", "Acme Dental"}},
+       .result = kAgent},
+      {.name = "cloneInboundAgentTemplate leaves out an empty business name",
+       .call = [](ApiClient& a) { return a.cloneInboundAgentTemplate("t1", "", "+15551234567"); },
+       .method = "POST",
+       .route = "/me/inbound-agent-templates/t1/clone",
+       .url = "/me/inbound-agent-templates/t1/clone",
+       .reply = kAgent,
+       .body = json{{"did_phone_e164", "+15551234567"}},
+       .result = kAgent},
       // Integrations.
-      {"getGoogleAuthUrl", "GET", "/me/google/auth", kNoQuery, kNoBody, link, link,
-       [](ApiClient& a) { return a.getGoogleAuthUrl(); }},
-      {"disconnectGoogle", "POST", "/me/google/disconnect", kNoQuery, kNoBody, settings, settings,
-       [](ApiClient& a) { return a.disconnectGoogle(); }},
-      {"updateGoogleSettings with every setting", "PUT", "/me/google/settings", kNoQuery,
-       json{{"sync_google_calendar_to_velmora", true},
-            {"sync_velmora_calendar_to_google", false},
-            {"gmail_read_enabled", true},
-            {"gmail_send_enabled", false},
-            {"sync_google_tasks_to_velmora", true},
-            {"sync_velmora_to_google_tasks", false}},
-       settings, settings,
-       [](ApiClient& a) {
-         return a.updateGoogleSettings({.gmailRead = true,
-                                        .gmailSend = false,
-                                        .syncCalendarFromGoogle = true,
-                                        .syncCalendarToGoogle = false,
-                                        .syncGoogleTasksToVelmora = true,
-                                        .syncVelmoraToGoogleTasks = false});
-       }},
-      {"updateGoogleSettings with only gmailSend", "PUT", "/me/google/settings", kNoQuery,
-       json{{"gmail_send_enabled", true}}, settings, settings,
-       [](ApiClient& a) { return a.updateGoogleSettings({.gmailSend = true}); }},
-      {"updateGoogleSettings with nothing sends an empty object", "PUT", "/me/google/settings", kNoQuery,
-       json::object(), settings, settings, [](ApiClient& a) { return a.updateGoogleSettings({}); }},
-      {"getOutlookAuthUrl", "GET", "/me/outlook/auth", kNoQuery, kNoBody, link, link,
-       [](ApiClient& a) { return a.getOutlookAuthUrl(); }},
-      {"disconnectOutlook", "POST", "/me/outlook/disconnect", kNoQuery, kNoBody, settings, settings,
-       [](ApiClient& a) { return a.disconnectOutlook(); }},
-      {"updateOutlookSettings with every setting", "PUT", "/me/outlook/settings", kNoQuery,
-       json{{"sync_outlook_calendar_to_velmora", false},
-            {"sync_velmora_calendar_to_outlook", true},
-            {"mail_read_enabled", true},
-            {"mail_send_enabled", true},
-            {"sync_todo_to_velmora", true},
-            {"sync_velmora_to_todo", false},
-            {"onenote_save_conversations_enabled", true},
-            {"onenote_read_enabled", false}},
-       settings, settings,
-       [](ApiClient& a) {
-         return a.updateOutlookSettings({.mailRead = true,
-                                         .mailSend = true,
-                                         .oneNoteReadEnabled = false,
-                                         .oneNoteSaveConversationsEnabled = true,
-                                         .syncCalendarFromOutlook = false,
-                                         .syncCalendarToOutlook = true,
-                                         .syncVelmoraToTodo = false,
-                                         .syncTodoToVelmora = true});
-       }},
-      {"updateOutlookSettings sends a given false", "PUT", "/me/outlook/settings", kNoQuery,
-       json{{"sync_todo_to_velmora", false}}, settings, settings,
-       [](ApiClient& a) { return a.updateOutlookSettings({.syncTodoToVelmora = false}); }},
-      {"getNotionAuthUrl", "GET", "/me/notion/auth", kNoQuery, kNoBody, link, link,
-       [](ApiClient& a) { return a.getNotionAuthUrl(); }},
-      {"disconnectNotion", "POST", "/me/notion/disconnect", kNoQuery, kNoBody, settings, settings,
-       [](ApiClient& a) { return a.disconnectNotion(); }},
-      {"updateNotionSettings", "PUT", "/me/notion/settings", kNoQuery,
-       json{{"save_conversations_enabled", true}, {"read_enabled", false}}, settings, settings,
-       [](ApiClient& a) {
-         return a.updateNotionSettings({.readEnabled = false, .saveConversationsEnabled = true});
-       }},
-      {"updateNotionSettings with nothing sends an empty object", "PUT", "/me/notion/settings", kNoQuery,
-       json::object(), settings, settings, [](ApiClient& a) { return a.updateNotionSettings({}); }},
-      {"completeIntegrationOAuth", "POST", "/me/integrations/oauth/complete", kNoQuery,
-       json{{"state", state}, {"code", "code-1"}}, ignored, nullptr,
-       [state](ApiClient& a) { return noAnswer(a.completeIntegrationOAuth(state, "code-1")); }},
-
+      {.name = "getGoogleAuthUrl",
+       .call = [](ApiClient& a) { return a.getGoogleAuthUrl(); },
+       .method = "GET",
+       .route = "/me/google/auth",
+       .url = "/me/google/auth",
+       .reply = link,
+       .result = link},
+      {.name = "disconnectGoogle",
+       .call = [](ApiClient& a) { return a.disconnectGoogle(); },
+       .method = "POST",
+       .route = "/me/google/disconnect",
+       .url = "/me/google/disconnect",
+       .reply = settings,
+       .result = settings},
+      {.name = "updateGoogleSettings with every setting",
+       .call =
+           [](ApiClient& a) {
+             return a.updateGoogleSettings({.gmailRead = true,
+                                            .gmailSend = false,
+                                            .syncCalendarFromGoogle = true,
+                                            .syncCalendarToGoogle = false,
+                                            .syncGoogleTasksToVelmora = true,
+                                            .syncVelmoraToGoogleTasks = false});
+           },
+       .method = "PUT",
+       .route = "/me/google/settings",
+       .url = "/me/google/settings",
+       .reply = settings,
+       .body = json{{"sync_google_calendar_to_velmora", true},
+                    {"sync_velmora_calendar_to_google", false},
+                    {"gmail_read_enabled", true},
+                    {"gmail_send_enabled", false},
+                    {"sync_google_tasks_to_velmora", true},
+                    {"sync_velmora_to_google_tasks", false}},
+       .result = settings},
+      {.name = "updateGoogleSettings with only gmailSend",
+       .call = [](ApiClient& a) { return a.updateGoogleSettings({.gmailSend = true}); },
+       .method = "PUT",
+       .route = "/me/google/settings",
+       .url = "/me/google/settings",
+       .reply = settings,
+       .body = json{{"gmail_send_enabled", true}},
+       .result = settings},
+      {.name = "updateGoogleSettings with nothing sends an empty object",
+       .call = [](ApiClient& a) { return a.updateGoogleSettings({}); },
+       .method = "PUT",
+       .route = "/me/google/settings",
+       .url = "/me/google/settings",
+       .reply = settings,
+       .body = json::object(),
+       .result = settings},
+      {.name = "getOutlookAuthUrl",
+       .call = [](ApiClient& a) { return a.getOutlookAuthUrl(); },
+       .method = "GET",
+       .route = "/me/outlook/auth",
+       .url = "/me/outlook/auth",
+       .reply = link,
+       .result = link},
+      {.name = "disconnectOutlook",
+       .call = [](ApiClient& a) { return a.disconnectOutlook(); },
+       .method = "POST",
+       .route = "/me/outlook/disconnect",
+       .url = "/me/outlook/disconnect",
+       .reply = settings,
+       .result = settings},
+      {.name = "updateOutlookSettings with every setting",
+       .call =
+           [](ApiClient& a) {
+             return a.updateOutlookSettings({.mailRead = true,
+                                             .mailSend = true,
+                                             .oneNoteReadEnabled = false,
+                                             .oneNoteSaveConversationsEnabled = true,
+                                             .syncCalendarFromOutlook = false,
+                                             .syncCalendarToOutlook = true,
+                                             .syncVelmoraToTodo = false,
+                                             .syncTodoToVelmora = true});
+           },
+       .method = "PUT",
+       .route = "/me/outlook/settings",
+       .url = "/me/outlook/settings",
+       .reply = settings,
+       .body = json{{"sync_outlook_calendar_to_velmora", false},
+                    {"sync_velmora_calendar_to_outlook", true},
+                    {"mail_read_enabled", true},
+                    {"mail_send_enabled", true},
+                    {"sync_todo_to_velmora", true},
+                    {"sync_velmora_to_todo", false},
+                    {"onenote_save_conversations_enabled", true},
+                    {"onenote_read_enabled", false}},
+       .result = settings},
+      {.name = "updateOutlookSettings sends a given false",
+       .call = [](ApiClient& a) { return a.updateOutlookSettings({.syncTodoToVelmora = false}); },
+       .method = "PUT",
+       .route = "/me/outlook/settings",
+       .url = "/me/outlook/settings",
+       .reply = settings,
+       .body = json{{"sync_todo_to_velmora", false}},
+       .result = settings},
+      {.name = "getNotionAuthUrl",
+       .call = [](ApiClient& a) { return a.getNotionAuthUrl(); },
+       .method = "GET",
+       .route = "/me/notion/auth",
+       .url = "/me/notion/auth",
+       .reply = link,
+       .result = link},
+      {.name = "disconnectNotion",
+       .call = [](ApiClient& a) { return a.disconnectNotion(); },
+       .method = "POST",
+       .route = "/me/notion/disconnect",
+       .url = "/me/notion/disconnect",
+       .reply = settings,
+       .result = settings},
+      {.name = "updateNotionSettings",
+       .call =
+           [](ApiClient& a) {
+             return a.updateNotionSettings({.readEnabled = false, .saveConversationsEnabled = true});
+           },
+       .method = "PUT",
+       .route = "/me/notion/settings",
+       .url = "/me/notion/settings",
+       .reply = settings,
+       .body = json{{"save_conversations_enabled", true}, {"read_enabled", false}},
+       .result = settings},
+      {.name = "updateNotionSettings with nothing sends an empty object",
+       .call = [](ApiClient& a) { return a.updateNotionSettings({}); },
+       .method = "PUT",
+       .route = "/me/notion/settings",
+       .url = "/me/notion/settings",
+       .reply = settings,
+       .body = json::object(),
+       .result = settings},
+      {.name = "completeIntegrationOAuth",
+       .call = [state](ApiClient& a) { return noResult(a.completeIntegrationOAuth(state, "code-1")); },
+       .method = "POST",
+       .route = "/me/integrations/oauth/complete",
+       .url = "/me/integrations/oauth/complete",
+       .reply = ignored,
+       .body = json{{"state", state}, {"code", "code-1"}}},
       // MCP servers, catalogue and tools.
-      {"listMCPServers", "GET", "/me/mcp-servers", kNoQuery, kNoBody, servers, servers,
-       [](ApiClient& a) { return a.listMCPServers(); }},
-      {"getMCPServer", "GET", "/me/mcp-servers/m1", kNoQuery, kNoBody, server, server,
-       [](ApiClient& a) { return a.getMCPServer("m1"); }},
-      {"createMCPServer sends the map unchanged", "POST", "/me/mcp-servers", kNoQuery,
-       json{{"name", "Docs"}, {"url", "https://mcp.example.com"}}, server, server,
-       [](ApiClient& a) {
-         return a.createMCPServer({{"name", "Docs"}, {"url", "https://mcp.example.com"}});
-       }},
-      {"updateMCPServer sends the map unchanged", "PUT", "/me/mcp-servers/m1", kNoQuery,
-       json{{"name", "Docs 2"}}, server, server,
-       [](ApiClient& a) {
-         return a.updateMCPServer("m1", {{"name", "Docs 2"}});
-       }},
-      {"deleteMCPServer", "DELETE", "/me/mcp-servers/m1", kNoQuery, kNoBody, ignored, nullptr,
-       [](ApiClient& a) { return noAnswer(a.deleteMCPServer("m1")); }},
-      {"updateMCPServerScopes", "PUT", "/me/mcp-servers/m1/scopes", kNoQuery,
-       json{{"scopes", {"read", "write"}}}, ignored, nullptr,
-       [](ApiClient& a) {
-         return noAnswer(a.updateMCPServerScopes("m1", {"read", "write"}));
-       }},
-      {"startMCPServerOAuth sends an empty object", "POST", "/me/mcp-servers/m1/oauth/start", kNoQuery,
-       json::object(), link, link, [](ApiClient& a) { return a.startMCPServerOAuth("m1"); }},
-      {"discoverMCPServerTools", "GET", "/me/mcp-servers/m1/tools", kNoQuery, kNoBody, tools, tools,
-       [](ApiClient& a) { return a.discoverMCPServerTools("m1"); }},
-      {"getMcpCatalog", "GET", "/me/mcp-catalog", kNoQuery, kNoBody, json{{"entries", json::array()}},
-       json{{"entries", json::array()}}, [](ApiClient& a) { return a.getMcpCatalog(); }},
-      {"connectMcpCatalog with everything", "POST", "/me/mcp-catalog/linear/connect", kNoQuery,
-       json{{"inputs", {{"workspace", "acme"}}}, {"bearer_token", "bt-1"}, {"scopes", {"issues:read"}}},
-       server, server,
-       [](ApiClient& a) {
-         return a.connectMcpCatalog("linear", "bt-1",
-                                    std::map<std::string, std::string>{{"workspace", "acme"}},
-                                    std::vector<std::string>{"issues:read"});
-       }},
-      {"connectMcpCatalog sends only a given empty scope list", "POST", "/me/mcp-catalog/linear/connect",
-       kNoQuery, json{{"scopes", json::array()}}, server, server,
-       [](ApiClient& a) {
-         return a.connectMcpCatalog("linear", "", std::map<std::string, std::string>{},
-                                    std::vector<std::string>{});
-       }},
-      {"connectMcpCatalog with nothing sends an empty object", "POST", "/me/mcp-catalog/linear/connect",
-       kNoQuery, json::object(), server, server, [](ApiClient& a) { return a.connectMcpCatalog("linear"); }},
-      {"getMcpTools", "GET", "/me/mcp-tools", kNoQuery, kNoBody, tools, tools,
-       [](ApiClient& a) { return a.getMcpTools(); }},
-
+      {.name = "listMCPServers",
+       .call = [](ApiClient& a) { return a.listMCPServers(); },
+       .method = "GET",
+       .route = "/me/mcp-servers",
+       .url = "/me/mcp-servers",
+       .reply = servers,
+       .result = servers},
+      {.name = "getMCPServer",
+       .call = [](ApiClient& a) { return a.getMCPServer("m1"); },
+       .method = "GET",
+       .route = "/me/mcp-servers/m1",
+       .url = "/me/mcp-servers/m1",
+       .reply = server,
+       .result = server},
+      {.name = "createMCPServer sends the map unchanged",
+       .call =
+           [](ApiClient& a) {
+             return a.createMCPServer({{"name", "Docs"}, {"url", "https://mcp.example.com"}});
+           },
+       .method = "POST",
+       .route = "/me/mcp-servers",
+       .url = "/me/mcp-servers",
+       .reply = server,
+       .body = json{{"name", "Docs"}, {"url", "https://mcp.example.com"}},
+       .result = server},
+      {.name = "updateMCPServer sends the map unchanged",
+       .call =
+           [](ApiClient& a) {
+             return a.updateMCPServer("m1", {{"name", "Docs 2"}});
+           },
+       .method = "PUT",
+       .route = "/me/mcp-servers/m1",
+       .url = "/me/mcp-servers/m1",
+       .reply = server,
+       .body = json{{"name", "Docs 2"}},
+       .result = server},
+      {.name = "deleteMCPServer",
+       .call = [](ApiClient& a) { return noResult(a.deleteMCPServer("m1")); },
+       .method = "DELETE",
+       .route = "/me/mcp-servers/m1",
+       .url = "/me/mcp-servers/m1",
+       .reply = ignored},
+      {.name = "updateMCPServerScopes",
+       .call =
+           [](ApiClient& a) {
+             return noResult(a.updateMCPServerScopes("m1", {"read", "write"}));
+           },
+       .method = "PUT",
+       .route = "/me/mcp-servers/m1/scopes",
+       .url = "/me/mcp-servers/m1/scopes",
+       .reply = ignored,
+       .body = json{{"scopes", {"read", "write"}}}},
+      {.name = "startMCPServerOAuth sends an empty object",
+       .call = [](ApiClient& a) { return a.startMCPServerOAuth("m1"); },
+       .method = "POST",
+       .route = "/me/mcp-servers/m1/oauth/start",
+       .url = "/me/mcp-servers/m1/oauth/start",
+       .reply = link,
+       .body = json::object(),
+       .result = link},
+      {.name = "discoverMCPServerTools",
+       .call = [](ApiClient& a) { return a.discoverMCPServerTools("m1"); },
+       .method = "GET",
+       .route = "/me/mcp-servers/m1/tools",
+       .url = "/me/mcp-servers/m1/tools",
+       .reply = tools,
+       .result = tools},
+      {.name = "getMcpCatalog",
+       .call = [](ApiClient& a) { return a.getMcpCatalog(); },
+       .method = "GET",
+       .route = "/me/mcp-catalog",
+       .url = "/me/mcp-catalog",
+       .reply = json{{"entries", json::array()}},
+       .result = json{{"entries", json::array()}}},
+      {.name = "connectMcpCatalog with everything",
+       .call =
+           [](ApiClient& a) {
+             return a.connectMcpCatalog("linear", "bt-1",
+                                        std::map<std::string, std::string>{{"workspace", "acme"}},
+                                        std::vector<std::string>{"issues:read"});
+           },
+       .method = "POST",
+       .route = "/me/mcp-catalog/linear/connect",
+       .url = "/me/mcp-catalog/linear/connect",
+       .reply = server,
+       .body =
+           json{{"inputs", {{"workspace", "acme"}}}, {"bearer_token", "bt-1"}, {"scopes", {"issues:read"}}},
+       .result = server},
+      {.name = "connectMcpCatalog sends only a given empty scope list",
+       .call =
+           [](ApiClient& a) {
+             return a.connectMcpCatalog("linear", "", std::map<std::string, std::string>{},
+                                        std::vector<std::string>{});
+           },
+       .method = "POST",
+       .route = "/me/mcp-catalog/linear/connect",
+       .url = "/me/mcp-catalog/linear/connect",
+       .reply = server,
+       .body = json{{"scopes", json::array()}},
+       .result = server},
+      {.name = "connectMcpCatalog with nothing sends an empty object",
+       .call = [](ApiClient& a) { return a.connectMcpCatalog("linear"); },
+       .method = "POST",
+       .route = "/me/mcp-catalog/linear/connect",
+       .url = "/me/mcp-catalog/linear/connect",
+       .reply = server,
+       .body = json::object(),
+       .result = server},
+      {.name = "getMcpTools",
+       .call = [](ApiClient& a) { return a.getMcpTools(); },
+       .method = "GET",
+       .route = "/me/mcp-tools",
+       .url = "/me/mcp-tools",
+       .reply = tools,
+       .result = tools},
       // API keys and OAuth grants.
-      {"listAPIKeys", "GET", "/auth/api-keys", kNoQuery, kNoBody, keys, keys,
-       [](ApiClient& a) { return a.listAPIKeys(); }},
-      {"createAPIKey without an expiry", "POST", "/auth/api-keys", kNoQuery,
-       json{{"name", "CI"}, {"scopes", {"calls:read"}}}, key, key,
-       [](ApiClient& a) { return a.createAPIKey(0, "CI", {"calls:read"}); }},
-      {"createAPIKey with an expiry", "POST", "/auth/api-keys", kNoQuery,
-       json{{"name", "CI"}, {"scopes", json::array()}, {"expires_in_days", 30}}, key, key,
-       [](ApiClient& a) { return a.createAPIKey(30, "CI", {}); }},
-      {"createAPIKey leaves out a negative expiry", "POST", "/auth/api-keys", kNoQuery,
-       json{{"name", "CI"}, {"scopes", json::array()}}, key, key,
-       [](ApiClient& a) { return a.createAPIKey(-1, "CI", {}); }},
-      {"updateAPIKey", "PATCH", "/auth/api-keys/k1", kNoQuery,
-       json{{"scope_edit", {{"expected", {"calls:read"}}, {"scopes", {"calls:read", "jobs:write"}}}}},
-       json{{"id", "k1"}}, json{{"id", "k1"}},
-       [](ApiClient& a) {
-         return a.updateAPIKey("k1", std::vector<std::string>{"calls:read"}, {"calls:read", "jobs:write"});
-       }},
-      {"updateAPIKey without expected scopes sends null", "PATCH", "/auth/api-keys/k1", kNoQuery,
-       json{{"scope_edit", {{"expected", nullptr}, {"scopes", json::array()}}}}, json{{"id", "k1"}},
-       json{{"id", "k1"}}, [](ApiClient& a) { return a.updateAPIKey("k1", std::nullopt, {}); }},
-      {"deleteAPIKey", "DELETE", "/auth/api-keys/k1", kNoQuery, kNoBody, ignored, nullptr,
-       [](ApiClient& a) { return noAnswer(a.deleteAPIKey("k1")); }},
-      {"listOAuthGrants", "GET", "/auth/oauth-grants", kNoQuery, kNoBody, grants, grants,
-       [](ApiClient& a) { return a.listOAuthGrants(); }},
-      {"revokeOAuthGrant encodes the client id", "DELETE", "/auth/oauth-grants/app.example.com%2F1", kNoQuery,
-       kNoBody, ignored, nullptr,
-       [](ApiClient& a) { return noAnswer(a.revokeOAuthGrant("app.example.com/1")); },
-       "/auth/oauth-grants/app.example.com/1"},
+      {.name = "listAPIKeys",
+       .call = [](ApiClient& a) { return a.listAPIKeys(); },
+       .method = "GET",
+       .route = "/auth/api-keys",
+       .url = "/auth/api-keys",
+       .reply = keys,
+       .result = keys},
+      {.name = "createAPIKey without an expiry",
+       .call = [](ApiClient& a) { return a.createAPIKey(0, "CI", {"calls:read"}); },
+       .method = "POST",
+       .route = "/auth/api-keys",
+       .url = "/auth/api-keys",
+       .reply = key,
+       .body = json{{"name", "CI"}, {"scopes", {"calls:read"}}},
+       .result = key},
+      {.name = "createAPIKey with an expiry",
+       .call = [](ApiClient& a) { return a.createAPIKey(30, "CI", {}); },
+       .method = "POST",
+       .route = "/auth/api-keys",
+       .url = "/auth/api-keys",
+       .reply = key,
+       .body = json{{"name", "CI"}, {"scopes", json::array()}, {"expires_in_days", 30}},
+       .result = key},
+      {.name = "createAPIKey leaves out a negative expiry",
+       .call = [](ApiClient& a) { return a.createAPIKey(-1, "CI", {}); },
+       .method = "POST",
+       .route = "/auth/api-keys",
+       .url = "/auth/api-keys",
+       .reply = key,
+       .body = json{{"name", "CI"}, {"scopes", json::array()}},
+       .result = key},
+      {.name = "updateAPIKey",
+       .call =
+           [](ApiClient& a) {
+             return a.updateAPIKey("k1", std::vector<std::string>{"calls:read"},
+                                   {"calls:read", "jobs:write"});
+           },
+       .method = "PATCH",
+       .route = "/auth/api-keys/k1",
+       .url = "/auth/api-keys/k1",
+       .reply = json{{"id", "k1"}},
+       .body = json{{"scope_edit", {{"expected", {"calls:read"}}, {"scopes", {"calls:read", "jobs:write"}}}}},
+       .result = json{{"id", "k1"}}},
+      {.name = "updateAPIKey without expected scopes sends null",
+       .call = [](ApiClient& a) { return a.updateAPIKey("k1", std::nullopt, {}); },
+       .method = "PATCH",
+       .route = "/auth/api-keys/k1",
+       .url = "/auth/api-keys/k1",
+       .reply = json{{"id", "k1"}},
+       .body = json{{"scope_edit", {{"expected", nullptr}, {"scopes", json::array()}}}},
+       .result = json{{"id", "k1"}}},
+      {.name = "deleteAPIKey",
+       .call = [](ApiClient& a) { return noResult(a.deleteAPIKey("k1")); },
+       .method = "DELETE",
+       .route = "/auth/api-keys/k1",
+       .url = "/auth/api-keys/k1",
+       .reply = ignored},
+      {.name = "listOAuthGrants",
+       .call = [](ApiClient& a) { return a.listOAuthGrants(); },
+       .method = "GET",
+       .route = "/auth/oauth-grants",
+       .url = "/auth/oauth-grants",
+       .reply = grants,
+       .result = grants},
+      {.name = "revokeOAuthGrant encodes the client id",
+       .call = [](ApiClient& a) { return noResult(a.revokeOAuthGrant("app.example.com/1")); },
+       .method = "DELETE",
+       .route = "/auth/oauth-grants/app.example.com/1",
+       .url = "/auth/oauth-grants/app.example.com%2F1",
+       .reply = ignored},
   };
-  for (const EndpointCase& row : rows) expectSends(row);
+  for (const EndpointCase& row : rows) expectCase(row);
 }
 
-// The fake service's server refuses a path that decodes to a ".." segment, so only the URL that left the
-// client is checked: a lone ".." goes as "%2E%2E", and dots beside an encoded "/" stay inside their segment.
+// A lone ".." goes as "%2E%2E", and dots beside an encoded "/" stay inside their segment.
 TEST_F(ReceptionistEndpointsTest, ADotDotIdentifierLeavesTheClientAsData) {
   signIn();
-  struct Case {
-    std::string path;
-    Call call;
+  const SentUrlCase cases[] = {
+      {"an agent id that is ..", [](ApiClient& a) { return a.getInboundAgent(".."); },
+       "/me/inbound-agents/%2E%2E"},
+      {"an MCP server id that climbs twice",
+       [](ApiClient& a) { return a.updateMCPServer("../..", json::object()); }, "/me/mcp-servers/..%2F.."},
+      {"an API key id that is ..", [](ApiClient& a) { return noResult(a.deleteAPIKey("..")); },
+       "/auth/api-keys/%2E%2E"},
   };
-  const std::vector<Case> cases{
-      {"/me/inbound-agents/%2E%2E", [](ApiClient& a) { return a.getInboundAgent(".."); }},
-      {"/me/mcp-servers/..%2F..", [](ApiClient& a) { return a.updateMCPServer("../..", json::object()); }},
-      {"/auth/api-keys/%2E%2E", [](ApiClient& a) { return noAnswer(a.deleteAPIKey("..")); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    sent.clear();
-    EXPECT_THROW((void)runUntilDone(c.call(*api)), HttpError);
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent.front().url(), apiUrl(c.path));
-  }
+  for (const SentUrlCase& one : cases) expectSentAsData(one);
 }
 
 TEST_F(ReceptionistEndpointsTest, TheAgentOfANumberIsNothingOnlyWhenTheServiceAnswers404) {
@@ -390,37 +563,24 @@ TEST_F(ReceptionistEndpointsTest, TheWebhookSecretIsEmptyWhenAbsentAndATextOther
 
 TEST_F(ReceptionistEndpointsTest, AnAnswerOfAnotherJsonTypeFailsWithATypeError) {
   signIn();
-  struct Case {
-    const char* name;
-    std::string method;
-    std::string path;
-    Call call;
-    std::string body;  // sent as application/json
-    bool fails;
+  const WrongAnswerCase cases[] = {
+      {"an object answered with an array", [](ApiClient& a) { return a.listInboundAgents(); }, "GET",
+       "/me/inbound-agents", replyRaw("[]"), kNotAnObject},
+      {"an object answered with a text", [](ApiClient& a) { return a.getMcpTools(); }, "GET", "/me/mcp-tools",
+       replyRaw("\"tools\""), kNotAnObject},
+      {"an object answered with an empty body", [](ApiClient& a) { return a.listAPIKeys(); }, "GET",
+       "/auth/api-keys", replyRaw(""), kNotAnObject},
+      {"an object or nothing answered with an array",
+       [](ApiClient& a) { return agentOrNothing(a.getInboundAgentByDID("5551234567")); }, "GET",
+       "/me/inbound-agents/by-did/5551234567", replyRaw("[1]"), kNotAnObject},
   };
-  const std::vector<Case> cases{
-      {"an object answered with an array", "GET", "/me/inbound-agents",
-       [](ApiClient& a) { return a.listInboundAgents(); }, "[]", true},
-      {"an object answered with a text", "GET", "/me/mcp-tools", [](ApiClient& a) { return a.getMcpTools(); },
-       "\"tools\"", true},
-      {"an object answered with an empty body", "GET", "/auth/api-keys",
-       [](ApiClient& a) { return a.listAPIKeys(); }, "", true},
-      {"an object or nothing answered with an array", "GET", "/me/inbound-agents/by-did/5551234567",
-       [](ApiClient& a) { return asJson(a.getInboundAgentByDID("5551234567")); }, "[1]", true},
-      {"no answer ignores any body", "DELETE", "/me/mcp-servers/m1",
-       [](ApiClient& a) { return noAnswer(a.deleteMCPServer("m1")); }, "[1, 2]", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string body = c.body;
-    service.on(c.method, "/api/v1" + c.path,
-               [body](const RecordedRequest&, FakeReply& reply) { reply.body(body, "application/json"); });
-    if (c.fails) {
-      EXPECT_THROW((void)runUntilDone(c.call(*api)), JsonTypeError);
-    } else {
-      EXPECT_EQ(runUntilDone(c.call(*api)), nullptr);
-    }
-  }
+  for (const WrongAnswerCase& one : cases) expectFailure<JsonTypeError>(one);
+  expectCase({.name = "no answer ignores any body",
+              .call = [](ApiClient& a) { return noResult(a.deleteMCPServer("m1")); },
+              .method = "DELETE",
+              .route = "/me/mcp-servers/m1",
+              .url = "/me/mcp-servers/m1",
+              .answer = replyRaw("[1, 2]")});
 }
 
 TEST_F(ReceptionistEndpointsTest, SecretsInRequestsAndAnswersNeverReachALogLine) {

@@ -14,10 +14,12 @@
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/api/subscription_change_api.h"
 #include "clientcore/core/errors/contract_errors.h"
-#include "tests/clientcore/core/api/api_test_fixture.h"
+#include "tests/clientcore/core/api/endpoint_case.h"
 
 namespace velmora::testing {
 namespace {
+
+using engine::http::QueryParameters;
 
 nlohmann::json J(std::string_view text) { return nlohmann::json::parse(text); }
 
@@ -86,182 +88,174 @@ nlohmann::json outcomeOf(const std::function<nlohmann::json()>& run) {
   }
 }
 
-using Call = std::function<nlohmann::json(ApiClient&)>;
+// The description of an operation's result, for a table of operations.
+template <typename T>
+engine::Task<nlohmann::json> described(engine::Task<T> task) {
+  co_return describe(co_await std::move(task));
+}
 
-const Call kPreview = [](ApiClient& api) {
-  return describe(runUntilDone(api.previewSubscriptionChange("bundle", {.target = {.planId = "pro"}})));
+const EndpointCall kPreview = [](ApiClient& api) {
+  return described(api.previewSubscriptionChange("bundle", {.target = {.planId = "pro"}}));
 };
-const Call kConfirm = [](ApiClient& api) {
-  return describe(runUntilDone(api.confirmSubscriptionChange("bundle", {.quoteId = "q1"})));
+const EndpointCall kConfirm = [](ApiClient& api) {
+  return described(api.confirmSubscriptionChange("bundle", {.quoteId = "q1"}));
 };
-const Call kAttempt = [](ApiClient& api) {
-  return describe(runUntilDone(api.getSubscriptionChangeAttempt("bundle", "att_1")));
+const EndpointCall kAttempt = [](ApiClient& api) {
+  return described(api.getSubscriptionChangeAttempt("bundle", "att_1"));
 };
-const Call kContinue = [](ApiClient& api) {
-  return describe(runUntilDone(api.continueSubscriptionChange("bundle", "att_1")));
+const EndpointCall kContinue = [](ApiClient& api) {
+  return described(api.continueSubscriptionChange("bundle", "att_1"));
 };
-const Call kUndo = [](ApiClient& api) {
-  return describe(runUntilDone(api.undoSubscriptionChange("bundle")));
-};
-const Call kResume = [](ApiClient& api) { return describe(runUntilDone(api.resumeSubscription("bundle"))); };
-const Call kOptions = [](ApiClient& api) { return describe(runUntilDone(api.getChangeOptions("bundle"))); };
-const Call kKeep = [](ApiClient& api) {
-  return describe(runUntilDone(api.keepNumbers({"a1"}, "phone_rental")));
-};
-const Call kCancel = [](ApiClient& api) {
-  return nlohmann::json(runUntilDone(api.cancelOverlappingStripePlan("bundle", std::nullopt)));
+const EndpointCall kUndo = [](ApiClient& api) { return described(api.undoSubscriptionChange("bundle")); };
+const EndpointCall kResume = [](ApiClient& api) { return described(api.resumeSubscription("bundle")); };
+const EndpointCall kOptions = [](ApiClient& api) { return described(api.getChangeOptions("bundle")); };
+const EndpointCall kKeep = [](ApiClient& api) { return described(api.keepNumbers({"a1"}, "phone_rental")); };
+const EndpointCall kCancel = [](ApiClient& api) {
+  return asJson(api.cancelOverlappingStripePlan("bundle", std::nullopt));
 };
 
-class SubscriptionChangeTest : public ApiClientTest {
- protected:
-  void answer(const std::string& method, const std::string& route, std::function<void(FakeReply&)> reply) {
-    service.on(method, "/api/v1" + route,
-               [reply = std::move(reply)](const RecordedRequest&, FakeReply& out) { reply(out); });
-  }
-  void answer(const std::string& method, const std::string& route, nlohmann::json body, int status = 200) {
-    answer(method, route, [body = std::move(body), status](FakeReply& out) { out.json(body, status); });
-  }
-};
+class SubscriptionChangeTest : public EndpointTest {};
 
 TEST_F(SubscriptionChangeTest, EachOperationSendsItsRequestAndDecodesItsAnswer) {
-  struct Case {
-    std::string name;
-    Call call;
-    std::string method;
-    std::string route;
-    // The URL as it left the client, after "/api/v1".
-    std::string sentPath;
-    engine::http::QueryParameters query;
-    // Null: no body at all.
-    nlohmann::json body;
-    nlohmann::json reply;
-    nlohmann::json expected;
-  };
-  const engine::http::QueryParameters web = {{"platform", "web"}};
-  const std::vector<Case> cases = {
-      {"preview of a yearly plan at renewal",
-       [](ApiClient& api) {
-         return describe(runUntilDone(
-             api.previewSubscriptionChange("bundle", {.target = {.provider = BillingProvider::stripe,
-                                                                 .planId = "pro",
-                                                                 .cadence = BillingCadence::yearly},
-                                                      .mode = PreviewMode::atRenewal,
-                                                      .keepNumbers = std::vector<std::string>{}})));
-       },
-       "POST", "/me/subscription/bundle/change/preview",
-       "/me/subscription/bundle/change/preview?platform=web", web,
-       J(R"({"target": {"provider": "stripe", "plan_id": "pro", "cadence": "yearly"}, "mode": "at_renewal",
-             "keep_numbers": []})"),
-       J(R"({"quote_id": "q1", "action": "upgrade_now", "warnings": ["overuse_deduction"]})"),
-       J(R"({"quote_id": "q1", "answer": {"quote_id": "q1", "action": "upgrade_now",
-                                          "warnings": ["overuse_deduction"]}})")},
-      {"preview of a number plan",
-       [](ApiClient& api) {
-         return describe(runUntilDone(api.previewSubscriptionChange(
-             "phone_rental", {.target = {.productId = "rental_3"}, .phoneCount = 3})));
-       },
-       "POST", "/me/subscription/phone_rental/change/preview",
-       "/me/subscription/phone_rental/change/preview?platform=web", web,
-       J(R"({"target": {"product_id": "rental_3"}, "mode": "now", "phone_count": 3})"),
-       J(R"({"quote_id": "q2"})"), J(R"({"quote_id": "q2", "answer": {"quote_id": "q2"}})")},
-      {"confirmation with kept numbers",
-       [](ApiClient& api) {
-         return describe(runUntilDone(api.confirmSubscriptionChange(
-             "bundle", {.quoteId = "q1", .keepNumbers = std::vector<std::string>{"a1"}})));
-       },
-       "POST", "/me/subscription/bundle/change", "/me/subscription/bundle/change?platform=web", web,
-       J(R"({"quote_id": "q1", "keep_numbers": ["a1"]})"),
-       J(R"({"state": "scheduled", "attempt_id": "att_1", "effective_at": "2025-04-01T00:00:00Z"})"),
-       J(R"({"state": "scheduled", "attempt_id": "att_1", "effective_at": "2025-04-01T00:00:00Z"})")},
-      {"attempt", kAttempt, "GET", "/me/subscription/bundle/change/att_1",
-       "/me/subscription/bundle/change/att_1?platform=web", web, nullptr,
-       J(R"({"state": "pending_payment", "hosted_invoice_url": "https://invoice.example/i"})"),
-       J(R"({"state": "pending_payment", "hosted_invoice_url": "https://invoice.example/i"})")},
-      {"continue a switch", kContinue, "POST", "/me/subscription/bundle/change/att_1/continue",
-       "/me/subscription/bundle/change/att_1/continue?platform=web", web, nullptr,
-       J(R"({"state": "checkout", "url": "https://checkout.example/c"})"),
-       J(R"({"state": "checkout", "url": "https://checkout.example/c"})")},
-      {"undo", kUndo, "POST", "/me/subscription/bundle/change/undo",
-       "/me/subscription/bundle/change/undo?platform=web", web, nullptr, J(R"({"state": "released"})"),
-       J(R"({"state": "released"})")},
-      {"resume",
-       [](ApiClient& api) { return describe(runUntilDone(api.resumeSubscription("phone_rental"))); }, "POST",
-       "/me/subscription/phone_rental/resume", "/me/subscription/phone_rental/resume?platform=web", web,
-       nullptr, J(R"({"state": "resumed"})"), J(R"({"state": "resumed"})")},
-      {"change options", kOptions, "GET", "/me/subscription/bundle/change-options",
-       "/me/subscription/bundle/change-options?platform=web", web, nullptr,
-       J(R"({"group": "bundle", "options_version": 3, "current": {"plan_id": "pro"},
-             "options": [{"action": "schedule"}, 5, "x"]})"),
-       J(R"({"group": "bundle", "options_version": 3, "current": {"plan_id": "pro"},
-             "options": [{"action": "schedule"}]})")},
-      {"keep numbers",
-       [](ApiClient& api) {
-         return describe(runUntilDone(api.keepNumbers({"a1", "a2"}, "phone_rental")));
-       },
-       "POST",
-       "/me/numbers/keep",
-       "/me/numbers/keep",
-       {},
-       J(R"({"group": "phone_rental", "assignment_ids": ["a1", "a2"]})"),
-       J(R"({"keep": 2.0, "effective_at": "2025-05-01T00:00:00Z"})"),
-       J(R"({"keep": 2, "effective_at": "2025-05-01T00:00:00Z"})")},
-      {"keep no numbers",
-       [](ApiClient& api) { return describe(runUntilDone(api.keepNumbers({}, "phone_rental"))); },
-       "POST",
-       "/me/numbers/keep",
-       "/me/numbers/keep",
-       {},
-       J(R"({"group": "phone_rental", "assignment_ids": []})"),
-       J("{}"),
-       J(R"({"keep": 0, "effective_at": null})")},
-      {"cancel an overlapping plan of a chain",
-       [](ApiClient& api) {
-         return nlohmann::json(runUntilDone(api.cancelOverlappingStripePlan("bundle", std::string("ch_1"))));
-       },
-       "POST",
-       "/me/subscription/bundle/cancel",
-       "/me/subscription/bundle/cancel?provider=stripe&chain_id=ch_1",
-       {{"provider", "stripe"}, {"chain_id", "ch_1"}},
-       nullptr,
-       J(R"({"success": true, "ended": true})"),
-       true},
-      {"cancel without a chain, ended as a text",
-       kCancel,
-       "POST",
-       "/me/subscription/bundle/cancel",
-       "/me/subscription/bundle/cancel?provider=stripe",
-       {{"provider", "stripe"}},
-       nullptr,
-       J(R"({"success": true, "ended": "true"})"),
-       false},
+  const QueryParameters web = {{"platform", "web"}};
+  const std::vector<EndpointCase> cases = {
+      {.name = "preview of a yearly plan at renewal",
+       .call =
+           [](ApiClient& api) {
+             return described(
+                 api.previewSubscriptionChange("bundle", {.target = {.provider = BillingProvider::stripe,
+                                                                     .planId = "pro",
+                                                                     .cadence = BillingCadence::yearly},
+                                                          .mode = PreviewMode::atRenewal,
+                                                          .keepNumbers = std::vector<std::string>{}}));
+           },
+       .method = "POST",
+       .route = "/me/subscription/bundle/change/preview",
+       .url = "/me/subscription/bundle/change/preview?platform=web",
+       .query = web,
+       .reply = J(R"({"quote_id": "q1", "action": "upgrade_now", "warnings": ["overuse_deduction"]})"),
+       .body = J(
+           R"({"target": {"provider": "stripe", "plan_id": "pro", "cadence": "yearly"}, "mode": "at_renewal",
+                   "keep_numbers": []})"),
+       .result = J(R"({"quote_id": "q1", "answer": {"quote_id": "q1", "action": "upgrade_now",
+                                                "warnings": ["overuse_deduction"]}})")},
+      {.name = "preview of a number plan",
+       .call =
+           [](ApiClient& api) {
+             return described(api.previewSubscriptionChange(
+                 "phone_rental", {.target = {.productId = "rental_3"}, .phoneCount = 3}));
+           },
+       .method = "POST",
+       .route = "/me/subscription/phone_rental/change/preview",
+       .url = "/me/subscription/phone_rental/change/preview?platform=web",
+       .query = web,
+       .reply = J(R"({"quote_id": "q2"})"),
+       .body = J(R"({"target": {"product_id": "rental_3"}, "mode": "now", "phone_count": 3})"),
+       .result = J(R"({"quote_id": "q2", "answer": {"quote_id": "q2"}})")},
+      {.name = "confirmation with kept numbers",
+       .call =
+           [](ApiClient& api) {
+             return described(api.confirmSubscriptionChange(
+                 "bundle", {.quoteId = "q1", .keepNumbers = std::vector<std::string>{"a1"}}));
+           },
+       .method = "POST",
+       .route = "/me/subscription/bundle/change",
+       .url = "/me/subscription/bundle/change?platform=web",
+       .query = web,
+       .reply = J(R"({"state": "scheduled", "attempt_id": "att_1", "effective_at": "2025-04-01T00:00:00Z"})"),
+       .body = J(R"({"quote_id": "q1", "keep_numbers": ["a1"]})"),
+       .result =
+           J(R"({"state": "scheduled", "attempt_id": "att_1", "effective_at": "2025-04-01T00:00:00Z"})")},
+      {.name = "attempt",
+       .call = kAttempt,
+       .method = "GET",
+       .route = "/me/subscription/bundle/change/att_1",
+       .url = "/me/subscription/bundle/change/att_1?platform=web",
+       .query = web,
+       .reply = J(R"({"state": "pending_payment", "hosted_invoice_url": "https://invoice.example/i"})"),
+       .result = J(R"({"state": "pending_payment", "hosted_invoice_url": "https://invoice.example/i"})")},
+      {.name = "continue a switch",
+       .call = kContinue,
+       .method = "POST",
+       .route = "/me/subscription/bundle/change/att_1/continue",
+       .url = "/me/subscription/bundle/change/att_1/continue?platform=web",
+       .query = web,
+       .reply = J(R"({"state": "checkout", "url": "https://checkout.example/c"})"),
+       .result = J(R"({"state": "checkout", "url": "https://checkout.example/c"})")},
+      {.name = "undo",
+       .call = kUndo,
+       .method = "POST",
+       .route = "/me/subscription/bundle/change/undo",
+       .url = "/me/subscription/bundle/change/undo?platform=web",
+       .query = web,
+       .reply = J(R"({"state": "released"})"),
+       .result = J(R"({"state": "released"})")},
+      {.name = "resume",
+       .call = [](ApiClient& api) { return described(api.resumeSubscription("phone_rental")); },
+       .method = "POST",
+       .route = "/me/subscription/phone_rental/resume",
+       .url = "/me/subscription/phone_rental/resume?platform=web",
+       .query = web,
+       .reply = J(R"({"state": "resumed"})"),
+       .result = J(R"({"state": "resumed"})")},
+      {.name = "change options",
+       .call = kOptions,
+       .method = "GET",
+       .route = "/me/subscription/bundle/change-options",
+       .url = "/me/subscription/bundle/change-options?platform=web",
+       .query = web,
+       .reply = J(R"({"group": "bundle", "options_version": 3, "current": {"plan_id": "pro"},
+                   "options": [{"action": "schedule"}, 5, "x"]})"),
+       .result = J(R"({"group": "bundle", "options_version": 3, "current": {"plan_id": "pro"},
+                   "options": [{"action": "schedule"}]})")},
+      {.name = "keep numbers",
+       .call =
+           [](ApiClient& api) {
+             return described(api.keepNumbers({"a1", "a2"}, "phone_rental"));
+           },
+       .method = "POST",
+       .route = "/me/numbers/keep",
+       .url = "/me/numbers/keep",
+       .reply = J(R"({"keep": 2.0, "effective_at": "2025-05-01T00:00:00Z"})"),
+       .body = J(R"({"group": "phone_rental", "assignment_ids": ["a1", "a2"]})"),
+       .result = J(R"({"keep": 2, "effective_at": "2025-05-01T00:00:00Z"})")},
+      {.name = "keep no numbers",
+       .call = [](ApiClient& api) { return described(api.keepNumbers({}, "phone_rental")); },
+       .method = "POST",
+       .route = "/me/numbers/keep",
+       .url = "/me/numbers/keep",
+       .reply = J("{}"),
+       .body = J(R"({"group": "phone_rental", "assignment_ids": []})"),
+       .result = J(R"({"keep": 0, "effective_at": null})")},
+      {.name = "cancel an overlapping plan of a chain",
+       .call =
+           [](ApiClient& api) {
+             return asJson(api.cancelOverlappingStripePlan("bundle", std::string("ch_1")));
+           },
+       .method = "POST",
+       .route = "/me/subscription/bundle/cancel",
+       .url = "/me/subscription/bundle/cancel?provider=stripe&chain_id=ch_1",
+       .query = QueryParameters{{"provider", "stripe"}, {"chain_id", "ch_1"}},
+       .reply = J(R"({"success": true, "ended": true})"),
+       .result = true},
+      {.name = "cancel without a chain, ended as a text",
+       .call = kCancel,
+       .method = "POST",
+       .route = "/me/subscription/bundle/cancel",
+       .url = "/me/subscription/bundle/cancel?provider=stripe",
+       .query = QueryParameters{{"provider", "stripe"}},
+       .reply = J(R"({"success": true, "ended": "true"})"),
+       .result = false},
   };
 
   signIn();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    service.clearRequests();
-    sent.clear();
-    answer(c.method, c.route, c.reply);
-
-    EXPECT_EQ(c.call(*api), c.expected);
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent.back().method, c.method);
-    EXPECT_EQ(sent.back().url(), apiUrl(c.sentPath));
-    ASSERT_EQ(service.requests().size(), 1u);
-    const RecordedRequest& request = service.requests().front();
-    EXPECT_EQ(request.query, c.query);
-    if (c.body.is_null()) {
-      EXPECT_TRUE(request.body.empty()) << request.body;
-    } else {
-      EXPECT_EQ(request.json(), c.body);
-    }
-  }
+  for (const EndpointCase& c : cases) expectCase(c);
 }
 
 TEST_F(SubscriptionChangeTest, EveryAnswerBecomesAResultARefusalOrAFormatError) {
   struct Case {
     std::string name;
-    Call call;
+    EndpointCall call;
     std::string method;
     std::string route;
     std::function<void(FakeReply&)> reply;
@@ -345,7 +339,7 @@ TEST_F(SubscriptionChangeTest, EveryAnswerBecomesAResultARefusalOrAFormatError) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     answer(c.method, c.route, c.reply);
-    EXPECT_EQ(outcomeOf([&] { return c.call(*api); }), c.expected);
+    EXPECT_EQ(outcomeOf([&] { return runUntilDone(c.call(*api)); }), c.expected);
   }
 }
 
@@ -373,7 +367,8 @@ TEST_F(SubscriptionChangeTest, SubscriptionsKeepTheUsualStatusRuleAndNeedAnObjec
 }
 
 TEST_F(SubscriptionChangeTest, AFailureWithoutAnAnswerPassesThroughUnchanged) {
-  const std::vector<std::pair<std::string, Call>> cases = {{"confirm", kConfirm}, {"preview", kPreview}};
+  const std::vector<std::pair<std::string, EndpointCall>> cases = {{"confirm", kConfirm},
+                                                                   {"preview", kPreview}};
   signIn();
   for (const auto& [name, call] : cases) {
     SCOPED_TRACE(name);
@@ -381,7 +376,7 @@ TEST_F(SubscriptionChangeTest, AFailureWithoutAnAnswerPassesThroughUnchanged) {
            name == "confirm" ? "/me/subscription/bundle/change" : "/me/subscription/bundle/change/preview",
            [](FakeReply& out) { out.drop(); });
     try {
-      call(*api);
+      (void)runUntilDone(call(*api));
       ADD_FAILURE() << "a dropped connection gave a result";
     } catch (const PlanChangeApiException&) {
       ADD_FAILURE() << "a dropped connection became a refusal";
@@ -391,34 +386,20 @@ TEST_F(SubscriptionChangeTest, AFailureWithoutAnAnswerPassesThroughUnchanged) {
   }
 }
 
+// Nothing answers the decoded path, so the 404 is a refusal; only where the request went matters here.
 TEST_F(SubscriptionChangeTest, AGroupOrAttemptIdStaysInsideItsOneSegment) {
-  struct Case {
-    std::string name;
-    Call call;
-    std::string sentPath;
-  };
-  const std::vector<Case> cases = {
+  const SentUrlCase cases[] = {
       {"a group with a slash and a space",
-       [](ApiClient& api) { return describe(runUntilDone(api.previewSubscriptionChange("a/b c", {}))); },
+       [](ApiClient& api) { return described(api.previewSubscriptionChange("a/b c", {})); },
        "/me/subscription/a%2Fb%20c/change/preview?platform=web"},
-      {"a group that is ..",
-       [](ApiClient& api) { return describe(runUntilDone(api.undoSubscriptionChange(".."))); },
+      {"a group that is ..", [](ApiClient& api) { return described(api.undoSubscriptionChange("..")); },
        "/me/subscription/%2E%2E/change/undo?platform=web"},
       {"an attempt id with a query, a path and a plus",
-       [](ApiClient& api) {
-         return describe(runUntilDone(api.continueSubscriptionChange("bundle", "x?y=1/../z+#f")));
-       },
+       [](ApiClient& api) { return described(api.continueSubscriptionChange("bundle", "x?y=1/../z+#f")); },
        "/me/subscription/bundle/change/x%3Fy%3D1%2F..%2Fz%2B%23f/continue?platform=web"},
   };
   signIn();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    sent.clear();
-    // Nothing answers the decoded path: the 404 is a refusal, and only where the request went matters here.
-    EXPECT_THROW(c.call(*api), PlanChangeApiException);
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent.back().url(), apiUrl(c.sentPath));
-  }
+  for (const SentUrlCase& c : cases) expectSentAsData<PlanChangeApiException>(c);
 }
 
 TEST_F(SubscriptionChangeTest, AStorePlatformIsOfferedNoStripeStep) {

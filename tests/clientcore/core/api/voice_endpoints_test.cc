@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
 #include <string>
 
@@ -105,16 +104,12 @@ TEST_F(VoiceEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswer) {
   for (const EndpointCase& one : cases) expectCase(one);
 }
 
+// ".." is a valid request id; it must not climb out of "/requests/".
 TEST_F(VoiceEndpointsTest, AnIdOfTwoDotsIsSentAsDataNotAsAParentFolder) {
   signIn();
-  // ".." is a valid request id; it must not climb out of "/requests/".
-  try {
-    runUntilDone(api->getVoicemailGreetingRequest(".."));
-  } catch (const std::exception&) {
-    // The fake service refuses such a path; what counts is the URL that left the client.
-  }
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent.front().url(), apiUrl("/me/voicemail/requests/%2E%2E"));
+  expectSentAsData({"a request id that is ..",
+                    [](ApiClient& api) { return api.getVoicemailGreetingRequest(".."); },
+                    "/me/voicemail/requests/%2E%2E"});
 }
 
 TEST_F(VoiceEndpointsTest, UploadsSendTheFileAsTheFileField) {
@@ -134,20 +129,7 @@ TEST_F(VoiceEndpointsTest, UploadsSendTheFileAsTheFileField) {
   const std::string bytes("RIFF\0\0\0\0WAVEfmt ", 16);
   for (const Case& one : cases) {
     SCOPED_TRACE(one.name);
-    service.clearRequests();
-    const std::string path = folder + "/greeting.wav";
-    std::ofstream(path, std::ios::binary) << bytes;
-    service.onPost("/api/v1" + one.route, [](const RecordedRequest&, FakeReply& reply) {
-      reply.json({{"status", "processing"}});
-    });
-    EXPECT_EQ(runUntilDone(one.call(*api, path)), json({{"status", "processing"}}));
-    ASSERT_EQ(service.requests().size(), 1u);
-    const RecordedRequest& request = service.requests().front();
-    EXPECT_EQ(request.method, "POST");
-    ASSERT_EQ(request.parts.size(), 1u);
-    EXPECT_EQ(request.parts[0].name, "file");
-    EXPECT_EQ(request.parts[0].filename, "greeting.wav");
-    EXPECT_EQ(request.parts[0].bytes, bytes);
+    expectUpload(one.route, folder + "/greeting.wav", bytes, one.call, {{"status", "processing"}});
   }
 }
 
@@ -253,11 +235,18 @@ TEST_F(VoiceEndpointsTest, AnIdThatIsNoKeyNeverReachesThePath) {
 
 TEST_F(VoiceEndpointsTest, AnAnswerOfAnotherJsonTypeFailsWithATypeError) {
   signIn();
-  answerGenerate(json::array({{{"state", "queued"}}}), "greet-1");
-  EXPECT_THROW(runUntilDone(api->generateVoicemailGreeting("greet-1")), JsonTypeError);
-  service.onGet("/api/v1/me/voicemail/greeting",
-                [](const RecordedRequest&, FakeReply& reply) { reply.json("default"); });
-  EXPECT_THROW(runUntilDone(api->getVoicemailGreeting()), JsonTypeError);
+  const WrongAnswerCase cases[] = {
+      {"a generated greeting answered with an array, under its own key",
+       [](ApiClient& api) { return api.generateVoicemailGreeting("greet-1"); }, "POST",
+       "/me/voicemail/generate",
+       [](FakeReply& reply) {
+         reply.header("Idempotency-Key", "greet-1").json(json::array({{{"state", "queued"}}}));
+       },
+       kNotAnObject},
+      {"the greeting answered with a text", [](ApiClient& api) { return api.getVoicemailGreeting(); }, "GET",
+       "/me/voicemail/greeting", replyJson("default"), kNotAnObject},
+  };
+  for (const WrongAnswerCase& one : cases) expectFailure<JsonTypeError>(one);
 }
 
 }  // namespace
