@@ -2,6 +2,7 @@
 
 #include <gtkmm/flowbox.h>
 #include <gtkmm/label.h>
+#include <gtkmm/overlay.h>
 #include <gtkmm/scrolledwindow.h>
 
 #include <memory>
@@ -83,8 +84,8 @@ Gtk::Widget* avatar(const std::string& nameOrNumber, double size, std::optional<
   cell->pack_start(*Gtk::make_managed<widgets::ContactAvatar>(widgets::ContactAvatar::Options{
                        .nameOrNumber = nameOrNumber, .icon = icon, .size = size, .resolver = sampleLookup}),
                    Gtk::PACK_SHRINK);
-  auto* caption = text(nameOrNumber.empty() ? "(empty)" : nameOrNumber, TextRole::bodySmall,
-                       theme::css::kTextTertiary);
+  auto* caption =
+      text(nameOrNumber.empty() ? "(empty)" : nameOrNumber, TextRole::bodySmall, theme::css::kTextTertiary);
   caption->set_xalign(0.5);
   caption->set_justify(Gtk::JUSTIFY_CENTER);
   caption->set_max_width_chars(12);
@@ -99,7 +100,7 @@ Gtk::Widget* peoplePage() {
   avatars->pack_start(*avatar("+14155559999", 36), Gtk::PACK_SHRINK);
   avatars->pack_start(*avatar("Northwind Dental Care", 36), Gtk::PACK_SHRINK);
   avatars->pack_start(*avatar("Sam", 36), Gtk::PACK_SHRINK);
-  avatars->pack_start(*avatar("(Ops) ✨team", 36), Gtk::PACK_SHRINK);
+  avatars->pack_start(*avatar("[Ops] team", 36), Gtk::PACK_SHRINK);
   avatars->pack_start(*avatar("Ōkubo Hiro", 28), Gtk::PACK_SHRINK);
   avatars->pack_start(*avatar("Agent", 20, widgets::Glyph::magnifyingGlass), Gtk::PACK_SHRINK);
   page->pack_start(*section("CONTACT AVATARS", avatars), Gtk::PACK_SHRINK);
@@ -115,7 +116,8 @@ Gtk::Widget* peoplePage() {
   numbers->pack_start(*ltr, Gtk::PACK_SHRINK);
   auto* rtl = row(16);
   rtl->set_direction(Gtk::TEXT_DIR_RTL);
-  rtl->pack_start(*text("بداية، من اليمين", TextRole::bodyMedium, theme::css::kTextSecondary), Gtk::PACK_SHRINK);
+  rtl->pack_start(*text("بداية، من اليمين", TextRole::bodyMedium, theme::css::kTextSecondary),
+                  Gtk::PACK_SHRINK);
   auto* rtlNumber = Gtk::make_managed<widgets::PhoneNumberText>("+1 (415) 555-0134");
   theme::applyTextRole(*rtlNumber, TextRole::bodyLarge);
   theme::setCssClass(*rtlNumber, theme::kTabularClass);
@@ -140,11 +142,12 @@ Gtk::Widget* peoplePage() {
 }
 
 widgets::SearchBarBinding fixedSearch(widgets::SearchBarState state) {
-  return {.read = [state] { return state; },
-          .listen = [](std::function<void(const widgets::SearchBarState&)>) { return engine::Subscription{}; },
-          .setFullTextQuery = [](const std::string&) {},
-          .clearSearch = [] {},
-          .setExpanded = [](bool) {}};
+  return {
+      .read = [state] { return state; },
+      .listen = [](std::function<void(const widgets::SearchBarState&)>) { return engine::Subscription{}; },
+      .setFullTextQuery = [](const std::string&) {},
+      .clearSearch = [] {},
+      .setExpanded = [](bool) {}};
 }
 
 Gtk::Widget* searchPage() {
@@ -159,7 +162,8 @@ Gtk::Widget* searchPage() {
         Sample{"WITH A QUERY", widgets::SearchType::conversations, {"invoice from maria", 0, true}},
         Sample{"WITH FILTERS", widgets::SearchType::actions, {"", 3, true}},
         Sample{"QUERY AND FILTERS", widgets::SearchType::actions, {"call back", 2, true}}}) {
-    auto* bar = Gtk::make_managed<widgets::SearchBarWidget>(texts(), sample.type, fixedSearch(sample.state), [] {});
+    auto* bar =
+        Gtk::make_managed<widgets::SearchBarWidget>(texts(), sample.type, fixedSearch(sample.state), [] {});
     bar->set_margin_start(12);
     auto* card = Gtk::make_managed<widgets::AppCard>(*bar, widgets::AppCardOptions{.padding = {0, 4, 4, 4}});
     card->set_size_request(560, -1);
@@ -181,16 +185,18 @@ Gtk::Widget* fieldsPage() {
   using Options = widgets::AppTextFieldOptions;
   auto filled = [](const char* value) { return std::make_shared<widgets::TextController>(value); };
   page->pack_start(
-      *section("TEXT FIELDS",
-               grid({Gtk::make_managed<widgets::AppTextField>(
-                         t, Options{.label = "Business name", .hint = "Northwind Dental", .helper = "Shown to callers"}),
-                     Gtk::make_managed<widgets::AppTextField>(
-                         t, Options{.label = "Calendar name", .controller = filled("Work"), .clearButton = true}),
-                     Gtk::make_managed<widgets::AppTextField>(
-                         t, Options{.label = "Phone number",
-                                    .controller = filled("+1 555 01"),
-                                    .error = "Enter a full number with its country code.",
-                                    .keyboardType = widgets::KeyboardType::phone})})),
+      *section(
+          "TEXT FIELDS",
+          grid({Gtk::make_managed<widgets::AppTextField>(t, Options{.label = "Business name",
+                                                                    .hint = "Northwind Dental",
+                                                                    .helper = "Shown to callers"}),
+                Gtk::make_managed<widgets::AppTextField>(
+                    t, Options{.label = "Calendar name", .controller = filled("Work"), .clearButton = true}),
+                Gtk::make_managed<widgets::AppTextField>(
+                    t, Options{.label = "Phone number",
+                               .controller = filled("+1 555 01"),
+                               .error = "Enter a full number with its country code.",
+                               .keyboardType = widgets::KeyboardType::phone})})),
       Gtk::PACK_SHRINK);
   page->pack_start(
       *grid({Gtk::make_managed<widgets::AppTextField>(
@@ -199,7 +205,8 @@ Gtk::Widget* fieldsPage() {
                  t, Options{.label = "Password", .controller = filled("correct horse"), .password = true}),
              Gtk::make_managed<widgets::AppTextField>(
                  t, Options{.label = "Greeting",
-                            .controller = filled("Thanks for calling Northwind Dental. How can I help you today?"),
+                            .controller =
+                                filled("Thanks for calling Northwind Dental. How can I help you today?"),
                             .maxLines = 4,
                             .minLines = 3})}),
       Gtk::PACK_SHRINK);
@@ -243,23 +250,33 @@ Gtk::Widget* cardsPage() {
   auto* badge = Gtk::make_managed<widgets::AppStatusBadge>(widgets::AppStatusBadgeOptions{
       .label = "Active", .color = ThemeColor::role(&theme::AppColors::success)});
   std::vector<Gtk::Widget*> rows{
-      Gtk::make_managed<widgets::AppListTile>(
-          t, Tile{.icon = widgets::Glyph::user, .title = "Account", .subtitle = "sam@northwind.example",
-                  .chevron = true, .onTap = [] {}}),
-      Gtk::make_managed<widgets::AppListTile>(
-          t, Tile{.icon = widgets::Glyph::lock, .title = "Record calls", .subtitle = "Callers hear a short notice",
-                  .switchValue = true, .onSwitchChanged = [](bool) {}}),
-      Gtk::make_managed<widgets::AppListTile>(
-          t, Tile{.icon = widgets::Glyph::envelope, .title = "Email summaries", .switchValue = false,
-                  .onSwitchChanged = [](bool) {}, .enabled = false}),
+      Gtk::make_managed<widgets::AppListTile>(t, Tile{.icon = widgets::Glyph::user,
+                                                      .title = "Account",
+                                                      .subtitle = "sam@northwind.example",
+                                                      .chevron = true,
+                                                      .onTap = [] {}}),
+      Gtk::make_managed<widgets::AppListTile>(t, Tile{.icon = widgets::Glyph::lock,
+                                                      .title = "Record calls",
+                                                      .subtitle = "Callers hear a short notice",
+                                                      .switchValue = true,
+                                                      .onSwitchChanged = [](bool) {}}),
+      Gtk::make_managed<widgets::AppListTile>(t, Tile{.icon = widgets::Glyph::envelope,
+                                                      .title = "Email summaries",
+                                                      .switchValue = false,
+                                                      .onSwitchChanged = [](bool) {},
+                                                      .enabled = false}),
       Gtk::make_managed<widgets::AppListTile>(
           t, Tile{.icon = widgets::Glyph::link, .title = "Help centre", .onTap = [] {}, .external = true}),
-      Gtk::make_managed<widgets::AppListTile>(
-          t, Tile{.icon = widgets::Glyph::magnifyingGlass, .title = "AI model", .chevron = true, .onTap = [] {},
-                  .pendingSubtitle = "Loading the AI model"}),
-      Gtk::make_managed<widgets::AppListTile>(
-          t, Tile{.icon = widgets::Glyph::checkCircle, .title = "Plan", .trailing = badge, .onTap = [] {},
-                  .selected = true}),
+      Gtk::make_managed<widgets::AppListTile>(t, Tile{.icon = widgets::Glyph::magnifyingGlass,
+                                                      .title = "AI model",
+                                                      .chevron = true,
+                                                      .onTap = [] {},
+                                                      .pendingSubtitle = "Loading the AI model"}),
+      Gtk::make_managed<widgets::AppListTile>(t, Tile{.icon = widgets::Glyph::checkCircle,
+                                                      .title = "Plan",
+                                                      .trailing = badge,
+                                                      .onTap = [] {},
+                                                      .selected = true}),
   };
   auto* grouped = Gtk::make_managed<widgets::AppGroupedCard>(rows);
   auto* left = column();
@@ -270,7 +287,8 @@ Gtk::Widget* cardsPage() {
                        "Recordings stay in your account for 30 days. You can delete them at any time."),
                    Gtk::PACK_SHRINK);
   std::vector<Gtk::Widget*> plain{
-      Gtk::make_managed<widgets::AppListTile>(t, Tile{.title = "Monday to Friday", .subtitle = "9:00 – 17:00"}),
+      Gtk::make_managed<widgets::AppListTile>(t,
+                                              Tile{.title = "Monday to Friday", .subtitle = "9:00 – 17:00"}),
       Gtk::make_managed<widgets::AppListTile>(t, Tile{.title = "Saturday", .subtitle = "Closed"})};
   left->pack_start(*Gtk::make_managed<widgets::AppSectionHeader>("Opening hours"), Gtk::PACK_SHRINK);
   left->pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(plain, widgets::kDividerIndentPlain),
@@ -282,21 +300,26 @@ Gtk::Widget* cardsPage() {
   cardBody->pack_start(*text("Booked a cleaning for Thursday", TextRole::titleMedium), Gtk::PACK_SHRINK);
   cardBody->pack_start(*text("Dr. Patel’s office · 9:41", TextRole::bodyMedium, theme::css::kTextTertiary),
                        Gtk::PACK_SHRINK);
-  right->pack_start(*Gtk::make_managed<widgets::AppCard>(
-                        *cardBody, widgets::AppCardOptions{.onTap = [] {}, .accessibleName = "Booked a cleaning"}),
-                    Gtk::PACK_SHRINK);
-  auto* tinted = text("A tinted card with a strong border.", TextRole::bodyMedium, theme::css::kTextSecondary);
   right->pack_start(
       *Gtk::make_managed<widgets::AppCard>(
-          *tinted, widgets::AppCardOptions{.color = ThemeColor::role(&theme::AppColors::surfaceTinted),
-                                           .border = widgets::CardBorder{ThemeColor::role(&theme::AppColors::borderStrong), 1}}),
+          *cardBody, widgets::AppCardOptions{.onTap = [] {}, .accessibleName = "Booked a cleaning"}),
+      Gtk::PACK_SHRINK);
+  auto* tinted =
+      text("A tinted card with a strong border.", TextRole::bodyMedium, theme::css::kTextSecondary);
+  right->pack_start(
+      *Gtk::make_managed<widgets::AppCard>(
+          *tinted,
+          widgets::AppCardOptions{
+              .color = ThemeColor::role(&theme::AppColors::surfaceTinted),
+              .border = widgets::CardBorder{ThemeColor::role(&theme::AppColors::borderStrong), 1}}),
       Gtk::PACK_SHRINK);
   auto* features = column(10);
   for (const char* feature : {"Answers calls around the clock", "Books appointments into your calendar",
                               "Sends you a summary after every call, with the action items it found"}) {
-    features->pack_start(*Gtk::make_managed<widgets::FeatureListItem>(
-                             widgets::Glyph::checkCircle, feature, ThemeColor::role(&theme::AppColors::successText)),
-                         Gtk::PACK_SHRINK);
+    features->pack_start(
+        *Gtk::make_managed<widgets::FeatureListItem>(widgets::Glyph::checkCircle, feature,
+                                                     ThemeColor::role(&theme::AppColors::successText)),
+        Gtk::PACK_SHRINK);
   }
   right->pack_start(*section("FEATURE LIST", features), Gtk::PACK_SHRINK);
 
@@ -334,6 +357,22 @@ Gtk::Widget* headerPage() {
   return page;
 }
 
+// The header with its overflow menu open. An offscreen window lays out no popovers, so the menu's own items
+// are shown in a panel of the popover's look where the popover opens.
+Gtk::Widget* headerMenuPage() {
+  auto* overlay = Gtk::make_managed<Gtk::Overlay>();
+  overlay->add(*headerPage());
+  auto* slot = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  slot->set_name("gallery-menu-slot");
+  slot->set_halign(Gtk::ALIGN_END);
+  slot->set_valign(Gtk::ALIGN_START);
+  slot->set_margin_top(52);
+  slot->set_margin_end(8);
+  slot->set_no_show_all(true);
+  overlay->add_overlay(*slot);
+  return overlay;
+}
+
 void openOverflow(Stage& stage) {
   std::function<widgets::AppPageHeader*(Gtk::Widget&)> find = [&](Gtk::Widget& w) -> widgets::AppPageHeader* {
     if (auto* h = dynamic_cast<widgets::AppPageHeader*>(&w)) return h;
@@ -344,9 +383,22 @@ void openOverflow(Stage& stage) {
     }
     return nullptr;
   };
-  if (widgets::AppPageHeader* header = find(stage.page())) {
-    if (header->overflowMenu()) header->overflowMenu()->popup();
-  }
+  widgets::AppPageHeader* header = find(stage.page());
+  Gtk::Widget* slot = nullptr;
+  std::function<void(Gtk::Widget&)> findSlot = [&](Gtk::Widget& w) {
+    if (w.get_name() == "gallery-menu-slot") slot = &w;
+    if (auto* c = dynamic_cast<Gtk::Container*>(&w)) {
+      for (Gtk::Widget* child : c->get_children()) findSlot(*child);
+    }
+  };
+  findSlot(stage.page());
+  if (!header || !header->overflowList() || !slot) return;
+  auto* panel = dynamic_cast<Gtk::Box*>(slot);
+  panel->pack_start(*header->overflowList(), Gtk::PACK_SHRINK);
+  theme::setCssClass(*panel, "menu");
+  panel->set_size_request(220, -1);
+  panel->set_no_show_all(false);
+  panel->show_all();
 }
 
 Gtk::Widget* chipsPage() {
@@ -360,15 +412,24 @@ Gtk::Widget* chipsPage() {
   using Chip = widgets::AppChipOptions;
   for (Chip chip : {Chip{.label = "All"}, Chip{.label = "Unread", .selected = true, .onTap = [] {}},
                     Chip{.label = "Missed", .onTap = [] {}},
-                    Chip{.label = "Follow-up", .icon = widgets::Glyph::checkCircle,
-                         .color = ThemeColor::tone(AppIconTone::violet), .onTap = [] {}},
-                    Chip{.label = "Urgent", .color = ThemeColor::role(&theme::AppColors::danger), .selected = true,
-                         .onTap = [] {}},
-                    Chip{.label = "Pending", .color = ThemeColor::role(&theme::AppColors::warning), .selected = true,
-                         .onTap = [] {}},
+                    Chip{.label = "Follow-up",
+                    .icon = widgets::Glyph::checkCircle,
+                    .color = ThemeColor::tone(AppIconTone::violet),
+                    .onTap = [] {}},
+                    Chip{.label = "Urgent",
+                    .color = ThemeColor::role(&theme::AppColors::danger),
+                    .selected = true,
+                    .onTap = [] {}},
+                    Chip{.label = "Pending",
+                    .color = ThemeColor::role(&theme::AppColors::warning),
+                    .selected = true,
+                    .onTap = [] {}},
                     Chip{.label = "{first_name}", .onDeleted = [] {}, .semanticLabel = "first name"},
-                    Chip{.label = "Weekly", .icon = widgets::Glyph::link, .selected = true, .onTap = [] {},
-                         .onDeleted = [] {}}}) {
+                    Chip{.label = "Weekly",
+                    .icon = widgets::Glyph::checkCircle,
+                    .selected = true,
+                    .onTap = [] {},
+                    .onDeleted = [] {}}}) {
     chips->add(*Gtk::make_managed<widgets::AppChip>(t, chip));
   }
   page->pack_start(*section("CHIPS", chips), Gtk::PACK_SHRINK);
@@ -388,26 +449,30 @@ Gtk::Widget* chipsPage() {
         Badge{.label = "Completed", .color = ThemeColor::role(&theme::AppColors::success)},
         Badge{.label = "Calling", .color = ThemeColor::role(&theme::AppColors::tint)},
         Badge{.label = "Needs review", .color = ThemeColor::role(&theme::AppColors::warning)},
-        Badge{.label = "Failed", .color = ThemeColor::role(&theme::AppColors::danger), .icon = widgets::Glyph::warningCircle},
+        Badge{.label = "Failed",
+        .color = ThemeColor::role(&theme::AppColors::danger),
+        .icon = widgets::Glyph::warningCircle},
         Badge{.label = "Booked", .color = ThemeColor::tone(AppIconTone::violet)}}) {
     badges->pack_start(*Gtk::make_managed<widgets::AppStatusBadge>(badge), Gtk::PACK_SHRINK);
   }
   page->pack_start(*section("STATUS BADGES", badges), Gtk::PACK_SHRINK);
 
   auto* buttons = row(16);
-  buttons->pack_start(*Gtk::make_managed<widgets::AppBackButton>(t, widgets::AppBackButtonOptions{.onPressed = [] {}}),
-                      Gtk::PACK_SHRINK);
-  buttons->pack_start(*Gtk::make_managed<widgets::AppBackButton>(t, widgets::AppBackButtonOptions{.enabled = false}),
-                      Gtk::PACK_SHRINK);
+  buttons->pack_start(
+      *Gtk::make_managed<widgets::AppBackButton>(t, widgets::AppBackButtonOptions{.onPressed = [] {}}),
+      Gtk::PACK_SHRINK);
+  buttons->pack_start(
+      *Gtk::make_managed<widgets::AppBackButton>(t, widgets::AppBackButtonOptions{.enabled = false}),
+      Gtk::PACK_SHRINK);
   auto* actionBody = row(10);
   actionBody->set_margin_start(12);
   actionBody->set_margin_end(12);
   actionBody->pack_start(*widgets::makeGlyph(widgets::Glyph::dotsThree, 20), Gtk::PACK_SHRINK);
   actionBody->pack_start(*text("Quick actions", TextRole::labelLarge), Gtk::PACK_SHRINK);
   buttons->pack_start(*Gtk::make_managed<widgets::AccessibleAction>(
-                          *actionBody, widgets::AccessibleActionOptions{.semanticLabel = "Quick actions",
-                                                                        .onTap = [] {},
-                                                                        .expanded = false}),
+                          *actionBody,
+                          widgets::AccessibleActionOptions{
+                              .semanticLabel = "Quick actions", .onTap = [] {}, .expanded = false}),
                       Gtk::PACK_SHRINK);
   page->pack_start(*section("BACK BUTTONS AND ACCESSIBLE ACTION", buttons), Gtk::PACK_SHRINK);
   return scrolledPage("Chips, tabs and badges", page);
@@ -423,7 +488,7 @@ void addListAndFieldSpecimens(std::vector<Specimen>& out) {
   out.push_back({"cards-and-rows", "Cards and rows", 1100, 900, cardsPage, nullptr});
   out.push_back({"page-header-compact", "Page header, compact", 420, 320, headerPage, nullptr});
   out.push_back({"page-header-wide", "Page header, wide", 1024, 320, headerPage, nullptr});
-  out.push_back({"page-header-menu", "Page header menu", 420, 420, headerPage, openOverflow});
+  out.push_back({"page-header-menu", "Page header menu", 420, 420, headerMenuPage, openOverflow});
   out.push_back({"chips-tabs-badges", "Chips, tabs and badges", 1024, 720, chipsPage, nullptr});
 }
 

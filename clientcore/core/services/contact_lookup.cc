@@ -5,7 +5,8 @@
 namespace velmora {
 
 ContactLookupResult resolveWithoutContacts(std::string_view number, const std::string& unknownName) {
-  if (number.empty()) return {.displayName = unknownName, .phone = "", .contactId = std::nullopt, .unknown = true};
+  if (number.empty())
+    return {.displayName = unknownName, .phone = "", .contactId = std::nullopt, .unknown = true};
   std::string shown = PhoneNumberService::formatForDisplay(number);
   return {.displayName = shown, .phone = shown, .contactId = std::nullopt, .unknown = false};
 }

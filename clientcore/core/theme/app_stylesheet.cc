@@ -425,6 +425,7 @@ separator.app-row-divider { min-height: 1px; background-color: @velmora_divider;
 .app-page-header { background-color: @velmora_background; }
 .app-page-header.floating { background-color: transparent; }
 button.app-back-button { color: @velmora_text_primary; }
+button.app-back-button:disabled { color: @velmora_text_disabled; }
 popover.app-header-menu { padding: 6px; }
 button.app-menu-item {
   min-height: 48px;

@@ -33,9 +33,7 @@ AppBackButton::AppBackButton(const AppLocalizations& texts, AppBackButtonOptions
   follow();
 }
 
-void AppBackButton::follow() {
-  set_visible(!(options_.hideUnderTitleBar && desktopTitleBarShown(*this)));
-}
+void AppBackButton::follow() { set_visible(!(options_.hideUnderTitleBar && desktopTitleBarShown(*this))); }
 
 void AppBackButton::on_clicked() {
   if (!options_.enabled) return;

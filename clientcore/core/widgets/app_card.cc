@@ -44,15 +44,17 @@ AppCard::AppCard(Gtk::Widget& child, AppCardOptions options)
   }
   const std::string radius = options_.radius >= 9999 ? std::string("9999px") : px(options_.radius);
   if (target_) setWidgetCss(*target_, "border-radius: " + radius + ";");
-  palette_ = followPalette(*this, [this, radius](const theme::AppColors& colors, theme::Brightness brightness) {
-    std::string css = "border-radius: " + radius + ";";
-    if (options_.color) css += " background-color: " + options_.color->resolve(colors, brightness).css() + ";";
-    if (options_.border) {
-      css += " border: " + std::to_string(options_.border->width) + "px solid " +
-             options_.border->color.resolve(colors, brightness).css() + ";";
-    }
-    setWidgetCss(*this, css);
-  });
+  palette_ =
+      followPalette(*this, [this, radius](const theme::AppColors& colors, theme::Brightness brightness) {
+        std::string css = "border-radius: " + radius + ";";
+        if (options_.color)
+          css += " background-color: " + options_.color->resolve(colors, brightness).css() + ";";
+        if (options_.border) {
+          css += " border: " + std::to_string(options_.border->width) + "px solid " +
+                 options_.border->color.resolve(colors, brightness).css() + ";";
+        }
+        setWidgetCss(*this, css);
+      });
   show_all();
 }
 

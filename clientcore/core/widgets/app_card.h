@@ -42,7 +42,7 @@ struct AppCardOptions {
   std::optional<Insets> margin;
   double radius = 16;  // 9999 makes a pill
   std::function<void()> onTap;
-  std::optional<ThemeColor> color;  // default: surface
+  std::optional<ThemeColor> color;   // default: surface
   std::optional<CardBorder> border;  // default: 1 px divider
   std::optional<int> width;
   std::string accessibleName;  // of a card with a tap action

@@ -9,7 +9,8 @@ namespace velmora::widgets {
 
 ChipColors chipColors(const theme::AppColors& colors, bool selected, std::optional<theme::Argb> color) {
   if (selected && !color) return {colors.tint, colors.tint, colors.onTint};
-  if (selected) return {*color, *color, isEstimatedDark(*color) ? theme::argb(0xFFFFFFFF) : colors.textPrimary};
+  if (selected)
+    return {*color, *color, isEstimatedDark(*color) ? theme::argb(0xFFFFFFFF) : colors.textPrimary};
   if (!color) return {colors.surfaceSunken, colors.divider, colors.textSecondary};
   return {color->withOpacity(0.14), color->withOpacity(0.45), colors.foregroundFor(*color)};
 }

@@ -38,14 +38,15 @@ Gtk::Widget* pendingLine(const std::string& accessibleText) {
 }  // namespace
 
 AppListTile::AppListTile(const AppLocalizations& texts, AppListTileOptions options)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), options_(std::move(options)), externalHint_(texts.commonOpensOutsideApp()) {
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+      options_(std::move(options)),
+      externalHint_(texts.commonOpensOutsideApp()) {
   theme::setCssClass(target_, theme::css::kListTile);
   row_.set_margin_start(options_.padding.start);
   row_.set_margin_end(options_.padding.end);
   row_.set_margin_top(options_.padding.top);
   row_.set_margin_bottom(options_.padding.bottom);
   row_.set_valign(Gtk::ALIGN_CENTER);
-  row_.set_vexpand(true);
 
   if (options_.leading) {
     options_.leading->set_valign(Gtk::ALIGN_CENTER);
@@ -104,8 +105,8 @@ AppListTile::AppListTile(const AppLocalizations& texts, AppListTileOptions optio
   target_.setOnTap([this] { runTap(); });
   pack_start(target_, Gtk::PACK_EXPAND_WIDGET);
   setAccessibleName(target_, options_.title);
-  if (options_.external) atk_object_set_description(gtk_widget_get_accessible(GTK_WIDGET(target_.gobj())),
-                                                    externalHint_.c_str());
+  if (options_.external)
+    atk_object_set_description(gtk_widget_get_accessible(GTK_WIDGET(target_.gobj())), externalHint_.c_str());
   palette_ = followPalette(*this, [this](const theme::AppColors& colors, theme::Brightness brightness) {
     if (icon_ && options_.iconColor && options_.enabled)
       setWidgetCss(*icon_, "color: " + options_.iconColor->resolve(colors, brightness).css() + ";");

@@ -1,6 +1,9 @@
 #include "clientcore/core/widgets/app_page_header.h"
 
+#include <atk/atk.h>
 #include <glib-object.h>
+#include <glibmm/main.h>
+#include <gtk/gtk.h>
 #include <gtkmm/label.h>
 
 #include <cmath>
@@ -41,7 +44,8 @@ Gtk::Button* menuItem(const AppHeaderAction& action, std::function<void()> chose
 
 double statusBandEndClearance(const Gtk::Widget& widget) {
   for (GtkWidget* w = const_cast<GtkWidget*>(widget.gobj()); w; w = gtk_widget_get_parent(w)) {
-    if (auto* published = static_cast<double*>(g_object_get_data(G_OBJECT(w), kClearanceKey))) return *published;
+    if (auto* published = static_cast<double*>(g_object_get_data(G_OBJECT(w), kClearanceKey)))
+      return *published;
   }
   return 0;
 }
@@ -124,29 +128,68 @@ AppPageHeader::AppPageHeader(const AppLocalizations& texts, AppPageHeaderOptions
 }
 
 void AppPageHeader::buildOverflow(const AppLocalizations& texts) {
-  overflow_ = Gtk::make_managed<Gtk::MenuButton>();
+  overflow_ = Gtk::make_managed<Gtk::Button>();
   overflow_->set_image(*makeGlyph(Glyph::dotsThree, 24));
   overflow_->set_always_show_image(true);
   overflow_->set_relief(Gtk::RELIEF_NONE);
   overflow_->set_tooltip_text(texts.commonMore());
   setAccessibleName(*overflow_, texts.commonMore());
+  atk_object_set_role(gtk_widget_get_accessible(GTK_WIDGET(overflow_->gobj())), ATK_ROLE_PUSH_BUTTON);
   theme::setCssClass(*overflow_, theme::css::kIconButton);
-  menu_ = Gtk::make_managed<Gtk::Popover>(*overflow_);
-  menu_->set_position(Gtk::POS_BOTTOM);
-  theme::setCssClass(*menu_, theme::css::kHeaderMenu);
-  auto* list = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  overflow_->signal_clicked().connect([this] { openOverflowMenu(); });
+  // The items exist from the start; the popover that shows them is made when the menu first opens.
+  list_ = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   for (std::size_t i = 0; i < options_.overflowActions.size(); ++i) {
     Gtk::Button* item = menuItem(options_.overflowActions[i], [this, i] {
-      menu_->popdown();
+      if (menu_) menu_->popdown();
       if (auto pressed = options_.overflowActions[i].onPressed) pressed();
     });
-    list->pack_start(*item, Gtk::PACK_SHRINK);
+    list_->pack_start(*item, Gtk::PACK_SHRINK);
     items_.push_back(item);
   }
-  list->show_all();
-  menu_->add(*list);
-  overflow_->set_popover(*menu_);
+  list_->show_all();
   actions_.pack_start(*overflow_, Gtk::PACK_SHRINK);
+}
+
+void AppPageHeader::openOverflowMenu() {
+  if (!overflow_) return;
+  if (!menu_) {
+    menu_ = std::make_unique<Gtk::Popover>(*overflow_);
+    menu_->set_position(Gtk::POS_BOTTOM);
+    theme::setCssClass(*menu_, theme::css::kHeaderMenu);
+    if (list_->get_parent()) list_->get_parent()->remove(*list_);
+    menu_->add(*list_);
+    // A closed menu is let go of once its closing has run, so that no popover outlives the moment it was
+    // needed for (it holds on to the widgets that had the focus before it).
+    menu_->signal_closed().connect([this] {
+      Glib::signal_idle().connect_once(sigc::mem_fun(*this, &AppPageHeader::releaseOverflowMenu));
+    });
+  }
+  menu_->popup();
+  if (!items_.empty()) {
+    for (Gtk::Button* item : items_) {
+      if (item->get_sensitive()) {
+        item->grab_focus();
+        break;
+      }
+    }
+  }
+}
+
+void AppPageHeader::releaseOverflowMenu() {
+  if (!menu_ || menu_->get_visible()) return;
+  menu_->remove();
+  menu_.reset();
+}
+
+void AppPageHeader::on_unrealize() {
+  // A header that leaves its window takes its menu down while the window and the widgets the popover points
+  // at are still whole; later, in the header's own destruction, they are not.
+  if (menu_) {
+    menu_->remove();
+    menu_.reset();
+  }
+  Gtk::EventBox::on_unrealize();
 }
 
 int AppPageHeader::preferredHeight() const {

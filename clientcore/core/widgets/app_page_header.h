@@ -11,10 +11,10 @@
 
 #include <gtkmm/box.h>
 #include <gtkmm/eventbox.h>
-#include <gtkmm/menubutton.h>
 #include <gtkmm/popover.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,19 +67,25 @@ class AppPageHeader : public Gtk::EventBox {
   int preferredHeight() const;
 
   Gtk::Widget* leadingView() const { return leading_; }
-  Gtk::MenuButton* overflowButton() { return overflow_; }
-  Gtk::Popover* overflowMenu() { return menu_; }
-  // The menu's items, in the order of the overflow actions.
+  Gtk::Button* overflowButton() { return overflow_; }
+  // Opens the overflow menu at its button (what the button does); the popover is made on first use.
+  void openOverflowMenu();
+  // The open (or once opened) menu, else null.
+  Gtk::Popover* overflowMenu() { return menu_.get(); }
+  // The list of the menu's items, and the items in the order of the overflow actions.
+  Gtk::Box* overflowList() { return list_.get(); }
   const std::vector<Gtk::Button*>& overflowItems() const { return items_; }
   bool floating() const { return options_.floating; }
 
  protected:
   bool on_button_press_event(GdkEventButton* event) override;
   bool on_button_release_event(GdkEventButton* event) override;
+  void on_unrealize() override;
 
  private:
   void follow();
   void buildOverflow(const AppLocalizations& texts);
+  void releaseOverflowMenu();
 
   AppPageHeaderOptions options_;
   Gtk::Box column_{Gtk::ORIENTATION_VERTICAL};
@@ -88,9 +94,11 @@ class AppPageHeader : public Gtk::EventBox {
   Gtk::Box actions_{Gtk::ORIENTATION_HORIZONTAL};
   Gtk::Box clearance_{Gtk::ORIENTATION_HORIZONTAL};
   Gtk::Widget* leading_ = nullptr;
-  Gtk::MenuButton* overflow_ = nullptr;
-  Gtk::Popover* menu_ = nullptr;
+  Gtk::Button* overflow_ = nullptr;
   std::vector<Gtk::Button*> items_;
+  std::unique_ptr<Gtk::Box> list_;
+  // After the list it shows, so that it goes first.
+  std::unique_ptr<Gtk::Popover> menu_;
   adaptive::SizeClassWatcher watcher_;
 };
 

@@ -43,7 +43,10 @@ AppSectionFooter::AppSectionFooter(const std::string& text, Insets padding) : Gt
 }
 
 FeatureListItem::FeatureListItem(Glyph icon, const std::string& text, std::optional<ThemeColor> iconColor)
-    : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 8), icon_(makeGlyph(icon, 20)), text_(text), color_(std::move(iconColor)) {
+    : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 8),
+      icon_(makeGlyph(icon, 20)),
+      text_(text),
+      color_(std::move(iconColor)) {
   icon_->set_valign(Gtk::ALIGN_START);
   icon_->set_margin_top(2);
   theme::setCssClass(*icon_, theme::css::kAccentText);

@@ -32,8 +32,8 @@ AppStatusBadge::AppStatusBadge(AppStatusBadgeOptions options)
   pack_start(label_, Gtk::PACK_SHRINK);
   palette_ = followPalette(*this, [this](const theme::AppColors& colors, theme::Brightness brightness) {
     colors_ = badgeColors(colors, options_.neutral, options_.color.resolve(colors, brightness));
-    setWidgetCss(*this, "background-color: " + colors_.fill.css() + "; border-color: " + colors_.border.css() +
-                            "; color: " + colors_.foreground.css() + ";");
+    setWidgetCss(*this, "background-color: " + colors_.fill.css() + "; border-color: " +
+                            colors_.border.css() + "; color: " + colors_.foreground.css() + ";");
     if (dot_) setWidgetCss(*dot_, "background-color: " + colors_.dot.css() + ";");
   });
   show_all();

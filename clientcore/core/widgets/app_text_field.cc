@@ -85,7 +85,8 @@ TextInputFormatter digitsOnlyFormatter() {
 TextInputFormatter lengthLimitFormatter(std::size_t characters) {
   return [characters](const std::string&, const std::string& after) {
     if (!g_utf8_validate(after.data(), static_cast<gssize>(after.size()), nullptr)) return std::string();
-    if (static_cast<std::size_t>(g_utf8_strlen(after.data(), static_cast<gssize>(after.size()))) <= characters)
+    if (static_cast<std::size_t>(g_utf8_strlen(after.data(), static_cast<gssize>(after.size()))) <=
+        characters)
       return after;
     const char* end = g_utf8_offset_to_pointer(after.data(), static_cast<glong>(characters));
     return std::string(after.data(), end);
@@ -113,7 +114,8 @@ AppTextField::AppTextField(std::shared_ptr<const AppLocalizations> texts, AppTex
     if (keyboardType_ == KeyboardType::phone) {
       // Digits read left to right in every language; the number still sits on the screen's start side.
       entry_->set_direction(Gtk::TEXT_DIR_LTR);
-      entry_->set_alignment(ltrTextAlign(Gtk::Widget::get_default_direction()) == TextAlign::right ? 1.0f : 0.0f);
+      entry_->set_alignment(ltrTextAlign(Gtk::Widget::get_default_direction()) == TextAlign::right ? 1.0f
+                                                                                                   : 0.0f);
     }
     entry_->signal_changed().connect([this] { onEdited(); });
     entry_->signal_activate().connect([this] {
@@ -145,14 +147,13 @@ AppTextField::AppTextField(std::shared_ptr<const AppLocalizations> texts, AppTex
     prefix = makeGlyph(*options_.prefixIcon, 20);
     theme::setCssClass(*prefix, theme::css::kTextSecondary);
   }
-  field_ = Gtk::make_managed<DecoratedField>(
-      *input, AppInputDecoration{.label = options_.label,
-                                    .counterText = std::nullopt,
-                                    .error = options_.error,
-                                    .helper = options_.helper,
-                                    .hint = options_.hint,
-                                    .prefix = prefix,
-                                    .suffix = nullptr});
+  field_ = Gtk::make_managed<DecoratedField>(*input, AppInputDecoration{.label = options_.label,
+                                                                        .counterText = std::nullopt,
+                                                                        .error = options_.error,
+                                                                        .helper = options_.helper,
+                                                                        .hint = options_.hint,
+                                                                        .prefix = prefix,
+                                                                        .suffix = nullptr});
   pack_start(*field_, Gtk::PACK_SHRINK);
   if (options_.suffixOverride) {
     field_->setSuffix(options_.suffixOverride);
@@ -239,7 +240,8 @@ void AppTextField::showText(const std::string& text) {
 
 void AppTextField::onEdited() {
   if (syncing_) return;
-  const std::string edited = entry_ ? std::string(entry_->get_text()) : std::string(view_->get_buffer()->get_text());
+  const std::string edited =
+      entry_ ? std::string(entry_->get_text()) : std::string(view_->get_buffer()->get_text());
   std::string kept = edited;
   for (const TextInputFormatter& format : options_.inputFormatters) kept = format(shown_, kept);
   if (kept != edited) {

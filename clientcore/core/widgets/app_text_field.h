@@ -28,7 +28,17 @@
 
 namespace velmora::widgets {
 
-enum class KeyboardType { text, multiline, number, phone, datetime, emailAddress, url, visiblePassword, name };
+enum class KeyboardType {
+  text,
+  multiline,
+  number,
+  phone,
+  datetime,
+  emailAddress,
+  url,
+  visiblePassword,
+  name
+};
 enum class InputAction { none, done, next, go, search, send };
 enum class Capitalization { none, characters, words, sentences };
 

@@ -118,8 +118,8 @@ void ContactAvatar::rebuild() {
     if (!options_.displayName) label_ = found.displayName;
   }
   const std::string_view shown = trimmed(label_);
-  const bool initials = !options_.icon && !unknown && !shown.empty() && !PhoneNumberService::isE164Like(label_) &&
-                        hasLetter(label_);
+  const bool initials = !options_.icon && !unknown && !shown.empty() &&
+                        !PhoneNumberService::isE164Like(label_) && hasLetter(label_);
   if (options_.icon) {
     shows_ = Shows::icon;
     glyph_.set_from_icon_name(iconNameOf(*options_.icon), Gtk::ICON_SIZE_BUTTON);

@@ -57,6 +57,10 @@ DecoratedField::DecoratedField(Gtk::Widget& editable, AppInputDecoration decorat
   pack_start(label_, Gtk::PACK_SHRINK);
   pack_start(outline_, Gtk::PACK_SHRINK);
   pack_start(below_, Gtk::PACK_SHRINK);
+  // These come and go with the decoration; a show_all of the screen around the field leaves them as they are.
+  for (Gtk::Widget* optional :
+       std::initializer_list<Gtk::Widget*>{&label_, &hint_, &below_, &supporting_, &counter_})
+    optional->set_no_show_all(true);
 
   editable_.signal_focus_in_event().connect([this](GdkEventFocus*) {
     setFocused(true);

@@ -69,7 +69,8 @@ void PhoneNumberText::place() {
 Gtk::Label* makeNameOrNumberText(const std::string& text, std::optional<int> maxLines) {
   if (PhoneNumberService::isNumberLike(text)) {
     return Gtk::make_managed<PhoneNumberText>(
-        text, PhoneNumberText::Options{.align = std::nullopt, .maxLines = maxLines, .overflow = Pango::ELLIPSIZE_END});
+        text, PhoneNumberText::Options{
+                  .align = std::nullopt, .maxLines = maxLines, .overflow = Pango::ELLIPSIZE_END});
   }
   auto* label = Gtk::make_managed<Gtk::Label>(text);
   label->set_xalign(0);

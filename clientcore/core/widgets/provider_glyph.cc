@@ -103,8 +103,10 @@ void drawApple(const Cairo::RefPtr<Cairo::Context>& cr) {
 
 std::optional<AppProvider> appProviderFromId(std::string_view id) {
   const std::string key = normalisedId(id);
-  if (key == "google" || key == "gmail" || key == "google_calendar" || key == "gcal") return AppProvider::google;
-  if (key == "microsoft" || key == "outlook" || key == "office365" || key == "microsoft_todo" || key == "onenote")
+  if (key == "google" || key == "gmail" || key == "google_calendar" || key == "gcal")
+    return AppProvider::google;
+  if (key == "microsoft" || key == "outlook" || key == "office365" || key == "microsoft_todo" ||
+      key == "onenote")
     return AppProvider::microsoft;
   if (key == "notion") return AppProvider::notion;
   if (key == "apple") return AppProvider::apple;

@@ -105,8 +105,8 @@ GType tapTargetAccessibleType() {
                          0,
                          nullptr,
                          nullptr};
-    const GType registered = g_type_register_static(GTK_TYPE_CONTAINER_ACCESSIBLE, "VelmoraTapTargetAccessible",
-                                                    &info, static_cast<GTypeFlags>(0));
+    const GType registered = g_type_register_static(
+        GTK_TYPE_CONTAINER_ACCESSIBLE, "VelmoraTapTargetAccessible", &info, static_cast<GTypeFlags>(0));
     const GInterfaceInfo action{actionInterfaceInit, nullptr, nullptr};
     g_type_add_interface_static(registered, ATK_TYPE_ACTION, &action);
     return registered;
@@ -223,8 +223,8 @@ bool TapTarget::on_button_release_event(GdkEventButton* event) {
   if (event->button != 1 || !pressed_) return false;
   pressed_ = false;
   unset_state_flags(Gtk::STATE_FLAG_ACTIVE);
-  const bool inside = event->x >= 0 && event->y >= 0 && event->x < get_allocated_width() &&
-                      event->y < get_allocated_height();
+  const bool inside =
+      event->x >= 0 && event->y >= 0 && event->x < get_allocated_width() && event->y < get_allocated_height();
   if (inside) tap();
   return true;
 }

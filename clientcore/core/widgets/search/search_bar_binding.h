@@ -41,21 +41,23 @@ struct SearchBarBinding {
 };
 
 template <typename N, typename Project>
-SearchBarBinding bindSearchBar(engine::Ref ref, const engine::NotifierProvider<N>& provider, Project project) {
+SearchBarBinding bindSearchBar(engine::Ref ref, const engine::NotifierProvider<N>& provider,
+                               Project project) {
   const engine::NotifierProvider<N>* source = &provider;
   return SearchBarBinding{
       .read = [ref, source, project]() mutable { return project(ref.read(*source)); },
       .listen =
           [ref, source, project](std::function<void(const SearchBarState&)> changed) mutable {
-            return ref.listen(*source, [project, changed = std::move(changed)](const auto&, const auto& next) {
-              changed(project(next));
-            });
+            return ref.listen(*source, [project, changed = std::move(changed)](
+                                           const auto&, const auto& next) { changed(project(next)); });
           },
-      .setFullTextQuery = [ref, source](const std::string& text) mutable {
-        ref.read(source->notifier()).setFullTextQuery(text);
-      },
+      .setFullTextQuery =
+          [ref, source](const std::string& text) mutable {
+            ref.read(source->notifier()).setFullTextQuery(text);
+          },
       .clearSearch = [ref, source]() mutable { ref.read(source->notifier()).clearSearch(); },
-      .setExpanded = [ref, source](bool expanded) mutable { ref.read(source->notifier()).setExpanded(expanded); },
+      .setExpanded = [ref,
+                      source](bool expanded) mutable { ref.read(source->notifier()).setExpanded(expanded); },
   };
 }
 

@@ -22,8 +22,9 @@ SearchBarWidget::SearchBarWidget(std::shared_ptr<const AppLocalizations> texts, 
   magnifier->set_valign(Gtk::ALIGN_CENTER);
   row_.pack_start(*magnifier, Gtk::PACK_SHRINK);
 
-  const std::string hint = searchType == SearchType::conversations ? texts_->searchBarWidgetSearchConversations()
-                                                                  : texts_->searchBarWidgetSearchActions();
+  const std::string hint = searchType == SearchType::conversations
+                               ? texts_->searchBarWidgetSearchConversations()
+                               : texts_->searchBarWidgetSearchActions();
   entry_.set_placeholder_text(hint);
   entry_.set_hexpand(true);
   entry_.set_valign(Gtk::ALIGN_CENTER);
@@ -85,8 +86,9 @@ SearchBarWidget::~SearchBarWidget() { state_.reset(); }
 
 void SearchBarWidget::render(const SearchBarState& state) {
   const bool filters = state.activeFilterCount > 0;
-  count_.set_text(filters ? texts_->searchBarWidgetActiveFilterCount(static_cast<std::int64_t>(state.activeFilterCount))
-                          : std::string());
+  count_.set_text(
+      filters ? texts_->searchBarWidgetActiveFilterCount(static_cast<std::int64_t>(state.activeFilterCount))
+              : std::string());
   count_.set_visible(filters);
   clear_.set_visible(!state.query.empty() || filters);
 }
@@ -104,7 +106,8 @@ void SearchBarWidget::clearAll() {
 void SearchBarWidget::collapse() {
   if (binding_.setExpanded) binding_.setExpanded(false);
   // The focus leaves first: the host may remove the bar in its close action.
-  if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel()); window && entry_.has_focus()) window->unset_focus();
+  if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel()); window && entry_.is_focus())
+    window->unset_focus();
   if (onClose_) {
     auto close = onClose_;
     close();

@@ -29,8 +29,8 @@ enum class SearchType { conversations, actions };
 
 class SearchBarWidget : public Gtk::EventBox {
  public:
-  SearchBarWidget(std::shared_ptr<const AppLocalizations> texts, SearchType searchType, SearchBarBinding binding,
-                  std::function<void()> onClose);
+  SearchBarWidget(std::shared_ptr<const AppLocalizations> texts, SearchType searchType,
+                  SearchBarBinding binding, std::function<void()> onClose);
   ~SearchBarWidget() override;
 
   Gtk::Entry& field() { return entry_; }
