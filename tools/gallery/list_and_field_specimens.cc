@@ -347,7 +347,13 @@ Gtk::Widget* headerPage() {
   auto* page = column();
   page->pack_start(*header, Gtk::PACK_SHRINK);
   auto* body = column(12);
-  body->set_margin_start(widgets::AppPageHeader::metadataStartInset(*header));
+  // The metadata lines up with the title, which moves when the back button comes and goes.
+  header->signal_size_allocate().connect(
+      [header, body](Gtk::Allocation&) {
+        const int inset = widgets::AppPageHeader::metadataStartInset(*header);
+        if (body->get_margin_start() != inset) body->set_margin_start(inset);
+      },
+      false);
   body->set_margin_end(16);
   body->set_margin_top(8);
   body->pack_start(*text("Answers +1 415 555 0134 · Ring me first, then AI", TextRole::bodyMedium,
@@ -480,12 +486,29 @@ Gtk::Widget* chipsPage() {
 
 }  // namespace
 
+// Gives the keyboard focus to the first row of the page, with the focus ring shown.
+void focusFirstRow(Stage& stage) {
+  std::function<widgets::AppListTile*(Gtk::Widget&)> find = [&](Gtk::Widget& w) -> widgets::AppListTile* {
+    if (auto* tile = dynamic_cast<widgets::AppListTile*>(&w)) return tile;
+    if (auto* c = dynamic_cast<Gtk::Container*>(&w)) {
+      for (Gtk::Widget* child : c->get_children()) {
+        if (auto* tile = find(*child)) return tile;
+      }
+    }
+    return nullptr;
+  };
+  if (widgets::AppListTile* tile = find(stage.page())) {
+    if (auto* window = dynamic_cast<Gtk::Window*>(tile->get_toplevel())) window->set_focus_visible(true);
+    tile->target().grab_focus();
+  }
+}
+
 void addListAndFieldSpecimens(std::vector<Specimen>& out) {
   out.push_back({"people-and-numbers", "People and numbers", 1024, 640, peoplePage, nullptr});
   out.push_back({"search-bar", "Search bar", 1024, 640, searchPage, nullptr});
   out.push_back({"text-fields", "Text fields", 1180, 820, fieldsPage, nullptr});
   out.push_back({"sign-in-fields-compact", "Sign-in fields, compact", 420, 480, signInFieldsPage, nullptr});
-  out.push_back({"cards-and-rows", "Cards and rows", 1100, 900, cardsPage, nullptr});
+  out.push_back({"cards-and-rows", "Cards and rows", 1100, 900, cardsPage, focusFirstRow});
   out.push_back({"page-header-compact", "Page header, compact", 420, 320, headerPage, nullptr});
   out.push_back({"page-header-wide", "Page header, wide", 1024, 320, headerPage, nullptr});
   out.push_back({"page-header-menu", "Page header menu", 420, 420, headerMenuPage, openOverflow});

@@ -445,7 +445,7 @@ button.app-menu-item:disabled label, button.app-menu-item:disabled image { color
   color: @velmora_text_secondary;
 }
 .app-chip label, .app-chip image { color: inherit; }
-.app-chip-tap-target { border-radius: 9999px; -gtk-outline-radius: 9999px; outline-offset: 1px; }
+.app-chip-tap-target { border-radius: 9999px; -gtk-outline-radius: 9999px; outline-offset: -2px; }
 .app-chip-tap-target.actionable:hover { background-color: alpha(currentColor, 0.08); }
 .app-chip-tap-target.actionable:active { background-color: alpha(currentColor, 0.16); }
 button.app-chip-delete {

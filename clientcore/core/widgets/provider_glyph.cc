@@ -145,6 +145,10 @@ bool ProviderMark::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   return true;
 }
 
+Gtk::Widget* appProviderIcon(AppProvider provider, int size) {
+  return Gtk::make_managed<ProviderMark>(provider, size);
+}
+
 ProviderGlyph::ProviderGlyph(std::string_view providerId, int size)
     : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL), provider_(appProviderFromId(providerId)) {
   theme::setCssClass(*this, theme::css::kTextPrimary);
@@ -152,7 +156,7 @@ ProviderGlyph::ProviderGlyph(std::string_view providerId, int size)
   set_valign(Gtk::ALIGN_CENTER);
   Gtk::Widget* mark = nullptr;
   if (provider_) {
-    mark = Gtk::make_managed<ProviderMark>(*provider_, size);
+    mark = appProviderIcon(*provider_, size);
   } else {
     mark = makeGlyph(Glyph::link, size);
     hideFromAccessibility(*mark);

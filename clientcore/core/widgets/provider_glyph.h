@@ -35,6 +35,9 @@ class ProviderMark : public Gtk::DrawingArea {
   int size_;
 };
 
+// A new managed mark of the provider (what ProviderGlyph and the sign-in buttons show).
+Gtk::Widget* appProviderIcon(AppProvider provider, int size = 24);
+
 // The glyph of `appProviderIcon(appProviderFromId(id))`, or the link glyph; 24 px, `textPrimary`.
 class ProviderGlyph : public Gtk::Box {
  public:
