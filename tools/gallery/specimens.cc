@@ -26,6 +26,7 @@
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/pickers/glass_pickers.h"
 #include "engine/async/spawn.h"
+#include "tools/gallery/list_and_field_specimens.h"
 
 namespace velmora::gallery {
 namespace {
@@ -381,6 +382,7 @@ std::vector<Specimen> allSpecimens() {
                    widgets::AppNotificationOverlay::show(stage.page(), "Check your connection and try again.",
                                                          true);
                  }});
+  addListAndFieldSpecimens(out);
   return out;
 }
 

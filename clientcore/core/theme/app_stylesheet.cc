@@ -386,6 +386,116 @@ tooltip label { font-size: 14px; color: @velmora_text_primary; }
 .tabular { font-feature-settings: "tnum"; }
 )";
 
+// Avatars, fields, cards and rows, page headers, chips, tabs, badges and the search bar.
+constexpr std::string_view kComponentRules = R"(
+.app-avatar { background-color: @velmora_fill_subtle; border-radius: 9999px; }
+
+.app-input {
+  min-height: 48px;
+  padding: 0 4px 0 14px;
+  border-radius: 12px;
+  border: 1px solid @velmora_text_tertiary;
+  background-color: @velmora_surface;
+  transition: border-color 120ms ease-out, box-shadow 120ms ease-out;
+}
+.app-input.focused { border-color: @velmora_tint; box-shadow: inset 0 0 0 1px @velmora_tint; }
+.app-input.error, .app-input.error.focused { border-color: @velmora_danger; box-shadow: inset 0 0 0 1px @velmora_danger; }
+.app-input:disabled { border-color: @velmora_divider; background-color: @velmora_fill_subtle; }
+.app-input entry, .app-input entry:focus, .app-input entry.error, .app-input entry:disabled {
+  min-height: 46px;
+  padding: 0;
+  border: none;
+  box-shadow: none;
+  background-color: transparent;
+}
+.app-input textview, .app-input textview text { background-color: transparent; color: @velmora_text_primary; }
+.app-input textview:disabled text { color: @velmora_text_disabled; }
+.app-input-hint { color: @velmora_text_tertiary; font-size: 16px; margin-top: 12px; }
+.app-input-prefix { color: @velmora_text_secondary; }
+button.app-input-action { min-width: 40px; min-height: 40px; }
+
+.app-tap-target { outline-offset: -2px; transition: background-color 120ms ease-out; }
+.app-tap-target.actionable:hover { background-color: @velmora_fill_subtle; }
+.app-tap-target.actionable:active { background-color: alpha(@velmora_text_primary, 0.1); }
+.app-list-tile.selected, .app-list-tile.selected.actionable:hover { background-color: @velmora_tint_wash; }
+.app-list-tile.selected.actionable:active { background-color: alpha(@velmora_tint, 0.2); }
+separator.app-row-divider { min-height: 1px; background-color: @velmora_divider; }
+.app-pending-line { background-color: alpha(@velmora_text_primary, 0.08); border-radius: 6px; }
+
+.app-page-header { background-color: @velmora_background; }
+.app-page-header.floating { background-color: transparent; }
+button.app-back-button { color: @velmora_text_primary; }
+button.app-back-button:disabled { color: @velmora_text_disabled; }
+popover.app-header-menu { padding: 6px; }
+button.app-menu-item {
+  min-height: 48px;
+  padding: 0 12px;
+  border: none;
+  border-radius: 8px;
+  background-color: transparent;
+  font-weight: 400;
+}
+button.app-menu-item:hover { background-color: @velmora_fill_subtle; }
+button.app-menu-item:disabled label, button.app-menu-item:disabled image { color: @velmora_text_disabled; }
+
+.app-chip {
+  border: 1px solid @velmora_divider;
+  border-radius: 9999px;
+  background-color: @velmora_surface_sunken;
+  color: @velmora_text_secondary;
+}
+.app-chip label, .app-chip image { color: inherit; }
+.app-chip-tap-target { border-radius: 9999px; -gtk-outline-radius: 9999px; outline-offset: -2px; }
+.app-chip-tap-target.actionable:hover { background-color: alpha(currentColor, 0.08); }
+.app-chip-tap-target.actionable:active { background-color: alpha(currentColor, 0.16); }
+button.app-chip-delete {
+  min-width: 32px;
+  min-height: 32px;
+  padding: 0;
+  border: none;
+  border-radius: 9999px;
+  background-color: transparent;
+  color: inherit;
+}
+button.app-chip-delete:hover { background-color: alpha(currentColor, 0.12); }
+
+.app-capsule-tab { border-radius: 9999px; -gtk-outline-radius: 9999px; }
+.app-capsule-tab label { font-weight: 500; }
+.app-capsule-tab.selected label { font-weight: 700; }
+
+.app-status-badge { border: 1px solid @velmora_divider; border-radius: 9999px; padding: 3px 8px; }
+.app-status-badge label, .app-status-badge image { color: inherit; letter-spacing: 0; }
+.app-status-dot { border-radius: 9999px; min-width: 6px; min-height: 6px; }
+
+.app-accessible-action { border-radius: 12px; }
+
+.app-search-bar { min-height: 48px; }
+entry.app-search-field, entry.app-search-field:focus {
+  min-height: 40px;
+  padding: 0 4px;
+  border: none;
+  box-shadow: none;
+  background-color: transparent;
+}
+label.app-search-filter-count {
+  padding: 2px 8px;
+  border-radius: 9999px;
+  background-color: @velmora_tint_wash;
+  color: @velmora_tint;
+  font-size: 12px;
+  font-weight: 700;
+}
+button.app-search-clear {
+  min-height: 32px;
+  padding: 0 8px;
+  border: none;
+  border-radius: 8px;
+  color: @velmora_danger;
+  font-size: 12px;
+}
+button.app-search-clear:hover { background-color: alpha(@velmora_danger, 0.08); }
+)";
+
 }  // namespace
 
 std::string appStylesheet(const AppColors& colors, Brightness brightness) {
@@ -419,6 +529,7 @@ std::string appStylesheet(const AppColors& colors, Brightness brightness) {
     css += "." + std::string(fg.css) + " { color: @velmora_" + std::string(fg.color) + "; }\n";
   }
   css += kRules;
+  css += kComponentRules;
   return css;
 }
 

@@ -49,6 +49,32 @@ inline constexpr std::string_view kFieldLabel = "app-field-label";
 inline constexpr std::string_view kWheel = "app-wheel";
 inline constexpr std::string_view kWheelBand = "app-wheel-band";
 inline constexpr std::string_view kHairline = "app-hairline";
+
+// Avatars, fields, cards, rows, headers, chips, tabs, badges and the search bar.
+inline constexpr std::string_view kAvatar = "app-avatar";
+inline constexpr std::string_view kInputOutline = "app-input";
+inline constexpr std::string_view kInputHint = "app-input-hint";
+inline constexpr std::string_view kInputPrefix = "app-input-prefix";
+inline constexpr std::string_view kInputAction = "app-input-action";
+inline constexpr std::string_view kCardTapTarget = "app-card-tap-target";
+inline constexpr std::string_view kRowDivider = "app-row-divider";
+inline constexpr std::string_view kListTile = "app-list-tile";
+inline constexpr std::string_view kPendingLine = "app-pending-line";
+inline constexpr std::string_view kBackButton = "app-back-button";
+inline constexpr std::string_view kPageHeader = "app-page-header";
+inline constexpr std::string_view kHeaderMenu = "app-header-menu";
+inline constexpr std::string_view kMenuItem = "app-menu-item";
+inline constexpr std::string_view kChip = "app-chip";
+inline constexpr std::string_view kChipTapTarget = "app-chip-tap-target";
+inline constexpr std::string_view kChipDelete = "app-chip-delete";
+inline constexpr std::string_view kStatusBadge = "app-status-badge";
+inline constexpr std::string_view kStatusDot = "app-status-dot";
+inline constexpr std::string_view kAccessibleAction = "app-accessible-action";
+inline constexpr std::string_view kCapsuleTab = "app-capsule-tab";
+inline constexpr std::string_view kSearchBar = "app-search-bar";
+inline constexpr std::string_view kSearchField = "app-search-field";
+inline constexpr std::string_view kSearchFilterCount = "app-search-filter-count";
+inline constexpr std::string_view kSearchClear = "app-search-clear";
 }  // namespace css
 
 // The stylesheet for one palette.

@@ -14,6 +14,24 @@ const char* iconNameOf(Glyph glyph) {
       return "go-previous-symbolic";
     case Glyph::caretRight:
       return "go-next-symbolic";
+    case Glyph::magnifyingGlass:
+      return "system-search-symbolic";
+    case Glyph::eye:
+      return "view-reveal-symbolic";
+    case Glyph::eyeSlash:
+      return "view-conceal-symbolic";
+    case Glyph::envelope:
+      return "mail-unread-symbolic";
+    case Glyph::lock:
+      return "changes-prevent-symbolic";
+    case Glyph::dotsThree:
+      return "view-more-horizontal-symbolic";
+    case Glyph::arrowSquareOut:
+      return "send-to-symbolic";
+    case Glyph::user:
+      return "avatar-default-symbolic";
+    case Glyph::link:
+      return "insert-link-symbolic";
   }
   return "image-missing";
 }

@@ -15,6 +15,16 @@ enum class Glyph : std::uint32_t {
   checkCircle = 0xE184,
   caretLeft = 0xE138,
   caretRight = 0xE13A,
+  // Fields, rows, headers, chips, avatars and the search bar.
+  magnifyingGlass = 0xE30C,
+  eye = 0xE220,
+  eyeSlash = 0xE224,
+  envelope = 0xE218,
+  lock = 0xE2FA,
+  dotsThree = 0xE1FE,
+  arrowSquareOut = 0xE5DE,
+  user = 0xE4C2,
+  link = 0xE2E2,
 };
 
 const char* iconNameOf(Glyph glyph);

@@ -1,0 +1,26 @@
+#pragma once
+
+// PhoneNumberService: the phone number rules that views share, on libphonenumber's metadata: whether a text
+// reads as a phone number (phone punctuation around at least one digit), whether it is E.164-like, and the
+// international form a number is shown in when no contact names it.
+//
+// Stateless functions; libphonenumber's metadata is loaded once, on first use, and shared read-only.
+
+#include <string>
+#include <string_view>
+
+namespace velmora::PhoneNumberService {
+
+// True when the text is made only of digits, white space and the phone punctuation - + ( ) . , ; * # / and
+// the dashes U+2010 to U+2015, with at least one digit.
+bool isNumberLike(std::string_view text);
+
+// True when the digits and plus signs of the text alone form "+" (optional), a digit from 1 to 9 and 6 to
+// 14 more digits: what passes for a full international number.
+bool isE164Like(std::string_view text);
+
+// The number in its international form ("+1 415-555-0134") when libphonenumber can read it as an
+// international number, else the text unchanged.
+std::string formatForDisplay(std::string_view text);
+
+}  // namespace velmora::PhoneNumberService

@@ -1,0 +1,50 @@
+#include "clientcore/core/widgets/app_back_button.h"
+
+#include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/widgets/accessibility.h"
+
+namespace velmora::widgets {
+
+bool desktopTitleBarShown(const Gtk::Widget& widget) { return !adaptive::isCompact(widget); }
+
+std::string parentLocation(std::string_view location) {
+  std::string_view path = location.substr(0, location.find_first_of("?#"));
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos || slash == 0) return "/";
+  return std::string(path.substr(0, slash));
+}
+
+AppBackButton::AppBackButton(const AppLocalizations& texts, AppBackButtonOptions options)
+    : options_(std::move(options)), watcher_(*this, [this](adaptive::WindowSizeClass) { follow(); }) {
+  const std::string tooltip = options_.tooltip.value_or(texts.commonBack());
+  set_image(*makeGlyph(options_.icon.value_or(Glyph::caretLeft), 24));
+  set_always_show_image(true);
+  set_relief(Gtk::RELIEF_NONE);
+  set_tooltip_text(tooltip);
+  setAccessibleName(*this, tooltip);
+  set_halign(Gtk::ALIGN_CENTER);
+  set_valign(Gtk::ALIGN_CENTER);
+  theme::setCssClass(*this, theme::css::kIconButton);
+  theme::setCssClass(*this, theme::css::kBackButton);
+  set_sensitive(options_.enabled);
+  set_no_show_all(true);
+  follow();
+}
+
+void AppBackButton::follow() { set_visible(!(options_.hideUnderTitleBar && desktopTitleBarShown(*this))); }
+
+void AppBackButton::on_clicked() {
+  if (!options_.enabled) return;
+  if (options_.onPressed) {
+    auto pressed = options_.onPressed;
+    pressed();
+    return;
+  }
+  if (!options_.router) return;
+  engine::Router& router = *options_.router;
+  router.popOrGo(options_.fallbackLocation.value_or(parentLocation(router.location())), options_.result);
+}
+
+}  // namespace velmora::widgets

@@ -1,0 +1,62 @@
+#pragma once
+
+// AppBackButton: the back button of a page: a 48-px icon button that pops the page (with a result, when the
+// page was pushed for one) or, when nothing lies below it, goes to a fallback location. Pages in windows that
+// are not compact leave it out when they ask to (`hideUnderTitleBar`): the desktop title bar above them
+// carries the back button there. A disabled back button is shown but does nothing.
+//
+// It follows the window across the compact breakpoint and shows or hides itself accordingly.
+
+#include <gtkmm/button.h>
+
+#include <any>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "clientcore/core/adaptive/window_size_class.h"
+#include "clientcore/core/widgets/glyph.h"
+#include "clientcore/l10n/generated/app_localizations.h"
+#include "engine/router/router.h"
+
+namespace velmora::widgets {
+
+// Whether the desktop title bar, with its own back button, is shown above the pages: in every window that is
+// not compact.
+bool desktopTitleBarShown(const Gtk::Widget& widget);
+
+// Where a back action goes when nothing can be popped and no fallback is given: the location one segment up
+// ("/settings/privacy" gives "/settings"), "/" at the top.
+std::string parentLocation(std::string_view location);
+
+struct AppBackButtonOptions {
+  engine::Router* router = nullptr;  // the default action pops this router
+  std::any result;
+  std::optional<std::string> fallbackLocation;
+  std::function<void()> onPressed;  // replaces the default action
+  bool hideUnderTitleBar = false;
+  bool enabled = true;
+  std::optional<Glyph> icon;           // default: the back arrow
+  std::optional<std::string> tooltip;  // default: "Back"
+};
+
+class AppBackButton : public Gtk::Button {
+ public:
+  AppBackButton(const AppLocalizations& texts, AppBackButtonOptions options);
+
+  // Whether it takes part in the layout now (false while hidden under the title bar).
+  bool present() const { return get_visible(); }
+  bool enabled() const { return options_.enabled; }
+
+ protected:
+  void on_clicked() override;
+
+ private:
+  void follow();
+
+  AppBackButtonOptions options_;
+  adaptive::SizeClassWatcher watcher_;
+};
+
+}  // namespace velmora::widgets

@@ -1,0 +1,121 @@
+#include "clientcore/core/widgets/app_capsule_tabs.h"
+
+#include <gtkmm/settings.h>
+
+#include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/theme/design_tokens.h"
+#include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/widget_css.h"
+
+namespace velmora::widgets {
+
+double textScaleOf(const Gtk::Widget& widget) {
+  auto settings = const_cast<Gtk::Widget&>(widget).get_settings();
+  if (!settings) return 1;
+  const int dpi = settings->property_gtk_xft_dpi().get_value();
+  return dpi > 0 ? dpi / (96.0 * 1024.0) : 1;
+}
+
+AppCapsuleTabs::AppCapsuleTabs(std::vector<AppCapsuleTab> tabs, int selectedIndex,
+                               std::function<void(int)> onSelected)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), onSelected_(std::move(onSelected)), selected_(selectedIndex) {
+  for (std::size_t i = 0; i < tabs.size(); ++i) {
+    auto tab = std::make_unique<Tab>();
+    tab->spec = std::move(tabs[i]);
+    tab->target = Gtk::make_managed<TapTarget>();
+    tab->label = Gtk::make_managed<Gtk::Label>(tab->spec.label);
+    tab->label->set_justify(Gtk::JUSTIFY_CENTER);
+    tab->label->set_margin_start(12);
+    tab->label->set_margin_end(12);
+    theme::applyTextRole(*tab->label, theme::TextRole::bodySmall);
+    tab->target->add(*tab->label);
+    tab->target->set_size_request(-1, 48);
+    theme::setCssClass(*tab->target, theme::css::kCapsuleTab);
+    tab->target->setRole(TapTarget::Role::button);
+    tab->target->setOnTap([this, i] {
+      if (onSelected_) onSelected_(static_cast<int>(i));
+    });
+    setAccessibleName(*tab->target, tab->spec.label);
+    if (!tab->spec.identifier.empty()) setAutomationId(*tab->target, tab->spec.identifier);
+    Tab* raw = tab.get();
+    tab->motion = std::make_unique<Motion>(*tab->target, Curve::easeOutCubic, [this, raw](double value) {
+      raw->fill = value;
+      paint(*raw);
+    });
+    tab->motion->set(static_cast<int>(i) == selected_ ? 1 : 0);
+    restyleLabel(*tab, static_cast<int>(i) == selected_);
+    tab->target->setSelectedState(static_cast<int>(i) == selected_);
+    tabs_.push_back(std::move(tab));
+  }
+  card_ = Gtk::make_managed<AppCard>(row_, AppCardOptions{.padding = Insets::all(4), .radius = 9999});
+  pack_start(*card_, Gtk::PACK_SHRINK);
+  layout();
+  dpi_ = get_settings()->property_gtk_xft_dpi().signal_changed().connect([this] { layout(); });
+  palette_ = followPalette(*this, [this](const theme::AppColors&, theme::Brightness) {
+    for (auto& tab : tabs_) paint(*tab);
+  });
+  show_all();
+}
+
+AppCapsuleTabs::~AppCapsuleTabs() {
+  // The fills' motions go before the tab widgets they tick on.
+  palette_.reset();
+  dpi_.disconnect();
+  tabs_.clear();
+}
+
+void AppCapsuleTabs::layout() {
+  const bool scroll = capsuleTabsScroll(textScaleOf(*this));
+  if (scroller_ && scroll == scrolls_) return;
+  scrolls_ = scroll;
+  for (auto& tab : tabs_) {
+    if (tab->target->get_parent()) tab->target->get_parent()->remove(*tab->target);
+  }
+  if (scroller_) {
+    row_.remove(*scroller_);
+    scroller_ = nullptr;
+  }
+  Gtk::Box* strip = &row_;
+  if (scrolls_) {
+    scroller_ = Gtk::make_managed<Gtk::ScrolledWindow>();
+    scroller_->set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_NEVER);
+    scroller_->set_propagate_natural_height(true);
+    scroller_->set_hexpand(true);
+    strip = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
+    scroller_->add(*strip);
+    row_.pack_start(*scroller_, Gtk::PACK_EXPAND_WIDGET);
+  }
+  row_.set_homogeneous(!scrolls_);
+  for (auto& tab : tabs_) {
+    tab->target->set_size_request(scrolls_ ? kScrollingTabMinWidth : -1, 48);
+    strip->pack_start(*tab->target, scrolls_ ? Gtk::PACK_SHRINK : Gtk::PACK_EXPAND_WIDGET);
+  }
+  row_.show_all();
+}
+
+void AppCapsuleTabs::setSelectedIndex(int index) {
+  if (index == selected_) return;
+  selected_ = index;
+  const auto duration = theme::motionDuration(*this);
+  for (std::size_t i = 0; i < tabs_.size(); ++i) {
+    const bool selected = static_cast<int>(i) == selected_;
+    restyleLabel(*tabs_[i], selected);
+    tabs_[i]->target->setSelectedState(selected);
+    tabs_[i]->motion->run(selected ? 1 : 0, duration);
+  }
+}
+
+void AppCapsuleTabs::paint(Tab& tab) {
+  const theme::AppColors& colors = theme::AppTheme::colorsOf(*this);
+  const theme::Argb fill = colors.hairline.withOpacity(colors.hairline.a() * tab.fill);
+  setWidgetCss(*tab.target, "background-color: " + fill.css() + ";");
+}
+
+void AppCapsuleTabs::restyleLabel(Tab& tab, bool selected) {
+  theme::setCssClass(*tab.label, theme::css::kTextPrimary, selected);
+  theme::setCssClass(*tab.label, theme::css::kTextTertiary, !selected);
+  theme::setCssClass(*tab.target, "selected", selected);
+}
+
+}  // namespace velmora::widgets

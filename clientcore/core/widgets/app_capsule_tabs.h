@@ -1,0 +1,78 @@
+#pragma once
+
+// AppCapsuleTabs: the segmented pill control (the monthly and yearly switch of the plan tab): the tabs share
+// a pill card equally, the selected one on a hairline fill that fades in over the motion duration. When the
+// desktop's text scale makes 14-px text larger than 18 px, the tabs become a row that scrolls sideways, each
+// at least 104 px wide, so that long labels never squeeze.
+//
+// The selection is the owner's: a tap (also on the selected tab) reports the tab's index, and the owner
+// answers with setSelectedIndex. Each tab is one button for assistive technology with its automation id, its
+// label and its selected state.
+
+#include <gtkmm/box.h>
+#include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "clientcore/core/widgets/app_card.h"
+#include "clientcore/core/widgets/motion.h"
+#include "clientcore/core/widgets/tap_target.h"
+#include "engine/async/subscription.h"
+
+namespace velmora::widgets {
+
+struct AppCapsuleTab {
+  std::string label;
+  std::string identifier;  // the tab's automation id ("billing.cadence.monthly")
+};
+
+// The desktop's text scale (gtk-xft-dpi against 96 dpi); 1 when it is not set.
+double textScaleOf(const Gtk::Widget& widget);
+// Whether tabs at this text scale scroll: 14 px scaled is above 18 px.
+constexpr bool capsuleTabsScroll(double textScale) { return 14 * textScale > 18; }
+
+class AppCapsuleTabs : public Gtk::Box {
+ public:
+  static constexpr int kScrollingTabMinWidth = 104;
+
+  AppCapsuleTabs(std::vector<AppCapsuleTab> tabs, int selectedIndex, std::function<void(int)> onSelected);
+  ~AppCapsuleTabs() override;
+
+  void setSelectedIndex(int index);
+  int selectedIndex() const { return selected_; }
+  bool scrolls() const { return scrolls_; }
+  std::size_t size() const { return tabs_.size(); }
+  TapTarget& tab(std::size_t index) { return *tabs_.at(index)->target; }
+  // How far the selected fill of a tab has faded in (0..1).
+  double fillOf(std::size_t index) const { return tabs_.at(index)->fill; }
+
+ private:
+  struct Tab {
+    AppCapsuleTab spec;
+    TapTarget* target = nullptr;
+    Gtk::Label* label = nullptr;
+    double fill = 0;
+    std::unique_ptr<Motion> motion;
+  };
+
+  void layout();
+  void paint(Tab& tab);
+  void restyleLabel(Tab& tab, bool selected);
+
+  std::function<void(int)> onSelected_;
+  int selected_;
+  bool scrolls_ = false;
+  Gtk::Box row_{Gtk::ORIENTATION_HORIZONTAL};
+  Gtk::ScrolledWindow* scroller_ = nullptr;
+  AppCard* card_ = nullptr;
+  sigc::connection dpi_;
+  // After the widgets: each tab's motion ticks on its tab and goes first.
+  std::vector<std::unique_ptr<Tab>> tabs_;
+  engine::Subscription palette_;
+};
+
+}  // namespace velmora::widgets

@@ -1,0 +1,42 @@
+#include "clientcore/core/widgets/app_status_badge.h"
+
+#include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/widgets/widget_css.h"
+
+namespace velmora::widgets {
+
+BadgeColors badgeColors(const theme::AppColors& colors, bool neutral, theme::Argb color) {
+  if (neutral) return {colors.textSecondary, colors.surfaceSunken, colors.divider, colors.textTertiary};
+  return {colors.foregroundFor(color), color.withOpacity(0.14), color.withOpacity(0.40), color};
+}
+
+AppStatusBadge::AppStatusBadge(AppStatusBadgeOptions options)
+    : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 6), options_(std::move(options)), label_(options_.label) {
+  theme::setCssClass(*this, theme::css::kStatusBadge);
+  set_halign(Gtk::ALIGN_START);
+  set_valign(Gtk::ALIGN_CENTER);
+  if (options_.icon) {
+    Gtk::Image* icon = makeGlyph(*options_.icon, 12);
+    icon->set_valign(Gtk::ALIGN_CENTER);
+    pack_start(*icon, Gtk::PACK_SHRINK);
+  } else {
+    auto* dot = Gtk::make_managed<Gtk::Box>();
+    dot->set_size_request(6, 6);
+    dot->set_valign(Gtk::ALIGN_CENTER);
+    theme::setCssClass(*dot, theme::css::kStatusDot);
+    pack_start(*dot, Gtk::PACK_SHRINK);
+    dot_ = dot;
+  }
+  theme::applyTextRole(label_, theme::TextRole::labelSmall);
+  pack_start(label_, Gtk::PACK_SHRINK);
+  palette_ = followPalette(*this, [this](const theme::AppColors& colors, theme::Brightness brightness) {
+    colors_ = badgeColors(colors, options_.neutral, options_.color.resolve(colors, brightness));
+    setWidgetCss(*this, "background-color: " + colors_.fill.css() + "; border-color: " +
+                            colors_.border.css() + "; color: " + colors_.foreground.css() + ";");
+    if (dot_) setWidgetCss(*dot_, "background-color: " + colors_.dot.css() + ";");
+  });
+  show_all();
+}
+
+}  // namespace velmora::widgets

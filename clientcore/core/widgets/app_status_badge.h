@@ -1,0 +1,52 @@
+#pragma once
+
+// AppStatusBadge: the small pill that names a state (a job's status, a receptionist outcome, a key or a
+// credit pack): a 12-px icon or a 6-px dot, then the label in small bold text. Neutral badges are grey;
+// coloured ones take a 14 % wash of their colour with a 40 % outline and the readable text variant of it.
+
+#include <gtkmm/box.h>
+#include <gtkmm/label.h>
+
+#include <optional>
+#include <string>
+
+#include "clientcore/core/widgets/glyph.h"
+#include "clientcore/core/widgets/theme_color.h"
+#include "engine/async/subscription.h"
+
+namespace velmora::widgets {
+
+struct AppStatusBadgeOptions {
+  std::string label;
+  ThemeColor color = ThemeColor::role(&theme::AppColors::tint);
+  std::optional<Glyph> icon;
+  bool neutral = false;
+};
+
+struct BadgeColors {
+  theme::Argb foreground;
+  theme::Argb fill;
+  theme::Argb border;
+  theme::Argb dot;
+  friend bool operator==(const BadgeColors&, const BadgeColors&) = default;
+};
+BadgeColors badgeColors(const theme::AppColors& colors, bool neutral, theme::Argb color);
+
+class AppStatusBadge : public Gtk::Box {
+ public:
+  explicit AppStatusBadge(AppStatusBadgeOptions options);
+
+  const BadgeColors& colors() const { return colors_; }
+  Gtk::Label& labelView() { return label_; }
+  // The dot of a badge without icon, else null.
+  Gtk::Widget* dot() { return dot_; }
+
+ private:
+  AppStatusBadgeOptions options_;
+  Gtk::Label label_;
+  Gtk::Widget* dot_ = nullptr;
+  BadgeColors colors_{};
+  engine::Subscription palette_;
+};
+
+}  // namespace velmora::widgets

@@ -1,0 +1,345 @@
+// Cards, rows and headers in a real window: what a list row trails with and what tapping it does (switch
+// rows flip, disabled rows are inert), what assistive technology reads of it, grouped cards' dividers, the
+// page header's back button and inset on either side of the compact breakpoint, and its overflow menu.
+#include <gdk/gdkkeysyms.h>
+#include <gtest/gtest.h>
+#include <gtkmm/separator.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "clientcore/core/widgets/app_card.h"
+#include "clientcore/core/widgets/app_list_tile.h"
+#include "clientcore/core/widgets/app_page_header.h"
+#include "clientcore/core/widgets/app_section_header.h"
+#include "tests/clientcore/core/widgets/accessible_states.h"
+#include "tests/clientcore/core/widgets/kit_test_window.h"
+#include "tests/support/gtk_input.h"
+
+namespace velmora::widgets {
+namespace {
+
+using testing::KitTestWindow;
+using Trailing = AppListTile::Trailing;
+
+template <typename W>
+W& place(KitTestWindow& window, W* widget) {
+  auto& page = dynamic_cast<Gtk::Box&>(window.page());
+  page.pack_start(*widget, Gtk::PACK_SHRINK);
+  widget->show_all();
+  window.settle();
+  return *widget;
+}
+
+void clickMiddle(KitTestWindow& window, Gtk::Widget& widget) {
+  testing::clickAt(widget, widget.get_allocated_width() / 2, widget.get_allocated_height() / 2);
+  window.settle();
+}
+
+TEST(AppListTile, TrailsWithTheFirstElementThatApplies) {
+  struct Case {
+    const char* label;
+    bool trailingView;
+    std::optional<bool> switchValue;
+    bool external;
+    bool chevron;
+    Trailing expected;
+  };
+  KitTestWindow window(800, 600);
+  for (const Case& c : {Case{"view over switch", true, true, true, true, Trailing::view},
+                        Case{"switch over external", false, false, true, true, Trailing::switchControl},
+                        Case{"external over chevron", false, std::nullopt, true, true, Trailing::external},
+                        Case{"chevron", false, std::nullopt, false, true, Trailing::chevron},
+                        Case{"nothing", false, std::nullopt, false, false, Trailing::none}}) {
+    SCOPED_TRACE(c.label);
+    AppListTile tile(window.texts(),
+                     {.title = "Row",
+                      .trailing = c.trailingView ? Gtk::make_managed<Gtk::Label>("3") : nullptr,
+                      .chevron = c.chevron,
+                      .switchValue = c.switchValue,
+                      .external = c.external});
+    EXPECT_EQ(tile.trailing(), c.expected);
+    EXPECT_EQ(tile.switchView() != nullptr, c.expected == Trailing::switchControl);
+  }
+}
+
+TEST(AppListTile, TappingASwitchRowWithoutOnTapFlipsItsValue) {
+  KitTestWindow window(800, 600);
+  std::vector<bool> asked;
+  auto& tile =
+      place(window, Gtk::make_managed<AppListTile>(
+                        window.texts(),
+                        AppListTileOptions{.title = "Record calls",
+                                           .trailing = Gtk::make_managed<Gtk::Label>("On"),
+                                           .switchValue = true,
+                                           .onSwitchChanged = [&](bool value) { asked.push_back(value); }}));
+  clickMiddle(window, tile.target());
+  EXPECT_EQ(asked, (std::vector<bool>{false}));
+  tile.setSwitchValue(false);
+  tile.target().grab_focus();
+  testing::pressKey(window.window(), GDK_KEY_space);
+  window.settle();
+  EXPECT_EQ(asked, (std::vector<bool>{false, true}));
+  EXPECT_EQ(testing::roleOf(tile.target()), ATK_ROLE_TOGGLE_BUTTON);
+  EXPECT_FALSE(testing::hasState(tile.target(), ATK_STATE_CHECKED));
+  tile.setSwitchValue(true);
+  EXPECT_TRUE(testing::hasState(tile.target(), ATK_STATE_CHECKED));
+}
+
+TEST(AppListTile, ClicksOnTheSwitchReachTheRowOnce) {
+  KitTestWindow window(800, 600);
+  std::vector<bool> asked;
+  auto& tile =
+      place(window, Gtk::make_managed<AppListTile>(
+                        window.texts(),
+                        AppListTileOptions{.title = "Record calls",
+                                           .switchValue = false,
+                                           .onSwitchChanged = [&](bool value) { asked.push_back(value); }}));
+  ASSERT_NE(tile.switchView(), nullptr);
+  clickMiddle(window, *tile.switchView());
+  EXPECT_EQ(asked, (std::vector<bool>{true}));
+  EXPECT_FALSE(tile.switchView()->get_active()) << "the row shows the value its owner gives";
+  EXPECT_EQ(testing::roleOf(*tile.switchView()), ATK_ROLE_REDUNDANT_OBJECT);
+}
+
+TEST(AppListTile, ADisabledSwitchRowIsInertGreyAndSaysSo) {
+  KitTestWindow window(800, 600);
+  int calls = 0;
+  auto& tile = place(window, Gtk::make_managed<AppListTile>(
+                                 window.texts(), AppListTileOptions{.icon = Glyph::lock,
+                                                                    .title = "Email summaries",
+                                                                    .switchValue = false,
+                                                                    .onSwitchChanged = [&](bool) { ++calls; },
+                                                                    .enabled = false}));
+  EXPECT_FALSE(tile.hasTapAction());
+  clickMiddle(window, tile.target());
+  EXPECT_FALSE(testing::doAction(tile.target()));
+  window.settle();
+  EXPECT_EQ(calls, 0);
+  EXPECT_FALSE(tile.switchView()->is_sensitive());
+  EXPECT_FALSE(tile.target().get_can_focus());
+  EXPECT_TRUE(tile.titleView().get_style_context()->has_class("fg-disabled"));
+  EXPECT_TRUE(tile.iconView()->get_style_context()->has_class("fg-disabled"));
+  EXPECT_FALSE(testing::hasState(tile.target(), ATK_STATE_ENABLED));
+  EXPECT_EQ(testing::roleOf(tile.target()), ATK_ROLE_TOGGLE_BUTTON);
+}
+
+TEST(AppListTile, AssistiveTechnologyReadsOneNodePerRow) {
+  struct Case {
+    const char* label;
+    AppListTileOptions options;
+    AtkRole role;
+    bool enabledReported;
+    bool selected;
+    std::string description;
+  };
+  KitTestWindow window(800, 600);
+  const std::string outside = window.texts().commonOpensOutsideApp();
+  for (Case c :
+       {Case{"tap row", {.title = "Account", .onTap = [] {}}, ATK_ROLE_PUSH_BUTTON, true, false, ""},
+        Case{"plain row", {.title = "Saturday", .subtitle = "Closed"}, ATK_ROLE_PANEL, false, false, ""},
+        Case{"selected row", {.title = "Plan", .selected = true}, ATK_ROLE_PANEL, false, true, ""},
+        Case{"external row",
+             {.title = "Help", .onTap = [] {}, .external = true},
+             ATK_ROLE_PUSH_BUTTON,
+             true,
+             false,
+             outside}}) {
+    SCOPED_TRACE(c.label);
+    auto& tile = place(window, Gtk::make_managed<AppListTile>(window.texts(), c.options));
+    EXPECT_EQ(testing::roleOf(tile.target()), c.role);
+    EXPECT_EQ(testing::accessibleName(tile.target()), c.options.title);
+    EXPECT_EQ(testing::childNodes(tile.target()), 0);
+    EXPECT_EQ(testing::hasState(tile.target(), ATK_STATE_SELECTED), c.selected);
+    EXPECT_EQ(testing::descriptionOf(tile.target()), c.description);
+    if (c.enabledReported) {
+      EXPECT_TRUE(testing::hasState(tile.target(), ATK_STATE_ENABLED));
+    }
+    EXPECT_EQ(tile.target().get_can_focus(), static_cast<bool>(c.options.onTap));
+  }
+}
+
+TEST(AppListTile, TapsArriveByPointerKeyboardAndAssistiveTechnology) {
+  KitTestWindow window(800, 600);
+  int taps = 0;
+  auto& tile = place(
+      window,
+      Gtk::make_managed<AppListTile>(
+          window.texts(), AppListTileOptions{.title = "Account", .chevron = true, .onTap = [&] { ++taps; }}));
+  EXPECT_GE(tile.target().get_allocated_height(), 56);
+  clickMiddle(window, tile.target());
+  EXPECT_EQ(taps, 1);
+  tile.target().grab_focus();
+  testing::pressKey(window.window(), GDK_KEY_Return);
+  window.settle();
+  EXPECT_EQ(taps, 2);
+  EXPECT_TRUE(testing::doAction(tile.target()));
+  window.settle();
+  EXPECT_EQ(taps, 3);
+}
+
+TEST(AppListTile, APendingSubtitleIsAPlaceholderNamedByItsText) {
+  KitTestWindow window(800, 600);
+  auto& tile =
+      place(window, Gtk::make_managed<AppListTile>(
+                        window.texts(),
+                        AppListTileOptions{.title = "AI model", .pendingSubtitle = "Loading the AI model"}));
+  ASSERT_NE(tile.pendingView(), nullptr);
+  EXPECT_EQ(tile.subtitleView(), nullptr);
+  EXPECT_TRUE(tile.pendingView()->get_mapped());
+  EXPECT_GE(tile.pendingView()->get_allocated_width(), 64);
+  EXPECT_EQ(testing::accessibleName(*tile.pendingView()), "Loading the AI model");
+  tile.setSubtitle("GPT voice, fast");
+  EXPECT_EQ(tile.pendingView(), nullptr);
+  ASSERT_NE(tile.subtitleView(), nullptr);
+  EXPECT_EQ(tile.subtitleView()->get_text(), "GPT voice, fast");
+}
+
+TEST(AppGroupedCard, DrawsADividerOnlyBetweenRows) {
+  KitTestWindow window(800, 600);
+  for (std::size_t rows : {1u, 2u, 4u}) {
+    std::vector<Gtk::Widget*> tiles;
+    for (std::size_t i = 0; i < rows; ++i)
+      tiles.push_back(Gtk::make_managed<AppListTile>(
+          window.texts(), AppListTileOptions{.icon = Glyph::user, .title = "Row"}));
+    auto& card = place(window, Gtk::make_managed<AppGroupedCard>(tiles));
+    EXPECT_EQ(card.rows().dividerCount(), static_cast<int>(rows - 1));
+    for (auto* divider : testing::findAllOf<Gtk::Separator>(card)) {
+      EXPECT_EQ(divider->get_margin_start(), kDividerIndentWithIcons);
+      EXPECT_EQ(divider->get_allocated_height(), 1);
+    }
+  }
+}
+
+TEST(AppCard, ATappableCardIsOneButton) {
+  KitTestWindow window(800, 600);
+  int taps = 0;
+  auto* body = Gtk::make_managed<Gtk::Label>("Booked a cleaning");
+  auto& card = place(
+      window, Gtk::make_managed<AppCard>(
+                  *body, AppCardOptions{.onTap = [&] { ++taps; }, .accessibleName = "Booked a cleaning"}));
+  ASSERT_NE(card.tapTarget(), nullptr);
+  clickMiddle(window, *card.tapTarget());
+  EXPECT_EQ(taps, 1);
+  EXPECT_EQ(testing::roleOf(*card.tapTarget()), ATK_ROLE_PUSH_BUTTON);
+  EXPECT_EQ(body->get_margin_start(), 16);
+  AppCard still(*Gtk::make_managed<Gtk::Label>("text"));
+  EXPECT_EQ(still.tapTarget(), nullptr);
+}
+
+TEST(AppPageHeader, TheBackButtonAndTheInsetFollowTheTitleBar) {
+  struct Case {
+    int width;
+    bool localBack;
+    bool showBack;
+    bool shows;
+    int inset;
+  };
+  for (const Case& c :
+       {Case{599, false, true, true, 72}, Case{600, false, true, false, 16}, Case{600, true, true, true, 72},
+        Case{599, false, false, false, 16}, Case{1280, true, false, false, 16}}) {
+    SCOPED_TRACE(std::to_string(c.width) + (c.localBack ? " local" : "") + (c.showBack ? "" : " no back"));
+    KitTestWindow window(c.width, 400);
+    auto& header = place(
+        window, Gtk::make_managed<AppPageHeader>(
+                    window.texts(), AppPageHeaderOptions{.title = Gtk::make_managed<Gtk::Label>("Title"),
+                                                         .showBack = c.showBack,
+                                                         .localBack = c.localBack}));
+    EXPECT_EQ(header.showsLeading(), c.shows);
+    EXPECT_EQ(AppPageHeader::metadataStartInset(header, c.localBack, c.showBack), c.inset);
+    ASSERT_NE(header.leadingView(), nullptr);
+    EXPECT_EQ(header.leadingView()->get_mapped(), c.shows);
+    EXPECT_EQ(header.get_allocated_height(), 56);
+  }
+}
+
+TEST(AppPageHeader, TheBackButtonAppearsWhenTheWindowBecomesCompact) {
+  KitTestWindow window(800, 400);
+  auto& header =
+      place(window, Gtk::make_managed<AppPageHeader>(
+                        window.texts(), AppPageHeaderOptions{.title = Gtk::make_managed<Gtk::Label>("T")}));
+  EXPECT_FALSE(header.leadingView()->get_mapped());
+  window.resize(420, 400);
+  EXPECT_TRUE(header.leadingView()->get_mapped());
+  EXPECT_EQ(header.leadingView()->get_tooltip_text(), "Back");
+}
+
+TEST(AppPageHeader, OverflowActionsWithoutCallbackAreListedButDisabled) {
+  KitTestWindow window(420, 600);
+  std::vector<std::string> chosen;
+  auto& header =
+      place(window,
+            Gtk::make_managed<AppPageHeader>(
+                window.texts(),
+                AppPageHeaderOptions{
+                    .title = Gtk::make_managed<Gtk::Label>("Receptionist"),
+                    .overflowActions = {{"Duplicate", Glyph::link, [&] { chosen.push_back("dup"); }},
+                                        {"Share", Glyph::arrowSquareOut, nullptr},
+                                        {"Delete", Glyph::close, [&] { chosen.push_back("del"); }, true}}}));
+  ASSERT_NE(header.overflowButton(), nullptr);
+  EXPECT_EQ(header.overflowButton()->get_tooltip_text(), "More");
+  ASSERT_EQ(header.overflowItems().size(), 3u);
+  EXPECT_TRUE(header.overflowItems()[0]->is_sensitive());
+  EXPECT_FALSE(header.overflowItems()[1]->is_sensitive());
+  EXPECT_EQ(testing::findAll(*header.overflowItems()[2],
+                             [](Gtk::Widget& w) { return w.get_style_context()->has_class("fg-danger"); })
+                .size(),
+            2u);
+  header.overflowButton()->clicked();
+  window.settle();
+  ASSERT_NE(header.overflowMenu(), nullptr);
+  EXPECT_TRUE(header.overflowMenu()->get_visible());
+  EXPECT_TRUE(header.overflowItems()[0]->is_focus());
+  header.overflowItems()[2]->clicked();
+  window.settle();
+  EXPECT_EQ(chosen, (std::vector<std::string>{"del"}));
+}
+
+TEST(AppPageHeader, AMenuLeftOpenGoesWithItsHeader) {
+  KitTestWindow window(420, 600);
+  auto& header = place(
+      window,
+      Gtk::make_managed<AppPageHeader>(
+          window.texts(), AppPageHeaderOptions{.title = Gtk::make_managed<Gtk::Label>("T"),
+                                               .overflowActions = {{"Duplicate", Glyph::link, [] {}}}}));
+  header.openOverflowMenu();
+  window.settle();
+  ASSERT_NE(header.overflowMenu(), nullptr);
+  EXPECT_TRUE(header.overflowMenu()->get_mapped());
+}
+
+TEST(AppPageHeader, ADefaultBackButtonPopsTheRouterOrGoesUp) {
+  KitTestWindow window(420, 600);
+  engine::RouterConfig config;
+  for (const char* path : {"/settings", "/settings/privacy"}) {
+    engine::GoRoute route;
+    route.path = path;
+    route.screen = engine::gtkScreen(
+        [](engine::Router&, const engine::RouterState&) { return Gtk::make_managed<Gtk::Label>("page"); });
+    config.routes.push_back(std::move(route));
+  }
+  config.initialLocation = "/settings/privacy";
+  engine::Router router(std::move(config));
+  auto& header = place(
+      window, Gtk::make_managed<AppPageHeader>(
+                  window.texts(),
+                  AppPageHeaderOptions{.title = Gtk::make_managed<Gtk::Label>("T"), .router = &router}));
+  dynamic_cast<Gtk::Button*>(header.leadingView())->clicked();
+  EXPECT_EQ(router.location(), "/settings");
+  EXPECT_EQ(parentLocation("/settings/privacy?tab=1"), "/settings");
+  EXPECT_EQ(parentLocation("/profile"), "/");
+  EXPECT_EQ(parentLocation("/"), "/");
+}
+
+TEST(AppSectionHeader, IsAHeadingWithItsTrailingView) {
+  AppSectionHeader header("Opening hours", Gtk::make_managed<Gtk::Label>("Edit"));
+  EXPECT_EQ(testing::roleOf(header.titleView()), ATK_ROLE_HEADING);
+  EXPECT_TRUE(header.titleView().get_style_context()->has_class("text-title-medium"));
+  AppSectionFooter footer("Recordings stay for 30 days.");
+  EXPECT_TRUE(footer.get_style_context()->has_class("text-body-small"));
+  EXPECT_TRUE(footer.get_style_context()->has_class("fg-secondary"));
+}
+
+}  // namespace
+}  // namespace velmora::widgets

@@ -1,0 +1,269 @@
+// Chips, capsule tabs, status badges, back buttons and accessible actions in a real window: the colours of
+// each state, the delete button's tooltip, which chips are buttons and how tall they stand, the tabs' large
+// text rule and taps, and what assistive technology reads of each.
+#include <gdk/gdkkeysyms.h>
+#include <gtest/gtest.h>
+#include <gtkmm/settings.h>
+
+#include <string>
+#include <vector>
+
+#include "clientcore/core/widgets/accessible_action.h"
+#include "clientcore/core/widgets/app_back_button.h"
+#include "clientcore/core/widgets/app_capsule_tabs.h"
+#include "clientcore/core/widgets/app_chip.h"
+#include "clientcore/core/widgets/app_status_badge.h"
+#include "tests/clientcore/core/widgets/accessible_states.h"
+#include "tests/clientcore/core/widgets/kit_test_window.h"
+#include "tests/support/gtk_input.h"
+
+namespace velmora::widgets {
+namespace {
+
+using testing::KitTestWindow;
+using theme::AppColors;
+using theme::argb;
+
+template <typename W>
+W& place(KitTestWindow& window, W* widget) {
+  auto& page = dynamic_cast<Gtk::Box&>(window.page());
+  page.pack_start(*widget, Gtk::PACK_SHRINK);
+  widget->show_all();
+  window.settle();
+  return *widget;
+}
+
+TEST(AppChip, ColoursFollowSelectionAndTheChipsOwnColour) {
+  const AppColors& light = AppColors::light();
+  const theme::Argb paleYellow = argb(0xFFFDE68A);
+  const theme::Argb deepViolet = argb(0xFF4C1D95);
+  struct Case {
+    const char* label;
+    bool selected;
+    std::optional<theme::Argb> color;
+    ChipColors expected;
+  };
+  for (const Case& c : {
+           Case{"selected", true, std::nullopt, {light.tint, light.tint, light.onTint}},
+           Case{"selected light colour", true, paleYellow, {paleYellow, paleYellow, light.textPrimary}},
+           Case{"selected dark colour", true, deepViolet, {deepViolet, deepViolet, argb(0xFFFFFFFF)}},
+           Case{"plain", false, std::nullopt, {light.surfaceSunken, light.divider, light.textSecondary}},
+           Case{"status colour",
+                false,
+                light.success,
+                {light.success.withOpacity(0.14), light.success.withOpacity(0.45), light.successText}},
+           Case{"other colour",
+                false,
+                deepViolet,
+                {deepViolet.withOpacity(0.14), deepViolet.withOpacity(0.45), deepViolet}},
+       }) {
+    EXPECT_EQ(chipColors(light, c.selected, c.color), c.expected) << c.label;
+  }
+}
+
+TEST(AppChip, TheDeleteTooltipNamesTheSemanticLabelWhenThereIsOne) {
+  KitTestWindow window(800, 400);
+  int deleted = 0;
+  for (const auto& [semantic, tooltip] :
+       {std::pair<std::optional<std::string>, std::string>{std::nullopt, "Remove {first_name}"},
+        std::pair<std::optional<std::string>, std::string>{"first name", "Remove first name"}}) {
+    auto& chip = place(
+        window, Gtk::make_managed<AppChip>(window.texts(), AppChipOptions{.label = "{first_name}",
+                                                                          .onDeleted = [&] { ++deleted; },
+                                                                          .semanticLabel = semantic}));
+    ASSERT_NE(chip.deleteButton(), nullptr);
+    EXPECT_EQ(chip.deleteButton()->get_tooltip_text(), tooltip);
+    EXPECT_GE(chip.deleteButton()->get_allocated_width(), 32);
+    EXPECT_GE(chip.get_allocated_height(), 48);
+    testing::clickAt(*chip.deleteButton(), 16, 16);
+    window.settle();
+  }
+  EXPECT_EQ(deleted, 2);
+}
+
+TEST(AppChip, OnlyChipsThatDoSomethingAreButtonsInA48PixelBox) {
+  KitTestWindow window(800, 400);
+  int taps = 0;
+  auto& still = place(window, Gtk::make_managed<AppChip>(window.texts(), AppChipOptions{.label = "All"}));
+  EXPECT_EQ(still.tapTarget(), nullptr);
+  EXPECT_LT(still.get_allocated_height(), 48);
+  EXPECT_EQ(testing::accessibleName(still.pill()), "All");
+  auto& tappable = place(
+      window,
+      Gtk::make_managed<AppChip>(window.texts(), AppChipOptions{.label = "Unread",
+                                                                .selected = true,
+                                                                .onTap = [&] { ++taps; },
+                                                                .semanticLabel = "Unread conversations"}));
+  ASSERT_NE(tappable.tapTarget(), nullptr);
+  EXPECT_GE(tappable.get_allocated_height(), 48);
+  EXPECT_EQ(testing::roleOf(*tappable.tapTarget()), ATK_ROLE_PUSH_BUTTON);
+  EXPECT_EQ(testing::accessibleName(*tappable.tapTarget()), "Unread conversations");
+  EXPECT_TRUE(testing::hasState(*tappable.tapTarget(), ATK_STATE_SELECTED));
+  tappable.setSelected(false);
+  EXPECT_FALSE(testing::hasState(*tappable.tapTarget(), ATK_STATE_SELECTED));
+  EXPECT_EQ(tappable.colors().fill, AppColors::light().surfaceSunken);
+  tappable.tapTarget()->grab_focus();
+  testing::pressKey(window.window(), GDK_KEY_Return);
+  window.settle();
+  EXPECT_EQ(taps, 1);
+}
+
+TEST(AppChip, FollowsThePaletteWhenTheThemeChanges) {
+  KitTestWindow window(800, 400);
+  auto& chip = place(window, Gtk::make_managed<AppChip>(
+                                 window.texts(), AppChipOptions{.label = "Urgent",
+                                                                .color = ThemeColor::role(&AppColors::danger),
+                                                                .onTap = [] {}}));
+  window.theme().setMode(theme::ThemeMode::light);
+  EXPECT_EQ(chip.colors().foreground, AppColors::light().dangerText);
+  window.theme().setMode(theme::ThemeMode::dark);
+  EXPECT_EQ(chip.colors().foreground, AppColors::dark().dangerText);
+  EXPECT_EQ(chip.colors().fill, AppColors::dark().danger.withOpacity(0.14));
+}
+
+class CapsuleTabsTest : public ::testing::Test {
+ protected:
+  void TearDown() override { Gtk::Settings::get_default()->property_gtk_xft_dpi() = dpi_; }
+  int dpi_ = Gtk::Settings::get_default()->property_gtk_xft_dpi().get_value();
+};
+
+TEST_F(CapsuleTabsTest, LargeTextTurnsTheTabsIntoAScrollingRow) {
+  struct Case {
+    double scale;
+    bool scrolls;
+  };
+  for (const Case& c : {Case{1.0, false}, Case{1.25, false}, Case{1.3, true}, Case{2.0, true}}) {
+    SCOPED_TRACE(c.scale);
+    Gtk::Settings::get_default()->property_gtk_xft_dpi() = static_cast<int>(c.scale * 96 * 1024);
+    KitTestWindow window(420, 400);
+    auto& tabs = place(window, Gtk::make_managed<AppCapsuleTabs>(
+                                   std::vector<AppCapsuleTab>{{"Monthly", "billing.cadence.monthly"},
+                                                              {"Yearly", "billing.cadence.yearly"},
+                                                              {"Lifetime", "billing.cadence.lifetime"}},
+                                   0, [](int) {}));
+    EXPECT_EQ(tabs.scrolls(), c.scrolls);
+    for (std::size_t i = 0; i < tabs.size(); ++i) {
+      EXPECT_GE(tabs.tab(i).get_allocated_height(), 48);
+      if (c.scrolls) {
+        EXPECT_GE(tabs.tab(i).get_allocated_width(), AppCapsuleTabs::kScrollingTabMinWidth);
+      }
+    }
+    if (!c.scrolls) {
+      EXPECT_NEAR(tabs.tab(0).get_allocated_width(), tabs.tab(2).get_allocated_width(), 1);
+    }
+  }
+  EXPECT_FALSE(capsuleTabsScroll(18.0 / 14));
+  EXPECT_TRUE(capsuleTabsScroll(18.01 / 14));
+}
+
+TEST_F(CapsuleTabsTest, TapsReportTheIndexAlsoOfTheSelectedTab) {
+  KitTestWindow window(420, 400);
+  std::vector<int> tapped;
+  auto& tabs = place(window, Gtk::make_managed<AppCapsuleTabs>(
+                                 std::vector<AppCapsuleTab>{{"Monthly", "billing.cadence.monthly"},
+                                                            {"Yearly", "billing.cadence.yearly"}},
+                                 0, [&](int index) { tapped.push_back(index); }));
+  testing::clickAt(tabs.tab(1), 20, 20);
+  testing::clickAt(tabs.tab(0), 20, 20);
+  window.settle();
+  EXPECT_EQ(tapped, (std::vector<int>{1, 0}));
+  EXPECT_EQ(tabs.selectedIndex(), 0) << "the owner decides the selection";
+  tabs.setSelectedIndex(1);
+  EXPECT_EQ(tabs.fillOf(1), 1.0) << "animations are off: the fill is there at once";
+  EXPECT_EQ(tabs.fillOf(0), 0.0);
+  for (std::size_t i = 0; i < 2; ++i) {
+    Gtk::Widget& tab = tabs.tab(i);
+    EXPECT_EQ(testing::accessibleId(tab), i == 0 ? "billing.cadence.monthly" : "billing.cadence.yearly");
+    EXPECT_EQ(testing::roleOf(tab), ATK_ROLE_PUSH_BUTTON);
+    EXPECT_EQ(testing::hasState(tab, ATK_STATE_SELECTED), i == 1);
+    EXPECT_EQ(testing::childNodes(tab), 0);
+  }
+  EXPECT_EQ(testing::accessibleName(tabs.tab(1)), "Yearly");
+}
+
+TEST_F(CapsuleTabsTest, WithAnimationsTheFillFadesInOnTheFrameClock) {
+  KitTestWindow window(420, 400, /*animations=*/true);
+  auto& tabs =
+      place(window, Gtk::make_managed<AppCapsuleTabs>(
+                        std::vector<AppCapsuleTab>{{"Monthly", "m"}, {"Yearly", "y"}}, 0, [](int) {}));
+  tabs.setSelectedIndex(1);
+  EXPECT_LT(tabs.fillOf(1), 1.0);
+  ASSERT_TRUE(testing::runMainLoopUntil([&] { return tabs.fillOf(1) == 1.0 && tabs.fillOf(0) == 0.0; }));
+}
+
+TEST(AppStatusBadge, NeutralAndColouredVariants) {
+  const AppColors& dark = AppColors::dark();
+  EXPECT_EQ(badgeColors(dark, true, dark.success),
+            (BadgeColors{dark.textSecondary, dark.surfaceSunken, dark.divider, dark.textTertiary}));
+  EXPECT_EQ(badgeColors(dark, false, dark.warning),
+            (BadgeColors{dark.warningText, dark.warning.withOpacity(0.14), dark.warning.withOpacity(0.40),
+                         dark.warning}));
+  AppStatusBadge dotted({.label = "Calling"});
+  EXPECT_NE(dotted.dot(), nullptr);
+  AppStatusBadge iconic({.label = "Failed", .icon = Glyph::warningCircle});
+  EXPECT_EQ(iconic.dot(), nullptr);
+  EXPECT_TRUE(iconic.labelView().get_style_context()->has_class("text-label-small"));
+}
+
+TEST(AppBackButton, HidesUnderTheTitleBarAndDoesNothingWhenDisabled) {
+  struct Case {
+    int width;
+    bool hide;
+    bool enabled;
+    bool mapped;
+    int presses;
+  };
+  for (const Case& c : {Case{599, true, true, true, 1}, Case{600, true, true, false, 0},
+                        Case{1024, false, true, true, 1}, Case{420, false, false, true, 0}}) {
+    SCOPED_TRACE(std::to_string(c.width) + (c.hide ? " hide" : "") + (c.enabled ? "" : " disabled"));
+    KitTestWindow window(c.width, 300);
+    int presses = 0;
+    auto& back = place(window, Gtk::make_managed<AppBackButton>(
+                                   window.texts(), AppBackButtonOptions{.onPressed = [&] { ++presses; },
+                                                                        .hideUnderTitleBar = c.hide,
+                                                                        .enabled = c.enabled}));
+    EXPECT_EQ(back.get_mapped(), c.mapped);
+    if (c.mapped) {
+      EXPECT_GE(back.get_allocated_width(), 48);
+      EXPECT_GE(back.get_allocated_height(), 48);
+      testing::clickAt(back, 24, 24);
+      window.settle();
+    }
+    EXPECT_EQ(presses, c.presses);
+    EXPECT_EQ(back.get_tooltip_text(), "Back");
+  }
+}
+
+TEST(AccessibleAction, IsOneLabelledButtonAndDisabledWithoutAction) {
+  KitTestWindow window(800, 400);
+  int taps = 0;
+  auto* inside = Gtk::make_managed<Gtk::Label>("Quick actions");
+  auto& action = place(window, Gtk::make_managed<AccessibleAction>(
+                                   *inside, AccessibleActionOptions{.semanticLabel = "Open quick actions",
+                                                                    .onTap = [&] { ++taps; },
+                                                                    .expanded = false}));
+  Gtk::Widget& node = action.target();
+  EXPECT_EQ(testing::roleOf(node), ATK_ROLE_PUSH_BUTTON);
+  EXPECT_EQ(testing::accessibleName(node), "Open quick actions");
+  EXPECT_EQ(testing::childNodes(node), 0);
+  EXPECT_TRUE(testing::hasState(node, ATK_STATE_ENABLED));
+  EXPECT_TRUE(testing::hasState(node, ATK_STATE_EXPANDABLE));
+  EXPECT_FALSE(testing::hasState(node, ATK_STATE_EXPANDED));
+  action.setExpanded(true);
+  EXPECT_TRUE(testing::hasState(node, ATK_STATE_EXPANDED));
+  EXPECT_GE(node.get_allocated_width(), 48);
+  EXPECT_GE(node.get_allocated_height(), 48);
+  EXPECT_TRUE(testing::doAction(node));
+  window.settle();
+  EXPECT_EQ(taps, 1);
+
+  auto& inert =
+      place(window, Gtk::make_managed<AccessibleAction>(*Gtk::make_managed<Gtk::Label>("x"),
+                                                        AccessibleActionOptions{.semanticLabel = "Nothing"}));
+  EXPECT_EQ(testing::roleOf(inert.target()), ATK_ROLE_PUSH_BUTTON);
+  EXPECT_FALSE(testing::hasState(inert.target(), ATK_STATE_ENABLED));
+  EXPECT_FALSE(testing::doAction(inert.target()));
+}
+
+}  // namespace
+}  // namespace velmora::widgets
