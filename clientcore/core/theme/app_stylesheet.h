@@ -49,6 +49,15 @@ inline constexpr std::string_view kFieldLabel = "app-field-label";
 inline constexpr std::string_view kWheel = "app-wheel";
 inline constexpr std::string_view kWheelBand = "app-wheel-band";
 inline constexpr std::string_view kHairline = "app-hairline";
+
+// Page frames, states and the sign-in layouts.
+inline constexpr std::string_view kPageBackground = "app-page-background";
+inline constexpr std::string_view kFormCard = "app-form-card";
+inline constexpr std::string_view kLegalLink = "app-legal-link";
+inline constexpr std::string_view kListFooter = "app-list-footer";
+inline constexpr std::string_view kRefreshIndicator = "app-refresh-indicator";
+// The colour of an icon tint: "tone-blue", "tone-violet", "tone-green", "tone-amber", "tone-rose".
+inline constexpr std::string_view kTonePrefix = "tone-";
 }  // namespace css
 
 // The stylesheet for one palette.

@@ -14,6 +14,12 @@ const char* iconNameOf(Glyph glyph) {
       return "go-previous-symbolic";
     case Glyph::caretRight:
       return "go-next-symbolic";
+    case Glyph::arrowClockwise:
+      return "view-refresh-symbolic";
+    case Glyph::notepad:
+      return "accessories-text-editor-symbolic";
+    case Glyph::listChecks:
+      return "checkbox-checked-symbolic";
   }
   return "image-missing";
 }

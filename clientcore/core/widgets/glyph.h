@@ -15,6 +15,10 @@ enum class Glyph : std::uint32_t {
   checkCircle = 0xE184,
   caretLeft = 0xE138,
   caretRight = 0xE13A,
+  // States and the sign-in hero panel.
+  arrowClockwise = 0xE036,
+  notepad = 0xE3B8,
+  listChecks = 0xE34C,
 };
 
 const char* iconNameOf(Glyph glyph);
