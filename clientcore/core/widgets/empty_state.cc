@@ -9,13 +9,9 @@ namespace velmora::widgets {
 namespace {
 
 Gtk::Button* actionButton(const std::string& label, std::string_view style, std::optional<Glyph> icon) {
-  auto* button = Gtk::make_managed<Gtk::Button>(label);
+  auto* button = icon ? Gtk::make_managed<Gtk::Button>() : Gtk::make_managed<Gtk::Button>(label);
   theme::setCssClass(*button, style);
-  if (icon) {
-    button->set_image(*makeGlyph(*icon, 20));
-    button->set_always_show_image(true);
-    button->set_image_position(Gtk::POS_LEFT);
-  }
+  if (icon) setGlyphAndLabel(*button, *icon, 20, label);
   setAccessibleName(*button, label);
   return button;
 }

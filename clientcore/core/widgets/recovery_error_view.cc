@@ -24,7 +24,7 @@ RecoveryErrorView::RecoveryErrorView(std::exception_ptr error, std::function<voi
                                      const AppLocalizations& texts, RecoveryErrorOptions options)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       message_(getPublicErrorMessage(error, texts, options.fallbackMessage)),
-      retry_(texts.commonRetry()) {
+      retry_() {
   set_halign(Gtk::ALIGN_START);
   set_valign(Gtk::ALIGN_START);
   applyInsets(*this, options.padding);
@@ -38,9 +38,7 @@ RecoveryErrorView::RecoveryErrorView(std::exception_ptr error, std::function<voi
            title_ ? theme::css::kTextSecondary : theme::css::kTextPrimary);
   pack_start(message_, Gtk::PACK_SHRINK);
 
-  retry_.set_image(*makeGlyph(Glyph::arrowClockwise, 20));
-  retry_.set_always_show_image(true);
-  retry_.set_image_position(Gtk::POS_LEFT);
+  setGlyphAndLabel(retry_, Glyph::arrowClockwise, 20, texts.commonRetry());
   retry_.set_halign(Gtk::ALIGN_START);
   retry_.set_margin_top(8);
   theme::setCssClass(retry_, theme::css::kTextButton);

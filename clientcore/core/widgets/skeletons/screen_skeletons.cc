@@ -186,7 +186,7 @@ ActionsScreenSkeleton::ActionsScreenSkeleton(ActionsSkeletonLayout layout, int t
       rows.push_back(rowOf(
           leadingSlot(24, 48), 8,
           {line(TextRole::titleSmall, BarWidth::of(1), 14), line(TextRole::bodySmall, BarWidth::of(0.5), 12)},
-          2, {}));
+          2, {0, 0, 16, 0}));  // the full-width line stops short of the card's edge
     }
     SkeletonContainer* group = cardOf(rows, 60, true);
     group->set_margin_bottom(layout == ActionsSkeletonLayout::search ? 12 : 8);

@@ -106,6 +106,12 @@ void ShimmerLoading::repaintBlocks() {
   for (ShimmerLink* link : blocks_) link->block_.queue_draw();
 }
 
+theme::Argb skeletonInk(const Gtk::Widget& widget) {
+  const theme::AppColors& colors = theme::AppTheme::colorsOf(widget);
+  return theme::AppTheme::brightnessOf(widget) == theme::Brightness::dark ? colors.shimmerBase
+                                                                          : colors.textPrimary;
+}
+
 std::vector<double> shimmerStops(double t) {
   const double v = 2 * t - 0.5;
   return {std::clamp(v - 0.3, 0.0, 1.0), std::clamp(v, 0.0, 1.0), std::clamp(v + 0.3, 0.0, 1.0)};
@@ -118,7 +124,8 @@ void paintSkeletonShapes(const Cairo::RefPtr<Cairo::Context>& cr, const Gtk::Wid
   cr->save();
   cr->push_group();
   for (const SkeletonShape& shape : shapes) roundedRectangle(cr, shape);
-  setSource(cr, colors.shimmerBase.withOpacity(0.18));
+  const theme::Argb ink = skeletonInk(block);
+  setSource(cr, ink.withOpacity(0.18));
   cr->fill();
   if (phase) {
     const double width = std::max(1, block.get_allocated_width());
@@ -126,9 +133,9 @@ void paintSkeletonShapes(const Cairo::RefPtr<Cairo::Context>& cr, const Gtk::Wid
     const bool rtl = block.get_direction() == Gtk::TEXT_DIR_RTL;
     auto sweep = rtl ? Cairo::LinearGradient::create(width, middle, 0, middle)
                      : Cairo::LinearGradient::create(0, middle, width, middle);
-    const theme::Argb base = colors.shimmerBase.withOpacity(0.08);
+    const theme::Argb base = ink.withOpacity(0.08);
     const std::vector<double> stops = shimmerStops(*phase);
-    const theme::Argb tones[] = {base, colors.fillSubtle, base};
+    const theme::Argb tones[] = {base, colors.background, base};
     for (std::size_t i = 0; i < stops.size(); ++i)
       sweep->add_color_stop_rgba(stops[i], tones[i].r(), tones[i].g(), tones[i].b(), tones[i].a());
     cr->set_operator(Cairo::OPERATOR_ATOP);

@@ -9,9 +9,15 @@
 //
 // The sweep over a block of width W at phase t: v = 2t - 0.5, a linear gradient from the centre of the start
 // edge to the centre of the end edge (right to left in right-to-left text) with stops v - 0.3, v and v + 0.3
-// clamped to 0..1, coloured shimmerBase at 8 %, fillSubtle, shimmerBase at 8 %, composed atop the block's
-// own pixels, so it tints only the shapes.
+// clamped to 0..1, coloured ink at 8 %, highlight, ink at 8 %, composed atop the block's own pixels, so it
+// tints only the shapes.
 //
+// The ink of skeletons is the palette's shimmerBase in the dark theme. shimmerBase is white in the light
+// palette too, which would leave white shapes on the light theme's white cards and near-white pages, so there
+// the ink is textPrimary at the same opacities. The highlight is the page background: fillSubtle, the neutral
+// fill, is the very colour of the ink at 8 % in the dark palette and next to it in the light one, so a band
+// of it would never show; the background washes the shapes as the band passes, in both palettes.
+
 // A ShimmerLoading owns its child and its frame loop; blocks and scope forget each other when either goes.
 
 #include <gtkmm/drawingarea.h>
@@ -21,6 +27,7 @@
 #include <optional>
 #include <vector>
 
+#include "clientcore/core/theme/argb.h"
 #include "clientcore/core/widgets/frame_loop.h"
 
 namespace velmora::widgets {
@@ -98,7 +105,9 @@ struct SkeletonShape {
   double radius = 0;
 };
 
-// Paints `shapes` in the skeleton fill (shimmerBase at 18 %) and, when `phase` is given, the sweep over the
+// The colour skeletons are drawn in (at 18 % for blocks, 5 % for their cards, 8 % in the sweep).
+theme::Argb skeletonInk(const Gtk::Widget& widget);
+// Paints `shapes` in the skeleton fill (the ink at 18 %) and, when `phase` is given, the sweep over the
 // block's bounds atop them.
 void paintSkeletonShapes(const Cairo::RefPtr<Cairo::Context>& cr, const Gtk::Widget& block,
                          const std::vector<SkeletonShape>& shapes, std::optional<double> phase);

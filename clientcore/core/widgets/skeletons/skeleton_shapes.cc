@@ -64,7 +64,7 @@ void paintSkeletonCard(const Cairo::RefPtr<Cairo::Context>& cr, const Gtk::Widge
   cr->arc(0.5 + r, 0.5 + h - r, r, M_PI / 2, M_PI);
   cr->arc(0.5 + r, 0.5 + r, r, M_PI, 3 * M_PI / 2);
   cr->close_path();
-  const theme::Argb fill = colors.shimmerBase.withOpacity(0.05);
+  const theme::Argb fill = skeletonInk(widget).withOpacity(0.05);
   cr->set_source_rgba(fill.r(), fill.g(), fill.b(), fill.a());
   cr->fill_preserve();
   cr->set_source_rgba(colors.hairline.r(), colors.hairline.g(), colors.hairline.b(), colors.hairline.a());

@@ -1,11 +1,11 @@
 #pragma once
 
 // The basic shapes of loading placeholders: SkeletonLine (a rounded bar) and SkeletonCircle take part in the
-// shimmer above them (shimmerBase at 18 %); SkeletonContainer is the faint card that holds skeleton rows
-// (shimmerBase at 5 % with a 1-px hairline border) and does not shimmer itself. SkeletonTextLine stands in
-// for one line of text of a text role: it reserves exactly the height such a line takes, across the full
-// width, and draws a bar over it at the start, 0.75 of the font size high (or a given height) and a fraction
-// of the width (or a fixed width), both growing with the desktop's text scaling.
+// shimmer above them (the skeleton ink at 18 %, see shimmer_loading.h); SkeletonContainer is the faint card
+// that holds skeleton rows (the ink at 5 % with a 1-px hairline border) and does not shimmer itself.
+// SkeletonTextLine stands in for one line of text of a text role: it reserves exactly the height such a line
+// takes, across the full width, and draws a bar over it at the start, 0.75 of the font size high (or a given
+// height) and a fraction of the width (or a fixed width), both growing with the desktop's text scaling.
 //
 // Every shape is hidden from assistive technology; a composite skeleton is presented as one container.
 

@@ -3,6 +3,7 @@
 // block or both for a provider's value, and the pending line's room at larger text.
 #include <atk/atk.h>
 #include <gtest/gtest.h>
+#include <gtkmm/image.h>
 #include <gtkmm/label.h>
 
 #include "clientcore/core/errors/user_facing_exception.h"
@@ -85,7 +86,9 @@ TEST(EmptyState, OutlinedPrimaryWithIconAndTheMessageBelowTheTitle) {
                                                                   .padding = Insets::all(16)}));
   ASSERT_NE(state.primaryAction(), nullptr);
   EXPECT_TRUE(state.primaryAction()->get_style_context()->has_class("app-outlined"));
-  EXPECT_NE(state.primaryAction()->get_image(), nullptr);
+  EXPECT_EQ(findAllOf<Gtk::Image>(*state.primaryAction()).size(), 1u);
+  EXPECT_NE(findButton(state, "Add number"), nullptr);
+  EXPECT_EQ(testing::accessibleName(*state.primaryAction()), "Add number");
   ASSERT_NE(state.message(), nullptr);
   EXPECT_EQ(state.message()->get_margin_top(), 4);
   int x = 0, y = 0;

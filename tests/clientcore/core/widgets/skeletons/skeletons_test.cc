@@ -134,7 +134,7 @@ std::vector<int> paintedRow(Gtk::Widget& block, std::optional<double> phase) {
 TEST(ShimmerSweep, TheBandCrossesFromTheStartEdgeAndRightToLeftInRightToLeftText) {
   PageTestWindow window(400, 200);
   auto& block = window.show(Gtk::make_managed<SkeletonLine>(200.0, 10));
-  window.theme().setMode(theme::ThemeMode::light);  // the highlight darkens the white block
+  window.theme().setMode(theme::ThemeMode::light);  // the band lightens the dark ink
   drainMainLoop();
   // At t = 0.35 the band's middle is at 0.2 of the width: near the start edge.
   block.set_direction(Gtk::TEXT_DIR_LTR);
@@ -143,11 +143,11 @@ TEST(ShimmerSweep, TheBandCrossesFromTheStartEdgeAndRightToLeftInRightToLeftText
   const std::vector<int> rtl = paintedRow(block, 0.35);
   ASSERT_EQ(ltr.size(), 10u);
   // x = 40 of 200 carries the band from the left; x = 160 from the right, mirrored.
-  EXPECT_LT(ltr[2], ltr[0]);
-  EXPECT_LT(ltr[2], ltr[8]);
-  EXPECT_LT(rtl[8], rtl[0]);
-  EXPECT_LT(rtl[8], rtl[2]);
-  EXPECT_EQ(ltr[2], rtl[8]);
+  EXPECT_GT(ltr[2], ltr[0]);
+  EXPECT_GT(ltr[2], ltr[8]);
+  EXPECT_GT(rtl[8], rtl[0]);
+  EXPECT_GT(rtl[8], rtl[2]);
+  EXPECT_NEAR(ltr[2], rtl[8], 1);
   EXPECT_EQ(std::vector<int>(ltr.rbegin(), ltr.rend())[0], rtl[0]);
   // Without a phase the block is one flat colour.
   const std::vector<int> flat = paintedRow(block, std::optional<double>());
