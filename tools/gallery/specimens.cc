@@ -29,6 +29,7 @@
 #include "clientcore/core/widgets/pending_text_line.h"
 #include "clientcore/core/widgets/pickers/glass_pickers.h"
 #include "clientcore/core/widgets/recovery_error_view.h"
+#include "clientcore/core/widgets/settings_placeholders.h"
 #include "clientcore/core/widgets/skeletons/layout_ghost.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
 #include "clientcore/core/widgets/velmora_logo.h"
@@ -459,6 +460,35 @@ Gtk::Widget* actionsSkeletonsPage() {
   return onPage(padded(columns, 16));
 }
 
+Gtk::Widget* settingsPlaceholderPage() {
+  auto* page = column();
+  page->pack_start(*Gtk::make_managed<widgets::PlaceholderSectionHeader>(), Gtk::PACK_SHRINK);
+  page->pack_start(
+      *Gtk::make_managed<widgets::PlaceholderGroup>(std::vector<Gtk::Widget*>{
+          Gtk::make_managed<widgets::TextRowPlaceholder>(
+              "Record calls automatically", std::string("Only where both people have agreed to it"),
+              Gtk::make_managed<widgets::PlaceholderSwitchSlot>()),
+          Gtk::make_managed<widgets::TextRowPlaceholder>("Transcribe voicemail", std::nullopt,
+                                                         Gtk::make_managed<widgets::PlaceholderSwitchSlot>()),
+          Gtk::make_managed<widgets::TextRowPlaceholder>(
+              "Send me a summary after every call that my AI receptionist answers for me", std::nullopt,
+              Gtk::make_managed<widgets::PlaceholderSwitchSlot>())}),
+      Gtk::PACK_SHRINK);
+  auto* second = Gtk::make_managed<widgets::PlaceholderSectionHeader>();
+  second->set_margin_top(24);
+  page->pack_start(*second, Gtk::PACK_SHRINK);
+  std::vector<Gtk::Widget*> devices;
+  for (int i = 0; i < 3; ++i) {
+    devices.push_back(Gtk::make_managed<widgets::PlaceholderListRow>(
+        Gtk::make_managed<widgets::SkeletonCircle>(40), true,
+        Gtk::make_managed<widgets::PlaceholderSlot>(*styledButton("Remove", theme::css::kOutlinedButton), 12,
+                                                    true)));
+  }
+  page->pack_start(*Gtk::make_managed<widgets::PlaceholderGroup>(devices, 72), Gtk::PACK_SHRINK);
+  auto* content = Gtk::make_managed<widgets::ConstrainedContent>(*padded(page, 24), 600);
+  return onPage(scrolling(Gtk::make_managed<widgets::SettingsPlaceholder>(*content)));
+}
+
 Gtk::Widget* dashboardSkeletonPage() { return onPage(Gtk::make_managed<widgets::DashboardSkeleton>(8)); }
 }  // namespace
 
@@ -540,6 +570,9 @@ std::vector<Specimen> allSpecimens() {
   out.push_back({"skeletons-rows", "Row skeletons and ghosts", 720, 900, rowSkeletonsPage, nullptr});
   out.push_back({"skeletons-actions", "Actions screen skeletons", 1280, 720, actionsSkeletonsPage, nullptr});
   out.push_back({"skeletons-dashboard", "Conversations skeleton", 420, 820, dashboardSkeletonPage, nullptr});
+  out.push_back({"settings-placeholder", "Settings placeholder", 720, 720, settingsPlaceholderPage, nullptr});
+  out.push_back({"settings-placeholder-compact", "Settings placeholder, compact", 360, 820,
+                 settingsPlaceholderPage, nullptr});
   return out;
 }
 

@@ -89,9 +89,10 @@ bool SkeletonContainer::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   return Gtk::Box::on_draw(cr);
 }
 
-SkeletonTextLine::SkeletonTextLine(theme::TextRole role, BarWidth width, std::optional<double> barHeight)
+SkeletonTextLine::SkeletonTextLine(std::optional<theme::TextRole> role, BarWidth width,
+                                   std::optional<double> barHeight)
     : Gtk::Label(" "), role_(role), width_(width), barHeight_(barHeight), link_(*this) {
-  theme::applyTextRole(*this, role);
+  if (role_) theme::applyTextRole(*this, *role_);
   set_single_line_mode(true);
   set_hexpand(true);
   set_halign(Gtk::ALIGN_FILL);
@@ -101,7 +102,7 @@ SkeletonTextLine::SkeletonTextLine(theme::TextRole role, BarWidth width, std::op
 
 SkeletonShape SkeletonTextLine::bar() const {
   const double available = get_allocated_width();
-  const double scale = textScaleOf(*this, theme::textStyle(role_).size);
+  const double scale = textScaleOf(*this, role_ ? theme::textStyle(*role_).size : 14);
   const double height = barHeight_ ? *barHeight_ * scale : 0.75 * scaledFontSizeOf(*this);
   const double width = std::min(
       available, width_.fixed ? *width_.fixed * scale : std::clamp(width_.fraction, 0.0, 1.0) * available);

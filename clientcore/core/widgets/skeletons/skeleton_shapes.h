@@ -81,7 +81,9 @@ struct BarWidth {
 class SkeletonTextLine : public Gtk::Label {
  public:
   // `barHeight` is the bar's height before text scaling; without one it is 0.75 of the scaled font size.
-  SkeletonTextLine(theme::TextRole role, BarWidth width, std::optional<double> barHeight = std::nullopt);
+  // Without a role the line takes the text style around it.
+  SkeletonTextLine(std::optional<theme::TextRole> role, BarWidth width,
+                   std::optional<double> barHeight = std::nullopt);
 
   // The bar as it is drawn now, in the line's coordinates.
   SkeletonShape bar() const;
@@ -91,7 +93,7 @@ class SkeletonTextLine : public Gtk::Label {
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
 
  private:
-  theme::TextRole role_;
+  std::optional<theme::TextRole> role_;
   BarWidth width_;
   std::optional<double> barHeight_;
   ShimmerLink link_;
