@@ -4,6 +4,7 @@
 // the stylesheet at a multiple of its designed size, as a desktop with larger text does.
 
 #include <gtkmm/box.h>
+#include <gtk/gtk.h>
 #include <gtkmm/cssprovider.h>
 
 #include <cstdio>
@@ -29,6 +30,19 @@ class PageTestWindow : public KitTestWindow {
     runMainLoopUntil([&] { return widget->get_mapped(); });
     settle();
     return *widget;
+  }
+
+  // Gives the window the keyboard focus as the window manager would (Xvfb has none), so that focus moves
+  // from a focused control instead of landing on it again.
+  void activate() {
+    GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
+    event->focus_change.window = GDK_WINDOW(g_object_ref(window().get_window()->gobj()));
+    event->focus_change.send_event = TRUE;
+    event->focus_change.in = TRUE;
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(event->focus_change.window));
+    gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
   }
 };
 
