@@ -26,6 +26,7 @@
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/page_frame.h"
+#include "clientcore/core/widgets/paginated_list_view.h"
 #include "clientcore/core/widgets/pending_text_line.h"
 #include "clientcore/core/widgets/pickers/glass_pickers.h"
 #include "clientcore/core/widgets/recovery_error_view.h"
@@ -489,6 +490,49 @@ Gtk::Widget* settingsPlaceholderPage() {
   return onPage(scrolling(Gtk::make_managed<widgets::SettingsPlaceholder>(*content)));
 }
 
+// A conversation row of the sample feed.
+Gtk::Widget* feedRow(std::size_t index) {
+  static const std::pair<const char*, const char*> calls[] = {
+      {"Booked a cleaning for Thursday", "Dr. Patel’s office · 9:41"},
+      {"Answered a question about parking", "Unknown caller · 9:12"},
+      {"Took a message for Sam", "Maria Gómez · Yesterday"},
+      {"Rescheduled the 3 pm meeting", "Northwind Dental · Monday"},
+      {"Confirmed the delivery window", "Harbor Freight · Monday"}};
+  const auto& [title, meta] = calls[index % 5];
+  auto* button = Gtk::make_managed<Gtk::Button>();
+  theme::setCssClass(*button, theme::css::kTextButton);
+  theme::setCssClass(*button, theme::css::kSecondary);
+  auto* content = column(2);
+  content->set_margin_top(10);
+  content->set_margin_bottom(10);
+  content->pack_start(*text(title, TextRole::titleSmall), Gtk::PACK_SHRINK);
+  content->pack_start(*text(meta, TextRole::bodyMedium, theme::css::kTextTertiary), Gtk::PACK_SHRINK);
+  button->add(*content);
+  button->set_margin_start(12);
+  button->set_margin_end(12);
+  button->set_margin_bottom(4);
+  button->show_all();
+  return button;
+}
+
+Gtk::Widget* paginatedListPage(std::size_t rows, bool hasMore, bool loading) {
+  auto* list = Gtk::make_managed<widgets::PaginatedListView>(widgets::PaginatedListOptions{
+      .itemBuilder = feedRow,
+      .onLoadMore = [] {},
+      .padding = {0, 12, 0, 12},
+      .loadingBuilder =
+          [] { return Gtk::make_managed<widgets::ListRowSkeleton>(5, true, widgets::Insets::all(16)); },
+      .emptyBuilder =
+          [] {
+            return Gtk::make_managed<widgets::EmptyState>(
+                widgets::EmptyStateOptions{.title = "No conversations yet",
+                                           .message = "Calls your AI receptionist answers show up here.",
+                                           .padding = widgets::Insets::all(24)});
+          }});
+  list->update(rows, hasMore, loading);
+  return onPage(list);
+}
+
 Gtk::Widget* dashboardSkeletonPage() { return onPage(Gtk::make_managed<widgets::DashboardSkeleton>(8)); }
 }  // namespace
 
@@ -571,6 +615,12 @@ std::vector<Specimen> allSpecimens() {
   out.push_back({"skeletons-actions", "Actions screen skeletons", 1280, 720, actionsSkeletonsPage, nullptr});
   out.push_back({"skeletons-dashboard", "Conversations skeleton", 420, 820, dashboardSkeletonPage, nullptr});
   out.push_back({"settings-placeholder", "Settings placeholder", 720, 720, settingsPlaceholderPage, nullptr});
+  out.push_back({"paginated-list-loading-more", "Paginated list, loading more", 420, 820,
+                 [] { return paginatedListPage(7, true, true); }, nullptr});
+  out.push_back({"paginated-list-first-page", "Paginated list, first page", 720, 640,
+                 [] { return paginatedListPage(0, true, true); }, nullptr});
+  out.push_back({"paginated-list-empty", "Paginated list, empty", 720, 480,
+                 [] { return paginatedListPage(0, false, false); }, nullptr});
   out.push_back({"settings-placeholder-compact", "Settings placeholder, compact", 360, 820,
                  settingsPlaceholderPage, nullptr});
   return out;

@@ -163,6 +163,7 @@ ListRowSkeleton::ListRowSkeleton(int count, bool twoLines, Insets padding) : cou
   }
   SkeletonContainer* card = cardOf(rows, 60, false);
   applyInsets(*card, padding);
+  card->set_valign(Gtk::ALIGN_START);  // the card keeps the rows' height in a taller area
   add(*card);
   show_all();
 }
@@ -253,6 +254,7 @@ void DashboardSkeleton::on_size_allocate(Gtk::Allocation& allocation) {
 GroupedRowsSkeleton::GroupedRowsSkeleton(GroupedRowsOptions options) : options_(std::move(options)) {
   auto* column = box(Gtk::ORIENTATION_VERTICAL, 16);
   applyInsets(*column, options_.padding);
+  column->set_valign(Gtk::ALIGN_START);
   const int slot = std::max(28, options_.leadingSize);
   for (int count : options_.rowsPerCard) {
     auto* group = box(Gtk::ORIENTATION_VERTICAL);
