@@ -60,6 +60,7 @@ void LazyRows::setCount(std::size_t count) {
     }
   }
   heights_.resize(count, -1);
+  heightsChanged();
   queue_allocate();
 }
 
@@ -68,6 +69,7 @@ void LazyRows::reload() {
   std::fill(heights_.begin(), heights_.end(), -1);
   measuredSum_ = 0;
   measuredCount_ = 0;
+  heightsChanged();
   queue_allocate();
 }
 
@@ -100,12 +102,14 @@ void LazyRows::setReplacement(Gtk::Widget* replacement) {
 
 void LazyRows::setPadding(Insets padding) {
   padding_ = padding;
+  heightsChanged();
   queue_allocate();
 }
 
 void LazyRows::setReverse(bool reverse) {
   reverse_ = reverse;
   fromBottom_ = 0;
+  heightsChanged();
   queue_allocate();
 }
 
@@ -124,11 +128,18 @@ double LazyRows::heightOf(std::size_t index) const {
 }
 
 double LazyRows::offsetOf(std::size_t index) const {
-  double offset = reverse_ ? padding_.bottom : padding_.top;
-  const double fallback = estimate();
-  const std::size_t end = std::min(index, heights_.size());
-  for (std::size_t i = 0; i < end; ++i) offset += heights_[i] >= 0 ? heights_[i] : fallback;
-  return offset;
+  if (!prefixValid_) {
+    prefix_.resize(heights_.size() + 1);
+    const double fallback = estimate();
+    double offset = reverse_ ? padding_.bottom : padding_.top;
+    for (std::size_t i = 0; i < heights_.size(); ++i) {
+      prefix_[i] = offset;
+      offset += heights_[i] >= 0 ? heights_[i] : fallback;
+    }
+    prefix_[heights_.size()] = offset;
+    prefixValid_ = true;
+  }
+  return prefix_[std::min(index, heights_.size())];
 }
 
 double LazyRows::contentHeight() const {
@@ -293,6 +304,7 @@ void LazyRows::layout() {
     std::fill(heights_.begin(), heights_.end(), -1);
     measuredSum_ = 0;
     measuredCount_ = 0;
+    heightsChanged();
   }
   width_ = width;
   page_ = page;
@@ -323,6 +335,8 @@ void LazyRows::layout() {
     int minimum = 0, natural = 0;
     row->get_preferred_height_for_width(width_, minimum, natural);
     int& known = heights_[index];
+    if (known == natural) return natural;
+    heightsChanged();
     if (known < 0) {
       ++measuredCount_;
     } else {

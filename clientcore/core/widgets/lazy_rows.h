@@ -86,6 +86,7 @@ class LazyRows : public Gtk::Scrollable, public Gtk::Container {
   double estimate() const;
   double heightOf(std::size_t index) const;
   double offsetOf(std::size_t index) const;  // from the content's start, padding included
+  void heightsChanged() { prefixValid_ = false; }
   double contentHeight() const;
   Gtk::Widget* build(std::size_t index);
   void destroyRow(std::size_t index);
@@ -95,6 +96,9 @@ class LazyRows : public Gtk::Scrollable, public Gtk::Container {
 
   RowBuilder builder_;
   std::vector<int> heights_;  // -1 until measured
+  // offsetOf for every row (and the end), rebuilt after the heights change.
+  mutable std::vector<double> prefix_;
+  mutable bool prefixValid_ = false;
   double measuredSum_ = 0;
   std::size_t measuredCount_ = 0;
   std::map<std::size_t, Gtk::Widget*> built_;
