@@ -7,8 +7,11 @@
 //   scripts/with-session build-rel/bench/bench_kit_paginated_list               # both lists, 10,000 rows
 //   VELMORA_BENCH_ROWS=50000 scripts/with-session build-rel/bench/bench_kit_paginated_list lazy
 //
-// The goal: frames stay well inside 16 ms end to end, and the memory held stays flat (a few dozen row
-// widgets) whatever the number of rows; the plain list's memory and its first frame grow with the rows.
+// What to look for: the lazy list's first frame and the memory it holds stay flat (a few dozen row widgets)
+// whatever the number of rows, while the plain list's grow with them; per frame both pay mostly for drawing
+// the window, the lazy list a few milliseconds more for the rows it builds as a page comes into view. A
+// Release build on Xvfb (software drawing) gave, for 10,000 rows: lazy first frame 18 ms, 18 ms a frame,
+// 5 MiB held; plain first frame 81 ms, 15 ms a frame, 98 MiB held.
 #include <gtk/gtk.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
