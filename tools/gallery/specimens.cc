@@ -21,9 +21,11 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/app_dialogs.h"
+#include "clientcore/core/widgets/auth_layouts.h"
 #include "clientcore/core/widgets/dialog_field.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"
+#include "clientcore/core/widgets/legal_links_footer.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/page_frame.h"
 #include "clientcore/core/widgets/paginated_list_view.h"
@@ -36,6 +38,7 @@
 #include "clientcore/core/widgets/velmora_logo.h"
 #include "engine/async/errors.h"
 #include "engine/async/spawn.h"
+#include "engine/state/provider_container.h"
 
 namespace velmora::gallery {
 namespace {
@@ -533,6 +536,53 @@ Gtk::Widget* paginatedListPage(std::size_t rows, bool hasMore, bool loading) {
   return onPage(list);
 }
 
+// The container the gallery's legal links read (no URL launcher: a press shows the failure notification).
+engine::ProviderContainer& galleryContainer() {
+  static engine::ProviderContainer container;
+  return container;
+}
+
+std::shared_ptr<const AppLocalizations> sharedTexts() {
+  static const std::shared_ptr<const AppLocalizations> texts =
+      i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
+  return texts;
+}
+
+Gtk::Widget* signInForm() {
+  auto* form = column(16);
+  auto* logo = Gtk::make_managed<widgets::VelmoraLogo>(64);
+  form->pack_start(*logo, Gtk::PACK_SHRINK);
+  form->pack_start(*text("Sign in", TextRole::headlineMedium), Gtk::PACK_SHRINK);
+  form->pack_start(*Gtk::make_managed<widgets::DialogField>("Email", "sam@northwind.dental"),
+                   Gtk::PACK_SHRINK);
+  auto* password = Gtk::make_managed<widgets::DialogField>("Password", "correct horse");
+  password->entry().set_visibility(false);
+  form->pack_start(*password, Gtk::PACK_SHRINK);
+  form->pack_start(*styledButton("Continue", theme::css::kFilledButton), Gtk::PACK_SHRINK);
+  form->pack_start(*styledButton("Create an account", theme::css::kTextButton), Gtk::PACK_SHRINK);
+  form->pack_start(*Gtk::make_managed<widgets::LegalLinksFooter>(engine::Ref(galleryContainer()),
+                                                                 sharedTexts(), widgets::LegalLinksOptions{}),
+                   Gtk::PACK_SHRINK);
+  return form;
+}
+
+Gtk::Widget* signInPage() {
+  auto* layout = Gtk::make_managed<widgets::AuthSplitLayout>(*signInForm());
+  return Gtk::make_managed<widgets::AuthShell>(*layout, sharedTexts());
+}
+
+Gtk::Widget* legalLinksPage() {
+  auto* page = column(24);
+  for (widgets::LegalLinksOptions options :
+       {widgets::LegalLinksOptions{}, widgets::LegalLinksOptions{.includeLicence = true},
+        widgets::LegalLinksOptions{.includeLicence = true, .shortLabels = true}}) {
+    page->pack_start(*Gtk::make_managed<widgets::LegalLinksFooter>(engine::Ref(galleryContainer()),
+                                                                   sharedTexts(), options),
+                     Gtk::PACK_SHRINK);
+  }
+  return onPage(padded(page, 24));
+}
+
 Gtk::Widget* dashboardSkeletonPage() { return onPage(Gtk::make_managed<widgets::DashboardSkeleton>(8)); }
 }  // namespace
 
@@ -615,6 +665,9 @@ std::vector<Specimen> allSpecimens() {
   out.push_back({"skeletons-actions", "Actions screen skeletons", 1280, 720, actionsSkeletonsPage, nullptr});
   out.push_back({"skeletons-dashboard", "Conversations skeleton", 420, 820, dashboardSkeletonPage, nullptr});
   out.push_back({"settings-placeholder", "Settings placeholder", 720, 720, settingsPlaceholderPage, nullptr});
+  out.push_back({"sign-in-wide", "Sign-in frame", 1280, 800, signInPage, nullptr});
+  out.push_back({"sign-in-compact", "Sign-in frame, compact", 420, 820, signInPage, nullptr});
+  out.push_back({"legal-links", "Legal links", 720, 320, legalLinksPage, nullptr});
   out.push_back({"paginated-list-loading-more", "Paginated list, loading more", 420, 820,
                  [] { return paginatedListPage(7, true, true); }, nullptr});
   out.push_back({"paginated-list-first-page", "Paginated list, first page", 720, 640,
