@@ -350,9 +350,12 @@ TEST(PaginatedListView, ANewFirstPageRebuildsTheRowsAndMorePagesKeepThem) {
   feed.pages().refresh();  // the old rows stay while the new first page is on its way
   feed.settle();
   EXPECT_EQ(feed.view().rows().rowWidget(0), firstRow);
+  EXPECT_EQ(feed.view().rows().rowsMade(), made);
   feed.answer(pageOf(100, 10, 5));
-  EXPECT_NE(feed.view().rows().rowWidget(0), firstRow);
+  // Every row in view was built anew from the new items.
   EXPECT_EQ(feed.view().rows().count(), 10u);
+  EXPECT_EQ(feed.view().rows().builtRows().size(), 10u);
+  EXPECT_EQ(feed.view().rows().rowsMade(), made + 10);
 }
 
 TEST(PaginatedScrollView, SegmentsFollowTheSameRule) {
