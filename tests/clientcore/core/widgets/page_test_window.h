@@ -3,8 +3,8 @@
 // A KitTestWindow whose page shows one widget under test, filling it; and a scope that draws every text of
 // the stylesheet at a multiple of its designed size, as a desktop with larger text does.
 
-#include <gtkmm/box.h>
 #include <gtk/gtk.h>
+#include <gtkmm/box.h>
 #include <gtkmm/cssprovider.h>
 
 #include <cstdio>
