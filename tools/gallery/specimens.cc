@@ -21,12 +21,25 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/app_dialogs.h"
+#include "clientcore/core/widgets/auth_layouts.h"
 #include "clientcore/core/widgets/dialog_field.h"
+#include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"
+#include "clientcore/core/widgets/legal_links_footer.h"
 #include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/core/widgets/page_frame.h"
+#include "clientcore/core/widgets/paginated_list_view.h"
+#include "clientcore/core/widgets/pending_text_line.h"
 #include "clientcore/core/widgets/pickers/glass_pickers.h"
+#include "clientcore/core/widgets/recovery_error_view.h"
+#include "clientcore/core/widgets/settings_placeholders.h"
+#include "clientcore/core/widgets/skeletons/layout_ghost.h"
+#include "clientcore/core/widgets/skeletons/screen_skeletons.h"
+#include "clientcore/core/widgets/velmora_logo.h"
+#include "engine/async/errors.h"
 #include "engine/async/spawn.h"
 #include "tools/gallery/list_and_field_specimens.h"
+#include "engine/state/provider_container.h"
 
 namespace velmora::gallery {
 namespace {
@@ -311,6 +324,267 @@ Gtk::Widget* sheetChoices(engine::DialogHandle handle) {
   return list;
 }
 
+// Page frames, states and skeletons.
+const AppLocalizations& englishTexts() {
+  static const std::shared_ptr<const AppLocalizations> texts =
+      i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
+  return *texts;
+}
+
+Gtk::Widget* scrolling(Gtk::Widget* content) {
+  auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
+  scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  scroller->add(*content);
+  return scroller;
+}
+
+Gtk::Widget* onPage(Gtk::Widget* content) { return Gtk::make_managed<widgets::GradientBackground>(*content); }
+
+Gtk::Widget* pageFramePage() {
+  auto* body = column(16);
+  body->pack_start(*Gtk::make_managed<widgets::VelmoraLogo>(64), Gtk::PACK_SHRINK);
+  body->pack_start(*text("Delete your account", TextRole::headlineMedium), Gtk::PACK_SHRINK);
+  body->pack_start(
+      *text("Your numbers are released, recordings and transcripts are deleted, and your plan ends "
+            "at the end of the billing period. This can’t be undone.",
+            TextRole::bodyLarge, theme::css::kTextSecondary),
+      Gtk::PACK_SHRINK);
+  auto* actions = row(12);
+  actions->pack_start(*styledButton("Delete account", theme::css::kDestructiveButton), Gtk::PACK_SHRINK);
+  actions->pack_start(*styledButton("Keep my account", theme::css::kOutlinedButton), Gtk::PACK_SHRINK);
+  body->pack_start(*actions, Gtk::PACK_SHRINK);
+  auto* content =
+      Gtk::make_managed<widgets::ConstrainedContent>(*body, widgets::ConstrainedContent::kPageWidth);
+  return onPage(Gtk::make_managed<widgets::ScrollableCenter>(*content));
+}
+
+Gtk::Widget* logosPage() {
+  auto* logos = row(48);
+  logos->set_valign(Gtk::ALIGN_CENTER);
+  logos->set_halign(Gtk::ALIGN_CENTER);
+  for (int width : {132, 92, 64, 32}) {
+    auto* logo = Gtk::make_managed<widgets::VelmoraLogo>(width);
+    logo->set_valign(Gtk::ALIGN_END);
+    logos->pack_start(*logo, Gtk::PACK_SHRINK);
+  }
+  return onPage(logos);
+}
+
+Gtk::Widget* emptyStatesPage() {
+  auto* page = column(40);
+  page->pack_start(*Gtk::make_managed<widgets::EmptyState>(widgets::EmptyStateOptions{
+                       .title = "No conversations yet",
+                       .message = "Calls your AI receptionist answers show up here with a summary.",
+                       .actionLabel = "Set up receptionist",
+                       .onAction = [] {},
+                       .secondaryActionLabel = "Learn more",
+                       .onSecondaryAction = [] {}}),
+                   Gtk::PACK_SHRINK);
+  page->pack_start(*Gtk::make_managed<widgets::EmptyState>(
+                       widgets::EmptyStateOptions{.title = "No phone numbers",
+                                                  .message = "Add a number so your AI can take calls.",
+                                                  .actionLabel = "Add number",
+                                                  .onAction = [] {},
+                                                  .actionIcon = widgets::Glyph::arrowClockwise,
+                                                  .outlined = true}),
+                   Gtk::PACK_SHRINK);
+  page->pack_start(*Gtk::make_managed<widgets::EmptyState>(widgets::EmptyStateOptions{
+                       .title = "Nothing due today", .message = "Action items from your calls appear here."}),
+                   Gtk::PACK_SHRINK);
+  auto* content = Gtk::make_managed<widgets::ConstrainedContent>(*padded(page, 24), 600);
+  return onPage(scrolling(content));
+}
+
+Gtk::Widget* recoveryPage() {
+  const AppLocalizations& t = englishTexts();
+  auto* page = column(24);
+  page->pack_start(*Gtk::make_managed<widgets::RecoveryErrorView>(
+                       std::make_exception_ptr(engine::TimeoutError()), [] {}, t),
+                   Gtk::PACK_SHRINK);
+  page->pack_start(*Gtk::make_managed<widgets::RecoveryErrorView>(
+                       std::make_exception_ptr(std::runtime_error("not shown")), [] {}, t,
+                       widgets::RecoveryErrorOptions{.errorTitle = "Couldn’t load your call tasks"}),
+                   Gtk::PACK_SHRINK);
+  auto* card = column();
+  theme::setCssClass(*card, theme::css::kCard);
+  for (const char* item : {"Follow up with new leads", "Confirm appointments"}) {
+    auto* label = text(item, TextRole::titleSmall);
+    label->set_margin_start(16);
+    label->set_margin_top(14);
+    label->set_margin_bottom(14);
+    card->pack_start(*label, Gtk::PACK_SHRINK);
+  }
+  auto* kept = Gtk::make_managed<widgets::RecoverableContent>(
+      *card, [] {}, i18n::lookupAppLocalizations(i18n::parseLocaleTag("en")), std::string("Couldn’t refresh"),
+      true);
+  kept->setError(std::make_exception_ptr(engine::TimeoutError()));
+  page->pack_start(*section("KEPT UNDER A FAILURE", kept), Gtk::PACK_SHRINK);
+  auto* pending = column(12);
+  pending->pack_start(
+      *Gtk::make_managed<widgets::PendingTextLine>(t.workflowChecking(), TextRole::titleMedium,
+                                                   widgets::PendingTextLine::kHeadingMinimumWidth),
+      Gtk::PACK_SHRINK);
+  pending->pack_start(
+      *Gtk::make_managed<widgets::PendingTextLine>(t.workflowChecking(), TextRole::bodyMedium),
+      Gtk::PACK_SHRINK);
+  page->pack_start(*section("PENDING LINES", pending), Gtk::PACK_SHRINK);
+  auto* content = Gtk::make_managed<widgets::ConstrainedContent>(*padded(page, 24), 600);
+  return onPage(scrolling(content));
+}
+
+Gtk::Widget* rowSkeletonsPage() {
+  auto* page = column(24);
+  page->pack_start(*section("LIST ROWS", Gtk::make_managed<widgets::ListRowSkeleton>(4)), Gtk::PACK_SHRINK);
+  page->pack_start(*section("GROUPED ROWS", Gtk::make_managed<widgets::GroupedRowsSkeleton>(
+                                                widgets::GroupedRowsOptions{.rowsPerCard = {2, 3},
+                                                                            .withTitles = true,
+                                                                            .leadingSize = 40,
+                                                                            .trailingSize = 24,
+                                                                            .dividerIndent = 72})),
+                   Gtk::PACK_SHRINK);
+  auto* ghosts = row(16);
+  ghosts->pack_start(
+      *Gtk::make_managed<widgets::LayoutGhost>(*styledButton("Download export", theme::css::kFilledButton),
+                                               widgets::LayoutGhostOptions{.radius = 12}),
+      Gtk::PACK_SHRINK);
+  ghosts->pack_start(*Gtk::make_managed<widgets::LayoutGhost>(
+                         *text("Daily code 482 913", TextRole::titleLarge),
+                         widgets::LayoutGhostOptions{.lineHeight = 16, .widthFactor = 0.8}),
+                     Gtk::PACK_SHRINK);
+  page->pack_start(*section("LAYOUT GHOSTS", ghosts), Gtk::PACK_SHRINK);
+  auto* content = Gtk::make_managed<widgets::ConstrainedContent>(*padded(page, 24), 600);
+  return onPage(scrolling(content));
+}
+
+Gtk::Widget* actionsSkeletonsPage() {
+  auto* columns = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 16);
+  columns->set_homogeneous(true);
+  for (auto layout : {widgets::ActionsSkeletonLayout::search, widgets::ActionsSkeletonLayout::timeline,
+                      widgets::ActionsSkeletonLayout::sections})
+    columns->pack_start(*Gtk::make_managed<widgets::ActionsScreenSkeleton>(layout), Gtk::PACK_EXPAND_WIDGET);
+  return onPage(padded(columns, 16));
+}
+
+Gtk::Widget* settingsPlaceholderPage() {
+  auto* page = column();
+  page->pack_start(*Gtk::make_managed<widgets::PlaceholderSectionHeader>(), Gtk::PACK_SHRINK);
+  page->pack_start(
+      *Gtk::make_managed<widgets::PlaceholderGroup>(std::vector<Gtk::Widget*>{
+          Gtk::make_managed<widgets::TextRowPlaceholder>(
+              "Record calls automatically", std::string("Only where both people have agreed to it"),
+              Gtk::make_managed<widgets::PlaceholderSwitchSlot>()),
+          Gtk::make_managed<widgets::TextRowPlaceholder>("Transcribe voicemail", std::nullopt,
+                                                         Gtk::make_managed<widgets::PlaceholderSwitchSlot>()),
+          Gtk::make_managed<widgets::TextRowPlaceholder>(
+              "Send me a summary after every call that my AI receptionist answers for me", std::nullopt,
+              Gtk::make_managed<widgets::PlaceholderSwitchSlot>())}),
+      Gtk::PACK_SHRINK);
+  auto* second = Gtk::make_managed<widgets::PlaceholderSectionHeader>();
+  second->set_margin_top(24);
+  page->pack_start(*second, Gtk::PACK_SHRINK);
+  std::vector<Gtk::Widget*> devices;
+  for (int i = 0; i < 3; ++i) {
+    devices.push_back(Gtk::make_managed<widgets::PlaceholderListRow>(
+        Gtk::make_managed<widgets::SkeletonCircle>(40), true,
+        Gtk::make_managed<widgets::PlaceholderSlot>(*styledButton("Remove", theme::css::kOutlinedButton), 12,
+                                                    true)));
+  }
+  page->pack_start(*Gtk::make_managed<widgets::PlaceholderGroup>(devices, 72), Gtk::PACK_SHRINK);
+  auto* content = Gtk::make_managed<widgets::ConstrainedContent>(*padded(page, 24), 600);
+  return onPage(scrolling(Gtk::make_managed<widgets::SettingsPlaceholder>(*content)));
+}
+
+// A conversation row of the sample feed.
+Gtk::Widget* feedRow(std::size_t index) {
+  static const std::pair<const char*, const char*> calls[] = {
+      {"Booked a cleaning for Thursday", "Dr. Patel’s office · 9:41"},
+      {"Answered a question about parking", "Unknown caller · 9:12"},
+      {"Took a message for Sam", "Maria Gómez · Yesterday"},
+      {"Rescheduled the 3 pm meeting", "Northwind Dental · Monday"},
+      {"Confirmed the delivery window", "Harbor Freight · Monday"}};
+  const auto& [title, meta] = calls[index % 5];
+  auto* button = Gtk::make_managed<Gtk::Button>();
+  theme::setCssClass(*button, theme::css::kTextButton);
+  theme::setCssClass(*button, theme::css::kSecondary);
+  auto* content = column(2);
+  content->set_margin_top(10);
+  content->set_margin_bottom(10);
+  content->pack_start(*text(title, TextRole::titleSmall), Gtk::PACK_SHRINK);
+  content->pack_start(*text(meta, TextRole::bodyMedium, theme::css::kTextTertiary), Gtk::PACK_SHRINK);
+  button->add(*content);
+  button->set_margin_start(12);
+  button->set_margin_end(12);
+  button->set_margin_bottom(4);
+  button->show_all();
+  return button;
+}
+
+Gtk::Widget* paginatedListPage(std::size_t rows, bool hasMore, bool loading) {
+  auto* list = Gtk::make_managed<widgets::PaginatedListView>(widgets::PaginatedListOptions{
+      .itemBuilder = feedRow,
+      .onLoadMore = [] {},
+      .padding = {0, 12, 0, 12},
+      .loadingBuilder =
+          [] { return Gtk::make_managed<widgets::ListRowSkeleton>(5, true, widgets::Insets::all(16)); },
+      .emptyBuilder =
+          [] {
+            return Gtk::make_managed<widgets::EmptyState>(
+                widgets::EmptyStateOptions{.title = "No conversations yet",
+                                           .message = "Calls your AI receptionist answers show up here.",
+                                           .padding = widgets::Insets::all(24)});
+          }});
+  list->update(rows, hasMore, loading);
+  return onPage(list);
+}
+
+// The container the gallery's legal links read (no URL launcher: a press shows the failure notification).
+engine::ProviderContainer& galleryContainer() {
+  static engine::ProviderContainer container;
+  return container;
+}
+
+std::shared_ptr<const AppLocalizations> sharedTexts() {
+  static const std::shared_ptr<const AppLocalizations> texts =
+      i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
+  return texts;
+}
+
+Gtk::Widget* signInForm() {
+  auto* form = column(16);
+  auto* logo = Gtk::make_managed<widgets::VelmoraLogo>(64);
+  form->pack_start(*logo, Gtk::PACK_SHRINK);
+  form->pack_start(*text("Sign in", TextRole::headlineMedium), Gtk::PACK_SHRINK);
+  form->pack_start(*Gtk::make_managed<widgets::DialogField>("Email", "sam@northwind.dental"),
+                   Gtk::PACK_SHRINK);
+  auto* password = Gtk::make_managed<widgets::DialogField>("Password", "correct horse");
+  password->entry().set_visibility(false);
+  form->pack_start(*password, Gtk::PACK_SHRINK);
+  form->pack_start(*styledButton("Continue", theme::css::kFilledButton), Gtk::PACK_SHRINK);
+  form->pack_start(*styledButton("Create an account", theme::css::kTextButton), Gtk::PACK_SHRINK);
+  form->pack_start(*Gtk::make_managed<widgets::LegalLinksFooter>(engine::Ref(galleryContainer()),
+                                                                 sharedTexts(), widgets::LegalLinksOptions{}),
+                   Gtk::PACK_SHRINK);
+  return form;
+}
+
+Gtk::Widget* signInPage() {
+  auto* layout = Gtk::make_managed<widgets::AuthSplitLayout>(*signInForm());
+  return Gtk::make_managed<widgets::AuthShell>(*layout, sharedTexts());
+}
+
+Gtk::Widget* legalLinksPage() {
+  auto* page = column(24);
+  for (widgets::LegalLinksOptions options :
+       {widgets::LegalLinksOptions{}, widgets::LegalLinksOptions{.includeLicence = true},
+        widgets::LegalLinksOptions{.includeLicence = true, .shortLabels = true}}) {
+    page->pack_start(*Gtk::make_managed<widgets::LegalLinksFooter>(engine::Ref(galleryContainer()),
+                                                                   sharedTexts(), options),
+                     Gtk::PACK_SHRINK);
+  }
+  return onPage(padded(page, 24));
+}
+
+Gtk::Widget* dashboardSkeletonPage() { return onPage(Gtk::make_managed<widgets::DashboardSkeleton>(8)); }
 }  // namespace
 
 std::vector<Specimen> allSpecimens() {
@@ -383,6 +657,27 @@ std::vector<Specimen> allSpecimens() {
                                                          true);
                  }});
   addListAndFieldSpecimens(out);
+  // Page frames, states and skeletons.
+  out.push_back({"page-frame-wide", "Page frame", 1024, 720, pageFramePage, nullptr});
+  out.push_back({"page-frame-compact", "Page frame, compact", 420, 820, pageFramePage, nullptr});
+  out.push_back({"logo", "Logo", 720, 260, logosPage, nullptr});
+  out.push_back({"empty-states", "Empty states", 720, 640, emptyStatesPage, nullptr});
+  out.push_back({"recovery-states", "Failure and pending states", 720, 820, recoveryPage, nullptr});
+  out.push_back({"skeletons-rows", "Row skeletons and ghosts", 720, 900, rowSkeletonsPage, nullptr});
+  out.push_back({"skeletons-actions", "Actions screen skeletons", 1280, 720, actionsSkeletonsPage, nullptr});
+  out.push_back({"skeletons-dashboard", "Conversations skeleton", 420, 820, dashboardSkeletonPage, nullptr});
+  out.push_back({"settings-placeholder", "Settings placeholder", 720, 720, settingsPlaceholderPage, nullptr});
+  out.push_back({"sign-in-wide", "Sign-in frame", 1280, 800, signInPage, nullptr});
+  out.push_back({"sign-in-compact", "Sign-in frame, compact", 420, 820, signInPage, nullptr});
+  out.push_back({"legal-links", "Legal links", 720, 320, legalLinksPage, nullptr});
+  out.push_back({"paginated-list-loading-more", "Paginated list, loading more", 420, 820,
+                 [] { return paginatedListPage(7, true, true); }, nullptr});
+  out.push_back({"paginated-list-first-page", "Paginated list, first page", 720, 640,
+                 [] { return paginatedListPage(0, true, true); }, nullptr});
+  out.push_back({"paginated-list-empty", "Paginated list, empty", 720, 480,
+                 [] { return paginatedListPage(0, false, false); }, nullptr});
+  out.push_back({"settings-placeholder-compact", "Settings placeholder, compact", 360, 820,
+                 settingsPlaceholderPage, nullptr});
   return out;
 }
 

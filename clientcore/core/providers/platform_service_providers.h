@@ -1,13 +1,16 @@
 #pragma once
 
 // The desktop services in the provider container, for the code that stands on them (the session store, the
-// device id). The start-up overrides both with what the platform plugins provided:
+// device id, the links that open in the browser). The start-up overrides them with what the platform plugins
+// provided:
 //
 //   ProviderContainer container({engine::overrideWithValue(secureStoreProvider, services.get<SecureStore>()),
+//                                engine::overrideWithValue(urlLauncherProvider, services.get<UrlLauncher>()),
 //                                engine::overrideWithValue(preferencesProvider, preferences)});
 //
 // secureStoreProvider's default is none, a desktop without a keyring, which the session store handles by
-// refusing to store a session there. preferencesProvider has no default: reading it without an override
+// refusing to store a session there. urlLauncherProvider's default is none too: links cannot be opened, and
+// the code that opens them says so. preferencesProvider has no default: reading it without an override
 // fails with std::logic_error, so a container that was not wired says so instead of writing somewhere.
 
 #include <memory>
@@ -15,12 +18,16 @@
 
 #include "engine/platform/preferences.h"
 #include "engine/platform/secure_store.h"
+#include "engine/platform/url_launcher.h"
 #include "engine/state/provider.h"
 
 namespace velmora {
 
 inline const engine::Provider<std::shared_ptr<engine::platform::SecureStore>> secureStoreProvider{
     "secureStoreProvider", [](engine::Ref&) { return std::shared_ptr<engine::platform::SecureStore>(); }};
+
+inline const engine::Provider<std::shared_ptr<engine::platform::UrlLauncher>> urlLauncherProvider{
+    "urlLauncherProvider", [](engine::Ref&) { return std::shared_ptr<engine::platform::UrlLauncher>(); }};
 
 inline const engine::Provider<std::shared_ptr<engine::platform::Preferences>> preferencesProvider{
     "preferencesProvider", [](engine::Ref&) -> std::shared_ptr<engine::platform::Preferences> {

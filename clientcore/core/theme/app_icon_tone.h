@@ -27,4 +27,21 @@ constexpr Argb iconToneColor(AppIconTone tone, Brightness brightness) {
   return argb(0);
 }
 
+// "blue", "violet", "green", "amber", "rose": the tone's name in the stylesheet's classes (css::kTonePrefix).
+constexpr const char* iconToneName(AppIconTone tone) {
+  switch (tone) {
+    case AppIconTone::blue:
+      return "blue";
+    case AppIconTone::violet:
+      return "violet";
+    case AppIconTone::green:
+      return "green";
+    case AppIconTone::amber:
+      return "amber";
+    case AppIconTone::rose:
+      return "rose";
+  }
+  return "blue";
+}
+
 }  // namespace velmora::theme

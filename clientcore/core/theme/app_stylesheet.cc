@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "clientcore/core/theme/app_icon_tone.h"
 #include "clientcore/core/theme/text_styles.h"
 
 namespace velmora::theme {
@@ -384,6 +385,35 @@ tooltip label { font-size: 14px; color: @velmora_text_primary; }
 .app-wheel .item.out-of-range { color: @velmora_text_disabled; }
 
 .tabular { font-feature-settings: "tnum"; }
+
+/* Page frames, states and the sign-in layouts. */
+.app-page-background { background-color: @velmora_background; }
+.app-form-card {
+  background-color: @velmora_surface;
+  border: 1px solid @velmora_divider;
+  border-radius: 16px;
+  padding: 16px;
+}
+button.app-legal-link {
+  min-width: 48px;
+  min-height: 48px;
+  padding: 0 8px;
+  border-color: transparent;
+  background-color: transparent;
+  color: @velmora_text_secondary;
+  font-size: 14px;
+  font-weight: 400;
+}
+button.app-legal-link label { text-decoration-line: underline; }
+button.app-legal-link:hover { background-color: @velmora_fill_subtle; color: @velmora_text_primary; }
+.app-list-footer { margin: 16px; }
+.app-refresh-indicator {
+  background-color: @velmora_surface;
+  border-radius: 9999px;
+  box-shadow: 0 2px 6px @velmora_shadow_tint;
+  padding: 8px;
+}
+.app-refresh-indicator spinner { color: @velmora_tint; min-width: 20px; min-height: 20px; }
 )";
 
 // Avatars, fields, cards and rows, page headers, chips, tabs, badges and the search bar.
@@ -527,6 +557,11 @@ std::string appStylesheet(const AppColors& colors, Brightness brightness) {
                        Fg{css::kAccentText, "accent_text"}, Fg{css::kDangerText, "danger_text"},
                        Fg{css::kSuccessText, "success_text"}, Fg{css::kWarningText, "warning_text"}}) {
     css += "." + std::string(fg.css) + " { color: @velmora_" + std::string(fg.color) + "; }\n";
+  }
+  for (AppIconTone tone :
+       {AppIconTone::blue, AppIconTone::violet, AppIconTone::green, AppIconTone::amber, AppIconTone::rose}) {
+    css += "." + std::string(css::kTonePrefix) + std::string(iconToneName(tone)) +
+           " { color: " + iconToneColor(tone, brightness).css() + "; }\n";
   }
   css += kRules;
   css += kComponentRules;

@@ -75,6 +75,14 @@ inline constexpr std::string_view kSearchBar = "app-search-bar";
 inline constexpr std::string_view kSearchField = "app-search-field";
 inline constexpr std::string_view kSearchFilterCount = "app-search-filter-count";
 inline constexpr std::string_view kSearchClear = "app-search-clear";
+// Page frames, states and the sign-in layouts.
+inline constexpr std::string_view kPageBackground = "app-page-background";
+inline constexpr std::string_view kFormCard = "app-form-card";
+inline constexpr std::string_view kLegalLink = "app-legal-link";
+inline constexpr std::string_view kListFooter = "app-list-footer";
+inline constexpr std::string_view kRefreshIndicator = "app-refresh-indicator";
+// The colour of an icon tint: "tone-blue", "tone-violet", "tone-green", "tone-amber", "tone-rose".
+inline constexpr std::string_view kTonePrefix = "tone-";
 }  // namespace css
 
 // The stylesheet for one palette.

@@ -32,4 +32,12 @@ void markDialog(Gtk::Widget& widget, const std::string& title) {
   if (!title.empty()) atk_object_set_name(accessible, title.c_str());
 }
 
+void hideFromAssistiveTechnology(Gtk::Widget& widget) {
+  AtkObject* accessible = accessibleOf(widget);
+  atk_object_set_role(accessible, ATK_ROLE_REDUNDANT_OBJECT);
+  atk_object_set_name(accessible, "");
+}
+
+void markLink(Gtk::Widget& widget) { atk_object_set_role(accessibleOf(widget), ATK_ROLE_LINK); }
+
 }  // namespace velmora::widgets

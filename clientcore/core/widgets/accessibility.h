@@ -19,4 +19,10 @@ void markLiveRegion(Gtk::Widget& widget, bool assertive = false);
 // A panel that assistive technology presents as a dialog named `title`.
 void markDialog(Gtk::Widget& widget, const std::string& title);
 
+// A widget that only stands in for content to come (a skeleton, text that reserves room): assistive
+// technology skips it.
+void hideFromAssistiveTechnology(Gtk::Widget& widget);
+// A control that opens a page in the browser: assistive technology presents it as a link.
+void markLink(Gtk::Widget& widget);
+
 }  // namespace velmora::widgets

@@ -1,5 +1,8 @@
 #include "clientcore/core/widgets/glyph.h"
 
+#include <gtkmm/box.h>
+#include <gtkmm/label.h>
+
 namespace velmora::widgets {
 
 const char* iconNameOf(Glyph glyph) {
@@ -32,6 +35,12 @@ const char* iconNameOf(Glyph glyph) {
       return "avatar-default-symbolic";
     case Glyph::link:
       return "insert-link-symbolic";
+    case Glyph::arrowClockwise:
+      return "view-refresh-symbolic";
+    case Glyph::notepad:
+      return "accessories-text-editor-symbolic";
+    case Glyph::listChecks:
+      return "checkbox-checked-symbolic";
   }
   return "image-missing";
 }
@@ -41,6 +50,18 @@ Gtk::Image* makeGlyph(Glyph glyph, int size) {
   image->set_from_icon_name(iconNameOf(glyph), Gtk::ICON_SIZE_BUTTON);
   image->set_pixel_size(size);
   return image;
+}
+
+void setGlyphAndLabel(Gtk::Button& button, Glyph glyph, int size, const std::string& label) {
+  if (button.get_child()) button.remove();
+  auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  content->set_halign(Gtk::ALIGN_CENTER);
+  Gtk::Image* image = makeGlyph(glyph, size);
+  image->set_valign(Gtk::ALIGN_CENTER);
+  content->pack_start(*image, Gtk::PACK_SHRINK);
+  content->pack_start(*Gtk::make_managed<Gtk::Label>(label), Gtk::PACK_SHRINK);
+  button.add(*content);
+  content->show_all();
 }
 
 }  // namespace velmora::widgets

@@ -3,9 +3,11 @@
 // Glyph: the icons the kit shows, named by their code point in the design's icon font and drawn from the
 // desktop's symbolic icon theme, so that they take the colour of the text around them (CSS `color`).
 
+#include <gtkmm/button.h>
 #include <gtkmm/image.h>
 
 #include <cstdint>
+#include <string>
 
 namespace velmora::widgets {
 
@@ -25,10 +27,17 @@ enum class Glyph : std::uint32_t {
   arrowSquareOut = 0xE5DE,
   user = 0xE4C2,
   link = 0xE2E2,
+  // States and the sign-in hero panel.
+  arrowClockwise = 0xE036,
+  notepad = 0xE3B8,
+  listChecks = 0xE34C,
 };
 
 const char* iconNameOf(Glyph glyph);
 // A new managed image of the glyph at `size` pixels.
 Gtk::Image* makeGlyph(Glyph glyph, int size);
+// Gives `button` the glyph at `size`, 8 px and the label as its content (its accessible name stays the
+// label).
+void setGlyphAndLabel(Gtk::Button& button, Glyph glyph, int size, const std::string& label);
 
 }  // namespace velmora::widgets

@@ -1,0 +1,123 @@
+#pragma once
+
+// LazyRows: a vertical list that builds row widgets only for the rows in and near view, inside a
+// Gtk::ScrolledWindow (it scrolls itself, as a Gtk::Scrollable). The rows are numbered 0 .. count - 1 and
+// made by the builder on demand; rows that leave the view by more than a screen are destroyed again, so a
+// list of ten thousand rows holds a few dozen widgets. Each row's height is measured when it is built and
+// remembered; rows never built count at the average of those measured. The list may end with a footer (a
+// widget the list keeps, not built on demand) and may show one replacement widget instead of its rows (an
+// empty or failed list), filling at least the visible height.
+//
+// Reversed, row 0 sits at the bottom and the list grows upwards (a message thread), starts scrolled to the
+// bottom and stays there as older rows are added above.
+//
+// Keyboard: Tab and the arrow keys move from row to row through rows not built yet (the list scrolls them
+// in); the focused row is never destroyed. The list owns the rows it built, its footer and its replacement.
+
+#include <gtkmm/adjustment.h>
+#include <gtkmm/container.h>
+#include <gtkmm/scrollable.h>
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "clientcore/core/widgets/insets.h"
+
+namespace velmora::widgets {
+
+// The interface comes first among the bases: gtkmm adds it to the custom type before the GObject exists.
+class LazyRows : public Gtk::Scrollable, public Gtk::Container {
+ public:
+  using RowBuilder = std::function<Gtk::Widget*(std::size_t index)>;
+
+  explicit LazyRows(RowBuilder builder);
+  ~LazyRows() override;
+
+  // The number of rows. Rows below a new count go; rows already built stay as they are.
+  void setCount(std::size_t count);
+  std::size_t count() const { return heights_.size(); }
+  // Builds every row anew from the builder (the rows changed other than by being appended).
+  void reload();
+  // The footer after the last row (managed; the list owns it), shown while `present`.
+  void setFooter(Gtk::Widget* footer);
+  void setFooterPresent(bool present);
+  bool footerPresent() const { return footerPresent_; }
+  // Shown instead of the rows while set (managed; the list owns it); null removes it.
+  void setReplacement(Gtk::Widget* replacement);
+  Gtk::Widget* replacement() const { return replacement_; }
+
+  void setPadding(Insets padding);
+  void setReverse(bool reverse);
+  bool reverse() const { return reverse_; }
+
+  // The scroll position's extent left before the far end of the list (the bottom; the top when reversed),
+  // or nothing while the list has no position yet (not laid out).
+  std::optional<double> remainingExtent() const;
+  // Scrolls so that row `index` is fully in view, and lays the list out at once.
+  void scrollToRow(std::size_t index);
+  Glib::RefPtr<Gtk::Adjustment> adjustment() const { return vadjustment_; }
+
+  // The rows built now, by index.
+  const std::map<std::size_t, Gtk::Widget*>& builtRows() const { return built_; }
+  Gtk::Widget* rowWidget(std::size_t index) const;
+  // How many rows the builder has made in all (for tests that rows are not built twice without need).
+  std::size_t rowsMade() const { return made_; }
+
+ protected:
+  void on_add(Gtk::Widget* child) override;
+  void on_remove(Gtk::Widget* child) override;
+  void forall_vfunc(gboolean includeInternals, GtkCallback callback, gpointer data) override;
+  GType child_type_vfunc() const override;
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override;
+  void get_preferred_height_vfunc(int& minimum, int& natural) const override;
+  void on_size_allocate(Gtk::Allocation& allocation) override;
+  void on_realize() override;
+  void on_unrealize() override;
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
+  bool on_focus(Gtk::DirectionType direction) override;
+  void on_set_focus_child(Widget* child) override;
+
+ private:
+  void watchAdjustment();
+  void layout();
+  double estimate() const;
+  double heightOf(std::size_t index) const;
+  double offsetOf(std::size_t index) const;  // from the content's start, padding included
+  void heightsChanged() { prefixValid_ = false; }
+  double contentHeight() const;
+  Gtk::Widget* build(std::size_t index);
+  void destroyRow(std::size_t index);
+  void place(Gtk::Widget& child, double contentTop, double height);
+  std::optional<std::size_t> indexOf(const Gtk::Widget* child) const;
+  bool focusRow(std::size_t index, Gtk::DirectionType direction);
+
+  RowBuilder builder_;
+  std::vector<int> heights_;  // -1 until measured
+  // offsetOf for every row (and the end), rebuilt after the heights change.
+  mutable std::vector<double> prefix_;
+  mutable bool prefixValid_ = false;
+  double measuredSum_ = 0;
+  std::size_t measuredCount_ = 0;
+  std::map<std::size_t, Gtk::Widget*> built_;
+  std::size_t made_ = 0;
+  Gtk::Widget* footer_ = nullptr;
+  bool footerPresent_ = false;
+  Gtk::Widget* replacement_ = nullptr;
+  Insets padding_;
+  bool reverse_ = false;
+  // Reversed lists keep their distance from the bottom while rows are added above.
+  double fromBottom_ = 0;
+  bool laidOut_ = false;
+  bool inLayout_ = false;
+  int width_ = 0;
+  int page_ = 0;
+  Glib::RefPtr<Gdk::Window> window_;
+  Glib::RefPtr<Gtk::Adjustment> vadjustment_;
+  sigc::connection adjustmentChanged_;
+  sigc::connection valueChanged_;
+};
+
+}  // namespace velmora::widgets
