@@ -29,7 +29,9 @@
 #include <string>
 #include <string_view>
 
+#include "clientcore/core/models/billing_reservation_status.h"
 #include "engine/async/alive_token.h"
+#include "engine/async/cancel_token.h"
 #include "engine/async/task.h"
 #include "engine/http/http_client.h"
 #include "engine/state/provider.h"
@@ -95,6 +97,13 @@ class ApiClient {
   // --- Billing and Stripe -----------------------------------------------------------------------------
 
   // --- Plan changes -----------------------------------------------------------------------------------
+
+  // --- Billing reservations ---------------------------------------------------------------------------
+
+  // The verified status of a billing hold: delegates to BillingReservationApi::status (5 s time-outs, no
+  // cache, the caller's cancel token).
+  engine::Task<BillingReservationStatus> getBillingReservation(
+      BillingReservationTarget target, std::optional<engine::CancelToken> cancel = std::nullopt);
 
   // --- Helpers of the endpoint operations (public for the typed wrappers) -----------------------------
 
