@@ -30,6 +30,7 @@
 #include <string_view>
 
 #include "clientcore/core/models/billing_reservation_status.h"
+#include "clientcore/core/models/call_quote.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/cancel_token.h"
 #include "engine/async/task.h"
@@ -104,6 +105,16 @@ class ApiClient {
   // cache, the caller's cancel token).
   engine::Task<BillingReservationStatus> getBillingReservation(
       BillingReservationTarget target, std::optional<engine::CancelToken> cancel = std::nullopt);
+
+  // --- Call quotes ------------------------------------------------------------------------------------
+
+  // The verified quote of a call target: delegates to CallQuoteApi::quote with the wall clock. Screens hold
+  // it as a function value.
+  engine::Task<CallQuote> getCallQuote(CallQuoteTarget target,
+                                       std::optional<engine::CancelToken> cancel = std::nullopt);
+  // The activation quote of a receptionist agent, unvalidated: a copy of the object body, for 200 and 402
+  // alike (the screen reads "minimum_required_credits", "available_credits" and "code").
+  engine::Task<nlohmann::json> getReceptionistActivationQuote(std::string agentId);
 
   // --- Helpers of the endpoint operations (public for the typed wrappers) -----------------------------
 

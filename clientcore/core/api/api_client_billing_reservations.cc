@@ -5,9 +5,7 @@ namespace velmora {
 
 engine::Task<BillingReservationStatus> ApiClient::getBillingReservation(
     BillingReservationTarget target, std::optional<engine::CancelToken> cancel) {
-  // The wrapper lives in this frame for the one call.
-  BillingReservationApi reservations(httpClient());
-  co_return co_await reservations.status(std::move(target), std::move(cancel));
+  return BillingReservationApi(httpClient()).status(std::move(target), std::move(cancel));
 }
 
 }  // namespace velmora

@@ -29,10 +29,16 @@ class BillingReservationApi {
 
   explicit BillingReservationApi(engine::http::HttpClient& client) : client_(client) {}
 
+  // The task holds what it needs by value (and the client by reference), so the wrapper may be a temporary
+  // that is gone before the task runs.
   engine::Task<BillingReservationStatus> status(BillingReservationTarget target,
                                                 std::optional<engine::CancelToken> cancel = std::nullopt);
 
  private:
+  static engine::Task<BillingReservationStatus> request(engine::http::HttpClient& client,
+                                                        BillingReservationTarget target,
+                                                        std::optional<engine::CancelToken> cancel);
+
   engine::http::HttpClient& client_;
 };
 
