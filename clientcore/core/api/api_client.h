@@ -29,6 +29,8 @@
 #include <string>
 #include <string_view>
 
+#include "clientcore/core/models/job_budget.h"
+#include "clientcore/core/models/receptionist_call_result.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/task.h"
 #include "engine/http/http_client.h"
@@ -95,6 +97,19 @@ class ApiClient {
   // --- Billing and Stripe -----------------------------------------------------------------------------
 
   // --- Plan changes -----------------------------------------------------------------------------------
+
+  // --- Job budgets ------------------------------------------------------------------------------------
+
+  // The budget of a job's call to one target: a JobBudgetApi over httpClient() for this one call.
+  engine::Task<JobBudgetStatus> getJobBudget(JobBudgetTarget target,
+                                             std::optional<engine::CancelToken> cancelToken = std::nullopt);
+
+  // --- Receptionist call results ----------------------------------------------------------------------
+
+  // The saved result of a receptionist preview call: a ReceptionistResultApi over httpClient() for this one
+  // call.
+  engine::Task<ReceptionistCallResult> getReceptionistCallResult(
+      ReceptionistResultTarget target, std::optional<engine::CancelToken> cancelToken = std::nullopt);
 
   // --- Helpers of the endpoint operations (public for the typed wrappers) -----------------------------
 
