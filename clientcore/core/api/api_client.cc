@@ -8,6 +8,9 @@
 
 #include "clientcore/core/api/client_version.h"
 #include "clientcore/core/api/job_request_options.h"
+#include "clientcore/core/apm/apm_service.h"
+#include "clientcore/core/apm/http_timing_interceptor.h"
+#include "clientcore/core/apm/telemetry_api_path.h"
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/config/env.h"
 #include "clientcore/core/errors/contract_errors.h"
@@ -15,9 +18,6 @@
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/route_extra.h"
 #include "clientcore/core/providers/router_provider.h"
-#include "clientcore/core/apm/apm_service.h"
-#include "clientcore/core/apm/http_timing_interceptor.h"
-#include "clientcore/core/apm/telemetry_api_path.h"
 #include "engine/async/sleep_for.h"
 #include "engine/async/spawn.h"
 #include "engine/http/uri_encoding.h"
@@ -84,7 +84,8 @@ struct ApiClient::Shared {
   engine::AliveToken alive;
 
   void ensureOpen(const http::HttpRequest& request) const {
-    if (!container) throw http::HttpError(http::HttpErrorKind::cancelled, "The API client was closed", request);
+    if (!container)
+      throw http::HttpError(http::HttpErrorKind::cancelled, "The API client was closed", request);
   }
 };
 
@@ -98,8 +99,9 @@ class ApiHooks final : public http::HttpInterceptor {
     const std::shared_ptr<ApiClient::Shared> shared = shared_;
     shared->ensureOpen(request);
     if (shared->refusal) {
-      co_return http::RequestStep::reject(http::HttpError(
-          http::HttpErrorKind::unknown, "The service address was refused: " + *shared->refusal, std::move(request)));
+      co_return http::RequestStep::reject(
+          http::HttpError(http::HttpErrorKind::unknown,
+                          "The service address was refused: " + *shared->refusal, std::move(request)));
     }
     engine::ProviderContainer& container = *shared->container;
     const std::string path = relativePath(request, shared->baseUrl);
@@ -149,8 +151,8 @@ class ApiHooks final : public http::HttpInterceptor {
         engine::ProviderContainer& container = *shared->container;
         const std::int64_t local = container.read(authTokensProvider)->getTokenVersion();
         if (local > 0 && local < *server) {
-          logDebug("Token version mismatch: local=" + std::to_string(local) + " server=" +
-                       std::to_string(*server) + " — forcing logout",
+          logDebug("Token version mismatch: local=" + std::to_string(local) +
+                       " server=" + std::to_string(*server) + " — forcing logout",
                    nullptr);
           const std::shared_ptr<AuthService> auth = container.read(authServiceProvider);
           engine::spawn(forceLogout(auth), shared->alive, "ApiClient.forceLogout");
@@ -224,7 +226,8 @@ class ApiHooks final : public http::HttpInterceptor {
     std::string scheduledFor;
     std::string requestedAt;
     try {
-      const nlohmann::json status = co_await shared->container->read(authServiceProvider)->getDeletionStatus();
+      const nlohmann::json status =
+          co_await shared->container->read(authServiceProvider)->getDeletionStatus();
       if (status.is_object()) {
         scheduledFor = textMember(status, "scheduled_for").value_or("");
         requestedAt = textMember(status, "requested_at").value_or("");
@@ -237,7 +240,8 @@ class ApiHooks final : public http::HttpInterceptor {
     }
     if (!shared->container) co_return;
     shared->container->read(routerProvider)
-        ->go("/account-deletion", RouteExtraMap{{"scheduled_for", scheduledFor}, {"requested_at", requestedAt}});
+        ->go("/account-deletion",
+             RouteExtraMap{{"scheduled_for", scheduledFor}, {"requested_at", requestedAt}});
   }
 
   // Up to four attempts after a 401, the later three each after a shared session refresh.
@@ -310,11 +314,12 @@ ApiClient::ApiClient(engine::ProviderContainer& container, ApiClientSettings set
   shared_->refusal = Env::serviceUrlRefusal(baseUrl_);
   if (shared_->refusal) {
     devError("The API base URL was refused; no request will be sent",
-             {.name = std::string(kComponent), .payload = {{"base_url", baseUrl_}, {"reason", *shared_->refusal}}});
+             {.name = std::string(kComponent),
+              .payload = {{"base_url", baseUrl_}, {"reason", *shared_->refusal}}});
   }
   client_->addInterceptor(std::make_shared<ApiHooks>(shared_));
-  client_->addInterceptor(std::make_shared<HTTPTimingInterceptor>(
-      baseUrl_, [] { return APMService::instance().deviceId(); }));
+  client_->addInterceptor(
+      std::make_shared<HTTPTimingInterceptor>(baseUrl_, [] { return APMService::instance().deviceId(); }));
 }
 
 ApiClient::~ApiClient() {

@@ -10,7 +10,8 @@ void verifyGreetingMutationIdentity(const engine::http::Headers& headers, std::s
   if (!key || *key != requestId) throw FormatError("Greeting response identity could not be verified.");
 }
 
-const nlohmann::json& verifyGreetingRequestIdentity(const nlohmann::json& answer, std::string_view requestId) {
+const nlohmann::json& verifyGreetingRequestIdentity(const nlohmann::json& answer,
+                                                    std::string_view requestId) {
   if (answer.is_object()) {
     const auto found = answer.find("request_id");
     if (found != answer.end() && found->is_string() && found->get_ref<const std::string&>() == requestId) {

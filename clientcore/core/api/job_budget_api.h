@@ -18,7 +18,7 @@ namespace velmora {
 
 class JobBudgetApi {
  public:
-  // `client` outlives every request of this wrapper.
+  // `client` outlives every request of this wrapper; the wrapper itself may go while they run.
   explicit JobBudgetApi(engine::http::HttpClient& client) : client_(client) {}
 
   // GET of the target's path with "Cache-Control: no-cache", send and receive time-outs of 5 s and the
