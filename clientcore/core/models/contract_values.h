@@ -38,7 +38,8 @@ bool holdsKey(const nlohmann::json& object, std::string_view name);
 // The member when it is a JSON string.
 std::optional<std::string> textMember(const nlohmann::json& object, std::string_view name);
 
-// The instant of ISO 8601 text with a time-zone designator; nothing for local times and anything else.
+// The instant of ISO 8601 text with a time-zone designator, in the years 1 to 9999 (UTC); nothing for local
+// times and anything else.
 std::optional<UtcInstant> parseUtcDateTime(std::string_view text);
 // The same for a JSON value: nothing unless it is a string.
 std::optional<UtcInstant> parseUtcDateTimeValue(const nlohmann::json& value);

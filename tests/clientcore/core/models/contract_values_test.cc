@@ -54,6 +54,8 @@ TEST(ContractValues, aDateTimeNeedsItsTimeZone) {
       {"yesterday", std::nullopt},
       {"", std::nullopt},
       {" 2025-01-01T10:00:00Z", std::nullopt},
+      {"9999-12-31T23:59:59-01:00", std::nullopt},  // the year 10000 in UTC
+      {"0001-01-01T00:30:00+01:00", std::nullopt},  // the year 0 in UTC
       {std::string("2025-01-01T10:00:00Z\0junk", 25), std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(parseUtcDateTime(c.text), c.expected) << c.text;

@@ -400,6 +400,32 @@ TEST(JobBudgetStatus, appliesOnlyNewerHintsOfItsExecutionAndBudget) {
   EXPECT_EQ(stoppedBefore.applyHint(JobBudgetHint::fromJson(hint(4))).budget().stopReason(), "caller_left");
 }
 
+TEST(JobBudgetAccounting, mergesOnlyAccountingOfItsOwnReservation) {
+  const nlohmann::json body = reading()["accounting"];
+  const JobBudgetReservation reservation{kReservation, "job_exec-1", "job_call", 40};
+  const JobBudgetAccounting held = JobBudgetAccounting::fromJson(body, reservation);
+  const JobBudgetAccounting newer =
+      JobBudgetAccounting::fromJson(edited(body, "wallet_revision", 8), reservation);
+  const JobBudgetAccounting older =
+      JobBudgetAccounting::fromJson(edited(body, "wallet_revision", 6), reservation);
+  EXPECT_EQ(held.accept(newer), newer);
+  EXPECT_EQ(held.accept(older), held);
+  const JobBudgetAccounting elsewhere =
+      JobBudgetAccounting::fromJson(edited(body, "reservation_id", kOtherReservation),
+                                    JobBudgetReservation{kOtherReservation, "job_exec-1", "job_call", 40});
+  EXPECT_EQ(formatErrorOf([&] { (void)held.accept(elsewhere); }), "Billing response identity changed");
+  const std::string longStop(513, 's');
+  EXPECT_EQ(formatErrorOf([&] {
+              (void)JobBudgetAccounting::fromJson(edited(body, "stop_reason", longStop), reservation);
+            }),
+            "Unverified billing status");
+  EXPECT_EQ(formatErrorOf([&] {
+              (void)JobBudgetAccounting::fromJson(edited(body, "stop_reason", std::string(512, 's')),
+                                                  reservation);
+            }),
+            "");
+}
+
 TEST(JobBudgetHint, followsTheRowOfItsSequence) {
   const std::string id129 = "\"" + std::string(129, 'e') + "\"";
   struct Case {
