@@ -42,9 +42,11 @@
 #include "clientcore/core/models/change_requests.h"
 #include "clientcore/core/models/change_result.h"
 #include "clientcore/core/models/chat_turn.h"
+#include "clientcore/core/models/job_budget.h"
 #include "clientcore/core/models/mcp_server_selection.h"
 #include "clientcore/core/models/number_keep_result.h"
 #include "clientcore/core/models/plan_change_api_exception.h"
+#include "clientcore/core/models/receptionist_call_result.h"
 #include "clientcore/core/models/stripe_invoice.h"
 #include "clientcore/core/models/stripe_payment_method.h"
 #include "clientcore/core/models/velmora_capability.h"
@@ -540,6 +542,19 @@ class ApiClient {
   // The activation quote of a receptionist agent, unvalidated: a copy of the object body, for 200 and 402
   // alike (the screen reads "minimum_required_credits", "available_credits" and "code").
   engine::Task<nlohmann::json> getReceptionistActivationQuote(std::string agentId);
+
+  // --- Job budgets ------------------------------------------------------------------------------------
+
+  // The budget of a job's call to one target: a JobBudgetApi over httpClient() for this one call.
+  engine::Task<JobBudgetStatus> getJobBudget(JobBudgetTarget target,
+                                             std::optional<engine::CancelToken> cancelToken = std::nullopt);
+
+  // --- Receptionist call results ----------------------------------------------------------------------
+
+  // The saved result of a receptionist preview call: a ReceptionistResultApi over httpClient() for this one
+  // call.
+  engine::Task<ReceptionistCallResult> getReceptionistCallResult(
+      ReceptionistResultTarget target, std::optional<engine::CancelToken> cancelToken = std::nullopt);
 
   // --- Helpers of the endpoint operations (public for the typed wrappers) -----------------------------
 

@@ -1,14 +1,18 @@
 #pragma once
 
-// The value rules that the contract records of paid operations share, over JSON as it came from the service
-// (parsed with parseJsonWithin, so numbers keep the form they were written in):
+// The value rules that the contract records of paid and provider-side operations share, over JSON as it came
+// from the service (parsed with parseJsonWithin, so numbers keep the form they were written in):
 //   - an integer is a JSON number written without fraction or exponent: 5 is one, 5.0, 5e0, "5" and true are
 //     not; credit amounts and revisions lie in 0 (or 1) to kMaxSafeInteger;
-//   - a text bound counts UTF-16 code units, as the service does;
-//   - a member "present" is a key in the object, whatever its value (null included).
+//   - a date-time is ISO 8601 text with a time-zone designator, held as the UTC instant it denotes (see
+//     utils/utc_instant.h); a local time names no instant;
+//   - a member "present" is a key in the object, whatever its value (null included);
+//   - a text bound of textOfLength counts UTF-16 code units, as the service does;
+//   - identity words and machine codes are ASCII of an alphabet and a length the record states.
 // The records turn a broken rule into their own FormatError with a fixed English message; these helpers only
 // answer.
 
+#include <cstddef>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -42,5 +46,17 @@ std::optional<std::string> text(const nlohmann::json* value);
 
 // The instant of a JSON string that is a date-time with a time-zone designator; nothing for anything else.
 std::optional<utils::UtcInstant> instant(const nlohmann::json* value);
+
+// True for `minLength` to `maxLength` characters, each an ASCII letter, a digit or one of `punctuation`.
+bool isWordOf(std::string_view text, std::size_t minLength, std::size_t maxLength,
+              std::string_view punctuation);
+
+// True for a lower-case ASCII letter followed by at most `maxTail` lower-case letters, digits or "_"
+// (a machine code such as "budget_exhausted").
+bool isLowerCaseCode(std::string_view text, std::size_t maxTail);
+
+// The text without white space at either end: ASCII white space and the Unicode space characters (no-break
+// space, the typographic spaces, line and paragraph separators, the ideographic space, the byte-order mark).
+std::string_view trimWhiteSpace(std::string_view text);
 
 }  // namespace velmora::contract

@@ -14,6 +14,11 @@ std::optional<UtcInstant> parse(std::string_view text, GTimeZone* defaultZone) {
   const UtcInstant instant{std::chrono::seconds(g_date_time_to_unix(parsed)) +
                            std::chrono::microseconds(g_date_time_get_microsecond(parsed))};
   g_date_time_unref(parsed);
+  // An offset may carry a time at the edge of the calendar into the year 0 or 10000 in UTC, which has no
+  // four-digit form to be written back in.
+  using namespace std::chrono;
+  const year utcYear = year_month_day(floor<days>(instant)).year();
+  if (utcYear < year(1) || utcYear > year(9999)) return std::nullopt;
   return instant;
 }
 

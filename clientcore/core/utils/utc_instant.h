@@ -11,7 +11,8 @@
 //
 // Accepted forms are GLib's (g_date_time_new_from_iso8601): calendar dates with "T" or a space before the
 // time, extended or basic notation, fractions of a second, "Z" or a numeric offset. Text with a NUL byte, or
-// with blanks around it, is no date-time.
+// with blanks around it, is no date-time, and neither is one that falls outside the years 1 to 9999 in UTC
+// ("0001-01-01T00:30:00+01:00"), so that every instant read can be written back.
 
 #include <chrono>
 #include <optional>

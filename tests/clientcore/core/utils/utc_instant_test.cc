@@ -25,6 +25,7 @@ TEST(UtcInstant, readsDateTimesWithAZoneOnly) {
            {"2025-01-01 10:00:00Z", ten},
            {"20250101T100000Z", ten},
            {"2025-01-01T10:00:00.000001Z", ten + 1us},
+           {"2025-01-01T10:00:00.250Z", ten + 250ms},
            {"2025-01-01T10:00:00.9999999Z", ten + 999999us},
            {"1970-01-01T00:00:00Z", UtcInstant{}},
            {"0001-01-01T00:00:00Z", at(1y / January / 1)},
@@ -35,6 +36,8 @@ TEST(UtcInstant, readsDateTimesWithAZoneOnly) {
            {"2025-02-30T10:00:00Z", std::nullopt},
            {"2025-01-01T24:00:00Z", std::nullopt},
            {"2025-01-01T10:00:00+25:00", std::nullopt},
+           {"9999-12-31T23:59:59-01:00", std::nullopt},  // the year 10000 in UTC
+           {"0001-01-01T00:30:00+01:00", std::nullopt},  // the year 0 in UTC
            {" 2025-01-01T10:00:00Z", std::nullopt},
            {"2025-01-01T10:00:00Z ", std::nullopt},
            {std::string("2025-01-01T10:00:00Z\0junk", 25), std::nullopt},
