@@ -1,12 +1,11 @@
 #include "clientcore/core/models/job_budget.h"
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <string_view>
 
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/utils/uuid.h"
+#include "clientcore/core/models/contract_values.h"
 #include "engine/http/uri_encoding.h"
 
 namespace velmora {
@@ -15,13 +14,11 @@ namespace {
 
 constexpr std::string_view kIdPunctuation = "_-";
 constexpr std::size_t kMaxIdLength = 128;
-constexpr std::size_t kMaxBillingIdentityLength = 512;
-constexpr std::string_view kJobCallService = "job_call";
-constexpr std::array<std::string_view, 8> kBillingStates = {
-    "reserved", "starting", "active",    "stopping",
-    "settling", "settled",  "cancelled", "reconciliation_required"};
+constexpr const char* kJobCallService = "job_call";
 
 bool isJobId(std::string_view id) { return contract::isWordOf(id, 1, kMaxIdLength, kIdPunctuation); }
+
+std::string jobCallId(const std::string& executionId) { return "job_" + executionId; }
 
 // The first instant of the year 2020 (UTC): the service has no job readings or budgets from before it.
 utils::UtcInstant startOf2020() {
@@ -29,25 +26,14 @@ utils::UtcInstant startOf2020() {
   return utils::UtcInstant(sys_days(year(2020) / January / 1));
 }
 
-std::string jobCallId(const std::string& executionId) { return "job_" + executionId; }
-
-// A billing identity is 1 to 512 characters (counted as Unicode characters, not bytes).
-bool isBillingIdentity(const std::optional<std::string>& text) {
-  if (!text) return false;
-  const auto characters = static_cast<std::size_t>(std::count_if(
-      text->begin(), text->end(), [](char c) { return (static_cast<unsigned char>(c) & 0xc0) != 0x80; }));
-  return characters >= 1 && characters <= kMaxBillingIdentityLength;
-}
-
 // The budget of a reading or a hint: a funded budget of one job call, under no session limit and without
 // the recording flag, whose call id is "job_" + the execution id.
 CallBudget readJobBudget(const nlohmann::json* value, const std::string& executionId) {
   if (!value || !value->is_object()) throw FormatError("Unverified job budget");
   const auto reservationId = contract::text(contract::member(*value, "reservation_id"));
-  const nlohmann::json* credits = contract::member(*value, "reserved_credits");
-  const nlohmann::json* maxDuration = contract::member(*value, "max_duration_seconds");
-  if (!reservationId || !utils::isCanonicalUuidV7(*reservationId) || !credits ||
-      !contract::integerIn(credits, 1) || !maxDuration || !contract::integerIn(maxDuration, 1) ||
+  if (!reservationId || !BillingReservationTarget::validReservationId(*reservationId) ||
+      !contract::integerIn(contract::member(*value, "reserved_credits"), 1) ||
+      !contract::integerIn(contract::member(*value, "max_duration_seconds"), 1) ||
       contract::has(*value, "session_limit") || contract::has(*value, "recording_budgeted")) {
     throw FormatError("Unverified job budget");
   }
@@ -93,59 +79,21 @@ std::string JobBudgetTarget::path() const {
          engine::http::encodePathSegment(targetId_) + "/budget";
 }
 
-JobBudgetAccounting JobBudgetAccounting::fromJson(const nlohmann::json& body, JobBudgetReservation target) {
-  const auto unverified = [] { return FormatError("Unverified billing status"); };
-  const auto sessionId = contract::text(contract::member(body, "session_id"));
-  const auto service = contract::text(contract::member(body, "service"));
-  const auto state = contract::text(contract::member(body, "state"));
-  const nlohmann::json* revision = contract::member(body, "wallet_revision");
-  if (contract::text(contract::member(body, "reservation_id")) != target.reservationId ||
-      !isBillingIdentity(sessionId) || !isBillingIdentity(service) || *sessionId != target.sessionId ||
-      *service != target.service || !state ||
-      std::find(kBillingStates.begin(), kBillingStates.end(), *state) == kBillingStates.end() || !revision ||
-      !contract::integerIn(revision, 1)) {
-    throw unverified();
-  }
-  JobBudgetAccounting accounting;
-  if (contract::has(body, "stop_reason")) {
-    accounting.stopReason_ = contract::text(contract::member(body, "stop_reason"));
-    if (!isBillingIdentity(accounting.stopReason_)) throw unverified();
-  }
-  if (const nlohmann::json* deadline = contract::member(body, "deadline")) {
-    accounting.deadline_ = contract::instant(deadline);
-    if (!accounting.deadline_) throw unverified();
-  }
-  accounting.target_ = std::move(target);
-  accounting.json_ = body;
-  accounting.state_ = *state;
-  accounting.walletRevision_ = *contract::integerIn(revision, 1);
-  return accounting;
-}
-
-JobBudgetAccounting JobBudgetAccounting::accept(const JobBudgetAccounting& next) const {
-  if (next.target_ != target_) throw FormatError("Billing response identity changed");
-  return next.walletRevision_ < walletRevision_ ? *this : next;
-}
-
 JobBudgetHint JobBudgetHint::fromJson(const nlohmann::json& body) {
   const auto invalid = [] { return FormatError("Invalid job budget hint"); };
   const auto jobId = contract::text(contract::member(body, "job_id"));
   const auto targetId = contract::text(contract::member(body, "target_id"));
   const auto executionId = contract::text(contract::member(body, "execution_id"));
   const auto stage = contract::text(contract::member(body, "stage"));
-  const nlohmann::json* sequenceValue = contract::member(body, "sequence");
-  const nlohmann::json* remainingValue = contract::member(body, "remaining_seconds");
-  const auto sequence = sequenceValue ? contract::integerIn(sequenceValue, 1, 4) : std::nullopt;
-  const auto remaining = remainingValue ? contract::integerIn(remainingValue, 0) : std::nullopt;
+  const auto sequence = contract::integerIn(contract::member(body, "sequence"), 1, 4);
+  const auto remaining = contract::integerIn(contract::member(body, "remaining_seconds"), 0);
   if (!jobId || !isJobId(*jobId) || !targetId || !isJobId(*targetId) || !executionId ||
       !isJobId(*executionId) || !sequence || !remaining || !stage) {
     throw invalid();
   }
   const nlohmann::json* warning = contract::member(body, "warning_seconds");
   const bool noWarning = !warning || warning->is_null();
-  const auto warningIs = [&](std::int64_t seconds) {
-    return warning && contract::integerIn(warning, 0) == seconds;
-  };
+  const auto warningIs = [&](std::int64_t seconds) { return contract::integerIn(warning, 0) == seconds; };
   bool fitsItsRow = false;
   switch (*sequence) {
     case 1:
@@ -193,8 +141,7 @@ nlohmann::json JobBudgetHint::toJson() const {
 JobBudgetStatus JobBudgetStatus::fromJson(const nlohmann::json& body, const JobBudgetTarget& target) {
   const auto executionId = contract::text(contract::member(body, "execution_id"));
   const auto workState = contract::text(contract::member(body, "work_state"));
-  const nlohmann::json* observedValue = contract::member(body, "observed_at");
-  const auto observedAt = observedValue ? contract::instant(observedValue) : std::nullopt;
+  const auto observedAt = contract::instant(contract::member(body, "observed_at"));
   const nlohmann::json* accountingValue = contract::member(body, "accounting");
   if (contract::text(contract::member(body, "job_id")) != target.jobId() ||
       contract::text(contract::member(body, "target_id")) != target.targetId() || !executionId ||
@@ -205,13 +152,14 @@ JobBudgetStatus JobBudgetStatus::fromJson(const nlohmann::json& body, const JobB
   }
 
   CallBudget budget = readJobBudget(contract::member(body, "budget"), *executionId);
-  JobBudgetAccounting accounting = JobBudgetAccounting::fromJson(
-      *accountingValue, {budget.reservationId(), jobCallId(*executionId), std::string(kJobCallService),
-                         budget.reservedCredits()});
+  const BillingReservationTarget reservation(budget.reservationId(), jobCallId(*executionId),
+                                             budget.reservedCredits(), kJobCallService);
+  BillingReservationStatus accounting = BillingReservationStatus::fromJson(*accountingValue, reservation);
 
-  const nlohmann::json* accountingMaximum = contract::member(*accountingValue, "max_duration_seconds");
-  if (accounting.deadline() != budget.deadline() || !accountingMaximum ||
-      contract::integerIn(accountingMaximum, 1) != budget.maxDurationSeconds() ||
+  // The accounting reports the maximum it was authorised for, which the status record does not keep.
+  const auto accountingMaximum =
+      contract::integerIn(contract::member(*accountingValue, "max_duration_seconds"), 1);
+  if (accounting.deadline() != budget.deadline() || accountingMaximum != budget.maxDurationSeconds() ||
       wholeSecondsBetween(*observedAt, budget.deadline()) > budget.maxDurationSeconds() ||
       (accounting.stopReason() && budget.stopReason() != accounting.stopReason())) {
     throw FormatError("Job budget and accounting disagree");
@@ -225,9 +173,9 @@ JobBudgetStatus JobBudgetStatus::fromJson(const nlohmann::json& body, const JobB
 }
 
 bool JobBudgetStatus::stopping() const {
-  const std::string& state = accounting_.state();
+  const BillingReservationState state = accounting_.state();
   return budget_.stopReason().has_value() || workState_ != "active" ||
-         (state != "starting" && state != "active");
+         (state != BillingReservationState::starting && state != BillingReservationState::active);
 }
 
 std::int64_t JobBudgetStatus::serverRemainingSeconds() const {
@@ -244,7 +192,7 @@ JobBudgetStatus JobBudgetStatus::accept(const JobBudgetStatus& next) const {
   if (!sameBudget(budget_, next.budget_) || (workState_ != "active" && next.workState_ != workState_)) {
     throw FormatError("Original job budget changed");
   }
-  JobBudgetAccounting accounting = accounting_.accept(next.accounting_);
+  BillingReservationStatus accounting = accounting_.accept(next.accounting_);
   CallBudget budget = budget_.stopReason() ? next.budget_.stopped(*budget_.stopReason()) : next.budget_;
   JobBudgetStatus merged(target_, std::move(budget), std::move(accounting));
   merged.executionId_ = executionId_;
@@ -269,12 +217,15 @@ JobBudgetStatus JobBudgetStatus::applyHint(const JobBudgetHint& hint) const {
 }
 
 nlohmann::json JobBudgetStatus::toJson() const {
+  nlohmann::json accounting = accounting_.toJson();
+  // fromJson refused a reading whose accounting maximum differed from the budget's.
+  accounting["max_duration_seconds"] = budget_.maxDurationSeconds();
   return {{"job_id", target_.jobId()},
           {"target_id", target_.targetId()},
           {"execution_id", executionId_},
           {"work_state", workState_},
           {"budget", jobBudgetJson(budget_)},
-          {"accounting", accounting_.json()},
+          {"accounting", std::move(accounting)},
           {"observed_at", utils::formatUtcInstant(observedAt_)}};
 }
 

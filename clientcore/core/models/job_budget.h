@@ -1,10 +1,11 @@
 #pragma once
 
 // The budget of a calling job's call to one target: while the job calls that target, the service runs the
-// call under a call budget backed by a credit reservation whose accounting it reports as well. The job
-// detail screen holds one JobBudgetStatus per target; it merges every newer reading into it with accept()
-// and applies the budget hints of the event stream with applyHint(). Readings and hints are values: the
-// holder replaces its status whole.
+// call under a call budget backed by a credit reservation whose accounting it reports as well (a
+// BillingReservationStatus of the reservation that the budget names). The job detail screen holds one
+// JobBudgetStatus per target; it merges every newer reading into it with accept() and applies the budget
+// hints of the event stream with applyHint(). Readings and hints are values: the holder replaces its status
+// whole.
 //
 //   JobBudgetTarget target = JobBudgetTarget::create("J-1", "T-7");       // FormatError when invalid
 //   JobBudgetStatus held = co_await api.getJobBudget(target, cancel);
@@ -22,8 +23,9 @@
 #include <string>
 #include <utility>
 
+#include "clientcore/core/models/billing_reservation_status.h"
 #include "clientcore/core/models/call_budget.h"
-#include "clientcore/core/models/contract_values.h"
+#include "clientcore/core/utils/utc_instant.h"
 
 namespace velmora {
 
@@ -45,54 +47,6 @@ class JobBudgetTarget {
       : jobId_(std::move(jobId)), targetId_(std::move(targetId)) {}
   std::string jobId_;
   std::string targetId_;
-};
-
-// The credit reservation behind a job call, as the job budget names it when it reads the accounting: the
-// reservation made for the budget's reservation id, the session "job_" + execution id, the budget's reserved
-// credits and the service "job_call".
-//
-// This and JobBudgetAccounting hold the members of the billing reservation records (BillingReservationTarget
-// and BillingReservationStatus) that the job budget reads, under the same names, until those records are in
-// the tree; the job budget then holds those records instead and leaves the whole accounting check and merge
-// to them.
-struct JobBudgetReservation {
-  std::string reservationId;
-  std::string sessionId;
-  std::string service;
-  std::int64_t reservedCredits = 0;
-  bool operator==(const JobBudgetReservation&) const = default;
-};
-
-// The reservation's accounting as one reading carries it: the JSON as the service sent it, checked against
-// the reservation it must belong to, and the members the job budget reads from it.
-class JobBudgetAccounting {
- public:
-  // Throws FormatError "Unverified billing status" for accounting of another reservation, session or
-  // service, an unknown state, a wallet revision that is not an integer from 1, a deadline without a time
-  // zone, or a stop reason that is not 1 to 512 characters.
-  static JobBudgetAccounting fromJson(const nlohmann::json& body, JobBudgetReservation target);
-
-  const JobBudgetReservation& target() const { return target_; }
-  const nlohmann::json& json() const { return json_; }
-  const std::string& state() const { return state_; }
-  std::int64_t walletRevision() const { return walletRevision_; }
-  const std::optional<utils::UtcInstant>& deadline() const { return deadline_; }
-  const std::optional<std::string>& stopReason() const { return stopReason_; }
-
-  // The accounting to hold after a newer one: this one when `next` has a lower wallet revision, else next.
-  // Throws FormatError "Billing response identity changed" when next belongs to another reservation.
-  JobBudgetAccounting accept(const JobBudgetAccounting& next) const;
-
-  bool operator==(const JobBudgetAccounting&) const = default;
-
- private:
-  JobBudgetAccounting() = default;
-  JobBudgetReservation target_;
-  nlohmann::json json_;
-  std::string state_;
-  std::int64_t walletRevision_ = 0;
-  std::optional<utils::UtcInstant> deadline_;
-  std::optional<std::string> stopReason_;
 };
 
 // One budget hint of the event stream ("job_budget"): the call started, 30 s and 10 s are left, or it
@@ -134,8 +88,10 @@ class JobBudgetStatus {
  public:
   // Reads the answer for `target`. Throws FormatError "Unverified job execution status" (another target, a
   // bad execution id, work state or observation time, no accounting object), "Unverified job budget" and
-  // "Missing original job authorization" (the budget), the errors of CallBudget::fromJson and of the
-  // accounting, and "Job budget and accounting disagree" (deadline, maximum or stop reason differ, or more
+  // "Missing original job authorization" (the budget), the errors of CallBudget::fromJson, those of
+  // BillingReservationTarget and BillingReservationStatus::fromJson for the accounting (read for the
+  // reservation of the budget's id and credits, the session "job_" + execution id and the service
+  // "job_call"), and "Job budget and accounting disagree" (deadline, maximum or stop reason differ, or more
   // time is left than the maximum allows).
   static JobBudgetStatus fromJson(const nlohmann::json& body, const JobBudgetTarget& target);
 
@@ -145,7 +101,7 @@ class JobBudgetStatus {
   const std::string& workState() const { return workState_; }
   // Its call id is "job_" followed by the execution id.
   const CallBudget& budget() const { return budget_; }
-  const JobBudgetAccounting& accounting() const { return accounting_; }
+  const BillingReservationStatus& accounting() const { return accounting_; }
   utils::UtcInstant observedAt() const { return observedAt_; }
   // The sequence of the last hint applied; 0 for a reading.
   std::int64_t hintSequence() const { return hintSequence_; }
@@ -160,7 +116,7 @@ class JobBudgetStatus {
   // lower wallet revision), next (a new execution), or next merged into this one (its budget keeps this
   // one's stop reason, the hint sequence stays). Throws FormatError "Job budget account changed" (another
   // target), "Original job budget changed" (the same execution with another budget, or a finished work
-  // state that changes), and the errors of the accounting's merge.
+  // state that changes), and the errors of BillingReservationStatus::accept for the accounting.
   JobBudgetStatus accept(const JobBudgetStatus& next) const;
 
   // The status after one hint: a copy with the hint's sequence (and, for "stopped", the budget stopped with
@@ -174,13 +130,13 @@ class JobBudgetStatus {
   bool operator==(const JobBudgetStatus&) const = default;
 
  private:
-  JobBudgetStatus(JobBudgetTarget target, CallBudget budget, JobBudgetAccounting accounting)
+  JobBudgetStatus(JobBudgetTarget target, CallBudget budget, BillingReservationStatus accounting)
       : target_(std::move(target)), budget_(std::move(budget)), accounting_(std::move(accounting)) {}
   JobBudgetTarget target_;
   std::string executionId_;
   std::string workState_;
   CallBudget budget_;
-  JobBudgetAccounting accounting_;
+  BillingReservationStatus accounting_;
   utils::UtcInstant observedAt_{};
   std::int64_t hintSequence_ = 0;
 };

@@ -115,9 +115,12 @@ TEST(JobBudgetStatus, readsAVerifiedReading) {
   EXPECT_EQ(status.budget().reservationId(), kReservation);
   EXPECT_EQ(status.budget().reservedCredits(), 40);
   EXPECT_EQ(status.budget().maxDurationSeconds(), 300);
-  EXPECT_EQ(status.accounting().target(), (JobBudgetReservation{kReservation, "job_exec-1", "job_call", 40}));
+  EXPECT_EQ(status.accounting().target(),
+            BillingReservationTarget(kReservation, "job_exec-1", 40, "job_call"));
   EXPECT_EQ(status.accounting().walletRevision(), 7);
-  EXPECT_EQ(status.accounting().state(), "active");
+  EXPECT_EQ(status.accounting().state(), BillingReservationState::active);
+  EXPECT_EQ(status.accounting().authorizedCredits(), 40);
+  EXPECT_EQ(status.accounting().priceVersion(), "p1");
   EXPECT_EQ(status.observedAt(), *utils::parseUtcInstant("2025-03-01T10:00:00Z"));
   EXPECT_EQ(status.hintSequence(), 0);
   EXPECT_FALSE(status.stopping());
@@ -130,6 +133,7 @@ TEST(JobBudgetStatus, followsEveryRuleOfAReading) {
   const std::string code128 = "\"a" + std::string(127, 'b') + "\"";
   const std::string code129 = "\"a" + std::string(128, 'b') + "\"";
   const std::string session128 = "\"job_" + std::string(128, 'e') + "\"";
+  const std::string stop513 = "\"" + std::string(513, 's') + "\"";
   struct Case {
     const char* name;
     nlohmann::json body;
@@ -218,8 +222,51 @@ TEST(JobBudgetStatus, followsEveryRuleOfAReading) {
        readingWith({{"accounting/deadline", "\"2025-03-01T10:05:00\""}}), "Unverified billing status"},
       {"a null accounting stop reason", readingWith({{"accounting/stop_reason", "null"}}),
        "Unverified billing status"},
+      {"an accounting stop reason of 513 characters",
+       readingWith({{"accounting/stop_reason", stop513.c_str()}, {"budget/stop_reason", "\"ended\""}}),
+       "Unverified billing status"},
+      {"no price version", readingWith({{"accounting/price_version", nullptr}}), "Unverified billing status"},
+      {"a final charge written as text", readingWith({{"accounting/customer_charge_final", "\"false\""}}),
+       "Unverified billing status"},
+      {"no released credits", readingWith({{"accounting/released_credits", nullptr}}),
+       "Unverified billing status"},
+      {"accounting of the hold authorised other than the budget",
+       readingWith({{"accounting/authorized_credits", "50"}, {"accounting/reserved_credits", "50"}}),
+       "Inconsistent billing accounting"},
+      {"credits held that are neither charged nor released",
+       readingWith({{"accounting/reserved_credits", "30"}}), "Inconsistent billing accounting"},
+      {"more charged than authorised",
+       readingWith({{"accounting/credits_charged", "41"}, {"accounting/reserved_credits", "0"}}),
+       "Inconsistent billing accounting"},
+      {"an active hold without a deadline", readingWith({{"accounting/deadline", nullptr}}),
+       "Inconsistent billing accounting"},
+      {"a final charge on an active hold",
+       readingWith({{"accounting/customer_charge_final", "true"},
+                    {"accounting/reserved_credits", "0"},
+                    {"accounting/released_credits", "40"}}),
+       "Inconsistent billing accounting"},
+      {"a settled hold whose end is unconfirmed",
+       readingWith({{"accounting/state", "\"settled\""},
+                    {"accounting/customer_charge_final", "true"},
+                    {"accounting/credits_charged", "12"},
+                    {"accounting/reserved_credits", "0"},
+                    {"accounting/released_credits", "28"}}),
+       "Inconsistent billing accounting"},
+      {"a settled hold",
+       readingWith({{"accounting/state", "\"settled\""},
+                    {"accounting/customer_charge_final", "true"},
+                    {"accounting/termination_confirmed", "true"},
+                    {"accounting/credits_charged", "12"},
+                    {"accounting/reserved_credits", "0"},
+                    {"accounting/released_credits", "28"}}),
+       ""},
       // Budget and accounting agree.
-      {"no accounting deadline", readingWith({{"accounting/deadline", nullptr}}),
+      {"no accounting deadline (a cancelled hold may have none)",
+       readingWith({{"accounting/deadline", nullptr},
+                    {"accounting/state", "\"cancelled\""},
+                    {"accounting/customer_charge_final", "true"},
+                    {"accounting/reserved_credits", "0"},
+                    {"accounting/released_credits", "40"}}),
        "Job budget and accounting disagree"},
       {"another accounting deadline", readingWith({{"accounting/deadline", "\"2025-03-01T10:05:01Z\""}}),
        "Job budget and accounting disagree"},
@@ -287,6 +334,13 @@ TEST(JobBudgetStatus, acceptsOnlyNewerReadingsOfTheSameBudget) {
                    {"accounting/deadline", "\"2025-03-01T10:06:00Z\""},
                    {"accounting/wallet_revision", "8"}});
   const nlohmann::json completed = readingWith({{"work_state", "\"completed\""}});
+  // 10 and then 15 of the 40 credits charged, the rest still held.
+  const nlohmann::json charged =
+      readingWith({{"accounting/credits_charged", "10"}, {"accounting/reserved_credits", "30"}});
+  const nlohmann::json chargedMore = readingWith({{"observed_at", "\"2025-03-01T10:01:00Z\""},
+                                                  {"accounting/wallet_revision", "8"},
+                                                  {"accounting/credits_charged", "15"},
+                                                  {"accounting/reserved_credits", "25"}});
   struct Case {
     const char* name;
     nlohmann::json current;
@@ -321,6 +375,18 @@ TEST(JobBudgetStatus, acceptsOnlyNewerReadingsOfTheSameBudget) {
        readingWith({{"work_state", "\"incomplete\""}}, later), "Original job budget changed"},
       {"active work that completes", reading(), readingWith({{"work_state", "\"completed\""}}, later),
        "merged"},
+      // The accounting merges by its own rules.
+      {"more charged later", charged, chargedMore, "merged"},
+      {"less charged later", chargedMore,
+       readingWith({{"observed_at", "\"2025-03-01T10:02:00Z\""}, {"accounting/wallet_revision", "9"}},
+                   charged),
+       "Billing status regressed"},
+      {"another snapshot at the same wallet revision", charged,
+       readingWith({{"observed_at", "\"2025-03-01T10:02:00Z\""}, {"accounting/wallet_revision", "7"}},
+                   chargedMore),
+       "Conflicting billing snapshot"},
+      {"another price version in the same execution", reading(),
+       readingWith({{"accounting/price_version", "\"p2\""}}, later), "Billing response identity changed"},
   };
   for (const Case& c : cases) {
     const JobBudgetStatus current = statusOf(c.current);
@@ -400,30 +466,33 @@ TEST(JobBudgetStatus, appliesOnlyNewerHintsOfItsExecutionAndBudget) {
   EXPECT_EQ(stoppedBefore.applyHint(JobBudgetHint::fromJson(hint(4))).budget().stopReason(), "caller_left");
 }
 
-TEST(JobBudgetAccounting, mergesOnlyAccountingOfItsOwnReservation) {
+TEST(JobBudgetStatus, itsAccountingIsTheVerifiedStatusOfTheBudgetsReservation) {
   const nlohmann::json body = reading()["accounting"];
-  const JobBudgetReservation reservation{kReservation, "job_exec-1", "job_call", 40};
-  const JobBudgetAccounting held = JobBudgetAccounting::fromJson(body, reservation);
-  const JobBudgetAccounting newer =
-      JobBudgetAccounting::fromJson(edited(body, "wallet_revision", 8), reservation);
-  const JobBudgetAccounting older =
-      JobBudgetAccounting::fromJson(edited(body, "wallet_revision", 6), reservation);
+  const BillingReservationTarget reservation(kReservation, "job_exec-1", 40, "job_call");
+  const BillingReservationStatus held = BillingReservationStatus::fromJson(body, reservation);
+  EXPECT_EQ(statusOf(reading()).accounting(), held);
+  const BillingReservationStatus newer =
+      BillingReservationStatus::fromJson(edited(body, "wallet_revision", 8), reservation);
+  const BillingReservationStatus older =
+      BillingReservationStatus::fromJson(edited(body, "wallet_revision", 6), reservation);
   EXPECT_EQ(held.accept(newer), newer);
   EXPECT_EQ(held.accept(older), held);
-  const JobBudgetAccounting elsewhere =
-      JobBudgetAccounting::fromJson(edited(body, "reservation_id", kOtherReservation),
-                                    JobBudgetReservation{kOtherReservation, "job_exec-1", "job_call", 40});
+  const BillingReservationStatus elsewhere = BillingReservationStatus::fromJson(
+      edited(body, "reservation_id", kOtherReservation),
+      BillingReservationTarget(kOtherReservation, "job_exec-1", 40, "job_call"));
   EXPECT_EQ(formatErrorOf([&] { (void)held.accept(elsewhere); }), "Billing response identity changed");
-  const std::string longStop(513, 's');
   EXPECT_EQ(formatErrorOf([&] {
-              (void)JobBudgetAccounting::fromJson(edited(body, "stop_reason", longStop), reservation);
+              (void)BillingReservationStatus::fromJson(edited(body, "stop_reason", std::string(513, 's')),
+                                                       reservation);
             }),
             "Unverified billing status");
   EXPECT_EQ(formatErrorOf([&] {
-              (void)JobBudgetAccounting::fromJson(edited(body, "stop_reason", std::string(512, 's')),
-                                                  reservation);
+              (void)BillingReservationStatus::fromJson(edited(body, "stop_reason", std::string(512, 's')),
+                                                       reservation);
             }),
             "");
+  // The accounting's own maximum is kept for the reading written back.
+  EXPECT_EQ(statusOf(reading()).toJson()["accounting"]["max_duration_seconds"], 300);
 }
 
 TEST(JobBudgetHint, followsTheRowOfItsSequence) {
