@@ -12,16 +12,18 @@ namespace velmora {
 
 namespace {
 
-constexpr std::size_t kMaxIdentityUnits = 512;
+// Identity texts of a hold (session ids, services, price versions, stop reasons) are 1 to 512 characters,
+// counted as Unicode characters.
+constexpr std::size_t kMaxIdentityCharacters = 512;
 constexpr const char* kTargetUnavailable = "Original billing authorization unavailable";
 
 bool isIdentityText(std::string_view text) {
-  const std::optional<std::size_t> units = utils::utf16Length(text);
-  return units && *units >= 1 && *units <= kMaxIdentityUnits;
+  const std::optional<std::size_t> characters = utils::characterCount(text);
+  return characters && *characters >= 1 && *characters <= kMaxIdentityCharacters;
 }
 
 std::optional<std::string> identityText(const nlohmann::json* value) {
-  return contract::textOfLength(value, 1, kMaxIdentityUnits);
+  return contract::textOfCharacters(value, 1, kMaxIdentityCharacters);
 }
 
 constexpr std::array<std::pair<BillingReservationState, std::string_view>, 8> kStates{{

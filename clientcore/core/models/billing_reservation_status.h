@@ -30,8 +30,8 @@ namespace velmora {
 class BillingReservationTarget {
  public:
   // Throws FormatError("Original billing authorization unavailable") unless the reservation id is a
-  // lower-case version-7 UUID, the session id (and the service, when given) are texts of 1 to 512 UTF-16 code
-  // units and the reserved credits lie in 1 (0 for a service that allows a zero hold) to 2^53 - 1.
+  // lower-case version-7 UUID, the session id (and the service, when given) are texts of 1 to 512 characters
+  // and the reserved credits lie in 1 (0 for a service that allows a zero hold) to 2^53 - 1.
   BillingReservationTarget(std::string reservationId, std::string sessionId, std::int64_t reservedCredits,
                            std::optional<std::string> service = std::nullopt);
 

@@ -10,6 +10,18 @@ bool isAsciiAlnum(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
+// The text of `value` when it is a JSON string whose length, as `measure` counts it, lies in [minimum,
+// maximum]. `measure` gives nothing for text it cannot count.
+template <typename Measure>
+std::optional<std::string> measuredText(const nlohmann::json* value, std::size_t minimum, std::size_t maximum,
+                                        Measure measure) {
+  if (!value || !value->is_string()) return std::nullopt;
+  const std::string& content = value->get_ref<const std::string&>();
+  const std::optional<std::size_t> length = measure(content);
+  if (!length || *length < minimum || *length > maximum) return std::nullopt;
+  return content;
+}
+
 // The Unicode code point that starts at `text[at]` when it is one of the white-space characters, with its
 // length in bytes; 0 otherwise.
 std::size_t whiteSpaceAt(std::string_view text, std::size_t at) {
@@ -58,11 +70,18 @@ std::optional<std::int64_t> integerIn(const nlohmann::json* value, std::int64_t 
 
 std::optional<std::string> textOfLength(const nlohmann::json* value, std::size_t minUnits,
                                         std::size_t maxUnits) {
-  if (!value || !value->is_string()) return std::nullopt;
-  const std::string& content = value->get_ref<const std::string&>();
-  const std::optional<std::size_t> units = utils::utf16Length(content);
-  if (!units || *units < minUnits || *units > maxUnits) return std::nullopt;
-  return content;
+  return measuredText(value, minUnits, maxUnits, utils::utf16Length);
+}
+
+std::optional<std::string> textOfCharacters(const nlohmann::json* value, std::size_t minCharacters,
+                                            std::size_t maxCharacters) {
+  return measuredText(value, minCharacters, maxCharacters, utils::characterCount);
+}
+
+std::optional<std::string> textOfBytes(const nlohmann::json* value, std::size_t minBytes,
+                                       std::size_t maxBytes) {
+  return measuredText(value, minBytes, maxBytes,
+                      [](std::string_view content) -> std::optional<std::size_t> { return content.size(); });
 }
 
 std::optional<bool> boolean(const nlohmann::json* value) {

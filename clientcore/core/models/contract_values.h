@@ -7,7 +7,9 @@
 //   - a date-time is ISO 8601 text with a time-zone designator, held as the UTC instant it denotes (see
 //     utils/utc_instant.h); a local time names no instant;
 //   - a member "present" is a key in the object, whatever its value (null included);
-//   - a text bound of textOfLength counts UTF-16 code units, as the service does;
+//   - each record states how its text bounds are counted, and each way has its helper: textOfLength counts
+//     UTF-16 code units (what the service's script and Dart peers count), textOfCharacters Unicode
+//     characters, textOfBytes the bytes of the UTF-8 encoding;
 //   - identity words and machine codes are ASCII of an alphabet and a length the record states.
 // The records turn a broken rule into their own FormatError with a fixed English message; these helpers only
 // answer.
@@ -37,6 +39,16 @@ std::optional<std::int64_t> integerIn(const nlohmann::json* value, std::int64_t 
 // The text of a JSON string of `minUnits` to `maxUnits` UTF-16 code units; nothing for anything else.
 std::optional<std::string> textOfLength(const nlohmann::json* value, std::size_t minUnits,
                                         std::size_t maxUnits);
+
+// The text of a JSON string of `minCharacters` to `maxCharacters` Unicode characters (code points, so a
+// character outside the Basic Multilingual Plane is one); nothing for anything else.
+std::optional<std::string> textOfCharacters(const nlohmann::json* value, std::size_t minCharacters,
+                                            std::size_t maxCharacters);
+
+// The text of a JSON string whose UTF-8 encoding takes `minBytes` to `maxBytes` bytes; nothing for anything
+// else.
+std::optional<std::string> textOfBytes(const nlohmann::json* value, std::size_t minBytes,
+                                       std::size_t maxBytes);
 
 // The value of a JSON boolean; nothing for anything else.
 std::optional<bool> boolean(const nlohmann::json* value);

@@ -29,8 +29,8 @@ bool isCode(std::string_view text) { return contract::isWordOf(text, 1, 128, "_-
 // A text that is not blank and takes at most `maxBytes` bytes in UTF-8.
 std::optional<std::string> boundedText(const nlohmann::json& object, std::string_view name,
                                        std::size_t maxBytes) {
-  std::optional<std::string> text = contract::text(contract::member(object, name));
-  if (!text || contract::trimWhiteSpace(*text).empty() || text->size() > maxBytes) return std::nullopt;
+  std::optional<std::string> text = contract::textOfBytes(contract::member(object, name), 1, maxBytes);
+  if (!text || contract::trimWhiteSpace(*text).empty()) return std::nullopt;
   return text;
 }
 

@@ -75,6 +75,14 @@ std::optional<std::size_t> utf16Length(std::string_view utf8) {
   return units;
 }
 
+std::optional<std::size_t> characterCount(std::string_view utf8) {
+  std::size_t characters = 0;
+  for (std::size_t at = 0; at < utf8.size(); ++characters) {
+    if (decode(utf8, at) == kInvalid) return std::nullopt;
+  }
+  return characters;
+}
+
 int compareUtf16(std::string_view a, std::string_view b) {
   std::size_t i = 0;
   std::size_t j = 0;

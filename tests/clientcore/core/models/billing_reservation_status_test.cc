@@ -58,9 +58,10 @@ TEST(BillingReservationTarget, validatesItsParts) {
     std::optional<std::string> service;
     bool valid;
   };
-  const std::string emoji = "\xf0\x9f\x98\x80";  // two UTF-16 code units
+  // Identity texts count characters: an emoji is one, though it takes two UTF-16 code units.
+  const std::string emoji = "\xf0\x9f\x98\x80";
   std::string session512;
-  for (int i = 0; i < 256; ++i) session512 += emoji;
+  for (int i = 0; i < 512; ++i) session512 += emoji;
   for (const Case& c : std::vector<Case>{
            {"a call", kId, "call_1", 1, "pstn_outbound", true},
            {"no service", kId, "job_e1", 100, std::nullopt, true},
@@ -68,7 +69,7 @@ TEST(BillingReservationTarget, validatesItsParts) {
            {"a zero SMS hold", kId, "sms_1", 0, "sms", true},
            {"a zero AI text hold", kId, "t", 0, "ai_text", true},
            {"a zero upload hold", kId, "u", 0, "audio_upload", true},
-           {"512 code units of session", kId, session512, 1, std::nullopt, true},
+           {"512 characters of session", kId, session512, 1, std::nullopt, true},
            {"a zero call hold", kId, "call_1", 0, "pstn_outbound", false},
            {"a zero hold without service", kId, "call_1", 0, std::nullopt, false},
            {"a negative hold", kId, "sms_1", -1, "sms", false},
@@ -79,7 +80,7 @@ TEST(BillingReservationTarget, validatesItsParts) {
             false},
            {"an empty id", "", "call_1", 1, std::nullopt, false},
            {"an empty session", kId, "", 1, std::nullopt, false},
-           {"513 code units of session", kId, session512 + "x", 1, std::nullopt, false},
+           {"513 characters of session", kId, session512 + "x", 1, std::nullopt, false},
            {"a session that is no UTF-8", kId, "\xff", 1, std::nullopt, false},
            {"an empty service", kId, "call_1", 1, "", false},
        }) {
@@ -191,6 +192,19 @@ TEST(BillingReservationStatus, refusesSnapshotsOfAnotherHoldOrShape) {
       "");
   EXPECT_EQ(outcome([&] {
               BillingReservationStatus::fromJson(with(activeCall(), {{"service", "<absent>"}}), anyService);
+            }),
+            kUnverified);
+  // Identity texts are bounded in characters, not in UTF-16 code units or bytes.
+  std::string emoji512;
+  for (int i = 0; i < 512; ++i) emoji512 += "\xf0\x9f\x98\x80";
+  EXPECT_EQ(
+      outcome([&] {
+        BillingReservationStatus::fromJson(with(activeCall(), {{"price_version", emoji512}}), callTarget());
+      }),
+      "");
+  EXPECT_EQ(outcome([&] {
+              BillingReservationStatus::fromJson(with(activeCall(), {{"stop_reason", emoji512 + "x"}}),
+                                                 callTarget());
             }),
             kUnverified);
   EXPECT_THROW(BillingReservationStatus::fromJson(json::array(), callTarget()), JsonTypeError);

@@ -44,6 +44,54 @@ TEST(ContractValues, anIntegerIsWrittenWithoutFractionOrExponent) {
   EXPECT_EQ(contract::integerIn(nullptr, 0), std::nullopt);
 }
 
+TEST(ContractValues, eachTextBoundCountsItsOwnWay) {
+  const std::string emoji = "\xf0\x9f\x98\x80";  // one character, two UTF-16 code units, four bytes
+  const std::string eAcute = "\xc3\xa9";         // one character, one code unit, two bytes
+  enum Rule { units, characters, bytes };
+  struct Case {
+    const char* name;
+    Rule rule;
+    std::string text;
+    std::size_t maximum;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"2 emoji in 4 code units", units, emoji + emoji, 4, true},
+      {"2 emoji over 3 code units", units, emoji + emoji, 3, false},
+      {"2 emoji in 2 characters", characters, emoji + emoji, 2, true},
+      {"3 emoji over 2 characters", characters, emoji + emoji + emoji, 2, false},
+      {"2 emoji in 8 bytes", bytes, emoji + emoji, 8, true},
+      {"2 emoji over 7 bytes", bytes, emoji + emoji, 7, false},
+      {"an accent in 1 character", characters, eAcute, 1, true},
+      {"an accent over 1 byte", bytes, eAcute, 1, false},
+      {"empty under a minimum of 1", units, "", 4, false},
+      {"empty under a minimum of 1 character", characters, "", 4, false},
+      {"empty under a minimum of 1 byte", bytes, "", 4, false},
+  };
+  for (const Case& c : cases) {
+    const json value = c.text;
+    std::optional<std::string> read;
+    switch (c.rule) {
+      case units:
+        read = contract::textOfLength(&value, 1, c.maximum);
+        break;
+      case characters:
+        read = contract::textOfCharacters(&value, 1, c.maximum);
+        break;
+      case bytes:
+        read = contract::textOfBytes(&value, 1, c.maximum);
+        break;
+    }
+    EXPECT_EQ(read.has_value(), c.accepted) << c.name;
+    if (read) {
+      EXPECT_EQ(*read, c.text) << c.name;
+    }
+  }
+  const json number = 5;
+  EXPECT_EQ(contract::textOfCharacters(&number, 0, 10), std::nullopt);
+  EXPECT_EQ(contract::textOfBytes(nullptr, 0, 10), std::nullopt);
+}
+
 TEST(ContractValues, anInstantIsATextWithItsTimeZone) {
   const json zoned = "2025-01-01T11:00:00+01:00";
   const json local = "2025-01-01T10:00:00";

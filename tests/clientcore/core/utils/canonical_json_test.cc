@@ -16,29 +16,31 @@ namespace {
 using nlohmann::json;
 using nlohmann::ordered_json;
 
-TEST(Utf16Text, lengthInCodeUnits) {
+TEST(Utf16Text, lengthInCodeUnitsAndInCharacters) {
   struct Case {
     std::string text;
     std::optional<std::size_t> units;
+    std::optional<std::size_t> characters;
   };
   for (const Case& c : std::vector<Case>{
-           {"", 0},
-           {"a", 1},
-           {std::string("a\0b", 3), 3},
-           {"\xc3\xa9", 1},                     // é
-           {"\xe2\x82\xac", 1},                 // €
-           {"\xef\xbf\xbf", 1},                 // U+FFFF
-           {"\xf0\x9f\x98\x80", 2},             // 😀, a surrogate pair
-           {"\xf4\x8f\xbf\xbf", 2},             // U+10FFFF
-           {"\xc0\x80", std::nullopt},          // an overlong NUL
-           {"\xe0\x80\xaf", std::nullopt},      // an overlong "/"
-           {"\xed\xa0\x80", std::nullopt},      // a surrogate written as a character
-           {"\xf4\x90\x80\x80", std::nullopt},  // past U+10FFFF
-           {"\xe2\x82", std::nullopt},          // cut short
-           {"\x80", std::nullopt},
-           {"a\xff", std::nullopt},
+           {"", 0, 0},
+           {"a", 1, 1},
+           {std::string("a\0b", 3), 3, 3},
+           {"\xc3\xa9", 1, 1},                                // é
+           {"\xe2\x82\xac", 1, 1},                            // €
+           {"\xef\xbf\xbf", 1, 1},                            // U+FFFF
+           {"\xf0\x9f\x98\x80", 2, 1},                        // 😀, a surrogate pair
+           {"\xf4\x8f\xbf\xbf", 2, 1},                        // U+10FFFF
+           {"\xc0\x80", std::nullopt, std::nullopt},          // an overlong NUL
+           {"\xe0\x80\xaf", std::nullopt, std::nullopt},      // an overlong "/"
+           {"\xed\xa0\x80", std::nullopt, std::nullopt},      // a surrogate written as a character
+           {"\xf4\x90\x80\x80", std::nullopt, std::nullopt},  // past U+10FFFF
+           {"\xe2\x82", std::nullopt, std::nullopt},          // cut short
+           {"\x80", std::nullopt, std::nullopt},
+           {"a\xff", std::nullopt, std::nullopt},
        }) {
     EXPECT_EQ(utf16Length(c.text), c.units) << testing::PrintToString(c.text);
+    EXPECT_EQ(characterCount(c.text), c.characters) << testing::PrintToString(c.text);
   }
 }
 
