@@ -545,16 +545,17 @@ class ApiClient {
 
   // --- Job budgets ------------------------------------------------------------------------------------
 
-  // The budget of a job's call to one target: a JobBudgetApi over httpClient() for this one call.
+  // The budget of a job's call to one target: delegates to JobBudgetApi::status (5 s time-outs, no cache,
+  // the caller's cancel token).
   engine::Task<JobBudgetStatus> getJobBudget(JobBudgetTarget target,
-                                             std::optional<engine::CancelToken> cancelToken = std::nullopt);
+                                             std::optional<engine::CancelToken> cancel = std::nullopt);
 
   // --- Receptionist call results ----------------------------------------------------------------------
 
-  // The saved result of a receptionist preview call: a ReceptionistResultApi over httpClient() for this one
-  // call.
+  // The saved result of a receptionist preview call: delegates to ReceptionistResultApi::read (5 s
+  // time-outs, no cache, the caller's cancel token).
   engine::Task<ReceptionistCallResult> getReceptionistCallResult(
-      ReceptionistResultTarget target, std::optional<engine::CancelToken> cancelToken = std::nullopt);
+      ReceptionistResultTarget target, std::optional<engine::CancelToken> cancel = std::nullopt);
 
   // --- Helpers of the endpoint operations (public for the typed wrappers) -----------------------------
 

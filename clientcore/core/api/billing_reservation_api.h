@@ -2,7 +2,7 @@
 
 // BillingReservationApi: reads the verified status of one billing hold. Made per call over the API client's
 // HTTP client (shared, not owned: the client must outlive the call), so the request passes the client's
-// hooks, token and retries.
+// hooks, token and retries; the wrapper may be a temporary (see typed_request_options.h).
 //
 //   BillingReservationStatus status =
 //       co_await BillingReservationApi(api.httpClient()).status(target, cancel);
@@ -12,7 +12,6 @@
 // answer other than 200 with a body is FormatError("Missing verified billing status"); a body that is no
 // JSON object is JsonTypeError; the snapshot's own rules are those of BillingReservationStatus::fromJson.
 
-#include <chrono>
 #include <optional>
 
 #include "clientcore/core/models/billing_reservation_status.h"
@@ -25,12 +24,9 @@ namespace velmora {
 class BillingReservationApi {
  public:
   static constexpr const char* kMissing = "Missing verified billing status";
-  static constexpr std::chrono::seconds kTimeout{5};
 
   explicit BillingReservationApi(engine::http::HttpClient& client) : client_(client) {}
 
-  // The task holds what it needs by value (and the client by reference), so the wrapper may be a temporary
-  // that is gone before the task runs.
   engine::Task<BillingReservationStatus> status(BillingReservationTarget target,
                                                 std::optional<engine::CancelToken> cancel = std::nullopt);
 

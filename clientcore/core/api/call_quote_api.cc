@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "clientcore/core/api/typed_request_options.h"
 #include "clientcore/core/errors/contract_errors.h"
 #include "engine/http/uri_encoding.h"
 
@@ -22,12 +23,8 @@ engine::Task<CallQuote> CallQuoteApi::quote(CallQuoteTarget target,
 engine::Task<CallQuote> CallQuoteApi::request(http::HttpClient& client, WallClock clock,
                                               CallQuoteTarget target,
                                               std::optional<engine::CancelToken> cancel) {
-  http::HttpOptions options;
-  options.headers.set("Cache-Control", "no-cache");
-  options.sendTimeout = kTimeout;
-  options.receiveTimeout = kTimeout;
+  http::HttpOptions options = typedRequestOptions(kTypedRequestTimeout, std::move(cancel));
   options.validateStatus = [](int status) { return status == 200 || status == 402; };
-  options.cancelToken = std::move(cancel);
 
   std::string method = "GET";
   std::string path;
@@ -53,11 +50,9 @@ engine::Task<CallQuote> CallQuoteApi::request(http::HttpClient& client, WallCloc
 
   const http::HttpResponse response =
       co_await client.request(std::move(method), std::move(path), std::move(options), std::move(body));
-  const bool nothing = std::holds_alternative<std::monostate>(response.data) ||
-                       (response.isJson() && response.json().is_null());
-  if (nothing) throw FormatError(kMissing);
-  if (!response.isJson() || !response.json().is_object()) throw JsonTypeError("a JSON object");
-  CallQuote quote = CallQuote::fromJson(response.json(), target, response.statusCode == 402);
+  const std::optional<nlohmann::json> answer = typedResponseBody(response);
+  if (!answer) throw FormatError(kMissing);
+  CallQuote quote = CallQuote::fromJson(*answer, target, response.statusCode == 402);
   if (!(quote.expiresAt() > clock())) throw FormatError(kExpired);
   co_return quote;
 }

@@ -2,7 +2,8 @@
 
 // CallQuoteApi: asks the service for the quote of one call target. Made per call over the API client's HTTP
 // client (shared, not owned: the client must outlive the call) and a clock that gives the current time, so
-// the request passes the client's hooks, token and retries, and tests decide what "now" is.
+// the request passes the client's hooks, token and retries, and tests decide what "now" is. The wrapper may
+// be a temporary (see typed_request_options.h).
 //
 //   CallQuote quote = co_await CallQuoteApi(api.httpClient(), systemWallClock).quote(target, cancel);
 //
@@ -34,13 +35,10 @@ class CallQuoteApi {
  public:
   static constexpr const char* kMissing = "Missing verified call quote";
   static constexpr const char* kExpired = "Expired call quote";
-  static constexpr std::chrono::seconds kTimeout{5};
 
   CallQuoteApi(engine::http::HttpClient& client, WallClock clock)
       : client_(client), clock_(std::move(clock)) {}
 
-  // The task holds what it needs by value (and the client by reference), so the wrapper may be a temporary
-  // that is gone before the task runs.
   engine::Task<CallQuote> quote(CallQuoteTarget target,
                                 std::optional<engine::CancelToken> cancel = std::nullopt);
 

@@ -4,15 +4,17 @@
 #include <utility>
 #include <variant>
 
+#include "clientcore/core/errors/contract_errors.h"
+
 namespace velmora {
 
 engine::http::HttpOptions typedRequestOptions(std::chrono::milliseconds timeout,
-                                              std::optional<engine::CancelToken> cancelToken) {
+                                              std::optional<engine::CancelToken> cancel) {
   engine::http::HttpOptions options;
   options.headers.set("Cache-Control", "no-cache");
   options.sendTimeout = timeout;
   options.receiveTimeout = timeout;
-  options.cancelToken = std::move(cancelToken);
+  options.cancelToken = std::move(cancel);
   return options;
 }
 
@@ -26,6 +28,15 @@ std::optional<nlohmann::json> typedResponseBody(const engine::http::HttpResponse
     return nlohmann::json(*text);
   }
   return std::nullopt;
+}
+
+engine::Task<nlohmann::json> getTypedBody(engine::http::HttpClient& client, std::string path,
+                                          std::optional<engine::CancelToken> cancel, const char* missing) {
+  const engine::http::HttpResponse response =
+      co_await client.get(std::move(path), typedRequestOptions(kTypedRequestTimeout, std::move(cancel)));
+  std::optional<nlohmann::json> body = typedResponseBody(response);
+  if (response.statusCode != 200 || !body) throw FormatError(missing);
+  co_return std::move(*body);
 }
 
 }  // namespace velmora

@@ -7,15 +7,14 @@
 #include <vector>
 
 #include "clientcore/core/errors/contract_errors.h"
-#include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
+#include "tests/clientcore/core/api/typed_request_test_support.h"
 #include "tests/clientcore/core/models/contract_test_support.h"
 
 namespace velmora::testing {
 namespace {
 
 using namespace std::chrono_literals;
-namespace http = engine::http;
 
 constexpr const char* kId = "0190a3c4-5b6d-7e8f-9a0b-1c2d3e4f5a6b";
 const std::string kPath = std::string("/api/v1/me/billing/reservations/") + kId;
@@ -86,49 +85,29 @@ TEST_F(BillingReservationApiTest, refusesAnswersWithoutAVerifiedStatus) {
   };
   for (const Case& c : cases) {
     service.onGet(kPath, [&](const RecordedRequest&, FakeReply& reply) { c.answer(reply); });
-    std::string result;
-    try {
-      (void)runUntilDone(api->getBillingReservation(target));
-      result = "accepted";
-    } catch (const FormatError& error) {
-      result = error.what();
-    } catch (const JsonTypeError&) {
-      result = "type";
-    } catch (const http::HttpError& error) {
-      result = "http " + std::to_string(error.statusCode().value_or(0));
-    }
-    EXPECT_EQ(result, c.message) << c.name;
+    EXPECT_EQ(outcomeOf(api->getBillingReservation(target),
+                        [](const BillingReservationStatus&) { return std::string("accepted"); }),
+              c.message)
+        << c.name;
   }
 }
 
 TEST_F(BillingReservationApiTest, givesUpAfterFiveSecondsWithoutAnAnswer) {
-  engine::FakeClock clock;
-  engine::ScopedClockOverride useFakeTime(clock);
   service.onGet(kPath, [](const RecordedRequest&, FakeReply& reply) { reply.delay(60s).json(activeCall()); });
-  auto request = startInBackground(api->getBillingReservation(target));
-  ASSERT_TRUE(runMainLoopUntil([&] { return service.requests().size() == 1; }));
-  clock.advance(4999ms);
-  EXPECT_FALSE(request->done);
-  clock.advance(1ms);
-  ASSERT_TRUE(runMainLoopUntil([&] { return request->done; }));
-  ASSERT_TRUE(request->error);
-  try {
-    std::rethrow_exception(request->error);
-  } catch (const http::HttpError& error) {
-    EXPECT_EQ(error.kind(), http::HttpErrorKind::receiveTimeout);
-  }
+  expectGivesUpAfter(5s, service, api->getBillingReservation(target));
 }
 
 TEST_F(BillingReservationApiTest, theCallersTokenCancelsTheRequest) {
   service.onGet(kPath, [](const RecordedRequest&, FakeReply& reply) { reply.delay(60s).json(activeCall()); });
   engine::CancelToken cancel;
-  auto request = startInBackground(BillingReservationApi(api->httpClient()).status(target, cancel));
-  ASSERT_TRUE(runMainLoopUntil([&] { return service.requests().size() == 1; }));
-  cancel.cancel();
-  ASSERT_TRUE(runMainLoopUntil([&] { return request->done; }));
-  ASSERT_TRUE(request->error);
-  EXPECT_THROW(std::rethrow_exception(request->error), engine::CancelledError);
-  EXPECT_TRUE(runMainLoopUntil([&] { return service.abortedCount() == 1; }));
+  expectCancelledByItsToken(service, cancel, BillingReservationApi(api->httpClient()).status(target, cancel));
+}
+
+TEST_F(BillingReservationApiTest, theRequestRunsAfterItsWrapperIsGone) {
+  service.onGet(kPath, [](const RecordedRequest&, FakeReply& reply) { reply.json(activeCall()); });
+  auto gone = callOnAGoneWrapper(BillingReservationApi(api->httpClient()),
+                                 [&](BillingReservationApi& wrapper) { return wrapper.status(target); });
+  EXPECT_EQ(runUntilDone(std::move(gone.task)), BillingReservationStatus::fromJson(activeCall(), target));
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "clientcore/core/errors/contract_errors.h"
-#include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
+#include "tests/clientcore/core/api/typed_request_test_support.h"
 #include "tests/clientcore/core/models/contract_test_support.h"
 
 namespace velmora::testing {
@@ -157,18 +157,12 @@ TEST_F(CallQuoteApiTest, answersAndTheirRefusals) {
   for (const Case& c : cases) {
     service.onGet("/api/v1/me/billing/quote",
                   [&](const RecordedRequest&, FakeReply& reply) { c.answer(reply); });
-    std::string result;
-    try {
-      const CallQuote quote = runUntilDone(quoteAt(c.now, phone));
-      result = quote.insufficient() ? "insufficient" : "quote";
-    } catch (const FormatError& error) {
-      result = error.what();
-    } catch (const JsonTypeError&) {
-      result = "type";
-    } catch (const http::HttpError& error) {
-      result = "http " + std::to_string(error.statusCode().value_or(0));
-    }
-    EXPECT_EQ(result, c.outcome) << c.name;
+    EXPECT_EQ(outcomeOf(quoteAt(c.now, phone),
+                        [](const CallQuote& quote) {
+                          return std::string(quote.insufficient() ? "insufficient" : "quote");
+                        }),
+              c.outcome)
+        << c.name;
   }
 }
 
@@ -194,29 +188,18 @@ TEST_F(CallQuoteApiTest, theClientOperationUsesTheWallClock) {
 TEST_F(CallQuoteApiTest, givesUpAfterFiveSecondsAndFollowsTheCancelToken) {
   service.onGet("/api/v1/me/billing/quote",
                 [](const RecordedRequest&, FakeReply& reply) { reply.delay(60s).json(paidCall()); });
-  {
-    engine::FakeClock clock;
-    engine::ScopedClockOverride useFakeTime(clock);
-    auto request = startInBackground(quoteAt(expiry - 1us, phone));
-    ASSERT_TRUE(runMainLoopUntil([&] { return service.requests().size() == 1; }));
-    clock.advance(4999ms);
-    EXPECT_FALSE(request->done);
-    clock.advance(1ms);
-    ASSERT_TRUE(runMainLoopUntil([&] { return request->done; }));
-    ASSERT_TRUE(request->error);
-    try {
-      std::rethrow_exception(request->error);
-    } catch (const http::HttpError& error) {
-      EXPECT_EQ(error.kind(), http::HttpErrorKind::receiveTimeout);
-    }
-  }
+  expectGivesUpAfter(5s, service, quoteAt(expiry - 1us, phone));
   engine::CancelToken cancel;
-  auto request = startInBackground(api->getCallQuote(phone, cancel));
-  ASSERT_TRUE(runMainLoopUntil([&] { return service.requests().size() == 2; }));
-  cancel.cancel();
-  ASSERT_TRUE(runMainLoopUntil([&] { return request->done; }));
-  ASSERT_TRUE(request->error);
-  EXPECT_THROW(std::rethrow_exception(request->error), engine::CancelledError);
+  expectCancelledByItsToken(service, cancel, api->getCallQuote(phone, cancel));
+}
+
+TEST_F(CallQuoteApiTest, theRequestRunsAfterItsWrapperIsGone) {
+  service.onGet("/api/v1/me/billing/quote",
+                [](const RecordedRequest&, FakeReply& reply) { reply.json(paidCall()); });
+  // The clock is read after the answer arrives, when the wrapper that was given it is long gone.
+  auto gone = callOnAGoneWrapper(CallQuoteApi(api->httpClient(), [this] { return expiry - 1us; }),
+                                 [&](CallQuoteApi& wrapper) { return wrapper.quote(phone); });
+  EXPECT_EQ(runUntilDone(std::move(gone.task)).estimatedCredits(), 120);
 }
 
 TEST_F(CallQuoteApiTest, theActivationQuoteIsTheBodyAsItCame) {

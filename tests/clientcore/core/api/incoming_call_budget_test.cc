@@ -13,8 +13,6 @@
 namespace velmora::testing {
 namespace {
 
-namespace http = engine::http;
-
 constexpr const char* kPath = "/api/v1/me/webrtc/calls/:id/offer";
 
 nlohmann::json offer() {
@@ -85,12 +83,9 @@ TEST_F(IncomingCallBudgetTest, refusesACallIdBeforeAnyRequest) {
 
 TEST_F(IncomingCallBudgetTest, givesUpAfterThreeSecondsWithoutAnAnswer) {
   service.onGet(kPath, [](const RecordedRequest&, FakeReply& reply) {
-    reply.json(offer()).delay(std::chrono::milliseconds(4500));
+    reply.json(offer()).delay(std::chrono::seconds(60));
   });
-  StartedRequest<std::optional<CallBudget>> request;
-  engine::spawn(keepOutcome(fetchIncomingCallBudget(api->httpClient(), "call:7"), request));
-  ASSERT_TRUE(runMainLoopUntil([&] { return request.finished; }));
-  EXPECT_EQ(httpErrorKind(request.failure), http::HttpErrorKind::receiveTimeout);
+  expectGivesUpAfter(std::chrono::seconds(3), service, fetchIncomingCallBudget(api->httpClient(), "call:7"));
 }
 
 }  // namespace

@@ -68,11 +68,8 @@ TEST_F(JobBudgetApiTest, takesOnlyAReadingOfTheTargetAskedFor) {
       {"text", 200, "\"budget\"", "Unverified job execution status"},
   };
   for (const Case& c : cases) {
-    service.onGet(kPath, [&](const RecordedRequest&, FakeReply& reply) {
-      reply.status(c.status);
-      if (!c.body.empty()) reply.body(c.body, "application/json");
-    });
-    EXPECT_EQ(formatErrorOf([&] { (void)runUntilDone(api->getJobBudget(target)); }), c.error) << c.name;
+    service.onGet(kPath, answering(c.status, c.body));
+    EXPECT_EQ(outcomeOf(api->getJobBudget(target)), c.error) << c.name;
   }
 }
 
@@ -80,20 +77,14 @@ TEST_F(JobBudgetApiTest, passesHttpErrorsOn) {
   service.onGet(kPath, [](const RecordedRequest&, FakeReply& reply) {
     reply.json({{"error", "down"}}, 503);
   });
-  StartedRequest<JobBudgetStatus> request;
-  engine::spawn(keepOutcome(api->getJobBudget(target), request));
-  ASSERT_TRUE(runMainLoopUntil([&] { return request.finished; }));
-  EXPECT_EQ(httpErrorKind(request.failure), http::HttpErrorKind::badResponse);
+  EXPECT_EQ(httpErrorKindOf(api->getJobBudget(target)), http::HttpErrorKind::badResponse);
 }
 
 TEST_F(JobBudgetApiTest, givesUpAfterFiveSecondsWithoutAnAnswer) {
   service.onGet(kPath, [](const RecordedRequest&, FakeReply& reply) {
-    reply.json(reading()).delay(std::chrono::milliseconds(6500));
+    reply.json(reading()).delay(std::chrono::seconds(60));
   });
-  StartedRequest<JobBudgetStatus> request;
-  engine::spawn(keepOutcome(JobBudgetApi(api->httpClient()).status(target), request));
-  ASSERT_TRUE(runMainLoopUntil([&] { return request.finished; }));
-  EXPECT_EQ(httpErrorKind(request.failure), http::HttpErrorKind::receiveTimeout);
+  expectGivesUpAfter(std::chrono::seconds(5), service, JobBudgetApi(api->httpClient()).status(target));
 }
 
 TEST_F(JobBudgetApiTest, stopsWhenTheCallerCancels) {
@@ -101,12 +92,14 @@ TEST_F(JobBudgetApiTest, stopsWhenTheCallerCancels) {
     reply.json(reading()).delay(std::chrono::seconds(30));
   });
   engine::CancelToken cancel;
-  StartedRequest<JobBudgetStatus> request;
-  engine::spawn(keepOutcome(api->getJobBudget(target, cancel), request));
-  ASSERT_TRUE(runMainLoopUntil([&] { return service.requests().size() == 1; }));
-  cancel.cancel();
-  ASSERT_TRUE(runMainLoopUntil([&] { return request.finished; }));
-  EXPECT_EQ(httpErrorKind(request.failure), http::HttpErrorKind::cancelled);
+  expectCancelledByItsToken(service, cancel, api->getJobBudget(target, cancel));
+}
+
+TEST_F(JobBudgetApiTest, theRequestRunsAfterItsWrapperIsGone) {
+  service.onGet(kPath, [](const RecordedRequest&, FakeReply& reply) { reply.json(reading()); });
+  auto gone = callOnAGoneWrapper(JobBudgetApi(api->httpClient()),
+                                 [&](JobBudgetApi& wrapper) { return wrapper.status(target); });
+  EXPECT_EQ(runUntilDone(std::move(gone.task)), JobBudgetStatus::fromJson(reading(), target));
 }
 
 }  // namespace

@@ -73,33 +73,24 @@ TEST_F(ReceptionistResultApiTest, takesOnlyAnswersThatFitTheirStatus) {
       {"text", 200, "\"done\"", "Invalid original receptionist result"},
   };
   for (const Case& c : cases) {
-    service.onGet(kPath, [&](const RecordedRequest&, FakeReply& reply) {
-      reply.status(c.status);
-      if (!c.body.empty()) reply.body(c.body, "application/json");
-    });
-    EXPECT_EQ(formatErrorOf([&] { (void)runUntilDone(api->getReceptionistCallResult(target)); }), c.error)
-        << c.name;
+    service.onGet(kPath, answering(c.status, c.body));
+    EXPECT_EQ(outcomeOf(api->getReceptionistCallResult(target)), c.error) << c.name;
   }
 }
 
 TEST_F(ReceptionistResultApiTest, refusesEveryOtherStatus) {
   for (const int status : {201, 204, 404, 500}) {
     service.onGet(kPath, [&](const RecordedRequest&, FakeReply& reply) { reply.json(completed(), status); });
-    StartedRequest<ReceptionistCallResult> request;
-    engine::spawn(keepOutcome(api->getReceptionistCallResult(target), request));
-    ASSERT_TRUE(runMainLoopUntil([&] { return request.finished; }));
-    EXPECT_EQ(httpErrorKind(request.failure), http::HttpErrorKind::badResponse) << status;
+    EXPECT_EQ(httpErrorKindOf(api->getReceptionistCallResult(target)), http::HttpErrorKind::badResponse)
+        << status;
   }
 }
 
 TEST_F(ReceptionistResultApiTest, givesUpAfterFiveSecondsWithoutAnAnswer) {
   service.onGet(kPath, [](const RecordedRequest&, FakeReply& reply) {
-    reply.json(completed()).delay(std::chrono::milliseconds(6500));
+    reply.json(completed()).delay(std::chrono::seconds(60));
   });
-  StartedRequest<ReceptionistCallResult> request;
-  engine::spawn(keepOutcome(ReceptionistResultApi(api->httpClient()).read(target), request));
-  ASSERT_TRUE(runMainLoopUntil([&] { return request.finished; }));
-  EXPECT_EQ(httpErrorKind(request.failure), http::HttpErrorKind::receiveTimeout);
+  expectGivesUpAfter(std::chrono::seconds(5), service, ReceptionistResultApi(api->httpClient()).read(target));
 }
 
 TEST_F(ReceptionistResultApiTest, stopsWhenTheCallerCancels) {
@@ -107,12 +98,14 @@ TEST_F(ReceptionistResultApiTest, stopsWhenTheCallerCancels) {
     reply.json(completed()).delay(std::chrono::seconds(30));
   });
   engine::CancelToken cancel;
-  StartedRequest<ReceptionistCallResult> request;
-  engine::spawn(keepOutcome(api->getReceptionistCallResult(target, cancel), request));
-  ASSERT_TRUE(runMainLoopUntil([&] { return service.requests().size() == 1; }));
-  cancel.cancel();
-  ASSERT_TRUE(runMainLoopUntil([&] { return request.finished; }));
-  EXPECT_EQ(httpErrorKind(request.failure), http::HttpErrorKind::cancelled);
+  expectCancelledByItsToken(service, cancel, api->getReceptionistCallResult(target, cancel));
+}
+
+TEST_F(ReceptionistResultApiTest, theRequestRunsAfterItsWrapperIsGone) {
+  service.onGet(kPath, [](const RecordedRequest&, FakeReply& reply) { reply.json(pending(), 202); });
+  auto gone = callOnAGoneWrapper(ReceptionistResultApi(api->httpClient()),
+                                 [&](ReceptionistResultApi& wrapper) { return wrapper.read(target); });
+  EXPECT_TRUE(runUntilDone(std::move(gone.task)).pending());
 }
 
 }  // namespace
