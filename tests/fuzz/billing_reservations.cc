@@ -22,8 +22,8 @@
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/models/billing_reservation_status.h"
 #include "clientcore/core/models/billing_wallet.h"
-#include "engine/json/bounded_parse.h"
 #include "tests/fuzz/fuzz_input.h"
+#include "tests/fuzz/fuzz_json.h"
 
 using velmora::BillingReservationState;
 using velmora::BillingReservationStatus;
@@ -35,13 +35,7 @@ using velmora::fuzz::require;
 
 namespace {
 
-constexpr int kMaxDepth = 256;
-
-std::optional<nlohmann::json> parse(const std::string& text) {
-  velmora::engine::BoundedJson<> read = velmora::engine::parseJsonWithin(text, kMaxDepth);
-  if (read.outcome != velmora::engine::JsonParseOutcome::parsed) return std::nullopt;
-  return read.value;
-}
+using velmora::fuzz::parseAnswer;
 
 std::optional<BillingReservationTarget> targetOf(const nlohmann::json& snapshot) {
   if (!snapshot.is_object()) return std::nullopt;
@@ -99,7 +93,7 @@ void checkAccounting(const BillingReservationStatus& s) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<std::string> lines = velmora::fuzz::splitFields(velmora::fuzz::asText(data, size));
   if (lines.size() >= 3) {
-    if (const std::optional<nlohmann::json> wallet = parse(lines[2])) {
+    if (const std::optional<nlohmann::json> wallet = parseAnswer(lines[2])) {
       try {
         const BillingWallet read = BillingWallet::fromJson(*wallet);
         require(read.availableCredits() >= 0 && read.revision() >= 1,
@@ -114,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  const std::optional<nlohmann::json> first = parse(lines[0]);
+  const std::optional<nlohmann::json> first = parseAnswer(lines[0]);
   if (!first) return 0;
   const std::optional<BillingReservationTarget> target = targetOf(*first);
   if (!target) return 0;
@@ -126,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(held->accept(*held) == *held, "a snapshot merged with itself stays itself");
 
   if (lines.size() < 2) return 0;
-  const std::optional<nlohmann::json> second = parse(lines[1]);
+  const std::optional<nlohmann::json> second = parseAnswer(lines[1]);
   if (!second) return 0;
   const std::optional<BillingReservationStatus> next = verify(*second, *target);
   if (!next) return 0;

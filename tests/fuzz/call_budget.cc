@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "clientcore/core/errors/contract_errors.h"
-#include "engine/json/bounded_parse.h"
 #include "tests/fuzz/fuzz_input.h"
+#include "tests/fuzz/fuzz_json.h"
 
 using velmora::CallBudget;
 using velmora::FormatError;
@@ -30,11 +30,7 @@ namespace {
 const std::set<std::string> kMessages{"Invalid shared call limit", "Invalid shared call deadline",
                                       "Invalid server call budget"};
 
-std::optional<nlohmann::json> parse(const std::string& text) {
-  velmora::engine::BoundedJson<> read = velmora::engine::parseJsonWithin(text, 64);
-  if (read.outcome != velmora::engine::JsonParseOutcome::parsed) return std::nullopt;
-  return std::move(read.value);
-}
+using velmora::fuzz::parseAnswer;
 
 // Reads `body`; nothing when it has no budget or is refused (with one of the fixed messages).
 std::optional<CallBudget> read(const nlohmann::json& body) {
@@ -56,13 +52,13 @@ void requireRoundTrip(const CallBudget& budget) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<std::string> fields = velmora::fuzz::splitFields(velmora::fuzz::asText(data, size));
-  const std::optional<nlohmann::json> body = parse(fields[0]);
+  const std::optional<nlohmann::json> body = parseAnswer(fields[0]);
   if (!body) return 0;
   const std::optional<CallBudget> current = read(*body);
   if (!current) return 0;
   requireRoundTrip(*current);
   if (fields.size() < 2) return 0;
-  const std::optional<nlohmann::json> event = parse(fields[1]);
+  const std::optional<nlohmann::json> event = parseAnswer(fields[1]);
   if (!event) return 0;
 
   std::optional<CallBudget> after;

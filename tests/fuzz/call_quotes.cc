@@ -20,8 +20,8 @@
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/models/call_quote.h"
 #include "clientcore/core/models/contract_values.h"
-#include "engine/json/bounded_parse.h"
 #include "tests/fuzz/fuzz_input.h"
+#include "tests/fuzz/fuzz_json.h"
 
 using velmora::CallQuote;
 using velmora::CallQuoteTarget;
@@ -31,13 +31,7 @@ using velmora::fuzz::require;
 
 namespace {
 
-constexpr int kMaxDepth = 256;
-
-std::optional<nlohmann::json> parse(const std::string& text) {
-  velmora::engine::BoundedJson<> read = velmora::engine::parseJsonWithin(text, kMaxDepth);
-  if (read.outcome != velmora::engine::JsonParseOutcome::parsed) return std::nullopt;
-  return read.value;
-}
+using velmora::fuzz::parseAnswer;
 
 // The words of a line after its first, split at single blanks.
 std::vector<std::string> words(const std::string& line) {
@@ -59,7 +53,7 @@ std::optional<CallQuoteTarget> targetOf(const std::string& line) {
     if (parts[0] == "phone" && parts.size() == 3) return CallQuoteTarget(parts[1], parts[2]);
     if (parts[0] == "job" && parts.size() == 3) return CallQuoteTarget::jobCall(0, parts[1], parts[2]);
     if (parts[0] == "draft" && line.size() > 6) {
-      const std::optional<nlohmann::json> draft = parse(line.substr(6));
+      const std::optional<nlohmann::json> draft = parseAnswer(line.substr(6));
       if (!draft) return std::nullopt;
       return CallQuoteTarget::jobDraft(*draft);
     }
@@ -115,7 +109,7 @@ void checkQuote(const CallQuote& quote, const nlohmann::json& body) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<std::string> lines = velmora::fuzz::splitFields(velmora::fuzz::asText(data, size));
-  const std::optional<nlohmann::json> body = parse(lines[0]);
+  const std::optional<nlohmann::json> body = parseAnswer(lines[0]);
   if (!body) return 0;
   const std::optional<CallQuoteTarget> target = targetOf(lines.size() > 1 ? lines[1] : "");
   if (!target) return 0;

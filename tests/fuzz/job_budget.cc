@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "clientcore/core/errors/contract_errors.h"
-#include "engine/json/bounded_parse.h"
 #include "tests/fuzz/fuzz_input.h"
+#include "tests/fuzz/fuzz_json.h"
 
 using velmora::FormatError;
 using velmora::JobBudgetHint;
@@ -43,10 +43,8 @@ const std::set<std::string> kMergeMessages{"Job budget account changed", "Origin
                                            "Billing response identity changed", "Billing status regressed",
                                            "Conflicting billing snapshot"};
 
-nlohmann::json parse(const std::string& text) {
-  velmora::engine::BoundedJson<> read = velmora::engine::parseJsonWithin(text, 64);
-  return read.outcome == velmora::engine::JsonParseOutcome::parsed ? std::move(read.value) : nlohmann::json();
-}
+// What a field holds; null when it does not parse.
+nlohmann::json parse(const std::string& text) { return velmora::fuzz::parseAnswer(text).value_or(nullptr); }
 
 std::optional<JobBudgetStatus> readStatus(const std::string& text, const JobBudgetTarget& target) {
   try {

@@ -16,8 +16,8 @@
 
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/models/receptionist_call_result.h"
-#include "engine/json/bounded_parse.h"
 #include "tests/fuzz/fuzz_input.h"
+#include "tests/fuzz/fuzz_json.h"
 
 using velmora::FormatError;
 using velmora::ReceptionistCallResult;
@@ -34,10 +34,10 @@ const std::set<std::string> kMessages{
 
 std::optional<ReceptionistCallResult> readResult(const std::string& text,
                                                  const ReceptionistResultTarget& target, int status) {
-  velmora::engine::BoundedJson<> read = velmora::engine::parseJsonWithin(text, 64);
-  if (read.outcome != velmora::engine::JsonParseOutcome::parsed) return std::nullopt;
+  const std::optional<nlohmann::json> body = velmora::fuzz::parseAnswer(text);
+  if (!body) return std::nullopt;
   try {
-    ReceptionistCallResult result = ReceptionistCallResult::fromJson(read.value, target, status);
+    ReceptionistCallResult result = ReceptionistCallResult::fromJson(*body, target, status);
     require(result.pending() == !result.snapshot().has_value(),
             "a reading is pending exactly without a result");
     require(ReceptionistCallResult::fromJson(result.toJson(), target, result.pending() ? 202 : 200) == result,

@@ -13,25 +13,17 @@
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/models/contact_models.h"
 #include "clientcore/core/utils/canonical_json.h"
-#include "engine/json/bounded_parse.h"
 #include "tests/fuzz/fuzz_input.h"
+#include "tests/fuzz/fuzz_json.h"
 
 using velmora::JsonTypeError;
 using velmora::ServerContact;
 using velmora::fuzz::require;
 
-namespace {
-
-// As deep as the HTTP layer lets an answer nest.
-constexpr int kMaxDepth = 256;
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  velmora::engine::BoundedJson<> read =
-      velmora::engine::parseJsonWithin(velmora::fuzz::asText(data, size), kMaxDepth);
-  if (read.outcome != velmora::engine::JsonParseOutcome::parsed) return 0;
-  const nlohmann::json& input = read.value;
+  const std::optional<nlohmann::json> read = velmora::fuzz::parseAnswer(velmora::fuzz::asText(data, size));
+  if (!read) return 0;
+  const nlohmann::json& input = *read;
 
   const std::string canonical = velmora::utils::canonicalJson(input);
   require(nlohmann::json::parse(canonical) == input, "the canonical text reads back to the value");

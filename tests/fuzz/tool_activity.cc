@@ -17,8 +17,8 @@
 
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/models/transcript_tool_activity.h"
-#include "engine/json/bounded_parse.h"
 #include "tests/fuzz/fuzz_input.h"
+#include "tests/fuzz/fuzz_json.h"
 
 using velmora::JsonTypeError;
 using velmora::ToolActivityList;
@@ -29,10 +29,8 @@ using velmora::fuzz::require;
 
 namespace {
 
-nlohmann::json parse(const std::string& text) {
-  velmora::engine::BoundedJson<> read = velmora::engine::parseJsonWithin(text, 64);
-  return read.outcome == velmora::engine::JsonParseOutcome::parsed ? std::move(read.value) : nlohmann::json();
-}
+// What a field holds; null when it does not parse.
+nlohmann::json parse(const std::string& text) { return velmora::fuzz::parseAnswer(text).value_or(nullptr); }
 
 void requireRoundTrip(const TranscriptToolActivity& activity) {
   const bool finished = activity.outcome() != ToolActivityOutcome::running;
