@@ -50,27 +50,17 @@ TEST_F(JobBudgetApiTest, readsTheBudgetWithoutACacheAndWithShortTimeOuts) {
 }
 
 TEST_F(JobBudgetApiTest, takesOnlyAReadingOfTheTargetAskedFor) {
-  struct Case {
-    const char* name;
-    int status;
-    std::string body;  // JSON text; "" sends no body
-    std::string error;
-  };
-  const Case cases[] = {
-      {"no content", 204, "", "Missing job budget evidence"},
-      {"a null body", 200, "null", "Missing job budget evidence"},
-      {"an empty body", 200, "", "Missing job budget evidence"},
-      {"accepted but not done", 202, reading().dump(), "Missing job budget evidence"},
-      {"created", 201, reading().dump(), "Missing job budget evidence"},
-      {"another target", 200, edited(reading(), "target_id", "target-2").dump(),
-       "Unverified job execution status"},
-      {"a list", 200, "[]", "Unverified job execution status"},
-      {"text", 200, "\"budget\"", "Unverified job execution status"},
-  };
-  for (const Case& c : cases) {
-    service.onGet(kPath, answering(c.status, c.body));
-    EXPECT_EQ(outcomeOf(api->getJobBudget(target)), c.error) << c.name;
-  }
+  expectOutcomes(service, kPath,
+                 {{"no content", 204, "", "Missing job budget evidence"},
+                  {"a null body", 200, "null", "Missing job budget evidence"},
+                  {"an empty body", 200, "", "Missing job budget evidence"},
+                  {"accepted but not done", 202, reading().dump(), "Missing job budget evidence"},
+                  {"created", 201, reading().dump(), "Missing job budget evidence"},
+                  {"another target", 200, edited(reading(), "target_id", "target-2").dump(),
+                   "Unverified job execution status"},
+                  {"a list", 200, "[]", "Unverified job execution status"},
+                  {"text", 200, "\"budget\"", "Unverified job execution status"}},
+                 [&] { return api->getJobBudget(target); });
 }
 
 TEST_F(JobBudgetApiTest, passesHttpErrorsOn) {

@@ -57,25 +57,16 @@ TEST_F(ReceptionistResultApiTest, readsPendingAndSavedResults) {
 }
 
 TEST_F(ReceptionistResultApiTest, takesOnlyAnswersThatFitTheirStatus) {
-  struct Case {
-    const char* name;
-    int status;
-    std::string body;  // JSON text; "" sends no body
-    std::string error;
-  };
-  const Case cases[] = {
-      {"no content", 200, "", "Missing original call result"},
-      {"a null body", 202, "null", "Missing original call result"},
-      {"a pending result with 200", 200, pending().dump(), "Invalid original receptionist result"},
-      {"a saved result with 202", 202, completed().dump(), "Invalid original receptionist result"},
-      {"another request", 200, edited(completed(), "preview_request_id", "req.2").dump(),
-       "Invalid original receptionist result"},
-      {"text", 200, "\"done\"", "Invalid original receptionist result"},
-  };
-  for (const Case& c : cases) {
-    service.onGet(kPath, answering(c.status, c.body));
-    EXPECT_EQ(outcomeOf(api->getReceptionistCallResult(target)), c.error) << c.name;
-  }
+  expectOutcomes(
+      service, kPath,
+      {{"no content", 200, "", "Missing original call result"},
+       {"a null body", 202, "null", "Missing original call result"},
+       {"a pending result with 200", 200, pending().dump(), "Invalid original receptionist result"},
+       {"a saved result with 202", 202, completed().dump(), "Invalid original receptionist result"},
+       {"another request", 200, edited(completed(), "preview_request_id", "req.2").dump(),
+        "Invalid original receptionist result"},
+       {"text", 200, "\"done\"", "Invalid original receptionist result"}},
+      [&] { return api->getReceptionistCallResult(target); });
 }
 
 TEST_F(ReceptionistResultApiTest, refusesEveryOtherStatus) {

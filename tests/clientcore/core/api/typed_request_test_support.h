@@ -4,8 +4,8 @@
 // HttpError it ended with, a request that must give up after exactly its time-out while a fake clock moves,
 // one that the caller's token cancels, and a wrapper that is gone before the request it made runs.
 //
-//   service.onGet(kPath, answering(204, ""));
-//   EXPECT_EQ(outcomeOf(api->getJobBudget(target)), "Missing job budget evidence");
+//   expectOutcomes(service, kPath, {{"no content", 204, "", "Missing job budget evidence"}},
+//                  [&] { return api->getJobBudget(target); });
 //   expectGivesUpAfter(5s, service, api->getJobBudget(target));
 //   expectCancelledByItsToken(service, cancel, api->getJobBudget(target, cancel));
 
@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "clientcore/core/errors/contract_errors.h"
 #include "engine/async/cancel_token.h"
@@ -52,6 +53,15 @@ inline FakeService::Handler answering(int status, std::string body) {
   };
 }
 
+// A row of a table of answers: the status and the JSON text of the body ("" sends none) that the service
+// answers with, and how the request must end (as outcomeOf says it).
+struct AnswerCase {
+  const char* name;
+  int status;
+  std::string body;
+  std::string outcome;
+};
+
 // How `task` ended, in the words of a table row: `describe` of its value, the message of a FormatError,
 // "type" for a JsonTypeError, "http <status>" for an HttpError.
 template <typename T, typename Describe>
@@ -71,6 +81,17 @@ std::string outcomeOf(engine::Task<T> task, Describe describe) {
 template <typename T>
 std::string outcomeOf(engine::Task<T> task) {
   return outcomeOf(std::move(task), [](const T&) { return std::string(); });
+}
+
+// Serves the answer of each case at `path` in turn and expects the request that `ask()` makes to end as the
+// case says.
+template <typename Ask>
+void expectOutcomes(FakeService& service, const std::string& path, const std::vector<AnswerCase>& cases,
+                    Ask ask) {
+  for (const AnswerCase& c : cases) {
+    service.onGet(path, answering(c.status, c.body));
+    EXPECT_EQ(outcomeOf(ask()), c.outcome) << c.name;
+  }
 }
 
 // Runs `task` to its end: the kind of the HttpError it failed with, nothing for another end.
