@@ -34,19 +34,24 @@
 #include <string_view>
 #include <vector>
 
+#include "clientcore/core/models/billing_reservation_status.h"
+#include "clientcore/core/models/call_quote.h"
 #include "clientcore/core/models/change_attempt_status.h"
 #include "clientcore/core/models/change_options.h"
 #include "clientcore/core/models/change_preview.h"
 #include "clientcore/core/models/change_requests.h"
 #include "clientcore/core/models/change_result.h"
 #include "clientcore/core/models/chat_turn.h"
+#include "clientcore/core/models/job_budget.h"
 #include "clientcore/core/models/mcp_server_selection.h"
 #include "clientcore/core/models/number_keep_result.h"
 #include "clientcore/core/models/plan_change_api_exception.h"
+#include "clientcore/core/models/receptionist_call_result.h"
 #include "clientcore/core/models/stripe_invoice.h"
 #include "clientcore/core/models/stripe_payment_method.h"
 #include "clientcore/core/models/velmora_capability.h"
 #include "engine/async/alive_token.h"
+#include "engine/async/cancel_token.h"
 #include "engine/async/task.h"
 #include "engine/http/http_client.h"
 #include "engine/platform/preferences.h"
@@ -520,6 +525,37 @@ class ApiClient {
   engine::Task<NumberKeepResult> keepNumbers(std::vector<std::string> assignmentIds, std::string group);
   // Whether the overlapping Stripe plan ended at once.
   engine::Task<bool> cancelOverlappingStripePlan(std::string group, std::optional<std::string> chainId);
+
+  // --- Billing reservations ---------------------------------------------------------------------------
+
+  // The verified status of a billing hold: delegates to BillingReservationApi::status (5 s time-outs, no
+  // cache, the caller's cancel token).
+  engine::Task<BillingReservationStatus> getBillingReservation(
+      BillingReservationTarget target, std::optional<engine::CancelToken> cancel = std::nullopt);
+
+  // --- Call quotes ------------------------------------------------------------------------------------
+
+  // The verified quote of a call target: delegates to CallQuoteApi::quote with the wall clock. Screens hold
+  // it as a function value.
+  engine::Task<CallQuote> getCallQuote(CallQuoteTarget target,
+                                       std::optional<engine::CancelToken> cancel = std::nullopt);
+  // The activation quote of a receptionist agent, unvalidated: a copy of the object body, for 200 and 402
+  // alike (the screen reads "minimum_required_credits", "available_credits" and "code").
+  engine::Task<nlohmann::json> getReceptionistActivationQuote(std::string agentId);
+
+  // --- Job budgets ------------------------------------------------------------------------------------
+
+  // The budget of a job's call to one target: delegates to JobBudgetApi::status (5 s time-outs, no cache,
+  // the caller's cancel token).
+  engine::Task<JobBudgetStatus> getJobBudget(JobBudgetTarget target,
+                                             std::optional<engine::CancelToken> cancel = std::nullopt);
+
+  // --- Receptionist call results ----------------------------------------------------------------------
+
+  // The saved result of a receptionist preview call: delegates to ReceptionistResultApi::read (5 s
+  // time-outs, no cache, the caller's cancel token).
+  engine::Task<ReceptionistCallResult> getReceptionistCallResult(
+      ReceptionistResultTarget target, std::optional<engine::CancelToken> cancel = std::nullopt);
 
   // --- Helpers of the endpoint operations (public for the typed wrappers) -----------------------------
 
