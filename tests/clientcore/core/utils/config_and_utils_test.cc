@@ -5,6 +5,7 @@
 
 #include "clientcore/core/config/env.h"
 #include "clientcore/core/config/env_settings.h"
+#include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/utils/canonical_base64.h"
 #include "clientcore/core/utils/platform_utils.h"
 #include "clientcore/core/utils/sha256.h"
@@ -94,6 +95,44 @@ TEST(Uuid, version4InCanonicalForm) {
                           "6f1c2d3e-4b5a-4c6d-8e7f-0a1b2c3d4e5"}) {
     EXPECT_FALSE(utils::isCanonicalUuidV4(bad)) << bad;
   }
+}
+
+TEST(Uuid, version5IsTheNameBasedOneOfRfc4122) {
+  struct Case {
+    std::string_view space;
+    std::string name;
+    const char* uuid;
+  };
+  // Computed once with Python's uuid.uuid5.
+  for (const Case& c : std::vector<Case>{
+           {utils::kUuidNamespaceUrl, "velmora:did-restore:0190a3c4-5b6d-7e8f-9a0b-1c2d3e4f5a6b:1",
+            "2673b0f7-f567-53bd-acb4-7d2d7ee60c3f"},
+           {utils::kUuidNamespaceUrl, "velmora:did-restore:0190a3c4-5b6d-7e8f-9a0b-1c2d3e4f5a6b:2",
+            "e1f33f82-58dd-5251-8827-73ba2328f958"},
+           {utils::kUuidNamespaceDns, "python.org", "886313e1-3b8a-5372-9b90-0c9aee199e5d"},
+           {utils::kUuidNamespaceUrl, "", "1b4db7eb-4057-5ddf-91e0-36dec72071f5"},
+           {utils::kUuidNamespaceOid, "1.3.6.1", "1447fa61-5277-5fef-a9b3-fbc6e44f4af3"},
+           {utils::kUuidNamespaceX500,
+            "cn=\xc3\x9cn\xc3\xaf"
+            "code,o=Velmora",
+            "b7d1fd07-023f-56ad-8e68-4587431bea49"},
+           {utils::kUuidNamespaceUrl, "http://www.example.com/", "fcde3c85-2270-590f-9e7c-ee003d65e0e2"},
+           {"0190A3C4-5B6D-7E8F-9A0B-1C2D3E4F5A6B", "\xf0\x9f\x98\x80 emoji",
+            "200e178a-edbe-5a21-bb4d-ea91297b1495"},
+           {utils::kUuidNamespaceUrl, std::string(200, 'a'), "7f4631a0-b493-5760-92a5-27e642bfb142"},
+       }) {
+    const std::string id = utils::uuidV5(c.space, c.name);
+    EXPECT_EQ(id, c.uuid) << c.name;
+    EXPECT_TRUE(utils::isCanonicalUuidV5(id)) << id;
+    EXPECT_FALSE(utils::isCanonicalUuidV4(id)) << id;
+  }
+  for (const char* bad : {"", "6ba7b811-9dad-11d1-80b4-00c04fd430c", "6ba7b8119dad11d180b400c04fd430c8",
+                          "6ba7b811-9dad-11d1-80b4-00c04fd430cg", "{6ba7b811-9dad-11d1-80b4-00c04fd430c8}",
+                          "6ba7b811-9dad-11d1-80b4_00c04fd430c8"}) {
+    EXPECT_THROW(utils::uuidV5(bad, "name"), ArgumentError) << bad;
+  }
+  EXPECT_FALSE(utils::isCanonicalUuidV5("2673B0F7-F567-53BD-ACB4-7D2D7EE60C3F"));
+  EXPECT_FALSE(utils::isCanonicalUuidV5("2673b0f7-f567-53bd-7cb4-7d2d7ee60c3f"));
 }
 
 TEST(PlatformUtils, countryOfTheLocale) {

@@ -1,0 +1,46 @@
+#pragma once
+
+// The value rules that the contract records of paid operations share, over JSON as it came from the service
+// (parsed with parseJsonWithin, so numbers keep the form they were written in):
+//   - an integer is a JSON number written without fraction or exponent: 5 is one, 5.0, 5e0, "5" and true are
+//     not; credit amounts and revisions lie in 0 (or 1) to kMaxSafeInteger;
+//   - a text bound counts UTF-16 code units, as the service does;
+//   - a member "present" is a key in the object, whatever its value (null included).
+// The records turn a broken rule into their own FormatError with a fixed English message; these helpers only
+// answer.
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "clientcore/core/utils/utc_instant.h"
+
+namespace velmora::contract {
+
+// 2^53 - 1: the largest integer every JSON peer reads exactly.
+inline constexpr std::int64_t kMaxSafeInteger = 9007199254740991;
+
+// The member's value, or nullptr when `object` is no object or has no such key.
+const nlohmann::json* member(const nlohmann::json& object, std::string_view key);
+inline bool has(const nlohmann::json& object, std::string_view key) { return member(object, key) != nullptr; }
+
+// The value of an integer in [minimum, maximum]; nothing for anything else.
+std::optional<std::int64_t> integerIn(const nlohmann::json* value, std::int64_t minimum,
+                                      std::int64_t maximum = kMaxSafeInteger);
+
+// The text of a JSON string of `minUnits` to `maxUnits` UTF-16 code units; nothing for anything else.
+std::optional<std::string> textOfLength(const nlohmann::json* value, std::size_t minUnits,
+                                        std::size_t maxUnits);
+
+// The value of a JSON boolean; nothing for anything else.
+std::optional<bool> boolean(const nlohmann::json* value);
+
+// The text of a JSON string; nothing for anything else.
+std::optional<std::string> text(const nlohmann::json* value);
+
+// The instant of a JSON string that is a date-time with a time-zone designator; nothing for anything else.
+std::optional<utils::UtcInstant> instant(const nlohmann::json* value);
+
+}  // namespace velmora::contract

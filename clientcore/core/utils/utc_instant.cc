@@ -1,0 +1,51 @@
+#include "clientcore/core/utils/utc_instant.h"
+
+#include <glib.h>
+
+namespace velmora::utils {
+
+namespace {
+
+std::optional<UtcInstant> parse(std::string_view text, GTimeZone* defaultZone) {
+  if (text.find('\0') != std::string_view::npos) return std::nullopt;
+  const std::string terminated(text);
+  GDateTime* parsed = g_date_time_new_from_iso8601(terminated.c_str(), defaultZone);
+  if (!parsed) return std::nullopt;
+  const UtcInstant instant{std::chrono::seconds(g_date_time_to_unix(parsed)) +
+                           std::chrono::microseconds(g_date_time_get_microsecond(parsed))};
+  g_date_time_unref(parsed);
+  return instant;
+}
+
+}  // namespace
+
+std::optional<UtcInstant> parseUtcInstant(std::string_view text) { return parse(text, nullptr); }
+
+std::optional<UtcInstant> parseDateTime(std::string_view text) {
+  GTimeZone* local = g_time_zone_new_local();
+  std::optional<UtcInstant> instant = parse(text, local);
+  g_time_zone_unref(local);
+  return instant;
+}
+
+std::string formatUtcInstant(UtcInstant instant) {
+  const auto micros = instant.time_since_epoch().count();
+  gint64 seconds = micros / 1000000;
+  gint64 fraction = micros % 1000000;
+  if (fraction < 0) {
+    fraction += 1000000;
+    seconds -= 1;
+  }
+  GDateTime* whole = g_date_time_new_from_unix_utc(seconds);
+  if (!whole) return {};
+  GDateTime* exact = g_date_time_add(whole, fraction);
+  g_date_time_unref(whole);
+  if (!exact) return {};
+  gchar* text = g_date_time_format_iso8601(exact);
+  g_date_time_unref(exact);
+  std::string out = text ? text : "";
+  g_free(text);
+  return out;
+}
+
+}  // namespace velmora::utils
