@@ -12,7 +12,6 @@
 
 #include "engine/async/fake_clock.h"
 #include "engine/async/spawn.h"
-#include "engine/http/uri_encoding.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/clientcore/core/models/protocol_test_support.h"
 
