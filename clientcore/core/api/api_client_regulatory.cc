@@ -2,7 +2,6 @@
 // RegulatorySubmissionApi made for the one call; the requirement form's own requests (the country's group
 // status, an address, a document) are plain endpoint operations that answer objects.
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
