@@ -32,8 +32,6 @@
 #include <string_view>
 #include <vector>
 
-#include "clientcore/core/models/call_quote.h"
-#include "clientcore/core/models/call_quote_target.h"
 #include "clientcore/core/models/change_attempt_status.h"
 #include "clientcore/core/models/change_options.h"
 #include "clientcore/core/models/change_preview.h"
@@ -451,16 +449,6 @@ class ApiClient {
   // path's last component; the answer holds the stored document's "document_id".
   engine::Task<nlohmann::json> uploadRegulatoryDocument(std::string filePath,
                                                         std::optional<std::string> fileName = std::nullopt);
-
-  // --- Call quotes ------------------------------------------------------------------------------------
-
-  // The verified, unexpired quote of one call target: a CallQuoteApi over httpClient() and the wall clock for
-  // this one call (see call_quote_api.h for its time-outs and failures).
-  engine::Task<CallQuote> getCallQuote(CallQuoteTarget target,
-                                       std::optional<engine::CancelToken> cancelToken = std::nullopt);
-  // What activating the receptionist agent costs: the answer object of a 200 or a 402 (credits short) as it
-  // is, with "minimum_required_credits", "available_credits" and "code".
-  engine::Task<nlohmann::json> getReceptionistActivationQuote(std::string agentId);
 
   // --- Helpers of the endpoint operations (public for the typed wrappers) -----------------------------
 
