@@ -31,7 +31,8 @@ void checkRoundTrip(const ServerSentEvent& event, std::size_t maxSize) {
   std::size_t start = 0;
   while (true) {
     const std::size_t end = event.data.find('\n', start);
-    (void)again.feed("data: " + event.data.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    (void)again.feed("data: " +
+                     event.data.substr(start, end == std::string::npos ? std::string::npos : end - start));
     if (end == std::string::npos) break;
     start = end + 1;
   }

@@ -45,8 +45,16 @@
 #include "clientcore/core/models/job_budget.h"
 #include "clientcore/core/models/mcp_server_selection.h"
 #include "clientcore/core/models/number_keep_result.h"
+#include "clientcore/core/models/number_order_request.h"
+#include "clientcore/core/models/number_order_result.h"
+#include "clientcore/core/models/number_release.h"
+#include "clientcore/core/models/number_release_schedule.h"
+#include "clientcore/core/models/number_release_target.h"
+#include "clientcore/core/models/number_restore_status.h"
 #include "clientcore/core/models/plan_change_api_exception.h"
 #include "clientcore/core/models/receptionist_call_result.h"
+#include "clientcore/core/models/regulatory_request.h"
+#include "clientcore/core/models/regulatory_result.h"
 #include "clientcore/core/models/stripe_invoice.h"
 #include "clientcore/core/models/stripe_payment_method.h"
 #include "clientcore/core/models/velmora_capability.h"
@@ -556,6 +564,57 @@ class ApiClient {
   // time-outs, no cache, the caller's cancel token).
   engine::Task<ReceptionistCallResult> getReceptionistCallResult(
       ReceptionistResultTarget target, std::optional<engine::CancelToken> cancel = std::nullopt);
+
+  // --- Number orders ----------------------------------------------------------------------------------
+  // Each goes through a NumberOrderApi made for the one call (see number_order_api.h for the protocol and its
+  // failures).
+
+  // The journaled order as the service knows it; nothing when the service has no such order.
+  engine::Task<std::optional<NumberOrderResult>> getNumberOrderStatus(NumberOrderRequest request);
+  // Places the journaled order unless the service knows it already; NumberOrderRejected for a definitive
+  // refusal.
+  engine::Task<NumberOrderResult> orderPhoneNumber(NumberOrderRequest request);
+
+  // --- Number release, retention and restore ----------------------------------------------------------
+  // The release operations each go through a NumberReleaseApi made for the one call (see
+  // number_release_api.h for what each refuses).
+
+  // The preview of when the service would release the target's number (or its confirmed schedule).
+  engine::Task<NumberReleaseSchedule> getNumberReleaseSchedule(NumberReleaseTarget target);
+  // Confirms the previewed release under `requestId` as "Idempotency-Key".
+  engine::Task<NumberReleaseSchedule> scheduleNumberRelease(NumberReleaseTarget target,
+                                                            NumberReleaseSchedule preview,
+                                                            std::string requestId);
+  // The release's progress; nothing when the service knows no release of the number.
+  engine::Task<std::optional<NumberRelease>> getNumberRelease(NumberReleaseTarget target);
+  // Restores `generation` of the retained purchase under numberRestoreKey(purchaseId, generation).
+  // FormatError "Missing rental assignment" (nothing is sent) for an invalid purchase id or an empty
+  // generation, "Unverified number restoration" unless a 200 or 202 names the purchase, "Unknown number
+  // restoration status" for a status the client does not know.
+  engine::Task<NumberRestoreStatus> restoreRentedNumber(std::string purchaseId, std::string generation);
+
+  // --- Regulatory submissions -------------------------------------------------------------------------
+  // The four journaled operations each go through a RegulatorySubmissionApi made for the one call (see
+  // regulatory_submission_api.h for the protocol and its failures).
+
+  // Creates the requirement group of the journaled submission from the form's `values` (objects with
+  // "requirement_id" and "field_value"), unless the service has it already.
+  engine::Task<RegulatoryResult> createRequirementGroup(RegulatoryRequest request,
+                                                        std::vector<nlohmann::json> values);
+  // The submission as the service knows it; nothing when the service has no such submission.
+  engine::Task<std::optional<RegulatoryResult>> getRegulatorySubmission(RegulatoryRequest request);
+  // StateError "No known unsubmitted group" unless the group is created and unapproved.
+  engine::Task<RegulatoryResult> resumeRegulatorySubmission(RegulatoryRequest request);
+  // StateError "Provider work may already have started" once the group is past "prepared" and not settled.
+  engine::Task<RegulatoryResult> cancelRegulatorySubmission(RegulatoryRequest request);
+  // The user's requirement groups of `country`.
+  engine::Task<nlohmann::json> getRequirementGroupStatus(std::string country);
+  // Sends the form's address object unchanged and returns the created address.
+  engine::Task<nlohmann::json> createRegulatoryAddress(nlohmann::json address);
+  // Uploads the file at `filePath` (read as it is sent) as the field "file" under `fileName`, or under the
+  // path's last component; the answer holds the stored document's "document_id".
+  engine::Task<nlohmann::json> uploadRegulatoryDocument(std::string filePath,
+                                                        std::optional<std::string> fileName = std::nullopt);
 
   // --- Helpers of the endpoint operations (public for the typed wrappers) -----------------------------
 

@@ -1,0 +1,56 @@
+// The number release, retention and restore operations of ApiClient. The release requests go through a
+// NumberReleaseApi made for the one call; the restore is sent here, under a key derived from the purchase
+// and the rental generation, so every retry of one restore carries the same key.
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/api/funded_request_options.h"
+#include "clientcore/core/api/number_release_api.h"
+#include "clientcore/core/api/release_answer_body.h"
+#include "clientcore/core/errors/contract_errors.h"
+#include "clientcore/core/models/contract_values.h"
+#include "clientcore/core/models/number_purchase_ids.h"
+
+namespace velmora {
+
+namespace http = engine::http;
+
+engine::Task<NumberReleaseSchedule> ApiClient::getNumberReleaseSchedule(NumberReleaseTarget target) {
+  NumberReleaseApi releases(*client_);
+  co_return co_await releases.preview(std::move(target));
+}
+
+engine::Task<NumberReleaseSchedule> ApiClient::scheduleNumberRelease(NumberReleaseTarget target,
+                                                                     NumberReleaseSchedule preview,
+                                                                     std::string requestId) {
+  NumberReleaseApi releases(*client_);
+  co_return co_await releases.schedule(std::move(target), std::move(preview), std::move(requestId));
+}
+
+engine::Task<std::optional<NumberRelease>> ApiClient::getNumberRelease(NumberReleaseTarget target) {
+  NumberReleaseApi releases(*client_);
+  co_return co_await releases.status(std::move(target));
+}
+
+engine::Task<NumberRestoreStatus> ApiClient::restoreRentedNumber(std::string purchaseId,
+                                                                 std::string generation) {
+  if (!isNumberPurchaseId(purchaseId) || generation.empty()) throw FormatError("Missing rental assignment");
+  http::HttpOptions options = fundedRequestOptions(numberRestoreKey(purchaseId, generation));
+  nlohmann::json body{{"generation", generation}};
+  const http::HttpResponse answer = co_await send("POST", "/me/numbers/" + segment(purchaseId) + "/restore",
+                                                  std::move(body), std::move(options));
+  const std::optional<nlohmann::json> restored = releaseAnswerBody(answer);
+  const bool verified = (answer.statusCode == 200 || answer.statusCode == 202) && restored &&
+                        contract::text(contract::member(*restored, "purchase_id")) == purchaseId;
+  if (!verified) throw FormatError("Unverified number restoration");
+  const std::optional<std::string> status = contract::text(contract::member(*restored, "status"));
+  const std::optional<NumberRestoreStatus> known =
+      status ? numberRestoreStatusFromWire(*status) : std::nullopt;
+  if (!known) throw FormatError("Unknown number restoration status");
+  co_return *known;
+}
+
+}  // namespace velmora

@@ -1,0 +1,37 @@
+#pragma once
+
+// The field rules of the requests that the phone-number feature journals before it sends them (number orders
+// and regulatory submissions). A journaled request is bound to the service environment and the account that
+// created it, carries a time-ordered id that doubles as its idempotency key, and counts how often sending
+// was started, so that the record read back after a restart can be trusted as much as the one written.
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velmora::journal_fields {
+
+// The most sends a journaled request may start.
+inline constexpr std::int64_t kMaxAttempts = 32;
+// The longest API base URL a request is bound to.
+inline constexpr std::size_t kMaxApiBaseUrlLength = 512;
+
+// At most 512 characters; an absolute URL with scheme "https" or "http" (in any case), a non-empty host, no
+// user information, no query and no fragment (an empty "?" or "#" counts as one).
+bool isApiBaseUrl(std::string_view url);
+
+// 1 to 128 ASCII letters, digits, "_" or "-".
+bool isUserId(std::string_view userId);
+
+// A lower-case version-7 UUID in its 36-character hyphenated form.
+bool isRequestId(std::string_view requestId);
+
+// Milliseconds since the Unix epoch: above 0, and small enough for every JSON peer to read exactly.
+bool isCreatedAtMs(std::int64_t createdAtMs);
+
+// 0 to kMaxAttempts.
+bool isAttempts(std::int64_t attempts);
+
+}  // namespace velmora::journal_fields

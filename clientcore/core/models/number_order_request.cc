@@ -1,0 +1,79 @@
+#include "clientcore/core/models/number_order_request.h"
+
+#include <optional>
+#include <utility>
+
+#include "clientcore/core/errors/contract_errors.h"
+#include "clientcore/core/models/contract_values.h"
+#include "clientcore/core/models/journaled_request_fields.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr const char* kInvalid = "Invalid original number order";
+
+// "+", a first digit 1 to 9, then 7 to 14 more digits.
+bool isOrderPhoneNumber(std::string_view phone) {
+  if (phone.size() < 9 || phone.size() > 16 || phone[0] != '+' || phone[1] < '1' || phone[1] > '9') {
+    return false;
+  }
+  for (std::size_t i = 2; i < phone.size(); ++i) {
+    if (phone[i] < '0' || phone[i] > '9') return false;
+  }
+  return true;
+}
+
+template <typename T>
+T required(std::optional<T> value) {
+  if (!value) throw FormatError(kInvalid);
+  return std::move(*value);
+}
+
+}  // namespace
+
+NumberOrderRequest NumberOrderRequest::create(std::string apiBaseUrl, std::string userId,
+                                              std::string requestId, std::string phoneNumber,
+                                              std::int64_t createdAtMs, std::int64_t attempts) {
+  if (!journal_fields::isApiBaseUrl(apiBaseUrl) || !journal_fields::isUserId(userId) ||
+      !journal_fields::isRequestId(requestId) || !isOrderPhoneNumber(phoneNumber) ||
+      !journal_fields::isCreatedAtMs(createdAtMs) || !journal_fields::isAttempts(attempts)) {
+    throw FormatError(kInvalid);
+  }
+  NumberOrderRequest request;
+  request.apiBaseUrl_ = std::move(apiBaseUrl);
+  request.userId_ = std::move(userId);
+  request.requestId_ = std::move(requestId);
+  request.phoneNumber_ = std::move(phoneNumber);
+  request.createdAtMs_ = createdAtMs;
+  request.attempts_ = attempts;
+  return request;
+}
+
+NumberOrderRequest NumberOrderRequest::fromJson(const nlohmann::json& json) {
+  if (!json.is_object()) throw JsonTypeError("a JSON object");
+  using contract::member;
+  return create(required(contract::text(member(json, "api_base_url"))),
+                required(contract::text(member(json, "user_id"))),
+                required(contract::text(member(json, "request_id"))),
+                required(contract::text(member(json, "phone_number"))),
+                required(contract::integerIn(member(json, "created_at_ms"), 1)),
+                required(contract::integerIn(member(json, "attempts"), 0, journal_fields::kMaxAttempts)));
+}
+
+nlohmann::json NumberOrderRequest::toJson() const {
+  return {{"api_base_url", apiBaseUrl_},   {"user_id", userId_},
+          {"request_id", requestId_},      {"phone_number", phoneNumber_},
+          {"created_at_ms", createdAtMs_}, {"attempts", attempts_}};
+}
+
+bool NumberOrderRequest::same(const NumberOrderRequest& other) const {
+  return apiBaseUrl_ == other.apiBaseUrl_ && userId_ == other.userId_ && requestId_ == other.requestId_ &&
+         phoneNumber_ == other.phoneNumber_ && createdAtMs_ == other.createdAtMs_;
+}
+
+NumberOrderRequest NumberOrderRequest::starting() const {
+  return create(apiBaseUrl_, userId_, requestId_, phoneNumber_, createdAtMs_, attempts_ + 1);
+}
+
+}  // namespace velmora

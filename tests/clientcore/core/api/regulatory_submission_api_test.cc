@@ -1,0 +1,321 @@
+// The regulatory submission protocol and the requirement form's requests against the fake service: what each
+// sends, which answers it takes, and that a group is never created twice nor cancelled after provider work
+// may have started.
+
+#include "clientcore/core/api/regulatory_submission_api.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "clientcore/core/models/regulatory_input_digest.h"
+#include "tests/clientcore/core/api/api_test_fixture.h"
+#include "tests/clientcore/core/models/protocol_test_support.h"
+
+namespace velmora::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+constexpr const char* kRequestId = "0190a0b2-7c3d-7e4f-8a5b-6c7d8e9f0a1b";
+constexpr const char* kGroups = "/api/v1/me/numbers/requirement-groups";
+constexpr const char* kResume =
+    "/api/v1/me/numbers/requirement-groups/0190a0b2-7c3d-7e4f-8a5b-6c7d8e9f0a1b/resume";
+constexpr const char* kCancel =
+    "/api/v1/me/numbers/requirement-groups/0190a0b2-7c3d-7e4f-8a5b-6c7d8e9f0a1b/cancel";
+constexpr const char* kNoProtocol = "Regulatory recovery protocol unavailable";
+
+json group(const std::string& operation, const std::string& status) {
+  return {{"request_id", kRequestId}, {"country", "DE"},  {"phone_number_type", "local"},
+          {"operation", operation},   {"status", status}, {"updated_at", "2025-03-01T10:00:00Z"}};
+}
+
+struct Answer {
+  int status = 202;
+  json body = json::object();
+  bool protocol = true;
+  std::optional<std::string> key = kRequestId;
+};
+
+FakeService::Handler answering(Answer answer) {
+  return [answer](const RecordedRequest&, FakeReply& reply) {
+    reply.json(answer.body, answer.status);
+    if (answer.protocol) reply.header("X-Regulatory-Submission-Protocol", "journal-v1");
+    if (answer.key) reply.header("Idempotency-Key", *answer.key);
+  };
+}
+
+const Answer kNotFound{.status = 404, .body = {{"code", "regulatory_submission_not_found"}}};
+
+const std::vector<json> kValues{{{"requirement_id", "rq_2"}, {"field_value", "Berlin"}},
+                                {{"requirement_id", "rq_1"}, {"field_value", "Ada Lovelace"}}};
+
+class RegulatorySubmissionApiTest : public ApiClientTest {
+ protected:
+  RegulatorySubmissionApiTest() { signIn(); }
+
+  RegulatoryRequest submission(std::string baseUrl = {}) const {
+    return RegulatoryRequest::create(baseUrl.empty() ? apiUrl("") : baseUrl, "user_1", kRequestId, "DE",
+                                     regulatoryInputDigest("DE", kValues), 1700000000000);
+  }
+
+  // The outcome of outcomeOf(), or "<operation>/<status>" of the result ("none" for no submission).
+  template <typename T>
+  std::string outcome(engine::Task<T> task) {
+    std::string done;
+    const std::string failed = outcomeOf([&] {
+      auto answer = runUntilDone(std::move(task));
+      if constexpr (std::is_same_v<T, std::optional<RegulatoryResult>>) {
+        done = answer ? answer->operation() + "/" + answer->status() : "none";
+      } else {
+        done = answer.operation() + "/" + answer.status();
+      }
+    });
+    return failed.empty() ? done : failed;
+  }
+
+  std::vector<std::string> methods() const {
+    std::vector<std::string> seen;
+    for (const RecordedRequest& request : service.requests())
+      seen.push_back(request.method + " " + request.path);
+    return seen;
+  }
+
+  void expectProtocolRequest(const engine::http::HttpRequest& request) {
+    EXPECT_EQ(request.headers.get("Idempotency-Key"), kRequestId);
+    EXPECT_EQ(request.headers.get("X-Regulatory-Submission-Protocol"), "journal-v1");
+    EXPECT_FALSE(request.followRedirects);
+    EXPECT_EQ(request.sendTimeout, std::chrono::milliseconds(30s));
+    EXPECT_EQ(request.receiveTimeout, std::chrono::milliseconds(70s));
+  }
+};
+
+TEST_F(RegulatorySubmissionApiTest, asksForTheSubmissionUnderItsIdAndProtocol) {
+  service.onGet(kGroups, answering({.body = group("created", "unapproved")}));
+  EXPECT_EQ(outcome(api->getRegulatorySubmission(submission())), "created/unapproved");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].url(), apiUrl("/me/numbers/requirement-groups?country=DE&request_id=") + kRequestId);
+  expectProtocolRequest(sent[0]);
+}
+
+TEST_F(RegulatorySubmissionApiTest, takesOnlyAStatusAnswerThatNamesTheSubmission) {
+  struct Case {
+    const char* name;
+    Answer answer;
+    std::string outcome;
+  };
+  const std::vector<Case> cases{
+      {"under way, accepted", {.status = 202, .body = group("creating", "unknown")}, "creating/unknown"},
+      {"settled, done", {.status = 200, .body = group("completed", "approved")}, "completed/approved"},
+      {"settled, created", {.status = 201, .body = group("cancelled", "cancelled")}, "cancelled/cancelled"},
+      {"settled, accepted",
+       {.status = 202, .body = group("completed", "approved")},
+       "Inconsistent regulatory acknowledgement"},
+      {"under way, done",
+       {.status = 200, .body = group("created", "unapproved")},
+       "Inconsistent regulatory acknowledgement"},
+      {"completed but unknown, done",
+       {.status = 200, .body = group("completed", "unknown")},
+       "Inconsistent regulatory acknowledgement"},
+      {"no protocol header", {.body = group("created", "unapproved"), .protocol = false}, kNoProtocol},
+      {"no echoed key",
+       {.body = group("created", "unapproved"), .key = std::nullopt},
+       "Missing original regulatory result"},
+      {"a list", {.body = json::array()}, "Missing original regulatory result"},
+      {"an invalid pair", {.body = group("cancelled", "unknown")}, "Unverified regulatory result"},
+      {"not found", kNotFound, "none"},
+      {"not found without the protocol",
+       {.status = 404, .body = kNotFound.body, .protocol = false},
+       kNoProtocol},
+      {"not found with another code", {.status = 404, .body = {{"code", "not_found"}}}, "http 404"},
+      {"a server failure", {.status = 503, .body = {{"error", "busy"}}}, "http 503"},
+  };
+  for (const Case& c : cases) {
+    service.onGet(kGroups, answering(c.answer));
+    EXPECT_EQ(outcome(api->getRegulatorySubmission(submission())), c.outcome) << c.name;
+  }
+}
+
+TEST_F(RegulatorySubmissionApiTest, createsAGroupOnlyWhenTheServiceHasNoneBeyondPrepared) {
+  struct Case {
+    const char* name;
+    Answer status;
+    std::string outcome;
+    std::vector<std::string> requests;
+  };
+  const std::string get = "GET /api/v1/me/numbers/requirement-groups";
+  const std::string post = "POST /api/v1/me/numbers/requirement-groups";
+  const std::vector<Case> cases{
+      {"no submission yet", kNotFound, "creating/unknown", {get, post}},
+      {"a prepared one", {.body = group("prepared", "unknown")}, "creating/unknown", {get, post}},
+      {"a created one", {.body = group("created", "unapproved")}, "created/unapproved", {get}},
+      {"a completed one",
+       {.status = 200, .body = group("completed", "declined")},
+       "completed/declined",
+       {get}},
+  };
+  service.onPost(kGroups, answering({.body = group("creating", "unknown")}));
+  for (const Case& c : cases) {
+    service.clearRequests();
+    sent.clear();
+    service.onGet(kGroups, answering(c.status));
+    EXPECT_EQ(outcome(api->createRequirementGroup(submission(), kValues)), c.outcome) << c.name;
+    EXPECT_EQ(methods(), c.requests) << c.name;
+    if (c.requests.size() == 2) {
+      expectProtocolRequest(sent.at(1));
+      EXPECT_EQ(sent.at(1).url(), apiUrl("/me/numbers/requirement-groups"));
+      EXPECT_EQ(service.requests().at(1).json(), json({{"country", "DE"}, {"values", kValues}}));
+    }
+  }
+}
+
+TEST_F(RegulatorySubmissionApiTest, sendsNothingForAnEditedFormOrAnotherEnvironment) {
+  std::vector<json> edited = kValues;
+  edited[0]["field_value"] = "Bremen";
+  EXPECT_EQ(outcome(api->createRequirementGroup(submission(), edited)), "Original form changed");
+  EXPECT_EQ(outcome(api->createRequirementGroup(submission("https://other.velmora.test/api/v1"), kValues)),
+            "Original environment changed");
+  EXPECT_EQ(outcome(api->cancelRegulatorySubmission(submission("https://other.velmora.test/api/v1"))),
+            "Original environment changed");
+  EXPECT_TRUE(service.requests().empty());
+}
+
+TEST_F(RegulatorySubmissionApiTest, resumesOnlyACreatedUnapprovedGroup) {
+  struct Case {
+    const char* name;
+    Answer status;
+    std::string outcome;
+  };
+  const std::vector<Case> cases{
+      {"created and unapproved", {.body = group("created", "unapproved")}, "submitting/unknown"},
+      {"created but unknown", {.body = group("created", "unknown")}, "state: No known unsubmitted group"},
+      {"completed",
+       {.status = 200, .body = group("completed", "approved")},
+       "state: No known unsubmitted group"},
+      {"unknown to the service", kNotFound, "state: No known unsubmitted group"},
+  };
+  service.onPost(kResume, answering({.body = group("submitting", "unknown")}));
+  for (const Case& c : cases) {
+    service.clearRequests();
+    sent.clear();
+    service.onGet(kGroups, answering(c.status));
+    EXPECT_EQ(outcome(api->resumeRegulatorySubmission(submission())), c.outcome) << c.name;
+    const bool resumed = c.outcome == "submitting/unknown";
+    ASSERT_EQ(sent.size(), resumed ? 2u : 1u) << c.name;
+    if (resumed) {
+      EXPECT_EQ(sent[1].url(), apiUrl("/me/numbers/requirement-groups/") + kRequestId + "/resume?country=DE");
+      EXPECT_TRUE(service.requests().at(1).body.empty());
+      expectProtocolRequest(sent[1]);
+    }
+  }
+}
+
+TEST_F(RegulatorySubmissionApiTest, cancelsOnlyBeforeProviderWorkMayHaveStarted) {
+  struct Case {
+    const char* name;
+    Answer status;
+    std::string outcome;
+    bool posted;
+  };
+  const std::vector<Case> cases{
+      {"unknown to the service", kNotFound, "cancelled/cancelled", true},
+      {"prepared", {.body = group("prepared", "unknown")}, "cancelled/cancelled", true},
+      {"creating",
+       {.body = group("creating", "unknown")},
+       "state: Provider work may already have started",
+       false},
+      {"created",
+       {.body = group("created", "unapproved")},
+       "state: Provider work may already have started",
+       false},
+      {"completed but unknown",
+       {.body = group("completed", "unknown")},
+       "state: Provider work may already have started",
+       false},
+      {"already cancelled",
+       {.status = 200, .body = group("cancelled", "cancelled")},
+       "cancelled/cancelled",
+       false},
+      {"already decided",
+       {.status = 200, .body = group("completed", "approved")},
+       "completed/approved",
+       false},
+  };
+  service.onPost(kCancel, answering({.status = 200, .body = group("cancelled", "cancelled")}));
+  for (const Case& c : cases) {
+    service.clearRequests();
+    sent.clear();
+    service.onGet(kGroups, answering(c.status));
+    EXPECT_EQ(outcome(api->cancelRegulatorySubmission(submission())), c.outcome) << c.name;
+    ASSERT_EQ(sent.size(), c.posted ? 2u : 1u) << c.name;
+    if (c.posted) {
+      EXPECT_EQ(sent[1].url(), apiUrl("/me/numbers/requirement-groups/") + kRequestId + "/cancel?country=DE");
+      expectProtocolRequest(sent[1]);
+    }
+  }
+}
+
+TEST_F(RegulatorySubmissionApiTest, theFormRequestsAnswerObjectsWithoutTheProtocol) {
+  service.onGet(kGroups, [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"groups", json::array()}});
+  });
+  EXPECT_EQ(runUntilDone(api->getRequirementGroupStatus("DE")), json({{"groups", json::array()}}));
+  EXPECT_EQ(sent.back().url(), apiUrl("/me/numbers/requirement-groups?country=DE"));
+
+  const json address{{"street", "Unter den Linden 1"}, {"city", "Berlin"}, {"country", "DE"}};
+  service.onPost("/api/v1/me/numbers/addresses", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"address_id", "ad_1"}});
+  });
+  EXPECT_EQ(runUntilDone(api->createRegulatoryAddress(address)), json({{"address_id", "ad_1"}}));
+  EXPECT_EQ(service.requests().back().json(), address);
+
+  for (const engine::http::HttpRequest& request : sent) {
+    EXPECT_FALSE(request.headers.contains("Idempotency-Key"));
+    EXPECT_FALSE(request.headers.contains("X-Regulatory-Submission-Protocol"));
+  }
+
+  service.onGet(kGroups, [](const RecordedRequest&, FakeReply& reply) { reply.json(json::array()); });
+  EXPECT_EQ(outcomeOf([&] { (void)runUntilDone(api->getRequirementGroupStatus("DE")); }), "type");
+}
+
+TEST_F(RegulatorySubmissionApiTest, uploadsADocumentAsTheFileField) {
+  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "regulatory_upload";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path file = folder / "passport scan.pdf";
+  std::ofstream(file, std::ios::binary) << std::string("%PDF-1\0x", 8);
+  service.onPost("/api/v1/me/numbers/documents", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"document_id", "doc_1"}});
+  });
+
+  struct Case {
+    const char* name;
+    std::optional<std::string> fileName;
+    std::string sentName;
+  };
+  const std::vector<Case> cases{
+      {"the path's last component", std::nullopt, "passport scan.pdf"},
+      {"a given name", "id.pdf", "id.pdf"},
+  };
+  for (const Case& c : cases) {
+    service.clearRequests();
+    EXPECT_EQ(runUntilDone(api->uploadRegulatoryDocument(file.string(), c.fileName)),
+              json({{"document_id", "doc_1"}}))
+        << c.name;
+    ASSERT_EQ(service.requests().size(), 1u);
+    ASSERT_EQ(service.requests()[0].parts.size(), 1u) << c.name;
+    const RecordedPart& part = service.requests()[0].parts[0];
+    EXPECT_EQ(part.name, "file") << c.name;
+    EXPECT_EQ(part.filename, c.sentName) << c.name;
+    EXPECT_EQ(part.bytes, std::string("%PDF-1\0x", 8)) << c.name;
+  }
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace velmora::testing
