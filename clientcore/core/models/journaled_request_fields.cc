@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "clientcore/core/models/contract_values.h"
+#include "clientcore/core/utils/canonical_json.h"
+#include "clientcore/core/utils/sha256.h"
 #include "clientcore/core/utils/uuid.h"
 
 namespace velmora::journal_fields {
@@ -52,5 +54,13 @@ bool isCreatedAtMs(std::int64_t createdAtMs) {
 }
 
 bool isAttempts(std::int64_t attempts) { return attempts >= 0 && attempts <= kMaxAttempts; }
+
+std::string journalKey(std::string_view apiBaseUrl, std::string_view userId,
+                       std::optional<std::string_view> scope) {
+  nlohmann::ordered_json parts =
+      nlohmann::ordered_json::array({std::string(apiBaseUrl), std::string(userId)});
+  if (scope) parts.push_back(std::string(*scope));
+  return utils::sha256Hex(utils::compactJson(parts));
+}
 
 }  // namespace velmora::journal_fields

@@ -34,4 +34,11 @@ bool isCreatedAtMs(std::int64_t createdAtMs);
 // 0 to kMaxAttempts.
 bool isAttempts(std::int64_t attempts);
 
+// The key a pending-operation journal stores its record under: the lower-case hexadecimal SHA-256 of the
+// compact JSON array of the API base URL, the user id and, for journals that keep one record per country or
+// pack, that id (["https://api.velmora.app/api/v1","U-1","DE"]). The same account on another service
+// environment therefore never finds the other's record.
+std::string journalKey(std::string_view apiBaseUrl, std::string_view userId,
+                       std::optional<std::string_view> scope = std::nullopt);
+
 }  // namespace velmora::journal_fields

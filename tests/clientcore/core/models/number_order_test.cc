@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "clientcore/core/models/journaled_request_fields.h"
 #include "clientcore/core/models/number_order_request.h"
 #include "clientcore/core/models/number_order_result.h"
 #include "tests/clientcore/core/models/protocol_test_support.h"
@@ -254,6 +255,35 @@ TEST(NumberOrderResult, writesWhatItReadsBack) {
   nlohmann::json written = result.toJson();
   written["replayed"] = true;
   EXPECT_EQ(NumberOrderResult::fromJson(written, order), result);
+}
+
+// The keys were computed apart from this code: SHA-256 (Python's hashlib) of the compact JSON array
+// (json.dumps with separators (",", ":") and the characters unescaped).
+TEST(JournalKey, IsTheHexSha256OfTheEnvironmentAccountAndScope) {
+  struct Case {
+    std::string apiBaseUrl;
+    std::string userId;
+    std::optional<std::string> scope;
+    std::string key;
+  };
+  const std::vector<Case> cases{
+      {"https://api.velmora.app/api/v1", "U-1", std::nullopt,
+       "e40615978ff3ba05b4e990ddc1039fd414602ff0b767ae4dab7cdfdb27e2e4ee"},
+      {"https://api.velmora.app/api/v1", "U-1", "DE",
+       "444ea8e00ed17dda3a4d98ae90af7b45d27264ad333cd1bcaaabd597b791d0d1"},
+      {"http://127.0.0.1:4010/api/v1", "user_42", "pack-credit-100",
+       "1b1c9e0f6c2ae5a65b2edf430e873505394960c51a56b6c337bb25ed286d66b0"},
+      {"https://api.velmora.app/api/v1", "\u00dcn\u00efcode", std::nullopt,
+       "70594473dcc442c5a4d6a2899dc260d1fd047c26077e38933cf1a1208c42ad4d"},
+  };
+  for (const Case& one : cases) {
+    const std::optional<std::string_view> scope =
+        one.scope ? std::optional<std::string_view>(*one.scope) : std::nullopt;
+    EXPECT_EQ(journal_fields::journalKey(one.apiBaseUrl, one.userId, scope), one.key) << one.userId;
+  }
+  // Another environment or account never shares a key.
+  EXPECT_NE(journal_fields::journalKey("https://api.velmora.app/api/v1", "U-1"),
+            journal_fields::journalKey("https://staging.velmora.app/api/v1", "U-1"));
 }
 
 }  // namespace
