@@ -22,9 +22,9 @@ AppCapsuleTabs::AppCapsuleTabs(std::vector<AppCapsuleTab> tabs, int selectedInde
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), onSelected_(std::move(onSelected)), selected_(selectedIndex) {
   for (std::size_t i = 0; i < tabs.size(); ++i) {
     auto tab = std::make_unique<Tab>();
-    tab->spec = std::move(tabs[i]);
+    tab->definition = std::move(tabs[i]);
     tab->target = Gtk::make_managed<TapTarget>();
-    tab->label = Gtk::make_managed<Gtk::Label>(tab->spec.label);
+    tab->label = Gtk::make_managed<Gtk::Label>(tab->definition.label);
     tab->label->set_justify(Gtk::JUSTIFY_CENTER);
     tab->label->set_margin_start(12);
     tab->label->set_margin_end(12);
@@ -36,8 +36,8 @@ AppCapsuleTabs::AppCapsuleTabs(std::vector<AppCapsuleTab> tabs, int selectedInde
     tab->target->setOnTap([this, i] {
       if (onSelected_) onSelected_(static_cast<int>(i));
     });
-    setAccessibleName(*tab->target, tab->spec.label);
-    if (!tab->spec.identifier.empty()) setAutomationId(*tab->target, tab->spec.identifier);
+    setAccessibleName(*tab->target, tab->definition.label);
+    if (!tab->definition.identifier.empty()) setAutomationId(*tab->target, tab->definition.identifier);
     Tab* raw = tab.get();
     tab->motion = std::make_unique<Motion>(*tab->target, Curve::easeOutCubic, [this, raw](double value) {
       raw->fill = value;

@@ -52,7 +52,7 @@ class AppCapsuleTabs : public Gtk::Box {
 
  private:
   struct Tab {
-    AppCapsuleTab spec;
+    AppCapsuleTab definition;
     TapTarget* target = nullptr;
     Gtk::Label* label = nullptr;
     double fill = 0;

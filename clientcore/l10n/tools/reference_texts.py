@@ -2,7 +2,7 @@
 """Reads the texts that the catalog reference documents fix for the Italian, Dutch, Polish, Portuguese and
 Brazilian Portuguese catalogs, in the source syntax of clientcore/l10n.
 
-The documents (Markdown, in ../shared/spec beside the repository) describe each of these catalogs in two
+The reference documents (Markdown, in the shared documents folder beside the repository, see find_docs) describe each of these catalogs in two
 sections: one for its plain texts and conventions ("Italian catalog") and one for its messages with
 parameters ("Italian catalog: messages with parameters"); a shared section ("Catalog frame and member list")
 lists every member with its parameters and the members that only some screens read. Texts are taken only
@@ -29,7 +29,7 @@ messages as text plus an "@key" entry with the placeholders in the locale's form
     reference_texts.py --template clientcore/l10n/app_en.json --summary
     reference_texts.py --template clientcore/l10n/app_en.json --locale pl --json out.json
 
-(--docs names the folder of the documents when it is not ../shared/spec beside the checkout.)
+(--docs names the folder of the documents when find_docs does not find it beside the checkout.)
 """
 
 import argparse
@@ -65,7 +65,7 @@ class ReferenceError(Exception):
 
 
 def find_docs(repository):
-    """The documents beside a checkout: shared/spec in the folder that holds the repository, or, for a
+    """The reference documents beside a checkout, in the shared folder next to the repository, or, for a
     worktree kept one level deeper (worktrees/<name>), in the folder above; None when there is none."""
     folder = os.path.abspath(repository)
     for _ in range(2):
@@ -480,7 +480,7 @@ def main():
     args = ap.parse_args()
     docs = args.docs or find_docs(os.path.join(os.path.dirname(os.path.abspath(args.template)), "..", ".."))
     if not docs:
-        print("reference_texts: no documents in ../shared/spec beside the checkout; name them with --docs",
+        print("reference_texts: no reference documents beside the checkout; name them with --docs",
               file=sys.stderr)
         return 1
     try:

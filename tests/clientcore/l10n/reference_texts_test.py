@@ -1,7 +1,7 @@
 """The Italian, Dutch, Polish, Portuguese and Brazilian Portuguese catalogs against the texts their reference
 documents fix, read at test time by clientcore/l10n/tools/reference_texts.py; and that reader itself on small
 documents. The comparison is skipped, saying why, when the documents are not checked out beside the repository
-(../shared/spec) or when none of these catalogs is written yet."""
+or when none of these catalogs is written yet."""
 
 import json
 import os
@@ -177,7 +177,7 @@ class CatalogsMatchTheirReference(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         if DOCS is None:
-            raise unittest.SkipTest("no reference documents in ../shared/spec beside the repository; the catalog "
+            raise unittest.SkipTest("no reference documents beside the repository; the catalog "
                                     "texts are not compared with them")
         cls.texts = rt.collect(DOCS, os.path.join(SOURCES, "app_en.json"))
         path = os.path.join(SOURCES, "text_corrections.json")
