@@ -3,6 +3,8 @@
 #include <glib.h>
 #include <phonenumbers/phonenumberutil.h>
 
+#include "engine/async/background_queue.h"
+
 namespace velmora::PhoneNumberService {
 namespace {
 
@@ -51,6 +53,13 @@ bool isPhonePunctuation(gunichar c) {
 }
 
 }  // namespace
+
+engine::Task<void> init() {
+  // The queue lives for the process: a start-up that gave up waiting must not block on the loader.
+  static engine::BackgroundQueue* loader = new engine::BackgroundQueue("phone-metadata");
+  engine::Task<bool> load = loader->run([] { return i18n::phonenumbers::PhoneNumberUtil::GetInstance() != nullptr; });
+  co_await std::move(load);
+}
 
 bool isNumberLike(std::string_view text) {
   if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return false;

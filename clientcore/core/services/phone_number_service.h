@@ -4,12 +4,19 @@
 // reads as a phone number (phone punctuation around at least one digit), whether it is E.164-like, and the
 // international form a number is shown in when no contact names it.
 //
-// Stateless functions; libphonenumber's metadata is loaded once, on first use, and shared read-only.
+// Stateless functions; libphonenumber's metadata is loaded once, on first use, and shared read-only. The
+// start-up loads it ahead with init(), off the main loop, so that the first screen that formats a number
+// does not pay for it.
 
 #include <string>
 #include <string_view>
 
+#include "engine/async/task.h"
+
 namespace velmora::PhoneNumberService {
+
+// Loads the metadata on a background thread; ends once it is loaded. Safe to call more than once.
+engine::Task<void> init();
 
 // True when the text is made only of digits, white space and the phone punctuation - + ( ) . , ; * # / and
 // the dashes U+2010 to U+2015, with at least one digit.

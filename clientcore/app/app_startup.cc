@@ -1,0 +1,178 @@
+#include "clientcore/app/app_startup.h"
+
+#include <exception>
+#include <utility>
+
+#include "clientcore/core/api/client_version.h"
+#include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/services/launch_at_login_service.h"
+#include "clientcore/l10n/generated/app_localizations.h"
+#include "engine/async/errors.h"
+#include "engine/async/spawn.h"
+#include "engine/async/with_timeout.h"
+
+namespace velmora {
+namespace {
+
+constexpr std::string_view kMain = "Main";
+constexpr std::string_view kStartup = "Startup";
+
+std::string describe(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
+// Runs a step that must not stop the start-up: a failure is logged as a warning and the sequence goes on.
+template <typename Step>
+engine::Task<void> tolerate(std::string_view what, Step step) {
+  std::exception_ptr failure;
+  try {
+    co_await step();
+  } catch (const engine::CancelledError&) {
+    throw;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) devWarn(std::string(what) + " failed; start-up goes on", kStartup, nullptr, describe(failure));
+}
+
+}  // namespace
+
+AppStartup::AppStartup(StartupPlatform platform, StartupHooks hooks)
+    : platform_(std::move(platform)), hooks_(std::move(hooks)) {}
+
+std::vector<engine::platform::TrayMenuItem> AppStartup::trayMenu(const AppLocalizations& texts,
+                                                                 bool updatesSupported) {
+  using engine::platform::TrayMenuItem;
+  std::vector<TrayMenuItem> items;
+  TrayMenuItem open;
+  open.key = "open";
+  open.label = texts.trayMenuOpen();
+  items.push_back(std::move(open));
+  if (updatesSupported) {
+    TrayMenuItem check;
+    check.key = "check_updates";
+    check.label = texts.trayMenuCheckForUpdates();
+    items.push_back(std::move(check));
+  }
+  items.push_back(TrayMenuItem::separator());
+  TrayMenuItem quit;
+  quit.key = "quit";
+  quit.label = texts.trayMenuQuit();
+  items.push_back(std::move(quit));
+  return items;
+}
+
+engine::Task<void> AppStartup::run() {
+  co_await prepareWindow();
+  co_await decideLaunchAtLogin();
+  if (hooks_.registerDeepLinks) engine::spawn(hooks_.registerDeepLinks(), "deep-link registration");
+  setUpTray();
+  if (hooks_.initializeUpdates) engine::spawn(hooks_.initializeUpdates(), "update checker");
+
+  std::string deviceId;
+  if (hooks_.deviceId) deviceId = co_await hooks_.deviceId();
+  const std::string version = hooks_.packageVersion ? hooks_.packageVersion() : std::string();
+  const std::string build = hooks_.packageBuildNumber ? hooks_.packageBuildNumber() : std::string();
+  ClientVersion::set(clientVersionHeaderValue(build, version));
+  if (hooks_.deviceIdKnown) hooks_.deviceIdKnown(deviceId);
+
+  co_await runApp();
+}
+
+engine::Task<void> AppStartup::prepareWindow() {
+  const std::shared_ptr<engine::platform::WindowManager> windows = platform_.windowManager;
+  if (!windows) {
+    devWarn("No window manager service; the window follows the host's defaults", kStartup);
+    co_return;
+  }
+  const auto initialise = [&]() -> engine::Task<void> { co_await windows->ensureInitialized(); };
+  co_await tolerate("Window manager initialisation", initialise);
+  // Shown and focused once ready; the host's first frame may show it earlier, which changes nothing.
+  engine::spawn(
+      [](std::shared_ptr<engine::platform::WindowManager> wm) -> engine::Task<void> {
+        co_await wm->waitUntilReadyToShow();
+        wm->show();
+        wm->focus();
+      }(windows),
+      "window ready to show");
+  try {
+    windows->setPreventClose(true);
+  } catch (const std::exception& e) {
+    devWarn("Turning prevent-close on failed; start-up goes on", kStartup, nullptr, std::string(e.what()));
+  }
+}
+
+engine::Task<void> AppStartup::decideLaunchAtLogin() {
+  const std::shared_ptr<engine::platform::Preferences> preferences = platform_.preferences;
+  if (!preferences) {
+    devWarn("No preferences store; launch at login is not decided", kStartup);
+    co_return;
+  }
+  // Lambdas given to a co_await are named first: GCC 12 mishandles capturing temporaries there.
+  const auto decide = [&]() -> engine::Task<void> {
+    if (preferences->getBool(kLaunchAtLoginInitializedKey) == true) co_return;
+    const bool enabled = co_await LaunchAtLoginService::enable();
+    preferences->setBool(kLaunchAtLoginEnabledKey, enabled);
+    preferences->setBool(kLaunchAtLoginInitializedKey, true);
+    if (!co_await preferences->flush()) {
+      devWarn("Launch at login choice not saved yet; it is kept for this run", kStartup);
+    }
+  };
+  co_await tolerate("Launch at login", decide);
+}
+
+void AppStartup::setUpTray() {
+  const std::shared_ptr<engine::platform::Tray> tray = platform_.tray;
+  if (!tray) {
+    devInfo("No system tray service; running without a tray icon", kStartup);
+    return;
+  }
+  try {
+    if (hooks_.trayIconPath) tray->setIcon(hooks_.trayIconPath());
+    tray->setToolTip("Velmora");
+    // The root screen replaces these with the current language's texts after its first build.
+    const std::unique_ptr<AppLocalizations> english = i18n::lookupAppLocalizations(i18n::Locale("en"));
+    tray->setContextMenu(trayMenu(*english, hooks_.updatesSupported && hooks_.updatesSupported()));
+  } catch (const std::exception& e) {
+    devWarn("Tray set-up failed; running without a tray icon", kStartup, nullptr, std::string(e.what()));
+  }
+}
+
+engine::Task<void> AppStartup::runApp() {
+  devInfo("App starting", kMain);
+
+  if (hooks_.initPhoneNumbers) {
+    std::exception_ptr failure;
+    try {
+      co_await engine::withTimeout(hooks_.initPhoneNumbers(), kPhoneNumberInitLimit);
+    } catch (const engine::CancelledError&) {
+      throw;
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (failure) {
+      devWarn("Phone number service initialization skipped", kMain, nullptr, describe(failure));
+    } else {
+      devInfo("Phone number service initialized", kMain);
+    }
+  }
+
+  if (hooks_.loadAiNumbersCache) {
+    co_await tolerate("Loading the AI numbers cache", hooks_.loadAiNumbersCache);
+    devInfo("AI numbers cache loaded", kMain);
+  }
+
+  if (hooks_.preloadFonts) co_await tolerate("Font preloading", hooks_.preloadFonts);
+
+  devInfo("Running app", kMain);
+  if (hooks_.runRoot) hooks_.runRoot();
+}
+
+}  // namespace velmora
