@@ -198,6 +198,33 @@ engine::Task<std::optional<std::string>> showAppTextInputDialog(const ModalConte
   return showAppDialog<std::string>(context, build, {.accessibleTitle = dialog.title});
 }
 
+engine::Task<void> showAppNoticeDialog(const ModalContext& context, std::string title, std::string message,
+                                       std::string buttonLabel) {
+  auto build = [title, message, buttonLabel](DialogHandle handle) -> Gtk::Widget* {
+    auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+    box->pack_start(*heading(title), Gtk::PACK_SHRINK);
+    Gtk::Label* text = bodyText(message);
+    text->set_margin_top(8);
+    box->pack_start(*text, Gtk::PACK_SHRINK);
+    Gtk::Button* ok = button(buttonLabel, {theme::css::kFilledButton});
+    ok->signal_clicked().connect([handle] { handle.close(true); });
+    ok->set_can_default(true);
+    ok->signal_map().connect([ok] {
+      ok->grab_default();
+      ok->grab_focus();
+    });
+    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
+    row->pack_end(*ok, Gtk::PACK_SHRINK);
+    row->set_margin_top(24);
+    box->pack_start(*row, Gtk::PACK_SHRINK);
+    return box;
+  };
+  // The task is made before the co_await: GCC 12 mishandles braced temporaries inside one.
+  AppDialogOptions options{.accessibleTitle = title};
+  engine::Task<std::optional<bool>> shown = showAppDialog<bool>(context, build, std::move(options));
+  (void)co_await std::move(shown);
+}
+
 engine::Task<bool> showPermissionSettingsDialog(const ModalContext& context, std::string title,
                                                 std::string message) {
   const std::string notNow = context.texts->commonNotNow();

@@ -90,6 +90,10 @@ engine::Task<bool> showAppConfirmDialog(const ModalContext& context, ConfirmDial
 engine::Task<std::optional<std::string>> showAppTextInputDialog(const ModalContext& context,
                                                                 TextInputDialog dialog);
 
+// A notice with one button that closes it (Enter and Escape too); ends when it is closed.
+engine::Task<void> showAppNoticeDialog(const ModalContext& context, std::string title, std::string message,
+                                       std::string buttonLabel);
+
 // Whether the user chose to open the system settings. Opens nothing itself.
 engine::Task<bool> showPermissionSettingsDialog(const ModalContext& context, std::string title,
                                                 std::string message);

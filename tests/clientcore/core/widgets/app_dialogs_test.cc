@@ -254,5 +254,28 @@ TEST(PermissionSettingsDialog, OpenSettingsIsTheOnlyYes) {
   }
 }
 
+// The one button, Enter and Escape all close the notice.
+TEST(AppNoticeDialog, ItsOneButtonEnterAndEscapeCloseIt) {
+  for (int how = 0; how < 3; ++how) {
+    SCOPED_TRACE(how);
+    KitTestWindow window(1024, 768);
+    auto shown = [](const ModalContext& context) -> engine::Task<bool> {
+      co_await showAppNoticeDialog(context, "Velmora is still running", "It stays in the tray.", "Got it");
+      co_return true;
+    };
+    auto closed = await(shown(window.context()));
+    Gtk::Widget* layer = window.topModal();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_NE(testing::findByText(*layer, "Velmora is still running"), nullptr);
+    Gtk::Button& gotIt = buttonIn(layer, "Got it");
+    EXPECT_EQ(window.window().get_focus(), &gotIt);
+    if (how == 0) gotIt.clicked();
+    if (how == 1) gotIt.activate();
+    if (how == 2) pressKey(window.window(), GDK_KEY_Escape);
+    ASSERT_TRUE(runMainLoopUntil([&] { return closed->done; }));
+    EXPECT_TRUE(window.router().rootNavigator().dialogs().empty());
+  }
+}
+
 }  // namespace
 }  // namespace velmora::widgets
