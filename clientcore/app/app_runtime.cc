@@ -1,0 +1,171 @@
+#include "clientcore/app/app_runtime.h"
+
+#include <gtkmm/settings.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "clientcore/app/app_router.h"
+#include "clientcore/app/app_startup.h"
+#include "clientcore/app/deep_link_source.h"
+#include "clientcore/app/velmora_app.h"
+#include "clientcore/core/apm/apm_service.h"
+#include "clientcore/core/apm/telemetry_capture_user_context.h"
+#include "clientcore/core/auth/auth_service_provider.h"
+#include "clientcore/core/auth/auth_tokens.h"
+#include "clientcore/core/auth/user_scoped_resets.h"
+#include "clientcore/core/config/env.h"
+#include "clientcore/core/i18n/locale_provider.h"
+#include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/providers/local_time_zone_provider.h"
+#include "clientcore/core/providers/platform_service_providers.h"
+#include "clientcore/core/providers/router_provider.h"
+#include "clientcore/core/services/desktop_deep_link_service.h"
+#include "clientcore/core/services/device_id_manager.h"
+#include "clientcore/core/services/device_id_manager_provider.h"
+#include "clientcore/core/services/integration_return.h"
+#include "clientcore/core/services/phone_number_service.h"
+#include "clientcore/core/theme/app_theme.h"
+#include "engine/async/spawn.h"
+#include "engine/host/client_context.h"
+#include "engine/platform/command_line_events.h"
+#include "engine/platform/json_preferences.h"
+#include "engine/platform/local_time_zone.h"
+#include "engine/platform/secure_store.h"
+#include "engine/platform/url_launcher.h"
+
+namespace velmora {
+namespace {
+
+using namespace engine::platform;
+
+// A keyring that never answers, for a desktop without the keyring plugin: the device id then lives in its
+// file and no session can be stored, as on a desktop whose keyring is locked away.
+class NoSecureStore final : public SecureStore {
+ public:
+  engine::Task<std::optional<std::string>> read(std::string) override { throw unavailable(); }
+  engine::Task<void> write(std::string, std::string) override { throw unavailable(); }
+  engine::Task<void> remove(std::string) override { throw unavailable(); }
+  engine::Task<std::map<std::string, std::string>> readAll() override { throw unavailable(); }
+
+ private:
+  static SecureStoreError unavailable() { return SecureStoreError("No keyring service on this desktop"); }
+};
+
+struct Runtime {
+  engine::ClientContext& context;
+  std::shared_ptr<Preferences> preferences;
+  std::shared_ptr<SecureStore> secureStore;
+  std::unique_ptr<engine::ProviderContainer> container;
+  std::unique_ptr<AppRouter> router;
+  std::unique_ptr<DeepLinkSource> links;
+  std::unique_ptr<AppStartup> startup;
+  std::unique_ptr<theme::AppTheme> theme;
+  std::shared_ptr<IntegrationReturn> integrationReturn;
+  UserScopedResets resets;
+  VelmoraApp* root = nullptr;
+
+  explicit Runtime(engine::ClientContext& c) : context(c) {}
+};
+
+Runtime* runtime = nullptr;
+
+std::shared_ptr<Preferences> preferencesOf(engine::PlatformServices& services) {
+  if (std::shared_ptr<Preferences> provided = services.get<Preferences>()) return provided;
+  auto own = std::make_shared<JsonPreferences>(JsonPreferences::defaultFolder("velmora"));
+  services.provide<Preferences>(own, "clientcore");
+  return own;
+}
+
+void runRoot(Runtime& rt) {
+  DesktopShellHooks hooks;
+  hooks.storedAccessToken = [&rt]() -> engine::Task<std::optional<std::string>> {
+    std::shared_ptr<AuthTokens> tokens = rt.container->read(authTokensProvider);
+    co_return co_await tokens->getAccessToken();
+  };
+  hooks.storedScope = [&rt] { return rt.container->read(authTokensProvider)->getScope(); };
+  hooks.holdDeviceManagement = [&rt] {
+    rt.container->read(postAuthGateProvider)->set(PostAuthDestination::deviceManagement);
+  };
+  hooks.resetUserScopedProviders = [&rt] { resetUserScopedProviders(*rt.container, rt.resets); };
+  hooks.consumeIntegrationReturn = [&rt](std::string_view uri) { return rt.integrationReturn->receive(uri); };
+  hooks.linkLocation = [](std::string_view uri, std::optional<bool> signedIn) {
+    return externalLinkRoute(uri, signedIn);
+  };
+  hooks.signedIn = [&rt] { return rt.container->read(sessionPresenceProvider)->present(); };
+  VelmoraApp::Services services{rt.context.services().get<WindowManager>(), rt.context.services().get<Tray>(),
+                                rt.preferences};
+  rt.root = Gtk::make_managed<VelmoraApp>(*rt.container, rt.router->router(), services, *rt.links,
+                                          std::move(hooks));
+  rt.context.setRoot(GTK_WIDGET(rt.root->gobj()));
+}
+
+StartupHooks startupHooks(Runtime& rt) {
+  StartupHooks hooks;
+  hooks.registerDeepLinks = [] { return DesktopDeepLinkService().registerScheme(); };
+  hooks.trayIconPath = [] { return std::string("velmora"); };
+  hooks.deviceId = [&rt]() -> engine::Task<std::string> {
+    std::shared_ptr<DeviceIdManager> ids = rt.container->read(deviceIdManagerProvider);
+    co_return co_await ids->getOrCreateDeviceId();
+  };
+  hooks.packageVersion = [] { return Env::appVersion(); };
+  hooks.packageBuildNumber = [] { return std::to_string(Env::appBuild()); };
+  hooks.deviceIdKnown = [](const std::string& id) {
+    APMService& apm = APMService::instance();
+    apm.setDeviceId(id);
+    apm.ensureSession();
+  };
+  hooks.initPhoneNumbers = [] { return PhoneNumberService::init(); };
+  hooks.preloadFonts = [] { return theme::AppTheme::preloadFonts(); };
+  hooks.runRoot = [&rt] { runRoot(rt); };
+  return hooks;
+}
+
+}  // namespace
+
+void startApplication(engine::ClientContext& context) {
+  if (runtime) return;
+  // Lives as long as the process: the router must outlive the view, the view lives as long as the window.
+  runtime = new Runtime(context);
+  Runtime& rt = *runtime;
+  engine::PlatformServices& services = context.services();
+  rt.preferences = preferencesOf(services);
+  rt.secureStore = services.get<SecureStore>();
+  if (!rt.secureStore) {
+    devWarn("No keyring service: sessions cannot be stored on this desktop", "Startup");
+    rt.secureStore = std::make_shared<NoSecureStore>();
+  }
+  rt.theme = std::make_unique<theme::AppTheme>(
+      Gdk::Screen::get_default(),
+      std::make_shared<theme::DesktopAppearance>(Gtk::Settings::get_default(),
+                                                 theme::DesktopAppearance::sessionBus()));
+  rt.integrationReturn = std::make_shared<IntegrationReturn>(Env::webAppHost());
+  auto deviceIds = std::make_shared<DeviceIdManager>(*rt.secureStore);
+  auto locale = std::make_shared<const i18n::LocaleDependencies>(
+      i18n::LocaleDependencies{rt.preferences, i18n::LocaleSources::forProcess()});
+  std::vector<std::shared_ptr<SessionUserContext>> userContexts{std::make_shared<TelemetryCaptureUserContext>()};
+
+  rt.router = std::make_unique<AppRouter>();
+  rt.container = std::make_unique<engine::ProviderContainer>(std::vector<engine::Override>{
+      engine::overrideWithValue(preferencesProvider, rt.preferences),
+      engine::overrideWithValue(secureStoreProvider, rt.secureStore),
+      engine::overrideWithValue(urlLauncherProvider, services.get<UrlLauncher>()),
+      engine::overrideWithValue(localTimeZoneProvider, services.get<LocalTimeZone>()),
+      engine::overrideWithValue(deviceIdManagerProvider, deviceIds),
+      engine::overrideWithValue(i18n::localeDependenciesProvider, locale),
+      engine::overrideWithValue(sessionUserContextsProvider, userContexts),
+      engine::overrideWithValue(routerProvider, std::shared_ptr<engine::Router>(&rt.router->router(),
+                                                                               [](engine::Router*) {})),
+  });
+  rt.router->attach(*rt.container);
+  rt.links = std::make_unique<DeepLinkSource>(services.get<CommandLineEvents>().get());
+
+  StartupPlatform platform{services.get<WindowManager>(), services.get<Tray>(), rt.preferences};
+  rt.startup = std::make_unique<AppStartup>(platform, startupHooks(rt));
+  engine::spawn(rt.startup->run(), "startup");
+}
+
+}  // namespace velmora

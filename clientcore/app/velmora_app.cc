@@ -1,0 +1,98 @@
+#include "clientcore/app/velmora_app.h"
+
+#include <utility>
+
+#include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/widgets/app_dialogs.h"
+#include "clientcore/core/widgets/modal_context.h"
+#include "clientcore/core/widgets/notification_host.h"
+#include "engine/async/frame_scheduler.h"
+#include "engine/async/spawn.h"
+#include "engine/router/view/router_view.h"
+
+namespace velmora {
+
+VelmoraApp::VelmoraApp(engine::ProviderContainer& container, engine::Router& router, Services services,
+                       DeepLinkSource& links, DesktopShellHooks hooks)
+    : container_(container), router_(router) {
+  theme::setCssClass(*this, "background");
+  auto* view = Gtk::make_managed<engine::RouterView>(router_);
+  std::shared_ptr<const AppLocalizations> texts = container_.read(i18n::screenLocalizationsProvider);
+  notifications_ = Gtk::make_managed<widgets::NotificationHost>(*view, texts);
+  pack_start(*notifications_, Gtk::PACK_EXPAND_WIDGET);
+  show_all();
+
+  engine::AliveToken::Weak alive = alive_.weak();
+  hooks.showTrayHideNotice = [this]() { return showTrayHideNotice(); };
+  shell_ = std::make_unique<DesktopShell>(services.windowManager, services.tray, services.preferences, router_,
+                                          std::move(hooks));
+
+  if (services.windowManager) {
+    closeRequests_ = services.windowManager->closeRequested().listen(
+        [this] { engine::spawn(shell_->onWindowClose(), alive_, "window close"); });
+    followWindow(*services.windowManager);
+  }
+  if (services.tray) {
+    trayClicks_ = services.tray->menuItemClicks().listen([this](const std::string& key) {
+      engine::spawn(shell_->onTrayMenuItemClick(key), alive_, "tray menu");
+    });
+  }
+
+  // The tray speaks the current language after the next frame, and again after every change of it.
+  locale_ = container_.listen(
+      i18n::appLocalizationsProvider,
+      [this, alive](const std::optional<std::shared_ptr<const AppLocalizations>>&,
+                    const std::shared_ptr<const AppLocalizations>& catalog) {
+        notifications_->setTexts(container_.read(i18n::screenLocalizationsProvider));
+        engine::addPostFrameCallback([this, alive, catalog] {
+          if (alive) shell_->refreshTrayMenu(*catalog);
+        });
+      },
+      true);
+
+  links_ = links.links().listen([this](const std::string& link) { shell_->handleAppLink(link); });
+  const std::optional<std::string> initial = links.initialLink();
+  engine::addPostFrameCallback([this, alive, initial] {
+    if (!alive) return;
+    engine::spawn(
+        [](VelmoraApp& app, std::optional<std::string> link) -> engine::Task<void> {
+          co_await app.shell_->afterFirstFrame();
+          if (link) app.shell_->handleAppLink(*link);
+        }(*this, initial),
+        alive_, "root after first frame");
+  });
+}
+
+VelmoraApp::~VelmoraApp() = default;
+
+void VelmoraApp::followWindow(engine::platform::WindowManager& windows) {
+  // The desktop's lifecycle: the window coming back to the foreground is "resumed", hiding it "paused".
+  windowEvents_ = windows.events().listen([this](engine::platform::WindowEvent event) {
+    using engine::platform::WindowEvent;
+    if (event == WindowEvent::focus || event == WindowEvent::restore) {
+      if (hidden_) {
+        hidden_ = false;
+        shell_->onResumed();
+      }
+    } else if (event == WindowEvent::minimize) {
+      hidden_ = true;
+      devInfo("App paused (web/desktop) - keeping SSE connected", "Main");
+    }
+  });
+  signal_unmap().connect([this] {
+    if (!hidden_) devInfo("App paused (web/desktop) - keeping SSE connected", "Main");
+    hidden_ = true;
+  });
+}
+
+engine::Task<bool> VelmoraApp::showTrayHideNotice() {
+  std::shared_ptr<const AppLocalizations> texts = container_.read(i18n::screenLocalizationsProvider);
+  widgets::ModalContext context{router_.rootNavigator(), texts, *this};
+  co_await widgets::showAppNoticeDialog(context, texts->dialogTrayHideBannerTitle(),
+                                        texts->dialogTrayHideBannerBody(), texts->dialogActionGotIt());
+  co_return true;
+}
+
+}  // namespace velmora

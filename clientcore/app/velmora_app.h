@@ -1,0 +1,59 @@
+#pragma once
+
+// VelmoraApp: the root screen, for the life of the process. It lays the router's pages out on the page
+// background inside the notification layer, and connects the desktop shell to the window (close to tray,
+// resumed), the tray menu, the desktop's links and the application's language (the tray follows it after the
+// next frame). What the shell does lives in DesktopShell; this class only connects it.
+
+#include <gtkmm/box.h>
+
+#include <memory>
+#include <string>
+
+#include "clientcore/app/deep_link_source.h"
+#include "clientcore/app/desktop_shell.h"
+#include "engine/async/alive_token.h"
+#include "engine/async/subscription.h"
+#include "engine/router/router.h"
+#include "engine/state/providers.h"
+
+namespace velmora {
+
+namespace widgets {
+class NotificationHost;
+}
+
+class VelmoraApp : public Gtk::Box {
+ public:
+  struct Services {
+    std::shared_ptr<engine::platform::WindowManager> windowManager;
+    std::shared_ptr<engine::platform::Tray> tray;
+    std::shared_ptr<engine::platform::Preferences> preferences;
+  };
+
+  // The shell's hooks besides the notice dialog, which the root shows itself.
+  VelmoraApp(engine::ProviderContainer& container, engine::Router& router, Services services,
+             DeepLinkSource& links, DesktopShellHooks hooks);
+  ~VelmoraApp() override;
+
+  DesktopShell& shell() { return *shell_; }
+
+ private:
+  engine::Task<bool> showTrayHideNotice();
+  void followWindow(engine::platform::WindowManager& windows);
+
+  engine::ProviderContainer& container_;
+  engine::Router& router_;
+  widgets::NotificationHost* notifications_ = nullptr;
+  std::unique_ptr<DesktopShell> shell_;
+  std::string localeName_;
+  bool hidden_ = false;
+  engine::Subscription closeRequests_;
+  engine::Subscription windowEvents_;
+  engine::Subscription trayClicks_;
+  engine::Subscription links_;
+  engine::Subscription locale_;
+  engine::AliveToken alive_;
+};
+
+}  // namespace velmora
