@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "clientcore/core/apm/route_trace_observer.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/theme/app_theme.h"
@@ -56,6 +57,8 @@ VelmoraApp::VelmoraApp(engine::ProviderContainer& container, engine::Router& rou
   const std::optional<std::string> initial = links.initialLink();
   engine::addPostFrameCallback([this, alive, initial] {
     if (!alive) return;
+    RouteTraceObserver::instance().attach(router_);
+    tracing_ = true;
     engine::spawn(
         [](VelmoraApp& app, std::optional<std::string> link) -> engine::Task<void> {
           co_await app.shell_->afterFirstFrame();
@@ -65,7 +68,9 @@ VelmoraApp::VelmoraApp(engine::ProviderContainer& container, engine::Router& rou
   });
 }
 
-VelmoraApp::~VelmoraApp() = default;
+VelmoraApp::~VelmoraApp() {
+  if (tracing_) RouteTraceObserver::instance().detach();
+}
 
 void VelmoraApp::followWindow(engine::platform::WindowManager& windows) {
   // The desktop's lifecycle: the window coming back to the foreground is "resumed", hiding it "paused".

@@ -48,6 +48,7 @@ class VelmoraApp : public Gtk::Box {
   std::unique_ptr<DesktopShell> shell_;
   std::string localeName_;
   bool hidden_ = false;
+  bool tracing_ = false;
   engine::Subscription closeRequests_;
   engine::Subscription windowEvents_;
   engine::Subscription trayClicks_;
