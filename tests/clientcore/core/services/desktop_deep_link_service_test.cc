@@ -8,6 +8,7 @@
 #include "clientcore/core/config/env.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "engine/async/spawn.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/run_until_done.h"
 #include "tests/support/test_environment.h"
 
@@ -15,6 +16,7 @@ namespace velmora {
 namespace {
 
 using testing::runUntilDone;
+using testing::LogCapture;
 
 std::string readText(const std::string& path) {
   gchar* text = nullptr;
@@ -56,21 +58,6 @@ std::string programOfEntry(const std::string& path) {
   return single ? program : "<more than one argument>";
 }
 
-// Captures the logger's lines for one test.
-struct LogCapture {
-  LogCapture() {
-    setLocalDevLogSink([this](const LocalDevLogEntry& entry) {
-      lines.push_back(std::string(entry.line) + (entry.error ? " / " + *entry.error : ""));
-    });
-  }
-  ~LogCapture() { setLocalDevLogSink({}); }
-  int count(const std::string& text) const {
-    int n = 0;
-    for (const auto& line : lines) n += line.find(text) != std::string::npos;
-    return n;
-  }
-  std::vector<std::string> lines;
-};
 
 class DeepLinkTest : public ::testing::Test {
  protected:
