@@ -386,7 +386,8 @@ engine::Task<void> FreedesktopNotifications::close(std::int64_t id) { return clo
 engine::Task<NotificationServer> FreedesktopNotifications::queryServer() { return queryOn(shared_); }
 
 void FreedesktopNotifications::setDefaultActionLabel(std::string label) {
-  shared_->defaultActionLabel = std::move(label);
+  // A label that D-Bus cannot carry is left out rather than breaking every later notification.
+  shared_->defaultActionLabel = validText(label) ? std::move(label) : std::string();
 }
 
 engine::Broadcast<NotificationResponse>& FreedesktopNotifications::responses() { return shared_->responses; }

@@ -247,6 +247,12 @@ TEST_F(NotificationsOnTheBus, notificationsThatCannotBeSentAreRefusedBeforeAnyCa
     EXPECT_THROW(runUntilDone(notifications_.show(notification)), std::invalid_argument);
   }
   EXPECT_TRUE(server.notifies().empty());
+
+  // A default label that D-Bus cannot carry is left out; the notification still goes.
+  notifications_.setDefaultActionLabel("Open \xff");
+  runUntilDone(notifications_.show(plainNotification(3, std::nullopt)));
+  ASSERT_EQ(server.notifies().size(), 1u);
+  EXPECT_EQ(server.notifies()[0].actions, (std::vector<std::string>{"default", ""}));
 }
 
 }  // namespace
