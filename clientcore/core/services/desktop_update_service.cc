@@ -108,10 +108,11 @@ engine::Task<void> DesktopUpdateService::checkLinuxForUpdates() {
   const std::shared_ptr<const LinuxUpdateService> linux = current.updater();
   const std::string osReleasePath = current.setup.osReleasePath;
   // One client per check, without decompression; it goes with the check and drops any open connection.
-  std::unique_ptr<engine::http::HttpClient> client = current.setup.makeClient(current.setup.settings);
-  const UpdateOpener open = linuxUpdateOpener(*linux, *client);
+  std::unique_ptr<engine::http::HttpClient> client;
   std::exception_ptr failure;
   try {
+    client = current.setup.makeClient(current.setup.settings);
+    const UpdateOpener open = linuxUpdateOpener(*linux, *client);
     const std::optional<LinuxUpdateRelease> release = co_await linux->check(open);
     if (release) {
       const std::string kind = co_await preferredLinuxPackage(osReleasePath);
