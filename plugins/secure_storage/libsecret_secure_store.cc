@@ -5,9 +5,12 @@
 #include <string>
 #include <utility>
 
-#include "plugins/common/gio_async_call.h"
+#include "engine/async/gio_async_call.h"
 
 namespace velmora::plugins {
+
+using engine::GioAsyncCall;
+using engine::GioCallError;
 namespace {
 
 using engine::platform::SecureStoreError;

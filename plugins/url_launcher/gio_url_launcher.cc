@@ -3,9 +3,12 @@
 #include <gio/gio.h>
 
 #include "engine/platform/url_launch_policy.h"
-#include "plugins/common/gio_async_call.h"
+#include "engine/async/gio_async_call.h"
 
 namespace velmora::plugins {
+
+using engine::GioAsyncCall;
+using engine::GioCallError;
 
 using engine::platform::UrlLauncherError;
 

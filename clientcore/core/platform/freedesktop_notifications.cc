@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "clientcore/core/storage/async_turn_queue.h"
-#include "plugins/common/gio_async_call.h"
+#include "engine/async/gio_async_call.h"
 
 namespace velmora {
 
@@ -20,8 +20,8 @@ using engine::platform::NotificationCloseReason;
 using engine::platform::NotificationResponse;
 using engine::platform::NotificationServer;
 using engine::platform::NotificationUrgency;
-using plugins::GioAsyncCall;
-using plugins::GioCallError;
+using engine::GioAsyncCall;
+using engine::GioCallError;
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include "engine/async/errors.h"
 #include "engine/async/task.h"
 
-namespace velmora::plugins {
+namespace velmora::engine {
 
 class GioCallError : public std::runtime_error {
  public:
@@ -167,4 +167,4 @@ class GioAsyncCall {
   std::chrono::milliseconds limit_;
 };
 
-}  // namespace velmora::plugins
+}  // namespace velmora::engine
