@@ -4,7 +4,7 @@
 // layer (AppNotificationOverlay), with the text of getErrorMessage (core/utils/error_utils.h), and the
 // listeners that show the failures of a screen's providers by themselves.
 //
-//   widgets::showApiErrorNotification(*this, texts, error, {.prefix = texts.chatSendFailed()});
+//   widgets::showApiErrorNotification(*this, texts, error, {.prefix = texts.actionItemSaveFailed()});
 //   widgets::ApiErrorListen::listenForApiErrors(ref, conversationsProvider, *this);
 //   widgets::ApiErrorListen::listenForStateErrors(ref, jobsProvider, *this,
 //                                                 [](const JobsState& state) { return state.error; });
@@ -13,8 +13,8 @@
 //   - nothing without an error and without a fallback message, nothing for an HTTP 401 (the session's own
 //     handling answers those), nothing once the widget is being destroyed or no longer in a window;
 //   - the fallback message when one is given;
-//   - for the refusals of paid work that tell the user nothing new here (not enough credits, paced or held
-//     credits, no pricing, no balance), the prefix alone, or "unexpected" without one;
+//   - for the quiet refusals of paid work (not enough credits, paced or held credits, no pricing, no
+//     balance), the prefix alone, or "unexpected" without one;
 //   - else the error's message, after "<prefix>. " when a prefix is given ("Try again." in place of the
 //     "unexpected" text there).
 
