@@ -6,18 +6,19 @@
 // fails with PasskeyUnavailableError.
 
 #include <nlohmann/json.hpp>
-#include <stdexcept>
 
+#include "clientcore/core/errors/passkey_authenticator_error.h"
 #include "engine/async/task.h"
 
 namespace velmora {
 
-// The desktop cannot create passkeys. The shared error notification shows that this device does not
-// support passkeys.
-class PasskeyUnavailableError : public std::runtime_error {
+// The desktop cannot create passkeys: an authenticator failure of a device without passkey support, so the
+// shared error notification shows that this device does not support passkeys.
+class PasskeyUnavailableError : public PasskeyAuthenticatorError {
  public:
   PasskeyUnavailableError()
-      : std::runtime_error("Passkey registration is not implemented on this platform") {}
+      : PasskeyAuthenticatorError(PasskeyFailure::deviceNotSupported,
+                                  "Passkey registration is not implemented on this platform") {}
 };
 
 class PasskeyAuthenticator {

@@ -66,10 +66,6 @@ LegalLinkLauncher defaultLegalLinkLauncher(engine::Ref& ref) {
   return [launcher](std::string url) { return openHttpsLink(launcher, std::move(url)); };
 }
 
-void showLinkFailureNotification(const Gtk::Widget& from, const AppLocalizations& texts) {
-  AppNotificationOverlay::show(from, texts.uiErrorOpenLink(), true);
-}
-
 LegalLinksFooter::LegalLinksFooter(engine::Ref ref, std::shared_ptr<const AppLocalizations> texts,
                                    LegalLinksOptions options)
     : WrapBox(8, 8, WrapBox::Alignment::center), ref_(ref), texts_(std::move(texts)) {

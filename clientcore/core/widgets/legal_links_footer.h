@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "clientcore/core/constants/legal_urls.h"
+#include "clientcore/core/widgets/api_error_notifications.h"
 #include "clientcore/core/widgets/wrap_box.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
@@ -44,9 +45,6 @@ LegalLinkLauncher defaultLegalLinkLauncher(engine::Ref& ref);
 
 inline const engine::Provider<LegalLinkLauncher> legalLinkLauncherProvider{"legalLinkLauncherProvider",
                                                                            defaultLegalLinkLauncher};
-
-// The error notification of a link that could not be opened: "Couldn’t open the link. Try again."
-void showLinkFailureNotification(const Gtk::Widget& from, const AppLocalizations& texts);
 
 struct LegalLinksOptions {
   bool includeLicence = false;

@@ -243,17 +243,19 @@ struct FakeService::Pending {
   }
 };
 
-FakeService::FakeService() : server_(soup_server_new("server-header", "velmora-fake-service", nullptr)) {
+FakeService::FakeService(std::uint16_t port)
+    : server_(soup_server_new("server-header", "velmora-fake-service", nullptr)) {
   GError* error = nullptr;
-  if (!soup_server_listen_local(server_, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
+  if (!soup_server_listen_local(server_, port, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
     std::string message = error->message;
     g_error_free(error);
+    g_object_unref(server_);
     throw std::runtime_error("FakeService could not listen: " + message);
   }
   GSList* uris = soup_server_get_uris(server_);
-  const int port = g_uri_get_port(static_cast<GUri*>(uris->data));
+  const int listening = g_uri_get_port(static_cast<GUri*>(uris->data));
   g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-  baseUrl_ = "http://127.0.0.1:" + std::to_string(port);
+  baseUrl_ = "http://127.0.0.1:" + std::to_string(listening);
   soup_server_add_handler(server_, nullptr, &FakeService::serve, this, nullptr);
 }
 

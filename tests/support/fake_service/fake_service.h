@@ -24,6 +24,7 @@
 #include <libsoup/soup.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -121,7 +122,8 @@ class FakeService {
  public:
   using Handler = std::function<void(const RecordedRequest& request, FakeReply& reply)>;
 
-  FakeService();
+  // Listens on `port` of 127.0.0.1; 0 takes a free one. Throws std::runtime_error when it cannot listen.
+  explicit FakeService(std::uint16_t port = 0);
   ~FakeService();
   FakeService(const FakeService&) = delete;
   FakeService& operator=(const FakeService&) = delete;

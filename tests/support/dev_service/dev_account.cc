@@ -1,0 +1,526 @@
+#include "tests/support/dev_service/dev_account.h"
+
+#include <glib.h>
+#include <sodium.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <stdexcept>
+#include <utility>
+
+#include "engine/async/clock.h"
+#include "tests/support/dev_service/dev_account_seed.h"
+
+namespace velmora::testing {
+
+namespace {
+
+using Clock = engine::Clock;
+
+// A random token of `bytes` bytes, hex-encoded.
+std::string randomToken(std::size_t bytes = 24) {
+  std::string raw(bytes, '\0');
+  randombytes_buf(raw.data(), raw.size());
+  std::string hex(bytes * 2 + 1, '\0');
+  sodium_bin2hex(hex.data(), hex.size(), reinterpret_cast<const unsigned char*>(raw.data()), raw.size());
+  hex.pop_back();
+  return hex;
+}
+
+// Six digits, as the service texts and e-mails them.
+std::string randomCode() {
+  std::string code = std::to_string(randombytes_uniform(1000000));
+  return std::string(6 - code.size(), '0') + code;
+}
+
+// A version-4 UUID in its text form.
+std::string randomUuid() {
+  gchar* text = g_uuid_string_random();
+  std::string uuid(text);
+  g_free(text);
+  return uuid;
+}
+
+std::string nowIso() {
+  GDateTime* now = g_date_time_new_now_utc();
+  gchar* text = g_date_time_format_iso8601(now);
+  std::string iso(text);
+  g_free(text);
+  g_date_time_unref(now);
+  return iso;
+}
+
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+// Compares secrets in time that does not depend on where they differ.
+bool sameSecret(const std::string& given, const std::string& expected) {
+  return given.size() == expected.size() && sodium_memcmp(given.data(), expected.data(), given.size()) == 0;
+}
+
+std::optional<std::string> textOf(const nlohmann::json& body, const char* name) {
+  if (!body.is_object()) return std::nullopt;
+  const auto found = body.find(name);
+  if (found == body.end() || !found->is_string()) return std::nullopt;
+  return found->get<std::string>();
+}
+
+// "d***@velmora.test"
+std::string emailHint(const std::string& email) {
+  const std::size_t at = email.find('@');
+  if (at == std::string::npos || at == 0) return "***";
+  return email.substr(0, 1) + "***" + email.substr(at);
+}
+
+void refuse(FakeReply& reply, int status, const std::string& code, const std::string& text) {
+  reply.json({{"code", code}, {"error", text}}, status);
+}
+
+}  // namespace
+
+struct DevAccount::State {
+  struct Device {
+    std::string id;
+    std::string platform;
+    std::string name;
+    bool active = true;
+    bool muted = false;
+    std::string lastLogin;
+    std::optional<std::string> appLocale;
+    std::optional<std::string> systemLocale;
+  };
+  struct Session {
+    std::string deviceId;
+    std::string refreshToken;
+    Clock::TimePoint expires;
+  };
+  struct Challenge {
+    std::string deviceId;
+    std::string platform;
+    std::string code;
+  };
+
+  explicit State(DevAccountSettings given) : settings(std::move(given)) {
+    if (sodium_init() < 0) throw std::runtime_error("libsodium could not start");
+    userId = randomUuid();
+    const dev_seed::Identity who{userId, settings.email, settings.name, nowIso()};
+    profile = dev_seed::profile(who);
+    numbers = dev_seed::registeredNumbers(who);
+    authenticatorCode = randomCode();
+    for (int i = 0; i < 4; ++i) backupCodes.push_back(randomToken(4));
+    devices.push_back(Device{randomUuid(), "android", "Pixel 8", true, false, who.createdAt, "en", "en-US"});
+  }
+
+  void say(const std::string& line) const {
+    if (settings.announce) settings.announce(line);
+  }
+
+  Device* device(const std::string& id) {
+    const auto found =
+        std::find_if(devices.begin(), devices.end(), [&](const Device& d) { return d.id == id; });
+    return found == devices.end() ? nullptr : &*found;
+  }
+
+  int activeCount() const {
+    return static_cast<int>(
+        std::count_if(devices.begin(), devices.end(), [](const Device& d) { return d.active; }));
+  }
+
+  // A new session of `deviceId`: the device is added when it is new, and it is active (a full session) while
+  // the plan's device limit allows; otherwise the session may only manage devices.
+  nlohmann::json issueSession(const std::string& deviceId, const std::string& platform, bool signIn) {
+    Device* known = device(deviceId);
+    if (!known) {
+      devices.push_back(Device{deviceId, platform, platform == "linux" ? "Linux desktop" : "", false});
+      known = &devices.back();
+    }
+    if (!known->active && activeCount() < kDeviceLimit) known->active = true;
+    if (signIn) known->lastLogin = nowIso();
+    const std::string access = randomToken();
+    const std::string refresh = randomToken();
+    sessions[access] = Session{deviceId, refresh, Clock::current().now() + settings.accessTokenLifetime};
+    refreshTokens[refresh] = deviceId;
+    return {{"access_token", access},
+            {"refresh_token", refresh},
+            {"token_type", "Bearer"},
+            {"expires_in", settings.accessTokenLifetime.count()},
+            {"user_id", userId},
+            {"scope", known->active ? "full" : "device_mgmt_only"},
+            {"device_limit", kDeviceLimit},
+            {"token_version", tokenVersion}};
+  }
+
+  void revokeDevice(const std::string& deviceId) {
+    std::erase_if(sessions, [&](const auto& entry) { return entry.second.deviceId == deviceId; });
+    std::erase_if(refreshTokens, [&](const auto& entry) { return entry.second == deviceId; });
+  }
+
+  // The session of the request's bearer token; otherwise the refusal is in `reply` and the result is null.
+  // Without `devicesOnly`, a session that may only manage devices is refused too.
+  const Session* authorize(const RecordedRequest& request, FakeReply& reply, bool devicesOnly = false) {
+    const std::optional<std::string> header = request.headers.get("Authorization");
+    static constexpr std::string_view kBearer = "Bearer ";
+    if (!header || !header->starts_with(kBearer)) {
+      refuse(reply, 401, "invalid_token", "Sign in to continue");
+      return nullptr;
+    }
+    const auto found = sessions.find(header->substr(kBearer.size()));
+    if (found == sessions.end()) {
+      refuse(reply, 401, "invalid_token", "The access token is not valid");
+      return nullptr;
+    }
+    if (Clock::current().now() >= found->second.expires) {
+      sessions.erase(found);
+      refuse(reply, 401, "token_expired", "The access token has expired");
+      return nullptr;
+    }
+    const Device* owner = device(found->second.deviceId);
+    if (!devicesOnly && (!owner || !owner->active)) {
+      refuse(reply, 403, "device_limit_exceeded", "Remove a device to use Velmora on this one");
+      return nullptr;
+    }
+    reply.header("x-token-version", std::to_string(tokenVersion));
+    return &found->second;
+  }
+
+  // --- Sign-in road -----------------------------------------------------------------------------------
+
+  void signIn(const RecordedRequest& request, FakeReply& reply) {
+    const nlohmann::json body = request.json();
+    const std::optional<std::string> email = textOf(body, "email");
+    const std::optional<std::string> password = textOf(body, "password");
+    const std::optional<std::string> deviceId = textOf(body, "device_id");
+    if (!email || !password || !deviceId || deviceId->empty()) {
+      refuse(reply, 400, "invalid_request", "email, password and device_id are required");
+      return;
+    }
+    const Clock::TimePoint now = Clock::current().now();
+    if (lockedUntil && now < *lockedUntil) {
+      answerLocked(reply, *lockedUntil - now);
+      return;
+    }
+    if (lower(*email) != lower(settings.email) || !sameSecret(*password, settings.password)) {
+      if (++failures >= kLockAfterFailures) {
+        failures = 0;
+        lockedUntil = now + kLockTime;
+        answerLocked(reply, kLockTime);
+        return;
+      }
+      refuse(reply, 401, "invalid_credentials", "Invalid email or password");
+      return;
+    }
+    failures = 0;
+    lockedUntil.reset();
+    const std::string platform = textOf(body, "platform").value_or("linux");
+    if (settings.requireSecondFactor) {
+      const std::string token = randomToken();
+      secondFactorChallenges[token] = Challenge{*deviceId, platform, {}};
+      reply.json({{"code", "mfa_required"},
+                  {"error", "Enter your two-factor code"},
+                  {"challenge_token", token},
+                  {"mfa_type", "totp"},
+                  {"has_passkey", false}},
+                 401);
+      return;
+    }
+    checkDeviceThenSignIn(*deviceId, platform, reply);
+  }
+
+  void answerLocked(FakeReply& reply, Clock::Duration left) {
+    const auto seconds = std::chrono::ceil<std::chrono::seconds>(left).count();
+    reply.json({{"code", "account_locked"},
+                {"error", "Too many failed sign-in attempts"},
+                {"retry_after", std::max<std::int64_t>(1, seconds)}},
+               429);
+  }
+
+  // The last step of every sign-in: a device the account does not know confirms an e-mailed code first.
+  void checkDeviceThenSignIn(const std::string& deviceId, const std::string& platform, FakeReply& reply) {
+    if (settings.requireDeviceCheck && !device(deviceId)) {
+      const std::string token = randomToken();
+      deviceChallenges[token] = Challenge{deviceId, platform, randomCode()};
+      latestDeviceCode = deviceChallenges[token].code;
+      say("Device check code for " + settings.email + ": " + *latestDeviceCode);
+      reply.json({{"code", "device_challenge_required"},
+                  {"error", "Confirm this device with the code we sent by e-mail"},
+                  {"challenge_token", token},
+                  {"challenge_type", "email"},
+                  {"user_id", userId},
+                  {"email_hint", emailHint(settings.email)},
+                  {"device_limit", kDeviceLimit},
+                  {"active_count", activeCount()}},
+                 403);
+      return;
+    }
+    reply.json(issueSession(deviceId, platform, true));
+  }
+
+  void verifySecondFactor(const RecordedRequest& request, FakeReply& reply, bool backup) {
+    const nlohmann::json body = request.json();
+    const auto found = secondFactorChallenges.find(textOf(body, "challenge_token").value_or(""));
+    if (found == secondFactorChallenges.end()) {
+      refuse(reply, 401, "mfa_challenge_expired", "This sign-in attempt expired");
+      return;
+    }
+    const std::string code = textOf(body, backup ? "backup_code" : "totp_code").value_or("");
+    if (backup) {
+      const auto used = std::find_if(backupCodes.begin(), backupCodes.end(),
+                                     [&](const std::string& c) { return sameSecret(code, c); });
+      if (used == backupCodes.end()) {
+        refuse(reply, 401, "mfa_invalid_backup_code", "That backup code is not valid");
+        return;
+      }
+      backupCodes.erase(used);
+    } else if (!sameSecret(code, authenticatorCode)) {
+      refuse(reply, 401, "mfa_invalid_code", "That code is not right");
+      return;
+    }
+    const Challenge challenge = found->second;
+    secondFactorChallenges.erase(found);
+    checkDeviceThenSignIn(challenge.deviceId, challenge.platform, reply);
+  }
+
+  void verifyDevice(const RecordedRequest& request, FakeReply& reply) {
+    const nlohmann::json body = request.json();
+    const auto found = deviceChallenges.find(textOf(body, "challenge_token").value_or(""));
+    if (found == deviceChallenges.end() || textOf(body, "user_id") != userId ||
+        textOf(body, "device_id") != found->second.deviceId) {
+      refuse(reply, 401, "invalid_challenge_token", "This sign-in attempt expired");
+      return;
+    }
+    if (!sameSecret(textOf(body, "code").value_or(""), found->second.code)) {
+      refuse(reply, 401, "invalid_code", "That code is not right");
+      return;
+    }
+    const Challenge challenge = found->second;
+    deviceChallenges.erase(found);
+    if (latestDeviceCode == challenge.code) latestDeviceCode.reset();
+    reply.json(issueSession(challenge.deviceId, challenge.platform, true));
+  }
+
+  void resendDeviceCode(const RecordedRequest& request, FakeReply& reply) {
+    const nlohmann::json body = request.json();
+    const auto found = deviceChallenges.find(textOf(body, "challenge_token").value_or(""));
+    if (found == deviceChallenges.end() || textOf(body, "user_id") != userId) {
+      refuse(reply, 401, "invalid_challenge_token", "This sign-in attempt expired");
+      return;
+    }
+    Challenge renewed = found->second;
+    renewed.code = randomCode();
+    deviceChallenges.erase(found);
+    const std::string token = randomToken();
+    deviceChallenges[token] = renewed;
+    latestDeviceCode = renewed.code;
+    say("Device check code for " + settings.email + ": " + renewed.code);
+    reply.json({{"challenge_token", token}, {"email_hint", emailHint(settings.email)}});
+  }
+
+  void refresh(const RecordedRequest& request, FakeReply& reply) {
+    const nlohmann::json body = request.json();
+    const auto found = refreshTokens.find(textOf(body, "refresh_token").value_or(""));
+    if (found == refreshTokens.end() || textOf(body, "user_id") != userId ||
+        textOf(body, "device_id") != found->second) {
+      refuse(reply, 401, "invalid_token", "The refresh token is not valid");
+      return;
+    }
+    const std::string deviceId = found->second;
+    refreshTokens.erase(found);  // single use: the answer carries the next one
+    const Device* owner = device(deviceId);
+    reply.json(issueSession(deviceId, owner ? owner->platform : "linux", false));
+  }
+
+  void signOut(const RecordedRequest& request, FakeReply& reply) {
+    const Session* session = authorize(request, reply, true);
+    if (!session) return;
+    refreshTokens.erase(session->refreshToken);
+    if (const std::optional<std::string> refresh = textOf(request.json(), "refresh_token")) {
+      const auto found = refreshTokens.find(*refresh);
+      if (found != refreshTokens.end() && found->second == session->deviceId) refreshTokens.erase(found);
+    }
+    const std::string access = request.headers.get("Authorization")->substr(7);
+    sessions.erase(access);
+    reply.json({{"success", true}});
+  }
+
+  // --- Account -----------------------------------------------------------------------------------------
+
+  void updateProfile(const RecordedRequest& request, FakeReply& reply) {
+    if (!authorize(request, reply)) return;
+    const nlohmann::json body = request.json();
+    if (!body.is_object()) {
+      refuse(reply, 400, "invalid_request", "The profile fields must be a JSON object");
+      return;
+    }
+    for (const auto& [key, value] : body.items()) {
+      // The account's identity and the versions it must accept are the service's to set.
+      if (key == "user_id" || key == "email" || key == "current_consent_versions") continue;
+      if (key == "consents" && value.is_object()) {
+        for (const auto& [type, entry] : value.items()) profile["consents"][type] = entry;
+        continue;
+      }
+      profile[key] = value;
+      if (key == "name") numbers["name"] = value;
+    }
+    reply.json(profile);
+  }
+
+  // --- Devices -----------------------------------------------------------------------------------------
+
+  nlohmann::json deviceList(const std::string& currentId) const {
+    nlohmann::json list = nlohmann::json::array();
+    for (const Device& d : devices) {
+      list.push_back({{"device_id", d.id},
+                      {"platform", d.platform},
+                      {"device_name", d.name},
+                      {"active", d.active},
+                      {"is_current", d.id == currentId},
+                      {"last_login", d.lastLogin.empty() ? nlohmann::json() : nlohmann::json(d.lastLogin)},
+                      {"notifications_muted", d.muted}});
+    }
+    return {{"devices", std::move(list)}, {"device_limit", kDeviceLimit}, {"active_count", activeCount()}};
+  }
+
+  void removeDevice(const RecordedRequest& request, FakeReply& reply) {
+    const Session* session = authorize(request, reply, true);
+    if (!session) return;
+    const std::string id = request.params.at("id");
+    if (id == session->deviceId) {
+      refuse(reply, 400, "cannot_remove_current_device", "Sign out on this device instead");
+      return;
+    }
+    if (!device(id)) {
+      refuse(reply, 404, "device_not_found", "No such device");
+      return;
+    }
+    revokeDevice(id);
+    std::erase_if(devices, [&](const Device& d) { return d.id == id; });
+    reply.json({{"removed", true}, {"device_id", id}});
+  }
+
+  void muteDevice(const RecordedRequest& request, FakeReply& reply) {
+    if (!authorize(request, reply, true)) return;
+    const nlohmann::json body = request.json();
+    Device* target = device(request.params.at("id"));
+    if (!target) {
+      refuse(reply, 404, "device_not_found", "No such device");
+      return;
+    }
+    if (!body.is_object() || !body.contains("muted") || !body.at("muted").is_boolean()) {
+      refuse(reply, 400, "invalid_request", "muted must be true or false");
+      return;
+    }
+    target->muted = body.at("muted").get<bool>();
+    reply.json({{"device_id", target->id}, {"muted", target->muted}});
+  }
+
+  // PUT /me/device and /me/device/tokens: this desktop's own record.
+  void registerDevice(const RecordedRequest& request, FakeReply& reply, bool tokensOnly) {
+    const Session* session = authorize(request, reply, true);
+    if (!session) return;
+    const nlohmann::json body = request.json();
+    if (textOf(body, "device_id") != session->deviceId) {
+      refuse(reply, 403, "device_mismatch", "A session registers its own device only");
+      return;
+    }
+    Device* own = device(session->deviceId);
+    if (!own) {
+      refuse(reply, 404, "device_not_found", "No such device");
+      return;
+    }
+    if (std::optional<std::string> locale = textOf(body, "app_locale")) own->appLocale = std::move(locale);
+    if (std::optional<std::string> locale = textOf(body, "os_locale")) own->systemLocale = std::move(locale);
+    if (tokensOnly) {
+      reply.json({{"device_id", own->id}, {"updated", true}});
+    } else {
+      reply.json({{"device_id", own->id}, {"platform", own->platform}, {"registered", true}});
+    }
+  }
+
+  DevAccountSettings settings;
+  std::string userId;
+  std::int64_t tokenVersion = 1;
+  nlohmann::json profile;
+  nlohmann::json numbers;
+  const nlohmann::json aiNumbers = dev_seed::aiNumbers();
+  const nlohmann::json countries = dev_seed::rentalCountries();
+  const nlohmann::json plans = dev_seed::plans();
+  std::vector<Device> devices;
+  std::map<std::string, Session> sessions;           // by access token
+  std::map<std::string, std::string> refreshTokens;  // refresh token to device id
+  std::map<std::string, Challenge> secondFactorChallenges;
+  std::map<std::string, Challenge> deviceChallenges;
+  std::optional<std::string> latestDeviceCode;
+  std::string authenticatorCode;
+  std::vector<std::string> backupCodes;
+  int failures = 0;
+  std::optional<Clock::TimePoint> lockedUntil;
+};
+
+DevAccount::DevAccount(FakeService& service, DevAccountSettings settings) {
+  if (settings.password.empty()) throw std::invalid_argument("DevAccount needs a password");
+  state_ = std::make_shared<State>(std::move(settings));
+  const std::string api = kApiPrefix;
+  std::shared_ptr<State> s = state_;
+  using R = const RecordedRequest&;
+
+  service.onPost(api + "/auth/signin", [s](R request, FakeReply& reply) { s->signIn(request, reply); });
+  service.onPost(api + "/auth/mfa/verify",
+                 [s](R request, FakeReply& reply) { s->verifySecondFactor(request, reply, false); });
+  service.onPost(api + "/auth/mfa/verify-backup",
+                 [s](R request, FakeReply& reply) { s->verifySecondFactor(request, reply, true); });
+  service.onPost(api + "/auth/verify-device-challenge",
+                 [s](R request, FakeReply& reply) { s->verifyDevice(request, reply); });
+  service.onPost(api + "/auth/resend-device-challenge",
+                 [s](R request, FakeReply& reply) { s->resendDeviceCode(request, reply); });
+  service.onPost(api + "/auth/refresh", [s](R request, FakeReply& reply) { s->refresh(request, reply); });
+  service.onPost(api + "/auth/logout", [s](R request, FakeReply& reply) { s->signOut(request, reply); });
+
+  service.onGet(api + "/me/profile", [s](R request, FakeReply& reply) {
+    if (s->authorize(request, reply)) reply.json(s->profile);
+  });
+  service.onPost(api + "/me/profile", [s](R request, FakeReply& reply) { s->updateProfile(request, reply); });
+  const std::pair<const char*, const nlohmann::json State::*> readOnly[] = {
+      {"/me/numbers", &State::numbers},
+      {"/me/ai-numbers", &State::aiNumbers},
+      {"/me/numbers/countries", &State::countries},
+      {"/me/plans", &State::plans},
+  };
+  for (const auto& [path, data] : readOnly) {
+    service.onGet(api + path, [s, data](R request, FakeReply& reply) {
+      if (s->authorize(request, reply)) reply.json((*s).*data);
+    });
+  }
+
+  service.onGet(api + "/me/devices", [s](R request, FakeReply& reply) {
+    if (const State::Session* session = s->authorize(request, reply, true))
+      reply.json(s->deviceList(session->deviceId));
+  });
+  service.onPost(api + "/me/devices/check-space", [s](R request, FakeReply& reply) {
+    if (!s->authorize(request, reply, true)) return;
+    reply.json({{"has_space", s->activeCount() < kDeviceLimit},
+                {"device_limit", kDeviceLimit},
+                {"active_count", s->activeCount()}});
+  });
+  service.onDelete(api + "/me/devices/:id",
+                   [s](R request, FakeReply& reply) { s->removeDevice(request, reply); });
+  service.onPatch(api + "/me/devices/:id/notifications",
+                  [s](R request, FakeReply& reply) { s->muteDevice(request, reply); });
+  service.onPut(api + "/me/device",
+                [s](R request, FakeReply& reply) { s->registerDevice(request, reply, false); });
+  service.onPut(api + "/me/device/tokens",
+                [s](R request, FakeReply& reply) { s->registerDevice(request, reply, true); });
+}
+
+DevAccount::~DevAccount() = default;
+
+const DevAccountSettings& DevAccount::settings() const { return state_->settings; }
+const std::string& DevAccount::userId() const { return state_->userId; }
+std::string DevAccount::secondFactorCode() const { return state_->authenticatorCode; }
+std::vector<std::string> DevAccount::backupCodes() const { return state_->backupCodes; }
+
+std::optional<std::string> DevAccount::deviceCode() const { return state_->latestDeviceCode; }
+
+}  // namespace velmora::testing

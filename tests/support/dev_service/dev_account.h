@@ -1,0 +1,82 @@
+#pragma once
+
+// DevAccount: one demo account served by a FakeService, so that the real program can be run and clicked
+// through without the cloud service (velmora-dev-service, scripts/run --dev-service). It answers the
+// endpoints the app calls so far under "/api/v1", with consistent data that the requests change in memory:
+//
+//   sign-in road     POST /auth/signin, /auth/mfa/verify, /auth/mfa/verify-backup,
+//                    /auth/verify-device-challenge, /auth/resend-device-challenge, /auth/refresh,
+//                    /auth/logout
+//   account          GET and POST /me/profile (consents current, the first-run question answered)
+//   numbers          GET /me/numbers, /me/ai-numbers, /me/numbers/countries
+//   plans            GET /me/plans
+//   devices          GET /me/devices, POST /me/devices/check-space, DELETE /me/devices/:id,
+//                    PATCH /me/devices/:id/notifications, PUT /me/device, PUT /me/device/tokens
+//
+// The account signs in with its e-mail and password alone. A second factor and a check of unknown devices
+// can be switched on; their codes go to `announce`, as the service would text or e-mail them. Tokens are
+// random per session, access tokens expire after `accessTokenLifetime` on the engine clock, refresh tokens
+// are single-use, five wrong passwords lock the account for five minutes, and a sign-in beyond the plan's
+// device limit gets a session that may only manage devices. Every signed-in answer carries the account's
+// "x-token-version". Nothing is stored on disk.
+//
+//   FakeService service;
+//   DevAccount account(service, {.password = "correct horse"});
+//   // the app at service.baseUrl() + "/api/v1" signs in as account.settings().email
+//
+// The handlers share the account's state, so they stay safe to call after the DevAccount is gone (they then
+// answer from the state as it was left).
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/fake_service/fake_service.h"
+
+namespace velmora::testing {
+
+struct DevAccountSettings {
+  std::string email = "demo@velmora.test";
+  // Chosen by whoever runs the account (the program makes one up at start); never empty.
+  std::string password;
+  std::string name = "Demo User";
+  // Sign-in asks for an authenticator code (or a backup code) after the password.
+  bool requireSecondFactor = false;
+  // A device the account has not signed in on yet must confirm a code sent by e-mail.
+  bool requireDeviceCheck = false;
+  std::chrono::seconds accessTokenLifetime{std::chrono::hours(1)};
+  // Where the codes the service would send go (one line each); nothing when empty.
+  std::function<void(const std::string&)> announce;
+};
+
+class DevAccount {
+ public:
+  static constexpr const char* kApiPrefix = "/api/v1";
+  static constexpr int kDeviceLimit = 3;
+  static constexpr int kLockAfterFailures = 5;
+  static constexpr std::chrono::seconds kLockTime{300};
+
+  // Registers the account's handlers on `service`. Throws std::invalid_argument for an empty password.
+  DevAccount(FakeService& service, DevAccountSettings settings);
+  ~DevAccount();
+  DevAccount(const DevAccount&) = delete;
+  DevAccount& operator=(const DevAccount&) = delete;
+
+  const DevAccountSettings& settings() const;
+  const std::string& userId() const;
+  // The code the account's authenticator shows now, and the unused backup codes.
+  std::string secondFactorCode() const;
+  std::vector<std::string> backupCodes() const;
+  // The code of the newest device check, until it is used.
+  std::optional<std::string> deviceCode() const;
+
+  struct State;
+
+ private:
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace velmora::testing

@@ -1,0 +1,30 @@
+#pragma once
+
+// The demo account's data as the service would answer it: the profile, the registered and AI numbers, the
+// countries where numbers can be rented, and the plan catalogue. The account is on the "pro" plan, so its
+// limits (three devices, three registered numbers, one rented number) are the plan's. Phone numbers come
+// from the ranges kept for fiction (555-01xx in North America, 020 7946 0xxx in London).
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace velmora::testing::dev_seed {
+
+// The consent version the account accepted, equal to the current one of every type but "age_18_plus".
+inline constexpr const char* kConsentVersion = "2026-05-16";
+
+struct Identity {
+  std::string userId;
+  std::string email;
+  std::string name;
+  // When the account was made and the consents accepted (ISO 8601, UTC).
+  std::string createdAt;
+};
+
+nlohmann::json profile(const Identity& who);
+nlohmann::json registeredNumbers(const Identity& who);
+nlohmann::json aiNumbers();
+nlohmann::json rentalCountries();
+nlohmann::json plans();
+
+}  // namespace velmora::testing::dev_seed

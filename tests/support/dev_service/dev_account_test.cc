@@ -1,0 +1,322 @@
+// The demo account through the real account service and REST client, on the fake service: a sign-in and
+// the account's data as the app reads it, wrong passwords and the lock, the second factor and the device
+// check, the renewal of an expired access token, and the session limited to managing devices.
+#include "tests/support/dev_service/dev_account.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "clientcore/core/constants/consent_types.h"
+#include "clientcore/core/errors/account_locked_exception.h"
+#include "clientcore/core/errors/device_challenge_exception.h"
+#include "clientcore/core/errors/mfa_required_exception.h"
+#include "clientcore/core/models/velmora_capability.h"
+#include "engine/async/fake_clock.h"
+#include "engine/json/json_reader.h"
+#include "tests/clientcore/core/api/api_test_fixture.h"
+
+namespace velmora {
+namespace {
+
+using namespace std::chrono_literals;
+using engine::JsonReader;
+using engine::http::HttpError;
+using testing::DevAccount;
+using testing::DevAccountSettings;
+using testing::runUntilDone;
+
+constexpr const char* kPassword = "correct horse battery";
+
+class DevAccountTest : public testing::ApiClientTest {
+ protected:
+  DevAccountSettings settings(bool secondFactor = false, bool deviceCheck = false) {
+    return {.password = kPassword,
+            .requireSecondFactor = secondFactor,
+            .requireDeviceCheck = deviceCheck,
+            .announce = [this](const std::string& line) { announced.push_back(line); }};
+  }
+
+  std::shared_ptr<AuthService> auth() { return wired.container.read(authServiceProvider); }
+  std::string deviceId() { return runUntilDone(wired.deviceIds->getOrCreateDeviceId()); }
+
+  // A sign-in of another device, straight through HTTP.
+  nlohmann::json signInElsewhere(const std::string& device) {
+    engine::http::HttpClient client({.baseUrl = apiUrl("")});
+    nlohmann::json body{{"email", "demo@velmora.test"},
+                        {"password", kPassword},
+                        {"device_id", device},
+                        {"platform", "linux"}};
+    return runUntilDone(client.post("/auth/signin", std::move(body))).json();
+  }
+
+  // The status and code of a request the service refuses.
+  std::pair<int, std::string> refusal(std::string path, nlohmann::json body, std::string token = "") {
+    engine::http::HttpClient client({.baseUrl = apiUrl("")});
+    engine::http::HttpOptions options;
+    if (!token.empty()) options.headers.set("Authorization", "Bearer " + token);
+    try {
+      runUntilDone(client.request("POST", std::move(path), std::move(options), std::move(body)));
+    } catch (const HttpError& error) {
+      return {error.statusCode().value_or(0), error.response()->json().value("code", "")};
+    }
+    return {200, ""};
+  }
+
+  std::string storedAccessToken() const {
+    return wired.keyring->entries().at(std::string(AuthTokens::kAccessTokenKey));
+  }
+  std::string storedRefreshToken() const {
+    return wired.keyring->entries().at(std::string(AuthTokens::kRefreshTokenKey));
+  }
+
+  std::vector<std::string> announced;
+};
+
+TEST_F(DevAccountTest, ASignInGivesAConsistentAccountThatTheAppReads) {
+  DevAccount account(service, settings());
+  const AuthTokenResponse session = runUntilDone(auth()->signIn("Demo@Velmora.test", kPassword));
+  EXPECT_EQ(session.userId, account.userId());
+  EXPECT_EQ(session.scope, "full");
+  EXPECT_EQ(session.deviceLimit, DevAccount::kDeviceLimit);
+
+  // The profile, read strictly by the types the profile record reads it with.
+  const nlohmann::json profile = runUntilDone(api->getProfile());
+  const JsonReader in(profile);
+  EXPECT_EQ(in.required<std::string>("user_id"), account.userId());
+  EXPECT_EQ(in.required<std::string>("email"), "demo@velmora.test");
+  EXPECT_EQ(in.required<std::string>("name"), "Demo User");
+  for (const char* flag : {"voicemail_enabled", "call_reminder_enabled", "auto_recording_inbound_enabled",
+                           "google_connected", "mute_all_notifications", "quiet_hours_enabled"}) {
+    EXPECT_NO_THROW((void)in.required<bool>(flag)) << flag;
+  }
+  EXPECT_EQ(in.required<std::vector<std::int64_t>>("reminder_minutes_before"),
+            (std::vector<std::int64_t>{15}));
+  EXPECT_EQ(in.required<std::string>("ai_voice"), "Puck");
+  // Consents current: the profile needs no consent step after sign-in.
+  const nlohmann::json& consents = profile.at("consents");
+  const nlohmann::json& current = profile.at("current_consent_versions");
+  for (std::string_view type : kRequiredConsentTypes) {
+    const nlohmann::json& entry = consents.at(std::string(type));
+    const std::string accepted = entry.at("version").get<std::string>();
+    EXPECT_FALSE(entry.contains("withdrawn_at")) << type;
+    EXPECT_TRUE(consentVersionSatisfies(type, accepted, current.at(std::string(type)).get<std::string>()))
+        << type;
+  }
+  // The first-run question answered, with capabilities the app knows.
+  EXPECT_TRUE(in.required<bool>("first_run_outcomes_enabled"));
+  EXPECT_EQ(in.required<std::string>("first_run_variant"), "question");
+  EXPECT_GT(in.required<std::int64_t>("first_run_outcomes_version"), 0);
+  for (const auto& id : in.required<std::vector<std::string>>("preferred_capabilities")) {
+    EXPECT_TRUE(VelmoraCapability::fromId(id)) << id;
+  }
+  EXPECT_TRUE(VelmoraCapability::fromId(in.required<std::string>("primary_capability")));
+
+  // Numbers, plans and devices agree with the account and with each other.
+  const nlohmann::json numbers = runUntilDone(api->getRegisteredNumbers());
+  EXPECT_EQ(numbers.at("user_id"), account.userId());
+  EXPECT_EQ(numbers.at("registered_numbers").size(), 2u);
+  const nlohmann::json aiNumbers = runUntilDone(api->getAINumbers());
+  EXPECT_EQ(std::count_if(aiNumbers.at("numbers").begin(), aiNumbers.at("numbers").end(),
+                          [](const nlohmann::json& n) { return n.at("is_default") == true; }),
+            1);
+  EXPECT_EQ(runUntilDone(api->getNumberCountries()).at("countries").size(), 4u);
+  const nlohmann::json plans = runUntilDone(api->getPlans());
+  const auto pro = std::find_if(plans.begin(), plans.end(),
+                                [](const nlohmann::json& p) { return p.at("bundle_id") == "pro"; });
+  ASSERT_NE(pro, plans.end());
+  const nlohmann::json devices = runUntilDone(api->listDevices());
+  EXPECT_EQ(devices.at("device_limit"), pro->at("device_limit"));
+  EXPECT_EQ(numbers.at("did_limit"), pro->at("did_line_limit"));
+  EXPECT_EQ(devices.at("active_count"), 2);
+  const auto self = std::find_if(devices.at("devices").begin(), devices.at("devices").end(),
+                                 [](const nlohmann::json& d) { return d.at("is_current") == true; });
+  ASSERT_NE(self, devices.at("devices").end());
+  EXPECT_EQ(self->at("device_id"), deviceId());
+  EXPECT_EQ(self->at("platform"), "linux");
+
+  // A change to the profile is what the next reading shows, here and in the numbers' copy of the name.
+  nlohmann::json rename{{"name", "Ann Example"}, {"user_id", "someone-else"}};
+  runUntilDone(api->updateProfile(std::move(rename)));
+  EXPECT_EQ(runUntilDone(api->getProfile()).at("name"), "Ann Example");
+  EXPECT_EQ(runUntilDone(api->getProfile()).at("user_id"), account.userId());
+  EXPECT_EQ(runUntilDone(api->getRegisteredNumbers()).at("name"), "Ann Example");
+  EXPECT_TRUE(wired.keyring->entries().contains(std::string(AuthTokens::kAccessTokenKey)))
+      << "the answers' token version kept the session";
+
+  // Signing out ends the session at the service too.
+  const std::string token = storedAccessToken();
+  const std::string refreshToken = storedRefreshToken();
+  runUntilDone(auth()->logout());
+  EXPECT_EQ(refusal("/auth/logout", nlohmann::json::object(), token),
+            (std::pair<int, std::string>{401, "invalid_token"}));
+  EXPECT_EQ(refusal("/auth/refresh", {{"refresh_token", refreshToken},
+                                      {"user_id", account.userId()},
+                                      {"device_id", deviceId()},
+                                      {"platform", "linux"}}),
+            (std::pair<int, std::string>{401, "invalid_token"}));
+}
+
+TEST_F(DevAccountTest, WrongPasswordsAreRefusedAndTheFifthLocksTheAccount) {
+  DevAccount account(service, settings());
+  struct Attempt {
+    std::string email;
+    std::string password;
+    std::string outcome;
+  };
+  const Attempt attempts[] = {
+      {"demo@velmora.test", "wrong", "invalid_credentials"},
+      {"nobody@velmora.test", kPassword, "invalid_credentials"},
+      {"demo@velmora.test", "correct horse batter", "invalid_credentials"},
+      {"demo@velmora.test", "", "invalid_credentials"},
+      {"demo@velmora.test", "wrong again", "locked 300"},
+      {"demo@velmora.test", kPassword, "locked"},
+  };
+  for (const Attempt& attempt : attempts) {
+    SCOPED_TRACE(attempt.email + " " + attempt.password);
+    try {
+      runUntilDone(auth()->signIn(attempt.email, attempt.password));
+      ADD_FAILURE() << "signed in";
+    } catch (const AccountLockedException& locked) {
+      EXPECT_TRUE(attempt.outcome.starts_with("locked"));
+      if (attempt.outcome == "locked 300") {
+        EXPECT_EQ(locked.retryAfterSeconds(), 300);
+      }
+    } catch (const AuthException& error) {
+      EXPECT_EQ(error.code(), attempt.outcome);
+    }
+  }
+  EXPECT_FALSE(wired.keyring->entries().contains(std::string(AuthTokens::kAccessTokenKey)));
+  EXPECT_TRUE(logged("signIn request"));
+  for (const std::string& line : logLines) EXPECT_EQ(line.find(kPassword), std::string::npos) << line;
+}
+
+TEST_F(DevAccountTest, TheSecondFactorAndTheDeviceCheckLeadToASession) {
+  DevAccount account(service, settings(/*secondFactor=*/true, /*deviceCheck=*/true));
+  MFARequiredResponse challenge;
+  try {
+    runUntilDone(auth()->signIn("demo@velmora.test", kPassword));
+  } catch (const MFARequiredException& error) {
+    challenge = error.response();
+  }
+  ASSERT_FALSE(challenge.challengeToken.empty());
+  EXPECT_EQ(challenge.mfaType, "totp");
+
+  const std::string wrong = account.secondFactorCode() == "000000" ? "111111" : "000000";
+  try {
+    runUntilDone(auth()->mfaVerify(challenge.challengeToken, wrong));
+    ADD_FAILURE() << "a wrong code was taken";
+  } catch (const AuthException& error) {
+    EXPECT_EQ(error.code(), "mfa_invalid_code");
+  }
+  std::optional<DeviceChallengeResponse> device;
+  try {
+    runUntilDone(auth()->mfaVerify(challenge.challengeToken, account.secondFactorCode()));
+  } catch (const DeviceChallengeException& error) {
+    device = error.response();
+  }
+  ASSERT_TRUE(device) << "this desktop is new to the account";
+  EXPECT_EQ(*device, (DeviceChallengeResponse{device->challengeToken, account.userId(), "d***@velmora.test",
+                                              DevAccount::kDeviceLimit, 1}));
+  ASSERT_EQ(announced.size(), 1u);
+  const std::string firstCode = *account.deviceCode();
+  EXPECT_EQ(announced.back(), "Device check code for demo@velmora.test: " + firstCode);
+
+  const std::string resent = runUntilDone(
+      auth()->resendDeviceChallenge("demo@velmora.test", account.userId(), device->challengeToken));
+  ASSERT_EQ(announced.size(), 2u);
+  EXPECT_NE(resent, device->challengeToken);
+  try {
+    runUntilDone(auth()->verifyDeviceChallenge(
+        "demo@velmora.test", firstCode == *account.deviceCode() ? "x" : firstCode, account.userId(), resent));
+    ADD_FAILURE() << "the replaced code was taken";
+  } catch (const AuthException& error) {
+    EXPECT_EQ(error.code(), "invalid_code");
+  }
+  const AuthTokenResponse session = runUntilDone(
+      auth()->verifyDeviceChallenge("demo@velmora.test", *account.deviceCode(), account.userId(), resent));
+  EXPECT_EQ(session.scope, "full");
+  EXPECT_FALSE(account.deviceCode());
+
+  // The desktop is known now: the next sign-in needs the second factor only, here a backup code, once.
+  runUntilDone(auth()->logout());
+  const std::string backup = account.backupCodes().front();
+  for (int round = 0; round < 2; ++round) {
+    try {
+      runUntilDone(auth()->signIn("demo@velmora.test", kPassword));
+    } catch (const MFARequiredException& error) {
+      challenge = error.response();
+    }
+    if (round == 0) {
+      EXPECT_EQ(runUntilDone(auth()->mfaVerifyBackup(challenge.challengeToken, backup)).userId,
+                account.userId());
+      runUntilDone(auth()->logout());
+    } else {
+      EXPECT_THROW(runUntilDone(auth()->mfaVerifyBackup(challenge.challengeToken, backup)), AuthException);
+    }
+  }
+  EXPECT_EQ(announced.size(), 2u);
+}
+
+TEST_F(DevAccountTest, AnExpiredAccessTokenIsRenewedOnceThroughTheRefreshToken) {
+  engine::FakeClock clock;
+  engine::ScopedClockOverride useClock(clock);
+  DevAccountSettings shortLived = settings();
+  shortLived.accessTokenLifetime = 60s;
+  DevAccount account(service, shortLived);
+  runUntilDone(auth()->signIn("demo@velmora.test", kPassword));
+  const std::string firstRefresh = storedRefreshToken();
+  EXPECT_EQ(runUntilDone(api->getProfile()).at("user_id"), account.userId());
+
+  clock.advance(61s);
+  EXPECT_EQ(runUntilDone(api->getProfile()).at("user_id"), account.userId());
+  std::size_t refreshes = 0;
+  for (const auto& request : service.requests()) refreshes += request.path == "/api/v1/auth/refresh";
+  EXPECT_EQ(refreshes, 1u);
+  EXPECT_NE(storedRefreshToken(), firstRefresh);
+  EXPECT_EQ(refusal("/auth/refresh", {{"refresh_token", firstRefresh},
+                                      {"user_id", account.userId()},
+                                      {"device_id", deviceId()},
+                                      {"platform", "linux"}}),
+            (std::pair<int, std::string>{401, "invalid_token"}))
+      << "a refresh token is good for one renewal";
+}
+
+TEST_F(DevAccountTest, ADeviceBeyondThePlansLimitMayOnlyManageDevicesUntilOneIsRemoved) {
+  DevAccount account(service, settings());
+  EXPECT_EQ(signInElsewhere("laptop-2").at("scope"), "full");
+  EXPECT_EQ(signInElsewhere("laptop-3").at("scope"), "full");
+  const AuthTokenResponse limited = runUntilDone(auth()->signIn("demo@velmora.test", kPassword));
+  EXPECT_EQ(limited.scope, "device_mgmt_only");
+
+  try {
+    runUntilDone(api->getProfile());
+    ADD_FAILURE() << "a limited session read the profile";
+  } catch (const HttpError& error) {
+    EXPECT_EQ(error.statusCode(), 403);
+    EXPECT_EQ(error.response()->json().at("code"), "device_limit_exceeded");
+  }
+  EXPECT_EQ(runUntilDone(api->checkDeviceSpace()).at("has_space"), false);
+  EXPECT_EQ(runUntilDone(api->listDevices()).at("active_count"), 3);
+  try {
+    runUntilDone(api->removeDevice(deviceId()));
+    ADD_FAILURE() << "removed itself";
+  } catch (const HttpError& error) {
+    EXPECT_EQ(error.response()->json().at("code"), "cannot_remove_current_device");
+  }
+  EXPECT_EQ(runUntilDone(api->removeDevice("laptop-3")).at("removed"), true);
+  EXPECT_EQ(runUntilDone(api->checkDeviceSpace()).at("has_space"), true);
+
+  const std::optional<AuthTokenResponse> renewed = runUntilDone(auth()->refreshSession());
+  ASSERT_TRUE(renewed);
+  EXPECT_EQ(renewed->scope, "full");
+  EXPECT_EQ(runUntilDone(api->getProfile()).at("user_id"), account.userId());
+  const nlohmann::json devices = runUntilDone(api->listDevices());
+  EXPECT_EQ(devices.at("active_count"), 3);
+  EXPECT_EQ(devices.at("devices").size(), 3u);
+}
+
+}  // namespace
+}  // namespace velmora
