@@ -28,8 +28,8 @@ Only whole texts are taken:
   "`k` is translated: ...", "Description (`k`): ar "T", ...", "`k` ar "T", zh "T"", "tr `k` is "T"",
   "`k` in tr is "T"", "zh `k`: "T" (ar "T")", a catalog's list "ko ...: `a` "T" and `b` "T"", and the texts
   that a sentence gives "in every catalog" ("`a` "Android", `b` "Linux": the same in every catalog"); for a
-  message, a catalog's composition in such a sentence ("ar "…", a space, the address, a space, "…"") and the
-  pieces before and after its one argument ("text before and after the number: ar "…" and "…"").
+  message, a catalog's composition in such a sentence ("ar "…", a space, the address, a space, "…"") and
+  the pieces before and after its one argument ("text before and after the number: ar "…" and "…"").
 
 Quotations inside other prose, single plural forms ("one is "1 kredi""), pieces of a message and the terms
 tables are left alone. In the documents a backslash before a quote stands for a straight quote inside the
@@ -176,7 +176,8 @@ class Facts:
             text = _literal(text, f"{where} {key}")
         old = self.texts[locale].get(key)
         if old is not None and old != text:
-            raise ReferenceError(f"{locale} {key}: {self.where[locale][key]} gives {old!r}, {where} gives {text!r}")
+            raise ReferenceError(
+                f"{locale} {key}: {self.where[locale][key]} gives {old!r}, {where} gives {text!r}")
         self.texts[locale][key] = text
         self.where[locale].setdefault(key, where)
 
@@ -191,7 +192,8 @@ def _name_words(name):
 
 
 def argument(facts, key, phrase, plural=None):
-    """The placeholder of key that an argument named by its role ("the plan name (text)") stands for, or None."""
+    """The placeholder of key that an argument named by its role ("the plan name (text)") stands for, or
+    None."""
     phrase = re.sub(r"\s*\((?:text|integer)\)$", "", phrase.strip())
     if not phrase or len(phrase.split()) > 7 or re.search(r"[\x00`\"]", phrase):
         return None
@@ -392,7 +394,8 @@ class Reader:
             elif header[0] == "Form" and all(re.fullmatch(KEY, c) for c in header[1:]):
                 named = set(re.findall(r"\b[Tt]he " + LOC + r" catalog\b", before))
                 if len(named) != 1:
-                    raise ReferenceError(f"{where}: the forms table after {before[:60]!r} names no one catalog")
+                    raise ReferenceError(
+                        f"{where}: the forms table after {before[:60]!r} names no one catalog")
                 loc = named.pop()
                 keys = [f.known(key_cell(c, where), where) for c in header[1:]]
                 for row in rows:
@@ -444,15 +447,18 @@ class Reader:
                     if q:
                         f.add(loc, key, _quote(quotes, q), where)
                     elif not cell.startswith("shared"):
-                        raise ReferenceError(f"{where}: {key} {loc} is neither a text nor shared: {cell[:60]}")
+                        raise ReferenceError(
+                            f"{where}: {key} {loc} is neither a text nor shared: {cell[:60]}")
                     continue
                 # "..., then "/月"; the same as zh": the composition ends at the first "; ".
                 composed = compose(f, key, top_split(skel, "; ")[0], quotes, where)
                 if not _whole(f, key, composed):
-                    raise ReferenceError(f"{where}: cannot read the composition of {key} in {loc}: {cell[:80]}")
+                    raise ReferenceError(
+                        f"{where}: cannot read the composition of {key} in {loc}: {cell[:80]}")
                 f.add(loc, key, composed[0], where)
         if len(f.overrides) != int(m.group(1)):
-            raise ReferenceError(f"{where}: {len(f.overrides)} overrides listed, the section says {m.group(1)}")
+            raise ReferenceError(
+                f"{where}: {len(f.overrides)} overrides listed, the section says {m.group(1)}")
 
 
 # ---------------------------------------------------------------------------

@@ -44,8 +44,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import message_format as mf  # noqa: E402
 import reference_cells as cells  # noqa: E402
-from reference_docs import (ReferenceError, find_docs, paragraphs, read_sections, split_row,  # noqa: E402,F401
-                            tables, unquote)
+from reference_docs import (  # noqa: E402,F401
+    ReferenceError, find_docs, paragraphs, read_sections, split_row, tables, unquote)
 
 # The catalogs these documents describe, by the title of their sections.
 LANGUAGES = {

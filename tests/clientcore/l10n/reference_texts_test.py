@@ -479,6 +479,7 @@ class CellCatalogsMatchTheirReference(unittest.TestCase):
                         self.assertEqual(source.get("@" + key), rc.message_meta(self.facts, key), "placeholders")
                 for key, forms in sorted(self.facts.forms.get(locale, {}).items()):
                     with self.subTest(key=key):
+                        self.assertIn(key, source)
                         found = rc.plural_forms_of(source[key])
                         if forms <= {"other"}:
                             self.assertTrue(all(f == {"other"} for f in found), f"{key} chooses {found}")
