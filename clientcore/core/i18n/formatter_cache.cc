@@ -1,9 +1,11 @@
 #include "clientcore/core/i18n/formatter_cache.h"
 
+#include <unicode/dcfmtsym.h>
 #include <unicode/dtptngen.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include <optional>
 #include <string>
 
 namespace velmora::i18n {
@@ -55,9 +57,42 @@ std::unique_ptr<icu::SimpleDateFormat> makeDateFormat(std::string_view localeNam
   return format;
 }
 
+// Numbers are written in ASCII digits in every language, as the catalogs' own texts write them: Arabic's
+// default numbering system (Arabic-Indic digits) would put other digits into a count than the sentence
+// around it holds. A name that asks for a numbering system itself ("ar@numbers=arab") keeps it.
+icu::Locale numberLocale(std::string_view localeName) {
+  icu::Locale locale = icuLocale(localeName);
+  UErrorCode status = U_ZERO_ERROR;
+  char numbers[ULOC_KEYWORDS_CAPACITY] = {};
+  locale.getKeywordValue("numbers", numbers, sizeof numbers, status);
+  if (U_SUCCESS(status) && numbers[0] == '\0' && !locale.isBogus()) {
+    status = U_ZERO_ERROR;
+    locale.setKeywordValue("numbers", "latn", status);
+  }
+  return locale;
+}
+
+// The locale's number symbols with a minus sign that carries no direction mark: Arabic's is a left-to-right
+// mark and "-", and a count inside a sentence holds no direction controls (the text around it decides its
+// direction, or a screen isolates it).
+std::optional<icu::DecimalFormatSymbols> numberSymbols(const icu::Locale& locale) {
+  UErrorCode status = U_ZERO_ERROR;
+  icu::DecimalFormatSymbols symbols(locale, status);
+  if (U_FAILURE(status)) return std::nullopt;
+  icu::UnicodeString minus = symbols.getSymbol(icu::DecimalFormatSymbols::kMinusSignSymbol);
+  for (const char16_t mark : {u'\u200E', u'\u200F', u'\u061C'})
+    minus.findAndReplace(icu::UnicodeString(mark), {});
+  symbols.setSymbol(icu::DecimalFormatSymbols::kMinusSignSymbol, minus);
+  return symbols;
+}
+
 std::unique_ptr<icu::number::LocalizedNumberFormatter> makeDecimalFormat(std::string_view localeName) {
-  return std::make_unique<icu::number::LocalizedNumberFormatter>(
-      icu::number::NumberFormatter::withLocale(icuLocale(localeName)).grouping(UNUM_GROUPING_ON_ALIGNED));
+  const icu::Locale locale = numberLocale(localeName);
+  icu::number::UnlocalizedNumberFormatter format =
+      icu::number::NumberFormatter::with().grouping(UNUM_GROUPING_ON_ALIGNED);
+  if (std::optional<icu::DecimalFormatSymbols> symbols = numberSymbols(locale))
+    format = format.symbols(*symbols);
+  return std::make_unique<icu::number::LocalizedNumberFormatter>(format.locale(locale));
 }
 
 std::unique_ptr<icu::PluralRules> makePluralRules(std::string_view localeName) {

@@ -58,7 +58,7 @@ class FormatterCache {
   const icu::SimpleDateFormat* dateFormat(std::string_view localeName, std::string_view skeleton);
 
   // Integers in the locale's decimal pattern, grouped from four digits on (also where CLDR asks for two
-  // grouping digits first).
+  // grouping digits first), in ASCII digits also where the locale's own digits are others (Arabic).
   const icu::number::LocalizedNumberFormatter* decimalFormat(std::string_view localeName);
 
   // The locale's cardinal plural rules; null when ICU has none for it.

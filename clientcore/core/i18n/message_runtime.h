@@ -30,8 +30,8 @@ PluralForm choosePluralForm(std::string_view localeName, std::int64_t count, uns
 // its last "."; failing that -1, which stands for the "other" form that every select message has.
 int chooseSelectCase(std::string_view choice, std::span<const std::string_view> cases);
 
-// The integer in the decimal pattern of the locale ("#,##0"): the locale's digits, minus sign and group
-// separator, grouped from four digits on.
+// The integer in the decimal pattern of the locale ("#,##0"): ASCII digits, the locale's minus sign (without
+// a direction mark) and group separator, grouped from four digits on ("1,000"; Turkish "1.000").
 std::string formatDecimal(std::string_view localeName, std::int64_t value);
 
 // The form in which a catalog keeps its locale name: a name of up to four characters as it is ("it",

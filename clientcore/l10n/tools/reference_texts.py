@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Reads the texts that the catalog reference documents fix for the Italian, Dutch, Polish, Portuguese and
-Brazilian Portuguese catalogs, in the source syntax of clientcore/l10n.
+Brazilian Portuguese catalogs, in the source syntax of clientcore/l10n; reference_cells.py reads those of the
+Arabic, Japanese, Korean, Turkish, Chinese and simplified-script Chinese catalogs, and the command line below
+gives both.
 
 The reference documents (Markdown, in the shared documents folder beside the repository, see find_docs) describe each of these catalogs in two
 sections: one for its plain texts and conventions ("Italian catalog") and one for its messages with
@@ -28,12 +30,12 @@ messages as text plus an "@key" entry with the placeholders in the locale's form
 
     reference_texts.py --template clientcore/l10n/app_en.json --summary
     reference_texts.py --template clientcore/l10n/app_en.json --locale pl --json out.json
+    reference_texts.py --template clientcore/l10n/app_en.json --locale ar --json ar.json
 
 (--docs names the folder of the documents when find_docs does not find it beside the checkout.)
 """
 
 import argparse
-import glob
 import json
 import os
 import re
@@ -41,6 +43,9 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import message_format as mf  # noqa: E402
+import reference_cells as cells  # noqa: E402
+from reference_docs import (  # noqa: E402,F401
+    ReferenceError, find_docs, paragraphs, read_sections, split_row, tables, unquote)
 
 # The catalogs these documents describe, by the title of their sections.
 LANGUAGES = {
@@ -51,92 +56,13 @@ LANGUAGES = {
     "pt_BR": "Brazilian Portuguese",
 }
 LOCALES = tuple(LANGUAGES)
+ALL_LOCALES = LOCALES + cells.LOCALES
 FRAME_TITLE = "Catalog frame and member list"
 
 KEY = r"`([a-z][A-Za-z0-9]*)`"
-_HEADING = re.compile(r"^# [^:\n]+: (.+?)\s*$", re.M)
 _KEY_CELL = re.compile(r"^" + KEY + r"$")
 _KEYS_IN = re.compile(KEY)
 _PAIR = re.compile(KEY + r' "(.*?)"(?=[,;.:)]*(?:\s|$))')
-
-
-class ReferenceError(Exception):
-    pass
-
-
-def find_docs(repository):
-    """The reference documents beside a checkout, in the shared folder next to the repository, or, for a
-    worktree kept one level deeper (worktrees/<name>), in the folder above; None when there is none."""
-    folder = os.path.abspath(repository)
-    for _ in range(2):
-        folder = os.path.dirname(folder)
-        docs = os.path.join(folder, "shared", "spec")
-        if os.path.isdir(docs) and any(f.endswith(".md") for f in os.listdir(docs)):
-            return docs
-    return None
-
-
-# ---------------------------------------------------------------------------
-# Reading the documents
-
-
-def read_sections(docs_dir):
-    """Every top-level section of every document, by its title; a title that occurs twice maps to None."""
-    sections = {}
-    for path in sorted(glob.glob(os.path.join(docs_dir, "*.md"))):
-        with open(path, encoding="utf-8") as f:
-            text = f.read()
-        heads = list(_HEADING.finditer(text))
-        for i, m in enumerate(heads):
-            end = heads[i + 1].start() if i + 1 < len(heads) else len(text)
-            title = m.group(1)
-            sections[title] = None if title in sections else text[m.end():end]
-    return sections
-
-
-def unquote(cell):
-    """The text of a cell that is one double-quoted text (inner quotes are kept), else None."""
-    cell = cell.strip()
-    if len(cell) >= 2 and cell[0] == '"' and cell[-1] == '"':
-        return cell[1:-1]
-    return None
-
-
-def split_row(line):
-    inner = line.strip()[1:-1]
-    return [c.strip() for c in re.split(r" \| ", " " + inner + " ")]
-
-
-def tables(section):
-    """Each Markdown table of a section as (header cells, rows of cells, the paragraph just before it)."""
-    out = []
-    lines = section.split("\n")
-    i = 0
-    while i < len(lines):
-        if lines[i].startswith("|") and i + 1 < len(lines) and re.match(r"^\|[-| ]+\|$", lines[i + 1]):
-            header = split_row(lines[i])
-            before = ""
-            j = i - 1
-            while j >= 0 and not lines[j].strip():
-                j -= 1
-            if j >= 0:
-                before = lines[j]
-            rows = []
-            i += 2
-            while i < len(lines) and lines[i].startswith("|"):
-                row = split_row(lines[i])
-                if len(row) != len(header):
-                    raise ReferenceError(f"a row of the table {header} has {len(row)} cells: {lines[i][:80]}")
-                rows.append(row)
-                i += 1
-            out.append((header, rows, before))
-        else:
-            i += 1
-    return out
-
-
-def paragraphs(section):
-    return [p.strip() for p in re.split(r"\n\s*\n", section) if p.strip()]
 
 
 # ---------------------------------------------------------------------------
@@ -184,11 +110,13 @@ class Texts:
 
     def __init__(self, template):
         self.template = template
-        self.texts = {loc: {} for loc in LOCALES}
-        self.formats = {loc: {} for loc in LOCALES}
-        self.where = {loc: {} for loc in LOCALES}
+        self.texts = {loc: {} for loc in ALL_LOCALES}
+        self.formats = {loc: {} for loc in ALL_LOCALES}
+        self.where = {loc: {} for loc in ALL_LOCALES}
         self.overrides = set()
         self.own_keys = set()
+        self.derived = {}
+        self.cells = None
 
     def placeholders(self, key):
         return self.template["placeholders"].get(key, [])
@@ -451,6 +379,10 @@ def collect(docs_dir, template_path):
     if stray:
         raise ReferenceError(f"Brazilian texts for keys it does not override: {stray[:5]}")
     texts.derived = derive_own_keys(texts, further)
+    texts.cells = cells.collect(docs_dir, template, sections)
+    for locale in cells.LOCALES:
+        for key, text in texts.cells.texts[locale].items():
+            texts.add(locale, key, text, texts.cells.where[locale][key], texts.cells.grouped.get(key, set()))
     return texts
 
 
@@ -462,7 +394,7 @@ def given(texts, locale, with_own=True):
     """
     out = dict(texts.texts[locale])
     if with_own:
-        for key, text in texts.derived[locale].items():
+        for key, text in texts.derived.get(locale, {}).items():
             if locale == "pt_BR" and texts.derived["pt"].get(key) == text:
                 continue
             out.setdefault(key, text)
@@ -474,7 +406,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--docs")
     ap.add_argument("--template", required=True)
-    ap.add_argument("--locale", choices=LOCALES)
+    ap.add_argument("--locale", choices=ALL_LOCALES)
     ap.add_argument("--json", help="write the texts of --locale to this file")
     ap.add_argument("--summary", action="store_true")
     args = ap.parse_args()
@@ -489,10 +421,18 @@ def main():
         print(f"reference_texts: {e}", file=sys.stderr)
         return 1
     if args.summary or not args.json:
-        for loc in LOCALES:
+        for loc in ALL_LOCALES:
             plain = sum(1 for k in texts.texts[loc] if not texts.placeholders(k))
-            print(f"{loc}: {len(texts.texts[loc])} keys ({plain} plain), {len(texts.derived[loc])} of our own")
+            line = f"{loc}: {len(texts.texts[loc])} keys ({plain} plain)"
+            if loc in texts.derived:
+                line += f", {len(texts.derived[loc])} of our own"
+            print(line)
         print(f"pt_BR overrides {len(texts.overrides)} keys")
+        facts = texts.cells
+        print(f"zh_Hans overrides {len(facts.overrides)} keys")
+        stated = sum(len(facts.forms[loc]) for loc in cells.COLUMNS)
+        print(f"ar, ja, ko, tr, zh: plural forms stated for {stated} messages, the number format of "
+              f"{len(facts.grouped)}; {len(facts.partial)} plural messages with only some forms composed")
     if args.json:
         if not args.locale:
             ap.error("--json needs --locale")

@@ -3,6 +3,7 @@
 // What the formatting tests share: a scoped default time zone, and the texts of ICU formatters built for the
 // one call, as the reference the cached formatters must match.
 
+#include <unicode/dcfmtsym.h>
 #include <unicode/dtptngen.h>
 #include <unicode/locid.h>
 #include <unicode/numberformatter.h>
@@ -62,11 +63,24 @@ inline std::string freshDate(std::chrono::system_clock::time_point time, const c
   return utf8(text);
 }
 
-// The integer in the locale's decimal pattern, grouped from four digits on, by a formatter made for this
-// call.
+// The integer in the locale's decimal pattern, grouped from four digits on, in ASCII digits unless the name
+// asks for a numbering system, with the locale's minus sign less its direction marks, by a formatter made
+// for this call.
 inline std::string freshDecimal(const char* localeName, std::int64_t value) {
   UErrorCode status = U_ZERO_ERROR;
-  const icu::UnicodeString text = icu::number::NumberFormatter::withLocale(icu::Locale(localeName))
+  icu::Locale locale(localeName);
+  char numbers[ULOC_KEYWORDS_CAPACITY] = {};
+  locale.getKeywordValue("numbers", numbers, sizeof numbers, status);
+  if (numbers[0] == '\0' && !locale.isBogus()) locale.setKeywordValue("numbers", "latn", status);
+  status = U_ZERO_ERROR;
+  icu::DecimalFormatSymbols symbols(locale, status);
+  icu::UnicodeString minus = symbols.getSymbol(icu::DecimalFormatSymbols::kMinusSignSymbol);
+  minus.findAndReplace(icu::UnicodeString(u'\u200E'), {});
+  minus.findAndReplace(icu::UnicodeString(u'\u200F'), {});
+  minus.findAndReplace(icu::UnicodeString(u'\u061C'), {});
+  symbols.setSymbol(icu::DecimalFormatSymbols::kMinusSignSymbol, minus);
+  const icu::UnicodeString text = icu::number::NumberFormatter::withLocale(locale)
+                                      .symbols(symbols)
                                       .grouping(UNUM_GROUPING_ON_ALIGNED)
                                       .formatInt(value, status)
                                       .toString(status);

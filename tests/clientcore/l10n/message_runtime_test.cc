@@ -151,6 +151,21 @@ TEST(DecimalPattern, groupsWithTheLocalesSeparatorFromFourDigits) {
       {"pl", 1234567, "1\u00a0234\u00a0567"},
       {"pl", -1500, "-1\u00a0500"},
       {"pl", 999, "999"},
+      // Arabic in ASCII digits with "," and a minus sign without a direction mark; Turkish groups with ".";
+      // Japanese, Korean and both Chinese catalogs with ",".
+      {"ar", 1234567, "1,234,567"},
+      {"ar", 999, "999"},
+      {"ar", 1000, "1,000"},
+      {"ar", -1500, "-1,500"},
+      {"ar_EG", 1000, "1,000"},
+      {"ar@numbers=arab", 12, "\u0661\u0662"},
+      {"tr", 999, "999"},
+      {"tr", 1000, "1.000"},
+      {"tr", 1234567, "1.234.567"},
+      {"ja", 1000, "1,000"},
+      {"ko", 1234567, "1,234,567"},
+      {"zh", 1000, "1,000"},
+      {"zh_Hans", 1234567, "1,234,567"},
   };
   for (const auto& c : table) {
     EXPECT_EQ(formatDecimal(c.locale, c.value), c.expected) << c.locale << " " << c.value;
