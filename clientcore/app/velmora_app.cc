@@ -7,6 +7,7 @@
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/app_dialogs.h"
+#include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/core/widgets/modal_context.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "engine/async/frame_scheduler.h"
@@ -19,6 +20,8 @@ VelmoraApp::VelmoraApp(engine::ProviderContainer& container, engine::Router& rou
                        DeepLinkSource& links, DesktopShellHooks hooks)
     : container_(container), router_(router) {
   theme::setCssClass(*this, "background");
+  // Before any page is built: Arabic lays the whole window out right to left from the first frame.
+  direction_ = widgets::followScreenLocaleDirection(container_);
   auto* view = Gtk::make_managed<engine::RouterView>(router_);
   std::shared_ptr<const AppLocalizations> texts = container_.read(i18n::screenLocalizationsProvider);
   notifications_ = Gtk::make_managed<widgets::NotificationHost>(*view, texts);

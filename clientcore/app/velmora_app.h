@@ -49,6 +49,7 @@ class VelmoraApp : public Gtk::Box {
   std::string localeName_;
   bool hidden_ = false;
   bool tracing_ = false;
+  engine::Subscription direction_;
   engine::Subscription closeRequests_;
   engine::Subscription windowEvents_;
   engine::Subscription trayClicks_;
