@@ -1,5 +1,7 @@
 #include "clientcore/core/navigation/app_navigation.h"
 
+#include <charconv>
+
 namespace velmora {
 
 int primaryTabForPath(std::string_view path) {
@@ -8,6 +10,19 @@ int primaryTabForPath(std::string_view path) {
   if (path == "/phone") return static_cast<int>(PrimaryTab::phone);
   if (path == "/profile") return static_cast<int>(PrimaryTab::you);
   return static_cast<int>(PrimaryTab::activity);
+}
+
+std::optional<int> parseTabNumber(std::string_view text) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  const bool negative = text.starts_with('-');
+  if (negative) text.remove_prefix(1);
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  int value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return negative ? -value : value;
 }
 
 }  // namespace velmora

@@ -1,13 +1,13 @@
 #include "clientcore/core/navigation/external_link_route.h"
 
 #include <array>
-#include <charconv>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <vector>
 
 #include "clientcore/core/config/env.h"
 #include "clientcore/core/models/number_purchase_ids.h"
+#include "clientcore/core/navigation/app_navigation.h"
 #include "engine/router/route_location.h"
 
 namespace velmora {
@@ -160,23 +160,9 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
   }
 }
 
-// The decimal tab number; nothing for anything else (hex, blanks, more digits than any tab has).
-std::optional<int> decimalTab(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  const bool negative = text.starts_with('-');
-  if (negative) text.remove_prefix(1);
-  if (text.empty() || text.size() > 9) return std::nullopt;
-  int value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-  }
-  std::from_chars(text.data(), text.data() + text.size(), value);
-  return negative ? -value : value;
-}
-
 std::optional<std::string> profileLocation(const std::map<std::string, std::string>& query) {
   const auto tabText = query.find("tab");
-  const std::optional<int> tab = tabText == query.end() ? std::nullopt : decimalTab(tabText->second);
+  const std::optional<int> tab = tabText == query.end() ? std::nullopt : parseTabNumber(tabText->second);
   if (!tab || *tab < 0 || *tab > 3) return std::string("/profile");
   if (*tab == 2) {
     if (const auto purchase = query.find("purchase_id");
