@@ -13,9 +13,8 @@ int primaryTabForPath(std::string_view path) {
 }
 
 std::optional<int> parseTabNumber(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
   const bool negative = text.starts_with('-');
-  if (negative) text.remove_prefix(1);
+  if (negative || text.starts_with('+')) text.remove_prefix(1);
   if (text.empty() || text.size() > 9) return std::nullopt;
   for (char c : text) {
     if (c < '0' || c > '9') return std::nullopt;

@@ -113,6 +113,33 @@ TEST(PrimaryTabs, EveryPathBelongsToOneOfTheFourTabs) {
   }
 }
 
+TEST(PrimaryTabs, TabNumbersAreDecimalOnly) {
+  const std::vector<std::pair<std::string, std::optional<int>>> cases = {
+      {"0", 0},
+      {"3", 3},
+      {"+2", 2},
+      {"-1", -1},
+      {"007", 7},
+      {"", {}},
+      {"+", {}},
+      {"-", {}},
+      {"x", {}},
+      {"0x2", {}},
+      {" 2", {}},
+      {"2 ", {}},
+      {"2.0", {}},
+      {"1e1", {}},
+      {"+-1", {}},
+      {"٣", {}},
+      {"123456789", 123456789},
+      {"1234567890", {}},
+      {"99999999999999999999", {}},
+  };
+  for (const auto& [text, expected] : cases) {
+    EXPECT_EQ(parseTabNumber(text), expected) << text;
+  }
+}
+
 RouteContext contextOfTop(engine::Router& router) { return RouteContext(router, router.state()); }
 
 struct PopCase {
