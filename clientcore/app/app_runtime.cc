@@ -27,9 +27,17 @@
 #include "clientcore/core/services/device_id_manager.h"
 #include "clientcore/core/services/device_id_manager_provider.h"
 #include "clientcore/core/services/integration_return.h"
+#include "clientcore/core/navigation/external_link_route.h"
+#include "clientcore/core/navigation/post_auth_decision.h"
+#include "clientcore/core/providers/account_providers.h"
+#include "clientcore/core/platform/desktop_platform_services.h"
+#include "clientcore/core/services/desktop_update_service.h"
 #include "clientcore/core/services/phone_number_service.h"
+#include "clientcore/core/utils/asset_path.h"
+#include "clientcore/features/splash/splash_screen.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "engine/async/spawn.h"
+#include "engine/async/with_timeout.h"
 #include "engine/host/client_context.h"
 #include "engine/platform/command_line_events.h"
 #include "engine/platform/json_preferences.h"
@@ -60,12 +68,12 @@ struct Runtime {
   std::shared_ptr<Preferences> preferences;
   std::shared_ptr<SecureStore> secureStore;
   std::unique_ptr<engine::ProviderContainer> container;
-  std::unique_ptr<AppRouter> router;
   std::unique_ptr<DeepLinkSource> links;
   std::unique_ptr<AppStartup> startup;
   std::unique_ptr<theme::AppTheme> theme;
   std::shared_ptr<IntegrationReturn> integrationReturn;
   UserScopedResets resets;
+  engine::Router* router = nullptr;
   VelmoraApp* root = nullptr;
 
   explicit Runtime(engine::ClientContext& c) : context(c) {}
@@ -98,15 +106,57 @@ void runRoot(Runtime& rt) {
   hooks.signedIn = [&rt] { return rt.container->read(sessionPresenceProvider)->present(); };
   VelmoraApp::Services services{rt.context.services().get<WindowManager>(), rt.context.services().get<Tray>(),
                                 rt.preferences};
-  rt.root = Gtk::make_managed<VelmoraApp>(*rt.container, rt.router->router(), services, *rt.links,
-                                          std::move(hooks));
+  hooks.checkForUpdates = [] { return DesktopUpdateService::checkForUpdates(); };
+  hooks.updatesSupported = [] { return DesktopUpdateService::isSupported(); };
+  rt.root = Gtk::make_managed<VelmoraApp>(*rt.container, appRouter(), services, *rt.links, std::move(hooks));
   rt.context.setRoot(GTK_WIDGET(rt.root->gobj()));
+}
+
+// The splash screen's post-sign-in decision: the profile of the container, fetched within the limit.
+std::function<engine::Task<PostAuthDestination>(std::chrono::milliseconds, std::string, std::optional<std::string>)>
+splashDestination(Runtime& rt) {
+  return [&rt](std::chrono::milliseconds limit, std::string scope,
+               std::optional<std::string> userId) -> engine::Task<PostAuthDestination> {
+    engine::ProviderContainer& container = *rt.container;
+    ProfileFetch fetch = [&container, limit]() -> engine::Task<BasicProfile> {
+      engine::Task<BasicProfile> profile = container.future(profileProvider);
+      co_return co_await engine::withTimeout(std::move(profile), limit);
+    };
+    PostAuthContext context = postAuthContext(container);
+    co_return co_await resolvePostAuthDestination(std::move(fetch), std::move(scope), std::move(userId),
+                                                  std::move(context));
+  };
+}
+
+// The screens that exist so far; every other route shows its placeholder.
+AppScreenBuilders appScreens(Runtime& rt) {
+  AppScreenBuilders screens;
+  screens["SplashScreen"] = [&rt](engine::Router& router, const engine::RouterState&) -> Gtk::Widget* {
+    engine::ProviderContainer& container = *rt.container;
+    SplashDependencies deps;
+    deps.preferences = rt.preferences;
+    deps.sessionPresence = container.read(sessionPresenceProvider);
+    std::shared_ptr<AuthTokens> tokens = container.read(authTokensProvider);
+    deps.userId = [tokens] { return tokens->getUserId(); };
+    deps.accessToken = [tokens] { return tokens->getAccessToken(); };
+    deps.scope = [tokens] { return tokens->getScope(); };
+    deps.resolveDestination = splashDestination(rt);
+    deps.glassProbe = []() -> engine::Task<bool> { co_return false; };
+    return Gtk::make_managed<SplashScreen>(router, std::move(deps),
+                                           *container.read(i18n::screenLocalizationsProvider));
+  };
+  return screens;
 }
 
 StartupHooks startupHooks(Runtime& rt) {
   StartupHooks hooks;
   hooks.registerDeepLinks = [] { return DesktopDeepLinkService().registerScheme(); };
-  hooks.trayIconPath = [] { return std::string("velmora"); };
+  hooks.initializeUpdates = [] { return DesktopUpdateService::initialize(); };
+  hooks.updatesSupported = [] { return DesktopUpdateService::isSupported(); };
+  hooks.trayIconPath = [] {
+    // A themed icon name when the file is missing: the tray still shows something.
+    return assetPath("icons/tray_icon.png").value_or("velmora");
+  };
   hooks.deviceId = [&rt]() -> engine::Task<std::string> {
     std::shared_ptr<DeviceIdManager> ids = rt.container->read(deviceIdManagerProvider);
     co_return co_await ids->getOrCreateDeviceId();
@@ -148,7 +198,6 @@ void startApplication(engine::ClientContext& context) {
       i18n::LocaleDependencies{rt.preferences, i18n::LocaleSources::forProcess()});
   std::vector<std::shared_ptr<SessionUserContext>> userContexts{std::make_shared<TelemetryCaptureUserContext>()};
 
-  rt.router = std::make_unique<AppRouter>();
   rt.container = std::make_unique<engine::ProviderContainer>(std::vector<engine::Override>{
       engine::overrideWithValue(preferencesProvider, rt.preferences),
       engine::overrideWithValue(secureStoreProvider, rt.secureStore),
@@ -157,11 +206,25 @@ void startApplication(engine::ClientContext& context) {
       engine::overrideWithValue(deviceIdManagerProvider, deviceIds),
       engine::overrideWithValue(i18n::localeDependenciesProvider, locale),
       engine::overrideWithValue(sessionUserContextsProvider, userContexts),
-      engine::overrideWithValue(routerProvider, std::shared_ptr<engine::Router>(&rt.router->router(),
-                                                                               [](engine::Router*) {})),
+      // The router is made from the container's session flag and gate, so it comes in once it exists.
+      engine::override(routerProvider,
+                       [&rt](engine::Ref&) -> std::shared_ptr<engine::Router> {
+                         if (!rt.router) throw std::logic_error("the router is read before it was made");
+                         return std::shared_ptr<engine::Router>(rt.router, [](engine::Router*) {});
+                       }),
   });
-  rt.router->attach(*rt.container);
+  engine::ProviderContainer& container = *rt.container;
+  AppRouterSetup setup;
+  setup.session = container.read(sessionPresenceProvider).get();
+  setup.gate = container.read(postAuthGateProvider).get();
+  setup.texts = container.read(i18n::screenLocalizationsProvider);
+  setup.screens = appScreens(rt);
+  // Lives until the process ends; the container hands it to the services that navigate.
+  rt.router = &installAppRouter(setup);
   rt.links = std::make_unique<DeepLinkSource>(services.get<CommandLineEvents>().get());
+
+  provideDesktopPlatformServices(services);
+  DesktopUpdateService::setFileSelector(services.get<FileSelector>());
 
   StartupPlatform platform{services.get<WindowManager>(), services.get<Tray>(), rt.preferences};
   rt.startup = std::make_unique<AppStartup>(platform, startupHooks(rt));

@@ -34,6 +34,17 @@ std::string askedOf(const StackEntry& page) {
   return page.isError() ? page.requested : page.state.location();
 }
 
+// The extra of navigations that carry none; one shared value, so that they cost no allocation.
+const SharedExtra& noExtra() {
+  static const SharedExtra none = std::make_shared<const std::any>();
+  return none;
+}
+
+SharedExtra share(std::any extra) {
+  if (!extra.has_value()) return noExtra();
+  return std::make_shared<const std::any>(std::move(extra));
+}
+
 }  // namespace
 
 void Router::closePages(std::vector<StackEntry>& pages) {
@@ -45,7 +56,10 @@ void Router::closePages(std::vector<StackEntry>& pages) {
 Router::Router(RouterConfig config) : config_(std::move(config)), matcher_(std::move(config_.routes)) {
   config_.routes.clear();
   if (config_.redirectLimit < 0) throw std::invalid_argument("The redirect limit cannot be negative");
-  stack_ = resolve(config_.initialLocation, {}).entries;
+  if (static_cast<bool>(config_.extraCodec.encode) != static_cast<bool>(config_.extraCodec.decode)) {
+    throw std::invalid_argument("An extra codec needs both its encoder and its decoder");
+  }
+  stack_ = resolve(config_.initialLocation, noExtra()).entries;
   syncShells();
   notifiedLocation_ = location();
   for (const RefreshSource& source : config_.refreshSources) {
@@ -65,16 +79,41 @@ void Router::guardNotResolving() const {
   if (resolving_) throw std::logic_error("A redirect tried to navigate; redirects return a location instead");
 }
 
-Router::Resolution Router::resolve(std::string_view location, const std::any& extra) {
+std::any Router::encodeExtra(const SharedExtra& extra) const {
+  if (!config_.extraCodec.encode) return {};
+  try {
+    return config_.extraCodec.encode(extra);
+  } catch (...) {
+    g_log("velmora-engine", G_LOG_LEVEL_WARNING, "router: the extra codec failed to encode an extra: %s",
+          describeException(std::current_exception()).c_str());
+    return {};
+  }
+}
+
+SharedExtra Router::extraOf(const StackEntry& page) const {
+  if (!config_.extraCodec.decode) return page.extra ? page.extra : noExtra();
+  try {
+    SharedExtra decoded = config_.extraCodec.decode(page.extraState);
+    return decoded ? decoded : noExtra();
+  } catch (...) {
+    g_log("velmora-engine", G_LOG_LEVEL_WARNING, "router: the extra codec failed to decode an extra: %s",
+          describeException(std::current_exception()).c_str());
+    return noExtra();
+  }
+}
+
+Router::Resolution Router::resolve(std::string_view location, const SharedExtra& extra) {
   resolving_ = true;
   struct Reset {
     bool& flag;
     ~Reset() { flag = false; }
   } reset{resolving_};
 
+  // Encoded once per navigation: every page it makes keeps the same state.
+  const std::any extraState = encodeExtra(extra);
   Resolution resolution;
   auto fail = [&](const std::string& message, RouteLocation uri) {
-    resolution.entries = {errorEntry(message, std::move(uri), extra)};
+    resolution.entries = {errorEntry(message, std::move(uri), extra, extraState)};
     return std::move(resolution);
   };
   std::vector<std::string> chain;
@@ -103,14 +142,14 @@ Router::Resolution Router::resolve(std::string_view location, const std::any& ex
       if (!match) return fail("No route for the location " + quoted(canonical), uri);
       std::optional<std::string> next;
       try {
-        next = redirectFor(*match, uri, canonical, extra);
+        next = redirectFor(*match, uri, canonical, *extra);
       } catch (...) {
         return fail(
             "A redirect failed at " + quoted(canonical) + ": " + describeException(std::current_exception()),
             uri);
       }
       if (!next) {
-        resolution.entries = entriesFor(*match, uri, extra);
+        resolution.entries = entriesFor(*match, uri, extra, extraState);
         return resolution;
       }
       resolution.redirected = true;
@@ -158,7 +197,7 @@ std::optional<std::string> Router::redirectFor(const RouteMatch& match, const Ro
 }
 
 std::vector<StackEntry> Router::entriesFor(const RouteMatch& match, const RouteLocation& uri,
-                                           const std::any& extra) {
+                                           const SharedExtra& extra, const std::any& extraState) {
   std::vector<StackEntry> entries;
   for (const RouteMatchLevel& level : match.levels) {
     if (!level.route->screen) continue;
@@ -170,8 +209,10 @@ std::vector<StackEntry> Router::entriesFor(const RouteMatch& match, const RouteL
     entry.state.fullPath = level.fullPath;
     entry.state.name = level.route->name;
     entry.state.pathParameters = match.parameters;
-    entry.state.extra = extra;
+    entry.state.extra = *extra;
     entry.state.pageKey = "p" + std::to_string(nextKey_++);
+    entry.extra = extra;
+    entry.extraState = extraState;
     entry.route = level.route;
     entry.shells = level.shells;
     entry.branchShell = level.branchShell;
@@ -180,16 +221,19 @@ std::vector<StackEntry> Router::entriesFor(const RouteMatch& match, const RouteL
     entries.push_back(std::move(entry));
   }
   if (entries.empty() || entries.back().route != match.levels.back().route) {
-    return {errorEntry("The location " + quoted(uri.toString()) + " has no screen", uri, extra)};
+    return {errorEntry("The location " + quoted(uri.toString()) + " has no screen", uri, extra, extraState)};
   }
   return entries;
 }
 
-StackEntry Router::errorEntry(const std::string& message, RouteLocation uri, const std::any& extra) {
+StackEntry Router::errorEntry(const std::string& message, RouteLocation uri, const SharedExtra& extra,
+                              const std::any& extraState) {
   g_log("velmora-engine", G_LOG_LEVEL_WARNING, "router: %s", message.c_str());
   StackEntry entry;
   entry.state.uri = std::move(uri);
-  entry.state.extra = extra;
+  entry.state.extra = *extra;
+  entry.extra = extra;
+  entry.extraState = extraState;
   entry.state.error = message;
   entry.state.pageKey = "p" + std::to_string(nextKey_++);
   return entry;
@@ -204,7 +248,7 @@ void Router::replaceStack(std::vector<StackEntry> entries) {
 
 void Router::go(std::string_view location, std::any extra) {
   guardNotResolving();
-  std::vector<StackEntry> entries = resolve(location, extra).entries;
+  std::vector<StackEntry> entries = resolve(location, share(std::move(extra))).entries;
   for (StackEntry& entry : entries) entry.requested = std::string(location);
   placeChain(std::move(entries));
   notify();
@@ -212,7 +256,7 @@ void Router::go(std::string_view location, std::any extra) {
 
 void Router::pushEntry(std::string_view location, std::any extra, std::shared_ptr<ResultSlot> slot) {
   guardNotResolving();
-  StackEntry entry = std::move(resolve(location, extra).entries.back());
+  StackEntry entry = std::move(resolve(location, share(std::move(extra))).entries.back());
   entry.pushed = true;
   entry.requested = std::string(location);
   entry.result = std::move(slot);
@@ -229,7 +273,7 @@ std::string Router::push(std::string_view location, std::any extra) {
 // when both belong to one navigator, else onto the navigator of the new page.
 void Router::replace(std::string_view location, std::any extra) {
   guardNotResolving();
-  StackEntry entry = std::move(resolve(location, extra).entries.back());
+  StackEntry entry = std::move(resolve(location, share(std::move(extra))).entries.back());
   entry.requested = std::string(location);
   StackEntry top = std::move(stack_.back());
   stack_.pop_back();
@@ -304,7 +348,7 @@ void Router::refresh() {
     // it. When that chain lands in a shell on the stack, the branch on screen is checked first as any branch
     // not on screen is, since go() may park it.
     const std::string asked = askedOf(stack_.back());
-    std::vector<StackEntry> entries = freshCopy(check(asked, stack_.back().state.extra, checks).entries);
+    std::vector<StackEntry> entries = freshCopy(check(asked, extraOf(stack_.back()), checks).entries);
     for (StackEntry& entry : entries) entry.requested = asked;
     if (const auto found = shells_.find(entries.back().branchShell); found != shells_.end()) {
       const auto [first, last] = runOf(found->first);
@@ -335,7 +379,7 @@ void Router::refresh() {
   notify();
 }
 
-const Router::Resolution& Router::check(const std::string& asked, const std::any& extra, Checks& checks) {
+const Router::Resolution& Router::check(const std::string& asked, const SharedExtra& extra, Checks& checks) {
   auto found = std::find_if(checks.begin(), checks.end(), [&](const auto& r) { return r.first == asked; });
   if (found == checks.end()) {
     checks.emplace_back(asked, resolve(asked, extra));
@@ -353,7 +397,7 @@ std::vector<bool> Router::staying(const std::vector<StackEntry>& pages, Checks& 
   for (std::size_t i = 0; i < pages.size(); ++i) {
     const StackEntry& entry = pages[i];
     const std::string asked = askedOf(entry);
-    const Resolution& resolution = check(asked, entry.state.extra, checks);
+    const Resolution& resolution = check(asked, extraOf(entry), checks);
     const StackEntry& landed = resolution.entries.back();
     if (entry.isError()) {
       stays[i] = landed.isError();
@@ -378,7 +422,7 @@ bool Router::recheckBranch(const ShellRoute& shell, std::size_t index, std::vect
   if (std::all_of(stays.begin(), stays.end(), [](bool s) { return s; })) return false;
   if (!stays.back()) {
     const std::string asked = askedOf(pages.back());
-    std::vector<StackEntry> entries = freshCopy(check(asked, pages.back().state.extra, checks).entries);
+    std::vector<StackEntry> entries = freshCopy(check(asked, extraOf(pages.back()), checks).entries);
     closePages(pages);
     pages.clear();
     if (entries.back().branchShell == &shell && entries.back().branch == index) {

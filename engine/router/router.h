@@ -23,6 +23,10 @@
 // be read again, or its own redirect throws) stays as it is: being checked again never turns a page that was
 // shown into the error page.
 //
+// With an extra codec (RouterConfig::extraCodec) every page keeps the codec's state of its extra, and a
+// refresh checks each page with the extra decoded from that state, so the codec decides which extras outlive
+// it; a page whose extra is gone is then checked as one without extra.
+//
 // Whoever pushes for a result gets it exactly once: the value given to pop() when the page is popped, the
 // replacement's result when it is replaced, and nullopt when the page leaves the stack any other way or the
 // result is of another type. Nothing ever hangs: the router completes every pending result when it goes.
@@ -166,19 +170,24 @@ class Router {
   // Completes the pending results of pages that leave, without value.
   static void closePages(std::vector<StackEntry>& pages);
   // Never throws: every failure ends on the error entry.
-  Resolution resolve(std::string_view location, const std::any& extra);
+  Resolution resolve(std::string_view location, const SharedExtra& extra);
   std::optional<std::string> redirectFor(const RouteMatch& match, const RouteLocation& uri,
                                          const std::string& canonical, const std::any& extra) const;
   std::vector<StackEntry> entriesFor(const RouteMatch& match, const RouteLocation& uri,
-                                     const std::any& extra);
-  StackEntry errorEntry(const std::string& message, RouteLocation uri, const std::any& extra);
+                                     const SharedExtra& extra, const std::any& extraState);
+  StackEntry errorEntry(const std::string& message, RouteLocation uri, const SharedExtra& extra,
+                        const std::any& extraState);
+  // The extra codec's state of an extra, and the extra a refresh checks a page with (both through the codec
+  // when there is one). Neither throws.
+  std::any encodeExtra(const SharedExtra& extra) const;
+  SharedExtra extraOf(const StackEntry& page) const;
   void pushEntry(std::string_view location, std::any extra, std::shared_ptr<ResultSlot> slot);
   void replaceStack(std::vector<StackEntry> entries);
   void notify();
   void guardNotResolving() const;
 
   // The checks of refresh().
-  const Resolution& check(const std::string& asked, const std::any& extra, Checks& checks);
+  const Resolution& check(const std::string& asked, const SharedExtra& extra, Checks& checks);
   std::vector<bool> staying(const std::vector<StackEntry>& pages, Checks& checks);
   bool recheckBranch(const ShellRoute& shell, std::size_t index, std::vector<StackEntry>& pages,
                      Checks& checks);

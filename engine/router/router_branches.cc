@@ -82,7 +82,7 @@ void Router::showBranch(BranchStacks& branches, const ShellRoute* shell, std::si
 // The chain of a branch's initial location as go() would resolve it: its redirects may lead elsewhere.
 std::vector<StackEntry> Router::branchStart(const ShellRoute& shell, std::size_t index) {
   const std::string& location = matcher_.branchLocations(shell)->at(index);
-  std::vector<StackEntry> entries = resolve(location, {}).entries;
+  std::vector<StackEntry> entries = resolve(location, std::make_shared<const std::any>()).entries;
   for (StackEntry& entry : entries) entry.requested = location;
   return entries;
 }

@@ -6,6 +6,7 @@
 
 #include <any>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,10 @@
 namespace velmora::engine {
 
 using PathParameters = std::map<std::string, std::string, std::less<>>;
+
+// The extra of one navigation, shared by every page made from it (the pages of a go() chain, and the pages a
+// refresh puts in their place), so that an extra codec can tell one extra object from another by its address.
+using SharedExtra = std::shared_ptr<const std::any>;
 
 struct RouterState {
   // The whole location, canonical (for a parent page of a go() chain: its own part of it, without query).

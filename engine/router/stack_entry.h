@@ -28,6 +28,10 @@ struct StackEntry {
   bool pushed = false;
   // The location as it was asked for, before redirects (re-read by a refresh of the error entry).
   std::string requested;
+  // The extra as it was given, shared with the other pages of the same navigation (never null).
+  SharedExtra extra;
+  // What the router's extra codec made of the extra; empty without a codec.
+  std::any extraState;
   // Set when a pusher awaits this entry's result; completed when the entry leaves the stack.
   std::shared_ptr<ResultSlot> result;
 

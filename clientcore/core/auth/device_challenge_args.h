@@ -1,8 +1,8 @@
 #pragma once
 
-// DeviceChallengeArgs: what the new-device screen is opened with: the service's challenge, the e-mail the
-// person signs in with, and an account link to finish once the device is confirmed. The sign-in screen builds
-// it from a challenge answer; the start-up screen rebuilds it from a challenge that was left unfinished.
+// DeviceChallengeArgs: the route extra of the new-device screen: the service's challenge, the e-mail the user
+// signs in with, and the account link to finish once the device is confirmed, if any. The sign-in screen
+// builds it from a DeviceChallengeException; the start-up screen rebuilds it from a pending challenge.
 
 #include <optional>
 #include <string>

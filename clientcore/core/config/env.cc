@@ -48,6 +48,7 @@ std::string Env::desktopDeepLinkScheme() { return settings::kDeepLinkScheme; }
 std::string Env::appId() { return settings::kAppId; }
 std::string Env::downloadHost() { return settings::kDownloadHost; }
 std::string Env::webAppHost() { return settings::kWebAppHost; }
+std::string Env::webAppDevHost() { return settings::kWebAppDevHost; }
 std::string Env::webOrigin() { return settings::kWebOrigin; }
 std::string Env::appVersion() { return settings::kAppVersion; }
 std::int64_t Env::appBuild() { return settings::kAppBuild; }

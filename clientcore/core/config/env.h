@@ -31,7 +31,9 @@ class Env {
 
   static std::string appId();
   static std::string downloadHost();
+  // The web application's host and that of its development deployment: links to either open in the app.
   static std::string webAppHost();
+  static std::string webAppDevHost();
   // The public web origin of the legal pages, without a trailing "/".
   static std::string webOrigin();
 

@@ -3,10 +3,11 @@
 // GtkFrame: a shell route's frame as a gtkmm builder. It is built once, when a page inside the shell first
 // comes on screen, and stays the same widget while the pages inside it change; it is destroyed when no page
 // of the stack is inside the shell any more. `child` is where the shell's pages are shown: the frame places
-// it (or, when it builds its content itself from the router's location, leaves it out). The frame follows
-// later changes through router.locationChanges(). The frame of a shell with branches may take a fourth
-// argument, the ShellBranches of its shell, to show the current branch and switch branches (a tab bar); the
-// pages of every branch stay inside `child` while their branch is not on screen.
+// it (or, when it builds its content itself from the router's location, leaves it out); it outlives the
+// frame, so the frame may keep a reference to it (to move it between layouts) until its very end. The frame
+// follows later changes through router.locationChanges(). The frame of a shell with branches may take a
+// fourth argument, the ShellBranches of its shell, to show the current branch and switch branches (a tab
+// bar); the pages of every branch stay inside `child` while their branch is not on screen.
 //
 //   ShellRoute{.frame = gtkFrame([](Router& router, const RouterState&, Gtk::Widget& child) {
 //     auto* scaffold = Gtk::make_managed<TabScaffold>(router);

@@ -46,18 +46,25 @@ RouterView::~RouterView() {
   dialogs_.clear();
   for (auto& [stack, connection] : transitionWatches_) connection.disconnect();
   transitionWatches_.clear();
-  // Slots belong to the records, not to the frames that show them; they go first, the innermost first, taking
-  // the screens inside with them. The root stack then takes the rest.
-  std::vector<std::unique_ptr<Gtk::Stack>*> slots;
-  std::vector<std::size_t> depths;
+  // Slots belong to the records, not to the frames that show them, and a frame may hold on to its slot (the
+  // child it was given) to its very end: so each frame goes before its slot, the innermost first, and the
+  // slot then takes the screens still inside it. The root stack takes the rest.
+  struct Framed {
+    Gtk::Widget* widget;
+    std::unique_ptr<Gtk::Stack>* slot;
+    std::size_t depth;
+  };
+  std::vector<Framed> framed;
   for (Retiree& retiree : retiring_) {
-    if (retiree.slot) slots.push_back(&retiree.slot), depths.push_back(retiree.depth);
+    if (retiree.slot) framed.push_back({retiree.widget, &retiree.slot, retiree.depth});
   }
-  for (auto& [shell, frame] : frames_) slots.push_back(&frame.slot), depths.push_back(frame.depth);
-  std::vector<std::size_t> order(slots.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return depths[a] > depths[b]; });
-  for (std::size_t i : order) slots[i]->reset();
+  for (auto& [shell, frame] : frames_) framed.push_back({frame.widget, &frame.slot, frame.depth});
+  std::stable_sort(framed.begin(), framed.end(),
+                   [](const Framed& a, const Framed& b) { return a.depth > b.depth; });
+  for (const Framed& frame : framed) {
+    if (frame.widget) gtk_widget_destroy(frame.widget->gobj());
+    frame.slot->reset();
+  }
   retiring_.clear();
   frames_.clear();
   screens_.clear();
@@ -100,11 +107,12 @@ void RouterView::flushRetiring() {
         watch->second.disconnect();
         transitionWatches_.erase(watch);
       }
-      retiree.slot.reset();  // destroys the screens still inside it
     }
     // gtkmm keeps a managed widget alive when it is only removed from its container; destroying it in place
-    // removes it and deletes it.
+    // removes it and deletes it. A frame goes before its slot: it may hold on to the child it was given until
+    // its very end.
     gtk_widget_destroy(retiree.widget->gobj());
+    retiree.slot.reset();  // destroys the screens still inside it
   }
   std::erase_if(retiring_, [&](const Retiree& r) { return destroyedSlots.contains(r.container); });
 }

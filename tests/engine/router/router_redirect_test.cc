@@ -1,7 +1,9 @@
 // The global and route-level redirects, their re-run on a refresh signal, the hop limit and loop detection.
 #include <gtest/gtest.h>
 
+#include <any>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -204,6 +206,95 @@ TEST(RouterRedirects, ARefreshKeepsAShownPageWhoseOwnCheckFails) {
       EXPECT_NE(router.state().error->find("Redirect loop"), std::string::npos) << *router.state().error;
     }
   }
+}
+
+// A codec that keeps every extra it encodes under a number until told to forget it, as a bounded registry
+// would evict it, and that counts its calls.
+struct KeepingCodec {
+  std::map<int, SharedExtra> kept;
+  int next = 0;
+  int encodes = 0;
+  bool failDecoding = false;
+
+  ExtraCodec hooks() {
+    return ExtraCodec{.encode = [this](const SharedExtra& extra) -> std::any {
+                        ++encodes;
+                        if (!extra->has_value()) return {};
+                        for (const auto& [key, object] : kept) {
+                          if (object == extra) return key;  // the same object keeps its number
+                        }
+                        kept[next] = extra;
+                        return next++;
+                      },
+                      .decode = [this](const std::any& state) -> SharedExtra {
+                        if (failDecoding) throw std::runtime_error("the registry is unreadable");
+                        const int* key = std::any_cast<int>(&state);
+                        if (!key) return nullptr;
+                        const auto found = kept.find(*key);
+                        return found == kept.end() ? nullptr : found->second;
+                      }};
+  }
+};
+
+// With an extra codec a refresh checks every page with the extra the codec gives back for it: one it still
+// holds keeps the page where it is, one it lost (or cannot read) counts as none, and the route's own rule for
+// a missing extra moves the page.
+TEST(RouterRedirects, ARefreshChecksPagesWithTheExtrasTheirCodecGivesBack) {
+  struct CodecCase {
+    const char* name;
+    std::function<void(KeepingCodec&)> meanwhile;
+    const char* lands;
+  };
+  const std::vector<CodecCase> cases = {
+      {"the codec still holds the extra", [](KeepingCodec&) {}, "/verify"},
+      {"the codec lost the extra", [](KeepingCodec& codec) { codec.kept.clear(); }, "/splash"},
+      {"the codec cannot read its state", [](KeepingCodec& codec) { codec.failDecoding = true; }, "/splash"},
+  };
+  for (const CodecCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppLikeRoutes app;
+    KeepingCodec codec;
+    RouterConfig config = app.config("/splash");
+    config.extraCodec = codec.hooks();
+    Router router(std::move(config));
+    router.push("/verify", std::string("ada@example.com"));
+    ASSERT_EQ(router.location(), "/verify");
+    EXPECT_EQ(router.stack().back().extraState.type(), typeid(int));
+    c.meanwhile(codec);
+    app.sessionChanged.emit();
+    EXPECT_EQ(router.location(), c.lands);
+    if (router.location() == "/verify") {
+      EXPECT_EQ(*router.state().extraAs<std::string>(), "ada@example.com") << "the screen keeps its extra";
+    }
+  }
+}
+
+TEST(RouterRedirects, AnExtraIsEncodedOncePerNavigationAndKeptByEveryPageOfIt) {
+  AppLikeRoutes app;
+  app.present = true;
+  KeepingCodec codec;
+  RouterConfig config = app.config("/dashboard");
+  config.extraCodec = codec.hooks();
+  Router router(std::move(config));
+  codec.encodes = 0;
+  router.go("/jobs/7/attempts/2", 42);
+  ASSERT_EQ(router.stack().size(), 3u) << "the chain of three pages";
+  EXPECT_EQ(codec.encodes, 1);
+  EXPECT_EQ(codec.kept.size(), 1u);
+  for (const StackEntry& page : router.stack()) {
+    ASSERT_EQ(page.extraState.type(), typeid(int));
+    EXPECT_EQ(std::any_cast<int>(page.extraState), 0);
+    EXPECT_EQ(*page.state.extraAs<int>(), 42);
+  }
+  app.gateChanged.emit();
+  EXPECT_EQ(codec.kept.size(), 1u) << "a refresh hands the codec the same object again";
+  router.push("/sms/5");
+  EXPECT_EQ(codec.kept.size(), 1u) << "no extra, nothing kept";
+  EXPECT_FALSE(router.stack().back().extraState.has_value());
+
+  RouterConfig halfCodec = app.config();
+  halfCodec.extraCodec.encode = codec.hooks().encode;
+  EXPECT_THROW(Router{std::move(halfCodec)}, std::invalid_argument);
 }
 
 }  // namespace

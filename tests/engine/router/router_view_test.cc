@@ -536,5 +536,73 @@ TEST_F(RouterViewTest, AnUnknownLocationShowsTheErrorScreenWithAWayBack) {
   EXPECT_EQ(router_->location(), "/dashboard") << "with nothing to pop, back leads to the start";
 }
 
+// A frame that keeps the child it was given and moves it when it leaves its parent, as a frame that
+// rearranges itself for the window it is in does: the child must still exist then, whether the shell leaves
+// the stack or the view goes while the shell is on screen.
+class RearrangingFrame : public Gtk::Box {
+ public:
+  struct Record {
+    std::vector<std::string> events;
+    bool childGone = false;
+  };
+
+  RearrangingFrame(Gtk::Widget& child, std::shared_ptr<Record> record)
+      : Gtk::Box(Gtk::ORIENTATION_VERTICAL), child_(child), record_(std::move(record)) {
+    // The record, not the frame, hears of the child's end: the frame may be gone by then.
+    g_signal_connect_data(
+        child.gobj(), "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+          auto& record = **static_cast<std::shared_ptr<Record>*>(data);
+          record.childGone = true;
+          record.events.push_back("slot destroyed");
+        }),
+        new std::shared_ptr<Record>(record_),
+        +[](gpointer data, GClosure*) { delete static_cast<std::shared_ptr<Record>*>(data); },
+        static_cast<GConnectFlags>(0));
+    pack_start(child, Gtk::PACK_EXPAND_WIDGET);
+    signal_parent_changed().connect([this](Gtk::Widget*) {
+      if (get_parent()) return;
+      record_->events.push_back(record_->childGone ? "frame left after its slot" : "frame left");
+      if (!record_->childGone && child_.get_parent() == this) child_.set_name("rearranged");
+    });
+    show_all();
+  }
+
+ private:
+  Gtk::Widget& child_;
+  std::shared_ptr<Record> record_;
+};
+
+TEST_F(RouterViewTest, AFrameGoesBeforeTheSlotItWasGiven) {
+  for (const bool viewGoes : {false, true}) {
+    SCOPED_TRACE(viewGoes ? "the view goes while the shell is on screen" : "the shell leaves the stack");
+    auto record = std::make_shared<RearrangingFrame::Record>();
+    const std::vector<std::string>& events = record->events;
+    RouterConfig config;
+    config.initialLocation = "/build";
+    config.routes = {
+        ShellRoute{.frame = gtkFrame([record](Router&, const RouterState&, Gtk::Widget& child) {
+                     return Gtk::make_managed<RearrangingFrame>(child, record);
+                   }),
+                   .routes = {GoRoute{.path = "/build", .screen = probe()}}},
+        GoRoute{.path = "/job/:id", .screen = probe()},
+    };
+    show(std::move(config));
+    drainMainLoop();
+    if (viewGoes) {
+      view_.reset();
+    } else {
+      router_->go("/job/7");
+      ASSERT_TRUE(runMainLoopUntil([&] { return !events.empty(); }));
+      drainMainLoop();
+    }
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front(), "frame left");
+    view_.reset();
+    window_.reset();
+    router_.reset();
+    drainMainLoop();
+  }
+}
+
 }  // namespace
 }  // namespace velmora::engine

@@ -1,0 +1,679 @@
+// The application's route table on the real engine router: its entries, every redirect of the table and of
+// the global redirect, the arguments the screens read, push-for-result through the real pages, and, in a real
+// window, the placeholder pages with their back action, the sign-in shell, the primary tabs that keep their
+// history, and the error page's way back.
+#include <gtest/gtest.h>
+#include <gtkmm/settings.h>
+#include <gtkmm/window.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "clientcore/app/app_router.h"
+#include "clientcore/app/primary_tab_frame.h"
+#include "clientcore/app/route_arguments.h"
+#include "clientcore/app/route_error_page.h"
+#include "clientcore/app/route_placeholder_page.h"
+#include "clientcore/core/auth/device_challenge_args.h"
+#include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/core/models/contact_models.h"
+#include "clientcore/core/navigation/route_extra.h"
+#include "clientcore/core/navigation/route_result.h"
+#include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/widgets/app_capsule_tabs.h"
+#include "clientcore/core/widgets/auth_layouts.h"
+#include "engine/async/spawn.h"
+#include "engine/router/view/gtk_screen.h"
+#include "engine/router/view/router_view.h"
+#include "tests/support/gtk_input.h"
+#include "tests/support/run_until_done.h"
+
+namespace velmora {
+namespace {
+
+using testing::drainMainLoop;
+using testing::runMainLoopUntil;
+
+struct AppRoutes {
+  std::shared_ptr<const AppLocalizations> texts = i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
+  SessionPresence session;
+  PostAuthGate gate;
+  int windowWidth = 500;
+
+  AppRouterSetup setup(std::string platformRoute = "") {
+    return AppRouterSetup{.session = &session,
+                          .gate = &gate,
+                          .texts = texts,
+                          .windowWidth = [this] { return windowWidth; },
+                          .platformDefaultRoute = std::move(platformRoute)};
+  }
+};
+
+DeviceChallengeArgs challenge() {
+  return DeviceChallengeArgs{DeviceChallengeResponse{"ct", "u-1", "a***@example.com", 3, 3},
+                             "ada@example.com", std::nullopt};
+}
+
+ServerContact contact() {
+  return ServerContact("c1", "Ada", {ContactPhoneNumber("15550100", "+1 555 0100", "mobile")}, {},
+                       std::nullopt, ServerContact::kManualSource);
+}
+
+TEST(AppRoutes, TheTableHoldsSixtySixEntriesWithBothShells) {
+  AppRoutes app;
+  const engine::RouterConfig config = appRouterConfig(app.setup());
+  ASSERT_EQ(config.routes.size(), 66u);
+  std::size_t plain = 0;
+  std::vector<const engine::ShellRoute*> shells;
+  for (const engine::Route& route : config.routes) {
+    if (std::holds_alternative<engine::GoRoute>(route.node)) {
+      ++plain;
+    } else {
+      shells.push_back(&std::get<engine::ShellRoute>(route.node));
+    }
+  }
+  EXPECT_EQ(plain, 64u);
+  ASSERT_EQ(shells.size(), 2u);
+  EXPECT_TRUE(std::holds_alternative<engine::ShellRoute>(config.routes[2].node))
+      << "the sign-in shell is third";
+  EXPECT_TRUE(std::holds_alternative<engine::ShellRoute>(config.routes.back().node)) << "the tabs come last";
+  EXPECT_EQ(shells[0]->routes.size(), 7u);
+  ASSERT_EQ(shells[1]->branches.size(), 4u);
+  std::vector<std::size_t> perBranch;
+  for (const engine::ShellBranch& branch : shells[1]->branches) perBranch.push_back(branch.routes.size());
+  EXPECT_EQ(perBranch, (std::vector<std::size_t>{1, 3, 1, 1}));
+  EXPECT_EQ(config.redirectLimit, 5);
+  EXPECT_THROW(appRouterConfig(AppRouterSetup{}), std::invalid_argument);
+}
+
+TEST(AppRoutes, TheRouterStartsAtTheSplashUnlessThePlatformNamesARoute) {
+  for (const auto& [platform, start] :
+       std::vector<std::pair<std::string, std::string>>{{"", "/splash"},
+                                                        {"/", "/splash"},
+                                                        {"/dashboard", "/dashboard"},
+                                                        {"/settings/about", "/settings/about"}}) {
+    AppRoutes app;
+    auto router = makeAppRouter(app.setup(platform));
+    EXPECT_EQ(router->location(), start) << platform;
+  }
+}
+
+// Every location of the table reaches its own page (the redirect-only routes excepted).
+TEST(AppRoutes, EveryLocationOfTheTableIsReached) {
+  const std::vector<std::string> locations = {"/call",
+                                              "/splash",
+                                              "/login",
+                                              "/signup",
+                                              "/forgot-password",
+                                              "/onboarding/outcomes",
+                                              "/onboarding/outcomes?edit=1",
+                                              "/onboarding/start?capability=sms",
+                                              "/onboarding/notifications",
+                                              "/onboarding/voicemail",
+                                              "/onboarding/voice-recognition",
+                                              "/legal/consent",
+                                              "/legal/recording-responsibility",
+                                              "/legal/job-calling",
+                                              "/legal/biometric-consent",
+                                              "/legal/data-export",
+                                              "/legal/manage-consents",
+                                              "/settings/blocked-numbers",
+                                              "/settings",
+                                              "/account-deletion",
+                                              "/settings/mfa",
+                                              "/settings/mfa/setup",
+                                              "/settings/reminders",
+                                              "/settings/voicemail",
+                                              "/settings/voice-recognition",
+                                              "/settings/recording",
+                                              "/settings/ai-voice",
+                                              "/settings/assistant-tools",
+                                              "/settings/integrations",
+                                              "/settings/calendars",
+                                              "/settings/outlook-calendars",
+                                              "/settings/change-password",
+                                              "/settings/change-email",
+                                              "/settings/confirm-email-change",
+                                              "/settings/passkeys",
+                                              "/settings/devices",
+                                              "/settings/developer",
+                                              "/settings/developer/new-key?sms=1",
+                                              "/settings/security",
+                                              "/settings/security/activity",
+                                              "/settings/billing",
+                                              "/settings/restore",
+                                              "/inbound-agents",
+                                              "/inbound-agents/recording-optouts",
+                                              "/inbound-agents/a1?preview=1&first_run=1",
+                                              "/inbound-agent-templates?did=%2B1555",
+                                              "/mcp-marketplace",
+                                              "/settings/notifications",
+                                              "/settings/device-notifications",
+                                              "/settings/language",
+                                              "/settings/about",
+                                              "/profile/select-number",
+                                              "/profile/select-number/requirements/US",
+                                              "/contacts/add",
+                                              "/jobs",
+                                              "/job/create",
+                                              "/job/J-42",
+                                              "/job-templates",
+                                              "/job-templates/new",
+                                              "/job-templates/edit/t1",
+                                              "/sms/%2B15550100",
+                                              "/conversation/c1",
+                                              "/actions/edit-categories",
+                                              "/device-management",
+                                              "/chat",
+                                              "/build",
+                                              "/build/calling?notes=1",
+                                              "/build/unknown",
+                                              "/dashboard",
+                                              "/actions",
+                                              "/phone?sms=x&tab=messages",
+                                              "/profile?tab=2",
+                                              "/calendar"};
+  AppRoutes app;
+  app.session.set(true);
+  auto router = makeAppRouter(app.setup());
+  for (const std::string& location : locations) {
+    router->go(location);
+    EXPECT_FALSE(router->state().error.has_value()) << location << ": " << router->state().error.value_or("");
+    EXPECT_EQ(router->location(), engine::RouteLocation::parse(location).toString());
+  }
+  EXPECT_EQ(router->stack().back().state.pathParameter("phone"), "");
+  router->go("/sms/%2B15550100");
+  EXPECT_EQ(router->state().pathParameter("phone"), "+15550100") << "decoded once";
+  router->go("/inbound-agents/recording-optouts");
+  EXPECT_EQ(router->state().fullPath, "/inbound-agents/recording-optouts") << "before /inbound-agents/:id";
+  router->go("/job/create");
+  EXPECT_EQ(router->state().fullPath, "/job/create") << "before /job/:id";
+}
+
+struct RedirectCase {
+  const char* name;
+  std::optional<bool> present;
+  std::optional<PostAuthDestination> pending;
+  std::string location;
+  std::any extra;
+  std::string lands;
+  int windowWidth = 500;
+};
+
+TEST(AppRoutes, NavigationsLandWhereTheGlobalAndRouteRedirectsSendThem) {
+  const std::vector<RedirectCase> cases = {
+      {"the start page while the session is unknown", std::nullopt, std::nullopt, "/splash", {}, "/splash"},
+      {"signed out on a private page", false, std::nullopt, "/dashboard", {}, "/login"},
+      {"a private page while the session is unknown",
+       std::nullopt,
+       std::nullopt,
+       "/dashboard",
+       {},
+       "/dashboard"},
+      {"held for consent, a tab",
+       true,
+       PostAuthDestination::legalConsent,
+       "/profile?tab=1",
+       {},
+       "/legal/consent"},
+      {"held for consent, the device limit is public",
+       true,
+       PostAuthDestination::legalConsent,
+       "/device-management",
+       {},
+       "/device-management"},
+      {"held for consent, the call placeholder is public",
+       true,
+       PostAuthDestination::legalConsent,
+       "/call",
+       {},
+       "/call"},
+      {"held for the first run, onboarding stays",
+       true,
+       PostAuthDestination::firstRun,
+       "/onboarding/start?capability=ai_receptionist",
+       {},
+       "/onboarding/start?capability=ai_receptionist"},
+      {"held for the first run, the build tab",
+       true,
+       PostAuthDestination::firstRun,
+       "/build",
+       {},
+       "/onboarding/outcomes"},
+      {"held for device management",
+       true,
+       PostAuthDestination::deviceManagement,
+       "/settings/billing",
+       {},
+       "/device-management"},
+      {"held for the sign-in", true, PostAuthDestination::login, "/chat", {}, "/login"},
+      {"onboarding start without a capability",
+       true,
+       std::nullopt,
+       "/onboarding/start",
+       {},
+       "/onboarding/outcomes"},
+      {"onboarding start with an unknown capability",
+       true,
+       std::nullopt,
+       "/onboarding/start?capability=AI_ASSISTANT",
+       {},
+       "/onboarding/outcomes"},
+      {"live call notes open the calling workflow in notes mode",
+       true,
+       std::nullopt,
+       "/build/live_call_notes",
+       {},
+       "/build/calling?notes=1"},
+      {"the permissions page moved", true, std::nullopt, "/permissions", {}, "/onboarding/outcomes"},
+      {"signed out, the permissions page is private first",
+       false,
+       std::nullopt,
+       "/permissions",
+       {},
+       "/login"},
+      {"the MCP servers moved", true, std::nullopt, "/mcp-servers", {}, "/settings/integrations"},
+      {"an SMS thread in a wide window opens in the phone tab",
+       true,
+       std::nullopt,
+       "/sms/%2B15550100",
+       {},
+       "/phone?sms=%2B15550100",
+       800},
+      {"an SMS thread at exactly 600 px",
+       true,
+       std::nullopt,
+       "/sms/Acme%20Co",
+       {},
+       "/phone?sms=Acme%20Co",
+       600},
+      {"an SMS thread in a narrow window", true, std::nullopt, "/sms/%2B15550100", {}, "/sms/+15550100", 599},
+      {"an SMS sender with query characters stays data",
+       true,
+       std::nullopt,
+       "/sms/a%26tab%3Dx",
+       {},
+       "/phone?sms=a%26tab%3Dx",
+       800},
+      {"verification without its address", std::nullopt, std::nullopt, "/verify", {}, "/splash"},
+      {"verification with its address", std::nullopt, std::nullopt, "/verify", std::string("ada@example.com"),
+       "/verify"},
+      {"verification with an address of another type", std::nullopt, std::nullopt, "/verify", 42, "/splash"},
+      {"a password reset without its address",
+       false,
+       std::nullopt,
+       "/reset-password",
+       {},
+       "/forgot-password"},
+      {"a password reset with its address", false, std::nullopt, "/reset-password", std::string("a@b.c"),
+       "/reset-password"},
+      {"a new-device check without its arguments", false, std::nullopt, "/device-challenge", {}, "/splash"},
+      {"a new-device check with only its response", false, std::nullopt, "/device-challenge",
+       challenge().response, "/splash"},
+      {"a new-device check with its arguments", false, std::nullopt, "/device-challenge", challenge(),
+       "/device-challenge"},
+      {"a second factor without a challenge", false, std::nullopt, "/mfa-verify", RouteExtraMap{}, "/splash"},
+      {"a second factor with its challenge", false, std::nullopt, "/mfa-verify",
+       RouteExtraMap{{"challenge_token", std::string("t")}, {"has_passkey", true}}, "/mfa-verify"},
+      {"editing a contact without the contact", true, std::nullopt, "/contacts/edit", {}, "/phone"},
+      {"editing a contact", true, std::nullopt, "/contacts/edit", contact(), "/contacts/edit"},
+      {"signed out, a contact to edit still needs the sign-in", false, std::nullopt, "/contacts/edit",
+       contact(), "/login"},
+  };
+  for (const RedirectCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppRoutes app;
+    if (c.present) app.session.set(*c.present);
+    if (c.pending) app.gate.set(*c.pending);
+    app.windowWidth = c.windowWidth;
+    auto router = makeAppRouter(app.setup());
+    router->go(c.location, c.extra);
+    EXPECT_FALSE(router->state().error.has_value()) << router->state().error.value_or("");
+    EXPECT_EQ(router->location(), c.lands);
+  }
+}
+
+TEST(AppRoutes, LocationsWithoutARouteEndOnTheErrorEntry) {
+  AppRoutes app;
+  app.session.set(true);
+  auto router = makeAppRouter(app.setup());
+  for (const char* location : {"/nowhere", "/settings/unknown", "/job", "/build/calling/more", "/sms"}) {
+    router->go(location);
+    EXPECT_TRUE(router->state().error.has_value()) << location;
+  }
+}
+
+// A change of the session flag or the gate checks the stack again: pages that no longer pass go.
+TEST(AppRoutes, TheSessionAndTheGateRefreshTheStack) {
+  AppRoutes app;
+  auto router = makeAppRouter(app.setup());
+  router->go("/dashboard");
+  app.session.set(true);
+  EXPECT_EQ(router->location(), "/dashboard");
+  app.gate.set(PostAuthDestination::legalConsent);
+  EXPECT_EQ(router->location(), "/legal/consent");
+  app.gate.clear();
+  router->go("/settings");
+  router->push("/legal/manage-consents");
+  app.gate.set(PostAuthDestination::firstRun);
+  EXPECT_EQ(router->location(), "/onboarding/outcomes");
+  EXPECT_EQ(router->stack().size(), 1u);
+  app.session.set(false);
+  EXPECT_EQ(router->location(), "/login");
+}
+
+TEST(AppRoutes, TheProfileReadsItsTabAndKeepsAPurchaseOnlyOnTheNumbersTab) {
+  const std::vector<std::pair<std::string, ProfileRouteArgs>> cases = {
+      {"/profile", {0, std::nullopt}},
+      {"/profile?tab=1", {1, std::nullopt}},
+      {"/profile?tab=3", {3, std::nullopt}},
+      {"/profile?tab=7", {0, std::nullopt}},
+      {"/profile?tab=-1", {0, std::nullopt}},
+      {"/profile?tab=x", {0, std::nullopt}},
+      {"/profile?tab=", {0, std::nullopt}},
+      {"/profile?tab=2&purchase_id=abc", {2, "abc"}},
+      {"/profile?tab=1&purchase_id=abc", {1, std::nullopt}},
+      {"/profile?purchase_id=abc", {0, std::nullopt}},
+      {"/profile?tab=2", {2, std::nullopt}},
+  };
+  AppRoutes app;
+  app.session.set(true);
+  auto router = makeAppRouter(app.setup());
+  for (const auto& [location, expected] : cases) {
+    router->go(location);
+    EXPECT_EQ(profileRouteArgs(router->state()), expected) << location;
+  }
+}
+
+TEST(AppRoutes, TheConversationKeepsOnlyTheRecordOfItsOwnId) {
+  const nlohmann::json bySid = {{"CallSid", "c1"}, {"Transcript", "..."}};
+  const nlohmann::json byId = {{"ConversationId", "c1"}, {"Title", "Call"}};
+  const nlohmann::json other = {{"ConversationId", "c2"}};
+  const nlohmann::json justTheId = {{"ConversationId", "c1"}};
+  const std::vector<std::tuple<const char*, std::any, nlohmann::json>> cases = {
+      {"by its call id", bySid, bySid},
+      {"by its conversation id", byId, byId},
+      {"another conversation", other, justTheId},
+      {"an id that is a number", nlohmann::json{{"ConversationId", 1}}, justTheId},
+      {"a JSON value that is no object", nlohmann::json::array({"c1"}), justTheId},
+      {"a map of another kind", RouteExtraMap{{"ConversationId", std::string("c1")}}, justTheId},
+      {"no extra", std::any(), justTheId},
+  };
+  AppRoutes app;
+  app.session.set(true);
+  auto router = makeAppRouter(app.setup());
+  for (const auto& [name, extra, expected] : cases) {
+    router->go("/conversation/c1", extra);
+    EXPECT_EQ(conversationRouteExtra(router->state().pathParameter("id"), router->state().extra), expected)
+        << name;
+  }
+}
+
+TEST(AppRoutes, TheProcessRouterIsInstalledOnce) {
+  AppRoutes app;
+  EXPECT_THROW(appRouter(), std::logic_error);
+  engine::Router& router = installAppRouter(app.setup());
+  EXPECT_EQ(&appRouter(), &router);
+  EXPECT_EQ(&navigatorKey(), &router.rootNavigator());
+  EXPECT_THROW(installAppRouter(app.setup()), std::logic_error);
+  releaseAppRouter();
+  EXPECT_THROW(appRouter(), std::logic_error);
+}
+
+TEST(AppRoutes, PageTransitionsFollowThePageKinds) {
+  AppRoutes app;
+  app.session.set(true);
+  auto router = makeAppRouter(app.setup());
+  struct Kind {
+    const char* location;
+    engine::PageTransition transition;
+    int milliseconds;
+  };
+  for (const Kind& kind : {Kind{"/login", engine::PageTransition::kAdaptive, 220},
+                           Kind{"/verify", engine::PageTransition::kAdaptive, 220},
+                           Kind{"/dashboard", engine::PageTransition::kNone, 300},
+                           Kind{"/calendar", engine::PageTransition::kNone, 300},
+                           Kind{"/phone", engine::PageTransition::kNone, 300},
+                           Kind{"/profile", engine::PageTransition::kNone, 300},
+                           Kind{"/call", engine::PageTransition::kNone, 300},
+                           Kind{"/build", engine::PageTransition::kDefault, 0},
+                           Kind{"/settings", engine::PageTransition::kDefault, 0}}) {
+    router->go(kind.location, std::string("extra"));
+    ASSERT_NE(router->stack().back().route, nullptr) << kind.location;
+    EXPECT_EQ(router->stack().back().route->transition, kind.transition) << kind.location;
+    EXPECT_EQ(router->stack().back().route->transitionDuration.count(), kind.milliseconds) << kind.location;
+  }
+}
+
+// The app's router in a real window, as the start-up shows it.
+class AppWindow {
+ public:
+  explicit AppWindow(AppRoutes& app, int width = 1024) {
+    Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
+    theme_ = std::make_unique<theme::AppTheme>(
+        Gdk::Screen::get_default(),
+        std::make_shared<theme::DesktopAppearance>(Gtk::Settings::get_default(), nullptr));
+    router_ = makeAppRouter(app.setup());
+    view_ = std::make_unique<engine::RouterView>(*router_);
+    window_.set_default_size(width, 720);
+    window_.add(*view_);
+    window_.show_all();
+    runMainLoopUntil([&] { return window_.get_mapped(); });
+    settle();
+  }
+  ~AppWindow() {
+    window_.remove();
+    view_.reset();
+    router_.reset();
+    theme_.reset();
+    drainMainLoop();
+    Gtk::Settings::get_default()->property_gtk_enable_animations() = true;
+  }
+
+  engine::Router& router() { return *router_; }
+  engine::RouterView& view() { return *view_; }
+
+  void settle() {
+    drainMainLoop();
+    window_.check_resize();
+    drainMainLoop();
+  }
+
+  template <typename W>
+  W* screen() {
+    settle();
+    return dynamic_cast<W*>(view_->currentScreen());
+  }
+  std::string placeholderName() {
+    auto* page = screen<RoutePlaceholderPage>();
+    return page ? page->screenName() : "";
+  }
+  void clickBack() {
+    auto* page = screen<RoutePlaceholderPage>();
+    ASSERT_NE(page, nullptr);
+    page->backButton().clicked();
+    settle();
+  }
+  PrimaryTabFrame* tabFrame() {
+    settle();
+    for (const engine::StackEntry& entry : router_->stack()) {
+      for (const engine::ShellRoute* shell : entry.shells) {
+        if (auto* frame = dynamic_cast<PrimaryTabFrame*>(view_->frameFor(shell))) return frame;
+      }
+    }
+    return nullptr;
+  }
+  void clickTab(std::size_t index) {
+    PrimaryTabFrame* frame = tabFrame();
+    ASSERT_NE(frame, nullptr);
+    testing::clickAt(frame->tabs().tab(index), 10, 10);
+    settle();
+  }
+
+ private:
+  std::unique_ptr<theme::AppTheme> theme_;
+  std::unique_ptr<engine::Router> router_;
+  std::unique_ptr<engine::RouterView> view_;
+  Gtk::Window window_;
+};
+
+TEST(AppRoutesInAWindow, PlaceholderPagesAreTitledWithTheirScreensAndGoBack) {
+  AppRoutes app;
+  app.session.set(true);
+  AppWindow window(app);
+  EXPECT_EQ(window.placeholderName(), "SplashScreen");
+  window.router().go("/settings");
+  window.router().push("/settings/mfa");
+  EXPECT_EQ(window.placeholderName(), "MFASettingsScreen");
+  window.clickBack();
+  EXPECT_EQ(window.router().location(), "/settings") << "popped";
+  window.clickBack();
+  EXPECT_EQ(window.router().location(), "/profile") << "nothing to pop: the fallback of /settings";
+  window.router().go("/job/7");
+  window.clickBack();
+  EXPECT_EQ(window.router().location(), "/jobs");
+  EXPECT_EQ(window.placeholderName(), "JobsHomeScreen");
+  window.router().go("/contacts/edit", contact());
+  EXPECT_EQ(window.placeholderName(), "AddContactScreen");
+}
+
+// The page builders guard once more behind the redirects: a page built without its extra shows the page that
+// needs none.
+TEST(AppRoutesInAWindow, PagesBuiltWithoutTheirExtraShowThePageThatNeedsNone) {
+  AppRoutes app;
+  AppWindow window(app);
+  const std::vector<std::tuple<std::string, std::any, std::string, std::string>> cases = {
+      {"/verify", std::string("ada@example.com"), "VerificationScreen", "SplashScreen"},
+      {"/reset-password", std::string("ada@example.com"), "ResetPasswordScreen", "ForgotPasswordScreen"},
+      {"/device-challenge", challenge(), "DeviceChallengeScreen", "SplashScreen"},
+      {"/mfa-verify", RouteExtraMap{{"challenge_token", std::string("t")}}, "MFAVerificationScreen",
+       "SplashScreen"},
+  };
+  for (const auto& [location, extra, withExtra, without] : cases) {
+    SCOPED_TRACE(location);
+    window.router().go(location, extra);
+    EXPECT_EQ(window.placeholderName(), withExtra);
+    engine::RouterState bare = window.router().state();
+    bare.extra.reset();
+    const auto* factory =
+        dynamic_cast<const engine::GtkScreen*>(window.router().stack().back().route->screen.get());
+    ASSERT_NE(factory, nullptr);
+    Gtk::Widget* built = factory->build(window.router(), bare);
+    auto* page = dynamic_cast<RoutePlaceholderPage*>(built);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->screenName(), without);
+    delete built;
+  }
+}
+
+TEST(AppRoutesInAWindow, TheSignInPagesSitInTheSignInShell) {
+  AppRoutes app;
+  AppWindow window(app, 1200);
+  window.router().go("/login");
+  const engine::StackEntry& top = window.router().stack().back();
+  ASSERT_EQ(top.shells.size(), 1u);
+  window.settle();
+  auto* shell = dynamic_cast<widgets::AuthShell*>(window.view().frameFor(top.shells[0]));
+  ASSERT_NE(shell, nullptr);
+  EXPECT_TRUE(shell->split()) << "beside the hero panel in a wide window";
+  EXPECT_EQ(window.placeholderName(), "LoginScreen");
+  window.router().push("/signup");
+  EXPECT_EQ(window.view().frameFor(window.router().stack().back().shells[0]), shell) << "the same frame";
+  window.clickBack();
+  EXPECT_EQ(window.router().location(), "/login");
+  window.clickBack();
+  EXPECT_EQ(window.router().location(), "/build") << "the sign-in has no parent of its own";
+}
+
+// Each tab keeps its own pages: switching away and back shows the tab as it was left, and a click on the
+// current tab starts it again.
+TEST(AppRoutesInAWindow, EachPrimaryTabKeepsItsHistoryAcrossTabSwitches) {
+  AppRoutes app;
+  app.session.set(true);
+  AppWindow window(app);
+  window.router().go("/build");
+  window.router().push("/build/calling");
+  ASSERT_NE(window.tabFrame(), nullptr);
+  EXPECT_EQ(window.tabFrame()->tabs().selectedIndex(), 0);
+
+  window.clickTab(1);
+  EXPECT_EQ(window.router().location(), "/dashboard");
+  window.router().go("/actions");
+  window.router().push("/calendar");
+  EXPECT_EQ(window.tabFrame()->tabs().selectedIndex(), 1);
+  EXPECT_EQ(window.placeholderName(), "CalendarScreen");
+
+  window.clickTab(2);
+  EXPECT_EQ(window.router().location(), "/phone");
+  EXPECT_EQ(window.tabFrame()->tabs().selectedIndex(), 2);
+  window.clickTab(0);
+  EXPECT_EQ(window.router().location(), "/build/calling") << "the build tab as it was left";
+  EXPECT_EQ(window.router().stack().size(), 2u);
+  window.clickTab(1);
+  EXPECT_EQ(window.router().location(), "/calendar") << "the activity tab as it was left";
+  window.clickBack();
+  EXPECT_EQ(window.router().location(), "/actions") << "its own history";
+  window.clickTab(0);
+  window.clickTab(0);
+  EXPECT_EQ(window.router().location(), "/build") << "the current tab again: back to its start";
+  window.router().go("/profile?tab=2&purchase_id=p1");
+  EXPECT_EQ(window.tabFrame()->tabs().selectedIndex(), 3) << "the bar follows every change";
+  window.router().push("/settings");
+  EXPECT_EQ(window.placeholderName(), "SettingsScreen") << "a page outside the tabs covers them";
+  window.clickBack();
+  EXPECT_EQ(window.router().location(), "/profile?tab=2&purchase_id=p1");
+}
+
+TEST(AppRoutesInAWindow, TheTabFrameKeepsTheFirstResultOfTheActivityLocation) {
+  AppRoutes app;
+  app.session.set(true);
+  AppWindow window(app);
+  window.router().go("/dashboard?source=ai_talk&first_result=ai_assistant");
+  ASSERT_NE(window.tabFrame(), nullptr);
+  EXPECT_EQ(window.tabFrame()->firstResult(), FirstResultHandoff::aiAssistant);
+  window.router().go("/dashboard");
+  EXPECT_EQ(window.tabFrame()->firstResult(), std::nullopt);
+}
+
+TEST(AppRoutesInAWindow, TheErrorPageLeadsBackToTheBuildTab) {
+  AppRoutes app;
+  app.session.set(true);
+  AppWindow window(app);
+  window.router().go("/nowhere/%E2%80%AE");
+  auto* page = window.screen<RouteErrorPage>();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(testing::findByText(*page, "/nowhere"), nullptr) << "the location is not shown";
+  EXPECT_EQ(page->buildButton().get_label(), "Build");
+  page->buildButton().clicked();
+  window.settle();
+  EXPECT_EQ(window.router().location(), "/build");
+  EXPECT_EQ(window.placeholderName(), "BuildScreen");
+}
+
+// A consent gate pushes its page and awaits it; the page's back button closes it without a result.
+TEST(AppRoutesInAWindow, APushedConsentPageClosedByItsBackButtonGivesNoResult) {
+  AppRoutes app;
+  app.session.set(true);
+  AppWindow window(app);
+  window.router().go("/settings");
+  std::optional<bool> accepted = true;
+  bool done = false;
+  engine::spawn(
+      [](engine::Task<std::optional<bool>> pushed, std::optional<bool>& into,
+         bool& finished) -> engine::Task<void> {
+        into = co_await std::move(pushed);
+        finished = true;
+      }(pushRouteForResult<bool>(window.router(), "/legal/job-calling"), accepted, done),
+      "consent-gate");
+  EXPECT_EQ(window.placeholderName(), "JobCallingConsentScreen");
+  window.clickBack();
+  ASSERT_TRUE(runMainLoopUntil([&] { return done; }));
+  EXPECT_EQ(accepted, std::nullopt);
+  EXPECT_EQ(window.router().location(), "/settings");
+}
+
+}  // namespace
+}  // namespace velmora
