@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "clientcore/core/models/truncated_integer.h"
+#include "clientcore/l10n/generated/app_localizations.h"
 
 namespace velmora {
 

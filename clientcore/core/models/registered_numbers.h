@@ -21,10 +21,11 @@
 #include "clientcore/core/models/number_release_schedule.h"
 #include "clientcore/core/models/rental_retention.h"
 #include "clientcore/core/utils/utc_instant.h"
-#include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/json/json_reader.h"
 
 namespace velmora {
+
+class AppLocalizations;
 
 struct ProfileRegisteredNumber {
   std::string label;
