@@ -18,6 +18,7 @@
 #include "clientcore/core/auth/auth_tokens.h"
 #include "clientcore/core/auth/user_scoped_resets.h"
 #include "clientcore/core/config/env.h"
+#include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/i18n/locale_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/providers/local_time_zone_provider.h"
@@ -30,6 +31,10 @@
 #include "clientcore/core/navigation/external_link_route.h"
 #include "clientcore/core/navigation/post_auth_decision.h"
 #include "clientcore/core/providers/account_providers.h"
+#include "clientcore/core/providers/numbers_providers.h"
+#include "clientcore/core/providers/shell_resets.h"
+#include "clientcore/core/providers/sidebar_state_notifier.h"
+#include "clientcore/core/providers/theme_mode_notifier.h"
 #include "clientcore/core/platform/desktop_platform_services.h"
 #include "clientcore/core/services/desktop_update_service.h"
 #include "clientcore/core/services/phone_number_service.h"
@@ -73,6 +78,7 @@ struct Runtime {
   std::unique_ptr<theme::AppTheme> theme;
   std::shared_ptr<IntegrationReturn> integrationReturn;
   UserScopedResets resets;
+  engine::Subscription themeMode;
   engine::Router* router = nullptr;
   VelmoraApp* root = nullptr;
 
@@ -169,6 +175,10 @@ StartupHooks startupHooks(Runtime& rt) {
     apm.ensureSession();
   };
   hooks.initPhoneNumbers = [] { return PhoneNumberService::init(); };
+  hooks.loadAiNumbersCache = [&rt]() -> engine::Task<void> {
+    rt.container->read(aiNumbersCacheProvider)->loadFromPrefs();
+    co_return;
+  };
   hooks.preloadFonts = [] { return theme::AppTheme::preloadFonts(); };
   hooks.runRoot = [&rt] { runRoot(rt); };
   return hooks;
@@ -222,6 +232,19 @@ void startApplication(engine::ClientContext& context) {
   // Lives until the process ends; the container hands it to the services that navigate.
   rt.router = &installAppRouter(setup);
   rt.links = std::make_unique<DeepLinkSource>(services.get<CommandLineEvents>().get());
+
+  registerShellResets(rt.resets);
+  // The theme follows the desktop until the user picks a mode, and then the stored choice.
+  rt.themeMode = container.listen(
+      themeModeProvider,
+      [&rt](const std::optional<AppThemeMode>&, const AppThemeMode& mode) {
+        rt.theme->setMode(mode == AppThemeMode::light  ? theme::ThemeMode::light
+                          : mode == AppThemeMode::dark ? theme::ThemeMode::dark
+                                                       : theme::ThemeMode::system);
+      },
+      true);
+  // Read once so that the stored sidebar state is in place before the tabs are shown.
+  (void)container.read(sidebarStateProvider);
 
   provideDesktopPlatformServices(services);
   DesktopUpdateService::setFileSelector(services.get<FileSelector>());

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "clientcore/core/auth/account_profile_preferences.h"
 #include "clientcore/core/auth/auth_log.h"
 #include "clientcore/core/auth/auth_service.h"
 #include "clientcore/core/auth/caller_id_preferences.h"
@@ -202,6 +203,7 @@ engine::Task<void> AuthService::clearLocalSession() {
     preferences.remove(key);
   }
   clearAccountCallerIdPrefs(preferences);
+  clearAccountProfilePrefs(preferences);
   lastRefreshStart_.reset();
   lastRefreshed_.reset();
   for (const auto& context : userContexts_) context->clearUserContext();

@@ -43,7 +43,10 @@ class SentRequestRecorder final : public engine::http::HttpInterceptor {
 
 class ApiClientTest : public ::testing::Test {
  protected:
-  ApiClientTest() {
+  ApiClientTest() : ApiClientTest(std::vector<engine::Override>{}) {}
+  // With the test's own overrides besides the client's settings (a clock, a fake publisher).
+  explicit ApiClientTest(std::vector<engine::Override> extra)
+      : wired{service, withSettings(std::move(extra))} {
     setLocalDevLogSink([this](const LocalDevLogEntry& entry) {
       logLines.emplace_back(entry.line);
       if (entry.error) logLines.push_back(*entry.error);
@@ -66,6 +69,13 @@ class ApiClientTest : public ::testing::Test {
 
   std::string apiUrl(const std::string& path) const { return service.baseUrl() + "/api/v1" + path; }
 
+  std::vector<engine::Override> withSettings(std::vector<engine::Override> extra) const {
+    extra.push_back(engine::overrideWithValue(
+        apiClientSettingsProvider,
+        std::make_shared<const ApiClientSettings>(ApiClientSettings{service.baseUrl() + "/api/v1"})));
+    return extra;
+  }
+
   bool logged(const std::string& text) const {
     for (const auto& line : logLines) {
       if (line.find(text) != std::string::npos) return true;
@@ -74,10 +84,7 @@ class ApiClientTest : public ::testing::Test {
   }
 
   FakeService service;
-  AuthTestContainer wired{service,
-                          {engine::overrideWithValue(apiClientSettingsProvider,
-                                                     std::make_shared<const ApiClientSettings>(
-                                                         ApiClientSettings{service.baseUrl() + "/api/v1"}))}};
+  AuthTestContainer wired;
   std::shared_ptr<ApiClient> api = wired.container.read(apiClientProvider);
   std::vector<engine::http::HttpRequest> sent;
   std::vector<std::string> logLines;

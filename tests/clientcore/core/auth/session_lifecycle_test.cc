@@ -2,6 +2,7 @@
 // and the ordered reset of the per-user providers.
 #include <gtest/gtest.h>
 
+#include "clientcore/core/auth/account_profile_preferences.h"
 #include "clientcore/core/auth/caller_id_preferences.h"
 #include "clientcore/core/auth/pending_verification.h"
 #include "clientcore/core/auth/user_scoped_resets.h"
@@ -128,6 +129,9 @@ TEST_F(SessionLifecycle, aRefreshThatLandsAfterASignOutIsNotStored) {
 TEST_F(SessionLifecycle, clearLocalSessionRemovesEveryTraceButThePendingVerificationAndDevice) {
   preferences->setString(kPreferredCallerIdKey, "+4930123");
   preferences->setStringList(kPrepaidRefusedCallerIdsKey, {"+4930999"});
+  preferences->setBool(kAutoRecordingInboundEnabledKey, true);
+  preferences->setBool(kAutoRecordingOutboundEnabledKey, true);
+  preferences->setString(kAiVoiceKey, "Kore");
   preferences->setString("auth_id_token", "old-id-token");
   auth->savePendingVerification("ann@example.com");
   gate.set(PostAuthDestination::deviceManagement);
@@ -144,7 +148,8 @@ TEST_F(SessionLifecycle, clearLocalSessionRemovesEveryTraceButThePendingVerifica
   EXPECT_TRUE(keyring->entries().empty());
   for (const char* key : {"auth_user_id", "auth_scope", "auth_device_limit", "auth_token_version",
                           "auth_email", "auth_id_token", "auth_token", "auth_refresh_token",
-                          "auth_secure_storage_stale", "preferred_caller_id", "prepaid_refused_caller_ids"}) {
+                          "auth_secure_storage_stale", "preferred_caller_id", "prepaid_refused_caller_ids",
+                          "auto_recording_inbound_enabled", "auto_recording_outbound_enabled", "ai_voice"}) {
     EXPECT_FALSE(preferences->containsKey(key)) << key;
   }
   EXPECT_EQ(preferences->getString(kPendingVerifyEmailKey), "ann@example.com");
