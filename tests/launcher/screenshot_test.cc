@@ -1,5 +1,7 @@
-// Starts the program as a user does (with the real application library) and writes a screenshot of its window
-// to screenshots/launcher.png in the build folder. Runs alone, so that no other test's window covers it.
+// Starts the program as a user does (with the real application library, against the fake service through the
+// test base-URL option) and writes a screenshot of its window to screenshots/launcher.png in the build folder:
+// a first start, signed out, goes from the splash screen to sign-in. Runs alone, so that no other test's
+// window covers it.
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <glib.h>
@@ -8,6 +10,7 @@
 #include <string>
 
 #include "tests/launcher/launcher_process.h"
+#include "tests/support/fake_service/fake_service.h"
 #include "tests/launcher/private_bus.h"
 #include "tests/support/test_environment.h"
 
@@ -56,14 +59,14 @@ int brightness(const GdkPixbuf* pixbuf, int x, int y) {
   return (pixel[0] + pixel[1] + pixel[2]) / 3;
 }
 
-// Pixels of text in the middle: those darker than the light page around them.
-int inkPixelsInTheMiddle(const GdkPixbuf* pixbuf) {
+// Pixels of text in the sign-in hero panel (the left half, around the middle): those darker than the light
+// page around them.
+int inkPixelsInTheHero(const GdkPixbuf* pixbuf) {
   int ink = 0;
   int width = gdk_pixbuf_get_width(pixbuf);
   int height = gdk_pixbuf_get_height(pixbuf);
-  for (int y = height / 2 - 60; y >= 0 && y < height / 2 + 60 && y < height; ++y) {
-    for (int x = width / 2 - 100; x >= 0 && x < width / 2 + 100 && x < width; ++x)
-      ink += brightness(pixbuf, x, y) < 120;
+  for (int y = height / 2 - 150; y >= 0 && y < height / 2 + 150 && y < height; ++y) {
+    for (int x = 0; x < width / 2; ++x) ink += brightness(pixbuf, x, y) < 120;
   }
   return ink;
 }
@@ -85,9 +88,11 @@ GdkPixbuf* capture(Window window, const std::string& png) {
 TEST(LauncherScreenshot, TheStartedWindowShowsTheApplication) {
   std::string folder = makeTempDir("screenshot");
   PrivateBus bus(folder);
+  velmora::testing::FakeService service;
   LauncherProcess program(folder, "velmora", {},
                           {{"DBUS_SESSION_BUS_ADDRESS", bus.address()},
                            {"VELMORA_CLIENT_LIBRARY", std::nullopt},
+                           {"VELMORA_API_BASE_URL", service.baseUrl() + "/api/v1"},
                            {"GDK_BACKEND", "x11"},
                            {"NO_AT_BRIDGE", "1"}});
   Display* display = XOpenDisplay(nullptr);
@@ -97,6 +102,15 @@ TEST(LauncherScreenshot, TheStartedWindowShowsTheApplication) {
     return program.exited() || (window = viewableWindowOf(display, program.pid()));
   })) << program.errorOutput();
   ASSERT_NE(window, 0u) << program.errorOutput();
+  // Signed out: the splash screen publishes the session flag and goes to sign-in.
+  ASSERT_TRUE(waitFor([&] {
+    return program.exited() ||
+           program.errorOutput().find("Started navigation transaction: /login") != std::string::npos;
+  })) << program.errorOutput();
+  ASSERT_FALSE(program.exited()) << program.errorOutput();
+  // The sign-in page fades in over 220 ms: the picture is taken once it has settled.
+  const gint64 settled = g_get_monotonic_time() + 800 * 1000;
+  waitFor([&] { return g_get_monotonic_time() >= settled; });
   XRaiseWindow(display, window);
   XSync(display, False);
 
@@ -109,18 +123,20 @@ TEST(LauncherScreenshot, TheStartedWindowShowsTheApplication) {
   waitFor([&] {
     g_clear_object(&shot);
     shot = capture(window, png);
-    return shot && inkPixelsInTheMiddle(shot) > 20;
+    return shot && inkPixelsInTheHero(shot) > 200;
   });
   XCloseDisplay(display);
 
   ASSERT_NE(shot, nullptr) << "no picture of the window";
   EXPECT_EQ(gdk_pixbuf_get_width(shot), 1280);
   EXPECT_EQ(gdk_pixbuf_get_height(shot), 720);
-  // The app's light page (the private session's desktop asks for no dark look) with the placeholder text in
-  // the middle.
+  // The app's light page (the private session's desktop asks for no dark look), with the hero panel's brand
+  // and texts beside the sign-in form.
   EXPECT_GT(brightness(shot, 5, 5), 230);
   EXPECT_GT(brightness(shot, 1274, 714), 230);
-  EXPECT_GT(inkPixelsInTheMiddle(shot), 20) << "no text in the middle of " << png;
+  EXPECT_GT(inkPixelsInTheHero(shot), 200) << "no hero panel in " << png;
+  // A signed-out start needs nothing of the service.
+  EXPECT_TRUE(service.requests().empty());
   g_object_unref(shot);
 }
 
