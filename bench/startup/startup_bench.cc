@@ -104,8 +104,37 @@ void report(const char* name, std::vector<Sample> samples) {
 
 }  // namespace
 
+// An unlocked keyring on the session bus, as a signed-in desktop has: without one the session would start a
+// keyring that asks for a password, and the app would wait for that prompt instead of starting.
+GPid startKeyring(std::string& home) {
+  g_autofree char* folder = g_dir_make_tmp("velmora-bench-keyring-XXXXXX", nullptr);
+  home = folder;
+  char** env = g_get_environ();
+  env = g_environ_setenv(env, "HOME", folder, TRUE);
+  char* argv[] = {const_cast<char*>("gnome-keyring-daemon"), const_cast<char*>("--foreground"),
+                  const_cast<char*>("--unlock"), const_cast<char*>("--components=secrets"), nullptr};
+  GPid pid = 0;
+  int in = -1;
+  const bool started = g_spawn_async_with_pipes(
+      nullptr, argv, env,
+      static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL |
+                               G_SPAWN_STDERR_TO_DEV_NULL),
+      nullptr, nullptr, &pid, &in, nullptr, nullptr, nullptr);
+  g_strfreev(env);
+  if (!started) return 0;
+  const char password[] = "bench";
+  if (write(in, password, sizeof password - 1) < 0) std::fprintf(stderr, "no password for the keyring\n");
+  close(in);
+  // It claims its name on the bus and creates the login keyring within a moment.
+  g_usleep(1500 * 1000);
+  return pid;
+}
+
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+  std::string keyringHome;
+  const GPid keyring = startKeyring(keyringHome);
+  if (!keyring) std::fprintf(stderr, "no keyring daemon: the app's start includes the keyring's time-out\n");
   std::vector<Sample> app, empty;
   // Interleaved, so that both see the same machine.
   for (int i = 0; i < runs; ++i) {
@@ -114,5 +143,11 @@ int main(int argc, char** argv) {
   }
   report("empty gtkmm window", empty);
   report("velmora to sign-in", app);
+  if (keyring) {
+    kill(keyring, SIGTERM);
+    waitpid(keyring, nullptr, 0);
+    g_autofree char* command = g_strdup_printf("rm -rf '%s'", keyringHome.c_str());
+    if (std::system(command) != 0) std::fprintf(stderr, "could not remove %s\n", keyringHome.c_str());
+  }
   return app.empty() ? 1 : 0;
 }
