@@ -2,7 +2,12 @@
 
 #include <utility>
 
+#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/apm/apm_service.h"
 #include "clientcore/core/apm/route_trace_observer.h"
+#include "clientcore/core/i18n/device_locales.h"
+#include "clientcore/core/i18n/locale_provider.h"
+#include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/theme/app_theme.h"
@@ -10,6 +15,7 @@
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/core/widgets/modal_context.h"
 #include "clientcore/core/widgets/notification_host.h"
+#include "engine/async/errors.h"
 #include "engine/async/frame_scheduler.h"
 #include "engine/async/spawn.h"
 #include "engine/router/view/router_view.h"
@@ -56,6 +62,19 @@ VelmoraApp::VelmoraApp(engine::ProviderContainer& container, engine::Router& rou
       },
       true);
 
+  // The service keeps the device's language for what it sends (texts, notifications): each change of the
+  // effective locale is pushed once, after the frame.
+  localeTag_ = container_.read(i18n::effectiveLocaleProvider).tag();
+  effectiveLocale_ = container_.listen(
+      i18n::effectiveLocaleProvider, [this, alive](const std::optional<i18n::Locale>&, const i18n::Locale& locale) {
+        const std::string tag = locale.tag();
+        if (tag == localeTag_) return;
+        localeTag_ = tag;
+        engine::addPostFrameCallback([this, alive, tag] {
+          if (alive) engine::spawn(pushLocale(tag), alive_, "device locale");
+        });
+      });
+
   links_ = links.links().listen([this](const std::string& link) { shell_->handleAppLink(link); });
   const std::optional<std::string> initial = links.initialLink();
   engine::addPostFrameCallback([this, alive, initial] {
@@ -93,6 +112,34 @@ void VelmoraApp::followWindow(engine::platform::WindowManager& windows) {
     if (!hidden_) devInfo("App paused (web/desktop) - keeping SSE connected", "Main");
     hidden_ = true;
   });
+}
+
+engine::Task<void> VelmoraApp::pushLocale(std::string tag) {
+  const std::optional<std::string> deviceId = APMService::instance().deviceId();
+  if (!deviceId || deviceId->empty()) co_return;
+  std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
+  const std::string systemLocale = i18n::resolvedDeviceLocale().tag();
+  std::exception_ptr failure;
+  try {
+    (void)co_await api->updateDeviceTokens(tag, *deviceId, systemLocale);
+  } catch (const engine::CancelledError&) {
+    throw;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    std::string why = "unknown error";
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+      why = e.what();
+    } catch (...) {
+    }
+    devLog("Failed to push locale to backend Device record", "Main",
+           {.level = LogLevel::warn, .error = why});
+    co_return;
+  }
+  container_.invalidate(profileProvider);
 }
 
 engine::Task<bool> VelmoraApp::showTrayHideNotice() {

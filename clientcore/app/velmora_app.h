@@ -40,13 +40,14 @@ class VelmoraApp : public Gtk::Box {
 
  private:
   engine::Task<bool> showTrayHideNotice();
+  engine::Task<void> pushLocale(std::string tag);
   void followWindow(engine::platform::WindowManager& windows);
 
   engine::ProviderContainer& container_;
   engine::Router& router_;
   widgets::NotificationHost* notifications_ = nullptr;
   std::unique_ptr<DesktopShell> shell_;
-  std::string localeName_;
+  std::string localeTag_;
   bool hidden_ = false;
   bool tracing_ = false;
   engine::Subscription direction_;
@@ -55,6 +56,7 @@ class VelmoraApp : public Gtk::Box {
   engine::Subscription trayClicks_;
   engine::Subscription links_;
   engine::Subscription locale_;
+  engine::Subscription effectiveLocale_;
   engine::AliveToken alive_;
 };
 

@@ -28,7 +28,8 @@ Motion::Motion(Gtk::Widget& widget, Curve curve, std::function<void(double)> onV
 Motion::~Motion() { stop(); }
 
 void Motion::stop() {
-  if (tick_) gtk_widget_remove_tick_callback(GTK_WIDGET(widget_.gobj()), tick_);
+  // A motion that ends with its widget's finalization has nothing to remove: GTK dropped the callback.
+  if (tick_ && widget_.gobj()) gtk_widget_remove_tick_callback(GTK_WIDGET(widget_.gobj()), tick_);
   tick_ = 0;
 }
 

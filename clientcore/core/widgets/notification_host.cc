@@ -28,7 +28,8 @@ NotificationHost::NotificationHost(Gtk::Widget& content, std::shared_ptr<const A
 }
 
 NotificationHost::~NotificationHost() {
-  g_object_set_data(G_OBJECT(gobj()), kHostKey, nullptr);
+  // A managed host is destroyed while GTK finalizes its object: there is no object left to clear then.
+  if (gobj()) g_object_set_data(G_OBJECT(gobj()), kHostKey, nullptr);
   for (auto& toast : toasts_) toast->timer.cancel();
   if (snackBar_) snackBar_->timer.cancel();
 }

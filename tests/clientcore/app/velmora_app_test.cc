@@ -1,0 +1,95 @@
+// The root screen in a real window, on the account service's container against the fake service: the first
+// close tells once that the app keeps running, and a change of language is pushed to the service's device
+// record once.
+
+#include "clientcore/app/velmora_app.h"
+
+#include <gtest/gtest.h>
+#include <gtkmm/button.h>
+#include <gtkmm/window.h>
+
+#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/apm/apm_service.h"
+#include "clientcore/core/i18n/locale_provider.h"
+#include "tests/clientcore/core/auth/auth_test_container.h"
+#include "tests/support/fake_service/fake_service.h"
+#include "tests/support/gtk_input.h"
+#include "tests/support/platform_fakes/platform_fakes.h"
+#include "tests/support/run_until_done.h"
+
+namespace velmora {
+namespace {
+
+using testing::FakeReply;
+using testing::FakeService;
+using testing::RecordedRequest;
+
+struct RootRig {
+  FakeService service;
+  testing::PlatformFakes fakes;
+  testing::AuthTestContainer wired{
+      service,
+      {engine::overrideWithValue(apiClientSettingsProvider,
+                                 std::make_shared<const ApiClientSettings>(
+                                     ApiClientSettings{service.baseUrl() + "/api/v1"})),
+       engine::overrideWithValue(i18n::localeDependenciesProvider,
+                                 std::make_shared<const i18n::LocaleDependencies>(
+                                     i18n::LocaleDependencies{fakes.preferences, {}}))}};
+  DeepLinkSource links{nullptr};
+  Gtk::Window window;
+  VelmoraApp* root = nullptr;
+
+  RootRig() {
+    VelmoraApp::Services services{fakes.windowManager, fakes.tray, fakes.preferences};
+    root = Gtk::make_managed<VelmoraApp>(wired.container, *wired.router, services, links, DesktopShellHooks{});
+    window.set_default_size(1024, 768);
+    window.add(*root);
+    window.show_all();
+    testing::runMainLoopUntil([&] { return false; }, std::chrono::milliseconds(50));
+  }
+};
+
+TEST(VelmoraApp, TheFirstCloseShowsTheNoticeOnceAndHidesTheWindow) {
+  RootRig rig;
+  rig.fakes.windowManager->show();
+  rig.fakes.windowManager->setPreventClose(true);
+  rig.fakes.windowManager->close();
+  Gtk::Widget* gotIt = nullptr;
+  ASSERT_TRUE(testing::runMainLoopUntil([&] { return (gotIt = testing::findButton(*rig.root, "Got it")); }));
+  EXPECT_NE(testing::findByText(*rig.root, "Velmora is still running"), nullptr);
+  EXPECT_TRUE(rig.fakes.windowManager->isVisible());
+  dynamic_cast<Gtk::Button*>(gotIt)->clicked();
+  ASSERT_TRUE(testing::runMainLoopUntil([&] { return !rig.fakes.windowManager->isVisible(); }));
+  EXPECT_EQ(rig.fakes.preferences->getBool("has_seen_tray_hide_banner"), true);
+
+  // The second close hides at once.
+  rig.fakes.windowManager->show();
+  rig.fakes.windowManager->close();
+  ASSERT_TRUE(testing::runMainLoopUntil([&] { return !rig.fakes.windowManager->isVisible(); }));
+  EXPECT_EQ(testing::findButton(*rig.root, "Got it"), nullptr);
+}
+
+TEST(VelmoraApp, ALanguageChangeIsPushedToTheDeviceRecordOnce) {
+  APMService::instance().setDeviceId("0b7f3c1e-2d4a-4f6b-8c9d-1e2f3a4b5c6d");
+  RootRig rig;
+  int pushes = 0;
+  nlohmann::json body;
+  rig.service.onPut("/api/v1/me/device/tokens", [&](const RecordedRequest& request, FakeReply& reply) {
+    ++pushes;
+    body = nlohmann::json::parse(request.body);
+    reply.json({{"ok", true}});
+  });
+  testing::runUntilDone(rig.wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
+  rig.wired.container.read(i18n::localeProvider.notifier()).setUserLocale(i18n::parseLocaleTag("de"));
+  ASSERT_TRUE(testing::runMainLoopUntil([&] { return pushes == 1; }));
+  EXPECT_EQ(body["app_locale"], "de");
+  EXPECT_EQ(body["device_id"], "0b7f3c1e-2d4a-4f6b-8c9d-1e2f3a4b5c6d");
+  // The same language again is no change.
+  rig.wired.container.read(i18n::localeProvider.notifier()).setUserLocale(i18n::parseLocaleTag("de"));
+  testing::runMainLoopUntil([&] { return false; }, std::chrono::milliseconds(200));
+  EXPECT_EQ(pushes, 1);
+  APMService::instance().setDeviceId(std::nullopt);
+}
+
+}  // namespace
+}  // namespace velmora
