@@ -11,6 +11,7 @@
 #include "clientcore/app/app_router.h"
 #include "clientcore/app/app_startup.h"
 #include "clientcore/app/deep_link_source.h"
+#include "clientcore/app/signed_in_services.h"
 #include "clientcore/app/velmora_app.h"
 #include "clientcore/core/apm/apm_service.h"
 #include "clientcore/core/apm/telemetry_capture_user_context.h"
@@ -80,6 +81,7 @@ struct Runtime {
   UserScopedResets resets;
   engine::Subscription themeMode;
   engine::Router* router = nullptr;
+  std::unique_ptr<SignedInServices> signedIn;
   VelmoraApp* root = nullptr;
 
   explicit Runtime(engine::ClientContext& c) : context(c) {}
@@ -104,6 +106,7 @@ void runRoot(Runtime& rt) {
   hooks.holdDeviceManagement = [&rt] {
     rt.container->read(postAuthGateProvider)->set(PostAuthDestination::deviceManagement);
   };
+  hooks.startSignedInServices = [&rt] { rt.signedIn->start(); };
   hooks.resetUserScopedProviders = [&rt] { resetUserScopedProviders(*rt.container, rt.resets); };
   hooks.consumeIntegrationReturn = [&rt](std::string_view uri) { return rt.integrationReturn->receive(uri); };
   hooks.linkLocation = [](std::string_view uri, std::optional<bool> signedIn) {
@@ -132,6 +135,15 @@ splashDestination(Runtime& rt) {
     co_return co_await resolvePostAuthDestination(std::move(fetch), std::move(scope), std::move(userId),
                                                   std::move(context));
   };
+}
+
+// The services of a signed-in user, started once by the desktop shell.
+SignedInSteps signedInSteps(Runtime& rt) {
+  SignedInSteps steps;
+  steps.scope = [&rt] { return rt.container->read(authTokensProvider)->getScope(); };
+  // Reading the provider starts the load, which also refreshes the AI numbers cache.
+  steps.prefetchAiNumbers = [&rt] { (void)rt.container->read(aiNumbersProvider); };
+  return steps;
 }
 
 // The screens that exist so far; every other route shows its placeholder.
@@ -234,6 +246,7 @@ void startApplication(engine::ClientContext& context) {
   rt.links = std::make_unique<DeepLinkSource>(services.get<CommandLineEvents>().get());
 
   registerShellResets(rt.resets);
+  rt.signedIn = std::make_unique<SignedInServices>(signedInSteps(rt));
   // The theme follows the desktop until the user picks a mode, and then the stored choice.
   rt.themeMode = container.listen(
       themeModeProvider,
