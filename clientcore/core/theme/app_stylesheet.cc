@@ -556,8 +556,8 @@ std::string appStylesheet(const AppColors& colors, Brightness brightness) {
   for (const Fg& fg : {Fg{css::kTextPrimary, "text_primary"}, Fg{css::kTextSecondary, "text_secondary"},
                        Fg{css::kTextTertiary, "text_tertiary"}, Fg{css::kTextDisabled, "text_disabled"},
                        Fg{css::kAccentText, "accent_text"}, Fg{css::kTintText, "tint_text"},
-                       Fg{css::kDangerText, "danger_text"},
-                       Fg{css::kSuccessText, "success_text"}, Fg{css::kWarningText, "warning_text"}}) {
+                       Fg{css::kDangerText, "danger_text"}, Fg{css::kSuccessText, "success_text"},
+                       Fg{css::kWarningText, "warning_text"}}) {
     css += "." + std::string(fg.css) + " { color: @velmora_" + std::string(fg.color) + "; }\n";
   }
   for (AppIconTone tone :

@@ -14,18 +14,20 @@ namespace css = theme::css;
 
 AuthorizationReturnDialog::AuthorizationReturnDialog(std::shared_ptr<const AppLocalizations> texts,
                                                      std::shared_ptr<IntegrationReturnNotifier> pending,
-                                                     engine::RootNavigator& navigator, engine::DialogHandle handle)
+                                                     engine::RootNavigator& navigator,
+                                                     engine::DialogHandle handle)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       pending_(std::move(pending)),
       navigator_(navigator),
       handle_(handle),
       dismiss_(texts->commonNotNow()),
       done_(texts->commonDone()) {
-  Gtk::Label* title = makeDomainLabel(texts->mcpServerOAuthPendingTitle(), TextRole::titleLarge, css::kTextPrimary);
+  Gtk::Label* title =
+      makeDomainLabel(texts->mcpServerOAuthPendingTitle(), TextRole::titleLarge, css::kTextPrimary);
   markHeading(*title);
   pack_start(*title, Gtk::PACK_SHRINK);
-  Gtk::Label* body = makeDomainLabel(texts->settingsIntegrationsCompleteSigninInBrowser(), TextRole::bodyMedium,
-                                     css::kTextSecondary);
+  Gtk::Label* body = makeDomainLabel(texts->settingsIntegrationsCompleteSigninInBrowser(),
+                                     TextRole::bodyMedium, css::kTextSecondary);
   body->set_margin_top(12);
   body->set_max_width_chars(48);
   pack_start(*body, Gtk::PACK_SHRINK);

@@ -28,8 +28,8 @@ namespace velmora::widgets {
 class AuthorizationReturnDialog : public Gtk::Box {
  public:
   AuthorizationReturnDialog(std::shared_ptr<const AppLocalizations> texts,
-                            std::shared_ptr<IntegrationReturnNotifier> pending, engine::RootNavigator& navigator,
-                            engine::DialogHandle handle);
+                            std::shared_ptr<IntegrationReturnNotifier> pending,
+                            engine::RootNavigator& navigator, engine::DialogHandle handle);
 
   const std::string& typedCode() const { return typed_; }
   bool finished() const { return finished_; }

@@ -22,7 +22,8 @@ BillingReservationLoader apiLoader(engine::Ref& ref) {
 
 }  // namespace
 
-BillingReservationCheck::BillingReservationCheck(engine::Ref ref, std::shared_ptr<const AppLocalizations> texts,
+BillingReservationCheck::BillingReservationCheck(engine::Ref ref,
+                                                 std::shared_ptr<const AppLocalizations> texts,
                                                  BillingReservationCheckConfig config,
                                                  BillingReservationLoader loader)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 4), texts_(std::move(texts)), lines_(Gtk::ORIENTATION_VERTICAL, 4) {
@@ -36,32 +37,35 @@ BillingReservationCheck::BillingReservationCheck(engine::Ref ref, std::shared_pt
   pack_start(button_, Gtk::PACK_SHRINK);
   button_.show();
   if (!loader) loader = apiLoader(ref);
-  state_ = std::make_unique<BillingReservationCheckController>(std::move(config), std::move(loader),
-                                                               ref.read(sessionPresenceProvider), [this] { render(); });
+  state_ = std::make_unique<BillingReservationCheckController>(
+      std::move(config), std::move(loader), ref.read(sessionPresenceProvider), [this] { render(); });
   render();
 }
 
-void BillingReservationCheck::configure(BillingReservationCheckConfig config) { state_->configure(std::move(config)); }
+void BillingReservationCheck::configure(BillingReservationCheckConfig config) {
+  state_->configure(std::move(config));
+}
 
 void BillingReservationCheck::render() {
   const AppLocalizations& t = *texts_;
   set_visible(state_->visible());
   for (Gtk::Widget* child : lines_.get_children()) lines_.remove(*child);
   if (state_->failed()) {
-    Gtk::Label* failed = makeDomainLabel(t.prepaidReservationUnavailable(), TextRole::bodyMedium, css::kTextPrimary);
+    Gtk::Label* failed =
+        makeDomainLabel(t.prepaidReservationUnavailable(), TextRole::bodyMedium, css::kTextPrimary);
     markLiveRegion(*failed);
     lines_.pack_start(*failed, Gtk::PACK_SHRINK);
   } else if (const BillingReservationStatus* status = state_->shownStatus()) {
     if (status->customerChargeFinal()) {
-      lines_.pack_start(*makeDomainLabel(t.prepaidReservationFinal(status->creditsCharged()), TextRole::titleSmall,
-                                         css::kTextPrimary, {.tabular = true}),
+      lines_.pack_start(*makeDomainLabel(t.prepaidReservationFinal(status->creditsCharged()),
+                                         TextRole::titleSmall, css::kTextPrimary, {.tabular = true}),
                         Gtk::PACK_SHRINK);
       lines_.pack_start(
           *makeDomainLabel(t.prepaidReservationReleaseNotice(), TextRole::bodySmall, css::kTextSecondary),
           Gtk::PACK_SHRINK);
     } else {
-      lines_.pack_start(*makeDomainLabel(t.prepaidChargedSoFar(status->creditsCharged()), TextRole::titleSmall,
-                                         css::kTextPrimary, {.tabular = true}),
+      lines_.pack_start(*makeDomainLabel(t.prepaidChargedSoFar(status->creditsCharged()),
+                                         TextRole::titleSmall, css::kTextPrimary, {.tabular = true}),
                         Gtk::PACK_SHRINK);
     }
   }

@@ -57,7 +57,8 @@ Gtk::Widget* detailsOf(const AppLocalizations& texts, const CallQuote& quote) {
   content->set_hexpand(true);
   if (!quote.isFreeParticipant()) {
     auto* breakdown = column(8);
-    Gtk::Label* heading = makeDomainLabel(texts.prepaidQuoteBreakdown(), TextRole::titleSmall, css::kTextPrimary);
+    Gtk::Label* heading =
+        makeDomainLabel(texts.prepaidQuoteBreakdown(), TextRole::titleSmall, css::kTextPrimary);
     markHeading(*heading);
     breakdown->pack_start(*heading, Gtk::PACK_SHRINK);
     const i18n::FormatScope scope = formatScopeOf(texts);
@@ -65,13 +66,15 @@ Gtk::Widget* detailsOf(const AppLocalizations& texts, const CallQuote& quote) {
       auto* line = row(12);
       Gtk::Label* label = makeDomainLabel(entry.label, TextRole::bodyMedium, css::kTextPrimary);
       line->pack_start(*label, Gtk::PACK_EXPAND_WIDGET);
-      Gtk::Label* credits = makeDomainLabel(texts.prepaidQuoteCredits(i18n::formatCount(scope, entry.credits)),
-                                            TextRole::bodyMedium, css::kTextPrimary, {.tabular = true});
+      Gtk::Label* credits =
+          makeDomainLabel(texts.prepaidQuoteCredits(i18n::formatCount(scope, entry.credits)),
+                          TextRole::bodyMedium, css::kTextPrimary, {.tabular = true});
       credits->set_xalign(1);
       line->pack_end(*credits, Gtk::PACK_SHRINK);
       breakdown->pack_start(*line, Gtk::PACK_SHRINK);
     }
-    breakdown->pack_start(*smallNote(texts.prepaidQuoteMinimum(quote.minimumRequiredCredits())), Gtk::PACK_SHRINK);
+    breakdown->pack_start(*smallNote(texts.prepaidQuoteMinimum(quote.minimumRequiredCredits())),
+                          Gtk::PACK_SHRINK);
     content->pack_start(*breakdown, Gtk::PACK_SHRINK);
   }
   content->pack_start(*smallNote(texts.prepaidQuoteNote()), Gtk::PACK_SHRINK);
@@ -79,7 +82,8 @@ Gtk::Widget* detailsOf(const AppLocalizations& texts, const CallQuote& quote) {
     content->pack_start(*smallNote(recordingUnavailableMessage(texts, *quote.recordingUnavailable())),
                         Gtk::PACK_SHRINK);
   }
-  if (quote.isFreeParticipant()) content->pack_start(*smallNote(texts.prepaidQuoteFreeNote()), Gtk::PACK_SHRINK);
+  if (quote.isFreeParticipant())
+    content->pack_start(*smallNote(texts.prepaidQuoteFreeNote()), Gtk::PACK_SHRINK);
   content->show_all();
   return content;
 }
@@ -101,8 +105,9 @@ CallQuotePreview::CallQuotePreview(engine::Ref ref, std::shared_ptr<const AppLoc
                                    CallQuotePreviewConfig config)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), ref_(ref), texts_(std::move(texts)), compact_(config.compact) {
   set_hexpand(true);
-  state_ = std::make_unique<CallQuotePreviewController>(std::move(config), ref_.read(sessionPresenceProvider),
-                                                        ref_.read(appLifecycleProvider), [this] { render(); });
+  state_ =
+      std::make_unique<CallQuotePreviewController>(std::move(config), ref_.read(sessionPresenceProvider),
+                                                   ref_.read(appLifecycleProvider), [this] { render(); });
   render();
 }
 
@@ -204,7 +209,8 @@ Gtk::Widget* CallQuotePreview::quoteView(const CallQuote& quote) {
   std::string spoken = title + ". " + summary;
   auto* body = column(2);
   body->set_halign(Gtk::ALIGN_CENTER);
-  Gtk::Label* titleLabel = makeDomainLabel(title, TextRole::labelSmall, css::kTextSecondary, {.centred = true});
+  Gtk::Label* titleLabel =
+      makeDomainLabel(title, TextRole::labelSmall, css::kTextSecondary, {.centred = true});
   if (compact_) {
     auto* line = row(0);
     line->set_halign(Gtk::ALIGN_CENTER);
@@ -225,8 +231,9 @@ Gtk::Widget* CallQuotePreview::quoteView(const CallQuote& quote) {
     body->pack_start(*summaryLabel(t, quote), Gtk::PACK_SHRINK);
     if (!quote.isFreeParticipant()) {
       const std::string minimum = t.prepaidQuoteMinimum(quote.minimumRequiredCredits());
-      body->pack_start(*makeDomainLabel(minimum, TextRole::labelSmall, css::kTextSecondary, {.centred = true}),
-                       Gtk::PACK_SHRINK);
+      body->pack_start(
+          *makeDomainLabel(minimum, TextRole::labelSmall, css::kTextSecondary, {.centred = true}),
+          Gtk::PACK_SHRINK);
       spoken += ". " + minimum;
     }
   }
@@ -243,7 +250,8 @@ Gtk::Widget* CallQuotePreview::quoteView(const CallQuote& quote) {
   block_->add(*body);
   block_->setRole(TapTarget::Role::button);
   setAccessibleName(*block_, spoken);
-  atk_object_set_description(gtk_widget_get_accessible(GTK_WIDGET(block_->gobj())), t.prepaidQuoteDetails().c_str());
+  atk_object_set_description(gtk_widget_get_accessible(GTK_WIDGET(block_->gobj())),
+                             t.prepaidQuoteDetails().c_str());
   block_->setOnTap([this, quote] { engine::spawn(showDetails(quote), alive_, "call quote details"); });
   return block_;
 }

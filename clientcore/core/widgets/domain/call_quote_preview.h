@@ -8,8 +8,8 @@
 // laid out something taller, that height, so the screen around it never jumps.
 //
 // The screen that places it gives the target, the loader (ApiClient::getCallQuote), the clock and the wallet
-// revision; the state (CallQuotePreviewController) lives inside and goes with the view. It reads the signed-in
-// flag, the application lifecycle and the router (for the sheet) from the provider container.
+// revision; the state (CallQuotePreviewController) lives inside and goes with the view. It reads the
+// signed-in flag, the application lifecycle and the router (for the sheet) from the provider container.
 //
 //   auto* preview = Gtk::make_managed<CallQuotePreview>(ref, texts, CallQuotePreviewConfig{
 //       .target = target, .compact = true, .loadQuote = quoteOf(api), .now = systemWallClock,
@@ -33,7 +33,8 @@ namespace velmora::widgets {
 
 class CallQuotePreview : public Gtk::Box {
  public:
-  CallQuotePreview(engine::Ref ref, std::shared_ptr<const AppLocalizations> texts, CallQuotePreviewConfig config);
+  CallQuotePreview(engine::Ref ref, std::shared_ptr<const AppLocalizations> texts,
+                   CallQuotePreviewConfig config);
 
   void configure(CallQuotePreviewConfig config);
 

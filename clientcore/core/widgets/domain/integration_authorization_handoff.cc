@@ -33,7 +33,8 @@ class WidgetWatch {
 
 }  // namespace
 
-engine::Task<bool> authorizeIntegration(IntegrationHandoff handoff, std::string authorizationUrl, std::string state) {
+engine::Task<bool> authorizeIntegration(IntegrationHandoff handoff, std::string authorizationUrl,
+                                        std::string state) {
   const std::shared_ptr<const AppLocalizations> texts = handoff.modal.texts;
   auto watch = std::make_shared<WidgetWatch>(handoff.modal.from);
   engine::RootNavigator& navigator = handoff.modal.navigator;
@@ -55,9 +56,10 @@ engine::Task<bool> authorizeIntegration(IntegrationHandoff handoff, std::string 
                 },
                 std::move(options));
           },
-      .complete = [api](std::string returnedState, std::string code) {
-        return api->completeIntegrationOAuth(std::move(returnedState), std::move(code));
-      }};
+      .complete =
+          [api](std::string returnedState, std::string code) {
+            return api->completeIntegrationOAuth(std::move(returnedState), std::move(code));
+          }};
   engine::Task<bool> flow =
       runIntegrationAuthorization(*texts, std::move(steps), std::move(authorizationUrl), std::move(state));
   co_return co_await std::move(flow);

@@ -8,8 +8,8 @@
 //
 // Only https URLs are opened, through the desktop's URL launcher.
 //
-//   IntegrationHandoff handoff{.modal = context, .api = api, .returns = integrationReturns, .launcher = launcher};
-//   if (co_await authorizeIntegration(handoff, answer.url, answer.state)) refreshConnections();
+//   IntegrationHandoff handoff{.modal = context, .api = api, .returns = integrationReturns, .launcher =
+//   launcher}; if (co_await authorizeIntegration(handoff, answer.url, answer.state)) refreshConnections();
 
 #include <memory>
 #include <string>
@@ -34,6 +34,7 @@ struct IntegrationHandoff {
 // True when the service completed the sign-in; false when the user closed the dialog without a code or the
 // screen went before it could open. Fails with a UserFacingException for a URL or state the client does not
 // take and for a browser that cannot be opened, and with the completion's own error.
-engine::Task<bool> authorizeIntegration(IntegrationHandoff handoff, std::string authorizationUrl, std::string state);
+engine::Task<bool> authorizeIntegration(IntegrationHandoff handoff, std::string authorizationUrl,
+                                        std::string state);
 
 }  // namespace velmora::widgets

@@ -22,7 +22,8 @@ ReceptionistResultLoader apiLoader(engine::Ref& ref) {
 
 }  // namespace
 
-ReceptionistResultCheck::ReceptionistResultCheck(engine::Ref ref, std::shared_ptr<const AppLocalizations> texts,
+ReceptionistResultCheck::ReceptionistResultCheck(engine::Ref ref,
+                                                 std::shared_ptr<const AppLocalizations> texts,
                                                  ReceptionistResultCheckConfig config,
                                                  ReceptionistResultLoader loader,
                                                  BillingReservationLoader billingLoader)
@@ -35,8 +36,9 @@ ReceptionistResultCheck::ReceptionistResultCheck(engine::Ref ref, std::shared_pt
       makeDomainLabel(texts_->receptionistSavedResultTitle(), TextRole::titleSmall, css::kTextPrimary);
   markHeading(*title);
   pack_start(*title, Gtk::PACK_SHRINK);
-  pack_start(*makeDomainLabel(texts_->receptionistSavedResultReadOnly(), TextRole::bodySmall, css::kTextSecondary),
-             Gtk::PACK_SHRINK);
+  pack_start(
+      *makeDomainLabel(texts_->receptionistSavedResultReadOnly(), TextRole::bodySmall, css::kTextSecondary),
+      Gtk::PACK_SHRINK);
   theme::setCssClass(button_, css::kTextButton);
   button_.set_halign(Gtk::ALIGN_START);
   setAccessibleName(button_, texts_->receptionistSavedResultCheck());
@@ -45,8 +47,8 @@ ReceptionistResultCheck::ReceptionistResultCheck(engine::Ref ref, std::shared_pt
   for (Gtk::Widget* child : get_children()) child->show();
   if (!loader) loader = apiLoader(ref_);
   state_ = std::make_unique<ReceptionistResultCheckController>(
-      std::move(config), std::move(loader), ref_.read(sessionPresenceProvider), ref_.read(appLifecycleProvider),
-      [this] { render(); });
+      std::move(config), std::move(loader), ref_.read(sessionPresenceProvider),
+      ref_.read(appLifecycleProvider), [this] { render(); });
   render();
 }
 
@@ -109,8 +111,8 @@ Gtk::Widget* ReceptionistResultCheck::resultSection() {
     if (section.outcome) {
       outcome->pack_start(*makeDomainLabel(section.outcome->title(), TextRole::titleSmall, css::kTextPrimary),
                           Gtk::PACK_SHRINK);
-      outcome->pack_start(*makeDomainLabel(section.outcome->summary(), TextRole::bodyMedium, css::kTextPrimary,
-                                           {.selectable = true}),
+      outcome->pack_start(*makeDomainLabel(section.outcome->summary(), TextRole::bodyMedium,
+                                           css::kTextPrimary, {.selectable = true}),
                           Gtk::PACK_SHRINK);
     } else if (section.noSummary) {
       outcome->pack_start(

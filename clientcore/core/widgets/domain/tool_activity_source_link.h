@@ -8,14 +8,14 @@
 // The default launcher is the desktop's URL launcher, for https pages only (this desktop has no in-app
 // browser; a page of another scheme is refused with a log line and the notification).
 
+#include <gtkmm/box.h>
+#include <gtkmm/label.h>
+
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "clientcore/core/models/transcript_tool_activity.h"
-#include <gtkmm/box.h>
-#include <gtkmm/label.h>
-
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
@@ -36,7 +36,8 @@ inline const engine::Provider<WebSearchSourceLauncher> webSearchSourceLauncherPr
 
 class ToolActivitySourceLink : public Gtk::Box {
  public:
-  ToolActivitySourceLink(engine::Ref ref, std::shared_ptr<const AppLocalizations> texts, ToolActivitySource source);
+  ToolActivitySourceLink(engine::Ref ref, std::shared_ptr<const AppLocalizations> texts,
+                         ToolActivitySource source);
 
   const ToolActivitySource& source() const { return source_; }
   Gtk::Label& titleView() { return *title_; }

@@ -15,9 +15,12 @@ namespace velmora::widgets {
 using theme::TextRole;
 namespace css = theme::css;
 
-ToolFoundItems::ToolFoundItems(engine::Ref ref, std::shared_ptr<const AppLocalizations> texts, std::string entity,
-                               std::vector<std::string> ids, ToolItemsLoader loader)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0), ref_(ref), texts_(std::move(texts)), loader_(std::move(loader)) {
+ToolFoundItems::ToolFoundItems(engine::Ref ref, std::shared_ptr<const AppLocalizations> texts,
+                               std::string entity, std::vector<std::string> ids, ToolItemsLoader loader)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0),
+      ref_(ref),
+      texts_(std::move(texts)),
+      loader_(std::move(loader)) {
   set_hexpand(true);
   if (!loader_) {
     std::shared_ptr<ApiClient> api = ref_.read(apiClientProvider);
@@ -42,7 +45,8 @@ engine::Task<void> ToolFoundItems::run(std::uint64_t generation) {
   } catch (const engine::CancelledError&) {
     throw;
   } catch (const std::exception& error) {
-    devWarn("The items of a tool activity could not be loaded", "ToolItems", nullptr, std::string(error.what()));
+    devWarn("The items of a tool activity could not be loaded", "ToolItems", nullptr,
+            std::string(error.what()));
   }
   // A retry meanwhile holds the load on show.
   if (generation != generation_) co_return;
@@ -63,8 +67,8 @@ void ToolFoundItems::render(const std::vector<std::optional<ToolItem>>* items) {
       break;
     }
     case Phase::failed: {
-      Gtk::Label* text = makeDomainLabel(texts_->transcriptToolOpenFailed(), TextRole::bodyMedium,
-                                         css::kTextSecondary);
+      Gtk::Label* text =
+          makeDomainLabel(texts_->transcriptToolOpenFailed(), TextRole::bodyMedium, css::kTextSecondary);
       markLiveRegion(*text);
       pack_start(*text, Gtk::PACK_SHRINK);
       retry_ = Gtk::make_managed<Gtk::Button>(texts_->commonRetry());
@@ -88,8 +92,9 @@ void ToolFoundItems::render(const std::vector<std::optional<ToolItem>>* items) {
         pack_start(*tile, Gtk::PACK_SHRINK);
       }
       if (tiles_.empty()) {
-        pack_start(*makeDomainLabel(texts_->transcriptToolItemGone(), TextRole::bodyMedium, css::kTextSecondary),
-                   Gtk::PACK_SHRINK);
+        pack_start(
+            *makeDomainLabel(texts_->transcriptToolItemGone(), TextRole::bodyMedium, css::kTextSecondary),
+            Gtk::PACK_SHRINK);
       }
       break;
     }

@@ -13,7 +13,8 @@ namespace {
 
 constexpr const char* kLogName = "ToolItems";
 
-ModalContext contextOf(engine::Ref& ref, const std::shared_ptr<const AppLocalizations>& texts, Gtk::Widget& from) {
+ModalContext contextOf(engine::Ref& ref, const std::shared_ptr<const AppLocalizations>& texts,
+                       Gtk::Widget& from) {
   return {ref.read(routerProvider)->rootNavigator(), texts, from};
 }
 
@@ -86,8 +87,8 @@ engine::Task<void> openToolActivity(engine::Ref ref, std::shared_ptr<const AppLo
   co_await std::move(sheet);
 }
 
-engine::Task<void> openToolItem(engine::Ref ref, std::shared_ptr<const AppLocalizations> texts, Gtk::Widget& from,
-                                ToolItem item) {
+engine::Task<void> openToolItem(engine::Ref ref, std::shared_ptr<const AppLocalizations> texts,
+                                Gtk::Widget& from, ToolItem item) {
   if (item.entity == "conversation" || item.entity == "job") {
     if (!pushItemRoute(ref, item.entity == "job" ? "/job/" : "/conversation/", item.id))
       AppNotificationOverlay::show(from, texts->transcriptToolOpenFailed(), true);

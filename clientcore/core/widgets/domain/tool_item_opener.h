@@ -32,7 +32,8 @@ namespace velmora::widgets {
 struct ToolItemSheets {
   // The calendar event sheet for the event's object; the saved event's object when the user saved it, else
   // nothing (closed, deleted or dismissed).
-  std::function<engine::Task<std::optional<nlohmann::json>>(const ModalContext& context, nlohmann::json event)>
+  std::function<engine::Task<std::optional<nlohmann::json>>(const ModalContext& context,
+                                                            nlohmann::json event)>
       eventSheet;
   // The action item sheet for the action's object.
   std::function<engine::Task<void>(const ModalContext& context, nlohmann::json action)> actionSheet;
@@ -48,7 +49,7 @@ engine::Task<void> openToolActivity(engine::Ref ref, std::shared_ptr<const AppLo
 
 // Opens one loaded item: its sheet or its screen. An event sheet that closes with a saved event opens again
 // with it, until it closes another way.
-engine::Task<void> openToolItem(engine::Ref ref, std::shared_ptr<const AppLocalizations> texts, Gtk::Widget& from,
-                                ToolItem item);
+engine::Task<void> openToolItem(engine::Ref ref, std::shared_ptr<const AppLocalizations> texts,
+                                Gtk::Widget& from, ToolItem item);
 
 }  // namespace velmora::widgets

@@ -34,7 +34,8 @@ ToolItemTile::ToolItemTile(engine::Ref ref, std::shared_ptr<const AppLocalizatio
   row->set_margin_bottom(8);
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
   column->set_valign(Gtk::ALIGN_CENTER);
-  const std::string title = item_.title.empty() ? texts_->transcriptToolUntitled() : outsideDisplayText(item_.title);
+  const std::string title =
+      item_.title.empty() ? texts_->transcriptToolUntitled() : outsideDisplayText(item_.title);
   title_ = makeDomainLabel(title, TextRole::bodyMedium, css::kTextPrimary, {.maxLines = 2});
   column->pack_start(*title_, Gtk::PACK_SHRINK);
   const std::string second = secondLineOf(*texts_, item_);

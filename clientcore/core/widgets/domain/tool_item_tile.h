@@ -4,14 +4,12 @@
 // date (a whole day as a short date with the year, another time as a date and time with the year) or, without
 // a date, its subtitle, and a caret. A press opens the item (openToolItem); the list stays open beneath.
 
+#include <gtkmm/box.h>
 #include <gtkmm/label.h>
 
 #include <memory>
 
 #include "clientcore/core/widgets/domain/state/tool_item.h"
-#include <gtkmm/box.h>
-#include <gtkmm/label.h>
-
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"

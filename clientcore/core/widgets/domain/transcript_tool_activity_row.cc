@@ -18,7 +18,8 @@ namespace css = theme::css;
 
 }  // namespace
 
-TranscriptToolActivityRow::TranscriptToolActivityRow(engine::Ref ref, std::shared_ptr<const AppLocalizations> texts,
+TranscriptToolActivityRow::TranscriptToolActivityRow(engine::Ref ref,
+                                                     std::shared_ptr<const AppLocalizations> texts,
                                                      TranscriptToolActivity activity)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       ref_(ref),
@@ -76,9 +77,8 @@ TranscriptToolActivityRow::TranscriptToolActivityRow(engine::Ref ref, std::share
     theme::setCssClass(target_, css::kRoundedTapTarget);
     target_.set_size_request(-1, 48);
     target_.setRole(TapTarget::Role::button);
-    target_.setOnTap([this] {
-      engine::spawn(openToolActivity(ref_, texts_, *this, activity_), alive_, "tool activity");
-    });
+    target_.setOnTap(
+        [this] { engine::spawn(openToolActivity(ref_, texts_, *this, activity_), alive_, "tool activity"); });
   }
   pack_start(target_, Gtk::PACK_SHRINK);
 

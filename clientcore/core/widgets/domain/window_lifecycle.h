@@ -2,8 +2,8 @@
 
 // WindowLifecycle: feeds the application lifecycle (AppLifecycle) from the main window, as the start-up
 // wires it: resumed while the window is shown and active, inactive while it is shown and another window has
-// the focus, hidden while it is minimised, withdrawn or hidden in the tray. The window must outlive it; the start-up
-// keeps it beside the window.
+// the focus, hidden while it is minimised, withdrawn or hidden in the tray. The window must outlive it; the
+// start-up keeps it beside the window.
 //
 //   WindowLifecycle follow(window, container.read(appLifecycleProvider));
 

@@ -5,10 +5,9 @@
 
 namespace velmora {
 
-BillingReservationCheckController::BillingReservationCheckController(BillingReservationCheckConfig config,
-                                                                     BillingReservationLoader loader,
-                                                                     std::shared_ptr<SessionPresence> presence,
-                                                                     std::function<void()> onChange)
+BillingReservationCheckController::BillingReservationCheckController(
+    BillingReservationCheckConfig config, BillingReservationLoader loader,
+    std::shared_ptr<SessionPresence> presence, std::function<void()> onChange)
     : config_(std::move(config)),
       loader_(std::move(loader)),
       presence_(std::move(presence)),

@@ -28,8 +28,8 @@
 namespace velmora {
 
 // Reads the status of a hold; the view passes ApiClient::getBillingReservation.
-using BillingReservationLoader =
-    std::function<engine::Task<BillingReservationStatus>(BillingReservationTarget target, engine::CancelToken cancel)>;
+using BillingReservationLoader = std::function<engine::Task<BillingReservationStatus>(
+    BillingReservationTarget target, engine::CancelToken cancel)>;
 
 struct BillingReservationCheckConfig {
   // A lower-case UUID version 7; any other text hides the check.
@@ -44,7 +44,8 @@ struct BillingReservationCheckConfig {
 class BillingReservationCheckController {
  public:
   BillingReservationCheckController(BillingReservationCheckConfig config, BillingReservationLoader loader,
-                                    std::shared_ptr<SessionPresence> presence, std::function<void()> onChange);
+                                    std::shared_ptr<SessionPresence> presence,
+                                    std::function<void()> onChange);
   ~BillingReservationCheckController();
   BillingReservationCheckController(const BillingReservationCheckController&) = delete;
   BillingReservationCheckController& operator=(const BillingReservationCheckController&) = delete;
@@ -71,7 +72,8 @@ class BillingReservationCheckController {
   void reset();
   void sessionChanged();
   void notify();
-  engine::Task<void> run(std::uint64_t generation, BillingReservationCheckConfig asked, engine::CancelToken token);
+  engine::Task<void> run(std::uint64_t generation, BillingReservationCheckConfig asked,
+                         engine::CancelToken token);
 
   BillingReservationCheckConfig config_;
   BillingReservationLoader loader_;

@@ -31,7 +31,8 @@ CallQuotePreviewController::CallQuotePreviewController(CallQuotePreviewConfig co
       lifecycle_(std::move(lifecycle)),
       onChange_(std::move(onChange)) {
   if (lifecycle_) {
-    lifecycleChanges_ = lifecycle_->changes().listen([this](AppLifecycleState state) { lifecycleChanged(state); });
+    lifecycleChanges_ =
+        lifecycle_->changes().listen([this](AppLifecycleState state) { lifecycleChanged(state); });
   }
   if (presence_) session_ = presence_->changes().listen([this] { sessionChanged(); });
   schedule();

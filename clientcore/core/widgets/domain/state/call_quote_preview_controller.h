@@ -33,7 +33,8 @@
 namespace velmora {
 
 // Asks the service for the quote of a target; screens pass ApiClient::getCallQuote.
-using CallQuoteLoader = std::function<engine::Task<CallQuote>(CallQuoteTarget target, engine::CancelToken cancel)>;
+using CallQuoteLoader =
+    std::function<engine::Task<CallQuote>(CallQuoteTarget target, engine::CancelToken cancel)>;
 
 struct CallQuotePreviewConfig {
   // What to quote; none shows only the reserved space.

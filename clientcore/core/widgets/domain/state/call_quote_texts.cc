@@ -52,7 +52,8 @@ std::vector<CallQuoteBreakdownRow> callQuoteBreakdown(const AppLocalizations& te
     rows.push_back({componentLabel(texts, component.component()), component.credits()});
     total += component.credits();
   }
-  if (quote.finalizationCredits() > 0) rows.push_back({texts.prepaidQuoteFinalization(), quote.finalizationCredits()});
+  if (quote.finalizationCredits() > 0)
+    rows.push_back({texts.prepaidQuoteFinalization(), quote.finalizationCredits()});
   const std::int64_t expected =
       quote.estimatedCredits() < 1 ? quote.minimumRequiredCredits() : quote.estimatedCredits();
   if (total < expected) rows.push_back({texts.prepaidQuoteSetup(), expected - total});
@@ -65,7 +66,8 @@ std::string recordingUnavailableMessage(const AppLocalizations& texts, std::stri
   return texts.prepaidRecordingOffUnavailable();
 }
 
-double callQuoteReservedHeight(TextMetrics labelSmall, TextMetrics bodySmall, double textScale, bool compact) {
+double callQuoteReservedHeight(TextMetrics labelSmall, TextMetrics bodySmall, double textScale,
+                               bool compact) {
   const double label = lineOf(labelSmall, textScale);
   const double body = lineOf(bodySmall, textScale);
   if (compact) return std::max(std::max(std::max(label, 16.0), body) + 8, 32.0);

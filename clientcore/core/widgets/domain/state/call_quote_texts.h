@@ -1,8 +1,8 @@
 #pragma once
 
-// The words of the call quote preview, apart from the view that shows them: the heading by the quoted service,
-// the duration and summary lines, the rows of the cost breakdown, the note about recording being off, and the
-// height the preview keeps free before its first content. Pure functions of their inputs.
+// The words of the call quote preview, apart from the view that shows them: the heading by the quoted
+// service, the duration and summary lines, the rows of the cost breakdown, the note about recording being
+// off, and the height the preview keeps free before its first content. Pure functions of their inputs.
 //
 //   std::string line = callQuoteTitle(texts, quote) + "  " + callQuoteSummary(texts, quote);
 //   for (const CallQuoteBreakdownRow& row : callQuoteBreakdown(texts, quote)) show(row.label, row.credits);
@@ -50,9 +50,9 @@ struct TextMetrics {
 };
 
 // The height the preview keeps free before it has laid out any content, for the small label and body texts
-// at the desktop's text scale: one line of the taller of the two and 8 px (at least 32) when compact, a label,
-// a body and a label line (at least 64) otherwise. A role without a size counts as 14 px, one without a line
-// height as 1.2.
+// at the desktop's text scale: one line of the taller of the two and 8 px (at least 32) when compact, a
+// label, a body and a label line (at least 64) otherwise. A role without a size counts as 14 px, one without
+// a line height as 1.2.
 double callQuoteReservedHeight(TextMetrics labelSmall, TextMetrics bodySmall, double textScale, bool compact);
 
 }  // namespace velmora

@@ -7,9 +7,7 @@
 namespace velmora {
 namespace {
 
-bool isBase64UrlCharacter(char c) {
-  return g_ascii_isalnum(c) || c == '-' || c == '_';
-}
+bool isBase64UrlCharacter(char c) { return g_ascii_isalnum(c) || c == '-' || c == '_'; }
 
 bool isBase32Character(char c) { return (c >= 'A' && c <= 'Z') || (c >= '2' && c <= '7'); }
 
@@ -67,7 +65,8 @@ std::string normalizedReturnCode(std::string_view typed) {
   return upper ? std::string(upper) : std::string();
 }
 
-engine::Task<bool> runIntegrationAuthorization(const AppLocalizations& texts, IntegrationAuthorizationSteps steps,
+engine::Task<bool> runIntegrationAuthorization(const AppLocalizations& texts,
+                                               IntegrationAuthorizationSteps steps,
                                                std::string authorizationUrl, std::string state) {
   if (!isIntegrationAuthorizationUrl(authorizationUrl) || !isIntegrationState(state)) {
     throw UserFacingException(texts.mcpServerOAuthError());

@@ -50,7 +50,8 @@ struct IntegrationAuthorizationSteps {
 // screen went before the dialog could open. A malformed URL or state fails with the UserFacingException of
 // "Couldn’t open sign-in. Try again." before anything is registered, a browser that cannot be opened with
 // that of "Couldn’t open your browser. Try again."; a failed completion passes its error on.
-engine::Task<bool> runIntegrationAuthorization(const AppLocalizations& texts, IntegrationAuthorizationSteps steps,
+engine::Task<bool> runIntegrationAuthorization(const AppLocalizations& texts,
+                                               IntegrationAuthorizationSteps steps,
                                                std::string authorizationUrl, std::string state);
 
 }  // namespace velmora

@@ -5,11 +5,10 @@
 
 namespace velmora {
 
-ReceptionistResultCheckController::ReceptionistResultCheckController(ReceptionistResultCheckConfig config,
-                                                                     ReceptionistResultLoader loader,
-                                                                     std::shared_ptr<SessionPresence> presence,
-                                                                     std::shared_ptr<AppLifecycle> lifecycle,
-                                                                     std::function<void()> onChange)
+ReceptionistResultCheckController::ReceptionistResultCheckController(
+    ReceptionistResultCheckConfig config, ReceptionistResultLoader loader,
+    std::shared_ptr<SessionPresence> presence, std::shared_ptr<AppLifecycle> lifecycle,
+    std::function<void()> onChange)
     : config_(std::move(config)),
       loader_(std::move(loader)),
       presence_(std::move(presence)),
@@ -18,7 +17,8 @@ ReceptionistResultCheckController::ReceptionistResultCheckController(Receptionis
   signedOut_ = flagSaysSignedOut();
   if (presence_) session_ = presence_->changes().listen([this] { sessionChanged(); });
   if (lifecycle_) {
-    lifecycleChanges_ = lifecycle_->changes().listen([this](AppLifecycleState state) { lifecycleChanged(state); });
+    lifecycleChanges_ =
+        lifecycle_->changes().listen([this](AppLifecycleState state) { lifecycleChanged(state); });
   }
 }
 
@@ -82,7 +82,8 @@ void ReceptionistResultCheckController::check() {
   engine::spawn(run(generation, config_.target, config_.agentId, token), alive_, "receptionist result check");
 }
 
-engine::Task<void> ReceptionistResultCheckController::run(std::uint64_t generation, ReceptionistResultTarget target,
+engine::Task<void> ReceptionistResultCheckController::run(std::uint64_t generation,
+                                                          ReceptionistResultTarget target,
                                                           std::string agentId, engine::CancelToken token) {
   const ReceptionistResultLoader loader = loader_;
   // The host's callback may remove the view, and this controller with it, while this chain runs.

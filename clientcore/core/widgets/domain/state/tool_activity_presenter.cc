@@ -21,8 +21,8 @@ ToolActivityPresenter email(ToolActivityText done, ToolGlyph glyph = ToolGlyph::
   return {glyph, done, &L::transcriptToolRunningEmail, &L::transcriptToolFailedEmail};
 }
 
-const ToolActivityPresenter kFallback{ToolGlyph::wrench, &L::transcriptToolOther, &L::transcriptToolRunningOther,
-                                      &L::transcriptToolFailedOther};
+const ToolActivityPresenter kFallback{ToolGlyph::wrench, &L::transcriptToolOther,
+                                      &L::transcriptToolRunningOther, &L::transcriptToolFailedOther};
 
 const std::map<std::string, ToolActivityPresenter, std::less<>>& presenters() {
   static const std::map<std::string, ToolActivityPresenter, std::less<>> table{
@@ -48,14 +48,14 @@ const std::map<std::string, ToolActivityPresenter, std::less<>>& presenters() {
        {ToolGlyph::calendarBlank, &L::transcriptToolEventSearch, &L::transcriptToolRunningCalendar,
         &L::transcriptToolFailedCalendar}},
       {"conversation_read",
-       {ToolGlyph::speechBubbleText, &L::transcriptToolConversationRead, &L::transcriptToolRunningConversations,
-        &L::transcriptToolFailedConversations}},
+       {ToolGlyph::speechBubbleText, &L::transcriptToolConversationRead,
+        &L::transcriptToolRunningConversations, &L::transcriptToolFailedConversations}},
       {"conversation_question",
        {ToolGlyph::speechBubbleText, &L::transcriptToolConversationQuestion,
         &L::transcriptToolRunningConversations, &L::transcriptToolFailedConversations}},
       {"conversation_search",
-       {ToolGlyph::speechBubbles, &L::transcriptToolConversationSearch, &L::transcriptToolRunningConversations,
-        &L::transcriptToolFailedConversations}},
+       {ToolGlyph::speechBubbles, &L::transcriptToolConversationSearch,
+        &L::transcriptToolRunningConversations, &L::transcriptToolFailedConversations}},
       {"contact_search",
        {ToolGlyph::addressBook, &L::transcriptToolContactSearch, &L::transcriptToolRunningContacts,
         &L::transcriptToolFailedContacts}},
@@ -87,7 +87,8 @@ const std::map<std::string, ToolActivityPresenter, std::less<>>& presenters() {
         &L::transcriptToolFailedJobCancelled}},
       {"job_search", job(&L::transcriptToolJobSearch)},
       {"web_search",
-       {ToolGlyph::globe, &L::transcriptWebSearchTitle, &L::transcriptToolRunningWeb, &L::transcriptToolFailedWeb}},
+       {ToolGlyph::globe, &L::transcriptWebSearchTitle, &L::transcriptToolRunningWeb,
+        &L::transcriptToolFailedWeb}},
       {"tool_lookup",
        {ToolGlyph::plugs, &L::transcriptToolLookup, &L::transcriptToolRunningLookup,
         &L::transcriptToolFailedLookup}},
@@ -118,7 +119,8 @@ std::string joinedHosts(const TranscriptToolActivity& activity, const Shaped& sh
   return out;
 }
 
-std::string titleOf(const AppLocalizations& texts, const TranscriptToolActivity& activity, const Shaped& shape) {
+std::string titleOf(const AppLocalizations& texts, const TranscriptToolActivity& activity,
+                    const Shaped& shape) {
   const ToolActivityOutcome outcome = activity.outcome();
   if (activity.kind() == "connected_tool" && !activity.account().empty()) {
     const std::string name = shape(activity.account());
@@ -143,8 +145,10 @@ std::optional<std::string> detailOf(const AppLocalizations& texts, const Transcr
   return std::nullopt;
 }
 
-std::string lineOf(const AppLocalizations& texts, const TranscriptToolActivity& activity, const Shaped& shape) {
-  if (activity.isWebSearch() && activity.outcome() != ToolActivityOutcome::running && !activity.hosts().empty()) {
+std::string lineOf(const AppLocalizations& texts, const TranscriptToolActivity& activity,
+                   const Shaped& shape) {
+  if (activity.isWebSearch() && activity.outcome() != ToolActivityOutcome::running &&
+      !activity.hosts().empty()) {
     return texts.transcriptWebSearchWithSources(joinedHosts(activity, shape));
   }
   std::string line = titleOf(texts, activity, shape);
@@ -164,7 +168,8 @@ std::string toolActivityTitle(const AppLocalizations& texts, const TranscriptToo
   return titleOf(texts, activity, plain);
 }
 
-std::optional<std::string> toolActivityDetail(const AppLocalizations& texts, const TranscriptToolActivity& activity) {
+std::optional<std::string> toolActivityDetail(const AppLocalizations& texts,
+                                              const TranscriptToolActivity& activity) {
   return detailOf(texts, activity, plain);
 }
 

@@ -64,7 +64,8 @@ const ToolActivityPresenter& toolActivityPresenter(std::string_view kind);
 
 std::string toolActivityTitle(const AppLocalizations& texts, const TranscriptToolActivity& activity);
 // Only for a finished activity (ok or empty): the hosts of a web search, "Nothing found", or the count found.
-std::optional<std::string> toolActivityDetail(const AppLocalizations& texts, const TranscriptToolActivity& activity);
+std::optional<std::string> toolActivityDetail(const AppLocalizations& texts,
+                                              const TranscriptToolActivity& activity);
 // "Searched the web · " and the hosts for a finished web search with hosts; else the title, then " · " and
 // the detail when there is one.
 std::string toolActivityLine(const AppLocalizations& texts, const TranscriptToolActivity& activity);

@@ -152,7 +152,8 @@ struct Outcome {
 engine::Task<Outcome> settled(std::shared_ptr<ApiClient> api, std::string entity, std::string id) {
   Outcome outcome;
   try {
-    engine::Task<std::optional<ToolItem>> load = loadToolItem(std::move(api), std::move(entity), std::move(id));
+    engine::Task<std::optional<ToolItem>> load =
+        loadToolItem(std::move(api), std::move(entity), std::move(id));
     outcome.item = co_await std::move(load);
   } catch (const engine::CancelledError&) {
     throw;
@@ -226,7 +227,8 @@ engine::Task<std::optional<ToolItem>> loadToolItem(std::shared_ptr<ApiClient> ap
 }
 
 engine::Task<std::vector<std::optional<ToolItem>>> loadToolItems(std::shared_ptr<ApiClient> api,
-                                                                 std::string entity, std::vector<std::string> ids) {
+                                                                 std::string entity,
+                                                                 std::vector<std::string> ids) {
   std::vector<engine::Task<Outcome>> loads;
   loads.reserve(ids.size());
   for (const std::string& id : ids) loads.push_back(settled(api, entity, id));

@@ -58,6 +58,7 @@ engine::Task<std::optional<ToolItem>> loadToolItem(std::shared_ptr<ApiClient> ap
 // All of them at once, one entry per id in the ids' order; when any fails, the first failure passes on after
 // every load has ended.
 engine::Task<std::vector<std::optional<ToolItem>>> loadToolItems(std::shared_ptr<ApiClient> api,
-                                                                 std::string entity, std::vector<std::string> ids);
+                                                                 std::string entity,
+                                                                 std::vector<std::string> ids);
 
 }  // namespace velmora

@@ -22,7 +22,8 @@ inline constexpr const char* kSessionId = "call_1";
 // expiry and the expiry timer agree.
 class TestWallClock {
  public:
-  TestWallClock(engine::FakeClock& clock, utils::UtcInstant start) : clock_(clock), start_(start), at_(clock.now()) {}
+  TestWallClock(engine::FakeClock& clock, utils::UtcInstant start)
+      : clock_(clock), start_(start), at_(clock.now()) {}
   utils::UtcInstant now() const {
     return start_ + std::chrono::duration_cast<std::chrono::microseconds>(clock_.now() - at_);
   }
@@ -54,7 +55,8 @@ inline nlohmann::json paidQuote(utils::UtcInstant expiresAt) {
 
 // A free in-app call: half an hour shared with the other participant.
 inline nlohmann::json freeQuote(utils::UtcInstant expiresAt) {
-  nlohmann::json body = parseJson(R"({"service":"in_app_call","estimated_credits":0,"minimum_required_credits":0,
+  nlohmann::json body =
+      parseJson(R"({"service":"in_app_call","estimated_credits":0,"minimum_required_credits":0,
       "max_duration_seconds":3600,"shared_max_duration_seconds":1800,"finalization_credits":0,"components":[]})");
   body["price_version"] = std::string(64, 'a');
   body["expires_at"] = isoOf(expiresAt);
@@ -64,7 +66,8 @@ inline nlohmann::json freeQuote(utils::UtcInstant expiresAt) {
 // A hold of `authorized` credits: `charged` so far at wallet revision `revision`, final or not.
 inline nlohmann::json reservation(std::int64_t charged, std::int64_t revision, bool final = false,
                                   std::int64_t authorized = 100) {
-  nlohmann::json body = parseJson(R"({"session_id":"call_1","service":"pstn_outbound","price_version":"pv-2025-01",
+  nlohmann::json body =
+      parseJson(R"({"session_id":"call_1","service":"pstn_outbound","price_version":"pv-2025-01",
       "deadline":"2025-01-01T10:05:00Z"})");
   body["authorized_credits"] = authorized;
   body["reservation_id"] = kReservationId;

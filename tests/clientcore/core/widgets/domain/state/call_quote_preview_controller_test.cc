@@ -39,9 +39,9 @@ class CallQuotePreviewControllerTest : public ApiClientTest {
   CallQuotePreviewConfig config(std::optional<CallQuoteTarget> target, std::int64_t revision = 1) {
     return {.target = std::move(target),
             .compact = true,
-            .loadQuote = [api = api](CallQuoteTarget t, engine::CancelToken c) {
-              return api->getCallQuote(std::move(t), std::move(c));
-            },
+            .loadQuote = [api = api](
+                             CallQuoteTarget t,
+                             engine::CancelToken c) { return api->getCallQuote(std::move(t), std::move(c)); },
             .now = [wall = wall] { return wall.now(); },
             .walletRevision = revision};
   }
@@ -129,13 +129,27 @@ TEST_F(CallQuotePreviewControllerTest, EachAnswerEndsInItsDisplay) {
                 402);
        },
        Display::quote},
-      {"400: the details are wrong", [](FakeReply& r) { r.json({{"code", "invalid_destination"}}, 400); },
+      {"400: the details are wrong",
+       [](FakeReply& r) {
+         r.json({{"code", "invalid_destination"}}, 400);
+       },
        Display::checkDetails},
-      {"422: the details are wrong", [](FakeReply& r) { r.json({{"code", "unsupported"}}, 422); },
+      {"422: the details are wrong",
+       [](FakeReply& r) {
+         r.json({{"code", "unsupported"}}, 422);
+       },
        Display::checkDetails},
-      {"500", [](FakeReply& r) { r.json({{"error", "boom"}}, 500); }, Display::unavailable},
+      {"500",
+       [](FakeReply& r) {
+         r.json({{"error", "boom"}}, 500);
+       },
+       Display::unavailable},
       {"404", [](FakeReply& r) { r.status(404); }, Display::unavailable},
-      {"a malformed quote", [](FakeReply& r) { r.json({{"service", "pstn_outbound"}}); }, Display::unavailable},
+      {"a malformed quote",
+       [](FakeReply& r) {
+         r.json({{"service", "pstn_outbound"}});
+       },
+       Display::unavailable},
       {"no body", [](FakeReply& r) { r.status(200); }, Display::unavailable},
       {"a dropped connection", [](FakeReply& r) { r.drop(); }, Display::unavailable},
   };
@@ -163,7 +177,8 @@ TEST_F(CallQuotePreviewControllerTest, AShownQuoteExpiresAtItsExpiryAndWhenTheAp
   auto state = preview(config(kFirst));
   answered(*state);
   ASSERT_EQ(state->display(), Display::quote);
-  const auto left = std::chrono::duration_cast<engine::Clock::Duration>(state->quote()->expiresAt() - wall.now());
+  const auto left =
+      std::chrono::duration_cast<engine::Clock::Duration>(state->quote()->expiresAt() - wall.now());
   clock.advance(left - 1ms);
   EXPECT_EQ(state->display(), Display::quote);
   clock.advance(1ms);
@@ -189,7 +204,8 @@ TEST_F(CallQuotePreviewControllerTest, LeavingTheResumedStateDropsARequestInFlig
   // A loader that tells when its request has ended, however it ended.
   bool ended = false;
   CallQuotePreviewConfig watched = config(kFirst);
-  watched.loadQuote = [api = api, &ended](CallQuoteTarget t, engine::CancelToken c) -> engine::Task<CallQuote> {
+  watched.loadQuote = [api = api, &ended](CallQuoteTarget t,
+                                          engine::CancelToken c) -> engine::Task<CallQuote> {
     struct Ended {
       bool& flag;
       ~Ended() { flag = true; }

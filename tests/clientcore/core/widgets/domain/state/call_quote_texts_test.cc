@@ -64,7 +64,8 @@ TEST(CallQuoteTexts, TheSummarySaysWhetherTheCallIsPaidFreeOrUnfunded) {
   EXPECT_EQ(callQuoteSummary(english(), quoteOf(freeQuote(kExpiry))), "No charge to you · up to 30:00");
   const json unfunded =
       withChanges(paidQuote(kExpiry), {{"code", "insufficient_credits"}, {"minimum_required_credits", 150}});
-  EXPECT_EQ(callQuoteSummary(english(), quoteOf(unfunded, true)), "Not enough available credits for this call.");
+  EXPECT_EQ(callQuoteSummary(english(), quoteOf(unfunded, true)),
+            "Not enough available credits for this call.");
 }
 
 TEST(CallQuoteTexts, TheBreakdownAddsUpToTheEstimateOrTheMinimum) {
@@ -117,9 +118,11 @@ TEST(CallQuoteTexts, TheBreakdownAddsUpToTheEstimateOrTheMinimum) {
 TEST(CallQuoteTexts, RecordingNotesByReason) {
   EXPECT_EQ(recordingUnavailableMessage(english(), "subscription_required"),
             english().prepaidRecordingOffSubscription());
-  EXPECT_EQ(recordingUnavailableMessage(english(), "insufficient_credits"), english().prepaidRecordingOffCredits());
+  EXPECT_EQ(recordingUnavailableMessage(english(), "insufficient_credits"),
+            english().prepaidRecordingOffCredits());
   for (const char* other : {"", "storage_down", "SUBSCRIPTION_REQUIRED"}) {
-    EXPECT_EQ(recordingUnavailableMessage(english(), other), english().prepaidRecordingOffUnavailable()) << other;
+    EXPECT_EQ(recordingUnavailableMessage(english(), other), english().prepaidRecordingOffUnavailable())
+        << other;
   }
 }
 

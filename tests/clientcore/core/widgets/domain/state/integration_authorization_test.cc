@@ -109,9 +109,10 @@ struct Flow {
                 -> engine::Task<std::optional<std::string>> {
               asked = pending;
               // The return link of the pending state reaches the notifier the dialog holds.
-              pendingWhileAsked = returns.receive("velmora://app/settings/integration-return.html#state=" +
-                                                  kState + "&code=ABCDEFGHIJKLMN23") &&
-                                  pending->value() == "ABCDEFGHIJKLMN23";
+              pendingWhileAsked =
+                  returns.receive("velmora://app/settings/integration-return.html#state=" + kState +
+                                  "&code=ABCDEFGHIJKLMN23") &&
+                  pending->value() == "ABCDEFGHIJKLMN23";
               co_return typed;
             },
             .complete = [this](std::string state, std::string code) -> engine::Task<void> {
@@ -147,10 +148,12 @@ TEST(IntegrationAuthorization, TheHandOffInEachOutcome) {
   };
   const std::string refused = "Couldn’t open sign-in. Try again.";
   const std::vector<Case> cases{
-      {"a code completes the sign-in", kUrl, kState, true, true, "ABCDEFGHIJKLMN23", false, "true", true, true},
-      {"closing the dialog without a code", kUrl, kState, true, true, std::nullopt, false, "false", true, false},
-      {"the screen went before the dialog", kUrl, kState, true, false, "ABCDEFGHIJKLMN23", false, "false", true,
+      {"a code completes the sign-in", kUrl, kState, true, true, "ABCDEFGHIJKLMN23", false, "true", true,
+       true},
+      {"closing the dialog without a code", kUrl, kState, true, true, std::nullopt, false, "false", true,
        false},
+      {"the screen went before the dialog", kUrl, kState, true, false, "ABCDEFGHIJKLMN23", false, "false",
+       true, false},
       {"a browser that cannot open", kUrl, kState, false, true, "ABCDEFGHIJKLMN23", false,
        "Couldn’t open your browser. Try again.", true, false},
       {"a failed completion passes its error on", kUrl, kState, true, true, "ABCDEFGHIJKLMN23", true,
@@ -160,8 +163,10 @@ TEST(IntegrationAuthorization, TheHandOffInEachOutcome) {
       {"a URL without host", "https:///auth", kState, true, true, "X", false, refused, false, false},
       {"a state of 42 characters", kUrl, std::string(42, 'S'), true, true, "X", false, refused, false, false},
       {"a state of 44 characters", kUrl, std::string(44, 'S'), true, true, "X", false, refused, false, false},
-      {"a state with a plus", kUrl, std::string(42, 'S') + "+", true, true, "X", false, refused, false, false},
-      {"a state with a slash", kUrl, std::string(42, 'S') + "/", true, true, "X", false, refused, false, false},
+      {"a state with a plus", kUrl, std::string(42, 'S') + "+", true, true, "X", false, refused, false,
+       false},
+      {"a state with a slash", kUrl, std::string(42, 'S') + "/", true, true, "X", false, refused, false,
+       false},
       {"no state at all", kUrl, "", true, true, "X", false, refused, false, false},
   };
   for (const Case& c : cases) {
@@ -190,17 +195,20 @@ TEST(IntegrationAuthorization, AFlowTornDownWhileTheDialogWaitsRemovesItsPending
   Flow flow;
   std::shared_ptr<IntegrationReturnNotifier> held;
   IntegrationAuthorizationSteps steps = flow.steps();
-  steps.askForCode = [&held](std::shared_ptr<IntegrationReturnNotifier> pending)
-      -> engine::Task<std::optional<std::string>> {
+  steps.askForCode =
+      [&held](
+          std::shared_ptr<IntegrationReturnNotifier> pending) -> engine::Task<std::optional<std::string>> {
     held = pending;
     co_await engine::sleepFor(std::chrono::hours(1));
     co_return std::nullopt;
   };
   {
     engine::AliveToken owner;
-    engine::spawn([](const AppLocalizations& texts, IntegrationAuthorizationSteps s) -> engine::Task<void> {
-      (void)co_await runIntegrationAuthorization(texts, std::move(s), kUrl, kState);
-    }(*english(), std::move(steps)), owner, "hand-off");
+    engine::spawn(
+        [](const AppLocalizations& texts, IntegrationAuthorizationSteps s) -> engine::Task<void> {
+          (void)co_await runIntegrationAuthorization(texts, std::move(s), kUrl, kState);
+        }(*english(), std::move(steps)),
+        owner, "hand-off");
     ASSERT_TRUE(runMainLoopUntil([&] { return held != nullptr; }));
     EXPECT_FALSE(held->disposed());
   }

@@ -83,12 +83,14 @@ TEST_F(BillingReservationCheckTest, SuccessiveAnswersMergeAndNeverGoBackwards) {
       {"fewer credits at a higher revision fail the merge, and the held status stays",
        {{reservation(5, 7), false, 5, false}, {reservation(3, 8), true, 5, false}}},
       {"a later success shows the merged status again",
-       {{reservation(5, 7), false, 5, false}, {reservation(3, 8), true, 5, false}, {reservation(9, 9, true), false, 9,
-                                                                                   true}}},
+       {{reservation(5, 7), false, 5, false},
+        {reservation(3, 8), true, 5, false},
+        {reservation(9, 9, true), false, 9, true}}},
       {"another hold's answer is refused",
        {{withChanges(reservation(5, 7), {{"session_id", "call_2"}}), true, 0, false}}},
       {"an answer whose first authorisation differs is refused",
-       {{withChanges(reservation(5, 7), {{"authorized_credits", 120}, {"reserved_credits", 115}}), true, 0, false}}},
+       {{withChanges(reservation(5, 7), {{"authorized_credits", 120}, {"reserved_credits", 115}}), true, 0,
+         false}}},
   };
   for (const Case& c : cases) {
     auto state = check();
@@ -99,16 +101,19 @@ TEST_F(BillingReservationCheckTest, SuccessiveAnswersMergeAndNeverGoBackwards) {
       checked(*state);
       EXPECT_EQ(state->failed(), step.failed) << c.name << " step " << i;
       EXPECT_EQ(state->shownStatus() != nullptr, !step.failed) << c.name << " step " << i;
-      EXPECT_EQ(state->status() ? state->status()->creditsCharged() : 0, step.charged) << c.name << " step " << i;
-      EXPECT_EQ(state->status() && state->status()->customerChargeFinal(), step.final) << c.name << " step " << i;
+      EXPECT_EQ(state->status() ? state->status()->creditsCharged() : 0, step.charged)
+          << c.name << " step " << i;
+      EXPECT_EQ(state->status() && state->status()->customerChargeFinal(), step.final)
+          << c.name << " step " << i;
     }
   }
 }
 
 TEST_F(BillingReservationCheckTest, HttpFailuresAndMalformedAnswersFail) {
   for (int status : {404, 500, 503}) {
-    service.onGet("/api/v1/me/billing/reservations/:id",
-                  [status](const RecordedRequest&, FakeReply& reply) { reply.json({{"error", "no"}}, status); });
+    service.onGet("/api/v1/me/billing/reservations/:id", [status](const RecordedRequest&, FakeReply& reply) {
+      reply.json({{"error", "no"}}, status);
+    });
     auto state = check();
     checked(*state);
     EXPECT_TRUE(state->failed()) << status;
@@ -185,16 +190,18 @@ class ReceptionistResultCheckTest : public ApiClientTest {
  protected:
   ReceptionistResultCheckTest() {
     signIn();
-    service.onGet("/api/v1/me/receptionist/previews/:id/result", [this](const RecordedRequest&, FakeReply& reply) {
-      reply.json(answer, answer.value("state", "") == "pending" ? 202 : 200);
-    });
+    service.onGet("/api/v1/me/receptionist/previews/:id/result",
+                  [this](const RecordedRequest&, FakeReply& reply) {
+                    reply.json(answer, answer.value("state", "") == "pending" ? 202 : 200);
+                  });
   }
 
   std::unique_ptr<ReceptionistResultCheckController> check(std::string agent = "agent-1") {
     return std::make_unique<ReceptionistResultCheckController>(
-        ReceptionistResultCheckConfig{.target = ReceptionistResultTarget::preview("req-1"),
-                                      .agentId = std::move(agent),
-                                      .onResult = [this](const ReceptionistCallResult& r) { told.push_back(r); }},
+        ReceptionistResultCheckConfig{
+            .target = ReceptionistResultTarget::preview("req-1"),
+            .agentId = std::move(agent),
+            .onResult = [this](const ReceptionistCallResult& r) { told.push_back(r); }},
         [api = api](ReceptionistResultTarget target, engine::CancelToken cancel) {
           return api->getReceptionistCallResult(std::move(target), std::move(cancel));
         },
@@ -342,11 +349,10 @@ TEST_F(ReceptionistResultCheckTest, TheHeightOfTheSectionIsHeldWhileACheckRuns) 
 TEST_F(ReceptionistResultCheckTest, AFailingHostCallbackFailsTheCheck) {
   answer = completedResult();
   auto state = std::make_unique<ReceptionistResultCheckController>(
-      ReceptionistResultCheckConfig{.target = ReceptionistResultTarget::preview("req-1"),
-                                    .agentId = "agent-1",
-                                    .onResult = [](const ReceptionistCallResult&) {
-                                      throw std::runtime_error("host failed");
-                                    }},
+      ReceptionistResultCheckConfig{
+          .target = ReceptionistResultTarget::preview("req-1"),
+          .agentId = "agent-1",
+          .onResult = [](const ReceptionistCallResult&) { throw std::runtime_error("host failed"); }},
       [api = api](ReceptionistResultTarget target, engine::CancelToken cancel) {
         return api->getReceptionistCallResult(std::move(target), std::move(cancel));
       },
@@ -382,9 +388,11 @@ TEST_F(ReceptionistResultCheckTest, SignOutHidesItUntilAnotherRequestOrReception
   presence->set(true);
   state->check();
   EXPECT_FALSE(state->loading());
-  state->configure({.target = ReceptionistResultTarget::preview("req-1"), .agentId = "agent-1", .onResult = {}});
+  state->configure(
+      {.target = ReceptionistResultTarget::preview("req-1"), .agentId = "agent-1", .onResult = {}});
   EXPECT_TRUE(state->signedOut()) << "the same pair keeps the state";
-  state->configure({.target = ReceptionistResultTarget::preview("req-2"), .agentId = "agent-1", .onResult = {}});
+  state->configure(
+      {.target = ReceptionistResultTarget::preview("req-2"), .agentId = "agent-1", .onResult = {}});
   EXPECT_FALSE(state->signedOut());
 }
 

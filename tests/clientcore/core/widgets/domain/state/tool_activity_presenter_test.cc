@@ -19,7 +19,8 @@ const AppLocalizations& english() {
 }
 
 // A saved activity of `kind` with the given outcome ("ok", "empty", "failed") or a live one still running.
-TranscriptToolActivity activityOf(const std::string& kind, const std::string& outcome, json extra = json::object()) {
+TranscriptToolActivity activityOf(const std::string& kind, const std::string& outcome,
+                                  json extra = json::object()) {
   json object{{"id", "a1"}, {"kind", kind}};
   if (outcome != "running") object["outcome"] = outcome;
   for (const auto& [key, value] : extra.items()) object[key] = value;
@@ -61,15 +62,21 @@ TEST(ToolActivityPresenter, EveryKindHasItsGlyphAndTitles) {
        "Couldn’t check your email"},
       {"email_search", ToolGlyph::envelope, "Searched your email", "Checking your email…",
        "Couldn’t check your email"},
-      {"email_read", ToolGlyph::envelopeOpen, "Read an email", "Checking your email…", "Couldn’t check your email"},
+      {"email_read", ToolGlyph::envelopeOpen, "Read an email", "Checking your email…",
+       "Couldn’t check your email"},
       {"email_question", ToolGlyph::envelopeOpen, "Looked into an email", "Checking your email…",
        "Couldn’t check your email"},
-      {"email_draft", ToolGlyph::notePencil, "Drafted an email", "Writing an email…", "Couldn’t draft an email"},
-      {"email_sent", ToolGlyph::paperPlaneTilted, "Sent an email", "Sending an email…", "Couldn’t send an email"},
-      {"note_lookup", ToolGlyph::note, "Checked your notes", "Checking your notes…", "Couldn’t check your notes"},
-      {"note_search", ToolGlyph::note, "Searched your notes", "Checking your notes…", "Couldn’t check your notes"},
+      {"email_draft", ToolGlyph::notePencil, "Drafted an email", "Writing an email…",
+       "Couldn’t draft an email"},
+      {"email_sent", ToolGlyph::paperPlaneTilted, "Sent an email", "Sending an email…",
+       "Couldn’t send an email"},
+      {"note_lookup", ToolGlyph::note, "Checked your notes", "Checking your notes…",
+       "Couldn’t check your notes"},
+      {"note_search", ToolGlyph::note, "Searched your notes", "Checking your notes…",
+       "Couldn’t check your notes"},
       {"note_read", ToolGlyph::note, "Read a note", "Checking your notes…", "Couldn’t check your notes"},
-      {"note_question", ToolGlyph::note, "Looked into a note", "Checking your notes…", "Couldn’t check your notes"},
+      {"note_question", ToolGlyph::note, "Looked into a note", "Checking your notes…",
+       "Couldn’t check your notes"},
       {"job_template_lookup", ToolGlyph::clipboardText, "Checked your call task templates",
        "Checking your call tasks…", "Couldn’t check your call tasks"},
       {"job_created", ToolGlyph::briefcase, "Created a call task", "Updating your call tasks…",
@@ -105,7 +112,8 @@ TEST(ToolActivityPresenter, EveryKindHasItsGlyphAndTitles) {
     EXPECT_EQ(toolActivityGlyph(activityOf(c.kind, "ok")), c.glyph) << c.kind;
     // A failed activity shows the warning mark and no detail.
     EXPECT_EQ(toolActivityGlyph(activityOf(c.kind, "failed", {{"count", 3}})), ToolGlyph::warning) << c.kind;
-    EXPECT_EQ(toolActivityDetail(english(), activityOf(c.kind, "failed", {{"count", 3}})), std::nullopt) << c.kind;
+    EXPECT_EQ(toolActivityDetail(english(), activityOf(c.kind, "failed", {{"count", 3}})), std::nullopt)
+        << c.kind;
   }
 }
 
@@ -123,7 +131,8 @@ TEST(ToolActivityPresenter, DetailsAndLinesOfFinishedActivities) {
        activityOf("web_search", "ok", {{"sources", twoSources}}), "example.com",
        "Searched the web · example.com"},
       {"a web search without sources", activityOf("web_search", "ok"), std::nullopt, "Searched the web"},
-      {"an empty web search", activityOf("web_search", "empty"), "Nothing found", "Searched the web · Nothing found"},
+      {"an empty web search", activityOf("web_search", "empty"), "Nothing found",
+       "Searched the web · Nothing found"},
       {"a running web search shows no hosts", activityOf("web_search", "running", {{"sources", twoSources}}),
        std::nullopt, "Searching the web…"},
       {"contacts, none found", activityOf("contact_search", "ok", {{"count", 0}}), "Nothing found",
@@ -132,11 +141,12 @@ TEST(ToolActivityPresenter, DetailsAndLinesOfFinishedActivities) {
        "Searched your contacts · 1 found"},
       {"contacts, twelve found", activityOf("contact_search", "ok", {{"count", 12}}), "12 found",
        "Searched your contacts · 12 found"},
-      {"contacts without a count", activityOf("contact_search", "ok"), std::nullopt, "Searched your contacts"},
-      {"an empty outcome wins over a count", activityOf("contact_search", "empty", {{"count", 4}}), "Nothing found",
-       "Searched your contacts · Nothing found"},
-      {"a running search shows no count", activityOf("contact_search", "running", {{"count", 4}}), std::nullopt,
-       "Checking your contacts…"},
+      {"contacts without a count", activityOf("contact_search", "ok"), std::nullopt,
+       "Searched your contacts"},
+      {"an empty outcome wins over a count", activityOf("contact_search", "empty", {{"count", 4}}),
+       "Nothing found", "Searched your contacts · Nothing found"},
+      {"a running search shows no count", activityOf("contact_search", "running", {{"count", 4}}),
+       std::nullopt, "Checking your contacts…"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(toolActivityDetail(english(), c.activity), c.detail) << c.name;
@@ -154,13 +164,16 @@ TEST(ToolActivityPresenter, AConnectedToolIsNamedByItsAccount) {
                                          {"ok", "Used Linear", "Used a tool"},
                                          {"empty", "Used Linear", "Used a tool"},
                                          {"failed", "Couldn’t use Linear", "A tool didn’t work"}}) {
-    EXPECT_EQ(toolActivityTitle(english(), activityOf("connected_tool", c.outcome, {{"account", "  Linear "}})),
-              c.named)
+    EXPECT_EQ(
+        toolActivityTitle(english(), activityOf("connected_tool", c.outcome, {{"account", "  Linear "}})),
+        c.named)
         << c.outcome;
-    EXPECT_EQ(toolActivityTitle(english(), activityOf("connected_tool", c.outcome, {{"account", "   "}})), c.unnamed)
+    EXPECT_EQ(toolActivityTitle(english(), activityOf("connected_tool", c.outcome, {{"account", "   "}})),
+              c.unnamed)
         << c.outcome;
     // Another kind never takes the account's name.
-    EXPECT_EQ(toolActivityTitle(english(), activityOf("tool_lookup", c.outcome, {{"account", "Linear"}})).find("Linear"),
+    EXPECT_EQ(toolActivityTitle(english(), activityOf("tool_lookup", c.outcome, {{"account", "Linear"}}))
+                  .find("Linear"),
               std::string::npos)
         << c.outcome;
   }

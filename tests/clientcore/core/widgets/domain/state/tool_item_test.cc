@@ -19,7 +19,8 @@ class ToolItemTest : public ApiClientTest {
  protected:
   ToolItemTest() {
     signIn();
-    for (const char* collection : {"events", "actions", "contacts", "conversations", "jobs", "job-templates"}) {
+    for (const char* collection :
+         {"events", "actions", "contacts", "conversations", "jobs", "job-templates"}) {
       service.onGet(std::string("/api/v1/me/") + collection + "/:id",
                     [this, collection](const RecordedRequest& request, FakeReply& reply) {
                       const std::string key = std::string(collection) + "/" + request.params.at("id");
@@ -52,7 +53,8 @@ TEST_F(ToolItemTest, EachKindReadsItsTitleDateAndSubtitle) {
   answers["contacts/c2"] = parseJson(R"({"contact_id":"c2","display_name":"Mail only",
       "phone_numbers":[],"emails":[{"address":"only@example.com"}]})");
   answers["contacts/c3"] = parseJson(R"({"contact_id":"c3","display_name":"Name only"})");
-  answers["conversations/v1"] = parseJson(R"({"Title":"  Booking call  ","CreatedAt":"2025-05-01T09:30:00Z"})");
+  answers["conversations/v1"] =
+      parseJson(R"({"Title":"  Booking call  ","CreatedAt":"2025-05-01T09:30:00Z"})");
   answers["conversations/v2"] = parseJson(R"({"CreatedAt":"not a time"})");
   answers["jobs/j1"] = parseJson(R"({"job_id":"j1","mission":{"objective":"  Confirm delivery "},
       "targets":[{"phone":"+15550100","name":"Ann"}],"created_at":1767268800})");
@@ -64,7 +66,8 @@ TEST_F(ToolItemTest, EachKindReadsItsTitleDateAndSubtitle) {
   answers["job-templates/t3"] = parseJson(R"({"template_id":"t3"})");
 
   const Time day(std::chrono::seconds(1767268800));
-  const Time may = std::chrono::time_point_cast<Time::duration>(*utils::parseUtcInstant("2025-05-01T09:30:00Z"));
+  const Time may =
+      std::chrono::time_point_cast<Time::duration>(*utils::parseUtcInstant("2025-05-01T09:30:00Z"));
   struct Case {
     std::string entity;
     std::string id;
@@ -107,8 +110,12 @@ TEST_F(ToolItemTest, EachKindReadsItsTitleDateAndSubtitle) {
 
 TEST_F(ToolItemTest, TimesOfZeroOrBelowShowNoDate) {
   for (const json& time : {json(0), json(-5), json(253402300800)}) {
-    answers["events/e1"] = {{"type", "event"}, {"id", "e1"}, {"title", "t"}, {"category", "c"},
-                            {"created_at", "2025-01-01T00:00:00Z"}, {"event_time", time}};
+    answers["events/e1"] = {{"type", "event"},
+                            {"id", "e1"},
+                            {"title", "t"},
+                            {"category", "c"},
+                            {"created_at", "2025-01-01T00:00:00Z"},
+                            {"event_time", time}};
     EXPECT_FALSE(load("event", "e1")->date) << time;
   }
   EXPECT_FALSE(toolItemUnixTime(json("1767268800")));
