@@ -499,6 +499,7 @@ button.app-chip-delete:hover { background-color: alpha(currentColor, 0.12); }
 
 .app-accessible-action { border-radius: 12px; }
 .app-rounded-tap { border-radius: 12px; -gtk-outline-radius: 12px; }
+button.app-inline-text { min-height: 0; padding-top: 0; padding-bottom: 0; }
 
 .app-search-bar { min-height: 48px; }
 entry.app-search-field, entry.app-search-field:focus {

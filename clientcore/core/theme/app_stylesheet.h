@@ -79,6 +79,8 @@ inline constexpr std::string_view kSearchFilterCount = "app-search-filter-count"
 inline constexpr std::string_view kSearchClear = "app-search-clear";
 // The touch highlight of the domain elements' tappable rows and blocks: 12 px corners.
 inline constexpr std::string_view kRoundedTapTarget = "app-rounded-tap";
+// A text button inside one line of text, exactly as high as its owner makes it.
+inline constexpr std::string_view kInlineTextButton = "app-inline-text";
 // Page frames, states and the sign-in layouts.
 inline constexpr std::string_view kPageBackground = "app-page-background";
 inline constexpr std::string_view kFormCard = "app-form-card";

@@ -121,28 +121,9 @@ void CallQuotePreview::configure(CallQuotePreviewConfig config) {
 
 double CallQuotePreview::heldHeight() const { return std::max(reservedHeight(*this, compact_), largest_); }
 
-void CallQuotePreview::keepHeight(int natural) const {
-  if (content_ && state_->display() != CallQuotePreviewDisplay::empty &&
-      state_->display() != CallQuotePreviewDisplay::loading) {
-    largest_ = std::max(largest_, static_cast<double>(natural));
-  }
-}
-
-void CallQuotePreview::get_preferred_height_vfunc(int& minimum, int& natural) const {
-  Gtk::Box::get_preferred_height_vfunc(minimum, natural);
-  keepHeight(natural);
-  const int held = static_cast<int>(std::ceil(heldHeight()));
-  minimum = std::max(minimum, held);
-  natural = std::max(natural, held);
-}
-
-void CallQuotePreview::get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const {
-  Gtk::Box::get_preferred_height_for_width_vfunc(width, minimum, natural);
-  keepHeight(natural);
-  const int held = static_cast<int>(std::ceil(heldHeight()));
-  minimum = std::max(minimum, held);
-  natural = std::max(natural, held);
-}
+// The height reporter: the content's laid-out height, kept when it is the tallest so far. The preview's own
+// height request follows at the next change of content, so nothing is resized while it is being laid out.
+void CallQuotePreview::keepHeight(int height) { largest_ = std::max(largest_, static_cast<double>(height)); }
 
 void CallQuotePreview::render() {
   if (content_) remove(*content_);
@@ -169,13 +150,18 @@ void CallQuotePreview::render() {
       content_ = quoteView(*state_->quote());
       break;
   }
+  set_size_request(-1, static_cast<int>(std::ceil(heldHeight())));
   if (content_) {
     content_->set_valign(Gtk::ALIGN_CENTER);
     content_->set_vexpand(true);
+    const CallQuotePreviewDisplay shown = state_->display();
+    if (shown != CallQuotePreviewDisplay::loading) {
+      content_->signal_size_allocate().connect(
+          [this](Gtk::Allocation& allocation) { keepHeight(allocation.get_height()); });
+    }
     pack_start(*content_, Gtk::PACK_EXPAND_WIDGET);
     content_->show_all();
   }
-  queue_resize();
 }
 
 Gtk::Widget* CallQuotePreview::noQuote(const std::string& message, const std::string* button) {
@@ -190,7 +176,10 @@ Gtk::Widget* CallQuotePreview::noQuote(const std::string& message, const std::st
     setAccessibleName(*action_, *button);
     action_->set_halign(Gtk::ALIGN_CENTER);
     action_->set_valign(Gtk::ALIGN_CENTER);
-    if (compact_) action_->set_size_request(48, static_cast<int>(std::ceil(reservedHeight(*this, true))));
+    if (compact_) {
+      theme::setCssClass(*action_, css::kInlineTextButton);
+      action_->set_size_request(48, static_cast<int>(std::ceil(heldHeight())));
+    }
     // The press rebuilds the content and with it this button: the retry runs once the press is over.
     action_->signal_clicked().connect([this] {
       engine::runWhenIdle([this, alive = alive_.weak()] {

@@ -53,21 +53,17 @@ class CallQuotePreview : public Gtk::Box {
   // The loader that asks the API client of the container.
   static CallQuoteLoader loaderOf(std::shared_ptr<ApiClient> api);
 
- protected:
-  void get_preferred_height_vfunc(int& minimum, int& natural) const override;
-  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override;
-
  private:
   void render();
   Gtk::Widget* noQuote(const std::string& message, const std::string* button);
   Gtk::Widget* quoteView(const CallQuote& quote);
-  void keepHeight(int natural) const;
+  void keepHeight(int height);
   engine::Task<void> showDetails(CallQuote quote);
 
   engine::Ref ref_;
   std::shared_ptr<const AppLocalizations> texts_;
   bool compact_;
-  mutable double largest_ = 0;
+  double largest_ = 0;
   Gtk::Widget* content_ = nullptr;
   TapTarget* block_ = nullptr;
   Gtk::Button* action_ = nullptr;
