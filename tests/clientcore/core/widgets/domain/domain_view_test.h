@@ -34,6 +34,17 @@ class DomainViewTest : public ::testing::Test {
     runUntilDone(wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
   }
 
+  // Puts `widget` (managed) on the page, for a widget that may show nothing at all.
+  template <typename W>
+  W& place(W* widget) {
+    auto& box = dynamic_cast<Gtk::Box&>(window.page());
+    for (Gtk::Widget* child : box.get_children()) box.remove(*child);
+    box.pack_start(*widget, Gtk::PACK_EXPAND_WIDGET);
+    widget->show_all();
+    window.settle();
+    return *widget;
+  }
+
   // The messages on screen: the toasts of a wide window, the snack bar of a compact one.
   std::vector<std::string> notifications() {
     std::vector<std::string> out;
