@@ -3,6 +3,7 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/domain/domain_view_parts.h"
 #include "clientcore/core/widgets/domain/state/integration_authorization.h"
 #include "engine/async/frame_scheduler.h"
@@ -37,7 +38,14 @@ AuthorizationReturnDialog::AuthorizationReturnDialog(std::shared_ptr<const AppLo
   options.capitalization = Capitalization::characters;
   options.autocorrect = false;
   options.suggestions = false;
-  options.inputFormatters = {lengthLimitFormatter(16)};
+  // At most 16 characters of code. Blanks around a pasted code do not count, so a code copied from the
+  // browser with them still fits; they are trimmed away anyway.
+  options.inputFormatters = {
+      [limit = lengthLimitFormatter(16)](const std::string& before, const std::string& after) {
+        const std::string code = normalizedReturnCode(after);
+        if (g_utf8_strlen(code.c_str(), -1) <= 16) return after;
+        return limit(before, trimmedText(after));
+      }};
   options.onChanged = [this](const std::string& text) {
     typed_ = normalizedReturnCode(text);
     done_.set_sensitive(isIntegrationReturnCode(typed_));

@@ -24,9 +24,10 @@ class ResultChecksViewTest : public DomainViewTest {
   ResultChecksViewTest() {
     service.onGet("/api/v1/me/billing/reservations/:id",
                   [this](const RecordedRequest&, FakeReply& reply) { reply.json(holdAnswer); });
-    service.onGet("/api/v1/me/receptionist/previews/:id/result", [this](const RecordedRequest&, FakeReply& reply) {
-      reply.json(resultAnswer, resultAnswer.value("state", "") == "pending" ? 202 : 200);
-    });
+    service.onGet("/api/v1/me/receptionist/previews/:id/result",
+                  [this](const RecordedRequest&, FakeReply& reply) {
+                    reply.json(resultAnswer, resultAnswer.value("state", "") == "pending" ? 202 : 200);
+                  });
   }
 
   // Presses the button and waits for the check to end.
@@ -48,9 +49,12 @@ TEST_F(ResultChecksViewTest, TheBillingCheckShowsWhatWasChargedAfterEachPress) {
     std::vector<std::string> shown;
   };
   const std::vector<Case> cases{
-      {"one credit so far", reservation(1, 7), {"1 credit charged so far. The final charge isn’t ready yet."}},
+      {"one credit so far",
+       reservation(1, 7),
+       {"1 credit charged so far. The final charge isn’t ready yet."}},
       {"more so far", reservation(40, 8), {"40 credits charged so far. The final charge isn’t ready yet."}},
-      {"the final charge", reservation(55, 9, true),
+      {"the final charge",
+       reservation(55, 9, true),
        {"Final charge: 55 credits.", texts->prepaidReservationReleaseNotice()}},
       {"a regressing answer", reservation(3, 10), {texts->prepaidReservationUnavailable()}},
   };
@@ -75,8 +79,8 @@ TEST_F(ResultChecksViewTest, TheBillingCheckShowsWhatWasChargedAfterEachPress) {
 
 TEST_F(ResultChecksViewTest, AHiddenBillingCheckShowsNothing) {
   for (const std::string& id : {std::string("0190A3C4-5B6D-7E8F-9A0B-1C2D3E4F5A6B"), std::string("res-1")}) {
-    auto& check = place(
-        Gtk::make_managed<BillingReservationCheck>(ref, texts, BillingReservationCheckConfig{id, kSessionId, 100}));
+    auto& check = place(Gtk::make_managed<BillingReservationCheck>(
+        ref, texts, BillingReservationCheckConfig{id, kSessionId, 100}));
     EXPECT_FALSE(check.get_visible()) << id;
     EXPECT_FALSE(shows(window.page(), "Check credit status")) << id;
   }
@@ -110,9 +114,11 @@ TEST_F(ResultChecksViewTest, TheReceptionistCheckShowsTheSavedResultAndItsHold) 
   EXPECT_FALSE(shows(check, "No final result yet. This doesn’t mean the call is still connected."));
   EXPECT_TRUE(shows(check, "Table booked"));
   EXPECT_TRUE(shows(check, "Booked a table for two at eight."));
-  EXPECT_TRUE(dynamic_cast<Gtk::Label*>(findByText(check, "Booked a table for two at eight."))->get_selectable());
+  EXPECT_TRUE(
+      dynamic_cast<Gtk::Label*>(findByText(check, "Booked a table for two at eight."))->get_selectable());
   ASSERT_NE(check.billingCheck(), nullptr);
-  EXPECT_EQ(check.billingCheck()->state().config(), (BillingReservationCheckConfig{kReservationId, "call_1", 12}));
+  EXPECT_EQ(check.billingCheck()->state().config(),
+            (BillingReservationCheckConfig{kReservationId, "call_1", 12}));
   EXPECT_EQ(told, (std::vector<std::string>{"pending", "completed"}));
 
   // The hold of the call is checked on its own press.
@@ -127,9 +133,10 @@ TEST_F(ResultChecksViewTest, ARepeatedCheckHoldsTheResultsHeightAndFailuresSayNo
   // A loader that answers one second of engine time after it was asked.
   auto& check = window.show(Gtk::make_managed<ReceptionistResultCheck>(
       ref, texts,
-      ReceptionistResultCheckConfig{.target = ReceptionistResultTarget::preview("req-1"), .agentId = "agent-1",
-                                    .onResult = {}},
-      [api = api](ReceptionistResultTarget target, engine::CancelToken cancel) -> engine::Task<ReceptionistCallResult> {
+      ReceptionistResultCheckConfig{
+          .target = ReceptionistResultTarget::preview("req-1"), .agentId = "agent-1", .onResult = {}},
+      [api = api](ReceptionistResultTarget target,
+                  engine::CancelToken cancel) -> engine::Task<ReceptionistCallResult> {
         co_await engine::sleepFor(1s);
         co_return co_await api->getReceptionistCallResult(std::move(target), std::move(cancel));
       }));
@@ -150,7 +157,8 @@ TEST_F(ResultChecksViewTest, ARepeatedCheckHoldsTheResultsHeightAndFailuresSayNo
   clock.advance(1s);
   ASSERT_TRUE(runMainLoopUntil([&] { return !check.state().loading(); }));
   window.settle();
-  EXPECT_TRUE(shows(check, "Couldn’t load the saved result. Nothing was restarted, so you can try again later."));
+  EXPECT_TRUE(
+      shows(check, "Couldn’t load the saved result. Nothing was restarted, so you can try again later."));
   EXPECT_EQ(check.billingCheck(), nullptr);
 }
 
@@ -158,14 +166,15 @@ TEST_F(ResultChecksViewTest, SignedOutTheReceptionistCheckShowsNothing) {
   presence->set(false);
   auto& check = place(Gtk::make_managed<ReceptionistResultCheck>(
       ref, texts,
-      ReceptionistResultCheckConfig{.target = ReceptionistResultTarget::preview("req-1"), .agentId = "agent-1",
-                                    .onResult = {}}));
+      ReceptionistResultCheckConfig{
+          .target = ReceptionistResultTarget::preview("req-1"), .agentId = "agent-1", .onResult = {}}));
   EXPECT_FALSE(check.get_visible());
   EXPECT_FALSE(shows(window.page(), "Saved receptionist result"));
   presence->set(true);
   window.settle();
   EXPECT_FALSE(check.get_visible()) << "only a new configuration shows it again";
-  check.configure({.target = ReceptionistResultTarget::preview("req-2"), .agentId = "agent-1", .onResult = {}});
+  check.configure(
+      {.target = ReceptionistResultTarget::preview("req-2"), .agentId = "agent-1", .onResult = {}});
   window.settle();
   EXPECT_TRUE(shows(window.page(), "Saved receptionist result"));
 }
