@@ -18,6 +18,7 @@ TranscriptToolActivityLine::TranscriptToolActivityLine(const AppLocalizations& t
   pack_start(*glyph_, Gtk::PACK_SHRINK);
   text_ = makeDomainLabel(toolActivityDisplayLine(texts, activity), theme::TextRole::labelMedium,
                           theme::css::kTextSecondary, {.maxLines = 2});
+  text_->set_valign(Gtk::ALIGN_START);
   pack_start(*text_, Gtk::PACK_EXPAND_WIDGET);
   show_all();
 }

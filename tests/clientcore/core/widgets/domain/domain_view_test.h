@@ -28,9 +28,10 @@ namespace velmora::testing {
 
 class DomainViewTest : public ::testing::Test {
  protected:
-  explicit DomainViewTest(int width = 1024, bool animations = false)
-      : window(width, 720, animations,
-               {"/conversation/:id", "/job/:id", "/job-templates", "/contacts/edit"}) {
+  // `extra`: overrides of the test's own, which take the place of the fixture's.
+  explicit DomainViewTest(std::vector<engine::Override> extra = {}, int width = 1024, bool animations = false)
+      : window(width, 720, animations, {"/conversation/:id", "/job/:id", "/job-templates", "/contacts/edit"}),
+        wired(service, wiring(std::move(extra))) {
     runUntilDone(wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
   }
 
@@ -64,22 +65,26 @@ class DomainViewTest : public ::testing::Test {
   PageTestWindow window;
   FakeService service;
   std::shared_ptr<RecordingUrlLauncher> launcher = std::make_shared<RecordingUrlLauncher>();
-  AuthTestContainer wired{
-      service,
-      {engine::overrideWithValue(
-           apiClientSettingsProvider,
-           std::make_shared<const ApiClientSettings>(ApiClientSettings{service.baseUrl() + "/api/v1"})),
-       // The window's router, not owned: the window outlives the container.
-       engine::overrideWithValue(routerProvider,
-                                 std::shared_ptr<engine::Router>(std::shared_ptr<void>(), &window.router())),
-       engine::overrideWithValue(urlLauncherProvider,
-                                 std::shared_ptr<engine::platform::UrlLauncher>(launcher))}};
+  AuthTestContainer wired;
   engine::Ref ref{wired.container};
   std::shared_ptr<ApiClient> api = wired.container.read(apiClientProvider);
   std::shared_ptr<SessionPresence> presence = wired.container.read(sessionPresenceProvider);
   std::shared_ptr<const AppLocalizations> texts = englishTexts();
 
  private:
+  std::vector<engine::Override> wiring(std::vector<engine::Override> extra) {
+    std::vector<engine::Override> all = std::move(extra);
+    all.push_back(engine::overrideWithValue(
+        apiClientSettingsProvider,
+        std::make_shared<const ApiClientSettings>(ApiClientSettings{service.baseUrl() + "/api/v1"})));
+    // The window's router, not owned: the window outlives the container.
+    all.push_back(engine::overrideWithValue(
+        routerProvider, std::shared_ptr<engine::Router>(std::shared_ptr<void>(), &window.router())));
+    all.push_back(engine::overrideWithValue(urlLauncherProvider,
+                                            std::shared_ptr<engine::platform::UrlLauncher>(launcher)));
+    return all;
+  }
+
   static std::shared_ptr<const AppLocalizations> englishTexts() {
     static const std::shared_ptr<const AppLocalizations> english =
         i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
