@@ -42,7 +42,7 @@ const char* iconNameOf(Glyph glyph) {
     case Glyph::listChecks:
       return "checkbox-checked-symbolic";
     case Glyph::info:
-      return "dialog-information-symbolic";
+      return "help-about-symbolic";
   }
   return "image-missing";
 }

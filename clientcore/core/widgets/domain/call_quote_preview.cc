@@ -55,6 +55,9 @@ Gtk::Label* smallNote(const std::string& text, std::string_view color = css::kTe
 Gtk::Widget* detailsOf(const AppLocalizations& texts, const CallQuote& quote) {
   auto* content = column(8);
   content->set_hexpand(true);
+  content->set_margin_start(24);
+  content->set_margin_end(24);
+  content->set_margin_bottom(24);
   if (!quote.isFreeParticipant()) {
     auto* breakdown = column(8);
     Gtk::Label* heading =
@@ -104,7 +107,6 @@ double CallQuotePreview::reservedHeight(const Gtk::Widget& context, bool compact
 CallQuotePreview::CallQuotePreview(engine::Ref ref, std::shared_ptr<const AppLocalizations> texts,
                                    CallQuotePreviewConfig config)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), ref_(ref), texts_(std::move(texts)), compact_(config.compact) {
-  set_hexpand(true);
   state_ =
       std::make_unique<CallQuotePreviewController>(std::move(config), ref_.read(sessionPresenceProvider),
                                                    ref_.read(appLifecycleProvider), [this] { render(); });
@@ -153,7 +155,6 @@ void CallQuotePreview::render() {
   set_size_request(-1, static_cast<int>(std::ceil(heldHeight())));
   if (content_) {
     content_->set_valign(Gtk::ALIGN_CENTER);
-    content_->set_vexpand(true);
     const CallQuotePreviewDisplay shown = state_->display();
     if (shown != CallQuotePreviewDisplay::loading) {
       content_->signal_size_allocate().connect(
@@ -245,14 +246,19 @@ Gtk::Widget* CallQuotePreview::quoteView(const CallQuote& quote) {
   return block_;
 }
 
-engine::Task<void> CallQuotePreview::showDetails(CallQuote quote) {
-  const std::shared_ptr<engine::Router> router = ref_.read(routerProvider);
-  const ModalContext context{router->rootNavigator(), texts_, *this};
-  const std::shared_ptr<const AppLocalizations> texts = texts_;
+engine::Task<void> showCallQuoteDetails(const ModalContext& context, CallQuote quote) {
+  const std::shared_ptr<const AppLocalizations> texts = context.texts;
   BottomSheetOptions options;
   options.title = callQuoteTitle(*texts, quote);
   engine::Task<std::optional<bool>> sheet = showAppBottomSheet<bool>(
       context, [texts, quote](engine::DialogHandle) { return detailsOf(*texts, quote); }, std::move(options));
+  co_await std::move(sheet);
+}
+
+engine::Task<void> CallQuotePreview::showDetails(CallQuote quote) {
+  const std::shared_ptr<engine::Router> router = ref_.read(routerProvider);
+  const ModalContext context{router->rootNavigator(), texts_, *this};
+  engine::Task<void> sheet = showCallQuoteDetails(context, std::move(quote));
   co_await std::move(sheet);
 }
 

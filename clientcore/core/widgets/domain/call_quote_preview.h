@@ -23,6 +23,7 @@
 
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/widgets/domain/state/call_quote_preview_controller.h"
+#include "clientcore/core/widgets/modal_context.h"
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
@@ -30,6 +31,10 @@
 #include "engine/state/ref.h"
 
 namespace velmora::widgets {
+
+// The details sheet of a quote, as a press on the preview opens it: the cost breakdown (unless the call is
+// free for the user), the estimate's notes and the note about recording.
+engine::Task<void> showCallQuoteDetails(const ModalContext& context, CallQuote quote);
 
 class CallQuotePreview : public Gtk::Box {
  public:

@@ -15,6 +15,7 @@ Gtk::Label* makeDomainLabel(const std::string& text, theme::TextRole role, std::
   label->set_text(text);
   label->set_line_wrap(true);
   label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+  label->set_max_width_chars(options.maxWidthChars);
   if (options.maxLines > 0) {
     label->set_lines(options.maxLines);
     label->set_ellipsize(Pango::ELLIPSIZE_END);

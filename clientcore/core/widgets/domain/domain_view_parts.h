@@ -24,6 +24,8 @@ struct DomainLabelOptions {
   bool centred = false;
   bool tabular = false;
   bool selectable = false;
+  // The widest the label asks to be, in characters; it wraps beyond.
+  int maxWidthChars = 56;
 };
 
 // A new managed label of `text`, start-aligned (or centred), wrapping by words and characters.

@@ -15,6 +15,16 @@ namespace velmora::widgets {
 using theme::TextRole;
 namespace css = theme::css;
 
+namespace {
+
+// Texts of the sheet line up with the tiles' titles.
+void indent(Gtk::Widget& text) {
+  text.set_margin_start(16);
+  text.set_margin_end(16);
+}
+
+}  // namespace
+
 ToolFoundItems::ToolFoundItems(engine::Ref ref, std::shared_ptr<const AppLocalizations> texts,
                                std::string entity, std::vector<std::string> ids, ToolItemsLoader loader)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0),
@@ -22,6 +32,9 @@ ToolFoundItems::ToolFoundItems(engine::Ref ref, std::shared_ptr<const AppLocaliz
       texts_(std::move(texts)),
       loader_(std::move(loader)) {
   set_hexpand(true);
+  set_margin_start(8);
+  set_margin_end(8);
+  set_margin_bottom(16);
   if (!loader_) {
     std::shared_ptr<ApiClient> api = ref_.read(apiClientProvider);
     loader_ = [api, entity, ids] { return loadToolItems(api, entity, ids); };
@@ -69,6 +82,7 @@ void ToolFoundItems::render(const std::vector<std::optional<ToolItem>>* items) {
     case Phase::failed: {
       Gtk::Label* text =
           makeDomainLabel(texts_->transcriptToolOpenFailed(), TextRole::bodyMedium, css::kTextSecondary);
+      indent(*text);
       markLiveRegion(*text);
       pack_start(*text, Gtk::PACK_SHRINK);
       retry_ = Gtk::make_managed<Gtk::Button>(texts_->commonRetry());
@@ -92,9 +106,10 @@ void ToolFoundItems::render(const std::vector<std::optional<ToolItem>>* items) {
         pack_start(*tile, Gtk::PACK_SHRINK);
       }
       if (tiles_.empty()) {
-        pack_start(
-            *makeDomainLabel(texts_->transcriptToolItemGone(), TextRole::bodyMedium, css::kTextSecondary),
-            Gtk::PACK_SHRINK);
+        Gtk::Label* gone =
+            makeDomainLabel(texts_->transcriptToolItemGone(), TextRole::bodyMedium, css::kTextSecondary);
+        indent(*gone);
+        pack_start(*gone, Gtk::PACK_SHRINK);
       }
       break;
     }
