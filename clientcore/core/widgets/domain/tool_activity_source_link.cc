@@ -1,5 +1,6 @@
 #include "clientcore/core/widgets/domain/tool_activity_source_link.h"
 
+#include <glib.h>
 #include <gtkmm/box.h>
 
 #include "clientcore/core/i18n/date_format_helpers.h"
@@ -22,9 +23,15 @@ namespace {
 using theme::TextRole;
 namespace css = theme::css;
 
-// The source's day at noon in the user's zone, so that the short date shows that day in every zone.
+// The source's day at local noon, so that the short date shows that very day.
 i18n::TimePoint dayOf(const std::chrono::year_month_day& day) {
-  return std::chrono::sys_days(day) + std::chrono::hours(12);
+  GDateTime* noon =
+      g_date_time_new_local(static_cast<int>(day.year()), static_cast<int>(unsigned(day.month())),
+                            static_cast<int>(unsigned(day.day())), 12, 0, 0);
+  if (!noon) return std::chrono::sys_days(day) + std::chrono::hours(12);
+  const gint64 seconds = g_date_time_to_unix(noon);
+  g_date_time_unref(noon);
+  return i18n::TimePoint(std::chrono::seconds(seconds));
 }
 
 }  // namespace
