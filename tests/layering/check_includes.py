@@ -6,8 +6,9 @@
 - a feature includes another feature only through core (clientcore/features/<a>/ never includes
   clientcore/features/<b>/);
 - plugins/ include only engine/ and themselves, never clientcore/;
-- the headless parts of clientcore/core/ (everything but the kit: theme/, adaptive/, widgets/) never include
-  the kit or a GTK header, so that velmora_model stays free of widgets;
+- the headless parts of clientcore/core/ (everything but the kit: theme/, adaptive/, widgets/; and the kit's
+  own headless state in widgets/domain/state/) never include the kit or a GTK header, so that velmora_model
+  stays free of widgets;
 - the kit never includes the gallery (tools/gallery/), and nothing of the application includes tools/.
 
 Prints every offending line and exits 1 when there is one.
@@ -19,6 +20,7 @@ import sys
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
 SOURCES = {".h", ".hh", ".hpp", ".c", ".cc", ".cpp"}
 KIT = ("clientcore/core/theme/", "clientcore/core/adaptive/", "clientcore/core/widgets/")
+KIT_STATE = "clientcore/core/widgets/domain/state/"
 TOOLKIT = re.compile(r"^(gtk|gtkmm|gdk|gdkmm|atk|atkmm|pango|pangomm|cairo|cairomm)(-[0-9.]+)?/")
 
 
@@ -43,9 +45,9 @@ def offences(root: pathlib.Path):
                 own = rel.split("/")[2]
                 if target.split("/")[2] != own:
                     why = "features reach each other only through core or routes"
-            headless = rel.startswith("clientcore/core/") and not rel.startswith(KIT)
+            headless = rel.startswith("clientcore/core/") and (not rel.startswith(KIT) or rel.startswith(KIT_STATE))
             if not why and headless:
-                if target.startswith(KIT):
+                if target.startswith(KIT) and not target.startswith(KIT_STATE):
                     why = "the headless core never includes the kit"
                 elif TOOLKIT.match(target):
                     why = "the headless core never includes a GTK header"

@@ -38,6 +38,7 @@
 #include "clientcore/core/widgets/velmora_logo.h"
 #include "engine/async/errors.h"
 #include "engine/async/spawn.h"
+#include "tools/gallery/domain_specimens.h"
 #include "tools/gallery/list_and_field_specimens.h"
 #include "engine/state/provider_container.h"
 
@@ -657,6 +658,7 @@ std::vector<Specimen> allSpecimens() {
                                                          true);
                  }});
   addListAndFieldSpecimens(out);
+  addDomainSpecimens(out);
   // Page frames, states and skeletons.
   out.push_back({"page-frame-wide", "Page frame", 1024, 720, pageFramePage, nullptr});
   out.push_back({"page-frame-compact", "Page frame, compact", 420, 820, pageFramePage, nullptr});

@@ -498,6 +498,8 @@ button.app-chip-delete:hover { background-color: alpha(currentColor, 0.12); }
 .app-status-dot { border-radius: 9999px; min-width: 6px; min-height: 6px; }
 
 .app-accessible-action { border-radius: 12px; }
+.app-rounded-tap { border-radius: 12px; -gtk-outline-radius: 12px; }
+button.app-inline-text { min-height: 0; padding-top: 0; padding-bottom: 0; }
 
 .app-search-bar { min-height: 48px; }
 entry.app-search-field, entry.app-search-field:focus {
@@ -554,8 +556,9 @@ std::string appStylesheet(const AppColors& colors, Brightness brightness) {
   };
   for (const Fg& fg : {Fg{css::kTextPrimary, "text_primary"}, Fg{css::kTextSecondary, "text_secondary"},
                        Fg{css::kTextTertiary, "text_tertiary"}, Fg{css::kTextDisabled, "text_disabled"},
-                       Fg{css::kAccentText, "accent_text"}, Fg{css::kDangerText, "danger_text"},
-                       Fg{css::kSuccessText, "success_text"}, Fg{css::kWarningText, "warning_text"}}) {
+                       Fg{css::kAccentText, "accent_text"}, Fg{css::kTintText, "tint_text"},
+                       Fg{css::kDangerText, "danger_text"}, Fg{css::kSuccessText, "success_text"},
+                       Fg{css::kWarningText, "warning_text"}}) {
     css += "." + std::string(fg.css) + " { color: @velmora_" + std::string(fg.color) + "; }\n";
   }
   for (AppIconTone tone :

@@ -31,6 +31,8 @@ inline constexpr std::string_view kTextSecondary = "fg-secondary";
 inline constexpr std::string_view kTextTertiary = "fg-tertiary";
 inline constexpr std::string_view kTextDisabled = "fg-disabled";
 inline constexpr std::string_view kAccentText = "fg-accent";
+// The tint as a text colour of its own palette role (links, tappable titles).
+inline constexpr std::string_view kTintText = "fg-tint-text";
 inline constexpr std::string_view kDangerText = "fg-danger";
 inline constexpr std::string_view kSuccessText = "fg-success";
 inline constexpr std::string_view kWarningText = "fg-warning";
@@ -75,6 +77,10 @@ inline constexpr std::string_view kSearchBar = "app-search-bar";
 inline constexpr std::string_view kSearchField = "app-search-field";
 inline constexpr std::string_view kSearchFilterCount = "app-search-filter-count";
 inline constexpr std::string_view kSearchClear = "app-search-clear";
+// The touch highlight of the domain elements' tappable rows and blocks: 12 px corners.
+inline constexpr std::string_view kRoundedTapTarget = "app-rounded-tap";
+// A text button inside one line of text, exactly as high as its owner makes it.
+inline constexpr std::string_view kInlineTextButton = "app-inline-text";
 // Page frames, states and the sign-in layouts.
 inline constexpr std::string_view kPageBackground = "app-page-background";
 inline constexpr std::string_view kFormCard = "app-form-card";

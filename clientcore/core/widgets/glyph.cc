@@ -41,6 +41,8 @@ const char* iconNameOf(Glyph glyph) {
       return "accessories-text-editor-symbolic";
     case Glyph::listChecks:
       return "checkbox-checked-symbolic";
+    case Glyph::info:
+      return "help-about-symbolic";
   }
   return "image-missing";
 }

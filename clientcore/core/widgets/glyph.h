@@ -31,6 +31,8 @@ enum class Glyph : std::uint32_t {
   arrowClockwise = 0xE036,
   notepad = 0xE3B8,
   listChecks = 0xE34C,
+  // The call quote preview.
+  info = 0xE2CE,
 };
 
 const char* iconNameOf(Glyph glyph);

@@ -10,6 +10,8 @@
 #include <gtkmm/window.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/theme/app_theme.h"
@@ -25,7 +27,8 @@ namespace velmora::testing {
 
 class KitTestWindow {
  public:
-  KitTestWindow(int width, int height, bool animations = false)
+  // `pages`: further locations the router knows (a path pattern each), each shown as a label of its path.
+  KitTestWindow(int width, int height, bool animations = false, std::vector<std::string> pages = {})
       : texts_(i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"))) {
     Gtk::Settings::get_default()->property_gtk_enable_animations() = animations;
     Gtk::Settings::get_default()->property_gtk_application_prefer_dark_theme() = false;
@@ -42,6 +45,16 @@ class KitTestWindow {
       return page_;
     });
     config.routes.push_back(std::move(home));
+    for (const std::string& path : pages) {
+      engine::GoRoute other;
+      other.path = path;
+      other.screen = engine::gtkScreen([path](engine::Router&, const engine::RouterState&) {
+        auto* label = Gtk::make_managed<Gtk::Label>(path);
+        label->show();
+        return label;
+      });
+      config.routes.push_back(std::move(other));
+    }
     config.initialLocation = "/";
     router_ = std::make_unique<engine::Router>(std::move(config));
     view_ = std::make_unique<engine::RouterView>(*router_);
