@@ -42,6 +42,8 @@
 #include "clientcore/core/utils/asset_path.h"
 #include "clientcore/features/splash/splash_screen.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/widgets/domain/state/app_lifecycle.h"
+#include "clientcore/core/widgets/domain/window_lifecycle.h"
 #include "engine/async/spawn.h"
 #include "engine/async/with_timeout.h"
 #include "engine/host/client_context.h"
@@ -83,6 +85,7 @@ struct Runtime {
   engine::Router* router = nullptr;
   std::unique_ptr<SignedInServices> signedIn;
   VelmoraApp* root = nullptr;
+  std::unique_ptr<widgets::WindowLifecycle> windowLifecycle;
 
   explicit Runtime(engine::ClientContext& c) : context(c) {}
 };
@@ -119,6 +122,10 @@ void runRoot(Runtime& rt) {
   hooks.updatesSupported = [] { return DesktopUpdateService::isSupported(); };
   rt.root = Gtk::make_managed<VelmoraApp>(*rt.container, appRouter(), services, *rt.links, std::move(hooks));
   rt.context.setRoot(GTK_WIDGET(rt.root->gobj()));
+  if (GtkWindow* window = rt.context.window()) {
+    rt.windowLifecycle = std::make_unique<widgets::WindowLifecycle>(*Glib::wrap(window),
+                                                                    rt.container->read(appLifecycleProvider));
+  }
 }
 
 // The splash screen's post-sign-in decision: the profile of the container, fetched within the limit.

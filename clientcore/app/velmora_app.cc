@@ -12,6 +12,7 @@
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/app_dialogs.h"
+#include "clientcore/core/widgets/domain/state/app_lifecycle.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/core/widgets/modal_context.h"
 #include "clientcore/core/widgets/notification_host.h"
@@ -42,8 +43,8 @@ VelmoraApp::VelmoraApp(engine::ProviderContainer& container, engine::Router& rou
   if (services.windowManager) {
     closeRequests_ = services.windowManager->closeRequested().listen(
         [this] { engine::spawn(shell_->onWindowClose(), alive_, "window close"); });
-    followWindow(*services.windowManager);
   }
+  followLifecycle();
   if (services.tray) {
     trayClicks_ = services.tray->menuItemClicks().listen([this](const std::string& key) {
       engine::spawn(shell_->onTrayMenuItemClick(key), alive_, "tray menu");
@@ -94,23 +95,15 @@ VelmoraApp::~VelmoraApp() {
   if (tracing_) RouteTraceObserver::instance().detach();
 }
 
-void VelmoraApp::followWindow(engine::platform::WindowManager& windows) {
-  // The desktop's lifecycle: the window coming back to the foreground is "resumed", hiding it "paused".
-  windowEvents_ = windows.events().listen([this](engine::platform::WindowEvent event) {
-    using engine::platform::WindowEvent;
-    if (event == WindowEvent::focus || event == WindowEvent::restore) {
-      if (hidden_) {
-        hidden_ = false;
-        shell_->onResumed();
-      }
-    } else if (event == WindowEvent::minimize) {
-      hidden_ = true;
+void VelmoraApp::followLifecycle() {
+  // The desktop's lifecycle, fed from the main window: coming back to the foreground is "resumed" (the live
+  // events reconnect), hiding the window "paused" (the stream stays connected for incoming calls).
+  lifecycle_ = container_.read(appLifecycleProvider)->changes().listen([this](AppLifecycleState state) {
+    if (state == AppLifecycleState::resumed) {
+      shell_->onResumed();
+    } else if (state == AppLifecycleState::hidden) {
       devInfo("App paused (web/desktop) - keeping SSE connected", "Main");
     }
-  });
-  signal_unmap().connect([this] {
-    if (!hidden_) devInfo("App paused (web/desktop) - keeping SSE connected", "Main");
-    hidden_ = true;
   });
 }
 

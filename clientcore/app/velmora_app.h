@@ -41,18 +41,17 @@ class VelmoraApp : public Gtk::Box {
  private:
   engine::Task<bool> showTrayHideNotice();
   engine::Task<void> pushLocale(std::string tag);
-  void followWindow(engine::platform::WindowManager& windows);
+  void followLifecycle();
 
   engine::ProviderContainer& container_;
   engine::Router& router_;
   widgets::NotificationHost* notifications_ = nullptr;
   std::unique_ptr<DesktopShell> shell_;
   std::string localeTag_;
-  bool hidden_ = false;
   bool tracing_ = false;
   engine::Subscription direction_;
   engine::Subscription closeRequests_;
-  engine::Subscription windowEvents_;
+  engine::Subscription lifecycle_;
   engine::Subscription trayClicks_;
   engine::Subscription links_;
   engine::Subscription locale_;
