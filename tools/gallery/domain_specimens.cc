@@ -1,3 +1,4 @@
+#include "tools/gallery/specimen_parts.h"
 #include "tools/gallery/domain_specimens.h"
 
 #include <glib.h>
@@ -49,16 +50,6 @@ engine::Ref ref() { return engine::Ref(container()); }
 
 json parsed(const char* text) { return engine::parseJsonWithin(text, 32).value; }
 
-Gtk::Label* text(const std::string& value, TextRole role, std::string_view color = theme::css::kTextPrimary) {
-  auto* label = Gtk::make_managed<Gtk::Label>(value);
-  label->set_xalign(0);
-  label->set_line_wrap(true);
-  theme::applyTextRole(*label, role);
-  theme::setCssClass(*label, color);
-  return label;
-}
-
-Gtk::Box* column(int spacing = 0) { return Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, spacing); }
 
 // A labelled cell of one state.
 Gtk::Widget* sample(const std::string& caption, Gtk::Widget* body, int width = 440) {

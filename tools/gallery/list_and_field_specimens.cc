@@ -1,3 +1,4 @@
+#include "tools/gallery/specimen_parts.h"
 #include "tools/gallery/list_and_field_specimens.h"
 
 #include <gtkmm/flowbox.h>
@@ -38,17 +39,6 @@ std::shared_ptr<const AppLocalizations> texts() {
   return english;
 }
 
-Gtk::Label* text(const std::string& value, TextRole role, std::string_view color = theme::css::kTextPrimary) {
-  auto* label = Gtk::make_managed<Gtk::Label>(value);
-  label->set_xalign(0);
-  label->set_line_wrap(true);
-  theme::applyTextRole(*label, role);
-  theme::setCssClass(*label, color);
-  return label;
-}
-
-Gtk::Box* column(int spacing = 0) { return Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, spacing); }
-Gtk::Box* row(int spacing = 0) { return Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, spacing); }
 
 Gtk::Box* section(const std::string& title, Gtk::Widget* body) {
   auto* box = column(12);

@@ -1,3 +1,4 @@
+#include "tools/gallery/specimen_parts.h"
 #include "tools/gallery/specimens.h"
 
 #include <gtkmm/box.h>
@@ -54,17 +55,6 @@ void openAndForget(engine::Task<T> task) {
       "gallery modal");
 }
 
-Gtk::Label* text(const std::string& value, TextRole role, std::string_view color = theme::css::kTextPrimary) {
-  auto* label = Gtk::make_managed<Gtk::Label>(value);
-  label->set_xalign(0);
-  label->set_line_wrap(true);
-  theme::applyTextRole(*label, role);
-  theme::setCssClass(*label, color);
-  return label;
-}
-
-Gtk::Box* column(int spacing = 0) { return Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, spacing); }
-Gtk::Box* row(int spacing = 0) { return Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, spacing); }
 
 Gtk::Widget* padded(Gtk::Widget* content, int padding = 32) {
   content->set_margin_start(padding);

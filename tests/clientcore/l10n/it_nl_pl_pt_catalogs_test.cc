@@ -11,24 +11,14 @@
 
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/l10n/generated/app_localizations.h"
+#include "tests/clientcore/l10n/catalog_cases.h"
 
 namespace velmora {
 namespace {
 
 const std::string kNbsp = "\u00a0";
 
-struct Case {
-  const char* what;
-  std::function<std::string(const AppLocalizations&)> call;
-  std::string expected;
-};
-
-void expectTexts(const char* localeName, std::initializer_list<Case> cases) {
-  const std::unique_ptr<AppLocalizations> catalog = createGeneratedCatalog(localeName);
-  if (!catalog) GTEST_SKIP() << "the catalog " << localeName << " is not written yet";
-  EXPECT_EQ(catalog->localeName(), localeName);
-  for (const Case& c : cases) EXPECT_EQ(c.call(*catalog), c.expected) << localeName << ": " << c.what;
-}
+using testing::expectTexts;
 
 TEST(PolishCatalog, countsTakeOneFewAndMany) {
   expectTexts(
