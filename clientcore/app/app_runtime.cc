@@ -11,6 +11,7 @@
 #include "clientcore/app/app_router.h"
 #include "clientcore/app/app_startup.h"
 #include "clientcore/app/deep_link_source.h"
+#include "clientcore/app/live_event_dispatch.h"
 #include "clientcore/app/velmora_app.h"
 #include "clientcore/core/apm/apm_service.h"
 #include "clientcore/core/apm/telemetry_capture_user_context.h"
@@ -38,10 +39,12 @@
 #include "clientcore/core/platform/desktop_platform_services.h"
 #include "clientcore/core/services/desktop_update_service.h"
 #include "clientcore/core/services/phone_number_service.h"
+#include "clientcore/core/services/sse_service_provider.h"
 #include "clientcore/core/utils/asset_path.h"
 #include "clientcore/features/splash/splash_screen.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "engine/async/spawn.h"
+#include "engine/async/timer.h"
 #include "engine/async/with_timeout.h"
 #include "engine/host/client_context.h"
 #include "engine/platform/command_line_events.h"
@@ -77,6 +80,8 @@ struct Runtime {
   std::unique_ptr<AppStartup> startup;
   std::unique_ptr<theme::AppTheme> theme;
   std::shared_ptr<IntegrationReturn> integrationReturn;
+  std::unique_ptr<LiveEventDispatch> liveEvents;
+  engine::Timer initialEventConnection;
   UserScopedResets resets;
   engine::Subscription themeMode;
   engine::Router* router = nullptr;
@@ -94,6 +99,15 @@ std::shared_ptr<Preferences> preferencesOf(engine::PlatformServices& services) {
   return own;
 }
 
+// The signed-in services, once per process: the live event handlers at once, the first connection 3 s later.
+void startSignedInServices(Runtime& rt) {
+  rt.liveEvents->setupCallbacks();
+  rt.initialEventConnection.start(std::chrono::seconds(3), [&rt] {
+    devInfo("Initial SSE connection", "Main");
+    rt.container->read(sseServiceProvider)->connect();
+  });
+}
+
 void runRoot(Runtime& rt) {
   DesktopShellHooks hooks;
   hooks.storedAccessToken = [&rt]() -> engine::Task<std::optional<std::string>> {
@@ -105,6 +119,9 @@ void runRoot(Runtime& rt) {
     rt.container->read(postAuthGateProvider)->set(PostAuthDestination::deviceManagement);
   };
   hooks.resetUserScopedProviders = [&rt] { resetUserScopedProviders(*rt.container, rt.resets); };
+  hooks.startSignedInServices = [&rt] { startSignedInServices(rt); };
+  hooks.resetEventSession = [&rt] { rt.container->read(sseServiceProvider)->resetSession(); };
+  hooks.connectEvents = [&rt] { rt.container->read(sseServiceProvider)->connect(); };
   hooks.consumeIntegrationReturn = [&rt](std::string_view uri) { return rt.integrationReturn->receive(uri); };
   hooks.linkLocation = [](std::string_view uri, std::optional<bool> signedIn) {
     return externalLinkRoute(uri, signedIn);
@@ -232,6 +249,10 @@ void startApplication(engine::ClientContext& context) {
   // Lives until the process ends; the container hands it to the services that navigate.
   rt.router = &installAppRouter(setup);
   rt.links = std::make_unique<DeepLinkSource>(services.get<CommandLineEvents>().get());
+  // Made now, so that the stream hears every end of a session from the start; its handlers are put in place
+  // when the signed-in services start.
+  (void)container.read(sseServiceProvider);
+  rt.liveEvents = std::make_unique<LiveEventDispatch>(container, LiveEventHooks{});
 
   registerShellResets(rt.resets);
   // The theme follows the desktop until the user picks a mode, and then the stored choice.
