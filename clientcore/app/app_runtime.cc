@@ -11,6 +11,7 @@
 #include "clientcore/app/app_router.h"
 #include "clientcore/app/app_startup.h"
 #include "clientcore/app/deep_link_source.h"
+#include "clientcore/app/live_event_dispatch.h"
 #include "clientcore/app/signed_in_services.h"
 #include "clientcore/app/velmora_app.h"
 #include "clientcore/core/apm/apm_service.h"
@@ -39,6 +40,7 @@
 #include "clientcore/core/platform/desktop_platform_services.h"
 #include "clientcore/core/services/desktop_update_service.h"
 #include "clientcore/core/services/phone_number_service.h"
+#include "clientcore/core/services/sse_service_provider.h"
 #include "clientcore/core/utils/asset_path.h"
 #include "clientcore/features/splash/splash_screen.h"
 #include "clientcore/core/theme/app_theme.h"
@@ -80,6 +82,7 @@ struct Runtime {
   std::unique_ptr<AppStartup> startup;
   std::unique_ptr<theme::AppTheme> theme;
   std::shared_ptr<IntegrationReturn> integrationReturn;
+  std::unique_ptr<LiveEventDispatch> liveEvents;
   UserScopedResets resets;
   engine::Subscription themeMode;
   engine::Router* router = nullptr;
@@ -99,6 +102,7 @@ std::shared_ptr<Preferences> preferencesOf(engine::PlatformServices& services) {
   return own;
 }
 
+// The signed-in services, once per process: the live event handlers at once, the first connection 3 s later.
 void runRoot(Runtime& rt) {
   DesktopShellHooks hooks;
   hooks.storedAccessToken = [&rt]() -> engine::Task<std::optional<std::string>> {
@@ -111,6 +115,8 @@ void runRoot(Runtime& rt) {
   };
   hooks.startSignedInServices = [&rt] { rt.signedIn->start(); };
   hooks.resetUserScopedProviders = [&rt] { resetUserScopedProviders(*rt.container, rt.resets); };
+  hooks.resetEventSession = [&rt] { rt.container->read(sseServiceProvider)->resetSession(); };
+  hooks.connectEvents = [&rt] { rt.container->read(sseServiceProvider)->connect(); };
   hooks.consumeIntegrationReturn = [&rt](std::string_view uri) { return rt.integrationReturn->receive(uri); };
   hooks.linkLocation = [](std::string_view uri, std::optional<bool> signedIn) {
     return externalLinkRoute(uri, signedIn);
@@ -147,6 +153,8 @@ splashDestination(Runtime& rt) {
 // The services of a signed-in user, started once by the desktop shell.
 SignedInSteps signedInSteps(Runtime& rt) {
   SignedInSteps steps;
+  steps.setUpEventHandlers = [&rt] { rt.liveEvents->setupCallbacks(); };
+  steps.connectEvents = [&rt] { rt.container->read(sseServiceProvider)->connect(); };
   steps.scope = [&rt] { return rt.container->read(authTokensProvider)->getScope(); };
   // Reading the provider starts the load, which also refreshes the AI numbers cache.
   steps.prefetchAiNumbers = [&rt] { (void)rt.container->read(aiNumbersProvider); };
@@ -251,6 +259,10 @@ void startApplication(engine::ClientContext& context) {
   // Lives until the process ends; the container hands it to the services that navigate.
   rt.router = &installAppRouter(setup);
   rt.links = std::make_unique<DeepLinkSource>(services.get<CommandLineEvents>().get());
+  // Made now, so that the stream hears every end of a session from the start; its handlers are put in place
+  // when the signed-in services start.
+  (void)container.read(sseServiceProvider);
+  rt.liveEvents = std::make_unique<LiveEventDispatch>(container, LiveEventHooks{});
 
   registerShellResets(rt.resets);
   rt.signedIn = std::make_unique<SignedInServices>(signedInSteps(rt));

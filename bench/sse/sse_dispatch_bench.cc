@@ -1,0 +1,150 @@
+// Live events per second: a body of typical events (job status, transcript chunks cut over several data
+// lines, ICE candidates, heartbeats, comments between them) split into lines by the stream's LineSplitter,
+// read by SSELineParser and routed by SSEService::dispatchEvent into filled slots, as the client reads a
+// stream; against a plain loop that only cuts the same body at its line feeds. The difference is what
+// reading and routing cost per event. The logger's local lines are dropped, so the terminal is not measured.
+#include <benchmark/benchmark.h>
+#include <glib.h>
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "clientcore/core/auth/auth_tokens.h"
+#include "clientcore/core/auth/session_presence.h"
+#include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/services/device_id_manager.h"
+#include "clientcore/core/services/sse_line_parser.h"
+#include "clientcore/core/services/sse_service.h"
+#include "engine/http/line_splitter.h"
+#include "engine/platform/json_preferences.h"
+#include "engine/platform/secure_store.h"
+
+namespace {
+
+using nlohmann::json;
+using velmora::engine::Task;
+
+class MemoryStore final : public velmora::engine::platform::SecureStore {
+ public:
+  Task<std::optional<std::string>> read(std::string key) override {
+    const auto found = values_.find(key);
+    co_return found == values_.end() ? std::nullopt : std::optional<std::string>(found->second);
+  }
+  Task<void> write(std::string key, std::string value) override {
+    values_[std::move(key)] = std::move(value);
+    co_return;
+  }
+  Task<void> remove(std::string key) override {
+    values_.erase(key);
+    co_return;
+  }
+  Task<std::map<std::string, std::string>> readAll() override { co_return values_; }
+
+ private:
+  std::map<std::string, std::string> values_;
+};
+
+constexpr int kEventsPerBody = 1000;
+
+// kEventsPerBody events, four kinds in turn, with a comment after every tenth.
+const std::string& body() {
+  static const std::string text = [] {
+    std::string out;
+    for (int i = 0; i < kEventsPerBody; ++i) {
+      const std::string id = "id: " + std::to_string(i) + "\n";
+      switch (i % 4) {
+        case 0:
+          out += "event: job_status\n" + id + "data: " +
+                 json{{"job_id", "J-" + std::to_string(i)},
+                      {"status", "completed"},
+                      {"objective", "Book a table"}}
+                     .dump() +
+                 "\n\n";
+          break;
+        case 1:
+          out +=
+              "event: transcript_chunk\n" + id +
+              "data: {\"call_id\":\"C-1\",\"conversation_id\":\"V-1\",\"text\":\"Good morning, I would like\n"
+              "data:  to book a table for four at eight\",\"is_final\":true,\"turn_order\":" +
+              std::to_string(i) + ",\"speaker\":\"agent\"}\n\n";
+          break;
+        case 2:
+          out +=
+              "event: webrtc_ice\n" + id +
+              "data: {\"call_id\":\"C-1\",\"candidate\":\"candidate:1 1 udp 2122260223 192.0.2.1 54321 typ "
+              "host\",\"sdp_mid\":\"0\",\"sdp_mline_index\":0}\n\n";
+          break;
+        default:
+          out += "event: heartbeat\n" + id + "data: {}\n\n";
+      }
+      if (i % 10 == 9) out += ": keep-alive\n";
+    }
+    return out;
+  }();
+  return text;
+}
+
+void BM_PlainLineSplit(benchmark::State& state) {
+  const std::string& text = body();
+  for (auto _ : state) {
+    std::size_t lines = 0;
+    std::string_view rest = text;
+    while (!rest.empty()) {
+      const std::size_t end = rest.find('\n');
+      std::string line(rest.substr(0, end));
+      benchmark::DoNotOptimize(line.data());
+      ++lines;
+      rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    }
+    benchmark::DoNotOptimize(lines);
+  }
+  state.SetItemsProcessed(state.iterations() * kEventsPerBody);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_PlainLineSplit);
+
+void BM_ParseAndDispatch(benchmark::State& state) {
+  velmora::setLocalDevLogSink([](const velmora::LocalDevLogEntry&) {});
+  char* folder = g_dir_make_tmp("bench-sse-XXXXXX", nullptr);
+  auto store = std::make_shared<MemoryStore>();
+  auto preferences = std::make_shared<velmora::engine::platform::JsonPreferences>(folder);
+  velmora::AuthTokens tokens(store, preferences);
+  velmora::DeviceIdManager deviceIds(*store, std::string(folder) + "/device_id");
+  velmora::SessionPresence presence;
+  velmora::SSEService sse({.tokens = tokens,
+                           .deviceIds = deviceIds,
+                           .presence = presence,
+                           .baseUrl = "http://127.0.0.1:9/api/v1"});
+  std::size_t handled = 0;
+  const auto count = [&handled](const json& payload) { handled += payload.size(); };
+  sse.onJobStatus = count;
+  sse.onTranscriptChunk = count;
+  sse.onWebRTCIce = count;
+
+  const std::string& text = body();
+  for (auto _ : state) {
+    velmora::engine::http::LineSplitter lines;
+    velmora::SSELineParser parser;
+    std::optional<std::string> lastEventId;
+    lines.feed(text);
+    lines.finish();
+    while (std::optional<std::string> line = lines.next()) {
+      if (std::optional<velmora::SSEWireEvent> event = parser.feed(*line, lastEventId)) {
+        sse.dispatchEvent(event->name, event->id, event->data);
+      }
+    }
+    benchmark::DoNotOptimize(handled);
+  }
+  state.SetItemsProcessed(state.iterations() * kEventsPerBody);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+  velmora::setLocalDevLogSink({});
+  g_free(folder);
+}
+BENCHMARK(BM_ParseAndDispatch);
+
+}  // namespace
