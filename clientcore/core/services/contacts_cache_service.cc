@@ -14,6 +14,7 @@
 #include "clientcore/core/api/wire_timestamp.h"
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/core/i18n/default_formatting_locale.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/models/journaled_request_fields.h"
 #include "clientcore/core/providers/platform_service_providers.h"
@@ -155,7 +156,13 @@ engine::Task<void> ContactsCacheService::syncContacts() {
 }
 
 ContactLookupResult ContactsCacheService::lookupByPhone(std::string_view phone) const {
-  if (phone.empty()) return resolveWithoutContacts(phone, i18n::currentAppLocalizations()->commonUnknown());
+  if (phone.empty()) {
+    // Rows of unknown callers ask again and again: the catalog is read once per formatting locale.
+    const std::string& locale = i18n::defaultFormattingLocale();
+    if (!unknownName_ || unknownName_->first != locale)
+      unknownName_.emplace(locale, i18n::currentAppLocalizations()->commonUnknown());
+    return resolveWithoutContacts(phone, unknownName_->second);
+  }
   const std::optional<std::string> key = contactPhoneKey(phone);
   if (!key) return {.displayName = std::string(phone), .phone = std::string(phone)};
   const auto found = state().phoneToContact().find(*key);

@@ -30,6 +30,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "clientcore/core/models/cached_contact.h"
@@ -125,6 +126,8 @@ class ContactsCacheService : public engine::Notifier<ContactsCacheState> {
   Time now();
 
   std::shared_ptr<engine::platform::Preferences> preferences_;
+  // The catalog's "Unknown" and the formatting locale it was read for.
+  mutable std::optional<std::pair<std::string, std::string>> unknownName_;
   std::optional<ContactsCacheStore> store_;
   // The single-contact changes made since the running merge (or the load) started; none when none runs.
   std::optional<std::vector<Edit>> heldEdits_;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "clientcore/core/errors/contract_errors.h"
+#include "clientcore/core/i18n/default_formatting_locale.h"
 #include "clientcore/core/models/journaled_request_fields.h"
 #include "clientcore/core/services/contact_upload_service.h"
 #include "clientcore/core/services/contacts_cache_service.h"
@@ -83,6 +84,11 @@ TEST_F(ContactsCacheTest, aNumberFindsTheContactWhoseLastTenDigitsItShares) {
       {"", {"Unknown", "", std::nullopt, true}},
   };
   for (const Case& c : cases) EXPECT_EQ(cache.lookupByPhone(c.input), c.expected) << c.input;
+  // "Unknown" follows the formatting locale.
+  i18n::setDefaultFormattingLocale("de-DE");
+  EXPECT_EQ(cache.lookupByPhone("").displayName, "Unbekannt");
+  i18n::setDefaultFormattingLocale("");
+  EXPECT_EQ(cache.lookupByPhone("").displayName, "Unknown");
   EXPECT_TRUE(cache.state().serverContacts()[2].phoneNumbers().empty())
       << "numbers below 7 digits are dropped";
 
