@@ -89,6 +89,7 @@ engine::Task<void> ContactsCacheService::cacheLoaded() {
 
 engine::Task<void> ContactsCacheService::load() {
   AsyncTurnQueue::Turn turn = co_await loading_.acquire();
+  bool deviceRead = true;
   try {
     const std::optional<StoredDeviceContacts> device =
         preferences_ ? ContactsCacheStore::loadDeviceContacts(*preferences_) : std::nullopt;
@@ -102,12 +103,13 @@ engine::Task<void> ContactsCacheService::load() {
   } catch (const std::exception& error) {
     devLog("Error loading contacts cache: " + errorTypeName(error), kLogName, {.error = error.what()});
     setState(state().copyWith({.isLoaded = true}));
-    co_return;
+    deviceRead = false;
   }
-  co_await loadServerPart();
+  // After a failed device part the stored server contacts are not read; later merges are still stored.
+  co_await loadServerPart(deviceRead);
 }
 
-engine::Task<void> ContactsCacheService::loadServerPart() {
+engine::Task<void> ContactsCacheService::loadServerPart(bool readStored) {
   heldEdits_.emplace();
   std::optional<StoredServerContacts> stored;
   try {
@@ -119,8 +121,10 @@ engine::Task<void> ContactsCacheService::loadServerPart() {
     } else {
       const std::string baseUrl = ref().read(apiClientProvider)->baseUrl();
       store_.emplace(storage, journal_fields::journalKey(baseUrl, *userId));
-      engine::Task<std::optional<StoredServerContacts>> read = store_->load();
-      stored = co_await std::move(read);
+      if (readStored) {
+        engine::Task<std::optional<StoredServerContacts>> read = store_->load();
+        stored = co_await std::move(read);
+      }
     }
   } catch (const engine::CancelledError&) {
     throw;

@@ -112,7 +112,8 @@ class ContactsCacheService : public engine::Notifier<ContactsCacheState> {
                                                  const Edit& edit);
 
   engine::Task<void> load();
-  engine::Task<void> loadServerPart();
+  // Opens the account's store and, with `readStored`, installs what it holds.
+  engine::Task<void> loadServerPart(bool readStored);
   void edit(Edit change, std::optional<std::int64_t> version);
   // The single-contact changes made while a merge or the load waited, applied on top of `list`.
   std::shared_ptr<const ContactsCacheState::ContactList> withHeldEdits(

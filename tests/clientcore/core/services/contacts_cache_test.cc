@@ -325,6 +325,10 @@ TEST_F(ContactsCacheTest, unreadableDeviceContactsSkipTheServerPartOfTheLoad) {
   EXPECT_TRUE(cache.state().isLoaded());
   EXPECT_TRUE(cache.state().contacts().empty());
   EXPECT_TRUE(cache.state().serverContacts().empty());
+  // What the run merges is still stored.
+  runUntilDone(cache.mergeServerContacts({contact("b", "Ben")}));
+  wired.preferences->remove(ContactsCacheStore::kDeviceCacheKey);
+  EXPECT_EQ(serverIds(loaded(restarted()->container)), (std::vector<std::string>{"b"}));
 }
 
 TEST_F(ContactsCacheTest, aVersionStoredWithoutAListIsNotRead) {
