@@ -38,6 +38,9 @@
 #include "clientcore/core/providers/sidebar_state_notifier.h"
 #include "clientcore/core/providers/theme_mode_notifier.h"
 #include "clientcore/core/platform/desktop_platform_services.h"
+#include "clientcore/core/services/contact_sync.h"
+#include "clientcore/core/services/contacts_cache_service.h"
+#include "clientcore/core/services/contacts_resets.h"
 #include "clientcore/core/services/desktop_update_service.h"
 #include "clientcore/core/services/phone_number_service.h"
 #include "clientcore/core/services/sse_service_provider.h"
@@ -158,6 +161,15 @@ SignedInSteps signedInSteps(Runtime& rt) {
   steps.scope = [&rt] { return rt.container->read(authTokensProvider)->getScope(); };
   // Reading the provider starts the load, which also refreshes the AI numbers cache.
   steps.prefetchAiNumbers = [&rt] { (void)rt.container->read(aiNumbersProvider); };
+  // The desktop has no address book: the cache only marks itself loaded, and the permission check answers no.
+  steps.loadContacts = [&rt] {
+    engine::ProviderContainer& container = *rt.container;
+    engine::spawn(container.read(contactsCacheProvider.notifier()).syncContacts(), "contacts cache");
+    (void)container.read(contactsPermissionProvider);
+  };
+  steps.syncContactsWithServer = [&rt] {
+    engine::spawn(ContactSync::syncContactsWithServer(*rt.container), "contact sync");
+  };
   return steps;
 }
 
@@ -262,9 +274,17 @@ void startApplication(engine::ClientContext& context) {
   // Made now, so that the stream hears every end of a session from the start; its handlers are put in place
   // when the signed-in services start.
   (void)container.read(sseServiceProvider);
-  rt.liveEvents = std::make_unique<LiveEventDispatch>(container, LiveEventHooks{});
+  LiveEventHooks liveHooks;
+  liveHooks.contactsVersionBehind = [&rt](std::int64_t version) {
+    return rt.container->read(contactsCacheProvider.notifier()).isVersionBehind(version);
+  };
+  liveHooks.refreshServerContacts = [&rt](std::int64_t version) {
+    engine::spawn(ContactSync::refreshServerContacts(*rt.container, version), "contact refresh");
+  };
+  rt.liveEvents = std::make_unique<LiveEventDispatch>(container, std::move(liveHooks));
 
   registerShellResets(rt.resets);
+  registerContactsResets(rt.resets);
   rt.signedIn = std::make_unique<SignedInServices>(signedInSteps(rt));
   // The theme follows the desktop until the user picks a mode, and then the stored choice.
   rt.themeMode = container.listen(

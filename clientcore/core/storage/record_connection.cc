@@ -102,9 +102,16 @@ RecordTransactionReport RecordConnection::transact(const std::string& account,
 void RecordConnection::fail(int code, const char* what) {
   const Kind kind = kindOf(code);
   std::string message = "Record store " + displayName_ + ": " + what;
+  rollbackQuietly();
+  // A connection that cannot read its file is dropped, so that a later transaction opens the file anew.
+  if (kind == Kind::corrupt || kind == Kind::unavailable) close();
+  std::optional<std::string> setAside;
+  if (kind == Kind::corrupt && options_.damagedFile == RecordDatabaseOptions::DamagedFile::setAside)
+    setAside = setDamagedFileAside();
   switch (kind) {
     case Kind::corrupt:
-      message += " (the file is not a usable database; it was left untouched)";
+      message += setAside ? " (the file is not a usable database; it was set aside as " + *setAside + ")"
+                          : " (the file is not a usable database; it was left untouched)";
       break;
     case Kind::busy:
       message += " (another process holds the database)";
@@ -116,12 +123,26 @@ void RecordConnection::fail(int code, const char* what) {
       break;
   }
   message += std::string(": ") + sqlite3_errstr(code);
-  rollbackQuietly();
-  // A connection that cannot read its file is dropped, so that a later transaction opens the file anew.
-  if (kind == Kind::corrupt || kind == Kind::unavailable) close();
-  throw Failed{
-      std::make_exception_ptr(RecordStorageException(kind, std::move(message))),
-      {"Record transaction failed", {{"store", displayName_}, {"sqlite", sqlite3_errstr(code)}}, {}}};
+  LogPayload payload{{"store", displayName_}, {"sqlite", sqlite3_errstr(code)}};
+  if (setAside) payload["setAsideAs"] = *setAside;
+  throw Failed{std::make_exception_ptr(RecordStorageException(kind, std::move(message))),
+               {"Record transaction failed", std::move(payload), {}}};
+}
+
+std::optional<std::string> RecordConnection::setDamagedFileAside() noexcept {
+  try {
+    const std::string suffix = ".damaged-" + std::to_string(g_get_real_time() / 1000);
+    if (g_rename(path_.c_str(), (path_ + suffix).c_str()) != 0) return std::nullopt;
+    // The journal files belong to the damaged file; a new file must not pick them up.
+    for (const char* journal : {"-wal", "-shm", "-journal"}) {
+      const std::string from = path_ + journal;
+      if (g_file_test(from.c_str(), G_FILE_TEST_EXISTS))
+        g_rename(from.c_str(), (path_ + suffix + journal).c_str());
+    }
+    return displayName_ + suffix;
+  } catch (...) {
+    return std::nullopt;
+  }
 }
 
 void RecordConnection::exec(const char* sql, const char* what) {

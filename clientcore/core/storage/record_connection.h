@@ -11,7 +11,10 @@
 // and reused; keys and values reach SQLite only as bound parameters.
 //
 // A file that is not a database of this store, is damaged or carries a newer schema is reported and never
-// rewritten or replaced: what was committed stays on disk for recovery.
+// rewritten or replaced: what was committed stays on disk for recovery. Only a store that caches what the
+// service still has (DamagedFile::setAside) moves a damaged file aside, under its name followed by
+// ".damaged-" and the time in milliseconds (with its journal files beside it), and starts a new file at its
+// next transaction.
 //
 // Nothing here logs or touches main-loop state: a transaction returns a RecordTransactionReport, which the
 // main loop takes over (it logs the note and hands the failure to the caller).
@@ -34,6 +37,9 @@ struct RecordDatabaseOptions {
   // on the store's worker thread, where it holds up only this store's later transactions; in practice only a
   // second process on the same file could hold the lock.
   std::chrono::milliseconds busyTimeout{2000};
+  // What becomes of a damaged file (see above): kept for recovery, or set aside for a fresh start.
+  enum class DamagedFile { keep, setAside };
+  DamagedFile damagedFile = DamagedFile::keep;
 };
 
 // What one transaction left for the main loop.
@@ -87,6 +93,9 @@ class RecordConnection {
   void createSchemaIfNeeded();
   int readSchemaVersion();
   [[noreturn]] void fail(int code, const char* what);
+  // Moves the closed file and its journal files aside; the new name of the file, or nothing when it could
+  // not be moved.
+  std::optional<std::string> setDamagedFileAside() noexcept;
   void exec(const char* sql, const char* what);
   // Runs a reusable statement that returns no rows.
   void step(Statement& statement, const char* what);

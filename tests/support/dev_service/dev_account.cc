@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include "engine/async/clock.h"
@@ -79,6 +81,26 @@ void refuse(FakeReply& reply, int status, const std::string& code, const std::st
   reply.json({{"code", code}, {"error", text}}, status);
 }
 
+// A whole number of decimal digits (no sign, no blanks), below a million.
+std::optional<std::size_t> countOf(std::string_view text) {
+  if (text.empty() || text.size() > 6) return std::nullopt;
+  std::size_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return value;
+}
+
+// Microseconds since the epoch of an ISO 8601 time with a zone; nothing for anything else.
+std::optional<std::int64_t> instantOf(const std::string& text) {
+  GDateTime* parsed = g_date_time_new_from_iso8601(text.c_str(), nullptr);
+  if (!parsed) return std::nullopt;
+  const std::int64_t micros = g_date_time_to_unix(parsed) * 1000000 + g_date_time_get_microsecond(parsed);
+  g_date_time_unref(parsed);
+  return micros;
+}
+
 }  // namespace
 
 struct DevAccount::State {
@@ -109,6 +131,9 @@ struct DevAccount::State {
     const dev_seed::Identity who{userId, settings.email, settings.name, nowIso()};
     profile = dev_seed::profile(who);
     numbers = dev_seed::registeredNumbers(who);
+    contacts = dev_seed::contacts(who);
+    contactsVersion = static_cast<std::int64_t>(contacts.size());
+    contactsUpdated = who.createdAt;
     authenticatorCode = randomCode();
     for (int i = 0; i < 4; ++i) backupCodes.push_back(randomToken(4));
     devices.push_back(Device{randomUuid(), "android", "Pixel 8", true, false, who.createdAt, "en", "en-US"});
@@ -367,6 +392,54 @@ struct DevAccount::State {
     reply.json(profile);
   }
 
+  // --- Contacts ----------------------------------------------------------------------------------------
+
+  // GET /me/contacts: "limit" contacts (1 to 500; 50 without one) from where the cursor points, with
+  // "updated_since" only those changed after that time; every page carries the list's version and its last
+  // change, and "next_cursor" while more follow.
+  void listContacts(const RecordedRequest& request, FakeReply& reply) {
+    if (!authorize(request, reply)) return;
+    std::size_t limit = 50;
+    std::size_t offset = 0;
+    std::optional<std::int64_t> since;
+    for (const auto& [name, value] : request.query) {
+      if (name == "limit") {
+        const std::optional<std::size_t> given = countOf(value);
+        if (!given || *given < 1 || *given > 500) {
+          refuse(reply, 400, "invalid_request", "limit must be a number from 1 to 500");
+          return;
+        }
+        limit = *given;
+      } else if (name == "cursor") {
+        const std::optional<std::size_t> at =
+            value.starts_with("c") ? countOf(value.substr(1)) : std::nullopt;
+        if (!at) {
+          refuse(reply, 400, "invalid_cursor", "This cursor is not one the service gave out");
+          return;
+        }
+        offset = *at;
+      } else if (name == "updated_since") {
+        since = instantOf(value);
+        if (!since) {
+          refuse(reply, 400, "invalid_request", "updated_since must be an ISO 8601 time with a zone");
+          return;
+        }
+      }
+    }
+    std::vector<const nlohmann::json*> listed;
+    for (const nlohmann::json& contact : contacts) {
+      if (since && instantOf(contact.at("updated_at").get<std::string>()) <= since) continue;
+      listed.push_back(&contact);
+    }
+    nlohmann::json page{{"contacts", nlohmann::json::array()},
+                        {"version", contactsVersion},
+                        {"last_updated", contactsUpdated}};
+    const std::size_t end = std::min(listed.size(), offset + limit);
+    for (std::size_t i = offset; i < end; ++i) page["contacts"].push_back(*listed[i]);
+    if (end < listed.size()) page["next_cursor"] = "c" + std::to_string(end);
+    reply.json(page);
+  }
+
   // --- Devices -----------------------------------------------------------------------------------------
 
   nlohmann::json deviceList(const std::string& currentId) const {
@@ -447,6 +520,9 @@ struct DevAccount::State {
   const nlohmann::json aiNumbers = dev_seed::aiNumbers();
   const nlohmann::json countries = dev_seed::rentalCountries();
   const nlohmann::json plans = dev_seed::plans();
+  std::vector<nlohmann::json> contacts;
+  std::int64_t contactsVersion = 0;
+  std::string contactsUpdated;
   std::vector<Device> devices;
   std::map<std::string, Session> sessions;           // by access token
   std::map<std::string, std::string> refreshTokens;  // refresh token to device id
@@ -493,6 +569,8 @@ DevAccount::DevAccount(FakeService& service, DevAccountSettings settings) {
       if (s->authorize(request, reply)) reply.json((*s).*data);
     });
   }
+
+  service.onGet(api + "/me/contacts", [s](R request, FakeReply& reply) { s->listContacts(request, reply); });
 
   service.onGet(api + "/me/devices", [s](R request, FakeReply& reply) {
     if (const State::Session* session = s->authorize(request, reply, true))

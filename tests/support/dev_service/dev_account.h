@@ -10,6 +10,7 @@
 //   account          GET and POST /me/profile (consents current, the first-run question answered)
 //   numbers          GET /me/numbers, /me/ai-numbers, /me/numbers/countries
 //   plans            GET /me/plans
+//   contacts         GET /me/contacts (paged; the changes since a time with "updated_since")
 //   devices          GET /me/devices, POST /me/devices/check-space, DELETE /me/devices/:id,
 //                    PATCH /me/devices/:id/notifications, PUT /me/device, PUT /me/device/tokens
 //

@@ -167,4 +167,50 @@ nlohmann::json plans() {
             plan("business", "Business", 3, 49.99, 499.99, 5000, 5, 10, 3, true)}}};
 }
 
+std::vector<nlohmann::json> contacts(const Identity& who) {
+  struct Entry {
+    const char* id;
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> phones;  // number, label
+    std::vector<std::pair<const char*, const char*>> emails;  // address, label
+    const char* source;
+  };
+  const std::vector<Entry> book{
+      {"ct-0001", "Maya Patel", {{"+13125550111", "mobile"}}, {{"maya.patel@example.com", "work"}}, "manual"},
+      {"ct-0002", "Jonas Weber", {{"+1 (312) 555-0123", "mobile"}, {"+13125550124", "work"}}, {}, "manual"},
+      {"ct-0003",
+       "Dr. Lena Ortiz",
+       {{"+12125550138", "work"}},
+       {{"office@ortiz-dental.example", "work"}},
+       "device_sync"},
+      {"ct-0004",
+       "Sam O'Connor",
+       {{"+44 20 7946 0321", "mobile"}},
+       {{"sam@example.co.uk", "personal"}},
+       "device_sync"},
+      {"ct-0005",
+       "Priya Raman",
+       {{"+13125550175", "mobile"}},
+       {{"priya.r@example.com", "personal"}},
+       "manual"},
+      {"ct-0006", "Northside Plumbing", {{"312-555-0199", "work"}}, {}, "manual"},
+  };
+  std::vector<nlohmann::json> listed;
+  for (const Entry& entry : book) {
+    nlohmann::json phones = nlohmann::json::array();
+    for (const auto& [number, label] : entry.phones) phones.push_back({{"number", number}, {"label", label}});
+    nlohmann::json emails = nlohmann::json::array();
+    for (const auto& [address, label] : entry.emails)
+      emails.push_back({{"address", address}, {"label", label}});
+    listed.push_back({{"contact_id", std::string(entry.id) + "-" + who.userId.substr(0, 8)},
+                      {"display_name", entry.name},
+                      {"phone_numbers", std::move(phones)},
+                      {"emails", std::move(emails)},
+                      {"source", entry.source},
+                      {"created_at", who.createdAt},
+                      {"updated_at", who.createdAt}});
+  }
+  return listed;
+}
+
 }  // namespace velmora::testing::dev_seed

@@ -1,12 +1,13 @@
 #pragma once
 
 // The demo account's data as the service would answer it: the profile, the registered and AI numbers, the
-// countries where numbers can be rented, and the plan catalogue. The account is on the "pro" plan, so its
-// limits (three devices, three registered numbers, one rented number) are the plan's. Phone numbers come
-// from the ranges kept for fiction (555-01xx in North America, 020 7946 0xxx in London).
+// countries where numbers can be rented, the plan catalogue and the address book. The account is on the "pro"
+// plan, so its limits (three devices, three registered numbers, one rented number) are the plan's. Phone
+// numbers come from the ranges kept for fiction (555-01xx in North America, 020 7946 0xxx in London).
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 namespace velmora::testing::dev_seed {
 
@@ -26,5 +27,8 @@ nlohmann::json registeredNumbers(const Identity& who);
 nlohmann::json aiNumbers();
 nlohmann::json rentalCountries();
 nlohmann::json plans();
+// The address book: contact objects as GET /me/contacts lists them, each created and last changed when the
+// account was made, so the list's version is its size and its last change the account's creation.
+std::vector<nlohmann::json> contacts(const Identity& who);
 
 }  // namespace velmora::testing::dev_seed

@@ -14,6 +14,8 @@
 #include "clientcore/core/errors/device_challenge_exception.h"
 #include "clientcore/core/errors/mfa_required_exception.h"
 #include "clientcore/core/models/velmora_capability.h"
+#include "clientcore/core/services/contact_sync.h"
+#include "clientcore/core/services/contacts_cache_service.h"
 #include "engine/async/fake_clock.h"
 #include "engine/json/json_reader.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
@@ -316,6 +318,36 @@ TEST_F(DevAccountTest, ADeviceBeyondThePlansLimitMayOnlyManageDevicesUntilOneIsR
   const nlohmann::json devices = runUntilDone(api->listDevices());
   EXPECT_EQ(devices.at("active_count"), 3);
   EXPECT_EQ(devices.at("devices").size(), 3u);
+}
+
+TEST_F(DevAccountTest, TheAddressBookReachesTheContactsCacheThroughTheContactSync) {
+  DevAccount account(service, settings());
+  runUntilDone(auth()->signIn("demo@velmora.test", kPassword));
+  runUntilDone(ContactSync::syncContactsWithServer(wired.container));
+  ContactsCacheService& cache = wired.container.read(contactsCacheProvider.notifier());
+  EXPECT_EQ(cache.state().serverContacts().size(), 6u);
+  EXPECT_EQ(cache.state().contactsVersion(), 6);
+  EXPECT_TRUE(cache.state().serverLastUpdated());
+  EXPECT_EQ(cache.lookupByPhone("(312) 555-0124").displayName, "Jonas Weber");
+  EXPECT_EQ(cache.lookupByPhone("+442079460321").displayName, "Sam O'Connor");
+  EXPECT_EQ(cache.searchByNameOrPhone("ortiz").size(), 1u);
+
+  // The list pages by its cursor, and nothing changed since the account was made.
+  const nlohmann::json first = runUntilDone(api->getContacts(4));
+  EXPECT_EQ(first.at("contacts").size(), 4u);
+  const nlohmann::json rest = runUntilDone(api->getContacts(4, first.at("next_cursor").get<std::string>()));
+  EXPECT_EQ(rest.at("contacts").size(), 2u);
+  EXPECT_FALSE(rest.contains("next_cursor"));
+  const nlohmann::json changed =
+      runUntilDone(api->getContacts(500, std::nullopt, *cache.state().serverLastUpdated()));
+  EXPECT_TRUE(changed.at("contacts").empty());
+  for (const auto& [limit, cursor] :
+       std::vector<std::pair<int, std::string>>{{0, ""}, {501, ""}, {5, "p1"}}) {
+    EXPECT_THROW(runUntilDone(api->getContacts(
+                     limit, cursor.empty() ? std::nullopt : std::optional<std::string>(cursor))),
+                 HttpError)
+        << limit << " " << cursor;
+  }
 }
 
 }  // namespace

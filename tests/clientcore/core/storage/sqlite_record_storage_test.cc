@@ -274,8 +274,8 @@ struct DamageCase {
   Kind expected;
 };
 
-TEST_F(RecordStorageTest, damagedFilesAreReportedAndLeftUntouched) {
-  const std::vector<DamageCase> cases = {
+std::vector<DamageCase> damageCases() {
+  return {
       {"not a database", [](const std::string& p) { writeFile(p, std::string(8192, 'j') + "not sqlite"); },
        Kind::corrupt},
       {"damaged table page",
@@ -295,23 +295,28 @@ TEST_F(RecordStorageTest, damagedFilesAreReportedAndLeftUntouched) {
        },
        Kind::unsupportedVersion},
   };
+}
+
+// A committed store with rows on more than one page, checkpointed into the main file and closed.
+void writeStoreWithManyRows(const std::string& file) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  sqlite3_exec(db,
+               "CREATE TABLE pending (account TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);"
+               "PRAGMA user_version = 1;"
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+               "INSERT INTO pending SELECT 'k' || i, hex(randomblob(64)) FROM n;",
+               nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+}
+
+TEST_F(RecordStorageTest, damagedFilesAreReportedAndLeftUntouched) {
   int n = 0;
-  for (const auto& c : cases) {
+  for (const auto& c : damageCases()) {
     SCOPED_TRACE(c.label);
     const std::string name = "damaged" + std::to_string(n++) + ".db";
     const std::string file = dir + "/" + name;
-    {
-      // A committed store with rows on more than one page, checkpointed into the main file and closed.
-      sqlite3* db = nullptr;
-      ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-      sqlite3_exec(db,
-                   "CREATE TABLE pending (account TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);"
-                   "PRAGMA user_version = 1;"
-                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
-                   "INSERT INTO pending SELECT 'k' || i, hex(randomblob(64)) FROM n;",
-                   nullptr, nullptr, nullptr);
-      sqlite3_close(db);
-    }
+    writeStoreWithManyRows(file);
     c.damage(file);
     const std::string before = readFile(file);
     SQLiteRecordStorage storage(name, options);
@@ -322,6 +327,39 @@ TEST_F(RecordStorageTest, damagedFilesAreReportedAndLeftUntouched) {
     } catch (const RecordStorageException&) {
     }
     EXPECT_TRUE(readFile(file) == before) << "the damaged file was changed";
+  }
+}
+
+TEST_F(RecordStorageTest, aCacheStoreSetsADamagedFileAsideAndStartsAfresh) {
+  SQLiteRecordStorage::Options cacheOptions = options;
+  cacheOptions.database.damagedFile = RecordDatabaseOptions::DamagedFile::setAside;
+  int n = 0;
+  for (const auto& c : damageCases()) {
+    SCOPED_TRACE(c.label);
+    const std::string name = "cache" + std::to_string(n++) + ".db";
+    const std::string file = dir + "/" + name;
+    writeStoreWithManyRows(file);
+    c.damage(file);
+    const std::string before = readFile(file);
+    SQLiteRecordStorage storage(name, cacheOptions);
+    EXPECT_EQ(failureKind(storage, "k1"), c.expected);
+    std::vector<std::string> aside;
+    GDir* folder = g_dir_open(dir.c_str(), 0, nullptr);
+    while (const char* entry = g_dir_read_name(folder)) {
+      if (std::string(entry).starts_with(name + ".damaged-")) aside.emplace_back(entry);
+    }
+    g_dir_close(folder);
+    if (c.expected != Kind::corrupt) {
+      // A file of a newer client is no damage: it stays where it is, as it is.
+      EXPECT_TRUE(aside.empty());
+      EXPECT_TRUE(readFile(file) == before);
+      continue;
+    }
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(readFile(dir + "/" + aside[0]) == before) << "the damaged bytes are kept aside";
+    writeRecord(storage, "k1", "fresh");
+    EXPECT_EQ(readRecord(storage, "k1"), "fresh");
+    EXPECT_EQ(readRecord(storage, "k2"), std::nullopt) << "a new file";
   }
 }
 
