@@ -1,0 +1,33 @@
+#include "clientcore/core/services/notification_permission_service.h"
+
+#include <string>
+#include <utility>
+
+#include "clientcore/core/logging/dev_logger.h"
+
+namespace velmora {
+namespace {
+
+constexpr std::string_view kLog = "Notifications";
+
+}  // namespace
+
+NotificationPermissionService::NotificationPermissionService(
+    std::shared_ptr<engine::platform::DesktopNotifications> notifications)
+    : notifications_(std::move(notifications)) {}
+
+engine::Task<bool> NotificationPermissionService::isGranted() {
+  if (notifications_ && (co_await notifications_->queryServer()).answering) co_return true;
+  devWarn("Notification permission status check failed: no notification server answers", kLog);
+  co_return false;
+}
+
+engine::Task<NotificationPermissionResult> NotificationPermissionService::request() {
+  if (notifications_ && (co_await notifications_->queryServer()).answering) {
+    co_return NotificationPermissionResult::granted;
+  }
+  devWarn("Notification permission request failed: no notification server answers", kLog);
+  co_return NotificationPermissionResult::denied;
+}
+
+}  // namespace velmora
