@@ -99,7 +99,8 @@ engine::Task<std::optional<nlohmann::json>> NotificationDelivery::read(std::stri
   asked.userId = *userId;
   asked.snapshot = TelemetryAuthBoundary::authenticatedSnapshot();
   if (asked.snapshot && asked.snapshot->captureUserId != asked.userId) co_return std::nullopt;
-  if (co_await settings_.currentUser() != asked.userId) co_return std::nullopt;
+  const std::optional<std::string> current = co_await settings_.currentUser();
+  if (current != asked.userId) co_return std::nullopt;
   asked.deviceId = co_await settings_.deviceId();
   if (asked.deviceId.empty() || (device && *device != asked.deviceId)) co_return std::nullopt;
   const std::string channel = ring ? "in_app_call" : "push";
@@ -117,7 +118,9 @@ engine::Task<std::optional<nlohmann::json>> NotificationDelivery::read(std::stri
   if (failure && isUnauthorized(failure)) {
     // A token that expired since it was read: refresh once and ask again, unless the session changed in
     // the meantime or the shell has not installed a refresh yet.
-    if (!sessionRefresh_ || !co_await sameSession(asked)) co_return std::nullopt;
+    if (!sessionRefresh_) co_return std::nullopt;
+    const bool before = co_await sameSession(asked);
+    if (!before) co_return std::nullopt;
     bool refreshed = false;
     try {
       refreshed = co_await sessionRefresh_();
@@ -127,7 +130,9 @@ engine::Task<std::optional<nlohmann::json>> NotificationDelivery::read(std::stri
       devWarn("Session refresh for the delivery gate failed", kLog, nullptr,
               engine::describeException(std::current_exception()));
     }
-    if (!refreshed || !co_await sameSession(asked)) co_return std::nullopt;
+    if (!refreshed) co_return std::nullopt;
+    const bool after = co_await sameSession(asked);
+    if (!after) co_return std::nullopt;
     failure = nullptr;
     try {
       answer = co_await fetch(kind, channel, asked.userId, asked.deviceId, messageId);
@@ -144,7 +149,8 @@ engine::Task<std::optional<nlohmann::json>> NotificationDelivery::read(std::stri
 
   const auto allowed = answer->find("allowed");
   if (allowed == answer->end() || !allowed->is_boolean() || !allowed->get<bool>()) co_return std::nullopt;
-  if (!co_await sameSession(asked)) co_return std::nullopt;
+  const bool still = co_await sameSession(asked);
+  if (!still) co_return std::nullopt;
   co_return answer;
 }
 

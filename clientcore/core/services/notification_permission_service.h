@@ -26,6 +26,8 @@ class NotificationPermissionService {
   engine::Task<NotificationPermissionResult> request();
 
  private:
+  engine::Task<bool> serverAnswers();
+
   std::shared_ptr<engine::platform::DesktopNotifications> notifications_;
 };
 

@@ -116,7 +116,8 @@ engine::Task<void> SseNotificationPresentation::handle(std::string event, nlohma
     co_return;
   }
   if (!notification) co_return;
-  if (!co_await delivery_.allows(event, std::move(streamOwner))) co_return;
+  const bool allowed = co_await delivery_.allows(event, std::move(streamOwner));
+  if (!allowed) co_return;
   present(std::move(notification->title), std::move(notification->body), std::move(notification->tag),
           std::move(notification->path));
 }
