@@ -25,12 +25,14 @@ namespace {
 // The location as the link rules read it, when they do, is that same location.
 bool knownToTheLinkRules(const std::string& location) {
   if (location == velmora::kTopUpOverCallLocation) return true;
-  const std::optional<std::string> route = velmora::externalLinkRoute("velmora://app" + location, std::nullopt);
+  const std::optional<std::string> route =
+      velmora::externalLinkRoute("velmora://app" + location, std::nullopt);
   if (!route) return false;
   try {
     const RouteLocation read = RouteLocation::parse(location);
     const RouteLocation canonical = RouteLocation::parse(*route);
-    return read.fragment().empty() && read.segments() == canonical.segments() && read.query() == canonical.query();
+    return read.fragment().empty() && read.segments() == canonical.segments() &&
+           read.query() == canonical.query();
   } catch (const LocationError&) {
     return false;
   }

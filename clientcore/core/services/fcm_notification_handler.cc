@@ -18,8 +18,8 @@ void log(std::string_view message, LogPayload payload = nullptr) {
 }
 
 void logError(std::string_view message, std::exception_ptr failure) {
-  devError(message, {.name = std::string(FCMNotificationHandler::kLog),
-                     .error = engine::describeException(failure)});
+  devError(message,
+           {.name = std::string(FCMNotificationHandler::kLog), .error = engine::describeException(failure)});
 }
 
 nlohmann::json optionalText(const std::optional<std::string>& text) {
@@ -134,7 +134,8 @@ void FCMNotificationHandler::onCallAction(const NotificationResponse& response, 
 
 void FCMNotificationHandler::goToFixedLocation(const std::string& path) {
   try {
-    if (slots_.callActive && slots_.openTopUpOverCall && path == kTopUpOverCallLocation && slots_.callActive()) {
+    if (slots_.callActive && slots_.openTopUpOverCall && path == kTopUpOverCallLocation &&
+        slots_.callActive()) {
       slots_.openTopUpOverCall();
     }
   } catch (...) {

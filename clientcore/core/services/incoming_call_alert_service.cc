@@ -32,7 +32,8 @@ std::string errorType(const std::exception_ptr& failure) {
 }
 
 void logFailure(std::string_view message, std::string type) {
-  devError(message, {.name = std::string(IncomingCallAlertService::kLog), .payload = {{"errorType", std::move(type)}}});
+  devError(message, {.name = std::string(IncomingCallAlertService::kLog),
+                     .payload = {{"errorType", std::move(type)}}});
 }
 
 }  // namespace
@@ -56,8 +57,8 @@ engine::Task<void> IncomingCallAlertService::show(std::string callId, std::strin
   if (ringing_) co_return;
   ringingCallId_ = callId;
   CallButtons call{callId, std::move(acceptLabel), std::move(rejectLabel)};
-  engine::spawn(showDesktopNotification(std::move(title), std::move(body), std::nullopt, std::move(call)), alive_,
-                "call notification");
+  engine::spawn(showDesktopNotification(std::move(title), std::move(body), std::nullopt, std::move(call)),
+                alive_, "call notification");
   co_await startRingtone();
   devInfo("Incoming call alert shown", kLog, {{"callId", callId}});
 }
@@ -130,8 +131,8 @@ engine::Task<void> IncomingCallAlertService::playSecondaryChime() {
 void IncomingCallAlertService::showGenericNotification(std::string title, std::string body,
                                                        std::optional<std::string> tag,
                                                        std::optional<std::string> path) {
-  engine::spawn(showDesktopNotification(std::move(title), std::move(body), std::move(path), std::nullopt), alive_,
-                "notification");
+  engine::spawn(showDesktopNotification(std::move(title), std::move(body), std::move(path), std::nullopt),
+                alive_, "notification");
   devInfo("Generic notification shown", kLog, {{"tag", tag ? nlohmann::json(*tag) : nlohmann::json()}});
 }
 

@@ -89,7 +89,8 @@ class IncomingCallAlertService : public engine::TaskOwner {
   engine::Task<void> playSecondaryChime();
   // A notification without buttons whose click opens `path` (none: the window only). The tag names it in
   // the log.
-  void showGenericNotification(std::string title, std::string body, std::optional<std::string> tag = std::nullopt,
+  void showGenericNotification(std::string title, std::string body,
+                               std::optional<std::string> tag = std::nullopt,
                                std::optional<std::string> path = std::nullopt);
 
   bool ringing() const { return ringing_; }

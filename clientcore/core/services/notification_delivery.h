@@ -76,7 +76,7 @@ class NotificationDelivery : public engine::TaskOwner {
   engine::Task<bool> allows(std::string kind, std::optional<std::string> userId);
   // The gate's answer for the SMS `messageId` of the stream owner `userId`: it carries the preview to show.
   engine::Task<std::optional<nlohmann::json>> authorizedSmsForStream(std::optional<std::string> userId,
-                                                                      std::optional<std::string> messageId);
+                                                                     std::optional<std::string> messageId);
   // The gate itself: the allowing answer, or none. `device` (when given) must be this desktop's device id;
   // `ring` asks on the channel of an incoming call ("in_app_call") instead of "push".
   engine::Task<std::optional<nlohmann::json>> read(std::string kind, std::optional<std::string> userId,

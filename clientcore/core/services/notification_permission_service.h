@@ -17,7 +17,8 @@ enum class NotificationPermissionResult { granted, denied, permanentlyDenied };
 class NotificationPermissionService {
  public:
   // A null service stands for a desktop without notifications: never granted.
-  explicit NotificationPermissionService(std::shared_ptr<engine::platform::DesktopNotifications> notifications);
+  explicit NotificationPermissionService(
+      std::shared_ptr<engine::platform::DesktopNotifications> notifications);
 
   // True when a notification server answers.
   engine::Task<bool> isGranted();

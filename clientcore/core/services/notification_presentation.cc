@@ -39,13 +39,12 @@ std::optional<Notification> voicemailNotification(const JsonReader& in, const Ap
   const std::string conversationId = in.optionalOr<std::string>("conversation_id", "");
   std::string caller = in.optionalOr<std::string>("caller_name", "");
   if (caller.empty()) caller = in.optionalOr<std::string>("caller_number", "");
-  return Notification{
-      .title = texts.notificationNewVoicemailTitle(),
-      .body = texts.notificationFromCaller(caller),
-      .tag = "voicemail-" + conversationId,
-      .path = conversationId.empty()
-                  ? "/actions"
-                  : locationOr(conversationLocation(conversationId), "/actions", "voicemail_received")};
+  return Notification{.title = texts.notificationNewVoicemailTitle(),
+                      .body = texts.notificationFromCaller(caller),
+                      .tag = "voicemail-" + conversationId,
+                      .path = conversationId.empty() ? "/actions"
+                                                     : locationOr(conversationLocation(conversationId),
+                                                                  "/actions", "voicemail_received")};
 }
 
 std::optional<Notification> calendarEventNotification(const JsonReader& in, const AppLocalizations& texts) {
@@ -93,12 +92,13 @@ std::optional<Notification> eventNotification(std::string_view event, const Json
 
 }  // namespace
 
-SseNotificationPresentation::SseNotificationPresentation(NotificationDelivery& delivery, ShowNotification show)
+SseNotificationPresentation::SseNotificationPresentation(NotificationDelivery& delivery,
+                                                         ShowNotification show)
     : delivery_(delivery), show_(std::move(show)) {}
 
-engine::Task<void> SseNotificationPresentation::handle(std::string event, nlohmann::json data,
-                                                       std::optional<std::string> streamOwner,
-                                                       std::shared_ptr<const AppLocalizations> localizations) {
+engine::Task<void> SseNotificationPresentation::handle(
+    std::string event, nlohmann::json data, std::optional<std::string> streamOwner,
+    std::shared_ptr<const AppLocalizations> localizations) {
   if (!data.is_object()) {
     logMalformed(event, "$: expected an object");
     co_return;
@@ -122,9 +122,9 @@ engine::Task<void> SseNotificationPresentation::handle(std::string event, nlohma
           std::move(notification->path));
 }
 
-engine::Task<void> SseNotificationPresentation::presentSms(const nlohmann::json& data,
-                                                           std::optional<std::string> streamOwner,
-                                                           std::shared_ptr<const AppLocalizations> localizations) {
+engine::Task<void> SseNotificationPresentation::presentSms(
+    const nlohmann::json& data, std::optional<std::string> streamOwner,
+    std::shared_ptr<const AppLocalizations> localizations) {
   std::optional<std::string> messageId;
   try {
     const JsonReader in(data);
@@ -134,7 +134,8 @@ engine::Task<void> SseNotificationPresentation::presentSms(const nlohmann::json&
     logMalformed("sms_received", error.what());
     co_return;
   }
-  const std::optional<nlohmann::json> answer = co_await delivery_.authorizedSmsForStream(streamOwner, messageId);
+  const std::optional<nlohmann::json> answer =
+      co_await delivery_.authorizedSmsForStream(streamOwner, messageId);
   if (!answer) co_return;
 
   // The preview is the gate's, never the event's own.
@@ -153,7 +154,8 @@ engine::Task<void> SseNotificationPresentation::presentSms(const nlohmann::json&
   std::string body;
   if (!sender.empty()) body = localizations->notificationFromCaller(sender);
   if (!text.empty()) body += (body.empty() ? "" : "\n") + text;
-  std::string path = sender.empty() ? "/phone" : locationOr(smsThreadLocation(sender), "/phone", "sms_received");
+  std::string path =
+      sender.empty() ? "/phone" : locationOr(smsThreadLocation(sender), "/phone", "sms_received");
   present(localizations->notificationNewMessageTitle(), std::move(body), "sms-" + messageId.value_or(""),
           std::move(path));
 }

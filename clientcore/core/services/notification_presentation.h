@@ -33,8 +33,8 @@ namespace velmora {
 class SseNotificationPresentation : public engine::TaskOwner {
  public:
   // Shows a notification: title, body, tag (for the log) and the location its click opens.
-  using ShowNotification = std::function<void(std::string title, std::string body, std::optional<std::string> tag,
-                                              std::optional<std::string> path)>;
+  using ShowNotification = std::function<void(
+      std::string title, std::string body, std::optional<std::string> tag, std::optional<std::string> path)>;
 
   SseNotificationPresentation(NotificationDelivery& delivery, ShowNotification show);
   SseNotificationPresentation(const SseNotificationPresentation&) = delete;

@@ -38,7 +38,9 @@ NotificationServicesSetup notificationServicesSetup(engine::ProviderContainer& c
   setup.notifications = services.get<engine::platform::DesktopNotifications>();
   setup.audio = services.get<engine::platform::AudioPlayerFactory>();
   setup.windowManager = services.get<engine::platform::WindowManager>();
-  setup.navigate = [&container](const std::string& location) { container.read(routerProvider)->go(location); };
+  setup.navigate = [&container](const std::string& location) {
+    container.read(routerProvider)->go(location);
+  };
   setup.localizations = [&container] { return container.read(i18n::appLocalizationsProvider); };
   return setup;
 }
@@ -51,14 +53,15 @@ NotificationServices::NotificationServices(NotificationServicesSetup setup)
           *delivery_,
           [alerts = alerts_.get()](std::string title, std::string body, std::optional<std::string> tag,
                                    std::optional<std::string> path) {
-            alerts->showGenericNotification(std::move(title), std::move(body), std::move(tag), std::move(path));
+            alerts->showGenericNotification(std::move(title), std::move(body), std::move(tag),
+                                            std::move(path));
           })),
-      handler_(std::make_unique<FCMNotificationHandler>(FCMNotificationHandlerDependencies{
-          .notifications = setup.notifications,
-          .windowManager = std::move(setup.windowManager),
-          .alerts = alerts_.get(),
-          .navigate = std::move(setup.navigate),
-          .localizations = std::move(setup.localizations)})),
+      handler_(std::make_unique<FCMNotificationHandler>(
+          FCMNotificationHandlerDependencies{.notifications = setup.notifications,
+                                             .windowManager = std::move(setup.windowManager),
+                                             .alerts = alerts_.get(),
+                                             .navigate = std::move(setup.navigate),
+                                             .localizations = std::move(setup.localizations)})),
       permission_(std::make_unique<NotificationPermissionService>(setup.notifications)) {
   NotificationDelivery::installShared(delivery_);
 }

@@ -21,7 +21,8 @@ bool sameLocation(std::string_view a, std::string_view b) {
 // `location` when the link rules read it, written as this client's own link, as that very location.
 std::optional<std::string> knownLocation(std::string_view location) {
   if (location.size() > kMaxLinkLength) return std::nullopt;
-  const std::optional<std::string> route = externalLinkRoute("velmora://app" + std::string(location), std::nullopt);
+  const std::optional<std::string> route =
+      externalLinkRoute("velmora://app" + std::string(location), std::nullopt);
   if (!route || !sameLocation(location, *route)) return std::nullopt;
   return std::string(location);
 }
@@ -48,7 +49,8 @@ NotificationTap readNotificationPayload(std::string_view payload) {
   NotificationTap tap;
   if (payload.starts_with('/')) {
     tap.form = Form::routePath;
-    tap.location = payload == kTopUpOverCallLocation ? std::optional<std::string>(payload) : knownLocation(payload);
+    tap.location =
+        payload == kTopUpOverCallLocation ? std::optional<std::string>(payload) : knownLocation(payload);
   } else if (payload.starts_with("sms:")) {
     tap.form = Form::sms;
     tap.identifier = payload.substr(4);

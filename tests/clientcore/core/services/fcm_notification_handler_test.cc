@@ -33,10 +33,12 @@ engine::RouterConfig notificationRoutes() {
   auto page = [&](std::string path) { return engine::GoRoute{.path = std::move(path), .screen = screen}; };
   engine::RouterConfig config;
   config.initialLocation = "/splash";
-  config.routes = {page("/splash"),        page("/dashboard"),        page("/actions"),
-                   page("/phone"),         page("/profile"),          page("/settings/security"),
-                   page("/sms/:phone"),    page("/conversation/:id"), page("/job/:id"),
-                   page("/build"),         page("/login")};
+  config.routes = {page("/splash"),     page("/dashboard"),
+                   page("/actions"),    page("/phone"),
+                   page("/profile"),    page("/settings/security"),
+                   page("/sms/:phone"), page("/conversation/:id"),
+                   page("/job/:id"),    page("/build"),
+                   page("/login")};
   return config;
 }
 
@@ -51,10 +53,11 @@ class NotificationClicksTest : public ::testing::Test {
     return {.notifications = notifications,
             .windowManager = windowManager,
             .alerts = &alerts,
-            .navigate = [this](const std::string& location) {
-              navigations.push_back(location);
-              router.go(location);
-            },
+            .navigate =
+                [this](const std::string& location) {
+                  navigations.push_back(location);
+                  router.go(location);
+                },
             .localizations = [this] { return catalog; }};
   }
 
@@ -191,7 +194,9 @@ TEST_F(NotificationClicksTest, AClickOpensOnlyALocationTheRouteTableKnows) {
       {"sms:../settings", std::nullopt, "Notification location refused"},
       {"sms:", std::nullopt, "Notification location refused"},
       {"conversation:a/b", std::nullopt, "Notification location refused"},
-      {"conversation:\xe2\x80\xae" "C-1", std::nullopt, "Notification location refused"},
+      {"conversation:\xe2\x80\xae"
+       "C-1",
+       std::nullopt, "Notification location refused"},
       {"job:create", std::nullopt, "Notification location refused"},
   };
   for (const auto& c : cases) {

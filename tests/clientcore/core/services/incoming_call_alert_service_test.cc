@@ -49,7 +49,8 @@ class CallAlertTest : public ::testing::Test {
 
   std::shared_ptr<FreedesktopNotifications> notifications =
       std::make_shared<FreedesktopNotifications>(FreedesktopNotificationsOptions{.appName = "Velmora"});
-  std::shared_ptr<testing::FakeAudioPlayerFactory> audio = std::make_shared<testing::FakeAudioPlayerFactory>();
+  std::shared_ptr<testing::FakeAudioPlayerFactory> audio =
+      std::make_shared<testing::FakeAudioPlayerFactory>();
   std::vector<IncomingCallPrompt> prompts;
   std::vector<std::string> promptsDismissed;
   IncomingCallAlertService alerts{notifications, audio};
@@ -63,7 +64,8 @@ TEST_F(CallAlertTest, ACallRingsInALoopUnderANotificationWithAcceptAndReject) {
   const testing::RecordedNotify& shown = server.notifies()[0];
   EXPECT_EQ(shown.summary, "Incoming call");
   EXPECT_EQ(shown.body, "From Ada");
-  EXPECT_EQ(shown.actions, (std::vector<std::string>{"default", "", "accept_call", "Accept", "reject_call", "Reject"}));
+  EXPECT_EQ(shown.actions,
+            (std::vector<std::string>{"default", "", "accept_call", "Accept", "reject_call", "Reject"}));
   EXPECT_EQ(shown.expireTimeout, -1) << "the desktop's own expiry";
   EXPECT_EQ(player(0), (Calls{"loop on", kRingtone}));
   EXPECT_TRUE(alerts.ringing());
@@ -161,7 +163,8 @@ TEST_F(CallAlertTest, WithoutANotificationServerTheRingStillRingsAndTheWindowOff
   EXPECT_EQ(log.count("errorType=DesktopNotificationError"), 1);
   EXPECT_EQ(player(0), (Calls{"loop on", kRingtone}));
   EXPECT_TRUE(alerts.ringing());
-  EXPECT_EQ(prompts, (std::vector<IncomingCallPrompt>{{"CA-1", "Incoming call", "From Ada", "Accept", "Reject"}}));
+  EXPECT_EQ(prompts,
+            (std::vector<IncomingCallPrompt>{{"CA-1", "Incoming call", "From Ada", "Accept", "Reject"}}));
   runUntilDone(alerts.dismiss("CA-1"));
   EXPECT_EQ(promptsDismissed, std::vector<std::string>{"CA-1"});
 
@@ -202,7 +205,8 @@ TEST_F(CallAlertTest, AServerWithoutButtonsShowsTheCallAndTheWindowOffersAcceptA
     prompts.clear();
     FakeNotificationServer server(c.capabilities);
     IncomingCallAlertService local(notifications, audio);
-    local.setCallPrompt({.show = [this](const IncomingCallPrompt& p) { prompts.push_back(p); }, .dismiss = {}});
+    local.setCallPrompt(
+        {.show = [this](const IncomingCallPrompt& p) { prompts.push_back(p); }, .dismiss = {}});
     runUntilDone(local.show("CA-1", "Incoming call", "From Ada", "Accept", "Reject"));
     ASSERT_TRUE(received(server, 1)) << c.name;
     EXPECT_EQ(server.notifies()[0].summary, "Incoming call") << c.name;
@@ -243,7 +247,8 @@ TEST_F(CallAlertTest, TheRingtoneAssetLoopsUntilTheRingEnds) {
   GstAudioPlayer& ringtone = *sound->players[0];
   EXPECT_EQ(ringtone.state(), AudioPlayerState::playing);
   EXPECT_TRUE(ringtone.looping());
-  ASSERT_TRUE(runMainLoopUntil([&] { return ringtone.restarts() >= 1; })) << "the ring starts again at its end";
+  ASSERT_TRUE(runMainLoopUntil([&] { return ringtone.restarts() >= 1; }))
+      << "the ring starts again at its end";
   EXPECT_EQ(ringtone.state(), AudioPlayerState::playing);
   runUntilDone(real.stopRingtone());
   EXPECT_EQ(ringtone.state(), AudioPlayerState::stopped);

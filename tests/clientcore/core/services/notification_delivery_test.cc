@@ -68,7 +68,8 @@ TEST_F(DeliveryGateTest, AsksForTheUserTheDeviceAndTheKindWithTheStoredToken) {
   EXPECT_TRUE(runUntilDone(gate.allows("voicemail_received", std::string("U-1"))));
   EXPECT_TRUE(runUntilDone(gate.authorizedSmsForStream(std::string("U-1"), std::string("M-7"))).has_value());
   EXPECT_TRUE(runUntilDone(gate.authorizedSmsForStream(std::string("U-1"), std::string(""))).has_value());
-  EXPECT_TRUE(runUntilDone(gate.read("call_incoming", std::string("U-1"), std::string("D-1"), std::nullopt, true)));
+  EXPECT_TRUE(
+      runUntilDone(gate.read("call_incoming", std::string("U-1"), std::string("D-1"), std::nullopt, true)));
   token = "";
   EXPECT_TRUE(runUntilDone(gate.allows("items_sync", std::string("U-1"))));
   token.reset();
@@ -76,7 +77,11 @@ TEST_F(DeliveryGateTest, AsksForTheUserTheDeviceAndTheKindWithTheStoredToken) {
 
   const std::vector<QueryParameters> queries{
       {{"kind", "voicemail_received"}, {"channel", "push"}, {"user_id", "U-1"}, {"device_id", "D-1"}},
-      {{"kind", "sms_received"}, {"channel", "push"}, {"user_id", "U-1"}, {"device_id", "D-1"}, {"message_id", "M-7"}},
+      {{"kind", "sms_received"},
+       {"channel", "push"},
+       {"user_id", "U-1"},
+       {"device_id", "D-1"},
+       {"message_id", "M-7"}},
       {{"kind", "sms_received"}, {"channel", "push"}, {"user_id", "U-1"}, {"device_id", "D-1"}},
       {{"kind", "call_incoming"}, {"channel", "in_app_call"}, {"user_id", "U-1"}, {"device_id", "D-1"}},
       {{"kind", "items_sync"}, {"channel", "push"}, {"user_id", "U-1"}, {"device_id", "D-1"}},
@@ -91,7 +96,8 @@ TEST_F(DeliveryGateTest, AsksForTheUserTheDeviceAndTheKindWithTheStoredToken) {
     // None of the REST client's hooks: no client version, trace or locale headers.
     EXPECT_FALSE(request.headers.get("X-Client-Version")) << "request " << i;
   }
-  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(service.requests()[i].headers.get("Authorization"), "Bearer T-1");
+  for (std::size_t i = 0; i < 4; ++i)
+    EXPECT_EQ(service.requests()[i].headers.get("Authorization"), "Bearer T-1");
   EXPECT_FALSE(service.requests()[4].headers.get("Authorization")) << "an empty token is not sent";
   EXPECT_FALSE(service.requests()[5].headers.get("Authorization")) << "no token, no header";
 }
@@ -103,27 +109,67 @@ TEST_F(DeliveryGateTest, AllowsOnlyAnObjectWhoseAllowedIsTheBooleanTrue) {
     std::function<void(FakeReply&)> reply;
     bool allowed;
   } cases[] = {
-      {"allowed", [](FakeReply& r) { r.json({{"allowed", true}}); }, true},
-      {"allowed with a preview",
-       [](FakeReply& r) { r.json({{"allowed", true}, {"sms_preview", {{"sender_phone", "+1"}, {"body", "Hi"}}}}); },
+      {"allowed",
+       [](FakeReply& r) {
+         r.json({{"allowed", true}});
+       },
        true},
-      {"refused", [](FakeReply& r) { r.json({{"allowed", false}}); }, false},
-      {"allowed as a text", [](FakeReply& r) { r.json({{"allowed", "true"}}); }, false},
-      {"allowed as a number", [](FakeReply& r) { r.json({{"allowed", 1}}); }, false},
-      {"allowed null", [](FakeReply& r) { r.json({{"allowed", nullptr}}); }, false},
+      {"allowed with a preview",
+       [](FakeReply& r) {
+         r.json({{"allowed", true}, {"sms_preview", {{"sender_phone", "+1"}, {"body", "Hi"}}}});
+       },
+       true},
+      {"refused",
+       [](FakeReply& r) {
+         r.json({{"allowed", false}});
+       },
+       false},
+      {"allowed as a text",
+       [](FakeReply& r) {
+         r.json({{"allowed", "true"}});
+       },
+       false},
+      {"allowed as a number",
+       [](FakeReply& r) {
+         r.json({{"allowed", 1}});
+       },
+       false},
+      {"allowed null",
+       [](FakeReply& r) {
+         r.json({{"allowed", nullptr}});
+       },
+       false},
       {"no member", [](FakeReply& r) { r.json(nlohmann::json::object()); }, false},
       {"empty body", [](FakeReply& r) { r.body("", "application/json"); }, false},
       {"an array", [](FakeReply& r) { r.json(nlohmann::json::array({true})); }, false},
       {"a text", [](FakeReply& r) { r.body("allowed", "text/plain"); }, false},
       {"malformed JSON", [](FakeReply& r) { r.body("{\"allowed\": true", "application/json"); }, false},
-      {"forbidden", [](FakeReply& r) { r.json({{"allowed", true}}, 403); }, false},
-      {"server error", [](FakeReply& r) { r.json({{"allowed", true}}, 500); }, false},
+      {"forbidden",
+       [](FakeReply& r) {
+         r.json({{"allowed", true}}, 403);
+       },
+       false},
+      {"server error",
+       [](FakeReply& r) {
+         r.json({{"allowed", true}}, 500);
+       },
+       false},
       {"redirect", [](FakeReply& r) { r.redirect(302, "/api/v1/elsewhere"); }, false},
       {"dropped", [](FakeReply& r) { r.drop(); }, false},
-      {"too large", [padding](FakeReply& r) { r.json({{"allowed", true}, {"pad", padding}}); }, false},
-      {"too slow", [](FakeReply& r) { r.json({{"allowed", true}}).delay(3s); }, false},
+      {"too large",
+       [padding](FakeReply& r) {
+         r.json({{"allowed", true}, {"pad", padding}});
+       },
+       false},
+      {"too slow",
+       [](FakeReply& r) {
+         r.json({{"allowed", true}}).delay(3s);
+       },
+       false},
   };
-  service.onGet("/api/v1/elsewhere", [](const RecordedRequest&, FakeReply& r) { r.json({{"allowed", true}}); });
+  service.onGet("/api/v1/elsewhere", [](const RecordedRequest&, FakeReply& r) {
+    r.json({{"allowed", true}});
+  });
   for (const auto& c : cases) {
     answer(c.reply);
     const std::optional<nlohmann::json> result = ask(gate);
@@ -178,37 +224,63 @@ TEST_F(DeliveryGateTest, AsksNothingWhenTheAskingSessionIsNotThisOne) {
 TEST_F(DeliveryGateTest, A401IsRefreshedOnceAndAskedAgain) {
   const struct {
     const char* name;
-    std::vector<int> statuses;  // of the gate's answers in turn
+    std::vector<int> statuses;                                     // of the gate's answers in turn
     std::function<engine::Task<bool>(DeliveryGateTest&)> refresh;  // none: no refresh installed
     bool allowed;
     std::size_t requests;
     int refreshes;
   } cases[] = {
-      {"refreshed, then allowed", {401, 200},
+      {"refreshed, then allowed",
+       {401, 200},
        [](DeliveryGateTest& t) -> engine::Task<bool> {
          t.token = "T-2";
          co_return true;
        },
-       true, 2, 1},
-      {"refreshed, then 401 again", {401, 401},
-       [](DeliveryGateTest&) -> engine::Task<bool> { co_return true; }, false, 2, 1},
-      {"refreshed, then a failure", {401, 500},
-       [](DeliveryGateTest&) -> engine::Task<bool> { co_return true; }, false, 2, 1},
+       true,
+       2,
+       1},
+      {"refreshed, then 401 again",
+       {401, 401},
+       [](DeliveryGateTest&) -> engine::Task<bool> { co_return true; },
+       false,
+       2,
+       1},
+      {"refreshed, then a failure",
+       {401, 500},
+       [](DeliveryGateTest&) -> engine::Task<bool> { co_return true; },
+       false,
+       2,
+       1},
       {"no refresh installed", {401}, {}, false, 1, 0},
-      {"the refresh fails", {401}, [](DeliveryGateTest&) -> engine::Task<bool> { co_return false; }, false, 1, 1},
-      {"the refresh throws", {401},
+      {"the refresh fails",
+       {401},
+       [](DeliveryGateTest&) -> engine::Task<bool> { co_return false; },
+       false,
+       1,
+       1},
+      {"the refresh throws",
+       {401},
        [](DeliveryGateTest&) -> engine::Task<bool> {
          throw std::runtime_error("refresh token revoked");
          co_return true;
        },
-       false, 1, 1},
-      {"another user signed in meanwhile", {401},
+       false,
+       1,
+       1},
+      {"another user signed in meanwhile",
+       {401},
        [](DeliveryGateTest& t) -> engine::Task<bool> {
          t.user = "U-2";
          co_return true;
        },
-       false, 1, 1},
-      {"forbidden is not refreshed", {403}, [](DeliveryGateTest&) -> engine::Task<bool> { co_return true; }, false, 1,
+       false,
+       1,
+       1},
+      {"forbidden is not refreshed",
+       {403},
+       [](DeliveryGateTest&) -> engine::Task<bool> { co_return true; },
+       false,
+       1,
        0},
   };
   for (const auto& c : cases) {
@@ -294,12 +366,20 @@ TEST(IncomingRingTargetFrom, TakesOnlyARingForTheStreamOwnerAndAKnownKind) {
     std::optional<std::string> owner;
     std::optional<IncomingRingTarget> expected;
   } cases[] = {
-      {"all members", {{"user_id", "U-1"}, {"device_id", "D-1"}, {"notification_kind", "call_reminder"},
-                       {"presentation_receipt", "R-1"}},
-       owner, IncomingRingTarget("U-1", "D-1", "call_reminder", "R-1")},
-      {"no user id: the stream owner", {{"device_id", "D-1"}}, owner,
+      {"all members",
+       {{"user_id", "U-1"},
+        {"device_id", "D-1"},
+        {"notification_kind", "call_reminder"},
+        {"presentation_receipt", "R-1"}},
+       owner,
+       IncomingRingTarget("U-1", "D-1", "call_reminder", "R-1")},
+      {"no user id: the stream owner",
+       {{"device_id", "D-1"}},
+       owner,
        IncomingRingTarget("U-1", "D-1", "call_incoming", std::nullopt)},
-      {"no stream owner", {{"user_id", "U-3"}, {"device_id", "D-1"}}, std::nullopt,
+      {"no stream owner",
+       {{"user_id", "U-3"}, {"device_id", "D-1"}},
+       std::nullopt,
        IncomingRingTarget("U-3", "D-1", "call_incoming", std::nullopt)},
       {"another account", {{"user_id", "U-2"}, {"device_id", "D-1"}}, owner, std::nullopt},
       {"no user at all", {{"device_id", "D-1"}}, std::nullopt, std::nullopt},
@@ -308,16 +388,22 @@ TEST(IncomingRingTargetFrom, TakesOnlyARingForTheStreamOwnerAndAKnownKind) {
       {"no device", {{"user_id", "U-1"}}, owner, std::nullopt},
       {"empty device", {{"device_id", ""}}, owner, std::nullopt},
       {"unknown kind", {{"device_id", "D-1"}, {"notification_kind", "sms_received"}}, owner, std::nullopt},
-      {"kind of another case", {{"device_id", "D-1"}, {"notification_kind", "CALL_INCOMING"}}, owner, std::nullopt},
+      {"kind of another case",
+       {{"device_id", "D-1"}, {"notification_kind", "CALL_INCOMING"}},
+       owner,
+       std::nullopt},
       {"null kind", {{"device_id", "D-1"}, {"notification_kind", nullptr}}, owner, std::nullopt},
-      {"numeric receipt ignored", {{"device_id", "D-1"}, {"presentation_receipt", 5}}, owner,
+      {"numeric receipt ignored",
+       {{"device_id", "D-1"}, {"presentation_receipt", 5}},
+       owner,
        IncomingRingTarget("U-1", "D-1", "call_incoming", std::nullopt)},
       {"not an object", nlohmann::json::array(), owner, std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(IncomingRingTarget::from(c.offer, c.owner), c.expected) << c.name;
 
-  EXPECT_EQ(IncomingRingTarget("U-1", "D-1", "call_incoming", std::nullopt).metadata(),
-            (nlohmann::json{{"user_id", "U-1"}, {"device_id", "D-1"}, {"notification_kind", "call_incoming"}}));
+  EXPECT_EQ(
+      IncomingRingTarget("U-1", "D-1", "call_incoming", std::nullopt).metadata(),
+      (nlohmann::json{{"user_id", "U-1"}, {"device_id", "D-1"}, {"notification_kind", "call_incoming"}}));
   EXPECT_EQ(IncomingRingTarget("U-1", "D-1", "call_reminder", "R-1").metadata(),
             (nlohmann::json{{"user_id", "U-1"},
                             {"device_id", "D-1"},
@@ -333,12 +419,16 @@ TEST_F(DeliveryGateTest, ARingIsApprovedOnTheCallChannelWithTheGatesReceipt) {
     nlohmann::json answer;
     std::optional<IncomingRingTarget> expected;
   } cases[] = {
-      {"the gate's receipt", own, {{"allowed", true}, {"presentation_receipt", "R-gate"}},
+      {"the gate's receipt",
+       own,
+       {{"allowed", true}, {"presentation_receipt", "R-gate"}},
        IncomingRingTarget("U-1", "D-1", "call_reminder", "R-gate")},
       {"no receipt from the gate: its own", own, {{"allowed", true}}, own},
       {"refused", own, {{"allowed", false}, {"presentation_receipt", "R-gate"}}, std::nullopt},
-      {"another device's ring", IncomingRingTarget("U-1", "D-2", "call_incoming", std::nullopt),
-       {{"allowed", true}}, std::nullopt},
+      {"another device's ring",
+       IncomingRingTarget("U-1", "D-2", "call_incoming", std::nullopt),
+       {{"allowed", true}},
+       std::nullopt},
   };
   for (const auto& c : cases) {
     service.clearRequests();
@@ -346,11 +436,10 @@ TEST_F(DeliveryGateTest, ARingIsApprovedOnTheCallChannelWithTheGatesReceipt) {
     EXPECT_EQ(runUntilDone(c.target.approved(gate)), c.expected) << c.name;
     if (c.target.deviceId() == device) {
       ASSERT_EQ(service.requests().size(), 1u) << c.name;
-      EXPECT_EQ(service.requests()[0].query,
-                (QueryParameters{{"kind", c.target.notificationKind()},
-                                 {"channel", "in_app_call"},
-                                 {"user_id", "U-1"},
-                                 {"device_id", "D-1"}}))
+      EXPECT_EQ(service.requests()[0].query, (QueryParameters{{"kind", c.target.notificationKind()},
+                                                              {"channel", "in_app_call"},
+                                                              {"user_id", "U-1"},
+                                                              {"device_id", "D-1"}}))
           << c.name;
     } else {
       EXPECT_TRUE(service.requests().empty()) << c.name;

@@ -1,7 +1,7 @@
 // The notification side wired as the start-up wires it: a provider container with the session store, the
 // device id, the REST client's address and the router, the platform's notifications on a private session bus,
-// and the hooks the event dispatch gets. A live event goes through the gate to the desktop and its click opens
-// its place; a ring is approved with the gate's receipt; the refresh slot mends a 401.
+// and the hooks the event dispatch gets. A live event goes through the gate to the desktop and its click
+// opens its place; a ring is approved with the gate's receipt; the refresh slot mends a 401.
 #include "clientcore/core/services/notification_services.h"
 
 #include <gtest/gtest.h>
@@ -45,8 +45,8 @@ class NotificationWiringTest : public ::testing::Test {
   NotificationWiringTest() {
     (void)testing::notificationTestBus();
     server = std::make_unique<FakeNotificationServer>();
-    platform.provide<engine::platform::DesktopNotifications>(std::make_shared<FreedesktopNotifications>(
-        FreedesktopNotificationsOptions{.appName = "Velmora"}));
+    platform.provide<engine::platform::DesktopNotifications>(
+        std::make_shared<FreedesktopNotifications>(FreedesktopNotificationsOptions{.appName = "Velmora"}));
     platform.provide<engine::platform::AudioPlayerFactory>(audio);
     platform.provide<engine::platform::WindowManager>(windowManager);
     runUntilDone(wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "T-1"));
@@ -64,10 +64,12 @@ class NotificationWiringTest : public ::testing::Test {
   testing::AuthTestContainer wired{
       service,
       {engine::overrideWithValue(routerProvider, router),
-       engine::overrideWithValue(apiClientSettingsProvider, std::make_shared<const ApiClientSettings>(
-                                                                ApiClientSettings{service.baseUrl() + "/api/v1"}))}};
+       engine::overrideWithValue(
+           apiClientSettingsProvider,
+           std::make_shared<const ApiClientSettings>(ApiClientSettings{service.baseUrl() + "/api/v1"}))}};
   std::unique_ptr<FakeNotificationServer> server;
-  std::shared_ptr<testing::FakeAudioPlayerFactory> audio = std::make_shared<testing::FakeAudioPlayerFactory>();
+  std::shared_ptr<testing::FakeAudioPlayerFactory> audio =
+      std::make_shared<testing::FakeAudioPlayerFactory>();
   std::shared_ptr<testing::FakeWindowManager> windowManager = std::make_shared<testing::FakeWindowManager>();
   engine::PlatformServices platform;
   std::string deviceId;
@@ -91,8 +93,9 @@ TEST_F(NotificationWiringTest, ALiveEventReachesTheDesktopAndItsClickOpensItsPla
 
   ASSERT_EQ(service.requests().size(), 1u);
   const RecordedRequest& asked = service.requests()[0];
-  EXPECT_EQ(asked.query, (engine::http::QueryParameters{
-                             {"kind", "job_status"}, {"channel", "push"}, {"user_id", "U-1"}, {"device_id", deviceId}}));
+  EXPECT_EQ(asked.query,
+            (engine::http::QueryParameters{
+                {"kind", "job_status"}, {"channel", "push"}, {"user_id", "U-1"}, {"device_id", deviceId}}));
   EXPECT_EQ(asked.headers.get("Authorization"), "Bearer T-1");
 
   server->invokeAction(server->notifies()[0].assignedId, "default");
@@ -115,7 +118,8 @@ TEST_F(NotificationWiringTest, ARingIsApprovedForThisDeviceWithTheGatesReceipt) 
                             {"device_id", deviceId},
                             {"notification_kind", "call_incoming"},
                             {"presentation_receipt", "R-9"}}));
-  EXPECT_EQ(service.requests().back().query.at(1), (std::pair<std::string, std::string>{"channel", "in_app_call"}));
+  EXPECT_EQ(service.requests().back().query.at(1),
+            (std::pair<std::string, std::string>{"channel", "in_app_call"}));
   EXPECT_EQ(runUntilDone(approve({{"call_id", "CA-2"}, {"device_id", "another-device"}}, std::string("U-1"))),
             std::nullopt);
   EXPECT_EQ(runUntilDone(approve({{"call_id", "CA-3"}, {"user_id", "U-2"}, {"device_id", deviceId}},
