@@ -1,0 +1,35 @@
+#pragma once
+
+// NotificationPermissionService: whether the desktop lets the application show notifications. A Linux
+// desktop asks no permission of its own: notifications can be shown exactly when a notification server
+// answers on the session bus, so that is what counts as granted. The first-run notifications step and the
+// notification settings use it; they handle granted and permanentlyDenied themselves.
+
+#include <memory>
+
+#include "engine/async/task.h"
+#include "engine/platform/desktop_notifications.h"
+
+namespace velmora {
+
+enum class NotificationPermissionResult { granted, denied, permanentlyDenied };
+
+class NotificationPermissionService {
+ public:
+  // A null service stands for a desktop without notifications: never granted.
+  explicit NotificationPermissionService(
+      std::shared_ptr<engine::platform::DesktopNotifications> notifications);
+
+  // True when a notification server answers.
+  engine::Task<bool> isGranted();
+  // There is nothing to ask for on this desktop: granted when a server answers, else denied (a server may
+  // start later, so it is never permanent).
+  engine::Task<NotificationPermissionResult> request();
+
+ private:
+  engine::Task<bool> serverAnswers();
+
+  std::shared_ptr<engine::platform::DesktopNotifications> notifications_;
+};
+
+}  // namespace velmora
