@@ -92,6 +92,9 @@ AdaptiveScaffold::AdaptiveScaffold(engine::Router& router, Gtk::Widget& child, e
       router_.locationChanges().listen([this](const std::string& location) { applyLocation(location); });
   sizeClass_ = std::make_unique<adaptive::SizeClassWatcher>(*this, [this](WindowSizeClass) { applyLayout(); });
   show_all();
+  // The layout decides which navigation shows, not a show_all of the router's view.
+  bottomBar_->set_no_show_all(true);
+  rail_->set_no_show_all(true);
   applyLayout();
   if (container_) {
     watchProviders();

@@ -47,6 +47,7 @@ GlassNavigationRail::GlassNavigationRail(const AppLocalizations& texts, RailActi
   brand->set_margin_top(16);
   brand->pack_start(*leadingBox(*Gtk::make_managed<VelmoraLogo>(32)), Gtk::PACK_SHRINK);
   brandName_ = rowLabel(texts_.appTitle());
+  brandName_->set_no_show_all(true);
   theme::setCssClass(*brandName_, theme::css::kNavRailBrand);
   brand->pack_start(*brandName_, Gtk::PACK_EXPAND_WIDGET);
   pack_start(*brand, Gtk::PACK_SHRINK);
@@ -111,10 +112,13 @@ GlassNavigationRail::Row GlassNavigationRail::makeRow(Gtk::Box& into, Glyph glyp
   auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
   content->pack_start(*leadingBox(*makeGlyph(glyph, sub ? 18 : 24)), Gtk::PACK_SHRINK);
   row.label = rowLabel(text);
+  // The rail's form decides what shows, not a show_all of an owner.
+  row.label->set_no_show_all(true);
   content->pack_start(*row.label, Gtk::PACK_EXPAND_WIDGET);
   if (!sub) {
     row.indicator = makeGlyph(Glyph::caretDown, 14);
     row.indicator->set_margin_end(8);
+    row.indicator->set_no_show_all(true);
     content->pack_end(*row.indicator, Gtk::PACK_SHRINK);
   }
   row.target->add(*content);
@@ -199,6 +203,8 @@ void GlassNavigationRail::buildAccount() {
     theme::setCssClass(*email, theme::css::kTextSecondary);
     accountText_->pack_start(*email, Gtk::PACK_SHRINK);
   }
+  accountText_->show_all();
+  accountText_->set_no_show_all(true);
   row->pack_start(*accountText_, Gtk::PACK_EXPAND_WIDGET);
   settings_ = Gtk::make_managed<Gtk::Button>();
   theme::setCssClass(*settings_, theme::css::kIconButton);
@@ -211,6 +217,8 @@ void GlassNavigationRail::buildAccount() {
   });
   settings_->set_valign(Gtk::ALIGN_CENTER);
   settings_->set_margin_end(8);
+  settings_->show_all();
+  settings_->set_no_show_all(true);
   row->pack_start(*settings_, Gtk::PACK_SHRINK);
   accountBox_->pack_start(*row, Gtk::PACK_SHRINK);
 
@@ -230,6 +238,7 @@ void GlassNavigationRail::buildAccount() {
   content->set_halign(Gtk::ALIGN_CENTER);
   content->pack_start(*makeGlyph(Glyph::signOut, 16), Gtk::PACK_SHRINK);
   logOutLabel_ = Gtk::make_managed<Gtk::Label>(texts_.glassNavigationRailLogOut());
+  logOutLabel_->set_no_show_all(true);
   content->pack_start(*logOutLabel_, Gtk::PACK_SHRINK);
   logOut_->add(*content);
   accountBox_->pack_start(*logOut_, Gtk::PACK_SHRINK);

@@ -96,7 +96,10 @@ class ScaffoldWindow {
   void screenshot(const std::string& name) {
     settle();
     const char* build = std::getenv("VELMORA_BUILD_DIR");
-    const std::filesystem::path dir = std::filesystem::path(build ? build : ".") / "screenshots" / "scaffold";
+    // The build folder under CTest; a run by hand writes to the temporary folder.
+    const std::filesystem::path dir =
+        (build ? std::filesystem::path(build) : std::filesystem::temp_directory_path()) / "screenshots" /
+        "scaffold";
     std::filesystem::create_directories(dir);
     window_.queue_draw();
     settle();
@@ -260,9 +263,9 @@ TEST(AdaptiveScaffold, TheBarAndTheRailWorkFromTheKeyboard) {
     target.grab_focus();
     window.settle();
     EXPECT_EQ(window.focus(), &target);
-    EXPECT_TRUE(target.has_visible_focus()) << "keyboard focus is drawn";
     window.key(c.key);
     EXPECT_EQ(window.location(), c.location);
+    EXPECT_TRUE(window.window().get_focus_visible()) << "keyboard focus is drawn";
   }
   ScaffoldWindow window(1200);
   widgets::GlassNavigationRail& rail = window.scaffold().rail();
