@@ -2,7 +2,8 @@
 // the window is resized, tab selection and re-selection, each tab's history across switches and layouts, the
 // rail's sub-destinations, keyboard operation of the bar and the rail, and pictures of both layouts in both
 // palettes (build/screenshots/scaffold/).
-#include <gdkmm/pixbuf.h>
+#include <cairomm/context.h>
+#include <cairomm/surface.h>
 #include <gtest/gtest.h>
 #include <gtkmm/settings.h>
 #include <gtkmm/window.h>
@@ -101,12 +102,13 @@ class ScaffoldWindow {
         (build ? std::filesystem::path(build) : std::filesystem::temp_directory_path()) / "screenshots" /
         "scaffold";
     std::filesystem::create_directories(dir);
-    window_.queue_draw();
-    settle();
-    Glib::RefPtr<Gdk::Pixbuf> picture =
-        Gdk::Pixbuf::create(window_.get_window(), 0, 0, window_.get_width(), window_.get_height());
-    ASSERT_TRUE(picture);
-    picture->save((dir / (name + ".png")).string(), "png");
+    // Drawn from the widgets as they are now, not read back from the display.
+    auto surface =
+        Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, window_.get_width(), window_.get_height());
+    auto cr = Cairo::Context::create(surface);
+    gtk_widget_draw(GTK_WIDGET(window_.gobj()), cr->cobj());
+    surface->flush();
+    surface->write_to_png((dir / (name + ".png")).string());
   }
 
  private:
@@ -296,6 +298,7 @@ TEST(AdaptiveScaffold, PicturesOfBothLayoutsInBothPalettes) {
              {420, "compact"}, {700, "medium"}, {1200, "wide"}}) {
       ScaffoldWindow window(width, mode);
       window.scaffold().onItemTapped(2);
+      EXPECT_EQ(window.location(), "/phone") << name;
       window.screenshot("scaffold-" + name + "-" + palette);
     }
   }
