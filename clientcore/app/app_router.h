@@ -23,6 +23,7 @@
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/router/router.h"
 #include "engine/router/router_config.h"
+#include "engine/state/provider_container.h"
 
 namespace Gtk {
 class Widget;
@@ -43,6 +44,9 @@ struct AppRouterSetup {
   // px). Empty: currentWindowWidth.
   std::function<int()> windowWidth;
   AppScreenBuilders screens;
+  // The process's providers, for the primary-tab scaffold (the sidebar state, the profile, the post-sign-in
+  // decision, sign-out); null: the scaffold only navigates.
+  engine::ProviderContainer* container = nullptr;
   // The route the platform asks to start at; "" or "/" start at "/splash".
   std::string platformDefaultRoute;
 };

@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "clientcore/app/adaptive_scaffold.h"
 #include "clientcore/app/app_router.h"
-#include "clientcore/app/primary_tab_frame.h"
 #include "clientcore/app/route_error_page.h"
 #include "clientcore/app/route_placeholder_page.h"
 #include "clientcore/core/auth/device_challenge_args.h"
@@ -38,6 +38,7 @@ using Texts = std::shared_ptr<const AppLocalizations>;
 struct Pages {
   Texts texts;
   std::shared_ptr<const AppScreenBuilders> screens;
+  engine::ProviderContainer* container = nullptr;
 
   std::shared_ptr<const engine::ScreenFactory> screen(const std::string& name) const;
 };
@@ -144,15 +145,16 @@ engine::Route primaryTabShell(const Pages& pages) {
   build.routes = {std::move(capability)};
   return engine::ShellRoute{
       .frame = engine::gtkFrame(
-          [texts = pages.texts](Router& router, const RouterState&, Gtk::Widget& child,
-                                engine::ShellBranches branches) {
-            return Gtk::make_managed<PrimaryTabFrame>(router, child, branches, *texts);
+          [texts = pages.texts, container = pages.container](Router& router, const RouterState&,
+                                                               Gtk::Widget& child, engine::ShellBranches branches) {
+            return Gtk::make_managed<AdaptiveScaffold>(router, child, branches, *texts, container);
           }),
       .branches = {
           engine::ShellBranch{.routes = {std::move(build)}},
           engine::ShellBranch{.routes = {still(page(pages, "/dashboard", "DashboardScreen")),
                                          still(page(pages, "/actions", "ActionsScreen")),
-                                         still(page(pages, "/calendar", "CalendarScreen"))}},
+                                         still(page(pages, "/calendar", "CalendarScreen"))},
+                             .initialLocation = "/actions"},
           engine::ShellBranch{.routes = {still(page(pages, "/phone", "PhoneScreen"))}},
           engine::ShellBranch{.routes = {still(page(pages, "/profile", "ProfileScreen"))}},
       }};
@@ -263,7 +265,7 @@ engine::RouterConfig appRouterConfig(const AppRouterSetup& setup) {
   // The codec lives as long as the configuration's hooks, which the router keeps for its whole life.
   auto codec = std::make_shared<RouteExtraCodec>();
   engine::RouterConfig config;
-  const Pages pages{setup.texts, std::make_shared<const AppScreenBuilders>(setup.screens)};
+  const Pages pages{setup.texts, std::make_shared<const AppScreenBuilders>(setup.screens), setup.container};
   config.routes = appRoutes(pages, setup.windowWidth ? setup.windowWidth : currentWindowWidth);
   config.initialLocation = appInitialLocation(setup.platformDefaultRoute);
   config.redirect = [session, gate](const RouterState& state) {

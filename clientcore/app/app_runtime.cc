@@ -268,6 +268,7 @@ void startApplication(engine::ClientContext& context) {
   setup.gate = container.read(postAuthGateProvider).get();
   setup.texts = container.read(i18n::screenLocalizationsProvider);
   setup.screens = appScreens(rt);
+  setup.container = &container;
   // Lives until the process ends; the container hands it to the services that navigate.
   rt.router = &installAppRouter(setup);
   rt.links = std::make_unique<DeepLinkSource>(services.get<CommandLineEvents>().get());

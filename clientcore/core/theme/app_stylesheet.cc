@@ -489,6 +489,57 @@ button.app-chip-delete {
 }
 button.app-chip-delete:hover { background-color: alpha(currentColor, 0.12); }
 
+.app-nav-rail {
+  border: 1px solid @velmora_divider;
+  border-radius: 20px;
+  background-color: @velmora_surface_raised;
+  padding-bottom: 16px;
+}
+.app-nav-rail-brand { font-weight: 700; color: @velmora_tint; }
+.app-nav-rail-row, .app-nav-rail-sub-row {
+  border-radius: 12px;
+  -gtk-outline-radius: 12px;
+  color: @velmora_text_secondary;
+}
+.app-nav-rail-row label, .app-nav-rail-row image, .app-nav-rail-sub-row label, .app-nav-rail-sub-row image {
+  color: inherit;
+}
+.app-nav-rail-row.selected { background-color: @velmora_tint_wash; color: @velmora_tint; }
+.app-nav-rail-sub-row.selected { background-color: alpha(@velmora_tint_wash, 0.5); color: @velmora_tint; }
+.app-nav-rail-row.selected label, .app-nav-rail-sub-row.selected label { font-weight: 600; }
+button.app-nav-rail-avatar {
+  min-width: 32px;
+  min-height: 32px;
+  padding: 0;
+  border: none;
+  border-radius: 9999px;
+  background-color: @velmora_tint_wash;
+  color: @velmora_tint;
+}
+.app-nav-rail-name { font-weight: 600; color: @velmora_text_primary; }
+.app-nav-rail-log-out {
+  border-radius: 12px;
+  -gtk-outline-radius: 12px;
+  background-color: @velmora_fill_subtle;
+  color: @velmora_text_secondary;
+}
+.app-nav-rail-log-out.collapsed { background-color: transparent; }
+.app-nav-rail-log-out label, .app-nav-rail-log-out image { color: inherit; }
+.app-bottom-bar {
+  border: 1px solid @velmora_divider;
+  border-radius: 30px;
+  background-color: @velmora_surface_raised;
+  padding: 8px 6px 4px 6px;
+}
+.app-bottom-bar-tab {
+  border-radius: 22px;
+  -gtk-outline-radius: 22px;
+  color: @velmora_text_tertiary;
+}
+.app-bottom-bar-tab label, .app-bottom-bar-tab image { color: inherit; }
+.app-bottom-bar-tab label { font-size: 11px; font-weight: 600; letter-spacing: 0; }
+.app-bottom-bar-tab.selected { background-color: @velmora_tint_wash; color: @velmora_tint; }
+
 .app-capsule-tab { border-radius: 9999px; -gtk-outline-radius: 9999px; }
 .app-capsule-tab label { font-weight: 500; }
 .app-capsule-tab.selected label { font-weight: 700; }

@@ -87,6 +87,16 @@ inline constexpr std::string_view kFormCard = "app-form-card";
 inline constexpr std::string_view kLegalLink = "app-legal-link";
 inline constexpr std::string_view kListFooter = "app-list-footer";
 inline constexpr std::string_view kRefreshIndicator = "app-refresh-indicator";
+// The navigation chrome: the rail of wide windows with its rows, and the bottom bar of compact ones.
+inline constexpr std::string_view kNavRail = "app-nav-rail";
+inline constexpr std::string_view kNavRailBrand = "app-nav-rail-brand";
+inline constexpr std::string_view kNavRailRow = "app-nav-rail-row";
+inline constexpr std::string_view kNavRailSubRow = "app-nav-rail-sub-row";
+inline constexpr std::string_view kNavRailAvatar = "app-nav-rail-avatar";
+inline constexpr std::string_view kNavRailName = "app-nav-rail-name";
+inline constexpr std::string_view kNavRailLogOut = "app-nav-rail-log-out";
+inline constexpr std::string_view kBottomBar = "app-bottom-bar";
+inline constexpr std::string_view kBottomBarTab = "app-bottom-bar-tab";
 // The colour of an icon tint: "tone-blue", "tone-violet", "tone-green", "tone-amber", "tone-rose".
 inline constexpr std::string_view kTonePrefix = "tone-";
 }  // namespace css

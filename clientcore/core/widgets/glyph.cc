@@ -43,6 +43,30 @@ const char* iconNameOf(Glyph glyph) {
       return "checkbox-checked-symbolic";
     case Glyph::info:
       return "help-about-symbolic";
+    case Glyph::squaresFour:
+      return "view-app-grid-symbolic";
+    case Glyph::stack:
+      return "view-dual-symbolic";
+    case Glyph::phone:
+      return "call-start-symbolic";
+    case Glyph::clockCounterClockwise:
+      return "document-open-recent-symbolic";
+    case Glyph::addressBook:
+      return "x-office-address-book-symbolic";
+    case Glyph::chatCircle:
+      return "mail-message-new-symbolic";
+    case Glyph::listBullets:
+      return "view-list-bullet-symbolic";
+    case Glyph::creditCard:
+      return "auth-smartcard-symbolic";
+    case Glyph::signOut:
+      return "system-log-out-symbolic";
+    case Glyph::gear:
+      return "emblem-system-symbolic";
+    case Glyph::pencilSimple:
+      return "document-edit-symbolic";
+    case Glyph::caretDown:
+      return "pan-down-symbolic";
   }
   return "image-missing";
 }

@@ -29,10 +29,23 @@ enum class Glyph : std::uint32_t {
   link = 0xE2E2,
   // States and the sign-in hero panel.
   arrowClockwise = 0xE036,
-  notepad = 0xE3B8,
+  notepad = 0xE63E,
   listChecks = 0xE34C,
   // The call quote preview.
   info = 0xE2CE,
+  // The primary tabs, the navigation rail and its sub-destinations.
+  squaresFour = 0xE464,
+  stack = 0xE466,
+  phone = 0xE3B8,
+  clockCounterClockwise = 0xE1A0,
+  addressBook = 0xE6F8,
+  chatCircle = 0xE168,
+  listBullets = 0xE2F2,
+  creditCard = 0xE1D2,
+  signOut = 0xE42A,
+  gear = 0xE270,
+  pencilSimple = 0xE3B4,
+  caretDown = 0xE136,
 };
 
 const char* iconNameOf(Glyph glyph);

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "clientcore/app/adaptive_scaffold.h"
 #include "clientcore/app/app_router.h"
-#include "clientcore/app/primary_tab_frame.h"
 #include "clientcore/app/route_arguments.h"
 #include "clientcore/app/route_error_page.h"
 #include "clientcore/app/route_placeholder_page.h"
@@ -23,7 +23,8 @@
 #include "clientcore/core/navigation/route_extra.h"
 #include "clientcore/core/navigation/route_result.h"
 #include "clientcore/core/theme/app_theme.h"
-#include "clientcore/core/widgets/app_capsule_tabs.h"
+#include "clientcore/core/widgets/bottom_bar.h"
+#include "clientcore/core/widgets/glass_navigation_rail.h"
 #include "clientcore/core/widgets/auth_layouts.h"
 #include "engine/async/spawn.h"
 #include "engine/router/view/gtk_screen.h"
@@ -497,19 +498,22 @@ class AppWindow {
     page->backButton().clicked();
     settle();
   }
-  PrimaryTabFrame* tabFrame() {
+  AdaptiveScaffold* tabFrame() {
     settle();
     for (const engine::StackEntry& entry : router_->stack()) {
       for (const engine::ShellRoute* shell : entry.shells) {
-        if (auto* frame = dynamic_cast<PrimaryTabFrame*>(view_->frameFor(shell))) return frame;
+        if (auto* frame = dynamic_cast<AdaptiveScaffold*>(view_->frameFor(shell))) return frame;
       }
     }
     return nullptr;
   }
   void clickTab(std::size_t index) {
-    PrimaryTabFrame* frame = tabFrame();
+    AdaptiveScaffold* frame = tabFrame();
     ASSERT_NE(frame, nullptr);
-    testing::clickAt(frame->tabs().tab(index), 10, 10);
+    const int i = static_cast<int>(index);
+    widgets::TapTarget& tab =
+        frame->layout() == ScaffoldLayout::rail ? frame->rail().destination(i) : frame->bottomBar().tab(i);
+    testing::clickAt(tab, 10, 10);
     settle();
   }
 
@@ -597,18 +601,18 @@ TEST(AppRoutesInAWindow, EachPrimaryTabKeepsItsHistoryAcrossTabSwitches) {
   window.router().go("/build");
   window.router().push("/build/calling");
   ASSERT_NE(window.tabFrame(), nullptr);
-  EXPECT_EQ(window.tabFrame()->tabs().selectedIndex(), 0);
+  EXPECT_EQ(window.tabFrame()->currentTab(), 0);
 
   window.clickTab(1);
-  EXPECT_EQ(window.router().location(), "/dashboard");
+  EXPECT_EQ(window.router().location(), "/actions") << "the activity tab opens on its outcomes";
   window.router().go("/actions");
   window.router().push("/calendar");
-  EXPECT_EQ(window.tabFrame()->tabs().selectedIndex(), 1);
+  EXPECT_EQ(window.tabFrame()->currentTab(), 1);
   EXPECT_EQ(window.placeholderName(), "CalendarScreen");
 
   window.clickTab(2);
   EXPECT_EQ(window.router().location(), "/phone");
-  EXPECT_EQ(window.tabFrame()->tabs().selectedIndex(), 2);
+  EXPECT_EQ(window.tabFrame()->currentTab(), 2);
   window.clickTab(0);
   EXPECT_EQ(window.router().location(), "/build/calling") << "the build tab as it was left";
   EXPECT_EQ(window.router().stack().size(), 2u);
@@ -620,7 +624,7 @@ TEST(AppRoutesInAWindow, EachPrimaryTabKeepsItsHistoryAcrossTabSwitches) {
   window.clickTab(0);
   EXPECT_EQ(window.router().location(), "/build") << "the current tab again: back to its start";
   window.router().go("/profile?tab=2&purchase_id=p1");
-  EXPECT_EQ(window.tabFrame()->tabs().selectedIndex(), 3) << "the bar follows every change";
+  EXPECT_EQ(window.tabFrame()->currentTab(), 3) << "the bar follows every change";
   window.router().push("/settings");
   EXPECT_EQ(window.placeholderName(), "SettingsScreen") << "a page outside the tabs covers them";
   window.clickBack();

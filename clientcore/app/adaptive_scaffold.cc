@@ -1,0 +1,204 @@
+#include "clientcore/app/adaptive_scaffold.h"
+
+#include <exception>
+#include <string>
+
+#include "clientcore/core/auth/auth_service_provider.h"
+#include "clientcore/core/navigation/app_navigation.h"
+#include "clientcore/core/navigation/post_auth_decision.h"
+#include "clientcore/core/providers/account_providers.h"
+#include "clientcore/core/providers/sidebar_state_notifier.h"
+#include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/widgets/api_error_notifications.h"
+#include "clientcore/core/widgets/bottom_bar.h"
+#include "clientcore/core/widgets/domain/state/app_lifecycle.h"
+#include "clientcore/core/widgets/glass_navigation_rail.h"
+#include "clientcore/core/widgets/primary_tab_items.h"
+#include "engine/async/errors.h"
+#include "engine/async/spawn.h"
+
+namespace velmora {
+
+using adaptive::WindowSizeClass;
+
+ScaffoldLayout scaffoldLayoutFor(WindowSizeClass sizeClass) {
+  return sizeClass == WindowSizeClass::compact ? ScaffoldLayout::bottomBar : ScaffoldLayout::rail;
+}
+
+bool railCollapsedFor(WindowSizeClass sizeClass, const SidebarState& sidebar) {
+  return sizeClass < WindowSizeClass::expanded || sidebar.isCollapsed;
+}
+
+std::string_view primaryTabRoot(int index) {
+  switch (index) {
+    case 0:
+      return "/build";
+    case 1:
+      return "/actions";
+    case 2:
+      return "/phone";
+    default:
+      return "/profile";
+  }
+}
+
+AdaptiveScaffold::AdaptiveScaffold(engine::Router& router, Gtk::Widget& child, engine::ShellBranches branches,
+                                   const AppLocalizations& texts, engine::ProviderContainer* container)
+    : router_(router),
+      branches_(branches),
+      texts_(texts),
+      container_(container),
+      currentTab_(primaryTabForPath(router.location())),
+      firstResult_(FirstResultHandoff::fromUri(router.location())) {
+  theme::setCssClass(*this, theme::css::kPageBackground);
+  auto onTap = [this](int index) { onItemTapped(index); };
+  bottomBar_ = Gtk::make_managed<widgets::BottomBar>(widgets::appNavigationItems(texts_), currentTab_, onTap);
+  rail_ = Gtk::make_managed<widgets::GlassNavigationRail>(
+      texts_, widgets::RailActions{
+                  .onDestinationSelected = onTap,
+                  .setPhoneSubIndex =
+                      [this](int sub) {
+                        if (container_) {
+                          container_->read(sidebarStateProvider.notifier()).setPhoneSubIndex(sub);
+                        } else {
+                          localSidebar_ = localSidebar_.copyWith(std::nullopt, sub);
+                          rail_->setSidebarState(localSidebar_);
+                        }
+                      },
+                  .setProfileSubIndex =
+                      [this](int sub) {
+                        if (container_) {
+                          container_->read(sidebarStateProvider.notifier()).setProfileSubIndex(sub);
+                        } else {
+                          localSidebar_ = localSidebar_.copyWith(std::nullopt, std::nullopt, sub);
+                          rail_->setSidebarState(localSidebar_);
+                        }
+                      },
+                  .go = [this](const std::string& location) { router_.go(location); },
+                  .push = [this](const std::string& location) { router_.push(location); },
+                  .logOut = [this] { engine::spawn(logOut(), alive_, "AdaptiveScaffold.logOut"); },
+              });
+  rail_->set_vexpand(true);
+  rail_->set_margin_top(12);
+  child.set_hexpand(true);
+  child.set_vexpand(true);
+  attach(*rail_, 0, 0);
+  attach(child, 1, 0);
+  attach(*bottomBar_, 0, 1, 2, 1);
+  rail_->setSelectedIndex(currentTab_);
+
+  followingLocation_ =
+      router_.locationChanges().listen([this](const std::string& location) { applyLocation(location); });
+  sizeClass_ = std::make_unique<adaptive::SizeClassWatcher>(*this, [this](WindowSizeClass) { applyLayout(); });
+  show_all();
+  // The layout decides which navigation shows, not a show_all of the router's view.
+  bottomBar_->set_no_show_all(true);
+  rail_->set_no_show_all(true);
+  applyLayout();
+  if (container_) {
+    watchProviders();
+    // The post-sign-in decision runs once, when the signed-in application is first on screen.
+    firstShown_ = signal_map().connect([this] {
+      if (gatesRun_) return;
+      gatesRun_ = true;
+      engine::spawn(checkPostAuthGates(), alive_, "AdaptiveScaffold.postAuthGates");
+    });
+  }
+}
+
+AdaptiveScaffold::~AdaptiveScaffold() { firstShown_.disconnect(); }
+
+void AdaptiveScaffold::applyLocation(const std::string& location) {
+  firstResult_ = FirstResultHandoff::fromUri(location);
+  currentTab_ = primaryTabForPath(location);
+  bottomBar_->setCurrentIndex(currentTab_);
+  rail_->setSelectedIndex(currentTab_);
+}
+
+void AdaptiveScaffold::applyLayout() {
+  const WindowSizeClass sizeClass = sizeClass_->current();
+  layout_ = scaffoldLayoutFor(sizeClass);
+  bottomBar_->set_visible(layout_ == ScaffoldLayout::bottomBar);
+  rail_->set_visible(layout_ == ScaffoldLayout::rail);
+  const SidebarState sidebar =
+      container_ ? container_->read(sidebarStateProvider) : localSidebar_;
+  rail_->setCollapsed(railCollapsedFor(sizeClass, sidebar));
+  rail_->setSidebarState(sidebar);
+}
+
+void AdaptiveScaffold::onItemTapped(int index) {
+  if (index < 0 || index >= widgets::kPrimaryTabCount) return;
+  const bool again = index == currentTab_;
+  if (!again) {
+    if (container_) {
+      container_->read(sidebarStateProvider.notifier()).resetToDefaults();
+    } else {
+      localSidebar_ = localSidebar_.copyWith(std::nullopt, 0, 0);
+      rail_->setSidebarState(localSidebar_);
+    }
+    // Another tab comes back as it was left, with its history and scroll position.
+    branches_.go(static_cast<std::size_t>(index));
+    return;
+  }
+  // The current tab again: back to its root.
+  router_.go(std::string(primaryTabRoot(index)));
+}
+
+void AdaptiveScaffold::watchProviders() {
+  sidebar_ = container_->listen(
+      sidebarStateProvider, [this](const std::optional<SidebarState>&, const SidebarState&) { applyLayout(); });
+  profile_ = container_->listen(
+      profileProvider,
+      [this](const std::optional<engine::AsyncValue<BasicProfile>>& previous,
+             const engine::AsyncValue<BasicProfile>& next) {
+        const BasicProfile* profile = next.valueOrNull();
+        if (!profile || next.error()) {
+          rail_->setAccount(std::nullopt);
+          return;
+        }
+        rail_->setAccount(widgets::RailAccount{profile->name, profile->email, profile->avatarUrl});
+        // The profile on hand at start was checked by the post-sign-in decision; every later load is checked
+        // here.
+        if (previous && !next.isLoading()) ConsentRecheck::enforce(*profile, *container_->read(postAuthGateProvider));
+      },
+      true);
+  std::shared_ptr<AppLifecycle> lifecycle = container_->read(appLifecycleProvider);
+  lifecycle_ = lifecycle->changes().listen([this](AppLifecycleState state) {
+    if (state != AppLifecycleState::resumed) return;
+    if (consentRecheck_.onResumed()) container_->invalidate(profileProvider);
+  });
+}
+
+engine::Task<void> AdaptiveScaffold::checkPostAuthGates() {
+  engine::ProviderContainer& container = *container_;
+  std::shared_ptr<AuthTokens> tokens = container.read(authTokensProvider);
+  const std::string scope = tokens->getScope().value_or("full");
+  std::optional<std::string> userId = co_await tokens->getUserId();
+  ProfileFetch fetch = [&container]() { return container.future(profileProvider); };
+  PostAuthContext context = postAuthContext(container);
+  const PostAuthDestination destination =
+      co_await resolvePostAuthDestination(std::move(fetch), scope, std::move(userId), std::move(context));
+  if (destination == PostAuthDestination::home) co_return;
+  const std::string path(postAuthDestinationPath(destination));
+  if (router_.state().path() != path) router_.go(path);
+}
+
+engine::Task<void> AdaptiveScaffold::logOut() {
+  std::exception_ptr failure;
+  try {
+    std::shared_ptr<AuthService> auth = container_->read(authServiceProvider);
+    co_await auth->logout();
+  } catch (const engine::CancelledError&) {
+    throw;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    widgets::showApiErrorNotification(*this, texts_, failure, {});
+    co_return;
+  }
+  router_.go("/login");
+}
+
+}  // namespace velmora

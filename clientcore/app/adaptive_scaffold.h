@@ -1,0 +1,92 @@
+#pragma once
+
+// AdaptiveScaffold: the frame of the primary-tab shell, the signed-in application. Around the pages of the
+// current tab it shows the navigation of the window's size: the bottom bar below 600 px, the navigation rail
+// beside the pages from 600 px on. The pages stay one widget in every layout, so crossing a breakpoint keeps
+// every tab as it was; each tab keeps its own history and scroll position in its router branch.
+//
+// A tab click shows another tab as it was left (and resets the sidebar's phone and profile sub-choices); a
+// click on the current tab starts it again at its root ("/build", "/actions", "/phone", "/profile"). The rail
+// is collapsed in medium windows and follows the stored sidebar state from 840 px on.
+//
+// With a provider container it also runs the post-sign-in decision once, after it is first shown, re-checks
+// the mandatory consents with every freshly loaded profile, refreshes the profile on a return to the
+// foreground at most every 15 minutes (ConsentRecheck), fills the rail's account section and signs out from
+// it. Without one (route tests) it only navigates.
+
+#include <gtkmm/grid.h>
+
+#include <memory>
+#include <optional>
+
+#include "clientcore/core/adaptive/window_size_class.h"
+#include "clientcore/core/models/first_result_handoff.h"
+#include "clientcore/core/navigation/consent_recheck.h"
+#include "clientcore/core/providers/sidebar_state.h"
+#include "clientcore/l10n/generated/app_localizations.h"
+#include "engine/async/alive_token.h"
+#include "engine/async/subscription.h"
+#include "engine/router/router.h"
+#include "engine/router/shell_branches.h"
+#include "engine/state/provider_container.h"
+
+namespace velmora {
+
+namespace widgets {
+class BottomBar;
+class GlassNavigationRail;
+}  // namespace widgets
+
+enum class ScaffoldLayout { bottomBar, rail };
+
+// The layout of a window of this size class.
+ScaffoldLayout scaffoldLayoutFor(adaptive::WindowSizeClass sizeClass);
+// Whether the rail shows its icons-only form: always in medium windows, as stored from expanded on.
+bool railCollapsedFor(adaptive::WindowSizeClass sizeClass, const SidebarState& sidebar);
+// The root location of a primary tab, where a click on the current tab goes.
+std::string_view primaryTabRoot(int index);
+
+class AdaptiveScaffold : public Gtk::Grid {
+ public:
+  AdaptiveScaffold(engine::Router& router, Gtk::Widget& child, engine::ShellBranches branches,
+                   const AppLocalizations& texts, engine::ProviderContainer* container);
+  ~AdaptiveScaffold() override;
+
+  ScaffoldLayout layout() const { return layout_; }
+  int currentTab() const { return currentTab_; }
+  widgets::BottomBar& bottomBar() { return *bottomBar_; }
+  widgets::GlassNavigationRail& rail() { return *rail_; }
+  const std::optional<FirstResultHandoff>& firstResult() const { return firstResult_; }
+
+  // What a click on tab `index` does (the bar's and the rail's handler).
+  void onItemTapped(int index);
+
+ private:
+  void applyLocation(const std::string& location);
+  void applyLayout();
+  void watchProviders();
+  engine::Task<void> checkPostAuthGates();
+  engine::Task<void> logOut();
+
+  engine::Router& router_;
+  engine::ShellBranches branches_;
+  const AppLocalizations& texts_;
+  engine::ProviderContainer* container_;
+  widgets::BottomBar* bottomBar_ = nullptr;
+  widgets::GlassNavigationRail* rail_ = nullptr;
+  std::unique_ptr<adaptive::SizeClassWatcher> sizeClass_;
+  ScaffoldLayout layout_ = ScaffoldLayout::bottomBar;
+  int currentTab_ = 0;
+  SidebarState localSidebar_;
+  std::optional<FirstResultHandoff> firstResult_;
+  ConsentRecheck consentRecheck_;
+  engine::Subscription followingLocation_;
+  engine::Subscription sidebar_;
+  engine::Subscription profile_;
+  engine::Subscription lifecycle_;
+  sigc::connection firstShown_;
+  bool gatesRun_ = false;
+  engine::AliveToken alive_;
+};
+
+}  // namespace velmora

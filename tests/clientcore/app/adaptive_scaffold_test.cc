@@ -1,0 +1,308 @@
+// The primary-tab scaffold in a real window on the app's router: the layout at each size-class boundary while
+// the window is resized, tab selection and re-selection, each tab's history across switches and layouts, the
+// rail's sub-destinations, keyboard operation of the bar and the rail, and pictures of both layouts in both
+// palettes (build/screenshots/scaffold/).
+#include <cairomm/context.h>
+#include <cairomm/surface.h>
+#include <gtest/gtest.h>
+#include <gtkmm/settings.h>
+#include <gtkmm/window.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "clientcore/app/adaptive_scaffold.h"
+#include "clientcore/app/app_router.h"
+#include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/widgets/bottom_bar.h"
+#include "clientcore/core/widgets/glass_navigation_rail.h"
+#include "engine/router/view/router_view.h"
+#include "tests/support/gtk_input.h"
+#include "tests/support/run_until_done.h"
+
+namespace velmora {
+namespace {
+
+using adaptive::WindowSizeClass;
+using testing::drainMainLoop;
+using testing::runMainLoopUntil;
+
+class ScaffoldWindow {
+ public:
+  explicit ScaffoldWindow(int width, theme::ThemeMode mode = theme::ThemeMode::light) {
+    Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
+    theme_ = std::make_unique<theme::AppTheme>(
+        Gdk::Screen::get_default(),
+        std::make_shared<theme::DesktopAppearance>(Gtk::Settings::get_default(), nullptr));
+    theme_->setMode(mode);
+    session_.set(true);
+    router_ = makeAppRouter(AppRouterSetup{.session = &session_,
+                                           .gate = &gate_,
+                                           .texts = texts_,
+                                           .windowWidth = [this] { return window_.get_width(); }});
+    router_->go("/build");
+    view_ = std::make_unique<engine::RouterView>(*router_);
+    window_.set_default_size(width, 720);
+    window_.add(*view_);
+    window_.show_all();
+    runMainLoopUntil([&] { return window_.get_mapped(); });
+    settle();
+  }
+  ~ScaffoldWindow() {
+    window_.remove();
+    view_.reset();
+    router_.reset();
+    theme_.reset();
+    drainMainLoop();
+    Gtk::Settings::get_default()->property_gtk_enable_animations() = true;
+  }
+
+  void settle() {
+    for (int i = 0; i < 3; ++i) {
+      drainMainLoop();
+      window_.check_resize();
+    }
+    drainMainLoop();
+  }
+  void resize(int width) {
+    window_.resize(width, 720);
+    runMainLoopUntil([&] { return window_.get_width() == width; });
+    settle();
+  }
+  AdaptiveScaffold& scaffold() {
+    settle();
+    for (const engine::StackEntry& entry : router_->stack()) {
+      for (const engine::ShellRoute* shell : entry.shells) {
+        if (auto* frame = dynamic_cast<AdaptiveScaffold*>(view_->frameFor(shell))) return *frame;
+      }
+    }
+    throw std::logic_error("no scaffold on screen");
+  }
+  void click(Gtk::Widget& widget) {
+    testing::clickAt(widget, 10, 10);
+    settle();
+  }
+  void key(guint keyval) {
+    testing::pressKey(window_, keyval);
+    settle();
+  }
+  std::string location() const { return router_->location(); }
+  engine::Router& router() { return *router_; }
+  Gtk::Window& window() { return window_; }
+  Gtk::Widget* focus() { return window_.get_focus(); }
+
+  void screenshot(const std::string& name) {
+    settle();
+    const char* build = std::getenv("VELMORA_BUILD_DIR");
+    // The build folder under CTest; a run by hand writes to the temporary folder.
+    const std::filesystem::path dir =
+        (build ? std::filesystem::path(build) : std::filesystem::temp_directory_path()) / "screenshots" /
+        "scaffold";
+    std::filesystem::create_directories(dir);
+    // Drawn from the widgets as they are now, not read back from the display.
+    auto surface =
+        Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, window_.get_width(), window_.get_height());
+    auto cr = Cairo::Context::create(surface);
+    gtk_widget_draw(GTK_WIDGET(window_.gobj()), cr->cobj());
+    surface->flush();
+    surface->write_to_png((dir / (name + ".png")).string());
+  }
+
+ private:
+  std::shared_ptr<const AppLocalizations> texts_ = i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
+  SessionPresence session_;
+  PostAuthGate gate_;
+  std::unique_ptr<theme::AppTheme> theme_;
+  std::unique_ptr<engine::Router> router_;
+  std::unique_ptr<engine::RouterView> view_;
+  Gtk::Window window_;
+};
+
+TEST(AdaptiveScaffoldRules, LayoutRailFormAndTabRoots) {
+  struct Case {
+    WindowSizeClass sizeClass;
+    bool storedCollapsed;
+    ScaffoldLayout layout;
+    bool railCollapsed;
+  };
+  for (const Case& c : std::vector<Case>{
+           {WindowSizeClass::compact, false, ScaffoldLayout::bottomBar, true},
+           {WindowSizeClass::medium, false, ScaffoldLayout::rail, true},
+           {WindowSizeClass::expanded, false, ScaffoldLayout::rail, false},
+           {WindowSizeClass::expanded, true, ScaffoldLayout::rail, true},
+           {WindowSizeClass::wide, false, ScaffoldLayout::rail, false},
+       }) {
+    SCOPED_TRACE(std::string(adaptive::windowSizeClassName(c.sizeClass)));
+    EXPECT_EQ(scaffoldLayoutFor(c.sizeClass), c.layout);
+    EXPECT_EQ(railCollapsedFor(c.sizeClass, SidebarState{.isCollapsed = c.storedCollapsed}), c.railCollapsed);
+  }
+  EXPECT_EQ(primaryTabRoot(0), "/build");
+  EXPECT_EQ(primaryTabRoot(1), "/actions");
+  EXPECT_EQ(primaryTabRoot(2), "/phone");
+  EXPECT_EQ(primaryTabRoot(3), "/profile");
+}
+
+// Growing and shrinking the window across each breakpoint switches between the bar and the rail, and the
+// pages on screen stay the same widgets.
+TEST(AdaptiveScaffold, TheLayoutSwitchesAtEachSizeClassBoundaryWhileResizing) {
+  ScaffoldWindow window(500);
+  window.router().push("/build/calling");
+  AdaptiveScaffold& scaffold = window.scaffold();
+  Gtk::Widget* page = window.scaffold().get_child_at(1, 0);
+  struct Step {
+    int width;
+    ScaffoldLayout layout;
+    bool collapsed;
+  };
+  for (const Step& step : std::vector<Step>{{599, ScaffoldLayout::bottomBar, true},
+                                            {600, ScaffoldLayout::rail, true},
+                                            {839, ScaffoldLayout::rail, true},
+                                            {840, ScaffoldLayout::rail, false},
+                                            {1100, ScaffoldLayout::rail, false},
+                                            {839, ScaffoldLayout::rail, true},
+                                            {599, ScaffoldLayout::bottomBar, true}}) {
+    SCOPED_TRACE(step.width);
+    window.resize(step.width);
+    EXPECT_EQ(&window.scaffold(), &scaffold) << "one frame in every layout";
+    EXPECT_EQ(scaffold.layout(), step.layout);
+    EXPECT_EQ(scaffold.bottomBar().get_visible(), step.layout == ScaffoldLayout::bottomBar);
+    EXPECT_EQ(scaffold.rail().get_visible(), step.layout == ScaffoldLayout::rail);
+    if (step.layout == ScaffoldLayout::rail) {
+      EXPECT_EQ(scaffold.rail().collapsed(), step.collapsed);
+      EXPECT_EQ(scaffold.rail().get_allocated_width(),
+                step.collapsed ? widgets::GlassNavigationRail::kCollapsedWidth
+                               : widgets::GlassNavigationRail::kExpandedWidth);
+    }
+    EXPECT_EQ(scaffold.get_child_at(1, 0), page) << "the pages never move";
+    EXPECT_EQ(window.location(), "/build/calling") << "the tab's own page stays";
+  }
+}
+
+// Selecting another tab shows it as it was left; selecting the current one again starts it at its root.
+TEST(AdaptiveScaffold, TabsKeepTheirHistoryAndReselectionGoesToTheRoot) {
+  for (int width : {500, 1200}) {
+    SCOPED_TRACE(width);
+    ScaffoldWindow window(width);
+    auto tab = [&](int index) -> widgets::TapTarget& {
+      AdaptiveScaffold& s = window.scaffold();
+      return s.layout() == ScaffoldLayout::bottomBar ? s.bottomBar().tab(index) : s.rail().destination(index);
+    };
+    window.router().push("/build/calling");
+    struct Step {
+      int tab;           // -1: push `location` instead
+      std::string location;
+      const char* why;
+    };
+    for (const Step& step : std::vector<Step>{
+             {1, "/actions", "the activity tab opens on its outcomes"},
+             {-1, "/calendar", "a page of the activity tab"},
+             {2, "/phone", "first visit: the tab's root"},
+             {0, "/build/calling", "the build tab as it was left"},
+             {1, "/calendar", "activity as it was left"},
+             {1, "/actions", "activity again: its root"},
+             {0, "/build/calling", "build as it was left"},
+             {0, "/build", "the current tab again: its root"},
+             {3, "/profile", "first visit"},
+         }) {
+      SCOPED_TRACE(step.why);
+      if (step.tab < 0) {
+        window.router().push(step.location);
+        window.settle();
+        continue;
+      }
+      window.click(tab(step.tab));
+      EXPECT_EQ(window.location(), step.location);
+      EXPECT_EQ(window.scaffold().currentTab(), step.tab);
+      EXPECT_EQ(window.scaffold().bottomBar().currentIndex(), step.tab);
+      EXPECT_EQ(window.scaffold().rail().selectedIndex(), step.tab);
+      EXPECT_EQ(tab(step.tab).selectedState(), std::optional<bool>(true));
+    }
+  }
+}
+
+TEST(AdaptiveScaffold, TheRailsSubDestinationsSelectTheirTabAndSubChoice) {
+  ScaffoldWindow window(1200);
+  widgets::GlassNavigationRail& rail = window.scaffold().rail();
+  window.click(rail.phoneSubItem(1));
+  EXPECT_EQ(window.location(), "/phone");
+  EXPECT_EQ(rail.selectedIndex(), 2);
+  EXPECT_EQ(rail.phoneSubItem(1).selectedState(), std::optional<bool>(true)) << "set after the tab's reset";
+  EXPECT_EQ(rail.phoneSubItem(0).selectedState(), std::optional<bool>(false));
+  window.click(rail.profileSubItem(1));
+  EXPECT_EQ(window.location(), "/profile?tab=1");
+  EXPECT_EQ(rail.selectedIndex(), 3);
+  EXPECT_EQ(rail.profileSubItem(1).selectedState(), std::optional<bool>(true));
+  EXPECT_EQ(rail.phoneSubItem(1).selectedState(), std::optional<bool>(false))
+      << "sub-rows of another tab are shown unhighlighted";
+  window.click(rail.destination(0));
+  EXPECT_EQ(window.location(), "/build");
+  window.click(rail.destination(2));
+  EXPECT_EQ(rail.phoneSubItem(0).selectedState(), std::optional<bool>(true)) << "a tab change resets";
+}
+
+// Every tab and rail row takes the focus and runs on Enter and Space, with its label as accessible name and
+// the dotted id as automation id.
+TEST(AdaptiveScaffold, TheBarAndTheRailWorkFromTheKeyboard) {
+  struct Case {
+    int width;
+    int tab;
+    guint key;
+    std::string location;
+  };
+  for (const Case& c : std::vector<Case>{{500, 2, GDK_KEY_Return, "/phone"},
+                                         {500, 3, GDK_KEY_space, "/profile"},
+                                         {1200, 1, GDK_KEY_Return, "/actions"},
+                                         {1200, 3, GDK_KEY_space, "/profile"}}) {
+    SCOPED_TRACE(std::to_string(c.width) + " " + c.location);
+    ScaffoldWindow window(c.width);
+    AdaptiveScaffold& scaffold = window.scaffold();
+    widgets::TapTarget& target =
+        c.width < 600 ? scaffold.bottomBar().tab(c.tab) : scaffold.rail().destination(c.tab);
+    EXPECT_TRUE(target.get_can_focus());
+    target.grab_focus();
+    window.settle();
+    EXPECT_EQ(window.focus(), &target);
+    window.key(c.key);
+    EXPECT_EQ(window.location(), c.location);
+    EXPECT_TRUE(window.window().get_focus_visible()) << "keyboard focus is drawn";
+  }
+  ScaffoldWindow window(1200);
+  widgets::GlassNavigationRail& rail = window.scaffold().rail();
+  const std::vector<std::pair<widgets::TapTarget*, std::string>> named = {
+      {&rail.destination(0), "nav.build"},          {&rail.destination(1), "nav.activity"},
+      {&rail.destination(2), "nav.phone"},          {&rail.destination(3), "nav.you"},
+      {&rail.phoneSubItem(0), "nav.phone.recents"}, {&rail.phoneSubItem(1), "nav.phone.contacts"},
+      {&rail.phoneSubItem(2), "nav.phone.messages"}, {&rail.profileSubItem(0), "nav.profile.overview"},
+      {&rail.profileSubItem(1), "nav.profile.plan"}};
+  const std::vector<std::string> labels = {"Build", "Activity", "Phone", "You", "Recents",
+                                           "Contacts", "Messages", "Overview", "Plan"};
+  for (std::size_t i = 0; i < named.size(); ++i) {
+    SCOPED_TRACE(named[i].second);
+    EXPECT_EQ(named[i].first->get_name(), named[i].second);
+    EXPECT_EQ(std::string(atk_object_get_name(named[i].first->get_accessible()->gobj())), labels[i]);
+    EXPECT_TRUE(named[i].first->get_can_focus());
+  }
+  rail.phoneSubItem(2).grab_focus();
+  window.key(GDK_KEY_Return);
+  EXPECT_EQ(window.location(), "/phone");
+  EXPECT_EQ(rail.phoneSubItem(2).selectedState(), std::optional<bool>(true));
+}
+
+TEST(AdaptiveScaffold, PicturesOfBothLayoutsInBothPalettes) {
+  for (const auto& [mode, palette] : std::vector<std::pair<theme::ThemeMode, std::string>>{
+           {theme::ThemeMode::light, "light"}, {theme::ThemeMode::dark, "dark"}}) {
+    for (const auto& [width, name] : std::vector<std::pair<int, std::string>>{
+             {420, "compact"}, {700, "medium"}, {1200, "wide"}}) {
+      ScaffoldWindow window(width, mode);
+      window.scaffold().onItemTapped(2);
+      EXPECT_EQ(window.location(), "/phone") << name;
+      window.screenshot("scaffold-" + name + "-" + palette);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmora
