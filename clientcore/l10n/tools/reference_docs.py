@@ -22,9 +22,14 @@ def find_docs(repository):
     folder = os.path.abspath(repository)
     for _ in range(2):
         folder = os.path.dirname(folder)
-        docs = os.path.join(folder, "shared", "spec")
-        if os.path.isdir(docs) and any(f.endswith(".md") for f in os.listdir(docs)):
-            return docs
+        shared = os.path.join(folder, "shared")
+        if not os.path.isdir(shared):
+            continue
+        # The documents are the numbered Markdown files ("...-01.md") of one of the shared folder's folders.
+        for name in sorted(os.listdir(shared)):
+            docs = os.path.join(shared, name)
+            if os.path.isdir(docs) and glob.glob(os.path.join(docs, "*-[0-9][0-9].md")):
+                return docs
     return None
 
 

@@ -31,7 +31,7 @@ G_DEFINE_TYPE_WITH_CODE(TestMonitor, test_monitor, G_TYPE_OBJECT,
                         G_IMPLEMENT_INTERFACE(G_TYPE_INITABLE, test_monitor_initable_init)
                             G_IMPLEMENT_INTERFACE(G_TYPE_NETWORK_MONITOR, test_monitor_iface_init))
 
-void test_monitor_get_property(GObject* object, guint id, GValue* value, GParamSpec* spec) {
+void test_monitor_get_property(GObject* object, guint id, GValue* value, GParamSpec* property) {
   auto* monitor = reinterpret_cast<TestMonitor*>(object);
   switch (id) {
     case kPropAvailable:
@@ -44,7 +44,7 @@ void test_monitor_get_property(GObject* object, guint id, GValue* value, GParamS
       g_value_set_enum(value, monitor->connectivity);
       break;
     default:
-      G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+      G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, property);
   }
 }
 
