@@ -1,17 +1,12 @@
 #include "clientcore/core/auth/auth_service_provider.h"
 
+#include "clientcore/core/utils/required_value.h"
 #include <optional>
 #include <stdexcept>
 
 namespace velmora::detail {
 
 namespace {
-
-template <typename T>
-std::shared_ptr<T> required(std::shared_ptr<T> value, const char* name) {
-  if (!value) throw std::logic_error(std::string(name) + " holds no object");
-  return value;
-}
 
 // Members go in reverse order: the service, declared last, is destroyed before what it references.
 struct AuthServiceHolder {
@@ -27,13 +22,13 @@ struct AuthServiceHolder {
 
 std::shared_ptr<AuthService> makeAuthService(engine::Ref& ref) {
   auto holder = std::make_shared<AuthServiceHolder>();
-  holder->tokens = required(ref.watch(authTokensProvider), "authTokensProvider");
-  holder->deviceIds = required(ref.watch(deviceIdManagerProvider), "deviceIdManagerProvider");
-  holder->presence = required(ref.watch(sessionPresenceProvider), "sessionPresenceProvider");
-  holder->gate = required(ref.watch(postAuthGateProvider), "postAuthGateProvider");
-  holder->router = required(ref.watch(routerProvider), "routerProvider");
+  holder->tokens = requiredValue(ref.watch(authTokensProvider), "authTokensProvider");
+  holder->deviceIds = requiredValue(ref.watch(deviceIdManagerProvider), "deviceIdManagerProvider");
+  holder->presence = requiredValue(ref.watch(sessionPresenceProvider), "sessionPresenceProvider");
+  holder->gate = requiredValue(ref.watch(postAuthGateProvider), "postAuthGateProvider");
+  holder->router = requiredValue(ref.watch(routerProvider), "routerProvider");
   const std::shared_ptr<const AuthServiceSettings> settings =
-      required(ref.watch(authServiceSettingsProvider), "authServiceSettingsProvider");
+      requiredValue(ref.watch(authServiceSettingsProvider), "authServiceSettingsProvider");
   holder->service.emplace(AuthServiceContext{.tokens = *holder->tokens,
                                              .deviceIds = *holder->deviceIds,
                                              .presence = *holder->presence,

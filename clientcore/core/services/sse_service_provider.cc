@@ -1,5 +1,6 @@
 #include "clientcore/core/services/sse_service_provider.h"
 
+#include "clientcore/core/utils/required_value.h"
 #include <optional>
 #include <stdexcept>
 
@@ -8,12 +9,6 @@
 namespace velmora::detail {
 
 namespace {
-
-template <typename T>
-std::shared_ptr<T> required(std::shared_ptr<T> value, const char* name) {
-  if (!value) throw std::logic_error(std::string(name) + " holds no object");
-  return value;
-}
 
 // Members go in reverse order: the service, declared last, is destroyed before what it references.
 struct SSEServiceHolder {
@@ -28,12 +23,12 @@ struct SSEServiceHolder {
 
 std::shared_ptr<SSEService> makeSSEService(engine::Ref& ref) {
   auto holder = std::make_shared<SSEServiceHolder>();
-  holder->tokens = required(ref.watch(authTokensProvider), "authTokensProvider");
-  holder->deviceIds = required(ref.watch(deviceIdManagerProvider), "deviceIdManagerProvider");
-  holder->presence = required(ref.watch(sessionPresenceProvider), "sessionPresenceProvider");
-  holder->auth = required(ref.watch(authServiceProvider), "authServiceProvider");
+  holder->tokens = requiredValue(ref.watch(authTokensProvider), "authTokensProvider");
+  holder->deviceIds = requiredValue(ref.watch(deviceIdManagerProvider), "deviceIdManagerProvider");
+  holder->presence = requiredValue(ref.watch(sessionPresenceProvider), "sessionPresenceProvider");
+  holder->auth = requiredValue(ref.watch(authServiceProvider), "authServiceProvider");
   const std::shared_ptr<const SSEServiceSettings> settings =
-      required(ref.watch(sseServiceSettingsProvider), "sseServiceSettingsProvider");
+      requiredValue(ref.watch(sseServiceSettingsProvider), "sseServiceSettingsProvider");
   holder->service.emplace(SSEServiceContext{.tokens = *holder->tokens,
                                             .deviceIds = *holder->deviceIds,
                                             .presence = *holder->presence,
