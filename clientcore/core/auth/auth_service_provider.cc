@@ -1,6 +1,6 @@
 #include "clientcore/core/auth/auth_service_provider.h"
-
 #include "clientcore/core/utils/required_value.h"
+
 #include <optional>
 #include <stdexcept>
 
