@@ -61,7 +61,7 @@ TEST_F(CallAlertTest, ACallRingsInALoopUnderANotificationWithAcceptAndReject) {
   testing::LogCapture log;
   announce("CA-1");
   ASSERT_TRUE(received(server, 1));
-  const testing::RecordedNotify& shown = server.notifies()[0];
+  const testing::RecordedNotify shown = server.notifies()[0];  // a copy: the list grows below
   EXPECT_EQ(shown.summary, "Incoming call");
   EXPECT_EQ(shown.body, "From Ada");
   EXPECT_EQ(shown.actions,
