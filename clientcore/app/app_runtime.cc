@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "clientcore/app/app_router.h"
+#include "clientcore/app/app_screens.h"
 #include "clientcore/app/app_startup.h"
 #include "clientcore/app/deep_link_source.h"
 #include "clientcore/app/live_event_dispatch.h"
@@ -190,6 +191,9 @@ AppScreenBuilders appScreens(Runtime& rt) {
     return Gtk::make_managed<SplashScreen>(router, std::move(deps),
                                            *container.read(i18n::screenLocalizationsProvider));
   };
+  const AppScreenContext context{*rt.container, rt.preferences};
+  addSignInScreens(screens, context);
+  addSecurityScreens(screens, context);
   return screens;
 }
 
