@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/models/contract_values.h"
 #include "clientcore/core/utils/canonical_json.h"
 #include "clientcore/core/utils/sha256.h"
@@ -54,6 +55,34 @@ bool isCreatedAtMs(std::int64_t createdAtMs) {
 }
 
 bool isAttempts(std::int64_t attempts) { return attempts >= 0 && attempts <= kMaxAttempts; }
+
+bool isIdentity(const Identity& identity) {
+  return isApiBaseUrl(identity.apiBaseUrl) && isUserId(identity.userId) && isRequestId(identity.requestId) &&
+         isCreatedAtMs(identity.createdAtMs) && isAttempts(identity.attempts);
+}
+
+void throwInvalid(const char* invalidMessage) { throw FormatError(invalidMessage); }
+
+Identity readIdentity(const nlohmann::json& object, const char* invalidMessage) {
+  using contract::member;
+  Identity identity;
+  identity.apiBaseUrl = requiredMember(contract::text(member(object, "api_base_url")), invalidMessage);
+  identity.userId = requiredMember(contract::text(member(object, "user_id")), invalidMessage);
+  identity.requestId = requiredMember(contract::text(member(object, "request_id")), invalidMessage);
+  identity.createdAtMs =
+      requiredMember(contract::integerIn(member(object, "created_at_ms"), 1), invalidMessage);
+  identity.attempts =
+      requiredMember(contract::integerIn(member(object, "attempts"), 0, kMaxAttempts), invalidMessage);
+  return identity;
+}
+
+nlohmann::json identityJson(const Identity& identity) {
+  return {{"api_base_url", identity.apiBaseUrl},
+          {"user_id", identity.userId},
+          {"request_id", identity.requestId},
+          {"created_at_ms", identity.createdAtMs},
+          {"attempts", identity.attempts}};
+}
 
 std::string journalKey(std::string_view apiBaseUrl, std::string_view userId,
                        std::optional<std::string_view> scope) {

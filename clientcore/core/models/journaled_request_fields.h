@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace velmora::journal_fields {
 
@@ -34,11 +35,44 @@ bool isCreatedAtMs(std::int64_t createdAtMs);
 // 0 to kMaxAttempts.
 bool isAttempts(std::int64_t attempts);
 
+// The members every journaled request has: where and for whom it was made, its id, when, and how often
+// sending was started.
+struct Identity {
+  std::string apiBaseUrl;
+  std::string userId;
+  std::string requestId;
+  std::int64_t createdAtMs = 0;
+  std::int64_t attempts = 0;
+};
+
+// Each member as its rule above says.
+bool isIdentity(const Identity& identity);
+
+// The identity members of a journaled request read back ("api_base_url", "user_id", "request_id",
+// "created_at_ms", "attempts"); FormatError(invalidMessage) when one is missing or of another type. The
+// values themselves are checked by the request's factory (isIdentity).
+Identity readIdentity(const nlohmann::json& object, const char* invalidMessage);
+
+// Those members as written back.
+nlohmann::json identityJson(const Identity& identity);
+
+// The value of a member that a journaled record must have; FormatError(invalidMessage) when it has none.
+template <typename T>
+T requiredMember(std::optional<T> value, const char* invalidMessage);
+
 // The key a pending-operation journal stores its record under: the lower-case hexadecimal SHA-256 of the
 // compact JSON array of the API base URL, the user id and, for journals that keep one record per country or
 // pack, that id (["https://api.velmora.app/api/v1","U-1","DE"]). The same account on another service
 // environment therefore never finds the other's record.
 std::string journalKey(std::string_view apiBaseUrl, std::string_view userId,
                        std::optional<std::string_view> scope = std::nullopt);
+
+void throwInvalid(const char* invalidMessage);
+
+template <typename T>
+T requiredMember(std::optional<T> value, const char* invalidMessage) {
+  if (!value) throwInvalid(invalidMessage);
+  return std::move(*value);
+}
 
 }  // namespace velmora::journal_fields

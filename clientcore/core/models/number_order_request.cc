@@ -24,20 +24,13 @@ bool isOrderPhoneNumber(std::string_view phone) {
   return true;
 }
 
-template <typename T>
-T required(std::optional<T> value) {
-  if (!value) throw FormatError(kInvalid);
-  return std::move(*value);
-}
-
 }  // namespace
 
 NumberOrderRequest NumberOrderRequest::create(std::string apiBaseUrl, std::string userId,
                                               std::string requestId, std::string phoneNumber,
                                               std::int64_t createdAtMs, std::int64_t attempts) {
-  if (!journal_fields::isApiBaseUrl(apiBaseUrl) || !journal_fields::isUserId(userId) ||
-      !journal_fields::isRequestId(requestId) || !isOrderPhoneNumber(phoneNumber) ||
-      !journal_fields::isCreatedAtMs(createdAtMs) || !journal_fields::isAttempts(attempts)) {
+  if (!journal_fields::isIdentity({apiBaseUrl, userId, requestId, createdAtMs, attempts}) ||
+      !isOrderPhoneNumber(phoneNumber)) {
     throw FormatError(kInvalid);
   }
   NumberOrderRequest request;
@@ -52,19 +45,18 @@ NumberOrderRequest NumberOrderRequest::create(std::string apiBaseUrl, std::strin
 
 NumberOrderRequest NumberOrderRequest::fromJson(const nlohmann::json& json) {
   if (!json.is_object()) throw JsonTypeError("a JSON object");
-  using contract::member;
-  return create(required(contract::text(member(json, "api_base_url"))),
-                required(contract::text(member(json, "user_id"))),
-                required(contract::text(member(json, "request_id"))),
-                required(contract::text(member(json, "phone_number"))),
-                required(contract::integerIn(member(json, "created_at_ms"), 1)),
-                required(contract::integerIn(member(json, "attempts"), 0, journal_fields::kMaxAttempts)));
+  journal_fields::Identity identity = journal_fields::readIdentity(json, kInvalid);
+  std::string phoneNumber =
+      journal_fields::requiredMember(contract::text(contract::member(json, "phone_number")), kInvalid);
+  return create(std::move(identity.apiBaseUrl), std::move(identity.userId), std::move(identity.requestId),
+                std::move(phoneNumber), identity.createdAtMs, identity.attempts);
 }
 
 nlohmann::json NumberOrderRequest::toJson() const {
-  return {{"api_base_url", apiBaseUrl_},   {"user_id", userId_},
-          {"request_id", requestId_},      {"phone_number", phoneNumber_},
-          {"created_at_ms", createdAtMs_}, {"attempts", attempts_}};
+  nlohmann::json json =
+      journal_fields::identityJson({apiBaseUrl_, userId_, requestId_, createdAtMs_, attempts_});
+  json["phone_number"] = phoneNumber_;
+  return json;
 }
 
 bool NumberOrderRequest::same(const NumberOrderRequest& other) const {

@@ -27,20 +27,13 @@ bool isDigest(std::string_view digest) {
   return true;
 }
 
-template <typename T>
-T required(std::optional<T> value) {
-  if (!value) throw FormatError(kInvalid);
-  return std::move(*value);
-}
-
 }  // namespace
 
 RegulatoryRequest RegulatoryRequest::create(std::string apiBaseUrl, std::string userId, std::string requestId,
                                             std::string country, std::string inputDigest,
                                             std::int64_t createdAtMs, std::int64_t attempts) {
-  if (!journal_fields::isApiBaseUrl(apiBaseUrl) || !journal_fields::isUserId(userId) ||
-      !journal_fields::isRequestId(requestId) || !isCountry(country) || !isDigest(inputDigest) ||
-      !journal_fields::isCreatedAtMs(createdAtMs) || !journal_fields::isAttempts(attempts)) {
+  if (!journal_fields::isIdentity({apiBaseUrl, userId, requestId, createdAtMs, attempts}) ||
+      !isCountry(country) || !isDigest(inputDigest)) {
     throw FormatError(kInvalid);
   }
   RegulatoryRequest request;
@@ -56,20 +49,21 @@ RegulatoryRequest RegulatoryRequest::create(std::string apiBaseUrl, std::string 
 
 RegulatoryRequest RegulatoryRequest::fromJson(const nlohmann::json& json) {
   if (!json.is_object()) throw JsonTypeError("a JSON object");
-  using contract::member;
-  return create(required(contract::text(member(json, "api_base_url"))),
-                required(contract::text(member(json, "user_id"))),
-                required(contract::text(member(json, "request_id"))),
-                required(contract::text(member(json, "country"))),
-                required(contract::text(member(json, "input_digest"))),
-                required(contract::integerIn(member(json, "created_at_ms"), 1)),
-                required(contract::integerIn(member(json, "attempts"), 0, journal_fields::kMaxAttempts)));
+  journal_fields::Identity identity = journal_fields::readIdentity(json, kInvalid);
+  std::string country =
+      journal_fields::requiredMember(contract::text(contract::member(json, "country")), kInvalid);
+  std::string inputDigest =
+      journal_fields::requiredMember(contract::text(contract::member(json, "input_digest")), kInvalid);
+  return create(std::move(identity.apiBaseUrl), std::move(identity.userId), std::move(identity.requestId),
+                std::move(country), std::move(inputDigest), identity.createdAtMs, identity.attempts);
 }
 
 nlohmann::json RegulatoryRequest::toJson() const {
-  return {{"api_base_url", apiBaseUrl_}, {"user_id", userId_},           {"request_id", requestId_},
-          {"country", country_},         {"input_digest", inputDigest_}, {"created_at_ms", createdAtMs_},
-          {"attempts", attempts_}};
+  nlohmann::json json =
+      journal_fields::identityJson({apiBaseUrl_, userId_, requestId_, createdAtMs_, attempts_});
+  json["country"] = country_;
+  json["input_digest"] = inputDigest_;
+  return json;
 }
 
 bool RegulatoryRequest::same(const RegulatoryRequest& other) const {
