@@ -1,10 +1,15 @@
 #include "tests/support/gtk_input.h"
 
 #include <atk/atk.h>
+#include <cairo.h>
 #include <gtk/gtk.h>
 #include <gtkmm/button.h>
 #include <gtkmm/container.h>
 #include <gtkmm/label.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
 
 namespace velmora::testing {
 namespace {
@@ -151,6 +156,25 @@ std::string accessibleId(Gtk::Widget& widget) {
 std::string accessibleName(Gtk::Widget& widget) {
   const char* name = atk_object_get_name(gtk_widget_get_accessible(GTK_WIDGET(widget.gobj())));
   return name ? name : "";
+}
+
+std::string writeScreenshot(Gtk::Widget& widget, const std::string& folder, const std::string& name) {
+  const char* build = std::getenv("VELMORA_BUILD_DIR");
+  const std::filesystem::path dir =
+      (build ? std::filesystem::path(build) : std::filesystem::temp_directory_path()) / "screenshots" /
+      folder;
+  std::filesystem::create_directories(dir);
+  const std::string file = (dir / (name + ".png")).string();
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, widget.get_allocated_width(),
+                                                        widget.get_allocated_height());
+  cairo_t* cr = cairo_create(surface);
+  gtk_widget_draw(widget.gobj(), cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  const cairo_status_t status = cairo_surface_write_to_png(surface, file.c_str());
+  cairo_surface_destroy(surface);
+  if (status != CAIRO_STATUS_SUCCESS) throw std::runtime_error("Could not write " + file);
+  return file;
 }
 
 }  // namespace velmora::testing

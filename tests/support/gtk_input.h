@@ -47,4 +47,9 @@ bool reallyVisible(Gtk::Widget& widget);
 std::string accessibleId(Gtk::Widget& widget);
 std::string accessibleName(Gtk::Widget& widget);
 
+// Draws `widget` as it is now (not read back from the display) into <build>/screenshots/<folder>/<name>.png,
+// <build> being $VELMORA_BUILD_DIR (set under CTest) or, for a run by hand, the temporary folder. Returns
+// the file written.
+std::string writeScreenshot(Gtk::Widget& widget, const std::string& folder, const std::string& name);
+
 }  // namespace velmora::testing

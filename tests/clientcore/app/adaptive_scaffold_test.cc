@@ -2,18 +2,16 @@
 // the window is resized, tab selection and re-selection, each tab's history across switches and layouts, the
 // rail's sub-destinations, keyboard operation of the bar and the rail, and pictures of both layouts in both
 // palettes (build/screenshots/scaffold/).
-#include <cairomm/context.h>
-#include <cairomm/surface.h>
+#include "clientcore/app/adaptive_scaffold.h"
+
 #include <gtest/gtest.h>
 #include <gtkmm/settings.h>
 #include <gtkmm/window.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "clientcore/app/adaptive_scaffold.h"
 #include "clientcore/app/app_router.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/theme/app_theme.h"
@@ -39,10 +37,10 @@ class ScaffoldWindow {
         std::make_shared<theme::DesktopAppearance>(Gtk::Settings::get_default(), nullptr));
     theme_->setMode(mode);
     session_.set(true);
-    router_ = makeAppRouter(AppRouterSetup{.session = &session_,
-                                           .gate = &gate_,
-                                           .texts = texts_,
-                                           .windowWidth = [this] { return window_.get_width(); }});
+    router_ = makeAppRouter(
+        AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts_, .windowWidth = [this] {
+                         return window_.get_width();
+                       }});
     router_->go("/build");
     view_ = std::make_unique<engine::RouterView>(*router_);
     window_.set_default_size(width, 720);
@@ -96,19 +94,7 @@ class ScaffoldWindow {
 
   void screenshot(const std::string& name) {
     settle();
-    const char* build = std::getenv("VELMORA_BUILD_DIR");
-    // The build folder under CTest; a run by hand writes to the temporary folder.
-    const std::filesystem::path dir =
-        (build ? std::filesystem::path(build) : std::filesystem::temp_directory_path()) / "screenshots" /
-        "scaffold";
-    std::filesystem::create_directories(dir);
-    // Drawn from the widgets as they are now, not read back from the display.
-    auto surface =
-        Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, window_.get_width(), window_.get_height());
-    auto cr = Cairo::Context::create(surface);
-    gtk_widget_draw(GTK_WIDGET(window_.gobj()), cr->cobj());
-    surface->flush();
-    surface->write_to_png((dir / (name + ".png")).string());
+    testing::writeScreenshot(window_, "scaffold", name);
   }
 
  private:
@@ -172,9 +158,9 @@ TEST(AdaptiveScaffold, TheLayoutSwitchesAtEachSizeClassBoundaryWhileResizing) {
     EXPECT_EQ(scaffold.rail().get_visible(), step.layout == ScaffoldLayout::rail);
     if (step.layout == ScaffoldLayout::rail) {
       EXPECT_EQ(scaffold.rail().collapsed(), step.collapsed);
-      EXPECT_EQ(scaffold.rail().get_allocated_width(),
-                step.collapsed ? widgets::GlassNavigationRail::kCollapsedWidth
-                               : widgets::GlassNavigationRail::kExpandedWidth);
+      EXPECT_EQ(scaffold.rail().get_allocated_width(), step.collapsed
+                                                           ? widgets::GlassNavigationRail::kCollapsedWidth
+                                                           : widgets::GlassNavigationRail::kExpandedWidth);
     }
     EXPECT_EQ(scaffold.get_child_at(1, 0), page) << "the pages never move";
     EXPECT_EQ(window.location(), "/build/calling") << "the tab's own page stays";
@@ -192,7 +178,7 @@ TEST(AdaptiveScaffold, TabsKeepTheirHistoryAndReselectionGoesToTheRoot) {
     };
     window.router().push("/build/calling");
     struct Step {
-      int tab;           // -1: push `location` instead
+      int tab;  // -1: push `location` instead
       std::string location;
       const char* why;
     };
@@ -272,12 +258,12 @@ TEST(AdaptiveScaffold, TheBarAndTheRailWorkFromTheKeyboard) {
   ScaffoldWindow window(1200);
   widgets::GlassNavigationRail& rail = window.scaffold().rail();
   const std::vector<std::pair<widgets::TapTarget*, std::string>> named = {
-      {&rail.destination(0), "nav.build"},          {&rail.destination(1), "nav.activity"},
-      {&rail.destination(2), "nav.phone"},          {&rail.destination(3), "nav.you"},
-      {&rail.phoneSubItem(0), "nav.phone.recents"}, {&rail.phoneSubItem(1), "nav.phone.contacts"},
+      {&rail.destination(0), "nav.build"},           {&rail.destination(1), "nav.activity"},
+      {&rail.destination(2), "nav.phone"},           {&rail.destination(3), "nav.you"},
+      {&rail.phoneSubItem(0), "nav.phone.recents"},  {&rail.phoneSubItem(1), "nav.phone.contacts"},
       {&rail.phoneSubItem(2), "nav.phone.messages"}, {&rail.profileSubItem(0), "nav.profile.overview"},
       {&rail.profileSubItem(1), "nav.profile.plan"}};
-  const std::vector<std::string> labels = {"Build", "Activity", "Phone", "You", "Recents",
+  const std::vector<std::string> labels = {"Build",    "Activity", "Phone",    "You", "Recents",
                                            "Contacts", "Messages", "Overview", "Plan"};
   for (std::size_t i = 0; i < named.size(); ++i) {
     SCOPED_TRACE(named[i].second);
@@ -294,8 +280,8 @@ TEST(AdaptiveScaffold, TheBarAndTheRailWorkFromTheKeyboard) {
 TEST(AdaptiveScaffold, PicturesOfBothLayoutsInBothPalettes) {
   for (const auto& [mode, palette] : std::vector<std::pair<theme::ThemeMode, std::string>>{
            {theme::ThemeMode::light, "light"}, {theme::ThemeMode::dark, "dark"}}) {
-    for (const auto& [width, name] : std::vector<std::pair<int, std::string>>{
-             {420, "compact"}, {700, "medium"}, {1200, "wide"}}) {
+    for (const auto& [width, name] :
+         std::vector<std::pair<int, std::string>>{{420, "compact"}, {700, "medium"}, {1200, "wide"}}) {
       ScaffoldWindow window(width, mode);
       window.scaffold().onItemTapped(2);
       EXPECT_EQ(window.location(), "/phone") << name;
