@@ -116,17 +116,26 @@ void FCMNotificationHandler::onCallAction(const NotificationResponse& response, 
     devWarn("Call action ignored: the notification announces no call", kLog, {{"id", response.id}});
     return;
   }
+  actOnCall(*callId, accept);
+}
+
+void FCMNotificationHandler::onWindowCallAction(const std::string& callId, bool accept) {
+  log(accept ? "Call accepted from the window" : "Call rejected from the window");
+  actOnCall(callId, accept);
+}
+
+void FCMNotificationHandler::actOnCall(const std::string& callId, bool accept) {
   const auto& slot = accept ? slots_.answerCall : slots_.rejectCall;
   if (!slot) {
-    devWarn("Call action ignored: no call engine yet", kLog, {{"callId", *callId}});
+    devWarn("Call action ignored: no call engine yet", kLog, {{"callId", callId}});
     return;
   }
-  if (dependencies_.alerts->ringingCallId() != callId) {
-    devWarn("Call action ignored: that call no longer rings", kLog, {{"callId", *callId}});
+  if (!dependencies_.alerts || dependencies_.alerts->ringingCallId() != callId) {
+    devWarn("Call action ignored: that call no longer rings", kLog, {{"callId", callId}});
     return;
   }
   try {
-    slot(*callId);
+    slot(callId);
   } catch (...) {
     logError(accept ? "Answering the call failed" : "Rejecting the call failed", std::current_exception());
   }

@@ -65,6 +65,9 @@ class FCMNotificationHandler : public engine::TaskOwner {
   engine::Task<void> initialize(NotificationCallSlots slots);
   // Puts the notification texts into the current language again; after every change of the locale.
   engine::Task<void> refreshNotificationCategories();
+  // Accept or Reject pressed on the call banner of the application's window (a desktop whose notification
+  // server shows no buttons): the same rules as the notification's buttons.
+  void onWindowCallAction(const std::string& callId, bool accept);
   // The call engine's side, when it comes later than initialize().
   void setCallSlots(NotificationCallSlots slots) { slots_ = std::move(slots); }
 
@@ -73,6 +76,7 @@ class FCMNotificationHandler : public engine::TaskOwner {
  private:
   void onNotificationTap(const engine::platform::NotificationResponse& response);
   void onCallAction(const engine::platform::NotificationResponse& response, bool accept);
+  void actOnCall(const std::string& callId, bool accept);
   void goToFixedLocation(const std::string& path);
   void navigate(const std::string& location);
   void ensureWindowVisible();

@@ -71,6 +71,20 @@ NotificationServices::~NotificationServices() {
   NotificationDelivery::releaseShared(delivery_.get());
 }
 
+void NotificationServices::setWindowCallPrompt(WindowCallPrompt prompt) {
+  IncomingCallPromptHooks hooks;
+  if (prompt.show) {
+    hooks.show = [show = std::move(prompt.show), handler = handler_.get(),
+                  alive = alive_.weak()](const IncomingCallPrompt& call) {
+      show(call, [handler, alive, callId = call.callId](bool accept) {
+        if (alive) handler->onWindowCallAction(callId, accept);
+      });
+    };
+  }
+  hooks.dismiss = std::move(prompt.dismiss);
+  alerts_->setCallPrompt(std::move(hooks));
+}
+
 NotificationServices::NotificationEventSlot NotificationServices::notificationEventSlot() {
   return [this, alive = alive_.weak()](const std::string& event, const nlohmann::json& payload,
                                        const std::optional<std::string>& streamOwner) {

@@ -52,6 +52,15 @@ struct NotificationServicesSetup {
 NotificationServicesSetup notificationServicesSetup(engine::ProviderContainer& container,
                                                     const engine::PlatformServices& services);
 
+// The call banner of the application's window, for a desktop whose notification server shows no buttons:
+// show(prompt, answer) puts it up, and the banner calls answer(true) for Accept and answer(false) for
+// Reject, which act through the rules of the notification's own buttons; dismiss(callId) takes it down when
+// that call's ring ends.
+struct WindowCallPrompt {
+  std::function<void(const IncomingCallPrompt& prompt, std::function<void(bool accept)> answer)> show;
+  std::function<void(const std::string& callId)> dismiss;
+};
+
 class NotificationServices {
  public:
   // The presenter slot of the event stream: event name, payload and the user the stream was opened for.
@@ -76,6 +85,7 @@ class NotificationServices {
   NotificationEventSlot notificationEventSlot();
   RingApproval ringApproval();
   void setSessionRefresh(NotificationDelivery::SessionRefresh refresh);
+  void setWindowCallPrompt(WindowCallPrompt prompt);
 
  private:
   std::function<std::shared_ptr<const AppLocalizations>()> localizations_;

@@ -4,6 +4,7 @@
 #include <glibmm/main.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "clientcore/core/adaptive/window_size_class.h"
 #include "clientcore/core/logging/dev_logger.h"
@@ -136,6 +137,30 @@ void NotificationHost::dismissSnackBar() {
     return;
   }
   snackBar_->view->leave(theme::motionDuration(*this, milliseconds(150)), finish);
+}
+
+void NotificationHost::showCallBanner(const std::string& callId, IncomingCallBannerTexts texts,
+                                      std::function<void()> accept, std::function<void()> reject) {
+  if (callBanner_) removeCallBanner(callBannerId_);
+  callBannerId_ = callId;
+  callBanner_ = Gtk::make_managed<IncomingCallBanner>(std::move(texts), std::move(accept), std::move(reject));
+  add_overlay(*callBanner_);
+  callBanner_->show();
+  // The first thing the keyboard reaches: Enter answers.
+  callBanner_->acceptButton().grab_focus();
+}
+
+void NotificationHost::removeCallBanner(const std::string& callId) {
+  if (!callBanner_ || callId != callBannerId_) return;
+  IncomingCallBanner* banner = std::exchange(callBanner_, nullptr);
+  callBannerId_.clear();
+  // Destroyed from an idle: the removal may come from the banner's own buttons.
+  GtkWidget* widget = GTK_WIDGET(g_object_ref(banner->gobj()));
+  banner->hide();
+  Glib::signal_idle().connect_once([widget] {
+    gtk_widget_destroy(widget);
+    g_object_unref(widget);
+  });
 }
 
 bool NotificationHost::place(Gtk::Widget* child, Gdk::Rectangle& rect) {

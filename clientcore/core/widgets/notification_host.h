@@ -9,15 +9,20 @@
 // navigation, one at a time: the rest wait their turn, and each stays 4 s. The 4 s run on the engine's
 // current clock. The kind of window is decided per message, when it is shown.
 //
+// An incoming call that the desktop cannot offer with buttons is shown here too: one call banner at the top
+// centre, above the toasts, until the ring ends (showCallBanner / removeCallBanner).
+//
 // The host owns the views of its notifications and their timers; all of it goes with the host.
 
 #include <gtkmm/overlay.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "clientcore/core/widgets/incoming_call_banner.h"
 #include "clientcore/core/widgets/notification_views.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/timer.h"
@@ -37,6 +42,13 @@ class NotificationHost : public Gtk::Overlay {
   // Shows the message the way `from`'s window calls for.
   void show(const Gtk::Widget& from, const std::string& message, NotificationKind kind);
   void setTexts(std::shared_ptr<const AppLocalizations> texts) { texts_ = std::move(texts); }
+
+  // Shows the banner of the call `callId`, replacing any other; removeCallBanner takes it away again when
+  // it is that call's (an end of another call leaves it).
+  void showCallBanner(const std::string& callId, IncomingCallBannerTexts texts, std::function<void()> accept,
+                      std::function<void()> reject);
+  void removeCallBanner(const std::string& callId);
+  IncomingCallBanner* callBanner() const { return callBanner_; }
 
   // The live toasts, oldest first (leaving ones included until they are gone).
   std::vector<ToastView*> toasts() const;
@@ -75,6 +87,8 @@ class NotificationHost : public Gtk::Overlay {
   std::unique_ptr<SnackBar> snackBar_;
   double snackBarClearance_ = 0;
   std::deque<Waiting> waiting_;
+  IncomingCallBanner* callBanner_ = nullptr;
+  std::string callBannerId_;
 };
 
 // The one way screens tell the user that something succeeded or failed. Returns at once; a widget outside a

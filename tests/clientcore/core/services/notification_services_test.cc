@@ -162,5 +162,50 @@ TEST_F(NotificationWiringTest, TheHooksStopWithTheServices) {
   EXPECT_TRUE(server->notifies().empty());
 }
 
+TEST_F(NotificationWiringTest, WithoutButtonsOnTheDesktopTheWindowOffersTheCallUnderTheSameRules) {
+  testing::LogCapture log;
+  server.reset();
+  server = std::make_unique<FakeNotificationServer>(std::vector<std::string>{"body"});
+  NotificationServices notifications(notificationServicesSetup(wired.container, platform));
+  std::vector<IncomingCallPrompt> shown;
+  std::vector<std::string> dismissed;
+  std::function<void(bool)> answer;
+  notifications.setWindowCallPrompt(
+      {.show =
+           [&](const IncomingCallPrompt& prompt, std::function<void(bool)> a) {
+             shown.push_back(prompt);
+             answer = std::move(a);
+           },
+       .dismiss = [&](const std::string& callId) { dismissed.push_back(callId); }});
+  std::vector<std::string> calls;
+  runUntilDone(notifications.handler().initialize(
+      {.answerCall = [&](const std::string& id) { calls.push_back("answer " + id); },
+       .rejectCall = [&](const std::string& id) { calls.push_back("reject " + id); }}));
+
+  const struct {
+    const char* callId;
+    bool accept;
+    const char* expected;
+  } presses[] = {{"CA-1", true, "answer CA-1"}, {"CA-2", false, "reject CA-2"}};
+  for (const auto& press : presses) {
+    SCOPED_TRACE(press.callId);
+    const std::size_t before = shown.size();
+    runUntilDone(notifications.alerts().show(press.callId, "Incoming call", "From Ada", "Accept", "Reject"));
+    ASSERT_TRUE(runMainLoopUntil([&] { return shown.size() == before + 1; }));
+    EXPECT_EQ(shown.back(),
+              (IncomingCallPrompt{press.callId, "Incoming call", "From Ada", "Accept", "Reject"}));
+    answer(press.accept);
+    EXPECT_EQ(calls.back(), press.expected);
+    runUntilDone(notifications.alerts().dismiss(press.callId));
+    EXPECT_EQ(dismissed.back(), press.callId);
+  }
+  EXPECT_TRUE(runMainLoopUntil([&] { return server->notifies().size() == 2; })) << "the desktop shows each call";
+
+  // A banner pressed after its ring ended (or after the services went) answers nothing.
+  answer(true);
+  EXPECT_EQ(calls.size(), 2u);
+  EXPECT_EQ(log.count("Call action ignored: that call no longer rings"), 1);
+}
+
 }  // namespace
 }  // namespace velmora

@@ -152,6 +152,45 @@ TEST_F(NotificationOverlayTest, ACompactWindowShowsOneSnackBarAtATimeAboveTheNav
   EXPECT_EQ(window.host().waitingSnackBars(), 0u);
 }
 
+TEST_F(NotificationOverlayTest, ACallBannerOffersAcceptFirstAndGoesOnlyWithItsOwnCall) {
+  for (const int width : {360, 1024}) {
+    SCOPED_TRACE(width);
+    KitTestWindow window(width, 700);
+    std::vector<std::string> pressed;
+    window.host().showCallBanner(
+        "CA-1", {"Incoming call", "From Ada", "Accept", "Reject"}, [&] { pressed.push_back("accept"); },
+        [&] { pressed.push_back("reject"); });
+    AppNotificationOverlay::show(window.page(), "Saved");
+    window.settle();
+    IncomingCallBanner* banner = window.host().callBanner();
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(banner->title(), "Incoming call");
+    EXPECT_EQ(testing::accessibleName(*banner), "Incoming call. From Ada");
+    EXPECT_EQ(testing::accessibleId(banner->acceptButton()), "incoming_call.accept");
+    EXPECT_EQ(testing::accessibleId(banner->rejectButton()), "incoming_call.reject");
+    int x = 0, y = 0;
+    banner->translate_coordinates(window.window(), 0, 0, x, y);
+    EXPECT_EQ(y, 16);
+    EXPECT_NEAR(x + banner->get_allocated_width() / 2, width / 2, 1) << "centred at the top";
+
+    // Keyboard alone: Enter answers, Shift+Tab reaches Reject.
+    EXPECT_EQ(window.window().get_focus(), &banner->acceptButton());
+    testing::pressKey(window.window(), GDK_KEY_Return);
+    testing::pressKey(window.window(), GDK_KEY_ISO_Left_Tab, GDK_SHIFT_MASK);
+    EXPECT_EQ(window.window().get_focus(), &banner->rejectButton());
+    testing::pressKey(window.window(), GDK_KEY_space);
+    drainMainLoop();
+    EXPECT_EQ(pressed, (std::vector<std::string>{"accept", "reject"}));
+
+    window.host().removeCallBanner("CA-9");
+    EXPECT_EQ(window.host().callBanner(), banner) << "another call's end leaves it";
+    testing::writeScreenshot(window.window(), "kit", "incoming-call-banner-" + std::to_string(width));
+    window.host().removeCallBanner("CA-1");
+    drainMainLoop();
+    EXPECT_EQ(window.host().callBanner(), nullptr);
+  }
+}
+
 TEST_F(NotificationOverlayTest, AWidgetOutsideAHostShowsNothing) {
   Gtk::Label stray("stray");
   AppNotificationOverlay::show(stray, "Nowhere to go");  // logged, not shown, no crash
