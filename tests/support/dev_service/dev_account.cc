@@ -547,13 +547,11 @@ struct DevAccount::State {
       happenings.start(kLiveEventInterval, [this] { happen(); });
   }
 
-  // The streams whose client is still there.
+  // The streams whose client is still there. The account's happenings go on while nobody listens (a
+  // connection that comes back gets them); the heartbeats only while someone does.
   void dropGone() {
     std::erase_if(listeners, [](const Listener& l) { return !l.stream->open(); });
-    if (listeners.empty()) {
-      heartbeats.stop();
-      happenings.stop();
-    }
+    if (listeners.empty()) heartbeats.stop();
   }
 
   void beat() {
