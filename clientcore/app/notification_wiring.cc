@@ -30,17 +30,17 @@ NotificationCallSlots softphoneCallSlots() { return {}; }
 
 void connectRingApproval(SSEService& events, NotificationServices& notifications) {
   events.ringApproval = [approve = notifications.ringApproval()](std::string, json offer,
-                                                                  std::string streamOwner) {
+                                                                 std::string streamOwner) {
     return approveRing(approve, std::move(offer), std::move(streamOwner));
   };
 }
 
 void addNotificationHooks(LiveEventHooks& hooks, NotificationServices& notifications) {
   // The slot reads the current catalog itself when the event arrives, so the one handed here is not needed.
-  hooks.presentNotification = [slot = notifications.notificationEventSlot()](
-                                  const std::string& event, const json& payload,
-                                  const std::optional<std::string>& streamOwner,
-                                  std::shared_ptr<const AppLocalizations>) { slot(event, payload, streamOwner); };
+  hooks.presentNotification =
+      [slot = notifications.notificationEventSlot()](
+          const std::string& event, const json& payload, const std::optional<std::string>& streamOwner,
+          std::shared_ptr<const AppLocalizations>) { slot(event, payload, streamOwner); };
   hooks.installGateRefresh = [&notifications](std::function<engine::Task<bool>()> refresh) {
     notifications.setSessionRefresh(std::move(refresh));
   };

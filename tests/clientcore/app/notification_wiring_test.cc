@@ -42,7 +42,8 @@ class NotificationWiringTest : private PrivateBusFirst, public testing::SSEStrea
     server = std::make_unique<FakeNotificationServer>();
     platform.provide<engine::platform::DesktopNotifications>(
         std::make_shared<FreedesktopNotifications>(FreedesktopNotificationsOptions{.appName = "Velmora"}));
-    platform.provide<engine::platform::AudioPlayerFactory>(std::make_shared<testing::FakeAudioPlayerFactory>());
+    platform.provide<engine::platform::AudioPlayerFactory>(
+        std::make_shared<testing::FakeAudioPlayerFactory>());
     platform.provide<engine::platform::WindowManager>(windowManager);
     service.onGet(kGatePath, [this](const RecordedRequest&, FakeReply& reply) {
       const int status = gateStatuses.empty() ? 200 : gateStatuses.front();
@@ -55,7 +56,8 @@ class NotificationWiringTest : private PrivateBusFirst, public testing::SSEStrea
     });
 
     // The order of the start-up and of the signed-in start.
-    notifications = std::make_unique<NotificationServices>(notificationServicesSetup(wired.container, platform));
+    notifications =
+        std::make_unique<NotificationServices>(notificationServicesSetup(wired.container, platform));
     connectRingApproval(*sse, *notifications);
     LiveEventHooks hooks;
     addNotificationHooks(hooks, *notifications);
@@ -132,7 +134,12 @@ TEST_F(NotificationWiringTest, ALiveEventOnTheStreamReachesTheDesktopOnlyWhenThe
        "New message",
        "From +15550100\nSee you at 6",
        "sms_received push"},
-      {"a refusal of the gate", "event_created", {{"id", "E-2"}, {"title", "Gym"}}, {{"allowed", false}}, "", "",
+      {"a refusal of the gate",
+       "event_created",
+       {{"id", "E-2"}, {"title", "Gym"}},
+       {{"allowed", false}},
+       "",
+       "",
        "event_created push"},
   };
   for (const Case& c : cases) {
@@ -245,7 +252,7 @@ TEST_F(NotificationWiringTest, AcceptAndRejectOnACallNotificationReachTheCallSlo
     ASSERT_TRUE(runMainLoopUntil([&] { return server->notifies().size() == before + 1; }));
     const testing::RecordedNotify shown = server->notifies().back();
     EXPECT_EQ(shown.actions, (std::vector<std::string>{"default", "Open Velmora", "accept_call", "Accept",
-                                                        "reject_call", "Reject"}));
+                                                       "reject_call", "Reject"}));
     if (c.dismissedFirst) runUntilDone(alerts.dismiss("CA-1"));
     server->invokeAction(shown.assignedId, c.button);
     ASSERT_TRUE(runMainLoopUntil([&] { return log.count("Local notification tap") > 0; }));

@@ -514,7 +514,6 @@ struct DevAccount::State {
     }
   }
 
-
   // --- Live events ------------------------------------------------------------------------------------
 
   // GET /me/events/stream?device_id=...: the session's own device only. The stream opens with "connected",
@@ -699,7 +698,8 @@ DevAccount::DevAccount(FakeService& service, DevAccountSettings settings) {
   }
 
   service.onGet(api + "/me/contacts", [s](R request, FakeReply& reply) { s->listContacts(request, reply); });
-  service.onGet(api + "/me/events/stream", [s](R request, FakeReply& reply) { s->openStream(request, reply); });
+  service.onGet(api + "/me/events/stream",
+                [s](R request, FakeReply& reply) { s->openStream(request, reply); });
   service.onGet(api + "/me/notification-delivery",
                 [s](R request, FakeReply& reply) { s->notificationDelivery(request, reply); });
 

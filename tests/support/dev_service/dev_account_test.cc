@@ -359,10 +359,13 @@ TEST_F(DevAccountTest, TheEventStreamCarriesHeartbeatsAndTheAccountsHappeningsTh
   runUntilDone(auth()->signIn("demo@velmora.test", kPassword));
   std::shared_ptr<AuthTokens> tokens = wired.container.read(authTokensProvider);
   std::shared_ptr<SessionPresence> presence = wired.container.read(sessionPresenceProvider);
-  SSEService sse({.tokens = *tokens, .deviceIds = *wired.deviceIds, .presence = *presence, .baseUrl = apiUrl("")});
+  SSEService sse(
+      {.tokens = *tokens, .deviceIds = *wired.deviceIds, .presence = *presence, .baseUrl = apiUrl("")});
   std::vector<std::string> received;
   const auto record = [&received](const char* name) {
-    return [&received, name](const nlohmann::json& payload) { received.push_back(name + (" " + payload.dump())); };
+    return [&received, name](const nlohmann::json& payload) {
+      received.push_back(name + (" " + payload.dump()));
+    };
   };
   sse.onConversationCreated = record("conversation");
   sse.onSmsEvent = record("sms");
