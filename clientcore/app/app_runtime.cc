@@ -13,6 +13,7 @@
 #include "clientcore/app/app_startup.h"
 #include "clientcore/app/deep_link_source.h"
 #include "clientcore/app/live_event_dispatch.h"
+#include "clientcore/app/notification_wiring.h"
 #include "clientcore/app/signed_in_services.h"
 #include "clientcore/app/velmora_app.h"
 #include "clientcore/core/apm/apm_service.h"
@@ -43,6 +44,7 @@
 #include "clientcore/core/services/contacts_cache_service.h"
 #include "clientcore/core/services/contacts_resets.h"
 #include "clientcore/core/services/desktop_update_service.h"
+#include "clientcore/core/services/notification_services.h"
 #include "clientcore/core/services/phone_number_service.h"
 #include "clientcore/core/services/sse_service_provider.h"
 #include "clientcore/core/utils/asset_path.h"
@@ -86,6 +88,8 @@ struct Runtime {
   std::unique_ptr<AppStartup> startup;
   std::unique_ptr<theme::AppTheme> theme;
   std::shared_ptr<IntegrationReturn> integrationReturn;
+  // Before the dispatch, which holds hooks into it.
+  std::unique_ptr<NotificationServices> notifications;
   std::unique_ptr<LiveEventDispatch> liveEvents;
   UserScopedResets resets;
   engine::Subscription themeMode;
@@ -130,6 +134,7 @@ void runRoot(Runtime& rt) {
                                 rt.preferences};
   hooks.checkForUpdates = [] { return DesktopUpdateService::checkForUpdates(); };
   hooks.updatesSupported = [] { return DesktopUpdateService::isSupported(); };
+  hooks.refreshNotificationTexts = notificationTextsRefresh(*rt.notifications);
   rt.root = Gtk::make_managed<VelmoraApp>(*rt.container, appRouter(), services, *rt.links, std::move(hooks));
   rt.context.setRoot(GTK_WIDGET(rt.root->gobj()));
   if (GtkWindow* window = rt.context.window()) {
@@ -157,6 +162,10 @@ splashDestination(Runtime& rt) {
 // The services of a signed-in user, started once by the desktop shell.
 SignedInSteps signedInSteps(Runtime& rt) {
   SignedInSteps steps;
+  steps.setUpNotifications = [&rt] {
+    engine::spawn(setUpNotificationHandler(rt.notifications->handler(), softphoneCallSlots()),
+                  "notification handler");
+  };
   steps.setUpEventHandlers = [&rt] { rt.liveEvents->setupCallbacks(); };
   steps.connectEvents = [&rt] { rt.container->read(sseServiceProvider)->connect(); };
   steps.scope = [&rt] { return rt.container->read(authTokensProvider)->getScope(); };
@@ -227,6 +236,24 @@ StartupHooks startupHooks(Runtime& rt) {
   return hooks;
 }
 
+// The live event stream and the notifications its events become. Made now, so that the stream hears every
+// end of a session from the start; the handlers are put in place when the signed-in services start.
+void makeLiveEvents(Runtime& rt, const engine::PlatformServices& services) {
+  engine::ProviderContainer& container = *rt.container;
+  std::shared_ptr<SSEService> events = container.read(sseServiceProvider);
+  rt.notifications = std::make_unique<NotificationServices>(notificationServicesSetup(container, services));
+  connectRingApproval(*events, *rt.notifications);
+  LiveEventHooks liveHooks;
+  liveHooks.contactsVersionBehind = [&rt](std::int64_t version) {
+    return rt.container->read(contactsCacheProvider.notifier()).isVersionBehind(version);
+  };
+  liveHooks.refreshServerContacts = [&rt](std::int64_t version) {
+    engine::spawn(ContactSync::refreshServerContacts(*rt.container, version), "contact refresh");
+  };
+  addNotificationHooks(liveHooks, *rt.notifications);
+  rt.liveEvents = std::make_unique<LiveEventDispatch>(container, std::move(liveHooks));
+}
+
 }  // namespace
 
 void startApplication(engine::ClientContext& context) {
@@ -236,6 +263,8 @@ void startApplication(engine::ClientContext& context) {
   Runtime& rt = *runtime;
   engine::PlatformServices& services = context.services();
   rt.preferences = preferencesOf(services);
+  // Before anything asks for them (the notifications below).
+  provideDesktopPlatformServices(services);
   rt.secureStore = services.get<SecureStore>();
   if (!rt.secureStore) {
     devWarn("No keyring service: sessions cannot be stored on this desktop", "Startup");
@@ -276,17 +305,7 @@ void startApplication(engine::ClientContext& context) {
   // Lives until the process ends; the container hands it to the services that navigate.
   rt.router = &installAppRouter(setup);
   rt.links = std::make_unique<DeepLinkSource>(services.get<CommandLineEvents>().get());
-  // Made now, so that the stream hears every end of a session from the start; its handlers are put in place
-  // when the signed-in services start.
-  (void)container.read(sseServiceProvider);
-  LiveEventHooks liveHooks;
-  liveHooks.contactsVersionBehind = [&rt](std::int64_t version) {
-    return rt.container->read(contactsCacheProvider.notifier()).isVersionBehind(version);
-  };
-  liveHooks.refreshServerContacts = [&rt](std::int64_t version) {
-    engine::spawn(ContactSync::refreshServerContacts(*rt.container, version), "contact refresh");
-  };
-  rt.liveEvents = std::make_unique<LiveEventDispatch>(container, std::move(liveHooks));
+  makeLiveEvents(rt, services);
 
   registerShellResets(rt.resets);
   registerContactsResets(rt.resets);
@@ -303,7 +322,6 @@ void startApplication(engine::ClientContext& context) {
   // Read once so that the stored sidebar state is in place before the tabs are shown.
   (void)container.read(sidebarStateProvider);
 
-  provideDesktopPlatformServices(services);
   DesktopUpdateService::setFileSelector(services.get<FileSelector>());
 
   StartupPlatform platform{services.get<WindowManager>(), services.get<Tray>(), rt.preferences};

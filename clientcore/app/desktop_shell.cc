@@ -142,6 +142,10 @@ void DesktopShell::refreshTrayMenu(const AppLocalizations& texts) {
   }
 }
 
+void DesktopShell::refreshNotificationTexts() {
+  if (hooks_.refreshNotificationTexts) hooks_.refreshNotificationTexts();
+}
+
 void DesktopShell::handleAppLink(std::string_view uri) {
   if (hooks_.consumeIntegrationReturn && hooks_.consumeIntegrationReturn(uri)) return;
   if (!hooks_.linkLocation) return;

@@ -53,6 +53,8 @@ struct DesktopShellHooks {
   std::function<std::optional<bool>()> signedIn;
   // The application came back to the foreground.
   std::function<void()> onResumed;
+  // The desktop notifications' own texts in the current language again (not awaited).
+  std::function<void()> refreshNotificationTexts;
 };
 
 class DesktopShell {
@@ -78,6 +80,8 @@ class DesktopShell {
   engine::Task<void> onTrayMenuItemClick(std::string key);
   // The tooltip and the menu in the catalog's language; a failing tray keeps what it had.
   void refreshTrayMenu(const AppLocalizations& texts);
+  // After a frame in which the language changed: the notifications' texts follow it.
+  void refreshNotificationTexts();
   // A link from the desktop (a command line's first argument, an open request).
   void handleAppLink(std::string_view uri);
   // The window came to the foreground again (the desktop's "resumed").

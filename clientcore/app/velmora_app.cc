@@ -51,14 +51,18 @@ VelmoraApp::VelmoraApp(engine::ProviderContainer& container, engine::Router& rou
     });
   }
 
-  // The tray speaks the current language after the next frame, and again after every change of it.
+  // The tray speaks the current language after the next frame, and again after every change of it; the
+  // desktop notifications follow every change (they were set up in the language of their start).
   locale_ = container_.listen(
       i18n::appLocalizationsProvider,
-      [this, alive](const std::optional<std::shared_ptr<const AppLocalizations>>&,
+      [this, alive](const std::optional<std::shared_ptr<const AppLocalizations>>& previous,
                     const std::shared_ptr<const AppLocalizations>& catalog) {
         notifications_->setTexts(container_.read(i18n::screenLocalizationsProvider));
-        engine::addPostFrameCallback([this, alive, catalog] {
-          if (alive) shell_->refreshTrayMenu(*catalog);
+        const bool changed = previous.has_value();
+        engine::addPostFrameCallback([this, alive, catalog, changed] {
+          if (!alive) return;
+          shell_->refreshTrayMenu(*catalog);
+          if (changed) shell_->refreshNotificationTexts();
         });
       },
       true);

@@ -1,6 +1,6 @@
 // The root screen in a real window, on the account service's container against the fake service: the first
 // close tells once that the app keeps running, and a change of language is pushed to the service's device
-// record once.
+// record once and puts the desktop notifications' texts into the new language.
 
 #include "clientcore/app/velmora_app.h"
 
@@ -10,7 +10,9 @@
 
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/apm/apm_service.h"
+#include "clientcore/app/notification_wiring.h"
 #include "clientcore/core/i18n/locale_provider.h"
+#include "clientcore/core/services/notification_services.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/fake_service/fake_service.h"
 #include "tests/support/gtk_input.h"
@@ -36,12 +38,19 @@ struct RootRig {
                                  std::make_shared<const i18n::LocaleDependencies>(
                                      i18n::LocaleDependencies{fakes.preferences, {}}))}};
   DeepLinkSource links{nullptr};
+  engine::PlatformServices platform;
+  std::unique_ptr<NotificationServices> notifications;
   Gtk::Window window;
   VelmoraApp* root = nullptr;
 
   RootRig() {
+    fakes.provideTo(platform);
+    notifications = std::make_unique<NotificationServices>(notificationServicesSetup(wired.container, platform));
+    testing::runUntilDone(setUpNotificationHandler(notifications->handler(), {}));
     VelmoraApp::Services services{fakes.windowManager, fakes.tray, fakes.preferences};
-    root = Gtk::make_managed<VelmoraApp>(wired.container, *wired.router, services, links, DesktopShellHooks{});
+    DesktopShellHooks hooks;
+    hooks.refreshNotificationTexts = notificationTextsRefresh(*notifications);
+    root = Gtk::make_managed<VelmoraApp>(wired.container, *wired.router, services, links, std::move(hooks));
     window.set_default_size(1024, 768);
     window.add(*root);
     window.show_all();
@@ -69,7 +78,7 @@ TEST(VelmoraApp, TheFirstCloseShowsTheNoticeOnceAndHidesTheWindow) {
   EXPECT_EQ(testing::findButton(*rig.root, "Got it"), nullptr);
 }
 
-TEST(VelmoraApp, ALanguageChangeIsPushedToTheDeviceRecordOnce) {
+TEST(VelmoraApp, ALanguageChangeIsPushedToTheDeviceRecordOnceAndReachesTheNotifications) {
   APMService::instance().setDeviceId("0b7f3c1e-2d4a-4f6b-8c9d-1e2f3a4b5c6d");
   RootRig rig;
   int pushes = 0;
@@ -80,9 +89,12 @@ TEST(VelmoraApp, ALanguageChangeIsPushedToTheDeviceRecordOnce) {
     reply.json({{"ok", true}});
   });
   testing::runUntilDone(rig.wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
+  EXPECT_EQ(rig.fakes.notifications->defaultActionLabel(), "Open Velmora");
   rig.wired.container.read(i18n::localeProvider.notifier()).setUserLocale(i18n::parseLocaleTag("de"));
   ASSERT_TRUE(testing::runMainLoopUntil([&] { return pushes == 1; }));
   EXPECT_EQ(body["app_locale"], "de");
+  ASSERT_TRUE(testing::runMainLoopUntil(
+      [&] { return rig.fakes.notifications->defaultActionLabel() == "Velmora öffnen"; }));
   EXPECT_EQ(body["device_id"], "0b7f3c1e-2d4a-4f6b-8c9d-1e2f3a4b5c6d");
   // The same language again is no change.
   rig.wired.container.read(i18n::localeProvider.notifier()).setUserLocale(i18n::parseLocaleTag("de"));

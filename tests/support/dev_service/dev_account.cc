@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "engine/async/clock.h"
+#include "engine/async/periodic_timer.h"
 #include "tests/support/dev_service/dev_account_seed.h"
 
 namespace velmora::testing {
@@ -137,6 +138,7 @@ struct DevAccount::State {
     authenticatorCode = randomCode();
     for (int i = 0; i < 4; ++i) backupCodes.push_back(randomToken(4));
     devices.push_back(Device{randomUuid(), "android", "Pixel 8", true, false, who.createdAt, "en", "en-US"});
+    script = dev_seed::liveEvents(who);
   }
 
   void say(const std::string& line) const {
@@ -512,6 +514,118 @@ struct DevAccount::State {
     }
   }
 
+  // --- Live events ------------------------------------------------------------------------------------
+
+  // GET /me/events/stream?device_id=...: the session's own device only. The stream opens with "connected",
+  // replays what was sent after "last_event_id", then carries a comment and a "heartbeat" event every
+  // kHeartbeatInterval and the account's next happening every kLiveEventInterval until the script is done.
+  void openStream(const RecordedRequest& request, FakeReply& reply) {
+    const Session* session = authorize(request, reply);
+    if (!session) return;
+    std::optional<std::string> deviceId;
+    std::optional<std::string> resumeAfter;
+    for (const auto& [name, value] : request.query) {
+      if (name == "device_id") deviceId = value;
+      if (name == "last_event_id") resumeAfter = value;
+    }
+    if (deviceId != session->deviceId) {
+      refuse(reply, 403, "device_mismatch", "A session listens for its own device only");
+      return;
+    }
+    std::shared_ptr<FakeStream> stream = reply.stream();
+    stream->pushEvent("connected", {{"user_id", userId}, {"device_id", *deviceId}});
+    if (resumeAfter) {
+      const auto seen =
+          std::find_if(sent.begin(), sent.end(), [&](const auto& e) { return e.first == *resumeAfter; });
+      for (auto next = seen == sent.end() ? sent.begin() : seen + 1; next != sent.end(); ++next)
+        stream->push(next->second);
+    }
+    listeners.push_back(Listener{std::move(stream), *deviceId});
+    if (!heartbeats.running()) heartbeats.start(kHeartbeatInterval, [this] { beat(); });
+    if (!happenings.running() && sent.size() < script.size())
+      happenings.start(kLiveEventInterval, [this] { happen(); });
+  }
+
+  // The streams whose client is still there. The account's happenings go on while nobody listens (a
+  // connection that comes back gets them); the heartbeats only while someone does.
+  void dropGone() {
+    std::erase_if(listeners, [](const Listener& l) { return !l.stream->open(); });
+    if (listeners.empty()) heartbeats.stop();
+  }
+
+  void beat() {
+    for (const Listener& l : listeners) {
+      l.stream->push(": keep-alive\n\n");
+      l.stream->pushEvent("heartbeat", {{"at", nowIso()}});
+    }
+    dropGone();
+  }
+
+  void happen() {
+    if (sent.size() >= script.size()) {
+      happenings.stop();
+      return;
+    }
+    dev_seed::LiveEvent event = script[sent.size()];
+    if (event.name == "sms_received") {
+      messages[event.data.at("message_id").get<std::string>()] = {event.data.at("from").get<std::string>(),
+                                                                  event.data.at("body").get<std::string>()};
+    } else if (event.name.starts_with("contact_")) {
+      // The address book changes first, so that the app finds the new entry when it follows the version.
+      nlohmann::json contact = event.data.at("contact");
+      const std::string now = nowIso();
+      contact["created_at"] = now;
+      contact["updated_at"] = now;
+      contacts.push_back(contact);
+      contactsVersion += 1;
+      contactsUpdated = now;
+      event.data = {{"contact_id", contact.at("contact_id")}, {"version", contactsVersion}};
+    }
+    const std::string id = "dev-" + std::to_string(sent.size() + 1);
+    std::string frame = "event: " + event.name + "\nid: " + id + "\ndata: " + event.data.dump() + "\n\n";
+    for (const Listener& l : listeners) l.stream->push(frame);
+    say("Live event sent: " + event.name);
+    sent.emplace_back(id, std::move(frame));
+    dropGone();
+  }
+
+  // GET /me/notification-delivery: a desktop of this account may show what it asks about unless its
+  // notifications are muted; a text message's preview is the account's own copy of it, and a ring gets a
+  // receipt.
+  void notificationDelivery(const RecordedRequest& request, FakeReply& reply) {
+    const Session* session = authorize(request, reply);
+    if (!session) return;
+    std::map<std::string, std::string> asked;
+    for (const auto& [name, value] : request.query) asked[name] = value;
+    if (asked["user_id"] != userId || asked["device_id"] != session->deviceId || asked["kind"].empty()) {
+      reply.json({{"allowed", false}, {"reason", "not_this_device"}});
+      return;
+    }
+    const Device* own = device(session->deviceId);
+    if (!own || own->muted) {
+      reply.json({{"allowed", false}, {"reason", "muted"}});
+      return;
+    }
+    nlohmann::json answer{{"allowed", true}};
+    if (asked["kind"] == "sms_received") {
+      const auto found = messages.find(asked["message_id"]);
+      if (found == messages.end()) {
+        reply.json({{"allowed", false}, {"reason", "unknown_message"}});
+        return;
+      }
+      answer["sms_preview"] = {{"sender_phone", found->second.first}, {"body", found->second.second}};
+    }
+    if (asked["channel"] == "in_app_call") answer["presentation_receipt"] = randomToken(8);
+    reply.json(answer);
+  }
+
+  void closeStreams() {
+    heartbeats.stop();
+    happenings.stop();
+    for (const Listener& l : listeners) l.stream->end();
+    listeners.clear();
+  }
+
   DevAccountSettings settings;
   std::string userId;
   std::int64_t tokenVersion = 1;
@@ -533,6 +647,19 @@ struct DevAccount::State {
   std::vector<std::string> backupCodes;
   int failures = 0;
   std::optional<Clock::TimePoint> lockedUntil;
+
+  struct Listener {
+    std::shared_ptr<FakeStream> stream;
+    std::string deviceId;
+  };
+  std::vector<dev_seed::LiveEvent> script;
+  std::vector<Listener> listeners;
+  // Every live event sent so far, as its id and its frame, so that a connection resumes after the last one
+  // it saw.
+  std::vector<std::pair<std::string, std::string>> sent;
+  std::map<std::string, std::pair<std::string, std::string>> messages;  // message id to sender and text
+  engine::PeriodicTimer heartbeats;
+  engine::PeriodicTimer happenings;
 };
 
 DevAccount::DevAccount(FakeService& service, DevAccountSettings settings) {
@@ -571,6 +698,10 @@ DevAccount::DevAccount(FakeService& service, DevAccountSettings settings) {
   }
 
   service.onGet(api + "/me/contacts", [s](R request, FakeReply& reply) { s->listContacts(request, reply); });
+  service.onGet(api + "/me/events/stream",
+                [s](R request, FakeReply& reply) { s->openStream(request, reply); });
+  service.onGet(api + "/me/notification-delivery",
+                [s](R request, FakeReply& reply) { s->notificationDelivery(request, reply); });
 
   service.onGet(api + "/me/devices", [s](R request, FakeReply& reply) {
     if (const State::Session* session = s->authorize(request, reply, true))
@@ -592,7 +723,8 @@ DevAccount::DevAccount(FakeService& service, DevAccountSettings settings) {
                 [s](R request, FakeReply& reply) { s->registerDevice(request, reply, true); });
 }
 
-DevAccount::~DevAccount() = default;
+// The handlers stay with the service; the streams end with the account.
+DevAccount::~DevAccount() { state_->closeStreams(); }
 
 const DevAccountSettings& DevAccount::settings() const { return state_->settings; }
 const std::string& DevAccount::userId() const { return state_->userId; }

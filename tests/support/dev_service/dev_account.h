@@ -11,6 +11,7 @@
 //   numbers          GET /me/numbers, /me/ai-numbers, /me/numbers/countries
 //   plans            GET /me/plans
 //   contacts         GET /me/contacts (paged; the changes since a time with "updated_since")
+//   live events      GET /me/events/stream (see below), GET /me/notification-delivery (the delivery gate)
 //   devices          GET /me/devices, POST /me/devices/check-space, DELETE /me/devices/:id,
 //                    PATCH /me/devices/:id/notifications, PUT /me/device, PUT /me/device/tokens
 //
@@ -20,6 +21,13 @@
 // are single-use, five wrong passwords lock the account for five minutes, and a sign-in beyond the plan's
 // device limit gets a session that may only manage devices. Every signed-in answer carries the account's
 // "x-token-version". Nothing is stored on disk.
+//
+// The event stream opens with "connected", then sends a ":" comment and a "heartbeat" event every
+// kHeartbeatInterval and, every kLiveEventInterval, the account's next happening (a new conversation, a
+// text message, a new contact with the contact list's next version, a calendar event, a finished call
+// task), each once per account, with ids that a reconnection resumes after. The gate allows this desktop's
+// notifications unless its notifications are muted and previews the text messages the stream announced.
+// All timers run on the engine clock.
 //
 //   FakeService service;
 //   DevAccount account(service, {.password = "correct horse"});
@@ -59,6 +67,8 @@ class DevAccount {
   static constexpr int kDeviceLimit = 3;
   static constexpr int kLockAfterFailures = 5;
   static constexpr std::chrono::seconds kLockTime{300};
+  static constexpr std::chrono::seconds kHeartbeatInterval{20};
+  static constexpr std::chrono::seconds kLiveEventInterval{15};
 
   // Registers the account's handlers on `service`. Throws std::invalid_argument for an empty password.
   DevAccount(FakeService& service, DevAccountSettings settings);

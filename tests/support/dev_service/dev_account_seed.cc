@@ -213,4 +213,40 @@ std::vector<nlohmann::json> contacts(const Identity& who) {
   return listed;
 }
 
+std::vector<LiveEvent> liveEvents(const Identity& who) {
+  const std::string tag = who.userId.substr(0, 8);
+  return {
+      {"conversation_created",
+       {{"ConversationId", "cv-0101-" + tag},
+        {"CallSid", "CA0101" + tag},
+        {"ConversationType", "inbound_call"},
+        {"Title", "Table for four on Friday"},
+        {"FromPhone", "+13125550111"},
+        {"ToPhone", "+13125550147"},
+        {"CreatedAt", who.createdAt}}},
+      {"sms_received",
+       {{"message_id", "sm-0101-" + tag},
+        {"direction", "inbound"},
+        {"from", "+13125550123"},
+        {"to", "+13125550147"},
+        {"body", "Running 10 minutes late, see you at 6."}}},
+      {"contact_created",
+       {{"contact",
+         {{"contact_id", "ct-0007-" + tag},
+          {"display_name", "Harbor Street Bakery"},
+          {"phone_numbers", nlohmann::json::array({{{"number", "+13125550186"}, {"label", "work"}}})},
+          {"emails", nlohmann::json::array()},
+          {"source", "manual"}}}}},
+      {"event_created",
+       {{"id", "ev-0101-" + tag},
+        {"item_type", "event"},
+        {"title", "Dentist appointment with Dr. Ortiz"},
+        {"call_sid", "CA0101" + tag}}},
+      {"job_status",
+       {{"job_id", "jb-0101-" + tag},
+        {"status", "completed"},
+        {"objective", "Confirm Friday's table for four at Lucca"}}},
+  };
+}
+
 }  // namespace velmora::testing::dev_seed

@@ -31,4 +31,15 @@ nlohmann::json plans();
 // account was made, so the list's version is its size and its last change the account's creation.
 std::vector<nlohmann::json> contacts(const Identity& who);
 
+// One live event of the account's event stream: its name and its data object.
+struct LiveEvent {
+  std::string name;
+  nlohmann::json data;
+};
+// What happens on the account while the app watches, one after the other: a call becomes a conversation,
+// a text message comes in, a contact is added (its "contact" member is the new entry of the address book,
+// which the account files before it announces the new version), a calendar event is booked and a call task
+// finishes.
+std::vector<LiveEvent> liveEvents(const Identity& who);
+
 }  // namespace velmora::testing::dev_seed

@@ -1,6 +1,7 @@
 // The demo account through the real account service and REST client, on the fake service: a sign-in and
 // the account's data as the app reads it, wrong passwords and the lock, the second factor and the device
-// check, the renewal of an expired access token, and the session limited to managing devices.
+// check, the renewal of an expired access token, the session limited to managing devices, and the live
+// events through the real event stream client with the delivery gate that previews them.
 #include "tests/support/dev_service/dev_account.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "clientcore/core/models/velmora_capability.h"
 #include "clientcore/core/services/contact_sync.h"
 #include "clientcore/core/services/contacts_cache_service.h"
+#include "clientcore/core/services/sse_service.h"
 #include "engine/async/fake_clock.h"
 #include "engine/json/json_reader.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
@@ -348,6 +350,92 @@ TEST_F(DevAccountTest, TheAddressBookReachesTheContactsCacheThroughTheContactSyn
                  HttpError)
         << limit << " " << cursor;
   }
+}
+
+TEST_F(DevAccountTest, TheEventStreamCarriesHeartbeatsAndTheAccountsHappeningsThatTheGateAllows) {
+  engine::FakeClock clock;
+  engine::ScopedClockOverride useClock(clock);
+  DevAccount account(service, settings());
+  runUntilDone(auth()->signIn("demo@velmora.test", kPassword));
+  std::shared_ptr<AuthTokens> tokens = wired.container.read(authTokensProvider);
+  std::shared_ptr<SessionPresence> presence = wired.container.read(sessionPresenceProvider);
+  SSEService sse(
+      {.tokens = *tokens, .deviceIds = *wired.deviceIds, .presence = *presence, .baseUrl = apiUrl("")});
+  std::vector<std::string> received;
+  const auto record = [&received](const char* name) {
+    return [&received, name](const nlohmann::json& payload) {
+      received.push_back(name + (" " + payload.dump()));
+    };
+  };
+  sse.onConversationCreated = record("conversation");
+  sse.onSmsEvent = record("sms");
+  sse.onContactChanged = record("contact");
+  sse.onEventCreated = record("event");
+  sse.onJobStatus = record("job");
+  const auto logged = [this](const std::string& text) {
+    return std::count_if(logLines.begin(), logLines.end(),
+                         [&text](const std::string& line) { return line.find(text) != std::string::npos; });
+  };
+  const auto heartbeats = [&logged] { return logged("SSE event received: heartbeat"); };
+  const auto connected = [&logged] { return logged("SSE event received: connected"); };
+  sse.connect();
+  ASSERT_TRUE(testing::runMainLoopUntil([&] { return connected() == 1; }));
+
+  // The first happening after one interval, the first heartbeat after its own.
+  clock.advance(DevAccount::kLiveEventInterval);
+  ASSERT_TRUE(testing::runMainLoopUntil([&] { return received.size() == 1; }));
+  EXPECT_TRUE(received[0].starts_with("conversation ")) << received[0];
+  clock.advance(DevAccount::kHeartbeatInterval - DevAccount::kLiveEventInterval);
+  ASSERT_TRUE(testing::runMainLoopUntil([&] { return heartbeats() == 1; }));
+  clock.advance(DevAccount::kLiveEventInterval * 2 - DevAccount::kHeartbeatInterval);
+  ASSERT_TRUE(testing::runMainLoopUntil([&] { return received.size() == 2; }));
+  const nlohmann::json sms = nlohmann::json::parse(received[1].substr(4));
+  EXPECT_EQ(sms.at("direction"), "inbound");
+
+  // The gate previews the message the stream announced, for this device only.
+  engine::http::HttpClient client({.baseUrl = apiUrl("")});
+  const auto gate = [&](const std::string& device, const std::string& messageId) {
+    engine::http::HttpOptions options;
+    options.headers.set("Authorization", "Bearer " + storedAccessToken());
+    options.query = {{"kind", "sms_received"},
+                     {"channel", "push"},
+                     {"user_id", account.userId()},
+                     {"device_id", device},
+                     {"message_id", messageId}};
+    return runUntilDone(client.get("/me/notification-delivery", std::move(options))).json();
+  };
+  const nlohmann::json allowed = gate(deviceId(), sms.at("message_id"));
+  EXPECT_EQ(allowed.at("allowed"), true);
+  EXPECT_EQ(allowed.at("sms_preview").at("sender_phone"), sms.at("from"));
+  EXPECT_EQ(allowed.at("sms_preview").at("body"), sms.at("body"));
+  EXPECT_EQ(gate("0b5e7c2a-0000-4000-8000-000000000000", sms.at("message_id")).at("allowed"), false);
+  EXPECT_EQ(gate(deviceId(), "sm-unknown").at("allowed"), false);
+
+  // A connection that went away resumes after the last event it saw: the new contact sent meanwhile comes
+  // with the next connection, and the contact list is at that version.
+  sse.disconnect();
+  clock.advance(DevAccount::kLiveEventInterval);
+  sse.connect();
+  ASSERT_TRUE(testing::runMainLoopUntil([&] { return received.size() == 3; }));
+  const nlohmann::json contact{{"contact_id", "ct-0007-" + account.userId().substr(0, 8)}, {"version", 7}};
+  EXPECT_EQ(received[2], "contact " + contact.dump());
+  const nlohmann::json contacts = runUntilDone(api->getContacts(500));
+  EXPECT_EQ(contacts.at("version"), 7);
+  EXPECT_EQ(contacts.at("contacts").size(), 7u);
+
+  // The rest of the script, then only heartbeats.
+  for (std::size_t count = 4; count <= 5; ++count) {
+    clock.advance(DevAccount::kLiveEventInterval);
+    ASSERT_TRUE(testing::runMainLoopUntil([&] { return received.size() == count; }));
+  }
+  EXPECT_TRUE(received[3].starts_with("event ")) << received[3];
+  EXPECT_TRUE(received[4].starts_with("job ")) << received[4];
+  clock.advance(DevAccount::kHeartbeatInterval * 2);
+  const auto beatsBefore = heartbeats();
+  clock.advance(DevAccount::kHeartbeatInterval);
+  ASSERT_TRUE(testing::runMainLoopUntil([&] { return heartbeats() > beatsBefore; }));
+  EXPECT_EQ(received.size(), 5u);
+  sse.disconnect();
 }
 
 }  // namespace

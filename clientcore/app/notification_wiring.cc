@@ -1,0 +1,73 @@
+#include "clientcore/app/notification_wiring.h"
+
+#include <exception>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "clientcore/core/logging/dev_logger.h"
+#include "engine/async/errors.h"
+#include "engine/async/spawn.h"
+
+namespace velmora {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::string_view kMain = "Main";
+
+// A free coroutine with its own copy of the approval: nothing it uses belongs to the caller's frame.
+engine::Task<std::optional<json>> approveRing(NotificationServices::RingApproval approve, json offer,
+                                              std::string streamOwner) {
+  std::optional<std::string> owner(std::move(streamOwner));
+  engine::Task<std::optional<json>> approval = approve(std::move(offer), std::move(owner));
+  co_return co_await std::move(approval);
+}
+
+}  // namespace
+
+NotificationCallSlots softphoneCallSlots() { return {}; }
+
+void connectRingApproval(SSEService& events, NotificationServices& notifications) {
+  events.ringApproval = [approve = notifications.ringApproval()](std::string, json offer,
+                                                                 std::string streamOwner) {
+    return approveRing(approve, std::move(offer), std::move(streamOwner));
+  };
+}
+
+void addNotificationHooks(LiveEventHooks& hooks, NotificationServices& notifications) {
+  // The slot reads the current catalog itself when the event arrives, so the one handed here is not needed.
+  hooks.presentNotification =
+      [slot = notifications.notificationEventSlot()](
+          const std::string& event, const json& payload, const std::optional<std::string>& streamOwner,
+          std::shared_ptr<const AppLocalizations>) { slot(event, payload, streamOwner); };
+  hooks.installGateRefresh = [&notifications](std::function<engine::Task<bool>()> refresh) {
+    notifications.setSessionRefresh(std::move(refresh));
+  };
+}
+
+engine::Task<void> setUpNotificationHandler(FCMNotificationHandler& handler, NotificationCallSlots slots) {
+  devInfo("Setting up FCM callbacks", kMain);
+  std::exception_ptr failure;
+  try {
+    co_await handler.initialize(std::move(slots));
+  } catch (const engine::CancelledError&) {
+    throw;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    devError("FCM notification handler initialization failed",
+             {.name = std::string(kMain), .error = engine::describeException(failure)});
+    co_return;
+  }
+  devInfo("FCM notification handler initialized", kMain);
+}
+
+std::function<void()> notificationTextsRefresh(NotificationServices& notifications) {
+  return [&notifications] {
+    engine::spawn(notifications.handler().refreshNotificationCategories(), "notification texts");
+  };
+}
+
+}  // namespace velmora
