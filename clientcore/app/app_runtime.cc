@@ -25,33 +25,34 @@
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/i18n/locale_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
-#include "clientcore/core/providers/local_time_zone_provider.h"
-#include "clientcore/core/providers/platform_service_providers.h"
-#include "clientcore/core/providers/router_provider.h"
-#include "clientcore/core/services/desktop_deep_link_service.h"
-#include "clientcore/core/services/device_id_manager.h"
-#include "clientcore/core/services/device_id_manager_provider.h"
-#include "clientcore/core/services/integration_return.h"
 #include "clientcore/core/navigation/external_link_route.h"
 #include "clientcore/core/navigation/post_auth_decision.h"
+#include "clientcore/core/platform/desktop_platform_services.h"
 #include "clientcore/core/providers/account_providers.h"
+#include "clientcore/core/providers/local_time_zone_provider.h"
 #include "clientcore/core/providers/numbers_providers.h"
+#include "clientcore/core/providers/platform_service_providers.h"
+#include "clientcore/core/providers/router_provider.h"
 #include "clientcore/core/providers/shell_resets.h"
 #include "clientcore/core/providers/sidebar_state_notifier.h"
 #include "clientcore/core/providers/theme_mode_notifier.h"
-#include "clientcore/core/platform/desktop_platform_services.h"
 #include "clientcore/core/services/contact_sync.h"
 #include "clientcore/core/services/contacts_cache_service.h"
 #include "clientcore/core/services/contacts_resets.h"
+#include "clientcore/core/services/desktop_deep_link_service.h"
 #include "clientcore/core/services/desktop_update_service.h"
+#include "clientcore/core/services/device_id_manager.h"
+#include "clientcore/core/services/device_id_manager_provider.h"
+#include "clientcore/core/services/integration_return.h"
 #include "clientcore/core/services/notification_services.h"
 #include "clientcore/core/services/phone_number_service.h"
 #include "clientcore/core/services/sse_service_provider.h"
-#include "clientcore/core/utils/asset_path.h"
-#include "clientcore/features/splash/splash_screen.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/utils/asset_path.h"
 #include "clientcore/core/widgets/domain/state/app_lifecycle.h"
 #include "clientcore/core/widgets/domain/window_lifecycle.h"
+#include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/features/splash/splash_screen.h"
 #include "engine/async/spawn.h"
 #include "engine/async/with_timeout.h"
 #include "engine/host/client_context.h"
@@ -110,6 +111,26 @@ std::shared_ptr<Preferences> preferencesOf(engine::PlatformServices& services) {
   return own;
 }
 
+// A call that the desktop cannot offer with buttons: the banner of the root window, which comes to the front.
+WindowCallPrompt windowCallPrompt(VelmoraApp& root, std::shared_ptr<WindowManager> windows) {
+  WindowCallPrompt prompt;
+  prompt.show = [&root, windows](const IncomingCallPrompt& call, std::function<void(bool)> answer) {
+    try {
+      if (windows) {
+        windows->show();
+        windows->focus();
+      }
+    } catch (const std::exception& e) {
+      devWarn(std::string("The window could not come to the front for a call: ") + e.what(), "Startup");
+    }
+    root.notificationHost().showCallBanner(
+        call.callId, {call.title, call.body, call.acceptLabel, call.rejectLabel}, [answer] { answer(true); },
+        [answer] { answer(false); });
+  };
+  prompt.dismiss = [&root](const std::string& callId) { root.notificationHost().removeCallBanner(callId); };
+  return prompt;
+}
+
 // The signed-in services, once per process: the live event handlers at once, the first connection 3 s later.
 void runRoot(Runtime& rt) {
   DesktopShellHooks hooks;
@@ -137,6 +158,7 @@ void runRoot(Runtime& rt) {
   hooks.refreshNotificationTexts = notificationTextsRefresh(*rt.notifications);
   rt.root = Gtk::make_managed<VelmoraApp>(*rt.container, appRouter(), services, *rt.links, std::move(hooks));
   rt.context.setRoot(GTK_WIDGET(rt.root->gobj()));
+  rt.notifications->setWindowCallPrompt(windowCallPrompt(*rt.root, services.windowManager));
   if (GtkWindow* window = rt.context.window()) {
     rt.windowLifecycle = std::make_unique<widgets::WindowLifecycle>(*Glib::wrap(window),
                                                                     rt.container->read(appLifecycleProvider));
@@ -144,7 +166,8 @@ void runRoot(Runtime& rt) {
 }
 
 // The splash screen's post-sign-in decision: the profile of the container, fetched within the limit.
-std::function<engine::Task<PostAuthDestination>(std::chrono::milliseconds, std::string, std::optional<std::string>)>
+std::function<engine::Task<PostAuthDestination>(std::chrono::milliseconds, std::string,
+                                                std::optional<std::string>)>
 splashDestination(Runtime& rt) {
   return [&rt](std::chrono::milliseconds limit, std::string scope,
                std::optional<std::string> userId) -> engine::Task<PostAuthDestination> {
@@ -271,14 +294,14 @@ void startApplication(engine::ClientContext& context) {
     rt.secureStore = std::make_shared<NoSecureStore>();
   }
   rt.theme = std::make_unique<theme::AppTheme>(
-      Gdk::Screen::get_default(),
-      std::make_shared<theme::DesktopAppearance>(Gtk::Settings::get_default(),
-                                                 theme::DesktopAppearance::sessionBus()));
+      Gdk::Screen::get_default(), std::make_shared<theme::DesktopAppearance>(
+                                      Gtk::Settings::get_default(), theme::DesktopAppearance::sessionBus()));
   rt.integrationReturn = std::make_shared<IntegrationReturn>(Env::webAppHost());
   auto deviceIds = std::make_shared<DeviceIdManager>(*rt.secureStore);
   auto locale = std::make_shared<const i18n::LocaleDependencies>(
       i18n::LocaleDependencies{rt.preferences, i18n::LocaleSources::forProcess()});
-  std::vector<std::shared_ptr<SessionUserContext>> userContexts{std::make_shared<TelemetryCaptureUserContext>()};
+  std::vector<std::shared_ptr<SessionUserContext>> userContexts{
+      std::make_shared<TelemetryCaptureUserContext>()};
 
   rt.container = std::make_unique<engine::ProviderContainer>(std::vector<engine::Override>{
       engine::overrideWithValue(preferencesProvider, rt.preferences),

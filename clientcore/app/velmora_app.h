@@ -37,6 +37,8 @@ class VelmoraApp : public Gtk::Box {
   ~VelmoraApp() override;
 
   DesktopShell& shell() { return *shell_; }
+  // The layer of notifications over the routes (and the call banner).
+  widgets::NotificationHost& notificationHost() { return *notifications_; }
 
  private:
   engine::Task<bool> showTrayHideNotice();
