@@ -15,6 +15,7 @@
 // it. Without one (route tests) it only navigates.
 
 #include <gtkmm/grid.h>
+#include <gtkmm/overlay.h>
 
 #include <memory>
 #include <optional>
@@ -34,6 +35,7 @@ namespace velmora {
 
 namespace widgets {
 class BottomBar;
+class DuoBarController;
 class GlassNavigationRail;
 }  // namespace widgets
 
@@ -57,6 +59,12 @@ class AdaptiveScaffold : public Gtk::Grid {
   widgets::BottomBar& bottomBar() { return *bottomBar_; }
   widgets::GlassNavigationRail& rail() { return *rail_; }
   const std::optional<FirstResultHandoff>& firstResult() const { return firstResult_; }
+  // The controller of the bottom bar's tools tray, which the compact layout hands to the screens.
+  const std::shared_ptr<widgets::DuoBarController>& toolsController() const { return toolsController_; }
+  // How far the tools tray is open (0 closed, 1 open).
+  double trayProgress() const { return trayProgress_; }
+  // The height the bottom bar covers in the compact layout, 0 in the others.
+  double bottomBarFootprint() const { return bottomBarFootprint_; }
 
   // What a click on tab `index` does (the bar's and the rail's handler).
   void onItemTapped(int index);
@@ -64,6 +72,8 @@ class AdaptiveScaffold : public Gtk::Grid {
  private:
   void applyLocation(const std::string& location);
   void applyLayout();
+  void applyBarGeometry();
+  void tagTabPage(Gtk::Widget& page);
   void watchProviders();
   engine::Task<void> checkPostAuthGates();
   engine::Task<void> logOut();
@@ -72,6 +82,13 @@ class AdaptiveScaffold : public Gtk::Grid {
   engine::ShellBranches branches_;
   const AppLocalizations& texts_;
   engine::ProviderContainer* container_;
+  Gtk::Widget& child_;
+  Gtk::Overlay content_;
+  std::shared_ptr<widgets::DuoBarController> toolsController_;
+  double trayProgress_ = 0;
+  double bottomBarFootprint_ = 0;
+  int measuredWidth_ = -1;
+  int measuredHeight_ = -1;
   widgets::BottomBar* bottomBar_ = nullptr;
   widgets::GlassNavigationRail* rail_ = nullptr;
   std::unique_ptr<adaptive::SizeClassWatcher> sizeClass_;
@@ -85,6 +102,8 @@ class AdaptiveScaffold : public Gtk::Grid {
   engine::Subscription profile_;
   engine::Subscription lifecycle_;
   sigc::connection firstShown_;
+  sigc::connection pageAdded_;
+  sigc::connection allocated_;
   bool gatesRun_ = false;
   engine::AliveToken alive_;
 };

@@ -1,0 +1,71 @@
+#pragma once
+
+// The island of glass tabs and the rule that sizes every tab bar of the glass look.
+//
+// IslandLayout decides how the tabs of a bar share its width: equal cells when every label fits its share,
+// each label's own width plus an equal part of the rest when that fits, and otherwise a grid of two columns
+// (when every label fits half the width) or of one. The bottom bar of compact windows and the island in page
+// headers both follow it. GlassIslandTabs measures the labels of the tabs in the island's label style and
+// applies the rule; `layoutFor` and `neededWidth` are what the headers and the bottom bar ask.
+//
+// GlassBottomNavBar answers how much of the window the bottom navigation covers (its footprint) when no
+// scaffold has published the exact value.
+
+#include <gtkmm/widget.h>
+
+#include <string>
+#include <vector>
+
+namespace velmora::widgets {
+
+// One label as laid out on a single line.
+struct LabelExtent {
+  double width = 0;
+  double height = 0;
+};
+
+struct IslandLayout {
+  // The width of each tab cell, in tab order.
+  std::vector<double> widths;
+  // Tabs per row.
+  int columns = 1;
+  // The tallest label.
+  double labelHeight = 0;
+
+  int rows() const;
+  friend bool operator==(const IslandLayout&, const IslandLayout&) = default;
+};
+
+// The layout rule on measured labels, for an island of outer width `maxWidth` (4 px padding and a 1-px border
+// on each side; the inner width never drops below 48). An empty list gives no cells and one column.
+IslandLayout islandLayoutFor(const std::vector<LabelExtent>& labels, double maxWidth);
+// The outer width at which every tab gets at least max(64, label width + 24): always one row.
+double islandNeededWidthFor(const std::vector<LabelExtent>& labels);
+
+class GlassIslandTabs {
+ public:
+  // The island's label style: 12 px, weight 700, at the text scale of the widget's settings.
+  static std::vector<LabelExtent> measureLabels(const Gtk::Widget& widget, const std::vector<std::string>& labels);
+  static IslandLayout layoutFor(const Gtk::Widget& widget, const std::vector<std::string>& labels,
+                                double maxWidth);
+  static double neededWidth(const Gtk::Widget& widget, const std::vector<std::string>& labels);
+  // The height of one row of island cells: 8 + 24 icon + 4 + label + 8, at least 50.
+  static double rowHeight(double labelHeight);
+};
+
+// Lays out `text` on one line with the given size in pixels (already scaled) and weight in the app's font and
+// gives its extent; the layout is released at once.
+LabelExtent measureLine(const Gtk::Widget& widget, const std::string& text, double sizePx, int weight,
+                        double lineHeight = 0);
+
+class GlassBottomNavBar {
+ public:
+  static constexpr double kFallbackFootprint = 84;
+  // rows × max(label height + 44, 50) + 10 for the four primary tab labels at the window width minus 24.
+  static double contentHeight(const Gtk::Widget& widget, const std::vector<std::string>& labels,
+                              double windowWidth);
+  // contentHeight + 24.
+  static double footprint(const Gtk::Widget& widget, const std::vector<std::string>& labels, double windowWidth);
+};
+
+}  // namespace velmora::widgets
