@@ -253,6 +253,8 @@ BottomBar::BottomBar(const AppLocalizations& texts, std::vector<GlassTabItem> it
   }
   wireGesture();
   show_all();
+  // The clip shows itself only while the tray is open; what it holds is always laid out and measured.
+  trayBox_.show_all();
   rebuildTools();
   hadTools_ = hasTools();
   presence_.set(hadTools_ ? 1 : 0);
@@ -579,6 +581,8 @@ void BottomBar::applyOpen() {
   const int visible = static_cast<int>(std::lround(open * trayHeight_));
   trayBox_.set_size_request(-1, static_cast<int>(std::max(0.0, trayHeight_ - 8)));
   if (visible > 0) {
+    // Unbounded first, so that the two bounds never cross on the way.
+    trayClip_.set_max_content_height(-1);
     trayClip_.set_min_content_height(visible);
     trayClip_.set_max_content_height(visible);
     trayClip_.set_size_request(-1, visible);
