@@ -13,6 +13,11 @@
 // the mandatory consents with every freshly loaded profile, refreshes the profile on a return to the
 // foreground at most every 15 minutes (ConsentRecheck), fills the rail's account section and signs out from
 // it. Without one (route tests) it only navigates.
+//
+// In the compact layout the bar floats over the bottom of the pages: the scaffold measures it for the window
+// (BottomBarGeometry), publishes the height it covers (NavBarFootprintScope) and hands the screens its tools
+// controller (the BottomBarToolsScope of duo_bar.h); every tab page is marked with its tab index, so that the
+// actions a screen publishes land in its own tab's tray. The rail layout provides neither scope.
 
 #include <gtkmm/grid.h>
 #include <gtkmm/overlay.h>
@@ -58,6 +63,8 @@ class AdaptiveScaffold : public Gtk::Grid {
   int currentTab() const { return currentTab_; }
   widgets::BottomBar& bottomBar() { return *bottomBar_; }
   widgets::GlassNavigationRail& rail() { return *rail_; }
+  // The router's pages of every tab, which the scaffold shows and never moves.
+  Gtk::Widget& pages() { return child_; }
   const std::optional<FirstResultHandoff>& firstResult() const { return firstResult_; }
   // The controller of the bottom bar's tools tray, which the compact layout hands to the screens.
   const std::shared_ptr<widgets::DuoBarController>& toolsController() const { return toolsController_; }

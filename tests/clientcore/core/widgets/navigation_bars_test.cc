@@ -357,7 +357,9 @@ class BarHarness {
         window.texts(), items, 0, [this](int index) { taps.push_back(index); }, controller,
         BottomBarGeometry::of(window.page(), labels, false, 400), [this](double open) { reported = open; });
     auto& page = dynamic_cast<Gtk::Box&>(window.page());
-    page.pack_end(*bar, Gtk::PACK_SHRINK);
+    bar->set_vexpand(true);
+    page.pack_end(*bar, Gtk::PACK_EXPAND_WIDGET);
+    window.window().set_focus_visible(true);
     bar->setGeometry(BottomBarGeometry::of(window.page(), labels, false, 400), 720);
     settle();
   }
