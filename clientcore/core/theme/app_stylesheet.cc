@@ -574,6 +574,19 @@ button.app-nav-rail-avatar {
 .app-bottom-bar-tool-menu-check { color: @velmora_tint; }
 .app-bottom-bar-tray separator { background-color: @velmora_divider; min-height: 1px; }
 
+.app-island-tab {
+  border-radius: 9999px;
+  -gtk-outline-radius: 9999px;
+  background-color: transparent;
+  transition: background-color 220ms cubic-bezier(0.215, 0.61, 0.355, 1);
+}
+.app-island-tab image { color: @velmora_text_tertiary; }
+.app-island-tab label { color: @velmora_text_secondary; font-size: 12px; font-weight: 500; }
+.app-island-tab scrolledwindow, .app-island-tab viewport { background: transparent; border: none; }
+.app-island-tab.selected { background-color: @velmora_tint_wash; }
+.app-island-tab.selected image, .app-island-tab.selected label { color: @velmora_tint; }
+.app-island-tab.selected label { font-weight: 700; }
+
 .app-capsule-tab { border-radius: 9999px; -gtk-outline-radius: 9999px; }
 .app-capsule-tab label { font-weight: 500; }
 .app-capsule-tab.selected label { font-weight: 700; }

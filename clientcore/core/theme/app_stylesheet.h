@@ -110,6 +110,8 @@ inline constexpr std::string_view kBottomBarToolMenuRow = "app-bottom-bar-tool-m
 inline constexpr std::string_view kBottomBarToolMenuBand = "app-bottom-bar-tool-menu-band";
 inline constexpr std::string_view kBottomBarToolMenuDestructive = "app-bottom-bar-tool-menu-destructive";
 inline constexpr std::string_view kBottomBarToolMenuCheck = "app-bottom-bar-tool-menu-check";
+// The cells of the glass tab island.
+inline constexpr std::string_view kIslandTab = "app-island-tab";
 // The colour of an icon tint: "tone-blue", "tone-violet", "tone-green", "tone-amber", "tone-rose".
 inline constexpr std::string_view kTonePrefix = "tone-";
 }  // namespace css

@@ -11,10 +11,17 @@
 // GlassBottomNavBar answers how much of the window the bottom navigation covers (its footprint) when no
 // scaffold has published the exact value.
 
+#include <gtkmm/box.h>
 #include <gtkmm/widget.h>
 
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "clientcore/core/widgets/glass/app_glass_container.h"
+#include "clientcore/core/widgets/insets.h"
+#include "clientcore/core/widgets/primary_tab_items.h"
+#include "clientcore/core/widgets/tap_target.h"
 
 namespace velmora::widgets {
 
@@ -42,8 +49,20 @@ IslandLayout islandLayoutFor(const std::vector<LabelExtent>& labels, double maxW
 // The outer width at which every tab gets at least max(64, label width + 24): always one row.
 double islandNeededWidthFor(const std::vector<LabelExtent>& labels);
 
-class GlassIslandTabs {
+// The island: a frosted capsule of one cell per tab (icon over label), laid out by the rule for the width it
+// is given, in rows when the labels do not fit side by side. Every tap reports its index, the selected tab's
+// too; the owner selects. Each cell is a TapTarget with the tab's label as name and its id as automation id.
+class GlassIslandTabs : public AppGlassContainer {
  public:
+  GlassIslandTabs(std::vector<GlassTabItem> tabs, int selectedIndex, std::function<void(int index)> onSelected);
+
+  void setSelectedIndex(int index);
+  int selectedIndex() const { return selected_; }
+  TapTarget& cell(int index) { return *cells_.at(static_cast<std::size_t>(index)); }
+  int count() const { return static_cast<int>(cells_.size()); }
+  // The layout of the last allocation.
+  const IslandLayout& layout() const;
+
   // The island's label style: 12 px, weight 700, at the text scale of the widget's settings.
   static std::vector<LabelExtent> measureLabels(const Gtk::Widget& widget, const std::vector<std::string>& labels);
   static IslandLayout layoutFor(const Gtk::Widget& widget, const std::vector<std::string>& labels,
@@ -51,6 +70,32 @@ class GlassIslandTabs {
   static double neededWidth(const Gtk::Widget& widget, const std::vector<std::string>& labels);
   // The height of one row of island cells: 8 + 24 icon + 4 + label + 8, at least 50.
   static double rowHeight(double labelHeight);
+
+ private:
+  class Grid;
+  std::vector<GlassTabItem> tabs_;
+  std::function<void(int)> onSelected_;
+  int selected_;
+  Grid* grid_ = nullptr;
+  std::vector<TapTarget*> cells_;
+};
+
+// The segmented tab control of page headers: the island inside its padding. This desktop has no native glass
+// tab bar, so the bar is always the drawn island.
+class GlassTabBar : public Gtk::Box {
+ public:
+  GlassTabBar(std::vector<GlassTabItem> tabs, int selectedIndex, std::function<void(int index)> onSelected,
+              Insets islandPadding = {});
+
+  GlassIslandTabs& island() { return *island_; }
+  void setSelectedIndex(int index) { island_->setSelectedIndex(index); }
+  // The padding plus the island's needed width: the width at which the tabs show in one row.
+  double neededWidth() const;
+
+ private:
+  std::vector<std::string> labels_;
+  Insets padding_;
+  GlassIslandTabs* island_ = nullptr;
 };
 
 // Lays out `text` on one line with the given size in pixels (already scaled) and weight in the app's font and

@@ -95,6 +95,64 @@ TEST(IslandLayout, MeasuredLabelsGoIntoTheGridEarlierAtALargeTextScale) {
   EXPECT_GT(large.labelHeight, normal.labelHeight);
 }
 
+// The drawn island in header widths: its cells follow the layout rule for the width it is given, every tap
+// reports (the selected cell's too), and each cell is a named, focusable button.
+TEST(GlassIslandTabs, CellsFollowTheRuleForTheGivenWidthAndReportEveryTap) {
+  const std::vector<GlassTabItem> tabs = {{"Recents", Glyph::clockCounterClockwise, "nav.phone.recents"},
+                                          {"Contacts", Glyph::addressBook, "nav.phone.contacts"},
+                                          {"Messages", Glyph::chatCircle, "nav.phone.messages"}};
+  std::vector<std::string> labels;
+  for (const GlassTabItem& tab : tabs) labels.push_back(tab.label);
+  struct Case {
+    const char* name;
+    int windowWidth;
+    int columns;
+  };
+  for (const Case& c : std::vector<Case>{{"wide: one row", 600, 3}, {"narrow: a grid", 150, 1}}) {
+    SCOPED_TRACE(c.name);
+    KitTestWindow window(c.windowWidth, 400);
+    window.window().set_focus_visible(true);
+    std::vector<int> selected;
+    auto* bar = Gtk::make_managed<GlassTabBar>(tabs, 0, [&](int index) { selected.push_back(index); },
+                                               Insets::symmetric(16, 4));
+    dynamic_cast<Gtk::Box&>(window.page()).pack_start(*bar, Gtk::PACK_SHRINK);
+    window.settle();
+    window.settle();
+    GlassIslandTabs& island = bar->island();
+    EXPECT_EQ(bar->neededWidth(), GlassIslandTabs::neededWidth(island, labels) + 32);
+    EXPECT_EQ(island.get_allocated_width(), c.windowWidth - 32);
+    const IslandLayout expected = GlassIslandTabs::layoutFor(island, labels, island.get_allocated_width());
+    EXPECT_EQ(island.layout().columns, c.columns);
+    ASSERT_EQ(island.layout().widths.size(), 3u);
+    for (int i = 0; i < island.count(); ++i) {
+      EXPECT_NEAR(island.layout().widths[i], expected.widths[i], 1e-9);
+      EXPECT_EQ(island.cell(i).get_allocated_width(), static_cast<int>(std::floor(expected.widths[i])));
+    }
+    EXPECT_EQ(island.get_allocated_height(),
+              static_cast<int>(std::ceil(expected.rows() * GlassIslandTabs::rowHeight(expected.labelHeight))) + 10);
+    if (const char* build = std::getenv("VELMORA_BUILD_DIR")) {
+      const std::filesystem::path dir = std::filesystem::path(build) / "screenshots" / "bottom_bar";
+      std::filesystem::create_directories(dir);
+      auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, c.windowWidth, 400);
+      auto cr = Cairo::Context::create(surface);
+      gtk_widget_draw(GTK_WIDGET(window.window().gobj()), cr->cobj());
+      surface->write_to_png((dir / ("island-" + std::to_string(c.columns) + "-columns.png")).string());
+    }
+    testing::clickAt(island.cell(0), 10, 10);
+    testing::clickAt(island.cell(2), 10, 10);
+    island.cell(1).grab_focus();
+    testing::pressKey(window.window(), GDK_KEY_Return);
+    window.settle();
+    EXPECT_EQ(selected, (std::vector<int>{0, 2, 1})) << "the selected cell reports too";
+    island.setSelectedIndex(2);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(island.cell(i).selectedState(), i == 2);
+      EXPECT_EQ(testing::accessibleId(island.cell(i)), tabs[static_cast<std::size_t>(i)].id);
+      EXPECT_EQ(testing::accessibleName(island.cell(i)), tabs[static_cast<std::size_t>(i)].label);
+    }
+  }
+}
+
 TEST(BottomBarGeometry, RowsHeightsRadiiAndFootprintFollowTheLabels) {
   struct Case {
     const char* name;
