@@ -65,7 +65,10 @@ AdaptiveScaffold::AdaptiveScaffold(engine::Router& router, Gtk::Widget& child, e
   widgets::BottomBarGeometry geometry = widgets::BottomBarGeometry::of(*this, labels, false, 360);
   bottomBar_ = Gtk::make_managed<widgets::BottomBar>(texts_, std::move(items), currentTab_, onTap, toolsController_,
                                                      std::move(geometry),
-                                                     [this](double open) { trayProgress_ = open; });
+                                                     [this](double open) {
+                                                       trayProgress_ = open;
+                                                       trayChanges_.emit(open);
+                                                     });
   rail_ = Gtk::make_managed<widgets::GlassNavigationRail>(
       texts_, widgets::RailActions{
                   .onDestinationSelected = onTap,

@@ -31,6 +31,7 @@
 #include "clientcore/core/providers/sidebar_state.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
+#include "engine/async/broadcast.h"
 #include "engine/async/subscription.h"
 #include "engine/router/router.h"
 #include "engine/router/shell_branches.h"
@@ -68,8 +69,12 @@ class AdaptiveScaffold : public Gtk::Grid {
   const std::optional<FirstResultHandoff>& firstResult() const { return firstResult_; }
   // The controller of the bottom bar's tools tray, which the compact layout hands to the screens.
   const std::shared_ptr<widgets::DuoBarController>& toolsController() const { return toolsController_; }
-  // How far the tools tray is open (0 closed, 1 open).
+  // How far the tools tray is open (0 closed, 1 open), and every change of it (the quick-actions button fades
+  // out as the tray opens).
   double trayProgress() const { return trayProgress_; }
+  engine::Subscription listenToTrayProgress(std::function<void(double open)> listener) {
+    return trayChanges_.listen(std::move(listener));
+  }
   // The height the bottom bar covers in the compact layout, 0 in the others.
   double bottomBarFootprint() const { return bottomBarFootprint_; }
 
@@ -93,6 +98,7 @@ class AdaptiveScaffold : public Gtk::Grid {
   Gtk::Overlay content_;
   std::shared_ptr<widgets::DuoBarController> toolsController_;
   double trayProgress_ = 0;
+  engine::Broadcast<double> trayChanges_;
   double bottomBarFootprint_ = 0;
   int measuredWidth_ = -1;
   int measuredHeight_ = -1;

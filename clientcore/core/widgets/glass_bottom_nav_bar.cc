@@ -241,6 +241,102 @@ double GlassTabBar::neededWidth() const {
   return padding_.start + padding_.end + GlassIslandTabs::neededWidth(*this, labels_);
 }
 
+GlassTabHeader::GlassTabHeader(Gtk::Widget& leading, double leadingMinWidth, GlassTabBar& tabBar)
+    : leading_(&leading), tabBar_(&tabBar), leadingMinWidth_(leadingMinWidth) {
+  set_has_window(false);
+  leading.set_parent(*this);
+  tabBar.set_parent(*this);
+}
+
+GlassTabHeader::~GlassTabHeader() {
+  if (leading_) leading_->unparent();
+  if (tabBar_) tabBar_->unparent();
+}
+
+bool GlassTabHeader::fits(double width) const {
+  return tabBar_ && leadingMinWidth_ + tabBar_->neededWidth() <= width;
+}
+
+Gtk::SizeRequestMode GlassTabHeader::get_request_mode_vfunc() const { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
+
+void GlassTabHeader::get_preferred_width_vfunc(int& minimum, int& natural) const {
+  minimum = natural = 0;
+  if (!leading_ || !tabBar_) return;
+  int leadMin = 0, leadNat = 0, barMin = 0, barNat = 0;
+  leading_->get_preferred_width(leadMin, leadNat);
+  tabBar_->get_preferred_width(barMin, barNat);
+  minimum = std::max(leadMin, barMin);
+  natural = std::max(static_cast<int>(std::ceil(leadingMinWidth_ + tabBar_->neededWidth())), leadNat);
+}
+
+void GlassTabHeader::get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const {
+  minimum = natural = 0;
+  if (!leading_ || !tabBar_) return;
+  int leadMin = 0, leadNat = 0, barMin = 0, barNat = 0;
+  if (fits(width)) {
+    const int bar = static_cast<int>(std::ceil(tabBar_->neededWidth()));
+    leading_->get_preferred_height_for_width(std::max(1, width - bar), leadMin, leadNat);
+    tabBar_->get_preferred_height_for_width(bar, barMin, barNat);
+    minimum = std::max(leadMin, barMin);
+    natural = std::max(leadNat, barNat);
+    return;
+  }
+  leading_->get_preferred_height_for_width(width, leadMin, leadNat);
+  tabBar_->get_preferred_height_for_width(width, barMin, barNat);
+  minimum = leadMin + barMin;
+  natural = leadNat + barNat;
+}
+
+void GlassTabHeader::get_preferred_height_vfunc(int& minimum, int& natural) const {
+  int ignored = 0;
+  int width = 0;
+  get_preferred_width_vfunc(ignored, width);
+  get_preferred_height_for_width_vfunc(width, minimum, natural);
+}
+
+void GlassTabHeader::get_preferred_width_for_height_vfunc(int, int& minimum, int& natural) const {
+  get_preferred_width_vfunc(minimum, natural);
+}
+
+void GlassTabHeader::on_size_allocate(Gtk::Allocation& allocation) {
+  set_allocation(allocation);
+  if (!leading_ || !tabBar_) return;
+  const int width = allocation.get_width();
+  sideBySide_ = fits(width);
+  const bool rtl = get_direction() == Gtk::TEXT_DIR_RTL;
+  int ignored = 0;
+  if (sideBySide_) {
+    const int bar = static_cast<int>(std::ceil(tabBar_->neededWidth()));
+    const int lead = width - bar;
+    Gtk::Allocation leading(allocation.get_x() + (rtl ? bar : 0), allocation.get_y(), lead, allocation.get_height());
+    Gtk::Allocation tabs(allocation.get_x() + (rtl ? 0 : lead), allocation.get_y(), bar, allocation.get_height());
+    leading_->size_allocate(leading);
+    tabBar_->size_allocate(tabs);
+    return;
+  }
+  int leadHeight = 0;
+  leading_->get_preferred_height_for_width(width, ignored, leadHeight);
+  leadHeight = std::min(leadHeight, allocation.get_height());
+  Gtk::Allocation leading(allocation.get_x(), allocation.get_y(), width, leadHeight);
+  Gtk::Allocation tabs(allocation.get_x(), allocation.get_y() + leadHeight, width,
+                       std::max(0, allocation.get_height() - leadHeight));
+  leading_->size_allocate(leading);
+  tabBar_->size_allocate(tabs);
+}
+
+void GlassTabHeader::forall_vfunc(gboolean, GtkCallback callback, gpointer data) {
+  Gtk::Widget* leading = leading_;
+  Gtk::Widget* tabBar = tabBar_;
+  if (leading) callback(leading->gobj(), data);
+  if (tabBar) callback(tabBar->gobj(), data);
+}
+
+void GlassTabHeader::on_remove(Gtk::Widget* child) {
+  if (child == leading_) leading_ = nullptr;
+  if (child == tabBar_) tabBar_ = nullptr;
+  child->unparent();
+}
+
 double GlassBottomNavBar::contentHeight(const Gtk::Widget& widget, const std::vector<std::string>& labels,
                                         double windowWidth) {
   const IslandLayout layout = GlassIslandTabs::layoutFor(widget, labels, windowWidth - 24);

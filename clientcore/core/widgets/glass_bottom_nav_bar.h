@@ -103,6 +103,35 @@ class GlassTabBar : public Gtk::Box {
 LabelExtent measureLine(const Gtk::Widget& widget, const std::string& text, double sizePx, int weight,
                         double lineHeight = 0);
 
+// A page header with its own content beside the tab bar when both fit (the leading content needs at least
+// `leadingMinWidth` next to the bar's needed width), else the content above the bar at full width.
+class GlassTabHeader : public Gtk::Container {
+ public:
+  GlassTabHeader(Gtk::Widget& leading, double leadingMinWidth, GlassTabBar& tabBar);
+  ~GlassTabHeader() override;
+
+  // Whether a header of this width shows the two side by side.
+  bool fits(double width) const;
+  bool sideBySide() const { return sideBySide_; }
+
+ protected:
+  Gtk::SizeRequestMode get_request_mode_vfunc() const override;
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override;
+  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override;
+  void get_preferred_height_vfunc(int& minimum, int& natural) const override;
+  void get_preferred_width_for_height_vfunc(int height, int& minimum, int& natural) const override;
+  void on_size_allocate(Gtk::Allocation& allocation) override;
+  void forall_vfunc(gboolean includeInternals, GtkCallback callback, gpointer data) override;
+  void on_remove(Gtk::Widget* child) override;
+  GType child_type_vfunc() const override { return G_TYPE_NONE; }
+
+ private:
+  Gtk::Widget* leading_;
+  GlassTabBar* tabBar_;
+  double leadingMinWidth_;
+  bool sideBySide_ = false;
+};
+
 class GlassBottomNavBar {
  public:
   static constexpr double kFallbackFootprint = 84;

@@ -17,6 +17,7 @@
 #include "clientcore/core/widgets/bottom_bar.h"
 #include "clientcore/core/widgets/duo_bar.h"
 #include "clientcore/core/widgets/glass_bottom_nav_bar.h"
+#include "clientcore/core/widgets/glass_tab_slot.h"
 #include "clientcore/core/widgets/primary_tab_items.h"
 #include "tests/clientcore/core/widgets/kit_test_window.h"
 #include "tests/support/gtk_input.h"
@@ -151,6 +152,64 @@ TEST(GlassIslandTabs, CellsFollowTheRuleForTheGivenWidthAndReportEveryTap) {
       EXPECT_EQ(testing::accessibleName(island.cell(i)), tabs[static_cast<std::size_t>(i)].label);
     }
   }
+}
+
+// A header puts its own content beside the tabs only when both fit; a slot gives the tabs' place to another
+// control for a while and brings the very same bar back.
+TEST(GlassTabHeader, StacksTheTabsUnderTheContentWhenBothDoNotFitAndASlotLendsItsPlace) {
+  const std::vector<GlassTabItem> tabs = {{"Overview", Glyph::user, "nav.profile.overview"},
+                                          {"Plan", Glyph::creditCard, "nav.profile.plan"}};
+  for (int width : {900, 380}) {
+    SCOPED_TRACE(width);
+    KitTestWindow window(width, 400);
+    auto* leading = Gtk::make_managed<Gtk::Label>("Ada Lovelace");
+    auto* bar = Gtk::make_managed<GlassTabBar>(tabs, 0, nullptr, Insets::symmetric(16, 4));
+    auto* header = Gtk::make_managed<GlassTabHeader>(*leading, 220, *bar);
+    dynamic_cast<Gtk::Box&>(window.page()).pack_start(*header, Gtk::PACK_SHRINK);
+    header->show_all();
+    window.settle();
+    window.settle();
+    const bool fits = 220 + bar->neededWidth() <= width;
+    EXPECT_EQ(fits, width == 900);
+    EXPECT_EQ(header->sideBySide(), fits);
+    int x = 0;
+    int y = 0;
+    bar->translate_coordinates(*header, 0, 0, x, y);
+    if (fits) {
+      EXPECT_EQ(bar->get_allocated_width(), static_cast<int>(std::ceil(bar->neededWidth())));
+      EXPECT_EQ(y, 0);
+      EXPECT_EQ(x + bar->get_allocated_width(), width);
+    } else {
+      EXPECT_EQ(bar->get_allocated_width(), width);
+      EXPECT_EQ(y, leading->get_allocated_height()) << "the tabs go under the content";
+    }
+  }
+
+  KitTestWindow window(400, 300);
+  auto* bar = Gtk::make_managed<GlassTabBar>(tabs, 1, nullptr);
+  auto* slot = Gtk::make_managed<GlassTabSlot>(*bar, Insets::symmetric(16, 0));
+  dynamic_cast<Gtk::Box&>(window.page()).pack_start(*slot, Gtk::PACK_SHRINK);
+  slot->show_all();
+  window.settle();
+  EXPECT_TRUE(testing::reallyVisible(*bar));
+  auto* search = Gtk::make_managed<Gtk::Label>("search field");
+  slot->setChild(search);
+  window.settle();
+  EXPECT_FALSE(testing::reallyVisible(*bar));
+  EXPECT_TRUE(testing::reallyVisible(*search));
+  EXPECT_NE(dynamic_cast<GlassCapsule*>(search->get_parent()), nullptr);
+  slot->setChild(nullptr);
+  window.settle();
+  EXPECT_TRUE(testing::reallyVisible(*bar));
+  EXPECT_EQ(bar->island().selectedIndex(), 1) << "the same bar, as it was";
+
+  auto* pill = Gtk::make_managed<Gtk::Label>("Search destinations");
+  auto* place = Gtk::make_managed<GlassBarPlace>(Insets::symmetric(16, 4), "Search", *pill);
+  dynamic_cast<Gtk::Box&>(window.page()).pack_start(*place, Gtk::PACK_SHRINK);
+  place->show_all();
+  window.settle();
+  EXPECT_TRUE(testing::reallyVisible(*pill));
+  EXPECT_FALSE(testing::reallyVisible(place->bar()));
 }
 
 TEST(BottomBarGeometry, RowsHeightsRadiiAndFootprintFollowTheLabels) {
