@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+#include "clientcore/core/i18n/locale.h"
+#include "clientcore/core/i18n/number_format_helpers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/theme/design_tokens.h"
@@ -424,7 +426,10 @@ Gtk::Widget* BottomBar::makeToolButton(const DuoBarAction& action) {
   circle->pack_start(*icon, Gtk::PACK_EXPAND_WIDGET);
   circleHolder->add(*circle);
   if (action.badge >= 1) {
-    auto* badge = Gtk::make_managed<Gtk::Label>(std::to_string(action.badge));
+    const i18n::FormatScope scope{
+        .locale = i18n::parseLocaleTag(texts_.localeName()), .use24h = false, .catalog = &texts_};
+    const std::string count = i18n::formatCount(scope, action.badge);
+    auto* badge = Gtk::make_managed<Gtk::Label>(count);
     theme::setCssClass(*badge, theme::css::kBottomBarToolBadge);
     badge->set_halign(Gtk::ALIGN_END);
     badge->set_valign(Gtk::ALIGN_START);
@@ -432,7 +437,7 @@ Gtk::Widget* BottomBar::makeToolButton(const DuoBarAction& action) {
     badge->set_margin_top(2);
     circleHolder->add_overlay(*badge);
     target->get_accessible()->set_description(
-        (action.hint ? *action.hint + ", " : std::string()) + std::to_string(action.badge));
+        (action.hint ? *action.hint + ", " : std::string()) + count);
   }
   column->pack_start(*circleHolder, Gtk::PACK_SHRINK);
   auto* label = Gtk::make_managed<Gtk::Label>(action.label);
