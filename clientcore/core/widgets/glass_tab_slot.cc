@@ -1,8 +1,15 @@
 #include "clientcore/core/widgets/glass_tab_slot.h"
 
+#include <cmath>
+
 #include "clientcore/core/widgets/glass_bottom_nav_bar.h"
 
 namespace velmora::widgets {
+
+Insets glassHeaderPadding(double statusEndClearance, bool clearStatusItems) {
+  const double clearance = clearStatusItems && statusEndClearance > 0 ? statusEndClearance : 0;
+  return Insets{16, 0, 16 + static_cast<int>(std::lround(clearance)), 8};
+}
 
 GlassTabSlot::GlassTabSlot(Gtk::Widget& bar, Insets padding)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), bar_(bar), padding_(padding) {

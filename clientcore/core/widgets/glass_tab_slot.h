@@ -18,6 +18,10 @@
 
 namespace velmora::widgets {
 
+// The padding of the controls in a glass header: 16 at the start, 16 at the end plus, when the header clears
+// the status items, `statusEndClearance` (the width an active status band takes at the end), 8 below.
+Insets glassHeaderPadding(double statusEndClearance, bool clearStatusItems = true);
+
 class GlassTabSlot : public Gtk::Box {
  public:
   // `bar`: the tab bar shown while no child is set (a managed widget the slot takes).

@@ -203,6 +203,17 @@ TEST(GlassTabHeader, StacksTheTabsUnderTheContentWhenBothDoNotFitAndASlotLendsIt
   EXPECT_TRUE(testing::reallyVisible(*bar));
   EXPECT_EQ(bar->island().selectedIndex(), 1) << "the same bar, as it was";
 
+  struct Padding {
+    double clearance;
+    bool clear;
+    Insets expected;
+  };
+  for (const Padding& p : std::vector<Padding>{{0, true, {16, 0, 16, 8}},
+                                               {96, true, {16, 0, 112, 8}},
+                                               {96, false, {16, 0, 16, 8}}}) {
+    EXPECT_EQ(glassHeaderPadding(p.clearance, p.clear), p.expected) << p.clearance << " " << p.clear;
+  }
+
   auto* pill = Gtk::make_managed<Gtk::Label>("Search destinations");
   auto* place = Gtk::make_managed<GlassBarPlace>(Insets::symmetric(16, 4), "Search", *pill);
   dynamic_cast<Gtk::Box&>(window.page()).pack_start(*place, Gtk::PACK_SHRINK);
