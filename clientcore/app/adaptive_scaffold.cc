@@ -14,8 +14,8 @@
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/api_error_notifications.h"
 #include "clientcore/core/widgets/bottom_bar.h"
-#include "clientcore/core/widgets/duo_bar.h"
 #include "clientcore/core/widgets/domain/state/app_lifecycle.h"
+#include "clientcore/core/widgets/duo_bar.h"
 #include "clientcore/core/widgets/glass_navigation_rail.h"
 #include "clientcore/core/widgets/primary_tab_items.h"
 #include "engine/async/errors.h"
@@ -63,12 +63,12 @@ AdaptiveScaffold::AdaptiveScaffold(engine::Router& router, Gtk::Widget& child, e
   for (const widgets::GlassTabItem& item : items) labels.push_back(item.label);
   // Measured again for the real window once the scaffold has its size.
   widgets::BottomBarGeometry geometry = widgets::BottomBarGeometry::of(*this, labels, false, 360);
-  bottomBar_ = Gtk::make_managed<widgets::BottomBar>(texts_, std::move(items), currentTab_, onTap, toolsController_,
-                                                     std::move(geometry),
-                                                     [this](double open) {
-                                                       trayProgress_ = open;
-                                                       trayChanges_.emit(open);
-                                                     });
+  bottomBar_ =
+      Gtk::make_managed<widgets::BottomBar>(texts_, std::move(items), currentTab_, onTap, toolsController_,
+                                            std::move(geometry), [this](double open) {
+                                              trayProgress_ = open;
+                                              trayChanges_.emit(open);
+                                            });
   rail_ = Gtk::make_managed<widgets::GlassNavigationRail>(
       texts_, widgets::RailActions{
                   .onDestinationSelected = onTap,
@@ -183,7 +183,8 @@ void AdaptiveScaffold::applyLayout() {
   rail_->set_visible(layout_ == ScaffoldLayout::rail);
   // Only a compact window hands the screens' actions to the bar's tools; in the rail layout screens show
   // their own tool buttons.
-  widgets::duo_scopes::setBottomBarTools(child_, layout_ == ScaffoldLayout::bottomBar ? toolsController_ : nullptr);
+  widgets::duo_scopes::setBottomBarTools(child_,
+                                         layout_ == ScaffoldLayout::bottomBar ? toolsController_ : nullptr);
   applyBarGeometry();
   const SidebarState sidebar =
       container_ ? container_->read(sidebarStateProvider) : localSidebar_;

@@ -34,7 +34,8 @@ engine::Broadcast<void>& footprintChanges() {
 
 }  // namespace
 
-// --- Geometry -----------------------------------------------------------------------------------------------
+// --- Geometry
+// -----------------------------------------------------------------------------------------------
 
 double BottomBarGeometry::availableWidth(double windowWidth, ViewPadding padding, bool nativeGlass) {
   const double side = nativeGlass ? 21 : 12;
@@ -47,8 +48,7 @@ BottomBarGeometry BottomBarGeometry::from(double windowWidth, ViewPadding paddin
   const double side = nativeGlass ? 21 : 12;
   double bottom = padding.bottom + 12;
   if (nativeGlass) bottom = padding.bottom > 0 ? std::max(padding.bottom - 13, 12.0) : 12;
-  const IslandLayout layout =
-      islandLayoutFor(labels, availableWidth(windowWidth, padding, nativeGlass) + 10);
+  const IslandLayout layout = islandLayoutFor(labels, availableWidth(windowWidth, padding, nativeGlass) + 10);
   BottomBarGeometry geometry;
   geometry.leftInset = padding.left + side;
   geometry.rightInset = padding.right + side;
@@ -75,7 +75,8 @@ double BottomBarGeometry::height(int count) const { return rows(count) * tabHeig
 
 double BottomBarGeometry::radius(int count) const { return std::min(height(count) / 2, 38.0); }
 
-// --- Tray rules ---------------------------------------------------------------------------------------------
+// --- Tray rules
+// ---------------------------------------------------------------------------------------------
 
 namespace bottom_bar_tray {
 
@@ -86,7 +87,8 @@ double stretchFor(double extent, double trayHeight) {
 
 double extentFor(double open, double stretch, double trayHeight) {
   const double h = std::max(trayHeight, 1.0);
-  const double travel = stretch > 0 ? (1 / (1 - stretch / kStretchLimit) - 1) * (kStretchLimit / kStretchFactor) : 0;
+  const double travel =
+      stretch > 0 ? (1 / (1 - stretch / kStretchLimit) - 1) * (kStretchLimit / kStretchFactor) : 0;
   return open * h + travel;
 }
 
@@ -113,7 +115,8 @@ int activeFilters(const DuoBarActionList& actions) {
 
 }  // namespace bottom_bar_tray
 
-// --- Footprint ----------------------------------------------------------------------------------------------
+// --- Footprint
+// ----------------------------------------------------------------------------------------------
 
 void NavBarFootprintScope::provide(Gtk::Widget& holder, double footprint) {
   const std::optional<double> previous = theme::publishedIslandFootprint(holder);
@@ -123,7 +126,8 @@ void NavBarFootprintScope::provide(Gtk::Widget& holder, double footprint) {
     return;
   }
   theme::publishIslandFootprint(holder, footprint);
-  if (!previous || std::isnan(*previous) || std::isnan(footprint) || *previous != footprint) footprintChanges().emit();
+  if (!previous || std::isnan(*previous) || std::isnan(footprint) || *previous != footprint)
+    footprintChanges().emit();
 }
 
 std::optional<double> NavBarFootprintScope::maybeOf(const Gtk::Widget& widget) {
@@ -134,8 +138,8 @@ engine::Subscription NavBarFootprintScope::listen(std::function<void()> listener
   return footprintChanges().listen(std::move(listener));
 }
 
-
-// --- The bar ------------------------------------------------------------------------------------------------
+// --- The bar
+// ------------------------------------------------------------------------------------------------
 
 BottomBar::BottomBar(const AppLocalizations& texts, std::vector<GlassTabItem> items, int currentIndex,
                      std::function<void(int index)> onTap, std::shared_ptr<DuoBarController> controller,
@@ -301,7 +305,8 @@ void BottomBar::layoutTabs() {
   const bool rtl = get_direction() == Gtk::TEXT_DIR_RTL;
   double rowWidth = 0;
   for (int i = 0; i < std::min(n, columns); ++i) {
-    if (static_cast<std::size_t>(i) < geometry_.widths.size()) rowWidth += geometry_.widths[static_cast<std::size_t>(i)];
+    if (static_cast<std::size_t>(i) < geometry_.widths.size())
+      rowWidth += geometry_.widths[static_cast<std::size_t>(i)];
   }
   double x = 0;
   for (int i = 0; i < n; ++i) {
@@ -312,7 +317,7 @@ void BottomBar::layoutTabs() {
     const double y = (i / columns) * geometry_.tabHeight;
     const double left = rtl ? rowWidth - x - w : x;
     tabs_[static_cast<std::size_t>(i)]->set_size_request(static_cast<int>(std::floor(w)),
-                                                        static_cast<int>(geometry_.tabHeight));
+                                                         static_cast<int>(geometry_.tabHeight));
     rows_.move(*tabs_[static_cast<std::size_t>(i)], static_cast<int>(std::lround(left)), static_cast<int>(y));
     x += w;
   }
@@ -331,13 +336,17 @@ void BottomBar::moveIndicator(bool animate) {
   const int row = c / columns;
   double offset = 0;
   for (int i = row * columns; i < c; ++i) {
-    if (static_cast<std::size_t>(i) < geometry_.widths.size()) offset += geometry_.widths[static_cast<std::size_t>(i)];
+    if (static_cast<std::size_t>(i) < geometry_.widths.size())
+      offset += geometry_.widths[static_cast<std::size_t>(i)];
   }
   double rowWidth = 0;
   for (int i = row * columns; i < std::min(n, (row + 1) * columns); ++i) {
-    if (static_cast<std::size_t>(i) < geometry_.widths.size()) rowWidth += geometry_.widths[static_cast<std::size_t>(i)];
+    if (static_cast<std::size_t>(i) < geometry_.widths.size())
+      rowWidth += geometry_.widths[static_cast<std::size_t>(i)];
   }
-  const double w = static_cast<std::size_t>(c) < geometry_.widths.size() ? geometry_.widths[static_cast<std::size_t>(c)] : 64;
+  const double w = static_cast<std::size_t>(c) < geometry_.widths.size()
+                       ? geometry_.widths[static_cast<std::size_t>(c)]
+                       : 64;
   const bool rtl = get_direction() == Gtk::TEXT_DIR_RTL;
   Rect next{rtl ? rowWidth - offset - w : offset, row * geometry_.tabHeight, w, geometry_.tabHeight};
   // Where the pill is now: the start of a new run.
@@ -436,8 +445,7 @@ Gtk::Widget* BottomBar::makeToolButton(const DuoBarAction& action) {
     badge->set_margin_end(-2);
     badge->set_margin_top(2);
     circleHolder->add_overlay(*badge);
-    target->get_accessible()->set_description(
-        (action.hint ? *action.hint + ", " : std::string()) + count);
+    target->get_accessible()->set_description((action.hint ? *action.hint + ", " : std::string()) + count);
   }
   column->pack_start(*circleHolder, Gtk::PACK_SHRINK);
   auto* label = Gtk::make_managed<Gtk::Label>(action.label);
@@ -450,8 +458,9 @@ Gtk::Widget* BottomBar::makeToolButton(const DuoBarAction& action) {
   label->set_max_width_chars(1);
   label->set_valign(Gtk::ALIGN_START);
   // Two lines are always reserved, so that one- and two-line captions line up.
-  const LabelExtent line = measureLine(*this, "Ag", theme::textStyle(theme::TextRole::labelMedium).size * textScaleOf(*this), 500,
-                                       theme::textStyle(theme::TextRole::labelMedium).height);
+  const LabelExtent line =
+      measureLine(*this, "Ag", theme::textStyle(theme::TextRole::labelMedium).size * textScaleOf(*this), 500,
+                  theme::textStyle(theme::TextRole::labelMedium).height);
   label->set_size_request(-1, static_cast<int>(std::ceil(line.height * 2)));
   column->pack_start(*label, Gtk::PACK_SHRINK);
   target->add(*column);
@@ -540,8 +549,10 @@ void BottomBar::rebuildTools() {
     row->pack_start(*makeToolButton(action), Gtk::PACK_EXPAND_WIDGET);
     anyPlain = true;
   }
-  if (anyPlain) tools_.pack_start(*row, Gtk::PACK_SHRINK);
-  else delete row;
+  if (anyPlain)
+    tools_.pack_start(*row, Gtk::PACK_SHRINK);
+  else
+    delete row;
   for (const DuoBarAction& action : actions) {
     if (!action.items || action.items->empty()) continue;
     Gtk::Widget* menu = makeToolMenu(action);

@@ -68,8 +68,9 @@ struct BottomBarGeometry {
   static BottomBarGeometry of(const Gtk::Widget& widget, const std::vector<std::string>& labels,
                               bool nativeGlass, double windowWidth, ViewPadding padding = {});
   // The same from the label line height ("Ag" in the label style) and the layout rule, without measuring.
-  static BottomBarGeometry from(double windowWidth, ViewPadding padding, const std::vector<LabelExtent>& labels,
-                                double labelLineHeight, bool nativeGlass);
+  static BottomBarGeometry from(double windowWidth, ViewPadding padding,
+                                const std::vector<LabelExtent>& labels, double labelLineHeight,
+                                bool nativeGlass);
   // The width the island layout gets: the window minus both insets and 8.
   static double availableWidth(double windowWidth, ViewPadding padding, bool nativeGlass);
   // The label line height of the tabs at a text scale: 11 px at line height 1.2.

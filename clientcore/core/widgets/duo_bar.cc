@@ -78,12 +78,15 @@ namespace duo_scopes {
 
 void setTab(Gtk::Widget& widget, std::optional<int> index) { setScope(widget, kTabKey, index); }
 void setBottomBarTools(Gtk::Widget& widget, std::shared_ptr<DuoBarController> controller) {
-  setScope(widget, kToolsKey, controller ? std::optional<ControllerRef>(std::move(controller)) : std::nullopt);
+  setScope(widget, kToolsKey,
+           controller ? std::optional<ControllerRef>(std::move(controller)) : std::nullopt);
 }
 void setDuoBar(Gtk::Widget& widget, std::shared_ptr<DuoBarController> controller) {
   setScope(widget, kDuoKey, controller ? std::optional<ControllerRef>(std::move(controller)) : std::nullopt);
 }
-void setHidden(Gtk::Widget& widget, bool hidden) { setScope(widget, kHiddenKey, std::optional<bool>(hidden)); }
+void setHidden(Gtk::Widget& widget, bool hidden) {
+  setScope(widget, kHiddenKey, std::optional<bool>(hidden));
+}
 
 std::optional<int> tabOf(const Gtk::Widget& widget) {
   const int* tab = nearest<int>(widget, kTabKey);
@@ -116,7 +119,9 @@ bool hasBottomBarTools(const Gtk::Widget& widget) {
 }
 
 DuoBarActions::DuoBarActions(DuoBarActionList actions, bool inBottomBarTools)
-    : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL), actions_(std::move(actions)), inBottomBarTools_(inBottomBarTools) {
+    : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL),
+      actions_(std::move(actions)),
+      inBottomBarTools_(inBottomBarTools) {
   set_size_request(0, 0);
   signal_hierarchy_changed().connect([this](Gtk::Widget*) { resolve(); });
   scopes_ = duo_scopes::listenForChanges([this] { resolve(); });
@@ -136,8 +141,8 @@ void DuoBarActions::resolve() {
   if (!controller && anchored && inBottomBarTools_) controller = duo_scopes::bottomBarToolsOf(*this);
   std::optional<int> tab = anchored ? duo_scopes::tabOf(*this) : std::nullopt;
   if (tab && duo_scopes::hiddenOf(*this)) tab.reset();
-  const bool sameController = hasController_ == (controller != nullptr) &&
-                              (!controller || controller_.lock() == controller);
+  const bool sameController =
+      hasController_ == (controller != nullptr) && (!controller || controller_.lock() == controller);
   if (sameController && tab == tab_) return;
   withdraw();
   controller_ = controller;
@@ -164,9 +169,10 @@ void DuoBarActions::withdraw() {
   std::shared_ptr<DuoBarController> controller = controller_.lock();
   if (!controller || !tab_) return;
   // Runs even when this view is gone by then: only the entry it published last is removed.
-  engine::addPostFrameCallback([weak = std::weak_ptr<DuoBarController>(controller), tab = *tab_, owner = owner_] {
-    if (std::shared_ptr<DuoBarController> taken = weak.lock()) taken->clear(tab, owner);
-  });
+  engine::addPostFrameCallback(
+      [weak = std::weak_ptr<DuoBarController>(controller), tab = *tab_, owner = owner_] {
+        if (std::shared_ptr<DuoBarController> taken = weak.lock()) taken->clear(tab, owner);
+      });
 }
 
 DuoBarActionList compressDuoBarActions(const DuoBarActionList& actions, int maxButtons,

@@ -1,8 +1,8 @@
 #pragma once
 
 // Screen actions in the navigation chrome. A screen declares actions that belong beside the tabs rather than
-// in its page (a search, a filter, a "more" menu) by placing an invisible DuoBarActions anywhere below its tab
-// root. After the next frame the actions are filed under the screen's tab in a DuoBarController that the
+// in its page (a search, a filter, a "more" menu) by placing an invisible DuoBarActions anywhere below its
+// tab root. After the next frame the actions are filed under the screen's tab in a DuoBarController that the
 // scaffold owns, and the chrome shows the current tab's list: in compact windows in the tools tray of the
 // bottom bar (only from screens that publish with `inBottomBarTools`), and in a dual-screen layout beside the
 // content (which this desktop never has, so `hasDuoBar` is always false here).

@@ -122,7 +122,8 @@ class GlassIslandTabs::Grid : public Gtk::Container {
   }
   void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override {
     const IslandLayout layout = GlassIslandTabs::layoutFor(*this, labels_, width + kIslandChrome);
-    minimum = natural = static_cast<int>(std::ceil(layout.rows() * GlassIslandTabs::rowHeight(layout.labelHeight)));
+    minimum = natural =
+        static_cast<int>(std::ceil(layout.rows() * GlassIslandTabs::rowHeight(layout.labelHeight)));
   }
   void get_preferred_height_vfunc(int& minimum, int& natural) const override {
     int width = 0;
@@ -145,7 +146,8 @@ class GlassIslandTabs::Grid : public Gtk::Container {
       const double w = layout_.widths[i];
       const double left = rtl ? allocation.get_width() - x - w : x;
       Gtk::Allocation cell(allocation.get_x() + static_cast<int>(std::lround(left)),
-                           allocation.get_y() + static_cast<int>(std::lround((i / static_cast<std::size_t>(columns)) * rowHeight)),
+                           allocation.get_y() + static_cast<int>(std::lround(
+                                                    (i / static_cast<std::size_t>(columns)) * rowHeight)),
                            static_cast<int>(std::floor(w)), static_cast<int>(rowHeight));
       cells_[i]->size_allocate(cell);
       x += w;
@@ -227,8 +229,8 @@ void GlassIslandTabs::setSelectedIndex(int index) {
 
 const IslandLayout& GlassIslandTabs::layout() const { return grid_->layout(); }
 
-GlassTabBar::GlassTabBar(std::vector<GlassTabItem> tabs, int selectedIndex, std::function<void(int index)> onSelected,
-                         Insets islandPadding)
+GlassTabBar::GlassTabBar(std::vector<GlassTabItem> tabs, int selectedIndex,
+                         std::function<void(int index)> onSelected, Insets islandPadding)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), padding_(islandPadding) {
   for (const GlassTabItem& tab : tabs) labels_.push_back(tab.label);
   island_ = Gtk::make_managed<GlassIslandTabs>(std::move(tabs), selectedIndex, std::move(onSelected));
@@ -257,7 +259,9 @@ bool GlassTabHeader::fits(double width) const {
   return tabBar_ && leadingMinWidth_ + tabBar_->neededWidth() <= width;
 }
 
-Gtk::SizeRequestMode GlassTabHeader::get_request_mode_vfunc() const { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
+Gtk::SizeRequestMode GlassTabHeader::get_request_mode_vfunc() const {
+  return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH;
+}
 
 void GlassTabHeader::get_preferred_width_vfunc(int& minimum, int& natural) const {
   minimum = natural = 0;
@@ -308,8 +312,10 @@ void GlassTabHeader::on_size_allocate(Gtk::Allocation& allocation) {
   if (sideBySide_) {
     const int bar = static_cast<int>(std::ceil(tabBar_->neededWidth()));
     const int lead = width - bar;
-    Gtk::Allocation leading(allocation.get_x() + (rtl ? bar : 0), allocation.get_y(), lead, allocation.get_height());
-    Gtk::Allocation tabs(allocation.get_x() + (rtl ? 0 : lead), allocation.get_y(), bar, allocation.get_height());
+    Gtk::Allocation leading(allocation.get_x() + (rtl ? bar : 0), allocation.get_y(), lead,
+                            allocation.get_height());
+    Gtk::Allocation tabs(allocation.get_x() + (rtl ? 0 : lead), allocation.get_y(), bar,
+                         allocation.get_height());
     leading_->size_allocate(leading);
     tabBar_->size_allocate(tabs);
     return;

@@ -54,7 +54,8 @@ double islandNeededWidthFor(const std::vector<LabelExtent>& labels);
 // too; the owner selects. Each cell is a TapTarget with the tab's label as name and its id as automation id.
 class GlassIslandTabs : public AppGlassContainer {
  public:
-  GlassIslandTabs(std::vector<GlassTabItem> tabs, int selectedIndex, std::function<void(int index)> onSelected);
+  GlassIslandTabs(std::vector<GlassTabItem> tabs, int selectedIndex,
+                  std::function<void(int index)> onSelected);
 
   void setSelectedIndex(int index);
   int selectedIndex() const { return selected_; }
@@ -64,7 +65,8 @@ class GlassIslandTabs : public AppGlassContainer {
   const IslandLayout& layout() const;
 
   // The island's label style: 12 px, weight 700, at the text scale of the widget's settings.
-  static std::vector<LabelExtent> measureLabels(const Gtk::Widget& widget, const std::vector<std::string>& labels);
+  static std::vector<LabelExtent> measureLabels(const Gtk::Widget& widget,
+                                                const std::vector<std::string>& labels);
   static IslandLayout layoutFor(const Gtk::Widget& widget, const std::vector<std::string>& labels,
                                 double maxWidth);
   static double neededWidth(const Gtk::Widget& widget, const std::vector<std::string>& labels);
@@ -139,7 +141,8 @@ class GlassBottomNavBar {
   static double contentHeight(const Gtk::Widget& widget, const std::vector<std::string>& labels,
                               double windowWidth);
   // contentHeight + 24.
-  static double footprint(const Gtk::Widget& widget, const std::vector<std::string>& labels, double windowWidth);
+  static double footprint(const Gtk::Widget& widget, const std::vector<std::string>& labels,
+                          double windowWidth);
 };
 
 }  // namespace velmora::widgets

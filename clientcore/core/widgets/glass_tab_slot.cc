@@ -42,9 +42,10 @@ void GlassTabSlot::setChild(Gtk::Widget* child) {
 }
 
 GlassBarPlace::GlassBarPlace(Insets padding, const std::string& label, Gtk::Widget& child)
-    : GlassTabSlot(*Gtk::make_managed<GlassTabBar>(std::vector<GlassTabItem>{{label, Glyph::magnifyingGlass, ""}}, 0,
-                                                   [](int) {}, padding),
-                   padding) {
+    : GlassTabSlot(
+          *Gtk::make_managed<GlassTabBar>(
+              std::vector<GlassTabItem>{{label, Glyph::magnifyingGlass, ""}}, 0, [](int) {}, padding),
+          padding) {
   setChild(&child);
 }
 

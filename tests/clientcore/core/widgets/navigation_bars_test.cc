@@ -1,7 +1,8 @@
 // The bottom navigation of compact windows in real windows: the island layout rule as a table of widths and
 // tab counts, the bar's measurements and footprint, the tray's drag and settle rules, the screens' actions
 // reaching the tray through the scopes (and leaving it), the tray with and without actions, tab selection and
-// re-selection by pointer and keyboard, and pictures of the bar in both palettes (build/screenshots/bottom_bar/).
+// re-selection by pointer and keyboard, and pictures of the bar in both palettes
+// (build/screenshots/bottom_bar/).
 #include <cairomm/context.h>
 #include <cairomm/surface.h>
 #include <gdk/gdkkeysyms.h>
@@ -52,8 +53,18 @@ TEST(IslandLayout, SharesTheWidthByTheRuleForEachWidthAndTabCount) {
   const std::vector<Case> cases = {
       {"four short labels: four equal cells", {30, 40, 35, 20}, 410, {100, 100, 100, 100}, 4, 1},
       {"a label exactly the share still fits", {100, 10, 10, 10}, 410, {100, 100, 100, 100}, 4, 1},
-      {"one wide label: natural widths plus an equal extra", {150, 20, 20, 20}, 410, {176.5, 74.5, 74.5, 74.5}, 4, 1},
-      {"too wide for a row, each fits half: two columns", {150, 150, 150, 150}, 410, {200, 200, 200, 200}, 2, 2},
+      {"one wide label: natural widths plus an equal extra",
+       {150, 20, 20, 20},
+       410,
+       {176.5, 74.5, 74.5, 74.5},
+       4,
+       1},
+      {"too wide for a row, each fits half: two columns",
+       {150, 150, 150, 150},
+       410,
+       {200, 200, 200, 200},
+       2,
+       2},
       {"three tabs in two columns: the third alone", {150, 150, 150}, 310, {150, 150, 150}, 2, 2},
       {"a label wider than half: one column", {350, 20}, 310, {300, 300}, 1, 2},
       {"a single tab that does not fit: one column", {500}, 310, {300}, 1, 1},
@@ -114,8 +125,8 @@ TEST(GlassIslandTabs, CellsFollowTheRuleForTheGivenWidthAndReportEveryTap) {
     KitTestWindow window(c.windowWidth, 400);
     window.window().set_focus_visible(true);
     std::vector<int> selected;
-    auto* bar = Gtk::make_managed<GlassTabBar>(tabs, 0, [&](int index) { selected.push_back(index); },
-                                               Insets::symmetric(16, 4));
+    auto* bar = Gtk::make_managed<GlassTabBar>(
+        tabs, 0, [&](int index) { selected.push_back(index); }, Insets::symmetric(16, 4));
     dynamic_cast<Gtk::Box&>(window.page()).pack_start(*bar, Gtk::PACK_SHRINK);
     window.settle();
     window.settle();
@@ -129,8 +140,9 @@ TEST(GlassIslandTabs, CellsFollowTheRuleForTheGivenWidthAndReportEveryTap) {
       EXPECT_NEAR(island.layout().widths[i], expected.widths[i], 1e-9);
       EXPECT_EQ(island.cell(i).get_allocated_width(), static_cast<int>(std::floor(expected.widths[i])));
     }
-    EXPECT_EQ(island.get_allocated_height(),
-              static_cast<int>(std::ceil(expected.rows() * GlassIslandTabs::rowHeight(expected.labelHeight))) + 10);
+    EXPECT_EQ(
+        island.get_allocated_height(),
+        static_cast<int>(std::ceil(expected.rows() * GlassIslandTabs::rowHeight(expected.labelHeight))) + 10);
     if (const char* build = std::getenv("VELMORA_BUILD_DIR")) {
       const std::filesystem::path dir = std::filesystem::path(build) / "screenshots" / "bottom_bar";
       std::filesystem::create_directories(dir);
@@ -208,9 +220,8 @@ TEST(GlassTabHeader, StacksTheTabsUnderTheContentWhenBothDoNotFitAndASlotLendsIt
     bool clear;
     Insets expected;
   };
-  for (const Padding& p : std::vector<Padding>{{0, true, {16, 0, 16, 8}},
-                                               {96, true, {16, 0, 112, 8}},
-                                               {96, false, {16, 0, 16, 8}}}) {
+  for (const Padding& p : std::vector<Padding>{
+           {0, true, {16, 0, 16, 8}}, {96, true, {16, 0, 112, 8}}, {96, false, {16, 0, 16, 8}}}) {
     EXPECT_EQ(glassHeaderPadding(p.clearance, p.clear), p.expected) << p.clearance << " " << p.clear;
   }
 
@@ -242,8 +253,8 @@ TEST(BottomBarGeometry, RowsHeightsRadiiAndFootprintFollowTheLabels) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const BottomBarGeometry g = BottomBarGeometry::from(c.windowWidth, {}, labelsOf(c.labels),
-                                                        BottomBarGeometry::labelLineHeight(c.textScale), false);
+    const BottomBarGeometry g = BottomBarGeometry::from(
+        c.windowWidth, {}, labelsOf(c.labels), BottomBarGeometry::labelLineHeight(c.textScale), false);
     EXPECT_EQ(g.tabHeight, c.tabHeight);
     EXPECT_EQ(g.columns, c.columns);
     EXPECT_DOUBLE_EQ(g.height(4), c.height);
@@ -350,8 +361,11 @@ TEST(DuoBarController, TheLastPublisherOfATabOwnsItsEntry) {
 TEST(DuoBarButtons, CompressKeepsWhatFitsAndMovesTheRestIntoMore) {
   std::vector<std::string> ran;
   auto plain = [&](const std::string& id, int badge = 0, bool active = false) {
-    return DuoBarAction{.label = id, .id = id, .onPressed = [&ran, id] { ran.push_back(id); },
-                        .active = active, .badge = badge};
+    return DuoBarAction{.label = id,
+                        .id = id,
+                        .onPressed = [&ran, id] { ran.push_back(id); },
+                        .active = active,
+                        .badge = badge};
   };
   DuoBarAction menu{.label = "C", .id = "C"};
   menu.items = std::vector<GlassMenuItem>{{.id = "x", .title = "X", .section = 0},
@@ -428,7 +442,8 @@ TEST(DuoBarActions, PublishAfterTheFrameOnlyInsideATabAndWithdrawWhenHiddenOrGon
   scoped.settle();
   EXPECT_FALSE(hasBottomBarTools(*outside));
   EXPECT_FALSE(hasDuoBar(*outside));
-  for (int tab = 0; tab < 4; ++tab) EXPECT_TRUE(scoped.controller->actionsFor(tab).empty()) << "no tab, no entry";
+  for (int tab = 0; tab < 4; ++tab)
+    EXPECT_TRUE(scoped.controller->actionsFor(tab).empty()) << "no tab, no entry";
 
   duo_scopes::setTab(scoped.holder, 1);
   scoped.settle();
@@ -441,10 +456,12 @@ TEST(DuoBarActions, PublishAfterTheFrameOnlyInsideATabAndWithdrawWhenHiddenOrGon
   scoped.settle();
   EXPECT_EQ(scoped.controller->actionsFor(1).at(0).badge, 2);
 
-  auto* dutyOnly = Gtk::make_managed<DuoBarActions>(DuoBarActionList{DuoBarAction{.id = "phone.addContact"}}, false);
+  auto* dutyOnly =
+      Gtk::make_managed<DuoBarActions>(DuoBarActionList{DuoBarAction{.id = "phone.addContact"}}, false);
   scoped.holder.pack_start(*dutyOnly);
   scoped.settle();
-  EXPECT_EQ(scoped.controller->actionsFor(1).at(0).id, "activity.search") << "duo-only actions stay off the tray";
+  EXPECT_EQ(scoped.controller->actionsFor(1).at(0).id, "activity.search")
+      << "duo-only actions stay off the tray";
 
   // Two publishers of one tab: the last wins; the one replaced withdraws nothing.
   auto* second = Gtk::make_managed<DuoBarActions>(DuoBarActionList{DuoBarAction{.id = "second"}}, true);
@@ -524,23 +541,32 @@ class BarHarness {
 
 DuoBarActionList activityTools(std::vector<std::string>& ran, int filterBadge = 0) {
   DuoBarAction more{.icon = Glyph::dotsThree, .label = "More", .id = "activity.more"};
-  more.items = std::vector<GlassMenuItem>{
-      {.id = "newest", .title = "Newest first", .section = 0, .checked = true},
-      {.id = "oldest", .title = "Oldest first", .section = 0, .checked = false},
-      {.id = "clear", .title = "Clear all", .destructive = true, .section = 1}};
+  more.items =
+      std::vector<GlassMenuItem>{{.id = "newest", .title = "Newest first", .section = 0, .checked = true},
+                                 {.id = "oldest", .title = "Oldest first", .section = 0, .checked = false},
+                                 {.id = "clear", .title = "Clear all", .destructive = true, .section = 1}};
   more.onSelected = [&ran](const std::string& id) { ran.push_back("more:" + id); };
   more.closesTools = true;
   DuoBarAction empty{.label = "Nothing", .id = "activity.nothing"};
   empty.items = std::vector<GlassMenuItem>{};
   return {
-      DuoBarAction{.icon = Glyph::listChecks, .label = "Shortcut", .id = "activity.shortcut",
+      DuoBarAction{.icon = Glyph::listChecks,
+                   .label = "Shortcut",
+                   .id = "activity.shortcut",
                    .onPressed = [&ran] { ran.push_back("shortcut"); }},
-      DuoBarAction{.icon = Glyph::magnifyingGlass, .label = "Search", .id = "activity.search",
-                   .hint = std::string("Search the activity"), .onPressed = [&ran] { ran.push_back("search"); },
+      DuoBarAction{.icon = Glyph::magnifyingGlass,
+                   .label = "Search",
+                   .id = "activity.search",
+                   .hint = std::string("Search the activity"),
+                   .onPressed = [&ran] { ran.push_back("search"); },
                    .closesTools = true},
-      DuoBarAction{.icon = Glyph::funnel, .label = "Filter", .id = "activity.filter",
-                   .onPressed = [&ran] { ran.push_back("filter"); }, .active = filterBadge > 0,
-                   .badge = filterBadge, .countsAsFilter = true},
+      DuoBarAction{.icon = Glyph::funnel,
+                   .label = "Filter",
+                   .id = "activity.filter",
+                   .onPressed = [&ran] { ran.push_back("filter"); },
+                   .active = filterBadge > 0,
+                   .badge = filterBadge,
+                   .countsAsFilter = true},
       more,
       empty,
   };
