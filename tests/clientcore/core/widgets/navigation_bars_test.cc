@@ -572,6 +572,90 @@ DuoBarActionList activityTools(std::vector<std::string>& ran, int filterBadge = 
   };
 }
 
+// A pointer drag from (x, y) of `widget` by `dy` in `steps` motions, sent to the innermost GDK window under
+// the point as the X server would.
+void dragOn(Gtk::Widget& widget, int x, int y, int dy, int steps) {
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(widget.gobj()));
+  int wx = 0;
+  int wy = 0;
+  gtk_widget_translate_coordinates(GTK_WIDGET(widget.gobj()), top, x, y, &wx, &wy);
+  GdkWindow* root = gtk_widget_get_window(top);
+  auto innermost = [root](double px, double py, double& cx, double& cy) {
+    GdkWindow* child = root;
+    cx = px;
+    cy = py;
+    for (;;) {
+      GdkWindow* inner = nullptr;
+      for (GList* l = gdk_window_peek_children(child); l; l = l->next) {
+        auto* w = GDK_WINDOW(l->data);
+        if (!gdk_window_is_visible(w)) continue;
+        int x0 = 0;
+        int y0 = 0;
+        gdk_window_get_position(w, &x0, &y0);
+        if (cx >= x0 && cy >= y0 && cx < x0 + gdk_window_get_width(w) && cy < y0 + gdk_window_get_height(w)) {
+          inner = w;
+          cx -= x0;
+          cy -= y0;
+          break;
+        }
+      }
+      if (!inner) return child;
+      child = inner;
+    }
+  };
+  double cx = 0;
+  double cy = 0;
+  GdkWindow* target = innermost(wx, wy, cx, cy);
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(root));
+  auto send = [&](GdkEventType type, double offset) {
+    GdkEvent* event = gdk_event_new(type);
+    if (type == GDK_MOTION_NOTIFY) {
+      event->motion.window = GDK_WINDOW(g_object_ref(target));
+      event->motion.send_event = TRUE;
+      event->motion.x = cx;
+      event->motion.y = cy + offset;
+      event->motion.state = GDK_BUTTON1_MASK;
+    } else {
+      event->button.window = GDK_WINDOW(g_object_ref(target));
+      event->button.send_event = TRUE;
+      event->button.x = cx;
+      event->button.y = cy + offset;
+      event->button.button = 1;
+      if (type == GDK_BUTTON_RELEASE) event->button.state = GDK_BUTTON1_MASK;
+    }
+    gdk_event_set_device(event, gdk_seat_get_pointer(seat));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  };
+  send(GDK_BUTTON_PRESS, 0);
+  for (int i = 1; i <= steps; ++i) send(GDK_MOTION_NOTIFY, static_cast<double>(dy) * i / steps);
+  send(GDK_BUTTON_RELEASE, dy);
+}
+
+// The bar's own gesture: a pull on a tab opens the tray and a push closes it, without selecting the tab;
+// without tools the same pull does nothing.
+TEST(BottomBar, APointerPullOnTheBarOpensTheTrayOnlyWhenTheTabHasTools) {
+  BarHarness h;
+  dragOn(h.bar->tab(1), 20, 30, -120, 6);
+  h.settle();
+  EXPECT_EQ(h.bar->openFraction(), 0) << "without tools a pull does nothing";
+  EXPECT_TRUE(h.taps.empty()) << "a release away from the tab is no tap";
+  testing::clickAt(h.bar->tab(1), 20, 30);
+  EXPECT_EQ(h.taps, std::vector<int>{1});
+
+  std::vector<std::string> ran;
+  h.publish(0, activityTools(ran));
+  h.taps.clear();
+  dragOn(h.bar->tab(1), 20, 30, -static_cast<int>(h.bar->trayHeight() * 0.8), 8);
+  h.settle();
+  EXPECT_EQ(h.bar->openFraction(), 1);
+  EXPECT_TRUE(h.taps.empty()) << "a pull is not a tap";
+  dragOn(h.bar->tab(1), 20, 30, static_cast<int>(h.bar->trayHeight() * 0.8), 8);
+  h.settle();
+  EXPECT_EQ(h.bar->openFraction(), 0);
+  EXPECT_TRUE(h.taps.empty());
+}
+
 TEST(BottomBar, ATabWithoutActionsHasNoHandleAndNoDrag) {
   BarHarness h;
   EXPECT_FALSE(h.bar->hasTools());
