@@ -1,5 +1,7 @@
 #include "clientcore/app/adaptive_scaffold.h"
 
+#include <glibmm/main.h>
+
 #include <exception>
 #include <string>
 
@@ -13,6 +15,7 @@
 #include "clientcore/core/widgets/api_error_notifications.h"
 #include "clientcore/core/widgets/bottom_bar.h"
 #include "clientcore/core/widgets/domain/state/app_lifecycle.h"
+#include "clientcore/core/widgets/duo_bar.h"
 #include "clientcore/core/widgets/glass_navigation_rail.h"
 #include "clientcore/core/widgets/primary_tab_items.h"
 #include "engine/async/errors.h"
@@ -49,11 +52,23 @@ AdaptiveScaffold::AdaptiveScaffold(engine::Router& router, Gtk::Widget& child, e
       branches_(branches),
       texts_(texts),
       container_(container),
+      child_(child),
+      toolsController_(std::make_shared<widgets::DuoBarController>()),
       currentTab_(primaryTabForPath(router.location())),
       firstResult_(FirstResultHandoff::fromUri(router.location())) {
   theme::setCssClass(*this, theme::css::kPageBackground);
   auto onTap = [this](int index) { onItemTapped(index); };
-  bottomBar_ = Gtk::make_managed<widgets::BottomBar>(widgets::appNavigationItems(texts_), currentTab_, onTap);
+  std::vector<widgets::GlassTabItem> items = widgets::appNavigationItems(texts_);
+  std::vector<std::string> labels;
+  for (const widgets::GlassTabItem& item : items) labels.push_back(item.label);
+  // Measured again for the real window once the scaffold has its size.
+  widgets::BottomBarGeometry geometry = widgets::BottomBarGeometry::of(*this, labels, false, 360);
+  bottomBar_ =
+      Gtk::make_managed<widgets::BottomBar>(texts_, std::move(items), currentTab_, onTap, toolsController_,
+                                            std::move(geometry), [this](double open) {
+                                              trayProgress_ = open;
+                                              trayChanges_.emit(open);
+                                            });
   rail_ = Gtk::make_managed<widgets::GlassNavigationRail>(
       texts_, widgets::RailActions{
                   .onDestinationSelected = onTap,
@@ -84,9 +99,28 @@ AdaptiveScaffold::AdaptiveScaffold(engine::Router& router, Gtk::Widget& child, e
   child.set_hexpand(true);
   child.set_vexpand(true);
   attach(*rail_, 0, 0);
-  attach(child, 1, 0);
-  attach(*bottomBar_, 0, 1, 2, 1);
+  // The bar floats over the bottom of the content; the content keeps the bar's footprint clear.
+  content_.add(child);
+  content_.add_overlay(*bottomBar_);
+  content_.set_hexpand(true);
+  content_.set_vexpand(true);
+  attach(content_, 1, 0);
   rail_->setSelectedIndex(currentTab_);
+
+  // Every tab page carries its tab index, so that the actions its screen publishes are filed under it.
+  if (auto* pages = dynamic_cast<Gtk::Container*>(&child)) {
+    for (Gtk::Widget* page : pages->get_children()) tagTabPage(*page);
+    pageAdded_ = pages->signal_add().connect([this](Gtk::Widget* page) { tagTabPage(*page); });
+  }
+  allocated_ = signal_size_allocate().connect([this](Gtk::Allocation& allocation) {
+    if (allocation.get_width() == measuredWidth_ && allocation.get_height() == measuredHeight_) return;
+    measuredWidth_ = allocation.get_width();
+    measuredHeight_ = allocation.get_height();
+    // Not inside the allocation: new measurements change size requests.
+    Glib::signal_idle().connect_once([this, alive = alive_.weak()] {
+      if (alive) applyBarGeometry();
+    });
+  });
 
   followingLocation_ =
       router_.locationChanges().listen([this](const std::string& location) { applyLocation(location); });
@@ -107,7 +141,33 @@ AdaptiveScaffold::AdaptiveScaffold(engine::Router& router, Gtk::Widget& child, e
   }
 }
 
-AdaptiveScaffold::~AdaptiveScaffold() { firstShown_.disconnect(); }
+AdaptiveScaffold::~AdaptiveScaffold() {
+  firstShown_.disconnect();
+  pageAdded_.disconnect();
+  allocated_.disconnect();
+  toolsController_->dispose();
+}
+
+void AdaptiveScaffold::tagTabPage(Gtk::Widget& page) {
+  widgets::duo_scopes::setTab(page, primaryTabForPath(router_.location()));
+}
+
+void AdaptiveScaffold::applyBarGeometry() {
+  if (layout_ != ScaffoldLayout::bottomBar) {
+    bottomBarFootprint_ = 0;
+    widgets::NavBarFootprintScope::provide(child_, -1);
+    return;
+  }
+  std::vector<std::string> labels;
+  for (const widgets::GlassTabItem& item : widgets::appNavigationItems(texts_)) labels.push_back(item.label);
+  const double width = measuredWidth_ > 0 ? measuredWidth_ : get_allocated_width();
+  const double height = measuredHeight_ > 0 ? measuredHeight_ : get_allocated_height();
+  const widgets::BottomBarGeometry geometry = widgets::BottomBarGeometry::of(*this, labels, false, width);
+  bottomBar_->setGeometry(geometry, height);
+  // No on-screen keyboard and no system inset on this desktop: the bar's footprint is all of its height.
+  bottomBarFootprint_ = geometry.bottomInset + geometry.height(bottomBar_->count());
+  widgets::NavBarFootprintScope::provide(child_, bottomBarFootprint_);
+}
 
 void AdaptiveScaffold::applyLocation(const std::string& location) {
   firstResult_ = FirstResultHandoff::fromUri(location);
@@ -121,6 +181,11 @@ void AdaptiveScaffold::applyLayout() {
   layout_ = scaffoldLayoutFor(sizeClass);
   bottomBar_->set_visible(layout_ == ScaffoldLayout::bottomBar);
   rail_->set_visible(layout_ == ScaffoldLayout::rail);
+  // Only a compact window hands the screens' actions to the bar's tools; in the rail layout screens show
+  // their own tool buttons.
+  widgets::duo_scopes::setBottomBarTools(child_,
+                                         layout_ == ScaffoldLayout::bottomBar ? toolsController_ : nullptr);
+  applyBarGeometry();
   const SidebarState sidebar =
       container_ ? container_->read(sidebarStateProvider) : localSidebar_;
   rail_->setCollapsed(railCollapsedFor(sizeClass, sidebar));

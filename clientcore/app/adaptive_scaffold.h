@@ -13,8 +13,14 @@
 // the mandatory consents with every freshly loaded profile, refreshes the profile on a return to the
 // foreground at most every 15 minutes (ConsentRecheck), fills the rail's account section and signs out from
 // it. Without one (route tests) it only navigates.
+//
+// In the compact layout the bar floats over the bottom of the pages: the scaffold measures it for the window
+// (BottomBarGeometry), publishes the height it covers (NavBarFootprintScope) and hands the screens its tools
+// controller (the BottomBarToolsScope of duo_bar.h); every tab page is marked with its tab index, so that the
+// actions a screen publishes land in its own tab's tray. The rail layout provides neither scope.
 
 #include <gtkmm/grid.h>
+#include <gtkmm/overlay.h>
 
 #include <memory>
 #include <optional>
@@ -25,6 +31,7 @@
 #include "clientcore/core/providers/sidebar_state.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
+#include "engine/async/broadcast.h"
 #include "engine/async/subscription.h"
 #include "engine/router/router.h"
 #include "engine/router/shell_branches.h"
@@ -34,6 +41,7 @@ namespace velmora {
 
 namespace widgets {
 class BottomBar;
+class DuoBarController;
 class GlassNavigationRail;
 }  // namespace widgets
 
@@ -56,7 +64,19 @@ class AdaptiveScaffold : public Gtk::Grid {
   int currentTab() const { return currentTab_; }
   widgets::BottomBar& bottomBar() { return *bottomBar_; }
   widgets::GlassNavigationRail& rail() { return *rail_; }
+  // The router's pages of every tab, which the scaffold shows and never moves.
+  Gtk::Widget& pages() { return child_; }
   const std::optional<FirstResultHandoff>& firstResult() const { return firstResult_; }
+  // The controller of the bottom bar's tools tray, which the compact layout hands to the screens.
+  const std::shared_ptr<widgets::DuoBarController>& toolsController() const { return toolsController_; }
+  // How far the tools tray is open (0 closed, 1 open), and every change of it (the quick-actions button fades
+  // out as the tray opens).
+  double trayProgress() const { return trayProgress_; }
+  engine::Subscription listenToTrayProgress(std::function<void(double open)> listener) {
+    return trayChanges_.listen(std::move(listener));
+  }
+  // The height the bottom bar covers in the compact layout, 0 in the others.
+  double bottomBarFootprint() const { return bottomBarFootprint_; }
 
   // What a click on tab `index` does (the bar's and the rail's handler).
   void onItemTapped(int index);
@@ -64,6 +84,8 @@ class AdaptiveScaffold : public Gtk::Grid {
  private:
   void applyLocation(const std::string& location);
   void applyLayout();
+  void applyBarGeometry();
+  void tagTabPage(Gtk::Widget& page);
   void watchProviders();
   engine::Task<void> checkPostAuthGates();
   engine::Task<void> logOut();
@@ -72,6 +94,14 @@ class AdaptiveScaffold : public Gtk::Grid {
   engine::ShellBranches branches_;
   const AppLocalizations& texts_;
   engine::ProviderContainer* container_;
+  Gtk::Widget& child_;
+  Gtk::Overlay content_;
+  std::shared_ptr<widgets::DuoBarController> toolsController_;
+  double trayProgress_ = 0;
+  engine::Broadcast<double> trayChanges_;
+  double bottomBarFootprint_ = 0;
+  int measuredWidth_ = -1;
+  int measuredHeight_ = -1;
   widgets::BottomBar* bottomBar_ = nullptr;
   widgets::GlassNavigationRail* rail_ = nullptr;
   std::unique_ptr<adaptive::SizeClassWatcher> sizeClass_;
@@ -85,6 +115,8 @@ class AdaptiveScaffold : public Gtk::Grid {
   engine::Subscription profile_;
   engine::Subscription lifecycle_;
   sigc::connection firstShown_;
+  sigc::connection pageAdded_;
+  sigc::connection allocated_;
   bool gatesRun_ = false;
   engine::AliveToken alive_;
 };

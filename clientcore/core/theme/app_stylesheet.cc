@@ -525,20 +525,67 @@ button.app-nav-rail-avatar {
 }
 .app-nav-rail-log-out.collapsed { background-color: transparent; }
 .app-nav-rail-log-out label, .app-nav-rail-log-out image { color: inherit; }
-.app-bottom-bar {
-  border: 1px solid @velmora_divider;
-  border-radius: 30px;
-  background-color: @velmora_surface_raised;
-  padding: 8px 6px 4px 6px;
-}
+.app-bottom-bar scrolledwindow, .app-bottom-bar viewport { background: transparent; border: none; }
 .app-bottom-bar-tab {
-  border-radius: 22px;
-  -gtk-outline-radius: 22px;
-  color: @velmora_text_tertiary;
+  border-radius: 9999px;
+  -gtk-outline-radius: 9999px;
+  color: @velmora_text_primary;
 }
 .app-bottom-bar-tab label, .app-bottom-bar-tab image { color: inherit; }
 .app-bottom-bar-tab label { font-size: 11px; font-weight: 600; letter-spacing: 0; }
-.app-bottom-bar-tab.selected { background-color: @velmora_tint_wash; color: @velmora_tint; }
+.app-bottom-bar-tab.selected { color: @velmora_tint; }
+.app-bottom-bar-indicator { border-radius: 9999px; }
+.app-bottom-bar-handle { border-radius: 9999px; -gtk-outline-radius: 9999px; }
+.app-bottom-bar-grabber { border-radius: 9999px; background-color: alpha(@velmora_text_tertiary, 0.5); }
+.app-bottom-bar-filter-chip {
+  min-height: 10px;
+  padding: 0 7px;
+  border-radius: 9999px;
+  background-color: @velmora_tint_wash;
+  color: @velmora_tint;
+}
+.app-bottom-bar-filter-chip label { font-size: 10px; font-weight: 700; color: inherit; }
+.app-bottom-bar-filter-chip image { color: inherit; }
+.app-bottom-bar-tool { border-radius: 40px; -gtk-outline-radius: 40px; color: @velmora_text_primary; }
+.app-bottom-bar-tool label { color: @velmora_text_primary; }
+.app-bottom-bar-tool-circle {
+  border-radius: 9999px;
+  background-color: alpha(@velmora_text_primary, 0.07);
+  color: @velmora_text_primary;
+}
+.app-bottom-bar-tool-circle image { color: inherit; }
+.app-bottom-bar-tool-circle.active { background-color: @velmora_tint; color: @velmora_on_tint; }
+.app-bottom-bar-tool-badge {
+  min-width: 18px;
+  min-height: 18px;
+  padding: 0 4px;
+  border-radius: 9999px;
+  background-color: @velmora_danger;
+  color: @velmora_on_status_fill;
+  font-size: 11px;
+  font-weight: 700;
+}
+.app-bottom-bar-tool-menu { border-radius: 20px; background-color: alpha(@velmora_text_primary, 0.05); }
+.app-bottom-bar-tool-menu separator { background-color: @velmora_divider; min-height: 1px; }
+.app-bottom-bar-tool-menu-band { background-color: alpha(@velmora_text_primary, 0.04); }
+.app-bottom-bar-tool-menu-row { border-radius: 20px; -gtk-outline-radius: 16px; color: @velmora_text_primary; }
+.app-bottom-bar-tool-menu-row label { color: @velmora_text_primary; }
+.app-bottom-bar-tool-menu-row label.app-bottom-bar-tool-menu-destructive { color: @velmora_danger_text; }
+.app-bottom-bar-tool-menu-check { color: @velmora_tint; }
+.app-bottom-bar-tray separator { background-color: @velmora_divider; min-height: 1px; }
+
+.app-island-tab {
+  border-radius: 9999px;
+  -gtk-outline-radius: 9999px;
+  background-color: transparent;
+  transition: background-color 220ms cubic-bezier(0.215, 0.61, 0.355, 1);
+}
+.app-island-tab image { color: @velmora_text_tertiary; }
+.app-island-tab label { color: @velmora_text_secondary; font-size: 12px; font-weight: 500; }
+.app-island-tab scrolledwindow, .app-island-tab viewport { background: transparent; border: none; }
+.app-island-tab.selected { background-color: @velmora_tint_wash; }
+.app-island-tab.selected image, .app-island-tab.selected label { color: @velmora_tint; }
+.app-island-tab.selected label { font-weight: 700; }
 
 .app-capsule-tab { border-radius: 9999px; -gtk-outline-radius: 9999px; }
 .app-capsule-tab label { font-weight: 500; }
@@ -619,6 +666,10 @@ std::string appStylesheet(const AppColors& colors, Brightness brightness) {
   }
   css += kRules;
   css += kComponentRules;
+  // The bottom bar's selection pill: stronger on a dark palette.
+  css += ".app-bottom-bar-indicator { background-color: alpha(@velmora_text_primary, ";
+  css += brightness == Brightness::dark ? "0.14" : "0.07";
+  css += "); }\n";
   return css;
 }
 

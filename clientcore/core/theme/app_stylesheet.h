@@ -97,6 +97,21 @@ inline constexpr std::string_view kNavRailName = "app-nav-rail-name";
 inline constexpr std::string_view kNavRailLogOut = "app-nav-rail-log-out";
 inline constexpr std::string_view kBottomBar = "app-bottom-bar";
 inline constexpr std::string_view kBottomBarTab = "app-bottom-bar-tab";
+inline constexpr std::string_view kBottomBarIndicator = "app-bottom-bar-indicator";
+inline constexpr std::string_view kBottomBarHandle = "app-bottom-bar-handle";
+inline constexpr std::string_view kBottomBarGrabber = "app-bottom-bar-grabber";
+inline constexpr std::string_view kBottomBarFilterChip = "app-bottom-bar-filter-chip";
+inline constexpr std::string_view kBottomBarTray = "app-bottom-bar-tray";
+inline constexpr std::string_view kBottomBarTool = "app-bottom-bar-tool";
+inline constexpr std::string_view kBottomBarToolCircle = "app-bottom-bar-tool-circle";
+inline constexpr std::string_view kBottomBarToolBadge = "app-bottom-bar-tool-badge";
+inline constexpr std::string_view kBottomBarToolMenu = "app-bottom-bar-tool-menu";
+inline constexpr std::string_view kBottomBarToolMenuRow = "app-bottom-bar-tool-menu-row";
+inline constexpr std::string_view kBottomBarToolMenuBand = "app-bottom-bar-tool-menu-band";
+inline constexpr std::string_view kBottomBarToolMenuDestructive = "app-bottom-bar-tool-menu-destructive";
+inline constexpr std::string_view kBottomBarToolMenuCheck = "app-bottom-bar-tool-menu-check";
+// The cells of the glass tab island.
+inline constexpr std::string_view kIslandTab = "app-island-tab";
 // The colour of an icon tint: "tone-blue", "tone-violet", "tone-green", "tone-amber", "tone-rose".
 inline constexpr std::string_view kTonePrefix = "tone-";
 }  // namespace css

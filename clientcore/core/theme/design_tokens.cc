@@ -41,12 +41,16 @@ double fabBottomOffset(const Gtk::Widget& widget, double bottomInset) {
   return fabBottomOffsetFor(bottomInset, islandFootprint(widget));
 }
 
-double islandFootprint(const Gtk::Widget& widget) {
+std::optional<double> publishedIslandFootprint(const Gtk::Widget& widget) {
   for (GtkWidget* w = const_cast<GtkWidget*>(widget.gobj()); w; w = gtk_widget_get_parent(w)) {
     if (auto* published = static_cast<double*>(g_object_get_data(G_OBJECT(w), kFootprintKey)))
       return *published;
   }
-  return tokens::kIslandFootprintFallback;
+  return std::nullopt;
+}
+
+double islandFootprint(const Gtk::Widget& widget) {
+  return publishedIslandFootprint(widget).value_or(tokens::kIslandFootprintFallback);
 }
 
 void publishIslandFootprint(Gtk::Widget& holder, double footprint) {

@@ -10,6 +10,7 @@
 #include <gtkmm/widget.h>
 
 #include <chrono>
+#include <optional>
 
 namespace velmora::theme {
 
@@ -31,6 +32,8 @@ double adaptiveBottomPadding(const Gtk::Widget& widget, bool hasFab = false, dou
 double fabBottomOffset(const Gtk::Widget& widget, double bottomInset = 0);
 // The height the bottom navigation island occupies: the nearest published footprint, else the fallback.
 double islandFootprint(const Gtk::Widget& widget);
+// The nearest published footprint, none without one.
+std::optional<double> publishedIslandFootprint(const Gtk::Widget& widget);
 // Publishes (or, with a negative value, withdraws) the footprint for the widgets below `holder`.
 void publishIslandFootprint(Gtk::Widget& holder, double footprint);
 

@@ -65,6 +65,12 @@ const char* iconNameOf(Glyph glyph) {
       return "emblem-system-symbolic";
     case Glyph::pencilSimple:
       return "document-edit-symbolic";
+    case Glyph::check:
+      return "object-select-symbolic";
+    case Glyph::dotsThreeCircle:
+      return "view-more-symbolic";
+    case Glyph::funnel:
+      return "view-sort-descending-symbolic";
     case Glyph::caretDown:
       return "pan-down-symbolic";
   }

@@ -46,6 +46,10 @@ enum class Glyph : std::uint32_t {
   gear = 0xE270,
   pencilSimple = 0xE3B4,
   caretDown = 0xE136,
+  // The bottom bar's tools tray and the screens' menus.
+  check = 0xE182,
+  dotsThreeCircle = 0xE200,
+  funnel = 0xE268,
 };
 
 const char* iconNameOf(Glyph glyph);

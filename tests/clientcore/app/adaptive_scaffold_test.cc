@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <gtkmm/settings.h>
+#include <gtkmm/stack.h>
 #include <gtkmm/window.h>
 
 #include <memory>
@@ -16,6 +17,7 @@
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/bottom_bar.h"
+#include "clientcore/core/widgets/duo_bar.h"
 #include "clientcore/core/widgets/glass_navigation_rail.h"
 #include "engine/router/view/router_view.h"
 #include "tests/support/gtk_input.h"
@@ -227,6 +229,55 @@ TEST(AdaptiveScaffold, TheRailsSubDestinationsSelectTheirTabAndSubChoice) {
   EXPECT_EQ(window.location(), "/build");
   window.click(rail.destination(2));
   EXPECT_EQ(rail.phoneSubItem(0).selectedState(), std::optional<bool>(true)) << "a tab change resets";
+}
+
+// In a compact window the pages learn the bar's footprint and hand their tools to the tray of their own tab;
+// in the rail layout they find neither.
+TEST(AdaptiveScaffold, TheCompactLayoutPublishesTheFootprintAndCarriesEachTabsTools) {
+  ScaffoldWindow window(400);
+  AdaptiveScaffold& scaffold = window.scaffold();
+  auto& pages = dynamic_cast<Gtk::Stack&>(scaffold.pages());
+  Gtk::Widget* buildPage = pages.get_visible_child();
+  ASSERT_NE(buildPage, nullptr);
+  const widgets::BottomBarGeometry& geometry = scaffold.bottomBar().geometry();
+  EXPECT_EQ(geometry.tabHeight, 49);
+  EXPECT_EQ(geometry.columns, 4);
+  EXPECT_EQ(scaffold.bottomBarFootprint(), 12 + 61);
+  EXPECT_EQ(widgets::NavBarFootprintScope::maybeOf(*buildPage), 12 + 61);
+  EXPECT_TRUE(widgets::hasBottomBarTools(*buildPage));
+  EXPECT_FALSE(widgets::hasDuoBar(*buildPage));
+
+  int chosen = 0;
+  auto* tools = Gtk::make_managed<widgets::DuoBarActions>(
+      widgets::DuoBarActionList{widgets::DuoBarAction{.icon = widgets::Glyph::gear,
+                                                      .label = "Choose workflows",
+                                                      .id = "build.chooseWorkflows",
+                                                      .onPressed = [&] { ++chosen; }}},
+      true);
+  dynamic_cast<Gtk::Container&>(*buildPage).add(*tools);
+  window.settle();
+  widgets::BottomBar& bar = scaffold.bottomBar();
+  ASSERT_TRUE(bar.hasTools());
+  bar.toggle();
+  window.settle();
+  ASSERT_NE(bar.tool("build.chooseWorkflows"), nullptr);
+  window.click(*bar.tool("build.chooseWorkflows"));
+  EXPECT_EQ(chosen, 1);
+  window.screenshot("scaffold-compact-tools-light");
+
+  window.click(bar.tab(2));
+  EXPECT_EQ(window.location(), "/phone");
+  EXPECT_FALSE(bar.hasTools()) << "the phone tab published nothing";
+  ASSERT_NE(pages.get_visible_child(), nullptr);
+  EXPECT_EQ(widgets::duo_scopes::tabOf(*pages.get_visible_child()), 2) << "a page built later knows its tab";
+  EXPECT_EQ(widgets::duo_scopes::tabOf(*buildPage), 0);
+  window.click(bar.tab(0));
+  EXPECT_TRUE(bar.hasTools()) << "the build page kept its actions under its own tab";
+
+  window.resize(1200);
+  EXPECT_FALSE(widgets::hasBottomBarTools(*buildPage));
+  EXPECT_FALSE(widgets::NavBarFootprintScope::maybeOf(*buildPage).has_value());
+  EXPECT_EQ(window.scaffold().bottomBarFootprint(), 0);
 }
 
 // Every tab and rail row takes the focus and runs on Enter and Space, with its label as accessible name and
