@@ -97,6 +97,10 @@ inline constexpr std::string_view kNavRailName = "app-nav-rail-name";
 inline constexpr std::string_view kNavRailLogOut = "app-nav-rail-log-out";
 inline constexpr std::string_view kBottomBar = "app-bottom-bar";
 inline constexpr std::string_view kBottomBarTab = "app-bottom-bar-tab";
+// The desktop title bar: its start buttons (the face draws the hover) and its caption buttons.
+inline constexpr std::string_view kTitleBarButton = "app-title-bar-button";
+inline constexpr std::string_view kCaptionButton = "app-caption-button";
+inline constexpr std::string_view kCaptionClose = "app-caption-close";
 // The colour of an icon tint: "tone-blue", "tone-violet", "tone-green", "tone-amber", "tone-rose".
 inline constexpr std::string_view kTonePrefix = "tone-";
 }  // namespace css

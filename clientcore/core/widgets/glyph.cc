@@ -67,6 +67,8 @@ const char* iconNameOf(Glyph glyph) {
       return "document-edit-symbolic";
     case Glyph::caretDown:
       return "pan-down-symbolic";
+    case Glyph::sidebarSimple:
+      return "sidebar-show-symbolic";
   }
   return "image-missing";
 }

@@ -46,6 +46,8 @@ enum class Glyph : std::uint32_t {
   gear = 0xE270,
   pencilSimple = 0xE3B4,
   caretDown = 0xE136,
+  // The desktop title bar.
+  sidebarSimple = 0xEC24,
 };
 
 const char* iconNameOf(Glyph glyph);
