@@ -204,10 +204,10 @@ bool DesktopTitleBar::shouldShowForWidth(double width) {
 
 bool DesktopTitleBar::shouldShow(const Gtk::Widget& widget) { return !adaptive::isCompact(widget); }
 
-DesktopTitleBar::DesktopTitleBar(const AppLocalizations& texts,
+DesktopTitleBar::DesktopTitleBar(std::shared_ptr<const AppLocalizations> texts,
                                  std::shared_ptr<engine::platform::WindowManager> windowManager,
                                  TitleBarActions actions)
-    : texts_(texts), windowManager_(std::move(windowManager)), actions_(std::move(actions)) {
+    : texts_(std::move(texts)), windowManager_(std::move(windowManager)), actions_(std::move(actions)) {
   set_visible_window(false);
   set_above_child(false);
   add_events(Gdk::BUTTON_PRESS_MASK);
@@ -220,20 +220,20 @@ DesktopTitleBar::DesktopTitleBar(const AppLocalizations& texts,
   auto* start = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
   start->set_valign(Gtk::ALIGN_CENTER);
   start->set_margin_start(kLeadingGap);
-  toggle_ = Gtk::make_managed<TitleBarButton>(Glyph::sidebarSimple, texts_.glassNavigationRailCollapseSidebar(),
+  toggle_ = Gtk::make_managed<TitleBarButton>(Glyph::sidebarSimple, texts_->glassNavigationRailCollapseSidebar(),
                                               [this] {
                                                 if (actions_.toggleSidebar) actions_.toggleSidebar();
                                               });
   setAutomationId(toggle_->target(), "titleBar.sidebar");
   start->pack_start(*toggle_, Gtk::PACK_SHRINK);
-  back_ = Gtk::make_managed<TitleBarButton>(Glyph::caretLeft, texts_.commonBack(), [this] {
+  back_ = Gtk::make_managed<TitleBarButton>(Glyph::caretLeft, texts_->commonBack(), [this] {
     if (actions_.goBack) actions_.goBack();
   });
   back_->set_margin_start(4);
   setAutomationId(back_->target(), "titleBar.back");
   start->pack_start(*back_, Gtk::PACK_SHRINK);
   if (actions_.checkForUpdates) {
-    update_ = Gtk::make_managed<TitleBarButton>(Glyph::arrowClockwise, texts_.trayMenuCheckForUpdates(),
+    update_ = Gtk::make_managed<TitleBarButton>(Glyph::arrowClockwise, texts_->trayMenuCheckForUpdates(),
                                                 [this] { actions_.checkForUpdates(); });
     update_->set_margin_start(2);
     setAutomationId(update_->target(), "titleBar.update");
@@ -285,8 +285,20 @@ DesktopTitleBar::~DesktopTitleBar() = default;
 
 void DesktopTitleBar::setSidebarCollapsed(bool collapsed) {
   sidebarCollapsed_ = collapsed;
-  toggle_->setLabel(collapsed ? texts_.glassNavigationRailExpandSidebar()
-                              : texts_.glassNavigationRailCollapseSidebar());
+  relabel();
+}
+
+void DesktopTitleBar::setTexts(std::shared_ptr<const AppLocalizations> texts) {
+  if (!texts) return;
+  texts_ = std::move(texts);
+  relabel();
+}
+
+void DesktopTitleBar::relabel() {
+  toggle_->setLabel(sidebarCollapsed_ ? texts_->glassNavigationRailExpandSidebar()
+                                      : texts_->glassNavigationRailCollapseSidebar());
+  back_->setLabel(texts_->commonBack());
+  if (update_) update_->setLabel(texts_->trayMenuCheckForUpdates());
 }
 
 void DesktopTitleBar::withWindow(const char* what,

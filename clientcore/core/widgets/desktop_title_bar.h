@@ -91,12 +91,14 @@ class DesktopTitleBar : public Gtk::EventBox {
   // Whether the bar is shown in the window of `widget` (a widget outside a window counts as compact).
   static bool shouldShow(const Gtk::Widget& widget);
 
-  DesktopTitleBar(const AppLocalizations& texts, std::shared_ptr<engine::platform::WindowManager> windowManager,
-                  TitleBarActions actions);
+  DesktopTitleBar(std::shared_ptr<const AppLocalizations> texts,
+                  std::shared_ptr<engine::platform::WindowManager> windowManager, TitleBarActions actions);
   ~DesktopTitleBar() override;
 
   // The toggle's label follows the sidebar state: "Expand sidebar" while collapsed.
   void setSidebarCollapsed(bool collapsed);
+  // The labels in another language.
+  void setTexts(std::shared_ptr<const AppLocalizations> texts);
   bool isMaximized() const { return maximized_; }
 
   TitleBarButton& sidebarToggle() { return *toggle_; }
@@ -120,7 +122,9 @@ class DesktopTitleBar : public Gtk::EventBox {
   // Runs a window-manager operation; a window that is gone is logged and otherwise ignored.
   void withWindow(const char* what, const std::function<void(engine::platform::WindowManager&)>& operation);
 
-  const AppLocalizations& texts_;
+  void relabel();
+
+  std::shared_ptr<const AppLocalizations> texts_;
   std::shared_ptr<engine::platform::WindowManager> windowManager_;
   TitleBarActions actions_;
   bool maximized_ = false;

@@ -2,14 +2,23 @@
 // boundaries, its caption buttons and double click reaching the window manager (a fake), its buttons'
 // labels, and the layout scopes: status band, top margin, kept band and the glass header page's inset.
 #include <gtest/gtest.h>
+#include <gtkmm/drawingarea.h>
 #include <gtkmm/label.h>
+#include <gtkmm/overlay.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include <string>
 #include <vector>
 
+#include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/app_route_canvas.h"
 #include "clientcore/core/widgets/desktop_title_bar.h"
 #include "clientcore/core/widgets/duo_top_margin.h"
+#include "clientcore/core/widgets/glass/app_glass_container.h"
+#include "clientcore/core/widgets/glass/glass_controls.h"
 #include "clientcore/core/widgets/glass_header_page.h"
 #include "tests/clientcore/core/widgets/kit_test_window.h"
 #include "tests/support/gtk_input.h"
@@ -21,6 +30,10 @@ namespace {
 
 using testing::FakeWindowManager;
 using testing::KitTestWindow;
+
+std::shared_ptr<const AppLocalizations> texts() {
+  return i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
+}
 
 template <typename W>
 W& place(KitTestWindow& window, W* widget, bool expand = false) {
@@ -87,7 +100,7 @@ TEST(DesktopTitleBar, CaptionButtonsAndDoubleClickGoThroughTheWindowManager) {
     auto manager = std::make_shared<FakeWindowManager>();
     if (c.maximized) manager->maximize();
     if (c.minimized) manager->minimize();
-    auto bar = std::make_unique<DesktopTitleBar>(window.texts(), manager, TitleBarActions{});
+    auto bar = std::make_unique<DesktopTitleBar>(texts(), manager, TitleBarActions{});
     place(window, bar.get());
     EXPECT_EQ(bar->isMaximized(), c.maximized);
     const std::size_t before = manager->calls().size();
@@ -107,7 +120,7 @@ TEST(DesktopTitleBar, CaptionButtonsAndDoubleClickGoThroughTheWindowManager) {
 TEST(DesktopTitleBar, FollowsMaximisingByOtherMeansAndAPressDragsTheWindow) {
   KitTestWindow window(900, 400);
   auto manager = std::make_shared<FakeWindowManager>();
-  auto& bar = place(window, Gtk::make_managed<DesktopTitleBar>(window.texts(), manager, TitleBarActions{}));
+  auto& bar = place(window, Gtk::make_managed<DesktopTitleBar>(texts(), manager, TitleBarActions{}));
   ASSERT_EQ(bar.get_allocated_height(), 42);
   manager->maximize();  // a keyboard shortcut, the system menu
   EXPECT_EQ(bar.maximizeButton().kind(), CaptionButton::Kind::restoreDown);
@@ -129,7 +142,7 @@ TEST(DesktopTitleBar, StartButtonsRunTheirActionsAndFollowTheSidebar) {
   TitleBarActions actions{.toggleSidebar = [&] { ran.push_back("toggle"); },
                           .goBack = [&] { ran.push_back("back"); },
                           .checkForUpdates = [&] { ran.push_back("update"); }};
-  auto& bar = place(window, Gtk::make_managed<DesktopTitleBar>(window.texts(), nullptr, actions));
+  auto& bar = place(window, Gtk::make_managed<DesktopTitleBar>(texts(), nullptr, actions));
   ASSERT_NE(bar.updateButton(), nullptr);
   bar.sidebarToggle().target().tap();
   bar.backButton().target().tap();
@@ -144,7 +157,7 @@ TEST(DesktopTitleBar, StartButtonsRunTheirActionsAndFollowTheSidebar) {
   EXPECT_TRUE(bar.sidebarToggle().target().get_can_focus());
   EXPECT_TRUE(bar.closeButton().target().get_can_focus());
 
-  auto& plain = place(window, Gtk::make_managed<DesktopTitleBar>(window.texts(), nullptr,
+  auto& plain = place(window, Gtk::make_managed<DesktopTitleBar>(texts(), nullptr,
                                                                   TitleBarActions{.goBack = [] {}}));
   EXPECT_EQ(plain.updateButton(), nullptr);  // not enrolled with the updater: toggle and back only
 }
@@ -224,6 +237,95 @@ TEST(GlassHeaderPage, BodyStartsBelowTheMeasuredHeaderAndASecondVisitShowsAtOnce
   EXPECT_TRUE(second->bodyShown());
   place(window, second, true);
   EXPECT_EQ(GlassHeaderPage::topInset(*again), 64);
+}
+
+// Busy content behind the glass, so that the frost shows.
+class Backdrop : public Gtk::DrawingArea {
+ protected:
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
+    const theme::AppColors& colors = theme::AppTheme::colorsOf(*this);
+    const theme::Argb stripes[] = {colors.brandCyan, colors.brandPink, colors.brandViolet, colors.tint};
+    const int width = get_allocated_width();
+    const int height = get_allocated_height();
+    for (int x = 0, i = 0; x < width + height; x += 28, ++i) {
+      const theme::Argb c = stripes[i % 4];
+      cr->set_source_rgba(c.r(), c.g(), c.b(), 0.9);
+      cr->move_to(x, 0);
+      cr->line_to(x + 14, 0);
+      cr->line_to(x + 14 - height, height);
+      cr->line_to(x - height, height);
+      cr->close_path();
+      cr->fill();
+    }
+    return true;
+  }
+};
+
+void writeScreenshot(Gtk::Window& window, const std::string& name) {
+  const char* build = std::getenv("VELMORA_BUILD_DIR");
+  const std::filesystem::path dir =
+      (build ? std::filesystem::path(build) : std::filesystem::temp_directory_path()) / "screenshots" / "glass";
+  std::filesystem::create_directories(dir);
+  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, window.get_width(), window.get_height());
+  auto cr = Cairo::Context::create(surface);
+  gtk_widget_draw(GTK_WIDGET(window.gobj()), cr->cobj());
+  surface->flush();
+  surface->write_to_png((dir / (name + ".png")).string());
+}
+
+TEST(GlassChrome, PicturesOfTheTitleBarAndGlassInBothPalettes) {
+  for (const auto& [mode, palette] : std::vector<std::pair<theme::ThemeMode, std::string>>{
+           {theme::ThemeMode::light, "light"}, {theme::ThemeMode::dark, "dark"}}) {
+    for (const auto& [width, name] :
+         std::vector<std::pair<int, std::string>>{{420, "compact"}, {1100, "wide"}}) {
+      KitTestWindow window(width, 640);
+      window.theme().setMode(mode);
+      auto manager = std::make_shared<FakeWindowManager>();
+      auto* bar = Gtk::make_managed<DesktopTitleBar>(texts(), manager,
+                                                     TitleBarActions{.toggleSidebar = [] {}, .goBack = [] {},
+                                                                     .checkForUpdates = [] {}});
+      auto* stage = Gtk::make_managed<Gtk::Overlay>();
+      stage->add(*Gtk::make_managed<Backdrop>());
+      auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 16);
+      column->set_margin_top(24);
+      column->set_margin_start(24);
+      column->set_margin_end(24);
+      column->set_valign(Gtk::ALIGN_START);
+      auto* frosted = Gtk::make_managed<AppGlassContainer>(
+          GlassStyle{.height = 120, .padding = Insets::all(16), .radius = 20, .blur = true});
+      auto* frostedText = Gtk::make_managed<Gtk::Label>("Frosted glass");
+      theme::setCssClass(*frostedText, theme::css::kTextPrimary);
+      frosted->add(*frostedText);
+      column->pack_start(*frosted, Gtk::PACK_SHRINK);
+      auto* search = Gtk::make_managed<GlassSearchField>(
+          GlassSearchFieldOptions{.hint = "Search", .closeTooltip = "Close"});
+      auto* capsule = Gtk::make_managed<GlassCapsule>(*search);
+      capsule->set_size_request(-1, 48);
+      capsule->set_vexpand(false);
+      column->pack_start(*capsule, Gtk::PACK_SHRINK);
+      auto* plain = Gtk::make_managed<AppGlassContainer>(
+          GlassStyle{.padding = Insets::all(16), .radius = 16});
+      plain->add(*Gtk::make_managed<Gtk::Label>("Plain surface"));
+      column->pack_start(*plain, Gtk::PACK_SHRINK);
+      auto* tinted = Gtk::make_managed<AppGlassContainer>(GlassStyle{
+          .padding = Insets::symmetric(20, 4), .radius = 28, .tint = ThemeColor::role(&theme::AppColors::tint)});
+      tinted->add(*Gtk::make_managed<Gtk::Label>("Tinted plain"));
+      column->pack_start(*tinted, Gtk::PACK_SHRINK);
+      auto* fab = Gtk::make_managed<GlassFab>(Glyph::pencilSimple, "New", [] {});
+      fab->set_halign(Gtk::ALIGN_END);
+      column->pack_start(*fab, Gtk::PACK_SHRINK);
+      stage->add_overlay(*column);
+      auto& page = dynamic_cast<Gtk::Box&>(window.page());
+      for (Gtk::Widget* old : page.get_children()) page.remove(*old);
+      page.pack_start(*bar, Gtk::PACK_SHRINK);
+      page.pack_start(*stage, Gtk::PACK_EXPAND_WIDGET);
+      page.show_all();
+      bar->set_visible(DesktopTitleBar::shouldShow(page));
+      window.settle();
+      EXPECT_EQ(bar->get_visible(), name == "wide");
+      writeScreenshot(window.window(), "glass-" + name + "-" + palette);
+    }
+  }
 }
 
 }  // namespace
