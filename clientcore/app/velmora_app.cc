@@ -31,6 +31,7 @@ namespace velmora {
 VelmoraApp::VelmoraApp(engine::ProviderContainer& container, engine::Router& router, Services services,
                        DeepLinkSource& links, DesktopShellHooks hooks)
     : container_(container), router_(router) {
+  set_orientation(Gtk::ORIENTATION_VERTICAL);
   theme::setCssClass(*this, "background");
   // Before any page is built: Arabic lays the whole window out right to left from the first frame.
   direction_ = widgets::followScreenLocaleDirection(container_);
