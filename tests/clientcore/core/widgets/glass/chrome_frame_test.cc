@@ -323,6 +323,13 @@ TEST(GlassChrome, PicturesOfTheTitleBarAndGlassInBothPalettes) {
       bar->set_visible(DesktopTitleBar::shouldShow(page));
       window.settle();
       EXPECT_EQ(bar->get_visible(), name == "wide");
+      if (bar->get_visible()) {
+        // The keyboard's focus shows on the title bar's buttons too.
+        window.window().set_focus_visible(true);
+        bar->backButton().target().grab_focus();
+        window.settle();
+        EXPECT_TRUE(bar->backButton().target().has_visible_focus());
+      }
       writeScreenshot(window.window(), "glass-" + name + "-" + palette);
     }
   }
