@@ -10,9 +10,14 @@
 #include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/navigation/back_navigation.h"
+#include "clientcore/core/providers/sidebar_state_notifier.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/app_dialogs.h"
+#include "clientcore/core/widgets/app_route_canvas.h"
+#include "clientcore/core/widgets/desktop_title_bar.h"
 #include "clientcore/core/widgets/domain/state/app_lifecycle.h"
+#include "clientcore/core/widgets/duo_top_margin.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/core/widgets/modal_context.h"
 #include "clientcore/core/widgets/notification_host.h"
@@ -26,14 +31,22 @@ namespace velmora {
 VelmoraApp::VelmoraApp(engine::ProviderContainer& container, engine::Router& router, Services services,
                        DeepLinkSource& links, DesktopShellHooks hooks)
     : container_(container), router_(router) {
+  set_orientation(Gtk::ORIENTATION_VERTICAL);
   theme::setCssClass(*this, "background");
   // Before any page is built: Arabic lays the whole window out right to left from the first frame.
   direction_ = widgets::followScreenLocaleDirection(container_);
   auto* view = Gtk::make_managed<engine::RouterView>(router_);
   std::shared_ptr<const AppLocalizations> texts = container_.read(i18n::screenLocalizationsProvider);
-  notifications_ = Gtk::make_managed<widgets::NotificationHost>(*view, texts);
+  // Every route sits on the route canvas inside the top margin; from 600 px on the title bar takes the top
+  // 42 px of the window and everything routed (dialogs and notifications too) starts below it.
+  auto* canvas = Gtk::make_managed<widgets::AppRouteCanvas>(*view);
+  auto* margin = Gtk::make_managed<widgets::DuoTopMargin>(*canvas);
+  notifications_ = Gtk::make_managed<widgets::NotificationHost>(*margin, texts);
+  titleBar_ = Gtk::make_managed<widgets::DesktopTitleBar>(texts, services.windowManager, titleBarActions(hooks));
+  pack_start(*titleBar_, Gtk::PACK_SHRINK);
   pack_start(*notifications_, Gtk::PACK_EXPAND_WIDGET);
   show_all();
+  followTitleBar();
 
   engine::AliveToken::Weak alive = alive_.weak();
   hooks.showTrayHideNotice = [this]() { return showTrayHideNotice(); };
@@ -58,6 +71,7 @@ VelmoraApp::VelmoraApp(engine::ProviderContainer& container, engine::Router& rou
       [this, alive](const std::optional<std::shared_ptr<const AppLocalizations>>& previous,
                     const std::shared_ptr<const AppLocalizations>& catalog) {
         notifications_->setTexts(container_.read(i18n::screenLocalizationsProvider));
+        titleBar_->setTexts(container_.read(i18n::screenLocalizationsProvider));
         const bool changed = previous.has_value();
         engine::addPostFrameCallback([this, alive, catalog, changed] {
           if (!alive) return;
@@ -97,6 +111,32 @@ VelmoraApp::VelmoraApp(engine::ProviderContainer& container, engine::Router& rou
 
 VelmoraApp::~VelmoraApp() {
   if (tracing_) RouteTraceObserver::instance().detach();
+}
+
+widgets::TitleBarActions VelmoraApp::titleBarActions(const DesktopShellHooks& hooks) {
+  widgets::TitleBarActions actions;
+  actions.toggleSidebar = [this] { container_.read(sidebarStateProvider.notifier()).toggleCollapsed(); };
+  actions.goBack = [this] {
+    if (!router_.pop()) router_.go(defaultBackFallbackForPath(router_.state().path()));
+  };
+  if (hooks.checkForUpdates && hooks.updatesSupported && hooks.updatesSupported()) {
+    actions.checkForUpdates = [this, check = hooks.checkForUpdates] {
+      engine::spawn(check(), alive_, "title bar update check");
+    };
+  }
+  return actions;
+}
+
+void VelmoraApp::followTitleBar() {
+  titleBar_->setSidebarCollapsed(container_.read(sidebarStateProvider).isCollapsed);
+  sidebar_ = container_.listen(sidebarStateProvider, [this](const std::optional<SidebarState>&,
+                                                            const SidebarState& state) {
+    titleBar_->setSidebarCollapsed(state.isCollapsed);
+  });
+  titleBar_->set_visible(widgets::DesktopTitleBar::shouldShow(*this));
+  sizeClass_ = std::make_unique<adaptive::SizeClassWatcher>(*this, [this](adaptive::WindowSizeClass sizeClass) {
+    titleBar_->set_visible(sizeClass != adaptive::WindowSizeClass::compact);
+  });
 }
 
 void VelmoraApp::followLifecycle() {

@@ -1,7 +1,9 @@
 #pragma once
 
-// VelmoraApp: the root screen, for the life of the process. It lays the router's pages out on the page
-// background inside the notification layer, and connects the desktop shell to the window (close to tray,
+// VelmoraApp: the root screen, for the life of the process. It lays the router's pages out on the route
+// canvas inside the top margin and the notification layer, below the desktop title bar in windows 600 px wide
+// or more (the bar's sidebar toggle, back and update check act on the sidebar state, the router and the
+// shell's update hook), and connects the desktop shell to the window (close to tray,
 // resumed), the tray menu, the desktop's links and the application's language (the tray follows it after the
 // next frame). What the shell does lives in DesktopShell; this class only connects it.
 
@@ -12,6 +14,8 @@
 
 #include "clientcore/app/deep_link_source.h"
 #include "clientcore/app/desktop_shell.h"
+#include "clientcore/core/adaptive/window_size_class.h"
+#include "clientcore/core/widgets/desktop_title_bar.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/subscription.h"
 #include "engine/router/router.h"
@@ -39,15 +43,20 @@ class VelmoraApp : public Gtk::Box {
   DesktopShell& shell() { return *shell_; }
   // The layer of notifications over the routes (and the call banner).
   widgets::NotificationHost& notificationHost() { return *notifications_; }
+  widgets::DesktopTitleBar& titleBar() { return *titleBar_; }
 
  private:
   engine::Task<bool> showTrayHideNotice();
   engine::Task<void> pushLocale(std::string tag);
   void followLifecycle();
+  widgets::TitleBarActions titleBarActions(const DesktopShellHooks& hooks);
+  void followTitleBar();
 
   engine::ProviderContainer& container_;
   engine::Router& router_;
   widgets::NotificationHost* notifications_ = nullptr;
+  widgets::DesktopTitleBar* titleBar_ = nullptr;
+  std::unique_ptr<adaptive::SizeClassWatcher> sizeClass_;
   std::unique_ptr<DesktopShell> shell_;
   std::string localeTag_;
   bool tracing_ = false;
@@ -57,6 +66,7 @@ class VelmoraApp : public Gtk::Box {
   engine::Subscription trayClicks_;
   engine::Subscription links_;
   engine::Subscription locale_;
+  engine::Subscription sidebar_;
   engine::Subscription effectiveLocale_;
   engine::AliveToken alive_;
 };

@@ -40,6 +40,7 @@
 #include "engine/async/errors.h"
 #include "engine/async/spawn.h"
 #include "tools/gallery/domain_specimens.h"
+#include "tools/gallery/glass_specimens.h"
 #include "tools/gallery/list_and_field_specimens.h"
 #include "engine/state/provider_container.h"
 
@@ -649,6 +650,7 @@ std::vector<Specimen> allSpecimens() {
                  }});
   addListAndFieldSpecimens(out);
   addDomainSpecimens(out);
+  addGlassSpecimens(out);
   // Page frames, states and skeletons.
   out.push_back({"page-frame-wide", "Page frame", 1024, 720, pageFramePage, nullptr});
   out.push_back({"page-frame-compact", "Page frame, compact", 420, 820, pageFramePage, nullptr});

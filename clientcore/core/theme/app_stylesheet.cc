@@ -526,6 +526,15 @@ button.app-nav-rail-avatar {
 .app-nav-rail-log-out.collapsed { background-color: transparent; }
 .app-nav-rail-log-out label, .app-nav-rail-log-out image { color: inherit; }
 .app-bottom-bar scrolledwindow, .app-bottom-bar viewport { background: transparent; border: none; }
+.app-tap-target.app-title-bar-button, .app-tap-target.app-title-bar-button.actionable:hover,
+.app-tap-target.app-title-bar-button.actionable:active {
+  background-color: transparent;
+  border-radius: 8px;
+  -gtk-outline-radius: 8px;
+}
+.app-tap-target.app-caption-button { border-radius: 0; -gtk-outline-radius: 0; }
+.app-tap-target.app-caption-close.actionable:hover { background-color: @velmora_danger; }
+.app-tap-target.app-caption-close.actionable:active { background-color: alpha(@velmora_danger, 0.8); }
 .app-bottom-bar-tab {
   border-radius: 9999px;
   -gtk-outline-radius: 9999px;

@@ -112,6 +112,10 @@ inline constexpr std::string_view kBottomBarToolMenuDestructive = "app-bottom-ba
 inline constexpr std::string_view kBottomBarToolMenuCheck = "app-bottom-bar-tool-menu-check";
 // The cells of the glass tab island.
 inline constexpr std::string_view kIslandTab = "app-island-tab";
+// The desktop title bar: its start buttons (the face draws the hover) and its caption buttons.
+inline constexpr std::string_view kTitleBarButton = "app-title-bar-button";
+inline constexpr std::string_view kCaptionButton = "app-caption-button";
+inline constexpr std::string_view kCaptionClose = "app-caption-close";
 // The colour of an icon tint: "tone-blue", "tone-violet", "tone-green", "tone-amber", "tone-rose".
 inline constexpr std::string_view kTonePrefix = "tone-";
 }  // namespace css

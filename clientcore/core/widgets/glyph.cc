@@ -73,6 +73,8 @@ const char* iconNameOf(Glyph glyph) {
       return "view-sort-descending-symbolic";
     case Glyph::caretDown:
       return "pan-down-symbolic";
+    case Glyph::sidebarSimple:
+      return "sidebar-show-symbolic";
   }
   return "image-missing";
 }

@@ -50,6 +50,8 @@ enum class Glyph : std::uint32_t {
   check = 0xE182,
   dotsThreeCircle = 0xE200,
   funnel = 0xE268,
+  // The desktop title bar.
+  sidebarSimple = 0xEC24,
 };
 
 const char* iconNameOf(Glyph glyph);

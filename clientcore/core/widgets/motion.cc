@@ -7,6 +7,31 @@
 
 namespace velmora::widgets {
 
+namespace {
+
+// The y of the cubic Bézier curve from (0, 0) to (1, 1) with control points (x1, y1) and (x2, y2) where its x
+// is `t` (x grows with the parameter for control x values in 0..1, so bisection finds it).
+double cubicBezier(double x1, double y1, double x2, double y2, double t) {
+  auto at = [](double a, double b, double s) {
+    const double u = 1 - s;
+    return 3 * u * u * s * a + 3 * u * s * s * b + s * s * s;
+  };
+  double low = 0;
+  double high = 1;
+  double s = t;
+  for (int i = 0; i < 40; ++i) {
+    s = (low + high) / 2;
+    if (at(x1, x2, s) < t) {
+      low = s;
+    } else {
+      high = s;
+    }
+  }
+  return at(y1, y2, s);
+}
+
+}  // namespace
+
 double ease(Curve curve, double t) {
   t = std::clamp(t, 0.0, 1.0);
   switch (curve) {
@@ -18,6 +43,8 @@ double ease(Curve curve, double t) {
       return 1 - std::pow(1 - t, 3);
     case Curve::decelerate:
       return 1 - std::pow(1 - t, 2.5);
+    case Curve::emphasized:
+      return cubicBezier(0.16, 1, 0.3, 1, t);
   }
   return t;
 }

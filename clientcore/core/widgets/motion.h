@@ -13,7 +13,8 @@
 
 namespace velmora::widgets {
 
-enum class Curve { linear, easeOut, easeOutCubic, decelerate };
+// emphasized: cubic(0.16, 1, 0.3, 1), fast at first and settling slowly.
+enum class Curve { linear, easeOut, easeOutCubic, decelerate, emphasized };
 
 double ease(Curve curve, double t);
 

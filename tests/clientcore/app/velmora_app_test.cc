@@ -1,6 +1,7 @@
 // The root screen in a real window, on the account service's container against the fake service: the first
-// close tells once that the app keeps running, and a change of language is pushed to the service's device
-// record once and puts the desktop notifications' texts into the new language.
+// close tells once that the app keeps running, a change of language is pushed to the service's device
+// record once and puts the desktop notifications' texts into the new language, and the title bar takes the
+// top 42 px from 600 px on, with its buttons on the window manager, the sidebar state and the router.
 
 #include "clientcore/app/velmora_app.h"
 
@@ -8,10 +9,12 @@
 #include <gtkmm/button.h>
 #include <gtkmm/window.h>
 
+#include "clientcore/app/notification_wiring.h"
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/apm/apm_service.h"
-#include "clientcore/app/notification_wiring.h"
 #include "clientcore/core/i18n/locale_provider.h"
+#include "clientcore/core/navigation/back_navigation.h"
+#include "clientcore/core/providers/sidebar_state_notifier.h"
 #include "clientcore/core/services/notification_services.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/fake_service/fake_service.h"
@@ -31,9 +34,9 @@ struct RootRig {
   testing::PlatformFakes fakes;
   testing::AuthTestContainer wired{
       service,
-      {engine::overrideWithValue(apiClientSettingsProvider,
-                                 std::make_shared<const ApiClientSettings>(
-                                     ApiClientSettings{service.baseUrl() + "/api/v1"})),
+      {engine::overrideWithValue(
+           apiClientSettingsProvider,
+           std::make_shared<const ApiClientSettings>(ApiClientSettings{service.baseUrl() + "/api/v1"})),
        engine::overrideWithValue(i18n::localeDependenciesProvider,
                                  std::make_shared<const i18n::LocaleDependencies>(
                                      i18n::LocaleDependencies{fakes.preferences, {}}))}};
@@ -43,15 +46,16 @@ struct RootRig {
   Gtk::Window window;
   VelmoraApp* root = nullptr;
 
-  RootRig() {
+  explicit RootRig(int width = 1024, DesktopShellHooks hooks = {}) {
     fakes.provideTo(platform);
-    notifications = std::make_unique<NotificationServices>(notificationServicesSetup(wired.container, platform));
+    notifications =
+        std::make_unique<NotificationServices>(notificationServicesSetup(wired.container, platform));
     testing::runUntilDone(setUpNotificationHandler(notifications->handler(), {}));
     VelmoraApp::Services services{fakes.windowManager, fakes.tray, fakes.preferences};
-    DesktopShellHooks hooks;
-    hooks.refreshNotificationTexts = notificationTextsRefresh(*notifications);
+    if (!hooks.refreshNotificationTexts)
+      hooks.refreshNotificationTexts = notificationTextsRefresh(*notifications);
     root = Gtk::make_managed<VelmoraApp>(wired.container, *wired.router, services, links, std::move(hooks));
-    window.set_default_size(1024, 768);
+    window.set_default_size(width, 768);
     window.add(*root);
     window.show_all();
     testing::runMainLoopUntil([&] { return false; }, std::chrono::milliseconds(50));
@@ -101,6 +105,81 @@ TEST(VelmoraApp, ALanguageChangeIsPushedToTheDeviceRecordOnceAndReachesTheNotifi
   testing::runMainLoopUntil([&] { return false; }, std::chrono::milliseconds(200));
   EXPECT_EQ(pushes, 1);
   APMService::instance().setDeviceId(std::nullopt);
+}
+
+// Where the routed content starts in the root.
+int contentTop(VelmoraApp& root) {
+  std::vector<Gtk::Widget*> children = root.get_children();
+  int x = 0;
+  int y = 0;
+  children.back()->translate_coordinates(root, 0, 0, x, y);
+  return y;
+}
+
+void resize(RootRig& rig, int width) {
+  rig.window.resize(width, 768);
+  testing::runMainLoopUntil([&] { return rig.window.get_allocated_width() == width; });
+  testing::drainMainLoop();
+  rig.window.check_resize();
+  testing::drainMainLoop();
+}
+
+TEST(VelmoraApp, TheTitleBarTakesTheTopFrom600PixelsOn) {
+  struct Case {
+    int width;
+    bool shown;
+    int top;
+  };
+  RootRig rig(1024);
+  for (const Case& c :
+       std::vector<Case>{{1024, true, 42}, {599, false, 0}, {600, true, 42}, {420, false, 0}}) {
+    SCOPED_TRACE(c.width);
+    resize(rig, c.width);
+    EXPECT_EQ(rig.root->titleBar().get_visible(), c.shown);
+    if (c.shown) {
+      EXPECT_EQ(rig.root->titleBar().get_allocated_height(), 42);
+    }
+    EXPECT_EQ(contentTop(*rig.root), c.top);
+  }
+}
+
+TEST(VelmoraApp, TheTitleBarActsOnTheWindowTheSidebarAndTheRouter) {
+  int checks = 0;
+  DesktopShellHooks hooks;
+  hooks.updatesSupported = [] { return true; };
+  hooks.checkForUpdates = [&]() -> engine::Task<void> {
+    ++checks;
+    co_return;
+  };
+  RootRig rig(1024, std::move(hooks));
+  widgets::DesktopTitleBar& bar = rig.root->titleBar();
+
+  bar.maximizeButton().target().tap();
+  EXPECT_TRUE(rig.fakes.windowManager->isMaximized());
+  EXPECT_EQ(bar.maximizeButton().kind(), widgets::CaptionButton::Kind::restoreDown);
+
+  const bool collapsed = rig.wired.container.read(sidebarStateProvider).isCollapsed;
+  bar.sidebarToggle().target().tap();
+  testing::drainMainLoop();
+  EXPECT_EQ(rig.wired.container.read(sidebarStateProvider).isCollapsed, !collapsed);
+  EXPECT_EQ(testing::accessibleName(bar.sidebarToggle().target()),
+            collapsed ? "Collapse sidebar" : "Expand sidebar");
+
+  ASSERT_NE(bar.updateButton(), nullptr);
+  bar.updateButton()->target().tap();
+  testing::drainMainLoop();
+  EXPECT_EQ(checks, 1);
+
+  // Nothing to pop: the fallback of the current path opens.
+  rig.wired.router->go("/settings/devices");
+  testing::drainMainLoop();
+  ASSERT_EQ(rig.wired.router->state().path(), "/settings/devices");
+  while (rig.wired.router->pop()) {
+  }
+  const std::string path = rig.wired.router->state().path();
+  bar.backButton().target().tap();
+  testing::drainMainLoop();
+  EXPECT_EQ(rig.wired.router->state().path(), defaultBackFallbackForPath(path));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "clientcore/core/theme/app_theme.h"
 
@@ -14,9 +15,38 @@ namespace {
 int horizontalPadding(const Insets& padding) { return padding.start + padding.end; }
 int verticalPadding(const Insets& padding) { return padding.top + padding.bottom; }
 
-// Paints the part of the target already drawn under (0, 0, width, height) back over itself, smoothed: the
-// area is scaled down by about half the sigma and drawn back with bilinear filtering, close to a Gaussian
-// blur of that sigma at a small fraction of its price.
+// One box blur pass of `radius` over the premultiplied ARGB pixels of `surface`, along rows or columns
+// (edges clamp).
+void boxBlurPass(const Cairo::RefPtr<Cairo::ImageSurface>& surface, int radius, bool horizontal) {
+  const int width = surface->get_width();
+  const int height = surface->get_height();
+  const int stride = surface->get_stride();
+  unsigned char* data = surface->get_data();
+  const int lines = horizontal ? height : width;
+  const int length = horizontal ? width : height;
+  std::vector<unsigned char> line(static_cast<std::size_t>(length) * 4);
+  const int window = 2 * radius + 1;
+  for (int l = 0; l < lines; ++l) {
+    auto pixel = [&](int i) -> unsigned char* {
+      i = std::clamp(i, 0, length - 1);
+      return horizontal ? data + l * stride + i * 4 : data + i * stride + l * 4;
+    };
+    for (int i = 0; i < length; ++i) std::copy_n(pixel(i), 4, line.begin() + i * 4);
+    auto at = [&](int i, int c) { return static_cast<int>(line[static_cast<std::size_t>(std::clamp(i, 0, length - 1)) * 4 + c]); };
+    for (int c = 0; c < 4; ++c) {
+      int sum = 0;
+      for (int k = -radius; k <= radius; ++k) sum += at(k, c);
+      for (int i = 0; i < length; ++i) {
+        pixel(i)[c] = static_cast<unsigned char>(sum / window);
+        sum += at(i + radius + 1, c) - at(i - radius, c);
+      }
+    }
+  }
+}
+
+// Paints the part of the target already drawn under (0, 0, width, height) back over itself, blurred: the
+// area is scaled down by about half the sigma, box-blurred twice at that scale (together close to a Gaussian
+// of the sigma) and drawn back with bilinear filtering, at a small fraction of a full blur's price.
 void paintBlurredBackdrop(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height, double sigma) {
   const int factor = std::max(2, static_cast<int>(std::lround(sigma / 2)));
   const int smallWidth = std::max(1, (width + factor - 1) / factor);
@@ -38,6 +68,11 @@ void paintBlurredBackdrop(const Cairo::RefPtr<Cairo::Context>& cr, int width, in
     down->paint();
   }
   small->flush();
+  for (int pass = 0; pass < 2; ++pass) {
+    boxBlurPass(small, 2, true);
+    boxBlurPass(small, 2, false);
+  }
+  small->mark_dirty();
   cr->save();
   cr->scale(factor, factor);
   auto up = Cairo::SurfacePattern::create(small);
