@@ -10,6 +10,7 @@
 #include "clientcore/core/providers/sidebar_state_notifier.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/widgets/actions_fab.h"
 #include "clientcore/core/widgets/api_error_notifications.h"
 #include "clientcore/core/widgets/bottom_bar.h"
 #include "clientcore/core/widgets/domain/state/app_lifecycle.h"
@@ -44,10 +45,13 @@ std::string_view primaryTabRoot(int index) {
 }
 
 AdaptiveScaffold::AdaptiveScaffold(engine::Router& router, Gtk::Widget& child, engine::ShellBranches branches,
-                                   const AppLocalizations& texts, engine::ProviderContainer* container)
+                                   std::shared_ptr<const AppLocalizations> texts, engine::ProviderContainer* container,
+                                   activity::ActivityViewBuilder activityViews)
     : router_(router),
       branches_(branches),
-      texts_(texts),
+      sharedTexts_(std::move(texts)),
+      texts_(*sharedTexts_),
+      activityViews_(std::move(activityViews)),
       container_(container),
       currentTab_(primaryTabForPath(router.location())),
       firstResult_(FirstResultHandoff::fromUri(router.location())) {
@@ -83,8 +87,19 @@ AdaptiveScaffold::AdaptiveScaffold(engine::Router& router, Gtk::Widget& child, e
   rail_->set_margin_top(12);
   child.set_hexpand(true);
   child.set_vexpand(true);
+  // The routed page of every tab but Activity, or the Activity tab host; the quick actions above both.
+  pages_.set_transition_type(Gtk::STACK_TRANSITION_TYPE_NONE);
+  pages_.add(child, "routed");
+  pages_.set_hexpand(true);
+  pages_.set_vexpand(true);
+  content_.add(pages_);
+  fab_ = Gtk::make_managed<widgets::ActionsFab>(sharedTexts_, router_, widgets::ActionsFabOptions{});
+  fab_->set_margin_end(16);
+  fab_->set_margin_start(16);
+  fab_->set_margin_bottom(24);
+  content_.add_overlay(*fab_);
   attach(*rail_, 0, 0);
-  attach(child, 1, 0);
+  attach(content_, 1, 0);
   attach(*bottomBar_, 0, 1, 2, 1);
   rail_->setSelectedIndex(currentTab_);
 
@@ -95,7 +110,9 @@ AdaptiveScaffold::AdaptiveScaffold(engine::Router& router, Gtk::Widget& child, e
   // The layout decides which navigation shows, not a show_all of the router's view.
   bottomBar_->set_no_show_all(true);
   rail_->set_no_show_all(true);
+  fab_->set_no_show_all(true);
   applyLayout();
+  showTab();
   if (container_) {
     watchProviders();
     // The post-sign-in decision runs once, when the signed-in application is first on screen.
@@ -114,6 +131,30 @@ void AdaptiveScaffold::applyLocation(const std::string& location) {
   currentTab_ = primaryTabForPath(location);
   bottomBar_->setCurrentIndex(currentTab_);
   rail_->setSelectedIndex(currentTab_);
+  showTab();
+}
+
+void AdaptiveScaffold::showTab() {
+  const engine::RouterState& state = router_.state();
+  if (currentTab_ == static_cast<int>(PrimaryTab::activity)) {
+    if (!activity_) {
+      activity_ = Gtk::make_managed<activity::ActivityScreen>(texts_, activityViews_, [this](const std::string& to) {
+        router_.go(to);
+      });
+      pages_.add(*activity_, "activity");
+      activity_->show();
+    }
+    std::optional<std::string> source;
+    if (state.path() == "/dashboard") source = state.queryParameter("source");
+    activity_->setView(activity::activityViewForPath(state.path()), firstResult_, source);
+    pages_.set_visible_child(*activity_);
+  } else {
+    pages_.set_visible_child("routed");
+  }
+  // A fresh sheet per location: an open one closes when the location changes.
+  fab_->collapse();
+  fab_->set_visible(currentTab_ == static_cast<int>(PrimaryTab::build) ||
+                    currentTab_ == static_cast<int>(PrimaryTab::activity));
 }
 
 void AdaptiveScaffold::applyLayout() {
@@ -121,6 +162,7 @@ void AdaptiveScaffold::applyLayout() {
   layout_ = scaffoldLayoutFor(sizeClass);
   bottomBar_->set_visible(layout_ == ScaffoldLayout::bottomBar);
   rail_->set_visible(layout_ == ScaffoldLayout::rail);
+  fab_->set_margin_bottom(layout_ == ScaffoldLayout::bottomBar ? 12 : 24);
   const SidebarState sidebar =
       container_ ? container_->read(sidebarStateProvider) : localSidebar_;
   rail_->setCollapsed(railCollapsedFor(sizeClass, sidebar));

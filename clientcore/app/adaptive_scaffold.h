@@ -13,8 +13,14 @@
 // the mandatory consents with every freshly loaded profile, refreshes the profile on a return to the
 // foreground at most every 15 minutes (ConsentRecheck), fills the rail's account section and signs out from
 // it. Without one (route tests) it only navigates.
+//
+// The Activity tab is its own tab host (ActivityScreen): the router's page of an activity location is only a
+// marker; the scaffold shows the host with the view of the location. Over the Build and Activity tabs it
+// places the quick-actions button at the bottom end of the content.
 
 #include <gtkmm/grid.h>
+#include <gtkmm/overlay.h>
+#include <gtkmm/stack.h>
 
 #include <memory>
 #include <optional>
@@ -23,6 +29,7 @@
 #include "clientcore/core/models/first_result_handoff.h"
 #include "clientcore/core/navigation/consent_recheck.h"
 #include "clientcore/core/providers/sidebar_state.h"
+#include "clientcore/features/activity/activity_screen.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/subscription.h"
@@ -33,6 +40,7 @@
 namespace velmora {
 
 namespace widgets {
+class ActionsFab;
 class BottomBar;
 class GlassNavigationRail;
 }  // namespace widgets
@@ -49,13 +57,17 @@ std::string_view primaryTabRoot(int index);
 class AdaptiveScaffold : public Gtk::Grid {
  public:
   AdaptiveScaffold(engine::Router& router, Gtk::Widget& child, engine::ShellBranches branches,
-                   const AppLocalizations& texts, engine::ProviderContainer* container);
+                   std::shared_ptr<const AppLocalizations> texts, engine::ProviderContainer* container,
+                   activity::ActivityViewBuilder activityViews = {});
   ~AdaptiveScaffold() override;
 
   ScaffoldLayout layout() const { return layout_; }
   int currentTab() const { return currentTab_; }
   widgets::BottomBar& bottomBar() { return *bottomBar_; }
   widgets::GlassNavigationRail& rail() { return *rail_; }
+  // The Activity tab host, once the tab was first shown; null before.
+  activity::ActivityScreen* activity() { return activity_; }
+  widgets::ActionsFab& quickActions() { return *fab_; }
   const std::optional<FirstResultHandoff>& firstResult() const { return firstResult_; }
 
   // What a click on tab `index` does (the bar's and the rail's handler).
@@ -63,6 +75,7 @@ class AdaptiveScaffold : public Gtk::Grid {
 
  private:
   void applyLocation(const std::string& location);
+  void showTab();
   void applyLayout();
   void watchProviders();
   engine::Task<void> checkPostAuthGates();
@@ -70,7 +83,13 @@ class AdaptiveScaffold : public Gtk::Grid {
 
   engine::Router& router_;
   engine::ShellBranches branches_;
+  std::shared_ptr<const AppLocalizations> sharedTexts_;
   const AppLocalizations& texts_;
+  activity::ActivityViewBuilder activityViews_;
+  Gtk::Overlay content_;
+  Gtk::Stack pages_;
+  activity::ActivityScreen* activity_ = nullptr;
+  widgets::ActionsFab* fab_ = nullptr;
   engine::ProviderContainer* container_;
   widgets::BottomBar* bottomBar_ = nullptr;
   widgets::GlassNavigationRail* rail_ = nullptr;

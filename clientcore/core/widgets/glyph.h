@@ -46,6 +46,18 @@ enum class Glyph : std::uint32_t {
   gear = 0xE270,
   pencilSimple = 0xE3B4,
   caretDown = 0xE136,
+  // The activity views and their header tools.
+  chats = 0xE17E,
+  checks = 0xEADC,
+  calendarBlank = 0xE10A,
+  funnel = 0xE268,
+  // The quick actions.
+  lightning = 0xE2DE,
+  checkSquare = 0xE186,
+  calendarPlus = 0xE67E,
+  phoneOutgoing = 0xE3C0,
+  waveform = 0xE802,
+  record = 0xE3EE,
 };
 
 const char* iconNameOf(Glyph glyph);

@@ -1,0 +1,183 @@
+#include "clientcore/features/activity/activity_header.h"
+
+#include <glibmm/main.h>
+#include <gtkmm/menuitem.h>
+
+#include "clientcore/core/adaptive/window_size_class.h"
+#include "clientcore/core/i18n/number_format_helpers.h"
+#include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/widget_css.h"
+#include "clientcore/features/activity/activity_screen.h"
+
+namespace velmora::activity {
+namespace {
+
+// The room kept at the header's end (the status items' clearance comes with the title bar).
+constexpr int kEndGap = 16;
+constexpr int kToolSize = 48;
+
+void makeTool(Gtk::Button& button, widgets::Glyph glyph, const std::string& label, const std::string& id) {
+  button.set_image(*widgets::makeGlyph(glyph, 22));
+  button.set_always_show_image(true);
+  button.set_relief(Gtk::RELIEF_NONE);
+  button.set_size_request(kToolSize, kToolSize);
+  button.set_tooltip_text(label);
+  theme::setCssClass(button, theme::css::kIconButton);
+  widgets::setAccessibleName(button, label);
+  widgets::setAutomationId(button, id);
+}
+
+}  // namespace
+
+ActivityHeader::ActivityHeader(const AppLocalizations& texts, ActivityHeaderOptions options)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 4), texts_(texts), options_(std::move(options)) {
+  set_margin_top(8);
+  set_margin_bottom(8);
+  widgets::setAutomationId(*this, "activity.header." + std::to_string(options_.view));
+  makeTool(shortcut_, options_.shortcutIcon, options_.shortcutLabel, "activity.shortcut");
+  if (options_.shortcutHint) shortcut_.set_tooltip_text(options_.shortcutLabel + "\n" + *options_.shortcutHint);
+  shortcut_.signal_clicked().connect([this] {
+    if (options_.onShortcut) options_.onShortcut();
+  });
+  makeTool(search_, widgets::Glyph::magnifyingGlass, texts_.activitySearch(), "activity.search");
+  search_.signal_clicked().connect([this] {
+    if (options_.onSearch) options_.onSearch();
+  });
+  makeTool(filter_, widgets::Glyph::funnel, texts_.activityFilter(), "activity.filter");
+  // The count of filters that are on, beside the glyph.
+  auto* filterContent = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 2);
+  filterContent->set_halign(Gtk::ALIGN_CENTER);
+  filterContent->pack_start(*widgets::makeGlyph(widgets::Glyph::funnel, 22), Gtk::PACK_SHRINK);
+  badge_.set_text(i18n::formatCount(i18n::FormatScope{.catalog = &texts_}, options_.filterCount));
+  theme::setCssClass(badge_, theme::css::kSearchFilterCount);
+  filterContent->pack_start(badge_, Gtk::PACK_SHRINK);
+  filter_.set_image(*filterContent);
+  badge_.set_no_show_all(true);
+  badge_.set_visible(options_.filterCount > 0);
+  filter_.signal_clicked().connect([this] {
+    if (options_.onFilter) options_.onFilter();
+  });
+  more_.set_image(*widgets::makeGlyph(widgets::Glyph::dotsThree, 22));
+  more_.set_relief(Gtk::RELIEF_NONE);
+  more_.set_size_request(kToolSize, kToolSize);
+  more_.set_tooltip_text(texts_.commonMore());
+  theme::setCssClass(more_, theme::css::kIconButton);
+  widgets::setAccessibleName(more_, texts_.commonMore());
+  widgets::setAutomationId(more_, "activity.more");
+  for (const ActivityMenuItem& item : options_.menuItems) {
+    auto* entry = Gtk::make_managed<Gtk::MenuItem>(item.label);
+    widgets::setAutomationId(*entry, "activity.more." + item.id);
+    entry->signal_activate().connect([this, id = item.id] {
+      if (options_.onMenuSelected) options_.onMenuSelected(id);
+    });
+    menu_.append(*entry);
+  }
+  menu_.set_size_request(200, -1);
+  menu_.show_all();
+  more_.set_popup(menu_);
+  more_.set_sensitive(!options_.menuItems.empty());
+  toolsRow_.pack_start(shortcut_, Gtk::PACK_SHRINK);
+  toolsRow_.pack_start(search_, Gtk::PACK_SHRINK);
+  toolsRow_.pack_start(filter_, Gtk::PACK_SHRINK);
+  toolsRow_.pack_start(more_, Gtk::PACK_SHRINK);
+  toolsRow_.set_halign(Gtk::ALIGN_END);
+  toolsRow_.set_valign(Gtk::ALIGN_CENTER);
+  toolsRow_.set_margin_end(kEndGap);
+  slot_.set_hexpand(true);
+  slot_.set_valign(Gtk::ALIGN_CENTER);
+  if (options_.searchField) {
+    options_.searchField->set_hexpand(true);
+    options_.searchField->set_margin_start(16);
+    slot_.pack_start(*options_.searchField, Gtk::PACK_EXPAND_WIDGET);
+  }
+  mainRow_.pack_start(slot_, Gtk::PACK_EXPAND_WIDGET);
+  pack_start(mainRow_, Gtk::PACK_SHRINK);
+  mainRow_.pack_end(toolsRow_, Gtk::PACK_SHRINK);
+  palette_ = widgets::followPalette(*this, [this](const theme::AppColors&, theme::Brightness) { restyle(); });
+  restyle();
+  show_all();
+}
+
+ActivityHeader::~ActivityHeader() {
+  pending_.disconnect();
+  if (host_) host_->detachHeader(*this);
+}
+
+bool ActivityHeader::toolsShown() const { return toolsRow_.get_visible() && toolsRow_.get_parent(); }
+
+void ActivityHeader::restyle() {
+  theme::setCssClass(shortcut_, theme::css::kAccentText, options_.shortcutActive);
+  theme::setCssClass(search_, theme::css::kAccentText, options_.searchActive);
+  theme::setCssClass(filter_, theme::css::kAccentText, options_.filterCount >= 1);
+}
+
+void ActivityHeader::holdSwitcher(Gtk::Widget& switcher) {
+  // The view's open search field takes the switcher's place.
+  if (options_.searchField) return;
+  if (switcher.get_parent() == &slot_) return;
+  if (Gtk::Container* parent = switcher.get_parent()) parent->remove(switcher);
+  slot_.set_size_request(-1, -1);
+  slot_.pack_start(switcher, Gtk::PACK_EXPAND_WIDGET);
+  switcher.show();
+}
+
+void ActivityHeader::releaseSwitcher(Gtk::Widget& switcher) {
+  if (switcher.get_parent() == &slot_) slot_.remove(switcher);
+}
+
+void ActivityHeader::reserveSwitcherHeight(int height) {
+  if (options_.searchField) return;
+  slot_.set_size_request(-1, height > 0 ? height : -1);
+}
+
+void ActivityHeader::on_hierarchy_changed(Gtk::Widget* previousToplevel) {
+  Gtk::Box::on_hierarchy_changed(previousToplevel);
+  ActivityScreen* host = ActivityScreen::of(*this);
+  if (host == host_) return;
+  if (host_) host_->detachHeader(*this);
+  host_ = host;
+  if (host_) host_->attachHeader(*this);
+}
+
+void ActivityHeader::on_size_allocate(Gtk::Allocation& allocation) {
+  Gtk::Box::on_size_allocate(allocation);
+  const bool compact = adaptive::isCompact(*this);
+  int switcherWidth = 0;
+  for (Gtk::Widget* child : slot_.get_children()) {
+    int minimum = 0, natural = 0;
+    child->get_preferred_width(minimum, natural);
+    switcherWidth = std::max(switcherWidth, natural);
+  }
+  const bool oneRow = activityHeaderFitsOneRow(switcherWidth, kEndGap, allocation.get_width());
+  if (arranged_ && oneRow == oneRow_ && compact == compact_) return;
+  if (pending_.connected()) return;
+  // Rearranged after this layout, never inside it.
+  pending_ = Glib::signal_idle().connect([this, oneRow, compact] {
+    arrange(oneRow, compact);
+    return false;
+  });
+}
+
+void ActivityHeader::arrange(bool oneRow, bool compact) {
+  arranged_ = true;
+  oneRow_ = oneRow;
+  compact_ = compact;
+  if (Gtk::Container* parent = toolsRow_.get_parent()) parent->remove(toolsRow_);
+  if (compact) {
+    // The compact window's tools live in the bottom bar's tray; the header keeps only the switcher.
+    return;
+  }
+  if (oneRow) {
+    mainRow_.pack_end(toolsRow_, Gtk::PACK_SHRINK);
+  } else {
+    toolsRow_.set_margin_start(16);
+    pack_start(toolsRow_, Gtk::PACK_SHRINK);
+    reorder_child(toolsRow_, 0);
+  }
+  toolsRow_.show_all();
+  badge_.set_visible(options_.filterCount > 0);
+}
+
+}  // namespace velmora::activity
