@@ -134,8 +134,10 @@ QuickSheetRect quickSheetRect(const QuickSheetGeometry& g, int naturalHeight) {
 class ActionsFab::Sheet : public Gtk::EventBox {
  public:
   Sheet(ActionsFab& fab, engine::DialogHandle handle)
-      : fab_(fab), handle_(handle), opening_(fab.current_) {
+      : fab_(fab), fabAlive_(fab.alive_.weak()), handle_(handle), opening_(fab.current_) {
     set_visible_window(true);
+    set_above_child(false);
+    add_events(Gdk::BUTTON_PRESS_MASK);
     add(box_);
     panel_.set_orientation(Gtk::ORIENTATION_VERTICAL);
     panel_.set_spacing(0);
@@ -163,6 +165,10 @@ class ActionsFab::Sheet : public Gtk::EventBox {
     show_all();
   }
 
+  ~Sheet() override {
+    if (fabAlive_.alive() && fab_.sheet_ == this) fab_.sheet_ = nullptr;
+  }
+
   void refresh() { rebuild(); }
 
  protected:
@@ -180,6 +186,7 @@ class ActionsFab::Sheet : public Gtk::EventBox {
   }
   void on_map() override {
     Gtk::EventBox::on_map();
+    if (!fabAlive_.alive()) return;
     for (Row& row : rows_) {
       if (row.enabled) {
         row.target->grab_focus();
@@ -199,6 +206,7 @@ class ActionsFab::Sheet : public Gtk::EventBox {
   };
 
   Gdk::Rectangle place(const Gtk::Allocation& area, Gtk::Widget& child) {
+    if (!fabAlive_.alive()) return Gdk::Rectangle(area.get_x(), area.get_y(), 0, 0);
     QuickSheetGeometry g;
     g.width = area.get_width();
     g.height = area.get_height();
@@ -229,6 +237,7 @@ class ActionsFab::Sheet : public Gtk::EventBox {
   }
 
   void rebuild() {
+    if (!fabAlive_.alive()) return;
     for (Gtk::Widget* child : panel_.get_children()) {
       panel_.remove(*child);
       delete child;
@@ -290,6 +299,7 @@ class ActionsFab::Sheet : public Gtk::EventBox {
   }
 
   ActionsFab& fab_;
+  engine::AliveToken::Weak fabAlive_;
   engine::DialogHandle handle_;
   std::vector<QuickActionEntry> opening_;
   PlacementBox box_;
@@ -361,9 +371,6 @@ engine::Task<void> ActionsFab::open() {
       texts_->uiActionsMenu(),
       [this, weak](engine::DialogHandle handle) -> Gtk::Widget* {
         auto* sheet = Gtk::make_managed<Sheet>(*this, handle);
-        sheet->signal_destroy().connect([this, weak, sheet] {
-          if (weak.alive() && sheet_ == sheet) sheet_ = nullptr;
-        });
         if (weak.alive()) {
           sheet_ = sheet;
           dialogId_ = handle.id();

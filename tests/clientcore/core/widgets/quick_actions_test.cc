@@ -103,10 +103,10 @@ TEST(QuickActionSheetPlacement, OverTheButtonOrBesideItWithinTheMargins) {
   };
   const std::vector<Case> cases = {
       {geometry(400, true, false), 300, {16, 384, 368, 672}, "compact: between the margins, bottom on the button's"},
-      {geometry(1200, false, false), 300, {728, 384, 400, 672}, "wide: 400 wide, end edges aligned"},
+      {geometry(1200, false, false), 300, {784, 384, 400, 672}, "wide: 400 wide, end edges aligned"},
       {geometry(1200, false, true), 300, {16, 384, 400, 672}, "right to left: start edges aligned"},
-      {geometry(1200, false, false), 900, {728, 12, 400, 672}, "never above the top margin"},
-      {geometry(1200, false, false, true), 300, {1140, 384, 0, 676}, "beside at the end: no room"},
+      {geometry(1200, false, false), 900, {784, 12, 400, 672}, "never above the top margin"},
+      {geometry(1200, false, false, true), 300, {1184, 384, 0, 676}, "beside at the end: no room, kept inside"},
       {QuickSheetGeometry{.width = 1200, .height = 700, .anchorX = 16, .anchorY = 628, .anchorWidth = 56,
                           .anchorHeight = 56, .beside = true},
        300, {84, 384, 400, 676}, "beside a rail at the start"},
@@ -128,7 +128,15 @@ class QuickActionsWindow {
     fab->show_all();
     window.settle();
   }
-  Gtk::Widget* sheet() { return window.topModal(); }
+  // The open sheet, once its panel is placed.
+  Gtk::Widget* sheet() {
+    Gtk::Widget* layer = window.topModal();
+    if (!layer) return nullptr;
+    Gtk::Widget* panel = testing::findByName(*layer, "quick-actions-sheet");
+    runMainLoopUntil([&] { return panel && panel->get_mapped() && panel->get_allocated_height() > 1; });
+    window.settle();
+    return layer;
+  }
   TapTarget* row(QuickActionKind kind) {
     Gtk::Widget* layer = sheet();
     if (!layer) return nullptr;
@@ -184,13 +192,18 @@ TEST(QuickActionsSheet, EscapeAndAPressBesideCloseItWithoutAnAction) {
   w.fab->button().clicked();
   ASSERT_NE(w.sheet(), nullptr);
   EXPECT_EQ(w.fab->button().get_opacity(), 0.0) << "the button gives way to its sheet";
+  testing::clickAt(*w.sheet(), 20, 20);
+  w.window.settle();
+  EXPECT_FALSE(w.open()) << "a press beside the panel";
+  w.fab->toggle();
+  ASSERT_NE(w.sheet(), nullptr);
   w.key(GDK_KEY_Escape);
   EXPECT_FALSE(w.open());
   w.fab->toggle();
   ASSERT_NE(w.sheet(), nullptr);
   testing::clickAt(*w.sheet(), 20, 20);
   w.window.settle();
-  EXPECT_FALSE(w.open());
+  EXPECT_FALSE(w.open()) << "again after a close";
   EXPECT_EQ(w.window.router().location(), "/");
   w.fab->toggle();
   ASSERT_NE(w.sheet(), nullptr);
