@@ -75,9 +75,9 @@ std::vector<QuickActionEntry> quickActionEntries(const AppLocalizations& t, bool
   if (offered(isAvailable, "job_call"))
     entries.push_back({QuickActionKind::newCallTask, Glyph::phoneOutgoing, t.actionsFabNewCampaign(), 0});
   if (conversationBound) {
-    entries.push_back({QuickActionKind::askAi, Glyph::chatCircle, t.dashboardConversationdetailscreenAskAi(), 1});
+    entries.push_back({QuickActionKind::askAi, Glyph::chats, t.dashboardConversationdetailscreenAskAi(), 1});
   } else if (offered(isAvailable, "ai_text")) {
-    entries.push_back({QuickActionKind::chatWithAi, Glyph::chatCircle, t.actionsFabChatWithAi(), 1});
+    entries.push_back({QuickActionKind::chatWithAi, Glyph::chats, t.actionsFabChatWithAi(), 1});
   }
   if (offered(isAvailable, "ai_live"))
     entries.push_back({QuickActionKind::talkToAi, Glyph::waveform, t.actionsFabAiTalk(), 1});
@@ -262,15 +262,20 @@ class ActionsFab::Sheet : public Gtk::EventBox {
       setAccessibleName(*row.target, sheetRow.entry.label);
       auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
       line->set_border_width(8);
+      line->set_halign(Gtk::ALIGN_FILL);
+      line->set_hexpand(true);
       row.tile = Gtk::make_managed<Gtk::Box>();
       row.tile->set_size_request(40, 40);
       row.icon = makeGlyph(sheetRow.entry.icon, 22);
-      row.icon->set_hexpand(true);
-      row.icon->set_vexpand(true);
-      row.tile->pack_start(*row.icon, Gtk::PACK_EXPAND_WIDGET);
+      row.icon->set_halign(Gtk::ALIGN_CENTER);
+      row.icon->set_valign(Gtk::ALIGN_CENTER);
+      row.icon->set_size_request(40, 40);
+      row.tile->pack_start(*row.icon, Gtk::PACK_SHRINK);
       row.tile->set_valign(Gtk::ALIGN_CENTER);
       row.label = Gtk::make_managed<Gtk::Label>(sheetRow.entry.label);
       row.label->set_xalign(0);
+      row.label->set_halign(Gtk::ALIGN_START);
+      row.label->set_hexpand(true);
       row.label->set_ellipsize(Pango::ELLIPSIZE_END);
       theme::applyTextRole(*row.label, theme::TextRole::titleMedium);
       line->pack_start(*row.tile, Gtk::PACK_SHRINK);

@@ -9,6 +9,7 @@
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/page_frame.h"
+#include "clientcore/core/widgets/widget_css.h"
 #include "engine/async/spawn.h"
 #include "engine/router/view/gtk_dialog.h"
 
@@ -124,6 +125,14 @@ AppDestinationSearch::AppDestinationSearch(std::shared_ptr<const AppLocalization
   setAutomationId(target_, "build.search");
   setAccessibleName(target_, texts_->navigationSearchHint());
   target_.setOnTap([this] { open(); });
+  // A stadium on the header's glass.
+  palette_ = followPalette(target_, [this](const theme::AppColors& colors, theme::Brightness) {
+    setWidgetCss(target_, "background-color: " + colors.fillSubtle.css() + "; border: 1px solid " +
+                              colors.hairline.css() + "; border-radius: 999px; -gtk-outline-radius: 999px;");
+  });
+  set_margin_start(16);
+  set_margin_end(16);
+  set_margin_top(8);
   pack_start(*Gtk::make_managed<ConstrainedContent>(target_, kMaxContentWidth), Gtk::PACK_EXPAND_WIDGET);
 }
 

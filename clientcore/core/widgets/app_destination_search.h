@@ -21,6 +21,7 @@
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
+#include "engine/async/subscription.h"
 #include "engine/async/task.h"
 #include "engine/router/router.h"
 #include "engine/router/view/dialog_handle.h"
@@ -76,6 +77,7 @@ class AppDestinationSearch : public Gtk::Box {
   engine::Router& router_;
   TapTarget target_;
   std::optional<std::uint64_t> dialogId_;
+  engine::Subscription palette_;
   engine::AliveToken alive_;
 };
 
