@@ -112,6 +112,9 @@ void openAppDestination(engine::Router& router, std::string_view path) {
   const std::string location(path);
   if (destinationOpenFor(path) == DestinationOpen::go) {
     router.go(location);
+    // A tab's start location brings that tab back as it was left; the search opens exactly what was
+    // chosen, so a second go, now on that tab, starts it there.
+    if (router.location() != location && !router.state().error) router.go(location);
   } else {
     router.push(location);
   }

@@ -92,10 +92,23 @@ ActivityHeader::ActivityHeader(const AppLocalizations& texts, ActivityHeaderOpti
     options_.searchField->set_margin_start(16);
     slot_.pack_start(*options_.searchField, Gtk::PACK_EXPAND_WIDGET);
   }
-  mainRow_.pack_start(slot_, Gtk::PACK_EXPAND_WIDGET);
+  // The switcher asks for its natural width but holds no window wider than its tools: narrower, the header
+  // moves the tools above it.
+  slotView_.set_policy(Gtk::POLICY_EXTERNAL, Gtk::POLICY_NEVER);
+  slotView_.set_propagate_natural_width(true);
+  slotView_.set_shadow_type(Gtk::SHADOW_NONE);
+  slotView_.set_hexpand(true);
+  slotView_.add(slot_);
+  mainRow_.pack_start(slotView_, Gtk::PACK_EXPAND_WIDGET);
+  // Two rows until the first layout shows that one fits: a narrow window is never held wider by the tools.
+  toolsRow_.set_margin_start(16);
+  pack_start(toolsRow_, Gtk::PACK_SHRINK);
   pack_start(mainRow_, Gtk::PACK_SHRINK);
-  mainRow_.pack_end(toolsRow_, Gtk::PACK_SHRINK);
+  oneRow_ = false;
   palette_ = widgets::followPalette(*this, [this](const theme::AppColors&, theme::Brightness) { restyle(); });
+  sizeClass_ = std::make_unique<adaptive::SizeClassWatcher>(*this, [this](adaptive::WindowSizeClass) {
+    scheduleArrange();
+  });
   restyle();
   show_all();
 }
@@ -143,19 +156,22 @@ void ActivityHeader::on_hierarchy_changed(Gtk::Widget* previousToplevel) {
 
 void ActivityHeader::on_size_allocate(Gtk::Allocation& allocation) {
   Gtk::Box::on_size_allocate(allocation);
-  const bool compact = adaptive::isCompact(*this);
-  int switcherWidth = 0;
-  for (Gtk::Widget* child : slot_.get_children()) {
-    int minimum = 0, natural = 0;
-    child->get_preferred_width(minimum, natural);
-    switcherWidth = std::max(switcherWidth, natural);
-  }
-  const bool oneRow = activityHeaderFitsOneRow(switcherWidth, kEndGap, allocation.get_width());
-  if (arranged_ && oneRow == oneRow_ && compact == compact_) return;
+  scheduleArrange();
+}
+
+void ActivityHeader::scheduleArrange() {
   if (pending_.connected()) return;
-  // Rearranged after this layout, never inside it.
-  pending_ = Glib::signal_idle().connect([this, oneRow, compact] {
-    arrange(oneRow, compact);
+  // Decided and rearranged after this layout, never inside it.
+  pending_ = Glib::signal_idle().connect([this] {
+    const bool compact = adaptive::isCompact(*this);
+    int switcherWidth = 0;
+    for (Gtk::Widget* child : slot_.get_children()) {
+      int minimum = 0, natural = 0;
+      child->get_preferred_width(minimum, natural);
+      switcherWidth = std::max(switcherWidth, natural);
+    }
+    const bool oneRow = activityHeaderFitsOneRow(switcherWidth, kEndGap, get_allocated_width());
+    if (!arranged_ || oneRow != oneRow_ || compact != compact_) arrange(oneRow, compact);
     return false;
   });
 }

@@ -12,12 +12,15 @@
 #include <gtkmm/label.h>
 #include <gtkmm/menu.h>
 #include <gtkmm/menubutton.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "clientcore/core/adaptive/window_size_class.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/subscription.h"
@@ -76,6 +79,7 @@ class ActivityHeader : public Gtk::Box {
 
  private:
   void arrange(bool oneRow, bool compact);
+  void scheduleArrange();
   void restyle();
 
   const AppLocalizations& texts_;
@@ -84,6 +88,7 @@ class ActivityHeader : public Gtk::Box {
   Gtk::Box toolsRow_{Gtk::ORIENTATION_HORIZONTAL, 4};
   Gtk::Box mainRow_{Gtk::ORIENTATION_HORIZONTAL, 0};
   Gtk::Box slot_{Gtk::ORIENTATION_HORIZONTAL, 0};
+  Gtk::ScrolledWindow slotView_;
   Gtk::Button shortcut_;
   Gtk::Button search_;
   Gtk::Button filter_;
@@ -95,6 +100,7 @@ class ActivityHeader : public Gtk::Box {
   bool arranged_ = false;
   sigc::connection pending_;
   engine::Subscription palette_;
+  std::unique_ptr<adaptive::SizeClassWatcher> sizeClass_;
 };
 
 }  // namespace velmora::activity

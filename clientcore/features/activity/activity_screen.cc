@@ -50,7 +50,7 @@ ActivityScreen::~ActivityScreen() {
   for (ActivityHeader* header : headers_) {
     if (header) header->hostGone();
   }
-  g_object_set_data(G_OBJECT(gobj()), kHostKey, nullptr);
+  if (gobj()) g_object_set_data(G_OBJECT(gobj()), kHostKey, nullptr);
 }
 
 void ActivityScreen::setView(int view, std::optional<FirstResultHandoff> firstResultHandoff,
