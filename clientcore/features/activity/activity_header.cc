@@ -46,16 +46,13 @@ ActivityHeader::ActivityHeader(const AppLocalizations& texts, ActivityHeaderOpti
     if (options_.onSearch) options_.onSearch();
   });
   makeTool(filter_, widgets::Glyph::funnel, texts_.activityFilter(), "activity.filter");
-  // The count of filters that are on, beside the glyph.
-  auto* filterContent = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 2);
-  filterContent->set_halign(Gtk::ALIGN_CENTER);
-  filterContent->pack_start(*widgets::makeGlyph(widgets::Glyph::funnel, 22), Gtk::PACK_SHRINK);
-  badge_.set_text(i18n::formatCount(i18n::FormatScope{.catalog = &texts_}, options_.filterCount));
-  theme::setCssClass(badge_, theme::css::kSearchFilterCount);
-  filterContent->pack_start(badge_, Gtk::PACK_SHRINK);
-  filter_.set_image(*filterContent);
-  badge_.set_no_show_all(true);
-  badge_.set_visible(options_.filterCount > 0);
+  // The count of filters that are on, beside the glyph; none while no filter is on.
+  if (options_.filterCount > 0) {
+    const std::string count = i18n::formatCount(i18n::FormatScope{.catalog = &texts_}, options_.filterCount);
+    filter_.set_label(count);
+    filter_.set_image_position(Gtk::POS_LEFT);
+    widgets::setAccessibleName(filter_, texts_.activityFilter() + " (" + count + ")");
+  }
   filter_.signal_clicked().connect([this] {
     if (options_.onFilter) options_.onFilter();
   });
@@ -132,6 +129,7 @@ void ActivityHeader::holdSwitcher(Gtk::Widget& switcher) {
   if (switcher.get_parent() == &slot_) return;
   if (Gtk::Container* parent = switcher.get_parent()) parent->remove(switcher);
   slot_.set_size_request(-1, -1);
+  switcher.set_halign(compact_ ? Gtk::ALIGN_FILL : Gtk::ALIGN_START);
   slot_.pack_start(switcher, Gtk::PACK_EXPAND_WIDGET);
   switcher.show();
 }
@@ -181,6 +179,8 @@ void ActivityHeader::arrange(bool oneRow, bool compact) {
   oneRow_ = oneRow;
   compact_ = compact;
   if (Gtk::Container* parent = toolsRow_.get_parent()) parent->remove(toolsRow_);
+  // The compact form's switcher spans the header; the row forms give it its own width.
+  for (Gtk::Widget* child : slot_.get_children()) child->set_halign(compact ? Gtk::ALIGN_FILL : Gtk::ALIGN_START);
   if (compact) {
     // The compact window's tools live in the bottom bar's tray; the header keeps only the switcher.
     return;
@@ -193,7 +193,6 @@ void ActivityHeader::arrange(bool oneRow, bool compact) {
     reorder_child(toolsRow_, 0);
   }
   toolsRow_.show_all();
-  badge_.set_visible(options_.filterCount > 0);
 }
 
 }  // namespace velmora::activity

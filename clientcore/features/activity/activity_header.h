@@ -9,7 +9,6 @@
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
-#include <gtkmm/label.h>
 #include <gtkmm/menu.h>
 #include <gtkmm/menubutton.h>
 #include <gtkmm/scrolledwindow.h>
@@ -63,7 +62,8 @@ class ActivityHeader : public Gtk::Box {
   Gtk::Button& search() { return search_; }
   Gtk::Button& filter() { return filter_; }
   Gtk::MenuButton& more() { return more_; }
-  Gtk::Label& filterBadge() { return badge_; }
+  // The count shown beside the filter glyph (empty while no filter is on).
+  std::string filterBadge() const { return filter_.get_label(); }
   Gtk::Box& switcherSlot() { return slot_; }
 
   // The host's calls: hold the switcher, or keep `height` free for it.
@@ -92,7 +92,6 @@ class ActivityHeader : public Gtk::Box {
   Gtk::Button shortcut_;
   Gtk::Button search_;
   Gtk::Button filter_;
-  Gtk::Label badge_;
   Gtk::MenuButton more_;
   Gtk::Menu menu_;
   bool oneRow_ = true;

@@ -17,6 +17,7 @@
 #include "clientcore/app/adaptive_scaffold.h"
 #include "clientcore/app/app_router.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/navigation/app_destinations.h"
 #include "clientcore/core/widgets/actions_fab.h"
@@ -381,7 +382,7 @@ TEST(ActivityTab, TheHeaderToolsFollowTheRoomTheyHave) {
     EXPECT_EQ(testing::accessibleId(header.filter()), "activity.filter");
     EXPECT_EQ(testing::accessibleId(header.more()), "activity.more");
     EXPECT_EQ(testing::accessibleName(header.search()), "Search");
-    EXPECT_FALSE(header.filterBadge().get_visible()) << "no filters on: no badge";
+    EXPECT_EQ(header.filterBadge(), "") << "no filters on: no badge";
     int minimum = 0, natural = 0;
     host->switcher().get_preferred_width(minimum, natural);
     EXPECT_EQ(header.oneRow(), activity::activityHeaderFitsOneRow(natural, 16, header.get_allocated_width()));
@@ -404,6 +405,46 @@ TEST(ActivityTab, TheHeaderToolsFollowTheRoomTheyHave) {
   window.resize(1200);
   EXPECT_TRUE(header.oneRow());
   EXPECT_TRUE(header.toolsShown());
+}
+
+TEST(ActivityTab, TheHeaderToolsRunTheViewsActionsAndShowTheirState) {
+  auto texts = i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
+  struct Case {
+    int filters;
+    std::string badge;
+    bool tinted;
+  };
+  for (const Case& c : std::vector<Case>{{0, "", false}, {1, "1", true}, {1200, "1,200", true}}) {
+    std::vector<std::string> ran;
+    Gtk::Window window;
+    window.set_default_size(1200, 200);
+    auto* header = Gtk::make_managed<activity::ActivityHeader>(
+        *texts, activity::ActivityHeaderOptions{
+                    .view = 1,
+                    .onSearch = [&] { ran.push_back("search"); },
+                    .onShortcut = [&] { ran.push_back("shortcut"); },
+                    .shortcutLabel = "Switch to Jobs",
+                    .onFilter = [&] { ran.push_back("filter"); },
+                    .menuItems = {{"select", "Select"}},
+                    .onMenuSelected = [&](const std::string& id) { ran.push_back(id); },
+                    .filterCount = c.filters,
+                });
+    window.add(*header);
+    window.show_all();
+    testing::runMainLoopUntil([&] { return window.get_mapped(); });
+    testing::drainMainLoop();
+    EXPECT_EQ(header->filterBadge(), c.badge);
+    EXPECT_EQ(header->filter().get_style_context()->has_class(std::string(theme::css::kAccentText)), c.tinted);
+    EXPECT_EQ(testing::accessibleId(header->shortcut()), "activity.shortcut");
+    EXPECT_EQ(header->shortcut().get_tooltip_text(), "Switch to Jobs");
+    for (Gtk::Button* tool : {&header->shortcut(), &header->search(), &header->filter()}) {
+      tool->grab_focus();
+      testing::pressKey(window, GDK_KEY_Return);
+      testing::drainMainLoop();
+    }
+    EXPECT_EQ(ran, (std::vector<std::string>{"shortcut", "search", "filter"}));
+    window.remove();
+  }
 }
 
 // The quick actions sit over the Build and Activity tabs and reach the app's routes.
