@@ -184,6 +184,32 @@ class ActionsFab::Sheet : public Gtk::EventBox {
     }
     return Gtk::EventBox::on_button_press_event(event);
   }
+  // Tab, Shift+Tab and the arrow keys go from row to row in the sheet's order, round at the ends; the
+  // greyed rows are passed over.
+  bool on_key_press_event(GdkEventKey* event) override {
+    int step = 0;
+    const bool shift = (event->state & GDK_SHIFT_MASK) != 0;
+    if (event->keyval == GDK_KEY_Down || (event->keyval == GDK_KEY_Tab && !shift)) step = 1;
+    if (event->keyval == GDK_KEY_Up || event->keyval == GDK_KEY_ISO_Left_Tab ||
+        (event->keyval == GDK_KEY_Tab && shift))
+      step = -1;
+    if (step == 0 || rows_.empty()) return Gtk::EventBox::on_key_press_event(event);
+    const int count = static_cast<int>(rows_.size());
+    int at = -1;
+    for (int i = 0; i < count; ++i) {
+      if (rows_[static_cast<std::size_t>(i)].target->is_focus()) at = i;
+    }
+    for (int n = 1; n <= count; ++n) {
+      const int next = ((at < 0 ? (step > 0 ? -1 : 0) : at) + step * n + count * 2) % count;
+      Row& row = rows_[static_cast<std::size_t>(next)];
+      if (row.enabled) {
+        row.target->grab_focus();
+        break;
+      }
+    }
+    return true;
+  }
+
   void on_map() override {
     Gtk::EventBox::on_map();
     if (!fabAlive_.alive()) return;

@@ -2,6 +2,8 @@
 
 #include <gtkmm/image.h>
 
+#include <algorithm>
+
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/accessibility.h"
@@ -100,6 +102,27 @@ void DestinationSearchPage::update() {
     results_.pack_start(*tile, Gtk::PACK_SHRINK);
   }
   results_.show_all();
+}
+
+bool DestinationSearchPage::on_key_press_event(GdkEventKey* event) {
+  if (event->keyval != GDK_KEY_Down && event->keyval != GDK_KEY_Up) return Gtk::Box::on_key_press_event(event);
+  std::vector<AppListTile*> rows;
+  for (Gtk::Widget* child : results_.get_children()) {
+    if (auto* tile = dynamic_cast<AppListTile*>(child)) rows.push_back(tile);
+  }
+  if (rows.empty()) return Gtk::Box::on_key_press_event(event);
+  int at = -1;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i]->target().is_focus()) at = static_cast<int>(i);
+  }
+  if (event->keyval == GDK_KEY_Down) {
+    rows[static_cast<std::size_t>(std::min(at + 1, static_cast<int>(rows.size()) - 1))]->target().grab_focus();
+  } else if (at <= 0) {
+    field_.grab_focus();
+  } else {
+    rows[static_cast<std::size_t>(at - 1)]->target().grab_focus();
+  }
+  return true;
 }
 
 AppDestinationSearch::AppDestinationSearch(std::shared_ptr<const AppLocalizations> texts, engine::Router& router)

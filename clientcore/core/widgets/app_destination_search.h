@@ -45,6 +45,10 @@ class DestinationSearchPage : public Gtk::Box {
   Gtk::Label* noResults() { return noResults_; }
   Gtk::Box& results() { return results_; }
 
+ protected:
+  // Down from the field goes to the first row; Up and Down move between the rows.
+  bool on_key_press_event(GdkEventKey* event) override;
+
  private:
   void update();
 

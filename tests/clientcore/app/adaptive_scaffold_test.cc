@@ -466,8 +466,8 @@ TEST(QuickActionsInTheScaffold, TheButtonShowsOverBuildAndActivityAndReachesTheR
   fab.button().grab_focus();
   window.key(GDK_KEY_Return);
   ASSERT_TRUE(fab.isOpen());
-  window.key(GDK_KEY_Tab);
-  window.key(GDK_KEY_Tab);
+  window.key(GDK_KEY_Down);
+  window.key(GDK_KEY_Down);
   window.key(GDK_KEY_Return);
   testing::runMainLoopUntil([&] { return window.location() == "/job/create"; });
   EXPECT_EQ(window.location(), "/job/create") << "New call task pushes the job creation";

@@ -81,7 +81,7 @@ TEST(DestinationSearch, TypingFiltersTheRowsAndClearingRestoresThem) {
   w.key(GDK_KEY_Return);
   ASSERT_NE(w.page(), nullptr);
   DestinationSearchPage& page = *w.page();
-  EXPECT_TRUE(page.field().has_focus()) << "typing starts at once";
+  EXPECT_EQ(w.window.window().get_focus(), &page.field()) << "typing starts at once";
   EXPECT_EQ(page.field().get_placeholder_text(), "Search screens and workflows");
   EXPECT_EQ(page.shown().size(), 39u);
   EXPECT_FALSE(page.clearButton().get_visible()) << "no clear button without a query";
@@ -116,9 +116,8 @@ TEST(DestinationSearch, AChosenRowReplacesTheLocationForTabsAndPushesPages) {
     ASSERT_NE(w.page(), nullptr);
     w.type(c.query);
     ASSERT_EQ(w.page()->shown().size(), 1u);
-    // The field's Tab leads to the clear button, then to the row; Enter chooses it.
-    w.key(GDK_KEY_Tab);
-    w.key(GDK_KEY_Tab);
+    // Down from the field leads to the first row; Enter chooses it.
+    w.key(GDK_KEY_Down);
     Gtk::Widget* focus = w.window.window().get_focus();
     ASSERT_NE(focus, nullptr);
     EXPECT_EQ(std::string(focus->get_name()), "build.search.result." + c.path);

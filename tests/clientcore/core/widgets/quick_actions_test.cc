@@ -1,7 +1,7 @@
 // The quick-actions button and its sheet in a real window: the entries for each state of the service's
 // availability, rows greyed out in place while the sheet is open, the sheet's placement in compact and wide,
-// left-to-right and right-to-left windows, every row reached and chosen with the keyboard (each leading to
-// its location), Escape and a press beside the sheet, one live start at a time, and pictures of the open
+// left-to-right and right-to-left windows, every row reached (round at the ends) and chosen with the
+// keyboard (each leading to its location), Escape and a press beside the sheet, one live start at a time, and pictures of the open
 // sheet in both palettes (build/screenshots/chrome/).
 #include <cairomm/context.h>
 #include <cairomm/surface.h>
@@ -158,14 +158,16 @@ class QuickActionsWindow {
 
 TEST(QuickActionsSheet, EveryRowIsReachedAndChosenWithTheKeyboard) {
   struct Case {
-    int downs;
+    int presses;
+    guint key;
     QuickActionKind kind;
     std::string location;
   };
-  for (const Case& c : std::vector<Case>{{2, QuickActionKind::newCallTask, "/job/create"},
-                                         {3, QuickActionKind::chatWithAi, "/chat"},
-                                         {4, QuickActionKind::talkToAi, "/call"},
-                                         {5, QuickActionKind::startRecording, "/call"}}) {
+  for (const Case& c : std::vector<Case>{{2, GDK_KEY_Tab, QuickActionKind::newCallTask, "/job/create"},
+                                         {3, GDK_KEY_Down, QuickActionKind::chatWithAi, "/chat"},
+                                         {4, GDK_KEY_Tab, QuickActionKind::talkToAi, "/call"},
+                                         {1, GDK_KEY_Up, QuickActionKind::startRecording, "/call"},
+                                         {7, GDK_KEY_Down, QuickActionKind::newEvent, "/"}}) {
     SCOPED_TRACE(c.location);
     QuickActionsWindow w(1000);
     EXPECT_EQ(testing::accessibleName(w.fab->button()), "Quick actions");
@@ -175,13 +177,14 @@ TEST(QuickActionsSheet, EveryRowIsReachedAndChosenWithTheKeyboard) {
     ASSERT_TRUE(w.open());
     ASSERT_NE(w.sheet(), nullptr);
     EXPECT_EQ(w.focusedName(), "quick-actions.new-action-item") << "the first row takes the focus";
-    for (int i = 0; i < c.downs; ++i) w.key(GDK_KEY_Tab);
+    for (int i = 0; i < c.presses; ++i) w.key(c.key);
     EXPECT_EQ(w.focusedName(), quickActionId(c.kind));
     EXPECT_EQ(testing::accessibleId(*w.row(c.kind)), quickActionId(c.kind));
     EXPECT_FALSE(testing::accessibleName(*w.row(c.kind)).empty());
     w.key(GDK_KEY_Return);
     EXPECT_FALSE(w.open()) << "the sheet closes before the action runs";
-    runMainLoopUntil([&] { return w.window.router().location() == c.location; });
+    // A new event opens the calendar's sheet, which this window has none of: the location stays.
+    if (c.location != "/") runMainLoopUntil([&] { return w.window.router().location() == c.location; });
     EXPECT_EQ(w.window.router().location(), c.location);
     EXPECT_EQ(w.fab->button().get_opacity(), 1.0);
   }
