@@ -13,7 +13,6 @@
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/placement_box.h"
-#include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/core/widgets/widget_css.h"
 #include "engine/async/spawn.h"
 #include "engine/router/view/gtk_dialog.h"
@@ -347,13 +346,17 @@ ActionsFab::ActionsFab(std::shared_ptr<const AppLocalizations> texts, engine::Ro
   set_halign(Gtk::ALIGN_END);
   set_valign(Gtk::ALIGN_END);
   button_.set_size_request(56, 56);
-  button_.set_image(*makeGlyph(Glyph::lightning, 24));
-  button_.set_always_show_image(true);
+  Gtk::Image* glyph = makeGlyph(Glyph::lightning, 24);
+  glyph->set_halign(Gtk::ALIGN_CENTER);
+  glyph->set_valign(Gtk::ALIGN_CENTER);
+  button_.add(*glyph);
+  button_.setRole(TapTarget::Role::button);
+  button_.setExpanded(false);
   button_.set_tooltip_text(texts_->uiActionsMenu());
   theme::setCssClass(button_, "app-quick-actions-fab");
   setAutomationId(button_, "quick-actions.fab");
   setAccessibleName(button_, texts_->uiActionsMenu());
-  button_.signal_clicked().connect([this] { toggle(); });
+  button_.setOnTap([this] { toggle(); });
   pack_start(button_, Gtk::PACK_SHRINK);
   current_ = entriesNow();
   palette_ = followPalette(button_, [this](const theme::AppColors& colors, theme::Brightness) {
@@ -365,8 +368,7 @@ ActionsFab::ActionsFab(std::shared_ptr<const AppLocalizations> texts, engine::Ro
     }
     setWidgetCss(button_, "background-image: none; background-color: " + colors.tint.css() +
                               "; color: " + colors.onTint.css() +
-                              "; border: none; border-radius: 28px; min-width: 56px; min-height: 56px; padding: 0;" +
-                              shadow);
+                              "; border: none; border-radius: 28px; -gtk-outline-radius: 28px;" + shadow);
   });
 }
 
@@ -410,11 +412,13 @@ engine::Task<void> ActionsFab::open() {
       },
       {.presentation = engine::DialogPresentation::kLayer});
   button_.set_opacity(0);
+  button_.setExpanded(true);
   engine::Task<std::optional<int>> shown = router_.rootNavigator().showDialog<int>(std::move(factory));
   const std::optional<int> chosen = co_await std::move(shown);
   dialogId_.reset();
   sheet_ = nullptr;
   button_.set_opacity(1);
+  button_.setExpanded(false);
   if (chosen) run(static_cast<QuickActionKind>(*chosen));
 }
 

@@ -13,7 +13,6 @@
 //   auto* fab = Gtk::make_managed<ActionsFab>(texts, router, ActionsFabOptions{.isAvailable = wallet});
 
 #include <gtkmm/box.h>
-#include <gtkmm/button.h>
 
 #include <any>
 #include <cstdint>
@@ -26,6 +25,7 @@
 
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/standalone_quick_action.h"
+#include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/core/widgets/theme_color.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
@@ -34,8 +34,6 @@
 #include "engine/router/router.h"
 
 namespace velmora::widgets {
-
-class TapTarget;
 
 enum class QuickActionKind { newActionItem, newEvent, newCallTask, chatWithAi, askAi, talkToAi, startRecording };
 
@@ -120,7 +118,8 @@ class ActionsFab : public Gtk::Box {
   bool isOpen() const { return dialogId_.has_value(); }
   // Recomputes the entries; an open sheet greys out the rows no longer offered.
   void availabilityChanged();
-  Gtk::Button& button() { return button_; }
+  // The round button itself: one button node, expanded while its sheet is open.
+  TapTarget& button() { return button_; }
   const std::vector<QuickActionEntry>& currentEntries() const { return current_; }
   bool sessionBusy() const { return sessionBusy_; }
 
@@ -137,7 +136,7 @@ class ActionsFab : public Gtk::Box {
   std::shared_ptr<const AppLocalizations> texts_;
   engine::Router& router_;
   ActionsFabOptions options_;
-  Gtk::Button button_;
+  TapTarget button_;
   std::vector<QuickActionEntry> current_;
   std::optional<std::uint64_t> dialogId_;
   Sheet* sheet_ = nullptr;

@@ -192,9 +192,11 @@ TEST(QuickActionsSheet, EveryRowIsReachedAndChosenWithTheKeyboard) {
 
 TEST(QuickActionsSheet, EscapeAndAPressBesideCloseItWithoutAnAction) {
   QuickActionsWindow w(1000);
-  w.fab->button().clicked();
+  EXPECT_EQ(w.fab->button().expanded(), std::optional<bool>(false));
+  w.fab->button().tap();
   ASSERT_NE(w.sheet(), nullptr);
   EXPECT_EQ(w.fab->button().get_opacity(), 0.0) << "the button gives way to its sheet";
+  EXPECT_EQ(w.fab->button().expanded(), std::optional<bool>(true)) << "reported expanded while open";
   testing::clickAt(*w.sheet(), 20, 20);
   w.window.settle();
   EXPECT_FALSE(w.open()) << "a press beside the panel";
