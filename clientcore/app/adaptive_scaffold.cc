@@ -12,6 +12,7 @@
 #include "clientcore/core/providers/sidebar_state_notifier.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/widgets/actions_fab.h"
 #include "clientcore/core/widgets/api_error_notifications.h"
 #include "clientcore/core/widgets/bottom_bar.h"
 #include "clientcore/core/widgets/domain/state/app_lifecycle.h"
@@ -47,10 +48,14 @@ std::string_view primaryTabRoot(int index) {
 }
 
 AdaptiveScaffold::AdaptiveScaffold(engine::Router& router, Gtk::Widget& child, engine::ShellBranches branches,
-                                   const AppLocalizations& texts, engine::ProviderContainer* container)
+                                   std::shared_ptr<const AppLocalizations> texts,
+                                   engine::ProviderContainer* container,
+                                   activity::ActivityViewBuilder activityViews)
     : router_(router),
       branches_(branches),
-      texts_(texts),
+      sharedTexts_(std::move(texts)),
+      texts_(*sharedTexts_),
+      activityViews_(std::move(activityViews)),
       container_(container),
       child_(child),
       toolsController_(std::make_shared<widgets::DuoBarController>()),
@@ -98,9 +103,19 @@ AdaptiveScaffold::AdaptiveScaffold(engine::Router& router, Gtk::Widget& child, e
   rail_->set_margin_top(12);
   child.set_hexpand(true);
   child.set_vexpand(true);
+  // The routed page of every tab but Activity, or the Activity tab host; the quick actions above both.
+  pages_.set_transition_type(Gtk::STACK_TRANSITION_TYPE_NONE);
+  pages_.add(child, "routed");
+  pages_.set_hexpand(true);
+  pages_.set_vexpand(true);
+  content_.add(pages_);
+  fab_ = Gtk::make_managed<widgets::ActionsFab>(sharedTexts_, router_, widgets::ActionsFabOptions{});
+  fab_->set_margin_end(16);
+  fab_->set_margin_start(16);
+  fab_->set_margin_bottom(24);
+  content_.add_overlay(*fab_);
   attach(*rail_, 0, 0);
   // The bar floats over the bottom of the content; the content keeps the bar's footprint clear.
-  content_.add(child);
   content_.add_overlay(*bottomBar_);
   content_.set_hexpand(true);
   content_.set_vexpand(true);
@@ -124,12 +139,15 @@ AdaptiveScaffold::AdaptiveScaffold(engine::Router& router, Gtk::Widget& child, e
 
   followingLocation_ =
       router_.locationChanges().listen([this](const std::string& location) { applyLocation(location); });
-  sizeClass_ = std::make_unique<adaptive::SizeClassWatcher>(*this, [this](WindowSizeClass) { applyLayout(); });
+  sizeClass_ =
+      std::make_unique<adaptive::SizeClassWatcher>(*this, [this](WindowSizeClass) { applyLayout(); });
   show_all();
   // The layout decides which navigation shows, not a show_all of the router's view.
   bottomBar_->set_no_show_all(true);
   rail_->set_no_show_all(true);
+  fab_->set_no_show_all(true);
   applyLayout();
+  showTab();
   if (container_) {
     watchProviders();
     // The post-sign-in decision runs once, when the signed-in application is first on screen.
@@ -155,7 +173,7 @@ void AdaptiveScaffold::tagTabPage(Gtk::Widget& page) {
 void AdaptiveScaffold::applyBarGeometry() {
   if (layout_ != ScaffoldLayout::bottomBar) {
     bottomBarFootprint_ = 0;
-    widgets::NavBarFootprintScope::provide(child_, -1);
+    widgets::NavBarFootprintScope::provide(pages_, -1);
     return;
   }
   std::vector<std::string> labels;
@@ -166,7 +184,7 @@ void AdaptiveScaffold::applyBarGeometry() {
   bottomBar_->setGeometry(geometry, height);
   // No on-screen keyboard and no system inset on this desktop: the bar's footprint is all of its height.
   bottomBarFootprint_ = geometry.bottomInset + geometry.height(bottomBar_->count());
-  widgets::NavBarFootprintScope::provide(child_, bottomBarFootprint_);
+  widgets::NavBarFootprintScope::provide(pages_, bottomBarFootprint_);
 }
 
 void AdaptiveScaffold::applyLocation(const std::string& location) {
@@ -174,6 +192,29 @@ void AdaptiveScaffold::applyLocation(const std::string& location) {
   currentTab_ = primaryTabForPath(location);
   bottomBar_->setCurrentIndex(currentTab_);
   rail_->setSelectedIndex(currentTab_);
+  showTab();
+}
+
+void AdaptiveScaffold::showTab() {
+  const engine::RouterState& state = router_.state();
+  if (currentTab_ == static_cast<int>(PrimaryTab::activity)) {
+    if (!activity_) {
+      activity_ = Gtk::make_managed<activity::ActivityScreen>(
+          texts_, activityViews_, [this](const std::string& to) { router_.go(to); });
+      pages_.add(*activity_, "activity");
+      activity_->show();
+    }
+    std::optional<std::string> source;
+    if (state.path() == "/dashboard") source = state.queryParameter("source");
+    activity_->setView(activity::activityViewForPath(state.path()), firstResult_, source);
+    pages_.set_visible_child(*activity_);
+  } else {
+    pages_.set_visible_child("routed");
+  }
+  // A fresh sheet per location: an open one closes when the location changes.
+  fab_->collapse();
+  fab_->set_visible(currentTab_ == static_cast<int>(PrimaryTab::build) ||
+                    currentTab_ == static_cast<int>(PrimaryTab::activity));
 }
 
 void AdaptiveScaffold::applyLayout() {
@@ -182,12 +223,14 @@ void AdaptiveScaffold::applyLayout() {
   bottomBar_->set_visible(layout_ == ScaffoldLayout::bottomBar);
   rail_->set_visible(layout_ == ScaffoldLayout::rail);
   // Only a compact window hands the screens' actions to the bar's tools; in the rail layout screens show
-  // their own tool buttons.
-  widgets::duo_scopes::setBottomBarTools(child_,
+  // their own tool buttons. The routed pages and the Activity host both find them.
+  widgets::duo_scopes::setBottomBarTools(pages_,
                                          layout_ == ScaffoldLayout::bottomBar ? toolsController_ : nullptr);
   applyBarGeometry();
-  const SidebarState sidebar =
-      container_ ? container_->read(sidebarStateProvider) : localSidebar_;
+  // The quick actions stay clear of the floating bar.
+  fab_->set_margin_bottom(layout_ == ScaffoldLayout::bottomBar ? static_cast<int>(bottomBarFootprint_) + 12
+                                                               : 24);
+  const SidebarState sidebar = container_ ? container_->read(sidebarStateProvider) : localSidebar_;
   rail_->setCollapsed(railCollapsedFor(sizeClass, sidebar));
   rail_->setSidebarState(sidebar);
 }
@@ -211,8 +254,8 @@ void AdaptiveScaffold::onItemTapped(int index) {
 }
 
 void AdaptiveScaffold::watchProviders() {
-  sidebar_ = container_->listen(
-      sidebarStateProvider, [this](const std::optional<SidebarState>&, const SidebarState&) { applyLayout(); });
+  sidebar_ = container_->listen(sidebarStateProvider, [this](const std::optional<SidebarState>&,
+                                                             const SidebarState&) { applyLayout(); });
   profile_ = container_->listen(
       profileProvider,
       [this](const std::optional<engine::AsyncValue<BasicProfile>>& previous,
@@ -225,7 +268,8 @@ void AdaptiveScaffold::watchProviders() {
         rail_->setAccount(widgets::RailAccount{profile->name, profile->email, profile->avatarUrl});
         // The profile on hand at start was checked by the post-sign-in decision; every later load is checked
         // here.
-        if (previous && !next.isLoading()) ConsentRecheck::enforce(*profile, *container_->read(postAuthGateProvider));
+        if (previous && !next.isLoading())
+          ConsentRecheck::enforce(*profile, *container_->read(postAuthGateProvider));
       },
       true);
   std::shared_ptr<AppLifecycle> lifecycle = container_->read(appLifecycleProvider);

@@ -18,9 +18,14 @@
 // (BottomBarGeometry), publishes the height it covers (NavBarFootprintScope) and hands the screens its tools
 // controller (the BottomBarToolsScope of duo_bar.h); every tab page is marked with its tab index, so that the
 // actions a screen publishes land in its own tab's tray. The rail layout provides neither scope.
+//
+// The Activity tab is its own tab host (ActivityScreen): the router's page of an activity location is only a
+// marker; the scaffold shows the host with the view of the location. Over the Build and Activity tabs it
+// places the quick-actions button at the bottom end of the content.
 
 #include <gtkmm/grid.h>
 #include <gtkmm/overlay.h>
+#include <gtkmm/stack.h>
 
 #include <memory>
 #include <optional>
@@ -29,6 +34,7 @@
 #include "clientcore/core/models/first_result_handoff.h"
 #include "clientcore/core/navigation/consent_recheck.h"
 #include "clientcore/core/providers/sidebar_state.h"
+#include "clientcore/features/activity/activity_screen.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/broadcast.h"
@@ -40,6 +46,7 @@
 namespace velmora {
 
 namespace widgets {
+class ActionsFab;
 class BottomBar;
 class DuoBarController;
 class GlassNavigationRail;
@@ -57,7 +64,8 @@ std::string_view primaryTabRoot(int index);
 class AdaptiveScaffold : public Gtk::Grid {
  public:
   AdaptiveScaffold(engine::Router& router, Gtk::Widget& child, engine::ShellBranches branches,
-                   const AppLocalizations& texts, engine::ProviderContainer* container);
+                   std::shared_ptr<const AppLocalizations> texts, engine::ProviderContainer* container,
+                   activity::ActivityViewBuilder activityViews = {});
   ~AdaptiveScaffold() override;
 
   ScaffoldLayout layout() const { return layout_; }
@@ -66,6 +74,9 @@ class AdaptiveScaffold : public Gtk::Grid {
   widgets::GlassNavigationRail& rail() { return *rail_; }
   // The router's pages of every tab, which the scaffold shows and never moves.
   Gtk::Widget& pages() { return child_; }
+  // The Activity tab host, once the tab was first shown; null before.
+  activity::ActivityScreen* activity() { return activity_; }
+  widgets::ActionsFab& quickActions() { return *fab_; }
   const std::optional<FirstResultHandoff>& firstResult() const { return firstResult_; }
   // The controller of the bottom bar's tools tray, which the compact layout hands to the screens.
   const std::shared_ptr<widgets::DuoBarController>& toolsController() const { return toolsController_; }
@@ -83,6 +94,7 @@ class AdaptiveScaffold : public Gtk::Grid {
 
  private:
   void applyLocation(const std::string& location);
+  void showTab();
   void applyLayout();
   void applyBarGeometry();
   void tagTabPage(Gtk::Widget& page);
@@ -92,10 +104,15 @@ class AdaptiveScaffold : public Gtk::Grid {
 
   engine::Router& router_;
   engine::ShellBranches branches_;
+  std::shared_ptr<const AppLocalizations> sharedTexts_;
   const AppLocalizations& texts_;
+  activity::ActivityViewBuilder activityViews_;
+  Gtk::Overlay content_;
+  Gtk::Stack pages_;
+  activity::ActivityScreen* activity_ = nullptr;
+  widgets::ActionsFab* fab_ = nullptr;
   engine::ProviderContainer* container_;
   Gtk::Widget& child_;
-  Gtk::Overlay content_;
   std::shared_ptr<widgets::DuoBarController> toolsController_;
   double trayProgress_ = 0;
   engine::Broadcast<double> trayChanges_;

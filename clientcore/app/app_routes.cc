@@ -4,6 +4,7 @@
 
 #include <gtkmm/box.h>
 
+#include <array>
 #include <chrono>
 #include <stdexcept>
 #include <utility>
@@ -19,6 +20,7 @@
 #include "clientcore/core/navigation/route_extra.h"
 #include "clientcore/core/navigation/route_extra_codec.h"
 #include "clientcore/core/widgets/auth_layouts.h"
+#include "clientcore/features/activity/activity_header.h"
 #include "engine/router/view/gtk_frame.h"
 #include "engine/router/view/gtk_screen.h"
 
@@ -136,6 +138,40 @@ engine::Route signInShell(const Pages& pages) {
       .routes = std::move(routes)};
 }
 
+// The page of an activity location: a marker only, since the scaffold shows the Activity tab host.
+GoRoute activityMarker(std::string path) {
+  return still(GoRoute{.path = std::move(path), .screen = engine::gtkScreen([](Router&, const RouterState&) {
+                         auto* box = Gtk::make_managed<Gtk::Box>();
+                         box->set_can_focus(false);
+                         return box;
+                       })});
+}
+
+// The Activity views by their screens' names; a view whose screen is not built yet shows its placeholder
+// under a header that holds the view switcher.
+activity::ActivityViewBuilder activityViews(const Pages& pages, Router& router) {
+  return [pages, &router](const activity::ActivityViewArguments& arguments) -> Gtk::Widget* {
+    static constexpr std::array<std::string_view, 3> kNames = {"DashboardScreen", "ActionsScreen", "CalendarScreen"};
+    const std::string name(kNames.at(static_cast<std::size_t>(arguments.view)));
+    if (pages.screens) {
+      const auto found = pages.screens->find(name);
+      if (found != pages.screens->end() && found->second) return found->second(router, router.state());
+    }
+    auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+    const auto tabs = activity::activityViewTabs(*pages.texts);
+    column->pack_start(*Gtk::make_managed<activity::ActivityHeader>(
+                           *pages.texts, activity::ActivityHeaderOptions{
+                                             .view = arguments.view,
+                                             .shortcutLabel = tabs.at(static_cast<std::size_t>(arguments.view)).label,
+                                         }),
+                       Gtk::PACK_SHRINK);
+    auto* placeholder = Gtk::make_managed<RoutePlaceholderPage>(*pages.texts, name, RouteContext(router, router.state()));
+    column->pack_start(*placeholder, Gtk::PACK_EXPAND_WIDGET);
+    column->show_all();
+    return column;
+  };
+}
+
 engine::Route primaryTabShell(const Pages& pages) {
   GoRoute capability = page(pages, ":capability", "BuildScreen", [](const RouterState& state) {
     if (state.pathParameter("capability") != "live_call_notes") return std::optional<std::string>();
@@ -145,15 +181,14 @@ engine::Route primaryTabShell(const Pages& pages) {
   build.routes = {std::move(capability)};
   return engine::ShellRoute{
       .frame = engine::gtkFrame(
-          [texts = pages.texts, container = pages.container](Router& router, const RouterState&,
-                                                               Gtk::Widget& child, engine::ShellBranches branches) {
-            return Gtk::make_managed<AdaptiveScaffold>(router, child, branches, *texts, container);
+          [pages](Router& router, const RouterState&, Gtk::Widget& child, engine::ShellBranches branches) {
+            return Gtk::make_managed<AdaptiveScaffold>(router, child, branches, pages.texts, pages.container,
+                                                       activityViews(pages, router));
           }),
       .branches = {
           engine::ShellBranch{.routes = {std::move(build)}},
-          engine::ShellBranch{.routes = {still(page(pages, "/dashboard", "DashboardScreen")),
-                                         still(page(pages, "/actions", "ActionsScreen")),
-                                         still(page(pages, "/calendar", "CalendarScreen"))},
+          engine::ShellBranch{.routes = {activityMarker("/dashboard"), activityMarker("/actions"),
+                                         activityMarker("/calendar")},
                              .initialLocation = "/actions"},
           engine::ShellBranch{.routes = {still(page(pages, "/phone", "PhoneScreen"))}},
           engine::ShellBranch{.routes = {still(page(pages, "/profile", "ProfileScreen"))}},

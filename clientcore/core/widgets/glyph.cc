@@ -75,6 +75,24 @@ const char* iconNameOf(Glyph glyph) {
       return "pan-down-symbolic";
     case Glyph::sidebarSimple:
       return "sidebar-show-symbolic";
+    case Glyph::chats:
+      return "chat-message-new-symbolic";
+    case Glyph::checks:
+      return "object-select-symbolic";
+    case Glyph::calendarBlank:
+      return "x-office-calendar-symbolic";
+    case Glyph::lightning:
+      return "thunderbolt-symbolic";
+    case Glyph::checkSquare:
+      return "checkbox-checked-symbolic";
+    case Glyph::calendarPlus:
+      return "appointment-new-symbolic";
+    case Glyph::phoneOutgoing:
+      return "call-outgoing-symbolic";
+    case Glyph::waveform:
+      return "audio-input-microphone-symbolic";
+    case Glyph::record:
+      return "media-record-symbolic";
   }
   return "image-missing";
 }

@@ -52,6 +52,17 @@ enum class Glyph : std::uint32_t {
   funnel = 0xE268,
   // The desktop title bar.
   sidebarSimple = 0xEC24,
+  // The activity views and their header tools.
+  chats = 0xE17E,
+  checks = 0xEADC,
+  calendarBlank = 0xE10A,
+  // The quick actions.
+  lightning = 0xE2DE,
+  checkSquare = 0xE186,
+  calendarPlus = 0xE67E,
+  phoneOutgoing = 0xE3C0,
+  waveform = 0xE802,
+  record = 0xE3EE,
 };
 
 const char* iconNameOf(Glyph glyph);

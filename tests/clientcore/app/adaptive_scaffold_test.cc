@@ -10,15 +10,22 @@
 #include <gtkmm/window.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "clientcore/app/app_router.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/navigation/app_destinations.h"
+#include "clientcore/core/widgets/actions_fab.h"
+#include "clientcore/core/widgets/app_capsule_tabs.h"
 #include "clientcore/core/widgets/bottom_bar.h"
 #include "clientcore/core/widgets/duo_bar.h"
 #include "clientcore/core/widgets/glass_navigation_rail.h"
+#include "clientcore/features/activity/activity_header.h"
+#include "clientcore/features/activity/activity_screen.h"
 #include "engine/router/view/router_view.h"
 #include "tests/support/gtk_input.h"
 #include "tests/support/run_until_done.h"
@@ -337,6 +344,212 @@ TEST(AdaptiveScaffold, PicturesOfBothLayoutsInBothPalettes) {
       window.scaffold().onItemTapped(2);
       EXPECT_EQ(window.location(), "/phone") << name;
       window.screenshot("scaffold-" + name + "-" + palette);
+    }
+  }
+}
+
+
+// The Activity tab host: a view is built when first selected and kept; the one switcher sits in the header
+// of the view on screen and replaces the location for another view, nothing for the current one.
+TEST(ActivityTab, ViewsAreBuiltWhenFirstSelectedAndKept) {
+  ScaffoldWindow window(1200);
+  window.router().go("/calendar");
+  activity::ActivityScreen* host = window.scaffold().activity();
+  ASSERT_NE(host, nullptr);
+  EXPECT_EQ(host->view(), 2);
+  EXPECT_EQ(host->loadedViews().views(), (std::set<int>{2})) << "only the calendar is built";
+  Gtk::Widget* calendar = host->viewRoot(2);
+  ASSERT_NE(calendar, nullptr);
+  EXPECT_NE(testing::findByText(*calendar, "CalendarScreen"), nullptr);
+  window.router().go("/dashboard?source=ai_talk");
+  EXPECT_EQ(host->view(), 0);
+  EXPECT_EQ(host->loadedViews().views(), (std::set<int>{0, 2}));
+  EXPECT_EQ(host->viewRoot(2), calendar) << "kept alive, not built again";
+  window.router().go("/phone");
+  window.router().go("/calendar");
+  EXPECT_EQ(window.scaffold().activity(), host) << "one tab host for the tab's whole life";
+  EXPECT_EQ(host->view(), 2);
+  EXPECT_EQ(host->viewRoot(2), calendar);
+}
+
+TEST(ActivityTab, TheSwitcherMovesToTheShownViewAndReplacesTheLocation) {
+  ScaffoldWindow window(1200);
+  window.router().go("/actions");
+  activity::ActivityScreen* host = window.scaffold().activity();
+  ASSERT_NE(host, nullptr);
+  widgets::AppCapsuleTabs& switcher = host->switcher();
+  EXPECT_EQ(host->viewOf(switcher), 1) << "in the header of the outcomes";
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(testing::accessibleId(switcher.tab(static_cast<std::size_t>(i))), "activity.view." + std::to_string(i));
+  }
+  EXPECT_EQ(testing::accessibleName(switcher.tab(0)), "Conversations");
+  const std::size_t depth = window.router().stack().size();
+  window.click(switcher.tab(1));
+  EXPECT_EQ(window.location(), "/actions") << "the current view: nothing";
+  EXPECT_EQ(window.router().stack().size(), depth);
+  window.click(switcher.tab(0));
+  EXPECT_EQ(window.location(), "/dashboard");
+  EXPECT_EQ(host->view(), 0);
+  EXPECT_EQ(host->viewOf(switcher), 0) << "the same switcher, now in the feed's header";
+  // From the keyboard: the switcher's tab takes the focus and Enter chooses it.
+  switcher.tab(2).grab_focus();
+  window.key(GDK_KEY_Return);
+  EXPECT_EQ(window.location(), "/calendar");
+  EXPECT_EQ(host->viewOf(switcher), 2);
+}
+
+TEST(ActivityTab, TheHeaderToolsFollowTheRoomTheyHave) {
+  struct Case {
+    int width;
+    bool tools;
+  };
+  for (const Case& c : std::vector<Case>{{1200, true}, {700, true}, {420, false}}) {
+    SCOPED_TRACE(c.width);
+    ScaffoldWindow window(c.width);
+    window.router().go("/actions");
+    window.settle();
+    activity::ActivityScreen* host = window.scaffold().activity();
+    ASSERT_NE(host, nullptr);
+    auto headers = testing::findAllOf<activity::ActivityHeader>(*host->viewRoot(1));
+    ASSERT_EQ(headers.size(), 1u);
+    activity::ActivityHeader& header = *headers.front();
+    EXPECT_EQ(header.toolsShown(), c.tools) << "a compact window's tools go to the bottom bar";
+    if (!c.tools) continue;
+    EXPECT_EQ(testing::accessibleId(header.search()), "activity.search");
+    EXPECT_EQ(testing::accessibleId(header.filter()), "activity.filter");
+    EXPECT_EQ(testing::accessibleId(header.more()), "activity.more");
+    EXPECT_EQ(testing::accessibleName(header.search()), "Search");
+    EXPECT_EQ(header.filterBadge(), "") << "no filters on: no badge";
+    int minimum = 0, natural = 0;
+    host->switcher().get_preferred_width(minimum, natural);
+    EXPECT_EQ(header.oneRow(), activity::activityHeaderFitsOneRow(natural, 16, header.get_allocated_width()));
+  }
+  // Narrowing the window moves the tools above the switcher and then into the bottom bar; widening puts
+  // them back into one row.
+  ScaffoldWindow window(1200);
+  window.router().go("/actions");
+  window.settle();
+  activity::ActivityHeader& header =
+      *testing::findAllOf<activity::ActivityHeader>(*window.scaffold().activity()->viewRoot(1)).front();
+  EXPECT_TRUE(header.oneRow());
+  window.resize(640);
+  EXPECT_EQ(window.window().get_width(), 640) << "the header never holds the window wider";
+  EXPECT_FALSE(header.oneRow());
+  EXPECT_TRUE(header.toolsShown());
+  window.resize(420);
+  EXPECT_EQ(window.window().get_width(), 420);
+  EXPECT_FALSE(header.toolsShown());
+  window.resize(1200);
+  EXPECT_TRUE(header.oneRow());
+  EXPECT_TRUE(header.toolsShown());
+}
+
+TEST(ActivityTab, TheHeaderToolsRunTheViewsActionsAndShowTheirState) {
+  auto texts = i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
+  struct Case {
+    int filters;
+    std::string badge;
+    bool tinted;
+  };
+  for (const Case& c : std::vector<Case>{{0, "", false}, {1, "1", true}, {1200, "1,200", true}}) {
+    std::vector<std::string> ran;
+    Gtk::Window window;
+    window.set_default_size(1200, 200);
+    auto* header = Gtk::make_managed<activity::ActivityHeader>(
+        *texts, activity::ActivityHeaderOptions{
+                    .view = 1,
+                    .onSearch = [&] { ran.push_back("search"); },
+                    .onShortcut = [&] { ran.push_back("shortcut"); },
+                    .shortcutLabel = "Switch to Jobs",
+                    .onFilter = [&] { ran.push_back("filter"); },
+                    .menuItems = {{"select", "Select"}},
+                    .onMenuSelected = [&](const std::string& id) { ran.push_back(id); },
+                    .filterCount = c.filters,
+                });
+    window.add(*header);
+    window.show_all();
+    testing::runMainLoopUntil([&] { return window.get_mapped(); });
+    testing::drainMainLoop();
+    EXPECT_EQ(header->filterBadge(), c.badge);
+    EXPECT_EQ(header->filter().get_style_context()->has_class(std::string(theme::css::kAccentText)), c.tinted);
+    EXPECT_EQ(testing::accessibleId(header->shortcut()), "activity.shortcut");
+    EXPECT_EQ(header->shortcut().get_tooltip_text(), "Switch to Jobs");
+    for (Gtk::Button* tool : {&header->shortcut(), &header->search(), &header->filter()}) {
+      tool->grab_focus();
+      testing::pressKey(window, GDK_KEY_Return);
+      testing::drainMainLoop();
+    }
+    EXPECT_EQ(ran, (std::vector<std::string>{"shortcut", "search", "filter"}));
+    window.remove();
+  }
+}
+
+// The quick actions sit over the Build and Activity tabs and reach the app's routes.
+TEST(QuickActionsInTheScaffold, TheButtonShowsOverBuildAndActivityAndReachesTheRouter) {
+  ScaffoldWindow window(1200);
+  struct Case {
+    std::string location;
+    bool shown;
+  };
+  for (const Case& c : std::vector<Case>{{"/build", true}, {"/dashboard", true}, {"/calendar", true},
+                                         {"/phone", false}, {"/profile", false}}) {
+    window.router().go(c.location);
+    window.settle();
+    EXPECT_EQ(testing::reallyVisible(window.scaffold().quickActions().button()), c.shown) << c.location;
+  }
+  window.router().go("/calendar");
+  window.settle();
+  widgets::ActionsFab& fab = window.scaffold().quickActions();
+  fab.button().grab_focus();
+  window.key(GDK_KEY_Return);
+  ASSERT_TRUE(fab.isOpen());
+  window.key(GDK_KEY_Down);
+  window.key(GDK_KEY_Down);
+  window.key(GDK_KEY_Return);
+  testing::runMainLoopUntil([&] { return window.location() == "/job/create"; });
+  EXPECT_EQ(window.location(), "/job/create") << "New call task pushes the job creation";
+  window.router().popOrGo("/build");
+  window.settle();
+  EXPECT_EQ(window.location(), "/calendar") << "back to the tab";
+}
+
+TEST(QuickActionsInTheScaffold, PicturesOfTheActivityTabInBothPalettes) {
+  for (const auto& [mode, palette] : std::vector<std::pair<theme::ThemeMode, std::string>>{
+           {theme::ThemeMode::light, "light"}, {theme::ThemeMode::dark, "dark"}}) {
+    for (const auto& [width, name] : std::vector<std::pair<int, std::string>>{{420, "compact"}, {1200, "wide"}}) {
+      ScaffoldWindow window(width, mode);
+      window.router().go("/actions");
+      window.screenshot("activity-" + name + "-" + palette);
+      window.scaffold().quickActions().toggle();
+      window.settle();
+      window.screenshot("activity-quick-actions-" + name + "-" + palette);
+      window.scaffold().quickActions().collapse();
+      window.settle();
+    }
+  }
+}
+
+// Every destination of the Build tab's search is a location of the route table, and opens the way the
+// tabs' rule says.
+TEST(DestinationSearchInTheScaffold, EveryDestinationIsALocationOfTheApp) {
+  ScaffoldWindow window(1200);
+  auto texts = i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
+  for (const AppDestination& row : appDestinations(*texts)) {
+    window.router().go("/build");
+    // Every tab left somewhere else than where the row leads.
+    window.router().push("/dashboard?source=ai_talk");
+    window.router().go("/phone?tab=messages");
+    window.router().go("/build");
+    openAppDestination(window.router(), row.path);
+    EXPECT_FALSE(window.router().state().error.has_value()) << row.path;
+    EXPECT_EQ(window.location(), row.path);
+    const bool pushed = destinationOpenFor(row.path) == DestinationOpen::push;
+    const std::vector<engine::StackEntry>& stack = window.router().stack();
+    EXPECT_EQ(stack.back().pushed, pushed) << row.path;
+    EXPECT_EQ(stack.back().shells.empty(), pushed) << row.path << ": tab locations open in the tab shell";
+    if (pushed) {
+      window.router().popOrGo("/build");
+      EXPECT_EQ(window.location(), "/build") << "back returns to the Build tab";
     }
   }
 }

@@ -608,7 +608,8 @@ TEST(AppRoutesInAWindow, EachPrimaryTabKeepsItsHistoryAcrossTabSwitches) {
   window.router().go("/actions");
   window.router().push("/calendar");
   EXPECT_EQ(window.tabFrame()->currentTab(), 1);
-  EXPECT_EQ(window.placeholderName(), "CalendarScreen");
+  ASSERT_NE(window.tabFrame()->activity(), nullptr);
+  EXPECT_EQ(window.tabFrame()->activity()->view(), 2) << "the tab host shows the calendar";
 
   window.clickTab(2);
   EXPECT_EQ(window.router().location(), "/phone");
@@ -618,8 +619,10 @@ TEST(AppRoutesInAWindow, EachPrimaryTabKeepsItsHistoryAcrossTabSwitches) {
   EXPECT_EQ(window.router().stack().size(), 2u);
   window.clickTab(1);
   EXPECT_EQ(window.router().location(), "/calendar") << "the activity tab as it was left";
-  window.clickBack();
+  window.router().popOrGo("/build");
+  window.settle();
   EXPECT_EQ(window.router().location(), "/actions") << "its own history";
+  EXPECT_EQ(window.tabFrame()->activity()->view(), 1);
   window.clickTab(0);
   window.clickTab(0);
   EXPECT_EQ(window.router().location(), "/build") << "the current tab again: back to its start";

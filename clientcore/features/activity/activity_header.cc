@@ -1,0 +1,198 @@
+#include "clientcore/features/activity/activity_header.h"
+
+#include <glibmm/main.h>
+#include <gtkmm/menuitem.h>
+
+#include "clientcore/core/adaptive/window_size_class.h"
+#include "clientcore/core/i18n/number_format_helpers.h"
+#include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/widget_css.h"
+#include "clientcore/features/activity/activity_screen.h"
+
+namespace velmora::activity {
+namespace {
+
+// The room kept at the header's end (the status items' clearance comes with the title bar).
+constexpr int kEndGap = 16;
+constexpr int kToolSize = 48;
+
+void makeTool(Gtk::Button& button, widgets::Glyph glyph, const std::string& label, const std::string& id) {
+  button.set_image(*widgets::makeGlyph(glyph, 22));
+  button.set_always_show_image(true);
+  button.set_relief(Gtk::RELIEF_NONE);
+  button.set_size_request(kToolSize, kToolSize);
+  button.set_tooltip_text(label);
+  theme::setCssClass(button, theme::css::kIconButton);
+  widgets::setAccessibleName(button, label);
+  widgets::setAutomationId(button, id);
+}
+
+}  // namespace
+
+ActivityHeader::ActivityHeader(const AppLocalizations& texts, ActivityHeaderOptions options)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 4), texts_(texts), options_(std::move(options)) {
+  set_margin_top(8);
+  set_margin_bottom(8);
+  widgets::setAutomationId(*this, "activity.header." + std::to_string(options_.view));
+  makeTool(shortcut_, options_.shortcutIcon, options_.shortcutLabel, "activity.shortcut");
+  if (options_.shortcutHint) shortcut_.set_tooltip_text(options_.shortcutLabel + "\n" + *options_.shortcutHint);
+  shortcut_.signal_clicked().connect([this] {
+    if (options_.onShortcut) options_.onShortcut();
+  });
+  makeTool(search_, widgets::Glyph::magnifyingGlass, texts_.activitySearch(), "activity.search");
+  search_.signal_clicked().connect([this] {
+    if (options_.onSearch) options_.onSearch();
+  });
+  makeTool(filter_, widgets::Glyph::funnel, texts_.activityFilter(), "activity.filter");
+  // The count of filters that are on, beside the glyph; none while no filter is on.
+  if (options_.filterCount > 0) {
+    const std::string count = i18n::formatCount(i18n::FormatScope{.catalog = &texts_}, options_.filterCount);
+    filter_.set_label(count);
+    filter_.set_image_position(Gtk::POS_LEFT);
+    widgets::setAccessibleName(filter_, texts_.activityFilter() + " (" + count + ")");
+  }
+  filter_.signal_clicked().connect([this] {
+    if (options_.onFilter) options_.onFilter();
+  });
+  more_.set_image(*widgets::makeGlyph(widgets::Glyph::dotsThree, 22));
+  more_.set_relief(Gtk::RELIEF_NONE);
+  more_.set_size_request(kToolSize, kToolSize);
+  more_.set_tooltip_text(texts_.commonMore());
+  theme::setCssClass(more_, theme::css::kIconButton);
+  widgets::setAccessibleName(more_, texts_.commonMore());
+  widgets::setAutomationId(more_, "activity.more");
+  for (const ActivityMenuItem& item : options_.menuItems) {
+    auto* entry = Gtk::make_managed<Gtk::MenuItem>(item.label);
+    widgets::setAutomationId(*entry, "activity.more." + item.id);
+    entry->signal_activate().connect([this, id = item.id] {
+      if (options_.onMenuSelected) options_.onMenuSelected(id);
+    });
+    menu_.append(*entry);
+  }
+  menu_.set_size_request(200, -1);
+  menu_.show_all();
+  more_.set_popup(menu_);
+  more_.set_sensitive(!options_.menuItems.empty());
+  toolsRow_.pack_start(shortcut_, Gtk::PACK_SHRINK);
+  toolsRow_.pack_start(search_, Gtk::PACK_SHRINK);
+  toolsRow_.pack_start(filter_, Gtk::PACK_SHRINK);
+  toolsRow_.pack_start(more_, Gtk::PACK_SHRINK);
+  toolsRow_.set_halign(Gtk::ALIGN_END);
+  toolsRow_.set_valign(Gtk::ALIGN_CENTER);
+  toolsRow_.set_margin_end(kEndGap);
+  slot_.set_hexpand(true);
+  slot_.set_valign(Gtk::ALIGN_CENTER);
+  if (options_.searchField) {
+    options_.searchField->set_hexpand(true);
+    options_.searchField->set_margin_start(16);
+    slot_.pack_start(*options_.searchField, Gtk::PACK_EXPAND_WIDGET);
+  }
+  // The switcher asks for its natural width but holds no window wider than its tools: narrower, the header
+  // moves the tools above it.
+  slotView_.set_policy(Gtk::POLICY_EXTERNAL, Gtk::POLICY_NEVER);
+  slotView_.set_propagate_natural_width(true);
+  slotView_.set_shadow_type(Gtk::SHADOW_NONE);
+  slotView_.set_hexpand(true);
+  slotView_.add(slot_);
+  mainRow_.pack_start(slotView_, Gtk::PACK_EXPAND_WIDGET);
+  // Two rows until the first layout shows that one fits: a narrow window is never held wider by the tools.
+  toolsRow_.set_margin_start(16);
+  pack_start(toolsRow_, Gtk::PACK_SHRINK);
+  pack_start(mainRow_, Gtk::PACK_SHRINK);
+  oneRow_ = false;
+  palette_ = widgets::followPalette(*this, [this](const theme::AppColors&, theme::Brightness) { restyle(); });
+  sizeClass_ = std::make_unique<adaptive::SizeClassWatcher>(*this, [this](adaptive::WindowSizeClass) {
+    scheduleArrange();
+  });
+  restyle();
+  show_all();
+}
+
+ActivityHeader::~ActivityHeader() {
+  pending_.disconnect();
+  if (host_) host_->detachHeader(*this);
+}
+
+bool ActivityHeader::toolsShown() const { return toolsRow_.get_visible() && toolsRow_.get_parent(); }
+
+void ActivityHeader::restyle() {
+  theme::setCssClass(shortcut_, theme::css::kAccentText, options_.shortcutActive);
+  theme::setCssClass(search_, theme::css::kAccentText, options_.searchActive);
+  theme::setCssClass(filter_, theme::css::kAccentText, options_.filterCount >= 1);
+}
+
+void ActivityHeader::holdSwitcher(Gtk::Widget& switcher) {
+  // The view's open search field takes the switcher's place.
+  if (options_.searchField) return;
+  if (switcher.get_parent() == &slot_) return;
+  if (Gtk::Container* parent = switcher.get_parent()) parent->remove(switcher);
+  slot_.set_size_request(-1, -1);
+  switcher.set_halign(compact_ ? Gtk::ALIGN_FILL : Gtk::ALIGN_START);
+  slot_.pack_start(switcher, Gtk::PACK_EXPAND_WIDGET);
+  switcher.show();
+}
+
+void ActivityHeader::releaseSwitcher(Gtk::Widget& switcher) {
+  if (switcher.get_parent() == &slot_) slot_.remove(switcher);
+}
+
+void ActivityHeader::reserveSwitcherHeight(int height) {
+  if (options_.searchField) return;
+  slot_.set_size_request(-1, height > 0 ? height : -1);
+}
+
+void ActivityHeader::on_hierarchy_changed(Gtk::Widget* previousToplevel) {
+  Gtk::Box::on_hierarchy_changed(previousToplevel);
+  ActivityScreen* host = ActivityScreen::of(*this);
+  if (host == host_) return;
+  if (host_) host_->detachHeader(*this);
+  host_ = host;
+  if (host_) host_->attachHeader(*this);
+}
+
+void ActivityHeader::on_size_allocate(Gtk::Allocation& allocation) {
+  Gtk::Box::on_size_allocate(allocation);
+  scheduleArrange();
+}
+
+void ActivityHeader::scheduleArrange() {
+  if (pending_.connected()) return;
+  // Decided and rearranged after this layout, never inside it.
+  pending_ = Glib::signal_idle().connect([this] {
+    const bool compact = adaptive::isCompact(*this);
+    int switcherWidth = 0;
+    for (Gtk::Widget* child : slot_.get_children()) {
+      int minimum = 0, natural = 0;
+      child->get_preferred_width(minimum, natural);
+      switcherWidth = std::max(switcherWidth, natural);
+    }
+    const bool oneRow = activityHeaderFitsOneRow(switcherWidth, kEndGap, get_allocated_width());
+    if (!arranged_ || oneRow != oneRow_ || compact != compact_) arrange(oneRow, compact);
+    return false;
+  });
+}
+
+void ActivityHeader::arrange(bool oneRow, bool compact) {
+  arranged_ = true;
+  oneRow_ = oneRow;
+  compact_ = compact;
+  if (Gtk::Container* parent = toolsRow_.get_parent()) parent->remove(toolsRow_);
+  // The compact form's switcher spans the header; the row forms give it its own width.
+  for (Gtk::Widget* child : slot_.get_children()) child->set_halign(compact ? Gtk::ALIGN_FILL : Gtk::ALIGN_START);
+  if (compact) {
+    // The compact window's tools live in the bottom bar's tray; the header keeps only the switcher.
+    return;
+  }
+  if (oneRow) {
+    mainRow_.pack_end(toolsRow_, Gtk::PACK_SHRINK);
+  } else {
+    toolsRow_.set_margin_start(16);
+    pack_start(toolsRow_, Gtk::PACK_SHRINK);
+    reorder_child(toolsRow_, 0);
+  }
+  toolsRow_.show_all();
+}
+
+}  // namespace velmora::activity

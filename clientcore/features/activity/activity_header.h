@@ -1,0 +1,105 @@
+#pragma once
+
+// ActivityHeader: the header of each Activity view: the shared view switcher and four tools (a shortcut of
+// the view's own, search, filter with the count of filters that are on, and a menu of more options). In a
+// wide enough header the tools sit beside the switcher; when the switcher's width, the 204 px of the tools and
+// the end gap do not fit, they move into a row above it, and back when the header widens. While the view's
+// search field is given, it takes the switcher's place. In a compact window the header shows only the
+// full-width switcher.
+
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/menu.h>
+#include <gtkmm/menubutton.h>
+#include <gtkmm/scrolledwindow.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "clientcore/core/adaptive/window_size_class.h"
+#include "clientcore/core/widgets/glyph.h"
+#include "clientcore/l10n/generated/app_localizations.h"
+#include "engine/async/subscription.h"
+
+namespace velmora::activity {
+
+class ActivityScreen;
+
+struct ActivityMenuItem {
+  std::string id;
+  std::string label;
+};
+
+struct ActivityHeaderOptions {
+  int view = 0;
+  std::function<void()> onSearch;
+  std::function<void()> onShortcut;
+  widgets::Glyph shortcutIcon = widgets::Glyph::listBullets;
+  std::string shortcutLabel;
+  std::optional<std::string> shortcutHint;
+  bool shortcutActive = false;
+  bool shortcutCountsAsFilter = false;
+  std::function<void()> onFilter;
+  std::vector<ActivityMenuItem> menuItems;
+  std::function<void(const std::string&)> onMenuSelected;
+  int filterCount = 0;
+  bool searchActive = false;
+  Gtk::Widget* searchField = nullptr;  // managed; shown instead of the switcher while given
+};
+
+class ActivityHeader : public Gtk::Box {
+ public:
+  ActivityHeader(const AppLocalizations& texts, ActivityHeaderOptions options);
+  ~ActivityHeader() override;
+
+  int view() const { return options_.view; }
+  bool oneRow() const { return oneRow_; }
+  bool toolsShown() const;
+  Gtk::Button& shortcut() { return shortcut_; }
+  Gtk::Button& search() { return search_; }
+  Gtk::Button& filter() { return filter_; }
+  Gtk::MenuButton& more() { return more_; }
+  // The count shown beside the filter glyph (empty while no filter is on).
+  std::string filterBadge() const { return filter_.get_label(); }
+  Gtk::Box& switcherSlot() { return slot_; }
+
+  // The host's calls: hold the switcher, or keep `height` free for it.
+  void holdSwitcher(Gtk::Widget& switcher);
+  void releaseSwitcher(Gtk::Widget& switcher);
+  void reserveSwitcherHeight(int height);
+  // The host is going; the header stops reporting to it.
+  void hostGone() { host_ = nullptr; }
+
+ protected:
+  void on_size_allocate(Gtk::Allocation& allocation) override;
+  void on_hierarchy_changed(Gtk::Widget* previousToplevel) override;
+
+ private:
+  void arrange(bool oneRow, bool compact);
+  void scheduleArrange();
+  void restyle();
+
+  const AppLocalizations& texts_;
+  ActivityHeaderOptions options_;
+  ActivityScreen* host_ = nullptr;
+  Gtk::Box toolsRow_{Gtk::ORIENTATION_HORIZONTAL, 4};
+  Gtk::Box mainRow_{Gtk::ORIENTATION_HORIZONTAL, 0};
+  Gtk::Box slot_{Gtk::ORIENTATION_HORIZONTAL, 0};
+  Gtk::ScrolledWindow slotView_;
+  Gtk::Button shortcut_;
+  Gtk::Button search_;
+  Gtk::Button filter_;
+  Gtk::MenuButton more_;
+  Gtk::Menu menu_;
+  bool oneRow_ = true;
+  bool compact_ = false;
+  bool arranged_ = false;
+  sigc::connection pending_;
+  engine::Subscription palette_;
+  std::unique_ptr<adaptive::SizeClassWatcher> sizeClass_;
+};
+
+}  // namespace velmora::activity
