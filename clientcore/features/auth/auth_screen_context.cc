@@ -1,0 +1,50 @@
+#include "clientcore/features/auth/auth_screen_context.h"
+
+#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/auth/auth_service_provider.h"
+#include "clientcore/core/auth/oauth/oauth_service_provider.h"
+#include "clientcore/core/utils/platform_utils.h"
+#include "clientcore/core/widgets/api_error_notifications.h"
+#include "clientcore/core/widgets/notification_host.h"
+
+namespace velmora {
+namespace {
+
+SignInEnvironment environmentOf(engine::Router& router, const AuthScreenContext& context,
+                                SignInNotices& notices) {
+  engine::ProviderContainer& container = context.container;
+  std::shared_ptr<AuthService> auth = container.read(authServiceProvider);
+  std::shared_ptr<ApiClient> api = container.read(apiClientProvider);
+  return SignInEnvironment{
+      .auth = *auth,
+      .router = router,
+      .catalog = *context.texts,
+      .notices = notices,
+      .fetchProfile = [api] { return api->getProfile(); },
+      .oauth = container.read(oauth::oauthServiceProvider),
+      .deviceCountry = [] { return PlatformUtils::deviceCountry(); },
+  };
+}
+
+}  // namespace
+
+SignInScreenBase::SignInScreenBase(engine::Router& router, AuthScreenContext context)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+      router_(router),
+      context_(std::move(context)),
+      texts_(*context_.texts),
+      steps_(environmentOf(router, context_, *this)) {}
+
+void SignInScreenBase::showError(const std::string& message) {
+  widgets::AppNotificationOverlay::show(*this, message, true);
+}
+
+void SignInScreenBase::showSuccess(const std::string& message) {
+  widgets::AppNotificationOverlay::show(*this, message, false, true);
+}
+
+void SignInScreenBase::showFailure(const std::exception_ptr& error) {
+  widgets::showApiErrorNotification(*this, texts_, error);
+}
+
+}  // namespace velmora

@@ -1,0 +1,44 @@
+#pragma once
+
+// What every sign-in screen is built from: the process's providers (the account service, the REST client for
+// the profile, the browser sign-in, the legal links) and the texts of the screen's language. SignInScreenBase
+// is the part the screens share: the notification overlay as the sign-in steps' notices, and the steps
+// themselves, made from the container.
+
+#include <gtkmm/box.h>
+
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "clientcore/core/auth/sign_in_notices.h"
+#include "clientcore/features/auth/sign_in_steps.h"
+#include "clientcore/l10n/generated/app_localizations.h"
+#include "engine/router/router.h"
+#include "engine/state/provider_container.h"
+
+namespace velmora {
+
+struct AuthScreenContext {
+  engine::ProviderContainer& container;
+  std::shared_ptr<const AppLocalizations> texts;
+};
+
+class SignInScreenBase : public Gtk::Box, public SignInNotices {
+ public:
+  SignInScreenBase(engine::Router& router, AuthScreenContext context);
+
+  void showError(const std::string& message) override;
+  void showSuccess(const std::string& message) override;
+
+ protected:
+  // The error notification of a failure (the account message of an account error).
+  void showFailure(const std::exception_ptr& error);
+
+  engine::Router& router_;
+  AuthScreenContext context_;
+  const AppLocalizations& texts_;
+  SignInSteps steps_;
+};
+
+}  // namespace velmora
