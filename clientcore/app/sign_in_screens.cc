@@ -3,6 +3,7 @@
 #include "clientcore/app/app_screens.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/features/auth/login_screen.h"
+#include "clientcore/features/auth/signup_screen.h"
 
 namespace velmora {
 namespace {
@@ -18,6 +19,9 @@ void addSignInScreens(AppScreenBuilders& screens, const AppScreenContext& contex
   const AppScreenContext shared{*container, context.preferences};
   screens["LoginScreen"] = [shared](engine::Router& router, const engine::RouterState& state) -> Gtk::Widget* {
     return Gtk::make_managed<LoginScreen>(router, authContext(shared), state.extra);
+  };
+  screens["SignupScreen"] = [shared](engine::Router& router, const engine::RouterState&) -> Gtk::Widget* {
+    return Gtk::make_managed<SignupScreen>(router, authContext(shared));
   };
 }
 

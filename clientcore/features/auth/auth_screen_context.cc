@@ -4,7 +4,10 @@
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/auth/oauth/oauth_service_provider.h"
 #include "clientcore/core/utils/platform_utils.h"
+#include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/api_error_notifications.h"
+#include "clientcore/core/widgets/app_back_button.h"
+#include "clientcore/core/widgets/app_page_header.h"
 #include "clientcore/core/widgets/notification_host.h"
 
 namespace velmora {
@@ -45,6 +48,29 @@ void SignInScreenBase::showSuccess(const std::string& message) {
 
 void SignInScreenBase::showFailure(const std::exception_ptr& error) {
   widgets::showApiErrorNotification(*this, texts_, error);
+}
+
+Gtk::Widget* SignInScreenBase::buildHeader(const widgets::AuthHeaderPlacement& placement,
+                                           std::function<void()> onBack, const std::string& backId) {
+  auto* back = Gtk::make_managed<widgets::AppBackButton>(
+      texts_, widgets::AppBackButtonOptions{.router = &router_, .onPressed = std::move(onBack)});
+  if (!backId.empty()) widgets::setAutomationId(*back, backId);
+  return Gtk::make_managed<widgets::AppPageHeader>(
+      texts_, widgets::AppPageHeaderOptions{
+                  .leading = back, .showBack = true, .localBack = true, .primary = !placement.wide});
+}
+
+void SignInScreenBase::placeForm(Gtk::Widget& form, std::function<void()> onBack, std::string backId) {
+  widgets::AuthHeaderBuilder header;
+  if (onBack) {
+    header = [this, onBack, backId](const widgets::AuthHeaderPlacement& placement) {
+      return buildHeader(placement, onBack, backId);
+    };
+  }
+  auto* layout = Gtk::make_managed<widgets::AuthSplitLayout>(form, std::move(header), onBack);
+  layout->set_hexpand(true);
+  layout->set_vexpand(true);
+  pack_start(*layout, Gtk::PACK_EXPAND_WIDGET);
 }
 
 }  // namespace velmora

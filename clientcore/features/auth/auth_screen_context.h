@@ -8,10 +8,12 @@
 #include <gtkmm/box.h>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "clientcore/core/auth/sign_in_notices.h"
+#include "clientcore/core/widgets/auth_layouts.h"
 #include "clientcore/features/auth/sign_in_steps.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/router/router.h"
@@ -34,6 +36,13 @@ class SignInScreenBase : public Gtk::Box, public SignInNotices {
  protected:
   // The error notification of a failure (the account message of an account error).
   void showFailure(const std::exception_ptr& error);
+
+  // The page header of a sign-in screen: a back button that does `onBack` (always shown: the sign-in pages
+  // have no title bar of their own to carry it), named `backId` when one is given.
+  Gtk::Widget* buildHeader(const widgets::AuthHeaderPlacement& placement, std::function<void()> onBack,
+                           const std::string& backId = {});
+  // The screen's form inside the sign-in layout, with a header when `onBack` is given.
+  void placeForm(Gtk::Widget& form, std::function<void()> onBack = nullptr, std::string backId = {});
 
   engine::Router& router_;
   AuthScreenContext context_;

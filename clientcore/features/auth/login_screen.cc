@@ -141,10 +141,7 @@ void LoginScreen::build() {
   legal->set_halign(Gtk::ALIGN_CENTER);
   form->pack_start(*legal, Gtk::PACK_SHRINK);
 
-  auto* layout = Gtk::make_managed<widgets::AuthSplitLayout>(*form);
-  layout->set_hexpand(true);
-  layout->set_vexpand(true);
-  pack_start(*layout, Gtk::PACK_EXPAND_WIDGET);
+  placeForm(*form);
 }
 
 bool LoginScreen::canSubmit() const {

@@ -80,6 +80,7 @@ class SignInSteps {
   engine::Router& router() { return env_.router; }
   const AppLocalizations& catalog() const { return env_.catalog; }
   SignInNotices& notices() { return env_.notices; }
+  std::string deviceCountry() const { return env_.deviceCountry ? env_.deviceCountry() : std::string(); }
 
  private:
   SignInEnvironment env_;
