@@ -8,6 +8,7 @@
 #include "clientcore/core/widgets/api_error_notifications.h"
 #include "clientcore/core/widgets/app_back_button.h"
 #include "clientcore/core/widgets/app_page_header.h"
+#include "clientcore/core/widgets/autofill_field.h"
 #include "clientcore/core/widgets/notification_host.h"
 
 namespace velmora {
@@ -58,6 +59,24 @@ Gtk::Widget* SignInScreenBase::buildHeader(const widgets::AuthHeaderPlacement& p
   return Gtk::make_managed<widgets::AppPageHeader>(
       texts_, widgets::AppPageHeaderOptions{
                   .leading = back, .showBack = true, .localBack = true, .primary = !placement.wide});
+}
+
+widgets::AutofillField* SignInScreenBase::codeField(std::shared_ptr<widgets::TextController> controller,
+                                                   const std::string& label, std::function<void()> onSubmit,
+                                                   const std::string& id) {
+  return Gtk::make_managed<widgets::AutofillField>(
+      context_.texts, widgets::AutofillFieldOptions{.controller = std::move(controller),
+                                                    .contentType = widgets::NativeTextContentType::oneTimeCode,
+                                                    .label = label,
+                                                    .prefixIcon = widgets::Glyph::lock,
+                                                    .onSubmitted = std::move(onSubmit),
+                                                    .semanticsIdentifier = id});
+}
+
+Gtk::Box* SignInScreenBase::formColumn() {
+  auto* form = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  form->set_spacing(16);
+  return form;
 }
 
 void SignInScreenBase::placeForm(Gtk::Widget& form, std::function<void()> onBack, std::string backId) {

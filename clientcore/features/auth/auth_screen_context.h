@@ -21,6 +21,11 @@
 
 namespace velmora {
 
+namespace widgets {
+class AutofillField;
+class TextController;
+}  // namespace widgets
+
 struct AuthScreenContext {
   engine::ProviderContainer& container;
   std::shared_ptr<const AppLocalizations> texts;
@@ -41,6 +46,12 @@ class SignInScreenBase : public Gtk::Box, public SignInNotices {
   // have no title bar of their own to carry it), named `backId` when one is given.
   Gtk::Widget* buildHeader(const widgets::AuthHeaderPlacement& placement, std::function<void()> onBack,
                            const std::string& backId = {});
+  // A one-time code field (digits only, at most 6) whose Enter runs `onSubmit`.
+  widgets::AutofillField* codeField(std::shared_ptr<widgets::TextController> controller, const std::string& label,
+                                    std::function<void()> onSubmit, const std::string& id);
+  // A column for a screen's form, 16 px between its rows.
+  static Gtk::Box* formColumn();
+
   // The screen's form inside the sign-in layout, with a header when `onBack` is given.
   void placeForm(Gtk::Widget& form, std::function<void()> onBack = nullptr, std::string backId = {});
 

@@ -27,6 +27,16 @@ std::vector<Picture> pictures() {
   return {
       {"login", "/login", [] { return std::any(); }},
       {"signup", "/signup", [] { return std::any(); }},
+      {"verify", "/verify", [] { return std::any(std::string("ada@example.com")); }},
+      {"forgot-password", "/forgot-password", [] { return std::any(std::string("ada@example.com")); }},
+      {"reset-password", "/reset-password", [] { return std::any(std::string("ada@example.com")); }},
+      {"mfa-verify", "/mfa-verify",
+       [] { return std::any(RouteExtraMap{{"challenge_token", std::string("ct")}}); }},
+      {"device-challenge", "/device-challenge",
+       [] {
+         return std::any(DeviceChallengeArgs{DeviceChallengeResponse{"ct", "U-1", "a***@example.com", 2, 2},
+                                             "ada@example.com", std::nullopt});
+       }},
   };
 }
 
