@@ -11,6 +11,7 @@
 #include "clientcore/features/auth/reset_password_screen.h"
 #include "clientcore/features/auth/signup_screen.h"
 #include "clientcore/features/auth/verification_screen.h"
+#include "clientcore/features/devices/device_management_screen.h"
 
 namespace velmora {
 namespace {
@@ -61,6 +62,12 @@ void addSignInScreens(AppScreenBuilders& screens, const AppScreenContext& contex
                                               const engine::RouterState& state) -> Gtk::Widget* {
     return Gtk::make_managed<DeviceChallengeScreen>(
         router, authContext(shared), routeExtraOf<DeviceChallengeArgs>(state.extra).value_or(DeviceChallengeArgs{}));
+  };
+  screens["DeviceManagementScreen"] = [shared](engine::Router& router,
+                                               const engine::RouterState& state) -> Gtk::Widget* {
+    return Gtk::make_managed<DeviceManagementScreen>(router, shared.container,
+                                                     shared.container.read(i18n::screenLocalizationsProvider),
+                                                     routeExtraOf<OAuthLinkRequest>(state.extra));
   };
 }
 

@@ -1,7 +1,5 @@
 #include "clientcore/features/auth/login_screen.h"
 
-#include <pango/pango.h>
-
 #include <chrono>
 #include <utility>
 
@@ -25,14 +23,6 @@ namespace {
 
 constexpr int kLogoWidth = 64;
 constexpr int kProviderIconSize = 20;
-
-// Digits of the countdown keep their width, so the button does not jitter once a second.
-void useTabularFigures(const Gtk::Label& label) {
-  PangoAttrList* attributes = pango_attr_list_new();
-  pango_attr_list_insert(attributes, pango_attr_font_features_new("tnum"));
-  gtk_label_set_attributes(const_cast<GtkLabel*>(label.gobj()), attributes);
-  pango_attr_list_unref(attributes);
-}
 
 }  // namespace
 
@@ -102,7 +92,8 @@ void LoginScreen::build() {
   form->pack_start(*forgot, Gtk::PACK_SHRINK);
 
   submit_ = Gtk::make_managed<AuthButton>(texts_.authLoginSignIn(), theme::css::kFilledButton);
-  useTabularFigures(submit_->labelView());
+  // Digits of the countdown keep their width, so the button does not jitter once a second.
+  submit_->tabularFigures();
   widgets::setAutomationId(*submit_, "auth.login.submit");
   submit_->signal_clicked().connect([this] { submit(); });
   form->pack_start(*submit_, Gtk::PACK_SHRINK);

@@ -4,6 +4,7 @@
 
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/theme/text_styles.h"
 #include "clientcore/core/widgets/accessibility.h"
 
 namespace velmora {
@@ -65,6 +66,8 @@ void AuthButton::setLabelText(const std::string& text) {
   label_.set_text(text);
   widgets::setAccessibleName(*this, text);
 }
+
+void AuthButton::tabularFigures() { label_.get_style_context()->add_class(std::string(theme::kTabularClass)); }
 
 void AuthButton::setBusy(bool busy) {
   if (busy == busy_) return;

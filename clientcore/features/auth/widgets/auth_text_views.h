@@ -47,6 +47,7 @@ class AuthButton : public Gtk::Button {
 
   void setLabelText(const std::string& text);
   void setBusy(bool busy);
+  void tabularFigures();
   bool busy() const { return busy_; }
   const Gtk::Label& labelView() const { return label_; }
 
