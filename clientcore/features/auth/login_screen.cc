@@ -39,6 +39,12 @@ LoginScreen::LoginScreen(engine::Router& router, AuthScreenContext context, cons
   passwordChanges_ = password_->changes().listen([this](const std::string&) { refresh(); });
   refresh();
   show_all();
+  // The form is what the screen is for: the cursor starts in the first field that still needs typing.
+  focusOnMap_ = signal_map().connect([this] {
+    focusOnMap_.disconnect();
+    auto& target = email_->text().empty() ? fields_->emailField() : fields_->passwordField();
+    target.field().editable().grab_focus();
+  });
 
   // A person back on the sign-in screen has left any half-done verification behind: a restart must not
   // return to it.
@@ -83,6 +89,10 @@ void LoginScreen::build() {
                                                         .emailLabel = texts_.commonEmail(),
                                                         .passwordLabel = texts_.commonPassword()});
   form->pack_start(*fields_, Gtk::PACK_SHRINK);
+  // Enter in the e-mail field goes on to the password, whatever else the window holds between them.
+  if (Gtk::Entry* email = fields_->emailField().field().entry()) {
+    email->signal_activate().connect([this] { fields_->passwordField().field().editable().grab_focus(); });
+  }
 
   auto* forgot = Gtk::make_managed<Gtk::Button>(texts_.authLoginForgotPassword());
   forgot->get_style_context()->add_class(std::string(theme::css::kTextButton));

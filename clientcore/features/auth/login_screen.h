@@ -68,6 +68,7 @@ class LoginScreen : public SignInScreenBase {
   Gtk::Button* cancel_ = nullptr;
   engine::Subscription emailChanges_;
   engine::Subscription passwordChanges_;
+  sigc::connection focusOnMap_;
   engine::AliveToken alive_;
 };
 
