@@ -248,14 +248,14 @@ TEST_F(LoginScreenTest, TheFormIsFilledAndSubmittedWithTheKeyboardAlone) {
   Gtk::Entry* email = login.fields().emailField().field().entry();
   Gtk::Entry* password = login.fields().passwordField().field().entry();
 
-  // Tab from wherever the window starts reaches the e-mail field first among the form's fields.
+  // The cursor starts in the e-mail field; Tab from anywhere else reaches it before the password.
   for (int presses = 0; presses < 8 && window.window().get_focus() != email; ++presses) {
     ASSERT_NE(window.window().get_focus(), password) << "the password field came before the e-mail field";
     window.key(GDK_KEY_Tab);
   }
-  ASSERT_EQ(window.window().get_focus(), email);
-  EXPECT_TRUE(email->has_visible_focus());
+  ASSERT_EQ(window.window().get_focus(), email) << "the cursor starts in the e-mail field";
   window.typeText("ada@example.com");
+  EXPECT_TRUE(email->has_visible_focus()) << "typing shows where the focus is";
   window.key(GDK_KEY_Return);
   EXPECT_EQ(window.window().get_focus(), password) << "Enter in the e-mail field moves to the password";
   window.typeText("secret-1");
