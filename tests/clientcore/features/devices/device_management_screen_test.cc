@@ -148,6 +148,14 @@ TEST_F(DeviceManagementTest, EachKindOfDeviceHasItsRow) {
     return label && label->get_text().find("2020") != std::string::npos;
   });
   EXPECT_FALSE(subtitle.empty());
+
+  // The year only when it is not the current one.
+  const auto now = std::chrono::sys_days(std::chrono::year(2024) / 6 / 1);
+  const auto sameYear = utils::parseUtcInstant("2024-03-04T10:00:00Z");
+  const auto earlier = utils::parseUtcInstant("2023-03-04T10:00:00Z");
+  ASSERT_TRUE(sameYear && earlier);
+  EXPECT_EQ(widgets::lastLoginText(texts, *sameYear, now).find("2024"), std::string::npos);
+  EXPECT_NE(widgets::lastLoginText(texts, *earlier, now).find("2023"), std::string::npos);
 }
 
 TEST_F(DeviceManagementTest, AFailedLoadOffersARetryAndAnEmptyListSaysSo) {
