@@ -1,8 +1,8 @@
 #include <gtkmm/widget.h>
 
 #include "clientcore/app/app_screens.h"
-#include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/auth/device_challenge_args.h"
+#include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/navigation/route_extra.h"
 #include "clientcore/features/auth/device_challenge_screen.h"
 #include "clientcore/features/auth/forgot_password_screen.h"
@@ -25,7 +25,8 @@ AuthScreenContext authContext(const AppScreenContext& context) {
 void addSignInScreens(AppScreenBuilders& screens, const AppScreenContext& context) {
   engine::ProviderContainer* container = &context.container;
   const AppScreenContext shared{*container, context.preferences};
-  screens["LoginScreen"] = [shared](engine::Router& router, const engine::RouterState& state) -> Gtk::Widget* {
+  screens["LoginScreen"] = [shared](engine::Router& router,
+                                    const engine::RouterState& state) -> Gtk::Widget* {
     return Gtk::make_managed<LoginScreen>(router, authContext(shared), state.extra);
   };
   screens["SignupScreen"] = [shared](engine::Router& router, const engine::RouterState&) -> Gtk::Widget* {
@@ -54,14 +55,14 @@ void addSignInScreens(AppScreenBuilders& screens, const AppScreenContext& contex
       const auto found = map->find("link");
       if (found != map->end()) link = routeExtraOf<OAuthLinkRequest>(found->second);
     }
-    return Gtk::make_managed<MFAVerificationScreen>(router, authContext(shared),
-                                                    mfaRouteExtra(state.extra).value_or(MfaRouteExtra{}),
-                                                    std::move(link));
+    return Gtk::make_managed<MFAVerificationScreen>(
+        router, authContext(shared), mfaRouteExtra(state.extra).value_or(MfaRouteExtra{}), std::move(link));
   };
   screens["DeviceChallengeScreen"] = [shared](engine::Router& router,
                                               const engine::RouterState& state) -> Gtk::Widget* {
     return Gtk::make_managed<DeviceChallengeScreen>(
-        router, authContext(shared), routeExtraOf<DeviceChallengeArgs>(state.extra).value_or(DeviceChallengeArgs{}));
+        router, authContext(shared),
+        routeExtraOf<DeviceChallengeArgs>(state.extra).value_or(DeviceChallengeArgs{}));
   };
   screens["DeviceManagementScreen"] = [shared](engine::Router& router,
                                                const engine::RouterState& state) -> Gtk::Widget* {

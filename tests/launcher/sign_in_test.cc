@@ -82,8 +82,8 @@ void capture(Window window, const std::string& png) {
   g_autofree char* id = g_strdup_printf("0x%lx", window);
   const char* argv[] = {"import", "-window", id, png.c_str(), nullptr};
   g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr,
-               static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL), nullptr, nullptr, nullptr,
-               nullptr, nullptr, nullptr);
+               static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL), nullptr, nullptr,
+               nullptr, nullptr, nullptr, nullptr);
 }
 
 bool navigatedTo(const LauncherProcess& program, const std::string& location) {
@@ -122,8 +122,9 @@ TEST_F(SignInEndToEnd, SignsInWithTheKeyboardAndStartsSignedInNextTime) {
   {
     LauncherProcess program(folder, "first", {}, environment());
     Window window = 0;
-    ASSERT_TRUE(waitFor([&] { return program.exited() || (window = viewableWindowOf(display, program.pid())); }))
-        << program.errorOutput();
+    ASSERT_TRUE(waitFor([&] {
+      return program.exited() || (window = viewableWindowOf(display, program.pid()));
+    })) << program.errorOutput();
     ASSERT_TRUE(waitFor([&] { return program.exited() || navigatedTo(program, "/login"); }))
         << program.errorOutput();
     ASSERT_FALSE(program.exited()) << program.errorOutput();

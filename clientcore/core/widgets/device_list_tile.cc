@@ -86,15 +86,17 @@ DeviceListTile::DeviceListTile(const AppLocalizations& texts, DeviceInfo device,
     remove_->set_valign(Gtk::ALIGN_CENTER);
     trailing = remove_;
   } else {
-    trailing = Gtk::make_managed<AppStatusBadge>(AppStatusBadgeOptions{.label = texts.devicesInactive(), .neutral = true});
+    trailing = Gtk::make_managed<AppStatusBadge>(
+        AppStatusBadgeOptions{.label = texts.devicesInactive(), .neutral = true});
   }
   std::optional<std::string> subtitle;
   if (device_.lastLogin) subtitle = lastLoginText(texts, *device_.lastLogin, now);
-  auto* tile = Gtk::make_managed<AppListTile>(texts, AppListTileOptions{.leading = deviceIcon(device_.icon()),
-                                                                       .title = device_.displayName(texts),
-                                                                       .subtitle = subtitle,
-                                                                       .trailing = trailing,
-                                                                       .padding = Insets::symmetric(16, 12)});
+  auto* tile =
+      Gtk::make_managed<AppListTile>(texts, AppListTileOptions{.leading = deviceIcon(device_.icon()),
+                                                               .title = device_.displayName(texts),
+                                                               .subtitle = subtitle,
+                                                               .trailing = trailing,
+                                                               .padding = Insets::symmetric(16, 12)});
   pack_start(*tile, Gtk::PACK_SHRINK);
 }
 

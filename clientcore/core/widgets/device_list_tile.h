@@ -20,7 +20,8 @@ namespace velmora::widgets {
 
 class DeviceListTile : public Gtk::Box {
  public:
-  DeviceListTile(const AppLocalizations& texts, DeviceInfo device, bool removing, std::function<void()> onRemove,
+  DeviceListTile(const AppLocalizations& texts, DeviceInfo device, bool removing,
+                 std::function<void()> onRemove,
                  std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
   const DeviceInfo& device() const { return device_; }

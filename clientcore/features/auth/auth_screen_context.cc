@@ -62,15 +62,16 @@ Gtk::Widget* SignInScreenBase::buildHeader(const widgets::AuthHeaderPlacement& p
 }
 
 widgets::AutofillField* SignInScreenBase::codeField(std::shared_ptr<widgets::TextController> controller,
-                                                   const std::string& label, std::function<void()> onSubmit,
-                                                   const std::string& id) {
+                                                    const std::string& label, std::function<void()> onSubmit,
+                                                    const std::string& id) {
   return Gtk::make_managed<widgets::AutofillField>(
-      context_.texts, widgets::AutofillFieldOptions{.controller = std::move(controller),
-                                                    .contentType = widgets::NativeTextContentType::oneTimeCode,
-                                                    .label = label,
-                                                    .prefixIcon = widgets::Glyph::lock,
-                                                    .onSubmitted = std::move(onSubmit),
-                                                    .semanticsIdentifier = id});
+      context_.texts,
+      widgets::AutofillFieldOptions{.controller = std::move(controller),
+                                    .contentType = widgets::NativeTextContentType::oneTimeCode,
+                                    .label = label,
+                                    .prefixIcon = widgets::Glyph::lock,
+                                    .onSubmitted = std::move(onSubmit),
+                                    .semanticsIdentifier = id});
 }
 
 Gtk::Box* SignInScreenBase::formColumn() {

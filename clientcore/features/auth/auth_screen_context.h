@@ -47,8 +47,9 @@ class SignInScreenBase : public Gtk::Box, public SignInNotices {
   Gtk::Widget* buildHeader(const widgets::AuthHeaderPlacement& placement, std::function<void()> onBack,
                            const std::string& backId = {});
   // A one-time code field (digits only, at most 6) whose Enter runs `onSubmit`.
-  widgets::AutofillField* codeField(std::shared_ptr<widgets::TextController> controller, const std::string& label,
-                                    std::function<void()> onSubmit, const std::string& id);
+  widgets::AutofillField* codeField(std::shared_ptr<widgets::TextController> controller,
+                                    const std::string& label, std::function<void()> onSubmit,
+                                    const std::string& id);
   // A column for a screen's form, 16 px between its rows.
   static Gtk::Box* formColumn();
 

@@ -24,12 +24,13 @@ DeviceChallengeScreen::DeviceChallengeScreen(engine::Router& router, AuthScreenC
   form->pack_start(*Gtk::make_managed<AuthBody>(texts_.authDeviceChallengeBody(args_.response.emailHint)),
                    Gtk::PACK_SHRINK);
   if (atDeviceLimit(args_.response)) {
-    form->pack_start(*Gtk::make_managed<AuthBody>(texts_.authDeviceChallengePlanLimit(
-                         static_cast<int>(args_.response.deviceLimit))),
+    form->pack_start(*Gtk::make_managed<AuthBody>(
+                         texts_.authDeviceChallengePlanLimit(static_cast<int>(args_.response.deviceLimit))),
                      Gtk::PACK_SHRINK);
   }
   form->pack_start(
-      *codeField(code_, texts_.commonVerificationCode(), [this] { verify(); }, "auth.device_challenge.code"),
+      *codeField(
+          code_, texts_.commonVerificationCode(), [this] { verify(); }, "auth.device_challenge.code"),
       Gtk::PACK_SHRINK);
   verify_ = Gtk::make_managed<AuthButton>(texts_.commonVerify(), theme::css::kFilledButton);
   widgets::setAutomationId(*verify_, "auth.device_challenge.submit");
@@ -39,7 +40,8 @@ DeviceChallengeScreen::DeviceChallengeScreen(engine::Router& router, AuthScreenC
   widgets::setAutomationId(*resend_, "auth.device_challenge.resend");
   resend_->signal_clicked().connect([this] { resend(); });
   form->pack_start(*resend_, Gtk::PACK_SHRINK);
-  placeForm(*form, [this] { back(); }, "auth.device_challenge.back");
+  placeForm(
+      *form, [this] { back(); }, "auth.device_challenge.back");
   codeChanges_ = code_->changes().listen([this](const std::string&) { refresh(); });
   refresh();
   show_all();

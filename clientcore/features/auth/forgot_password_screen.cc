@@ -18,20 +18,21 @@ ForgotPasswordScreen::ForgotPasswordScreen(engine::Router& router, AuthScreenCon
   Gtk::Box* form = formColumn();
   form->pack_start(*Gtk::make_managed<AuthHeading>(texts_.authForgotTitle()), Gtk::PACK_SHRINK);
   form->pack_start(*Gtk::make_managed<AuthBody>(texts_.authForgotInstructions()), Gtk::PACK_SHRINK);
-  form->pack_start(
-      *Gtk::make_managed<widgets::AutofillField>(
-          context_.texts, widgets::AutofillFieldOptions{.controller = email_,
-                                                        .contentType = widgets::NativeTextContentType::username,
-                                                        .label = texts_.commonEmail(),
-                                                        .prefixIcon = widgets::Glyph::envelope,
-                                                        .onSubmitted = [this] { send(); },
-                                                        .semanticsIdentifier = "auth.forgot.email"}),
-      Gtk::PACK_SHRINK);
+  form->pack_start(*Gtk::make_managed<widgets::AutofillField>(
+                       context_.texts,
+                       widgets::AutofillFieldOptions{.controller = email_,
+                                                     .contentType = widgets::NativeTextContentType::username,
+                                                     .label = texts_.commonEmail(),
+                                                     .prefixIcon = widgets::Glyph::envelope,
+                                                     .onSubmitted = [this] { send(); },
+                                                     .semanticsIdentifier = "auth.forgot.email"}),
+                   Gtk::PACK_SHRINK);
   send_ = Gtk::make_managed<AuthButton>(texts_.authForgotSendCode(), theme::css::kFilledButton);
   widgets::setAutomationId(*send_, "auth.forgot.submit");
   send_->signal_clicked().connect([this] { send(); });
   form->pack_start(*send_, Gtk::PACK_SHRINK);
-  placeForm(*form, [this] { router_.popOrGo("/login"); }, "auth.forgot.back");
+  placeForm(
+      *form, [this] { router_.popOrGo("/login"); }, "auth.forgot.back");
   emailChanges_ = email_->changes().listen([this](const std::string&) { refresh(); });
   refresh();
   show_all();

@@ -27,8 +27,7 @@ constexpr int kProviderIconSize = 20;
 }  // namespace
 
 LoginScreen::LoginScreen(engine::Router& router, AuthScreenContext context, const std::any& extra)
-    : SignInScreenBase(router, std::move(context)),
-      lockout_([this](std::int64_t) { refresh(); }) {
+    : SignInScreenBase(router, std::move(context)), lockout_([this](std::int64_t) { refresh(); }) {
   link_ = routeExtraOf<OAuthLinkRequest>(extra);
   recentSignIn_ = routeExtraOf<LoginReason>(extra) == LoginReason::recentAuthentication;
   std::string initial = link_ ? link_->email() : routeExtraOf<std::string>(extra).value_or("");
@@ -131,7 +130,8 @@ void LoginScreen::build() {
   form->pack_start(*providers, Gtk::PACK_SHRINK);
 
   if (!link_) {
-    auto* signUp = Gtk::make_managed<AuthLinkButton>(texts_.authLoginNoAccountPrompt(), texts_.authLoginSignUpLink());
+    auto* signUp =
+        Gtk::make_managed<AuthLinkButton>(texts_.authLoginNoAccountPrompt(), texts_.authLoginSignUpLink());
     widgets::setAutomationId(*signUp, "auth.login.signup");
     signUp->signal_clicked().connect([this] { router_.push("/signup"); });
     form->pack_start(*signUp, Gtk::PACK_SHRINK);
@@ -154,8 +154,8 @@ void LoginScreen::refresh() {
   submit_->set_sensitive(canSubmit());
   submit_->setBusy(busy_);
   if (lockout_.locked()) {
-    submit_->setLabelText(texts_.authLoginLockoutCountdown(
-        i18n::formatTimer(std::chrono::seconds(lockout_.secondsLeft()))));
+    submit_->setLabelText(
+        texts_.authLoginLockoutCountdown(i18n::formatTimer(std::chrono::seconds(lockout_.secondsLeft()))));
   } else {
     submit_->setLabelText(texts_.authLoginSignIn());
   }

@@ -17,7 +17,9 @@ constexpr std::size_t kBackupCodeLength = 8;
 
 // Backup codes are shown in capitals as they are typed.
 widgets::TextInputFormatter capitalsFormatter() {
-  return [](const std::string&, const std::string& after) { return std::string(Glib::ustring(after).uppercase()); };
+  return [](const std::string&, const std::string& after) {
+    return std::string(Glib::ustring(after).uppercase());
+  };
 }
 
 }  // namespace
@@ -30,21 +32,22 @@ MFAVerificationScreen::MFAVerificationScreen(engine::Router& router, AuthScreenC
   form->pack_start(*Gtk::make_managed<AuthHeading>(texts_.settingsRowMfa()), Gtk::PACK_SHRINK);
   subtitle_ = Gtk::make_managed<AuthBody>(texts_.authMfaSubtitleAuthenticator());
   form->pack_start(*subtitle_, Gtk::PACK_SHRINK);
-  totpField_ = codeField(totp_, texts_.authMfaAuthenticatorField(), [this] { verify(); }, "mfa_totp");
+  totpField_ = codeField(
+      totp_, texts_.authMfaAuthenticatorField(), [this] { verify(); }, "mfa_totp");
   form->pack_start(*totpField_, Gtk::PACK_SHRINK);
   backupField_ = Gtk::make_managed<widgets::AppTextField>(
       context_.texts,
-      widgets::AppTextFieldOptions{.label = texts_.authMfaBackupCodeField(),
-                                   .controller = backupCode_,
-                                   .keyboardType = widgets::KeyboardType::text,
-                                   .inputAction = widgets::InputAction::done,
-                                   .capitalization = widgets::Capitalization::characters,
-                                   .inputFormatters = {capitalsFormatter(),
-                                                       widgets::lengthLimitFormatter(kBackupCodeLength)},
-                                   .onSubmitted = [this](const std::string&) { verify(); },
-                                   .prefixIcon = widgets::Glyph::lock,
-                                   .autocorrect = false,
-                                   .suggestions = false});
+      widgets::AppTextFieldOptions{
+          .label = texts_.authMfaBackupCodeField(),
+          .controller = backupCode_,
+          .keyboardType = widgets::KeyboardType::text,
+          .inputAction = widgets::InputAction::done,
+          .capitalization = widgets::Capitalization::characters,
+          .inputFormatters = {capitalsFormatter(), widgets::lengthLimitFormatter(kBackupCodeLength)},
+          .onSubmitted = [this](const std::string&) { verify(); },
+          .prefixIcon = widgets::Glyph::lock,
+          .autocorrect = false,
+          .suggestions = false});
   widgets::setAutomationId(backupField_->editable(), "mfa_backup");
   backupField_->set_no_show_all(true);
   form->pack_start(*backupField_, Gtk::PACK_SHRINK);
@@ -57,14 +60,17 @@ MFAVerificationScreen::MFAVerificationScreen(engine::Router& router, AuthScreenC
   widgets::setAutomationId(*switch_, "auth.mfa.switch");
   switch_->signal_clicked().connect([this] { toggleMode(); });
   form->pack_start(*switch_, Gtk::PACK_SHRINK);
-  placeForm(*form, [this] { router_.popOrGo("/login"); }, "auth.mfa.back");
+  placeForm(
+      *form, [this] { router_.popOrGo("/login"); }, "auth.mfa.back");
   totpChanges_ = totp_->changes().listen([this](const std::string&) { refresh(); });
   backupChanges_ = backupCode_->changes().listen([this](const std::string&) { refresh(); });
   show_all();
   refresh();
 }
 
-const std::string& MFAVerificationScreen::codeText() const { return backup_ ? backupCode_->text() : totp_->text(); }
+const std::string& MFAVerificationScreen::codeText() const {
+  return backup_ ? backupCode_->text() : totp_->text();
+}
 
 void MFAVerificationScreen::refresh() {
   verify_->set_sensitive(!verifying_ && !trimmed(codeText()).empty());
@@ -109,7 +115,8 @@ engine::Task<void> MFAVerificationScreen::runVerify(std::string code, bool backu
       session = co_await steps_.auth().mfaVerify(challenge_.challengeToken, code);
     }
     if (!alive) co_return;
-    SignInSteps::EnterOptions options{.component = "MFA", .profileFailure = "Failed to fetch profile after MFA"};
+    SignInSteps::EnterOptions options{.component = "MFA",
+                                      .profileFailure = "Failed to fetch profile after MFA"};
     co_await steps_.enterApp(std::move(*session), link_, options);
     co_return;
   } catch (const engine::CancelledError&) {

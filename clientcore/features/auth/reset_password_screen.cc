@@ -22,23 +22,23 @@ ResetPasswordScreen::ResetPasswordScreen(engine::Router& router, AuthScreenConte
   auto password = [this](std::shared_ptr<widgets::TextController> controller, const std::string& label,
                          std::function<void()> onSubmit, const std::string& id) {
     return Gtk::make_managed<widgets::AutofillField>(
-        context_.texts, widgets::AutofillFieldOptions{.controller = std::move(controller),
-                                                      .contentType = widgets::NativeTextContentType::newPassword,
-                                                      .label = label,
-                                                      .prefixIcon = widgets::Glyph::lock,
-                                                      .secure = true,
-                                                      .onSubmitted = std::move(onSubmit),
-                                                      .inputAction = onSubmit ? widgets::InputAction::done
-                                                                              : widgets::InputAction::next,
-                                                      .semanticsIdentifier = id});
+        context_.texts, widgets::AutofillFieldOptions{
+                            .controller = std::move(controller),
+                            .contentType = widgets::NativeTextContentType::newPassword,
+                            .label = label,
+                            .prefixIcon = widgets::Glyph::lock,
+                            .secure = true,
+                            .onSubmitted = std::move(onSubmit),
+                            .inputAction = onSubmit ? widgets::InputAction::done : widgets::InputAction::next,
+                            .semanticsIdentifier = id});
   };
   newField_ = password(newPassword_, texts_.authResetNewPassword(), nullptr, "auth.reset.new_password");
   form->pack_start(*newField_, Gtk::PACK_SHRINK);
   requirements_ = Gtk::make_managed<widgets::PasswordRequirements>(texts_, validation_);
   requirements_->set_no_show_all(true);
   form->pack_start(*requirements_, Gtk::PACK_SHRINK);
-  confirmField_ = password(confirmation_, texts_.authResetConfirmPassword(), [this] { reset(); },
-                           "auth.reset.confirm_password");
+  confirmField_ = password(
+      confirmation_, texts_.authResetConfirmPassword(), [this] { reset(); }, "auth.reset.confirm_password");
   form->pack_start(*confirmField_, Gtk::PACK_SHRINK);
   reset_ = Gtk::make_managed<AuthButton>(texts_.authResetSubmit(), theme::css::kFilledButton);
   widgets::setAutomationId(*reset_, "auth.reset.submit");
@@ -48,7 +48,8 @@ ResetPasswordScreen::ResetPasswordScreen(engine::Router& router, AuthScreenConte
   widgets::setAutomationId(*resend_, "auth.reset.resend");
   resend_->signal_clicked().connect([this] { resend(); });
   form->pack_start(*resend_, Gtk::PACK_SHRINK);
-  placeForm(*form, [this] { router_.popOrGo("/login"); }, "auth.reset.back");
+  placeForm(
+      *form, [this] { router_.popOrGo("/login"); }, "auth.reset.back");
 
   Gtk::Widget& newEditable = newField_->field().editable();
   newEditable.signal_focus_in_event().connect([this](GdkEventFocus*) {

@@ -1,9 +1,9 @@
 #pragma once
 
-// ResetPasswordScreen ("/reset-password"): the e-mailed reset code and a new password, typed twice. The fields
-// are checked when the button is pressed (the first failing check shows its error under its field; typing in
-// a field clears its own error); the checklist of the password rules shows while the new password has focus
-// or text. A reset goes back to the sign-in with the e-mail filled in.
+// ResetPasswordScreen ("/reset-password"): the e-mailed reset code and a new password, typed twice. The
+// fields are checked when the button is pressed (the first failing check shows its error under its field;
+// typing in a field clears its own error); the checklist of the password rules shows while the new password
+// has focus or text. A reset goes back to the sign-in with the e-mail filled in.
 
 #include <memory>
 #include <string>

@@ -97,7 +97,8 @@ engine::Task<void> SignInSteps::signInWithProvider(std::string provider, std::op
     env_.router.go("/login", request);
     co_return;
   }
-  EnterOptions options{.component = component, .profileFailure = "Failed to fetch/create profile after OAuth"};
+  EnterOptions options{.component = component,
+                       .profileFailure = "Failed to fetch/create profile after OAuth"};
   co_await enterApp(std::move(*session), std::move(link), options);
 }
 

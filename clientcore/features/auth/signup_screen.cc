@@ -65,13 +65,14 @@ void SignupScreen::build() {
   form->pack_start(*email_, Gtk::PACK_SHRINK);
 
   password_ = Gtk::make_managed<widgets::AutofillField>(
-      context_.texts, widgets::AutofillFieldOptions{.controller = passwordText_,
-                                                    .contentType = widgets::NativeTextContentType::newPassword,
-                                                    .label = texts_.commonPassword(),
-                                                    .prefixIcon = widgets::Glyph::lock,
-                                                    .secure = true,
-                                                    .onSubmitted = [this] { submit(); },
-                                                    .semanticsIdentifier = "auth.signup.password"});
+      context_.texts,
+      widgets::AutofillFieldOptions{.controller = passwordText_,
+                                    .contentType = widgets::NativeTextContentType::newPassword,
+                                    .label = texts_.commonPassword(),
+                                    .prefixIcon = widgets::Glyph::lock,
+                                    .secure = true,
+                                    .onSubmitted = [this] { submit(); },
+                                    .semanticsIdentifier = "auth.signup.password"});
   form->pack_start(*password_, Gtk::PACK_SHRINK);
 
   requirements_ = Gtk::make_managed<widgets::PasswordRequirements>(texts_, validation_);
@@ -85,21 +86,22 @@ void SignupScreen::build() {
   form->pack_start(*Gtk::make_managed<AuthOrDivider>(texts_), Gtk::PACK_SHRINK);
   auto* providers = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   providers->set_spacing(12);
-  google_ = Gtk::make_managed<AuthButton>(texts_.commonContinueWithGoogle(), theme::css::kOutlinedButton,
-                                          kProviderIconSize,
-                                          widgets::appProviderIcon(widgets::AppProvider::google, kProviderIconSize));
+  google_ = Gtk::make_managed<AuthButton>(
+      texts_.commonContinueWithGoogle(), theme::css::kOutlinedButton, kProviderIconSize,
+      widgets::appProviderIcon(widgets::AppProvider::google, kProviderIconSize));
   widgets::setAutomationId(*google_, "auth.signup.google");
   google_->signal_clicked().connect([this] { startProvider("google"); });
   providers->pack_start(*google_, Gtk::PACK_SHRINK);
-  apple_ = Gtk::make_managed<AuthButton>(texts_.commonContinueWithApple(), theme::css::kOutlinedButton,
-                                         kProviderIconSize,
-                                         widgets::appProviderIcon(widgets::AppProvider::apple, kProviderIconSize));
+  apple_ = Gtk::make_managed<AuthButton>(
+      texts_.commonContinueWithApple(), theme::css::kOutlinedButton, kProviderIconSize,
+      widgets::appProviderIcon(widgets::AppProvider::apple, kProviderIconSize));
   widgets::setAutomationId(*apple_, "auth.signup.apple");
   apple_->signal_clicked().connect([this] { startProvider("apple"); });
   providers->pack_start(*apple_, Gtk::PACK_SHRINK);
   form->pack_start(*providers, Gtk::PACK_SHRINK);
 
-  auto* signIn = Gtk::make_managed<AuthLinkButton>(texts_.authSignupHaveAccountPrompt(), texts_.authSignupSignInLink());
+  auto* signIn =
+      Gtk::make_managed<AuthLinkButton>(texts_.authSignupHaveAccountPrompt(), texts_.authSignupSignInLink());
   widgets::setAutomationId(*signIn, "auth.signup.signin");
   signIn->signal_clicked().connect([this] { leave(); });
   form->pack_start(*signIn, Gtk::PACK_SHRINK);
@@ -108,7 +110,8 @@ void SignupScreen::build() {
                                                              widgets::LegalLinksOptions{});
   legal->set_halign(Gtk::ALIGN_CENTER);
   form->pack_start(*legal, Gtk::PACK_SHRINK);
-  placeForm(*form, [this] { leave(); }, "auth.signup.back");
+  placeForm(
+      *form, [this] { leave(); }, "auth.signup.back");
 }
 
 bool SignupScreen::canSubmit() const {

@@ -16,7 +16,8 @@ VerificationScreen::VerificationScreen(engine::Router& router, AuthScreenContext
   Gtk::Box* form = formColumn();
   form->pack_start(*Gtk::make_managed<AuthHeading>(texts_.authVerifyCheckEmail()), Gtk::PACK_SHRINK);
   form->pack_start(*Gtk::make_managed<AuthBody>(texts_.authVerifyCodeSentToEmail(email_)), Gtk::PACK_SHRINK);
-  form->pack_start(*codeField(code_, texts_.commonVerificationCode(), [this] { verify(); }, "auth.verify.code"),
+  form->pack_start(*codeField(
+                       code_, texts_.commonVerificationCode(), [this] { verify(); }, "auth.verify.code"),
                    Gtk::PACK_SHRINK);
   verify_ = Gtk::make_managed<AuthButton>(texts_.commonVerify(), theme::css::kFilledButton);
   widgets::setAutomationId(*verify_, "auth.verify.submit");
@@ -26,7 +27,8 @@ VerificationScreen::VerificationScreen(engine::Router& router, AuthScreenContext
   widgets::setAutomationId(*resend_, "auth.verify.resend");
   resend_->signal_clicked().connect([this] { resend(); });
   form->pack_start(*resend_, Gtk::PACK_SHRINK);
-  placeForm(*form, [this] { back(); }, "auth.verify.back");
+  placeForm(
+      *form, [this] { back(); }, "auth.verify.back");
   codeChanges_ = code_->changes().listen([this](const std::string&) { refresh(); });
   refresh();
   show_all();

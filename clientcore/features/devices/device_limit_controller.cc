@@ -16,7 +16,8 @@ void logFailure(std::string_view message, const std::exception_ptr& error) {
 
 }  // namespace
 
-DeviceLimitController::DeviceLimitController(ApiClient& api, AuthService& auth, std::function<void()> onChange)
+DeviceLimitController::DeviceLimitController(ApiClient& api, AuthService& auth,
+                                             std::function<void()> onChange)
     : api_(api), auth_(auth), onChange_(std::move(onChange)) {}
 
 void DeviceLimitController::changed() {

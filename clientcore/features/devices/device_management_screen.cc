@@ -145,8 +145,8 @@ void DeviceManagementScreen::render() {
       body_.pack_start(*error, Gtk::PACK_SHRINK);
     }
     if (state.devices && state.devices->empty()) {
-      body_.pack_start(*Gtk::make_managed<widgets::EmptyState>(
-                           widgets::EmptyStateOptions{.title = texts_->devicesDevicemanagementscreenNoDevicesFound()}),
+      body_.pack_start(*Gtk::make_managed<widgets::EmptyState>(widgets::EmptyStateOptions{
+                           .title = texts_->devicesDevicemanagementscreenNoDevicesFound()}),
                        Gtk::PACK_SHRINK);
     } else if (state.devices) {
       std::vector<Gtk::Widget*> rows;

@@ -41,7 +41,8 @@ void refuse(FakeReply& reply, int status, const std::string& code, const std::st
 // punctuation character.
 bool strongEnough(const std::string& password) {
   const auto has = [&](auto test) {
-    return std::any_of(password.begin(), password.end(), [&](char c) { return test(static_cast<unsigned char>(c)); });
+    return std::any_of(password.begin(), password.end(),
+                       [&](char c) { return test(static_cast<unsigned char>(c)); });
   };
   return password.size() >= 8 && has(::isupper) && has(::islower) && has(::isdigit) &&
          has([](unsigned char c) { return std::ispunct(c) && c != '\''; });
@@ -171,7 +172,8 @@ void addDevSignInRoads(FakeService& service, const std::string& apiPrefix, DevSi
   auto roads = std::make_shared<Roads>();
   roads->hooks = std::move(hooks);
   using R = const RecordedRequest&;
-  service.onPost(apiPrefix + "/auth/signup", [roads](R request, FakeReply& reply) { roads->signUp(request, reply); });
+  service.onPost(apiPrefix + "/auth/signup",
+                 [roads](R request, FakeReply& reply) { roads->signUp(request, reply); });
   service.onPost(apiPrefix + "/auth/verify-email",
                  [roads](R request, FakeReply& reply) { roads->verifyEmail(request, reply); });
   service.onPost(apiPrefix + "/auth/resend-verification",

@@ -377,7 +377,8 @@ TEST_F(DevAccountSignInRoads, ASignUpIsVerifiedByTheEmailedCodeAndBecomesTheAcco
   ASSERT_EQ(first.size(), 6u);
   runUntilDone(auth()->resendVerification("new@velmora.test"));
   const std::string code = codeFrom(announced, "Verification code for new@velmora.test");
-  EXPECT_EQ(refusal("/auth/verify-email", {{"email", "new@velmora.test"}, {"code", code == "000000" ? "111111" : "000000"}}),
+  EXPECT_EQ(refusal("/auth/verify-email",
+                    {{"email", "new@velmora.test"}, {"code", code == "000000" ? "111111" : "000000"}}),
             (std::pair<int, std::string>{400, "invalid_code"}));
   const AuthTokenResponse session = runUntilDone(auth()->verifyEmail("new@velmora.test", code));
   EXPECT_EQ(session.scope, "full");
@@ -403,8 +404,9 @@ TEST_F(DevAccountSignInRoads, AResetCodeChangesThePassword) {
                     {{"email", "demo@velmora.test"}, {"code", code}, {"new_password", "NewPass1!"}}),
             (std::pair<int, std::string>{400, "expired_code"}))
       << "a code works once";
-  EXPECT_EQ(refusal("/auth/signin", {{"email", "demo@velmora.test"}, {"password", kPassword}, {"device_id", "d"}}),
-            (std::pair<int, std::string>{401, "invalid_credentials"}));
+  EXPECT_EQ(
+      refusal("/auth/signin", {{"email", "demo@velmora.test"}, {"password", kPassword}, {"device_id", "d"}}),
+      (std::pair<int, std::string>{401, "invalid_credentials"}));
   EXPECT_NO_THROW(runUntilDone(auth()->signIn("demo@velmora.test", "NewPass1!")));
 }
 

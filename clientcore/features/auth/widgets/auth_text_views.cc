@@ -67,7 +67,9 @@ void AuthButton::setLabelText(const std::string& text) {
   widgets::setAccessibleName(*this, text);
 }
 
-void AuthButton::tabularFigures() { label_.get_style_context()->add_class(std::string(theme::kTabularClass)); }
+void AuthButton::tabularFigures() {
+  label_.get_style_context()->add_class(std::string(theme::kTabularClass));
+}
 
 void AuthButton::setBusy(bool busy) {
   if (busy == busy_) return;

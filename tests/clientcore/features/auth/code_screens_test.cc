@@ -29,8 +29,9 @@ using testing::RecordedRequest;
 using testing::SignInWindow;
 
 nlohmann::json sessionBody(const std::string& scope = "full") {
-  return {{"access_token", "access-1"}, {"refresh_token", "refresh-1"}, {"user_id", "U-1"},
-          {"scope", scope},             {"device_limit", 3},            {"token_version", 1}};
+  return {{"access_token", "access-1"}, {"refresh_token", "refresh-1"},
+          {"user_id", "U-1"},           {"scope", scope},
+          {"device_limit", 3},          {"token_version", 1}};
 }
 
 std::vector<nlohmann::json> bodiesTo(const FakeService& service, const std::string& path) {
@@ -93,8 +94,9 @@ TEST(VerificationScreen, EachAnswerOfTheServiceAndTheWayBack) {
 
 TEST(VerificationScreen, ANewCodeIsSentAndLeavingDropsThePendingVerification) {
   FakeService service;
-  service.onPost("/api/v1/auth/resend-verification",
-                 [](const RecordedRequest&, FakeReply& reply) { reply.json({{"message", "ok"}}); });
+  service.onPost("/api/v1/auth/resend-verification", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"message", "ok"}});
+  });
   SignInWindow window(service);
   window.container().read(authServiceProvider)->savePendingVerification("ada@example.com");
   window.go("/verify", std::string("ada@example.com"));
@@ -111,8 +113,9 @@ TEST(VerificationScreen, ANewCodeIsSentAndLeavingDropsThePendingVerification) {
 
 TEST(ForgotPasswordScreen, CarriesTheSignInEmailAndOpensTheResetScreen) {
   FakeService service;
-  service.onPost("/api/v1/auth/forgot-password",
-                 [](const RecordedRequest&, FakeReply& reply) { reply.json({{"message", "ok"}}); });
+  service.onPost("/api/v1/auth/forgot-password", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"message", "ok"}});
+  });
   SignInWindow window(service);
   window.go("/login");
   auto& login = window.screen<LoginScreen>();
@@ -146,8 +149,14 @@ TEST(ResetPasswordScreen, TheFirstFailingCheckShowsItsErrorAndEditingClearsIt) {
   };
   const std::vector<Case> cases = {
       {"", "weak", "other", {texts.authResetValidatorEnterCode(), std::nullopt, std::nullopt}},
-      {"123456", "weak", "weak", {std::nullopt, texts.authResetValidatorPasswordRequirements(), std::nullopt}},
-      {"123456", "Abcdef1#", "Abcdef1$", {std::nullopt, std::nullopt, texts.authResetValidatorPasswordMismatch()}},
+      {"123456",
+       "weak",
+       "weak",
+       {std::nullopt, texts.authResetValidatorPasswordRequirements(), std::nullopt}},
+      {"123456",
+       "Abcdef1#",
+       "Abcdef1$",
+       {std::nullopt, std::nullopt, texts.authResetValidatorPasswordMismatch()}},
   };
   for (const Case& one : cases) {
     reset.codeInput().field().entry()->set_text(one.code);
@@ -166,8 +175,9 @@ TEST(ResetPasswordScreen, TheFirstFailingCheckShowsItsErrorAndEditingClearsIt) {
 
 TEST(ResetPasswordScreen, AResetReturnsToTheSignInWithTheEmail) {
   FakeService service;
-  service.onPost("/api/v1/auth/reset-password",
-                 [](const RecordedRequest&, FakeReply& reply) { reply.json({{"message", "ok"}}); });
+  service.onPost("/api/v1/auth/reset-password", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"message", "ok"}});
+  });
   SignInWindow window(service);
   window.go("/reset-password", std::string("ada@example.com"));
   auto& reset = window.screen<ResetPasswordScreen>();

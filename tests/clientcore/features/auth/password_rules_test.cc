@@ -29,13 +29,17 @@ TEST(PasswordValidation, EachRuleAsATable) {
       {"Abcdefg1", {true, true, true, true, false}},
       {"Abcdef1'", {true, true, true, true, false}},
       {"Abcdef1 ", {true, true, true, true, false}},
-      {"Abcdef1\xE2\x82\xAC", {true, true, true, true, false}},   // the euro sign is no rule symbol
-      {"\xC3\x89" "bcdef1#", {true, false, true, true, true}},     // an accented capital is no upper case
-      {"abcd\xC3\xA9" "f1#", {true, false, true, true, true}},
-      {"Abc1#\xC3\xA9\xC3\xA9\xC3\xA9", {true, true, true, true, true}},  // 8 code points, 11 bytes
-      {"Abc1#\xC3\xA9\xC3\xA9", {false, true, true, true, true}},            // 7 code points, 9 bytes
+      {"Abcdef1\xE2\x82\xAC", {true, true, true, true, false}},  // the euro sign is no rule symbol
+      {"\xC3\x89"
+       "bcdef1#",
+       {true, false, true, true, true}},  // an accented capital is no upper case
+      {"abcd\xC3\xA9"
+       "f1#",
+       {true, false, true, true, true}},
+      {"Abc1#\xC3\xA9\xC3\xA9\xC3\xA9", {true, true, true, true, true}},         // 8 code points, 11 bytes
+      {"Abc1#\xC3\xA9\xC3\xA9", {false, true, true, true, true}},                // 7 code points, 9 bytes
       {"Ab1#\xF0\x9F\x98\x80\xF0\x9F\x98\x80", {true, true, true, true, true}},  // two emoji: 4 UTF-16 units
-      {"Ab1#\xF0\x9F\x98\x80", {false, true, true, true, true}},   // one emoji: 6 units
+      {"Ab1#\xF0\x9F\x98\x80", {false, true, true, true, true}},                 // one emoji: 6 units
       {"AAAAAAAA", {true, true, false, false, false}},
       {"12345678", {true, false, false, true, false}},
       {"!\"#$%&()*+,-./:;<=>?@[\\]^_`{|}~", {true, false, false, false, true}},

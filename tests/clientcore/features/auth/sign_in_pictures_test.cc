@@ -31,7 +31,9 @@ std::vector<Picture> pictures() {
       {"forgot-password", "/forgot-password", [] { return std::any(std::string("ada@example.com")); }},
       {"reset-password", "/reset-password", [] { return std::any(std::string("ada@example.com")); }},
       {"mfa-verify", "/mfa-verify",
-       [] { return std::any(RouteExtraMap{{"challenge_token", std::string("ct")}}); }},
+       [] {
+         return std::any(RouteExtraMap{{"challenge_token", std::string("ct")}});
+       }},
       {"device-challenge", "/device-challenge",
        [] {
          return std::any(DeviceChallengeArgs{DeviceChallengeResponse{"ct", "U-1", "a***@example.com", 2, 2},
@@ -51,9 +53,15 @@ TEST(SignInPictures, EachScreenInBothPalettesWideAndCompact) {
       FakeService service;
       service.onGet("/api/v1/me/devices", [](const testing::RecordedRequest&, testing::FakeReply& reply) {
         reply.json({{"devices",
-                     {{{"device_id", "D-1"}, {"platform", "linux"}, {"device_name", "Workstation"},
-                       {"active", true}, {"is_current", true}, {"last_login", "2024-03-04T10:00:00Z"}},
-                      {{"device_id", "D-2"}, {"platform", "ios"}, {"active", true},
+                     {{{"device_id", "D-1"},
+                       {"platform", "linux"},
+                       {"device_name", "Workstation"},
+                       {"active", true},
+                       {"is_current", true},
+                       {"last_login", "2024-03-04T10:00:00Z"}},
+                      {{"device_id", "D-2"},
+                       {"platform", "ios"},
+                       {"active", true},
                        {"last_login", "2024-02-01T08:30:00Z"}},
                       {{"device_id", "D-3"}, {"platform", "web"}, {"active", false}}}},
                     {"device_limit", 2},
@@ -63,7 +71,8 @@ TEST(SignInPictures, EachScreenInBothPalettesWideAndCompact) {
       testing::runUntilDone(window.wired().keyring->write("auth_token", "token"));
       for (const Picture& picture : pictures()) {
         window.go(picture.location, picture.extra());
-        window.waitFor([&] { return service.requests().size() >= (picture.name == "device-management" ? 1u : 0u); });
+        window.waitFor(
+            [&] { return service.requests().size() >= (picture.name == "device-management" ? 1u : 0u); });
         window.screenshot(picture.name + "-" + size.name + "-" +
                           (mode == theme::ThemeMode::light ? "light" : "dark"));
         EXPECT_EQ(window.location(), picture.location) << picture.name;

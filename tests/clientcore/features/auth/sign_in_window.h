@@ -45,7 +45,8 @@ inline constexpr const char* kSignInScreens[] = {
 
 class SignInWindow {
  public:
-  explicit SignInWindow(FakeService& service, int width = 1280, theme::ThemeMode mode = theme::ThemeMode::light,
+  explicit SignInWindow(FakeService& service, int width = 1280,
+                        theme::ThemeMode mode = theme::ThemeMode::light,
                         std::vector<engine::Override> extra = {}) {
     Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
     theme_ = std::make_unique<theme::AppTheme>(
@@ -175,7 +176,8 @@ class SignInWindow {
         (build ? std::filesystem::path(build) : std::filesystem::temp_directory_path()) / "screenshots" /
         "sign-in";
     std::filesystem::create_directories(dir);
-    auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, window_.get_width(), window_.get_height());
+    auto surface =
+        Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, window_.get_width(), window_.get_height());
     auto cr = Cairo::Context::create(surface);
     gtk_widget_draw(GTK_WIDGET(window_.gobj()), cr->cobj());
     surface->flush();

@@ -1,6 +1,8 @@
 // The sign-up screen in a real window against the fake service: the live checklist and the create button as
 // a table of typed passwords, a sign-up that continues to the e-mail verification (and survives a restart as
 // the pending verification), a refusal's message, and the way back.
+#include "clientcore/features/auth/signup_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,7 +13,6 @@
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/autofill_field.h"
 #include "clientcore/core/widgets/password_requirements.h"
-#include "clientcore/features/auth/signup_screen.h"
 #include "tests/clientcore/features/auth/sign_in_window.h"
 
 namespace velmora {
@@ -22,7 +23,8 @@ using testing::FakeService;
 using testing::RecordedRequest;
 using testing::SignInWindow;
 
-void fill(SignupScreen& screen, const std::string& name, const std::string& email, const std::string& password) {
+void fill(SignupScreen& screen, const std::string& name, const std::string& email,
+          const std::string& password) {
   screen.nameField().entry()->set_text(name);
   screen.emailField().field().entry()->set_text(email);
   screen.passwordField().field().entry()->set_text(password);
@@ -34,12 +36,9 @@ TEST(SignupScreen, TheChecklistAndTheButtonFollowEachKeystroke) {
     std::array<bool, 5> met;
   };
   const std::vector<Case> cases = {
-      {"", {false, false, false, false, false}},
-      {"abcdef1#", {true, false, true, true, true}},
-      {"Abcdef1x", {true, true, true, true, false}},
-      {"Ab1#x", {false, true, true, true, true}},
-      {"Abcdef1'", {true, true, true, true, false}},
-      {"Abcdef1#", {true, true, true, true, true}},
+      {"", {false, false, false, false, false}},     {"abcdef1#", {true, false, true, true, true}},
+      {"Abcdef1x", {true, true, true, true, false}}, {"Ab1#x", {false, true, true, true, true}},
+      {"Abcdef1'", {true, true, true, true, false}}, {"Abcdef1#", {true, true, true, true, true}},
   };
   FakeService service;
   SignInWindow window(service);
@@ -65,8 +64,9 @@ TEST(SignupScreen, TheChecklistAndTheButtonFollowEachKeystroke) {
 
 TEST(SignupScreen, ASignUpContinuesToTheVerificationWithTheTrimmedEmail) {
   FakeService service;
-  service.onPost("/api/v1/auth/signup",
-                 [](const RecordedRequest&, FakeReply& reply) { reply.json({{"message", "sent"}}); });
+  service.onPost("/api/v1/auth/signup", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"message", "sent"}});
+  });
   SignInWindow window(service);
   window.go("/login");
   window.router().push("/signup");
@@ -80,7 +80,8 @@ TEST(SignupScreen, ASignUpContinuesToTheVerificationWithTheTrimmedEmail) {
   EXPECT_EQ(body["name"], "Ada Lovelace");
   EXPECT_EQ(body["password"], " Abcdef1# ") << "the password is sent as typed";
   auto& preferences = *window.wired().preferences;
-  EXPECT_EQ(preferences.getString(std::string(kPendingVerifyEmailKey)), std::optional<std::string>("ada@example.com"));
+  EXPECT_EQ(preferences.getString(std::string(kPendingVerifyEmailKey)),
+            std::optional<std::string>("ada@example.com"));
   EXPECT_EQ(preferences.getString(std::string(kPendingVerifyTypeKey)), std::optional<std::string>("email"));
 }
 

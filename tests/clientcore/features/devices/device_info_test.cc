@@ -1,20 +1,22 @@
 // The device record as the service's list gives it: absent and null values, wrong types, dates that do not
 // parse, and the label, name and icon of each platform.
+#include "clientcore/core/models/device_info.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "clientcore/core/i18n/app_localizations_lookup.h"
-#include "clientcore/core/models/device_info.h"
 #include "engine/json/json_reader.h"
 
 namespace velmora {
 namespace {
 
 TEST(DeviceInfo, ReadsEachKeyAndFallsBackForAbsentOrNullValues) {
-  const nlohmann::json full = {{"device_id", "D-1"},   {"platform", "linux"},  {"device_name", "Desk"},
-                               {"active", true},       {"is_current", true},   {"last_login", "2024-03-04T10:00:00Z"}};
+  const nlohmann::json full = {{"device_id", "D-1"},    {"platform", "linux"},
+                               {"device_name", "Desk"}, {"active", true},
+                               {"is_current", true},    {"last_login", "2024-03-04T10:00:00Z"}};
   const DeviceInfo device = engine::JsonReader(full).get<DeviceInfo>();
   EXPECT_EQ(device.deviceId, "D-1");
   EXPECT_EQ(device.platform, "linux");
@@ -31,8 +33,9 @@ TEST(DeviceInfo, ReadsEachKeyAndFallsBackForAbsentOrNullValues) {
   EXPECT_FALSE(unparsable.lastLogin);
 
   for (const nlohmann::json& wrong :
-       {nlohmann::json{{"device_id", 7}}, nlohmann::json{{"active", "yes"}}, nlohmann::json{{"is_current", 1}},
-        nlohmann::json{{"last_login", 1700000000}}, nlohmann::json{{"platform", nlohmann::json::array()}}}) {
+       {nlohmann::json{{"device_id", 7}}, nlohmann::json{{"active", "yes"}},
+        nlohmann::json{{"is_current", 1}}, nlohmann::json{{"last_login", 1700000000}},
+        nlohmann::json{{"platform", nlohmann::json::array()}}}) {
     EXPECT_THROW((void)engine::JsonReader(wrong).get<DeviceInfo>(), engine::JsonDecodeError) << wrong.dump();
   }
 }
@@ -45,10 +48,14 @@ TEST(DeviceInfo, LabelNameAndIconOfEachPlatform) {
     DeviceIconKind icon;
   };
   const std::vector<Case> cases = {
-      {"ios", "iOS", DeviceIconKind::apple},         {"android", "Android", DeviceIconKind::android},
-      {"web", "Web", DeviceIconKind::web},           {"macos", "macOS", DeviceIconKind::computer},
-      {"windows", "Windows", DeviceIconKind::computer}, {"linux", "Linux", DeviceIconKind::computer},
-      {"Linux", "Unknown", DeviceIconKind::other},   {"", "Unknown", DeviceIconKind::other},
+      {"ios", "iOS", DeviceIconKind::apple},
+      {"android", "Android", DeviceIconKind::android},
+      {"web", "Web", DeviceIconKind::web},
+      {"macos", "macOS", DeviceIconKind::computer},
+      {"windows", "Windows", DeviceIconKind::computer},
+      {"linux", "Linux", DeviceIconKind::computer},
+      {"Linux", "Unknown", DeviceIconKind::other},
+      {"", "Unknown", DeviceIconKind::other},
   };
   for (const Case& one : cases) {
     DeviceInfo device;

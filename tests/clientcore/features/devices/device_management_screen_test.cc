@@ -1,18 +1,19 @@
 // The device limit screen in a real window against the fake service: a sign-in past the plan's limit held
 // on the screen, a removal that gives this device full access and finishes the sign-in, a removal while the
 // plan still has no room, the rows of each kind of device, a failed and an empty list, and signing out.
+#include "clientcore/features/devices/device_management_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "clientcore/core/auth/auth_service_provider.h"
+#include "clientcore/core/widgets/autofill_field.h"
 #include "clientcore/core/widgets/device_list_tile.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/recovery_error_view.h"
 #include "clientcore/features/auth/login_screen.h"
-#include "clientcore/features/devices/device_management_screen.h"
-#include "clientcore/core/widgets/autofill_field.h"
 #include "tests/clientcore/features/auth/sign_in_window.h"
 
 namespace velmora {
@@ -24,14 +25,19 @@ using testing::RecordedRequest;
 using testing::SignInWindow;
 
 nlohmann::json sessionBody(const std::string& scope, const std::string& access) {
-  return {{"access_token", access}, {"refresh_token", "refresh-" + access}, {"user_id", "U-1"},
-          {"scope", scope},         {"device_limit", 2},                  {"token_version", 1}};
+  return {{"access_token", access}, {"refresh_token", "refresh-" + access},
+          {"user_id", "U-1"},       {"scope", scope},
+          {"device_limit", 2},      {"token_version", 1}};
 }
 
 nlohmann::json devices() {
   return {{"devices",
-           {{{"device_id", "D-this"}, {"platform", "linux"}, {"device_name", "Workstation"}, {"active", true},
-             {"is_current", true}, {"last_login", "2020-03-04T10:00:00Z"}},
+           {{{"device_id", "D-this"},
+             {"platform", "linux"},
+             {"device_name", "Workstation"},
+             {"active", true},
+             {"is_current", true},
+             {"last_login", "2020-03-04T10:00:00Z"}},
             {{"device_id", "D-phone"}, {"platform", "ios"}, {"device_name", ""}, {"active", true}},
             {{"device_id", "D-old"}, {"platform", "beos"}, {"active", false}}}},
           {"device_limit", 2},
@@ -59,7 +65,8 @@ void removeAndConfirm(SignInWindow& window, const std::string& deviceId) {
     }
   }
   window.settle();
-  Gtk::Widget* confirm = testing::findButton(window.window(), window.texts().devicesDevicelisttileRemoveDeviceTooltip());
+  Gtk::Widget* confirm =
+      testing::findButton(window.window(), window.texts().devicesDevicelisttileRemoveDeviceTooltip());
   ASSERT_NE(confirm, nullptr) << "the confirmation is open";
   dynamic_cast<Gtk::Button&>(*confirm).clicked();
   window.settle();
@@ -75,8 +82,9 @@ class DeviceManagementTest : public ::testing::Test {
       ++listed;
       reply.json(devices());
     });
-    service.onDelete("/api/v1/me/devices/:id",
-                     [](const RecordedRequest&, FakeReply& reply) { reply.json({{"removed", true}}); });
+    service.onDelete("/api/v1/me/devices/:id", [](const RecordedRequest&, FakeReply& reply) {
+      reply.json({{"removed", true}});
+    });
     service.onGet("/api/v1/me/profile", [](const RecordedRequest&, FakeReply& reply) { reply.json({}); });
   }
   FakeService service;
@@ -84,16 +92,18 @@ class DeviceManagementTest : public ::testing::Test {
 };
 
 TEST_F(DeviceManagementTest, ARemovalThatFreesRoomFinishesTheSignInWithAFullSession) {
-  service.onPost("/api/v1/me/devices/check-space",
-                 [](const RecordedRequest&, FakeReply& reply) { reply.json({{"has_space", true}}); });
+  service.onPost("/api/v1/me/devices/check-space", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"has_space", true}});
+  });
   service.onPost("/api/v1/auth/refresh",
                  [](const RecordedRequest&, FakeReply& reply) { reply.json(sessionBody("full", "full-1")); });
   SignInWindow window(service);
   signInPastTheLimit(window);
   removeAndConfirm(window, "D-phone");
   ASSERT_TRUE(window.waitFor([&] { return window.location() == "/splash"; })) << window.location();
-  EXPECT_EQ(window.notices(),
-            std::vector<std::string>{window.texts().devicesDevicemanagementscreenDeviceRemovedFullAccessResto()});
+  EXPECT_EQ(
+      window.notices(),
+      std::vector<std::string>{window.texts().devicesDevicemanagementscreenDeviceRemovedFullAccessResto()});
   bool removed = false;
   for (const auto& request : service.requests()) {
     if (request.method == "DELETE" && request.path == "/api/v1/me/devices/D-phone") removed = true;
@@ -101,27 +111,35 @@ TEST_F(DeviceManagementTest, ARemovalThatFreesRoomFinishesTheSignInWithAFullSess
   EXPECT_TRUE(removed);
   auto tokens = window.container().read(authTokensProvider);
   EXPECT_EQ(tokens->getScope(), "full");
-  EXPECT_EQ(testing::runUntilDone(window.wired().keyring->read("auth_token")), std::optional<std::string>("full-1"));
+  EXPECT_EQ(testing::runUntilDone(window.wired().keyring->read("auth_token")),
+            std::optional<std::string>("full-1"));
 }
 
 TEST_F(DeviceManagementTest, WithoutRoomTheListIsLoadedAgainAndTheScreenStays) {
-  service.onPost("/api/v1/me/devices/check-space",
-                 [](const RecordedRequest&, FakeReply& reply) { reply.json({{"has_space", false}}); });
+  service.onPost("/api/v1/me/devices/check-space", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"has_space", false}});
+  });
   SignInWindow window(service);
   signInPastTheLimit(window);
   const int before = listed;
   removeAndConfirm(window, "D-phone");
   ASSERT_TRUE(window.waitFor([&] { return !window.notices().empty(); }));
-  EXPECT_EQ(window.notices(),
-            std::vector<std::string>{window.texts().devicesDevicemanagementscreenDeviceRemovedSuccessfully()});
+  EXPECT_EQ(window.notices(), std::vector<std::string>{
+                                  window.texts().devicesDevicemanagementscreenDeviceRemovedSuccessfully()});
   EXPECT_EQ(window.location(), "/device-management");
   EXPECT_EQ(listed, before + 1);
   EXPECT_FALSE(window.screen<DeviceManagementScreen>().state().removingId);
+
+  // F5 from inside the screen reloads, as pull-to-refresh does on a touch screen.
+  window.screen<DeviceManagementScreen>().signOutButton().grab_focus();
+  window.key(GDK_KEY_F5);
+  EXPECT_TRUE(window.waitFor([&] { return listed == before + 2; }));
 }
 
 TEST_F(DeviceManagementTest, EachKindOfDeviceHasItsRow) {
-  service.onPost("/api/v1/me/devices/check-space",
-                 [](const RecordedRequest&, FakeReply& reply) { reply.json({{"has_space", false}}); });
+  service.onPost("/api/v1/me/devices/check-space", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"has_space", false}});
+  });
   SignInWindow window(service);
   signInPastTheLimit(window);
   const AppLocalizations& texts = window.texts();
@@ -130,9 +148,10 @@ TEST_F(DeviceManagementTest, EachKindOfDeviceHasItsRow) {
     std::string id, title;
     bool removable;
   };
-  const std::vector<Row> rows = {{"D-this", "Workstation", false},
-                                 {"D-phone", texts.deviceNotificationFallbackName("iOS"), true},
-                                 {"D-old", texts.deviceNotificationFallbackName(texts.commonUnknown()), false}};
+  const std::vector<Row> rows = {
+      {"D-this", "Workstation", false},
+      {"D-phone", texts.deviceNotificationFallbackName("iOS"), true},
+      {"D-old", texts.deviceNotificationFallbackName(texts.commonUnknown()), false}};
   const auto tiles = testing::findAllOf<widgets::DeviceListTile>(window.window());
   ASSERT_EQ(tiles.size(), rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -175,9 +194,11 @@ TEST_F(DeviceManagementTest, AFailedLoadOffersARetryAndAnEmptyListSaysSo) {
   auto errors = testing::findAllOf<widgets::RecoveryErrorView>(window.window());
   ASSERT_EQ(errors.size(), 1u);
   errors[0]->retryButton().clicked();
-  ASSERT_TRUE(window.waitFor([&] { return calls == 2 && !window.screen<DeviceManagementScreen>().state().loading; }));
+  ASSERT_TRUE(
+      window.waitFor([&] { return calls == 2 && !window.screen<DeviceManagementScreen>().state().loading; }));
   EXPECT_TRUE(testing::findAllOf<widgets::RecoveryErrorView>(window.window()).empty());
-  EXPECT_TRUE(testing::findByText(window.window(), window.texts().devicesDevicemanagementscreenNoDevicesFound()));
+  EXPECT_TRUE(
+      testing::findByText(window.window(), window.texts().devicesDevicemanagementscreenNoDevicesFound()));
   EXPECT_TRUE(testing::findByText(window.window(), window.texts().deviceLimitReachedBody(1, "1")));
 }
 
