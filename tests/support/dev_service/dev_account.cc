@@ -14,6 +14,7 @@
 #include "engine/async/clock.h"
 #include "engine/async/periodic_timer.h"
 #include "tests/support/dev_service/dev_account_seed.h"
+#include "tests/support/dev_service/dev_account_sign_in.h"
 
 namespace velmora::testing {
 
@@ -670,6 +671,21 @@ DevAccount::DevAccount(FakeService& service, DevAccountSettings settings) {
   using R = const RecordedRequest&;
 
   service.onPost(api + "/auth/signin", [s](R request, FakeReply& reply) { s->signIn(request, reply); });
+  addDevSignInRoads(
+      service, api,
+      DevSignInHooks{.email = [s] { return s->settings.email; },
+                     .become =
+                         [s](const std::string& email, const std::string& name, const std::string& password) {
+                           s->settings.email = email;
+                           if (!name.empty()) s->settings.name = name;
+                           s->settings.password = password;
+                         },
+                     .setPassword = [s](const std::string& password) { s->settings.password = password; },
+                     .issueSession =
+                         [s](const std::string& deviceId, const std::string& platform) {
+                           return s->issueSession(deviceId, platform, true);
+                         },
+                     .announce = [s](const std::string& line) { s->say(line); }});
   service.onPost(api + "/auth/mfa/verify",
                  [s](R request, FakeReply& reply) { s->verifySecondFactor(request, reply, false); });
   service.onPost(api + "/auth/mfa/verify-backup",

@@ -6,7 +6,8 @@
 //
 //   sign-in road     POST /auth/signin, /auth/mfa/verify, /auth/mfa/verify-backup,
 //                    /auth/verify-device-challenge, /auth/resend-device-challenge, /auth/refresh,
-//                    /auth/logout
+//                    /auth/logout; /auth/signup, /auth/verify-email, /auth/resend-verification,
+//                    /auth/forgot-password, /auth/reset-password (dev_account_sign_in.h)
 //   account          GET and POST /me/profile (consents current, the first-run question answered)
 //   numbers          GET /me/numbers, /me/ai-numbers, /me/numbers/countries
 //   plans            GET /me/plans

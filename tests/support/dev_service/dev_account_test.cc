@@ -440,3 +440,63 @@ TEST_F(DevAccountTest, TheEventStreamCarriesHeartbeatsAndTheAccountsHappeningsTh
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// The last six-digit code announced in a line that starts with `prefix`.
+std::string codeFrom(const std::vector<std::string>& lines, const std::string& prefix) {
+  for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+    if (line->starts_with(prefix)) return line->substr(line->size() - 6);
+  }
+  return {};
+}
+
+class DevAccountSignInRoads : public DevAccountTest {};
+
+TEST_F(DevAccountSignInRoads, ASignUpIsVerifiedByTheEmailedCodeAndBecomesTheAccount) {
+  DevAccount account(service, settings());
+  EXPECT_EQ(refusal("/auth/signup", {{"email", "demo@velmora.test"}, {"password", "Abcdef1#"}}),
+            (std::pair<int, std::string>{409, "email_exists"}));
+  EXPECT_EQ(refusal("/auth/signup", {{"email", "new@velmora.test"}, {"password", "weakpass"}}),
+            (std::pair<int, std::string>{400, "weak_password"}));
+  runUntilDone(auth()->signUp("new@velmora.test", "Abcdef1#", "Ada New", "DE"));
+  const std::string first = codeFrom(announced, "Verification code for new@velmora.test");
+  ASSERT_EQ(first.size(), 6u);
+  runUntilDone(auth()->resendVerification("new@velmora.test"));
+  const std::string code = codeFrom(announced, "Verification code for new@velmora.test");
+  EXPECT_EQ(refusal("/auth/verify-email",
+                    {{"email", "new@velmora.test"}, {"code", code == "000000" ? "111111" : "000000"}}),
+            (std::pair<int, std::string>{400, "invalid_code"}));
+  const AuthTokenResponse session = runUntilDone(auth()->verifyEmail("new@velmora.test", code));
+  EXPECT_EQ(session.scope, "full");
+  EXPECT_EQ(account.settings().email, "new@velmora.test");
+  EXPECT_EQ(refusal("/auth/verify-email", {{"email", "new@velmora.test"}, {"code", code}}),
+            (std::pair<int, std::string>{409, "already_verified"}));
+  runUntilDone(auth()->logout());
+  EXPECT_NO_THROW(runUntilDone(auth()->signIn("new@velmora.test", "Abcdef1#")));
+}
+
+TEST_F(DevAccountSignInRoads, AResetCodeChangesThePassword) {
+  DevAccount account(service, settings());
+  runUntilDone(auth()->forgotPassword("nobody@velmora.test"));
+  EXPECT_TRUE(announced.empty()) << "no code for an address without an account";
+  runUntilDone(auth()->forgotPassword("demo@velmora.test"));
+  const std::string code = codeFrom(announced, "Password reset code for demo@velmora.test");
+  ASSERT_EQ(code.size(), 6u);
+  EXPECT_EQ(refusal("/auth/reset-password",
+                    {{"email", "demo@velmora.test"}, {"code", code}, {"new_password", "short"}}),
+            (std::pair<int, std::string>{400, "weak_password"}));
+  runUntilDone(auth()->resetPassword("demo@velmora.test", code, "NewPass1!"));
+  EXPECT_EQ(refusal("/auth/reset-password",
+                    {{"email", "demo@velmora.test"}, {"code", code}, {"new_password", "NewPass1!"}}),
+            (std::pair<int, std::string>{400, "expired_code"}))
+      << "a code works once";
+  EXPECT_EQ(
+      refusal("/auth/signin", {{"email", "demo@velmora.test"}, {"password", kPassword}, {"device_id", "d"}}),
+      (std::pair<int, std::string>{401, "invalid_credentials"}));
+  EXPECT_NO_THROW(runUntilDone(auth()->signIn("demo@velmora.test", "NewPass1!")));
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,38 @@
+#pragma once
+
+// DeviceInfo: one signed-in device of the account, as the service's device list gives it, with the words a
+// row shows for it: the platform's label, the name (or "<platform> device" without one) and the icon kind.
+// Shared by the device limit screen and the signed-in devices screen of the security settings.
+
+#include <optional>
+#include <string>
+
+#include "clientcore/core/utils/utc_instant.h"
+#include "clientcore/l10n/generated/app_localizations.h"
+#include "engine/json/json_reader.h"
+
+namespace velmora {
+
+// Which icon a device's row shows.
+enum class DeviceIconKind { apple, android, web, computer, other };
+
+struct DeviceInfo {
+  std::string deviceId;
+  std::string platform;
+  std::string deviceName;
+  bool active = false;
+  bool isCurrent = false;
+  // Absent, null or unreadable: nothing.
+  std::optional<utils::UtcInstant> lastLogin;
+
+  // JsonDecodeError for a value of the wrong type under any key.
+  static DeviceInfo fromJson(const engine::JsonReader& in);
+
+  std::string platformLabel(const AppLocalizations& texts) const;
+  std::string displayName(const AppLocalizations& texts) const;
+  DeviceIconKind icon() const;
+
+  bool operator==(const DeviceInfo&) const = default;
+};
+
+}  // namespace velmora

@@ -1,0 +1,96 @@
+#include "clientcore/features/auth/auth_screen_context.h"
+
+#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/auth/auth_service_provider.h"
+#include "clientcore/core/auth/oauth/oauth_service_provider.h"
+#include "clientcore/core/utils/platform_utils.h"
+#include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/api_error_notifications.h"
+#include "clientcore/core/widgets/app_back_button.h"
+#include "clientcore/core/widgets/app_page_header.h"
+#include "clientcore/core/widgets/autofill_field.h"
+#include "clientcore/core/widgets/notification_host.h"
+
+namespace velmora {
+namespace {
+
+SignInEnvironment environmentOf(engine::Router& router, const AuthScreenContext& context,
+                                SignInNotices& notices) {
+  engine::ProviderContainer& container = context.container;
+  std::shared_ptr<AuthService> auth = container.read(authServiceProvider);
+  std::shared_ptr<ApiClient> api = container.read(apiClientProvider);
+  return SignInEnvironment{
+      .auth = *auth,
+      .router = router,
+      .catalog = *context.texts,
+      .notices = notices,
+      .fetchProfile = [api] { return api->getProfile(); },
+      .oauth = container.read(oauth::oauthServiceProvider),
+      .deviceCountry = [] { return PlatformUtils::deviceCountry(); },
+  };
+}
+
+}  // namespace
+
+SignInScreenBase::SignInScreenBase(engine::Router& router, AuthScreenContext context)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+      router_(router),
+      context_(std::move(context)),
+      texts_(*context_.texts),
+      steps_(environmentOf(router, context_, *this)) {}
+
+void SignInScreenBase::showError(const std::string& message) {
+  widgets::AppNotificationOverlay::show(*this, message, true);
+}
+
+void SignInScreenBase::showSuccess(const std::string& message) {
+  widgets::AppNotificationOverlay::show(*this, message, false, true);
+}
+
+void SignInScreenBase::showFailure(const std::exception_ptr& error) {
+  widgets::showApiErrorNotification(*this, texts_, error);
+}
+
+Gtk::Widget* SignInScreenBase::buildHeader(const widgets::AuthHeaderPlacement& placement,
+                                           std::function<void()> onBack, const std::string& backId) {
+  auto* back = Gtk::make_managed<widgets::AppBackButton>(
+      texts_, widgets::AppBackButtonOptions{.router = &router_, .onPressed = std::move(onBack)});
+  if (!backId.empty()) widgets::setAutomationId(*back, backId);
+  return Gtk::make_managed<widgets::AppPageHeader>(
+      texts_, widgets::AppPageHeaderOptions{
+                  .leading = back, .showBack = true, .localBack = true, .primary = !placement.wide});
+}
+
+widgets::AutofillField* SignInScreenBase::codeField(std::shared_ptr<widgets::TextController> controller,
+                                                    const std::string& label, std::function<void()> onSubmit,
+                                                    const std::string& id) {
+  return Gtk::make_managed<widgets::AutofillField>(
+      context_.texts,
+      widgets::AutofillFieldOptions{.controller = std::move(controller),
+                                    .contentType = widgets::NativeTextContentType::oneTimeCode,
+                                    .label = label,
+                                    .prefixIcon = widgets::Glyph::lock,
+                                    .onSubmitted = std::move(onSubmit),
+                                    .semanticsIdentifier = id});
+}
+
+Gtk::Box* SignInScreenBase::formColumn() {
+  auto* form = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  form->set_spacing(16);
+  return form;
+}
+
+void SignInScreenBase::placeForm(Gtk::Widget& form, std::function<void()> onBack, std::string backId) {
+  widgets::AuthHeaderBuilder header;
+  if (onBack) {
+    header = [this, onBack, backId](const widgets::AuthHeaderPlacement& placement) {
+      return buildHeader(placement, onBack, backId);
+    };
+  }
+  auto* layout = Gtk::make_managed<widgets::AuthSplitLayout>(form, std::move(header), onBack);
+  layout->set_hexpand(true);
+  layout->set_vexpand(true);
+  pack_start(*layout, Gtk::PACK_EXPAND_WIDGET);
+}
+
+}  // namespace velmora

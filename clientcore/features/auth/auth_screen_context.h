@@ -1,0 +1,65 @@
+#pragma once
+
+// What every sign-in screen is built from: the process's providers (the account service, the REST client for
+// the profile, the browser sign-in, the legal links) and the texts of the screen's language. SignInScreenBase
+// is the part the screens share: the notification overlay as the sign-in steps' notices, and the steps
+// themselves, made from the container.
+
+#include <gtkmm/box.h>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "clientcore/core/auth/sign_in_notices.h"
+#include "clientcore/core/widgets/auth_layouts.h"
+#include "clientcore/features/auth/sign_in_steps.h"
+#include "clientcore/l10n/generated/app_localizations.h"
+#include "engine/router/router.h"
+#include "engine/state/provider_container.h"
+
+namespace velmora {
+
+namespace widgets {
+class AutofillField;
+class TextController;
+}  // namespace widgets
+
+struct AuthScreenContext {
+  engine::ProviderContainer& container;
+  std::shared_ptr<const AppLocalizations> texts;
+};
+
+class SignInScreenBase : public Gtk::Box, public SignInNotices {
+ public:
+  SignInScreenBase(engine::Router& router, AuthScreenContext context);
+
+  void showError(const std::string& message) override;
+  void showSuccess(const std::string& message) override;
+
+ protected:
+  // The error notification of a failure (the account message of an account error).
+  void showFailure(const std::exception_ptr& error);
+
+  // The page header of a sign-in screen: a back button that does `onBack` (always shown: the sign-in pages
+  // have no title bar of their own to carry it), named `backId` when one is given.
+  Gtk::Widget* buildHeader(const widgets::AuthHeaderPlacement& placement, std::function<void()> onBack,
+                           const std::string& backId = {});
+  // A one-time code field (digits only, at most 6) whose Enter runs `onSubmit`.
+  widgets::AutofillField* codeField(std::shared_ptr<widgets::TextController> controller,
+                                    const std::string& label, std::function<void()> onSubmit,
+                                    const std::string& id);
+  // A column for a screen's form, 16 px between its rows.
+  static Gtk::Box* formColumn();
+
+  // The screen's form inside the sign-in layout, with a header when `onBack` is given.
+  void placeForm(Gtk::Widget& form, std::function<void()> onBack = nullptr, std::string backId = {});
+
+  engine::Router& router_;
+  AuthScreenContext context_;
+  const AppLocalizations& texts_;
+  SignInSteps steps_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,133 @@
+#include "clientcore/features/auth/mfa_verification_screen.h"
+
+#include <glibmm/ustring.h>
+
+#include <utility>
+
+#include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/app_text_field.h"
+#include "clientcore/core/widgets/autofill_field.h"
+#include "engine/async/spawn.h"
+
+namespace velmora {
+namespace {
+
+constexpr std::size_t kBackupCodeLength = 8;
+
+// Backup codes are shown in capitals as they are typed.
+widgets::TextInputFormatter capitalsFormatter() {
+  return [](const std::string&, const std::string& after) {
+    return std::string(Glib::ustring(after).uppercase());
+  };
+}
+
+}  // namespace
+
+MFAVerificationScreen::MFAVerificationScreen(engine::Router& router, AuthScreenContext context,
+                                             MfaRouteExtra challenge, std::optional<OAuthLinkRequest> link)
+    : SignInScreenBase(router, std::move(context)), challenge_(std::move(challenge)), link_(std::move(link)) {
+  widgets::setAutomationId(*this, "auth.mfa");
+  Gtk::Box* form = formColumn();
+  form->pack_start(*Gtk::make_managed<AuthHeading>(texts_.settingsRowMfa()), Gtk::PACK_SHRINK);
+  subtitle_ = Gtk::make_managed<AuthBody>(texts_.authMfaSubtitleAuthenticator());
+  form->pack_start(*subtitle_, Gtk::PACK_SHRINK);
+  totpField_ = codeField(
+      totp_, texts_.authMfaAuthenticatorField(), [this] { verify(); }, "mfa_totp");
+  form->pack_start(*totpField_, Gtk::PACK_SHRINK);
+  backupField_ = Gtk::make_managed<widgets::AppTextField>(
+      context_.texts,
+      widgets::AppTextFieldOptions{
+          .label = texts_.authMfaBackupCodeField(),
+          .controller = backupCode_,
+          .keyboardType = widgets::KeyboardType::text,
+          .inputAction = widgets::InputAction::done,
+          .capitalization = widgets::Capitalization::characters,
+          .inputFormatters = {capitalsFormatter(), widgets::lengthLimitFormatter(kBackupCodeLength)},
+          .onSubmitted = [this](const std::string&) { verify(); },
+          .prefixIcon = widgets::Glyph::lock,
+          .autocorrect = false,
+          .suggestions = false});
+  widgets::setAutomationId(backupField_->editable(), "mfa_backup");
+  backupField_->set_no_show_all(true);
+  form->pack_start(*backupField_, Gtk::PACK_SHRINK);
+  verify_ = Gtk::make_managed<AuthButton>(texts_.commonVerify(), theme::css::kFilledButton);
+  widgets::setAutomationId(*verify_, "auth.mfa.submit");
+  verify_->signal_clicked().connect([this] { verify(); });
+  form->pack_start(*verify_, Gtk::PACK_SHRINK);
+  switch_ = Gtk::make_managed<Gtk::Button>(texts_.authMfaSwitchToBackup());
+  switch_->get_style_context()->add_class(std::string(theme::css::kTextButton));
+  widgets::setAutomationId(*switch_, "auth.mfa.switch");
+  switch_->signal_clicked().connect([this] { toggleMode(); });
+  form->pack_start(*switch_, Gtk::PACK_SHRINK);
+  placeForm(
+      *form, [this] { router_.popOrGo("/login"); }, "auth.mfa.back");
+  totpChanges_ = totp_->changes().listen([this](const std::string&) { refresh(); });
+  backupChanges_ = backupCode_->changes().listen([this](const std::string&) { refresh(); });
+  show_all();
+  refresh();
+}
+
+const std::string& MFAVerificationScreen::codeText() const {
+  return backup_ ? backupCode_->text() : totp_->text();
+}
+
+void MFAVerificationScreen::refresh() {
+  verify_->set_sensitive(!verifying_ && !trimmed(codeText()).empty());
+  verify_->setBusy(verifying_);
+  switch_->set_sensitive(!verifying_);
+}
+
+void MFAVerificationScreen::toggleMode() {
+  if (verifying_) return;
+  backup_ = !backup_;
+  totp_->clear();
+  backupCode_->clear();
+  subtitle_->set_text(backup_ ? texts_.authMfaSubtitleBackup() : texts_.authMfaSubtitleAuthenticator());
+  switch_->set_label(backup_ ? texts_.authMfaSwitchToAuthenticator() : texts_.authMfaSwitchToBackup());
+  totpField_->set_visible(!backup_);
+  backupField_->set_visible(backup_);
+  if (backup_) {
+    backupField_->show_all();
+    backupField_->editable().grab_focus();
+  } else {
+    totpField_->field().editable().grab_focus();
+  }
+  refresh();
+}
+
+void MFAVerificationScreen::verify() {
+  const std::string code = trimmed(codeText());
+  if (verifying_ || code.empty()) return;
+  verifying_ = true;
+  refresh();
+  engine::spawn(runVerify(code, backup_), alive_, "second factor");
+}
+
+engine::Task<void> MFAVerificationScreen::runVerify(std::string code, bool backup) {
+  engine::AliveToken::Weak alive = alive_.weak();
+  std::exception_ptr failure;
+  try {
+    std::optional<AuthTokenResponse> session;
+    if (backup) {
+      session = co_await steps_.auth().mfaVerifyBackup(challenge_.challengeToken, code);
+    } else {
+      session = co_await steps_.auth().mfaVerify(challenge_.challengeToken, code);
+    }
+    if (!alive) co_return;
+    SignInSteps::EnterOptions options{.component = "MFA",
+                                      .profileFailure = "Failed to fetch profile after MFA"};
+    co_await steps_.enterApp(std::move(*session), link_, options);
+    co_return;
+  } catch (const engine::CancelledError&) {
+    throw;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!alive) co_return;
+  showFailure(failure);
+  verifying_ = false;
+  refresh();
+}
+
+}  // namespace velmora

@@ -1,0 +1,105 @@
+#include "clientcore/features/auth/sign_in_steps.h"
+
+#include <utility>
+
+#include "clientcore/core/auth/device_challenge_args.h"
+#include "clientcore/core/errors/account_locked_exception.h"
+#include "clientcore/core/errors/auth_exception.h"
+#include "clientcore/core/errors/device_challenge_exception.h"
+#include "clientcore/core/errors/mfa_required_exception.h"
+#include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/navigation/route_extra.h"
+#include "engine/async/errors.h"
+
+namespace velmora {
+
+std::string trimmed(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\r\n\v\f";
+  const auto first = text.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(kSpace);
+  return std::string(text.substr(first, last - first + 1));
+}
+
+void logSignInFailure(std::string_view message, std::string_view component, const std::exception_ptr& error) {
+  devError(message, {.name = std::string(component), .error = engine::describeException(error)});
+}
+
+engine::Task<void> SignInSteps::enterApp(AuthTokenResponse session, std::optional<OAuthLinkRequest> link,
+                                         EnterOptions options) {
+  SignInChecksContext checks{env_.catalog, env_.notices};
+  const bool navigated = co_await finishSignInChecks(checks, env_.auth, std::move(link), std::move(session));
+  if (navigated) co_return;
+  if (options.fetchProfile && env_.fetchProfile) {
+    try {
+      engine::Task<nlohmann::json> profile = env_.fetchProfile();
+      (void)co_await std::move(profile);
+    } catch (const engine::CancelledError&) {
+      throw;
+    } catch (...) {
+      logSignInFailure(options.profileFailure, options.component, std::current_exception());
+    }
+  }
+  env_.router.go("/splash");
+}
+
+engine::Task<void> SignInSteps::signInWithPassword(std::string email, std::string password,
+                                                   std::optional<OAuthLinkRequest> link,
+                                                   LockoutCountdown& lockout) {
+  std::optional<AuthTokenResponse> session;
+  try {
+    session = co_await env_.auth.signIn(email, std::move(password));
+  } catch (const MFARequiredException& mfa) {
+    RouteExtraMap extra{{"challenge_token", mfa.response().challengeToken},
+                        {"has_passkey", mfa.response().hasPasskey}};
+    if (link) extra.emplace("link", *link);
+    env_.router.push("/mfa-verify", std::move(extra));
+    co_return;
+  } catch (const AccountLockedException& locked) {
+    lockout.start(locked.retryAfterSeconds());
+    env_.notices.showError(env_.catalog.authErrorAccountLocked());
+    co_return;
+  } catch (const DeviceChallengeException& challenge) {
+    const std::string challengeEmail =
+        challenge.email() && !challenge.email()->empty() ? *challenge.email() : email;
+    env_.auth.savePendingDeviceChallenge(challengeEmail, challenge.response().userId,
+                                         challenge.response().challengeToken);
+    env_.router.go("/device-challenge", DeviceChallengeArgs{challenge.response(), challengeEmail, link});
+    co_return;
+  } catch (const AuthException& refused) {
+    if (refused.code() != "email_not_verified") throw;
+    env_.auth.savePendingVerification(email);
+    env_.router.go("/verify", email);
+    co_return;
+  }
+  EnterOptions options{};
+  co_await enterApp(std::move(*session), std::move(link), options);
+}
+
+engine::Task<void> SignInSteps::signInWithProvider(std::string provider, std::optional<OAuthLinkRequest> link,
+                                                   std::string_view component) {
+  if (!env_.oauth) co_return;
+  std::optional<AuthTokenResponse> session;
+  try {
+    const std::string country = env_.deviceCountry ? env_.deviceCountry() : std::string();
+    if (provider == "google") {
+      std::optional<oauth::GoogleCredentials> google = co_await env_.oauth->getGoogleCredentials();
+      if (!google || !google->hasAny()) co_return;
+      AuthService::OAuthSignInOptions options{.accessToken = google->accessToken};
+      session = co_await env_.auth.oauthSignIn("google", country, google->idToken.value_or(""), options);
+    } else {
+      std::optional<oauth::AppleCredentials> apple = co_await env_.oauth->getAppleCredentials();
+      if (!apple) co_return;
+      AuthService::OAuthSignInOptions options{.name = apple->name, .nonce = apple->rawNonce};
+      session = co_await env_.auth.oauthSignIn("apple", country, apple->idToken, options);
+    }
+  } catch (const OAuthLinkRequest& request) {
+    env_.router.go("/login", request);
+    co_return;
+  }
+  EnterOptions options{.component = component,
+                       .profileFailure = "Failed to fetch/create profile after OAuth"};
+  co_await enterApp(std::move(*session), std::move(link), options);
+}
+
+}  // namespace velmora

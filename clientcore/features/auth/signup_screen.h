@@ -1,0 +1,68 @@
+#pragma once
+
+// SignupScreen ("/signup"): a password account from name, e-mail and password, or an account through Google
+// or Apple. The create button waits until the name and the e-mail are there and the password meets all five
+// rules, shown live in the checklist below it. A password account is not signed in: the service e-mails a
+// code, saved as the pending verification, and the person goes on to "/verify".
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "clientcore/core/auth/password_validation.h"
+#include "clientcore/core/widgets/text_controller.h"
+#include "clientcore/features/auth/auth_screen_context.h"
+#include "clientcore/features/auth/widgets/auth_text_views.h"
+#include "engine/async/alive_token.h"
+#include "engine/async/subscription.h"
+
+namespace velmora {
+
+namespace widgets {
+class AppTextField;
+class AutofillField;
+class PasswordRequirements;
+}  // namespace widgets
+
+class SignupScreen : public SignInScreenBase {
+ public:
+  SignupScreen(engine::Router& router, AuthScreenContext context);
+
+  bool canSubmit() const;
+  bool busy() const { return busy_; }
+  AuthButton& submitButton() { return *submit_; }
+  widgets::AppTextField& nameField() { return *name_; }
+  widgets::AutofillField& emailField() { return *email_; }
+  widgets::AutofillField& passwordField() { return *password_; }
+  widgets::PasswordRequirements& requirements() { return *requirements_; }
+
+ private:
+  void build();
+  void refresh();
+  void submit();
+  void startProvider(const std::string& provider);
+  void leave();
+  engine::Task<void> runSignUp(std::string name, std::string email, std::string password);
+  engine::Task<void> runProvider(std::string provider);
+
+  std::shared_ptr<widgets::TextController> nameText_ = std::make_shared<widgets::TextController>();
+  std::shared_ptr<widgets::TextController> emailText_ = std::make_shared<widgets::TextController>();
+  std::shared_ptr<widgets::TextController> passwordText_ = std::make_shared<widgets::TextController>();
+  PasswordValidation validation_ = PasswordValidation::validate("");
+  bool busy_ = false;
+  std::optional<std::string> oauthProvider_;
+
+  widgets::AppTextField* name_ = nullptr;
+  widgets::AutofillField* email_ = nullptr;
+  widgets::AutofillField* password_ = nullptr;
+  widgets::PasswordRequirements* requirements_ = nullptr;
+  AuthButton* submit_ = nullptr;
+  AuthButton* google_ = nullptr;
+  AuthButton* apple_ = nullptr;
+  engine::Subscription nameChanges_;
+  engine::Subscription emailChanges_;
+  engine::Subscription passwordChanges_;
+  engine::AliveToken alive_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,23 @@
+#include "clientcore/features/auth/widgets/auth_link_button.h"
+
+#include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/widgets/accessibility.h"
+
+namespace velmora {
+
+AuthLinkButton::AuthLinkButton(const std::string& prompt, const std::string& link)
+    : prompt_(prompt), link_(link) {
+  get_style_context()->add_class(std::string(theme::css::kTextButton));
+  set_halign(Gtk::ALIGN_CENTER);
+  theme::applyTextRole(prompt_, theme::TextRole::bodyMedium);
+  prompt_.get_style_context()->add_class(std::string(theme::css::kTextSecondary));
+  theme::applyTextRole(link_, theme::TextRole::labelLarge);
+  link_.get_style_context()->add_class(std::string(theme::css::kAccentText));
+  content_.pack_start(prompt_, Gtk::PACK_SHRINK);
+  content_.pack_start(link_, Gtk::PACK_SHRINK);
+  add(content_);
+  widgets::setAccessibleName(*this, prompt + link);
+}
+
+}  // namespace velmora

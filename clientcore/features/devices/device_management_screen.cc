@@ -1,0 +1,215 @@
+#include "clientcore/features/devices/device_management_screen.h"
+
+#include <gdk/gdkkeysyms.h>
+#include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
+
+#include <utility>
+
+#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/auth/auth_service_provider.h"
+#include "clientcore/core/auth/finish_sign_in_checks.h"
+#include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/theme/text_styles.h"
+#include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/api_error_notifications.h"
+#include "clientcore/core/widgets/app_card.h"
+#include "clientcore/core/widgets/device_list_tile.h"
+#include "clientcore/core/widgets/empty_state.h"
+#include "clientcore/core/widgets/modal_context.h"
+#include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/core/widgets/page_frame.h"
+#include "clientcore/core/widgets/recovery_error_view.h"
+#include "clientcore/core/widgets/skeletons/screen_skeletons.h"
+#include "clientcore/core/widgets/skeletons/shimmer_loading.h"
+#include "clientcore/core/widgets/skeletons/skeleton_shapes.h"
+#include "engine/async/spawn.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kMaxWidth = 600;
+constexpr int kDividerIndent = 60;
+
+// Two shimmering lines in the room of the limit text while the first load runs.
+Gtk::Widget* limitTextPlaceholder() {
+  auto* lines = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  lines->set_spacing(8);
+  const double height = theme::textStyle(theme::TextRole::bodyLarge).size * 0.75;
+  auto* full = Gtk::make_managed<widgets::SkeletonLine>(std::nullopt, height, 4);
+  auto* part = Gtk::make_managed<widgets::SkeletonLine>(std::nullopt, height, 4);
+  part->set_halign(Gtk::ALIGN_START);
+  part->signal_size_allocate().connect([part, lines](Gtk::Allocation&) {
+    const int width = static_cast<int>(lines->get_allocated_width() * 0.6);
+    if (part->get_width() != width) part->set_size_request(width, -1);
+  });
+  lines->pack_start(*full, Gtk::PACK_SHRINK);
+  lines->pack_start(*part, Gtk::PACK_SHRINK);
+  auto* shimmer = Gtk::make_managed<widgets::ShimmerLoading>(*lines);
+  widgets::hideFromAssistiveTechnology(*shimmer);
+  return shimmer;
+}
+
+}  // namespace
+
+DeviceManagementScreen::DeviceManagementScreen(engine::Router& router, engine::ProviderContainer& container,
+                                               std::shared_ptr<const AppLocalizations> texts,
+                                               std::optional<OAuthLinkRequest> link)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+      router_(router),
+      container_(container),
+      texts_(std::move(texts)),
+      link_(std::move(link)),
+      auth_(container.read(authServiceProvider)) {
+  widgets::setAutomationId(*this, "devices.limit");
+  controller_ = std::make_unique<DeviceLimitController>(*container.read(apiClientProvider), *auth_,
+                                                        [this] { render(); });
+  content_.set_spacing(0);
+  content_.set_margin_start(16);
+  content_.set_margin_end(16);
+  content_.set_margin_top(24);
+  content_.set_margin_bottom(24);
+  auto* title = Gtk::make_managed<Gtk::Label>(texts_->devicesDevicemanagementscreenDeviceLimitReached());
+  theme::applyTextRole(*title, theme::TextRole::headlineSmall);
+  title->set_xalign(0.0F);
+  title->set_line_wrap(true);
+  widgets::markHeading(*title);
+  content_.pack_start(*title, Gtk::PACK_SHRINK);
+  content_.pack_start(body_, Gtk::PACK_SHRINK);
+  auto* constrained = Gtk::make_managed<widgets::ConstrainedContent>(content_, kMaxWidth);
+  auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
+  scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  scroller->add(*constrained);
+  pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
+
+  signOut_.set_label(texts_->devicesDevicemanagementscreenSignOutInstead());
+  signOut_.get_style_context()->add_class(std::string(theme::css::kTextButton));
+  widgets::setAutomationId(signOut_, "devices.limit.sign_out");
+  signOut_.signal_clicked().connect([this] { engine::spawn(runSignOut(), alive_, "sign out instead"); });
+  auto* bar = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  bar->set_margin_start(16);
+  bar->set_margin_end(16);
+  bar->set_margin_top(8);
+  bar->set_margin_bottom(16);
+  bar->pack_start(signOut_, Gtk::PACK_SHRINK);
+  pack_end(*Gtk::make_managed<widgets::ConstrainedContent>(*bar, kMaxWidth), Gtk::PACK_SHRINK);
+
+  // The desktop form of pull-to-refresh.
+  signal_key_press_event().connect(
+      [this](GdkEventKey* event) {
+        if (event->keyval != GDK_KEY_F5) return false;
+        reload();
+        return true;
+      },
+      false);
+  render();
+  show_all();
+  reload();
+}
+
+void DeviceManagementScreen::reload() { engine::spawn(controller_->load(), alive_, "load devices"); }
+
+void DeviceManagementScreen::render() {
+  const DeviceLimitState& state = controller_->state();
+  for (Gtk::Widget* child : body_.get_children()) body_.remove(*child);
+  body_.set_spacing(0);
+  if (!state.devices) {
+    auto* placeholder = limitTextPlaceholder();
+    placeholder->set_margin_top(8);
+    body_.pack_start(*placeholder, Gtk::PACK_SHRINK);
+  } else {
+    auto* limit = Gtk::make_managed<Gtk::Label>(texts_->deviceLimitReachedBody(
+        static_cast<int>(state.deviceLimit), std::to_string(state.activeCount)));
+    theme::applyTextRole(*limit, theme::TextRole::bodyLarge);
+    limit->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
+    limit->set_line_wrap(true);
+    limit->set_xalign(0.0F);
+    limit->set_margin_top(8);
+    body_.pack_start(*limit, Gtk::PACK_SHRINK);
+  }
+  auto* gap = Gtk::make_managed<Gtk::Box>();
+  gap->set_size_request(-1, 24);
+  body_.pack_start(*gap, Gtk::PACK_SHRINK);
+
+  if (!state.devices && state.loading) {
+    widgets::GroupedRowsOptions skeleton;
+    skeleton.rowsPerCard = {3};
+    body_.pack_start(*Gtk::make_managed<widgets::GroupedRowsSkeleton>(skeleton), Gtk::PACK_SHRINK);
+  } else {
+    if (state.loadError) {
+      auto* error = Gtk::make_managed<widgets::RecoveryErrorView>(
+          state.loadError, [this] { reload(); }, *texts_,
+          widgets::RecoveryErrorOptions{.errorTitle = texts_->devicesLoadFailed()});
+      error->set_margin_bottom(16);
+      body_.pack_start(*error, Gtk::PACK_SHRINK);
+    }
+    if (state.devices && state.devices->empty()) {
+      body_.pack_start(*Gtk::make_managed<widgets::EmptyState>(widgets::EmptyStateOptions{
+                           .title = texts_->devicesDevicemanagementscreenNoDevicesFound()}),
+                       Gtk::PACK_SHRINK);
+    } else if (state.devices) {
+      std::vector<Gtk::Widget*> rows;
+      for (const DeviceInfo& device : *state.devices) {
+        const bool removing = state.removingId == device.deviceId;
+        const bool busy = removing;
+        auto* tile = Gtk::make_managed<widgets::DeviceListTile>(
+            *texts_, device, busy, [this, id = device.deviceId] { removeDevice(id); });
+        rows.push_back(tile);
+      }
+      body_.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(rows, kDividerIndent), Gtk::PACK_SHRINK);
+    }
+  }
+  body_.show_all();
+}
+
+void DeviceManagementScreen::removeDevice(const std::string& deviceId) {
+  if (controller_->state().removingId == deviceId) return;
+  engine::spawn(runRemove(deviceId), alive_, "remove device");
+}
+
+engine::Task<void> DeviceManagementScreen::runRemove(std::string deviceId) {
+  engine::AliveToken::Weak alive = alive_.weak();
+  widgets::ModalContext modal{router_.rootNavigator(), texts_, *this};
+  const bool confirmed = co_await widgets::showRemoveDeviceDialog(modal);
+  if (!confirmed || !alive) co_return;
+  std::exception_ptr failure;
+  std::optional<AuthTokenResponse> session;
+  try {
+    session = co_await controller_->remove(deviceId);
+  } catch (const engine::CancelledError&) {
+    throw;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!alive) co_return;
+  if (failure) {
+    widgets::showApiErrorNotification(*this, *texts_, failure);
+  } else if (session) {
+    SignInChecksContext checks{*texts_, *this};
+    (void)co_await finishSignInChecks(checks, *auth_, link_, std::move(*session));
+    if (!alive) co_return;
+    showSuccess(texts_->devicesDevicemanagementscreenDeviceRemovedFullAccessResto());
+    router_.go("/splash");
+    co_return;
+  } else {
+    showSuccess(texts_->devicesDevicemanagementscreenDeviceRemovedSuccessfully());
+  }
+  controller_->clearRemoving();
+}
+
+engine::Task<void> DeviceManagementScreen::runSignOut() {
+  engine::AliveToken::Weak alive = alive_.weak();
+  co_await auth_->logout();
+  if (alive) router_.go("/login");
+}
+
+void DeviceManagementScreen::showError(const std::string& message) {
+  widgets::AppNotificationOverlay::show(*this, message, true);
+}
+
+void DeviceManagementScreen::showSuccess(const std::string& message) {
+  widgets::AppNotificationOverlay::show(*this, message, false, true);
+}
+
+}  // namespace velmora

@@ -1,0 +1,56 @@
+#pragma once
+
+// DeviceManagementScreen ("/device-management"): what a session limited to device management sees when the
+// account is at its plan's device limit: the devices, a way to remove another one (after which this device
+// gets full access and the sign-in finishes, carrying a pending account link) and a way to sign out instead.
+// F5 and the retry of a failed load reload the list.
+
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "clientcore/core/auth/oauth_link_request.h"
+#include "clientcore/core/auth/sign_in_notices.h"
+#include "clientcore/features/devices/device_limit_controller.h"
+#include "clientcore/l10n/generated/app_localizations.h"
+#include "engine/async/alive_token.h"
+#include "engine/router/router.h"
+#include "engine/state/provider_container.h"
+
+namespace velmora {
+
+class DeviceManagementScreen : public Gtk::Box, public SignInNotices {
+ public:
+  DeviceManagementScreen(engine::Router& router, engine::ProviderContainer& container,
+                         std::shared_ptr<const AppLocalizations> texts, std::optional<OAuthLinkRequest> link);
+
+  const DeviceLimitState& state() const { return controller_->state(); }
+  Gtk::Button& signOutButton() { return signOut_; }
+  void reload();
+  // Asks, then removes the device (what its row's button does).
+  void removeDevice(const std::string& deviceId);
+
+  void showError(const std::string& message) override;
+  void showSuccess(const std::string& message) override;
+
+ private:
+  void render();
+  engine::Task<void> runRemove(std::string deviceId);
+  engine::Task<void> runSignOut();
+
+  engine::Router& router_;
+  engine::ProviderContainer& container_;
+  std::shared_ptr<const AppLocalizations> texts_;
+  std::optional<OAuthLinkRequest> link_;
+  std::shared_ptr<AuthService> auth_;
+  std::unique_ptr<DeviceLimitController> controller_;
+  Gtk::Box content_{Gtk::ORIENTATION_VERTICAL};
+  Gtk::Box body_{Gtk::ORIENTATION_VERTICAL};
+  Gtk::Button signOut_;
+  engine::AliveToken alive_;
+};
+
+}  // namespace velmora

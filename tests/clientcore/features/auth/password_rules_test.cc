@@ -1,0 +1,98 @@
+// The five password rules as a table of passwords, hostile ones included (non-ASCII letters and symbols,
+// spaces, the apostrophe, characters past the basic plane for the length), and the lockout countdown on a
+// fake clock.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "clientcore/core/auth/password_validation.h"
+#include "clientcore/features/auth/lockout_countdown.h"
+#include "engine/async/fake_clock.h"
+
+namespace velmora {
+namespace {
+
+TEST(PasswordValidation, EachRuleAsATable) {
+  struct Case {
+    std::string password;
+    PasswordValidation expected;  // length, upper, lower, digit, symbol
+  };
+  const std::vector<Case> cases = {
+      {"", {false, false, false, false, false}},
+      {"Abcdef1#", {true, true, true, true, true}},
+      {"abcdef1#", {true, false, true, true, true}},
+      {"Abcdef1x", {true, true, true, true, false}},
+      {"Ab1#x", {false, true, true, true, true}},
+      {"Abcdefg1", {true, true, true, true, false}},
+      {"Abcdef1'", {true, true, true, true, false}},
+      {"Abcdef1 ", {true, true, true, true, false}},
+      {"Abcdef1\xE2\x82\xAC", {true, true, true, true, false}},  // the euro sign is no rule symbol
+      {"\xC3\x89"
+       "bcdef1#",
+       {true, false, true, true, true}},  // an accented capital is no upper case
+      {"abcd\xC3\xA9"
+       "f1#",
+       {true, false, true, true, true}},
+      {"Abc1#\xC3\xA9\xC3\xA9\xC3\xA9", {true, true, true, true, true}},         // 8 code points, 11 bytes
+      {"Abc1#\xC3\xA9\xC3\xA9", {false, true, true, true, true}},                // 7 code points, 9 bytes
+      {"Ab1#\xF0\x9F\x98\x80\xF0\x9F\x98\x80", {true, true, true, true, true}},  // two emoji: 4 UTF-16 units
+      {"Ab1#\xF0\x9F\x98\x80", {false, true, true, true, true}},                 // one emoji: 6 units
+      {"AAAAAAAA", {true, true, false, false, false}},
+      {"12345678", {true, false, false, true, false}},
+      {"!\"#$%&()*+,-./:;<=>?@[\\]^_`{|}~", {true, false, false, false, true}},
+  };
+  for (const Case& one : cases) {
+    EXPECT_EQ(PasswordValidation::validate(one.password), one.expected) << one.password;
+  }
+  EXPECT_TRUE(PasswordValidation::validate("Abcdef1#").acceptable());
+  EXPECT_FALSE(PasswordValidation::validate("Abcdef1x").acceptable());
+}
+
+TEST(PasswordValidation, EveryPrintableAsciiPunctuationButTheApostropheIsASymbol) {
+  int symbols = 0;
+  for (char c = 0x20; c < 0x7F; ++c) {
+    const bool symbol = PasswordValidation::validate(std::string(1, c)).symbol;
+    if (symbol) ++symbols;
+    if (c == '\'' || c == ' ' || std::isalnum(static_cast<unsigned char>(c))) {
+      EXPECT_FALSE(symbol) << c;
+    }
+  }
+  EXPECT_EQ(symbols, 31);
+}
+
+TEST(LockoutCountdown, CountsDownOncePerSecondAndEndsAtZero) {
+  engine::FakeClock clock;
+  engine::ScopedClockOverride useClock(clock);
+  std::vector<std::int64_t> heard;
+  LockoutCountdown countdown([&](std::int64_t left) { heard.push_back(left); });
+  countdown.start(3);
+  EXPECT_TRUE(countdown.locked());
+  clock.advance(std::chrono::seconds(1));
+  EXPECT_EQ(countdown.secondsLeft(), 2);
+  clock.advance(std::chrono::seconds(2));
+  EXPECT_EQ(countdown.secondsLeft(), 0);
+  EXPECT_FALSE(countdown.locked());
+  clock.advance(std::chrono::seconds(5));
+  EXPECT_EQ(heard, (std::vector<std::int64_t>{3, 2, 1, 0}));
+
+  heard.clear();
+  countdown.start(75);
+  clock.advance(std::chrono::seconds(30));
+  countdown.start(2);  // a new lockout replaces the running one
+  clock.advance(std::chrono::seconds(2));
+  EXPECT_EQ(countdown.secondsLeft(), 0);
+  EXPECT_EQ(heard.front(), 75);
+  EXPECT_EQ(heard.back(), 0);
+
+  countdown.start(0);
+  EXPECT_FALSE(countdown.locked()) << "nothing to count";
+  countdown.start(10);
+  countdown.cancel();
+  EXPECT_FALSE(countdown.locked());
+}
+
+}  // namespace
+}  // namespace velmora

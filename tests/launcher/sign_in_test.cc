@@ -1,0 +1,161 @@
+// The real program against the development account on the fake service, on a private session bus with an
+// unlocked keyring of its own: a first start, signed out, opens the sign-in; the e-mail and password typed
+// on the keyboard (as the X server delivers keys) reach the home tab; after the program ends, the next start
+// goes to the home tab again on the session kept in the keyring.
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/launcher/launcher_process.h"
+#include "tests/plugins/keyring_daemon.h"
+#include "tests/plugins/private_session_bus.h"
+#include "tests/support/dev_service/dev_account.h"
+#include "tests/support/fake_service/fake_service.h"
+#include "tests/support/test_environment.h"
+
+// Last: Xlib defines macros (None, Status, ...) that clash with names in the headers above.
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace {
+
+using velmora::testing::DevAccount;
+using velmora::testing::DevAccountSettings;
+using velmora::testing::FakeService;
+using velmora::testing::KeyringDaemon;
+using velmora::testing::LauncherProcess;
+using velmora::testing::makeTempDir;
+using velmora::testing::PrivateSessionBus;
+using velmora::testing::waitFor;
+
+// The viewable top-level window of process `pid`, or 0.
+Window viewableWindowOf(Display* display, int pid) {
+  Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
+  if (pidAtom == None) return 0;
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return 0;
+  Window found = 0;
+  for (unsigned int i = 0; i < count && !found; ++i) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                           &remaining, &data) == Success &&
+        data && items == 1 && static_cast<int>(*reinterpret_cast<unsigned long*>(data)) == pid) {
+      XWindowAttributes attributes;
+      if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable) {
+        found = children[i];
+      }
+    }
+    if (data) XFree(data);
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+// Presses and releases the key of `keysym` (with Shift when the keysym sits on the shifted level).
+void typeKey(Display* display, KeySym keysym) {
+  const KeyCode code = XKeysymToKeycode(display, keysym);
+  const bool shifted = XkbKeycodeToKeysym(display, code, 0, 0) != keysym;
+  const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+  if (shifted) XTestFakeKeyEvent(display, shift, True, CurrentTime);
+  XTestFakeKeyEvent(display, code, True, CurrentTime);
+  XTestFakeKeyEvent(display, code, False, CurrentTime);
+  if (shifted) XTestFakeKeyEvent(display, shift, False, CurrentTime);
+  XSync(display, False);
+}
+
+void typeText(Display* display, const std::string& text) {
+  for (const char c : text) typeKey(display, static_cast<KeySym>(static_cast<unsigned char>(c)));
+}
+
+// A picture of the window for a person to look at when the test fails (ImageMagick's import).
+void capture(Window window, const std::string& png) {
+  g_autofree char* id = g_strdup_printf("0x%lx", window);
+  const char* argv[] = {"import", "-window", id, png.c_str(), nullptr};
+  g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr,
+               static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL), nullptr, nullptr,
+               nullptr, nullptr, nullptr, nullptr);
+}
+
+bool navigatedTo(const LauncherProcess& program, const std::string& location) {
+  return program.errorOutput().find("Started navigation transaction: " + location) != std::string::npos;
+}
+
+class SignInEndToEnd : public ::testing::Test {
+ protected:
+  std::map<std::string, std::optional<std::string>> environment() const {
+    return {{"DBUS_SESSION_BUS_ADDRESS", bus.address()},
+            {"VELMORA_CLIENT_LIBRARY", std::nullopt},
+            {"VELMORA_API_BASE_URL", service.baseUrl() + "/api/v1"},
+            {"HOME", home},
+            {"XDG_CONFIG_HOME", home + "/config"},
+            {"XDG_DATA_HOME", home + "/data"},
+            {"XDG_CACHE_HOME", home + "/cache"},
+            {"GDK_BACKEND", "x11"},
+            {"NO_AT_BRIDGE", "1"},
+            {"G_MESSAGES_DEBUG", "all"}};
+  }
+
+  std::string folder = makeTempDir("sign-in-e2e");
+  std::string home = folder + "/home";
+  PrivateSessionBus bus;
+  KeyringDaemon keyring{bus};
+  FakeService service;
+  DevAccount account{service, DevAccountSettings{.email = "demo@velmora.test", .password = "correcthorse42"}};
+};
+
+TEST_F(SignInEndToEnd, SignsInWithTheKeyboardAndStartsSignedInNextTime) {
+  g_mkdir_with_parents(home.c_str(), 0700);
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr) << "run inside scripts/with-session";
+  int event = 0, error = 0, major = 0, minor = 0;
+  ASSERT_TRUE(XTestQueryExtension(display, &event, &error, &major, &minor)) << "the X server has no XTEST";
+  {
+    LauncherProcess program(folder, "first", {}, environment());
+    Window window = 0;
+    ASSERT_TRUE(waitFor([&] {
+      return program.exited() || (window = viewableWindowOf(display, program.pid()));
+    })) << program.errorOutput();
+    ASSERT_TRUE(waitFor([&] { return program.exited() || navigatedTo(program, "/login"); }))
+        << program.errorOutput();
+    ASSERT_FALSE(program.exited()) << program.errorOutput();
+    // The page fades in and the cursor lands in the e-mail field once it is shown.
+    const gint64 settled = g_get_monotonic_time() + 800 * 1000;
+    waitFor([&] { return g_get_monotonic_time() >= settled; });
+    XRaiseWindow(display, window);
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XSync(display, False);
+
+    typeText(display, account.settings().email);
+    typeKey(display, XK_Return);
+    typeText(display, account.settings().password);
+    typeKey(display, XK_Return);
+    const bool home = waitFor([&] { return program.exited() || navigatedTo(program, "/build"); });
+    if (!home) capture(window, folder + "/typed.png");
+    ASSERT_TRUE(home) << "see " << folder << "/typed.png\n" << program.errorOutput();
+    EXPECT_FALSE(program.exited()) << program.errorOutput();
+    bool signedIn = false;
+    for (const auto& request : service.requests()) {
+      if (request.path == "/api/v1/auth/signin") signedIn = true;
+    }
+    EXPECT_TRUE(signedIn);
+  }
+  {
+    LauncherProcess program(folder, "second", {}, environment());
+    ASSERT_TRUE(waitFor([&] { return program.exited() || navigatedTo(program, "/build"); }))
+        << program.errorOutput();
+    EXPECT_FALSE(navigatedTo(program, "/login")) << "the session came back from the keyring";
+  }
+  XCloseDisplay(display);
+}
+
+}  // namespace
