@@ -1,7 +1,27 @@
 #include "clientcore/app/app_screens.h"
+#include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/features/security/security_activity_screen.h"
+#include "clientcore/features/security/security_hub_screen.h"
 
 namespace velmora {
 
-void addSecurityScreens(AppScreenBuilders& /*screens*/, const AppScreenContext& /*context*/) {}
+namespace {
+
+// A builder of a security screen that takes the screen's texts, where it stands and the process's providers.
+template <typename Screen>
+AppScreenBuilder securityScreen(engine::ProviderContainer& container) {
+  return [&container](engine::Router& router, const engine::RouterState& state) -> Gtk::Widget* {
+    return Gtk::make_managed<Screen>(container.read(i18n::screenLocalizationsProvider),
+                                     RouteContext(router, state), container);
+  };
+}
+
+}  // namespace
+
+void addSecurityScreens(AppScreenBuilders& screens, const AppScreenContext& context) {
+  engine::ProviderContainer& container = context.container;
+  screens["SecurityActivityScreen"] = securityScreen<SecurityActivityScreen>(container);
+  screens["SecurityHubScreen"] = securityScreen<SecurityHubScreen>(container);
+}
 
 }  // namespace velmora

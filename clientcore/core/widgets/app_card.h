@@ -14,23 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "clientcore/core/widgets/insets.h"
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/core/widgets/theme_color.h"
 #include "engine/async/subscription.h"
 
 namespace velmora::widgets {
-
-struct Insets {
-  int start = 0;
-  int top = 0;
-  int end = 0;
-  int bottom = 0;
-  static constexpr Insets all(int value) { return {value, value, value, value}; }
-  static constexpr Insets symmetric(int horizontal, int vertical) {
-    return {horizontal, vertical, horizontal, vertical};
-  }
-  friend bool operator==(const Insets&, const Insets&) = default;
-};
 
 struct CardBorder {
   ThemeColor color = ThemeColor::role(&theme::AppColors::divider);

@@ -11,8 +11,8 @@ struct Insets {
   int top = 0;
   int end = 0;
   int bottom = 0;
-  static Insets all(int value) { return {value, value, value, value}; }
-  static Insets symmetric(int horizontal, int vertical) {
+  static constexpr Insets all(int value) { return {value, value, value, value}; }
+  static constexpr Insets symmetric(int horizontal, int vertical) {
     return {horizontal, vertical, horizontal, vertical};
   }
   friend bool operator==(const Insets&, const Insets&) = default;

@@ -25,6 +25,7 @@ struct SecurityActivityItem {
 
   // A missing or unreadable time reads as `now`.
   static SecurityActivityItem fromJson(const engine::JsonReader& in, std::chrono::system_clock::time_point now);
+  bool operator==(const SecurityActivityItem&) const = default;
 };
 
 // The items of a "/me/notifications/recent" body in the order received: its "items" (none when absent or
