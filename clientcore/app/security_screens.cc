@@ -1,5 +1,7 @@
 #include "clientcore/app/app_screens.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/features/security/mfa_settings_screen.h"
+#include "clientcore/features/security/mfa_setup_screen.h"
 #include "clientcore/features/security/security_activity_screen.h"
 #include "clientcore/features/security/security_hub_screen.h"
 
@@ -20,6 +22,8 @@ AppScreenBuilder securityScreen(engine::ProviderContainer& container) {
 
 void addSecurityScreens(AppScreenBuilders& screens, const AppScreenContext& context) {
   engine::ProviderContainer& container = context.container;
+  screens["MFASettingsScreen"] = securityScreen<MFASettingsScreen>(container);
+  screens["MFASetupScreen"] = securityScreen<MFASetupScreen>(container);
   screens["SecurityActivityScreen"] = securityScreen<SecurityActivityScreen>(container);
   screens["SecurityHubScreen"] = securityScreen<SecurityHubScreen>(container);
 }

@@ -24,6 +24,7 @@ SecurityPage::SecurityPage(const AppLocalizations& texts, RouteContext context, 
       leave();
     }
   }});
+  widgets::setAutomationId(*back, automationId + ".back");
   auto* titleLabel = Gtk::make_managed<Gtk::Label>(title);
   titleLabel->set_xalign(0);
   titleLabel->set_ellipsize(Pango::ELLIPSIZE_END);

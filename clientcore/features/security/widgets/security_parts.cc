@@ -3,6 +3,7 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/app_card.h"
 
 namespace velmora::security_parts {
 
@@ -109,11 +110,7 @@ Gtk::Widget* monospaceBlock(const std::vector<std::string>& lines, const std::st
   view->get_style_context()->add_class("monospace");
   view->get_style_context()->add_class(std::string(theme::css::kTextPrimary));
   widgets::setAutomationId(*view, automationId);
-  auto* panel = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-  panel->get_style_context()->add_class(std::string(theme::css::kCard));
-  panel->set_border_width(16);
-  panel->pack_start(*view, Gtk::PACK_SHRINK);
-  return panel;
+  return Gtk::make_managed<widgets::AppCard>(*view);
 }
 
 Gtk::Image* rowIcon(const char* iconName) {

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <gtkmm/entry.h>
+
 #include <nlohmann/json.hpp>
 
 #include "clientcore/core/widgets/app_list_tile.h"
+#include "clientcore/features/security/widgets/qr_code_view.h"
 #include "tests/clientcore/features/security/security_screen_fixture.h"
 
 namespace velmora {
@@ -102,6 +105,166 @@ TEST_F(SecurityActivityList, ShowsEventsAlertsAndTheEmptyAndFailedStates) {
   waitFor([&] { return showsText("No recent activity"); });
   EXPECT_TRUE(showsText("Sign-ins from new devices and changes to your security settings appear here."));
   EXPECT_FALSE(showsText("Sign-in from a new device"));
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+class TwoFactor : public testing::SecurityScreensTest {
+ protected:
+  void type(const std::string& name, const std::string& text) {
+    auto* entry = dynamic_cast<Gtk::Entry*>(byName(name));
+    ASSERT_NE(entry, nullptr) << name;
+    entry->set_text(text);
+    settle();
+  }
+  bool sensitive(const std::string& name) {
+    Gtk::Widget* found = byName(name);
+    return found && found->is_sensitive();
+  }
+  std::optional<std::string> clipboardText() { return testing::runUntilDone(clipboard->readText()); }
+
+  json status_ = {{"totp_enabled", false}};
+};
+
+TEST_F(TwoFactor, SetUpShowsTheCodeConfirmsItAndHandsOverTheBackupCodes) {
+  service.onGet("/api/v1/auth/mfa/status",
+                [this](const RecordedRequest&, FakeReply& reply) { reply.json(status_); });
+  service.onPost("/api/v1/auth/mfa/totp/setup", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"secret", "JBSWY3DPEHPK3PXP"},
+                {"provisioning_uri", "otpauth://totp/Velmora:ada@example.com?secret=JBSWY3DPEHPK3PXP"}});
+  });
+  const std::vector<std::string> codes{"AAAA1111", "BBBB2222", "CCCC3333"};
+  service.onPost("/api/v1/auth/mfa/totp/verify-setup", [&](const RecordedRequest& request, FakeReply& reply) {
+    EXPECT_EQ(request.json(), (json{{"totp_code", "123456"}}));
+    status_ = {{"totp_enabled", true}, {"backup_codes_remaining", 3}};
+    reply.json({{"backup_codes", codes}});
+  });
+  open("/settings/mfa");
+  waitFor([&] { return showsText("Two-factor authentication is off"); });
+  screenshots("mfa-settings-off");
+  clickName("security.mfa.setup");
+  waitFor([&] { return byName("security.mfa-setup.qr") != nullptr; });
+  EXPECT_EQ(router->location(), "/settings/mfa/setup");
+  auto* qr = dynamic_cast<QrCodeView*>(byName("security.mfa-setup.qr"));
+  ASSERT_NE(qr, nullptr);
+  EXPECT_GT(qr->modules(), 20);
+  EXPECT_EQ(testing::accessibleName(*qr), "QR code for your authenticator app");
+  EXPECT_TRUE(showsText("JBSWY3DPEHPK3PXP"));
+  screenshots("mfa-setup-qr");
+  clickName("security.mfa-setup.copy-key");
+  EXPECT_EQ(clipboardText(), "JBSWY3DPEHPK3PXP");
+  EXPECT_TRUE(noticed("Setup key copied"));
+
+  // Back from the code step returns to the QR code; five digits are refused without a request.
+  clickName("security.mfa-setup.next");
+  ASSERT_NE(byName("security.mfa-setup.code"), nullptr);
+  clickName("security.mfa-setup.back");
+  EXPECT_NE(byName("security.mfa-setup.qr"), nullptr);
+  EXPECT_EQ(router->location(), "/settings/mfa/setup");
+  clickName("security.mfa-setup.next");
+  type("security.mfa-setup.code", "12345");
+  clickName("security.mfa-setup.verify");
+  EXPECT_TRUE(showsText("Enter all 6 digits."));
+  EXPECT_TRUE(requestsTo("POST", "/api/v1/auth/mfa/totp/verify-setup").empty());
+  type("security.mfa-setup.code", "123456");
+  EXPECT_FALSE(showsText("Enter all 6 digits."));
+  screenshots("mfa-setup-verify");
+  key(GDK_KEY_Return);
+  waitFor([&] { return byName("security.mfa-setup.codes") != nullptr; });
+  EXPECT_TRUE(showsText("AAAA1111\nBBBB2222\nCCCC3333"));
+  screenshots("mfa-setup-codes");
+
+  // The codes go on the clipboard and off it again a minute later.
+  clickName("security.mfa-setup.copy-codes");
+  EXPECT_EQ(clipboardText(), "AAAA1111\nBBBB2222\nCCCC3333");
+  EXPECT_TRUE(noticed("Backup codes copied"));
+  clock.advance(std::chrono::seconds(59));
+  settle();
+  EXPECT_EQ(clipboardText(), "AAAA1111\nBBBB2222\nCCCC3333");
+  clock.advance(std::chrono::seconds(1));
+  waitFor([&] { return clipboardText().value_or("") != "AAAA1111\nBBBB2222\nCCCC3333"; });
+
+  // Back asks first; leaving reports the codes issued, and the settings page shows them at once.
+  clickName("security.mfa-setup.back");
+  ASSERT_TRUE(showsText("Leave without saving your codes?"));
+  click(*testing::findButton(screen(), "Leave"));
+  waitFor([&] { return router->location() == "/settings/mfa"; });
+  waitFor([&] { return showsText("Two-factor authentication is on"); });
+  EXPECT_TRUE(showsText("3 left"));
+}
+
+TEST_F(TwoFactor, TurningOffNeedsAProofOfTheRightForm) {
+  status_ = {{"totp_enabled", true}, {"backup_codes_remaining", 1}};
+  service.onGet("/api/v1/auth/mfa/status",
+                [this](const RecordedRequest&, FakeReply& reply) { reply.json(status_); });
+  service.onDelete("/api/v1/auth/mfa/totp", [this](const RecordedRequest& request, FakeReply& reply) {
+    EXPECT_EQ(request.json(), (json{{"password", "hunter 2"}, {"backup_code", "AB12CD34"}}));
+    status_ = {{"totp_enabled", false}};
+    reply.status(204);
+  });
+  open("/settings/mfa");
+  waitFor([&] { return showsText("1 left"); });
+  screenshots("mfa-settings-on");
+  clickName("security.mfa.disable");
+  ASSERT_TRUE(showsText("Turn off two-factor authentication?"));
+  screenshots("mfa-proof-dialog");
+  struct Step {
+    const char* password;
+    const char* code;
+    bool enabled;
+  };
+  for (const Step& step : {Step{"", "123456", false}, Step{"hunter 2", "12345", false},
+                           Step{"hunter 2", "12a456", false}, Step{"hunter 2", "123456", true}}) {
+    type("security.mfa.proof.password", step.password);
+    type("security.mfa.proof.code", step.code);
+    EXPECT_EQ(sensitive("security.mfa.proof.confirm"), step.enabled) << step.password << "/" << step.code;
+  }
+  type("security.mfa.proof.code", "12a4567");
+  EXPECT_EQ(dynamic_cast<Gtk::Entry*>(byName("security.mfa.proof.code"))->get_text(), "124567");  // digits only
+
+  // The backup mode empties the field and takes eight letters or digits.
+  clickName("security.mfa.proof.switch");
+  EXPECT_EQ(dynamic_cast<Gtk::Entry*>(byName("security.mfa.proof.code"))->get_text(), "");
+  EXPECT_TRUE(showsText("Enter one of your saved backup codes."));
+  for (const Step& step : {Step{"hunter 2", "ab12cd3", false}, Step{"hunter 2", "ab12-d34", false},
+                           Step{"hunter 2", "ab12cd34", true}}) {
+    type("security.mfa.proof.code", step.code);
+    EXPECT_EQ(sensitive("security.mfa.proof.confirm"), step.enabled) << step.code;
+  }
+  type("security.mfa.proof.code", "ab12cd34xyz");
+  EXPECT_EQ(dynamic_cast<Gtk::Entry*>(byName("security.mfa.proof.code"))->get_text(), "ab12cd34");
+  clickName("security.mfa.proof.confirm");
+  waitFor([&] { return noticed("Two-factor authentication turned off"); });
+  waitFor([&] { return showsText("Two-factor authentication is off"); });
+  EXPECT_EQ(requestsTo("DELETE", "/api/v1/auth/mfa/totp").size(), 1u);
+}
+
+TEST_F(TwoFactor, NewBackupCodesUpdateTheCountAtOnce) {
+  status_ = {{"totp_enabled", true}, {"backup_codes_remaining", 0}};
+  service.onGet("/api/v1/auth/mfa/status",
+                [this](const RecordedRequest&, FakeReply& reply) { reply.json(status_).delay(std::chrono::milliseconds(300)); });
+  service.onPost("/api/v1/auth/mfa/backup-codes/regenerate", [](const RecordedRequest& request, FakeReply& reply) {
+    EXPECT_EQ(request.json(), (json{{"password", "pw"}, {"totp_code", "654321"}}));
+    reply.json({{"backup_codes", {"Q1", "Q2", "Q3", "Q4", "Q5"}}});
+  });
+  open("/settings/mfa");
+  waitFor([&] { return showsText("None left"); });
+  clickName("security.mfa.regenerate");
+  type("security.mfa.proof.password", "pw");
+  type("security.mfa.proof.code", "654321");
+  clickName("security.mfa.proof.confirm");
+  waitFor([&] { return byName("security.mfa.codes") != nullptr; });
+  EXPECT_TRUE(showsText("5 left"));
+  EXPECT_TRUE(showsText("Q1\nQ2\nQ3\nQ4\nQ5"));
+  screenshots("mfa-backup-codes-dialog");
+  // A reload runs meanwhile: the buttons stay but do nothing.
+  EXPECT_FALSE(sensitive("security.mfa.regenerate"));
+  clickName("security.mfa.codes.saved");
+  EXPECT_EQ(byName("security.mfa.codes"), nullptr);
 }
 
 }  // namespace
