@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "clientcore/core/i18n/text_direction.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/features/security/widgets/qr_code_view.h"
 #include "tests/clientcore/features/security/security_screen_fixture.h"
@@ -265,6 +266,158 @@ TEST_F(TwoFactor, NewBackupCodesUpdateTheCountAtOnce) {
   EXPECT_FALSE(sensitive("security.mfa.regenerate"));
   clickName("security.mfa.codes.saved");
   EXPECT_EQ(byName("security.mfa.codes"), nullptr);
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+class CredentialForms : public testing::SecurityScreensTest {
+ protected:
+  void type(const std::string& name, const std::string& text) {
+    auto* entry = dynamic_cast<Gtk::Entry*>(byName(name));
+    ASSERT_NE(entry, nullptr) << name;
+    entry->set_text(text);
+    settle();
+  }
+  std::vector<std::string> fieldErrors() {
+    std::vector<std::string> found;
+    for (const char* text : {"Enter your current password.", "Choose a password that meets every requirement.",
+                             "Passwords don’t match.", "Enter your new email address.",
+                             "Enter the 6-digit code from the email."}) {
+      for (Gtk::Widget* label : testing::findAll(screen(), [text](Gtk::Widget& w) {
+             auto* l = dynamic_cast<Gtk::Label*>(&w);
+             return l && l->get_text() == text && testing::reallyVisible(w);
+           })) {
+        (void)label;
+        found.push_back(text);
+      }
+    }
+    return found;
+  }
+};
+
+TEST_F(CredentialForms, PasswordChangeRulesAndRefusals) {
+  int answer = 0;
+  struct Refusal {
+    int status;
+    json body;
+    std::string message;
+  };
+  const std::vector<Refusal> refusals{
+      {400, {{"code", "invalid_credentials"}, {"error", "wrong"}}, texts->authErrorInvalidCredentials()},
+      {400, {{"code", "weak_password"}}, texts->authErrorWeakPassword()},
+      {500, json::object(), texts->authErrorRequestFailed()},
+  };
+  service.onPost("/api/v1/auth/change-password", [&](const RecordedRequest&, FakeReply& reply) {
+    if (answer < static_cast<int>(refusals.size())) {
+      reply.json(refusals[answer].body, refusals[answer].status);
+    } else {
+      reply.status(204);
+    }
+  });
+  open("/settings/change-password");
+  ASSERT_NE(byName("security.change-password"), nullptr);
+  EXPECT_FALSE(byName("security.password.rules")->get_visible());
+
+  struct Form {
+    const char* name;
+    const char* current;
+    const char* next;
+    const char* confirmation;
+    std::vector<std::string> errors;
+  };
+  const std::vector<Form> forms{
+      {"everything empty", "", "", "x",
+       {"Enter your current password.", "Choose a password that meets every requirement.", "Passwords don’t match."}},
+      {"a weak new password", "old", "abc", "abc", {"Choose a password that meets every requirement."}},
+      {"a confirmation differing in case", "old", "Str0ng#Pass", "str0ng#pass", {"Passwords don’t match."}},
+  };
+  for (const Form& form : forms) {
+    SCOPED_TRACE(form.name);
+    type("security.change-password.current", form.current);
+    type("security.change-password.new", form.next);
+    type("security.change-password.confirmation", form.confirmation);
+    clickName("security.change-password.submit");
+    EXPECT_EQ(fieldErrors(), form.errors);
+  }
+  EXPECT_TRUE(requestsTo("POST", "/api/v1/auth/change-password").empty());
+  EXPECT_TRUE(byName("security.password.rules")->get_visible());
+  // Typing in one field clears only its error.
+  type("security.change-password.current", "");
+  type("security.change-password.new", "");
+  clickName("security.change-password.submit");
+  type("security.change-password.current", "x");
+  EXPECT_EQ(fieldErrors(), (std::vector<std::string>{"Choose a password that meets every requirement.",
+                                                      "Passwords don’t match."}));
+  EXPECT_FALSE(byName("security.password.rules")->get_visible());
+
+  // A current password of spaces counts as entered; each refusal shows its message and keeps the form.
+  type("security.change-password.current", "   ");
+  type("security.change-password.new", "Str0ng#Pass");
+  type("security.change-password.confirmation", "Str0ng#Pass");
+  screenshots("change-password");
+  for (const Refusal& refusal : refusals) {
+    SCOPED_TRACE(refusal.message);
+    clickName("security.change-password.submit");
+    waitFor([&] { return noticed(refusal.message); });
+    EXPECT_EQ(dynamic_cast<Gtk::Entry*>(byName("security.change-password.current"))->get_text(), "   ");
+    ++answer;
+  }
+  const std::vector<RecordedRequest> sent = requestsTo("POST", "/api/v1/auth/change-password");
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[0].json(), (json{{"current_password", "   "}, {"new_password", "Str0ng#Pass"}}));
+  clickName("security.change-password.submit");
+  waitFor([&] { return noticed("Password changed. Sign in with your new password."); });
+  EXPECT_EQ(router->location(), "/settings");
+}
+
+TEST_F(CredentialForms, EmailChangeSendsTheTrimmedAddressAndConfirmsTheCode) {
+  bool available = false;
+  service.onGet("/api/v1/auth/identities", [&](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"email_change_available", available}});
+  });
+  service.onPost("/api/v1/auth/change-email", [](const RecordedRequest& request, FakeReply& reply) {
+    EXPECT_EQ(request.json(), (json{{"new_email", "new@example.com"}, {"password", "pw"}}));
+    reply.status(204);
+  });
+  service.onPost("/api/v1/auth/confirm-email-change", [](const RecordedRequest& request, FakeReply& reply) {
+    EXPECT_EQ(request.json(), (json{{"code", "123456"}}));
+    reply.json({{"reauthenticate", false}});
+  });
+  open("/settings/change-email");
+  waitFor([&] { return !requestsTo("GET", "/api/v1/auth/identities").empty(); });
+  EXPECT_NE(byName("security.email-unavailable"), nullptr);
+  EXPECT_TRUE(showsText("Email address changes are temporarily unavailable."));
+  screenshots("change-email-unavailable");
+
+  available = true;
+  open("/settings/change-email");
+  waitFor([&] { return byName("security.change-email") != nullptr; });
+  type("security.change-email.address", "   ");
+  clickName("security.change-email.submit");
+  EXPECT_EQ(fieldErrors(), (std::vector<std::string>{"Enter your current password.", "Enter your new email address."}));
+  type("security.change-email.address", "  new@example.com ");
+  type("security.change-email.password", "pw");
+  screenshots("change-email");
+  clickName("security.change-email.submit");
+  waitFor([&] { return router->location() == "/settings/confirm-email-change"; });
+  EXPECT_TRUE(noticed("Code sent"));
+  waitFor([&] { return byName("security.confirm-email") != nullptr; });
+  auto* intro = dynamic_cast<Gtk::Label*>(byName("security.confirm-email.intro"));
+  ASSERT_NE(intro, nullptr);
+  EXPECT_EQ(intro->get_text(), texts->confirmEmailCodeSentTo(i18n::isolateLeftToRight("new@example.com")));
+  type("security.confirm-email.code", "12345");
+  clickName("security.confirm-email.submit");
+  EXPECT_EQ(fieldErrors(), (std::vector<std::string>{"Enter the 6-digit code from the email."}));
+  EXPECT_TRUE(requestsTo("POST", "/api/v1/auth/confirm-email-change").empty());
+  screenshots("confirm-email");
+  type("security.confirm-email.code", "123456");
+  clickName("security.confirm-email.submit");
+  waitFor([&] { return noticed("Email address changed"); });
+  waitFor([&] { return router->location() == "/settings"; });
 }
 
 }  // namespace
