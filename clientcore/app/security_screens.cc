@@ -1,6 +1,7 @@
 #include "clientcore/app/app_screens.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/features/security/change_password_screen.h"
+#include "clientcore/features/security/devices_screen.h"
 #include "clientcore/features/security/email_change_screens.h"
 #include "clientcore/features/security/mfa_settings_screen.h"
 #include "clientcore/features/security/mfa_setup_screen.h"
@@ -39,6 +40,7 @@ void addSecurityScreens(AppScreenBuilders& screens, const AppScreenContext& cont
   screens["ChangeEmailScreen"] = emailChangeScreen<ChangeEmailScreen>(container);
   screens["ChangePasswordScreen"] = securityScreen<ChangePasswordScreen>(container);
   screens["ConfirmEmailChangeScreen"] = emailChangeScreen<ConfirmEmailChangeScreen>(container);
+  screens["DevicesScreen"] = securityScreen<DevicesScreen>(container);
   screens["MFASettingsScreen"] = securityScreen<MFASettingsScreen>(container);
   screens["MFASetupScreen"] = securityScreen<MFASetupScreen>(container);
   screens["SecurityActivityScreen"] = securityScreen<SecurityActivityScreen>(container);

@@ -422,3 +422,81 @@ TEST_F(CredentialForms, EmailChangeSendsTheTrimmedAddressAndConfirmsTheCode) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+class SignedInDevicesList : public testing::SecurityScreensTest {};
+
+TEST_F(SignedInDevicesList, SignsOutOneDeviceAndKeepsTheListThroughFailures) {
+  json devices = json::array({
+      {{"device_id", "D1"}, {"platform", "linux"}, {"device_name", "Work desktop"}, {"active", true},
+       {"is_current", true}, {"last_login", "2019-05-02T08:30:00Z"}},
+      {{"device_id", "D2"}, {"platform", "ios"}, {"device_name", "Ada’s phone"}, {"active", true}},
+      {{"device_id", "D3"}, {"platform", "web"}, {"active", false}},
+      {{"device_id", "D4/../x"}, {"platform", "android"}, {"device_name", "Tablet"}, {"active", true}},
+  });
+  int status = 200;
+  service.onGet("/api/v1/me/devices", [&](const RecordedRequest&, FakeReply& reply) {
+    if (status != 200) {
+      reply.json({{"error", "down"}}, status);
+      return;
+    }
+    reply.json({{"devices", devices}, {"device_limit", 3}, {"active_count", 2}});
+  });
+  service.onDelete("/api/v1/me/devices/:id", [&](const RecordedRequest& request, FakeReply& reply) {
+    EXPECT_EQ(request.params.at("id"), "D2");
+    devices.erase(1);
+    reply.json(json::object()).delay(std::chrono::milliseconds(200));
+  });
+  open("/settings/devices");
+  waitFor([&] { return byName("security.devices.usage") != nullptr; });
+  EXPECT_TRUE(showsText("2 of 3 in use"));
+  EXPECT_TRUE(showsText("This device"));
+  EXPECT_TRUE(showsText("Inactive"));
+  EXPECT_TRUE(showsText("Web device"));
+  EXPECT_EQ(byName("security.devices.remove.D1"), nullptr);
+  EXPECT_EQ(byName("security.devices.remove.D3"), nullptr);
+  screenshots("devices");
+
+  // Cancelling sends nothing.
+  clickName("security.devices.remove.D2");
+  ASSERT_TRUE(showsText("Remove this device?"));
+  click(*testing::findButton(screen(), "Cancel"));
+  EXPECT_TRUE(requestsTo("DELETE", "/api/v1/me/devices/D2").empty());
+
+  // While D2 goes, only its row is busy; the notice follows the new list.
+  clickName("security.devices.remove.D2");
+  click(*testing::findButton(screen(), "Remove device"));
+  waitFor([&] { return !requestsTo("DELETE", "/api/v1/me/devices/D2").empty(); });
+  ASSERT_NE(byName("security.devices.remove.D2"), nullptr);
+  EXPECT_FALSE(byName("security.devices.remove.D2")->is_sensitive());
+  EXPECT_TRUE(byName("security.devices.remove.D4/../x")->is_sensitive());
+  waitFor([&] { return noticed("Device removed"); });
+  EXPECT_EQ(byName("security.devices.row.D2"), nullptr);
+  EXPECT_NE(byName("security.devices.row.D4/../x"), nullptr);
+
+  // A failed refresh keeps the rows below the error block.
+  status = 500;
+  key(GDK_KEY_F5);
+  waitFor([&] { return showsText("Couldn’t load your devices"); });
+  EXPECT_NE(byName("security.devices.row.D1"), nullptr);
+  screenshots("devices-refresh-failed");
+
+  status = 200;
+  devices = json::array();
+  click(*testing::findButton(screen(), "Retry"));
+  waitFor([&] { return showsText("No signed-in devices"); });
+  EXPECT_FALSE(showsText("Couldn’t load your devices"));
+}
+
+TEST_F(SignedInDevicesList, AnEmptyListUsesTheDefaultCounts) {
+  service.onGet("/api/v1/me/devices",
+                [](const RecordedRequest&, FakeReply& reply) { reply.json({{"devices", json::array()}}); });
+  open("/settings/devices");
+  waitFor([&] { return showsText("No signed-in devices"); });
+  EXPECT_TRUE(showsText("0 of 1 in use"));
+}
+
+}  // namespace
+}  // namespace velmora
