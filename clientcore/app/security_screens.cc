@@ -1,5 +1,6 @@
 #include "clientcore/app/app_screens.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/features/security/account_deletion_screens.h"
 #include "clientcore/features/security/change_password_screen.h"
 #include "clientcore/features/security/devices_screen.h"
 #include "clientcore/features/security/email_change_screens.h"
@@ -37,12 +38,14 @@ AppScreenBuilder emailChangeScreen(engine::ProviderContainer& container) {
 
 void addSecurityScreens(AppScreenBuilders& screens, const AppScreenContext& context) {
   engine::ProviderContainer& container = context.container;
+  screens["AccountDeletionScreen"] = securityScreen<AccountDeletionScreen>(container);
   screens["ChangeEmailScreen"] = emailChangeScreen<ChangeEmailScreen>(container);
   screens["ChangePasswordScreen"] = securityScreen<ChangePasswordScreen>(container);
   screens["ConfirmEmailChangeScreen"] = emailChangeScreen<ConfirmEmailChangeScreen>(container);
   screens["DevicesScreen"] = securityScreen<DevicesScreen>(container);
   screens["MFASettingsScreen"] = securityScreen<MFASettingsScreen>(container);
   screens["MFASetupScreen"] = securityScreen<MFASetupScreen>(container);
+  screens["RestoreAccountScreen"] = securityScreen<RestoreAccountScreen>(container);
   screens["SecurityActivityScreen"] = securityScreen<SecurityActivityScreen>(container);
   screens["SecurityHubScreen"] = securityScreen<SecurityHubScreen>(container);
 }

@@ -21,6 +21,7 @@ struct DeletionStatus {
 
   // The body must be a JSON object (JsonDecodeError otherwise); unreadable dates read as unknown.
   static DeletionStatus fromJson(const nlohmann::json& body);
+  bool operator==(const DeletionStatus&) const = default;
 };
 
 // The notice screen's date: the long local date when the text is an ISO 8601 timestamp, else the text as

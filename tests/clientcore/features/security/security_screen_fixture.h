@@ -32,6 +32,7 @@
 #include "plugins/clipboard/gtk_clipboard_service.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/gtk_input.h"
+#include "tests/support/platform_fakes/recording_url_launcher.h"
 #include "tests/support/run_until_done.h"
 
 namespace velmora::testing {
@@ -44,7 +45,9 @@ class SecurityScreensTest : public ::testing::Test {
                                          std::make_shared<const ApiClientSettings>(
                                              ApiClientSettings{service.baseUrl() + "/api/v1"})),
                engine::override(routerProvider, [this](engine::Ref&) { return router; }),
-               engine::overrideWithValue(securityClipboardProvider, clipboard)}) {
+               engine::overrideWithValue(securityClipboardProvider, clipboard),
+               engine::overrideWithValue(urlLauncherProvider,
+                                         std::shared_ptr<engine::platform::UrlLauncher>(launcher))}) {
     Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
     theme_ = std::make_unique<theme::AppTheme>(
         Gdk::Screen::get_default(),
@@ -191,6 +194,7 @@ class SecurityScreensTest : public ::testing::Test {
   FakeService service;
   std::shared_ptr<const AppLocalizations> texts = i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
   std::shared_ptr<plugins::GtkClipboardService> clipboard = std::make_shared<plugins::GtkClipboardService>();
+  std::shared_ptr<RecordingUrlLauncher> launcher = std::make_shared<RecordingUrlLauncher>();
   std::shared_ptr<engine::Router> router;
   AuthTestContainer wired;
 

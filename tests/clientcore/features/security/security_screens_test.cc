@@ -7,7 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "clientcore/core/auth/passkey_info.h"
+#include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/i18n/text_direction.h"
+#include "clientcore/core/navigation/route_extra.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/features/security/widgets/qr_code_view.h"
 #include "tests/clientcore/features/security/security_screen_fixture.h"
@@ -496,6 +499,104 @@ TEST_F(SignedInDevicesList, AnEmptyListUsesTheDefaultCounts) {
   open("/settings/devices");
   waitFor([&] { return showsText("No signed-in devices"); });
   EXPECT_TRUE(showsText("0 of 1 in use"));
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+class AccountDeletion : public testing::SecurityScreensTest {};
+
+TEST_F(AccountDeletion, TheNoticeNamesTheDateAndKeepsTheAccount) {
+  struct Date {
+    std::string scheduledFor;
+    std::string shown;
+  };
+  const std::string iso = "2031-06-15T12:00:00Z";
+  for (const Date& date : {Date{iso, i18n::formatLongDate(*parseIsoTimestamp(iso))}, Date{"next Tuesday", "next Tuesday"},
+                           Date{"", ""}}) {
+    router->go("/account-deletion", RouteExtraMap{{"scheduled_for", date.scheduledFor}});
+    settle();
+    auto* details = dynamic_cast<Gtk::Label*>(byName("security.deletion-notice.details"));
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(details->get_text(), texts->accountDeletionScreenDeletionDetails(date.shown)) << date.scheduledFor;
+  }
+  router->go("/account-deletion", RouteExtraMap{{"scheduled_for", iso}});
+  settle();
+  screenshots("account-deletion-notice");
+
+  int attempts = 0;
+  service.onPost("/api/v1/auth/account/cancel-deletion", [&](const RecordedRequest&, FakeReply& reply) {
+    if (++attempts == 1) {
+      reply.json({{"code", "auth_request_failed"}}, 500);
+    } else {
+      reply.status(204).delay(std::chrono::milliseconds(200));
+    }
+  });
+  clickName("security.deletion-notice.keep");
+  waitFor([&] { return noticed(texts->authErrorRequestFailed()); });
+  EXPECT_EQ(router->location(), "/account-deletion");
+  EXPECT_TRUE(byName("security.deletion-notice.keep")->is_sensitive());
+  clickName("security.deletion-notice.keep");
+  EXPECT_FALSE(byName("security.deletion-notice.keep")->is_sensitive());
+  EXPECT_FALSE(byName("security.deletion-notice.sign-out")->is_sensitive());
+  waitFor([&] { return noticed("Your account won’t be deleted."); });
+  EXPECT_EQ(router->location(), "/actions");
+}
+
+TEST_F(AccountDeletion, RestoreShowsTheStatusAndCancelsAPendingDeletion) {
+  json status;
+  service.onGet("/api/v1/auth/account/deletion-status",
+                [&](const RecordedRequest&, FakeReply& reply) { reply.json(status); });
+  struct Case {
+    json body;
+    const char* body_name;
+    std::vector<std::string> texts;
+  };
+  const std::vector<Case> cases{
+      {{{"status", "pending"}}, "security.restore.pending",
+       {"Account scheduled for deletion", "Keep my account", "Back to settings"}},
+      {{{"status", "completed"}}, "security.restore.in-progress", {"Deletion in progress", "Email support"}},
+      {{{"status", "in_progress"}}, "security.restore.in-progress", {"Deletion in progress"}},
+      {{{"status", "cancelled"}}, "security.restore.none", {"Your account isn’t scheduled for deletion"}},
+      {json::object(), "security.restore.none", {"Your account isn’t scheduled for deletion"}},
+      {json::array({1}), "", {"Couldn’t check your account’s deletion status"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body.dump());
+    status = c.body;
+    service.clearRequests();
+    open("/settings/restore");
+    waitFor([&] { return !requestsTo("GET", "/api/v1/auth/account/deletion-status").empty(); });
+    settle();
+    if (*c.body_name) {
+      EXPECT_NE(byName(c.body_name), nullptr);
+    }
+    for (const std::string& text : c.texts) EXPECT_TRUE(showsText(text)) << text;
+    if (c.body == json{{"status", "pending"}}) {
+      EXPECT_FALSE(showsText(texts->restoreRequestedOn("")));
+    }
+    if (c.body == json{{"status", "completed"}}) {
+      screenshots("restore-in-progress");
+      clickName("security.restore.support");
+      ASSERT_EQ(launcher->launched().size(), 1u);
+      EXPECT_EQ(launcher->launched()[0], "mailto:support@velmora.app");
+    }
+  }
+
+  status = {{"status", "pending"}, {"scheduled_for", "2031-06-15T12:00:00Z"}, {"requested_at", "2031-05-16T12:00:00Z"}};
+  service.onPost("/api/v1/auth/account/cancel-deletion",
+                 [](const RecordedRequest&, FakeReply& reply) { reply.status(204); });
+  open("/settings/restore");
+  waitFor([&] { return byName("security.restore.pending") != nullptr; });
+  EXPECT_TRUE(showsText(texts->restoreRequestedOn(i18n::formatLongDate(*parseIsoTimestamp("2031-05-16T12:00:00Z")))));
+  screenshots("restore-pending");
+  clickName("security.restore.keep");
+  waitFor([&] { return noticed("Your account won’t be deleted."); });
+  EXPECT_EQ(router->location(), "/settings");
+  EXPECT_EQ(requestsTo("POST", "/api/v1/auth/account/cancel-deletion").size(), 1u);
 }
 
 }  // namespace
