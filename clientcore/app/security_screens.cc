@@ -6,6 +6,7 @@
 #include "clientcore/features/security/email_change_screens.h"
 #include "clientcore/features/security/mfa_settings_screen.h"
 #include "clientcore/features/security/mfa_setup_screen.h"
+#include "clientcore/features/security/passkeys_screen.h"
 #include "clientcore/features/security/security_activity_screen.h"
 #include "clientcore/features/security/security_hub_screen.h"
 
@@ -45,6 +46,7 @@ void addSecurityScreens(AppScreenBuilders& screens, const AppScreenContext& cont
   screens["DevicesScreen"] = securityScreen<DevicesScreen>(container);
   screens["MFASettingsScreen"] = securityScreen<MFASettingsScreen>(container);
   screens["MFASetupScreen"] = securityScreen<MFASetupScreen>(container);
+  screens["PasskeysScreen"] = securityScreen<PasskeysScreen>(container);
   screens["RestoreAccountScreen"] = securityScreen<RestoreAccountScreen>(container);
   screens["SecurityActivityScreen"] = securityScreen<SecurityActivityScreen>(container);
   screens["SecurityHubScreen"] = securityScreen<SecurityHubScreen>(container);

@@ -601,3 +601,79 @@ TEST_F(AccountDeletion, RestoreShowsTheStatusAndCancelsAPendingDeletion) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+class Passkeys : public testing::SecurityScreensTest {};
+
+TEST_F(Passkeys, ListsRemovesAndCannotAddOnThisDesktop) {
+  json passkeys = json::array({
+      {{"credential_id", "c1"}, {"display_name", "Work laptop"}, {"created_at", "2031-01-05T10:00:00Z"},
+       {"last_used_at", "2031-02-07T10:00:00Z"}},
+      {{"credential_id", "c2"}, {"display_name", "Old key"}, {"created_at", "2031-01-05T10:00:00Z"}},
+      {{"credential_id", "c3"}, {"display_name", "Odd one"}, {"created_at", "soon"}},
+  });
+  int status = 200;
+  service.onGet("/api/v1/auth/passkeys", [&](const RecordedRequest&, FakeReply& reply) {
+    if (status != 200) {
+      reply.json({{"error", "down"}}, status);
+      return;
+    }
+    reply.json({{"passkeys", passkeys}});
+  });
+  service.onDelete("/api/v1/auth/passkeys", [&](const RecordedRequest& request, FakeReply& reply) {
+    EXPECT_EQ(request.json(), (json{{"credential_id", "c2"}}));
+    passkeys.erase(1);
+    reply.status(204);
+  });
+  service.onPost("/api/v1/auth/passkey/register/begin", [](const RecordedRequest&, FakeReply& reply) {
+    reply.header("x-webauthn-session", "S-1").json({{"publicKey", {{"challenge", "abc"}}}}).delay(
+        std::chrono::milliseconds(200));
+  });
+  open("/settings/passkeys");
+  waitFor([&] { return byName("security.passkeys.row.c1") != nullptr; });
+  const std::string day = "2031-01-05T10:00:00Z";
+  EXPECT_TRUE(showsText(texts->passkeysScreenLastUsed(i18n::formatShortDateWithYear(*parseIsoTimestamp("2031-02-07T10:00:00Z")))));
+  EXPECT_TRUE(showsText(texts->passkeysScreenCreated(i18n::formatShortDateWithYear(*parseIsoTimestamp(day)))));
+  auto* odd = dynamic_cast<widgets::AppListTile*>(byName("security.passkeys.row.c3"));
+  ASSERT_NE(odd, nullptr);
+  EXPECT_EQ(odd->subtitleView(), nullptr);
+  screenshots("passkeys");
+
+  clickName("security.passkeys.remove.c2");
+  ASSERT_TRUE(showsText("You won’t be able to sign in with “Old key” anymore."));
+  click(*testing::findButton(screen(), "Cancel"));
+  EXPECT_TRUE(requestsTo("DELETE", "/api/v1/auth/passkeys").empty());
+  clickName("security.passkeys.remove.c2");
+  click(*testing::findButton(screen(), "Remove passkey"));
+  waitFor([&] { return noticed("Passkey removed"); });
+  waitFor([&] { return byName("security.passkeys.row.c2") == nullptr; });
+
+  // Adding sends the start request once, then says this desktop cannot.
+  clickName("security.passkeys.add");
+  EXPECT_TRUE(showsText("Adding passkey…"));
+  EXPECT_FALSE(byName("security.passkeys.add")->is_sensitive());
+  waitFor([&] { return showsText("Add a passkey"); });
+  EXPECT_EQ(requestsTo("POST", "/api/v1/auth/passkey/register/begin").size(), 1u);
+  EXPECT_EQ(notices().size(), 2u);
+  EXPECT_TRUE(noticed(texts->passkeyErrorDeviceNotSupported()));
+  EXPECT_TRUE(byName("security.passkeys.add")->is_sensitive());
+
+  // A failed reload keeps the list and the add button under the error block.
+  status = 500;
+  key(GDK_KEY_F5);
+  waitFor([&] { return showsText("Couldn’t load your passkeys"); });
+  EXPECT_NE(byName("security.passkeys.row.c1"), nullptr);
+  EXPECT_NE(byName("security.passkeys.add"), nullptr);
+
+  status = 200;
+  passkeys = json::array();
+  click(*testing::findButton(screen(), "Retry"));
+  waitFor([&] { return byName("security.passkeys.row.c1") == nullptr; });
+  EXPECT_NE(byName("security.passkeys.add"), nullptr);
+  EXPECT_FALSE(showsText("Couldn’t load your passkeys"));
+}
+
+}  // namespace
+}  // namespace velmora
