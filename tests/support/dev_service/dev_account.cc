@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "engine/async/clock.h"
+#include "tests/support/dev_service/dev_account_security.h"
 #include "tests/support/dev_service/dev_account_seed.h"
 
 namespace velmora::testing {
@@ -590,6 +591,20 @@ DevAccount::DevAccount(FakeService& service, DevAccountSettings settings) {
                 [s](R request, FakeReply& reply) { s->registerDevice(request, reply, false); });
   service.onPut(api + "/me/device/tokens",
                 [s](R request, FakeReply& reply) { s->registerDevice(request, reply, true); });
+
+  registerSecurityEndpoints(
+      service, api,
+      DevSecurityHooks{
+          .authorize = [s](R request, FakeReply& reply) { return s->authorize(request, reply) != nullptr; },
+          .passwordMatches = [s](const std::string& password) { return password == s->settings.password; },
+          .setPassword = [s](const std::string& password) { s->settings.password = password; },
+          .setEmail = [s](const std::string& email) { s->settings.email = email; },
+          .email = [s] { return s->settings.email; },
+          .secondFactor = [s] { return s->settings.requireSecondFactor; },
+          .setSecondFactor = [s](bool on) { s->settings.requireSecondFactor = on; },
+          .authenticatorCode = [s] { return s->authenticatorCode; },
+          .backupCodes = [s]() -> std::vector<std::string>& { return s->backupCodes; },
+          .announce = [s](const std::string& line) { s->say(line); }});
 }
 
 DevAccount::~DevAccount() = default;
