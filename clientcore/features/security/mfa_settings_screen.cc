@@ -11,6 +11,7 @@
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/recovery_error_view.h"
 #include "clientcore/core/widgets/settings_placeholders.h"
+#include "clientcore/core/widgets/wrap_box.h"
 #include "clientcore/features/security/widgets/mfa_dialogs.h"
 #include "clientcore/features/security/widgets/security_parts.h"
 #include "engine/async/errors.h"
@@ -119,15 +120,16 @@ void MFASettingsScreen::render() {
                                        .subtitle = t.mfaSettingsBackupCodesRemaining(codesLeft_)});
     widgets::setAutomationId(*codes, "security.mfa.codes-left");
     box.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(std::vector<Gtk::Widget*>{codes}), Gtk::PACK_SHRINK);
-    auto* actions = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    // The two buttons wrap onto two lines in a narrow window.
+    auto* actions = Gtk::make_managed<widgets::WrapBox>(8, 8);
     Gtk::Button* renew = security_parts::button(t.mfaGetNewCodesButton(), ButtonKind::outlined, "security.mfa.regenerate");
     Gtk::Button* off = security_parts::button(t.settingsMfasettingsscreenDisableTwoFactorAuthenticati(),
                                               ButtonKind::outlined, "security.mfa.disable");
     for (Gtk::Button* button : {renew, off}) button->set_sensitive(!loading_);
     renew->signal_clicked().connect(act(&MFASettingsScreen::regenerate));
     off->signal_clicked().connect(act(&MFASettingsScreen::disable));
-    actions->pack_start(*renew, Gtk::PACK_SHRINK);
-    actions->pack_start(*off, Gtk::PACK_SHRINK);
+    actions->append(*renew);
+    actions->append(*off);
     box.pack_start(*actions, Gtk::PACK_SHRINK);
   }
   box.show_all();

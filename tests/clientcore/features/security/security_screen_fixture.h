@@ -152,6 +152,27 @@ class SecurityScreensTest : public ::testing::Test {
     return found;
   }
 
+  // Gives the window the keyboard focus as the window manager would (Xvfb has none).
+  void activate() {
+    GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
+    event->focus_change.window = GDK_WINDOW(g_object_ref(window_.get_window()->gobj()));
+    event->focus_change.send_event = TRUE;
+    event->focus_change.in = TRUE;
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(event->focus_change.window));
+    gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+    settle();
+  }
+  // The name of the focused widget, or of its nearest named ancestor.
+  std::string focusName() {
+    for (Gtk::Widget* at = window_.get_focus(); at; at = at->get_parent()) {
+      const std::string name = at->get_name();
+      if (name.find('.') != std::string::npos) return name;
+    }
+    return {};
+  }
+
   void setPalette(theme::ThemeMode mode) {
     theme_->setMode(mode);
     settle();

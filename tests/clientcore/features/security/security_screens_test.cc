@@ -677,3 +677,63 @@ TEST_F(Passkeys, ListsRemovesAndCannotAddOnThisDesktop) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+class SecurityKeyboard : public testing::SecurityScreensTest {};
+
+TEST_F(SecurityKeyboard, EveryHubRowIsReachedByTabAndOpensWithEnter) {
+  service.onGet("/api/v1/auth/identities",
+                [](const RecordedRequest&, FakeReply& reply) { reply.json({{"email_change_available", true}}); });
+  open("/settings/security");
+  waitFor([&] { return !showsText("Email address changes are temporarily unavailable."); });
+  activate();
+  std::vector<std::string> reached;
+  for (int i = 0; i < 12 && reached.size() < 6; ++i) {
+    key(GDK_KEY_Tab);
+    const std::string name = focusName();
+    if (name.starts_with("security.hub.") && name != "security.hub.back" &&
+        std::find(reached.begin(), reached.end(), name) == reached.end())
+      reached.push_back(name);
+  }
+  EXPECT_EQ(reached, (std::vector<std::string>{"security.hub.password", "security.hub.email", "security.hub.mfa",
+                                                "security.hub.devices", "security.hub.developer",
+                                                "security.hub.activity"}));
+  key(GDK_KEY_Return);
+  EXPECT_EQ(router->location(), "/settings/security/activity");
+}
+
+TEST_F(SecurityKeyboard, EscapeClosesTheProofDialogWithoutSending) {
+  service.onGet("/api/v1/auth/mfa/status", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"totp_enabled", true}, {"backup_codes_remaining", 4}});
+  });
+  open("/settings/mfa");
+  waitFor([&] { return showsText("4 left"); });
+  activate();
+  clickName("security.mfa.disable");
+  ASSERT_NE(byName("security.mfa.proof"), nullptr);
+  key(GDK_KEY_Escape);
+  EXPECT_EQ(byName("security.mfa.proof"), nullptr);
+  EXPECT_TRUE(requestsTo("DELETE", "/api/v1/auth/mfa/totp").empty());
+}
+
+TEST_F(SecurityKeyboard, CompactWindowsKeepEveryScreenReadable) {
+  resize(420, 760);
+  service.onGet("/api/v1/auth/identities",
+                [](const RecordedRequest&, FakeReply& reply) { reply.json({{"email_change_available", false}}); });
+  service.onGet("/api/v1/auth/mfa/status", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"totp_enabled", true}, {"backup_codes_remaining", 1}});
+  });
+  open("/settings/security");
+  waitFor([&] { return !requestsTo("GET", "/api/v1/auth/identities").empty(); });
+  screenshots("security-hub-compact");
+  open("/settings/mfa");
+  waitFor([&] { return showsText("1 left"); });
+  screenshots("mfa-settings-compact");
+  open("/settings/change-password");
+  screenshots("change-password-compact");
+}
+
+}  // namespace
+}  // namespace velmora
