@@ -28,8 +28,8 @@ using security_parts::ButtonKind;
 
 }  // namespace
 
-AccountDeletionScreen::AccountDeletionScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
-                                             engine::ProviderContainer& container)
+AccountDeletionScreen::AccountDeletionScreen(std::shared_ptr<const AppLocalizations> texts,
+                                             RouteContext context, engine::ProviderContainer& container)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       texts_(std::move(texts)),
       context_(std::move(context)),
@@ -42,18 +42,21 @@ AccountDeletionScreen::AccountDeletionScreen(std::shared_ptr<const AppLocalizati
   column->set_margin_end(24);
   column->pack_start(*security_parts::heading(t.settingsAccountdeletionscreenAccountScheduledForDeletion()),
                      Gtk::PACK_SHRINK);
-  Gtk::Label* details = security_parts::body(t.accountDeletionScreenDeletionDetails(deletionDateText(scheduledFor_)), true);
+  Gtk::Label* details =
+      security_parts::body(t.accountDeletionScreenDeletionDetails(deletionDateText(scheduledFor_)), true);
   widgets::setAutomationId(*details, "security.deletion-notice.details");
   column->pack_start(*details, Gtk::PACK_SHRINK);
   keep_ = Gtk::make_managed<security_parts::BusyButton>(t.restoreCancelButton(), ButtonKind::filled,
                                                         "security.deletion-notice.keep");
   keep_->signal_clicked().connect([this] { engine::spawn(keepAccount(), alive_, "keep account"); });
-  signOut_ = security_parts::button(t.glassNavigationRailLogOut(), ButtonKind::text, "security.deletion-notice.sign-out");
+  signOut_ = security_parts::button(t.glassNavigationRailLogOut(), ButtonKind::text,
+                                    "security.deletion-notice.sign-out");
   signOut_->get_style_context()->add_class(std::string(theme::css::kSecondary));
   signOut_->signal_clicked().connect([this] { engine::spawn(signOut(), alive_, "sign out"); });
   column->pack_start(*keep_, Gtk::PACK_SHRINK);
   column->pack_start(*signOut_, Gtk::PACK_SHRINK);
-  auto* constrained = Gtk::make_managed<widgets::ConstrainedContent>(*column, widgets::ConstrainedContent::kPageWidth);
+  auto* constrained =
+      Gtk::make_managed<widgets::ConstrainedContent>(*column, widgets::ConstrainedContent::kPageWidth);
   auto* center = Gtk::make_managed<widgets::ScrollableCenter>(*constrained);
   pack_start(*Gtk::make_managed<widgets::GradientBackground>(*center), Gtk::PACK_EXPAND_WIDGET);
   show_all();
@@ -81,8 +84,8 @@ engine::Task<void> AccountDeletionScreen::keepAccount() {
     widgets::showApiErrorNotification(*this, *texts_, failure);
     co_return;
   }
-  widgets::AppNotificationOverlay::show(*this, texts_->settingsAccountdeletionscreenAccountDeletionCancelledSucc(),
-                                        false, true);
+  widgets::AppNotificationOverlay::show(
+      *this, texts_->settingsAccountdeletionscreenAccountDeletionCancelledSucc(), false, true);
   context_.router().go("/actions");
 }
 
@@ -93,8 +96,8 @@ engine::Task<void> AccountDeletionScreen::signOut() {
   router.go("/login");
 }
 
-RestoreAccountScreen::RestoreAccountScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
-                                           engine::ProviderContainer& container)
+RestoreAccountScreen::RestoreAccountScreen(std::shared_ptr<const AppLocalizations> texts,
+                                           RouteContext context, engine::ProviderContainer& container)
     : SecurityPage(*texts, context, texts->restoreTitle(), "security.restore"),
       texts_(std::move(texts)),
       ref_(container),
@@ -127,8 +130,8 @@ Gtk::Widget* RestoreAccountScreen::placeholder() {
   ghost->pack_start(*Gtk::make_managed<widgets::PlaceholderParagraph>(t.restoreScheduledTitle(),
                                                                       theme::TextRole::titleLarge),
                     Gtk::PACK_SHRINK);
-  ghost->pack_start(*Gtk::make_managed<widgets::PlaceholderParagraph>(t.accountDeletionScreenDeletionDetails(today),
-                                                                      theme::TextRole::bodyMedium),
+  ghost->pack_start(*Gtk::make_managed<widgets::PlaceholderParagraph>(
+                        t.accountDeletionScreenDeletionDetails(today), theme::TextRole::bodyMedium),
                     Gtk::PACK_SHRINK);
   ghost->pack_start(*Gtk::make_managed<widgets::PlaceholderParagraph>(t.restoreRequestedOn(today),
                                                                       theme::TextRole::bodySmall),
@@ -146,7 +149,8 @@ Gtk::Widget* RestoreAccountScreen::bodyFor(const DeletionStatus& status) {
   auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 16);
   engine::Router& router = routeContext().router();
   auto backToSettings = [&router, &t](ButtonKind kind) {
-    Gtk::Button* back = security_parts::button(t.commonBackToSettings(), kind, "security.restore.back-to-settings");
+    Gtk::Button* back =
+        security_parts::button(t.commonBackToSettings(), kind, "security.restore.back-to-settings");
     back->set_halign(Gtk::ALIGN_START);
     back->signal_clicked().connect([&router] { router.go("/settings"); });
     return back;
@@ -160,9 +164,10 @@ Gtk::Widget* RestoreAccountScreen::bodyFor(const DeletionStatus& status) {
                             i18n::formatLongDate(*status.scheduledFor))),
                         Gtk::PACK_SHRINK);
       if (status.requestedAt)
-        box->pack_start(*security_parts::small(t.restoreRequestedOn(i18n::formatLongDate(*status.requestedAt)),
-                                               theme::css::kTextSecondary),
-                        Gtk::PACK_SHRINK);
+        box->pack_start(
+            *security_parts::small(t.restoreRequestedOn(i18n::formatLongDate(*status.requestedAt)),
+                                   theme::css::kTextSecondary),
+            Gtk::PACK_SHRINK);
       auto* keep = Gtk::make_managed<security_parts::BusyButton>(t.restoreCancelButton(), ButtonKind::filled,
                                                                  "security.restore.keep");
       keep->set_halign(Gtk::ALIGN_START);
@@ -212,8 +217,8 @@ engine::Task<void> RestoreAccountScreen::keepAccount() {
     widgets::showApiErrorNotification(*this, *texts_, failure);
     co_return;
   }
-  widgets::AppNotificationOverlay::show(*this, texts_->settingsAccountdeletionscreenAccountDeletionCancelledSucc(),
-                                        false, true);
+  widgets::AppNotificationOverlay::show(
+      *this, texts_->settingsAccountdeletionscreenAccountDeletionCancelledSucc(), false, true);
   routeContext().router().go("/settings");
 }
 

@@ -21,8 +21,8 @@ constexpr std::string_view kLogger = "ChangePassword";
 
 }  // namespace
 
-ChangePasswordScreen::ChangePasswordScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
-                                           engine::ProviderContainer& container)
+ChangePasswordScreen::ChangePasswordScreen(std::shared_ptr<const AppLocalizations> texts,
+                                           RouteContext context, engine::ProviderContainer& container)
     : SecurityPage(*texts, context, texts->settingsRowChangePassword(), "security.change-password"),
       texts_(std::move(texts)),
       auth_(container.read(authServiceProvider)) {
@@ -37,7 +37,9 @@ ChangePasswordScreen::ChangePasswordScreen(std::shared_ptr<const AppLocalization
                                          .autofillHints = std::move(autofill),
                                          .password = true};
     if (action == widgets::InputAction::done)
-      options.onSubmitted = [this](const std::string&) { engine::spawn(submit(), alive_, "change password"); };
+      options.onSubmitted = [this](const std::string&) {
+        engine::spawn(submit(), alive_, "change password");
+      };
     auto* view = Gtk::make_managed<widgets::AppTextField>(texts_, std::move(options));
     widgets::setAutomationId(view->editable(), id);
     column().pack_start(*view, Gtk::PACK_SHRINK);
@@ -49,12 +51,12 @@ ChangePasswordScreen::ChangePasswordScreen(std::shared_ptr<const AppLocalization
                      "security.change-password.new");
   checklist_ = Gtk::make_managed<PasswordChecklist>(t);
   column().pack_start(*checklist_, Gtk::PACK_SHRINK);
-  confirmationField_ = field(t.settingsChangepasswordscreenConfirmNewPassword(), confirmation_, {"newPassword"},
-                             widgets::InputAction::done, "security.change-password.confirmation");
+  confirmationField_ =
+      field(t.settingsChangepasswordscreenConfirmNewPassword(), confirmation_, {"newPassword"},
+            widgets::InputAction::done, "security.change-password.confirmation");
   column().pack_start(*security_parts::body(t.changePasswordSignOutNotice(), true), Gtk::PACK_SHRINK);
-  submit_ = Gtk::make_managed<security_parts::BusyButton>(t.settingsRowChangePassword(),
-                                                          security_parts::ButtonKind::filled,
-                                                          "security.change-password.submit");
+  submit_ = Gtk::make_managed<security_parts::BusyButton>(
+      t.settingsRowChangePassword(), security_parts::ButtonKind::filled, "security.change-password.submit");
   submit_->set_halign(Gtk::ALIGN_END);
   submit_->signal_clicked().connect([this] { engine::spawn(submit(), alive_, "change password"); });
   column().pack_start(*submit_, Gtk::PACK_SHRINK);
@@ -105,8 +107,8 @@ engine::Task<void> ChangePasswordScreen::submit() {
     widgets::showApiErrorNotification(*this, t, failure);
     co_return;
   }
-  widgets::AppNotificationOverlay::show(*this, t.settingsChangepasswordscreenPasswordChangedSuccessfully(), false,
-                                        true);
+  widgets::AppNotificationOverlay::show(*this, t.settingsChangepasswordscreenPasswordChangedSuccessfully(),
+                                        false, true);
   leave();
 }
 

@@ -80,9 +80,10 @@ void DevicesScreen::render() {
                    Gtk::PACK_SHRINK);
   }
   if (devices_) {
-    Gtk::Label* usage = security_parts::body(
-        t.devicesScreenActiveCount(std::to_string(devices_->activeCount), std::to_string(devices_->deviceLimit)),
-        true);
+    Gtk::Label* usage =
+        security_parts::body(t.devicesScreenActiveCount(std::to_string(devices_->activeCount),
+                                                        std::to_string(devices_->deviceLimit)),
+                             true);
     widgets::setAutomationId(*usage, "security.devices.usage");
     box.pack_start(*usage, Gtk::PACK_SHRINK);
     if (devices_->devices.empty()) {
@@ -93,9 +94,8 @@ void DevicesScreen::render() {
       std::vector<Gtk::Widget*> rows;
       for (const SignedInDevice& device : devices_->devices) {
         const std::string id = device.deviceId;
-        rows.push_back(Gtk::make_managed<DeviceRow>(t, device, removing_ == id, [this, id] {
-          engine::spawn(remove(id), alive_, "remove device");
-        }));
+        rows.push_back(Gtk::make_managed<DeviceRow>(
+            t, device, removing_ == id, [this, id] { engine::spawn(remove(id), alive_, "remove device"); }));
       }
       box.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(rows), Gtk::PACK_SHRINK);
     }
@@ -133,8 +133,8 @@ engine::Task<void> DevicesScreen::remove(std::string deviceId) {
   co_await load();
   removing_.reset();
   render();
-  widgets::AppNotificationOverlay::show(*this, t.devicesDevicemanagementscreenDeviceRemovedSuccessfully(), false,
-                                        true);
+  widgets::AppNotificationOverlay::show(*this, t.devicesDevicemanagementscreenDeviceRemovedSuccessfully(),
+                                        false, true);
 }
 
 }  // namespace velmora

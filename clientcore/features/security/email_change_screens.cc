@@ -16,7 +16,8 @@
 
 namespace velmora {
 
-EmailChangeUnavailableScreen::EmailChangeUnavailableScreen(const AppLocalizations& texts, RouteContext context)
+EmailChangeUnavailableScreen::EmailChangeUnavailableScreen(const AppLocalizations& texts,
+                                                           RouteContext context)
     : SecurityPage(texts, std::move(context), texts.settingsRowChangeEmail(), "security.email-unavailable") {
   column().pack_start(*security_parts::body(texts.authEmailChangeUnavailable()), Gtk::PACK_SHRINK);
   show_all();
@@ -41,25 +42,27 @@ ChangeEmailScreen::ChangeEmailScreen(std::shared_ptr<const AppLocalizations> tex
                                            .autocorrect = false});
   widgets::setAutomationId(addressField_->editable(), "security.change-email.address");
   passwordField_ = Gtk::make_managed<widgets::AppTextField>(
-      texts_, widgets::AppTextFieldOptions{
-                  .label = t.profileEditprofilesheetCurrentPassword(),
-                  .controller = password_,
-                  .keyboardType = widgets::KeyboardType::visiblePassword,
-                  .inputAction = widgets::InputAction::done,
-                  .autofillHints = {"password"},
-                  .password = true,
-                  .onSubmitted = [this](const std::string&) { engine::spawn(submit(), alive_, "change email"); }});
+      texts_, widgets::AppTextFieldOptions{.label = t.profileEditprofilesheetCurrentPassword(),
+                                           .controller = password_,
+                                           .keyboardType = widgets::KeyboardType::visiblePassword,
+                                           .inputAction = widgets::InputAction::done,
+                                           .autofillHints = {"password"},
+                                           .password = true,
+                                           .onSubmitted = [this](const std::string&) {
+                                             engine::spawn(submit(), alive_, "change email");
+                                           }});
   widgets::setAutomationId(passwordField_->editable(), "security.change-email.password");
   column().pack_start(*addressField_, Gtk::PACK_SHRINK);
   column().pack_start(*passwordField_, Gtk::PACK_SHRINK);
-  submit_ = Gtk::make_managed<security_parts::BusyButton>(t.changeEmailSendCodeButton(),
-                                                          security_parts::ButtonKind::filled,
-                                                          "security.change-email.submit");
+  submit_ = Gtk::make_managed<security_parts::BusyButton>(
+      t.changeEmailSendCodeButton(), security_parts::ButtonKind::filled, "security.change-email.submit");
   submit_->set_halign(Gtk::ALIGN_END);
   submit_->signal_clicked().connect([this] { engine::spawn(submit(), alive_, "change email"); });
   column().pack_start(*submit_, Gtk::PACK_SHRINK);
-  changes_.push_back(address_->changes().listen([this](const std::string&) { addressField_->setError(std::nullopt); }));
-  changes_.push_back(password_->changes().listen([this](const std::string&) { passwordField_->setError(std::nullopt); }));
+  changes_.push_back(
+      address_->changes().listen([this](const std::string&) { addressField_->setError(std::nullopt); }));
+  changes_.push_back(
+      password_->changes().listen([this](const std::string&) { passwordField_->setError(std::nullopt); }));
   show_all();
 }
 
@@ -94,8 +97,8 @@ engine::Task<void> ChangeEmailScreen::submit() {
     widgets::showApiErrorNotification(*this, t, failure);
     co_return;
   }
-  widgets::AppNotificationOverlay::show(*this, t.settingsChangeemailscreenVerificationCodeSentToYourNe(), false,
-                                        true);
+  widgets::AppNotificationOverlay::show(*this, t.settingsChangeemailscreenVerificationCodeSentToYourNe(),
+                                        false, true);
   routeContext().router().push("/settings/confirm-email-change", address);
 }
 
@@ -116,23 +119,23 @@ ConfirmEmailChangeScreen::ConfirmEmailChangeScreen(std::shared_ptr<const AppLoca
   widgets::setAutomationId(*introView, "security.confirm-email.intro");
   column().pack_start(*introView, Gtk::PACK_SHRINK);
   codeField_ = Gtk::make_managed<widgets::AppTextField>(
-      texts_, widgets::AppTextFieldOptions{
-                  .label = t.settingsConfirmemailchangescreenVerificationCode(),
-                  .controller = code_,
-                  .helper = t.confirmEmailResendHelper(),
-                  .keyboardType = widgets::KeyboardType::number,
-                  .inputAction = widgets::InputAction::done,
-                  .autofillHints = {"oneTimeCode"},
-                  .autofocus = true,
-                  .inputFormatters = {widgets::digitsOnlyFormatter(), widgets::lengthLimitFormatter(6)},
-                  .onSubmitted = [this](const std::string&) { engine::spawn(submit(), alive_, "confirm email"); },
-                  .autocorrect = false,
-                  .suggestions = false});
+      texts_,
+      widgets::AppTextFieldOptions{
+          .label = t.settingsConfirmemailchangescreenVerificationCode(),
+          .controller = code_,
+          .helper = t.confirmEmailResendHelper(),
+          .keyboardType = widgets::KeyboardType::number,
+          .inputAction = widgets::InputAction::done,
+          .autofillHints = {"oneTimeCode"},
+          .autofocus = true,
+          .inputFormatters = {widgets::digitsOnlyFormatter(), widgets::lengthLimitFormatter(6)},
+          .onSubmitted = [this](const std::string&) { engine::spawn(submit(), alive_, "confirm email"); },
+          .autocorrect = false,
+          .suggestions = false});
   widgets::setAutomationId(codeField_->editable(), "security.confirm-email.code");
   column().pack_start(*codeField_, Gtk::PACK_SHRINK);
-  submit_ = Gtk::make_managed<security_parts::BusyButton>(t.settingsRowChangeEmail(),
-                                                          security_parts::ButtonKind::filled,
-                                                          "security.confirm-email.submit");
+  submit_ = Gtk::make_managed<security_parts::BusyButton>(
+      t.settingsRowChangeEmail(), security_parts::ButtonKind::filled, "security.confirm-email.submit");
   submit_->set_halign(Gtk::ALIGN_END);
   submit_->signal_clicked().connect([this] { engine::spawn(submit(), alive_, "confirm email"); });
   column().pack_start(*submit_, Gtk::PACK_SHRINK);
@@ -166,12 +169,13 @@ engine::Task<void> ConfirmEmailChangeScreen::submit() {
   }
   setBusy(false);
   if (failure) {
-    devWarn("Failed to confirm email change", "ConfirmEmailChange", nullptr, engine::describeException(failure));
+    devWarn("Failed to confirm email change", "ConfirmEmailChange", nullptr,
+            engine::describeException(failure));
     widgets::showApiErrorNotification(*this, t, failure);
     co_return;
   }
-  widgets::AppNotificationOverlay::show(*this, t.settingsConfirmemailchangescreenEmailChangedSuccessfully(), false,
-                                        true);
+  widgets::AppNotificationOverlay::show(*this, t.settingsConfirmemailchangescreenEmailChangedSuccessfully(),
+                                        false, true);
   if (signInAgain) {
     // Not owned by this page: the sign-out takes the user to the sign-in screen and this page with it.
     engine::spawn(auth_->forceLogout("email_changed"), "email change sign-out");
@@ -181,7 +185,8 @@ engine::Task<void> ConfirmEmailChangeScreen::submit() {
 }
 
 EmailChangeGate::EmailChangeGate(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
-                                 engine::ProviderContainer& container, std::function<Gtk::Widget*()> buildForm)
+                                 engine::ProviderContainer& container,
+                                 std::function<Gtk::Widget*()> buildForm)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       texts_(std::move(texts)),
       context_(std::move(context)),

@@ -59,7 +59,8 @@ engine::Task<void> MFASettingsScreen::load() {
     throw;
   } catch (...) {
     if (generation != generation_) co_return;
-    devWarn("Failed to load MFA status", kLogger, nullptr, engine::describeException(std::current_exception()));
+    devWarn("Failed to load MFA status", kLogger, nullptr,
+            engine::describeException(std::current_exception()));
     loaded_ = false;
     error_ = std::current_exception();
   }
@@ -119,10 +120,12 @@ void MFASettingsScreen::render() {
                                        .title = t.settingsMfasettingsscreenBackupCodes(),
                                        .subtitle = t.mfaSettingsBackupCodesRemaining(codesLeft_)});
     widgets::setAutomationId(*codes, "security.mfa.codes-left");
-    box.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(std::vector<Gtk::Widget*>{codes}), Gtk::PACK_SHRINK);
+    box.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(std::vector<Gtk::Widget*>{codes}),
+                   Gtk::PACK_SHRINK);
     // The two buttons wrap onto two lines in a narrow window.
     auto* actions = Gtk::make_managed<widgets::WrapBox>(8, 8);
-    Gtk::Button* renew = security_parts::button(t.mfaGetNewCodesButton(), ButtonKind::outlined, "security.mfa.regenerate");
+    Gtk::Button* renew =
+        security_parts::button(t.mfaGetNewCodesButton(), ButtonKind::outlined, "security.mfa.regenerate");
     Gtk::Button* off = security_parts::button(t.settingsMfasettingsscreenDisableTwoFactorAuthenticati(),
                                               ButtonKind::outlined, "security.mfa.disable");
     for (Gtk::Button* button : {renew, off}) button->set_sensitive(!loading_);
@@ -136,7 +139,8 @@ void MFASettingsScreen::render() {
 }
 
 engine::Task<void> MFASettingsScreen::setUp() {
-  std::optional<int> issued = co_await PushForResult::pushForResult<int>(routeContext(), "/settings/mfa/setup");
+  std::optional<int> issued =
+      co_await PushForResult::pushForResult<int>(routeContext(), "/settings/mfa/setup");
   if (issued) {
     enabled_ = true;
     codesLeft_ = *issued;
@@ -188,8 +192,8 @@ engine::Task<void> MFASettingsScreen::disable() {
     widgets::showApiErrorNotification(*this, t, std::current_exception());
     co_return;
   }
-  widgets::AppNotificationOverlay::show(*this, t.settingsMfasettingsscreenTwoFactorAuthenticationDisab(), false,
-                                        true);
+  widgets::AppNotificationOverlay::show(*this, t.settingsMfasettingsscreenTwoFactorAuthenticationDisab(),
+                                        false, true);
   enabled_ = false;
   render();
   loadStatus();

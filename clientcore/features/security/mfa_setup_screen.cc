@@ -64,7 +64,8 @@ engine::Task<void> MFASetupScreen::start() {
   } catch (const engine::CancelledError&) {
     throw;
   } catch (const AuthException& error) {
-    devWarn("Failed to start MFA setup", kLogger, nullptr, engine::describeException(std::current_exception()));
+    devWarn("Failed to start MFA setup", kLogger, nullptr,
+            engine::describeException(std::current_exception()));
     if (error.code() == "mfa_already_enabled") {
       widgets::AppNotificationOverlay::show(*this, texts_->authErrorMfaAlreadyEnabled());
       flow_.finish();
@@ -73,7 +74,8 @@ engine::Task<void> MFASetupScreen::start() {
     }
     startError_ = std::current_exception();
   } catch (...) {
-    devWarn("Failed to start MFA setup", kLogger, nullptr, engine::describeException(std::current_exception()));
+    devWarn("Failed to start MFA setup", kLogger, nullptr,
+            engine::describeException(std::current_exception()));
     startError_ = std::current_exception();
   }
   starting_ = false;
@@ -96,9 +98,10 @@ void MFASetupScreen::render() {
     ghost->pack_start(*Gtk::make_managed<widgets::PlaceholderParagraph>(t.settingsMfasetupscreenScanQrCode(),
                                                                         theme::TextRole::titleLarge),
                       Gtk::PACK_SHRINK);
-    ghost->pack_start(*Gtk::make_managed<widgets::PlaceholderParagraph>(
-                          t.settingsMfasetupscreenScanThisCodeWithYourAuthenti(), theme::TextRole::bodyMedium),
-                      Gtk::PACK_SHRINK);
+    ghost->pack_start(
+        *Gtk::make_managed<widgets::PlaceholderParagraph>(
+            t.settingsMfasetupscreenScanThisCodeWithYourAuthenti(), theme::TextRole::bodyMedium),
+        Gtk::PACK_SHRINK);
     auto* square = Gtk::make_managed<widgets::SkeletonLine>(kQrSize, kQrSize, 12);
     square->set_halign(Gtk::ALIGN_CENTER);
     ghost->pack_start(*square, Gtk::PACK_SHRINK);
@@ -130,7 +133,8 @@ void MFASetupScreen::renderQrCode() {
   auto* qr = Gtk::make_managed<QrCodeView>(provisioningUri_, t.mfaSetupQrSemantics(), kQrSize);
   widgets::setAutomationId(*qr, "security.mfa-setup.qr");
   box.pack_start(*qr, Gtk::PACK_SHRINK);
-  box.pack_start(*security_parts::body(t.settingsMfasetupscreenOrEnterThisKeyManually(), true), Gtk::PACK_SHRINK);
+  box.pack_start(*security_parts::body(t.settingsMfasetupscreenOrEnterThisKeyManually(), true),
+                 Gtk::PACK_SHRINK);
   box.pack_start(*security_parts::monospaceBlock({secret_}, "security.mfa-setup.secret"), Gtk::PACK_SHRINK);
   auto* actions = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   Gtk::Button* copy = security_parts::iconButton(t.mfaSetupCopyKeyButton(), security_parts::kCopyIcon,
@@ -157,24 +161,25 @@ void MFASetupScreen::renderVerify() {
   box.pack_start(*security_parts::body(t.settingsMfasetupscreenEnterThe6DigitCodeFromYourAu(), true),
                  Gtk::PACK_SHRINK);
   codeField_ = Gtk::make_managed<widgets::AppTextField>(
-      texts_, widgets::AppTextFieldOptions{
-                  .label = t.settingsMfasetupscreenAuthenticationCode(),
-                  .controller = code_,
-                  .error = flow_.codeError(),
-                  .keyboardType = widgets::KeyboardType::number,
-                  .inputAction = widgets::InputAction::done,
-                  .autofillHints = {"oneTimeCode"},
-                  .enabled = !verifying_,
-                  .autofocus = true,
-                  .inputFormatters = {widgets::digitsOnlyFormatter(),
-                                      widgets::lengthLimitFormatter(kAuthenticatorCodeLength)},
-                  .onSubmitted = [this](const std::string&) { engine::spawn(verifyCode(), alive_, "mfa verify"); },
-                  .autocorrect = false,
-                  .suggestions = false});
+      texts_,
+      widgets::AppTextFieldOptions{
+          .label = t.settingsMfasetupscreenAuthenticationCode(),
+          .controller = code_,
+          .error = flow_.codeError(),
+          .keyboardType = widgets::KeyboardType::number,
+          .inputAction = widgets::InputAction::done,
+          .autofillHints = {"oneTimeCode"},
+          .enabled = !verifying_,
+          .autofocus = true,
+          .inputFormatters = {widgets::digitsOnlyFormatter(),
+                              widgets::lengthLimitFormatter(kAuthenticatorCodeLength)},
+          .onSubmitted = [this](const std::string&) { engine::spawn(verifyCode(), alive_, "mfa verify"); },
+          .autocorrect = false,
+          .suggestions = false});
   widgets::setAutomationId(codeField_->editable(), "security.mfa-setup.code");
   box.pack_start(*codeField_, Gtk::PACK_SHRINK);
-  verifyButton_ = Gtk::make_managed<security_parts::BusyButton>(t.settingsMfasetupscreenVerifyEnable(),
-                                                                ButtonKind::filled, "security.mfa-setup.verify");
+  verifyButton_ = Gtk::make_managed<security_parts::BusyButton>(
+      t.settingsMfasetupscreenVerifyEnable(), ButtonKind::filled, "security.mfa-setup.verify");
   verifyButton_->set_halign(Gtk::ALIGN_END);
   verifyButton_->signal_clicked().connect([this] { engine::spawn(verifyCode(), alive_, "mfa verify"); });
   box.pack_start(*verifyButton_, Gtk::PACK_SHRINK);
@@ -188,15 +193,17 @@ void MFASetupScreen::renderBackupCodes() {
   box.pack_start(*security_parts::heading(t.settingsMfasetupscreenMfaEnabled()), Gtk::PACK_SHRINK);
   box.pack_start(*security_parts::body(t.settingsMfasetupscreenSaveTheseBackupCodesInASafeP(), true),
                  Gtk::PACK_SHRINK);
-  box.pack_start(*security_parts::monospaceBlock(flow_.backupCodes(), "security.mfa-setup.codes"), Gtk::PACK_SHRINK);
+  box.pack_start(*security_parts::monospaceBlock(flow_.backupCodes(), "security.mfa-setup.codes"),
+                 Gtk::PACK_SHRINK);
   auto* actions = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  Gtk::Button* copy = security_parts::iconButton(t.settingsMfasettingsscreenCopyAll(), security_parts::kCopyIcon,
-                                                 ButtonKind::outlined, "security.mfa-setup.copy-codes");
+  Gtk::Button* copy =
+      security_parts::iconButton(t.settingsMfasettingsscreenCopyAll(), security_parts::kCopyIcon,
+                                 ButtonKind::outlined, "security.mfa-setup.copy-codes");
   copy->signal_clicked().connect([this] {
     if (clipboard_) copyBackupCodes(*this, *texts_, *clipboard_, flow_.backupCodes());
   });
-  Gtk::Button* saved = security_parts::button(t.settingsMfaSetupSavedCodes(), ButtonKind::filled,
-                                              "security.mfa-setup.finish");
+  Gtk::Button* saved =
+      security_parts::button(t.settingsMfaSetupSavedCodes(), ButtonKind::filled, "security.mfa-setup.finish");
   saved->signal_clicked().connect([this] { finish(); });
   actions->pack_start(*copy, Gtk::PACK_SHRINK);
   actions->pack_end(*saved, Gtk::PACK_SHRINK);
@@ -247,8 +254,9 @@ engine::Task<void> MFASetupScreen::handleBack() {
   }
   const AppLocalizations& t = *texts_;
   widgets::ModalContext context{routeContext().router().rootNavigator(), texts_, *this};
-  widgets::ConfirmDialog dialog{
-      .title = t.mfaSetupLeaveTitle(), .message = t.mfaSetupLeaveBody(), .confirmLabel = t.mfaSetupLeaveButton()};
+  widgets::ConfirmDialog dialog{.title = t.mfaSetupLeaveTitle(),
+                                .message = t.mfaSetupLeaveBody(),
+                                .confirmLabel = t.mfaSetupLeaveButton()};
   const bool leaveNow = co_await widgets::showAppConfirmDialog(context, std::move(dialog));
   if (leaveNow) finish();
 }

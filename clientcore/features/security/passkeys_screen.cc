@@ -95,7 +95,8 @@ void PasskeysScreen::render() {
       removeButton->set_tooltip_text(t.passkeysRemoveTooltip());
       widgets::setAccessibleName(*removeButton, t.passkeysRemoveTooltip());
       widgets::setAutomationId(*removeButton, "security.passkeys.remove." + passkey.credentialId);
-      removeButton->signal_clicked().connect([this, passkey] { engine::spawn(remove(passkey), alive_, "remove passkey"); });
+      removeButton->signal_clicked().connect(
+          [this, passkey] { engine::spawn(remove(passkey), alive_, "remove passkey"); });
       auto* row = Gtk::make_managed<widgets::AppListTile>(
           t, widgets::AppListTileOptions{.leading = security_parts::rowIcon(security_parts::kPasskeyIcon),
                                          .title = passkey.displayName,
@@ -178,8 +179,8 @@ engine::Task<void> PasskeysScreen::add() {
     widgets::showApiErrorNotification(*this, *texts_, failure);
     co_return;
   }
-  widgets::AppNotificationOverlay::show(*this, texts_->settingsPasskeysscreenPasskeyRegisteredSuccessfull(), false,
-                                        true);
+  widgets::AppNotificationOverlay::show(*this, texts_->settingsPasskeysscreenPasskeyRegisteredSuccessfull(),
+                                        false, true);
   reload();
 }
 

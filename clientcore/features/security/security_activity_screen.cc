@@ -34,8 +34,9 @@ SecurityActivityScreen::SecurityActivityScreen(std::shared_ptr<const AppLocaliza
                    [this] { ref_.invalidate(securityActivityProvider); }),
       texts_(std::move(texts)),
       ref_(container) {
-  engine::watchWidget(ref_, securityActivityProvider, GTK_WIDGET(gobj()),
-                      [this](const engine::AsyncValue<std::vector<SecurityActivityItem>>& value) { render(value); });
+  engine::watchWidget(
+      ref_, securityActivityProvider, GTK_WIDGET(gobj()),
+      [this](const engine::AsyncValue<std::vector<SecurityActivityItem>>& value) { render(value); });
   show_all();
 }
 
@@ -56,8 +57,10 @@ void SecurityActivityScreen::render(const engine::AsyncValue<std::vector<Securit
 Gtk::Widget* SecurityActivityScreen::listView(const std::vector<SecurityActivityItem>& items) {
   const AppLocalizations& t = *texts_;
   if (items.empty()) {
-    auto* empty = Gtk::make_managed<widgets::EmptyState>(widgets::EmptyStateOptions{
-        .title = t.securityActivityEmpty(), .message = t.securityActivityEmptyBody(), .padding = {0, 24, 0, 0}});
+    auto* empty = Gtk::make_managed<widgets::EmptyState>(
+        widgets::EmptyStateOptions{.title = t.securityActivityEmpty(),
+                                   .message = t.securityActivityEmptyBody(),
+                                   .padding = {0, 24, 0, 0}});
     widgets::setAutomationId(*empty, "security.activity.empty");
     return empty;
   }
@@ -69,9 +72,9 @@ Gtk::Widget* SecurityActivityScreen::listView(const std::vector<SecurityActivity
     auto* title = security_parts::body(securityEventTitle(t, item.eventType));
     theme::applyTextRole(*title, theme::TextRole::bodyLarge);
     texts->pack_start(*title, Gtk::PACK_SHRINK);
-    texts->pack_start(*security_parts::small(i18n::formatDateTime(scope, item.createdAt,
-                                                                  localYear(item.createdAt) != thisYear),
-                                             theme::css::kTextSecondary),
+    texts->pack_start(*security_parts::small(
+                          i18n::formatDateTime(scope, item.createdAt, localYear(item.createdAt) != thisYear),
+                          theme::css::kTextSecondary),
                       Gtk::PACK_SHRINK);
     if (item.alertNotSent()) {
       auto* warning = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);

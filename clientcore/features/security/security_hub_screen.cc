@@ -41,7 +41,8 @@ SecurityHubScreen::SecurityHubScreen(std::shared_ptr<const AppLocalizations> tex
       entryRow(t, security_parts::kPasswordIcon, t.settingsRowChangePassword(), "security.hub.password",
                push("/settings/change-password")),
       &emailSlot_,
-      entryRow(t, security_parts::kTwoFactorIcon, t.settingsRowMfa(), "security.hub.mfa", push("/settings/mfa")),
+      entryRow(t, security_parts::kTwoFactorIcon, t.settingsRowMfa(), "security.hub.mfa",
+               push("/settings/mfa")),
   });
   column().pack_start(*signIn, Gtk::PACK_SHRINK);
 

@@ -49,7 +49,8 @@ struct SecurityState {
   json deletion = {{"status", "none"}};
 
   void record(const std::string& kind) {
-    activity.insert(activity.begin(), json{{"event_type", kind}, {"status", "sent"}, {"created_at", isoNow()}});
+    activity.insert(activity.begin(),
+                    json{{"event_type", kind}, {"status", "sent"}, {"created_at", isoNow()}});
   }
 
   std::vector<std::string> newBackupCodes() {
@@ -95,8 +96,8 @@ void registerSecurityEndpoints(FakeService& service, const std::string& api, Dev
     s->pendingSecret = randomText(32, "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567");
     s->hooks.announce("authenticator code: " + s->hooks.authenticatorCode());
     reply.json({{"secret", *s->pendingSecret},
-                {"provisioning_uri", "otpauth://totp/Velmora:" + s->hooks.email() + "?secret=" + *s->pendingSecret +
-                                         "&issuer=Velmora"}});
+                {"provisioning_uri", "otpauth://totp/Velmora:" + s->hooks.email() +
+                                         "?secret=" + *s->pendingSecret + "&issuer=Velmora"}});
   });
   service.onPost(api + "/auth/mfa/totp/verify-setup", [s](R request, FakeReply& reply) {
     if (!s->hooks.authorize(request, reply)) return;
@@ -110,14 +111,16 @@ void registerSecurityEndpoints(FakeService& service, const std::string& api, Dev
   });
   service.onDelete(api + "/auth/mfa/totp", [s](R request, FakeReply& reply) {
     if (!s->hooks.authorize(request, reply)) return;
-    if (!s->proofHolds(request.json())) return refuse(reply, 400, "invalid_credentials", "The proof is not right");
+    if (!s->proofHolds(request.json()))
+      return refuse(reply, 400, "invalid_credentials", "The proof is not right");
     s->hooks.setSecondFactor(false);
     s->record("mfa_disabled");
     reply.status(204);
   });
   service.onPost(api + "/auth/mfa/backup-codes/regenerate", [s](R request, FakeReply& reply) {
     if (!s->hooks.authorize(request, reply)) return;
-    if (!s->proofHolds(request.json())) return refuse(reply, 400, "invalid_credentials", "The proof is not right");
+    if (!s->proofHolds(request.json()))
+      return refuse(reply, 400, "invalid_credentials", "The proof is not right");
     reply.json({{"backup_codes", s->newBackupCodes()}});
   });
 

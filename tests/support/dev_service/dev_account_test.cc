@@ -367,8 +367,9 @@ TEST_F(DevAccountSecurityTest, TwoFactorPasswordAndDeletionChangeTheAccount) {
   EXPECT_FALSE(runUntilDone(auth()->mfaStatus()).totpEnabled);
   const MFASetupResponse setup = runUntilDone(auth()->mfaSetup());
   EXPECT_TRUE(setup.provisioningUri.starts_with("otpauth://totp/"));
-  EXPECT_THROW(runUntilDone(auth()->mfaVerifySetup("000000" == account.secondFactorCode() ? "111111" : "000000")),
-               AuthException);
+  EXPECT_THROW(
+      runUntilDone(auth()->mfaVerifySetup("000000" == account.secondFactorCode() ? "111111" : "000000")),
+      AuthException);
   const std::vector<std::string> codes = runUntilDone(auth()->mfaVerifySetup(account.secondFactorCode()));
   ASSERT_EQ(codes.size(), 8u);
   EXPECT_EQ(runUntilDone(auth()->mfaStatus()), (MFAStatusResponse{true, 8}));

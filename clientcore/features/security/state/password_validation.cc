@@ -18,10 +18,14 @@ PasswordValidation PasswordValidation::validate(const std::string& password) {
   }
   result.minLength = units >= kMinLength;
   for (unsigned char c : password) {
-    if (c >= 'A' && c <= 'Z') result.uppercase = true;
-    else if (c >= 'a' && c <= 'z') result.lowercase = true;
-    else if (c >= '0' && c <= '9') result.digit = true;
-    else if (c >= 0x21 && c <= 0x7E && c != '\'') result.symbol = true;
+    if (c >= 'A' && c <= 'Z')
+      result.uppercase = true;
+    else if (c >= 'a' && c <= 'z')
+      result.lowercase = true;
+    else if (c >= '0' && c <= '9')
+      result.digit = true;
+    else if (c >= 0x21 && c <= 0x7E && c != '\'')
+      result.symbol = true;
   }
   return result;
 }

@@ -24,7 +24,9 @@ std::string textOr(const engine::JsonReader& in, std::string_view key) {
 
 }  // namespace
 
-bool SecurityActivityItem::alertNotSent() const { return status == "failed" || status.starts_with("skipped"); }
+bool SecurityActivityItem::alertNotSent() const {
+  return status == "failed" || status.starts_with("skipped");
+}
 
 SecurityActivityItem SecurityActivityItem::fromJson(const engine::JsonReader& in,
                                                     std::chrono::system_clock::time_point now) {
@@ -61,10 +63,10 @@ std::vector<SecurityActivityItem> collapseEmailPairs(const std::vector<SecurityA
       continue;
     }
     SecurityActivityItem& last = result.back();
-    const auto apart = std::chrono::abs(std::chrono::duration_cast<std::chrono::microseconds>(
-        item.createdAt - last.createdAt));
-    if (!isEmailChange(item.eventType) || !isEmailChange(last.eventType) || item.eventType == last.eventType ||
-        apart >= kPairWindow) {
+    const auto apart = std::chrono::abs(
+        std::chrono::duration_cast<std::chrono::microseconds>(item.createdAt - last.createdAt));
+    if (!isEmailChange(item.eventType) || !isEmailChange(last.eventType) ||
+        item.eventType == last.eventType || apart >= kPairWindow) {
       result.push_back(item);
       continue;
     }

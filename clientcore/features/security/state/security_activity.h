@@ -24,7 +24,8 @@ struct SecurityActivityItem {
   bool alertNotSent() const;
 
   // A missing or unreadable time reads as `now`.
-  static SecurityActivityItem fromJson(const engine::JsonReader& in, std::chrono::system_clock::time_point now);
+  static SecurityActivityItem fromJson(const engine::JsonReader& in,
+                                       std::chrono::system_clock::time_point now);
   bool operator==(const SecurityActivityItem&) const = default;
 };
 

@@ -45,7 +45,8 @@ widgets::AppListTileOptions DeviceRow::optionsFor(const AppLocalizations& texts,
   if (device.lastLogin) {
     const i18n::FormatScope scope{.catalog = &texts};
     const bool withYear = localYear(*device.lastLogin) != localYear(std::chrono::system_clock::now());
-    options.subtitle = texts.devicesDevicelisttileLastLogin(i18n::formatDateTime(scope, *device.lastLogin, withYear));
+    options.subtitle =
+        texts.devicesDevicelisttileLastLogin(i18n::formatDateTime(scope, *device.lastLogin, withYear));
   }
   if (device.isCurrent) {
     options.trailing = Gtk::make_managed<widgets::AppStatusBadge>(

@@ -46,7 +46,8 @@ class MFAChangeForm : public Gtk::Box {
 
     auto* actions = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
     actions->set_halign(Gtk::ALIGN_END);
-    Gtk::Button* cancel = security_parts::button(t.commonCancel(), ButtonKind::text, "security.mfa.proof.cancel");
+    Gtk::Button* cancel =
+        security_parts::button(t.commonCancel(), ButtonKind::text, "security.mfa.proof.cancel");
     cancel->signal_clicked().connect([this] { handle_.close(); });
     confirm_ = security_parts::button(dialog.confirmLabel,
                                       dialog.destructive ? ButtonKind::destructive : ButtonKind::filled,
@@ -80,7 +81,8 @@ class MFAChangeForm : public Gtk::Box {
     if (backup_) {
       options.inputFormatters = {widgets::lengthLimitFormatter(kBackupCodeLength)};
     } else {
-      options.inputFormatters = {widgets::digitsOnlyFormatter(), widgets::lengthLimitFormatter(kAuthenticatorCodeLength)};
+      options.inputFormatters = {widgets::digitsOnlyFormatter(),
+                                 widgets::lengthLimitFormatter(kAuthenticatorCodeLength)};
     }
     code_ = Gtk::make_managed<widgets::AppTextField>(texts_, std::move(options));
     widgets::setAutomationId(code_->editable(), "security.mfa.proof.code");
@@ -91,7 +93,9 @@ class MFAChangeForm : public Gtk::Box {
     widgets::setAccessibleName(*switch_, label);
   }
 
-  void follow() { confirm_->set_sensitive(canSubmitProof(passwordText_->text(), codeText_->text(), backup_)); }
+  void follow() {
+    confirm_->set_sensitive(canSubmitProof(passwordText_->text(), codeText_->text(), backup_));
+  }
 
   void submit() {
     if (!canSubmitProof(passwordText_->text(), codeText_->text(), backup_)) return;
@@ -150,8 +154,9 @@ engine::Task<void> showBackupCodesDialog(widgets::ModalContext context, std::vec
     box->pack_start(*security_parts::body(t.settingsMfasettingsscreenSaveTheseCodesInASafePlaceEa(), true),
                     Gtk::PACK_SHRINK);
     box->pack_start(*security_parts::monospaceBlock(codes, "security.mfa.codes.list"), Gtk::PACK_SHRINK);
-    Gtk::Button* copy = security_parts::iconButton(t.settingsMfasettingsscreenCopyAll(), security_parts::kCopyIcon,
-                                                   ButtonKind::outlined, "security.mfa.codes.copy");
+    Gtk::Button* copy =
+        security_parts::iconButton(t.settingsMfasettingsscreenCopyAll(), security_parts::kCopyIcon,
+                                   ButtonKind::outlined, "security.mfa.codes.copy");
     copy->signal_clicked().connect([copy, texts, clipboard, codes] {
       if (clipboard) copyBackupCodes(*copy, *texts, *clipboard, codes);
     });

@@ -8,9 +8,9 @@ namespace velmora {
 
 PasswordChecklist::PasswordChecklist(const AppLocalizations& texts) : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 4) {
   widgets::setAutomationId(*this, "security.password.rules");
-  const std::array<std::string, 5> labels{texts.authPasswordRuleMinLength(), texts.authPasswordRuleUppercase(),
-                                          texts.authPasswordRuleLowercase(), texts.authPasswordRuleDigit(),
-                                          texts.authPasswordRuleSpecialChar()};
+  const std::array<std::string, 5> labels{
+      texts.authPasswordRuleMinLength(), texts.authPasswordRuleUppercase(), texts.authPasswordRuleLowercase(),
+      texts.authPasswordRuleDigit(), texts.authPasswordRuleSpecialChar()};
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     Row& row = rows_[i];
     row.box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
@@ -29,7 +29,8 @@ PasswordChecklist::PasswordChecklist(const AppLocalizations& texts) : Gtk::Box(G
 }
 
 void PasswordChecklist::show(const PasswordValidation& validation) {
-  met_ = {validation.minLength, validation.uppercase, validation.lowercase, validation.digit, validation.symbol};
+  met_ = {validation.minLength, validation.uppercase, validation.lowercase, validation.digit,
+          validation.symbol};
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     const bool met = met_[i];
     Row& row = rows_[i];

@@ -36,7 +36,8 @@ bool QrCodeView::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   cr->set_source_rgb(0, 0, 0);
   for (int row = 0; row < modules_; ++row) {
     for (int column = 0; column < modules_; ++column) {
-      if (dark(row, column)) cr->rectangle(x0 + offset + column * module, y0 + offset + row * module, module, module);
+      if (dark(row, column))
+        cr->rectangle(x0 + offset + column * module, y0 + offset + row * module, module, module);
     }
   }
   cr->fill();

@@ -3,9 +3,8 @@
 #include <gtkmm/button.h>
 #include <gtkmm/scrolledwindow.h>
 
-#include "clientcore/core/theme/app_stylesheet.h"
-
 #include "clientcore/core/navigation/back_navigation.h"
+#include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_back_button.h"
 #include "clientcore/core/widgets/app_page_header.h"
@@ -17,13 +16,14 @@ SecurityPage::SecurityPage(const AppLocalizations& texts, RouteContext context, 
                            std::string automationId, std::function<void()> onRefresh)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), context_(std::move(context)), onRefresh_(std::move(onRefresh)) {
   widgets::setAutomationId(*this, automationId);
-  auto* back = Gtk::make_managed<widgets::AppBackButton>(texts, widgets::AppBackButtonOptions{.onPressed = [this] {
-    if (backHandler_) {
-      backHandler_();
-    } else {
-      leave();
-    }
-  }});
+  auto* back =
+      Gtk::make_managed<widgets::AppBackButton>(texts, widgets::AppBackButtonOptions{.onPressed = [this] {
+                                                  if (backHandler_) {
+                                                    backHandler_();
+                                                  } else {
+                                                    leave();
+                                                  }
+                                                }});
   widgets::setAutomationId(*back, automationId + ".back");
   auto* titleLabel = Gtk::make_managed<Gtk::Label>(title);
   titleLabel->set_xalign(0);
@@ -50,7 +50,8 @@ SecurityPage::SecurityPage(const AppLocalizations& texts, RouteContext context, 
   column_.set_margin_end(16);
   column_.set_margin_top(8);
   column_.set_margin_bottom(24);
-  auto* constrained = Gtk::make_managed<widgets::ConstrainedContent>(column_, widgets::ConstrainedContent::kPageWidth);
+  auto* constrained =
+      Gtk::make_managed<widgets::ConstrainedContent>(column_, widgets::ConstrainedContent::kPageWidth);
   auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
   scroll->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroll->add(*constrained);
@@ -67,7 +68,9 @@ bool SecurityPage::on_key_press_event(GdkEventKey* event) {
   return Gtk::Box::on_key_press_event(event);
 }
 
-void SecurityPage::leave(std::optional<std::string> fallback) { BackNavigation::popOrGo(context_, std::move(fallback)); }
+void SecurityPage::leave(std::optional<std::string> fallback) {
+  BackNavigation::popOrGo(context_, std::move(fallback));
+}
 
 void SecurityPage::clearColumn() {
   // Destroying a managed child takes it out of the column and frees it.

@@ -129,9 +129,9 @@ TEST(PasswordRules, EachRuleCountsOnlyAscii) {
       {"Abcdef1!", {true, true, true, true, true}},
       {"Abcde1!", {false, true, true, true, true}},
       {"abcdefgh", {true, false, true, false, false}},
-      {"ÄÖÜäöüßé", {true, false, false, false, false}},   // eight characters, none of them ASCII
-      {"        ", {true, false, false, false, false}},   // spaces are not symbols
-      {"''''''''", {true, false, false, false, false}},   // nor is the apostrophe
+      {"ÄÖÜäöüßé", {true, false, false, false, false}},  // eight characters, none of them ASCII
+      {"        ", {true, false, false, false, false}},  // spaces are not symbols
+      {"''''''''", {true, false, false, false, false}},  // nor is the apostrophe
       {"~", {false, false, false, false, true}},
       {"😀😀😀😀", {true, false, false, false, false}},  // four characters, eight UTF-16 units
   };
@@ -174,9 +174,10 @@ TEST(SecurityCodes, ProofAndConfirmationForms) {
     bool valid;
   };
   const std::vector<Case> cases{
-      {"123456", false, true},  {" 123456 ", false, true}, {"12345", false, false}, {"1234567", false, false},
-      {"12345a", false, false}, {"ab12CD34", true, true},  {"ab12cd3", true, false}, {"ab12-d34", true, false},
-      {"ab12 d34", true, false}, {"ÄB12CD34", true, false}, {"123456", true, false},
+      {"123456", false, true},   {" 123456 ", false, true}, {"12345", false, false},
+      {"1234567", false, false}, {"12345a", false, false},  {"ab12CD34", true, true},
+      {"ab12cd3", true, false},  {"ab12-d34", true, false}, {"ab12 d34", true, false},
+      {"ÄB12CD34", true, false}, {"123456", true, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(isProofCodeValid(c.code, c.backup), c.valid) << c.code << (c.backup ? " backup" : " totp");
@@ -205,14 +206,18 @@ TEST(SignedInDevices, ReadsTheListAndItsCounts) {
   EXPECT_THROW(SignedInDevices::fromJson(json::object()), engine::JsonDecodeError);
   EXPECT_THROW(SignedInDevices::fromJson(json{{"devices", {{{"active", "yes"}}}}}), engine::JsonDecodeError);
 
-  const SignedInDevices some = SignedInDevices::fromJson(json{
-      {"device_limit", 3},
-      {"active_count", 2},
-      {"devices",
-       {{{"device_id", "D1"}, {"platform", "linux"}, {"device_name", "Desk"}, {"active", true},
-         {"is_current", true}, {"last_login", "2026-03-01T10:00:00Z"}},
-        {{"device_id", "D2"}, {"platform", "ios"}, {"active", true}, {"last_login", "garbage"}},
-        {{"device_id", "D3"}, {"platform", "beos"}, {"device_name", nullptr}}}}});
+  const SignedInDevices some = SignedInDevices::fromJson(
+      json{{"device_limit", 3},
+           {"active_count", 2},
+           {"devices",
+            {{{"device_id", "D1"},
+              {"platform", "linux"},
+              {"device_name", "Desk"},
+              {"active", true},
+              {"is_current", true},
+              {"last_login", "2026-03-01T10:00:00Z"}},
+             {{"device_id", "D2"}, {"platform", "ios"}, {"active", true}, {"last_login", "garbage"}},
+             {{"device_id", "D3"}, {"platform", "beos"}, {"device_name", nullptr}}}}});
   ASSERT_EQ(some.devices.size(), 3u);
   EXPECT_EQ(some.deviceLimit, 3);
   EXPECT_EQ(some.activeCount, 2);

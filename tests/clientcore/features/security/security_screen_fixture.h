@@ -40,14 +40,13 @@ namespace velmora::testing {
 class SecurityScreensTest : public ::testing::Test {
  protected:
   SecurityScreensTest()
-      : wired(service,
-              {engine::overrideWithValue(apiClientSettingsProvider,
-                                         std::make_shared<const ApiClientSettings>(
-                                             ApiClientSettings{service.baseUrl() + "/api/v1"})),
-               engine::override(routerProvider, [this](engine::Ref&) { return router; }),
-               engine::overrideWithValue(securityClipboardProvider, clipboard),
-               engine::overrideWithValue(urlLauncherProvider,
-                                         std::shared_ptr<engine::platform::UrlLauncher>(launcher))}) {
+      : wired(service, {engine::overrideWithValue(apiClientSettingsProvider,
+                                                  std::make_shared<const ApiClientSettings>(
+                                                      ApiClientSettings{service.baseUrl() + "/api/v1"})),
+                        engine::override(routerProvider, [this](engine::Ref&) { return router; }),
+                        engine::overrideWithValue(securityClipboardProvider, clipboard),
+                        engine::overrideWithValue(
+                            urlLauncherProvider, std::shared_ptr<engine::platform::UrlLauncher>(launcher))}) {
     Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
     theme_ = std::make_unique<theme::AppTheme>(
         Gdk::Screen::get_default(),

@@ -2,7 +2,6 @@
 // answers, what it sends, and the pictures of each in both palettes (build/screenshots/security/).
 
 #include <gtest/gtest.h>
-
 #include <gtkmm/entry.h>
 
 #include <nlohmann/json.hpp>
@@ -19,8 +18,8 @@ namespace velmora {
 namespace {
 
 using nlohmann::json;
-using testing::RecordedRequest;
 using testing::FakeReply;
+using testing::RecordedRequest;
 
 class SecurityHub : public testing::SecurityScreensTest {};
 
@@ -41,10 +40,11 @@ TEST_F(SecurityHub, EmailRowWaitsForTheServiceAndRowsPushTheirPages) {
     const char* name;
     const char* location;
   };
-  for (const Row& row : {Row{"security.hub.password", "/settings/change-password"},
-                         Row{"security.hub.mfa", "/settings/mfa"}, Row{"security.hub.devices", "/settings/devices"},
-                         Row{"security.hub.developer", "/settings/developer"},
-                         Row{"security.hub.activity", "/settings/security/activity"}}) {
+  for (const Row& row :
+       {Row{"security.hub.password", "/settings/change-password"}, Row{"security.hub.mfa", "/settings/mfa"},
+        Row{"security.hub.devices", "/settings/devices"},
+        Row{"security.hub.developer", "/settings/developer"},
+        Row{"security.hub.activity", "/settings/security/activity"}}) {
     clickName(row.name);
     EXPECT_EQ(router->location(), row.location);
     router->pop();
@@ -53,7 +53,8 @@ TEST_F(SecurityHub, EmailRowWaitsForTheServiceAndRowsPushTheirPages) {
 }
 
 TEST_F(SecurityHub, EmailRowStaysUnavailableWhenTheServiceRefuses) {
-  for (const json& answer : {json{{"email_change_available", false}}, json{{"email_change_available", "yes"}}}) {
+  for (const json& answer :
+       {json{{"email_change_available", false}}, json{{"email_change_available", "yes"}}}) {
     service.onGet("/api/v1/auth/identities",
                   [answer](const RecordedRequest&, FakeReply& reply) { reply.json(answer); });
     open("/settings/security");
@@ -71,32 +72,39 @@ class SecurityActivityList : public testing::SecurityScreensTest {};
 TEST_F(SecurityActivityList, ShowsEventsAlertsAndTheEmptyAndFailedStates) {
   service.onGet("/api/v1/me/notifications/recent", [](const RecordedRequest& request, FakeReply& reply) {
     EXPECT_EQ(request.rawQuery, "limit=50&category=security");
-    reply.json({{"items",
-                 {{{"event_type", "new_device_signin"}, {"status", "sent"}, {"created_at", "2019-03-01T10:00:00Z"}},
-                  {{"event_type", "email_address_changed_old"}, {"status", "sent"},
-                   {"created_at", "2019-03-01T09:00:00Z"}},
-                  {{"event_type", "email_address_changed_new"}, {"status", "skipped_no_address"},
-                   {"created_at", "2019-03-01T09:00:10Z"}},
-                  {{"event_type", "mfa_enabled"}, {"status", "failed"}, {"created_at", "2019-02-01T09:00:00Z"}},
-                  {{"event_type", "brand_new_kind"}, {"status", ""}, {"created_at", "2019-01-01T09:00:00Z"}}}}});
+    reply.json(
+        {{"items",
+          {{{"event_type", "new_device_signin"}, {"status", "sent"}, {"created_at", "2019-03-01T10:00:00Z"}},
+           {{"event_type", "email_address_changed_old"},
+            {"status", "sent"},
+            {"created_at", "2019-03-01T09:00:00Z"}},
+           {{"event_type", "email_address_changed_new"},
+            {"status", "skipped_no_address"},
+            {"created_at", "2019-03-01T09:00:10Z"}},
+           {{"event_type", "mfa_enabled"}, {"status", "failed"}, {"created_at", "2019-02-01T09:00:00Z"}},
+           {{"event_type", "brand_new_kind"}, {"status", ""}, {"created_at", "2019-01-01T09:00:00Z"}}}}});
   });
   open("/settings/security/activity");
   waitFor([&] { return showsText("Sign-in from a new device"); });
-  EXPECT_EQ(testing::findAll(screen(), [](Gtk::Widget& w) { return w.get_name() == "security.activity.row"; }).size(),
+  EXPECT_EQ(testing::findAll(screen(), [](Gtk::Widget& w) { return w.get_name() == "security.activity.row"; })
+                .size(),
             4u);
   EXPECT_TRUE(showsText("Email address changed"));
   EXPECT_TRUE(showsText("Two-factor authentication turned on"));
   EXPECT_TRUE(showsText("Security change"));
-  EXPECT_EQ(testing::findAll(screen(), [](Gtk::Widget& w) {
-              auto* label = dynamic_cast<Gtk::Label*>(&w);
-              return label && label->get_text() == "Alert not sent";
-            }).size(),
+  EXPECT_EQ(testing::findAll(screen(),
+                             [](Gtk::Widget& w) {
+                               auto* label = dynamic_cast<Gtk::Label*>(&w);
+                               return label && label->get_text() == "Alert not sent";
+                             })
+                .size(),
             2u);
   screenshots("security-activity");
 
   // A failed refresh keeps the list under the error block.
-  service.onGet("/api/v1/me/notifications/recent",
-                [](const RecordedRequest&, FakeReply& reply) { reply.json({{"error", "down"}}, 500); });
+  service.onGet("/api/v1/me/notifications/recent", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"error", "down"}}, 500);
+  });
   clickName("security.activity.refresh");
   waitFor([&] { return showsText("Couldn’t load recent activity"); });
   EXPECT_TRUE(showsText("Sign-in from a new device"));
@@ -228,7 +236,8 @@ TEST_F(TwoFactor, TurningOffNeedsAProofOfTheRightForm) {
     EXPECT_EQ(sensitive("security.mfa.proof.confirm"), step.enabled) << step.password << "/" << step.code;
   }
   type("security.mfa.proof.code", "12a4567");
-  EXPECT_EQ(dynamic_cast<Gtk::Entry*>(byName("security.mfa.proof.code"))->get_text(), "124567");  // digits only
+  EXPECT_EQ(dynamic_cast<Gtk::Entry*>(byName("security.mfa.proof.code"))->get_text(),
+            "124567");  // digits only
 
   // The backup mode empties the field and takes eight letters or digits.
   clickName("security.mfa.proof.switch");
@@ -249,12 +258,14 @@ TEST_F(TwoFactor, TurningOffNeedsAProofOfTheRightForm) {
 
 TEST_F(TwoFactor, NewBackupCodesUpdateTheCountAtOnce) {
   status_ = {{"totp_enabled", true}, {"backup_codes_remaining", 0}};
-  service.onGet("/api/v1/auth/mfa/status",
-                [this](const RecordedRequest&, FakeReply& reply) { reply.json(status_).delay(std::chrono::milliseconds(300)); });
-  service.onPost("/api/v1/auth/mfa/backup-codes/regenerate", [](const RecordedRequest& request, FakeReply& reply) {
-    EXPECT_EQ(request.json(), (json{{"password", "pw"}, {"totp_code", "654321"}}));
-    reply.json({{"backup_codes", {"Q1", "Q2", "Q3", "Q4", "Q5"}}});
+  service.onGet("/api/v1/auth/mfa/status", [this](const RecordedRequest&, FakeReply& reply) {
+    reply.json(status_).delay(std::chrono::milliseconds(300));
   });
+  service.onPost("/api/v1/auth/mfa/backup-codes/regenerate",
+                 [](const RecordedRequest& request, FakeReply& reply) {
+                   EXPECT_EQ(request.json(), (json{{"password", "pw"}, {"totp_code", "654321"}}));
+                   reply.json({{"backup_codes", {"Q1", "Q2", "Q3", "Q4", "Q5"}}});
+                 });
   open("/settings/mfa");
   waitFor([&] { return showsText("None left"); });
   clickName("security.mfa.regenerate");
@@ -287,9 +298,9 @@ class CredentialForms : public testing::SecurityScreensTest {
   }
   std::vector<std::string> fieldErrors() {
     std::vector<std::string> found;
-    for (const char* text : {"Enter your current password.", "Choose a password that meets every requirement.",
-                             "Passwords don’t match.", "Enter your new email address.",
-                             "Enter the 6-digit code from the email."}) {
+    for (const char* text : {"Enter your current password.",
+                             "Choose a password that meets every requirement.", "Passwords don’t match.",
+                             "Enter your new email address.", "Enter the 6-digit code from the email."}) {
       for (Gtk::Widget* label : testing::findAll(screen(), [text](Gtk::Widget& w) {
              auto* l = dynamic_cast<Gtk::Label*>(&w);
              return l && l->get_text() == text && testing::reallyVisible(w);
@@ -333,8 +344,12 @@ TEST_F(CredentialForms, PasswordChangeRulesAndRefusals) {
     std::vector<std::string> errors;
   };
   const std::vector<Form> forms{
-      {"everything empty", "", "", "x",
-       {"Enter your current password.", "Choose a password that meets every requirement.", "Passwords don’t match."}},
+      {"everything empty",
+       "",
+       "",
+       "x",
+       {"Enter your current password.", "Choose a password that meets every requirement.",
+        "Passwords don’t match."}},
       {"a weak new password", "old", "abc", "abc", {"Choose a password that meets every requirement."}},
       {"a confirmation differing in case", "old", "Str0ng#Pass", "str0ng#pass", {"Passwords don’t match."}},
   };
@@ -354,7 +369,7 @@ TEST_F(CredentialForms, PasswordChangeRulesAndRefusals) {
   clickName("security.change-password.submit");
   type("security.change-password.current", "x");
   EXPECT_EQ(fieldErrors(), (std::vector<std::string>{"Choose a password that meets every requirement.",
-                                                      "Passwords don’t match."}));
+                                                     "Passwords don’t match."}));
   EXPECT_FALSE(byName("security.password.rules")->get_visible());
 
   // A current password of spaces counts as entered; each refusal shows its message and keeps the form.
@@ -401,7 +416,8 @@ TEST_F(CredentialForms, EmailChangeSendsTheTrimmedAddressAndConfirmsTheCode) {
   waitFor([&] { return byName("security.change-email") != nullptr; });
   type("security.change-email.address", "   ");
   clickName("security.change-email.submit");
-  EXPECT_EQ(fieldErrors(), (std::vector<std::string>{"Enter your current password.", "Enter your new email address."}));
+  EXPECT_EQ(fieldErrors(),
+            (std::vector<std::string>{"Enter your current password.", "Enter your new email address."}));
   type("security.change-email.address", "  new@example.com ");
   type("security.change-email.password", "pw");
   screenshots("change-email");
@@ -433,8 +449,12 @@ class SignedInDevicesList : public testing::SecurityScreensTest {};
 
 TEST_F(SignedInDevicesList, SignsOutOneDeviceAndKeepsTheListThroughFailures) {
   json devices = json::array({
-      {{"device_id", "D1"}, {"platform", "linux"}, {"device_name", "Work desktop"}, {"active", true},
-       {"is_current", true}, {"last_login", "2019-05-02T08:30:00Z"}},
+      {{"device_id", "D1"},
+       {"platform", "linux"},
+       {"device_name", "Work desktop"},
+       {"active", true},
+       {"is_current", true},
+       {"last_login", "2019-05-02T08:30:00Z"}},
       {{"device_id", "D2"}, {"platform", "ios"}, {"device_name", "Ada’s phone"}, {"active", true}},
       {{"device_id", "D3"}, {"platform", "web"}, {"active", false}},
       {{"device_id", "D4/../x"}, {"platform", "android"}, {"device_name", "Tablet"}, {"active", true}},
@@ -494,8 +514,9 @@ TEST_F(SignedInDevicesList, SignsOutOneDeviceAndKeepsTheListThroughFailures) {
 }
 
 TEST_F(SignedInDevicesList, AnEmptyListUsesTheDefaultCounts) {
-  service.onGet("/api/v1/me/devices",
-                [](const RecordedRequest&, FakeReply& reply) { reply.json({{"devices", json::array()}}); });
+  service.onGet("/api/v1/me/devices", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"devices", json::array()}});
+  });
   open("/settings/devices");
   waitFor([&] { return showsText("No signed-in devices"); });
   EXPECT_TRUE(showsText("0 of 1 in use"));
@@ -515,13 +536,14 @@ TEST_F(AccountDeletion, TheNoticeNamesTheDateAndKeepsTheAccount) {
     std::string shown;
   };
   const std::string iso = "2031-06-15T12:00:00Z";
-  for (const Date& date : {Date{iso, i18n::formatLongDate(*parseIsoTimestamp(iso))}, Date{"next Tuesday", "next Tuesday"},
-                           Date{"", ""}}) {
+  for (const Date& date : {Date{iso, i18n::formatLongDate(*parseIsoTimestamp(iso))},
+                           Date{"next Tuesday", "next Tuesday"}, Date{"", ""}}) {
     router->go("/account-deletion", RouteExtraMap{{"scheduled_for", date.scheduledFor}});
     settle();
     auto* details = dynamic_cast<Gtk::Label*>(byName("security.deletion-notice.details"));
     ASSERT_NE(details, nullptr);
-    EXPECT_EQ(details->get_text(), texts->accountDeletionScreenDeletionDetails(date.shown)) << date.scheduledFor;
+    EXPECT_EQ(details->get_text(), texts->accountDeletionScreenDeletionDetails(date.shown))
+        << date.scheduledFor;
   }
   router->go("/account-deletion", RouteExtraMap{{"scheduled_for", iso}});
   settle();
@@ -556,7 +578,8 @@ TEST_F(AccountDeletion, RestoreShowsTheStatusAndCancelsAPendingDeletion) {
     std::vector<std::string> texts;
   };
   const std::vector<Case> cases{
-      {{{"status", "pending"}}, "security.restore.pending",
+      {{{"status", "pending"}},
+       "security.restore.pending",
        {"Account scheduled for deletion", "Keep my account", "Back to settings"}},
       {{{"status", "completed"}}, "security.restore.in-progress", {"Deletion in progress", "Email support"}},
       {{{"status", "in_progress"}}, "security.restore.in-progress", {"Deletion in progress"}},
@@ -586,12 +609,15 @@ TEST_F(AccountDeletion, RestoreShowsTheStatusAndCancelsAPendingDeletion) {
     }
   }
 
-  status = {{"status", "pending"}, {"scheduled_for", "2031-06-15T12:00:00Z"}, {"requested_at", "2031-05-16T12:00:00Z"}};
+  status = {{"status", "pending"},
+            {"scheduled_for", "2031-06-15T12:00:00Z"},
+            {"requested_at", "2031-05-16T12:00:00Z"}};
   service.onPost("/api/v1/auth/account/cancel-deletion",
                  [](const RecordedRequest&, FakeReply& reply) { reply.status(204); });
   open("/settings/restore");
   waitFor([&] { return byName("security.restore.pending") != nullptr; });
-  EXPECT_TRUE(showsText(texts->restoreRequestedOn(i18n::formatLongDate(*parseIsoTimestamp("2031-05-16T12:00:00Z")))));
+  EXPECT_TRUE(
+      showsText(texts->restoreRequestedOn(i18n::formatLongDate(*parseIsoTimestamp("2031-05-16T12:00:00Z")))));
   screenshots("restore-pending");
   clickName("security.restore.keep");
   waitFor([&] { return noticed("Your account won’t be deleted."); });
@@ -609,7 +635,9 @@ class Passkeys : public testing::SecurityScreensTest {};
 
 TEST_F(Passkeys, ListsRemovesAndCannotAddOnThisDesktop) {
   json passkeys = json::array({
-      {{"credential_id", "c1"}, {"display_name", "Work laptop"}, {"created_at", "2031-01-05T10:00:00Z"},
+      {{"credential_id", "c1"},
+       {"display_name", "Work laptop"},
+       {"created_at", "2031-01-05T10:00:00Z"},
        {"last_used_at", "2031-02-07T10:00:00Z"}},
       {{"credential_id", "c2"}, {"display_name", "Old key"}, {"created_at", "2031-01-05T10:00:00Z"}},
       {{"credential_id", "c3"}, {"display_name", "Odd one"}, {"created_at", "soon"}},
@@ -628,14 +656,17 @@ TEST_F(Passkeys, ListsRemovesAndCannotAddOnThisDesktop) {
     reply.status(204);
   });
   service.onPost("/api/v1/auth/passkey/register/begin", [](const RecordedRequest&, FakeReply& reply) {
-    reply.header("x-webauthn-session", "S-1").json({{"publicKey", {{"challenge", "abc"}}}}).delay(
-        std::chrono::milliseconds(200));
+    reply.header("x-webauthn-session", "S-1")
+        .json({{"publicKey", {{"challenge", "abc"}}}})
+        .delay(std::chrono::milliseconds(200));
   });
   open("/settings/passkeys");
   waitFor([&] { return byName("security.passkeys.row.c1") != nullptr; });
   const std::string day = "2031-01-05T10:00:00Z";
-  EXPECT_TRUE(showsText(texts->passkeysScreenLastUsed(i18n::formatShortDateWithYear(*parseIsoTimestamp("2031-02-07T10:00:00Z")))));
-  EXPECT_TRUE(showsText(texts->passkeysScreenCreated(i18n::formatShortDateWithYear(*parseIsoTimestamp(day)))));
+  EXPECT_TRUE(showsText(texts->passkeysScreenLastUsed(
+      i18n::formatShortDateWithYear(*parseIsoTimestamp("2031-02-07T10:00:00Z")))));
+  EXPECT_TRUE(
+      showsText(texts->passkeysScreenCreated(i18n::formatShortDateWithYear(*parseIsoTimestamp(day)))));
   auto* odd = dynamic_cast<widgets::AppListTile*>(byName("security.passkeys.row.c3"));
   ASSERT_NE(odd, nullptr);
   EXPECT_EQ(odd->subtitleView(), nullptr);
@@ -684,8 +715,9 @@ namespace {
 class SecurityKeyboard : public testing::SecurityScreensTest {};
 
 TEST_F(SecurityKeyboard, EveryHubRowIsReachedByTabAndOpensWithEnter) {
-  service.onGet("/api/v1/auth/identities",
-                [](const RecordedRequest&, FakeReply& reply) { reply.json({{"email_change_available", true}}); });
+  service.onGet("/api/v1/auth/identities", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"email_change_available", true}});
+  });
   open("/settings/security");
   waitFor([&] { return !showsText("Email address changes are temporarily unavailable."); });
   activate();
@@ -697,9 +729,9 @@ TEST_F(SecurityKeyboard, EveryHubRowIsReachedByTabAndOpensWithEnter) {
         std::find(reached.begin(), reached.end(), name) == reached.end())
       reached.push_back(name);
   }
-  EXPECT_EQ(reached, (std::vector<std::string>{"security.hub.password", "security.hub.email", "security.hub.mfa",
-                                                "security.hub.devices", "security.hub.developer",
-                                                "security.hub.activity"}));
+  EXPECT_EQ(reached, (std::vector<std::string>{"security.hub.password", "security.hub.email",
+                                               "security.hub.mfa", "security.hub.devices",
+                                               "security.hub.developer", "security.hub.activity"}));
   key(GDK_KEY_Return);
   EXPECT_EQ(router->location(), "/settings/security/activity");
 }
@@ -720,8 +752,9 @@ TEST_F(SecurityKeyboard, EscapeClosesTheProofDialogWithoutSending) {
 
 TEST_F(SecurityKeyboard, CompactWindowsKeepEveryScreenReadable) {
   resize(420, 760);
-  service.onGet("/api/v1/auth/identities",
-                [](const RecordedRequest&, FakeReply& reply) { reply.json({{"email_change_available", false}}); });
+  service.onGet("/api/v1/auth/identities", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"email_change_available", false}});
+  });
   service.onGet("/api/v1/auth/mfa/status", [](const RecordedRequest&, FakeReply& reply) {
     reply.json({{"totp_enabled", true}, {"backup_codes_remaining", 1}});
   });
