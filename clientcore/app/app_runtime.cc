@@ -47,6 +47,7 @@
 #include "clientcore/core/services/notification_services.h"
 #include "clientcore/core/services/phone_number_service.h"
 #include "clientcore/core/services/sse_service_provider.h"
+#include "clientcore/features/security/state/secret_clipboard.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/utils/asset_path.h"
 #include "clientcore/core/widgets/domain/state/app_lifecycle.h"
@@ -56,6 +57,7 @@
 #include "engine/async/spawn.h"
 #include "engine/async/with_timeout.h"
 #include "engine/host/client_context.h"
+#include "engine/platform/clipboard.h"
 #include "engine/platform/command_line_events.h"
 #include "engine/platform/json_preferences.h"
 #include "engine/platform/local_time_zone.h"
@@ -307,6 +309,7 @@ void startApplication(engine::ClientContext& context) {
       engine::overrideWithValue(preferencesProvider, rt.preferences),
       engine::overrideWithValue(secureStoreProvider, rt.secureStore),
       engine::overrideWithValue(urlLauncherProvider, services.get<UrlLauncher>()),
+      engine::overrideWithValue(securityClipboardProvider, services.get<Clipboard>()),
       engine::overrideWithValue(localTimeZoneProvider, services.get<LocalTimeZone>()),
       engine::overrideWithValue(deviceIdManagerProvider, deviceIds),
       engine::overrideWithValue(i18n::localeDependenciesProvider, locale),

@@ -36,6 +36,8 @@ class Env {
   static std::string webAppDevHost();
   // The public web origin of the legal pages, without a trailing "/".
   static std::string webOrigin();
+  // The address that mail to the service's support goes to.
+  static std::string supportEmail();
 
   // The running build's identity.
   static std::string appVersion();

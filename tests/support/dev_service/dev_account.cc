@@ -13,6 +13,7 @@
 
 #include "engine/async/clock.h"
 #include "engine/async/periodic_timer.h"
+#include "tests/support/dev_service/dev_account_security.h"
 #include "tests/support/dev_service/dev_account_seed.h"
 #include "tests/support/dev_service/dev_account_sign_in.h"
 
@@ -737,6 +738,20 @@ DevAccount::DevAccount(FakeService& service, DevAccountSettings settings) {
                 [s](R request, FakeReply& reply) { s->registerDevice(request, reply, false); });
   service.onPut(api + "/me/device/tokens",
                 [s](R request, FakeReply& reply) { s->registerDevice(request, reply, true); });
+
+  registerSecurityEndpoints(
+      service, api,
+      DevSecurityHooks{
+          .authorize = [s](R request, FakeReply& reply) { return s->authorize(request, reply) != nullptr; },
+          .passwordMatches = [s](const std::string& password) { return password == s->settings.password; },
+          .setPassword = [s](const std::string& password) { s->settings.password = password; },
+          .setEmail = [s](const std::string& email) { s->settings.email = email; },
+          .email = [s] { return s->settings.email; },
+          .secondFactor = [s] { return s->settings.requireSecondFactor; },
+          .setSecondFactor = [s](bool on) { s->settings.requireSecondFactor = on; },
+          .authenticatorCode = [s] { return s->authenticatorCode; },
+          .backupCodes = [s]() -> std::vector<std::string>& { return s->backupCodes; },
+          .announce = [s](const std::string& line) { s->say(line); }});
 }
 
 // The handlers stay with the service; the streams end with the account.

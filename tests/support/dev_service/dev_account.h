@@ -15,6 +15,8 @@
 //   live events      GET /me/events/stream (see below), GET /me/notification-delivery (the delivery gate)
 //   devices          GET /me/devices, POST /me/devices/check-space, DELETE /me/devices/:id,
 //                    PATCH /me/devices/:id/notifications, PUT /me/device, PUT /me/device/tokens
+//   security         two-factor, passkeys, password and e-mail changes, activity, deletion
+//                    (dev_account_security.h)
 //
 // The account signs in with its e-mail and password alone. A second factor and a check of unknown devices
 // can be switched on; their codes go to `announce`, as the service would text or e-mail them. Tokens are

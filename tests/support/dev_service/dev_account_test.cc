@@ -12,6 +12,7 @@
 
 #include "clientcore/core/constants/consent_types.h"
 #include "clientcore/core/errors/account_locked_exception.h"
+#include "clientcore/core/errors/auth_exception.h"
 #include "clientcore/core/errors/device_challenge_exception.h"
 #include "clientcore/core/errors/mfa_required_exception.h"
 #include "clientcore/core/models/velmora_capability.h"
@@ -496,6 +497,55 @@ TEST_F(DevAccountSignInRoads, AResetCodeChangesThePassword) {
       refusal("/auth/signin", {{"email", "demo@velmora.test"}, {"password", kPassword}, {"device_id", "d"}}),
       (std::pair<int, std::string>{401, "invalid_credentials"}));
   EXPECT_NO_THROW(runUntilDone(auth()->signIn("demo@velmora.test", "NewPass1!")));
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+class DevAccountSecurityTest : public DevAccountTest {};
+
+TEST_F(DevAccountSecurityTest, TwoFactorPasswordAndDeletionChangeTheAccount) {
+  DevAccount account(service, settings());
+  runUntilDone(auth()->signIn("demo@velmora.test", kPassword));
+
+  // Two-factor set-up with the authenticator's code, then turned off with a backup code.
+  EXPECT_FALSE(runUntilDone(auth()->mfaStatus()).totpEnabled);
+  const MFASetupResponse setup = runUntilDone(auth()->mfaSetup());
+  EXPECT_TRUE(setup.provisioningUri.starts_with("otpauth://totp/"));
+  EXPECT_THROW(
+      runUntilDone(auth()->mfaVerifySetup("000000" == account.secondFactorCode() ? "111111" : "000000")),
+      AuthException);
+  const std::vector<std::string> codes = runUntilDone(auth()->mfaVerifySetup(account.secondFactorCode()));
+  ASSERT_EQ(codes.size(), 8u);
+  EXPECT_EQ(runUntilDone(auth()->mfaStatus()), (MFAStatusResponse{true, 8}));
+  EXPECT_THROW(runUntilDone(auth()->mfaSetup()), AuthException);
+  runUntilDone(auth()->mfaDisable(MFAChangeProof{kPassword, codes[0], true}));
+  EXPECT_FALSE(runUntilDone(auth()->mfaStatus()).totpEnabled);
+
+  // The password changes; the old one no longer proves anything.
+  runUntilDone(auth()->changePassword(kPassword, "N3w#password"));
+  EXPECT_THROW(runUntilDone(auth()->changePassword(kPassword, "Other#1pass")), AuthException);
+
+  // The activity lists the changes, newest first.
+  const nlohmann::json recent = runUntilDone(api->listRecentNotifications());
+  ASSERT_GE(recent["items"].size(), 3u);
+  EXPECT_EQ(recent["items"][0]["event_type"], "password_changed");
+
+  // A requested deletion is pending until it is cancelled.
+  EXPECT_EQ(runUntilDone(api->getDeletionStatus())["status"], "none");
+  runUntilDone(auth()->signIn("demo@velmora.test", "N3w#password"));
+  engine::http::HttpClient client({.baseUrl = apiUrl("")});
+  engine::http::HttpOptions options;
+  options.headers.set("Authorization", "Bearer " + storedAccessToken());
+  runUntilDone(client.request("DELETE", "/auth/account", std::move(options), nlohmann::json::object()));
+  EXPECT_EQ(runUntilDone(api->getDeletionStatus())["status"], "pending");
+  runUntilDone(api->cancelDeletion());
+  EXPECT_EQ(runUntilDone(api->getDeletionStatus())["status"], "none");
+  EXPECT_EQ(runUntilDone(auth()->getPasskeys()).size(), 1u);
+  EXPECT_TRUE(runUntilDone(auth()->emailChangeAvailable()));
 }
 
 }  // namespace

@@ -1,0 +1,54 @@
+#pragma once
+
+// ChangePasswordScreen: the current password, a new one checked against the password rules (the live
+// checklist shows from its first character on) and its confirmation. Submitting shows every field error at
+// once and sends nothing while one stands; typing in a field clears only that field's error. A changed
+// password signs every device out, this one included, when the service revokes the sessions; the page only
+// says so and leaves.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "clientcore/core/auth/auth_service.h"
+#include "clientcore/core/widgets/text_controller.h"
+#include "clientcore/features/security/widgets/security_page.h"
+#include "engine/async/alive_token.h"
+#include "engine/async/subscription.h"
+#include "engine/state/provider_container.h"
+
+namespace velmora {
+
+namespace widgets {
+class AppTextField;
+}
+namespace security_parts {
+class BusyButton;
+}
+class PasswordChecklist;
+
+class ChangePasswordScreen : public SecurityPage {
+ public:
+  ChangePasswordScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
+                       engine::ProviderContainer& container);
+
+ private:
+  engine::Task<void> submit();
+  void setBusy(bool busy);
+
+  std::shared_ptr<const AppLocalizations> texts_;
+  std::shared_ptr<AuthService> auth_;
+  std::shared_ptr<widgets::TextController> current_ = std::make_shared<widgets::TextController>();
+  std::shared_ptr<widgets::TextController> next_ = std::make_shared<widgets::TextController>();
+  std::shared_ptr<widgets::TextController> confirmation_ = std::make_shared<widgets::TextController>();
+  widgets::AppTextField* currentField_ = nullptr;
+  widgets::AppTextField* nextField_ = nullptr;
+  widgets::AppTextField* confirmationField_ = nullptr;
+  PasswordChecklist* checklist_ = nullptr;
+  security_parts::BusyButton* submit_ = nullptr;
+  std::vector<engine::Subscription> changes_;
+  bool busy_ = false;
+  engine::AliveToken alive_;
+};
+
+}  // namespace velmora

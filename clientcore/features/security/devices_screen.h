@@ -1,0 +1,42 @@
+#pragma once
+
+// DevicesScreen: the devices signed in to the account, how many of the plan's device slots are in use, and
+// signing another device out. A removal keeps the list on screen with only that row busy until a complete
+// reload has replaced it; the success notice comes after the new list. Failed loads show the error block
+// above the last list; the refresh button and F5 load again.
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "clientcore/core/api/api_client.h"
+#include "clientcore/features/security/state/signed_in_devices.h"
+#include "clientcore/features/security/widgets/security_page.h"
+#include "engine/async/alive_token.h"
+#include "engine/state/provider_container.h"
+
+namespace velmora {
+
+class DevicesScreen : public SecurityPage {
+ public:
+  DevicesScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
+                engine::ProviderContainer& container);
+
+ private:
+  void reload();
+  engine::Task<void> load();
+  engine::Task<void> remove(std::string deviceId);
+  void render();
+
+  std::shared_ptr<const AppLocalizations> texts_;
+  std::shared_ptr<ApiClient> api_;
+  std::optional<SignedInDevices> devices_;
+  std::exception_ptr error_;
+  bool loading_ = true;
+  std::optional<std::string> removing_;
+  int generation_ = 0;
+  engine::AliveToken alive_;
+};
+
+}  // namespace velmora

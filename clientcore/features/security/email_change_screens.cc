@@ -1,0 +1,213 @@
+#include "clientcore/features/security/email_change_screens.h"
+
+#include "clientcore/core/auth/auth_service_provider.h"
+#include "clientcore/core/i18n/text_direction.h"
+#include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/navigation/route_extra.h"
+#include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/api_error_notifications.h"
+#include "clientcore/core/widgets/app_text_field.h"
+#include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/features/security/state/security_form_rules.h"
+#include "clientcore/features/security/widgets/security_parts.h"
+#include "engine/async/errors.h"
+#include "engine/async/spawn.h"
+#include "engine/state/view/watch_widget.h"
+
+namespace velmora {
+
+EmailChangeUnavailableScreen::EmailChangeUnavailableScreen(const AppLocalizations& texts,
+                                                           RouteContext context)
+    : SecurityPage(texts, std::move(context), texts.settingsRowChangeEmail(), "security.email-unavailable") {
+  column().pack_start(*security_parts::body(texts.authEmailChangeUnavailable()), Gtk::PACK_SHRINK);
+  show_all();
+}
+
+ChangeEmailScreen::ChangeEmailScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
+                                     engine::ProviderContainer& container)
+    : SecurityPage(*texts, context, texts->settingsRowChangeEmail(), "security.change-email"),
+      texts_(std::move(texts)),
+      auth_(container.read(authServiceProvider)) {
+  const AppLocalizations& t = *texts_;
+  column().set_spacing(16);
+  column().pack_start(*security_parts::body(t.settingsChangeemailscreenEnterYourNewEmailAddressAndC(), true),
+                      Gtk::PACK_SHRINK);
+  addressField_ = Gtk::make_managed<widgets::AppTextField>(
+      texts_, widgets::AppTextFieldOptions{.label = t.settingsChangeemailscreenNewEmail(),
+                                           .controller = address_,
+                                           .keyboardType = widgets::KeyboardType::emailAddress,
+                                           .inputAction = widgets::InputAction::next,
+                                           .autofillHints = {"email"},
+                                           .autofocus = true,
+                                           .autocorrect = false});
+  widgets::setAutomationId(addressField_->editable(), "security.change-email.address");
+  passwordField_ = Gtk::make_managed<widgets::AppTextField>(
+      texts_, widgets::AppTextFieldOptions{.label = t.profileEditprofilesheetCurrentPassword(),
+                                           .controller = password_,
+                                           .keyboardType = widgets::KeyboardType::visiblePassword,
+                                           .inputAction = widgets::InputAction::done,
+                                           .autofillHints = {"password"},
+                                           .password = true,
+                                           .onSubmitted = [this](const std::string&) {
+                                             engine::spawn(submit(), alive_, "change email");
+                                           }});
+  widgets::setAutomationId(passwordField_->editable(), "security.change-email.password");
+  column().pack_start(*addressField_, Gtk::PACK_SHRINK);
+  column().pack_start(*passwordField_, Gtk::PACK_SHRINK);
+  submit_ = Gtk::make_managed<security_parts::BusyButton>(
+      t.changeEmailSendCodeButton(), security_parts::ButtonKind::filled, "security.change-email.submit");
+  submit_->set_halign(Gtk::ALIGN_END);
+  submit_->signal_clicked().connect([this] { engine::spawn(submit(), alive_, "change email"); });
+  column().pack_start(*submit_, Gtk::PACK_SHRINK);
+  changes_.push_back(
+      address_->changes().listen([this](const std::string&) { addressField_->setError(std::nullopt); }));
+  changes_.push_back(
+      password_->changes().listen([this](const std::string&) { passwordField_->setError(std::nullopt); }));
+  show_all();
+}
+
+void ChangeEmailScreen::setBusy(bool busy) {
+  busy_ = busy;
+  submit_->setBusy(busy);
+  addressField_->setEnabled(!busy);
+  passwordField_->setEnabled(!busy);
+}
+
+engine::Task<void> ChangeEmailScreen::submit() {
+  if (busy_) co_return;
+  const AppLocalizations& t = *texts_;
+  const std::string address = trimCode(address_->text());
+  const std::string password = password_->text();
+  const ChangeEmailErrors errors = validateChangeEmail(t, address, password);
+  addressField_->setError(errors.address);
+  passwordField_->setError(errors.password);
+  if (errors.any()) co_return;
+  setBusy(true);
+  std::exception_ptr failure;
+  try {
+    co_await auth_->changeEmail(address, password);
+  } catch (const engine::CancelledError&) {
+    throw;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  setBusy(false);
+  if (failure) {
+    devWarn("Failed to change email", "ChangeEmail", nullptr, engine::describeException(failure));
+    widgets::showApiErrorNotification(*this, t, failure);
+    co_return;
+  }
+  widgets::AppNotificationOverlay::show(*this, t.settingsChangeemailscreenVerificationCodeSentToYourNe(),
+                                        false, true);
+  routeContext().router().push("/settings/confirm-email-change", address);
+}
+
+ConfirmEmailChangeScreen::ConfirmEmailChangeScreen(std::shared_ptr<const AppLocalizations> texts,
+                                                   RouteContext context, engine::ProviderContainer& container)
+    : SecurityPage(*texts, context, texts->settingsConfirmemailchangescreenConfirmEmailChange(),
+                   "security.confirm-email"),
+      texts_(std::move(texts)),
+      auth_(container.read(authServiceProvider)) {
+  const AppLocalizations& t = *texts_;
+  column().set_spacing(16);
+  std::optional<std::string> address;
+  if (context.routeState()) address = routeExtraOf<std::string>(context.routeState()->extra);
+  const std::string intro = address && !address->empty()
+                                ? t.confirmEmailCodeSentTo(i18n::isolateLeftToRight(*address))
+                                : t.settingsConfirmemailchangescreenEnterTheVerificationCodeSent();
+  Gtk::Label* introView = security_parts::body(intro, true);
+  widgets::setAutomationId(*introView, "security.confirm-email.intro");
+  column().pack_start(*introView, Gtk::PACK_SHRINK);
+  codeField_ = Gtk::make_managed<widgets::AppTextField>(
+      texts_,
+      widgets::AppTextFieldOptions{
+          .label = t.settingsConfirmemailchangescreenVerificationCode(),
+          .controller = code_,
+          .helper = t.confirmEmailResendHelper(),
+          .keyboardType = widgets::KeyboardType::number,
+          .inputAction = widgets::InputAction::done,
+          .autofillHints = {"oneTimeCode"},
+          .autofocus = true,
+          .inputFormatters = {widgets::digitsOnlyFormatter(), widgets::lengthLimitFormatter(6)},
+          .onSubmitted = [this](const std::string&) { engine::spawn(submit(), alive_, "confirm email"); },
+          .autocorrect = false,
+          .suggestions = false});
+  widgets::setAutomationId(codeField_->editable(), "security.confirm-email.code");
+  column().pack_start(*codeField_, Gtk::PACK_SHRINK);
+  submit_ = Gtk::make_managed<security_parts::BusyButton>(
+      t.settingsRowChangeEmail(), security_parts::ButtonKind::filled, "security.confirm-email.submit");
+  submit_->set_halign(Gtk::ALIGN_END);
+  submit_->signal_clicked().connect([this] { engine::spawn(submit(), alive_, "confirm email"); });
+  column().pack_start(*submit_, Gtk::PACK_SHRINK);
+  changes_ = code_->changes().listen([this](const std::string&) { codeField_->setError(std::nullopt); });
+  show_all();
+}
+
+void ConfirmEmailChangeScreen::setBusy(bool busy) {
+  busy_ = busy;
+  submit_->setBusy(busy);
+  codeField_->setEnabled(!busy);
+}
+
+engine::Task<void> ConfirmEmailChangeScreen::submit() {
+  if (busy_) co_return;
+  const AppLocalizations& t = *texts_;
+  const std::string code = trimCode(code_->text());
+  if (!isSixCharacterCode(code)) {
+    codeField_->setError(t.confirmEmailCodeRequired());
+    co_return;
+  }
+  setBusy(true);
+  std::exception_ptr failure;
+  bool signInAgain = true;
+  try {
+    signInAgain = co_await auth_->confirmEmailChange(code);
+  } catch (const engine::CancelledError&) {
+    throw;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  setBusy(false);
+  if (failure) {
+    devWarn("Failed to confirm email change", "ConfirmEmailChange", nullptr,
+            engine::describeException(failure));
+    widgets::showApiErrorNotification(*this, t, failure);
+    co_return;
+  }
+  widgets::AppNotificationOverlay::show(*this, t.settingsConfirmemailchangescreenEmailChangedSuccessfully(),
+                                        false, true);
+  if (signInAgain) {
+    // Not owned by this page: the sign-out takes the user to the sign-in screen and this page with it.
+    engine::spawn(auth_->forceLogout("email_changed"), "email change sign-out");
+  } else {
+    routeContext().router().go("/settings");
+  }
+}
+
+EmailChangeGate::EmailChangeGate(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
+                                 engine::ProviderContainer& container,
+                                 std::function<Gtk::Widget*()> buildForm)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+      texts_(std::move(texts)),
+      context_(std::move(context)),
+      ref_(container),
+      buildForm_(std::move(buildForm)) {
+  showAvailable(false);
+  engine::watchWidget(ref_, emailChangeAvailableProvider, GTK_WIDGET(gobj()),
+                      [this](const engine::AsyncValue<bool>& value) {
+                        const bool* available = value.valueOrNull();
+                        showAvailable(!value.hasError() && available && *available);
+                      });
+  show();
+}
+
+void EmailChangeGate::showAvailable(bool available) {
+  if (shown_ == available) return;
+  shown_ = available;
+  if (page_) gtk_widget_destroy(page_->gobj());
+  page_ = available ? buildForm_() : Gtk::make_managed<EmailChangeUnavailableScreen>(*texts_, context_);
+  pack_start(*page_, Gtk::PACK_EXPAND_WIDGET);
+  page_->show();
+}
+
+}  // namespace velmora

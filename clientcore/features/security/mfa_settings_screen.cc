@@ -1,0 +1,202 @@
+#include "clientcore/features/security/mfa_settings_screen.h"
+
+#include "clientcore/core/auth/auth_service_provider.h"
+#include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/navigation/route_result.h"
+#include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/api_error_notifications.h"
+#include "clientcore/core/widgets/app_card.h"
+#include "clientcore/core/widgets/app_list_tile.h"
+#include "clientcore/core/widgets/modal_context.h"
+#include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/core/widgets/recovery_error_view.h"
+#include "clientcore/core/widgets/settings_placeholders.h"
+#include "clientcore/core/widgets/wrap_box.h"
+#include "clientcore/features/security/widgets/mfa_dialogs.h"
+#include "clientcore/features/security/widgets/security_parts.h"
+#include "engine/async/errors.h"
+#include "engine/async/spawn.h"
+
+namespace velmora {
+
+namespace {
+
+using security_parts::ButtonKind;
+
+constexpr std::string_view kLogger = "MFASettings";
+
+}  // namespace
+
+MFASettingsScreen::MFASettingsScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
+                                     engine::ProviderContainer& container)
+    : SecurityPage(*texts, context, texts->settingsRowMfa(), "security.mfa"),
+      texts_(std::move(texts)),
+      auth_(container.read(authServiceProvider)),
+      clipboard_(container.read(secretClipboardProvider)) {
+  column().set_spacing(16);
+  show_all();
+  loadStatus();
+}
+
+widgets::ModalContext MFASettingsScreen::modal() {
+  return widgets::ModalContext{routeContext().router().rootNavigator(), texts_, *this};
+}
+
+void MFASettingsScreen::loadStatus() { engine::spawn(load(), alive_, "mfa status"); }
+
+engine::Task<void> MFASettingsScreen::load() {
+  const int generation = ++generation_;
+  loading_ = true;
+  error_ = nullptr;
+  render();
+  try {
+    const MFAStatusResponse status = co_await auth_->mfaStatus();
+    if (generation != generation_) co_return;
+    enabled_ = status.totpEnabled;
+    codesLeft_ = status.backupCodesRemaining;
+    loaded_ = true;
+  } catch (const engine::CancelledError&) {
+    throw;
+  } catch (...) {
+    if (generation != generation_) co_return;
+    devWarn("Failed to load MFA status", kLogger, nullptr,
+            engine::describeException(std::current_exception()));
+    loaded_ = false;
+    error_ = std::current_exception();
+  }
+  loading_ = false;
+  render();
+}
+
+void MFASettingsScreen::render() {
+  clearColumn();
+  const AppLocalizations& t = *texts_;
+  Gtk::Box& box = column();
+  if (error_) {
+    auto* block = Gtk::make_managed<widgets::RecoveryErrorView>(
+        error_, [this] { loadStatus(); }, t,
+        widgets::RecoveryErrorOptions{.errorTitle = t.mfaStatusLoadFailed(),
+                                      .fallbackMessage = t.commonConnectionErrorRetry()});
+    box.pack_start(*block, Gtk::PACK_SHRINK);
+    box.show_all();
+    return;
+  }
+  if (!loaded_) {
+    // The "off" layout under the settings shimmer, its bars following the real texts.
+    auto* ghost = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 16);
+    ghost->pack_start(*Gtk::make_managed<widgets::PlaceholderParagraph>(t.mfaSettingsStatusDisabled(),
+                                                                        theme::TextRole::titleLarge),
+                      Gtk::PACK_SHRINK);
+    ghost->pack_start(*Gtk::make_managed<widgets::PlaceholderParagraph>(t.mfaSettingsDescriptionDisabled(),
+                                                                        theme::TextRole::bodyMedium),
+                      Gtk::PACK_SHRINK);
+    ghost->pack_start(*Gtk::make_managed<widgets::SkeletonLine>(240, 40, 20), Gtk::PACK_SHRINK);
+    auto* placeholder = Gtk::make_managed<widgets::SettingsPlaceholder>(*ghost);
+    widgets::setAutomationId(*placeholder, "security.mfa.loading");
+    box.pack_start(*placeholder, Gtk::PACK_SHRINK);
+    box.show_all();
+    return;
+  }
+  auto act = [this](engine::Task<void> (MFASettingsScreen::*action)()) {
+    return [this, action] {
+      if (loading_) return;
+      engine::spawn((this->*action)(), alive_, "mfa action");
+    };
+  };
+  if (!enabled_) {
+    box.pack_start(*security_parts::heading(t.mfaSettingsStatusDisabled()), Gtk::PACK_SHRINK);
+    box.pack_start(*security_parts::body(t.mfaSettingsDescriptionDisabled(), true), Gtk::PACK_SHRINK);
+    Gtk::Button* setUp = security_parts::button(t.settingsMfasettingsscreenEnableTwoFactorAuthenticatio(),
+                                                ButtonKind::filled, "security.mfa.setup");
+    setUp->set_halign(Gtk::ALIGN_START);
+    setUp->set_sensitive(!loading_);
+    setUp->signal_clicked().connect(act(&MFASettingsScreen::setUp));
+    box.pack_start(*setUp, Gtk::PACK_SHRINK);
+  } else {
+    box.pack_start(*security_parts::heading(t.settingsMfasetupscreenMfaEnabled()), Gtk::PACK_SHRINK);
+    box.pack_start(*security_parts::body(t.mfaSettingsDescriptionEnabled(), true), Gtk::PACK_SHRINK);
+    auto* codes = Gtk::make_managed<widgets::AppListTile>(
+        t, widgets::AppListTileOptions{.leading = security_parts::rowIcon(security_parts::kPasswordIcon),
+                                       .title = t.settingsMfasettingsscreenBackupCodes(),
+                                       .subtitle = t.mfaSettingsBackupCodesRemaining(codesLeft_)});
+    widgets::setAutomationId(*codes, "security.mfa.codes-left");
+    box.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(std::vector<Gtk::Widget*>{codes}),
+                   Gtk::PACK_SHRINK);
+    // The two buttons wrap onto two lines in a narrow window.
+    auto* actions = Gtk::make_managed<widgets::WrapBox>(8, 8);
+    Gtk::Button* renew =
+        security_parts::button(t.mfaGetNewCodesButton(), ButtonKind::outlined, "security.mfa.regenerate");
+    Gtk::Button* off = security_parts::button(t.settingsMfasettingsscreenDisableTwoFactorAuthenticati(),
+                                              ButtonKind::outlined, "security.mfa.disable");
+    for (Gtk::Button* button : {renew, off}) button->set_sensitive(!loading_);
+    renew->signal_clicked().connect(act(&MFASettingsScreen::regenerate));
+    off->signal_clicked().connect(act(&MFASettingsScreen::disable));
+    actions->append(*renew);
+    actions->append(*off);
+    box.pack_start(*actions, Gtk::PACK_SHRINK);
+  }
+  box.show_all();
+}
+
+engine::Task<void> MFASettingsScreen::setUp() {
+  std::optional<int> issued =
+      co_await PushForResult::pushForResult<int>(routeContext(), "/settings/mfa/setup");
+  if (issued) {
+    enabled_ = true;
+    codesLeft_ = *issued;
+    loaded_ = true;
+    error_ = nullptr;
+    render();
+  }
+  loadStatus();
+}
+
+engine::Task<void> MFASettingsScreen::regenerate() {
+  const AppLocalizations& t = *texts_;
+  MFAChangeDialog dialog{.title = t.settingsMfasettingsscreenRegenerateBackupCodes(),
+                         .message = t.settingsMfasettingsscreenThisWillInvalidateYourOldBac(),
+                         .confirmLabel = t.mfaGetNewCodesButton()};
+  const widgets::ModalContext context = modal();
+  std::optional<MFAChangeProof> proof = co_await askForMFAChangeProof(context, std::move(dialog));
+  if (!proof) co_return;
+  std::vector<std::string> codes;
+  try {
+    codes = co_await auth_->mfaRegenerateBackupCodes(*proof);
+  } catch (const engine::CancelledError&) {
+    throw;
+  } catch (...) {
+    widgets::showApiErrorNotification(*this, t, std::current_exception());
+    co_return;
+  }
+  const widgets::ModalContext shown = modal();
+  engine::spawn(showBackupCodesDialog(shown, codes, clipboard_), alive_, "backup codes");
+  codesLeft_ = static_cast<std::int64_t>(codes.size());
+  render();
+  loadStatus();
+}
+
+engine::Task<void> MFASettingsScreen::disable() {
+  const AppLocalizations& t = *texts_;
+  MFAChangeDialog dialog{.title = t.mfaDisableDialogTitle(),
+                         .message = t.settingsMfasettingsscreenEnterYourPasswordToDisableMf(),
+                         .confirmLabel = t.mfaTurnOffButton(),
+                         .destructive = true};
+  const widgets::ModalContext context = modal();
+  std::optional<MFAChangeProof> proof = co_await askForMFAChangeProof(context, std::move(dialog));
+  if (!proof) co_return;
+  try {
+    co_await auth_->mfaDisable(*proof);
+  } catch (const engine::CancelledError&) {
+    throw;
+  } catch (...) {
+    widgets::showApiErrorNotification(*this, t, std::current_exception());
+    co_return;
+  }
+  widgets::AppNotificationOverlay::show(*this, t.settingsMfasettingsscreenTwoFactorAuthenticationDisab(),
+                                        false, true);
+  enabled_ = false;
+  render();
+  loadStatus();
+}
+
+}  // namespace velmora

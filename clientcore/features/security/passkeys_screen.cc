@@ -1,0 +1,187 @@
+#include "clientcore/features/security/passkeys_screen.h"
+
+#include <gtkmm/spinner.h>
+
+#include "clientcore/core/auth/auth_service_provider.h"
+#include "clientcore/core/auth/passkey_service_provider.h"
+#include "clientcore/core/i18n/date_format_helpers.h"
+#include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/api_error_notifications.h"
+#include "clientcore/core/widgets/app_card.h"
+#include "clientcore/core/widgets/app_dialogs.h"
+#include "clientcore/core/widgets/app_list_tile.h"
+#include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/core/widgets/recovery_error_view.h"
+#include "clientcore/core/widgets/skeletons/screen_skeletons.h"
+#include "clientcore/features/security/widgets/security_parts.h"
+#include "engine/async/errors.h"
+#include "engine/async/spawn.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr std::string_view kLogger = "Passkeys";
+
+}  // namespace
+
+PasskeysScreen::PasskeysScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
+                               engine::ProviderContainer& container)
+    : SecurityPage(*texts, context, texts->passkeysScreenTitle(), "security.passkeys", [this] { reload(); }),
+      texts_(std::move(texts)),
+      auth_(container.read(authServiceProvider)),
+      passkeys_(container.read(passkeyServiceProvider)) {
+  column().set_spacing(16);
+  show_all();
+  reload();
+}
+
+void PasskeysScreen::reload() { engine::spawn(load(), alive_, "passkeys"); }
+
+engine::Task<void> PasskeysScreen::load() {
+  const int generation = ++generation_;
+  loading_ = !list_.has_value();
+  error_ = nullptr;
+  render();
+  try {
+    std::vector<PasskeyInfo> list = co_await auth_->getPasskeys();
+    if (generation != generation_) co_return;
+    list_ = std::move(list);
+  } catch (const engine::CancelledError&) {
+    throw;
+  } catch (...) {
+    if (generation != generation_) co_return;
+    devWarn("Failed to load passkeys", kLogger, nullptr, engine::describeException(std::current_exception()));
+    error_ = std::current_exception();
+  }
+  loading_ = false;
+  render();
+}
+
+void PasskeysScreen::render() {
+  clearColumn();
+  const AppLocalizations& t = *texts_;
+  Gtk::Box& box = column();
+  box.pack_start(*security_parts::body(t.settingsPasskeysscreenUseFaceIdTouchIdOrFingerprin(), true),
+                 Gtk::PACK_SHRINK);
+  if (loading_) {
+    auto* skeleton = Gtk::make_managed<widgets::ListRowSkeleton>(1);
+    widgets::setAutomationId(*skeleton, "security.passkeys.loading");
+    box.pack_start(*skeleton, Gtk::PACK_SHRINK);
+    box.show_all();
+    return;
+  }
+  if (error_) {
+    box.pack_start(*Gtk::make_managed<widgets::RecoveryErrorView>(
+                       error_, [this] { reload(); }, t,
+                       widgets::RecoveryErrorOptions{.errorTitle = t.passkeysLoadFailed(),
+                                                     .fallbackMessage = t.commonConnectionErrorRetry()}),
+                   Gtk::PACK_SHRINK);
+  }
+  if (list_ && !list_->empty()) {
+    std::vector<Gtk::Widget*> rows;
+    for (const PasskeyInfo& passkey : *list_) {
+      std::optional<std::string> subtitle;
+      if (auto used = passkey.lastUsedAtTime()) {
+        subtitle = t.passkeysScreenLastUsed(i18n::formatShortDateWithYear(*used));
+      } else if (auto created = passkey.createdAtTime()) {
+        subtitle = t.passkeysScreenCreated(i18n::formatShortDateWithYear(*created));
+      }
+      auto* removeButton = Gtk::make_managed<Gtk::Button>();
+      removeButton->set_image_from_icon_name("user-trash-symbolic", Gtk::ICON_SIZE_BUTTON);
+      removeButton->get_style_context()->add_class(std::string(theme::css::kIconButton));
+      removeButton->set_tooltip_text(t.passkeysRemoveTooltip());
+      widgets::setAccessibleName(*removeButton, t.passkeysRemoveTooltip());
+      widgets::setAutomationId(*removeButton, "security.passkeys.remove." + passkey.credentialId);
+      removeButton->signal_clicked().connect(
+          [this, passkey] { engine::spawn(remove(passkey), alive_, "remove passkey"); });
+      auto* row = Gtk::make_managed<widgets::AppListTile>(
+          t, widgets::AppListTileOptions{.leading = security_parts::rowIcon(security_parts::kPasskeyIcon),
+                                         .title = passkey.displayName,
+                                         .subtitle = subtitle,
+                                         .trailing = removeButton});
+      widgets::setAutomationId(*row, "security.passkeys.row." + passkey.credentialId);
+      rows.push_back(row);
+    }
+    box.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(rows), Gtk::PACK_SHRINK);
+  }
+  if (list_) {
+    auto* add = Gtk::make_managed<Gtk::Button>();
+    add->get_style_context()->add_class(std::string(theme::css::kFilledButton));
+    widgets::setAutomationId(*add, "security.passkeys.add");
+    const std::string label = registering_ ? t.passkeysScreenRegistering() : t.passkeysScreenRegisterNew();
+    auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    if (registering_) {
+      auto* spinner = Gtk::make_managed<Gtk::Spinner>();
+      spinner->set_size_request(16, 16);
+      spinner->start();
+      content->pack_start(*spinner, Gtk::PACK_SHRINK);
+    } else {
+      auto* icon = Gtk::make_managed<Gtk::Image>();
+      icon->set_from_icon_name("list-add-symbolic", Gtk::ICON_SIZE_BUTTON);
+      content->pack_start(*icon, Gtk::PACK_SHRINK);
+    }
+    content->pack_start(*Gtk::make_managed<Gtk::Label>(label), Gtk::PACK_SHRINK);
+    add->add(*content);
+    widgets::setAccessibleName(*add, label);
+    add->set_sensitive(!registering_);
+    add->set_halign(Gtk::ALIGN_START);
+    add->signal_clicked().connect([this] { engine::spawn(this->add(), alive_, "add passkey"); });
+    box.pack_start(*add, Gtk::PACK_SHRINK);
+  }
+  box.show_all();
+}
+
+engine::Task<void> PasskeysScreen::remove(PasskeyInfo passkey) {
+  const AppLocalizations& t = *texts_;
+  const widgets::ModalContext context{routeContext().router().rootNavigator(), texts_, *this};
+  widgets::ConfirmDialog dialog{.title = t.settingsPasskeysscreenDeletePasskey(),
+                                .message = t.passkeysScreenRemoveConfirmBody(passkey.displayName),
+                                .confirmLabel = t.passkeysRemoveTooltip(),
+                                .destructive = true};
+  const bool confirmed = co_await widgets::showAppConfirmDialog(context, std::move(dialog));
+  if (!confirmed) co_return;
+  std::exception_ptr failure;
+  try {
+    co_await auth_->deletePasskey(passkey.credentialId);
+  } catch (const engine::CancelledError&) {
+    throw;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    devWarn("Failed to delete passkey", kLogger, nullptr, engine::describeException(failure));
+    widgets::showApiErrorNotification(*this, t, failure);
+    co_return;
+  }
+  widgets::AppNotificationOverlay::show(*this, t.settingsPasskeysscreenPasskeyDeleted(), false, true);
+  reload();
+}
+
+engine::Task<void> PasskeysScreen::add() {
+  if (registering_) co_return;
+  registering_ = true;
+  render();
+  std::exception_ptr failure;
+  try {
+    co_await passkeys_->registerPasskey();
+  } catch (const engine::CancelledError&) {
+    throw;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  registering_ = false;
+  render();
+  if (failure) {
+    devWarn("Failed to register passkey", kLogger, nullptr, engine::describeException(failure));
+    widgets::showApiErrorNotification(*this, *texts_, failure);
+    co_return;
+  }
+  widgets::AppNotificationOverlay::show(*this, texts_->settingsPasskeysscreenPasskeyRegisteredSuccessfull(),
+                                        false, true);
+  reload();
+}
+
+}  // namespace velmora

@@ -1,0 +1,30 @@
+#include "clientcore/features/security/state/mfa_setup_flow.h"
+
+namespace velmora {
+
+void MFASetupFlow::next() {
+  if (step_ == Step::qrCode) step_ = Step::verify;
+}
+
+void MFASetupFlow::verified(std::vector<std::string> codes) {
+  backupCodes_ = std::move(codes);
+  codeError_.reset();
+  step_ = Step::backupCodes;
+}
+
+MFASetupFlow::Back MFASetupFlow::back() {
+  if (finished_) return Back::close;
+  switch (step_) {
+    case Step::qrCode:
+      return Back::close;
+    case Step::verify:
+      step_ = Step::qrCode;
+      codeError_.reset();
+      return Back::toQrCode;
+    case Step::backupCodes:
+      return Back::confirmLeave;
+  }
+  return Back::close;
+}
+
+}  // namespace velmora

@@ -1,0 +1,76 @@
+#include "clientcore/features/security/state/security_form_rules.h"
+
+#include "clientcore/features/security/state/password_validation.h"
+#include "clientcore/l10n/generated/app_localizations.h"
+
+namespace velmora {
+
+namespace {
+
+bool isSpace(unsigned char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+bool isAsciiDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+bool isAsciiAlnum(unsigned char c) {
+  return isAsciiDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+}  // namespace
+
+std::string trimCode(const std::string& code) {
+  std::size_t start = 0;
+  std::size_t end = code.size();
+  while (start < end && isSpace(static_cast<unsigned char>(code[start]))) ++start;
+  while (end > start && isSpace(static_cast<unsigned char>(code[end - 1]))) --end;
+  return code.substr(start, end - start);
+}
+
+ChangePasswordErrors validateChangePassword(const AppLocalizations& texts, const std::string& current,
+                                            const std::string& next, const std::string& confirmation) {
+  ChangePasswordErrors errors;
+  if (current.empty()) errors.current = texts.changeEmailPasswordRequired();
+  if (!PasswordValidation::validate(next).acceptable())
+    errors.next = texts.authResetValidatorPasswordRequirements();
+  if (confirmation != next) errors.confirmation = texts.authResetValidatorPasswordMismatch();
+  return errors;
+}
+
+ChangeEmailErrors validateChangeEmail(const AppLocalizations& texts, const std::string& address,
+                                      const std::string& password) {
+  ChangeEmailErrors errors;
+  if (trimCode(address).empty()) errors.address = texts.settingsChangeemailscreenPleaseFillInAllFields();
+  if (password.empty()) errors.password = texts.changeEmailPasswordRequired();
+  return errors;
+}
+
+bool isSixCharacterCode(const std::string& code) {
+  // Six characters, not bytes: the field only takes digits, but a pasted text may hold anything.
+  const std::string trimmed = trimCode(code);
+  std::size_t characters = 0;
+  for (unsigned char c : trimmed) {
+    if ((c & 0xC0) != 0x80) ++characters;
+  }
+  return characters == kAuthenticatorCodeLength;
+}
+
+bool isProofCodeValid(const std::string& code, bool isBackupCode) {
+  const std::string trimmed = trimCode(code);
+  const std::size_t length = isBackupCode ? kBackupCodeLength : kAuthenticatorCodeLength;
+  if (trimmed.size() != length) return false;
+  for (unsigned char c : trimmed) {
+    if (isBackupCode ? !isAsciiAlnum(c) : !isAsciiDigit(c)) return false;
+  }
+  return true;
+}
+
+bool canSubmitProof(const std::string& password, const std::string& code, bool isBackupCode) {
+  return !password.empty() && isProofCodeValid(code, isBackupCode);
+}
+
+MFAChangeProof makeProof(const std::string& password, const std::string& code, bool isBackupCode) {
+  return MFAChangeProof{.password = password, .code = trimCode(code), .isBackupCode = isBackupCode};
+}
+
+}  // namespace velmora

@@ -1,0 +1,145 @@
+#include "clientcore/features/security/widgets/security_parts.h"
+
+#include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/app_card.h"
+
+namespace velmora::security_parts {
+
+namespace {
+
+std::string_view classOf(ButtonKind kind) {
+  switch (kind) {
+    case ButtonKind::filled:
+      return theme::css::kFilledButton;
+    case ButtonKind::outlined:
+      return theme::css::kOutlinedButton;
+    case ButtonKind::text:
+      return theme::css::kTextButton;
+    case ButtonKind::destructive:
+      return theme::css::kDestructiveButton;
+  }
+  return theme::css::kFilledButton;
+}
+
+Gtk::Label* label(const std::string& text, theme::TextRole role) {
+  auto* view = Gtk::make_managed<Gtk::Label>(text);
+  view->set_xalign(0);
+  view->set_line_wrap(true);
+  view->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+  theme::applyTextRole(*view, role);
+  return view;
+}
+
+}  // namespace
+
+Gtk::Label* heading(const std::string& text) {
+  Gtk::Label* view = label(text, theme::TextRole::titleLarge);
+  widgets::markHeading(*view);
+  return view;
+}
+
+Gtk::Label* body(const std::string& text, bool secondary) {
+  Gtk::Label* view = label(text, theme::TextRole::bodyMedium);
+  view->get_style_context()->add_class(
+      std::string(secondary ? theme::css::kTextSecondary : theme::css::kTextPrimary));
+  return view;
+}
+
+Gtk::Label* small(const std::string& text, std::string_view colorClass) {
+  Gtk::Label* view = label(text, theme::TextRole::bodySmall);
+  view->get_style_context()->add_class(std::string(colorClass));
+  return view;
+}
+
+Gtk::Button* button(const std::string& text, ButtonKind kind, const std::string& automationId) {
+  auto* view = Gtk::make_managed<Gtk::Button>(text);
+  view->get_style_context()->add_class(std::string(classOf(kind)));
+  widgets::setAutomationId(*view, automationId);
+  return view;
+}
+
+Gtk::Button* iconButton(const std::string& text, const char* iconName, ButtonKind kind,
+                        const std::string& automationId) {
+  Gtk::Button* view = button(text, kind, automationId);
+  view->set_image_from_icon_name(iconName, Gtk::ICON_SIZE_BUTTON);
+  view->set_always_show_image(true);
+  widgets::setAccessibleName(*view, text);
+  return view;
+}
+
+BusyButton::BusyButton(const std::string& text, ButtonKind kind, const std::string& automationId)
+    : label_(text) {
+  get_style_context()->add_class(std::string(classOf(kind)));
+  widgets::setAutomationId(*this, automationId);
+  widgets::setAccessibleName(*this, text);
+  content_.set_halign(Gtk::ALIGN_CENTER);
+  spinner_.set_size_request(18, 18);
+  content_.pack_start(label_, Gtk::PACK_SHRINK);
+  content_.pack_start(spinner_, Gtk::PACK_SHRINK);
+  add(content_);
+  content_.show();
+  label_.show();
+  spinner_.set_no_show_all(true);
+}
+
+void BusyButton::setBusy(bool busy) {
+  busy_ = busy;
+  set_sensitive(!busy);
+  label_.set_visible(!busy);
+  spinner_.set_visible(busy);
+  if (busy) {
+    spinner_.start();
+  } else {
+    spinner_.stop();
+  }
+}
+
+Gtk::Widget* monospaceBlock(const std::vector<std::string>& lines, const std::string& automationId) {
+  std::string text;
+  for (const std::string& line : lines) {
+    if (!text.empty()) text += '\n';
+    text += line;
+  }
+  auto* view = Gtk::make_managed<Gtk::Label>(text);
+  view->set_selectable(true);
+  view->set_xalign(0);
+  view->set_line_wrap(true);
+  view->set_line_wrap_mode(Pango::WRAP_CHAR);
+  view->get_style_context()->add_class("monospace");
+  view->get_style_context()->add_class(std::string(theme::css::kTextPrimary));
+  widgets::setAutomationId(*view, automationId);
+  return Gtk::make_managed<widgets::AppCard>(*view);
+}
+
+Gtk::Image* rowIcon(const char* iconName) {
+  auto* image = Gtk::make_managed<Gtk::Image>();
+  image->set_from_icon_name(iconName, Gtk::ICON_SIZE_LARGE_TOOLBAR);
+  image->set_pixel_size(24);
+  image->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
+  widgets::hideFromAssistiveTechnology(*image);
+  return image;
+}
+
+const char* iconNameOf(SecurityEventIcon icon) {
+  switch (icon) {
+    case SecurityEventIcon::password:
+      return kPasswordIcon;
+    case SecurityEventIcon::newDevice:
+      return kNewDeviceIcon;
+    case SecurityEventIcon::email:
+      return kEmailIcon;
+    case SecurityEventIcon::passkey:
+      return kPasskeyIcon;
+    case SecurityEventIcon::twoFactor:
+      return kTwoFactorIcon;
+    case SecurityEventIcon::apiKey:
+      return kApiKeysIcon;
+    case SecurityEventIcon::other:
+      return kActivityIcon;
+  }
+  return kActivityIcon;
+}
+
+}  // namespace velmora::security_parts

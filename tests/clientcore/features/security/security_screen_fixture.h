@@ -1,0 +1,230 @@
+#pragma once
+
+// The security screens in a real window on the app's route table: the screens added by addSecurityScreens,
+// the real account service and REST client of a container wired like the start-up's (AuthTestContainer)
+// against the fake service on loopback, the desktop clipboard of the clipboard plugin, the notification
+// host around the router's view, and the app's theme in the palette a test asks for. Screenshots go to
+// build/screenshots/security/.
+
+#include <cairomm/context.h>
+#include <cairomm/surface.h>
+#include <gtest/gtest.h>
+#include <gtkmm/settings.h>
+#include <gtkmm/window.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "clientcore/app/app_router.h"
+#include "clientcore/app/app_screens.h"
+#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/core/providers/router_provider.h"
+#include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/widgets/modal_layer.h"
+#include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/core/widgets/notification_views.h"
+#include "clientcore/features/security/state/secret_clipboard.h"
+#include "engine/async/fake_clock.h"
+#include "engine/router/view/router_view.h"
+#include "plugins/clipboard/gtk_clipboard_service.h"
+#include "tests/clientcore/core/auth/auth_test_container.h"
+#include "tests/support/gtk_input.h"
+#include "tests/support/platform_fakes/recording_url_launcher.h"
+#include "tests/support/run_until_done.h"
+
+namespace velmora::testing {
+
+class SecurityScreensTest : public ::testing::Test {
+ protected:
+  SecurityScreensTest()
+      : wired(service, {engine::overrideWithValue(apiClientSettingsProvider,
+                                                  std::make_shared<const ApiClientSettings>(
+                                                      ApiClientSettings{service.baseUrl() + "/api/v1"})),
+                        engine::override(routerProvider, [this](engine::Ref&) { return router; }),
+                        engine::overrideWithValue(securityClipboardProvider, clipboard),
+                        engine::overrideWithValue(
+                            urlLauncherProvider, std::shared_ptr<engine::platform::UrlLauncher>(launcher))}) {
+    Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
+    theme_ = std::make_unique<theme::AppTheme>(
+        Gdk::Screen::get_default(),
+        std::make_shared<theme::DesktopAppearance>(Gtk::Settings::get_default(), nullptr));
+    theme_->setMode(theme::ThemeMode::light);
+    session_.set(true);
+    AppScreenBuilders screens;
+    addSecurityScreens(screens, AppScreenContext{wired.container, wired.preferences});
+    router = std::shared_ptr<engine::Router>(makeAppRouter(
+        AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
+    runUntilDone(wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
+    view_ = std::make_unique<engine::RouterView>(*router);
+    host_ = std::make_unique<widgets::NotificationHost>(*view_, texts);
+    window_.set_default_size(1024, 720);
+    window_.add(*host_);
+    window_.show_all();
+    runMainLoopUntil([&] { return window_.get_mapped(); });
+    settle();
+  }
+
+  ~SecurityScreensTest() override {
+    router->rootNavigator().closeAll();
+    drainMainLoop();
+    window_.remove();
+    host_.reset();
+    view_.reset();
+    router.reset();
+    theme_.reset();
+    drainMainLoop();
+    Gtk::Settings::get_default()->property_gtk_enable_animations() = true;
+  }
+
+  void settle() {
+    for (int i = 0; i < 3; ++i) {
+      drainMainLoop();
+      window_.check_resize();
+    }
+    drainMainLoop();
+  }
+
+  // Goes to `location` (from the settings page below it, so that back has somewhere to go) and waits until
+  // nothing more arrives.
+  void open(const std::string& location, std::any extra = {}) {
+    router->go("/settings");
+    settle();
+    router->push(location, std::move(extra));
+    settle();
+  }
+
+  // Waits until `ready` holds, letting requests and the main loop run.
+  void waitFor(const std::function<bool()>& ready) {
+    runMainLoopUntil([&] {
+      settle();
+      return ready();
+    });
+  }
+
+  Gtk::Widget& screen() { return window_; }
+  Gtk::Widget* byName(const std::string& name) { return findByName(window_, name); }
+  Gtk::Widget* byText(const std::string& text) { return findByText(window_, text); }
+  bool showsText(const std::string& text) {
+    Gtk::Widget* found = findByText(window_, text);
+    return found && reallyVisible(*found);
+  }
+  void click(Gtk::Widget& widget) {
+    if (auto* button = dynamic_cast<Gtk::Button*>(&widget)) {
+      button->clicked();
+    } else {
+      clickAt(widget, 10, 10);
+    }
+    settle();
+  }
+  void clickName(const std::string& name) {
+    Gtk::Widget* found = byName(name);
+    ASSERT_NE(found, nullptr) << name;
+    click(*found);
+  }
+  void key(guint keyval) {
+    pressKey(window_, keyval);
+    settle();
+  }
+
+  // The texts of every toast shown so far that is still on screen.
+  std::vector<std::string> notices() {
+    std::vector<std::string> found;
+    for (widgets::ToastView* toast : host_->toasts()) found.push_back(toast->message());
+    return found;
+  }
+  bool noticed(const std::string& text) {
+    for (const std::string& one : notices()) {
+      if (one == text) return true;
+    }
+    return false;
+  }
+
+  // The requests the service received for one method and path.
+  std::vector<RecordedRequest> requestsTo(const std::string& method, const std::string& path) const {
+    std::vector<RecordedRequest> found;
+    for (const auto& request : service.requests()) {
+      if (request.method == method && request.path == path) found.push_back(request);
+    }
+    return found;
+  }
+
+  // Gives the window the keyboard focus as the window manager would (Xvfb has none).
+  void activate() {
+    GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
+    event->focus_change.window = GDK_WINDOW(g_object_ref(window_.get_window()->gobj()));
+    event->focus_change.send_event = TRUE;
+    event->focus_change.in = TRUE;
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(event->focus_change.window));
+    gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+    settle();
+  }
+  // The name of the focused widget, or of its nearest named ancestor.
+  std::string focusName() {
+    for (Gtk::Widget* at = window_.get_focus(); at; at = at->get_parent()) {
+      const std::string name = at->get_name();
+      if (name.find('.') != std::string::npos) return name;
+    }
+    return {};
+  }
+
+  void setPalette(theme::ThemeMode mode) {
+    theme_->setMode(mode);
+    settle();
+  }
+
+  void screenshot(const std::string& name) {
+    settle();
+    const char* build = std::getenv("VELMORA_BUILD_DIR");
+    const std::filesystem::path dir =
+        (build ? std::filesystem::path(build) : std::filesystem::temp_directory_path()) / "screenshots" /
+        "security";
+    std::filesystem::create_directories(dir);
+    auto surface =
+        Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, window_.get_width(), window_.get_height());
+    auto cr = Cairo::Context::create(surface);
+    gtk_widget_draw(GTK_WIDGET(window_.gobj()), cr->cobj());
+    surface->flush();
+    surface->write_to_png((dir / (name + ".png")).string());
+  }
+
+  // Both palettes of what is on screen now.
+  void screenshots(const std::string& name) {
+    setPalette(theme::ThemeMode::light);
+    screenshot(name + "-light");
+    setPalette(theme::ThemeMode::dark);
+    screenshot(name + "-dark");
+    setPalette(theme::ThemeMode::light);
+  }
+
+  void resize(int width, int height) {
+    window_.resize(width, height);
+    runMainLoopUntil([&] { return window_.get_width() == width; });
+    settle();
+  }
+
+  // The engine clock of every timer the screens start (notifications, the clipboard's 60 s): it stands
+  // still until a test advances it, so nothing leaves the screen while a test looks at it.
+  engine::FakeClock clock;
+  engine::ScopedClockOverride clockOverride{clock};
+  FakeService service;
+  std::shared_ptr<const AppLocalizations> texts = i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
+  std::shared_ptr<plugins::GtkClipboardService> clipboard = std::make_shared<plugins::GtkClipboardService>();
+  std::shared_ptr<RecordingUrlLauncher> launcher = std::make_shared<RecordingUrlLauncher>();
+  std::shared_ptr<engine::Router> router;
+  AuthTestContainer wired;
+
+ private:
+  SessionPresence session_;
+  PostAuthGate gate_;
+  std::unique_ptr<theme::AppTheme> theme_;
+  std::unique_ptr<engine::RouterView> view_;
+  std::unique_ptr<widgets::NotificationHost> host_;
+  Gtk::Window window_;
+};
+
+}  // namespace velmora::testing

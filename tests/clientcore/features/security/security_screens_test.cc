@@ -1,0 +1,772 @@
+// The account-security screens in a real window against the fake service: what each shows for the service's
+// answers, what it sends, and the pictures of each in both palettes (build/screenshots/security/).
+
+#include <gtest/gtest.h>
+#include <gtkmm/entry.h>
+
+#include <nlohmann/json.hpp>
+
+#include "clientcore/core/auth/passkey_info.h"
+#include "clientcore/core/i18n/date_format_helpers.h"
+#include "clientcore/core/i18n/text_direction.h"
+#include "clientcore/core/navigation/route_extra.h"
+#include "clientcore/core/widgets/app_list_tile.h"
+#include "clientcore/features/security/widgets/qr_code_view.h"
+#include "tests/clientcore/features/security/security_screen_fixture.h"
+
+namespace velmora {
+namespace {
+
+using nlohmann::json;
+using testing::FakeReply;
+using testing::RecordedRequest;
+
+class SecurityHub : public testing::SecurityScreensTest {};
+
+TEST_F(SecurityHub, EmailRowWaitsForTheServiceAndRowsPushTheirPages) {
+  service.onGet("/api/v1/auth/identities", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"email_change_available", true}}).delay(std::chrono::milliseconds(200));
+  });
+  open("/settings/security");
+  ASSERT_NE(byName("security.hub"), nullptr);
+  EXPECT_TRUE(showsText("Email address changes are temporarily unavailable."));
+  waitFor([&] { return !showsText("Email address changes are temporarily unavailable."); });
+  screenshots("security-hub");
+  clickName("security.hub.email");
+  EXPECT_EQ(router->location(), "/settings/change-email");
+  router->pop();
+  settle();
+  struct Row {
+    const char* name;
+    const char* location;
+  };
+  for (const Row& row :
+       {Row{"security.hub.password", "/settings/change-password"}, Row{"security.hub.mfa", "/settings/mfa"},
+        Row{"security.hub.devices", "/settings/devices"},
+        Row{"security.hub.developer", "/settings/developer"},
+        Row{"security.hub.activity", "/settings/security/activity"}}) {
+    clickName(row.name);
+    EXPECT_EQ(router->location(), row.location);
+    router->pop();
+    settle();
+  }
+}
+
+TEST_F(SecurityHub, EmailRowStaysUnavailableWhenTheServiceRefuses) {
+  for (const json& answer :
+       {json{{"email_change_available", false}}, json{{"email_change_available", "yes"}}}) {
+    service.onGet("/api/v1/auth/identities",
+                  [answer](const RecordedRequest&, FakeReply& reply) { reply.json(answer); });
+    open("/settings/security");
+    waitFor([&] { return !requestsTo("GET", "/api/v1/auth/identities").empty(); });
+    settle();
+    EXPECT_TRUE(showsText("Email address changes are temporarily unavailable.")) << answer.dump();
+    clickName("security.hub.email");
+    EXPECT_EQ(router->location(), "/settings/security");
+    service.clearRequests();
+  }
+}
+
+class SecurityActivityList : public testing::SecurityScreensTest {};
+
+TEST_F(SecurityActivityList, ShowsEventsAlertsAndTheEmptyAndFailedStates) {
+  service.onGet("/api/v1/me/notifications/recent", [](const RecordedRequest& request, FakeReply& reply) {
+    EXPECT_EQ(request.rawQuery, "limit=50&category=security");
+    reply.json(
+        {{"items",
+          {{{"event_type", "new_device_signin"}, {"status", "sent"}, {"created_at", "2019-03-01T10:00:00Z"}},
+           {{"event_type", "email_address_changed_old"},
+            {"status", "sent"},
+            {"created_at", "2019-03-01T09:00:00Z"}},
+           {{"event_type", "email_address_changed_new"},
+            {"status", "skipped_no_address"},
+            {"created_at", "2019-03-01T09:00:10Z"}},
+           {{"event_type", "mfa_enabled"}, {"status", "failed"}, {"created_at", "2019-02-01T09:00:00Z"}},
+           {{"event_type", "brand_new_kind"}, {"status", ""}, {"created_at", "2019-01-01T09:00:00Z"}}}}});
+  });
+  open("/settings/security/activity");
+  waitFor([&] { return showsText("Sign-in from a new device"); });
+  EXPECT_EQ(testing::findAll(screen(), [](Gtk::Widget& w) { return w.get_name() == "security.activity.row"; })
+                .size(),
+            4u);
+  EXPECT_TRUE(showsText("Email address changed"));
+  EXPECT_TRUE(showsText("Two-factor authentication turned on"));
+  EXPECT_TRUE(showsText("Security change"));
+  EXPECT_EQ(testing::findAll(screen(),
+                             [](Gtk::Widget& w) {
+                               auto* label = dynamic_cast<Gtk::Label*>(&w);
+                               return label && label->get_text() == "Alert not sent";
+                             })
+                .size(),
+            2u);
+  screenshots("security-activity");
+
+  // A failed refresh keeps the list under the error block.
+  service.onGet("/api/v1/me/notifications/recent", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"error", "down"}}, 500);
+  });
+  clickName("security.activity.refresh");
+  waitFor([&] { return showsText("Couldn’t load recent activity"); });
+  EXPECT_TRUE(showsText("Sign-in from a new device"));
+
+  // Retry with nothing to show: the empty state.
+  service.onGet("/api/v1/me/notifications/recent",
+                [](const RecordedRequest&, FakeReply& reply) { reply.json(json::object()); });
+  ASSERT_NE(testing::findButton(screen(), "Retry"), nullptr);
+  click(*testing::findButton(screen(), "Retry"));
+  waitFor([&] { return showsText("No recent activity"); });
+  EXPECT_TRUE(showsText("Sign-ins from new devices and changes to your security settings appear here."));
+  EXPECT_FALSE(showsText("Sign-in from a new device"));
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+class TwoFactor : public testing::SecurityScreensTest {
+ protected:
+  void type(const std::string& name, const std::string& text) {
+    auto* entry = dynamic_cast<Gtk::Entry*>(byName(name));
+    ASSERT_NE(entry, nullptr) << name;
+    entry->set_text(text);
+    settle();
+  }
+  bool sensitive(const std::string& name) {
+    Gtk::Widget* found = byName(name);
+    return found && found->is_sensitive();
+  }
+  std::optional<std::string> clipboardText() { return testing::runUntilDone(clipboard->readText()); }
+
+  json status_ = {{"totp_enabled", false}};
+};
+
+TEST_F(TwoFactor, SetUpShowsTheCodeConfirmsItAndHandsOverTheBackupCodes) {
+  service.onGet("/api/v1/auth/mfa/status",
+                [this](const RecordedRequest&, FakeReply& reply) { reply.json(status_); });
+  service.onPost("/api/v1/auth/mfa/totp/setup", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"secret", "JBSWY3DPEHPK3PXP"},
+                {"provisioning_uri", "otpauth://totp/Velmora:ada@example.com?secret=JBSWY3DPEHPK3PXP"}});
+  });
+  const std::vector<std::string> codes{"AAAA1111", "BBBB2222", "CCCC3333"};
+  service.onPost("/api/v1/auth/mfa/totp/verify-setup", [&](const RecordedRequest& request, FakeReply& reply) {
+    EXPECT_EQ(request.json(), (json{{"totp_code", "123456"}}));
+    status_ = {{"totp_enabled", true}, {"backup_codes_remaining", 3}};
+    reply.json({{"backup_codes", codes}});
+  });
+  open("/settings/mfa");
+  waitFor([&] { return showsText("Two-factor authentication is off"); });
+  screenshots("mfa-settings-off");
+  clickName("security.mfa.setup");
+  waitFor([&] { return byName("security.mfa-setup.qr") != nullptr; });
+  EXPECT_EQ(router->location(), "/settings/mfa/setup");
+  auto* qr = dynamic_cast<QrCodeView*>(byName("security.mfa-setup.qr"));
+  ASSERT_NE(qr, nullptr);
+  EXPECT_GT(qr->modules(), 20);
+  EXPECT_EQ(testing::accessibleName(*qr), "QR code for your authenticator app");
+  EXPECT_TRUE(showsText("JBSWY3DPEHPK3PXP"));
+  screenshots("mfa-setup-qr");
+  clickName("security.mfa-setup.copy-key");
+  EXPECT_EQ(clipboardText(), "JBSWY3DPEHPK3PXP");
+  EXPECT_TRUE(noticed("Setup key copied"));
+
+  // Back from the code step returns to the QR code; five digits are refused without a request.
+  clickName("security.mfa-setup.next");
+  ASSERT_NE(byName("security.mfa-setup.code"), nullptr);
+  clickName("security.mfa-setup.back");
+  EXPECT_NE(byName("security.mfa-setup.qr"), nullptr);
+  EXPECT_EQ(router->location(), "/settings/mfa/setup");
+  clickName("security.mfa-setup.next");
+  type("security.mfa-setup.code", "12345");
+  clickName("security.mfa-setup.verify");
+  EXPECT_TRUE(showsText("Enter all 6 digits."));
+  EXPECT_TRUE(requestsTo("POST", "/api/v1/auth/mfa/totp/verify-setup").empty());
+  type("security.mfa-setup.code", "123456");
+  EXPECT_FALSE(showsText("Enter all 6 digits."));
+  screenshots("mfa-setup-verify");
+  key(GDK_KEY_Return);
+  waitFor([&] { return byName("security.mfa-setup.codes") != nullptr; });
+  EXPECT_TRUE(showsText("AAAA1111\nBBBB2222\nCCCC3333"));
+  screenshots("mfa-setup-codes");
+
+  // The codes go on the clipboard and off it again a minute later.
+  clickName("security.mfa-setup.copy-codes");
+  EXPECT_EQ(clipboardText(), "AAAA1111\nBBBB2222\nCCCC3333");
+  EXPECT_TRUE(noticed("Backup codes copied"));
+  clock.advance(std::chrono::seconds(59));
+  settle();
+  EXPECT_EQ(clipboardText(), "AAAA1111\nBBBB2222\nCCCC3333");
+  clock.advance(std::chrono::seconds(1));
+  waitFor([&] { return clipboardText().value_or("") != "AAAA1111\nBBBB2222\nCCCC3333"; });
+
+  // Back asks first; leaving reports the codes issued, and the settings page shows them at once.
+  clickName("security.mfa-setup.back");
+  ASSERT_TRUE(showsText("Leave without saving your codes?"));
+  click(*testing::findButton(screen(), "Leave"));
+  waitFor([&] { return router->location() == "/settings/mfa"; });
+  waitFor([&] { return showsText("Two-factor authentication is on"); });
+  EXPECT_TRUE(showsText("3 left"));
+}
+
+TEST_F(TwoFactor, TurningOffNeedsAProofOfTheRightForm) {
+  status_ = {{"totp_enabled", true}, {"backup_codes_remaining", 1}};
+  service.onGet("/api/v1/auth/mfa/status",
+                [this](const RecordedRequest&, FakeReply& reply) { reply.json(status_); });
+  service.onDelete("/api/v1/auth/mfa/totp", [this](const RecordedRequest& request, FakeReply& reply) {
+    EXPECT_EQ(request.json(), (json{{"password", "hunter 2"}, {"backup_code", "AB12CD34"}}));
+    status_ = {{"totp_enabled", false}};
+    reply.status(204);
+  });
+  open("/settings/mfa");
+  waitFor([&] { return showsText("1 left"); });
+  screenshots("mfa-settings-on");
+  clickName("security.mfa.disable");
+  ASSERT_TRUE(showsText("Turn off two-factor authentication?"));
+  screenshots("mfa-proof-dialog");
+  struct Step {
+    const char* password;
+    const char* code;
+    bool enabled;
+  };
+  for (const Step& step : {Step{"", "123456", false}, Step{"hunter 2", "12345", false},
+                           Step{"hunter 2", "12a456", false}, Step{"hunter 2", "123456", true}}) {
+    type("security.mfa.proof.password", step.password);
+    type("security.mfa.proof.code", step.code);
+    EXPECT_EQ(sensitive("security.mfa.proof.confirm"), step.enabled) << step.password << "/" << step.code;
+  }
+  type("security.mfa.proof.code", "12a4567");
+  EXPECT_EQ(dynamic_cast<Gtk::Entry*>(byName("security.mfa.proof.code"))->get_text(),
+            "124567");  // digits only
+
+  // The backup mode empties the field and takes eight letters or digits.
+  clickName("security.mfa.proof.switch");
+  EXPECT_EQ(dynamic_cast<Gtk::Entry*>(byName("security.mfa.proof.code"))->get_text(), "");
+  EXPECT_TRUE(showsText("Enter one of your saved backup codes."));
+  for (const Step& step : {Step{"hunter 2", "ab12cd3", false}, Step{"hunter 2", "ab12-d34", false},
+                           Step{"hunter 2", "ab12cd34", true}}) {
+    type("security.mfa.proof.code", step.code);
+    EXPECT_EQ(sensitive("security.mfa.proof.confirm"), step.enabled) << step.code;
+  }
+  type("security.mfa.proof.code", "ab12cd34xyz");
+  EXPECT_EQ(dynamic_cast<Gtk::Entry*>(byName("security.mfa.proof.code"))->get_text(), "ab12cd34");
+  clickName("security.mfa.proof.confirm");
+  waitFor([&] { return noticed("Two-factor authentication turned off"); });
+  waitFor([&] { return showsText("Two-factor authentication is off"); });
+  EXPECT_EQ(requestsTo("DELETE", "/api/v1/auth/mfa/totp").size(), 1u);
+}
+
+TEST_F(TwoFactor, NewBackupCodesUpdateTheCountAtOnce) {
+  status_ = {{"totp_enabled", true}, {"backup_codes_remaining", 0}};
+  service.onGet("/api/v1/auth/mfa/status", [this](const RecordedRequest&, FakeReply& reply) {
+    reply.json(status_).delay(std::chrono::milliseconds(300));
+  });
+  service.onPost("/api/v1/auth/mfa/backup-codes/regenerate",
+                 [](const RecordedRequest& request, FakeReply& reply) {
+                   EXPECT_EQ(request.json(), (json{{"password", "pw"}, {"totp_code", "654321"}}));
+                   reply.json({{"backup_codes", {"Q1", "Q2", "Q3", "Q4", "Q5"}}});
+                 });
+  open("/settings/mfa");
+  waitFor([&] { return showsText("None left"); });
+  clickName("security.mfa.regenerate");
+  type("security.mfa.proof.password", "pw");
+  type("security.mfa.proof.code", "654321");
+  clickName("security.mfa.proof.confirm");
+  waitFor([&] { return byName("security.mfa.codes") != nullptr; });
+  EXPECT_TRUE(showsText("5 left"));
+  EXPECT_TRUE(showsText("Q1\nQ2\nQ3\nQ4\nQ5"));
+  screenshots("mfa-backup-codes-dialog");
+  // A reload runs meanwhile: the buttons stay but do nothing.
+  EXPECT_FALSE(sensitive("security.mfa.regenerate"));
+  clickName("security.mfa.codes.saved");
+  EXPECT_EQ(byName("security.mfa.codes"), nullptr);
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+class CredentialForms : public testing::SecurityScreensTest {
+ protected:
+  void type(const std::string& name, const std::string& text) {
+    auto* entry = dynamic_cast<Gtk::Entry*>(byName(name));
+    ASSERT_NE(entry, nullptr) << name;
+    entry->set_text(text);
+    settle();
+  }
+  std::vector<std::string> fieldErrors() {
+    std::vector<std::string> found;
+    for (const char* text : {"Enter your current password.",
+                             "Choose a password that meets every requirement.", "Passwords don’t match.",
+                             "Enter your new email address.", "Enter the 6-digit code from the email."}) {
+      for (Gtk::Widget* label : testing::findAll(screen(), [text](Gtk::Widget& w) {
+             auto* l = dynamic_cast<Gtk::Label*>(&w);
+             return l && l->get_text() == text && testing::reallyVisible(w);
+           })) {
+        (void)label;
+        found.push_back(text);
+      }
+    }
+    return found;
+  }
+};
+
+TEST_F(CredentialForms, PasswordChangeRulesAndRefusals) {
+  int answer = 0;
+  struct Refusal {
+    int status;
+    json body;
+    std::string message;
+  };
+  const std::vector<Refusal> refusals{
+      {400, {{"code", "invalid_credentials"}, {"error", "wrong"}}, texts->authErrorInvalidCredentials()},
+      {400, {{"code", "weak_password"}}, texts->authErrorWeakPassword()},
+      {500, json::object(), texts->authErrorRequestFailed()},
+  };
+  service.onPost("/api/v1/auth/change-password", [&](const RecordedRequest&, FakeReply& reply) {
+    if (answer < static_cast<int>(refusals.size())) {
+      reply.json(refusals[answer].body, refusals[answer].status);
+    } else {
+      reply.status(204);
+    }
+  });
+  open("/settings/change-password");
+  ASSERT_NE(byName("security.change-password"), nullptr);
+  EXPECT_FALSE(byName("security.password.rules")->get_visible());
+
+  struct Form {
+    const char* name;
+    const char* current;
+    const char* next;
+    const char* confirmation;
+    std::vector<std::string> errors;
+  };
+  const std::vector<Form> forms{
+      {"everything empty",
+       "",
+       "",
+       "x",
+       {"Enter your current password.", "Choose a password that meets every requirement.",
+        "Passwords don’t match."}},
+      {"a weak new password", "old", "abc", "abc", {"Choose a password that meets every requirement."}},
+      {"a confirmation differing in case", "old", "Str0ng#Pass", "str0ng#pass", {"Passwords don’t match."}},
+  };
+  for (const Form& form : forms) {
+    SCOPED_TRACE(form.name);
+    type("security.change-password.current", form.current);
+    type("security.change-password.new", form.next);
+    type("security.change-password.confirmation", form.confirmation);
+    clickName("security.change-password.submit");
+    EXPECT_EQ(fieldErrors(), form.errors);
+  }
+  EXPECT_TRUE(requestsTo("POST", "/api/v1/auth/change-password").empty());
+  EXPECT_TRUE(byName("security.password.rules")->get_visible());
+  // Typing in one field clears only its error.
+  type("security.change-password.current", "");
+  type("security.change-password.new", "");
+  clickName("security.change-password.submit");
+  type("security.change-password.current", "x");
+  EXPECT_EQ(fieldErrors(), (std::vector<std::string>{"Choose a password that meets every requirement.",
+                                                     "Passwords don’t match."}));
+  EXPECT_FALSE(byName("security.password.rules")->get_visible());
+
+  // A current password of spaces counts as entered; each refusal shows its message and keeps the form.
+  type("security.change-password.current", "   ");
+  type("security.change-password.new", "Str0ng#Pass");
+  type("security.change-password.confirmation", "Str0ng#Pass");
+  screenshots("change-password");
+  for (const Refusal& refusal : refusals) {
+    SCOPED_TRACE(refusal.message);
+    clickName("security.change-password.submit");
+    waitFor([&] { return noticed(refusal.message); });
+    EXPECT_EQ(dynamic_cast<Gtk::Entry*>(byName("security.change-password.current"))->get_text(), "   ");
+    ++answer;
+  }
+  const std::vector<RecordedRequest> sent = requestsTo("POST", "/api/v1/auth/change-password");
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[0].json(), (json{{"current_password", "   "}, {"new_password", "Str0ng#Pass"}}));
+  clickName("security.change-password.submit");
+  waitFor([&] { return noticed("Password changed. Sign in with your new password."); });
+  EXPECT_EQ(router->location(), "/settings");
+}
+
+TEST_F(CredentialForms, EmailChangeSendsTheTrimmedAddressAndConfirmsTheCode) {
+  bool available = false;
+  service.onGet("/api/v1/auth/identities", [&](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"email_change_available", available}});
+  });
+  service.onPost("/api/v1/auth/change-email", [](const RecordedRequest& request, FakeReply& reply) {
+    EXPECT_EQ(request.json(), (json{{"new_email", "new@example.com"}, {"password", "pw"}}));
+    reply.status(204);
+  });
+  service.onPost("/api/v1/auth/confirm-email-change", [](const RecordedRequest& request, FakeReply& reply) {
+    EXPECT_EQ(request.json(), (json{{"code", "123456"}}));
+    reply.json({{"reauthenticate", false}});
+  });
+  open("/settings/change-email");
+  waitFor([&] { return !requestsTo("GET", "/api/v1/auth/identities").empty(); });
+  EXPECT_NE(byName("security.email-unavailable"), nullptr);
+  EXPECT_TRUE(showsText("Email address changes are temporarily unavailable."));
+  screenshots("change-email-unavailable");
+
+  available = true;
+  open("/settings/change-email");
+  waitFor([&] { return byName("security.change-email") != nullptr; });
+  type("security.change-email.address", "   ");
+  clickName("security.change-email.submit");
+  EXPECT_EQ(fieldErrors(),
+            (std::vector<std::string>{"Enter your current password.", "Enter your new email address."}));
+  type("security.change-email.address", "  new@example.com ");
+  type("security.change-email.password", "pw");
+  screenshots("change-email");
+  clickName("security.change-email.submit");
+  waitFor([&] { return router->location() == "/settings/confirm-email-change"; });
+  EXPECT_TRUE(noticed("Code sent"));
+  waitFor([&] { return byName("security.confirm-email") != nullptr; });
+  auto* intro = dynamic_cast<Gtk::Label*>(byName("security.confirm-email.intro"));
+  ASSERT_NE(intro, nullptr);
+  EXPECT_EQ(intro->get_text(), texts->confirmEmailCodeSentTo(i18n::isolateLeftToRight("new@example.com")));
+  type("security.confirm-email.code", "12345");
+  clickName("security.confirm-email.submit");
+  EXPECT_EQ(fieldErrors(), (std::vector<std::string>{"Enter the 6-digit code from the email."}));
+  EXPECT_TRUE(requestsTo("POST", "/api/v1/auth/confirm-email-change").empty());
+  screenshots("confirm-email");
+  type("security.confirm-email.code", "123456");
+  clickName("security.confirm-email.submit");
+  waitFor([&] { return noticed("Email address changed"); });
+  waitFor([&] { return router->location() == "/settings"; });
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+class SignedInDevicesList : public testing::SecurityScreensTest {};
+
+TEST_F(SignedInDevicesList, SignsOutOneDeviceAndKeepsTheListThroughFailures) {
+  json devices = json::array({
+      {{"device_id", "D1"},
+       {"platform", "linux"},
+       {"device_name", "Work desktop"},
+       {"active", true},
+       {"is_current", true},
+       {"last_login", "2019-05-02T08:30:00Z"}},
+      {{"device_id", "D2"}, {"platform", "ios"}, {"device_name", "Ada’s phone"}, {"active", true}},
+      {{"device_id", "D3"}, {"platform", "web"}, {"active", false}},
+      {{"device_id", "D4/../x"}, {"platform", "android"}, {"device_name", "Tablet"}, {"active", true}},
+  });
+  int status = 200;
+  service.onGet("/api/v1/me/devices", [&](const RecordedRequest&, FakeReply& reply) {
+    if (status != 200) {
+      reply.json({{"error", "down"}}, status);
+      return;
+    }
+    reply.json({{"devices", devices}, {"device_limit", 3}, {"active_count", 2}});
+  });
+  service.onDelete("/api/v1/me/devices/:id", [&](const RecordedRequest& request, FakeReply& reply) {
+    EXPECT_EQ(request.params.at("id"), "D2");
+    devices.erase(1);
+    reply.json(json::object()).delay(std::chrono::milliseconds(200));
+  });
+  open("/settings/devices");
+  waitFor([&] { return byName("security.devices.usage") != nullptr; });
+  EXPECT_TRUE(showsText("2 of 3 in use"));
+  EXPECT_TRUE(showsText("This device"));
+  EXPECT_TRUE(showsText("Inactive"));
+  EXPECT_TRUE(showsText("Web device"));
+  EXPECT_EQ(byName("security.devices.remove.D1"), nullptr);
+  EXPECT_EQ(byName("security.devices.remove.D3"), nullptr);
+  screenshots("devices");
+
+  // Cancelling sends nothing.
+  clickName("security.devices.remove.D2");
+  ASSERT_TRUE(showsText("Remove this device?"));
+  click(*testing::findButton(screen(), "Cancel"));
+  EXPECT_TRUE(requestsTo("DELETE", "/api/v1/me/devices/D2").empty());
+
+  // While D2 goes, only its row is busy; the notice follows the new list.
+  clickName("security.devices.remove.D2");
+  click(*testing::findButton(screen(), "Remove device"));
+  waitFor([&] { return !requestsTo("DELETE", "/api/v1/me/devices/D2").empty(); });
+  ASSERT_NE(byName("security.devices.remove.D2"), nullptr);
+  EXPECT_FALSE(byName("security.devices.remove.D2")->is_sensitive());
+  EXPECT_TRUE(byName("security.devices.remove.D4/../x")->is_sensitive());
+  waitFor([&] { return noticed("Device removed"); });
+  EXPECT_EQ(byName("security.devices.row.D2"), nullptr);
+  EXPECT_NE(byName("security.devices.row.D4/../x"), nullptr);
+
+  // A failed refresh keeps the rows below the error block.
+  status = 500;
+  key(GDK_KEY_F5);
+  waitFor([&] { return showsText("Couldn’t load your devices"); });
+  EXPECT_NE(byName("security.devices.row.D1"), nullptr);
+  screenshots("devices-refresh-failed");
+
+  status = 200;
+  devices = json::array();
+  click(*testing::findButton(screen(), "Retry"));
+  waitFor([&] { return showsText("No signed-in devices"); });
+  EXPECT_FALSE(showsText("Couldn’t load your devices"));
+}
+
+TEST_F(SignedInDevicesList, AnEmptyListUsesTheDefaultCounts) {
+  service.onGet("/api/v1/me/devices", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"devices", json::array()}});
+  });
+  open("/settings/devices");
+  waitFor([&] { return showsText("No signed-in devices"); });
+  EXPECT_TRUE(showsText("0 of 1 in use"));
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+class AccountDeletion : public testing::SecurityScreensTest {};
+
+TEST_F(AccountDeletion, TheNoticeNamesTheDateAndKeepsTheAccount) {
+  struct Date {
+    std::string scheduledFor;
+    std::string shown;
+  };
+  const std::string iso = "2031-06-15T12:00:00Z";
+  for (const Date& date : {Date{iso, i18n::formatLongDate(*parseIsoTimestamp(iso))},
+                           Date{"next Tuesday", "next Tuesday"}, Date{"", ""}}) {
+    router->go("/account-deletion", RouteExtraMap{{"scheduled_for", date.scheduledFor}});
+    settle();
+    auto* details = dynamic_cast<Gtk::Label*>(byName("security.deletion-notice.details"));
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(details->get_text(), texts->accountDeletionScreenDeletionDetails(date.shown))
+        << date.scheduledFor;
+  }
+  router->go("/account-deletion", RouteExtraMap{{"scheduled_for", iso}});
+  settle();
+  screenshots("account-deletion-notice");
+
+  int attempts = 0;
+  service.onPost("/api/v1/auth/account/cancel-deletion", [&](const RecordedRequest&, FakeReply& reply) {
+    if (++attempts == 1) {
+      reply.json({{"code", "auth_request_failed"}}, 500);
+    } else {
+      reply.status(204).delay(std::chrono::milliseconds(200));
+    }
+  });
+  clickName("security.deletion-notice.keep");
+  waitFor([&] { return noticed(texts->authErrorRequestFailed()); });
+  EXPECT_EQ(router->location(), "/account-deletion");
+  EXPECT_TRUE(byName("security.deletion-notice.keep")->is_sensitive());
+  clickName("security.deletion-notice.keep");
+  EXPECT_FALSE(byName("security.deletion-notice.keep")->is_sensitive());
+  EXPECT_FALSE(byName("security.deletion-notice.sign-out")->is_sensitive());
+  waitFor([&] { return noticed("Your account won’t be deleted."); });
+  EXPECT_EQ(router->location(), "/actions");
+}
+
+TEST_F(AccountDeletion, RestoreShowsTheStatusAndCancelsAPendingDeletion) {
+  json status;
+  service.onGet("/api/v1/auth/account/deletion-status",
+                [&](const RecordedRequest&, FakeReply& reply) { reply.json(status); });
+  struct Case {
+    json body;
+    const char* body_name;
+    std::vector<std::string> texts;
+  };
+  const std::vector<Case> cases{
+      {{{"status", "pending"}},
+       "security.restore.pending",
+       {"Account scheduled for deletion", "Keep my account", "Back to settings"}},
+      {{{"status", "completed"}}, "security.restore.in-progress", {"Deletion in progress", "Email support"}},
+      {{{"status", "in_progress"}}, "security.restore.in-progress", {"Deletion in progress"}},
+      {{{"status", "cancelled"}}, "security.restore.none", {"Your account isn’t scheduled for deletion"}},
+      {json::object(), "security.restore.none", {"Your account isn’t scheduled for deletion"}},
+      {json::array({1}), "", {"Couldn’t check your account’s deletion status"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body.dump());
+    status = c.body;
+    service.clearRequests();
+    open("/settings/restore");
+    waitFor([&] { return !requestsTo("GET", "/api/v1/auth/account/deletion-status").empty(); });
+    settle();
+    if (*c.body_name) {
+      EXPECT_NE(byName(c.body_name), nullptr);
+    }
+    for (const std::string& text : c.texts) EXPECT_TRUE(showsText(text)) << text;
+    if (c.body == json{{"status", "pending"}}) {
+      EXPECT_FALSE(showsText(texts->restoreRequestedOn("")));
+    }
+    if (c.body == json{{"status", "completed"}}) {
+      screenshots("restore-in-progress");
+      clickName("security.restore.support");
+      ASSERT_EQ(launcher->launched().size(), 1u);
+      EXPECT_EQ(launcher->launched()[0], "mailto:support@velmora.app");
+    }
+  }
+
+  status = {{"status", "pending"},
+            {"scheduled_for", "2031-06-15T12:00:00Z"},
+            {"requested_at", "2031-05-16T12:00:00Z"}};
+  service.onPost("/api/v1/auth/account/cancel-deletion",
+                 [](const RecordedRequest&, FakeReply& reply) { reply.status(204); });
+  open("/settings/restore");
+  waitFor([&] { return byName("security.restore.pending") != nullptr; });
+  EXPECT_TRUE(
+      showsText(texts->restoreRequestedOn(i18n::formatLongDate(*parseIsoTimestamp("2031-05-16T12:00:00Z")))));
+  screenshots("restore-pending");
+  clickName("security.restore.keep");
+  waitFor([&] { return noticed("Your account won’t be deleted."); });
+  EXPECT_EQ(router->location(), "/settings");
+  EXPECT_EQ(requestsTo("POST", "/api/v1/auth/account/cancel-deletion").size(), 1u);
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+class Passkeys : public testing::SecurityScreensTest {};
+
+TEST_F(Passkeys, ListsRemovesAndCannotAddOnThisDesktop) {
+  json passkeys = json::array({
+      {{"credential_id", "c1"},
+       {"display_name", "Work laptop"},
+       {"created_at", "2031-01-05T10:00:00Z"},
+       {"last_used_at", "2031-02-07T10:00:00Z"}},
+      {{"credential_id", "c2"}, {"display_name", "Old key"}, {"created_at", "2031-01-05T10:00:00Z"}},
+      {{"credential_id", "c3"}, {"display_name", "Odd one"}, {"created_at", "soon"}},
+  });
+  int status = 200;
+  service.onGet("/api/v1/auth/passkeys", [&](const RecordedRequest&, FakeReply& reply) {
+    if (status != 200) {
+      reply.json({{"error", "down"}}, status);
+      return;
+    }
+    reply.json({{"passkeys", passkeys}});
+  });
+  service.onDelete("/api/v1/auth/passkeys", [&](const RecordedRequest& request, FakeReply& reply) {
+    EXPECT_EQ(request.json(), (json{{"credential_id", "c2"}}));
+    passkeys.erase(1);
+    reply.status(204);
+  });
+  service.onPost("/api/v1/auth/passkey/register/begin", [](const RecordedRequest&, FakeReply& reply) {
+    reply.header("x-webauthn-session", "S-1")
+        .json({{"publicKey", {{"challenge", "abc"}}}})
+        .delay(std::chrono::milliseconds(200));
+  });
+  open("/settings/passkeys");
+  waitFor([&] { return byName("security.passkeys.row.c1") != nullptr; });
+  const std::string day = "2031-01-05T10:00:00Z";
+  EXPECT_TRUE(showsText(texts->passkeysScreenLastUsed(
+      i18n::formatShortDateWithYear(*parseIsoTimestamp("2031-02-07T10:00:00Z")))));
+  EXPECT_TRUE(
+      showsText(texts->passkeysScreenCreated(i18n::formatShortDateWithYear(*parseIsoTimestamp(day)))));
+  auto* odd = dynamic_cast<widgets::AppListTile*>(byName("security.passkeys.row.c3"));
+  ASSERT_NE(odd, nullptr);
+  EXPECT_EQ(odd->subtitleView(), nullptr);
+  screenshots("passkeys");
+
+  clickName("security.passkeys.remove.c2");
+  ASSERT_TRUE(showsText("You won’t be able to sign in with “Old key” anymore."));
+  click(*testing::findButton(screen(), "Cancel"));
+  EXPECT_TRUE(requestsTo("DELETE", "/api/v1/auth/passkeys").empty());
+  clickName("security.passkeys.remove.c2");
+  click(*testing::findButton(screen(), "Remove passkey"));
+  waitFor([&] { return noticed("Passkey removed"); });
+  waitFor([&] { return byName("security.passkeys.row.c2") == nullptr; });
+
+  // Adding sends the start request once, then says this desktop cannot.
+  clickName("security.passkeys.add");
+  EXPECT_TRUE(showsText("Adding passkey…"));
+  EXPECT_FALSE(byName("security.passkeys.add")->is_sensitive());
+  waitFor([&] { return showsText("Add a passkey"); });
+  EXPECT_EQ(requestsTo("POST", "/api/v1/auth/passkey/register/begin").size(), 1u);
+  EXPECT_EQ(notices().size(), 2u);
+  EXPECT_TRUE(noticed(texts->passkeyErrorDeviceNotSupported()));
+  EXPECT_TRUE(byName("security.passkeys.add")->is_sensitive());
+
+  // A failed reload keeps the list and the add button under the error block.
+  status = 500;
+  key(GDK_KEY_F5);
+  waitFor([&] { return showsText("Couldn’t load your passkeys"); });
+  EXPECT_NE(byName("security.passkeys.row.c1"), nullptr);
+  EXPECT_NE(byName("security.passkeys.add"), nullptr);
+
+  status = 200;
+  passkeys = json::array();
+  click(*testing::findButton(screen(), "Retry"));
+  waitFor([&] { return byName("security.passkeys.row.c1") == nullptr; });
+  EXPECT_NE(byName("security.passkeys.add"), nullptr);
+  EXPECT_FALSE(showsText("Couldn’t load your passkeys"));
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+class SecurityKeyboard : public testing::SecurityScreensTest {};
+
+TEST_F(SecurityKeyboard, EveryHubRowIsReachedByTabAndOpensWithEnter) {
+  service.onGet("/api/v1/auth/identities", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"email_change_available", true}});
+  });
+  open("/settings/security");
+  waitFor([&] { return !showsText("Email address changes are temporarily unavailable."); });
+  activate();
+  std::vector<std::string> reached;
+  for (int i = 0; i < 12 && reached.size() < 6; ++i) {
+    key(GDK_KEY_Tab);
+    const std::string name = focusName();
+    if (name.starts_with("security.hub.") && name != "security.hub.back" &&
+        std::find(reached.begin(), reached.end(), name) == reached.end())
+      reached.push_back(name);
+  }
+  EXPECT_EQ(reached, (std::vector<std::string>{"security.hub.password", "security.hub.email",
+                                               "security.hub.mfa", "security.hub.devices",
+                                               "security.hub.developer", "security.hub.activity"}));
+  key(GDK_KEY_Return);
+  EXPECT_EQ(router->location(), "/settings/security/activity");
+}
+
+TEST_F(SecurityKeyboard, EscapeClosesTheProofDialogWithoutSending) {
+  service.onGet("/api/v1/auth/mfa/status", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"totp_enabled", true}, {"backup_codes_remaining", 4}});
+  });
+  open("/settings/mfa");
+  waitFor([&] { return showsText("4 left"); });
+  activate();
+  clickName("security.mfa.disable");
+  ASSERT_NE(byName("security.mfa.proof"), nullptr);
+  key(GDK_KEY_Escape);
+  EXPECT_EQ(byName("security.mfa.proof"), nullptr);
+  EXPECT_TRUE(requestsTo("DELETE", "/api/v1/auth/mfa/totp").empty());
+}
+
+TEST_F(SecurityKeyboard, CompactWindowsKeepEveryScreenReadable) {
+  resize(420, 760);
+  service.onGet("/api/v1/auth/identities", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"email_change_available", false}});
+  });
+  service.onGet("/api/v1/auth/mfa/status", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"totp_enabled", true}, {"backup_codes_remaining", 1}});
+  });
+  open("/settings/security");
+  waitFor([&] { return !requestsTo("GET", "/api/v1/auth/identities").empty(); });
+  screenshots("security-hub-compact");
+  open("/settings/mfa");
+  waitFor([&] { return showsText("1 left"); });
+  screenshots("mfa-settings-compact");
+  open("/settings/change-password");
+  screenshots("change-password-compact");
+}
+
+}  // namespace
+}  // namespace velmora
