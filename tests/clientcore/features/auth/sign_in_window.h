@@ -10,15 +10,12 @@
 //   window.go("/login");
 //   auto& login = window.screen<LoginScreen>();
 
-#include <cairomm/context.h>
-#include <cairomm/surface.h>
 #include <gtkmm/label.h>
 #include <gtkmm/settings.h>
 #include <gtkmm/window.h>
 
 #include <any>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -47,7 +44,8 @@ class SignInWindow {
  public:
   explicit SignInWindow(FakeService& service, int width = 1280,
                         theme::ThemeMode mode = theme::ThemeMode::light,
-                        std::vector<engine::Override> extra = {}) {
+                        std::vector<engine::Override> extra = {}, const std::string& locale = "en")
+      : texts_(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))) {
     Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
     theme_ = std::make_unique<theme::AppTheme>(
         Gdk::Screen::get_default(),
@@ -169,19 +167,9 @@ class SignInWindow {
     return out;
   }
 
-  void screenshot(const std::string& name) {
+  void screenshot(const std::string& name, const std::string& folder = "sign-in") {
     settle();
-    const char* build = std::getenv("VELMORA_BUILD_DIR");
-    const std::filesystem::path dir =
-        (build ? std::filesystem::path(build) : std::filesystem::temp_directory_path()) / "screenshots" /
-        "sign-in";
-    std::filesystem::create_directories(dir);
-    auto surface =
-        Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, window_.get_width(), window_.get_height());
-    auto cr = Cairo::Context::create(surface);
-    gtk_widget_draw(GTK_WIDGET(window_.gobj()), cr->cobj());
-    surface->flush();
-    surface->write_to_png((dir / (name + ".png")).string());
+    writeScreenshot(window_, folder, name);
   }
 
   std::string location() const { return router_->location(); }
@@ -193,7 +181,7 @@ class SignInWindow {
   const AppLocalizations& texts() const { return *texts_; }
 
  private:
-  std::shared_ptr<const AppLocalizations> texts_ = i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
+  std::shared_ptr<const AppLocalizations> texts_;
   std::shared_ptr<SessionPresence> session_ = std::make_shared<SessionPresence>();
   std::shared_ptr<PostAuthGate> gate_ = std::make_shared<PostAuthGate>();
   std::unique_ptr<theme::AppTheme> theme_;
