@@ -2,6 +2,7 @@
 
 #include <glibmm/main.h>
 
+#include <algorithm>
 #include <exception>
 #include <string>
 
@@ -114,6 +115,8 @@ AdaptiveScaffold::AdaptiveScaffold(engine::Router& router, Gtk::Widget& child, e
   fab_->set_margin_start(16);
   fab_->set_margin_bottom(24);
   content_.add_overlay(*fab_);
+  // The quick actions fade out as the tools tray opens and take no pointer input while it is open at all.
+  trayFade_ = listenToTrayProgress([this](double open) { fadeQuickActions(open); });
   attach(*rail_, 0, 0);
   // The bar floats over the bottom of the content; the content keeps the bar's footprint clear.
   content_.add_overlay(*bottomBar_);
@@ -201,6 +204,8 @@ void AdaptiveScaffold::showTab() {
     if (!activity_) {
       activity_ = Gtk::make_managed<activity::ActivityScreen>(
           texts_, activityViews_, [this](const std::string& to) { router_.go(to); });
+      // The host is the Activity tab's page: what its views publish is filed under that tab.
+      widgets::duo_scopes::setTab(*activity_, static_cast<int>(PrimaryTab::activity));
       pages_.add(*activity_, "activity");
       activity_->show();
     }
@@ -215,6 +220,12 @@ void AdaptiveScaffold::showTab() {
   fab_->collapse();
   fab_->set_visible(currentTab_ == static_cast<int>(PrimaryTab::build) ||
                     currentTab_ == static_cast<int>(PrimaryTab::activity));
+}
+
+void AdaptiveScaffold::fadeQuickActions(double trayOpen) {
+  const double open = std::clamp(trayOpen, 0.0, 1.0);
+  fab_->set_opacity(1 - open);
+  content_.set_overlay_pass_through(*fab_, open > 0);
 }
 
 void AdaptiveScaffold::applyLayout() {

@@ -21,7 +21,8 @@
 //
 // The Activity tab is its own tab host (ActivityScreen): the router's page of an activity location is only a
 // marker; the scaffold shows the host with the view of the location. Over the Build and Activity tabs it
-// places the quick-actions button at the bottom end of the content.
+// places the quick-actions button at the bottom end of the content; it fades out as the bottom bar's tools
+// tray opens and ignores the pointer while the tray is open at all.
 
 #include <gtkmm/grid.h>
 #include <gtkmm/overlay.h>
@@ -97,6 +98,7 @@ class AdaptiveScaffold : public Gtk::Grid {
   void showTab();
   void applyLayout();
   void applyBarGeometry();
+  void fadeQuickActions(double trayOpen);
   void tagTabPage(Gtk::Widget& page);
   void watchProviders();
   engine::Task<void> checkPostAuthGates();
@@ -131,6 +133,7 @@ class AdaptiveScaffold : public Gtk::Grid {
   engine::Subscription sidebar_;
   engine::Subscription profile_;
   engine::Subscription lifecycle_;
+  engine::Subscription trayFade_;
   sigc::connection firstShown_;
   sigc::connection pageAdded_;
   sigc::connection allocated_;

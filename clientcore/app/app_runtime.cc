@@ -52,6 +52,7 @@
 #include "clientcore/core/utils/asset_path.h"
 #include "clientcore/core/widgets/domain/state/app_lifecycle.h"
 #include "clientcore/core/widgets/domain/window_lifecycle.h"
+#include "clientcore/core/widgets/glass/native_glass_tab_bar.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/features/splash/splash_screen.h"
 #include "engine/async/spawn.h"
@@ -215,6 +216,7 @@ AppScreenBuilders appScreens(Runtime& rt) {
     engine::ProviderContainer& container = *rt.container;
     SplashDependencies deps;
     deps.preferences = rt.preferences;
+    deps.restoreTabBarMeasurements = &widgets::NativeGlassTabBar::restoreReportedHeight;
     deps.sessionPresence = container.read(sessionPresenceProvider);
     std::shared_ptr<AuthTokens> tokens = container.read(authTokensProvider);
     deps.userId = [tokens] { return tokens->getUserId(); };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "clientcore/core/widgets/duo_top_margin.h"
 #include "clientcore/core/widgets/glass_bottom_nav_bar.h"
 
 namespace velmora::widgets {
@@ -9,6 +10,10 @@ namespace velmora::widgets {
 Insets glassHeaderPadding(double statusEndClearance, bool clearStatusItems) {
   const double clearance = clearStatusItems && statusEndClearance > 0 ? statusEndClearance : 0;
   return Insets{16, 0, 16 + static_cast<int>(std::lround(clearance)), 8};
+}
+
+Insets glassHeaderPadding(const Gtk::Widget& widget, bool clearStatusItems) {
+  return glassHeaderPadding(StatusBand::endClearanceOf(widget), clearStatusItems);
 }
 
 GlassTabSlot::GlassTabSlot(Gtk::Widget& bar, Insets padding)

@@ -21,6 +21,8 @@ namespace velmora::widgets {
 // The padding of the controls in a glass header: 16 at the start, 16 at the end plus, when the header clears
 // the status items, `statusEndClearance` (the width an active status band takes at the end), 8 below.
 Insets glassHeaderPadding(double statusEndClearance, bool clearStatusItems = true);
+// The same for a header at `widget`: the clearance is the end clearance of the status band above it.
+Insets glassHeaderPadding(const Gtk::Widget& widget, bool clearStatusItems = true);
 
 class GlassTabSlot : public Gtk::Box {
  public:

@@ -3,18 +3,22 @@
 #include <glibmm/main.h>
 #include <gtkmm/menuitem.h>
 
-#include "clientcore/core/adaptive/window_size_class.h"
+#include <algorithm>
+#include <cmath>
+
 #include "clientcore/core/i18n/number_format_helpers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/duo_top_margin.h"
+#include "clientcore/core/widgets/glass_tab_slot.h"
 #include "clientcore/core/widgets/widget_css.h"
 #include "clientcore/features/activity/activity_screen.h"
 
 namespace velmora::activity {
 namespace {
 
-// The room kept at the header's end (the status items' clearance comes with the title bar).
+// The room kept at the header's end, besides the status band's end clearance.
 constexpr int kEndGap = 16;
 constexpr int kToolSize = 48;
 
@@ -81,7 +85,7 @@ ActivityHeader::ActivityHeader(const AppLocalizations& texts, ActivityHeaderOpti
   toolsRow_.pack_start(more_, Gtk::PACK_SHRINK);
   toolsRow_.set_halign(Gtk::ALIGN_END);
   toolsRow_.set_valign(Gtk::ALIGN_CENTER);
-  toolsRow_.set_margin_end(kEndGap);
+  toolsRow_.set_margin_end(endGap_);
   slot_.set_hexpand(true);
   slot_.set_valign(Gtk::ALIGN_CENTER);
   if (options_.searchField) {
@@ -97,15 +101,16 @@ ActivityHeader::ActivityHeader(const AppLocalizations& texts, ActivityHeaderOpti
   slotView_.set_hexpand(true);
   slotView_.add(slot_);
   mainRow_.pack_start(slotView_, Gtk::PACK_EXPAND_WIDGET);
+  trayTools_ = Gtk::make_managed<widgets::DuoBarActions>(toolActions(), true);
+  mainRow_.pack_start(*trayTools_, Gtk::PACK_SHRINK);
   // Two rows until the first layout shows that one fits: a narrow window is never held wider by the tools.
   toolsRow_.set_margin_start(16);
   pack_start(toolsRow_, Gtk::PACK_SHRINK);
   pack_start(mainRow_, Gtk::PACK_SHRINK);
   oneRow_ = false;
   palette_ = widgets::followPalette(*this, [this](const theme::AppColors&, theme::Brightness) { restyle(); });
-  sizeClass_ = std::make_unique<adaptive::SizeClassWatcher>(*this, [this](adaptive::WindowSizeClass) {
-    scheduleArrange();
-  });
+  // The form follows the chrome around the header: the compact layout hands it the tools scope.
+  scopes_ = widgets::duo_scopes::listenForChanges([this] { scheduleArrange(); });
   restyle();
   show_all();
 }
@@ -113,6 +118,37 @@ ActivityHeader::ActivityHeader(const AppLocalizations& texts, ActivityHeaderOpti
 ActivityHeader::~ActivityHeader() {
   pending_.disconnect();
   if (host_) host_->detachHeader(*this);
+}
+
+widgets::DuoBarActionList ActivityHeader::toolActions() const {
+  widgets::DuoBarActionList actions;
+  actions.push_back(widgets::DuoBarAction{.icon = options_.shortcutIcon,
+                                          .label = options_.shortcutLabel,
+                                          .id = "activity.shortcut",
+                                          .hint = options_.shortcutHint,
+                                          .onPressed = options_.onShortcut,
+                                          .active = options_.shortcutActive,
+                                          .countsAsFilter = options_.shortcutCountsAsFilter});
+  actions.push_back(widgets::DuoBarAction{.icon = widgets::Glyph::magnifyingGlass,
+                                          .label = texts_.activitySearch(),
+                                          .id = "activity.search",
+                                          .onPressed = options_.onSearch,
+                                          .active = options_.searchActive,
+                                          .closesTools = true});
+  actions.push_back(widgets::DuoBarAction{.icon = widgets::Glyph::funnel,
+                                          .label = texts_.activityFilter(),
+                                          .id = "activity.filter",
+                                          .onPressed = options_.onFilter,
+                                          .active = options_.filterCount > 0,
+                                          .badge = options_.filterCount});
+  std::vector<widgets::GlassMenuItem> items;
+  for (const ActivityMenuItem& item : options_.menuItems) items.push_back({.id = item.id, .title = item.label});
+  actions.push_back(widgets::DuoBarAction{.icon = widgets::Glyph::dotsThree,
+                                          .label = texts_.commonMore(),
+                                          .id = "activity.more",
+                                          .items = std::move(items),
+                                          .onSelected = options_.onMenuSelected});
+  return actions;
 }
 
 bool ActivityHeader::toolsShown() const { return toolsRow_.get_visible() && toolsRow_.get_parent(); }
@@ -129,9 +165,24 @@ void ActivityHeader::holdSwitcher(Gtk::Widget& switcher) {
   if (switcher.get_parent() == &slot_) return;
   if (Gtk::Container* parent = switcher.get_parent()) parent->remove(switcher);
   slot_.set_size_request(-1, -1);
-  switcher.set_halign(compact_ ? Gtk::ALIGN_FILL : Gtk::ALIGN_START);
+  placeInSlot(switcher);
   slot_.pack_start(switcher, Gtk::PACK_EXPAND_WIDGET);
   switcher.show();
+}
+
+void ActivityHeader::placeInSlot(Gtk::Widget& widget) {
+  // The compact form spans the header inside the glass header padding (which clears the status items unless
+  // a duo bar carries them); the row forms give the switcher its own width, the two-row form the end gap.
+  if (compact_) {
+    const widgets::Insets padding = widgets::glassHeaderPadding(*this, !widgets::hasDuoBar(*this));
+    widget.set_halign(Gtk::ALIGN_FILL);
+    widget.set_margin_start(padding.start);
+    widget.set_margin_end(padding.end);
+    return;
+  }
+  widget.set_halign(Gtk::ALIGN_START);
+  widget.set_margin_start(16);
+  widget.set_margin_end(oneRow_ ? 16 : endGap_);
 }
 
 void ActivityHeader::releaseSwitcher(Gtk::Widget& switcher) {
@@ -161,15 +212,18 @@ void ActivityHeader::scheduleArrange() {
   if (pending_.connected()) return;
   // Decided and rearranged after this layout, never inside it.
   pending_ = Glib::signal_idle().connect([this] {
-    const bool compact = adaptive::isCompact(*this);
+    // Inside a compact window's tab (or a dual-screen layout) the chrome carries the tools.
+    const bool compact = widgets::hasBottomBarTools(*this) || widgets::hasDuoBar(*this);
+    endGap_ = static_cast<int>(std::lround(widgets::StatusBand::endClearanceOf(*this))) + kEndGap;
     int switcherWidth = 0;
     for (Gtk::Widget* child : slot_.get_children()) {
       int minimum = 0, natural = 0;
       child->get_preferred_width(minimum, natural);
       switcherWidth = std::max(switcherWidth, natural);
     }
-    const bool oneRow = activityHeaderFitsOneRow(switcherWidth, kEndGap, get_allocated_width());
-    if (!arranged_ || oneRow != oneRow_ || compact != compact_) arrange(oneRow, compact);
+    const bool oneRow = activityHeaderFitsOneRow(switcherWidth, endGap_, get_allocated_width());
+    if (!arranged_ || oneRow != oneRow_ || compact != compact_ || toolsRow_.get_margin_end() != endGap_)
+      arrange(oneRow, compact);
     return false;
   });
 }
@@ -180,7 +234,8 @@ void ActivityHeader::arrange(bool oneRow, bool compact) {
   compact_ = compact;
   if (Gtk::Container* parent = toolsRow_.get_parent()) parent->remove(toolsRow_);
   // The compact form's switcher spans the header; the row forms give it its own width.
-  for (Gtk::Widget* child : slot_.get_children()) child->set_halign(compact ? Gtk::ALIGN_FILL : Gtk::ALIGN_START);
+  for (Gtk::Widget* child : slot_.get_children()) placeInSlot(*child);
+  toolsRow_.set_margin_end(endGap_);
   if (compact) {
     // The compact window's tools live in the bottom bar's tray; the header keeps only the switcher.
     return;

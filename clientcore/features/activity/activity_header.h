@@ -4,8 +4,9 @@
 // the view's own, search, filter with the count of filters that are on, and a menu of more options). In a
 // wide enough header the tools sit beside the switcher; when the switcher's width, the 204 px of the tools and
 // the end gap do not fit, they move into a row above it, and back when the header widens. While the view's
-// search field is given, it takes the switcher's place. In a compact window the header shows only the
-// full-width switcher.
+// search field is given, it takes the switcher's place. Inside a tab of a compact window (hasBottomBarTools)
+// the header shows only the full-width switcher and hands the four tools to the bottom bar's tools tray.
+// The header's end keeps the status band's end clearance free.
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -19,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/adaptive/window_size_class.h"
+#include "clientcore/core/widgets/duo_bar.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/subscription.h"
@@ -65,6 +66,8 @@ class ActivityHeader : public Gtk::Box {
   // The count shown beside the filter glyph (empty while no filter is on).
   std::string filterBadge() const { return filter_.get_label(); }
   Gtk::Box& switcherSlot() { return slot_; }
+  // The four tools as the tools tray takes them: shortcut, search, filter, more.
+  const widgets::DuoBarActionList& trayActions() const { return trayTools_->actions(); }
 
   // The host's calls: hold the switcher, or keep `height` free for it.
   void holdSwitcher(Gtk::Widget& switcher);
@@ -80,7 +83,9 @@ class ActivityHeader : public Gtk::Box {
  private:
   void arrange(bool oneRow, bool compact);
   void scheduleArrange();
+  void placeInSlot(Gtk::Widget& widget);
   void restyle();
+  widgets::DuoBarActionList toolActions() const;
 
   const AppLocalizations& texts_;
   ActivityHeaderOptions options_;
@@ -94,12 +99,15 @@ class ActivityHeader : public Gtk::Box {
   Gtk::Button filter_;
   Gtk::MenuButton more_;
   Gtk::Menu menu_;
+  // Draws nothing; publishes the tools to the tray of the header's tab in a compact window.
+  widgets::DuoBarActions* trayTools_ = nullptr;
   bool oneRow_ = true;
   bool compact_ = false;
+  int endGap_ = 16;
   bool arranged_ = false;
   sigc::connection pending_;
   engine::Subscription palette_;
-  std::unique_ptr<adaptive::SizeClassWatcher> sizeClass_;
+  engine::Subscription scopes_;
 };
 
 }  // namespace velmora::activity

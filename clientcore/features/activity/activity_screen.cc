@@ -1,6 +1,7 @@
 #include "clientcore/features/activity/activity_screen.h"
 
 #include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/duo_bar.h"
 #include "clientcore/features/activity/activity_header.h"
 
 namespace velmora::activity {
@@ -40,6 +41,8 @@ ActivityScreen::ActivityScreen(const AppLocalizations& texts, ActivityViewBuilde
     slots_[i] = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
     slots_[i]->set_hexpand(true);
     slots_[i]->set_vexpand(true);
+    // Kept alive but not shown until selected: a hidden view's actions stay out of the tools tray.
+    widgets::duo_scopes::setHidden(*slots_[i], true);
     stack_.add(*slots_[i], "view" + std::to_string(i));
   }
   pack_start(stack_, Gtk::PACK_EXPAND_WIDGET);
@@ -56,6 +59,10 @@ ActivityScreen::~ActivityScreen() {
 void ActivityScreen::setView(int view, std::optional<FirstResultHandoff> firstResultHandoff,
                              std::optional<std::string> source) {
   if (view < 0 || view >= kActivityViewCount) view = 0;
+  // Only the view on screen owns the tab's tools: the others withdraw theirs, the shown one publishes.
+  if (view != view_) {
+    for (int i = 0; i < kActivityViewCount; ++i) widgets::duo_scopes::setHidden(*slots_[i], i != view);
+  }
   if (loaded_.select(view) && buildView_) {
     Gtk::Widget* root =
         buildView_(ActivityViewArguments{.view = view, .firstResultHandoff = firstResultHandoff, .source = source});

@@ -32,6 +32,7 @@ std::optional<SplashRoute> SplashBootstrap::pendingVerification() const {
 }
 
 engine::Task<SplashRoute> SplashBootstrap::decide() {
+  if (deps_.preferences && deps_.restoreTabBarMeasurements) deps_.restoreTabBarMeasurements(*deps_.preferences);
   std::optional<std::string> userId;
   if (deps_.userId) userId = co_await deps_.userId();
   std::optional<std::string> token;

@@ -5,8 +5,9 @@
 // then reopens a verification that was left unfinished (this wins over a stored session), else sends a
 // signed-in person to the post-sign-in destination and everyone else to sign-in.
 //
-// The post-sign-in decision and the glass probe come in as functions, so that the rule runs in tests without
-// the network; the screen runs it once after its first frame and goes where it says.
+// Before all that it restores the tab bar's stored measurements. The post-sign-in decision, the glass probe
+// and that restore come in as functions, so that the rule runs in tests without the network or the toolkit;
+// the screen runs it once after its first frame and goes where it says.
 //
 //   SplashBootstrap bootstrap(deps);
 //   SplashRoute route = co_await bootstrap.decide();
@@ -32,6 +33,8 @@ struct SplashRoute {
 
 struct SplashDependencies {
   std::shared_ptr<engine::platform::Preferences> preferences;
+  // Seeds the tab bar's stored measurements from the preferences, before anything routes.
+  std::function<void(const engine::platform::Preferences&)> restoreTabBarMeasurements;
   std::shared_ptr<SessionPresence> sessionPresence;
   // The stored session: user id, access token, scope.
   std::function<engine::Task<std::optional<std::string>>()> userId;

@@ -5,6 +5,7 @@
 #include "clientcore/app/adaptive_scaffold.h"
 
 #include <gtest/gtest.h>
+#include <gtkmm/overlay.h>
 #include <gtkmm/settings.h>
 #include <gtkmm/stack.h>
 #include <gtkmm/window.h>
@@ -19,6 +20,7 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/navigation/app_destinations.h"
+#include "clientcore/core/navigation/app_navigation.h"
 #include "clientcore/core/widgets/actions_fab.h"
 #include "clientcore/core/widgets/app_capsule_tabs.h"
 #include "clientcore/core/widgets/bottom_bar.h"
@@ -482,6 +484,96 @@ TEST(ActivityTab, TheHeaderToolsRunTheViewsActionsAndShowTheirState) {
     EXPECT_EQ(ran, (std::vector<std::string>{"shortcut", "search", "filter"}));
     window.remove();
   }
+}
+
+// In a compact window the header of the view on screen hands its four tools to the bottom bar's tray; the
+// hidden views' headers own nothing there, so switching the view switches the tray's tools. The rail layout
+// takes them back into the header.
+TEST(ActivityTab, InACompactWindowTheShownViewsToolsFillTheTray) {
+  ScaffoldWindow window(400);
+  auto texts = i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
+  const auto tabs = activity::activityViewTabs(*texts);
+  const int activityTab = static_cast<int>(PrimaryTab::activity);
+  struct Case {
+    std::string location;
+    int view;
+  };
+  for (const Case& c : std::vector<Case>{{"/actions", 1}, {"/calendar", 2}, {"/dashboard", 0}, {"/actions", 1}}) {
+    SCOPED_TRACE(c.location);
+    window.router().go(c.location);
+    window.settle();
+    AdaptiveScaffold& scaffold = window.scaffold();
+    activity::ActivityHeader& header =
+        *testing::findAllOf<activity::ActivityHeader>(*scaffold.activity()->viewRoot(c.view)).front();
+    EXPECT_FALSE(header.toolsShown()) << "only the switcher stays in the header";
+    const widgets::DuoBarActionList& published = scaffold.toolsController()->actionsFor(activityTab);
+    std::vector<std::string> ids;
+    for (const widgets::DuoBarAction& action : published) ids.push_back(action.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"activity.shortcut", "activity.search", "activity.filter",
+                                             "activity.more"}));
+    ASSERT_FALSE(published.empty());
+    EXPECT_EQ(published.front().label, tabs.at(static_cast<std::size_t>(c.view)).label)
+        << "the shortcut of the view on screen";
+    EXPECT_TRUE(published.at(1).closesTools) << "a search closes the tray first";
+    widgets::BottomBar& bar = scaffold.bottomBar();
+    bar.toggle();
+    window.settle();
+    for (const widgets::DuoBarAction& action : published) {
+      // A menu without entries (the placeholder views have none) shows no button.
+      const bool shown = !action.isMenu() || !action.items->empty();
+      EXPECT_EQ(bar.tool(action.id) != nullptr, shown) << action.id;
+    }
+    bar.close();
+    window.settle();
+  }
+  window.resize(1200);
+  EXPECT_TRUE(window.scaffold().toolsController()->actionsFor(activityTab).empty())
+      << "no tray in the rail layout";
+  activity::ActivityHeader& header =
+      *testing::findAllOf<activity::ActivityHeader>(*window.scaffold().activity()->viewRoot(1)).front();
+  EXPECT_TRUE(header.toolsShown());
+}
+
+// The quick-actions button fades as the tools tray opens (opacity 1 - open) and lets the pointer through
+// while the tray is open at all; with animations off a toggle shows the end state at once.
+TEST(QuickActionsInTheScaffold, TheButtonFadesWithTheToolsTray) {
+  ScaffoldWindow window(400);
+  window.router().go("/actions");
+  window.settle();
+  AdaptiveScaffold& scaffold = window.scaffold();
+  widgets::BottomBar& bar = scaffold.bottomBar();
+  widgets::ActionsFab& fab = scaffold.quickActions();
+  auto* overlay = dynamic_cast<Gtk::Overlay*>(fab.get_parent());
+  ASSERT_NE(overlay, nullptr);
+  ASSERT_TRUE(bar.hasTools());
+  const auto expectFade = [&](const std::string& step) {
+    SCOPED_TRACE(step);
+    EXPECT_EQ(scaffold.trayProgress(), bar.openFraction());
+    // The toolkit keeps opacity in steps of 1/255.
+    EXPECT_NEAR(fab.get_opacity(), 1 - bar.openFraction(), 1.0 / 255);
+    EXPECT_EQ(overlay->get_overlay_pass_through(fab), bar.openFraction() > 0);
+  };
+  expectFade("closed");
+  EXPECT_FALSE(overlay->get_overlay_pass_through(fab));
+  bar.toggle();
+  window.settle();
+  EXPECT_EQ(bar.openFraction(), 1);
+  EXPECT_NEAR(fab.get_opacity(), 0, 1.0 / 255);
+  expectFade("opened");
+  bar.close();
+  window.settle();
+  EXPECT_EQ(bar.openFraction(), 0);
+  expectFade("closed again");
+  // Part of the way, while a drag holds the tray.
+  bar.dragStart();
+  bar.dragUpdate(-bar.trayHeight() / 2);
+  window.settle();
+  EXPECT_GT(bar.openFraction(), 0);
+  EXPECT_LT(bar.openFraction(), 1);
+  expectFade("half open");
+  bar.dragCancel();
+  window.settle();
+  expectFade("after the drag");
 }
 
 // The quick actions sit over the Build and Activity tabs and reach the app's routes.

@@ -12,11 +12,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "clientcore/core/theme/design_tokens.h"
 #include "clientcore/core/widgets/bottom_bar.h"
 #include "clientcore/core/widgets/duo_bar.h"
+#include "clientcore/core/widgets/duo_top_margin.h"
 #include "clientcore/core/widgets/glass_bottom_nav_bar.h"
 #include "clientcore/core/widgets/glass_tab_slot.h"
 #include "clientcore/core/widgets/primary_tab_items.h"
@@ -223,6 +225,19 @@ TEST(GlassTabHeader, StacksTheTabsUnderTheContentWhenBothDoNotFitAndASlotLendsIt
   for (const Padding& p : std::vector<Padding>{
            {0, true, {16, 0, 16, 8}}, {96, true, {16, 0, 112, 8}}, {96, false, {16, 0, 16, 8}}}) {
     EXPECT_EQ(glassHeaderPadding(p.clearance, p.clear), p.expected) << p.clearance << " " << p.clear;
+  }
+  // A header reads the clearance of the band above it; below a BelowStatusBand there is none to clear.
+  Gtk::Box banded;
+  StatusBand::publish(banded, StatusBand{.height = 40, .endClearance = 96});
+  auto* header = Gtk::make_managed<Gtk::Box>();
+  auto* below = Gtk::make_managed<BelowStatusBand>(*Gtk::make_managed<Gtk::Box>());
+  banded.pack_start(*header);
+  banded.pack_start(*below);
+  for (const auto& [widget, clear, expected] : std::vector<std::tuple<Gtk::Widget*, bool, Insets>>{
+           {header, true, {16, 0, 112, 8}},
+           {header, false, {16, 0, 16, 8}},
+           {below->get_children().front(), true, {16, 0, 16, 8}}}) {
+    EXPECT_EQ(glassHeaderPadding(*widget, clear), expected) << clear;
   }
 
   auto* pill = Gtk::make_managed<Gtk::Label>("Search destinations");

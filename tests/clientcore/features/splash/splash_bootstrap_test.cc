@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "clientcore/core/auth/device_challenge_args.h"
 #include "engine/async/fake_clock.h"
@@ -36,12 +38,20 @@ struct Rig {
   Asked asked;
   PostAuthDestination answer = PostAuthDestination::home;
   std::function<engine::Task<bool>()> probe;
+  // What the bootstrap did, in order.
+  std::vector<std::string> steps;
 
   SplashDependencies dependencies() {
     SplashDependencies deps;
     deps.preferences = preferences;
     deps.sessionPresence = presence;
-    deps.userId = [this]() -> engine::Task<std::optional<std::string>> { co_return stored.userId; };
+    deps.restoreTabBarMeasurements = [this](const engine::platform::Preferences& from) {
+      steps.push_back(&from == preferences.get() ? "restore from the store" : "restore from elsewhere");
+    };
+    deps.userId = [this]() -> engine::Task<std::optional<std::string>> {
+      steps.push_back("read user id");
+      co_return stored.userId;
+    };
     deps.accessToken = [this]() -> engine::Task<std::optional<std::string>> { co_return stored.token; };
     deps.scope = [this] { return stored.scope; };
     deps.resolveDestination = [this](std::chrono::milliseconds limit, std::string scope,
@@ -57,6 +67,16 @@ struct Rig {
     return testing::runUntilDone(bootstrap.decide());
   }
 };
+
+// The tab bar's stored measurements are back before the stored session is read, whatever the route.
+TEST(SplashBootstrap, TheTabBarMeasurementsAreRestoredFirst) {
+  for (const Stored& stored : std::vector<Stored>{{}, {"u1", "access", "full"}}) {
+    Rig rig;
+    rig.stored = stored;
+    rig.decide();
+    EXPECT_EQ(rig.steps, (std::vector<std::string>{"restore from the store", "read user id"}));
+  }
+}
 
 TEST(SplashBootstrap, AnUnfinishedEmailVerificationWinsOverAStoredSession) {
   Rig rig;
