@@ -177,6 +177,7 @@ void AdaptiveScaffold::applyBarGeometry() {
   if (layout_ != ScaffoldLayout::bottomBar) {
     bottomBarFootprint_ = 0;
     widgets::NavBarFootprintScope::provide(pages_, -1);
+    fab_->set_margin_bottom(24);
     return;
   }
   std::vector<std::string> labels;
@@ -188,6 +189,8 @@ void AdaptiveScaffold::applyBarGeometry() {
   // No on-screen keyboard and no system inset on this desktop: the bar's footprint is all of its height.
   bottomBarFootprint_ = geometry.bottomInset + geometry.height(bottomBar_->count());
   widgets::NavBarFootprintScope::provide(pages_, bottomBarFootprint_);
+  // The quick actions stay clear of the floating bar, measured again with every size of the window.
+  fab_->set_margin_bottom(static_cast<int>(bottomBarFootprint_) + 12);
 }
 
 void AdaptiveScaffold::applyLocation(const std::string& location) {
@@ -238,9 +241,6 @@ void AdaptiveScaffold::applyLayout() {
   widgets::duo_scopes::setBottomBarTools(pages_,
                                          layout_ == ScaffoldLayout::bottomBar ? toolsController_ : nullptr);
   applyBarGeometry();
-  // The quick actions stay clear of the floating bar.
-  fab_->set_margin_bottom(layout_ == ScaffoldLayout::bottomBar ? static_cast<int>(bottomBarFootprint_) + 12
-                                                               : 24);
   const SidebarState sidebar = container_ ? container_->read(sidebarStateProvider) : localSidebar_;
   rail_->setCollapsed(railCollapsedFor(sizeClass, sidebar));
   rail_->setSidebarState(sidebar);

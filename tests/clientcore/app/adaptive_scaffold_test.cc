@@ -17,10 +17,10 @@
 
 #include "clientcore/app/app_router.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
-#include "clientcore/core/theme/app_stylesheet.h"
-#include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/navigation/app_destinations.h"
 #include "clientcore/core/navigation/app_navigation.h"
+#include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/actions_fab.h"
 #include "clientcore/core/widgets/app_capsule_tabs.h"
 #include "clientcore/core/widgets/bottom_bar.h"
@@ -350,7 +350,6 @@ TEST(AdaptiveScaffold, PicturesOfBothLayoutsInBothPalettes) {
   }
 }
 
-
 // The Activity tab host: a view is built when first selected and kept; the one switcher sits in the header
 // of the view on screen and replaces the location for another view, nothing for the current one.
 TEST(ActivityTab, ViewsAreBuiltWhenFirstSelectedAndKept) {
@@ -382,7 +381,8 @@ TEST(ActivityTab, TheSwitcherMovesToTheShownViewAndReplacesTheLocation) {
   widgets::AppCapsuleTabs& switcher = host->switcher();
   EXPECT_EQ(host->viewOf(switcher), 1) << "in the header of the outcomes";
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(testing::accessibleId(switcher.tab(static_cast<std::size_t>(i))), "activity.view." + std::to_string(i));
+    EXPECT_EQ(testing::accessibleId(switcher.tab(static_cast<std::size_t>(i))),
+              "activity.view." + std::to_string(i));
   }
   EXPECT_EQ(testing::accessibleName(switcher.tab(0)), "Conversations");
   const std::size_t depth = window.router().stack().size();
@@ -473,7 +473,8 @@ TEST(ActivityTab, TheHeaderToolsRunTheViewsActionsAndShowTheirState) {
     testing::runMainLoopUntil([&] { return window.get_mapped(); });
     testing::drainMainLoop();
     EXPECT_EQ(header->filterBadge(), c.badge);
-    EXPECT_EQ(header->filter().get_style_context()->has_class(std::string(theme::css::kAccentText)), c.tinted);
+    EXPECT_EQ(header->filter().get_style_context()->has_class(std::string(theme::css::kAccentText)),
+              c.tinted);
     EXPECT_EQ(testing::accessibleId(header->shortcut()), "activity.shortcut");
     EXPECT_EQ(header->shortcut().get_tooltip_text(), "Switch to Jobs");
     for (Gtk::Button* tool : {&header->shortcut(), &header->search(), &header->filter()}) {
@@ -498,7 +499,8 @@ TEST(ActivityTab, InACompactWindowTheShownViewsToolsFillTheTray) {
     std::string location;
     int view;
   };
-  for (const Case& c : std::vector<Case>{{"/actions", 1}, {"/calendar", 2}, {"/dashboard", 0}, {"/actions", 1}}) {
+  for (const Case& c :
+       std::vector<Case>{{"/actions", 1}, {"/calendar", 2}, {"/dashboard", 0}, {"/actions", 1}}) {
     SCOPED_TRACE(c.location);
     window.router().go(c.location);
     window.settle();
@@ -577,14 +579,39 @@ TEST(QuickActionsInTheScaffold, TheButtonFadesWithTheToolsTray) {
 }
 
 // The quick actions sit over the Build and Activity tabs and reach the app's routes.
+TEST(QuickActionsInTheScaffold, TheButtonStaysClearOfTheFloatingBarAtEverySize) {
+  ScaffoldWindow window(400);
+  window.router().go("/build");
+  for (const int width : {400, 360, 599, 1200, 420}) {
+    SCOPED_TRACE(width);
+    window.resize(width);
+    AdaptiveScaffold& scaffold = window.scaffold();
+    Gtk::Widget& button = scaffold.quickActions().button();
+    int x = 0, y = 0;
+    button.translate_coordinates(window.window(), 0, 0, x, y);
+    const int gap = window.window().get_height() - (y + button.get_allocated_height());
+    // 12 px above the bar in a compact window, 24 px above the window's edge beside the rail.
+    const int expected = scaffold.layout() == ScaffoldLayout::bottomBar
+                             ? static_cast<int>(scaffold.bottomBarFootprint()) + 12
+                             : 24;
+    EXPECT_NEAR(gap, expected, 1);
+    if (scaffold.layout() == ScaffoldLayout::bottomBar) {
+      EXPECT_LT(scaffold.bottomBarFootprint(), 100);
+    }
+  }
+}
+
 TEST(QuickActionsInTheScaffold, TheButtonShowsOverBuildAndActivityAndReachesTheRouter) {
   ScaffoldWindow window(1200);
   struct Case {
     std::string location;
     bool shown;
   };
-  for (const Case& c : std::vector<Case>{{"/build", true}, {"/dashboard", true}, {"/calendar", true},
-                                         {"/phone", false}, {"/profile", false}}) {
+  for (const Case& c : std::vector<Case>{{"/build", true},
+                                         {"/dashboard", true},
+                                         {"/calendar", true},
+                                         {"/phone", false},
+                                         {"/profile", false}}) {
     window.router().go(c.location);
     window.settle();
     EXPECT_EQ(testing::reallyVisible(window.scaffold().quickActions().button()), c.shown) << c.location;
@@ -608,7 +635,8 @@ TEST(QuickActionsInTheScaffold, TheButtonShowsOverBuildAndActivityAndReachesTheR
 TEST(QuickActionsInTheScaffold, PicturesOfTheActivityTabInBothPalettes) {
   for (const auto& [mode, palette] : std::vector<std::pair<theme::ThemeMode, std::string>>{
            {theme::ThemeMode::light, "light"}, {theme::ThemeMode::dark, "dark"}}) {
-    for (const auto& [width, name] : std::vector<std::pair<int, std::string>>{{420, "compact"}, {1200, "wide"}}) {
+    for (const auto& [width, name] :
+         std::vector<std::pair<int, std::string>>{{420, "compact"}, {1200, "wide"}}) {
       ScaffoldWindow window(width, mode);
       window.router().go("/actions");
       window.screenshot("activity-" + name + "-" + palette);
