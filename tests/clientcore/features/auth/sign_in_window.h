@@ -10,15 +10,11 @@
 //   window.go("/login");
 //   auto& login = window.screen<LoginScreen>();
 
-#include <cairomm/context.h>
-#include <cairomm/surface.h>
 #include <gtkmm/label.h>
 #include <gtkmm/settings.h>
 #include <gtkmm/window.h>
 
 #include <any>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -171,17 +167,7 @@ class SignInWindow {
 
   void screenshot(const std::string& name) {
     settle();
-    const char* build = std::getenv("VELMORA_BUILD_DIR");
-    const std::filesystem::path dir =
-        (build ? std::filesystem::path(build) : std::filesystem::temp_directory_path()) / "screenshots" /
-        "sign-in";
-    std::filesystem::create_directories(dir);
-    auto surface =
-        Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, window_.get_width(), window_.get_height());
-    auto cr = Cairo::Context::create(surface);
-    gtk_widget_draw(GTK_WIDGET(window_.gobj()), cr->cobj());
-    surface->flush();
-    surface->write_to_png((dir / (name + ".png")).string());
+    testing::writeScreenshot(window_, "sign-in", name);
   }
 
   std::string location() const { return router_->location(); }
