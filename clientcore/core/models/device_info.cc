@@ -38,4 +38,13 @@ DeviceIconKind DeviceInfo::icon() const {
   return DeviceIconKind::other;
 }
 
+DeviceList DeviceList::fromJson(const nlohmann::json& body) {
+  const engine::JsonReader in(body);
+  DeviceList list;
+  list.devices = in.required<std::vector<DeviceInfo>>("devices");
+  list.deviceLimit = in.optionalOr<std::int64_t>("device_limit", 1);
+  list.activeCount = in.optionalOr<std::int64_t>("active_count", 0);
+  return list;
+}
+
 }  // namespace velmora

@@ -63,7 +63,7 @@ DeviceListTile::DeviceListTile(const AppLocalizations& texts, DeviceInfo device,
   if (device_.isCurrent) {
     trailing = Gtk::make_managed<AppStatusBadge>(
         AppStatusBadgeOptions{.label = texts.devicesDevicelisttileThisDevice()});
-  } else if (device_.active) {
+  } else if (device_.removable()) {
     remove_ = Gtk::make_managed<Gtk::Button>();
     remove_->get_style_context()->add_class(std::string(theme::css::kIconButton));
     remove_->set_tooltip_text(texts.devicesDevicelisttileRemoveDeviceTooltip());

@@ -33,11 +33,10 @@ engine::Task<void> DeviceLimitController::load() {
   try {
     const nlohmann::json answer = co_await api_.listDevices();
     if (generation != generation_) co_return;
-    const engine::JsonReader in(answer);
-    std::vector<DeviceInfo> devices = in.optionalOr<std::vector<DeviceInfo>>("devices", {});
-    state_.devices = std::move(devices);
-    state_.deviceLimit = in.optionalOr<std::int64_t>("device_limit", 1);
-    state_.activeCount = in.optionalOr<std::int64_t>("active_count", 0);
+    DeviceList list = DeviceList::fromJson(answer);
+    state_.devices = std::move(list.devices);
+    state_.deviceLimit = list.deviceLimit;
+    state_.activeCount = list.activeCount;
   } catch (const engine::CancelledError&) {
     throw;
   } catch (...) {

@@ -1,14 +1,14 @@
 #include "clientcore/features/security/change_password_screen.h"
 
 #include "clientcore/core/auth/auth_service_provider.h"
+#include "clientcore/core/auth/password_validation.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/api_error_notifications.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/notification_host.h"
-#include "clientcore/features/security/state/password_validation.h"
+#include "clientcore/core/widgets/password_requirements.h"
 #include "clientcore/features/security/state/security_form_rules.h"
-#include "clientcore/features/security/widgets/password_checklist.h"
 #include "clientcore/features/security/widgets/security_parts.h"
 #include "engine/async/errors.h"
 #include "engine/async/spawn.h"
@@ -49,7 +49,8 @@ ChangePasswordScreen::ChangePasswordScreen(std::shared_ptr<const AppLocalization
                         widgets::InputAction::next, "security.change-password.current");
   nextField_ = field(t.authResetNewPassword(), next_, {"newPassword"}, widgets::InputAction::next,
                      "security.change-password.new");
-  checklist_ = Gtk::make_managed<PasswordChecklist>(t);
+  checklist_ = Gtk::make_managed<widgets::PasswordRequirements>(t);
+  widgets::setAutomationId(*checklist_, "security.password.rules");
   column().pack_start(*checklist_, Gtk::PACK_SHRINK);
   confirmationField_ =
       field(t.settingsChangepasswordscreenConfirmNewPassword(), confirmation_, {"newPassword"},

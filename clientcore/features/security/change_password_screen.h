@@ -21,11 +21,11 @@ namespace velmora {
 
 namespace widgets {
 class AppTextField;
-}
+class PasswordRequirements;
+}  // namespace widgets
 namespace security_parts {
 class BusyButton;
 }
-class PasswordChecklist;
 
 class ChangePasswordScreen : public SecurityPage {
  public:
@@ -44,7 +44,7 @@ class ChangePasswordScreen : public SecurityPage {
   widgets::AppTextField* currentField_ = nullptr;
   widgets::AppTextField* nextField_ = nullptr;
   widgets::AppTextField* confirmationField_ = nullptr;
-  PasswordChecklist* checklist_ = nullptr;
+  widgets::PasswordRequirements* checklist_ = nullptr;
   security_parts::BusyButton* submit_ = nullptr;
   std::vector<engine::Subscription> changes_;
   bool busy_ = false;

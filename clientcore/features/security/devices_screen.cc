@@ -5,13 +5,12 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/api_error_notifications.h"
 #include "clientcore/core/widgets/app_card.h"
-#include "clientcore/core/widgets/app_dialogs.h"
+#include "clientcore/core/widgets/device_list_tile.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/recovery_error_view.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
 #include "clientcore/core/widgets/skeletons/skeleton_shapes.h"
-#include "clientcore/features/security/widgets/device_row.h"
 #include "clientcore/features/security/widgets/security_parts.h"
 #include "engine/async/errors.h"
 #include "engine/async/spawn.h"
@@ -43,7 +42,7 @@ engine::Task<void> DevicesScreen::load() {
   render();
   try {
     const nlohmann::json body = co_await api_->listDevices();
-    SignedInDevices devices = SignedInDevices::fromJson(body);
+    DeviceList devices = DeviceList::fromJson(body);
     if (generation != generation_) co_return;
     devices_ = std::move(devices);
   } catch (const engine::CancelledError&) {
@@ -92,10 +91,14 @@ void DevicesScreen::render() {
       box.pack_start(*empty, Gtk::PACK_SHRINK);
     } else {
       std::vector<Gtk::Widget*> rows;
-      for (const SignedInDevice& device : devices_->devices) {
+      for (const DeviceInfo& device : devices_->devices) {
         const std::string id = device.deviceId;
-        rows.push_back(Gtk::make_managed<DeviceRow>(
-            t, device, removing_ == id, [this, id] { engine::spawn(remove(id), alive_, "remove device"); }));
+        auto* tile = Gtk::make_managed<widgets::DeviceListTile>(
+            t, device, removing_ == id, [this, id] { engine::spawn(remove(id), alive_, "remove device"); });
+        widgets::setAutomationId(*tile, "security.devices.row." + id);
+        if (Gtk::Button* button = tile->removeButton())
+          widgets::setAutomationId(*button, "security.devices.remove." + id);
+        rows.push_back(tile);
       }
       box.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(rows), Gtk::PACK_SHRINK);
     }
@@ -107,11 +110,7 @@ engine::Task<void> DevicesScreen::remove(std::string deviceId) {
   if (removing_) co_return;
   const AppLocalizations& t = *texts_;
   const widgets::ModalContext context{routeContext().router().rootNavigator(), texts_, *this};
-  widgets::ConfirmDialog dialog{.title = t.devicesDevicelisttileRemoveDevice(),
-                                .message = t.devicesDevicelisttileThisWillSignOutTheDeviceAndR(),
-                                .confirmLabel = t.devicesDevicelisttileRemoveDeviceTooltip(),
-                                .destructive = true};
-  const bool confirmed = co_await widgets::showAppConfirmDialog(context, std::move(dialog));
+  const bool confirmed = co_await widgets::showRemoveDeviceDialog(context);
   if (!confirmed) co_return;
   removing_ = deviceId;
   render();

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "clientcore/core/api/api_client.h"
-#include "clientcore/features/security/state/signed_in_devices.h"
+#include "clientcore/core/models/device_info.h"
 #include "clientcore/features/security/widgets/security_page.h"
 #include "engine/async/alive_token.h"
 #include "engine/state/provider_container.h"
@@ -31,7 +31,7 @@ class DevicesScreen : public SecurityPage {
 
   std::shared_ptr<const AppLocalizations> texts_;
   std::shared_ptr<ApiClient> api_;
-  std::optional<SignedInDevices> devices_;
+  std::optional<DeviceList> devices_;
   std::exception_ptr error_;
   bool loading_ = true;
   std::optional<std::string> removing_;

@@ -1,6 +1,6 @@
 #include "clientcore/features/security/state/security_form_rules.h"
 
-#include "clientcore/features/security/state/password_validation.h"
+#include "clientcore/core/auth/password_validation.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
 namespace velmora {

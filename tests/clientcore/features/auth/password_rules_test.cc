@@ -43,6 +43,13 @@ TEST(PasswordValidation, EachRuleAsATable) {
       {"AAAAAAAA", {true, true, false, false, false}},
       {"12345678", {true, false, false, true, false}},
       {"!\"#$%&()*+,-./:;<=>?@[\\]^_`{|}~", {true, false, false, false, true}},
+      {"\xC3\x84\xC3\x96\xC3\x9C\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F\xC3\xA9",
+       {true, false, false, false, false}},              // eight characters, none of them ASCII
+      {"        ", {true, false, false, false, false}},  // spaces are no symbols
+      {"''''''''", {true, false, false, false, false}},  // nor is the apostrophe
+      {"~", {false, false, false, false, true}},
+      {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80",
+       {true, false, false, false, false}},  // four emoji: eight UTF-16 units
   };
   for (const Case& one : cases) {
     EXPECT_EQ(PasswordValidation::validate(one.password), one.expected) << one.password;

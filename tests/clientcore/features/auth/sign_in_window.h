@@ -15,7 +15,6 @@
 #include <gtkmm/window.h>
 
 #include <any>
-#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <string>

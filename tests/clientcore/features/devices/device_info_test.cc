@@ -1,5 +1,6 @@
 // The device record as the service's list gives it: absent and null values, wrong types, dates that do not
-// parse, and the label, name and icon of each platform.
+// parse, the label, name and icon of each platform, which devices can be removed, and the whole list with
+// its counts.
 #include "clientcore/core/models/device_info.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,37 @@ TEST(DeviceInfo, LabelNameAndIconOfEachPlatform) {
     device.deviceName = "Named";
     EXPECT_EQ(device.displayName(*texts), "Named");
   }
+}
+
+TEST(DeviceList, ReadsTheListAndItsCounts) {
+  const DeviceList empty = DeviceList::fromJson(nlohmann::json{{"devices", nlohmann::json::array()}});
+  EXPECT_TRUE(empty.devices.empty());
+  EXPECT_EQ(empty.deviceLimit, 1);
+  EXPECT_EQ(empty.activeCount, 0);
+  for (const nlohmann::json& broken :
+       {nlohmann::json::object(), nlohmann::json{{"devices", nullptr}}, nlohmann::json{{"devices", "D1"}},
+        nlohmann::json{{"devices", {{{"active", "yes"}}}}}, nlohmann::json::array()}) {
+    EXPECT_THROW((void)DeviceList::fromJson(broken), engine::JsonDecodeError) << broken.dump();
+  }
+
+  const DeviceList some = DeviceList::fromJson(
+      nlohmann::json{{"device_limit", 3},
+                     {"active_count", 2},
+                     {"devices",
+                      {{{"device_id", "D1"}, {"platform", "linux"}, {"active", true}, {"is_current", true}},
+                       {{"device_id", "D2"}, {"platform", "ios"}, {"active", true}},
+                       {{"device_id", "D3"}, {"platform", "web"}, {"active", false}},
+                       {{"device_id", "D4"}, {"platform", "beos"}, {"is_current", true}}}}});
+  EXPECT_EQ(some.deviceLimit, 3);
+  EXPECT_EQ(some.activeCount, 2);
+  std::vector<std::string> ids;
+  std::vector<bool> removable;
+  for (const DeviceInfo& device : some.devices) {
+    ids.push_back(device.deviceId);
+    removable.push_back(device.removable());
+  }
+  EXPECT_EQ(ids, (std::vector<std::string>{"D1", "D2", "D3", "D4"}));
+  EXPECT_EQ(removable, (std::vector<bool>{false, true, false, false}));
 }
 
 }  // namespace

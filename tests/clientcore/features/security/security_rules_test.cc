@@ -8,10 +8,8 @@
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/features/security/state/deletion_status.h"
 #include "clientcore/features/security/state/mfa_setup_flow.h"
-#include "clientcore/features/security/state/password_validation.h"
 #include "clientcore/features/security/state/security_activity.h"
 #include "clientcore/features/security/state/security_form_rules.h"
-#include "clientcore/features/security/state/signed_in_devices.h"
 #include "engine/json/json_reader.h"
 
 namespace velmora {
@@ -119,25 +117,6 @@ TEST(SecurityActivity, ReadsTolerantlyAndNamesEveryKind) {
   }
 }
 
-TEST(PasswordRules, EachRuleCountsOnlyAscii) {
-  struct Case {
-    const char* password;
-    PasswordValidation expected;
-  };
-  const std::vector<Case> cases{
-      {"", {}},
-      {"Abcdef1!", {true, true, true, true, true}},
-      {"Abcde1!", {false, true, true, true, true}},
-      {"abcdefgh", {true, false, true, false, false}},
-      {"ÄÖÜäöüßé", {true, false, false, false, false}},  // eight characters, none of them ASCII
-      {"        ", {true, false, false, false, false}},  // spaces are not symbols
-      {"''''''''", {true, false, false, false, false}},  // nor is the apostrophe
-      {"~", {false, false, false, false, true}},
-      {"😀😀😀😀", {true, false, false, false, false}},  // four characters, eight UTF-16 units
-  };
-  for (const Case& c : cases) EXPECT_EQ(PasswordValidation::validate(c.password), c.expected) << c.password;
-}
-
 TEST(ChangePasswordForm, ShowsEveryErrorAtOnce) {
   struct Case {
     const char* name;
@@ -196,39 +175,6 @@ TEST(SecurityCodes, ProofAndConfirmationForms) {
   EXPECT_EQ(*email.address, "Enter your new email address.");
   EXPECT_EQ(*email.password, "Enter your current password.");
   EXPECT_FALSE(validateChangeEmail(english(), " a@b.c ", " ").any());
-}
-
-TEST(SignedInDevices, ReadsTheListAndItsCounts) {
-  const SignedInDevices empty = SignedInDevices::fromJson(json{{"devices", json::array()}});
-  EXPECT_TRUE(empty.devices.empty());
-  EXPECT_EQ(empty.deviceLimit, 1);
-  EXPECT_EQ(empty.activeCount, 0);
-  EXPECT_THROW(SignedInDevices::fromJson(json::object()), engine::JsonDecodeError);
-  EXPECT_THROW(SignedInDevices::fromJson(json{{"devices", {{{"active", "yes"}}}}}), engine::JsonDecodeError);
-
-  const SignedInDevices some = SignedInDevices::fromJson(
-      json{{"device_limit", 3},
-           {"active_count", 2},
-           {"devices",
-            {{{"device_id", "D1"},
-              {"platform", "linux"},
-              {"device_name", "Desk"},
-              {"active", true},
-              {"is_current", true},
-              {"last_login", "2026-03-01T10:00:00Z"}},
-             {{"device_id", "D2"}, {"platform", "ios"}, {"active", true}, {"last_login", "garbage"}},
-             {{"device_id", "D3"}, {"platform", "beos"}, {"device_name", nullptr}}}}});
-  ASSERT_EQ(some.devices.size(), 3u);
-  EXPECT_EQ(some.deviceLimit, 3);
-  EXPECT_EQ(some.activeCount, 2);
-  EXPECT_EQ(some.devices[0].displayName(english()), "Desk");
-  EXPECT_TRUE(some.devices[0].lastLogin.has_value());
-  EXPECT_FALSE(some.devices[0].removable());
-  EXPECT_EQ(some.devices[1].displayName(english()), "iOS device");
-  EXPECT_FALSE(some.devices[1].lastLogin.has_value());
-  EXPECT_TRUE(some.devices[1].removable());
-  EXPECT_EQ(some.devices[2].displayName(english()), "Unknown device");
-  EXPECT_FALSE(some.devices[2].removable());
 }
 
 TEST(DeletionStatusRules, ChoosesTheBodyByStatus) {

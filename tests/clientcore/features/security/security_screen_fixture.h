@@ -6,13 +6,10 @@
 // host around the router's view, and the app's theme in the palette a test asks for. Screenshots go to
 // build/screenshots/security/.
 
-#include <cairomm/context.h>
-#include <cairomm/surface.h>
 #include <gtest/gtest.h>
 #include <gtkmm/settings.h>
 #include <gtkmm/window.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -179,17 +176,7 @@ class SecurityScreensTest : public ::testing::Test {
 
   void screenshot(const std::string& name) {
     settle();
-    const char* build = std::getenv("VELMORA_BUILD_DIR");
-    const std::filesystem::path dir =
-        (build ? std::filesystem::path(build) : std::filesystem::temp_directory_path()) / "screenshots" /
-        "security";
-    std::filesystem::create_directories(dir);
-    auto surface =
-        Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, window_.get_width(), window_.get_height());
-    auto cr = Cairo::Context::create(surface);
-    gtk_widget_draw(GTK_WIDGET(window_.gobj()), cr->cobj());
-    surface->flush();
-    surface->write_to_png((dir / (name + ".png")).string());
+    testing::writeScreenshot(window_, "security", name);
   }
 
   // Both palettes of what is on screen now.
