@@ -15,6 +15,7 @@
 #include "clientcore/core/widgets/app_back_button.h"
 #include "clientcore/core/widgets/app_capsule_tabs.h"
 #include "clientcore/core/widgets/app_card.h"
+#include "clientcore/core/widgets/markdown_text.h"
 #include "clientcore/core/widgets/app_chip.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_page_header.h"
@@ -161,6 +162,27 @@ Gtk::Widget* searchPage() {
     page->pack_start(*section(sample.title, card), Gtk::PACK_SHRINK);
   }
   return scrolledPage("Search bar", page);
+}
+
+Gtk::Widget* markdownPage() {
+  auto* page = column();
+  const struct {
+    const char* title;
+    const char* source;
+  } samples[] = {
+      {"AN ANSWER",
+       "## Your week\n\nYou have **three** calls booked and one *tentative*. Read [the guide](https://example.com).\n\n"
+       "- Call the dentist back\n- Confirm `Thursday 3 pm`\n\n> Sam asked about parking.\n\n```\ncurl -s api/v1\n```"},
+      {"HOSTILE INPUT AS TEXT", "<b>not bold</b> <script>alert(1)</script> [link](javascript:alert(1)) &amp; \xFF"},
+  };
+  for (const auto& sample : samples) {
+    auto* text = Gtk::make_managed<widgets::MarkdownText>(sample.source);
+    auto* card = Gtk::make_managed<widgets::AppCard>(*text);
+    card->set_size_request(560, -1);
+    card->set_halign(Gtk::ALIGN_START);
+    page->pack_start(*section(sample.title, card), Gtk::PACK_SHRINK);
+  }
+  return scrolledPage("Markdown", page);
 }
 
 Gtk::Widget* fieldsPage() {
@@ -496,6 +518,7 @@ void focusFirstRow(Stage& stage) {
 void addListAndFieldSpecimens(std::vector<Specimen>& out) {
   out.push_back({"people-and-numbers", "People and numbers", 1024, 640, peoplePage, nullptr});
   out.push_back({"search-bar", "Search bar", 1024, 640, searchPage, nullptr});
+  out.push_back({"markdown", "Markdown", 1024, 720, markdownPage, nullptr});
   out.push_back({"text-fields", "Text fields", 1180, 820, fieldsPage, nullptr});
   out.push_back({"sign-in-fields-compact", "Sign-in fields, compact", 420, 480, signInFieldsPage, nullptr});
   out.push_back({"cards-and-rows", "Cards and rows", 1100, 900, cardsPage, focusFirstRow});

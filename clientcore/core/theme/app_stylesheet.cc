@@ -405,6 +405,14 @@ button.app-legal-link {
   font-weight: 400;
 }
 button.app-legal-link label { text-decoration-line: underline; }
+.app-markdown label link:link, .app-markdown label link:visited { color: @velmora_accent_text; }
+.app-markdown-code, .app-markdown-quote {
+  background-color: @velmora_tint_wash;
+  border-radius: 8px;
+  padding: 12px;
+}
+.app-markdown-quote { border-left: 3px solid @velmora_tint; }
+.app-markdown-code label { font-family: monospace; }
 button.app-legal-link:hover { background-color: @velmora_fill_subtle; color: @velmora_text_primary; }
 .app-list-footer { margin: 16px; }
 .app-refresh-indicator {

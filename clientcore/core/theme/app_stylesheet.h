@@ -85,6 +85,10 @@ inline constexpr std::string_view kInlineTextButton = "app-inline-text";
 inline constexpr std::string_view kPageBackground = "app-page-background";
 inline constexpr std::string_view kFormCard = "app-form-card";
 inline constexpr std::string_view kLegalLink = "app-legal-link";
+// Markdown text: the whole text, its code blocks and its block quotes.
+inline constexpr std::string_view kMarkdown = "app-markdown";
+inline constexpr std::string_view kMarkdownCode = "app-markdown-code";
+inline constexpr std::string_view kMarkdownQuote = "app-markdown-quote";
 inline constexpr std::string_view kListFooter = "app-list-footer";
 inline constexpr std::string_view kRefreshIndicator = "app-refresh-indicator";
 // The navigation chrome: the rail of wide windows with its rows, and the bottom bar of compact ones.
