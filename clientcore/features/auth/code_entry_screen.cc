@@ -12,21 +12,16 @@ CodeEntryScreen::CodeEntryScreen(engine::Router& router, AuthScreenContext conte
                                  CodeResendNames resendNames)
     : SignInScreenBase(router, std::move(context)), resendNames_(std::move(resendNames)) {}
 
-AuthButton* CodeEntryScreen::addSubmitButton(Gtk::Box& form, const std::string& label, const std::string& id,
-                                             std::function<void()> onPressed) {
-  submit_ = Gtk::make_managed<AuthButton>(label, theme::css::kFilledButton);
-  widgets::setAutomationId(*submit_, id);
-  submit_->signal_clicked().connect(std::move(onPressed));
-  form.pack_start(*submit_, Gtk::PACK_SHRINK);
-  return submit_;
+void CodeEntryScreen::addSubmitButton(Gtk::Box& form, const std::string& label, const std::string& id,
+                                      std::function<void()> onPressed) {
+  submit_ = addFilledButton(form, label, id, std::move(onPressed));
 }
 
-AuthButton* CodeEntryScreen::addResendButton(Gtk::Box& form, const std::string& id) {
+void CodeEntryScreen::addResendButton(Gtk::Box& form, const std::string& id) {
   resend_ = Gtk::make_managed<AuthButton>(texts_.commonResendCode(), theme::css::kTextButton, 16);
   widgets::setAutomationId(*resend_, id);
   resend_->signal_clicked().connect([this] { resend(); });
   form.pack_start(*resend_, Gtk::PACK_SHRINK);
-  return resend_;
 }
 
 void CodeEntryScreen::refreshButtons(bool submitReady) {

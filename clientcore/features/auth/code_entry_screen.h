@@ -29,11 +29,11 @@ class CodeEntryScreen : public SignInScreenBase {
  protected:
   CodeEntryScreen(engine::Router& router, AuthScreenContext context, CodeResendNames resendNames = {});
 
-  // The filled button that runs `onPressed`, put at the end of `form`.
-  AuthButton* addSubmitButton(Gtk::Box& form, const std::string& label, const std::string& id,
-                              std::function<void()> onPressed);
+  // The submit button (filled) that runs `onPressed`, put at the end of `form`.
+  void addSubmitButton(Gtk::Box& form, const std::string& label, const std::string& id,
+                       std::function<void()> onPressed);
   // The "resend code" text button, put at the end of `form`.
-  AuthButton* addResendButton(Gtk::Box& form, const std::string& id);
+  void addResendButton(Gtk::Box& form, const std::string& id);
 
   // Brings the widgets in line with the state (the buttons through refreshButtons).
   virtual void refresh() = 0;

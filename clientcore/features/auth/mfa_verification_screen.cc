@@ -51,10 +51,7 @@ MFAVerificationScreen::MFAVerificationScreen(engine::Router& router, AuthScreenC
   backupField_->set_no_show_all(true);
   form->pack_start(*backupField_, Gtk::PACK_SHRINK);
   addSubmitButton(*form, texts_.commonVerify(), "auth.mfa.submit", [this] { verify(); });
-  switch_ = Gtk::make_managed<Gtk::Button>(texts_.authMfaSwitchToBackup());
-  switch_->get_style_context()->add_class(std::string(theme::css::kTextButton));
-  widgets::setAutomationId(*switch_, "auth.mfa.switch");
-  switch_->signal_clicked().connect([this] { toggleMode(); });
+  switch_ = textButton(texts_.authMfaSwitchToBackup(), "auth.mfa.switch", [this] { toggleMode(); });
   form->pack_start(*switch_, Gtk::PACK_SHRINK);
   placeForm(
       *form, [this] { router_.popOrGo("/login"); }, "auth.mfa.back");
