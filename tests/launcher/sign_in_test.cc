@@ -15,11 +15,11 @@
 #include "tests/support/test_environment.h"
 
 // Last: Xlib defines macros (None, Status, ...) that clash with names in the headers above.
-#include "tests/launcher/x_windows.h"
-
 #include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+
+#include "tests/launcher/x_windows.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the tests of the started program do with its window on the X server: find it, wait for its page to
-// settle, and take its picture. Include it last: Xlib defines macros (None, Status, ...) that clash with names
-// in other headers.
+// settle, and take its picture. Include it last: Xlib defines macros (None, Status, ...) that clash with
+// names in other headers.
 
 #include <glib.h>
 
@@ -11,6 +11,7 @@
 #include "tests/launcher/launcher_process.h"
 #include "tests/support/test_environment.h"
 
+// Last: Xlib defines macros (None, Status, ...) that clash with names in the headers above.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 

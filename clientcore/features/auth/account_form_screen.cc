@@ -17,7 +17,8 @@ constexpr int kProviderIconSize = 20;
 
 }  // namespace
 
-AccountFormScreen::AccountFormScreen(engine::Router& router, AuthScreenContext context, AccountFormNames names)
+AccountFormScreen::AccountFormScreen(engine::Router& router, AuthScreenContext context,
+                                     AccountFormNames names)
     : SignInScreenBase(router, std::move(context)), names_(std::move(names)) {}
 
 Gtk::Box* AccountFormScreen::formWithLogo() {
@@ -36,8 +37,8 @@ void AccountFormScreen::addSubmitButton(Gtk::Box& form, const std::string& label
 AuthButton* AccountFormScreen::providerButton(Gtk::Box& providers, const std::string& provider) {
   const bool google = provider == "google";
   auto* button = Gtk::make_managed<AuthButton>(
-      google ? texts_.commonContinueWithGoogle() : texts_.commonContinueWithApple(), theme::css::kOutlinedButton,
-      kProviderIconSize,
+      google ? texts_.commonContinueWithGoogle() : texts_.commonContinueWithApple(),
+      theme::css::kOutlinedButton, kProviderIconSize,
       widgets::appProviderIcon(google ? widgets::AppProvider::google : widgets::AppProvider::apple,
                                kProviderIconSize));
   widgets::setAutomationId(*button, names_.idPrefix + "." + provider);

@@ -1,8 +1,8 @@
 #pragma once
 
 // AccountFormScreen: what the sign-in and the sign-up screens share: the logo above the heading, the main
-// button (busy while its request runs), the Google and Apple buttons with their browser sign-in, and the legal
-// links at the foot. The main button and the provider buttons exclude each other while either runs.
+// button (busy while its request runs), the Google and Apple buttons with their browser sign-in, and the
+// legal links at the foot. The main button and the provider buttons exclude each other while either runs.
 
 #include <exception>
 #include <optional>

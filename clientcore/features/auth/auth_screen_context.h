@@ -57,7 +57,8 @@ class SignInScreenBase : public Gtk::Box, public SignInNotices {
   static AuthButton* addFilledButton(Gtk::Box& form, const std::string& label, const std::string& id,
                                      std::function<void()> onPressed);
   // A plain text button, named `id`, that runs `onPressed`.
-  static Gtk::Button* textButton(const std::string& label, const std::string& id, std::function<void()> onPressed);
+  static Gtk::Button* textButton(const std::string& label, const std::string& id,
+                                 std::function<void()> onPressed);
 
   // The screen's form inside the sign-in layout, with a header when `onBack` is given.
   void placeForm(Gtk::Widget& form, std::function<void()> onBack = nullptr, std::string backId = {});

@@ -80,6 +80,8 @@ engine::Task<std::string> DeviceChallengeScreen::requestNewCode() {
   co_return co_await steps_.auth().resendDeviceChallenge(args_.email, args_.response.userId, challengeToken_);
 }
 
-void DeviceChallengeScreen::newCodeSent(const std::string& challengeToken) { challengeToken_ = challengeToken; }
+void DeviceChallengeScreen::newCodeSent(const std::string& challengeToken) {
+  challengeToken_ = challengeToken;
+}
 
 }  // namespace velmora

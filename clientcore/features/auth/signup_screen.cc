@@ -12,8 +12,9 @@
 namespace velmora {
 
 SignupScreen::SignupScreen(engine::Router& router, AuthScreenContext context)
-    : AccountFormScreen(router, std::move(context),
-                        {.idPrefix = "auth.signup", .component = "Signup", .providerTask = "provider sign up"}) {
+    : AccountFormScreen(
+          router, std::move(context),
+          {.idPrefix = "auth.signup", .component = "Signup", .providerTask = "provider sign up"}) {
   build();
   nameChanges_ = nameText_->changes().listen([this](const std::string&) { refresh(); });
   emailChanges_ = emailText_->changes().listen([this](const std::string&) { refresh(); });
