@@ -9,49 +9,22 @@
 
 #include <string>
 
-#include "tests/launcher/launcher_process.h"
-#include "tests/support/fake_service/fake_service.h"
 #include "tests/launcher/private_bus.h"
-#include "tests/support/test_environment.h"
+#include "tests/support/fake_service/fake_service.h"
 
 // Last: Xlib defines macros (None, Status, ...) that clash with names in the headers above.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
+#include "tests/launcher/x_windows.h"
 
 namespace {
 
+using velmora::testing::captureWindow;
 using velmora::testing::LauncherProcess;
 using velmora::testing::makeTempDir;
+using velmora::testing::navigatedTo;
 using velmora::testing::PrivateBus;
+using velmora::testing::viewableWindowOf;
 using velmora::testing::waitFor;
-
-// The viewable top-level window of process `pid`, or 0.
-Window viewableWindowOf(Display* display, int pid) {
-  Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
-  if (pidAtom == None) return 0;
-  Window root = 0, parent = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return 0;
-  Window found = 0;
-  for (unsigned int i = 0; i < count && !found; ++i) {
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0, remaining = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
-                           &remaining, &data) == Success &&
-        data && items == 1 && static_cast<int>(*reinterpret_cast<unsigned long*>(data)) == pid) {
-      XWindowAttributes attributes;
-      if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable) {
-        found = children[i];
-      }
-    }
-    if (data) XFree(data);
-  }
-  if (children) XFree(children);
-  return found;
-}
+using velmora::testing::waitForPageToSettle;
 
 int brightness(const GdkPixbuf* pixbuf, int x, int y) {
   const guchar* pixel = gdk_pixbuf_read_pixels(pixbuf) + y * gdk_pixbuf_get_rowstride(pixbuf) +
@@ -71,18 +44,9 @@ int inkPixelsInTheHero(const GdkPixbuf* pixbuf) {
   return ink;
 }
 
-// Writes the window's picture to `png` with ImageMagick's import and reads it back; nullptr on failure.
+// The window's picture, written to `png` and read back; nullptr on failure.
 GdkPixbuf* capture(Window window, const std::string& png) {
-  g_autofree char* id = g_strdup_printf("0x%lx", window);
-  const char* argv[] = {"import", "-window", id, png.c_str(), nullptr};
-  int status = 0;
-  if (!g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr,
-                    static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL), nullptr,
-                    nullptr, nullptr, nullptr, &status, nullptr) ||
-      !g_spawn_check_wait_status(status, nullptr)) {
-    return nullptr;
-  }
-  return gdk_pixbuf_new_from_file(png.c_str(), nullptr);
+  return captureWindow(window, png) ? gdk_pixbuf_new_from_file(png.c_str(), nullptr) : nullptr;
 }
 
 TEST(LauncherScreenshot, TheStartedWindowShowsTheApplication) {
@@ -103,14 +67,11 @@ TEST(LauncherScreenshot, TheStartedWindowShowsTheApplication) {
   })) << program.errorOutput();
   ASSERT_NE(window, 0u) << program.errorOutput();
   // Signed out: the splash screen publishes the session flag and goes to sign-in.
-  ASSERT_TRUE(waitFor([&] {
-    return program.exited() ||
-           program.errorOutput().find("Started navigation transaction: /login") != std::string::npos;
-  })) << program.errorOutput();
+  ASSERT_TRUE(waitFor([&] { return program.exited() || navigatedTo(program, "/login"); }))
+      << program.errorOutput();
   ASSERT_FALSE(program.exited()) << program.errorOutput();
   // The sign-in page fades in over 220 ms: the picture is taken once it has settled.
-  const gint64 settled = g_get_monotonic_time() + 800 * 1000;
-  waitFor([&] { return g_get_monotonic_time() >= settled; });
+  waitForPageToSettle();
   XRaiseWindow(display, window);
   XSync(display, False);
 

@@ -8,7 +8,6 @@
 
 #include <string>
 
-#include "tests/launcher/launcher_process.h"
 #include "tests/plugins/keyring_daemon.h"
 #include "tests/plugins/private_session_bus.h"
 #include "tests/support/dev_service/dev_account.h"
@@ -17,49 +16,25 @@
 
 // Last: Xlib defines macros (None, Status, ...) that clash with names in the headers above.
 #include <X11/XKBlib.h>
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "tests/launcher/x_windows.h"
+
 namespace {
 
+using velmora::testing::captureWindow;
 using velmora::testing::DevAccount;
 using velmora::testing::DevAccountSettings;
 using velmora::testing::FakeService;
 using velmora::testing::KeyringDaemon;
 using velmora::testing::LauncherProcess;
 using velmora::testing::makeTempDir;
+using velmora::testing::navigatedTo;
 using velmora::testing::PrivateSessionBus;
+using velmora::testing::viewableWindowOf;
 using velmora::testing::waitFor;
-
-// The viewable top-level window of process `pid`, or 0.
-Window viewableWindowOf(Display* display, int pid) {
-  Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
-  if (pidAtom == None) return 0;
-  Window root = 0, parent = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return 0;
-  Window found = 0;
-  for (unsigned int i = 0; i < count && !found; ++i) {
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0, remaining = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
-                           &remaining, &data) == Success &&
-        data && items == 1 && static_cast<int>(*reinterpret_cast<unsigned long*>(data)) == pid) {
-      XWindowAttributes attributes;
-      if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable) {
-        found = children[i];
-      }
-    }
-    if (data) XFree(data);
-  }
-  if (children) XFree(children);
-  return found;
-}
+using velmora::testing::waitForPageToSettle;
 
 // Presses and releases the key of `keysym` (with Shift when the keysym sits on the shifted level).
 void typeKey(Display* display, KeySym keysym) {
@@ -75,19 +50,6 @@ void typeKey(Display* display, KeySym keysym) {
 
 void typeText(Display* display, const std::string& text) {
   for (const char c : text) typeKey(display, static_cast<KeySym>(static_cast<unsigned char>(c)));
-}
-
-// A picture of the window for a person to look at when the test fails (ImageMagick's import).
-void capture(Window window, const std::string& png) {
-  g_autofree char* id = g_strdup_printf("0x%lx", window);
-  const char* argv[] = {"import", "-window", id, png.c_str(), nullptr};
-  g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr,
-               static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL), nullptr, nullptr,
-               nullptr, nullptr, nullptr, nullptr);
-}
-
-bool navigatedTo(const LauncherProcess& program, const std::string& location) {
-  return program.errorOutput().find("Started navigation transaction: " + location) != std::string::npos;
 }
 
 class SignInEndToEnd : public ::testing::Test {
@@ -129,8 +91,7 @@ TEST_F(SignInEndToEnd, SignsInWithTheKeyboardAndStartsSignedInNextTime) {
         << program.errorOutput();
     ASSERT_FALSE(program.exited()) << program.errorOutput();
     // The page fades in and the cursor lands in the e-mail field once it is shown.
-    const gint64 settled = g_get_monotonic_time() + 800 * 1000;
-    waitFor([&] { return g_get_monotonic_time() >= settled; });
+    waitForPageToSettle();
     XRaiseWindow(display, window);
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
     XSync(display, False);
@@ -140,7 +101,7 @@ TEST_F(SignInEndToEnd, SignsInWithTheKeyboardAndStartsSignedInNextTime) {
     typeText(display, account.settings().password);
     typeKey(display, XK_Return);
     const bool home = waitFor([&] { return program.exited() || navigatedTo(program, "/build"); });
-    if (!home) capture(window, folder + "/typed.png");
+    if (!home) captureWindow(window, folder + "/typed.png");
     ASSERT_TRUE(home) << "see " << folder << "/typed.png\n" << program.errorOutput();
     EXPECT_FALSE(program.exited()) << program.errorOutput();
     bool signedIn = false;

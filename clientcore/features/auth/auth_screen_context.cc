@@ -3,6 +3,7 @@
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/auth/oauth/oauth_service_provider.h"
+#include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/utils/platform_utils.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/api_error_notifications.h"
@@ -78,6 +79,24 @@ Gtk::Box* SignInScreenBase::formColumn() {
   auto* form = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   form->set_spacing(16);
   return form;
+}
+
+AuthButton* SignInScreenBase::addFilledButton(Gtk::Box& form, const std::string& label, const std::string& id,
+                                              std::function<void()> onPressed) {
+  auto* button = Gtk::make_managed<AuthButton>(label, theme::css::kFilledButton);
+  widgets::setAutomationId(*button, id);
+  button->signal_clicked().connect(std::move(onPressed));
+  form.pack_start(*button, Gtk::PACK_SHRINK);
+  return button;
+}
+
+Gtk::Button* SignInScreenBase::textButton(const std::string& label, const std::string& id,
+                                          std::function<void()> onPressed) {
+  auto* button = Gtk::make_managed<Gtk::Button>(label);
+  button->get_style_context()->add_class(std::string(theme::css::kTextButton));
+  widgets::setAutomationId(*button, id);
+  button->signal_clicked().connect(std::move(onPressed));
+  return button;
 }
 
 void SignInScreenBase::placeForm(Gtk::Widget& form, std::function<void()> onBack, std::string backId) {

@@ -15,6 +15,7 @@
 #include "clientcore/core/auth/sign_in_notices.h"
 #include "clientcore/core/widgets/auth_layouts.h"
 #include "clientcore/features/auth/sign_in_steps.h"
+#include "clientcore/features/auth/widgets/auth_text_views.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/router/router.h"
 #include "engine/state/provider_container.h"
@@ -52,6 +53,12 @@ class SignInScreenBase : public Gtk::Box, public SignInNotices {
                                     const std::string& id);
   // A column for a screen's form, 16 px between its rows.
   static Gtk::Box* formColumn();
+  // The screen's main button (filled), named `id`, that runs `onPressed`; put at the end of `form`.
+  static AuthButton* addFilledButton(Gtk::Box& form, const std::string& label, const std::string& id,
+                                     std::function<void()> onPressed);
+  // A plain text button, named `id`, that runs `onPressed`.
+  static Gtk::Button* textButton(const std::string& label, const std::string& id,
+                                 std::function<void()> onPressed);
 
   // The screen's form inside the sign-in layout, with a header when `onBack` is given.
   void placeForm(Gtk::Widget& form, std::function<void()> onBack = nullptr, std::string backId = {});

@@ -2,10 +2,8 @@
 
 #include <utility>
 
-#include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/autofill_field.h"
-#include "engine/async/spawn.h"
 
 namespace velmora {
 
@@ -15,7 +13,10 @@ bool atDeviceLimit(const DeviceChallengeResponse& response) {
 
 DeviceChallengeScreen::DeviceChallengeScreen(engine::Router& router, AuthScreenContext context,
                                              DeviceChallengeArgs args)
-    : SignInScreenBase(router, std::move(context)),
+    : CodeEntryScreen(router, std::move(context),
+                      {.task = "resend device challenge",
+                       .failure = "Failed to resend device challenge",
+                       .component = "DeviceChallenge"}),
       args_(std::move(args)),
       challengeToken_(args_.response.challengeToken) {
   widgets::setAutomationId(*this, "auth.device_challenge");
@@ -32,14 +33,8 @@ DeviceChallengeScreen::DeviceChallengeScreen(engine::Router& router, AuthScreenC
       *codeField(
           code_, texts_.commonVerificationCode(), [this] { verify(); }, "auth.device_challenge.code"),
       Gtk::PACK_SHRINK);
-  verify_ = Gtk::make_managed<AuthButton>(texts_.commonVerify(), theme::css::kFilledButton);
-  widgets::setAutomationId(*verify_, "auth.device_challenge.submit");
-  verify_->signal_clicked().connect([this] { verify(); });
-  form->pack_start(*verify_, Gtk::PACK_SHRINK);
-  resend_ = Gtk::make_managed<AuthButton>(texts_.commonResendCode(), theme::css::kTextButton, 16);
-  widgets::setAutomationId(*resend_, "auth.device_challenge.resend");
-  resend_->signal_clicked().connect([this] { resend(); });
-  form->pack_start(*resend_, Gtk::PACK_SHRINK);
+  addSubmitButton(*form, texts_.commonVerify(), "auth.device_challenge.submit", [this] { verify(); });
+  addResendButton(*form, "auth.device_challenge.resend");
   placeForm(
       *form, [this] { back(); }, "auth.device_challenge.back");
   codeChanges_ = code_->changes().listen([this](const std::string&) { refresh(); });
@@ -52,18 +47,12 @@ void DeviceChallengeScreen::back() {
   router_.go("/login");
 }
 
-void DeviceChallengeScreen::refresh() {
-  verify_->set_sensitive(!verifying_ && !resending_ && !code_->text().empty());
-  verify_->setBusy(verifying_);
-  resend_->set_sensitive(!verifying_ && !resending_);
-  resend_->setBusy(resending_);
-}
+// A new code is on its way while a resend runs, so the one typed may be about to be replaced.
+void DeviceChallengeScreen::refresh() { refreshButtons(!resending_ && !code_->text().empty()); }
 
 void DeviceChallengeScreen::verify() {
-  if (verifying_ || resending_ || code_->text().empty()) return;
-  verifying_ = true;
-  refresh();
-  engine::spawn(runVerify(code_->text()), alive_, "device challenge");
+  if (submitting_ || resending_ || code_->text().empty()) return;
+  startSubmit(runVerify(code_->text()), "device challenge");
 }
 
 engine::Task<void> DeviceChallengeScreen::runVerify(std::string code) {
@@ -84,39 +73,15 @@ engine::Task<void> DeviceChallengeScreen::runVerify(std::string code) {
   }
   if (!alive) co_return;
   logSignInFailure("Failed to verify device challenge", "DeviceChallenge", failure);
-  showFailure(failure);
-  verifying_ = false;
-  refresh();
+  submitFailed(failure);
 }
 
-void DeviceChallengeScreen::resend() {
-  if (verifying_ || resending_) return;
-  resending_ = true;
-  refresh();
-  engine::spawn(runResend(), alive_, "resend device challenge");
+engine::Task<std::string> DeviceChallengeScreen::requestNewCode() {
+  co_return co_await steps_.auth().resendDeviceChallenge(args_.email, args_.response.userId, challengeToken_);
 }
 
-engine::Task<void> DeviceChallengeScreen::runResend() {
-  engine::AliveToken::Weak alive = alive_.weak();
-  std::exception_ptr failure;
-  std::string token;
-  try {
-    token = co_await steps_.auth().resendDeviceChallenge(args_.email, args_.response.userId, challengeToken_);
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!alive) co_return;
-  if (failure) {
-    logSignInFailure("Failed to resend device challenge", "DeviceChallenge", failure);
-    showFailure(failure);
-  } else {
-    challengeToken_ = token;
-    showSuccess(texts_.commonNotificationCodeResent());
-  }
-  resending_ = false;
-  refresh();
+void DeviceChallengeScreen::newCodeSent(const std::string& challengeToken) {
+  challengeToken_ = challengeToken;
 }
 
 }  // namespace velmora

@@ -10,9 +10,7 @@
 
 #include "clientcore/core/auth/device_challenge_args.h"
 #include "clientcore/core/widgets/text_controller.h"
-#include "clientcore/features/auth/auth_screen_context.h"
-#include "clientcore/features/auth/widgets/auth_text_views.h"
-#include "engine/async/alive_token.h"
+#include "clientcore/features/auth/code_entry_screen.h"
 #include "engine/async/subscription.h"
 
 namespace velmora {
@@ -21,32 +19,26 @@ namespace velmora {
 // limit 0, never does).
 bool atDeviceLimit(const DeviceChallengeResponse& response);
 
-class DeviceChallengeScreen : public SignInScreenBase {
+class DeviceChallengeScreen : public CodeEntryScreen {
  public:
   DeviceChallengeScreen(engine::Router& router, AuthScreenContext context, DeviceChallengeArgs args);
 
   std::shared_ptr<widgets::TextController> code() { return code_; }
-  AuthButton& verifyButton() { return *verify_; }
-  AuthButton& resendButton() { return *resend_; }
+  AuthButton& verifyButton() { return submitButton(); }
   const std::string& challengeToken() const { return challengeToken_; }
   void back();
 
  private:
-  void refresh();
+  void refresh() override;
   void verify();
-  void resend();
   engine::Task<void> runVerify(std::string code);
-  engine::Task<void> runResend();
+  engine::Task<std::string> requestNewCode() override;
+  void newCodeSent(const std::string& challengeToken) override;
 
   DeviceChallengeArgs args_;
   std::string challengeToken_;
   std::shared_ptr<widgets::TextController> code_ = std::make_shared<widgets::TextController>();
-  bool verifying_ = false;
-  bool resending_ = false;
-  AuthButton* verify_ = nullptr;
-  AuthButton* resend_ = nullptr;
   engine::Subscription codeChanges_;
-  engine::AliveToken alive_;
 };
 
 }  // namespace velmora

@@ -16,12 +16,9 @@
 #include <optional>
 #include <string>
 
-#include "clientcore/core/auth/oauth_link_request.h"
 #include "clientcore/core/widgets/text_controller.h"
-#include "clientcore/features/auth/auth_screen_context.h"
+#include "clientcore/features/auth/account_form_screen.h"
 #include "clientcore/features/auth/lockout_countdown.h"
-#include "clientcore/features/auth/widgets/auth_text_views.h"
-#include "engine/async/alive_token.h"
 #include "engine/async/subscription.h"
 
 namespace velmora {
@@ -30,15 +27,12 @@ namespace widgets {
 class NativeLoginFields;
 }
 
-class LoginScreen : public SignInScreenBase {
+class LoginScreen : public AccountFormScreen {
  public:
   LoginScreen(engine::Router& router, AuthScreenContext context, const std::any& extra);
 
-  bool busy() const { return busy_; }
-  const std::optional<std::string>& runningProvider() const { return oauthProvider_; }
   const LockoutCountdown& lockout() const { return lockout_; }
   bool linkMode() const { return link_.has_value(); }
-  AuthButton& submitButton() { return *submit_; }
   widgets::NativeLoginFields& fields() { return *fields_; }
 
   // The sign-in button would do something now.
@@ -46,30 +40,21 @@ class LoginScreen : public SignInScreenBase {
 
  private:
   void build();
-  void refresh();
+  void refresh() override;
   void submit();
-  void startProvider(const std::string& provider);
   void cancelLink();
   engine::Task<void> runSignIn(std::string email, std::string password);
-  engine::Task<void> runProvider(std::string provider);
 
-  std::optional<OAuthLinkRequest> link_;
   bool recentSignIn_ = false;
   std::shared_ptr<widgets::TextController> email_ = std::make_shared<widgets::TextController>();
   std::shared_ptr<widgets::TextController> password_ = std::make_shared<widgets::TextController>();
-  bool busy_ = false;
-  std::optional<std::string> oauthProvider_;
   LockoutCountdown lockout_;
 
   widgets::NativeLoginFields* fields_ = nullptr;
-  AuthButton* submit_ = nullptr;
-  AuthButton* google_ = nullptr;
-  AuthButton* apple_ = nullptr;
   Gtk::Button* cancel_ = nullptr;
   engine::Subscription emailChanges_;
   engine::Subscription passwordChanges_;
   sigc::connection focusOnMap_;
-  engine::AliveToken alive_;
 };
 
 }  // namespace velmora

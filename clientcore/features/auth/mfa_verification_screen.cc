@@ -8,7 +8,6 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/autofill_field.h"
-#include "engine/async/spawn.h"
 
 namespace velmora {
 namespace {
@@ -26,7 +25,7 @@ widgets::TextInputFormatter capitalsFormatter() {
 
 MFAVerificationScreen::MFAVerificationScreen(engine::Router& router, AuthScreenContext context,
                                              MfaRouteExtra challenge, std::optional<OAuthLinkRequest> link)
-    : SignInScreenBase(router, std::move(context)), challenge_(std::move(challenge)), link_(std::move(link)) {
+    : CodeEntryScreen(router, std::move(context)), challenge_(std::move(challenge)), link_(std::move(link)) {
   widgets::setAutomationId(*this, "auth.mfa");
   Gtk::Box* form = formColumn();
   form->pack_start(*Gtk::make_managed<AuthHeading>(texts_.settingsRowMfa()), Gtk::PACK_SHRINK);
@@ -51,14 +50,8 @@ MFAVerificationScreen::MFAVerificationScreen(engine::Router& router, AuthScreenC
   widgets::setAutomationId(backupField_->editable(), "mfa_backup");
   backupField_->set_no_show_all(true);
   form->pack_start(*backupField_, Gtk::PACK_SHRINK);
-  verify_ = Gtk::make_managed<AuthButton>(texts_.commonVerify(), theme::css::kFilledButton);
-  widgets::setAutomationId(*verify_, "auth.mfa.submit");
-  verify_->signal_clicked().connect([this] { verify(); });
-  form->pack_start(*verify_, Gtk::PACK_SHRINK);
-  switch_ = Gtk::make_managed<Gtk::Button>(texts_.authMfaSwitchToBackup());
-  switch_->get_style_context()->add_class(std::string(theme::css::kTextButton));
-  widgets::setAutomationId(*switch_, "auth.mfa.switch");
-  switch_->signal_clicked().connect([this] { toggleMode(); });
+  addSubmitButton(*form, texts_.commonVerify(), "auth.mfa.submit", [this] { verify(); });
+  switch_ = textButton(texts_.authMfaSwitchToBackup(), "auth.mfa.switch", [this] { toggleMode(); });
   form->pack_start(*switch_, Gtk::PACK_SHRINK);
   placeForm(
       *form, [this] { router_.popOrGo("/login"); }, "auth.mfa.back");
@@ -73,13 +66,12 @@ const std::string& MFAVerificationScreen::codeText() const {
 }
 
 void MFAVerificationScreen::refresh() {
-  verify_->set_sensitive(!verifying_ && !trimmed(codeText()).empty());
-  verify_->setBusy(verifying_);
-  switch_->set_sensitive(!verifying_);
+  refreshButtons(!trimmed(codeText()).empty());
+  switch_->set_sensitive(!submitting_);
 }
 
 void MFAVerificationScreen::toggleMode() {
-  if (verifying_) return;
+  if (submitting_) return;
   backup_ = !backup_;
   totp_->clear();
   backupCode_->clear();
@@ -98,10 +90,8 @@ void MFAVerificationScreen::toggleMode() {
 
 void MFAVerificationScreen::verify() {
   const std::string code = trimmed(codeText());
-  if (verifying_ || code.empty()) return;
-  verifying_ = true;
-  refresh();
-  engine::spawn(runVerify(code, backup_), alive_, "second factor");
+  if (submitting_ || code.empty()) return;
+  startSubmit(runVerify(code, backup_), "second factor");
 }
 
 engine::Task<void> MFAVerificationScreen::runVerify(std::string code, bool backup) {
@@ -125,9 +115,7 @@ engine::Task<void> MFAVerificationScreen::runVerify(std::string code, bool backu
     failure = std::current_exception();
   }
   if (!alive) co_return;
-  showFailure(failure);
-  verifying_ = false;
-  refresh();
+  submitFailed(failure);
 }
 
 }  // namespace velmora

@@ -12,9 +12,7 @@
 #include "clientcore/core/auth/oauth_link_request.h"
 #include "clientcore/core/navigation/route_extra.h"
 #include "clientcore/core/widgets/text_controller.h"
-#include "clientcore/features/auth/auth_screen_context.h"
-#include "clientcore/features/auth/widgets/auth_text_views.h"
-#include "engine/async/alive_token.h"
+#include "clientcore/features/auth/code_entry_screen.h"
 #include "engine/async/subscription.h"
 
 namespace velmora {
@@ -23,7 +21,7 @@ namespace widgets {
 class AppTextField;
 }
 
-class MFAVerificationScreen : public SignInScreenBase {
+class MFAVerificationScreen : public CodeEntryScreen {
  public:
   MFAVerificationScreen(engine::Router& router, AuthScreenContext context, MfaRouteExtra challenge,
                         std::optional<OAuthLinkRequest> link);
@@ -31,11 +29,11 @@ class MFAVerificationScreen : public SignInScreenBase {
   bool backupMode() const { return backup_; }
   widgets::AutofillField& authenticatorInput() { return *totpField_; }
   widgets::AppTextField& backupInput() { return *backupField_; }
-  AuthButton& verifyButton() { return *verify_; }
+  AuthButton& verifyButton() { return submitButton(); }
   Gtk::Button& switchButton() { return *switch_; }
 
  private:
-  void refresh();
+  void refresh() override;
   void toggleMode();
   void verify();
   engine::Task<void> runVerify(std::string code, bool backup);
@@ -46,16 +44,13 @@ class MFAVerificationScreen : public SignInScreenBase {
   std::shared_ptr<widgets::TextController> totp_ = std::make_shared<widgets::TextController>();
   std::shared_ptr<widgets::TextController> backupCode_ = std::make_shared<widgets::TextController>();
   bool backup_ = false;
-  bool verifying_ = false;
 
   AuthBody* subtitle_ = nullptr;
   widgets::AutofillField* totpField_ = nullptr;
   widgets::AppTextField* backupField_ = nullptr;
-  AuthButton* verify_ = nullptr;
   Gtk::Button* switch_ = nullptr;
   engine::Subscription totpChanges_;
   engine::Subscription backupChanges_;
-  engine::AliveToken alive_;
 };
 
 }  // namespace velmora

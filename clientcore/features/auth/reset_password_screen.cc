@@ -2,17 +2,19 @@
 
 #include <utility>
 
-#include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/autofill_field.h"
 #include "clientcore/core/widgets/password_requirements.h"
-#include "engine/async/spawn.h"
 
 namespace velmora {
 
 ResetPasswordScreen::ResetPasswordScreen(engine::Router& router, AuthScreenContext context, std::string email)
-    : SignInScreenBase(router, std::move(context)), email_(std::move(email)) {
+    : CodeEntryScreen(router, std::move(context),
+                      {.task = "resend reset code",
+                       .failure = "Failed to resend reset code",
+                       .component = "ResetPassword"}),
+      email_(std::move(email)) {
   widgets::setAutomationId(*this, "auth.reset");
   Gtk::Box* form = formColumn();
   form->pack_start(*Gtk::make_managed<AuthHeading>(texts_.authResetTitle()), Gtk::PACK_SHRINK);
@@ -40,14 +42,8 @@ ResetPasswordScreen::ResetPasswordScreen(engine::Router& router, AuthScreenConte
   confirmField_ = password(
       confirmation_, texts_.authResetConfirmPassword(), [this] { reset(); }, "auth.reset.confirm_password");
   form->pack_start(*confirmField_, Gtk::PACK_SHRINK);
-  reset_ = Gtk::make_managed<AuthButton>(texts_.authResetSubmit(), theme::css::kFilledButton);
-  widgets::setAutomationId(*reset_, "auth.reset.submit");
-  reset_->signal_clicked().connect([this] { reset(); });
-  form->pack_start(*reset_, Gtk::PACK_SHRINK);
-  resend_ = Gtk::make_managed<AuthButton>(texts_.commonResendCode(), theme::css::kTextButton, 16);
-  widgets::setAutomationId(*resend_, "auth.reset.resend");
-  resend_->signal_clicked().connect([this] { resend(); });
-  form->pack_start(*resend_, Gtk::PACK_SHRINK);
+  addSubmitButton(*form, texts_.authResetSubmit(), "auth.reset.submit", [this] { reset(); });
+  addResendButton(*form, "auth.reset.resend");
   placeForm(
       *form, [this] { router_.popOrGo("/login"); }, "auth.reset.back");
 
@@ -84,10 +80,8 @@ ResetPasswordScreen::ResetPasswordScreen(engine::Router& router, AuthScreenConte
 void ResetPasswordScreen::refresh() {
   requirements_->set_visible(newPasswordFocused_ || !newPassword_->text().empty());
   if (requirements_->get_visible()) requirements_->show_all();
-  reset_->set_sensitive(!submitting_);
-  reset_->setBusy(submitting_);
-  resend_->set_sensitive(!submitting_ && !resending_);
-  resend_->setBusy(resending_);
+  // The fields are checked on the press, so the button needs nothing typed.
+  refreshButtons(true);
 }
 
 void ResetPasswordScreen::showErrors() {
@@ -101,9 +95,7 @@ void ResetPasswordScreen::reset() {
   errors_ = checkResetPassword(texts_, code_->text(), newPassword_->text(), confirmation_->text());
   showErrors();
   if (errors_.any()) return;
-  submitting_ = true;
-  refresh();
-  engine::spawn(runReset(code_->text(), newPassword_->text()), alive_, "reset password");
+  startSubmit(runReset(code_->text(), newPassword_->text()), "reset password");
 }
 
 engine::Task<void> ResetPasswordScreen::runReset(std::string code, std::string password) {
@@ -123,37 +115,12 @@ engine::Task<void> ResetPasswordScreen::runReset(std::string code, std::string p
     co_return;
   }
   logSignInFailure("Failed to reset password", "ResetPassword", failure);
-  showFailure(failure);
-  submitting_ = false;
-  refresh();
+  submitFailed(failure);
 }
 
-void ResetPasswordScreen::resend() {
-  if (submitting_ || resending_) return;
-  resending_ = true;
-  refresh();
-  engine::spawn(runResend(), alive_, "resend reset code");
-}
-
-engine::Task<void> ResetPasswordScreen::runResend() {
-  engine::AliveToken::Weak alive = alive_.weak();
-  std::exception_ptr failure;
-  try {
-    co_await steps_.auth().forgotPassword(email_);
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!alive) co_return;
-  if (failure) {
-    logSignInFailure("Failed to resend reset code", "ResetPassword", failure);
-    showFailure(failure);
-  } else {
-    showSuccess(texts_.commonNotificationCodeResent());
-  }
-  resending_ = false;
-  refresh();
+engine::Task<std::string> ResetPasswordScreen::requestNewCode() {
+  co_await steps_.auth().forgotPassword(email_);
+  co_return std::string();
 }
 
 }  // namespace velmora

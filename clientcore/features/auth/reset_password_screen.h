@@ -10,10 +10,8 @@
 
 #include "clientcore/core/auth/password_validation.h"
 #include "clientcore/core/widgets/text_controller.h"
-#include "clientcore/features/auth/auth_screen_context.h"
+#include "clientcore/features/auth/code_entry_screen.h"
 #include "clientcore/features/auth/reset_password_check.h"
-#include "clientcore/features/auth/widgets/auth_text_views.h"
-#include "engine/async/alive_token.h"
 #include "engine/async/subscription.h"
 
 namespace velmora {
@@ -22,7 +20,7 @@ namespace widgets {
 class PasswordRequirements;
 }
 
-class ResetPasswordScreen : public SignInScreenBase {
+class ResetPasswordScreen : public CodeEntryScreen {
  public:
   ResetPasswordScreen(engine::Router& router, AuthScreenContext context, std::string email);
 
@@ -30,17 +28,15 @@ class ResetPasswordScreen : public SignInScreenBase {
   widgets::AutofillField& newPasswordInput() { return *newField_; }
   widgets::AutofillField& confirmationInput() { return *confirmField_; }
   widgets::PasswordRequirements& requirements() { return *requirements_; }
-  AuthButton& resetButton() { return *reset_; }
-  AuthButton& resendButton() { return *resend_; }
+  AuthButton& resetButton() { return submitButton(); }
   const ResetPasswordErrors& errors() const { return errors_; }
 
  private:
-  void refresh();
+  void refresh() override;
   void showErrors();
   void reset();
-  void resend();
   engine::Task<void> runReset(std::string code, std::string password);
-  engine::Task<void> runResend();
+  engine::Task<std::string> requestNewCode() override;
 
   std::string email_;
   std::shared_ptr<widgets::TextController> code_ = std::make_shared<widgets::TextController>();
@@ -48,20 +44,15 @@ class ResetPasswordScreen : public SignInScreenBase {
   std::shared_ptr<widgets::TextController> confirmation_ = std::make_shared<widgets::TextController>();
   PasswordValidation validation_ = PasswordValidation::validate("");
   ResetPasswordErrors errors_;
-  bool submitting_ = false;
-  bool resending_ = false;
   bool newPasswordFocused_ = false;
 
   widgets::AutofillField* codeField_ = nullptr;
   widgets::AutofillField* newField_ = nullptr;
   widgets::AutofillField* confirmField_ = nullptr;
   widgets::PasswordRequirements* requirements_ = nullptr;
-  AuthButton* reset_ = nullptr;
-  AuthButton* resend_ = nullptr;
   engine::Subscription codeChanges_;
   engine::Subscription newChanges_;
   engine::Subscription confirmChanges_;
-  engine::AliveToken alive_;
 };
 
 }  // namespace velmora

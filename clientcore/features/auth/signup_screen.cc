@@ -6,23 +6,15 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/autofill_field.h"
-#include "clientcore/core/widgets/legal_links_footer.h"
 #include "clientcore/core/widgets/password_requirements.h"
-#include "clientcore/core/widgets/provider_glyph.h"
-#include "clientcore/core/widgets/velmora_logo.h"
 #include "clientcore/features/auth/widgets/auth_link_button.h"
-#include "engine/async/spawn.h"
 
 namespace velmora {
-namespace {
-
-constexpr int kLogoWidth = 64;
-constexpr int kProviderIconSize = 20;
-
-}  // namespace
 
 SignupScreen::SignupScreen(engine::Router& router, AuthScreenContext context)
-    : SignInScreenBase(router, std::move(context)) {
+    : AccountFormScreen(
+          router, std::move(context),
+          {.idPrefix = "auth.signup", .component = "Signup", .providerTask = "provider sign up"}) {
   build();
   nameChanges_ = nameText_->changes().listen([this](const std::string&) { refresh(); });
   emailChanges_ = emailText_->changes().listen([this](const std::string&) { refresh(); });
@@ -37,11 +29,7 @@ SignupScreen::SignupScreen(engine::Router& router, AuthScreenContext context)
 
 void SignupScreen::build() {
   widgets::setAutomationId(*this, "auth.signup");
-  auto* form = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-  form->set_spacing(16);
-  auto* logo = Gtk::make_managed<widgets::VelmoraLogo>(kLogoWidth);
-  logo->set_halign(Gtk::ALIGN_CENTER);
-  form->pack_start(*logo, Gtk::PACK_SHRINK);
+  Gtk::Box* form = formWithLogo();
   form->pack_start(*Gtk::make_managed<AuthHeading>(texts_.authSignupTitle(), true), Gtk::PACK_SHRINK);
 
   name_ = Gtk::make_managed<widgets::AppTextField>(
@@ -78,27 +66,8 @@ void SignupScreen::build() {
   requirements_ = Gtk::make_managed<widgets::PasswordRequirements>(texts_, validation_);
   form->pack_start(*requirements_, Gtk::PACK_SHRINK);
 
-  submit_ = Gtk::make_managed<AuthButton>(texts_.authSignupSubmit(), theme::css::kFilledButton);
-  widgets::setAutomationId(*submit_, "auth.signup.submit");
-  submit_->signal_clicked().connect([this] { submit(); });
-  form->pack_start(*submit_, Gtk::PACK_SHRINK);
-
-  form->pack_start(*Gtk::make_managed<AuthOrDivider>(texts_), Gtk::PACK_SHRINK);
-  auto* providers = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-  providers->set_spacing(12);
-  google_ = Gtk::make_managed<AuthButton>(
-      texts_.commonContinueWithGoogle(), theme::css::kOutlinedButton, kProviderIconSize,
-      widgets::appProviderIcon(widgets::AppProvider::google, kProviderIconSize));
-  widgets::setAutomationId(*google_, "auth.signup.google");
-  google_->signal_clicked().connect([this] { startProvider("google"); });
-  providers->pack_start(*google_, Gtk::PACK_SHRINK);
-  apple_ = Gtk::make_managed<AuthButton>(
-      texts_.commonContinueWithApple(), theme::css::kOutlinedButton, kProviderIconSize,
-      widgets::appProviderIcon(widgets::AppProvider::apple, kProviderIconSize));
-  widgets::setAutomationId(*apple_, "auth.signup.apple");
-  apple_->signal_clicked().connect([this] { startProvider("apple"); });
-  providers->pack_start(*apple_, Gtk::PACK_SHRINK);
-  form->pack_start(*providers, Gtk::PACK_SHRINK);
+  addSubmitButton(*form, texts_.authSignupSubmit(), [this] { submit(); });
+  addProviderButtons(*form);
 
   auto* signIn =
       Gtk::make_managed<AuthLinkButton>(texts_.authSignupHaveAccountPrompt(), texts_.authSignupSignInLink());
@@ -106,37 +75,24 @@ void SignupScreen::build() {
   signIn->signal_clicked().connect([this] { leave(); });
   form->pack_start(*signIn, Gtk::PACK_SHRINK);
 
-  auto* legal = Gtk::make_managed<widgets::LegalLinksFooter>(engine::Ref(context_.container), context_.texts,
-                                                             widgets::LegalLinksOptions{});
-  legal->set_halign(Gtk::ALIGN_CENTER);
-  form->pack_start(*legal, Gtk::PACK_SHRINK);
+  addLegalLinks(*form);
   placeForm(
       *form, [this] { leave(); }, "auth.signup.back");
 }
 
 bool SignupScreen::canSubmit() const {
-  return !busy_ && !oauthProvider_ && !trimmed(nameText_->text()).empty() &&
-         !trimmed(emailText_->text()).empty() && validation_.acceptable();
+  return idle() && !trimmed(nameText_->text()).empty() && !trimmed(emailText_->text()).empty() &&
+         validation_.acceptable();
 }
 
-void SignupScreen::refresh() {
-  submit_->set_sensitive(canSubmit());
-  submit_->setBusy(busy_);
-  const bool idle = !busy_ && !oauthProvider_;
-  google_->set_sensitive(idle);
-  apple_->set_sensitive(idle);
-  google_->setBusy(oauthProvider_ == "google");
-  apple_->setBusy(oauthProvider_ == "apple");
-}
+void SignupScreen::refresh() { refreshButtons(canSubmit()); }
 
 void SignupScreen::leave() { router_.popOrGo("/login"); }
 
 void SignupScreen::submit() {
   if (!canSubmit()) return;
-  busy_ = true;
-  refresh();
-  engine::spawn(runSignUp(trimmed(nameText_->text()), trimmed(emailText_->text()), passwordText_->text()),
-                alive_, "sign up");
+  startSubmit(runSignUp(trimmed(nameText_->text()), trimmed(emailText_->text()), passwordText_->text()),
+              "sign up");
 }
 
 engine::Task<void> SignupScreen::runSignUp(std::string name, std::string email, std::string password) {
@@ -156,32 +112,7 @@ engine::Task<void> SignupScreen::runSignUp(std::string name, std::string email, 
   }
   if (!alive) co_return;
   logSignInFailure("Failed to sign up", "Signup", failure);
-  showFailure(failure);
-  busy_ = false;
-  refresh();
-}
-
-void SignupScreen::startProvider(const std::string& provider) {
-  if (busy_ || oauthProvider_) return;
-  oauthProvider_ = provider;
-  refresh();
-  engine::spawn(runProvider(provider), alive_, "provider sign up");
-}
-
-engine::Task<void> SignupScreen::runProvider(std::string provider) {
-  engine::AliveToken::Weak alive = alive_.weak();
-  std::exception_ptr failure;
-  try {
-    co_await steps_.signInWithProvider(std::move(provider), std::nullopt, "Signup");
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!alive) co_return;
-  if (failure) showFailure(failure);
-  oauthProvider_.reset();
-  refresh();
+  submitEnded(failure);
 }
 
 }  // namespace velmora

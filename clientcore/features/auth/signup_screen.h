@@ -11,9 +11,7 @@
 
 #include "clientcore/core/auth/password_validation.h"
 #include "clientcore/core/widgets/text_controller.h"
-#include "clientcore/features/auth/auth_screen_context.h"
-#include "clientcore/features/auth/widgets/auth_text_views.h"
-#include "engine/async/alive_token.h"
+#include "clientcore/features/auth/account_form_screen.h"
 #include "engine/async/subscription.h"
 
 namespace velmora {
@@ -24,13 +22,11 @@ class AutofillField;
 class PasswordRequirements;
 }  // namespace widgets
 
-class SignupScreen : public SignInScreenBase {
+class SignupScreen : public AccountFormScreen {
  public:
   SignupScreen(engine::Router& router, AuthScreenContext context);
 
   bool canSubmit() const;
-  bool busy() const { return busy_; }
-  AuthButton& submitButton() { return *submit_; }
   widgets::AppTextField& nameField() { return *name_; }
   widgets::AutofillField& emailField() { return *email_; }
   widgets::AutofillField& passwordField() { return *password_; }
@@ -38,31 +34,23 @@ class SignupScreen : public SignInScreenBase {
 
  private:
   void build();
-  void refresh();
+  void refresh() override;
   void submit();
-  void startProvider(const std::string& provider);
   void leave();
   engine::Task<void> runSignUp(std::string name, std::string email, std::string password);
-  engine::Task<void> runProvider(std::string provider);
 
   std::shared_ptr<widgets::TextController> nameText_ = std::make_shared<widgets::TextController>();
   std::shared_ptr<widgets::TextController> emailText_ = std::make_shared<widgets::TextController>();
   std::shared_ptr<widgets::TextController> passwordText_ = std::make_shared<widgets::TextController>();
   PasswordValidation validation_ = PasswordValidation::validate("");
-  bool busy_ = false;
-  std::optional<std::string> oauthProvider_;
 
   widgets::AppTextField* name_ = nullptr;
   widgets::AutofillField* email_ = nullptr;
   widgets::AutofillField* password_ = nullptr;
   widgets::PasswordRequirements* requirements_ = nullptr;
-  AuthButton* submit_ = nullptr;
-  AuthButton* google_ = nullptr;
-  AuthButton* apple_ = nullptr;
   engine::Subscription nameChanges_;
   engine::Subscription emailChanges_;
   engine::Subscription passwordChanges_;
-  engine::AliveToken alive_;
 };
 
 }  // namespace velmora

@@ -8,37 +8,28 @@
 #include <string>
 
 #include "clientcore/core/widgets/text_controller.h"
-#include "clientcore/features/auth/auth_screen_context.h"
-#include "clientcore/features/auth/widgets/auth_text_views.h"
-#include "engine/async/alive_token.h"
+#include "clientcore/features/auth/code_entry_screen.h"
 #include "engine/async/subscription.h"
 
 namespace velmora {
 
-class VerificationScreen : public SignInScreenBase {
+class VerificationScreen : public CodeEntryScreen {
  public:
   VerificationScreen(engine::Router& router, AuthScreenContext context, std::string email);
 
   std::shared_ptr<widgets::TextController> code() { return code_; }
-  AuthButton& verifyButton() { return *verify_; }
-  AuthButton& resendButton() { return *resend_; }
+  AuthButton& verifyButton() { return submitButton(); }
   void back();
 
  private:
-  void refresh();
+  void refresh() override;
   void verify();
-  void resend();
   engine::Task<void> runVerify(std::string code);
-  engine::Task<void> runResend();
+  engine::Task<std::string> requestNewCode() override;
 
   std::string email_;
   std::shared_ptr<widgets::TextController> code_ = std::make_shared<widgets::TextController>();
-  bool verifying_ = false;
-  bool resending_ = false;
-  AuthButton* verify_ = nullptr;
-  AuthButton* resend_ = nullptr;
   engine::Subscription codeChanges_;
-  engine::AliveToken alive_;
 };
 
 }  // namespace velmora

@@ -1,0 +1,111 @@
+#include "clientcore/features/auth/account_form_screen.h"
+
+#include <utility>
+
+#include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/legal_links_footer.h"
+#include "clientcore/core/widgets/provider_glyph.h"
+#include "clientcore/core/widgets/velmora_logo.h"
+#include "engine/async/spawn.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kLogoWidth = 64;
+constexpr int kProviderIconSize = 20;
+
+}  // namespace
+
+AccountFormScreen::AccountFormScreen(engine::Router& router, AuthScreenContext context,
+                                     AccountFormNames names)
+    : SignInScreenBase(router, std::move(context)), names_(std::move(names)) {}
+
+Gtk::Box* AccountFormScreen::formWithLogo() {
+  Gtk::Box* form = formColumn();
+  auto* logo = Gtk::make_managed<widgets::VelmoraLogo>(kLogoWidth);
+  logo->set_halign(Gtk::ALIGN_CENTER);
+  form->pack_start(*logo, Gtk::PACK_SHRINK);
+  return form;
+}
+
+void AccountFormScreen::addSubmitButton(Gtk::Box& form, const std::string& label,
+                                        std::function<void()> onPressed) {
+  submit_ = addFilledButton(form, label, names_.idPrefix + ".submit", std::move(onPressed));
+}
+
+AuthButton* AccountFormScreen::providerButton(Gtk::Box& providers, const std::string& provider) {
+  const bool google = provider == "google";
+  auto* button = Gtk::make_managed<AuthButton>(
+      google ? texts_.commonContinueWithGoogle() : texts_.commonContinueWithApple(),
+      theme::css::kOutlinedButton, kProviderIconSize,
+      widgets::appProviderIcon(google ? widgets::AppProvider::google : widgets::AppProvider::apple,
+                               kProviderIconSize));
+  widgets::setAutomationId(*button, names_.idPrefix + "." + provider);
+  button->signal_clicked().connect([this, provider] { startProvider(provider); });
+  providers.pack_start(*button, Gtk::PACK_SHRINK);
+  return button;
+}
+
+void AccountFormScreen::addProviderButtons(Gtk::Box& form) {
+  form.pack_start(*Gtk::make_managed<AuthOrDivider>(texts_), Gtk::PACK_SHRINK);
+  auto* providers = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  providers->set_spacing(12);
+  if (!link_ || link_->provider() != "google") google_ = providerButton(*providers, "google");
+  if (!link_ || link_->provider() != "apple") apple_ = providerButton(*providers, "apple");
+  form.pack_start(*providers, Gtk::PACK_SHRINK);
+}
+
+void AccountFormScreen::addLegalLinks(Gtk::Box& form) {
+  auto* legal = Gtk::make_managed<widgets::LegalLinksFooter>(engine::Ref(context_.container), context_.texts,
+                                                             widgets::LegalLinksOptions{});
+  legal->set_halign(Gtk::ALIGN_CENTER);
+  form.pack_start(*legal, Gtk::PACK_SHRINK);
+}
+
+void AccountFormScreen::refreshButtons(bool canSubmit) {
+  submit_->set_sensitive(canSubmit);
+  submit_->setBusy(busy_);
+  for (AuthButton* button : {google_, apple_}) {
+    if (button) button->set_sensitive(idle());
+  }
+  if (google_) google_->setBusy(oauthProvider_ == "google");
+  if (apple_) apple_->setBusy(oauthProvider_ == "apple");
+}
+
+void AccountFormScreen::startSubmit(engine::Task<void> request, const char* label) {
+  busy_ = true;
+  refresh();
+  engine::spawn(std::move(request), alive_, label);
+}
+
+void AccountFormScreen::submitEnded(const std::exception_ptr& failure) {
+  if (failure) showFailure(failure);
+  busy_ = false;
+  refresh();
+}
+
+void AccountFormScreen::startProvider(const std::string& provider) {
+  if (!idle()) return;
+  oauthProvider_ = provider;
+  refresh();
+  engine::spawn(runProvider(provider), alive_, names_.providerTask);
+}
+
+engine::Task<void> AccountFormScreen::runProvider(std::string provider) {
+  engine::AliveToken::Weak alive = alive_.weak();
+  std::exception_ptr failure;
+  try {
+    co_await steps_.signInWithProvider(std::move(provider), link_, names_.component);
+  } catch (const engine::CancelledError&) {
+    throw;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!alive) co_return;
+  if (failure) showFailure(failure);
+  oauthProvider_.reset();
+  refresh();
+}
+
+}  // namespace velmora

@@ -1,0 +1,70 @@
+#pragma once
+
+// What the tests of the started program do with its window on the X server: find it, wait for its page to
+// settle, and take its picture. Include it last: Xlib defines macros (None, Status, ...) that clash with
+// names in other headers.
+
+#include <glib.h>
+
+#include <string>
+
+#include "tests/launcher/launcher_process.h"
+#include "tests/support/test_environment.h"
+
+// Last: Xlib defines macros (None, Status, ...) that clash with names in the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace velmora::testing {
+
+// The viewable top-level window of process `pid`, or 0.
+inline Window viewableWindowOf(Display* display, int pid) {
+  Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
+  if (pidAtom == None) return 0;
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return 0;
+  Window found = 0;
+  for (unsigned int i = 0; i < count && !found; ++i) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                           &remaining, &data) == Success &&
+        data && items == 1 && static_cast<int>(*reinterpret_cast<unsigned long*>(data)) == pid) {
+      XWindowAttributes attributes;
+      if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable) {
+        found = children[i];
+      }
+    }
+    if (data) XFree(data);
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+// Whether the program's log shows that it started going to `location`.
+inline bool navigatedTo(const LauncherProcess& program, const std::string& location) {
+  return program.errorOutput().find("Started navigation transaction: " + location) != std::string::npos;
+}
+
+// Lets a page that was just shown finish fading in (and take the focus it moves to once shown).
+inline void waitForPageToSettle() {
+  const gint64 settled = g_get_monotonic_time() + 800 * 1000;
+  waitFor([&] { return g_get_monotonic_time() >= settled; });
+}
+
+// Writes the window's picture to `png` with ImageMagick's import; whether that worked.
+inline bool captureWindow(Window window, const std::string& png) {
+  g_autofree char* id = g_strdup_printf("0x%lx", window);
+  const char* argv[] = {"import", "-window", id, png.c_str(), nullptr};
+  int status = 0;
+  return g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr,
+                      static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL), nullptr,
+                      nullptr, nullptr, nullptr, &status, nullptr) &&
+         g_spawn_check_wait_status(status, nullptr);
+}
+
+}  // namespace velmora::testing
