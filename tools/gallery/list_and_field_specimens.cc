@@ -1,4 +1,3 @@
-#include "tools/gallery/specimen_parts.h"
 #include "tools/gallery/list_and_field_specimens.h"
 
 #include <gtkmm/flowbox.h>
@@ -15,7 +14,6 @@
 #include "clientcore/core/widgets/app_back_button.h"
 #include "clientcore/core/widgets/app_capsule_tabs.h"
 #include "clientcore/core/widgets/app_card.h"
-#include "clientcore/core/widgets/markdown_text.h"
 #include "clientcore/core/widgets/app_chip.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_page_header.h"
@@ -24,9 +22,12 @@
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/autofill_field.h"
 #include "clientcore/core/widgets/contact_avatar.h"
+#include "clientcore/core/widgets/markdown_text.h"
 #include "clientcore/core/widgets/phone_number_text.h"
 #include "clientcore/core/widgets/provider_glyph.h"
+#include "clientcore/core/widgets/qr_code_view.h"
 #include "clientcore/core/widgets/search/search_bar_widget.h"
+#include "tools/gallery/specimen_parts.h"
 
 namespace velmora::gallery {
 namespace {
@@ -39,7 +40,6 @@ std::shared_ptr<const AppLocalizations> texts() {
       i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
   return english;
 }
-
 
 Gtk::Box* section(const std::string& title, Gtk::Widget* body) {
   auto* box = column(12);
@@ -171,9 +171,12 @@ Gtk::Widget* markdownPage() {
     const char* source;
   } samples[] = {
       {"AN ANSWER",
-       "## Your week\n\nYou have **three** calls booked and one *tentative*. Read [the guide](https://example.com).\n\n"
-       "- Call the dentist back\n- Confirm `Thursday 3 pm`\n\n> Sam asked about parking.\n\n```\ncurl -s api/v1\n```"},
-      {"HOSTILE INPUT AS TEXT", "<b>not bold</b> <script>alert(1)</script> [link](javascript:alert(1)) &amp; \xFF"},
+       "## Your week\n\nYou have **three** calls booked and one *tentative*. Read [the "
+       "guide](https://example.com).\n\n"
+       "- Call the dentist back\n- Confirm `Thursday 3 pm`\n\n> Sam asked about parking.\n\n```\ncurl -s "
+       "api/v1\n```"},
+      {"HOSTILE INPUT AS TEXT",
+       "<b>not bold</b> <script>alert(1)</script> [link](javascript:alert(1)) &amp; \xFF"},
   };
   for (const auto& sample : samples) {
     auto* text = Gtk::make_managed<widgets::MarkdownText>(sample.source);
@@ -182,7 +185,11 @@ Gtk::Widget* markdownPage() {
     card->set_halign(Gtk::ALIGN_START);
     page->pack_start(*section(sample.title, card), Gtk::PACK_SHRINK);
   }
-  return scrolledPage("Markdown", page);
+  auto* qr = Gtk::make_managed<widgets::QrCodeView>(
+      "otpauth://totp/Velmora:ada@example.com?secret=JBSWY3DPEHPK3PXP", "QR code", 200);
+  qr->set_halign(Gtk::ALIGN_START);
+  page->pack_start(*section("QR CODE", qr), Gtk::PACK_SHRINK);
+  return scrolledPage("Markdown and QR code", page);
 }
 
 Gtk::Widget* fieldsPage() {

@@ -2,6 +2,7 @@
 
 #include <glib.h>
 #include <gtk/gtk.h>
+#include <gtkmm/settings.h>
 #include <gtkmm/stylecontext.h>
 #include <pango/pangocairo.h>
 
@@ -50,6 +51,11 @@ AppTheme::AppTheme(Glib::RefPtr<Gdk::Screen> screen, std::shared_ptr<DesktopAppe
   load(provider_, sheet(brightness_));
   Gtk::StyleContext::add_provider_for_screen(screen_, provider_, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   g_object_set_data(G_OBJECT(screen_->gobj()), kScreenKey, this);
+  // Selectable text (answers, transcripts) keeps its selection as the user made it: reaching it with the
+  // keyboard selects nothing by itself.
+  if (Glib::RefPtr<Gtk::Settings> settings = Gtk::Settings::get_for_screen(screen_)) {
+    settings->property_gtk_label_select_on_focus() = false;
+  }
   desktopChanges_ = desktop_->changes().listen([this] { update(); });
 }
 

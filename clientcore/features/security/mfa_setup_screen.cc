@@ -14,7 +14,7 @@
 #include "clientcore/core/widgets/settings_placeholders.h"
 #include "clientcore/features/security/state/security_form_rules.h"
 #include "clientcore/features/security/widgets/mfa_dialogs.h"
-#include "clientcore/features/security/widgets/qr_code_view.h"
+#include "clientcore/core/widgets/qr_code_view.h"
 #include "clientcore/features/security/widgets/security_parts.h"
 #include "engine/async/errors.h"
 #include "engine/async/frame_scheduler.h"
@@ -130,7 +130,7 @@ void MFASetupScreen::renderQrCode() {
   box.pack_start(*security_parts::heading(t.settingsMfasetupscreenScanQrCode()), Gtk::PACK_SHRINK);
   box.pack_start(*security_parts::body(t.settingsMfasetupscreenScanThisCodeWithYourAuthenti(), true),
                  Gtk::PACK_SHRINK);
-  auto* qr = Gtk::make_managed<QrCodeView>(provisioningUri_, t.mfaSetupQrSemantics(), kQrSize);
+  auto* qr = Gtk::make_managed<widgets::QrCodeView>(provisioningUri_, t.mfaSetupQrSemantics(), kQrSize);
   widgets::setAutomationId(*qr, "security.mfa-setup.qr");
   box.pack_start(*qr, Gtk::PACK_SHRINK);
   box.pack_start(*security_parts::body(t.settingsMfasetupscreenOrEnterThisKeyManually(), true),

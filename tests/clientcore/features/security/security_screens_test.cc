@@ -11,7 +11,7 @@
 #include "clientcore/core/i18n/text_direction.h"
 #include "clientcore/core/navigation/route_extra.h"
 #include "clientcore/core/widgets/app_list_tile.h"
-#include "clientcore/features/security/widgets/qr_code_view.h"
+#include "clientcore/core/widgets/qr_code_view.h"
 #include "tests/clientcore/features/security/security_screen_fixture.h"
 
 namespace velmora {
@@ -161,7 +161,7 @@ TEST_F(TwoFactor, SetUpShowsTheCodeConfirmsItAndHandsOverTheBackupCodes) {
   clickName("security.mfa.setup");
   waitFor([&] { return byName("security.mfa-setup.qr") != nullptr; });
   EXPECT_EQ(router->location(), "/settings/mfa/setup");
-  auto* qr = dynamic_cast<QrCodeView*>(byName("security.mfa-setup.qr"));
+  auto* qr = dynamic_cast<widgets::QrCodeView*>(byName("security.mfa-setup.qr"));
   ASSERT_NE(qr, nullptr);
   EXPECT_GT(qr->modules(), 20);
   EXPECT_EQ(testing::accessibleName(*qr), "QR code for your authenticator app");

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace velmora {
+namespace velmora::widgets {
 
 class QrCodeView : public Gtk::DrawingArea {
  public:
@@ -29,4 +29,4 @@ class QrCodeView : public Gtk::DrawingArea {
   std::vector<bool> cells_;
 };
 
-}  // namespace velmora
+}  // namespace velmora::widgets

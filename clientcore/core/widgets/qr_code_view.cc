@@ -1,4 +1,4 @@
-#include "clientcore/features/security/widgets/qr_code_view.h"
+#include "clientcore/core/widgets/qr_code_view.h"
 
 #include <qrencode.h>
 
@@ -7,7 +7,7 @@
 
 #include "clientcore/core/widgets/accessibility.h"
 
-namespace velmora {
+namespace velmora::widgets {
 
 QrCodeView::QrCodeView(const std::string& text, const std::string& accessibleLabel, int size) {
   set_size_request(size, size);
@@ -44,4 +44,4 @@ bool QrCodeView::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   return true;
 }
 
-}  // namespace velmora
+}  // namespace velmora::widgets
