@@ -359,16 +359,11 @@ ActionsFab::ActionsFab(std::shared_ptr<const AppLocalizations> texts, engine::Ro
   button_.setOnTap([this] { toggle(); });
   pack_start(button_, Gtk::PACK_SHRINK);
   current_ = entriesNow();
+  // Flat: a shadow would be cut to the button's square by the layer it floats in.
   palette_ = followPalette(button_, [this](const theme::AppColors& colors, theme::Brightness) {
-    std::string shadow;
-    if (!colors.elevationShadows.empty()) {
-      const theme::BoxShadow& s = colors.elevationShadows.front();
-      shadow = " box-shadow: 0 " + std::to_string(static_cast<int>(s.dy)) + "px " +
-               std::to_string(static_cast<int>(s.blur)) + "px " + s.color.css() + ";";
-    }
     setWidgetCss(button_, "background-image: none; background-color: " + colors.tint.css() +
                               "; color: " + colors.onTint.css() +
-                              "; border: none; border-radius: 28px; -gtk-outline-radius: 28px;" + shadow);
+                              "; border: none; border-radius: 28px; -gtk-outline-radius: 28px;");
   });
 }
 
