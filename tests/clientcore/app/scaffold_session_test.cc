@@ -1,0 +1,193 @@
+// The primary-tab scaffold with the process's providers, against the fake service: the post-sign-in decision
+// when the signed-in application is first on screen (missing consents lead to the consent page, a decided
+// session stays), and signing out from the rail.
+#include <gtest/gtest.h>
+#include <gtkmm/settings.h>
+#include <gtkmm/window.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "clientcore/app/app_router.h"
+#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/auth/auth_tokens.h"
+#include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/core/navigation/post_auth_decision.h"
+#include "clientcore/core/providers/account_providers.h"
+#include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/widgets/notification_host.h"
+#include "engine/router/view/router_view.h"
+#include "tests/clientcore/core/auth/auth_test_container.h"
+#include "tests/support/gtk_input.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/run_until_done.h"
+
+namespace velmora {
+namespace {
+
+using nlohmann::json;
+using testing::FakeReply;
+using testing::FakeService;
+using testing::RecordedRequest;
+using testing::runMainLoopUntil;
+using testing::runUntilDone;
+
+json accepted(const std::string& version) {
+  return {{"version", version}, {"accepted_at", "2025-01-01T00:00:00Z"}};
+}
+
+const json& allConsents() {
+  static const json consents = {{"terms_of_service", accepted("1")},
+                                {"privacy_policy", accepted("1")},
+                                {"eula", accepted("1")},
+                                {"ai_processing", accepted("1")},
+                                {"age_18_plus", accepted("18")}};
+  return consents;
+}
+
+class SignedInScaffold {
+ public:
+  explicit SignedInScaffold(FakeService& service) : service_(service) {
+    Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
+    theme_ = std::make_unique<theme::AppTheme>(
+        Gdk::Screen::get_default(),
+        std::make_shared<theme::DesktopAppearance>(Gtk::Settings::get_default(), nullptr));
+    wired_ = std::make_unique<testing::AuthTestContainer>(
+        service, std::vector<engine::Override>{
+                     engine::overrideWithValue(sessionPresenceProvider, session_),
+                     engine::overrideWithValue(postAuthGateProvider, gate_),
+                     engine::overrideWithValue(apiClientSettingsProvider,
+                                               std::make_shared<const ApiClientSettings>(
+                                                   ApiClientSettings{service.baseUrl() + "/api/v1"}))});
+    runUntilDone(wired_->keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
+    runUntilDone(wired_->keyring->write(std::string(AuthTokens::kUserIdKey), "U-1"));
+    session_->set(true);
+    router_ = makeAppRouter(AppRouterSetup{.session = session_.get(),
+                                           .gate = gate_.get(),
+                                           .texts = texts_,
+                                           .windowWidth = [this] { return window_.get_width(); },
+                                           .container = &wired_->container});
+  }
+  ~SignedInScaffold() {
+    window_.remove();
+    host_.reset();
+    view_.reset();
+    drainMainLoop();
+    router_.reset();
+    wired_.reset();
+    theme_.reset();
+    drainMainLoop();
+    Gtk::Settings::get_default()->property_gtk_enable_animations() = true;
+  }
+
+  // Opens `location` and shows the window, as the signed-in application first comes on screen.
+  void show(const std::string& location) {
+    router_->go(location);
+    view_ = std::make_unique<engine::RouterView>(*router_);
+    host_ = std::make_unique<widgets::NotificationHost>(*view_, texts_);
+    window_.set_default_size(1200, 800);
+    window_.add(*host_);
+    window_.show_all();
+    runMainLoopUntil([&] { return window_.get_mapped(); });
+    drainMainLoop();
+  }
+
+  void serveProfile(std::optional<json> body) {
+    service_.onGet("/api/v1/me/profile", [body](const RecordedRequest&, FakeReply& reply) {
+      if (body) {
+        reply.json(*body);
+      } else {
+        reply.status(500);
+      }
+    });
+  }
+
+  static void drainMainLoop() { testing::drainMainLoop(); }
+  std::string location() const { return router_->location(); }
+  Gtk::Window& window() { return window_; }
+  testing::AuthTestContainer& wired() { return *wired_; }
+
+ private:
+  FakeService& service_;
+  std::shared_ptr<const AppLocalizations> texts_ = i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
+  std::shared_ptr<SessionPresence> session_ = std::make_shared<SessionPresence>();
+  std::shared_ptr<PostAuthGate> gate_ = std::make_shared<PostAuthGate>();
+  std::unique_ptr<theme::AppTheme> theme_;
+  std::unique_ptr<testing::AuthTestContainer> wired_;
+  std::unique_ptr<engine::Router> router_;
+  std::unique_ptr<engine::RouterView> view_;
+  std::unique_ptr<widgets::NotificationHost> host_;
+  Gtk::Window window_;
+};
+
+TEST(SignedInScaffold, TheFirstShowDecidesWhereTheSessionGoes) {
+  const json& consents = allConsents();
+  const struct {
+    const char* name;
+    std::optional<json> profile;
+    std::optional<bool> answeredFirstRun;
+    const char* expected;
+  } cases[] = {
+      {"missing consents lead to the consent page", json{{"user_id", "U-1"}, {"consents", json::object()}},
+       true, "/legal/consent"},
+      {"a failed fetch with the first run answered stays home", std::nullopt, true, "/build"},
+      {"a failed fetch with the first run unanswered asks it", std::nullopt, false, "/onboarding/outcomes"},
+      {"every consent and the first run answered stay home",
+       json{{"user_id", "U-1"}, {"consents", consents}, {"first_run_outcomes_version", 1}}, std::nullopt,
+       "/build"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeService service;
+    SignedInScaffold app(service);
+    app.serveProfile(c.profile);
+    if (c.answeredFirstRun) {
+      app.wired().preferences->setBool(firstRunOutcomesRespondedKey("U-1"), *c.answeredFirstRun);
+    }
+    testing::LogCapture log;
+    app.show("/build");
+    // Until the decision is made: a failed fetch says so, a profile with every answer stores the first-run
+    // answer, any other decision moves the session.
+    const std::string flag = firstRunOutcomesRespondedKey("U-1");
+    ASSERT_TRUE(runMainLoopUntil([&] {
+      if (!c.profile) return log.count("Profile unavailable for the post-sign-in decision") == 1;
+      if (std::string(c.expected) == "/build") return app.wired().preferences->getBool(flag) == true;
+      return app.location() == c.expected;
+    }));
+    SignedInScaffold::drainMainLoop();
+    EXPECT_EQ(app.location(), c.expected);
+  }
+}
+
+TEST(SignedInScaffold, SigningOutFromTheRailEndsTheSessionAndOpensSignIn) {
+  FakeService service;
+  int logouts = 0;
+  service.onPost("/api/v1/auth/logout", [&](const RecordedRequest& request, FakeReply& reply) {
+    ++logouts;
+    EXPECT_EQ(request.headers.get("Authorization"), "Bearer access-1");
+    reply.json({{"ok", true}});
+  });
+  SignedInScaffold app(service);
+  app.serveProfile(json{{"user_id", "U-1"},
+                        {"name", "Ada Lovelace"},
+                        {"email", "ada@example.com"},
+                        {"consents", allConsents()},
+                        {"first_run_outcomes_version", 1}});
+  app.show("/phone");
+  // The rail's account section comes with the profile.
+  ASSERT_TRUE(runMainLoopUntil([&] { return testing::findByText(app.window(), "Ada Lovelace") != nullptr; }));
+  Gtk::Widget* logOut = nullptr;
+  for (Gtk::Widget* w : testing::findAll(
+           app.window(), [](Gtk::Widget& one) { return testing::accessibleId(one) == "nav.logout"; })) {
+    if (testing::reallyVisible(*w)) logOut = w;
+  }
+  ASSERT_NE(logOut, nullptr);
+  testing::clickAt(*logOut, 8, 8);
+  ASSERT_TRUE(runMainLoopUntil([&] { return app.location() == "/login"; }));
+  EXPECT_EQ(logouts, 1);
+  EXPECT_EQ(runUntilDone(app.wired().keyring->read(std::string(AuthTokens::kAccessTokenKey))), std::nullopt);
+}
+
+}  // namespace
+}  // namespace velmora
