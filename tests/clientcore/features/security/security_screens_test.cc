@@ -25,7 +25,7 @@ class SecurityHub : public testing::SecurityScreensTest {};
 
 TEST_F(SecurityHub, EmailRowWaitsForTheServiceAndRowsPushTheirPages) {
   service.onGet("/api/v1/auth/identities", [](const RecordedRequest&, FakeReply& reply) {
-    reply.json({{"email_change_available", true}}).delay(std::chrono::milliseconds(200));
+    reply.json({{"email_change_available", true}}).delay(std::chrono::seconds(2));
   });
   open("/settings/security");
   ASSERT_NE(byName("security.hub"), nullptr);
@@ -258,8 +258,12 @@ TEST_F(TwoFactor, TurningOffNeedsAProofOfTheRightForm) {
 
 TEST_F(TwoFactor, NewBackupCodesUpdateTheCountAtOnce) {
   status_ = {{"totp_enabled", true}, {"backup_codes_remaining", 0}};
-  service.onGet("/api/v1/auth/mfa/status", [this](const RecordedRequest&, FakeReply& reply) {
-    reply.json(status_).delay(std::chrono::milliseconds(300));
+  // The first status answers at once; the reload after new codes hangs for the rest of the test, so that
+  // the screen is seen while it runs.
+  int statusRequests = 0;
+  service.onGet("/api/v1/auth/mfa/status", [this, &statusRequests](const RecordedRequest&, FakeReply& reply) {
+    reply.json(status_);
+    if (++statusRequests > 1) reply.delay(std::chrono::minutes(5));
   });
   service.onPost("/api/v1/auth/mfa/backup-codes/regenerate",
                  [](const RecordedRequest& request, FakeReply& reply) {
@@ -470,7 +474,7 @@ TEST_F(SignedInDevicesList, SignsOutOneDeviceAndKeepsTheListThroughFailures) {
   service.onDelete("/api/v1/me/devices/:id", [&](const RecordedRequest& request, FakeReply& reply) {
     EXPECT_EQ(request.params.at("id"), "D2");
     devices.erase(1);
-    reply.json(json::object()).delay(std::chrono::milliseconds(200));
+    reply.json(json::object()).delay(std::chrono::seconds(2));
   });
   open("/settings/devices");
   waitFor([&] { return byName("security.devices.usage") != nullptr; });
@@ -554,7 +558,7 @@ TEST_F(AccountDeletion, TheNoticeNamesTheDateAndKeepsTheAccount) {
     if (++attempts == 1) {
       reply.json({{"code", "auth_request_failed"}}, 500);
     } else {
-      reply.status(204).delay(std::chrono::milliseconds(200));
+      reply.status(204).delay(std::chrono::seconds(2));
     }
   });
   clickName("security.deletion-notice.keep");
@@ -658,7 +662,7 @@ TEST_F(Passkeys, ListsRemovesAndCannotAddOnThisDesktop) {
   service.onPost("/api/v1/auth/passkey/register/begin", [](const RecordedRequest&, FakeReply& reply) {
     reply.header("x-webauthn-session", "S-1")
         .json({{"publicKey", {{"challenge", "abc"}}}})
-        .delay(std::chrono::milliseconds(200));
+        .delay(std::chrono::seconds(2));
   });
   open("/settings/passkeys");
   waitFor([&] { return byName("security.passkeys.row.c1") != nullptr; });
