@@ -23,15 +23,6 @@ namespace {
 using testing::KitTestWindow;
 using Trailing = AppListTile::Trailing;
 
-template <typename W>
-W& place(KitTestWindow& window, W* widget) {
-  auto& page = dynamic_cast<Gtk::Box&>(window.page());
-  page.pack_start(*widget, Gtk::PACK_SHRINK);
-  widget->show_all();
-  window.settle();
-  return *widget;
-}
-
 void clickMiddle(KitTestWindow& window, Gtk::Widget& widget) {
   testing::clickAt(widget, widget.get_allocated_width() / 2, widget.get_allocated_height() / 2);
   window.settle();
@@ -67,13 +58,11 @@ TEST(AppListTile, TrailsWithTheFirstElementThatApplies) {
 TEST(AppListTile, TappingASwitchRowWithoutOnTapFlipsItsValue) {
   KitTestWindow window(800, 600);
   std::vector<bool> asked;
-  auto& tile =
-      place(window, Gtk::make_managed<AppListTile>(
-                        window.texts(),
-                        AppListTileOptions{.title = "Record calls",
-                                           .trailing = Gtk::make_managed<Gtk::Label>("On"),
-                                           .switchValue = true,
-                                           .onSwitchChanged = [&](bool value) { asked.push_back(value); }}));
+  auto& tile = window.place(Gtk::make_managed<AppListTile>(
+      window.texts(), AppListTileOptions{.title = "Record calls",
+                                         .trailing = Gtk::make_managed<Gtk::Label>("On"),
+                                         .switchValue = true,
+                                         .onSwitchChanged = [&](bool value) { asked.push_back(value); }}));
   clickMiddle(window, tile.target());
   EXPECT_EQ(asked, (std::vector<bool>{false}));
   tile.setSwitchValue(false);
@@ -90,12 +79,10 @@ TEST(AppListTile, TappingASwitchRowWithoutOnTapFlipsItsValue) {
 TEST(AppListTile, ClicksOnTheSwitchReachTheRowOnce) {
   KitTestWindow window(800, 600);
   std::vector<bool> asked;
-  auto& tile =
-      place(window, Gtk::make_managed<AppListTile>(
-                        window.texts(),
-                        AppListTileOptions{.title = "Record calls",
-                                           .switchValue = false,
-                                           .onSwitchChanged = [&](bool value) { asked.push_back(value); }}));
+  auto& tile = window.place(Gtk::make_managed<AppListTile>(
+      window.texts(), AppListTileOptions{.title = "Record calls",
+                                         .switchValue = false,
+                                         .onSwitchChanged = [&](bool value) { asked.push_back(value); }}));
   ASSERT_NE(tile.switchView(), nullptr);
   clickMiddle(window, *tile.switchView());
   EXPECT_EQ(asked, (std::vector<bool>{true}));
@@ -106,12 +93,12 @@ TEST(AppListTile, ClicksOnTheSwitchReachTheRowOnce) {
 TEST(AppListTile, ADisabledSwitchRowIsInertGreyAndSaysSo) {
   KitTestWindow window(800, 600);
   int calls = 0;
-  auto& tile = place(window, Gtk::make_managed<AppListTile>(
-                                 window.texts(), AppListTileOptions{.icon = Glyph::lock,
-                                                                    .title = "Email summaries",
-                                                                    .switchValue = false,
-                                                                    .onSwitchChanged = [&](bool) { ++calls; },
-                                                                    .enabled = false}));
+  auto& tile = window.place(Gtk::make_managed<AppListTile>(
+      window.texts(), AppListTileOptions{.icon = Glyph::lock,
+                                         .title = "Email summaries",
+                                         .switchValue = false,
+                                         .onSwitchChanged = [&](bool) { ++calls; },
+                                         .enabled = false}));
   EXPECT_FALSE(tile.hasTapAction());
   clickMiddle(window, tile.target());
   EXPECT_FALSE(testing::doAction(tile.target()));
@@ -147,7 +134,7 @@ TEST(AppListTile, AssistiveTechnologyReadsOneNodePerRow) {
              false,
              outside}}) {
     SCOPED_TRACE(c.label);
-    auto& tile = place(window, Gtk::make_managed<AppListTile>(window.texts(), c.options));
+    auto& tile = window.place(Gtk::make_managed<AppListTile>(window.texts(), c.options));
     EXPECT_EQ(testing::roleOf(tile.target()), c.role);
     EXPECT_EQ(testing::accessibleName(tile.target()), c.options.title);
     EXPECT_EQ(testing::childNodes(tile.target()), 0);
@@ -163,10 +150,8 @@ TEST(AppListTile, AssistiveTechnologyReadsOneNodePerRow) {
 TEST(AppListTile, TapsArriveByPointerKeyboardAndAssistiveTechnology) {
   KitTestWindow window(800, 600);
   int taps = 0;
-  auto& tile = place(
-      window,
-      Gtk::make_managed<AppListTile>(
-          window.texts(), AppListTileOptions{.title = "Account", .chevron = true, .onTap = [&] { ++taps; }}));
+  auto& tile = window.place(Gtk::make_managed<AppListTile>(
+      window.texts(), AppListTileOptions{.title = "Account", .chevron = true, .onTap = [&] { ++taps; }}));
   EXPECT_GE(tile.target().get_allocated_height(), 56);
   clickMiddle(window, tile.target());
   EXPECT_EQ(taps, 1);
@@ -181,10 +166,8 @@ TEST(AppListTile, TapsArriveByPointerKeyboardAndAssistiveTechnology) {
 
 TEST(AppListTile, APendingSubtitleIsAPlaceholderNamedByItsText) {
   KitTestWindow window(800, 600);
-  auto& tile =
-      place(window, Gtk::make_managed<AppListTile>(
-                        window.texts(),
-                        AppListTileOptions{.title = "AI model", .pendingSubtitle = "Loading the AI model"}));
+  auto& tile = window.place(Gtk::make_managed<AppListTile>(
+      window.texts(), AppListTileOptions{.title = "AI model", .pendingSubtitle = "Loading the AI model"}));
   ASSERT_NE(tile.pendingView(), nullptr);
   EXPECT_EQ(tile.subtitleView(), nullptr);
   EXPECT_TRUE(tile.pendingView()->get_mapped());
@@ -203,7 +186,7 @@ TEST(AppGroupedCard, DrawsADividerOnlyBetweenRows) {
     for (std::size_t i = 0; i < rows; ++i)
       tiles.push_back(Gtk::make_managed<AppListTile>(
           window.texts(), AppListTileOptions{.icon = Glyph::user, .title = "Row"}));
-    auto& card = place(window, Gtk::make_managed<AppGroupedCard>(tiles));
+    auto& card = window.place(Gtk::make_managed<AppGroupedCard>(tiles));
     EXPECT_EQ(card.rows().dividerCount(), static_cast<int>(rows - 1));
     for (auto* divider : testing::findAllOf<Gtk::Separator>(card)) {
       EXPECT_EQ(divider->get_margin_start(), kDividerIndentWithIcons);
@@ -216,9 +199,8 @@ TEST(AppCard, ATappableCardIsOneButton) {
   KitTestWindow window(800, 600);
   int taps = 0;
   auto* body = Gtk::make_managed<Gtk::Label>("Booked a cleaning");
-  auto& card = place(
-      window, Gtk::make_managed<AppCard>(
-                  *body, AppCardOptions{.onTap = [&] { ++taps; }, .accessibleName = "Booked a cleaning"}));
+  auto& card = window.place(Gtk::make_managed<AppCard>(
+      *body, AppCardOptions{.onTap = [&] { ++taps; }, .accessibleName = "Booked a cleaning"}));
   ASSERT_NE(card.tapTarget(), nullptr);
   clickMiddle(window, *card.tapTarget());
   EXPECT_EQ(taps, 1);
@@ -241,11 +223,10 @@ TEST(AppPageHeader, TheBackButtonAndTheInsetFollowTheTitleBar) {
         Case{599, false, false, false, 16}, Case{1280, true, false, false, 16}}) {
     SCOPED_TRACE(std::to_string(c.width) + (c.localBack ? " local" : "") + (c.showBack ? "" : " no back"));
     KitTestWindow window(c.width, 400);
-    auto& header = place(
-        window, Gtk::make_managed<AppPageHeader>(
-                    window.texts(), AppPageHeaderOptions{.title = Gtk::make_managed<Gtk::Label>("Title"),
-                                                         .showBack = c.showBack,
-                                                         .localBack = c.localBack}));
+    auto& header = window.place(Gtk::make_managed<AppPageHeader>(
+        window.texts(), AppPageHeaderOptions{.title = Gtk::make_managed<Gtk::Label>("Title"),
+                                             .showBack = c.showBack,
+                                             .localBack = c.localBack}));
     EXPECT_EQ(header.showsLeading(), c.shows);
     EXPECT_EQ(AppPageHeader::metadataStartInset(header, c.localBack, c.showBack), c.inset);
     ASSERT_NE(header.leadingView(), nullptr);
@@ -256,9 +237,8 @@ TEST(AppPageHeader, TheBackButtonAndTheInsetFollowTheTitleBar) {
 
 TEST(AppPageHeader, TheBackButtonAppearsWhenTheWindowBecomesCompact) {
   KitTestWindow window(800, 400);
-  auto& header =
-      place(window, Gtk::make_managed<AppPageHeader>(
-                        window.texts(), AppPageHeaderOptions{.title = Gtk::make_managed<Gtk::Label>("T")}));
+  auto& header = window.place(Gtk::make_managed<AppPageHeader>(
+      window.texts(), AppPageHeaderOptions{.title = Gtk::make_managed<Gtk::Label>("T")}));
   EXPECT_FALSE(header.leadingView()->get_mapped());
   window.resize(420, 400);
   EXPECT_TRUE(header.leadingView()->get_mapped());
@@ -268,15 +248,13 @@ TEST(AppPageHeader, TheBackButtonAppearsWhenTheWindowBecomesCompact) {
 TEST(AppPageHeader, OverflowActionsWithoutCallbackAreListedButDisabled) {
   KitTestWindow window(420, 600);
   std::vector<std::string> chosen;
-  auto& header =
-      place(window,
-            Gtk::make_managed<AppPageHeader>(
-                window.texts(),
-                AppPageHeaderOptions{
-                    .title = Gtk::make_managed<Gtk::Label>("Receptionist"),
-                    .overflowActions = {{"Duplicate", Glyph::link, [&] { chosen.push_back("dup"); }},
-                                        {"Share", Glyph::arrowSquareOut, nullptr},
-                                        {"Delete", Glyph::close, [&] { chosen.push_back("del"); }, true}}}));
+  auto& header = window.place(Gtk::make_managed<AppPageHeader>(
+      window.texts(),
+      AppPageHeaderOptions{
+          .title = Gtk::make_managed<Gtk::Label>("Receptionist"),
+          .overflowActions = {{"Duplicate", Glyph::link, [&] { chosen.push_back("dup"); }},
+                              {"Share", Glyph::arrowSquareOut, nullptr},
+                              {"Delete", Glyph::close, [&] { chosen.push_back("del"); }, true}}}));
   ASSERT_NE(header.overflowButton(), nullptr);
   EXPECT_EQ(header.overflowButton()->get_tooltip_text(), "More");
   ASSERT_EQ(header.overflowItems().size(), 3u);
@@ -298,11 +276,9 @@ TEST(AppPageHeader, OverflowActionsWithoutCallbackAreListedButDisabled) {
 
 TEST(AppPageHeader, AMenuLeftOpenGoesWithItsHeader) {
   KitTestWindow window(420, 600);
-  auto& header = place(
-      window,
-      Gtk::make_managed<AppPageHeader>(
-          window.texts(), AppPageHeaderOptions{.title = Gtk::make_managed<Gtk::Label>("T"),
-                                               .overflowActions = {{"Duplicate", Glyph::link, [] {}}}}));
+  auto& header = window.place(Gtk::make_managed<AppPageHeader>(
+      window.texts(), AppPageHeaderOptions{.title = Gtk::make_managed<Gtk::Label>("T"),
+                                           .overflowActions = {{"Duplicate", Glyph::link, [] {}}}}));
   header.openOverflowMenu();
   window.settle();
   ASSERT_NE(header.overflowMenu(), nullptr);
@@ -321,10 +297,8 @@ TEST(AppPageHeader, ADefaultBackButtonPopsTheRouterOrGoesUp) {
   }
   config.initialLocation = "/settings/privacy";
   engine::Router router(std::move(config));
-  auto& header = place(
-      window, Gtk::make_managed<AppPageHeader>(
-                  window.texts(),
-                  AppPageHeaderOptions{.title = Gtk::make_managed<Gtk::Label>("T"), .router = &router}));
+  auto& header = window.place(Gtk::make_managed<AppPageHeader>(
+      window.texts(), AppPageHeaderOptions{.title = Gtk::make_managed<Gtk::Label>("T"), .router = &router}));
   dynamic_cast<Gtk::Button*>(header.leadingView())->clicked();
   EXPECT_EQ(router.location(), "/settings");
   EXPECT_EQ(parentLocation("/settings/privacy?tab=1"), "/settings");

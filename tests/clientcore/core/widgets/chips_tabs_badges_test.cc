@@ -24,15 +24,6 @@ using testing::KitTestWindow;
 using theme::AppColors;
 using theme::argb;
 
-template <typename W>
-W& place(KitTestWindow& window, W* widget) {
-  auto& page = dynamic_cast<Gtk::Box&>(window.page());
-  page.pack_start(*widget, Gtk::PACK_SHRINK);
-  widget->show_all();
-  window.settle();
-  return *widget;
-}
-
 TEST(AppChip, ColoursFollowSelectionAndTheChipsOwnColour) {
   const AppColors& light = AppColors::light();
   const theme::Argb paleYellow = argb(0xFFFDE68A);
@@ -67,10 +58,9 @@ TEST(AppChip, TheDeleteTooltipNamesTheSemanticLabelWhenThereIsOne) {
   for (const auto& [semantic, tooltip] :
        {std::pair<std::optional<std::string>, std::string>{std::nullopt, "Remove {first_name}"},
         std::pair<std::optional<std::string>, std::string>{"first name", "Remove first name"}}) {
-    auto& chip = place(
-        window, Gtk::make_managed<AppChip>(window.texts(), AppChipOptions{.label = "{first_name}",
-                                                                          .onDeleted = [&] { ++deleted; },
-                                                                          .semanticLabel = semantic}));
+    auto& chip = window.place(Gtk::make_managed<AppChip>(
+        window.texts(),
+        AppChipOptions{.label = "{first_name}", .onDeleted = [&] { ++deleted; }, .semanticLabel = semantic}));
     ASSERT_NE(chip.deleteButton(), nullptr);
     EXPECT_EQ(chip.deleteButton()->get_tooltip_text(), tooltip);
     EXPECT_GE(chip.deleteButton()->get_allocated_width(), 32);
@@ -84,12 +74,11 @@ TEST(AppChip, TheDeleteTooltipNamesTheSemanticLabelWhenThereIsOne) {
 TEST(AppChip, OnlyChipsThatDoSomethingAreButtonsInA48PixelBox) {
   KitTestWindow window(800, 400);
   int taps = 0;
-  auto& still = place(window, Gtk::make_managed<AppChip>(window.texts(), AppChipOptions{.label = "All"}));
+  auto& still = window.place(Gtk::make_managed<AppChip>(window.texts(), AppChipOptions{.label = "All"}));
   EXPECT_EQ(still.tapTarget(), nullptr);
   EXPECT_LT(still.get_allocated_height(), 48);
   EXPECT_EQ(testing::accessibleName(still.pill()), "All");
-  auto& tappable = place(
-      window,
+  auto& tappable = window.place(
       Gtk::make_managed<AppChip>(window.texts(), AppChipOptions{.label = "Unread",
                                                                 .selected = true,
                                                                 .onTap = [&] { ++taps; },
@@ -110,10 +99,9 @@ TEST(AppChip, OnlyChipsThatDoSomethingAreButtonsInA48PixelBox) {
 
 TEST(AppChip, FollowsThePaletteWhenTheThemeChanges) {
   KitTestWindow window(800, 400);
-  auto& chip = place(window, Gtk::make_managed<AppChip>(
-                                 window.texts(), AppChipOptions{.label = "Urgent",
-                                                                .color = ThemeColor::role(&AppColors::danger),
-                                                                .onTap = [] {}}));
+  auto& chip = window.place(Gtk::make_managed<AppChip>(
+      window.texts(),
+      AppChipOptions{.label = "Urgent", .color = ThemeColor::role(&AppColors::danger), .onTap = [] {}}));
   window.theme().setMode(theme::ThemeMode::light);
   EXPECT_EQ(chip.colors().foreground, AppColors::light().dangerText);
   window.theme().setMode(theme::ThemeMode::dark);
@@ -136,11 +124,11 @@ TEST_F(CapsuleTabsTest, LargeTextTurnsTheTabsIntoAScrollingRow) {
     SCOPED_TRACE(c.scale);
     Gtk::Settings::get_default()->property_gtk_xft_dpi() = static_cast<int>(c.scale * 96 * 1024);
     KitTestWindow window(420, 400);
-    auto& tabs = place(window, Gtk::make_managed<AppCapsuleTabs>(
-                                   std::vector<AppCapsuleTab>{{"Monthly", "billing.cadence.monthly"},
-                                                              {"Yearly", "billing.cadence.yearly"},
-                                                              {"Lifetime", "billing.cadence.lifetime"}},
-                                   0, [](int) {}));
+    auto& tabs = window.place(Gtk::make_managed<AppCapsuleTabs>(
+        std::vector<AppCapsuleTab>{{"Monthly", "billing.cadence.monthly"},
+                                   {"Yearly", "billing.cadence.yearly"},
+                                   {"Lifetime", "billing.cadence.lifetime"}},
+        0, [](int) {}));
     EXPECT_EQ(tabs.scrolls(), c.scrolls);
     for (std::size_t i = 0; i < tabs.size(); ++i) {
       EXPECT_GE(tabs.tab(i).get_allocated_height(), 48);
@@ -159,10 +147,10 @@ TEST_F(CapsuleTabsTest, LargeTextTurnsTheTabsIntoAScrollingRow) {
 TEST_F(CapsuleTabsTest, TapsReportTheIndexAlsoOfTheSelectedTab) {
   KitTestWindow window(420, 400);
   std::vector<int> tapped;
-  auto& tabs = place(window, Gtk::make_managed<AppCapsuleTabs>(
-                                 std::vector<AppCapsuleTab>{{"Monthly", "billing.cadence.monthly"},
-                                                            {"Yearly", "billing.cadence.yearly"}},
-                                 0, [&](int index) { tapped.push_back(index); }));
+  auto& tabs = window.place(
+      Gtk::make_managed<AppCapsuleTabs>(std::vector<AppCapsuleTab>{{"Monthly", "billing.cadence.monthly"},
+                                                                   {"Yearly", "billing.cadence.yearly"}},
+                                        0, [&](int index) { tapped.push_back(index); }));
   testing::clickAt(tabs.tab(1), 20, 20);
   testing::clickAt(tabs.tab(0), 20, 20);
   window.settle();
@@ -183,9 +171,8 @@ TEST_F(CapsuleTabsTest, TapsReportTheIndexAlsoOfTheSelectedTab) {
 
 TEST_F(CapsuleTabsTest, WithAnimationsTheFillFadesInOnTheFrameClock) {
   KitTestWindow window(420, 400, /*animations=*/true);
-  auto& tabs =
-      place(window, Gtk::make_managed<AppCapsuleTabs>(
-                        std::vector<AppCapsuleTab>{{"Monthly", "m"}, {"Yearly", "y"}}, 0, [](int) {}));
+  auto& tabs = window.place(Gtk::make_managed<AppCapsuleTabs>(
+      std::vector<AppCapsuleTab>{{"Monthly", "m"}, {"Yearly", "y"}}, 0, [](int) {}));
   tabs.setSelectedIndex(1);
   EXPECT_LT(tabs.fillOf(1), 1.0);
   ASSERT_TRUE(testing::runMainLoopUntil([&] { return tabs.fillOf(1) == 1.0 && tabs.fillOf(0) == 0.0; }));
@@ -218,10 +205,10 @@ TEST(AppBackButton, HidesUnderTheTitleBarAndDoesNothingWhenDisabled) {
     SCOPED_TRACE(std::to_string(c.width) + (c.hide ? " hide" : "") + (c.enabled ? "" : " disabled"));
     KitTestWindow window(c.width, 300);
     int presses = 0;
-    auto& back = place(window, Gtk::make_managed<AppBackButton>(
-                                   window.texts(), AppBackButtonOptions{.onPressed = [&] { ++presses; },
-                                                                        .hideUnderTitleBar = c.hide,
-                                                                        .enabled = c.enabled}));
+    auto& back = window.place(Gtk::make_managed<AppBackButton>(
+        window.texts(),
+        AppBackButtonOptions{
+            .onPressed = [&] { ++presses; }, .hideUnderTitleBar = c.hide, .enabled = c.enabled}));
     EXPECT_EQ(back.get_mapped(), c.mapped);
     if (c.mapped) {
       EXPECT_GE(back.get_allocated_width(), 48);
@@ -238,10 +225,9 @@ TEST(AccessibleAction, IsOneLabelledButtonAndDisabledWithoutAction) {
   KitTestWindow window(800, 400);
   int taps = 0;
   auto* inside = Gtk::make_managed<Gtk::Label>("Quick actions");
-  auto& action = place(window, Gtk::make_managed<AccessibleAction>(
-                                   *inside, AccessibleActionOptions{.semanticLabel = "Open quick actions",
-                                                                    .onTap = [&] { ++taps; },
-                                                                    .expanded = false}));
+  auto& action = window.place(Gtk::make_managed<AccessibleAction>(
+      *inside, AccessibleActionOptions{
+                   .semanticLabel = "Open quick actions", .onTap = [&] { ++taps; }, .expanded = false}));
   Gtk::Widget& node = action.target();
   EXPECT_EQ(testing::roleOf(node), ATK_ROLE_PUSH_BUTTON);
   EXPECT_EQ(testing::accessibleName(node), "Open quick actions");
@@ -257,9 +243,8 @@ TEST(AccessibleAction, IsOneLabelledButtonAndDisabledWithoutAction) {
   window.settle();
   EXPECT_EQ(taps, 1);
 
-  auto& inert =
-      place(window, Gtk::make_managed<AccessibleAction>(*Gtk::make_managed<Gtk::Label>("x"),
-                                                        AccessibleActionOptions{.semanticLabel = "Nothing"}));
+  auto& inert = window.place(Gtk::make_managed<AccessibleAction>(
+      *Gtk::make_managed<Gtk::Label>("x"), AccessibleActionOptions{.semanticLabel = "Nothing"}));
   EXPECT_EQ(testing::roleOf(inert.target()), ATK_ROLE_PUSH_BUTTON);
   EXPECT_FALSE(testing::hasState(inert.target(), ATK_STATE_ENABLED));
   EXPECT_FALSE(testing::doAction(inert.target()));

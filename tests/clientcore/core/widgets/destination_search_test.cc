@@ -3,11 +3,8 @@
 // location (tab roots replace it, pages are pushed), Escape and the back button open nothing, the back button
 // only in compact windows, all of it with the keyboard; pictures of the page in both palettes
 // (build/screenshots/chrome/).
-#include <cairomm/context.h>
-#include <cairomm/surface.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,10 +23,11 @@ using testing::runMainLoopUntil;
 class SearchWindow {
  public:
   explicit SearchWindow(int width)
-      : window(width, 700, false, {"/build", "/build/:capability", "/settings/devices", "/settings/security",
-                                   "/profile"}) {
+      : window(width, 700, false,
+               {"/build", "/build/:capability", "/settings/devices", "/settings/security", "/profile"}) {
     search = Gtk::make_managed<AppDestinationSearch>(
-        std::shared_ptr<const AppLocalizations>(&window.texts(), [](const AppLocalizations*) {}), window.router());
+        std::shared_ptr<const AppLocalizations>(&window.texts(), [](const AppLocalizations*) {}),
+        window.router());
     auto& page = dynamic_cast<Gtk::Box&>(window.page());
     page.pack_start(*search, Gtk::PACK_SHRINK);
     page.reorder_child(*search, 0);
@@ -51,16 +49,7 @@ class SearchWindow {
   bool open() { return !window.router().rootNavigator().dialogs().empty(); }
   void screenshot(const std::string& name) {
     window.settle();
-    const char* build = std::getenv("VELMORA_BUILD_DIR");
-    const std::filesystem::path dir =
-        (build ? std::filesystem::path(build) : std::filesystem::temp_directory_path()) / "screenshots" / "chrome";
-    std::filesystem::create_directories(dir);
-    Gtk::Window& w = window.window();
-    auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, w.get_width(), w.get_height());
-    auto cr = Cairo::Context::create(surface);
-    gtk_widget_draw(GTK_WIDGET(w.gobj()), cr->cobj());
-    surface->flush();
-    surface->write_to_png((dir / (name + ".png")).string());
+    testing::writeScreenshot(window.window(), "chrome", name);
   }
 
   KitTestWindow window;
@@ -107,9 +96,8 @@ TEST(DestinationSearch, AChosenRowReplacesTheLocationForTabsAndPushesPages) {
     std::string path;
     std::size_t stack;
   };
-  for (const Case& c : std::vector<Case>{{"devices", "/settings/devices", 2},
-                                         {"SMS", "/build/sms", 1},
-                                         {"plan", "/profile?tab=1", 1}}) {
+  for (const Case& c : std::vector<Case>{
+           {"devices", "/settings/devices", 2}, {"SMS", "/build/sms", 1}, {"plan", "/profile?tab=1", 1}}) {
     SCOPED_TRACE(c.query);
     SearchWindow w(1000);
     w.search->open();
@@ -145,7 +133,8 @@ TEST(DestinationSearch, TheBackButtonShowsOnlyInCompactWindowsAndOpensNothing) {
 }
 
 TEST(DestinationSearch, PicturesInBothPalettes) {
-  for (const auto& [width, form] : std::vector<std::pair<int, std::string>>{{1000, "wide"}, {420, "compact"}}) {
+  for (const auto& [width, form] :
+       std::vector<std::pair<int, std::string>>{{1000, "wide"}, {420, "compact"}}) {
     SearchWindow w(width);
     for (theme::ThemeMode mode : {theme::ThemeMode::light, theme::ThemeMode::dark}) {
       const std::string palette = mode == theme::ThemeMode::dark ? "dark" : "light";

@@ -83,6 +83,15 @@ class KitTestWindow {
     drainMainLoop();
   }
 
+  // Adds `widget` to the page, shown and laid out.
+  template <typename W>
+  W& place(W* widget) {
+    page_->pack_start(*widget, Gtk::PACK_SHRINK);
+    widget->show_all();
+    settle();
+    return *widget;
+  }
+
   // Lays the window out now, as the next frame would.
   void settle() {
     drainMainLoop();

@@ -532,17 +532,7 @@ class BarHarness {
   }
   void screenshot(const std::string& name) {
     settle();
-    const char* build = std::getenv("VELMORA_BUILD_DIR");
-    const std::filesystem::path dir =
-        (build ? std::filesystem::path(build) : std::filesystem::temp_directory_path()) / "screenshots" /
-        "bottom_bar";
-    std::filesystem::create_directories(dir);
-    Gtk::Window& w = window.window();
-    auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, w.get_width(), w.get_height());
-    auto cr = Cairo::Context::create(surface);
-    gtk_widget_draw(GTK_WIDGET(w.gobj()), cr->cobj());
-    surface->flush();
-    surface->write_to_png((dir / (name + ".png")).string());
+    testing::writeScreenshot(window.window(), "bottom_bar", name);
   }
 
   KitTestWindow window;

@@ -1,13 +1,10 @@
 // The quick-actions button and its sheet in a real window: the entries for each state of the service's
 // availability, rows greyed out in place while the sheet is open, the sheet's placement in compact and wide,
 // left-to-right and right-to-left windows, every row reached (round at the ends) and chosen with the
-// keyboard (each leading to its location), Escape and a press beside the sheet, one live start at a time, and pictures of the open
-// sheet in both palettes (build/screenshots/chrome/).
-#include <cairomm/context.h>
-#include <cairomm/surface.h>
+// keyboard (each leading to its location), Escape and a press beside the sheet, one live start at a time, and
+// pictures of the open sheet in both palettes (build/screenshots/chrome/).
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,18 +28,6 @@ std::vector<std::string> labelsOf(const std::vector<QuickActionEntry>& entries) 
   return labels;
 }
 
-void writeScreenshot(Gtk::Window& window, const std::string& name) {
-  const char* build = std::getenv("VELMORA_BUILD_DIR");
-  const std::filesystem::path dir =
-      (build ? std::filesystem::path(build) : std::filesystem::temp_directory_path()) / "screenshots" / "chrome";
-  std::filesystem::create_directories(dir);
-  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, window.get_width(), window.get_height());
-  auto cr = Cairo::Context::create(surface);
-  gtk_widget_draw(GTK_WIDGET(window.gobj()), cr->cobj());
-  surface->flush();
-  surface->write_to_png((dir / (name + ".png")).string());
-}
-
 TEST(QuickActionEntries, EachServiceTheWalletRefusesLosesItsEntry) {
   auto texts = i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
   struct Case {
@@ -56,11 +41,14 @@ TEST(QuickActionEntries, EachServiceTheWalletRefusesLosesItsEntry) {
        {"New action item/0", "New event/0", "New call task/0", "Chat with AI/1", "Talk to AI/1",
         "Start recording/1"}},
       {{"job_call", "ai_text", "ai_live", "recording"}, false, {"New action item/0", "New event/0"}},
-      {{"ai_text"}, true, {"New action item/0", "New event/0", "New call task/0", "Ask AI/1", "Talk to AI/1",
-                           "Start recording/1"}},
+      {{"ai_text"},
+       true,
+       {"New action item/0", "New event/0", "New call task/0", "Ask AI/1", "Talk to AI/1",
+        "Start recording/1"}},
       {{"ai_text", "ai_live", "recording"}, false, {"New action item/0", "New event/0", "New call task/0"}},
-      {{"recording"}, false, {"New action item/0", "New event/0", "New call task/0", "Chat with AI/1",
-                              "Talk to AI/1"}},
+      {{"recording"},
+       false,
+       {"New action item/0", "New event/0", "New call task/0", "Chat with AI/1", "Talk to AI/1"}},
   };
   for (const Case& c : cases) {
     QuickServiceAvailable available = [&](std::string_view service) {
@@ -69,11 +57,12 @@ TEST(QuickActionEntries, EachServiceTheWalletRefusesLosesItsEntry) {
     EXPECT_EQ(labelsOf(quickActionEntries(*texts, c.bound, available)), c.labels) << c.refused.size();
   }
   EXPECT_EQ(quickActionEntries(*texts, false, {}).size(), 6u) << "nothing reported: everything offered";
-  const std::vector<QuickSheetRow> all = quickSheetRows(quickActionEntries(*texts, false, {}),
-                                                        quickActionEntries(*texts, false, {}));
+  const std::vector<QuickSheetRow> all =
+      quickSheetRows(quickActionEntries(*texts, false, {}), quickActionEntries(*texts, false, {}));
   std::vector<bool> dividers;
   for (const QuickSheetRow& row : all) dividers.push_back(row.dividerBefore);
-  EXPECT_EQ(dividers, (std::vector<bool>{false, false, false, true, false, false})) << "one divider between groups";
+  EXPECT_EQ(dividers, (std::vector<bool>{false, false, false, true, false, false}))
+      << "one divider between groups";
   const auto onlyItems = quickActionEntries(*texts, false, [](std::string_view) { return false; });
   for (const QuickSheetRow& row : quickSheetRows(onlyItems, onlyItems)) EXPECT_FALSE(row.dividerBefore);
   // Recording stops being offered while the sheet is open: its row stays, greyed; nothing is added.
@@ -89,8 +78,13 @@ TEST(QuickActionEntries, EachServiceTheWalletRefusesLosesItsEntry) {
 TEST(QuickActionSheetPlacement, OverTheButtonOrBesideItWithinTheMargins) {
   // A 56-px button 16 px from the bottom end of the window.
   auto geometry = [](int width, bool compact, bool rtl, bool beside = false) {
-    QuickSheetGeometry g{.width = width, .height = 700, .anchorWidth = 56, .anchorHeight = 56,
-                         .beside = beside, .compact = compact, .rightToLeft = rtl};
+    QuickSheetGeometry g{.width = width,
+                         .height = 700,
+                         .anchorWidth = 56,
+                         .anchorHeight = 56,
+                         .beside = beside,
+                         .compact = compact,
+                         .rightToLeft = rtl};
     g.anchorX = rtl ? 16 : width - 72;
     g.anchorY = 700 - 72;
     return g;
@@ -102,14 +96,27 @@ TEST(QuickActionSheetPlacement, OverTheButtonOrBesideItWithinTheMargins) {
     const char* why;
   };
   const std::vector<Case> cases = {
-      {geometry(400, true, false), 300, {16, 384, 368, 672}, "compact: between the margins, bottom on the button's"},
+      {geometry(400, true, false),
+       300,
+       {16, 384, 368, 672},
+       "compact: between the margins, bottom on the button's"},
       {geometry(1200, false, false), 300, {784, 384, 400, 672}, "wide: 400 wide, end edges aligned"},
       {geometry(1200, false, true), 300, {16, 384, 400, 672}, "right to left: start edges aligned"},
       {geometry(1200, false, false), 900, {784, 12, 400, 672}, "never above the top margin"},
-      {geometry(1200, false, false, true), 300, {1184, 384, 0, 676}, "beside at the end: no room, kept inside"},
-      {QuickSheetGeometry{.width = 1200, .height = 700, .anchorX = 16, .anchorY = 628, .anchorWidth = 56,
-                          .anchorHeight = 56, .beside = true},
-       300, {84, 384, 400, 676}, "beside a rail at the start"},
+      {geometry(1200, false, false, true),
+       300,
+       {1184, 384, 0, 676},
+       "beside at the end: no room, kept inside"},
+      {QuickSheetGeometry{.width = 1200,
+                          .height = 700,
+                          .anchorX = 16,
+                          .anchorY = 628,
+                          .anchorWidth = 56,
+                          .anchorHeight = 56,
+                          .beside = true},
+       300,
+       {84, 384, 400, 676},
+       "beside a rail at the start"},
   };
   for (const Case& c : cases) EXPECT_EQ(quickSheetRect(c.g, c.natural), c.rect) << c.why;
 }
@@ -119,8 +126,8 @@ class QuickActionsWindow {
   explicit QuickActionsWindow(int width, ActionsFabOptions options = {})
       : window(width, 640, false, {"/job/create", "/chat", "/call"}) {
     fab = Gtk::make_managed<ActionsFab>(
-        std::shared_ptr<const AppLocalizations>(&window.texts(), [](const AppLocalizations*) {}), window.router(),
-        std::move(options));
+        std::shared_ptr<const AppLocalizations>(&window.texts(), [](const AppLocalizations*) {}),
+        window.router(), std::move(options));
     auto& page = dynamic_cast<Gtk::Box&>(window.page());
     page.pack_end(*fab, Gtk::PACK_SHRINK);
     fab->set_margin_end(16);
@@ -220,8 +227,8 @@ TEST(QuickActionsSheet, EscapeAndAPressBesideCloseItWithoutAnAction) {
 TEST(QuickActionsSheet, AServiceThatStopsBeingOfferedGreysItsRowInPlace) {
   bool recording = true;
   QuickActionsWindow w(1000, ActionsFabOptions{.isAvailable = [&](std::string_view s) {
-                                return s != "recording" || recording;
-                              }});
+                         return s != "recording" || recording;
+                       }});
   w.fab->toggle();
   ASSERT_NE(w.row(QuickActionKind::startRecording), nullptr);
   EXPECT_TRUE(w.row(QuickActionKind::startRecording)->actionable());
@@ -244,10 +251,12 @@ TEST(QuickActionsSheet, OneLiveStartAtATime) {
   options.hooks.sessions.callInternalAI = [&]() -> engine::Task<void> {
     ++starts;
     // The start lasts until its own dialog (the call engine's, in the app) closes.
-    auto factory = engine::gtkDialog("call", [&](engine::DialogHandle handle) -> Gtk::Widget* {
-      held = handle.id();
-      return Gtk::make_managed<Gtk::Label>("calling");
-    }, {.presentation = engine::DialogPresentation::kLayer});
+    auto factory = engine::gtkDialog("call",
+                                     [&](engine::DialogHandle handle) -> Gtk::Widget* {
+                                       held = handle.id();
+                                       return Gtk::make_managed<Gtk::Label>("calling");
+                                     },
+                                     {.presentation = engine::DialogPresentation::kLayer});
     engine::Task<std::optional<int>> shown = windowOf->router().rootNavigator().showDialog<int>(factory);
     co_await std::move(shown);
   };
@@ -286,14 +295,13 @@ TEST(QuickActionsSheet, ItemSheetsRefreshTheListsOnlyForTheTabButton) {
     int refreshes = 0;
     bool told = false, withItem = false;
     std::optional<std::string> sidSeen;
-    ActionsFabOptions options{.callSid = c.callSid,
-                              .onItemCreated = [&](std::optional<std::any> item) {
+    ActionsFabOptions options{.callSid = c.callSid, .onItemCreated = [&](std::optional<std::any> item) {
                                 told = true;
                                 withItem = item.has_value();
                               }};
-    options.hooks.openItemSheet = [&, result = c.result](bool, std::optional<std::string> sid,
-                                                         std::optional<std::string>)
-        -> engine::Task<std::optional<std::any>> {
+    options.hooks.openItemSheet = [&, result = c.result](
+                                      bool, std::optional<std::string> sid,
+                                      std::optional<std::string>) -> engine::Task<std::optional<std::any>> {
       sidSeen = sid;
       if (!result.has_value()) co_return std::nullopt;
       co_return result;
@@ -310,7 +318,8 @@ TEST(QuickActionsSheet, ItemSheetsRefreshTheListsOnlyForTheTabButton) {
 }
 
 TEST(QuickActionsSheet, PicturesInBothPalettes) {
-  for (const auto& [width, form] : std::vector<std::pair<int, std::string>>{{1000, "wide"}, {420, "compact"}}) {
+  for (const auto& [width, form] :
+       std::vector<std::pair<int, std::string>>{{1000, "wide"}, {420, "compact"}}) {
     QuickActionsWindow w(width);
     for (theme::ThemeMode mode : {theme::ThemeMode::light, theme::ThemeMode::dark}) {
       w.window.theme().setMode(mode);
@@ -318,8 +327,9 @@ TEST(QuickActionsSheet, PicturesInBothPalettes) {
       w.fab->toggle();
       ASSERT_NE(w.sheet(), nullptr);
       w.window.settle();
-      writeScreenshot(w.window.window(), "quick-actions-" + form + "-" +
-                                             (mode == theme::ThemeMode::dark ? "dark" : "light"));
+      testing::writeScreenshot(
+          w.window.window(), "chrome",
+          "quick-actions-" + form + "-" + (mode == theme::ThemeMode::dark ? "dark" : "light"));
       w.fab->collapse();
       w.window.settle();
     }

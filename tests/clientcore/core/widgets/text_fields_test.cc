@@ -26,15 +26,6 @@ std::shared_ptr<const AppLocalizations> english() {
 }
 
 // Puts `widget` on the test window's page and lays it out.
-template <typename W>
-W& place(KitTestWindow& window, W* widget) {
-  auto& page = dynamic_cast<Gtk::Box&>(window.page());
-  page.pack_start(*widget, Gtk::PACK_SHRINK);
-  widget->show_all();
-  window.settle();
-  return *widget;
-}
-
 void type(KitTestWindow& window, const std::string& text) {
   for (char c : text) pressKey(window.window(), gdk_unicode_to_keyval(static_cast<guint32>(c)));
   window.settle();
@@ -43,12 +34,11 @@ void type(KitTestWindow& window, const std::string& text) {
 TEST(AppTextField, TheClearButtonComesWithTheFirstCharacterAndEmptiesTheField) {
   KitTestWindow window(800, 600);
   std::vector<std::string> changes;
-  auto& field = place(window, Gtk::make_managed<AppTextField>(
-                                  english(), AppTextFieldOptions{.label = "Calendar name",
-                                                                 .clearButton = true,
-                                                                 .onChanged = [&](const std::string& text) {
-                                                                   changes.push_back(text);
-                                                                 }}));
+  auto& field = window.place(Gtk::make_managed<AppTextField>(
+      english(),
+      AppTextFieldOptions{.label = "Calendar name",
+                          .clearButton = true,
+                          .onChanged = [&](const std::string& text) { changes.push_back(text); }}));
   field.editable().grab_focus();
   EXPECT_EQ(field.clearButton(), nullptr);
   type(window, "W");
@@ -66,12 +56,11 @@ TEST(AppTextField, TheClearButtonComesWithTheFirstCharacterAndEmptiesTheField) {
 
 TEST(AppTextField, ADisabledFieldWithTextShowsNoClearButton) {
   KitTestWindow window(800, 600);
-  auto& field = place(
-      window, Gtk::make_managed<AppTextField>(
-                  english(), AppTextFieldOptions{.label = "Caller ID",
-                                                 .controller = std::make_shared<TextController>("+1 415"),
-                                                 .clearButton = true,
-                                                 .enabled = false}));
+  auto& field = window.place(Gtk::make_managed<AppTextField>(
+      english(), AppTextFieldOptions{.label = "Caller ID",
+                                     .controller = std::make_shared<TextController>("+1 415"),
+                                     .clearButton = true,
+                                     .enabled = false}));
   EXPECT_EQ(field.clearButton(), nullptr);
   EXPECT_FALSE(field.field().outline().is_sensitive());
   field.setEnabled(true);
@@ -80,12 +69,11 @@ TEST(AppTextField, ADisabledFieldWithTextShowsNoClearButton) {
 
 TEST(AppTextField, APasswordHasOneLineAndARevealButtonUnlessItsSuffixIsReplaced) {
   KitTestWindow window(800, 600);
-  auto& password = place(
-      window, Gtk::make_managed<AppTextField>(
-                  english(), AppTextFieldOptions{.label = "Password",
-                                                 .controller = std::make_shared<TextController>("s3cret"),
-                                                 .password = true,
-                                                 .maxLines = 3}));
+  auto& password = window.place(Gtk::make_managed<AppTextField>(
+      english(), AppTextFieldOptions{.label = "Password",
+                                     .controller = std::make_shared<TextController>("s3cret"),
+                                     .password = true,
+                                     .maxLines = 3}));
   ASSERT_NE(password.entry(), nullptr);
   EXPECT_EQ(password.textView(), nullptr);
   EXPECT_FALSE(password.entry()->get_visibility());
@@ -99,10 +87,8 @@ TEST(AppTextField, APasswordHasOneLineAndARevealButtonUnlessItsSuffixIsReplaced)
   EXPECT_TRUE(password.obscured());
 
   auto* custom = Gtk::make_managed<Gtk::Button>("Forgot?");
-  auto& overridden = place(
-      window,
-      Gtk::make_managed<AppTextField>(
-          english(), AppTextFieldOptions{.label = "Password", .password = true, .suffixOverride = custom}));
+  auto& overridden = window.place(Gtk::make_managed<AppTextField>(
+      english(), AppTextFieldOptions{.label = "Password", .password = true, .suffixOverride = custom}));
   EXPECT_EQ(overridden.revealButton(), nullptr);
   EXPECT_EQ(overridden.field().suffix(), custom);
 }
@@ -141,9 +127,8 @@ TEST(AppTextField, AFieldFollowsTheControllerItIsGivenAndLeavesTheOldOne) {
   KitTestWindow window(800, 600);
   auto first = std::make_shared<TextController>("first");
   auto second = std::make_shared<TextController>("second");
-  auto& field = place(
-      window, Gtk::make_managed<AppTextField>(
-                  english(), AppTextFieldOptions{.label = "Name", .controller = first, .clearButton = true}));
+  auto& field = window.place(Gtk::make_managed<AppTextField>(
+      english(), AppTextFieldOptions{.label = "Name", .controller = first, .clearButton = true}));
   first->setText("changed");
   EXPECT_EQ(field.entry()->get_text(), "changed");
   field.setController(second);
@@ -201,11 +186,10 @@ TEST(AutofillField, TheContentTypeDecidesHintsKeyboardAndSpelling) {
 TEST(AutofillField, AOneTimeCodeKeepsTheFirstSixDigitsOfAPaste) {
   KitTestWindow window(800, 600);
   auto code = std::make_shared<TextController>();
-  auto& field =
-      place(window, Gtk::make_managed<AutofillField>(
-                        english(), AutofillFieldOptions{.controller = code,
-                                                        .contentType = NativeTextContentType::oneTimeCode,
-                                                        .label = "Code"}));
+  auto& field = window.place(Gtk::make_managed<AutofillField>(
+      english(),
+      AutofillFieldOptions{
+          .controller = code, .contentType = NativeTextContentType::oneTimeCode, .label = "Code"}));
   // A paste is one insertion of the whole clipboard text.
   int position = 0;
   field.field().entry()->insert_text("1234a56789", -1, position);
@@ -223,12 +207,12 @@ TEST(NativeLoginFields, CarryTheirIdsMoveOnFromTheEmailAndSubmitFromThePassword)
   auto email = std::make_shared<TextController>();
   auto password = std::make_shared<TextController>();
   int submits = 0;
-  auto& fields = place(window, Gtk::make_managed<NativeLoginFields>(
-                                   english(), NativeLoginFieldsOptions{.email = email,
-                                                                       .password = password,
-                                                                       .onSubmit = [&] { ++submits; },
-                                                                       .emailLabel = "Email",
-                                                                       .passwordLabel = "Password"}));
+  auto& fields = window.place(
+      Gtk::make_managed<NativeLoginFields>(english(), NativeLoginFieldsOptions{.email = email,
+                                                                               .password = password,
+                                                                               .onSubmit = [&] { ++submits; },
+                                                                               .emailLabel = "Email",
+                                                                               .passwordLabel = "Password"}));
   Gtk::Widget& emailEntry = fields.emailField().field().editable();
   Gtk::Widget& passwordEntry = fields.passwordField().field().editable();
   EXPECT_EQ(testing::accessibleId(emailEntry), "auth.login.email");

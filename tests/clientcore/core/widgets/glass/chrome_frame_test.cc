@@ -7,8 +7,6 @@
 #include <gtkmm/overlay.h>
 
 #include <cstdlib>
-#include <filesystem>
-
 #include <string>
 #include <vector>
 
@@ -59,8 +57,15 @@ TEST(DesktopTitleBar, ShowsFrom600PixelsOn) {
     double width;
     bool shown;
   };
-  for (const Case& c : std::vector<Case>{{0, false}, {320, false}, {599, false}, {599.5, false}, {600, true},
-                                         {839, true}, {840, true}, {1100, true}, {2560, true}}) {
+  for (const Case& c : std::vector<Case>{{0, false},
+                                         {320, false},
+                                         {599, false},
+                                         {599.5, false},
+                                         {600, true},
+                                         {839, true},
+                                         {840, true},
+                                         {1100, true},
+                                         {2560, true}}) {
     SCOPED_TRACE(c.width);
     EXPECT_EQ(DesktopTitleBar::shouldShowForWidth(c.width), c.shown);
   }
@@ -82,17 +87,43 @@ TEST(DesktopTitleBar, CaptionButtonsAndDoubleClickGoThroughTheWindowManager) {
     bool maximizedAfter;
   };
   const std::vector<Case> cases = {
-      {"minimise", false, false, [](DesktopTitleBar& b) { b.minimizeButton().target().tap(); }, {"minimize"},
+      {"minimise",
+       false,
+       false,
+       [](DesktopTitleBar& b) { b.minimizeButton().target().tap(); },
+       {"minimize"},
        false},
-      {"minimise of a minimised window restores it", false, true,
-       [](DesktopTitleBar& b) { b.minimizeButton().target().tap(); }, {"restore"}, false},
-      {"maximise", false, false, [](DesktopTitleBar& b) { b.maximizeButton().target().tap(); }, {"maximize"},
+      {"minimise of a minimised window restores it",
+       false,
+       true,
+       [](DesktopTitleBar& b) { b.minimizeButton().target().tap(); },
+       {"restore"},
+       false},
+      {"maximise",
+       false,
+       false,
+       [](DesktopTitleBar& b) { b.maximizeButton().target().tap(); },
+       {"maximize"},
        true},
-      {"restore down", true, false, [](DesktopTitleBar& b) { b.maximizeButton().target().tap(); },
-       {"unmaximize"}, false},
+      {"restore down",
+       true,
+       false,
+       [](DesktopTitleBar& b) { b.maximizeButton().target().tap(); },
+       {"unmaximize"},
+       false},
       {"close", false, false, [](DesktopTitleBar& b) { b.closeButton().target().tap(); }, {"close"}, false},
-      {"double click maximises", false, false, [](DesktopTitleBar& b) { doubleClick(b); }, {"maximize"}, true},
-      {"double click restores", true, false, [](DesktopTitleBar& b) { doubleClick(b); }, {"unmaximize"}, false},
+      {"double click maximises",
+       false,
+       false,
+       [](DesktopTitleBar& b) { doubleClick(b); },
+       {"maximize"},
+       true},
+      {"double click restores",
+       true,
+       false,
+       [](DesktopTitleBar& b) { doubleClick(b); },
+       {"unmaximize"},
+       false},
   };
   KitTestWindow window(900, 400);
   for (const Case& c : cases) {
@@ -157,8 +188,8 @@ TEST(DesktopTitleBar, StartButtonsRunTheirActionsAndFollowTheSidebar) {
   EXPECT_TRUE(bar.sidebarToggle().target().get_can_focus());
   EXPECT_TRUE(bar.closeButton().target().get_can_focus());
 
-  auto& plain = place(window, Gtk::make_managed<DesktopTitleBar>(texts(), nullptr,
-                                                                  TitleBarActions{.goBack = [] {}}));
+  auto& plain =
+      place(window, Gtk::make_managed<DesktopTitleBar>(texts(), nullptr, TitleBarActions{.goBack = [] {}}));
   EXPECT_EQ(plain.updateButton(), nullptr);  // not enrolled with the updater: toggle and back only
 }
 
@@ -170,17 +201,23 @@ TEST(LayoutScopes, TopMarginAndKeptBandFollowTheBand) {
   };
   const std::vector<Case> cases = {
       {"this desktop: unchanged, no band", {.padding = {0, 0}}, {.padding = {0, 0}}},
-      {"a platform band", {.padding = {0, 40}, .platformHasStatusBand = true},
+      {"a platform band",
+       {.padding = {0, 40}, .platformHasStatusBand = true},
        {.padding = {16, 16}, .band = {40, 184}}},
-      {"an edge lifts a small top padding", {.padding = {4, 8}, .verticalNavigationEdge = true},
+      {"an edge lifts a small top padding",
+       {.padding = {4, 8}, .verticalNavigationEdge = true},
        {.padding = {16, 16}}},
-      {"an edge keeps a padding of 16 or more", {.padding = {20, 30}, .verticalNavigationEdge = true},
+      {"an edge keeps a padding of 16 or more",
+       {.padding = {20, 30}, .verticalNavigationEdge = true},
        {.padding = {20, 30}}},
       {"an edge in a wide landscape window adds the middle fold",
        {.padding = {16, 16}, .verticalNavigationEdge = true, .windowWidth = 1200, .windowHeight = 800},
        {.padding = {16, 16}, .addMiddleFold = true}},
       {"no fold over a reported one",
-       {.padding = {16, 16}, .verticalNavigationEdge = true, .windowWidth = 1200, .windowHeight = 800,
+       {.padding = {16, 16},
+        .verticalNavigationEdge = true,
+        .windowWidth = 1200,
+        .windowHeight = 800,
         .verticalFoldReported = true},
        {.padding = {16, 16}}},
   };
@@ -261,18 +298,6 @@ class Backdrop : public Gtk::DrawingArea {
   }
 };
 
-void writeScreenshot(Gtk::Window& window, const std::string& name) {
-  const char* build = std::getenv("VELMORA_BUILD_DIR");
-  const std::filesystem::path dir =
-      (build ? std::filesystem::path(build) : std::filesystem::temp_directory_path()) / "screenshots" / "glass";
-  std::filesystem::create_directories(dir);
-  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, window.get_width(), window.get_height());
-  auto cr = Cairo::Context::create(surface);
-  gtk_widget_draw(GTK_WIDGET(window.gobj()), cr->cobj());
-  surface->flush();
-  surface->write_to_png((dir / (name + ".png")).string());
-}
-
 TEST(GlassChrome, PicturesOfTheTitleBarAndGlassInBothPalettes) {
   for (const auto& [mode, palette] : std::vector<std::pair<theme::ThemeMode, std::string>>{
            {theme::ThemeMode::light, "light"}, {theme::ThemeMode::dark, "dark"}}) {
@@ -281,9 +306,9 @@ TEST(GlassChrome, PicturesOfTheTitleBarAndGlassInBothPalettes) {
       KitTestWindow window(width, 640);
       window.theme().setMode(mode);
       auto manager = std::make_shared<FakeWindowManager>();
-      auto* bar = Gtk::make_managed<DesktopTitleBar>(texts(), manager,
-                                                     TitleBarActions{.toggleSidebar = [] {}, .goBack = [] {},
-                                                                     .checkForUpdates = [] {}});
+      auto* bar = Gtk::make_managed<DesktopTitleBar>(
+          texts(), manager,
+          TitleBarActions{.toggleSidebar = [] {}, .goBack = [] {}, .checkForUpdates = [] {}});
       auto* stage = Gtk::make_managed<Gtk::Overlay>();
       stage->add(*Gtk::make_managed<Backdrop>());
       auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 16);
@@ -303,12 +328,14 @@ TEST(GlassChrome, PicturesOfTheTitleBarAndGlassInBothPalettes) {
       capsule->set_size_request(-1, 48);
       capsule->set_vexpand(false);
       column->pack_start(*capsule, Gtk::PACK_SHRINK);
-      auto* plain = Gtk::make_managed<AppGlassContainer>(
-          GlassStyle{.padding = Insets::all(16), .radius = 16});
+      auto* plain =
+          Gtk::make_managed<AppGlassContainer>(GlassStyle{.padding = Insets::all(16), .radius = 16});
       plain->add(*Gtk::make_managed<Gtk::Label>("Plain surface"));
       column->pack_start(*plain, Gtk::PACK_SHRINK);
-      auto* tinted = Gtk::make_managed<AppGlassContainer>(GlassStyle{
-          .padding = Insets::symmetric(20, 4), .radius = 28, .tint = ThemeColor::role(&theme::AppColors::tint)});
+      auto* tinted =
+          Gtk::make_managed<AppGlassContainer>(GlassStyle{.padding = Insets::symmetric(20, 4),
+                                                          .radius = 28,
+                                                          .tint = ThemeColor::role(&theme::AppColors::tint)});
       tinted->add(*Gtk::make_managed<Gtk::Label>("Tinted plain"));
       column->pack_start(*tinted, Gtk::PACK_SHRINK);
       auto* fab = Gtk::make_managed<GlassFab>(Glyph::pencilSimple, "New", [] {});
@@ -330,7 +357,7 @@ TEST(GlassChrome, PicturesOfTheTitleBarAndGlassInBothPalettes) {
         window.settle();
         EXPECT_TRUE(bar->backButton().target().is_focus());
       }
-      writeScreenshot(window.window(), "glass-" + name + "-" + palette);
+      testing::writeScreenshot(window.window(), "glass", "glass-" + name + "-" + palette);
     }
   }
 }

@@ -2,8 +2,8 @@
 // capsule's corners, the menu entries of glass menu items, the icon-font descriptions, the search field's
 // close button, and that nothing chooses a native form on this desktop.
 #include <gtest/gtest.h>
-#include <gtkmm/label.h>
 #include <gtkmm/checkmenuitem.h>
+#include <gtkmm/label.h>
 #include <gtkmm/separatormenuitem.h>
 
 #include <algorithm>
@@ -27,15 +27,6 @@ using testing::KitTestWindow;
 using theme::AppColors;
 using theme::Brightness;
 
-template <typename W>
-W& place(KitTestWindow& window, W* widget) {
-  auto& page = dynamic_cast<Gtk::Box&>(window.page());
-  page.pack_start(*widget, Gtk::PACK_SHRINK);
-  widget->show_all();
-  window.settle();
-  return *widget;
-}
-
 TEST(AppGlassContainer, PaintsEachStateWithItsOpacityRadiiAndBorder) {
   const ThemeColor violet = ThemeColor::role(&AppColors::brandViolet);
   struct Case {
@@ -50,16 +41,36 @@ TEST(AppGlassContainer, PaintsEachStateWithItsOpacityRadiiAndBorder) {
   const AppColors& dark = AppColors::dark();
   const CornerRadii perCorner{1, 2, 3, 4};
   const std::vector<Case> cases = {
-      {"plain, no tint: opaque surface", {.radius = 20}, Brightness::light, CornerRadii::all(20),
-       light.surface.withOpacity(1), 0},
-      {"plain, tinted: tint at 8 %", {.radius = 16, .tint = violet}, Brightness::light, CornerRadii::all(16),
-       light.brandViolet.withOpacity(0.08), 0},
-      {"frosted, no tint: surface at 74 %", {.radius = 28, .blur = true}, Brightness::dark, CornerRadii::all(28),
-       dark.surface.withOpacity(0.74), 18},
-      {"frosted, tinted: tint at 74 %", {.radius = 8, .tint = violet, .blur = true}, Brightness::dark,
-       CornerRadii::all(8), dark.brandViolet.withOpacity(0.74), 18},
-      {"per-corner radii win over the radius", {.radius = 30, .borderRadius = perCorner}, Brightness::light,
-       perCorner, light.surface.withOpacity(1), 0},
+      {"plain, no tint: opaque surface",
+       {.radius = 20},
+       Brightness::light,
+       CornerRadii::all(20),
+       light.surface.withOpacity(1),
+       0},
+      {"plain, tinted: tint at 8 %",
+       {.radius = 16, .tint = violet},
+       Brightness::light,
+       CornerRadii::all(16),
+       light.brandViolet.withOpacity(0.08),
+       0},
+      {"frosted, no tint: surface at 74 %",
+       {.radius = 28, .blur = true},
+       Brightness::dark,
+       CornerRadii::all(28),
+       dark.surface.withOpacity(0.74),
+       18},
+      {"frosted, tinted: tint at 74 %",
+       {.radius = 8, .tint = violet, .blur = true},
+       Brightness::dark,
+       CornerRadii::all(8),
+       dark.brandViolet.withOpacity(0.74),
+       18},
+      {"per-corner radii win over the radius",
+       {.radius = 30, .borderRadius = perCorner},
+       Brightness::light,
+       perCorner,
+       light.surface.withOpacity(1),
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -76,10 +87,10 @@ TEST(AppGlassContainer, PaintsEachStateWithItsOpacityRadiiAndBorder) {
 TEST(AppGlassContainer, HoldsItsChildInsideThePaddingAndKeepsAFixedSize) {
   KitTestWindow window(400, 300);
   auto* label = Gtk::make_managed<Gtk::Label>("inside");
-  auto* padded = Gtk::make_managed<AppGlassContainer>(
-      GlassStyle{.padding = Insets::symmetric(20, 4), .radius = 28});
+  auto* padded =
+      Gtk::make_managed<AppGlassContainer>(GlassStyle{.padding = Insets::symmetric(20, 4), .radius = 28});
   padded->add(*label);
-  place(window, padded);
+  window.place(padded);
   EXPECT_EQ(label->get_allocated_width(), padded->get_allocated_width() - 40);
   EXPECT_EQ(label->get_allocated_height(), padded->get_allocated_height() - 8);
   int x = 0;
@@ -90,7 +101,7 @@ TEST(AppGlassContainer, HoldsItsChildInsideThePaddingAndKeepsAFixedSize) {
 
   auto* fixed = Gtk::make_managed<AppGlassContainer>(GlassStyle{.width = 120, .height = 44, .blur = true});
   fixed->set_halign(Gtk::ALIGN_START);
-  place(window, fixed);
+  window.place(fixed);
   EXPECT_EQ(fixed->get_allocated_width(), 120);
   EXPECT_EQ(fixed->get_allocated_height(), 44);
   EXPECT_EQ(fixed->paint().blurSigma, 18);
@@ -101,7 +112,7 @@ TEST(GlassCapsule, RoundsToHalfTheHeightItIsGiven) {
   auto* capsule = Gtk::make_managed<GlassCapsule>(*Gtk::make_managed<Gtk::Label>("capsule"));
   capsule->set_vexpand(false);
   capsule->set_size_request(200, 40);
-  place(window, capsule);
+  window.place(capsule);
   ASSERT_EQ(capsule->get_allocated_height(), 40);
   EXPECT_EQ(capsule->topRadius(), 20);
   EXPECT_EQ(capsule->bottomRadius(), 20);
@@ -113,7 +124,7 @@ TEST(GlassPanel, IsFrostedDecorationWithItsTwoRadii) {
   KitTestWindow window(400, 300);
   auto* panel = Gtk::make_managed<GlassPanel>(24, 0);
   panel->set_size_request(-1, 60);
-  place(window, panel);
+  window.place(panel);
   EXPECT_EQ(panel->paint().radii, CornerRadii::vertical(24, 0));
   EXPECT_TRUE(panel->style().blur);
   EXPECT_FALSE(panel->get_can_focus());
@@ -131,11 +142,13 @@ TEST(MaterialMenuEntries, GroupSectionsAndShowCheckStates) {
     std::vector<Kind> kinds;
   };
   const std::vector<Case> cases = {
-      {"sections 0, 0, 1", {item("a", 0), item("b", 0), item("c", 1)},
+      {"sections 0, 0, 1",
+       {item("a", 0), item("b", 0), item("c", 1)},
        {Kind::plain, Kind::plain, Kind::divider, Kind::plain}},
       {"one item", {item("refresh", 3)}, {Kind::plain}},
       {"no items", {}, {}},
-      {"check states", {item("x", 0, false), item("y", 0, true), item("z", 0)},
+      {"check states",
+       {item("x", 0, false), item("y", 0, true), item("z", 0)},
        {Kind::check, Kind::check, Kind::plain}},
   };
   for (const Case& c : cases) {
@@ -145,8 +158,7 @@ TEST(MaterialMenuEntries, GroupSectionsAndShowCheckStates) {
     for (const GlassMenuEntry& e : entries) kinds.push_back(e.kind);
     EXPECT_EQ(kinds, c.kinds);
   }
-  const std::vector<GlassMenuEntry> entries =
-      materialMenuEntries({item("a", 0, false), item("b", 1, true)});
+  const std::vector<GlassMenuEntry> entries = materialMenuEntries({item("a", 0, false), item("b", 1, true)});
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[0].value, "a");
   EXPECT_EQ(entries[0].title, "T a");
@@ -199,7 +211,7 @@ TEST(GlassSearchField, CloseStaysAvailableWithEmptyTextAndTheControllerFollows) 
       .onChanged = [&](const std::string& text) { changes.push_back(text); },
       .onSubmitted = [&](const std::string& text) { submitted = text; },
   });
-  place(window, field);
+  window.place(field);
   Gtk::Widget* close = testing::findByName(*field, "search.close");
   ASSERT_NE(close, nullptr);
   EXPECT_TRUE(testing::reallyVisible(*close));
@@ -225,7 +237,7 @@ TEST(GlassFab, IsACircularButtonWithItsTooltip) {
   KitTestWindow window(300, 200);
   int presses = 0;
   auto* fab = Gtk::make_managed<GlassFab>(Glyph::pencilSimple, "New message", [&] { ++presses; });
-  place(window, fab);
+  window.place(fab);
   EXPECT_GE(fab->get_allocated_width(), 56);
   EXPECT_EQ(fab->get_tooltip_text(), "New message");
   EXPECT_EQ(testing::accessibleName(*fab), "New message");
@@ -272,8 +284,9 @@ TEST(NativeGlassAvailability, StaysFalseWhileAnAnswerIsPending) {
         co_return value;
       };
     };
-    engine::ProviderContainer container({engine::override(liquidGlassAvailableProvider, pending(viewsAnswer, c.views)),
-                                         engine::override(macLiquidGlassAvailableProvider, pending(surfacesAnswer, c.surfaces))});
+    engine::ProviderContainer container(
+        {engine::override(liquidGlassAvailableProvider, pending(viewsAnswer, c.views)),
+         engine::override(macLiquidGlassAvailableProvider, pending(surfacesAnswer, c.surfaces))});
     EXPECT_FALSE(container.read(useNativeGlassProvider));
     EXPECT_FALSE(container.read(useNativeGlassSurfaceProvider));
     testing::drainMainLoop();
