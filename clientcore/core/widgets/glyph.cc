@@ -105,10 +105,16 @@ Gtk::Image* makeGlyph(Glyph glyph, int size) {
 }
 
 void setGlyphAndLabel(Gtk::Button& button, Glyph glyph, int size, const std::string& label) {
+  setIconAndLabel(button, iconNameOf(glyph), size, label);
+}
+
+void setIconAndLabel(Gtk::Button& button, const char* iconName, int size, const std::string& label) {
   if (button.get_child()) button.remove();
   auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   content->set_halign(Gtk::ALIGN_CENTER);
-  Gtk::Image* image = makeGlyph(glyph, size);
+  auto* image = Gtk::make_managed<Gtk::Image>();
+  image->set_from_icon_name(iconName, Gtk::ICON_SIZE_BUTTON);
+  image->set_pixel_size(size);
   image->set_valign(Gtk::ALIGN_CENTER);
   content->pack_start(*image, Gtk::PACK_SHRINK);
   content->pack_start(*Gtk::make_managed<Gtk::Label>(label), Gtk::PACK_SHRINK);

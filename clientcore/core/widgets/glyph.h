@@ -71,5 +71,7 @@ Gtk::Image* makeGlyph(Glyph glyph, int size);
 // Gives `button` the glyph at `size`, 8 px and the label as its content (its accessible name stays the
 // label).
 void setGlyphAndLabel(Gtk::Button& button, Glyph glyph, int size, const std::string& label);
+// The same with a desktop icon of that name, for the icons the design's font has no glyph of.
+void setIconAndLabel(Gtk::Button& button, const char* iconName, int size, const std::string& label);
 
 }  // namespace velmora::widgets

@@ -4,6 +4,7 @@
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
+#include "clientcore/core/widgets/glyph.h"
 
 namespace velmora::security_parts {
 
@@ -63,8 +64,7 @@ Gtk::Button* button(const std::string& text, ButtonKind kind, const std::string&
 Gtk::Button* iconButton(const std::string& text, const char* iconName, ButtonKind kind,
                         const std::string& automationId) {
   Gtk::Button* view = button(text, kind, automationId);
-  view->set_image_from_icon_name(iconName, Gtk::ICON_SIZE_BUTTON);
-  view->set_always_show_image(true);
+  widgets::setIconAndLabel(*view, iconName, 16, text);
   widgets::setAccessibleName(*view, text);
   return view;
 }
