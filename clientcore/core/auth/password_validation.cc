@@ -1,19 +1,9 @@
 #include "clientcore/core/auth/password_validation.h"
 
+#include "clientcore/core/utils/utf16_text.h"
+
 namespace velmora {
 namespace {
-
-// The length in UTF-16 code units of UTF-8 text: one per code point, two for those past the basic plane
-// (lead bytes 0xF0 and above). Continuation bytes count nothing.
-std::size_t utf16Length(std::string_view text) {
-  std::size_t units = 0;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte & 0xC0) == 0x80) continue;
-    units += byte >= 0xF0 ? 2 : 1;
-  }
-  return units;
-}
 
 bool isRuleSymbol(unsigned char c) {
   const bool punctuation = (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
@@ -25,7 +15,7 @@ bool isRuleSymbol(unsigned char c) {
 
 PasswordValidation PasswordValidation::validate(std::string_view password) {
   PasswordValidation result;
-  result.minLength = utf16Length(password) >= kMinLength;
+  result.minLength = utils::utf16Length(password).value_or(0) >= kMinLength;
   for (const char c : password) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte >= 'A' && byte <= 'Z') result.uppercase = true;

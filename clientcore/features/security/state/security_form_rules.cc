@@ -1,6 +1,7 @@
 #include "clientcore/features/security/state/security_form_rules.h"
 
 #include "clientcore/core/auth/password_validation.h"
+#include "clientcore/core/utils/utf16_text.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
 namespace velmora {
@@ -47,12 +48,7 @@ ChangeEmailErrors validateChangeEmail(const AppLocalizations& texts, const std::
 
 bool isSixCharacterCode(const std::string& code) {
   // Six characters, not bytes: the field only takes digits, but a pasted text may hold anything.
-  const std::string trimmed = trimCode(code);
-  std::size_t characters = 0;
-  for (unsigned char c : trimmed) {
-    if ((c & 0xC0) != 0x80) ++characters;
-  }
-  return characters == kAuthenticatorCodeLength;
+  return utils::characterCount(trimCode(code)) == kAuthenticatorCodeLength;
 }
 
 bool isProofCodeValid(const std::string& code, bool isBackupCode) {
