@@ -152,9 +152,8 @@ void DeviceManagementScreen::render() {
       std::vector<Gtk::Widget*> rows;
       for (const DeviceInfo& device : *state.devices) {
         const bool removing = state.removingId == device.deviceId;
-        const bool busy = removing;
         auto* tile = Gtk::make_managed<widgets::DeviceListTile>(
-            *texts_, device, busy, [this, id = device.deviceId] { removeDevice(id); });
+            *texts_, device, removing, [this, id = device.deviceId] { removeDevice(id); });
         rows.push_back(tile);
       }
       body_.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(rows, kDividerIndent), Gtk::PACK_SHRINK);
@@ -164,7 +163,8 @@ void DeviceManagementScreen::render() {
 }
 
 void DeviceManagementScreen::removeDevice(const std::string& deviceId) {
-  if (controller_->state().removingId == deviceId) return;
+  // One removal at a time: the list is reloaded after each, and the controller follows one.
+  if (controller_->state().removingId) return;
   engine::spawn(runRemove(deviceId), alive_, "remove device");
 }
 
