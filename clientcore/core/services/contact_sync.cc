@@ -55,11 +55,8 @@ bool fullSyncDue(const std::optional<Time>& lastMerge, Time now) {
   return std::chrono::floor<std::chrono::hours>(now - *lastMerge).count() > 23;
 }
 
-// Every page of the list from the first, with "updated_since" when given. The first parameter binds the
-// download to the cache: it stops when the cache is replaced.
-engine::Task<Download> downloadPages(ContactsCacheService& cache, ApiClient& api, std::optional<Time> since,
-                                     bool logPages) {
-  (void)cache;
+// Every page of the list from the first, with "updated_since" when given.
+engine::Task<Download> downloadPages(ApiClient& api, std::optional<Time> since, bool logPages) {
   Download download;
   std::optional<std::string> cursor;
   std::set<std::string> seen;
@@ -121,7 +118,7 @@ engine::Task<void> runSync(ContactsCacheService& cache, ApiClient& api, WallCloc
   }
 
   const std::optional<Time> since = incremental ? cached.serverLastUpdated() : std::nullopt;
-  engine::Task<Download> pages = downloadPages(cache, api, since, true);
+  engine::Task<Download> pages = downloadPages(api, since, true);
   Download download = co_await std::move(pages);
   const std::size_t count = download.records.size();
   if (incremental && download.records.empty()) {
@@ -161,7 +158,7 @@ engine::Task<void> runRefresh(ContactsCacheService& cache, ApiClient& api, std::
     co_return;
   }
   const std::optional<Time> since = cache.state().serverLastUpdated();
-  engine::Task<Download> pages = downloadPages(cache, api, since, false);
+  engine::Task<Download> pages = downloadPages(api, since, false);
   Download download = co_await std::move(pages);
   const std::size_t count = download.records.size();
   if (!download.records.empty()) {

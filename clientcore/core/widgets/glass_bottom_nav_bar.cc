@@ -346,9 +346,7 @@ void GlassTabHeader::on_remove(Gtk::Widget* child) {
 double GlassBottomNavBar::contentHeight(const Gtk::Widget& widget, const std::vector<std::string>& labels,
                                         double windowWidth) {
   const IslandLayout layout = GlassIslandTabs::layoutFor(widget, labels, windowWidth - 24);
-  const int columns = std::max(1, layout.columns);
-  const int rows = (4 + columns - 1) / columns;
-  return rows * GlassIslandTabs::rowHeight(layout.labelHeight) + 10;
+  return layout.rows() * GlassIslandTabs::rowHeight(layout.labelHeight) + 10;
 }
 
 double GlassBottomNavBar::footprint(const Gtk::Widget& widget, const std::vector<std::string>& labels,

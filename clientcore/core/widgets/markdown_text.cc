@@ -199,7 +199,6 @@ class Builder {
       }
       case MD_SPAN_IMG:
         // The picture is never fetched: its alternative text stands in its place.
-        ++imageDepth_;
         break;
       default:
         break;
@@ -207,7 +206,7 @@ class Builder {
     return 0;
   }
 
-  int leaveSpan(MD_SPANTYPE type, void* detail) {
+  int leaveSpan(MD_SPANTYPE type) {
     switch (type) {
       case MD_SPAN_EM:
         close("</i>");
@@ -225,10 +224,7 @@ class Builder {
         close("</span>");
         break;
       case MD_SPAN_A:
-        close(attributeText(static_cast<MD_SPAN_A_DETAIL*>(detail)->href).empty() ? "</span>" : "</a>");
-        break;
-      case MD_SPAN_IMG:
-        if (imageDepth_ > 0) --imageDepth_;
+        if (!openTags_.empty()) close(closingOf(openTags_.back()));
         break;
       default:
         break;
@@ -308,7 +304,6 @@ class Builder {
   std::vector<ListLevel> lists_;
   std::string pendingBullet_;
   int quoteDepth_ = 0;
-  int imageDepth_ = 0;
 };
 
 std::string hexOf(theme::Argb color) {
@@ -341,8 +336,8 @@ std::vector<MarkdownBlock> parseMarkdown(std::string_view source, const Markdown
   parser.enter_span = [](MD_SPANTYPE type, void* detail, void* self) {
     return static_cast<Builder*>(self)->enterSpan(type, detail);
   };
-  parser.leave_span = [](MD_SPANTYPE type, void* detail, void* self) {
-    return static_cast<Builder*>(self)->leaveSpan(type, detail);
+  parser.leave_span = [](MD_SPANTYPE type, void*, void* self) {
+    return static_cast<Builder*>(self)->leaveSpan(type);
   };
   parser.text = [](MD_TEXTTYPE type, const MD_CHAR* piece, MD_SIZE size, void* self) {
     return static_cast<Builder*>(self)->text(type, std::string_view(piece, size));
