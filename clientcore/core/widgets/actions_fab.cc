@@ -91,7 +91,7 @@ std::vector<QuickSheetRow> quickSheetRows(const std::vector<QuickActionEntry>& a
   for (std::size_t i = 0; i < atOpening.size(); ++i) {
     const QuickActionEntry& opening = atOpening[i];
     auto now = std::find_if(current.begin(), current.end(),
-                            [&](const QuickActionEntry& e) { return e.label == opening.label; });
+                            [&](const QuickActionEntry& e) { return e.kind == opening.kind; });
     rows.push_back({now != current.end() ? *now : opening, now != current.end(),
                     i > 0 && atOpening[i - 1].group != opening.group});
   }

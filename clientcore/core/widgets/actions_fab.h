@@ -43,7 +43,7 @@ std::string_view quickActionId(QuickActionKind kind);
 struct QuickActionEntry {
   QuickActionKind kind;
   Glyph icon;
-  std::string label;  // also what matches a row of the open sheet to the current entries
+  std::string label;
   int group = 0;      // rows of different groups are parted by a divider
 };
 
