@@ -94,11 +94,12 @@ class SecurityScreensTest : public ::testing::Test {
   }
 
   // Waits until `ready` holds, letting requests and the main loop run.
+  // Fails the test when `ready` does not come true in time.
   void waitFor(const std::function<bool()>& ready) {
-    runMainLoopUntil([&] {
+    EXPECT_TRUE(runMainLoopUntil([&] {
       settle();
       return ready();
-    });
+    })) << "timed out waiting";
   }
 
   Gtk::Widget& screen() { return window_; }
