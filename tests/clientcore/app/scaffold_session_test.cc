@@ -175,13 +175,20 @@ TEST(SignedInScaffold, SigningOutFromTheRailEndsTheSessionAndOpensSignIn) {
                         {"consents", allConsents()},
                         {"first_run_outcomes_version", 1}});
   app.show("/phone");
-  // The rail's account section comes with the profile.
-  ASSERT_TRUE(runMainLoopUntil([&] { return testing::findByText(app.window(), "Ada Lovelace") != nullptr; }));
-  Gtk::Widget* logOut = nullptr;
-  for (Gtk::Widget* w : testing::findAll(
-           app.window(), [](Gtk::Widget& one) { return testing::accessibleId(one) == "nav.logout"; })) {
-    if (testing::reallyVisible(*w)) logOut = w;
-  }
+  // The rail's account section comes with the profile; the button is clicked once it is laid out (a click
+  // before its first allocation would land beside it).
+  auto laidOutLogOut = [&]() -> Gtk::Widget* {
+    for (Gtk::Widget* w : testing::findAll(
+             app.window(), [](Gtk::Widget& one) { return testing::accessibleId(one) == "nav.logout"; })) {
+      if (testing::reallyVisible(*w) && w->get_mapped() && w->get_allocated_height() >= 48) return w;
+    }
+    return nullptr;
+  };
+  ASSERT_TRUE(runMainLoopUntil([&] {
+    return testing::findByText(app.window(), "Ada Lovelace") != nullptr && laidOutLogOut() != nullptr;
+  }));
+  SignedInScaffold::drainMainLoop();
+  Gtk::Widget* logOut = laidOutLogOut();
   ASSERT_NE(logOut, nullptr);
   testing::clickAt(*logOut, 8, 8);
   ASSERT_TRUE(runMainLoopUntil([&] { return app.location() == "/login"; }));
