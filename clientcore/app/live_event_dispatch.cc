@@ -1,13 +1,11 @@
 #include "clientcore/app/live_event_dispatch.h"
 
-#include <cmath>
 #include <exception>
-#include <limits>
 #include <utility>
 
 #include "clientcore/core/auth/auth_service_provider.h"
-#include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/models/truncated_integer.h"
 #include "clientcore/core/providers/change_marker_providers.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/providers/router_provider.h"
@@ -31,26 +29,6 @@ void logFailure(std::string_view message, const std::exception_ptr& failure) {
 // A member read as text: nothing when absent or null; a JsonDecodeError for another type.
 std::optional<std::string> textAt(const json& payload, std::initializer_list<std::string_view> names) {
   return engine::JsonReader(payload).optional<std::string>(names);
-}
-
-// A member read as a number and taken as an integer (the fraction dropped); `fallback` when absent or null.
-std::int64_t integerAt(const json& payload, const char* name, std::int64_t fallback) {
-  const auto found = payload.find(name);
-  if (found == payload.end() || found->is_null()) return fallback;
-  if (found->is_number_integer()) return found->get<std::int64_t>();
-  if (found->is_number_unsigned()) {
-    const auto value = found->get<std::uint64_t>();
-    return value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
-               ? std::numeric_limits<std::int64_t>::max()
-               : static_cast<std::int64_t>(value);
-  }
-  if (found->is_number_float()) {
-    const double value = std::trunc(found->get<double>());
-    if (value >= 9.2e18) return std::numeric_limits<std::int64_t>::max();
-    if (value <= -9.2e18) return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(value);
-  }
-  throw engine::JsonDecodeError(std::string("$.") + name, "expected a number");
 }
 
 }  // namespace
@@ -202,13 +180,13 @@ void LiveEventDispatch::onItemMutated(const std::optional<std::string>& callSid)
 
 void LiveEventDispatch::onContactChanged(const json& payload) {
   devInfo("SSE: Contact changed", kMain);
-  const std::int64_t version = integerAt(payload, "version", 0);
+  const std::int64_t version = truncatedInteger(engine::JsonReader(payload), "version", 0);
   if (hooks_.contactsVersionBehind(version)) hooks_.refreshServerContacts(version);
 }
 
 void LiveEventDispatch::onNotificationEvent(const std::string& event, const json& payload,
                                             const std::optional<std::string>& streamOwner) {
-  hooks_.presentNotification(event, payload, streamOwner, container_.read(i18n::appLocalizationsProvider));
+  hooks_.presentNotification(event, payload, streamOwner);
 }
 
 }  // namespace velmora

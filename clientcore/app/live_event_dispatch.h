@@ -29,20 +29,17 @@
 
 namespace velmora {
 
-class AppLocalizations;
-
 // What other parts of the app give the dispatch. An empty hook leaves its slot empty.
 struct LiveEventHooks {
   // The contacts cache: whether its contacts version is older than `version`, and the paging of the
   // server's contacts up to that version (not awaited). Both, or the contact events stay unhandled.
   std::function<bool(std::int64_t version)> contactsVersionBehind;
   std::function<void(std::int64_t version)> refreshServerContacts;
-  // The notification presentation: an event that may become a desktop notification, the user the stream was
-  // opened for and the current catalog. It decides, asks the delivery gate and shows on its own (not
+  // The notification presentation: an event that may become a desktop notification and the user the stream
+  // was opened for. It reads the current catalog, decides, asks the delivery gate and shows on its own (not
   // awaited).
   std::function<void(const std::string& event, const nlohmann::json& payload,
-                     const std::optional<std::string>& streamOwner,
-                     std::shared_ptr<const AppLocalizations> texts)>
+                     const std::optional<std::string>& streamOwner)>
       presentNotification;
   // Receives the session refresh the stream uses, for the delivery gate's refresh slot.
   std::function<void(std::function<engine::Task<bool>()> refresh)> installGateRefresh;

@@ -36,11 +36,7 @@ void connectRingApproval(SSEService& events, NotificationServices& notifications
 }
 
 void addNotificationHooks(LiveEventHooks& hooks, NotificationServices& notifications) {
-  // The slot reads the current catalog itself when the event arrives, so the one handed here is not needed.
-  hooks.presentNotification =
-      [slot = notifications.notificationEventSlot()](
-          const std::string& event, const json& payload, const std::optional<std::string>& streamOwner,
-          std::shared_ptr<const AppLocalizations>) { slot(event, payload, streamOwner); };
+  hooks.presentNotification = notifications.notificationEventSlot();
   hooks.installGateRefresh = [&notifications](std::function<engine::Task<bool>()> refresh) {
     notifications.setSessionRefresh(std::move(refresh));
   };

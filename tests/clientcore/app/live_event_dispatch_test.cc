@@ -30,10 +30,8 @@ class LiveEventDispatchTest : public testing::SSEStreamTest {
     hooks.contactsVersionBehind = [this](std::int64_t version) { return cachedContactsVersion < version; };
     hooks.refreshServerContacts = [this](std::int64_t version) { contactRefreshes.push_back(version); };
     hooks.presentNotification = [this](const std::string& event, const json& payload,
-                                       const std::optional<std::string>& owner,
-                                       std::shared_ptr<const AppLocalizations> texts) {
-      presented.push_back(event + " " + owner.value_or("-") + " " + payload.dump() + " " +
-                          (texts ? texts->appTitle() : "no catalog"));
+                                       const std::optional<std::string>& owner) {
+      presented.push_back(event + " " + owner.value_or("-") + " " + payload.dump());
     };
     hooks.installGateRefresh = [this](std::function<engine::Task<bool>()> refresh) {
       gateRefresh = std::move(refresh);
@@ -191,7 +189,7 @@ TEST_F(LiveEventDispatchTest, aJobStatusLeavesTheJobsMarkerAndGoesToThePresenter
     presented.clear();
     pushEventAndWait("job_status", status.data);
     EXPECT_EQ(wired.container.read(jobStatusChangedIdProvider), status.marker);
-    EXPECT_EQ(presented, std::vector<std::string>{"job_status U-1 " + status.data.dump() + " Velmora"});
+    EXPECT_EQ(presented, std::vector<std::string>{"job_status U-1 " + status.data.dump()});
   }
   EXPECT_EQ(log.count("SSE: Error parsing job status"), 1);
 }
@@ -231,6 +229,8 @@ TEST_F(LiveEventDispatchTest, aContactChangeRefreshesOnlyWhenTheCacheIsBehind) {
   const std::vector<Version> versions = {
       {{{"version", 6}}, {6}},    {{{"version", 5}}, {}}, {{{"version", 4}}, {}},
       {{{"version", 9.75}}, {9}}, {json::object(), {}},
+      // Not a version: skipped as a malformed event, so no absurd version is ever recorded as seen.
+      {{{"version", "12"}}, {}},  {{{"version", 1e30}}, {}},
   };
   connectAndWait();
   for (const char* event : {"contact_created", "contact_updated", "contact_deleted"}) {
@@ -249,8 +249,8 @@ TEST_F(LiveEventDispatchTest, thePresenterHearsTheEventsThatMayNotifyWithTheStre
   pushEventAndWait("sms_received", inbound);
   pushEventAndWait("sms_sent", outbound);
   pushEventAndWait("voicemail_received", json::object());
-  EXPECT_EQ(presented, (std::vector<std::string>{"sms_received U-1 " + inbound.dump() + " Velmora",
-                                                 "voicemail_received U-1 {} Velmora"}));
+  EXPECT_EQ(presented, (std::vector<std::string>{"sms_received U-1 " + inbound.dump(),
+                                                 "voicemail_received U-1 {}"}));
 }
 
 TEST_F(LiveEventDispatchTest, theSlotsOfFeaturesStillMissingStayEmpty) {
