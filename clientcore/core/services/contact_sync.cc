@@ -33,10 +33,12 @@ struct Download {
   std::optional<Time> lastUpdated;
 };
 
-// The page's "last_updated" read leniently: nothing when it is absent, null or no date-time.
-std::optional<Time> pageLastUpdated(const nlohmann::json& page) {
-  const auto found = page.find("last_updated");
-  if (found == page.end() || !found->is_string()) return std::nullopt;
+// An answer's "last_updated": nothing when it is absent, null or no date-time; a member of another type is a
+// malformed answer.
+std::optional<Time> lastUpdatedOf(const nlohmann::json& answer) {
+  const auto found = answer.find("last_updated");
+  if (found == answer.end() || found->is_null()) return std::nullopt;
+  if (!found->is_string()) throw JsonTypeError("a JSON text");
   return utils::parseDateTime(found->get<std::string>());
 }
 
@@ -71,7 +73,8 @@ engine::Task<Download> downloadPages(ApiClient& api, std::optional<Time> since, 
         download.records.push_back(ServerContact::fromJson(entry));
       count = contacts->size();
     }
-    if (!download.lastUpdated) download.lastUpdated = pageLastUpdated(answer);
+    const std::optional<Time> pageUpdated = lastUpdatedOf(answer);
+    if (!download.lastUpdated) download.lastUpdated = pageUpdated;
     const std::optional<std::string> next = nextCursor(answer);
     if (logPages) {
       devLog("Fetched contacts page", kLogName,
@@ -101,11 +104,7 @@ engine::Task<void> runSync(ContactsCacheService& cache, ApiClient& api, WallCloc
   engine::Task<nlohmann::json> probeRequest = api.getContacts(kProbeSize);
   const nlohmann::json probe = co_await std::move(probeRequest);
   const std::int64_t version = truncatedInteger(engine::JsonReader(probe, "$"), "version", 0);
-  std::optional<Time> probeUpdated;
-  if (const auto found = probe.find("last_updated"); found != probe.end() && !found->is_null()) {
-    if (!found->is_string()) throw JsonTypeError("a JSON text");
-    probeUpdated = utils::parseDateTime(found->get<std::string>());
-  }
+  const std::optional<Time> probeUpdated = lastUpdatedOf(probe);
   if (version < cache.state().contactsVersion()) {
     devLog("Contact answer is older than the cache (version: " + std::to_string(version) +
                ", cached: " + std::to_string(cache.state().contactsVersion()) + "); the cache stays",

@@ -293,6 +293,11 @@ TEST_F(ContactSyncTest, aFailedDownloadLeavesTheCacheAsItWas) {
        "The answer is not a JSON array", 2},
       {"a probe time that is no text", [](const RecordedRequest&, json& page) { page["last_updated"] = 5; },
        "The answer is not a JSON text", 1, false},
+      {"a page time that is no text",
+       [](const RecordedRequest& request, json& page) {
+         if (request.rawQuery != "limit=1") page["last_updated"] = json::array();
+       },
+       "The answer is not a JSON text", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
