@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 
 #include "engine/platform/preferences.h"
 #include "engine/platform/secure_store.h"
@@ -33,5 +34,10 @@ inline const engine::Provider<std::shared_ptr<engine::platform::Preferences>> pr
     "preferencesProvider", [](engine::Ref&) -> std::shared_ptr<engine::platform::Preferences> {
       throw std::logic_error("preferencesProvider is provided by the start-up");
     }};
+
+// The preferences store, or none when the container has none; then `what` (for example "Theme mode") is
+// logged as kept in memory only, under `logName`.
+std::shared_ptr<engine::platform::Preferences> preferencesOrNone(engine::Ref& ref, std::string_view what,
+                                                                 std::string_view logName);
 
 }  // namespace velmora

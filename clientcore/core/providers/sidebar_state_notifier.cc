@@ -1,6 +1,5 @@
 #include "clientcore/core/providers/sidebar_state_notifier.h"
 
-#include <exception>
 #include <utility>
 
 #include "clientcore/core/logging/dev_logger.h"
@@ -8,22 +7,9 @@
 
 namespace velmora {
 
-namespace {
-
-// The store when the start-up has one; a desktop without preferences keeps the state in memory only.
-std::shared_ptr<engine::platform::Preferences> storeOf(engine::Ref& ref) {
-  try {
-    return ref.read(preferencesProvider);
-  } catch (const std::exception& error) {
-    devWarn("Sidebar state without a preferences store", "Providers", nullptr, std::string(error.what()));
-    return nullptr;
-  }
-}
-
-}  // namespace
-
 SidebarStateNotifier::SidebarStateNotifier(engine::Ref ref)
-    : Notifier(std::move(ref), SidebarState{}), preferences_(storeOf(this->ref())) {
+    : Notifier(std::move(ref), SidebarState{}),
+      preferences_(preferencesOrNone(this->ref(), "Sidebar state", "Providers")) {
   // The store answers from memory, so the stored state is there before the shell is first shown.
   if (preferences_) setState(state().copyWith(preferences_->getBool(kCollapsedKey).value_or(false)));
 }

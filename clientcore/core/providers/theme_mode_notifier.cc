@@ -1,6 +1,5 @@
 #include "clientcore/core/providers/theme_mode_notifier.h"
 
-#include <exception>
 #include <optional>
 #include <string>
 #include <utility>
@@ -9,19 +8,6 @@
 #include "clientcore/core/providers/platform_service_providers.h"
 
 namespace velmora {
-
-namespace {
-
-std::shared_ptr<engine::platform::Preferences> storeOf(engine::Ref& ref) {
-  try {
-    return ref.read(preferencesProvider);
-  } catch (const std::exception& error) {
-    devWarn("Theme mode without a preferences store", "Providers", nullptr, std::string(error.what()));
-    return nullptr;
-  }
-}
-
-}  // namespace
 
 std::string_view appThemeModeName(AppThemeMode mode) {
   switch (mode) {
@@ -42,7 +28,8 @@ AppThemeMode appThemeModeFromName(std::string_view name) {
 }
 
 ThemeModeNotifier::ThemeModeNotifier(engine::Ref ref)
-    : Notifier(std::move(ref), AppThemeMode::system), preferences_(storeOf(this->ref())) {
+    : Notifier(std::move(ref), AppThemeMode::system),
+      preferences_(preferencesOrNone(this->ref(), "Theme mode", "Providers")) {
   if (!preferences_) return;
   if (const std::optional<std::string> stored = preferences_->getString(kThemeModeKey))
     setState(appThemeModeFromName(*stored));

@@ -65,19 +65,11 @@ std::shared_ptr<TransactionalRecordStorage> storageOf(engine::Ref& ref) {
   }
 }
 
-std::shared_ptr<engine::platform::Preferences> preferencesOf(engine::Ref& ref) {
-  try {
-    return ref.read(preferencesProvider);
-  } catch (const std::exception& error) {
-    devWarn("Contacts cache without a preferences store", kLogName, nullptr, std::string(error.what()));
-    return nullptr;
-  }
-}
-
 }  // namespace
 
 ContactsCacheService::ContactsCacheService(engine::Ref ref)
-    : Notifier(std::move(ref), ContactsCacheState{}), preferences_(preferencesOf(this->ref())) {
+    : Notifier(std::move(ref), ContactsCacheState{}),
+      preferences_(preferencesOrNone(this->ref(), "Contacts cache", kLogName)) {
   // Runs up to its first wait right here: the device part is in the state before anyone reads it.
   engine::spawn(load(), alive(), "contacts cache load");
 }
