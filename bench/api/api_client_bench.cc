@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench/support/loopback_server.h"
+#include "bench/support/memory_secure_store.h"
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/providers/platform_service_providers.h"
 #include "engine/async/spawn.h"
@@ -24,27 +25,6 @@ using velmora::engine::Task;
 namespace http = velmora::engine::http;
 using velmora::bench::LoopbackServer;
 using velmora::bench::runUntil;
-
-// The session store of a signed-in user, in memory.
-class SignedInStore final : public velmora::engine::platform::SecureStore {
- public:
-  Task<std::optional<std::string>> read(std::string key) override {
-    const auto found = values_.find(key);
-    co_return found == values_.end() ? std::nullopt : std::optional<std::string>(found->second);
-  }
-  Task<void> write(std::string key, std::string value) override {
-    values_[std::move(key)] = std::move(value);
-    co_return;
-  }
-  Task<void> remove(std::string key) override {
-    values_.erase(key);
-    co_return;
-  }
-  Task<std::map<std::string, std::string>> readAll() override { co_return values_; }
-
- private:
-  std::map<std::string, std::string> values_{{"auth_token", "bench-access-token"}};
-};
 
 template <typename Send>
 void measure(benchmark::State& state, Send send) {
@@ -78,7 +58,9 @@ void BM_ApiClientSignedInGet(benchmark::State& state) {
   velmora::engine::ProviderContainer container({
       velmora::engine::overrideWithValue(
           velmora::secureStoreProvider,
-          std::shared_ptr<velmora::engine::platform::SecureStore>(std::make_shared<SignedInStore>())),
+          std::shared_ptr<velmora::engine::platform::SecureStore>(
+              std::make_shared<velmora::bench::MemorySecureStore>(
+                  std::map<std::string, std::string>{{"auth_token", "bench-access-token"}}))),
       velmora::engine::overrideWithValue(
           velmora::preferencesProvider,
           std::shared_ptr<velmora::engine::platform::Preferences>(

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/support/memory_secure_store.h"
 #include "clientcore/core/auth/auth_tokens.h"
 #include "clientcore/core/auth/session_presence.h"
 #include "clientcore/core/logging/dev_logger.h"
@@ -28,26 +29,6 @@ namespace {
 
 using nlohmann::json;
 using velmora::engine::Task;
-
-class MemoryStore final : public velmora::engine::platform::SecureStore {
- public:
-  Task<std::optional<std::string>> read(std::string key) override {
-    const auto found = values_.find(key);
-    co_return found == values_.end() ? std::nullopt : std::optional<std::string>(found->second);
-  }
-  Task<void> write(std::string key, std::string value) override {
-    values_[std::move(key)] = std::move(value);
-    co_return;
-  }
-  Task<void> remove(std::string key) override {
-    values_.erase(key);
-    co_return;
-  }
-  Task<std::map<std::string, std::string>> readAll() override { co_return values_; }
-
- private:
-  std::map<std::string, std::string> values_;
-};
 
 constexpr int kEventsPerBody = 1000;
 
@@ -111,7 +92,7 @@ BENCHMARK(BM_PlainLineSplit);
 void BM_ParseAndDispatch(benchmark::State& state) {
   velmora::setLocalDevLogSink([](const velmora::LocalDevLogEntry&) {});
   char* folder = g_dir_make_tmp("bench-sse-XXXXXX", nullptr);
-  auto store = std::make_shared<MemoryStore>();
+  auto store = std::make_shared<velmora::bench::MemorySecureStore>();
   auto preferences = std::make_shared<velmora::engine::platform::JsonPreferences>(folder);
   velmora::AuthTokens tokens(store, preferences);
   velmora::DeviceIdManager deviceIds(*store, std::string(folder) + "/device_id");
