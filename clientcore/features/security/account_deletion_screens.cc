@@ -17,6 +17,7 @@
 #include "clientcore/features/security/state/deletion_status_provider.h"
 #include "clientcore/features/security/widgets/security_parts.h"
 #include "engine/async/errors.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
@@ -71,17 +72,10 @@ void AccountDeletionScreen::setBusy(bool busy) {
 engine::Task<void> AccountDeletionScreen::keepAccount() {
   if (busy_) co_return;
   setBusy(true);
-  std::exception_ptr failure;
-  try {
-    co_await auth_->cancelDeletion();
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const engine::JobOutcome<void> outcome = co_await engine::settle(auth_->cancelDeletion());
   setBusy(false);
-  if (failure) {
-    widgets::showApiErrorNotification(*this, *texts_, failure);
+  if (outcome.failed()) {
+    widgets::showApiErrorNotification(*this, *texts_, outcome.error());
     co_return;
   }
   widgets::AppNotificationOverlay::show(
@@ -203,18 +197,11 @@ engine::Task<void> RestoreAccountScreen::keepAccount() {
   if (busy_) co_return;
   busy_ = true;
   if (shown_) render(*shown_);
-  std::exception_ptr failure;
-  try {
-    co_await api_->cancelDeletion();
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const engine::JobOutcome<void> outcome = co_await engine::settle(api_->cancelDeletion());
   busy_ = false;
   if (shown_) render(*shown_);
-  if (failure) {
-    widgets::showApiErrorNotification(*this, *texts_, failure);
+  if (outcome.failed()) {
+    widgets::showApiErrorNotification(*this, *texts_, outcome.error());
     co_return;
   }
   widgets::AppNotificationOverlay::show(

@@ -18,6 +18,7 @@
 #include "clientcore/features/security/widgets/security_parts.h"
 #include "engine/async/errors.h"
 #include "engine/async/frame_scheduler.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 
 namespace velmora {
@@ -221,18 +222,11 @@ engine::Task<void> MFASetupScreen::verifyCode() {
   verifying_ = true;
   if (codeField_) codeField_->setEnabled(false);
   if (verifyButton_) verifyButton_->setBusy(true);
-  std::exception_ptr failure;
-  try {
-    std::vector<std::string> codes = co_await auth_->mfaVerifySetup(code);
-    flow_.verified(std::move(codes));
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  engine::JobOutcome<std::vector<std::string>> outcome = co_await engine::settle(auth_->mfaVerifySetup(code));
+  if (!outcome.failed()) flow_.verified(outcome.take());
   verifying_ = false;
-  if (failure) {
-    widgets::showApiErrorNotification(*this, *texts_, failure);
+  if (outcome.failed()) {
+    widgets::showApiErrorNotification(*this, *texts_, outcome.error());
     if (codeField_) codeField_->setEnabled(true);
     if (verifyButton_) verifyButton_->setBusy(false);
     co_return;
