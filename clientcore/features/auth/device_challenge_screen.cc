@@ -58,8 +58,8 @@ void DeviceChallengeScreen::verify() {
 
 engine::Task<void> DeviceChallengeScreen::runVerify(std::string code) {
   engine::AliveToken::Weak alive = alive_.weak();
-  AuthTokenResponse session = co_await steps_.auth().verifyDeviceChallenge(args_.email, std::move(code),
-                                                                           args_.response.userId, challengeToken_);
+  AuthTokenResponse session = co_await steps_.auth().verifyDeviceChallenge(
+      args_.email, std::move(code), args_.response.userId, challengeToken_);
   steps_.auth().clearPendingVerification();
   if (!alive) co_return;
   SignInSteps::EnterOptions options{.fetchProfile = false, .component = "DeviceChallenge"};

@@ -103,7 +103,8 @@ engine::Task<void> MFAVerificationScreen::runVerify(std::string code, bool backu
     session = co_await steps_.auth().mfaVerify(challenge_.challengeToken, code);
   }
   if (!alive) co_return;
-  SignInSteps::EnterOptions options{.component = "MFA", .profileFailure = "Failed to fetch profile after MFA"};
+  SignInSteps::EnterOptions options{.component = "MFA",
+                                    .profileFailure = "Failed to fetch profile after MFA"};
   co_await steps_.enterApp(std::move(*session), link_, options);
 }
 

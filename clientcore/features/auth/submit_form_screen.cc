@@ -16,7 +16,8 @@ void SubmitFormScreen::addSubmitButton(Gtk::Box& form, const std::string& label,
   submit_ = addFilledButton(form, label, id, std::move(onPressed));
 }
 
-void SubmitFormScreen::startSubmit(engine::Task<void> request, const char* label, SubmitFailureLog failureLog) {
+void SubmitFormScreen::startSubmit(engine::Task<void> request, const char* label,
+                                   SubmitFailureLog failureLog) {
   submitting_ = true;
   refresh();
   engine::spawn(runSubmit(std::move(request), failureLog), alive_, label);
@@ -32,7 +33,8 @@ engine::Task<void> SubmitFormScreen::runSubmit(engine::Task<void> request, Submi
   engine::AliveToken::Weak alive = alive_.weak();
   const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(request));
   if (!alive || !outcome.failed()) co_return;
-  if (!failureLog.message.empty()) logSignInFailure(failureLog.message, failureLog.component, outcome.error());
+  if (!failureLog.message.empty())
+    logSignInFailure(failureLog.message, failureLog.component, outcome.error());
   submitEnded(outcome.error());
 }
 

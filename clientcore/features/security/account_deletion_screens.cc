@@ -16,7 +16,6 @@
 #include "clientcore/core/widgets/settings_placeholders.h"
 #include "clientcore/features/security/state/deletion_status_provider.h"
 #include "clientcore/features/security/widgets/security_parts.h"
-#include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
@@ -212,14 +211,9 @@ engine::Task<void> RestoreAccountScreen::keepAccount() {
 engine::Task<void> RestoreAccountScreen::emailSupport() {
   bool opened = false;
   if (launcher_) {
-    try {
-      co_await launcher_->launch("mailto:" + Env::supportEmail());
-      opened = true;
-    } catch (const engine::CancelledError&) {
-      throw;
-    } catch (...) {
-      opened = false;
-    }
+    const std::string mail = "mailto:" + Env::supportEmail();
+    const engine::JobOutcome<void> launched = co_await engine::settle(launcher_->launch(mail));
+    opened = !launched.failed();
   }
   if (!opened) widgets::showLinkFailureNotification(*this, *texts_);
 }

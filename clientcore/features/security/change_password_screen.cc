@@ -18,8 +18,8 @@ constexpr std::string_view kLogger = "ChangePassword";
 
 ChangePasswordScreen::ChangePasswordScreen(std::shared_ptr<const AppLocalizations> texts,
                                            RouteContext context, engine::ProviderContainer& container)
-    : SecurityFormPage(texts, context, container, texts->settingsRowChangePassword(), "security.change-password",
-                       "change password") {
+    : SecurityFormPage(texts, context, container, texts->settingsRowChangePassword(),
+                       "security.change-password", "change password") {
   const AppLocalizations& t = *texts_;
   column().set_spacing(16);
   auto field = [this](const std::string& label, std::shared_ptr<widgets::TextController> controller,

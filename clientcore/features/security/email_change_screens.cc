@@ -87,19 +87,18 @@ ConfirmEmailChangeScreen::ConfirmEmailChangeScreen(std::shared_ptr<const AppLoca
   widgets::setAutomationId(*introView, "security.confirm-email.intro");
   column().pack_start(*introView, Gtk::PACK_SHRINK);
   codeField_ = Gtk::make_managed<widgets::AppTextField>(
-      texts_,
-      widgets::AppTextFieldOptions{
-          .label = t.settingsConfirmemailchangescreenVerificationCode(),
-          .controller = code_,
-          .helper = t.confirmEmailResendHelper(),
-          .keyboardType = widgets::KeyboardType::number,
-          .inputAction = widgets::InputAction::done,
-          .autofillHints = {"oneTimeCode"},
-          .autofocus = true,
-          .inputFormatters = {widgets::digitsOnlyFormatter(), widgets::lengthLimitFormatter(6)},
-          .onSubmitted = [this](const std::string&) { startSubmit(); },
-          .autocorrect = false,
-          .suggestions = false});
+      texts_, widgets::AppTextFieldOptions{
+                  .label = t.settingsConfirmemailchangescreenVerificationCode(),
+                  .controller = code_,
+                  .helper = t.confirmEmailResendHelper(),
+                  .keyboardType = widgets::KeyboardType::number,
+                  .inputAction = widgets::InputAction::done,
+                  .autofillHints = {"oneTimeCode"},
+                  .autofocus = true,
+                  .inputFormatters = {widgets::digitsOnlyFormatter(), widgets::lengthLimitFormatter(6)},
+                  .onSubmitted = [this](const std::string&) { startSubmit(); },
+                  .autocorrect = false,
+                  .suggestions = false});
   widgets::setAutomationId(codeField_->editable(), "security.confirm-email.code");
   column().pack_start(*codeField_, Gtk::PACK_SHRINK);
   addSubmitButton(t.settingsRowChangeEmail(), "security.confirm-email.submit");

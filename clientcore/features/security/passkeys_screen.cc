@@ -141,7 +141,8 @@ engine::Task<void> PasskeysScreen::remove(PasskeyInfo passkey) {
                                 .destructive = true};
   const bool confirmed = co_await widgets::showAppConfirmDialog(context, std::move(dialog));
   if (!confirmed) co_return;
-  const engine::JobOutcome<void> outcome = co_await engine::settle(auth_->deletePasskey(passkey.credentialId));
+  const engine::JobOutcome<void> outcome =
+      co_await engine::settle(auth_->deletePasskey(passkey.credentialId));
   if (outcome.failed()) {
     widgets::warnAndShowApiError(*this, t, outcome.error(), "Failed to delete passkey", kLogger);
     co_return;

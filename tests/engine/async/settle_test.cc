@@ -55,12 +55,9 @@ TEST_F(Settle, KeepsTheValueOrTheFailureOfTheAwaitedTask) {
 
 TEST_F(Settle, AVoidTaskAndAMoveOnlyValue) {
   auto ended = start([]() -> Task<std::string> {
-    JobOutcome<void> done = co_await settle([]() -> Task<void> {
-      co_await sleepFor(5ms);
-    }());
-    JobOutcome<std::unique_ptr<int>> held = co_await settle([]() -> Task<std::unique_ptr<int>> {
-      co_return std::make_unique<int>(42);
-    }());
+    JobOutcome<void> done = co_await settle([]() -> Task<void> { co_await sleepFor(5ms); }());
+    JobOutcome<std::unique_ptr<int>> held =
+        co_await settle([]() -> Task<std::unique_ptr<int>> { co_return std::make_unique<int>(42); }());
     std::unique_ptr<int> value = held.take();
     co_return std::string(done.failed() ? "void failed" : "void done") + ", " + std::to_string(*value);
   }());

@@ -24,8 +24,8 @@ void SecurityFormPage::startSubmit() {
 }
 
 void SecurityFormPage::addSubmitButton(const std::string& label, const std::string& automationId) {
-  submit_ = Gtk::make_managed<security_parts::BusyButton>(label, security_parts::ButtonKind::filled,
-                                                          automationId);
+  submit_ =
+      Gtk::make_managed<security_parts::BusyButton>(label, security_parts::ButtonKind::filled, automationId);
   submit_->set_halign(Gtk::ALIGN_END);
   submit_->signal_clicked().connect([this] { startSubmit(); });
   column().pack_start(*submit_, Gtk::PACK_SHRINK);
