@@ -1,7 +1,8 @@
 #pragma once
 
-// JobOutcome<T>: what one job of a BackgroundQueue left behind, its result or the exception it threw. The
-// worker thread fills it in; the main loop receives it once the job has run and owns it from then on.
+// JobOutcome<T>: what one piece of work left behind, its result or the exception it threw. A job of a
+// BackgroundQueue fills it in on the worker thread (capture), and the main loop owns it once the job has run;
+// settle() (settle.h) fills it in from an awaited task (succeed, fail).
 
 #include <exception>
 #include <optional>
@@ -33,6 +34,14 @@ class JobOutcome {
       error_ = std::current_exception();
     }
   }
+
+  // Keeps `value` (nothing for void) as the result.
+  template <typename... V>
+  void succeed(V&&... value) {
+    value_.emplace(std::forward<V>(value)...);
+  }
+  // Keeps `error` as the failure.
+  void fail(std::exception_ptr error) noexcept { error_ = std::move(error); }
 
   bool failed() const { return static_cast<bool>(error_); }
   const std::exception_ptr& error() const { return error_; }

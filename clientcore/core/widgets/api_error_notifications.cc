@@ -3,8 +3,10 @@
 #include <array>
 #include <string_view>
 
+#include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/utils/error_utils.h"
 #include "clientcore/core/widgets/notification_host.h"
+#include "engine/async/errors.h"
 #include "engine/http/http_error.h"
 
 namespace velmora::widgets {
@@ -77,6 +79,13 @@ void showApiErrorNotification(const Gtk::Widget& context, const AppLocalizations
   const std::optional<std::string> text = notificationText(texts, error, options);
   if (!text || !mounted(context)) return;
   AppNotificationOverlay::show(context, *text, true);
+}
+
+void warnAndShowApiError(const Gtk::Widget& context, const AppLocalizations& texts,
+                         const std::exception_ptr& error, std::string_view message, std::string_view logger,
+                         const ApiErrorNotificationOptions& options) {
+  devWarn(message, logger, nullptr, engine::describeException(error));
+  showApiErrorNotification(context, texts, error, options);
 }
 
 void showLinkFailureNotification(const Gtk::Widget& from, const AppLocalizations& texts) {

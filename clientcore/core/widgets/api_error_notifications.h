@@ -5,6 +5,7 @@
 // listeners that show the failures of a screen's providers by themselves.
 //
 //   widgets::showApiErrorNotification(*this, texts, error, {.prefix = texts.actionItemSaveFailed()});
+//   widgets::warnAndShowApiError(*this, texts, error, "Failed to change password", "ChangePassword");
 //   widgets::ApiErrorListen::listenForApiErrors(ref, conversationsProvider, *this);
 //   widgets::ApiErrorListen::listenForStateErrors(ref, jobsProvider, *this,
 //                                                 [](const JobsState& state) { return state.error; });
@@ -25,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -47,6 +49,12 @@ struct ApiErrorNotificationOptions {
 void showApiErrorNotification(const Gtk::Widget& context, const AppLocalizations& texts,
                               const std::exception_ptr& error,
                               const ApiErrorNotificationOptions& options = {});
+
+// A failure the screen could not recover from: a warning line of `logger` with the failure's description
+// (never the error's payload), then showApiErrorNotification.
+void warnAndShowApiError(const Gtk::Widget& context, const AppLocalizations& texts,
+                         const std::exception_ptr& error, std::string_view message, std::string_view logger,
+                         const ApiErrorNotificationOptions& options = {});
 
 // The error notification of a link that could not be opened: "Couldn’t open the link. Try again."
 void showLinkFailureNotification(const Gtk::Widget& from, const AppLocalizations& texts);

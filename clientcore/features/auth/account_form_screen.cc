@@ -7,6 +7,7 @@
 #include "clientcore/core/widgets/legal_links_footer.h"
 #include "clientcore/core/widgets/provider_glyph.h"
 #include "clientcore/core/widgets/velmora_logo.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 
 namespace velmora {
@@ -19,7 +20,7 @@ constexpr int kProviderIconSize = 20;
 
 AccountFormScreen::AccountFormScreen(engine::Router& router, AuthScreenContext context,
                                      AccountFormNames names)
-    : SignInScreenBase(router, std::move(context)), names_(std::move(names)) {}
+    : SubmitFormScreen(router, std::move(context)), names_(std::move(names)) {}
 
 Gtk::Box* AccountFormScreen::formWithLogo() {
   Gtk::Box* form = formColumn();
@@ -31,7 +32,7 @@ Gtk::Box* AccountFormScreen::formWithLogo() {
 
 void AccountFormScreen::addSubmitButton(Gtk::Box& form, const std::string& label,
                                         std::function<void()> onPressed) {
-  submit_ = addFilledButton(form, label, names_.idPrefix + ".submit", std::move(onPressed));
+  SubmitFormScreen::addSubmitButton(form, label, names_.idPrefix + ".submit", std::move(onPressed));
 }
 
 AuthButton* AccountFormScreen::providerButton(Gtk::Box& providers, const std::string& provider) {
@@ -65,24 +66,12 @@ void AccountFormScreen::addLegalLinks(Gtk::Box& form) {
 
 void AccountFormScreen::refreshButtons(bool canSubmit) {
   submit_->set_sensitive(canSubmit);
-  submit_->setBusy(busy_);
+  submit_->setBusy(submitting_);
   for (AuthButton* button : {google_, apple_}) {
     if (button) button->set_sensitive(idle());
   }
   if (google_) google_->setBusy(oauthProvider_ == "google");
   if (apple_) apple_->setBusy(oauthProvider_ == "apple");
-}
-
-void AccountFormScreen::startSubmit(engine::Task<void> request, const char* label) {
-  busy_ = true;
-  refresh();
-  engine::spawn(std::move(request), alive_, label);
-}
-
-void AccountFormScreen::submitEnded(const std::exception_ptr& failure) {
-  if (failure) showFailure(failure);
-  busy_ = false;
-  refresh();
 }
 
 void AccountFormScreen::startProvider(const std::string& provider) {
@@ -94,16 +83,10 @@ void AccountFormScreen::startProvider(const std::string& provider) {
 
 engine::Task<void> AccountFormScreen::runProvider(std::string provider) {
   engine::AliveToken::Weak alive = alive_.weak();
-  std::exception_ptr failure;
-  try {
-    co_await steps_.signInWithProvider(std::move(provider), link_, names_.component);
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  engine::Task<void> signIn = steps_.signInWithProvider(std::move(provider), link_, names_.component);
+  const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(signIn));
   if (!alive) co_return;
-  if (failure) showFailure(failure);
+  if (outcome.failed()) showFailure(outcome.error());
   oauthProvider_.reset();
   refresh();
 }

@@ -9,8 +9,7 @@
 #include <string>
 
 #include "clientcore/core/auth/oauth_link_request.h"
-#include "clientcore/features/auth/auth_screen_context.h"
-#include "engine/async/alive_token.h"
+#include "clientcore/features/auth/submit_form_screen.h"
 #include "engine/async/task.h"
 
 namespace velmora {
@@ -23,11 +22,10 @@ struct AccountFormNames {
   std::string providerTask;
 };
 
-class AccountFormScreen : public SignInScreenBase {
+class AccountFormScreen : public SubmitFormScreen {
  public:
-  bool busy() const { return busy_; }
+  bool busy() const { return submitting_; }
   const std::optional<std::string>& runningProvider() const { return oauthProvider_; }
-  AuthButton& submitButton() { return *submit_; }
 
  protected:
   AccountFormScreen(engine::Router& router, AuthScreenContext context, AccountFormNames names);
@@ -42,25 +40,15 @@ class AccountFormScreen : public SignInScreenBase {
   // The links to the terms and the privacy policy, centred.
   void addLegalLinks(Gtk::Box& form);
 
-  // Brings the widgets in line with the state (the buttons through refreshButtons).
-  virtual void refresh() = 0;
   // The main button can be pressed when `canSubmit`; the provider buttons while nothing runs.
   void refreshButtons(bool canSubmit);
-  bool idle() const { return !busy_ && !oauthProvider_; }
-
-  // Marks the main request as running and starts it.
-  void startSubmit(engine::Task<void> request, const char* label);
-  // The main request is over: the notice of its failure, if any, and the buttons back.
-  void submitEnded(const std::exception_ptr& failure);
+  bool idle() const { return !submitting_ && !oauthProvider_; }
 
   // The Google or Apple sign-in that waits to be added to the account signed in here, if any.
   std::optional<OAuthLinkRequest> link_;
-  bool busy_ = false;
   std::optional<std::string> oauthProvider_;
-  AuthButton* submit_ = nullptr;
   AuthButton* google_ = nullptr;
   AuthButton* apple_ = nullptr;
-  engine::AliveToken alive_;
 
  private:
   AuthButton* providerButton(Gtk::Box& providers, const std::string& provider);

@@ -4,18 +4,14 @@
 
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/widgets/accessibility.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 
 namespace velmora {
 
 CodeEntryScreen::CodeEntryScreen(engine::Router& router, AuthScreenContext context,
                                  CodeResendNames resendNames)
-    : SignInScreenBase(router, std::move(context)), resendNames_(std::move(resendNames)) {}
-
-void CodeEntryScreen::addSubmitButton(Gtk::Box& form, const std::string& label, const std::string& id,
-                                      std::function<void()> onPressed) {
-  submit_ = addFilledButton(form, label, id, std::move(onPressed));
-}
+    : SubmitFormScreen(router, std::move(context)), resendNames_(std::move(resendNames)) {}
 
 void CodeEntryScreen::addResendButton(Gtk::Box& form, const std::string& id) {
   resend_ = Gtk::make_managed<AuthButton>(texts_.commonResendCode(), theme::css::kTextButton, 16);
@@ -32,18 +28,6 @@ void CodeEntryScreen::refreshButtons(bool submitReady) {
   resend_->setBusy(resending_);
 }
 
-void CodeEntryScreen::startSubmit(engine::Task<void> request, const char* label) {
-  submitting_ = true;
-  refresh();
-  engine::spawn(std::move(request), alive_, label);
-}
-
-void CodeEntryScreen::submitFailed(const std::exception_ptr& failure) {
-  showFailure(failure);
-  submitting_ = false;
-  refresh();
-}
-
 void CodeEntryScreen::resend() {
   if (submitting_ || resending_) return;
   resending_ = true;
@@ -57,21 +41,13 @@ void CodeEntryScreen::newCodeSent(const std::string&) {}
 
 engine::Task<void> CodeEntryScreen::runResend() {
   engine::AliveToken::Weak alive = alive_.weak();
-  std::exception_ptr failure;
-  std::string answer;
-  try {
-    answer = co_await requestNewCode();
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const engine::JobOutcome<std::string> outcome = co_await engine::settle(requestNewCode());
   if (!alive) co_return;
-  if (failure) {
-    logSignInFailure(resendNames_.failure, resendNames_.component, failure);
-    showFailure(failure);
+  if (outcome.failed()) {
+    logSignInFailure(resendNames_.failure, resendNames_.component, outcome.error());
+    showFailure(outcome.error());
   } else {
-    newCodeSent(answer);
+    newCodeSent(outcome.value());
     showSuccess(texts_.commonNotificationCodeResent());
   }
   resending_ = false;

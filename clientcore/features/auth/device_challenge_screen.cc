@@ -52,28 +52,18 @@ void DeviceChallengeScreen::refresh() { refreshButtons(!resending_ && !code_->te
 
 void DeviceChallengeScreen::verify() {
   if (submitting_ || resending_ || code_->text().empty()) return;
-  startSubmit(runVerify(code_->text()), "device challenge");
+  startSubmit(runVerify(code_->text()), "device challenge",
+              {.message = "Failed to verify device challenge", .component = "DeviceChallenge"});
 }
 
 engine::Task<void> DeviceChallengeScreen::runVerify(std::string code) {
   engine::AliveToken::Weak alive = alive_.weak();
-  std::exception_ptr failure;
-  try {
-    AuthTokenResponse session = co_await steps_.auth().verifyDeviceChallenge(
-        args_.email, std::move(code), args_.response.userId, challengeToken_);
-    steps_.auth().clearPendingVerification();
-    if (!alive) co_return;
-    SignInSteps::EnterOptions options{.fetchProfile = false, .component = "DeviceChallenge"};
-    co_await steps_.enterApp(std::move(session), args_.link, options);
-    co_return;
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  AuthTokenResponse session = co_await steps_.auth().verifyDeviceChallenge(
+      args_.email, std::move(code), args_.response.userId, challengeToken_);
+  steps_.auth().clearPendingVerification();
   if (!alive) co_return;
-  logSignInFailure("Failed to verify device challenge", "DeviceChallenge", failure);
-  submitFailed(failure);
+  SignInSteps::EnterOptions options{.fetchProfile = false, .component = "DeviceChallenge"};
+  co_await steps_.enterApp(std::move(session), args_.link, options);
 }
 
 engine::Task<std::string> DeviceChallengeScreen::requestNewCode() {

@@ -2,16 +2,14 @@
 
 #include <utility>
 
-#include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/autofill_field.h"
-#include "engine/async/spawn.h"
 
 namespace velmora {
 
 ForgotPasswordScreen::ForgotPasswordScreen(engine::Router& router, AuthScreenContext context,
                                            const std::string& email)
-    : SignInScreenBase(router, std::move(context)) {
+    : SubmitFormScreen(router, std::move(context)) {
   widgets::setAutomationId(*this, "auth.forgot");
   const std::string prefill = trimmed(email);
   if (!prefill.empty()) email_->setText(prefill);
@@ -27,10 +25,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(engine::Router& router, AuthScreenCon
                                                      .onSubmitted = [this] { send(); },
                                                      .semanticsIdentifier = "auth.forgot.email"}),
                    Gtk::PACK_SHRINK);
-  send_ = Gtk::make_managed<AuthButton>(texts_.authForgotSendCode(), theme::css::kFilledButton);
-  widgets::setAutomationId(*send_, "auth.forgot.submit");
-  send_->signal_clicked().connect([this] { send(); });
-  form->pack_start(*send_, Gtk::PACK_SHRINK);
+  addSubmitButton(*form, texts_.authForgotSendCode(), "auth.forgot.submit", [this] { send(); });
   placeForm(
       *form, [this] { router_.popOrGo("/login"); }, "auth.forgot.back");
   emailChanges_ = email_->changes().listen([this](const std::string&) { refresh(); });
@@ -39,36 +34,24 @@ ForgotPasswordScreen::ForgotPasswordScreen(engine::Router& router, AuthScreenCon
 }
 
 void ForgotPasswordScreen::refresh() {
-  send_->set_sensitive(!sending_ && !trimmed(email_->text()).empty());
-  send_->setBusy(sending_);
+  submit_->set_sensitive(!submitting_ && !trimmed(email_->text()).empty());
+  submit_->setBusy(submitting_);
 }
 
 void ForgotPasswordScreen::send() {
   const std::string email = trimmed(email_->text());
-  if (sending_ || email.empty()) return;
-  sending_ = true;
-  refresh();
-  engine::spawn(runSend(email), alive_, "send reset code");
+  if (submitting_ || email.empty()) return;
+  startSubmit(runSend(email), "send reset code",
+              {.message = "Failed to send reset code", .component = "ForgotPassword"});
 }
 
 engine::Task<void> ForgotPasswordScreen::runSend(std::string email) {
   engine::AliveToken::Weak alive = alive_.weak();
-  std::exception_ptr failure;
-  try {
-    co_await steps_.auth().forgotPassword(email);
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  co_await steps_.auth().forgotPassword(email);
   if (!alive) co_return;
-  sending_ = false;
+  // The reset screen opens on top: this one is back to its form for when the user returns.
+  submitting_ = false;
   refresh();
-  if (failure) {
-    logSignInFailure("Failed to send reset code", "ForgotPassword", failure);
-    showFailure(failure);
-    co_return;
-  }
   router_.push("/reset-password", email);
 }
 

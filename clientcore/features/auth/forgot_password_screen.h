@@ -8,30 +8,26 @@
 #include <string>
 
 #include "clientcore/core/widgets/text_controller.h"
-#include "clientcore/features/auth/auth_screen_context.h"
+#include "clientcore/features/auth/submit_form_screen.h"
 #include "clientcore/features/auth/widgets/auth_text_views.h"
-#include "engine/async/alive_token.h"
 #include "engine/async/subscription.h"
 
 namespace velmora {
 
-class ForgotPasswordScreen : public SignInScreenBase {
+class ForgotPasswordScreen : public SubmitFormScreen {
  public:
   ForgotPasswordScreen(engine::Router& router, AuthScreenContext context, const std::string& email);
 
   std::shared_ptr<widgets::TextController> email() { return email_; }
-  AuthButton& sendButton() { return *send_; }
+  AuthButton& sendButton() { return *submit_; }
 
  private:
-  void refresh();
+  void refresh() override;
   void send();
   engine::Task<void> runSend(std::string email);
 
   std::shared_ptr<widgets::TextController> email_ = std::make_shared<widgets::TextController>();
-  bool sending_ = false;
-  AuthButton* send_ = nullptr;
   engine::Subscription emailChanges_;
-  engine::AliveToken alive_;
 };
 
 }  // namespace velmora

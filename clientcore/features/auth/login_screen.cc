@@ -124,16 +124,9 @@ void LoginScreen::submit() {
 
 engine::Task<void> LoginScreen::runSignIn(std::string email, std::string password) {
   engine::AliveToken::Weak alive = alive_.weak();
-  std::exception_ptr failure;
-  try {
-    co_await steps_.signInWithPassword(std::move(email), std::move(password), link_, lockout_);
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!alive) co_return;
-  submitEnded(failure);
+  co_await steps_.signInWithPassword(std::move(email), std::move(password), link_, lockout_);
+  // The answers that stay on this screen (a lockout) give the buttons back; a failure does so on its own.
+  if (alive) submitEnded(nullptr);
 }
 
 void LoginScreen::cancelLink() {

@@ -96,26 +96,16 @@ void MFAVerificationScreen::verify() {
 
 engine::Task<void> MFAVerificationScreen::runVerify(std::string code, bool backup) {
   engine::AliveToken::Weak alive = alive_.weak();
-  std::exception_ptr failure;
-  try {
-    std::optional<AuthTokenResponse> session;
-    if (backup) {
-      session = co_await steps_.auth().mfaVerifyBackup(challenge_.challengeToken, code);
-    } else {
-      session = co_await steps_.auth().mfaVerify(challenge_.challengeToken, code);
-    }
-    if (!alive) co_return;
-    SignInSteps::EnterOptions options{.component = "MFA",
-                                      .profileFailure = "Failed to fetch profile after MFA"};
-    co_await steps_.enterApp(std::move(*session), link_, options);
-    co_return;
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
+  std::optional<AuthTokenResponse> session;
+  if (backup) {
+    session = co_await steps_.auth().mfaVerifyBackup(challenge_.challengeToken, code);
+  } else {
+    session = co_await steps_.auth().mfaVerify(challenge_.challengeToken, code);
   }
   if (!alive) co_return;
-  submitFailed(failure);
+  SignInSteps::EnterOptions options{.component = "MFA",
+                                    .profileFailure = "Failed to fetch profile after MFA"};
+  co_await steps_.enterApp(std::move(*session), link_, options);
 }
 
 }  // namespace velmora

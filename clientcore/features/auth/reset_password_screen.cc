@@ -95,27 +95,16 @@ void ResetPasswordScreen::reset() {
   errors_ = checkResetPassword(texts_, code_->text(), newPassword_->text(), confirmation_->text());
   showErrors();
   if (errors_.any()) return;
-  startSubmit(runReset(code_->text(), newPassword_->text()), "reset password");
+  startSubmit(runReset(code_->text(), newPassword_->text()), "reset password",
+              {.message = "Failed to reset password", .component = "ResetPassword"});
 }
 
 engine::Task<void> ResetPasswordScreen::runReset(std::string code, std::string password) {
   engine::AliveToken::Weak alive = alive_.weak();
-  std::exception_ptr failure;
-  try {
-    co_await steps_.auth().resetPassword(email_, std::move(code), std::move(password));
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  co_await steps_.auth().resetPassword(email_, std::move(code), std::move(password));
   if (!alive) co_return;
-  if (!failure) {
-    showSuccess(texts_.authResetSuccess());
-    router_.go("/login", email_);
-    co_return;
-  }
-  logSignInFailure("Failed to reset password", "ResetPassword", failure);
-  submitFailed(failure);
+  showSuccess(texts_.authResetSuccess());
+  router_.go("/login", email_);
 }
 
 engine::Task<std::string> ResetPasswordScreen::requestNewCode() {

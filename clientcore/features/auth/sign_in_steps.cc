@@ -10,6 +10,7 @@
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/route_extra.h"
 #include "engine/async/errors.h"
+#include "engine/async/settle.h"
 
 namespace velmora {
 
@@ -31,14 +32,9 @@ engine::Task<void> SignInSteps::enterApp(AuthTokenResponse session, std::optiona
   const bool navigated = co_await finishSignInChecks(checks, env_.auth, std::move(link), std::move(session));
   if (navigated) co_return;
   if (options.fetchProfile && env_.fetchProfile) {
-    try {
-      engine::Task<nlohmann::json> profile = env_.fetchProfile();
-      (void)co_await std::move(profile);
-    } catch (const engine::CancelledError&) {
-      throw;
-    } catch (...) {
-      logSignInFailure(options.profileFailure, options.component, std::current_exception());
-    }
+    // A failed profile request does not stop the sign-in: it is logged and the start-up screen follows.
+    const engine::JobOutcome<nlohmann::json> profile = co_await engine::settle(env_.fetchProfile());
+    if (profile.failed()) logSignInFailure(options.profileFailure, options.component, profile.error());
   }
   env_.router.go("/splash");
 }

@@ -92,27 +92,16 @@ void SignupScreen::leave() { router_.popOrGo("/login"); }
 void SignupScreen::submit() {
   if (!canSubmit()) return;
   startSubmit(runSignUp(trimmed(nameText_->text()), trimmed(emailText_->text()), passwordText_->text()),
-              "sign up");
+              "sign up", {.message = "Failed to sign up", .component = "Signup"});
 }
 
 engine::Task<void> SignupScreen::runSignUp(std::string name, std::string email, std::string password) {
   engine::AliveToken::Weak alive = alive_.weak();
-  std::exception_ptr failure;
-  try {
-    const std::string country = steps_.deviceCountry();
-    co_await steps_.auth().signUp(email, std::move(password), std::move(name), country);
-    if (!alive) co_return;
-    steps_.auth().savePendingVerification(email);
-    router_.go("/verify", email);
-    co_return;
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const std::string country = steps_.deviceCountry();
+  co_await steps_.auth().signUp(email, std::move(password), std::move(name), country);
   if (!alive) co_return;
-  logSignInFailure("Failed to sign up", "Signup", failure);
-  submitEnded(failure);
+  steps_.auth().savePendingVerification(email);
+  router_.go("/verify", email);
 }
 
 }  // namespace velmora

@@ -44,29 +44,24 @@ void VerificationScreen::verify() {
 
 engine::Task<void> VerificationScreen::runVerify(std::string code) {
   engine::AliveToken::Weak alive = alive_.weak();
-  std::exception_ptr failure;
   try {
     AuthTokenResponse session = co_await steps_.auth().verifyEmail(email_, std::move(code));
     steps_.auth().clearPendingVerification();
     if (!alive) co_return;
     SignInSteps::EnterOptions options{.fetchProfile = false, .component = "Verification"};
     co_await steps_.enterApp(std::move(session), std::nullopt, options);
-    co_return;
   } catch (const engine::CancelledError&) {
     throw;
   } catch (const AuthException& refused) {
-    if (refused.code() == "already_verified") {
-      steps_.auth().clearPendingVerification();
-      if (alive) router_.go("/login", email_);
-      co_return;
-    }
-    failure = std::current_exception();
+    // An address verified meanwhile (another device, an earlier code) is a way back to the sign-in; other
+    // refusals are the user's to read, not the log's.
+    if (refused.code() != "already_verified") throw;
+    steps_.auth().clearPendingVerification();
+    if (alive) router_.go("/login", email_);
   } catch (...) {
-    failure = std::current_exception();
-    logSignInFailure("Failed to verify email", "Verification", failure);
+    logSignInFailure("Failed to verify email", "Verification", std::current_exception());
+    throw;
   }
-  if (!alive) co_return;
-  submitFailed(failure);
 }
 
 engine::Task<std::string> VerificationScreen::requestNewCode() {

@@ -16,7 +16,7 @@
 #include "clientcore/core/widgets/settings_placeholders.h"
 #include "clientcore/features/security/state/deletion_status_provider.h"
 #include "clientcore/features/security/widgets/security_parts.h"
-#include "engine/async/errors.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
@@ -71,17 +71,10 @@ void AccountDeletionScreen::setBusy(bool busy) {
 engine::Task<void> AccountDeletionScreen::keepAccount() {
   if (busy_) co_return;
   setBusy(true);
-  std::exception_ptr failure;
-  try {
-    co_await auth_->cancelDeletion();
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const engine::JobOutcome<void> outcome = co_await engine::settle(auth_->cancelDeletion());
   setBusy(false);
-  if (failure) {
-    widgets::showApiErrorNotification(*this, *texts_, failure);
+  if (outcome.failed()) {
+    widgets::showApiErrorNotification(*this, *texts_, outcome.error());
     co_return;
   }
   widgets::AppNotificationOverlay::show(
@@ -203,18 +196,11 @@ engine::Task<void> RestoreAccountScreen::keepAccount() {
   if (busy_) co_return;
   busy_ = true;
   if (shown_) render(*shown_);
-  std::exception_ptr failure;
-  try {
-    co_await api_->cancelDeletion();
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const engine::JobOutcome<void> outcome = co_await engine::settle(api_->cancelDeletion());
   busy_ = false;
   if (shown_) render(*shown_);
-  if (failure) {
-    widgets::showApiErrorNotification(*this, *texts_, failure);
+  if (outcome.failed()) {
+    widgets::showApiErrorNotification(*this, *texts_, outcome.error());
     co_return;
   }
   widgets::AppNotificationOverlay::show(
@@ -225,14 +211,9 @@ engine::Task<void> RestoreAccountScreen::keepAccount() {
 engine::Task<void> RestoreAccountScreen::emailSupport() {
   bool opened = false;
   if (launcher_) {
-    try {
-      co_await launcher_->launch("mailto:" + Env::supportEmail());
-      opened = true;
-    } catch (const engine::CancelledError&) {
-      throw;
-    } catch (...) {
-      opened = false;
-    }
+    const std::string mail = "mailto:" + Env::supportEmail();
+    const engine::JobOutcome<void> launched = co_await engine::settle(launcher_->launch(mail));
+    opened = !launched.failed();
   }
   if (!opened) widgets::showLinkFailureNotification(*this, *texts_);
 }

@@ -7,14 +7,10 @@
 // says so and leaves.
 
 #include <memory>
-#include <optional>
 #include <string>
 
-#include "clientcore/core/auth/auth_service.h"
 #include "clientcore/core/widgets/text_controller.h"
-#include "clientcore/features/security/widgets/security_page.h"
-#include "engine/async/alive_token.h"
-#include "engine/async/subscription.h"
+#include "clientcore/features/security/widgets/security_form_page.h"
 #include "engine/state/provider_container.h"
 
 namespace velmora {
@@ -23,21 +19,15 @@ namespace widgets {
 class AppTextField;
 class PasswordRequirements;
 }  // namespace widgets
-namespace security_parts {
-class BusyButton;
-}
 
-class ChangePasswordScreen : public SecurityPage {
+class ChangePasswordScreen : public SecurityFormPage {
  public:
   ChangePasswordScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                        engine::ProviderContainer& container);
 
  private:
-  engine::Task<void> submit();
-  void setBusy(bool busy);
+  engine::Task<void> submit() override;
 
-  std::shared_ptr<const AppLocalizations> texts_;
-  std::shared_ptr<AuthService> auth_;
   std::shared_ptr<widgets::TextController> current_ = std::make_shared<widgets::TextController>();
   std::shared_ptr<widgets::TextController> next_ = std::make_shared<widgets::TextController>();
   std::shared_ptr<widgets::TextController> confirmation_ = std::make_shared<widgets::TextController>();
@@ -45,10 +35,6 @@ class ChangePasswordScreen : public SecurityPage {
   widgets::AppTextField* nextField_ = nullptr;
   widgets::AppTextField* confirmationField_ = nullptr;
   widgets::PasswordRequirements* checklist_ = nullptr;
-  security_parts::BusyButton* submit_ = nullptr;
-  std::vector<engine::Subscription> changes_;
-  bool busy_ = false;
-  engine::AliveToken alive_;
 };
 
 }  // namespace velmora

@@ -2,15 +2,12 @@
 
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/i18n/text_direction.h"
-#include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/route_extra.h"
 #include "clientcore/core/widgets/accessibility.h"
-#include "clientcore/core/widgets/api_error_notifications.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/features/security/state/security_form_rules.h"
 #include "clientcore/features/security/widgets/security_parts.h"
-#include "engine/async/errors.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
@@ -25,9 +22,8 @@ EmailChangeUnavailableScreen::EmailChangeUnavailableScreen(const AppLocalization
 
 ChangeEmailScreen::ChangeEmailScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                                      engine::ProviderContainer& container)
-    : SecurityPage(*texts, context, texts->settingsRowChangeEmail(), "security.change-email"),
-      texts_(std::move(texts)),
-      auth_(container.read(authServiceProvider)) {
+    : SecurityFormPage(texts, context, container, texts->settingsRowChangeEmail(), "security.change-email",
+                       "change email") {
   const AppLocalizations& t = *texts_;
   column().set_spacing(16);
   column().pack_start(*security_parts::body(t.settingsChangeemailscreenEnterYourNewEmailAddressAndC(), true),
@@ -48,33 +44,18 @@ ChangeEmailScreen::ChangeEmailScreen(std::shared_ptr<const AppLocalizations> tex
                                            .inputAction = widgets::InputAction::done,
                                            .autofillHints = {"password"},
                                            .password = true,
-                                           .onSubmitted = [this](const std::string&) {
-                                             engine::spawn(submit(), alive_, "change email");
-                                           }});
+                                           .onSubmitted = [this](const std::string&) { startSubmit(); }});
   widgets::setAutomationId(passwordField_->editable(), "security.change-email.password");
   column().pack_start(*addressField_, Gtk::PACK_SHRINK);
   column().pack_start(*passwordField_, Gtk::PACK_SHRINK);
-  submit_ = Gtk::make_managed<security_parts::BusyButton>(
-      t.changeEmailSendCodeButton(), security_parts::ButtonKind::filled, "security.change-email.submit");
-  submit_->set_halign(Gtk::ALIGN_END);
-  submit_->signal_clicked().connect([this] { engine::spawn(submit(), alive_, "change email"); });
-  column().pack_start(*submit_, Gtk::PACK_SHRINK);
-  changes_.push_back(
-      address_->changes().listen([this](const std::string&) { addressField_->setError(std::nullopt); }));
-  changes_.push_back(
-      password_->changes().listen([this](const std::string&) { passwordField_->setError(std::nullopt); }));
+  addSubmitButton(t.changeEmailSendCodeButton(), "security.change-email.submit");
+  for (widgets::AppTextField* field : {addressField_, passwordField_}) disableWhileBusy(*field);
+  clearErrorOnChange(*address_, *addressField_);
+  clearErrorOnChange(*password_, *passwordField_);
   show_all();
 }
 
-void ChangeEmailScreen::setBusy(bool busy) {
-  busy_ = busy;
-  submit_->setBusy(busy);
-  addressField_->setEnabled(!busy);
-  passwordField_->setEnabled(!busy);
-}
-
 engine::Task<void> ChangeEmailScreen::submit() {
-  if (busy_) co_return;
   const AppLocalizations& t = *texts_;
   const std::string address = trimCode(address_->text());
   const std::string password = password_->text();
@@ -82,21 +63,10 @@ engine::Task<void> ChangeEmailScreen::submit() {
   addressField_->setError(errors.address);
   passwordField_->setError(errors.password);
   if (errors.any()) co_return;
-  setBusy(true);
-  std::exception_ptr failure;
-  try {
-    co_await auth_->changeEmail(address, password);
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  setBusy(false);
-  if (failure) {
-    devWarn("Failed to change email", "ChangeEmail", nullptr, engine::describeException(failure));
-    widgets::showApiErrorNotification(*this, t, failure);
-    co_return;
-  }
+  engine::Task<void> request = auth_->changeEmail(address, password);
+  const engine::JobOutcome<void> outcome =
+      co_await whileBusy(std::move(request), "Failed to change email", "ChangeEmail");
+  if (outcome.failed()) co_return;
   widgets::AppNotificationOverlay::show(*this, t.settingsChangeemailscreenVerificationCodeSentToYourNe(),
                                         false, true);
   routeContext().router().push("/settings/confirm-email-change", address);
@@ -104,10 +74,8 @@ engine::Task<void> ChangeEmailScreen::submit() {
 
 ConfirmEmailChangeScreen::ConfirmEmailChangeScreen(std::shared_ptr<const AppLocalizations> texts,
                                                    RouteContext context, engine::ProviderContainer& container)
-    : SecurityPage(*texts, context, texts->settingsConfirmemailchangescreenConfirmEmailChange(),
-                   "security.confirm-email"),
-      texts_(std::move(texts)),
-      auth_(container.read(authServiceProvider)) {
+    : SecurityFormPage(texts, context, container, texts->settingsConfirmemailchangescreenConfirmEmailChange(),
+                       "security.confirm-email", "confirm email") {
   const AppLocalizations& t = *texts_;
   column().set_spacing(16);
   std::optional<std::string> address;
@@ -119,61 +87,38 @@ ConfirmEmailChangeScreen::ConfirmEmailChangeScreen(std::shared_ptr<const AppLoca
   widgets::setAutomationId(*introView, "security.confirm-email.intro");
   column().pack_start(*introView, Gtk::PACK_SHRINK);
   codeField_ = Gtk::make_managed<widgets::AppTextField>(
-      texts_,
-      widgets::AppTextFieldOptions{
-          .label = t.settingsConfirmemailchangescreenVerificationCode(),
-          .controller = code_,
-          .helper = t.confirmEmailResendHelper(),
-          .keyboardType = widgets::KeyboardType::number,
-          .inputAction = widgets::InputAction::done,
-          .autofillHints = {"oneTimeCode"},
-          .autofocus = true,
-          .inputFormatters = {widgets::digitsOnlyFormatter(), widgets::lengthLimitFormatter(6)},
-          .onSubmitted = [this](const std::string&) { engine::spawn(submit(), alive_, "confirm email"); },
-          .autocorrect = false,
-          .suggestions = false});
+      texts_, widgets::AppTextFieldOptions{
+                  .label = t.settingsConfirmemailchangescreenVerificationCode(),
+                  .controller = code_,
+                  .helper = t.confirmEmailResendHelper(),
+                  .keyboardType = widgets::KeyboardType::number,
+                  .inputAction = widgets::InputAction::done,
+                  .autofillHints = {"oneTimeCode"},
+                  .autofocus = true,
+                  .inputFormatters = {widgets::digitsOnlyFormatter(), widgets::lengthLimitFormatter(6)},
+                  .onSubmitted = [this](const std::string&) { startSubmit(); },
+                  .autocorrect = false,
+                  .suggestions = false});
   widgets::setAutomationId(codeField_->editable(), "security.confirm-email.code");
   column().pack_start(*codeField_, Gtk::PACK_SHRINK);
-  submit_ = Gtk::make_managed<security_parts::BusyButton>(
-      t.settingsRowChangeEmail(), security_parts::ButtonKind::filled, "security.confirm-email.submit");
-  submit_->set_halign(Gtk::ALIGN_END);
-  submit_->signal_clicked().connect([this] { engine::spawn(submit(), alive_, "confirm email"); });
-  column().pack_start(*submit_, Gtk::PACK_SHRINK);
-  changes_ = code_->changes().listen([this](const std::string&) { codeField_->setError(std::nullopt); });
+  addSubmitButton(t.settingsRowChangeEmail(), "security.confirm-email.submit");
+  disableWhileBusy(*codeField_);
+  clearErrorOnChange(*code_, *codeField_);
   show_all();
 }
 
-void ConfirmEmailChangeScreen::setBusy(bool busy) {
-  busy_ = busy;
-  submit_->setBusy(busy);
-  codeField_->setEnabled(!busy);
-}
-
 engine::Task<void> ConfirmEmailChangeScreen::submit() {
-  if (busy_) co_return;
   const AppLocalizations& t = *texts_;
   const std::string code = trimCode(code_->text());
   if (!isSixCharacterCode(code)) {
     codeField_->setError(t.confirmEmailCodeRequired());
     co_return;
   }
-  setBusy(true);
-  std::exception_ptr failure;
-  bool signInAgain = true;
-  try {
-    signInAgain = co_await auth_->confirmEmailChange(code);
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  setBusy(false);
-  if (failure) {
-    devWarn("Failed to confirm email change", "ConfirmEmailChange", nullptr,
-            engine::describeException(failure));
-    widgets::showApiErrorNotification(*this, t, failure);
-    co_return;
-  }
+  engine::Task<bool> request = auth_->confirmEmailChange(code);
+  const engine::JobOutcome<bool> outcome =
+      co_await whileBusy(std::move(request), "Failed to confirm email change", "ConfirmEmailChange");
+  if (outcome.failed()) co_return;
+  const bool signInAgain = outcome.value();
   widgets::AppNotificationOverlay::show(*this, t.settingsConfirmemailchangescreenEmailChangedSuccessfully(),
                                         false, true);
   if (signInAgain) {

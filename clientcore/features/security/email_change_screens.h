@@ -11,11 +11,9 @@
 #include <optional>
 #include <string>
 
-#include "clientcore/core/auth/auth_service.h"
 #include "clientcore/core/widgets/text_controller.h"
+#include "clientcore/features/security/widgets/security_form_page.h"
 #include "clientcore/features/security/widgets/security_page.h"
-#include "engine/async/alive_token.h"
-#include "engine/async/subscription.h"
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
@@ -24,53 +22,36 @@ namespace velmora {
 namespace widgets {
 class AppTextField;
 }
-namespace security_parts {
-class BusyButton;
-}
 
 class EmailChangeUnavailableScreen : public SecurityPage {
  public:
   EmailChangeUnavailableScreen(const AppLocalizations& texts, RouteContext context);
 };
 
-class ChangeEmailScreen : public SecurityPage {
+class ChangeEmailScreen : public SecurityFormPage {
  public:
   ChangeEmailScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                     engine::ProviderContainer& container);
 
  private:
-  engine::Task<void> submit();
-  void setBusy(bool busy);
+  engine::Task<void> submit() override;
 
-  std::shared_ptr<const AppLocalizations> texts_;
-  std::shared_ptr<AuthService> auth_;
   std::shared_ptr<widgets::TextController> address_ = std::make_shared<widgets::TextController>();
   std::shared_ptr<widgets::TextController> password_ = std::make_shared<widgets::TextController>();
   widgets::AppTextField* addressField_ = nullptr;
   widgets::AppTextField* passwordField_ = nullptr;
-  security_parts::BusyButton* submit_ = nullptr;
-  std::vector<engine::Subscription> changes_;
-  bool busy_ = false;
-  engine::AliveToken alive_;
 };
 
-class ConfirmEmailChangeScreen : public SecurityPage {
+class ConfirmEmailChangeScreen : public SecurityFormPage {
  public:
   ConfirmEmailChangeScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                            engine::ProviderContainer& container);
 
  private:
-  engine::Task<void> submit();
-  void setBusy(bool busy);
+  engine::Task<void> submit() override;
 
-  std::shared_ptr<const AppLocalizations> texts_;
-  std::shared_ptr<AuthService> auth_;
   std::shared_ptr<widgets::TextController> code_ = std::make_shared<widgets::TextController>();
   widgets::AppTextField* codeField_ = nullptr;
-  security_parts::BusyButton* submit_ = nullptr;
-  engine::Subscription changes_;
-  bool busy_ = false;
-  engine::AliveToken alive_;
 };
 
 // Shows `buildForm`'s page once e-mail changes are available, the unavailable page until then.

@@ -15,6 +15,7 @@
 #include "clientcore/features/security/widgets/mfa_dialogs.h"
 #include "clientcore/features/security/widgets/security_parts.h"
 #include "engine/async/errors.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 
 namespace velmora {
@@ -49,20 +50,16 @@ engine::Task<void> MFASettingsScreen::load() {
   loading_ = true;
   error_ = nullptr;
   render();
-  try {
-    const MFAStatusResponse status = co_await auth_->mfaStatus();
-    if (generation != generation_) co_return;
-    enabled_ = status.totpEnabled;
-    codesLeft_ = status.backupCodesRemaining;
-    loaded_ = true;
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    if (generation != generation_) co_return;
-    devWarn("Failed to load MFA status", kLogger, nullptr,
-            engine::describeException(std::current_exception()));
+  const engine::JobOutcome<MFAStatusResponse> outcome = co_await engine::settle(auth_->mfaStatus());
+  if (generation != generation_) co_return;
+  if (outcome.failed()) {
+    devWarn("Failed to load MFA status", kLogger, nullptr, engine::describeException(outcome.error()));
     loaded_ = false;
-    error_ = std::current_exception();
+    error_ = outcome.error();
+  } else {
+    enabled_ = outcome.value().totpEnabled;
+    codesLeft_ = outcome.value().backupCodesRemaining;
+    loaded_ = true;
   }
   loading_ = false;
   render();
@@ -159,15 +156,13 @@ engine::Task<void> MFASettingsScreen::regenerate() {
   const widgets::ModalContext context = modal();
   std::optional<MFAChangeProof> proof = co_await askForMFAChangeProof(context, std::move(dialog));
   if (!proof) co_return;
-  std::vector<std::string> codes;
-  try {
-    codes = co_await auth_->mfaRegenerateBackupCodes(*proof);
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    widgets::showApiErrorNotification(*this, t, std::current_exception());
+  engine::JobOutcome<std::vector<std::string>> outcome =
+      co_await engine::settle(auth_->mfaRegenerateBackupCodes(*proof));
+  if (outcome.failed()) {
+    widgets::showApiErrorNotification(*this, t, outcome.error());
     co_return;
   }
+  const std::vector<std::string> codes = outcome.take();
   const widgets::ModalContext shown = modal();
   engine::spawn(showBackupCodesDialog(shown, codes, clipboard_), alive_, "backup codes");
   codesLeft_ = static_cast<std::int64_t>(codes.size());
@@ -184,12 +179,9 @@ engine::Task<void> MFASettingsScreen::disable() {
   const widgets::ModalContext context = modal();
   std::optional<MFAChangeProof> proof = co_await askForMFAChangeProof(context, std::move(dialog));
   if (!proof) co_return;
-  try {
-    co_await auth_->mfaDisable(*proof);
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    widgets::showApiErrorNotification(*this, t, std::current_exception());
+  const engine::JobOutcome<void> outcome = co_await engine::settle(auth_->mfaDisable(*proof));
+  if (outcome.failed()) {
+    widgets::showApiErrorNotification(*this, t, outcome.error());
     co_return;
   }
   widgets::AppNotificationOverlay::show(*this, t.settingsMfasettingsscreenTwoFactorAuthenticationDisab(),

@@ -10,14 +10,15 @@
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/core/widgets/qr_code_view.h"
 #include "clientcore/core/widgets/recovery_error_view.h"
 #include "clientcore/core/widgets/settings_placeholders.h"
 #include "clientcore/features/security/state/security_form_rules.h"
 #include "clientcore/features/security/widgets/mfa_dialogs.h"
-#include "clientcore/core/widgets/qr_code_view.h"
 #include "clientcore/features/security/widgets/security_parts.h"
 #include "engine/async/errors.h"
 #include "engine/async/frame_scheduler.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 
 namespace velmora {
@@ -221,18 +222,11 @@ engine::Task<void> MFASetupScreen::verifyCode() {
   verifying_ = true;
   if (codeField_) codeField_->setEnabled(false);
   if (verifyButton_) verifyButton_->setBusy(true);
-  std::exception_ptr failure;
-  try {
-    std::vector<std::string> codes = co_await auth_->mfaVerifySetup(code);
-    flow_.verified(std::move(codes));
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  engine::JobOutcome<std::vector<std::string>> outcome = co_await engine::settle(auth_->mfaVerifySetup(code));
+  if (!outcome.failed()) flow_.verified(outcome.take());
   verifying_ = false;
-  if (failure) {
-    widgets::showApiErrorNotification(*this, *texts_, failure);
+  if (outcome.failed()) {
+    widgets::showApiErrorNotification(*this, *texts_, outcome.error());
     if (codeField_) codeField_->setEnabled(true);
     if (verifyButton_) verifyButton_->setBusy(false);
     co_return;

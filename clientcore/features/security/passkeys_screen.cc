@@ -17,6 +17,7 @@
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
 #include "clientcore/features/security/widgets/security_parts.h"
 #include "engine/async/errors.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 
 namespace velmora {
@@ -45,16 +46,13 @@ engine::Task<void> PasskeysScreen::load() {
   loading_ = !list_.has_value();
   error_ = nullptr;
   render();
-  try {
-    std::vector<PasskeyInfo> list = co_await auth_->getPasskeys();
-    if (generation != generation_) co_return;
-    list_ = std::move(list);
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    if (generation != generation_) co_return;
-    devWarn("Failed to load passkeys", kLogger, nullptr, engine::describeException(std::current_exception()));
-    error_ = std::current_exception();
+  engine::JobOutcome<std::vector<PasskeyInfo>> outcome = co_await engine::settle(auth_->getPasskeys());
+  if (generation != generation_) co_return;
+  if (outcome.failed()) {
+    devWarn("Failed to load passkeys", kLogger, nullptr, engine::describeException(outcome.error()));
+    error_ = outcome.error();
+  } else {
+    list_ = outcome.take();
   }
   loading_ = false;
   render();
@@ -143,17 +141,10 @@ engine::Task<void> PasskeysScreen::remove(PasskeyInfo passkey) {
                                 .destructive = true};
   const bool confirmed = co_await widgets::showAppConfirmDialog(context, std::move(dialog));
   if (!confirmed) co_return;
-  std::exception_ptr failure;
-  try {
-    co_await auth_->deletePasskey(passkey.credentialId);
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    devWarn("Failed to delete passkey", kLogger, nullptr, engine::describeException(failure));
-    widgets::showApiErrorNotification(*this, t, failure);
+  const engine::JobOutcome<void> outcome =
+      co_await engine::settle(auth_->deletePasskey(passkey.credentialId));
+  if (outcome.failed()) {
+    widgets::warnAndShowApiError(*this, t, outcome.error(), "Failed to delete passkey", kLogger);
     co_return;
   }
   widgets::AppNotificationOverlay::show(*this, t.settingsPasskeysscreenPasskeyDeleted(), false, true);
@@ -164,19 +155,11 @@ engine::Task<void> PasskeysScreen::add() {
   if (registering_) co_return;
   registering_ = true;
   render();
-  std::exception_ptr failure;
-  try {
-    co_await passkeys_->registerPasskey();
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const engine::JobOutcome<void> outcome = co_await engine::settle(passkeys_->registerPasskey());
   registering_ = false;
   render();
-  if (failure) {
-    devWarn("Failed to register passkey", kLogger, nullptr, engine::describeException(failure));
-    widgets::showApiErrorNotification(*this, *texts_, failure);
+  if (outcome.failed()) {
+    widgets::warnAndShowApiError(*this, *texts_, outcome.error(), "Failed to register passkey", kLogger);
     co_return;
   }
   widgets::AppNotificationOverlay::show(*this, texts_->settingsPasskeysscreenPasskeyRegisteredSuccessfull(),
