@@ -735,11 +735,13 @@ TEST_F(SecurityKeyboard, EscapeClosesTheProofDialogWithoutSending) {
 }
 
 // The texts on screen that a compact window cuts: a label shortened with an ellipsis, one whose text is wider
-// than the room it was given, or one that reaches past the window's sides.
-std::vector<std::string> cutTexts(Gtk::Widget& window) {
+// than the room it was given, or one that reaches past the window's sides. `seen` counts the texts looked at.
+std::vector<std::string> cutTexts(Gtk::Widget& window, int& seen) {
   std::vector<std::string> cut;
+  seen = 0;
   for (Gtk::Label* label : testing::findAllOf<Gtk::Label>(window)) {
     if (!label->get_mapped() || !testing::reallyVisible(*label) || label->get_text().empty()) continue;
+    ++seen;
     Glib::RefPtr<Pango::Layout> layout = label->get_layout();
     int textWidth = 0, textHeight = 0;
     layout->get_pixel_size(textWidth, textHeight);
@@ -763,14 +765,20 @@ TEST_F(SecurityKeyboard, CompactWindowsKeepEveryScreenReadable) {
   });
   open("/settings/security");
   waitFor([&] { return !requestsTo("GET", "/api/v1/auth/identities").empty(); });
-  EXPECT_EQ(cutTexts(screen()), std::vector<std::string>{}) << "security hub";
+  const auto expectReadable = [&](const std::string& what, std::size_t texts) {
+    SCOPED_TRACE(what);
+    int seen = 0;
+    EXPECT_EQ(cutTexts(screen(), seen), std::vector<std::string>{});
+    EXPECT_GE(seen, static_cast<int>(texts)) << "the screen's texts are on screen";
+  };
+  expectReadable("security hub", 8);
   screenshots("security-hub-compact");
   open("/settings/mfa");
   waitFor([&] { return showsText("1 left"); });
-  EXPECT_EQ(cutTexts(screen()), std::vector<std::string>{}) << "two-step settings";
+  expectReadable("two-step settings", 5);
   screenshots("mfa-settings-compact");
   open("/settings/change-password");
-  EXPECT_EQ(cutTexts(screen()), std::vector<std::string>{}) << "password change";
+  expectReadable("password change", 5);
   screenshots("change-password-compact");
   EXPECT_EQ(screen().get_allocated_width(), 420) << "no screen holds the window wider";
 }
