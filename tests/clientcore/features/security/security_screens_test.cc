@@ -120,12 +120,6 @@ TEST_F(SecurityActivityList, ShowsEventsAlertsAndTheEmptyAndFailedStates) {
   EXPECT_FALSE(showsText("Sign-in from a new device"));
 }
 
-}  // namespace
-}  // namespace velmora
-
-namespace velmora {
-namespace {
-
 class TwoFactor : public testing::SecurityScreensTest {
  protected:
   void type(const std::string& name, const std::string& text) {
@@ -287,12 +281,6 @@ TEST_F(TwoFactor, NewBackupCodesUpdateTheCountAtOnce) {
   EXPECT_EQ(byName("security.mfa.codes"), nullptr);
 }
 
-}  // namespace
-}  // namespace velmora
-
-namespace velmora {
-namespace {
-
 class CredentialForms : public testing::SecurityScreensTest {
  protected:
   void type(const std::string& name, const std::string& text) {
@@ -444,12 +432,6 @@ TEST_F(CredentialForms, EmailChangeSendsTheTrimmedAddressAndConfirmsTheCode) {
   waitFor([&] { return router->location() == "/settings"; });
 }
 
-}  // namespace
-}  // namespace velmora
-
-namespace velmora {
-namespace {
-
 class SignedInDevicesList : public testing::SecurityScreensTest {};
 
 TEST_F(SignedInDevicesList, SignsOutOneDeviceAndKeepsTheListThroughFailures) {
@@ -515,12 +497,6 @@ TEST_F(SignedInDevicesList, AnEmptyListUsesTheDefaultCounts) {
   waitFor([&] { return showsText("No signed-in devices"); });
   EXPECT_TRUE(showsText("0 of 1 in use"));
 }
-
-}  // namespace
-}  // namespace velmora
-
-namespace velmora {
-namespace {
 
 class AccountDeletion : public testing::SecurityScreensTest {};
 
@@ -619,12 +595,6 @@ TEST_F(AccountDeletion, RestoreShowsTheStatusAndCancelsAPendingDeletion) {
   EXPECT_EQ(requestsTo("POST", "/api/v1/auth/account/cancel-deletion").size(), 1u);
 }
 
-}  // namespace
-}  // namespace velmora
-
-namespace velmora {
-namespace {
-
 class Passkeys : public testing::SecurityScreensTest {};
 
 TEST_F(Passkeys, ListsRemovesAndCannotAddOnThisDesktop) {
@@ -689,12 +659,6 @@ TEST_F(Passkeys, ListsRemovesAndCannotAddOnThisDesktop) {
   EXPECT_NE(byName("security.passkeys.add"), nullptr);
   EXPECT_FALSE(showsText("Couldn’t load your passkeys"));
 }
-
-}  // namespace
-}  // namespace velmora
-
-namespace velmora {
-namespace {
 
 class SecurityKeyboard : public testing::SecurityScreensTest {};
 
