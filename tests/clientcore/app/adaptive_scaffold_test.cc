@@ -5,8 +5,9 @@
 #include "clientcore/app/adaptive_scaffold.h"
 
 #include <gtest/gtest.h>
+#include <gtkmm/menu.h>
+#include <gtkmm/menuitem.h>
 #include <gtkmm/overlay.h>
-#include <gtkmm/settings.h>
 #include <gtkmm/stack.h>
 #include <gtkmm/window.h>
 
@@ -28,9 +29,9 @@
 #include "clientcore/core/widgets/glass_navigation_rail.h"
 #include "clientcore/features/activity/activity_header.h"
 #include "clientcore/features/activity/activity_screen.h"
-#include "engine/router/view/router_view.h"
 #include "tests/support/gtk_input.h"
 #include "tests/support/run_until_done.h"
+#include "tests/support/themed_window.h"
 
 namespace velmora {
 namespace {
@@ -41,51 +42,28 @@ using testing::runMainLoopUntil;
 
 class ScaffoldWindow {
  public:
-  explicit ScaffoldWindow(int width, theme::ThemeMode mode = theme::ThemeMode::light) {
-    Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
-    theme_ = std::make_unique<theme::AppTheme>(
-        Gdk::Screen::get_default(),
-        std::make_shared<theme::DesktopAppearance>(Gtk::Settings::get_default(), nullptr));
-    theme_->setMode(mode);
+  explicit ScaffoldWindow(int width, theme::ThemeMode mode = theme::ThemeMode::light) : frame_(mode) {
     session_.set(true);
     router_ = makeAppRouter(
         AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts_, .windowWidth = [this] {
-                         return window_.get_width();
+                         return frame_.window().get_width();
                        }});
     router_->go("/build");
-    view_ = std::make_unique<engine::RouterView>(*router_);
-    window_.set_default_size(width, 720);
-    window_.add(*view_);
-    window_.show_all();
-    runMainLoopUntil([&] { return window_.get_mapped(); });
+    frame_.show(*router_, width, 720);
     settle();
   }
   ~ScaffoldWindow() {
-    window_.remove();
-    view_.reset();
+    frame_.takeDown();
     router_.reset();
-    theme_.reset();
-    drainMainLoop();
-    Gtk::Settings::get_default()->property_gtk_enable_animations() = true;
   }
 
-  void settle() {
-    for (int i = 0; i < 3; ++i) {
-      drainMainLoop();
-      window_.check_resize();
-    }
-    drainMainLoop();
-  }
-  void resize(int width) {
-    window_.resize(width, 720);
-    runMainLoopUntil([&] { return window_.get_width() == width; });
-    settle();
-  }
+  void settle() { frame_.settle(); }
+  void resize(int width) { frame_.resize(width, 720); }
   AdaptiveScaffold& scaffold() {
     settle();
     for (const engine::StackEntry& entry : router_->stack()) {
       for (const engine::ShellRoute* shell : entry.shells) {
-        if (auto* frame = dynamic_cast<AdaptiveScaffold*>(view_->frameFor(shell))) return *frame;
+        if (auto* frame = dynamic_cast<AdaptiveScaffold*>(frame_.view().frameFor(shell))) return *frame;
       }
     }
     throw std::logic_error("no scaffold on screen");
@@ -94,28 +72,20 @@ class ScaffoldWindow {
     testing::clickAt(widget, 10, 10);
     settle();
   }
-  void key(guint keyval) {
-    testing::pressKey(window_, keyval);
-    settle();
-  }
+  void key(guint keyval) { frame_.key(keyval); }
   std::string location() const { return router_->location(); }
   engine::Router& router() { return *router_; }
-  Gtk::Window& window() { return window_; }
-  Gtk::Widget* focus() { return window_.get_focus(); }
+  Gtk::Window& window() { return frame_.window(); }
+  Gtk::Widget* focus() { return frame_.window().get_focus(); }
 
-  void screenshot(const std::string& name) {
-    settle();
-    testing::writeScreenshot(window_, "scaffold", name);
-  }
+  void screenshot(const std::string& name) { frame_.screenshot("scaffold", name); }
 
  private:
   std::shared_ptr<const AppLocalizations> texts_ = i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
   SessionPresence session_;
   PostAuthGate gate_;
-  std::unique_ptr<theme::AppTheme> theme_;
+  testing::ThemedWindow frame_;
   std::unique_ptr<engine::Router> router_;
-  std::unique_ptr<engine::RouterView> view_;
-  Gtk::Window window_;
 };
 
 TEST(AdaptiveScaffoldRules, LayoutRailFormAndTabRoots) {
@@ -483,6 +453,37 @@ TEST(ActivityTab, TheHeaderToolsRunTheViewsActionsAndShowTheirState) {
       testing::drainMainLoop();
     }
     EXPECT_EQ(ran, (std::vector<std::string>{"shortcut", "search", "filter"}));
+    // The menu of more options: reached from the keyboard, its entry reports its own id.
+    ASSERT_TRUE(header->more().get_sensitive());
+    header->more().grab_focus();
+    testing::pressKey(window, GDK_KEY_Return);
+    testing::drainMainLoop();
+    EXPECT_TRUE(header->more().get_active()) << "Return opens the menu";
+    Gtk::Menu* menu = header->more().get_popup();
+    ASSERT_NE(menu, nullptr);
+    std::vector<Gtk::Widget*> entries = testing::findAll(
+        *menu, [](Gtk::Widget& w) { return testing::accessibleId(w) == "activity.more.select"; });
+    ASSERT_EQ(entries.size(), 1u);
+    auto* entry = dynamic_cast<Gtk::MenuItem*>(entries.front());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->get_label(), "Select");
+    entry->activate();
+    menu->popdown();
+    testing::drainMainLoop();
+    EXPECT_EQ(ran, (std::vector<std::string>{"shortcut", "search", "filter", "select"}));
+    // The same entry in the tools tray (a compact window's) leads to the same place.
+    const widgets::DuoBarActionList& tray = header->trayActions();
+    ASSERT_EQ(tray.size(), 4u);
+    const widgets::DuoBarAction& more = tray.back();
+    EXPECT_EQ(more.id, "activity.more");
+    ASSERT_TRUE(more.isMenu());
+    ASSERT_EQ(more.items->size(), 1u);
+    EXPECT_EQ(more.items->front().id, "select");
+    EXPECT_EQ(more.items->front().title, "Select");
+    ASSERT_TRUE(more.onSelected);
+    more.onSelected(more.items->front().id);
+    EXPECT_EQ(ran.back(), "select");
+    EXPECT_EQ(ran.size(), 5u);
     window.remove();
   }
 }

@@ -3,8 +3,6 @@
 // window, the placeholder pages with their back action, the sign-in shell, the primary tabs that keep their
 // history, and the error page's way back.
 #include <gtest/gtest.h>
-#include <gtkmm/settings.h>
-#include <gtkmm/window.h>
 
 #include <functional>
 #include <memory>
@@ -22,7 +20,6 @@
 #include "clientcore/core/models/contact_models.h"
 #include "clientcore/core/navigation/route_extra.h"
 #include "clientcore/core/navigation/route_result.h"
-#include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/bottom_bar.h"
 #include "clientcore/core/widgets/glass_navigation_rail.h"
 #include "clientcore/core/widgets/auth_layouts.h"
@@ -31,6 +28,7 @@
 #include "engine/router/view/router_view.h"
 #include "tests/support/gtk_input.h"
 #include "tests/support/run_until_done.h"
+#include "tests/support/themed_window.h"
 
 namespace velmora {
 namespace {
@@ -453,40 +451,24 @@ TEST(AppRoutes, PageTransitionsFollowThePageKinds) {
 class AppWindow {
  public:
   explicit AppWindow(AppRoutes& app, int width = 1024) {
-    Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
-    theme_ = std::make_unique<theme::AppTheme>(
-        Gdk::Screen::get_default(),
-        std::make_shared<theme::DesktopAppearance>(Gtk::Settings::get_default(), nullptr));
     router_ = makeAppRouter(app.setup());
-    view_ = std::make_unique<engine::RouterView>(*router_);
-    window_.set_default_size(width, 720);
-    window_.add(*view_);
-    window_.show_all();
-    runMainLoopUntil([&] { return window_.get_mapped(); });
+    frame_.show(*router_, width, 720);
     settle();
   }
   ~AppWindow() {
-    window_.remove();
-    view_.reset();
+    frame_.takeDown();
     router_.reset();
-    theme_.reset();
-    drainMainLoop();
-    Gtk::Settings::get_default()->property_gtk_enable_animations() = true;
   }
 
   engine::Router& router() { return *router_; }
-  engine::RouterView& view() { return *view_; }
+  engine::RouterView& view() { return frame_.view(); }
 
-  void settle() {
-    drainMainLoop();
-    window_.check_resize();
-    drainMainLoop();
-  }
+  void settle() { frame_.settle(); }
 
   template <typename W>
   W* screen() {
     settle();
-    return dynamic_cast<W*>(view_->currentScreen());
+    return dynamic_cast<W*>(frame_.view().currentScreen());
   }
   std::string placeholderName() {
     auto* page = screen<RoutePlaceholderPage>();
@@ -502,7 +484,7 @@ class AppWindow {
     settle();
     for (const engine::StackEntry& entry : router_->stack()) {
       for (const engine::ShellRoute* shell : entry.shells) {
-        if (auto* frame = dynamic_cast<AdaptiveScaffold*>(view_->frameFor(shell))) return frame;
+        if (auto* frame = dynamic_cast<AdaptiveScaffold*>(frame_.view().frameFor(shell))) return frame;
       }
     }
     return nullptr;
@@ -518,10 +500,8 @@ class AppWindow {
   }
 
  private:
-  std::unique_ptr<theme::AppTheme> theme_;
+  testing::ThemedWindow frame_{theme::ThemeMode::system};
   std::unique_ptr<engine::Router> router_;
-  std::unique_ptr<engine::RouterView> view_;
-  Gtk::Window window_;
 };
 
 TEST(AppRoutesInAWindow, PlaceholderPagesAreTitledWithTheirScreensAndGoBack) {

@@ -2,8 +2,6 @@
 // when the signed-in application is first on screen (missing consents lead to the consent page, a decided
 // session stays), and signing out from the rail.
 #include <gtest/gtest.h>
-#include <gtkmm/settings.h>
-#include <gtkmm/window.h>
 
 #include <memory>
 #include <optional>
@@ -15,13 +13,11 @@
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/navigation/post_auth_decision.h"
 #include "clientcore/core/providers/account_providers.h"
-#include "clientcore/core/theme/app_theme.h"
-#include "clientcore/core/widgets/notification_host.h"
-#include "engine/router/view/router_view.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/gtk_input.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/run_until_done.h"
+#include "tests/support/themed_window.h"
 
 namespace velmora {
 namespace {
@@ -49,10 +45,6 @@ const json& allConsents() {
 class SignedInScaffold {
  public:
   explicit SignedInScaffold(FakeService& service) : service_(service) {
-    Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
-    theme_ = std::make_unique<theme::AppTheme>(
-        Gdk::Screen::get_default(),
-        std::make_shared<theme::DesktopAppearance>(Gtk::Settings::get_default(), nullptr));
     wired_ = std::make_unique<testing::AuthTestContainer>(
         service, std::vector<engine::Override>{
                      engine::overrideWithValue(sessionPresenceProvider, session_),
@@ -66,31 +58,19 @@ class SignedInScaffold {
     router_ = makeAppRouter(AppRouterSetup{.session = session_.get(),
                                            .gate = gate_.get(),
                                            .texts = texts_,
-                                           .windowWidth = [this] { return window_.get_width(); },
+                                           .windowWidth = [this] { return frame_.window().get_width(); },
                                            .container = &wired_->container});
   }
   ~SignedInScaffold() {
-    window_.remove();
-    host_.reset();
-    view_.reset();
-    drainMainLoop();
+    frame_.takeDown();
     router_.reset();
     wired_.reset();
-    theme_.reset();
-    drainMainLoop();
-    Gtk::Settings::get_default()->property_gtk_enable_animations() = true;
   }
 
   // Opens `location` and shows the window, as the signed-in application first comes on screen.
   void show(const std::string& location) {
     router_->go(location);
-    view_ = std::make_unique<engine::RouterView>(*router_);
-    host_ = std::make_unique<widgets::NotificationHost>(*view_, texts_);
-    window_.set_default_size(1200, 800);
-    window_.add(*host_);
-    window_.show_all();
-    runMainLoopUntil([&] { return window_.get_mapped(); });
-    drainMainLoop();
+    frame_.show(*router_, 1200, 800, texts_);
   }
 
   void serveProfile(std::optional<json> body) {
@@ -105,7 +85,7 @@ class SignedInScaffold {
 
   static void drainMainLoop() { testing::drainMainLoop(); }
   std::string location() const { return router_->location(); }
-  Gtk::Window& window() { return window_; }
+  Gtk::Window& window() { return frame_.window(); }
   testing::AuthTestContainer& wired() { return *wired_; }
 
  private:
@@ -113,12 +93,9 @@ class SignedInScaffold {
   std::shared_ptr<const AppLocalizations> texts_ = i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
   std::shared_ptr<SessionPresence> session_ = std::make_shared<SessionPresence>();
   std::shared_ptr<PostAuthGate> gate_ = std::make_shared<PostAuthGate>();
-  std::unique_ptr<theme::AppTheme> theme_;
+  testing::ThemedWindow frame_{theme::ThemeMode::system};
   std::unique_ptr<testing::AuthTestContainer> wired_;
   std::unique_ptr<engine::Router> router_;
-  std::unique_ptr<engine::RouterView> view_;
-  std::unique_ptr<widgets::NotificationHost> host_;
-  Gtk::Window window_;
 };
 
 TEST(SignedInScaffold, TheFirstShowDecidesWhereTheSessionGoes) {

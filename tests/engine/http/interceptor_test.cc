@@ -2,6 +2,7 @@
 // where it should, and an error hook can send the request again through the whole chain.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,41 @@ class InterceptorTest : public ::testing::Test {
     response.request = request;
     response.data = nlohmann::json{{"canned", true}};
     return response;
+  }
+
+  // /me answers a request that carries the token "fresh" and refuses every other with a 401.
+  void serveOnlyTheFreshToken() {
+    service.onGet("/me", [](const RecordedRequest& request, FakeReply& reply) {
+      if (request.headers.get("Authorization") == "Bearer fresh") {
+        reply.json({{"user", "u1"}});
+      } else {
+        reply.json({{"code", "unauthorized"}}, 401);
+      }
+    });
+  }
+
+  // The answer after one refresh: the first request went with the old token, the second with the fresh one.
+  void expectOneRefreshedRetry(const HttpResponse& response, int refreshes) {
+    EXPECT_EQ(response.json()["user"], "u1");
+    EXPECT_EQ(refreshes, 1);
+    ASSERT_EQ(service.requests().size(), 2u);
+    EXPECT_EQ(service.requests()[0].headers.get("Authorization"), "Bearer old");
+    EXPECT_EQ(service.requests()[1].headers.get("Authorization"), "Bearer fresh");
+  }
+
+  // From now on /me refuses every token: the retry that fails again is not retried once more (its marker
+  // ends the loop), and its 401 reaches the caller after two requests. `check` looks at that error.
+  void expectNoSecondRetry(const std::function<void(const HttpError&)>& check = {}) {
+    service.onGet("/me", [](const RecordedRequest&, FakeReply& reply) { reply.json({{"code", "x"}}, 401); });
+    service.clearRequests();
+    try {
+      runUntilDone(client.get("/me"));
+      ADD_FAILURE() << "a 401 after the retry must reach the caller";
+    } catch (const HttpError& error) {
+      EXPECT_EQ(error.statusCode(), 401);
+      if (check) check(error);
+    }
+    EXPECT_EQ(service.requests().size(), 2u);
   }
 
   FakeService service;
@@ -168,13 +204,7 @@ TEST_F(InterceptorTest, eachStepOfEachHookGoesWhereItShould) {
 
 TEST_F(InterceptorTest, anErrorHookSendsTheRequestAgainAfterARefresh) {
   std::string token = "old";
-  service.onGet("/me", [&](const RecordedRequest& request, FakeReply& reply) {
-    if (request.headers.get("Authorization") == "Bearer fresh") {
-      reply.json({{"user", "u1"}});
-    } else {
-      reply.json({{"code", "unauthorized"}}, 401);
-    }
-  });
+  serveOnlyTheFreshToken();
   int refreshes = 0;
   client.addInterceptor(std::make_shared<FunctionInterceptor>(
       [&](HttpRequest request) -> Task<RequestStep> {
@@ -200,35 +230,16 @@ TEST_F(InterceptorTest, anErrorHookSendsTheRequestAgainAfterARefresh) {
       }));
 
   HttpResponse response = runUntilDone(client.get("/me"));
-  EXPECT_EQ(response.json()["user"], "u1");
-  EXPECT_EQ(refreshes, 1);
-  ASSERT_EQ(service.requests().size(), 2u);
-  EXPECT_EQ(service.requests()[0].headers.get("Authorization"), "Bearer old");
-  EXPECT_EQ(service.requests()[1].headers.get("Authorization"), "Bearer fresh");
+  expectOneRefreshedRetry(response, refreshes);
   EXPECT_TRUE(response.request.extra<bool>("retrying").value_or(false));
 
-  // The retry that fails again is not retried once more: the marker ends the loop.
   token = "old";
-  service.onGet("/me", [](const RecordedRequest&, FakeReply& reply) { reply.json({{"code", "x"}}, 401); });
-  service.clearRequests();
-  try {
-    runUntilDone(client.get("/me"));
-    ADD_FAILURE() << "a 401 after the retry must reach the caller";
-  } catch (const HttpError& error) {
-    EXPECT_EQ(error.statusCode(), 401);
-  }
-  EXPECT_EQ(service.requests().size(), 2u);
+  expectNoSecondRetry();
 }
 
 TEST_F(InterceptorTest, anErrorHookRetriesThroughTheWholeChain) {
   std::string token = "old";
-  service.onGet("/me", [&](const RecordedRequest& request, FakeReply& reply) {
-    if (request.headers.get("Authorization") == "Bearer fresh") {
-      reply.json({{"user", "u1"}});
-    } else {
-      reply.json({{"code", "unauthorized"}}, 401);
-    }
-  });
+  serveOnlyTheFreshToken();
   int refreshes = 0;
   client.addInterceptor(std::make_shared<FunctionInterceptor>(
       [&](HttpRequest request) -> Task<RequestStep> {
@@ -251,29 +262,15 @@ TEST_F(InterceptorTest, anErrorHookRetriesThroughTheWholeChain) {
   client.addInterceptor(recorder("later"));
 
   HttpResponse response = runUntilDone(client.get("/me"));
-  EXPECT_EQ(response.json()["user"], "u1");
-  EXPECT_EQ(refreshes, 1);
-  ASSERT_EQ(service.requests().size(), 2u);
-  EXPECT_EQ(service.requests()[0].headers.get("Authorization"), "Bearer old");
-  EXPECT_EQ(service.requests()[1].headers.get("Authorization"), "Bearer fresh");
+  expectOneRefreshedRetry(response, refreshes);
   EXPECT_TRUE(response.request.hasExtra("retried"));
   // The retry runs every request hook again, and the hooks after the retrying one see only its outcome.
   EXPECT_EQ(log, (std::vector<std::string>{"auth:request", "later:request", "auth:error", "auth:request",
                                            "later:request", "later:response"}));
 
-  // A retry that fails again is not retried once more: the marker ends the loop.
   token = "stale";
-  service.onGet("/me", [](const RecordedRequest&, FakeReply& reply) { reply.json({{"code", "x"}}, 401); });
-  service.clearRequests();
   log.clear();
-  try {
-    runUntilDone(client.get("/me"));
-    ADD_FAILURE() << "a 401 after the retry must reach the caller";
-  } catch (const HttpError& error) {
-    EXPECT_EQ(error.statusCode(), 401);
-    EXPECT_TRUE(error.request().hasExtra("retried"));
-  }
-  EXPECT_EQ(service.requests().size(), 2u);
+  expectNoSecondRetry([](const HttpError& error) { EXPECT_TRUE(error.request().hasExtra("retried")); });
   EXPECT_EQ(log.back(), "later:error");
 }
 

@@ -15,6 +15,7 @@
 #include "engine/async/fake_clock.h"
 #include "engine/async/spawn.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
+#include "tests/clientcore/core/api/journaled_protocol.h"
 #include "tests/clientcore/core/models/protocol_test_support.h"
 
 namespace velmora::testing {
@@ -49,11 +50,8 @@ struct Answer {
 };
 
 FakeService::Handler answering(Answer answer) {
-  return [answer](const RecordedRequest&, FakeReply& reply) {
-    reply.json(answer.body, answer.status);
-    if (answer.protocol) reply.header("X-Number-Order-Protocol", answer.protocolValue);
-    if (answer.key) reply.header("Idempotency-Key", *answer.key);
-  };
+  return answeringJournaled({answer.status, std::move(answer.body), answer.protocol, std::move(answer.key),
+                             "X-Number-Order-Protocol", std::move(answer.protocolValue)});
 }
 
 const Answer kNotFound{.status = 404, .body = {{"code", "number_order_not_found"}}};
@@ -84,11 +82,7 @@ class NumberOrderApiTest : public ApiClientTest {
   }
 
   void expectProtocolRequest(const engine::http::HttpRequest& request) {
-    EXPECT_EQ(request.headers.get("Idempotency-Key"), kRequestId);
-    EXPECT_EQ(request.headers.get("X-Number-Order-Protocol"), "prepaid-v1");
-    EXPECT_FALSE(request.followRedirects);
-    EXPECT_EQ(request.sendTimeout, std::chrono::milliseconds(30s));
-    EXPECT_EQ(request.receiveTimeout, std::chrono::milliseconds(70s));
+    expectJournaledRequest(request, kRequestId, "X-Number-Order-Protocol", "prepaid-v1");
   }
 };
 

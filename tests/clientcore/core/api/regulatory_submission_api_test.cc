@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -15,12 +14,12 @@
 
 #include "clientcore/core/models/regulatory_input_digest.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
+#include "tests/clientcore/core/api/journaled_protocol.h"
 #include "tests/clientcore/core/models/protocol_test_support.h"
 
 namespace velmora::testing {
 namespace {
 
-using namespace std::chrono_literals;
 using nlohmann::json;
 
 constexpr const char* kRequestId = "0190a0b2-7c3d-7e4f-8a5b-6c7d8e9f0a1b";
@@ -44,11 +43,8 @@ struct Answer {
 };
 
 FakeService::Handler answering(Answer answer) {
-  return [answer](const RecordedRequest&, FakeReply& reply) {
-    reply.json(answer.body, answer.status);
-    if (answer.protocol) reply.header("X-Regulatory-Submission-Protocol", "journal-v1");
-    if (answer.key) reply.header("Idempotency-Key", *answer.key);
-  };
+  return answeringJournaled({answer.status, std::move(answer.body), answer.protocol, std::move(answer.key),
+                             "X-Regulatory-Submission-Protocol", "journal-v1"});
 }
 
 const Answer kNotFound{.status = 404, .body = {{"code", "regulatory_submission_not_found"}}};
@@ -88,11 +84,7 @@ class RegulatorySubmissionApiTest : public ApiClientTest {
   }
 
   void expectProtocolRequest(const engine::http::HttpRequest& request) {
-    EXPECT_EQ(request.headers.get("Idempotency-Key"), kRequestId);
-    EXPECT_EQ(request.headers.get("X-Regulatory-Submission-Protocol"), "journal-v1");
-    EXPECT_FALSE(request.followRedirects);
-    EXPECT_EQ(request.sendTimeout, std::chrono::milliseconds(30s));
-    EXPECT_EQ(request.receiveTimeout, std::chrono::milliseconds(70s));
+    expectJournaledRequest(request, kRequestId, "X-Regulatory-Submission-Protocol", "journal-v1");
   }
 };
 

@@ -6,22 +6,18 @@
 
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
-#include <gtkmm/settings.h>
-#include <gtkmm/window.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "clientcore/core/i18n/app_localizations_lookup.h"
-#include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/modal_context.h"
 #include "clientcore/core/widgets/modal_layer.h"
-#include "clientcore/core/widgets/notification_host.h"
 #include "engine/router/router.h"
 #include "engine/router/view/gtk_screen.h"
-#include "engine/router/view/router_view.h"
 #include "tests/support/run_until_done.h"
+#include "tests/support/themed_window.h"
 
 namespace velmora::testing {
 
@@ -29,12 +25,8 @@ class KitTestWindow {
  public:
   // `pages`: further locations the router knows (a path pattern each), each shown as a label of its path.
   KitTestWindow(int width, int height, bool animations = false, std::vector<std::string> pages = {})
-      : texts_(i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"))) {
-    Gtk::Settings::get_default()->property_gtk_enable_animations() = animations;
-    Gtk::Settings::get_default()->property_gtk_application_prefer_dark_theme() = false;
-    theme_ = std::make_unique<theme::AppTheme>(
-        Gdk::Screen::get_default(),
-        std::make_shared<theme::DesktopAppearance>(Gtk::Settings::get_default(), nullptr));
+      : texts_(i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"))),
+        frame_(theme::ThemeMode::system, animations) {
     engine::RouterConfig config;
     engine::GoRoute home;
     home.path = "/";
@@ -57,31 +49,14 @@ class KitTestWindow {
     }
     config.initialLocation = "/";
     router_ = std::make_unique<engine::Router>(std::move(config));
-    view_ = std::make_unique<engine::RouterView>(*router_);
-    host_ = std::make_unique<widgets::NotificationHost>(*view_, texts_);
-    window_.set_default_size(width, height);
-    window_.add(*host_);
-    window_.show_all();
-    runMainLoopUntil([&] { return window_.get_mapped() && window_.get_allocated_width() == width; });
-    drainMainLoop();
+    frame_.show(*router_, width, height, texts_);
   }
   ~KitTestWindow() {
-    router_->rootNavigator().closeAll();
-    window_.remove();
-    host_.reset();
-    view_.reset();
+    frame_.takeDown();
     router_.reset();
-    theme_.reset();
-    drainMainLoop();
-    Gtk::Settings::get_default()->property_gtk_enable_animations() = true;
   }
 
-  void resize(int width, int height) {
-    window_.resize(width, height);
-    runMainLoopUntil(
-        [&] { return window_.get_allocated_width() == width && window_.get_allocated_height() == height; });
-    drainMainLoop();
-  }
+  void resize(int width, int height) { frame_.resize(width, height); }
 
   // Adds `widget` to the page, shown and laid out.
   template <typename W>
@@ -93,25 +68,21 @@ class KitTestWindow {
   }
 
   // Lays the window out now, as the next frame would.
-  void settle() {
-    drainMainLoop();
-    window_.check_resize();
-    drainMainLoop();
-  }
+  void settle() { frame_.settle(); }
 
   widgets::ModalContext context() { return {router_->rootNavigator(), texts_, *page_}; }
-  Gtk::Window& window() { return window_; }
+  Gtk::Window& window() { return frame_.window(); }
   Gtk::Widget& page() { return *page_; }
   engine::Router& router() { return *router_; }
-  engine::RouterView& view() { return *view_; }
-  widgets::NotificationHost& host() { return *host_; }
-  theme::AppTheme& theme() { return *theme_; }
+  engine::RouterView& view() { return frame_.view(); }
+  widgets::NotificationHost& host() { return frame_.host(); }
+  theme::AppTheme& theme() { return frame_.theme(); }
   const AppLocalizations& texts() const { return *texts_; }
   // The content of the newest open modal, once it is on screen.
   Gtk::Widget* topModal() {
     const auto& open = router_->rootNavigator().dialogs();
     if (open.empty()) return nullptr;
-    Gtk::Widget* layer = view_->dialogLayer(open.back().id);
+    Gtk::Widget* layer = view().dialogLayer(open.back().id);
     if (!layer) return nullptr;
     auto* modal = dynamic_cast<widgets::ModalLayer*>(layer);
     runMainLoopUntil(
@@ -122,12 +93,9 @@ class KitTestWindow {
 
  private:
   std::shared_ptr<const AppLocalizations> texts_;
-  std::unique_ptr<theme::AppTheme> theme_;
+  ThemedWindow frame_;
   std::unique_ptr<engine::Router> router_;
-  std::unique_ptr<engine::RouterView> view_;
-  std::unique_ptr<widgets::NotificationHost> host_;
   Gtk::Box* page_ = nullptr;
-  Gtk::Window window_;
 };
 
 // Runs a task to its end in the background and keeps its result for the test.

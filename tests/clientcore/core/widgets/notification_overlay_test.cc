@@ -11,6 +11,7 @@
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/widgets/kit_test_window.h"
 #include "tests/support/gtk_input.h"
+#include "tests/support/log_capture.h"
 
 namespace velmora::widgets {
 namespace {
@@ -191,10 +192,26 @@ TEST_F(NotificationOverlayTest, ACallBannerOffersAcceptFirstAndGoesOnlyWithItsOw
   }
 }
 
+// A notice from a widget that no host holds is logged without its text and lands in no other window's host.
 TEST_F(NotificationOverlayTest, AWidgetOutsideAHostShowsNothing) {
+  KitTestWindow window(1024, 768);
   Gtk::Label stray("stray");
-  AppNotificationOverlay::show(stray, "Nowhere to go");  // logged, not shown, no crash
-  SUCCEED();
+  testing::LogCapture log;
+  AppNotificationOverlay::show(stray, "Nowhere to go");
+  AppNotificationOverlay::show(stray, "Nowhere to go", false, true);
+  AppNotificationOverlay::showValidationError(stray, "Nowhere to go");
+  window.settle();
+  EXPECT_EQ(log.count("A notification has no window to show in"), 3);
+  EXPECT_EQ(log.count("Nowhere to go"), 0) << "the text of a notice is never logged";
+  EXPECT_TRUE(window.host().toasts().empty());
+  EXPECT_EQ(window.host().snackBar(), nullptr);
+  EXPECT_EQ(window.host().callBanner(), nullptr);
+  for (Gtk::Widget* shown : testing::findAll(window.window(), [](Gtk::Widget& w) {
+         return dynamic_cast<ToastView*>(&w) || dynamic_cast<SnackBarView*>(&w);
+       })) {
+    EXPECT_FALSE(shown->get_mapped()) << "no notice on screen";
+  }
+  EXPECT_EQ(testing::findByText(window.window(), "Nowhere to go"), nullptr);
 }
 
 }  // namespace

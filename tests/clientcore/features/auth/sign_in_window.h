@@ -11,8 +11,6 @@
 //   auto& login = window.screen<LoginScreen>();
 
 #include <gtkmm/label.h>
-#include <gtkmm/settings.h>
-#include <gtkmm/window.h>
 
 #include <any>
 #include <memory>
@@ -26,12 +24,10 @@
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/providers/router_provider.h"
-#include "clientcore/core/theme/app_theme.h"
-#include "clientcore/core/widgets/notification_host.h"
-#include "engine/router/view/router_view.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/gtk_input.h"
 #include "tests/support/run_until_done.h"
+#include "tests/support/themed_window.h"
 
 namespace velmora::testing {
 
@@ -44,12 +40,7 @@ class SignInWindow {
   explicit SignInWindow(FakeService& service, int width = 1280,
                         theme::ThemeMode mode = theme::ThemeMode::light,
                         std::vector<engine::Override> extra = {}, const std::string& locale = "en")
-      : texts_(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))) {
-    Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
-    theme_ = std::make_unique<theme::AppTheme>(
-        Gdk::Screen::get_default(),
-        std::make_shared<theme::DesktopAppearance>(Gtk::Settings::get_default(), nullptr));
-    theme_->setMode(mode);
+      : texts_(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))), frame_(mode) {
     // The route table is made before the container it builds its screens from: each sign-in screen's entry
     // forwards to the builders that addSignInScreens fills once the container stands.
     AppScreenBuilders forwarding;
@@ -66,7 +57,7 @@ class SignInWindow {
     router_ = makeAppRouter(AppRouterSetup{.session = session_.get(),
                                            .gate = gate_.get(),
                                            .texts = texts_,
-                                           .windowWidth = [this] { return window_.get_width(); },
+                                           .windowWidth = [this] { return frame_.window().get_width(); },
                                            .screens = std::move(forwarding),
                                            .platformDefaultRoute = "/login"});
     extra.push_back(engine::overrideWithValue(routerProvider, router_));
@@ -78,34 +69,16 @@ class SignInWindow {
     extra.push_back(engine::overrideWithValue(i18n::screenLocalizationsProvider, texts_));
     wired_ = std::make_unique<AuthTestContainer>(service, std::move(extra));
     addSignInScreens(screens_, AppScreenContext{wired_->container, wired_->preferences});
-    view_ = std::make_unique<engine::RouterView>(*router_);
-    host_ = std::make_unique<widgets::NotificationHost>(*view_, texts_);
-    window_.set_default_size(width, 800);
-    window_.add(*host_);
-    window_.show_all();
-    runMainLoopUntil([&] { return window_.get_mapped() && window_.get_allocated_width() == width; });
+    frame_.show(*router_, width, 800, texts_);
     settle();
   }
   ~SignInWindow() {
-    router_->rootNavigator().closeAll();
-    window_.remove();
-    host_.reset();
-    view_.reset();
-    drainMainLoop();
+    frame_.takeDown();
     wired_.reset();
     router_.reset();
-    theme_.reset();
-    drainMainLoop();
-    Gtk::Settings::get_default()->property_gtk_enable_animations() = true;
   }
 
-  void settle() {
-    for (int i = 0; i < 3; ++i) {
-      drainMainLoop();
-      window_.check_resize();
-    }
-    drainMainLoop();
-  }
+  void settle() { frame_.settle(); }
 
   void go(const std::string& location, std::any extra = {}) {
     router_->go(location, std::move(extra));
@@ -116,7 +89,7 @@ class SignInWindow {
   template <typename W>
   W& screen() {
     settle();
-    std::vector<W*> found = findAllOf<W>(window_);
+    std::vector<W*> found = findAllOf<W>(frame_.window());
     for (W* one : found) {
       if (reallyVisible(*one)) return *one;
     }
@@ -125,7 +98,7 @@ class SignInWindow {
   template <typename W>
   bool shows() {
     settle();
-    for (W* one : findAllOf<W>(window_)) {
+    for (W* one : findAllOf<W>(frame_.window())) {
       if (reallyVisible(*one)) return true;
     }
     return false;
@@ -133,7 +106,7 @@ class SignInWindow {
 
   Gtk::Widget& named(const std::string& id) {
     settle();
-    for (Gtk::Widget* one : findAll(window_, [&](Gtk::Widget& w) { return w.get_name() == id; })) {
+    for (Gtk::Widget* one : findAll(frame_.window(), [&](Gtk::Widget& w) { return w.get_name() == id; })) {
       if (reallyVisible(*one)) return *one;
     }
     throw std::logic_error("no visible widget named " + id);
@@ -142,38 +115,33 @@ class SignInWindow {
   // Waits for the running requests and the navigation they lead to.
   bool waitFor(const std::function<bool()>& done) {
     const bool ok = runMainLoopUntil([&] {
-      window_.check_resize();
+      frame_.window().check_resize();
       return done();
     });
     settle();
     return ok;
   }
 
-  void key(guint keyval, GdkModifierType state = static_cast<GdkModifierType>(0)) {
-    pressKey(window_, keyval, state);
-    settle();
-  }
+  void key(guint keyval, GdkModifierType state = static_cast<GdkModifierType>(0)) { frame_.key(keyval, state); }
   void typeText(const std::string& text) {
-    for (const char c : text) pressKey(window_, gdk_unicode_to_keyval(static_cast<guint32>(c)));
+    for (const char c : text) pressKey(frame_.window(), gdk_unicode_to_keyval(static_cast<guint32>(c)));
     settle();
   }
 
   // The texts of the notifications shown so far that are still on screen, oldest first.
   std::vector<std::string> notices() {
-    std::vector<std::string> out;
-    for (widgets::ToastView* toast : host_->toasts()) out.push_back(toast->message());
-    if (widgets::SnackBarView* bar = host_->snackBar()) out.push_back(bar->message());
+    std::vector<std::string> out = frame_.toasts();
+    if (widgets::SnackBarView* bar = frame_.host().snackBar()) out.push_back(bar->message());
     return out;
   }
 
   void screenshot(const std::string& name, const std::string& folder = "sign-in") {
-    settle();
-    writeScreenshot(window_, folder, name);
+    frame_.screenshot(folder, name);
   }
 
   std::string location() const { return router_->location(); }
   engine::Router& router() { return *router_; }
-  Gtk::Window& window() { return window_; }
+  Gtk::Window& window() { return frame_.window(); }
   engine::ProviderContainer& container() { return wired_->container; }
   AuthTestContainer& wired() { return *wired_; }
   SessionPresence& session() { return *session_; }
@@ -183,13 +151,10 @@ class SignInWindow {
   std::shared_ptr<const AppLocalizations> texts_;
   std::shared_ptr<SessionPresence> session_ = std::make_shared<SessionPresence>();
   std::shared_ptr<PostAuthGate> gate_ = std::make_shared<PostAuthGate>();
-  std::unique_ptr<theme::AppTheme> theme_;
+  ThemedWindow frame_;
   std::shared_ptr<engine::Router> router_;
   std::unique_ptr<AuthTestContainer> wired_;
   AppScreenBuilders screens_;
-  std::unique_ptr<engine::RouterView> view_;
-  std::unique_ptr<widgets::NotificationHost> host_;
-  Gtk::Window window_;
 };
 
 }  // namespace velmora::testing

@@ -7,30 +7,28 @@
 // build/screenshots/security/.
 
 #include <gtest/gtest.h>
-#include <gtkmm/settings.h>
-#include <gtkmm/window.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "clientcore/app/app_router.h"
 #include "clientcore/app/app_screens.h"
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/providers/router_provider.h"
-#include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/modal_layer.h"
-#include "clientcore/core/widgets/notification_host.h"
-#include "clientcore/core/widgets/notification_views.h"
 #include "clientcore/features/security/state/secret_clipboard.h"
 #include "engine/async/fake_clock.h"
-#include "engine/router/view/router_view.h"
 #include "plugins/clipboard/gtk_clipboard_service.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/gtk_input.h"
 #include "tests/support/platform_fakes/recording_url_launcher.h"
 #include "tests/support/run_until_done.h"
+#include "tests/support/themed_window.h"
 
 namespace velmora::testing {
 
@@ -44,45 +42,22 @@ class SecurityScreensTest : public ::testing::Test {
                         engine::overrideWithValue(securityClipboardProvider, clipboard),
                         engine::overrideWithValue(
                             urlLauncherProvider, std::shared_ptr<engine::platform::UrlLauncher>(launcher))}) {
-    Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
-    theme_ = std::make_unique<theme::AppTheme>(
-        Gdk::Screen::get_default(),
-        std::make_shared<theme::DesktopAppearance>(Gtk::Settings::get_default(), nullptr));
-    theme_->setMode(theme::ThemeMode::light);
     session_.set(true);
     AppScreenBuilders screens;
     addSecurityScreens(screens, AppScreenContext{wired.container, wired.preferences});
     router = std::shared_ptr<engine::Router>(makeAppRouter(
         AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
     runUntilDone(wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
-    view_ = std::make_unique<engine::RouterView>(*router);
-    host_ = std::make_unique<widgets::NotificationHost>(*view_, texts);
-    window_.set_default_size(1024, 720);
-    window_.add(*host_);
-    window_.show_all();
-    runMainLoopUntil([&] { return window_.get_mapped(); });
+    frame_.show(*router, 1024, 720, texts);
     settle();
   }
 
   ~SecurityScreensTest() override {
-    router->rootNavigator().closeAll();
-    drainMainLoop();
-    window_.remove();
-    host_.reset();
-    view_.reset();
+    frame_.takeDown();
     router.reset();
-    theme_.reset();
-    drainMainLoop();
-    Gtk::Settings::get_default()->property_gtk_enable_animations() = true;
   }
 
-  void settle() {
-    for (int i = 0; i < 3; ++i) {
-      drainMainLoop();
-      window_.check_resize();
-    }
-    drainMainLoop();
-  }
+  void settle() { frame_.settle(); }
 
   // Goes to `location` (from the settings page below it, so that back has somewhere to go) and waits until
   // nothing more arrives.
@@ -102,11 +77,11 @@ class SecurityScreensTest : public ::testing::Test {
     })) << "timed out waiting";
   }
 
-  Gtk::Widget& screen() { return window_; }
-  Gtk::Widget* byName(const std::string& name) { return findByName(window_, name); }
-  Gtk::Widget* byText(const std::string& text) { return findByText(window_, text); }
+  Gtk::Widget& screen() { return frame_.window(); }
+  Gtk::Widget* byName(const std::string& name) { return findByName(frame_.window(), name); }
+  Gtk::Widget* byText(const std::string& text) { return findByText(frame_.window(), text); }
   bool showsText(const std::string& text) {
-    Gtk::Widget* found = findByText(window_, text);
+    Gtk::Widget* found = findByText(frame_.window(), text);
     return found && reallyVisible(*found);
   }
   void click(Gtk::Widget& widget) {
@@ -122,17 +97,10 @@ class SecurityScreensTest : public ::testing::Test {
     ASSERT_NE(found, nullptr) << name;
     click(*found);
   }
-  void key(guint keyval) {
-    pressKey(window_, keyval);
-    settle();
-  }
+  void key(guint keyval) { frame_.key(keyval); }
 
   // The texts of every toast shown so far that is still on screen.
-  std::vector<std::string> notices() {
-    std::vector<std::string> found;
-    for (widgets::ToastView* toast : host_->toasts()) found.push_back(toast->message());
-    return found;
-  }
+  std::vector<std::string> notices() { return frame_.toasts(); }
   bool noticed(const std::string& text) {
     for (const std::string& one : notices()) {
       if (one == text) return true;
@@ -149,10 +117,36 @@ class SecurityScreensTest : public ::testing::Test {
     return found;
   }
 
+  // Serves `path` with what `body` gives while `status` is 200, and fails with `status` otherwise.
+  void serveUnlessFailing(const std::string& path, const int& status, std::function<nlohmann::json()> body) {
+    service.onGet(path, [&status, body = std::move(body)](const RecordedRequest&, FakeReply& reply) {
+      if (status != 200) {
+        reply.json({{"error", "down"}}, status);
+        return;
+      }
+      reply.json(body());
+    });
+  }
+
+  // Asks for a removal through the button `remove`, sees `question`, and cancels: nothing is deleted.
+  void cancelRemoval(const std::string& remove, const std::string& question, const std::string& path) {
+    clickName(remove);
+    ASSERT_TRUE(showsText(question));
+    click(*findButton(screen(), "Cancel"));
+    EXPECT_TRUE(requestsTo("DELETE", path).empty());
+  }
+
+  // A list refreshed (F5) while its service fails shows `error` and keeps its rows (`row` among them) below.
+  void refreshFailsKeeping(const std::string& error, const std::string& row) {
+    key(GDK_KEY_F5);
+    waitFor([&] { return showsText(error); });
+    EXPECT_NE(byName(row), nullptr) << row;
+  }
+
   // Gives the window the keyboard focus as the window manager would (Xvfb has none).
   void activate() {
     GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
-    event->focus_change.window = GDK_WINDOW(g_object_ref(window_.get_window()->gobj()));
+    event->focus_change.window = GDK_WINDOW(g_object_ref(frame_.window().get_window()->gobj()));
     event->focus_change.send_event = TRUE;
     event->focus_change.in = TRUE;
     GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(event->focus_change.window));
@@ -163,22 +157,16 @@ class SecurityScreensTest : public ::testing::Test {
   }
   // The name of the focused widget, or of its nearest named ancestor.
   std::string focusName() {
-    for (Gtk::Widget* at = window_.get_focus(); at; at = at->get_parent()) {
+    for (Gtk::Widget* at = frame_.window().get_focus(); at; at = at->get_parent()) {
       const std::string name = at->get_name();
       if (name.find('.') != std::string::npos) return name;
     }
     return {};
   }
 
-  void setPalette(theme::ThemeMode mode) {
-    theme_->setMode(mode);
-    settle();
-  }
+  void setPalette(theme::ThemeMode mode) { frame_.setPalette(mode); }
 
-  void screenshot(const std::string& name) {
-    settle();
-    testing::writeScreenshot(window_, "security", name);
-  }
+  void screenshot(const std::string& name) { frame_.screenshot("security", name); }
 
   // Both palettes of what is on screen now.
   void screenshots(const std::string& name) {
@@ -189,11 +177,7 @@ class SecurityScreensTest : public ::testing::Test {
     setPalette(theme::ThemeMode::light);
   }
 
-  void resize(int width, int height) {
-    window_.resize(width, height);
-    runMainLoopUntil([&] { return window_.get_width() == width; });
-    settle();
-  }
+  void resize(int width, int height) { frame_.resize(width, height); }
 
   // The engine clock of every timer the screens start (notifications, the clipboard's 60 s): it stands
   // still until a test advances it, so nothing leaves the screen while a test looks at it.
@@ -209,10 +193,7 @@ class SecurityScreensTest : public ::testing::Test {
  private:
   SessionPresence session_;
   PostAuthGate gate_;
-  std::unique_ptr<theme::AppTheme> theme_;
-  std::unique_ptr<engine::RouterView> view_;
-  std::unique_ptr<widgets::NotificationHost> host_;
-  Gtk::Window window_;
+  ThemedWindow frame_;
 };
 
 }  // namespace velmora::testing

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/label.h>
 
 #include <nlohmann/json.hpp>
 
@@ -118,12 +119,6 @@ TEST_F(SecurityActivityList, ShowsEventsAlertsAndTheEmptyAndFailedStates) {
   EXPECT_TRUE(showsText("Sign-ins from new devices and changes to your security settings appear here."));
   EXPECT_FALSE(showsText("Sign-in from a new device"));
 }
-
-}  // namespace
-}  // namespace velmora
-
-namespace velmora {
-namespace {
 
 class TwoFactor : public testing::SecurityScreensTest {
  protected:
@@ -286,12 +281,6 @@ TEST_F(TwoFactor, NewBackupCodesUpdateTheCountAtOnce) {
   EXPECT_EQ(byName("security.mfa.codes"), nullptr);
 }
 
-}  // namespace
-}  // namespace velmora
-
-namespace velmora {
-namespace {
-
 class CredentialForms : public testing::SecurityScreensTest {
  protected:
   void type(const std::string& name, const std::string& text) {
@@ -443,12 +432,6 @@ TEST_F(CredentialForms, EmailChangeSendsTheTrimmedAddressAndConfirmsTheCode) {
   waitFor([&] { return router->location() == "/settings"; });
 }
 
-}  // namespace
-}  // namespace velmora
-
-namespace velmora {
-namespace {
-
 class SignedInDevicesList : public testing::SecurityScreensTest {};
 
 TEST_F(SignedInDevicesList, SignsOutOneDeviceAndKeepsTheListThroughFailures) {
@@ -464,13 +447,8 @@ TEST_F(SignedInDevicesList, SignsOutOneDeviceAndKeepsTheListThroughFailures) {
       {{"device_id", "D4/../x"}, {"platform", "android"}, {"device_name", "Tablet"}, {"active", true}},
   });
   int status = 200;
-  service.onGet("/api/v1/me/devices", [&](const RecordedRequest&, FakeReply& reply) {
-    if (status != 200) {
-      reply.json({{"error", "down"}}, status);
-      return;
-    }
-    reply.json({{"devices", devices}, {"device_limit", 3}, {"active_count", 2}});
-  });
+  serveUnlessFailing("/api/v1/me/devices", status,
+                     [&] { return json{{"devices", devices}, {"device_limit", 3}, {"active_count", 2}}; });
   service.onDelete("/api/v1/me/devices/:id", [&](const RecordedRequest& request, FakeReply& reply) {
     EXPECT_EQ(request.params.at("id"), "D2");
     devices.erase(1);
@@ -486,11 +464,8 @@ TEST_F(SignedInDevicesList, SignsOutOneDeviceAndKeepsTheListThroughFailures) {
   EXPECT_EQ(byName("security.devices.remove.D3"), nullptr);
   screenshots("devices");
 
-  // Cancelling sends nothing.
-  clickName("security.devices.remove.D2");
-  ASSERT_TRUE(showsText("Remove this device?"));
-  click(*testing::findButton(screen(), "Cancel"));
-  EXPECT_TRUE(requestsTo("DELETE", "/api/v1/me/devices/D2").empty());
+  ASSERT_NO_FATAL_FAILURE(cancelRemoval("security.devices.remove.D2", "Remove this device?",
+                                        "/api/v1/me/devices/D2"));
 
   // While D2 goes, only its row is busy; the notice follows the new list.
   clickName("security.devices.remove.D2");
@@ -503,11 +478,8 @@ TEST_F(SignedInDevicesList, SignsOutOneDeviceAndKeepsTheListThroughFailures) {
   EXPECT_EQ(byName("security.devices.row.D2"), nullptr);
   EXPECT_NE(byName("security.devices.row.D4/../x"), nullptr);
 
-  // A failed refresh keeps the rows below the error block.
   status = 500;
-  key(GDK_KEY_F5);
-  waitFor([&] { return showsText("Couldn’t load your devices"); });
-  EXPECT_NE(byName("security.devices.row.D1"), nullptr);
+  refreshFailsKeeping("Couldn’t load your devices", "security.devices.row.D1");
   screenshots("devices-refresh-failed");
 
   status = 200;
@@ -525,12 +497,6 @@ TEST_F(SignedInDevicesList, AnEmptyListUsesTheDefaultCounts) {
   waitFor([&] { return showsText("No signed-in devices"); });
   EXPECT_TRUE(showsText("0 of 1 in use"));
 }
-
-}  // namespace
-}  // namespace velmora
-
-namespace velmora {
-namespace {
 
 class AccountDeletion : public testing::SecurityScreensTest {};
 
@@ -629,12 +595,6 @@ TEST_F(AccountDeletion, RestoreShowsTheStatusAndCancelsAPendingDeletion) {
   EXPECT_EQ(requestsTo("POST", "/api/v1/auth/account/cancel-deletion").size(), 1u);
 }
 
-}  // namespace
-}  // namespace velmora
-
-namespace velmora {
-namespace {
-
 class Passkeys : public testing::SecurityScreensTest {};
 
 TEST_F(Passkeys, ListsRemovesAndCannotAddOnThisDesktop) {
@@ -647,13 +607,7 @@ TEST_F(Passkeys, ListsRemovesAndCannotAddOnThisDesktop) {
       {{"credential_id", "c3"}, {"display_name", "Odd one"}, {"created_at", "soon"}},
   });
   int status = 200;
-  service.onGet("/api/v1/auth/passkeys", [&](const RecordedRequest&, FakeReply& reply) {
-    if (status != 200) {
-      reply.json({{"error", "down"}}, status);
-      return;
-    }
-    reply.json({{"passkeys", passkeys}});
-  });
+  serveUnlessFailing("/api/v1/auth/passkeys", status, [&] { return json{{"passkeys", passkeys}}; });
   service.onDelete("/api/v1/auth/passkeys", [&](const RecordedRequest& request, FakeReply& reply) {
     EXPECT_EQ(request.json(), (json{{"credential_id", "c2"}}));
     passkeys.erase(1);
@@ -676,10 +630,9 @@ TEST_F(Passkeys, ListsRemovesAndCannotAddOnThisDesktop) {
   EXPECT_EQ(odd->subtitleView(), nullptr);
   screenshots("passkeys");
 
-  clickName("security.passkeys.remove.c2");
-  ASSERT_TRUE(showsText("You won’t be able to sign in with “Old key” anymore."));
-  click(*testing::findButton(screen(), "Cancel"));
-  EXPECT_TRUE(requestsTo("DELETE", "/api/v1/auth/passkeys").empty());
+  ASSERT_NO_FATAL_FAILURE(cancelRemoval("security.passkeys.remove.c2",
+                                        "You won’t be able to sign in with “Old key” anymore.",
+                                        "/api/v1/auth/passkeys"));
   clickName("security.passkeys.remove.c2");
   click(*testing::findButton(screen(), "Remove passkey"));
   waitFor([&] { return noticed("Passkey removed"); });
@@ -695,12 +648,9 @@ TEST_F(Passkeys, ListsRemovesAndCannotAddOnThisDesktop) {
   EXPECT_TRUE(noticed(texts->passkeyErrorDeviceNotSupported()));
   EXPECT_TRUE(byName("security.passkeys.add")->is_sensitive());
 
-  // A failed reload keeps the list and the add button under the error block.
   status = 500;
-  key(GDK_KEY_F5);
-  waitFor([&] { return showsText("Couldn’t load your passkeys"); });
-  EXPECT_NE(byName("security.passkeys.row.c1"), nullptr);
-  EXPECT_NE(byName("security.passkeys.add"), nullptr);
+  refreshFailsKeeping("Couldn’t load your passkeys", "security.passkeys.row.c1");
+  EXPECT_NE(byName("security.passkeys.add"), nullptr) << "the add button stays too";
 
   status = 200;
   passkeys = json::array();
@@ -709,12 +659,6 @@ TEST_F(Passkeys, ListsRemovesAndCannotAddOnThisDesktop) {
   EXPECT_NE(byName("security.passkeys.add"), nullptr);
   EXPECT_FALSE(showsText("Couldn’t load your passkeys"));
 }
-
-}  // namespace
-}  // namespace velmora
-
-namespace velmora {
-namespace {
 
 class SecurityKeyboard : public testing::SecurityScreensTest {};
 
@@ -754,6 +698,27 @@ TEST_F(SecurityKeyboard, EscapeClosesTheProofDialogWithoutSending) {
   EXPECT_TRUE(requestsTo("DELETE", "/api/v1/auth/mfa/totp").empty());
 }
 
+// The texts on screen that a compact window cuts: a label shortened with an ellipsis, one whose text is wider
+// than the room it was given, or one that reaches past the window's sides. `seen` counts the texts looked at.
+std::vector<std::string> cutTexts(Gtk::Widget& window, int& seen) {
+  std::vector<std::string> cut;
+  seen = 0;
+  for (Gtk::Label* label : testing::findAllOf<Gtk::Label>(window)) {
+    if (!label->get_mapped() || !testing::reallyVisible(*label) || label->get_text().empty()) continue;
+    ++seen;
+    Glib::RefPtr<Pango::Layout> layout = label->get_layout();
+    int textWidth = 0, textHeight = 0;
+    layout->get_pixel_size(textWidth, textHeight);
+    int x = 0, y = 0;
+    label->translate_coordinates(window, 0, 0, x, y);
+    const int width = label->get_allocated_width();
+    if (layout->is_ellipsized() || textWidth > width || x < 0 || x + width > window.get_allocated_width()) {
+      cut.push_back(label->get_text());
+    }
+  }
+  return cut;
+}
+
 TEST_F(SecurityKeyboard, CompactWindowsKeepEveryScreenReadable) {
   resize(420, 760);
   service.onGet("/api/v1/auth/identities", [](const RecordedRequest&, FakeReply& reply) {
@@ -764,12 +729,22 @@ TEST_F(SecurityKeyboard, CompactWindowsKeepEveryScreenReadable) {
   });
   open("/settings/security");
   waitFor([&] { return !requestsTo("GET", "/api/v1/auth/identities").empty(); });
+  const auto expectReadable = [&](const std::string& what, std::size_t texts) {
+    SCOPED_TRACE(what);
+    int seen = 0;
+    EXPECT_EQ(cutTexts(screen(), seen), std::vector<std::string>{});
+    EXPECT_GE(seen, static_cast<int>(texts)) << "the screen's texts are on screen";
+  };
+  expectReadable("security hub", 8);
   screenshots("security-hub-compact");
   open("/settings/mfa");
   waitFor([&] { return showsText("1 left"); });
+  expectReadable("two-step settings", 5);
   screenshots("mfa-settings-compact");
   open("/settings/change-password");
+  expectReadable("password change", 5);
   screenshots("change-password-compact");
+  EXPECT_EQ(screen().get_allocated_width(), 420) << "no screen holds the window wider";
 }
 
 }  // namespace

@@ -1,0 +1,132 @@
+#pragma once
+
+// The window every screen test stands on: animations off, the app's theme on the screen in the palette a
+// test asks for, and a router's view shown in a real window, with the notification host around it when the
+// test gives the texts of its toasts. The test keeps its own router (and whatever the router builds its
+// screens from); the window takes its view down before the router goes (takeDown, or the destructor).
+//
+//   ThemedWindow frame(theme::ThemeMode::dark);
+//   frame.show(*router, 1024, 720, texts);
+//   frame.settle();
+
+#include <gtkmm/settings.h>
+#include <gtkmm/window.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/core/widgets/notification_views.h"
+#include "engine/router/router.h"
+#include "engine/router/view/router_view.h"
+#include "tests/support/gtk_input.h"
+#include "tests/support/run_until_done.h"
+
+namespace velmora::testing {
+
+class ThemedWindow {
+ public:
+  // `mode` system follows the desktop, whose dark preference is turned off for the test.
+  explicit ThemedWindow(theme::ThemeMode mode = theme::ThemeMode::light, bool animations = false) {
+    Gtk::Settings::get_default()->property_gtk_enable_animations() = animations;
+    if (mode == theme::ThemeMode::system) {
+      Gtk::Settings::get_default()->property_gtk_application_prefer_dark_theme() = false;
+    }
+    theme_ = std::make_unique<theme::AppTheme>(
+        Gdk::Screen::get_default(),
+        std::make_shared<theme::DesktopAppearance>(Gtk::Settings::get_default(), nullptr), mode);
+  }
+  ~ThemedWindow() {
+    takeDown();
+    theme_.reset();
+    drainMainLoop();
+    Gtk::Settings::get_default()->property_gtk_enable_animations() = true;
+  }
+  ThemedWindow(const ThemedWindow&) = delete;
+  ThemedWindow& operator=(const ThemedWindow&) = delete;
+
+  // Shows `router`'s view at `width` x `height` (inside a notification host when `texts` is given) and
+  // waits until the window is on screen at that width.
+  void show(engine::Router& router, int width, int height, std::shared_ptr<const AppLocalizations> texts = {}) {
+    router_ = &router;
+    view_ = std::make_unique<engine::RouterView>(router);
+    if (texts) {
+      host_ = std::make_unique<widgets::NotificationHost>(*view_, std::move(texts));
+      window_.add(*host_);
+    } else {
+      window_.add(*view_);
+    }
+    window_.set_default_size(width, height);
+    window_.show_all();
+    runMainLoopUntil([&] { return window_.get_mapped() && window_.get_allocated_width() == width; });
+    drainMainLoop();
+  }
+
+  // Closes the router's modals and takes the host and the view down, while the router still stands.
+  void takeDown() {
+    if (!router_) return;
+    router_->rootNavigator().closeAll();
+    drainMainLoop();
+    window_.remove();
+    host_.reset();
+    view_.reset();
+    router_ = nullptr;
+    drainMainLoop();
+  }
+
+  // Lays the window out now, as the next frames would.
+  void settle() {
+    for (int i = 0; i < 3; ++i) {
+      drainMainLoop();
+      window_.check_resize();
+    }
+    drainMainLoop();
+  }
+
+  void resize(int width, int height) {
+    window_.resize(width, height);
+    runMainLoopUntil([&] { return window_.get_width() == width && window_.get_height() == height; });
+    settle();
+  }
+
+  void setPalette(theme::ThemeMode mode) {
+    theme_->setMode(mode);
+    settle();
+  }
+
+  void key(guint keyval, GdkModifierType state = static_cast<GdkModifierType>(0)) {
+    pressKey(window_, keyval, state);
+    settle();
+  }
+
+  // Draws the window as it is now into build/screenshots/<folder>/<name>.png.
+  std::string screenshot(const std::string& folder, const std::string& name) {
+    settle();
+    return writeScreenshot(window_, folder, name);
+  }
+
+  // The texts of the toasts shown so far that are still on screen, oldest first (none without a host).
+  std::vector<std::string> toasts() const {
+    std::vector<std::string> out;
+    if (host_) {
+      for (widgets::ToastView* toast : host_->toasts()) out.push_back(toast->message());
+    }
+    return out;
+  }
+
+  Gtk::Window& window() { return window_; }
+  engine::RouterView& view() { return *view_; }
+  widgets::NotificationHost& host() { return *host_; }
+  theme::AppTheme& theme() { return *theme_; }
+
+ private:
+  std::unique_ptr<theme::AppTheme> theme_;
+  engine::Router* router_ = nullptr;
+  std::unique_ptr<engine::RouterView> view_;
+  std::unique_ptr<widgets::NotificationHost> host_;
+  Gtk::Window window_;
+};
+
+}  // namespace velmora::testing
