@@ -28,7 +28,7 @@ namespace {
 
 bool tidy(std::string_view text) {
   if (text.find_first_of("\r\n") != std::string_view::npos) return false;
-  return velmora::trimWhiteSpace(text) == text;
+  return velmora::trimLineBlanks(text) == text;
 }
 
 void checkRoundTrip(const SSEWireEvent& event) {

@@ -1,6 +1,6 @@
 #include "clientcore/core/apm/telemetry_auth.h"
 
-#include "clientcore/core/apm/telemetry_text.h"
+#include "clientcore/core/utils/text_trim.h"
 
 namespace velmora {
 
@@ -25,7 +25,7 @@ engine::http::Extras TelemetryAuth::requestExtra() const {
 
 TelemetryAuth selectTelemetryAuth(const std::optional<std::string>& accessToken) {
   if (!accessToken) return TelemetryAuth::unavailable();
-  const std::string_view token = trimWhiteSpace(*accessToken);
+  const std::string_view token = utils::trimWhiteSpace(*accessToken);
   if (token.empty()) return TelemetryAuth::unavailable();
   return TelemetryAuth::bearer(std::string(token));
 }

@@ -1,6 +1,6 @@
 #include "clientcore/core/apm/telemetry_auth_boundary.h"
 
-#include "clientcore/core/apm/telemetry_text.h"
+#include "clientcore/core/utils/text_trim.h"
 
 namespace velmora {
 
@@ -19,7 +19,7 @@ BoundaryState& state() {
 }  // namespace
 
 void TelemetryAuthBoundary::setAuthenticatedUser(std::string_view userId) {
-  const std::string_view trimmed = trimWhiteSpace(userId);
+  const std::string_view trimmed = utils::trimWhiteSpace(userId);
   if (trimmed.empty()) {
     clear();
     return;

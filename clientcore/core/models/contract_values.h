@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/utils/utc_instant.h"
 
 namespace velmora::contract {
@@ -67,8 +68,7 @@ bool isWordOf(std::string_view text, std::size_t minLength, std::size_t maxLengt
 // (a machine code such as "budget_exhausted").
 bool isLowerCaseCode(std::string_view text, std::size_t maxTail);
 
-// The text without white space at either end: ASCII white space and the Unicode space characters (no-break
-// space, the typographic spaces, line and paragraph separators, the ideographic space, the byte-order mark).
-std::string_view trimWhiteSpace(std::string_view text);
+// The text without white space at either end, by the client's one trim (utils/text_trim.h).
+using utils::trimWhiteSpace;
 
 }  // namespace velmora::contract

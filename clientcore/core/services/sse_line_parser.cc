@@ -14,12 +14,12 @@ bool isWhiteSpace(char c) {
 // The rest of `line` after `field` (which ends with its colon), or nothing when the line is another field.
 std::optional<std::string_view> valueOf(std::string_view line, std::string_view field) {
   if (line.substr(0, field.size()) != field) return std::nullopt;
-  return trimWhiteSpace(line.substr(field.size()));
+  return trimLineBlanks(line.substr(field.size()));
 }
 
 }  // namespace
 
-std::string_view trimWhiteSpace(std::string_view text) {
+std::string_view trimLineBlanks(std::string_view text) {
   while (!text.empty() && isWhiteSpace(text.front())) text.remove_prefix(1);
   while (!text.empty() && isWhiteSpace(text.back())) text.remove_suffix(1);
   return text;

@@ -61,7 +61,10 @@ class SSELineParser {
   bool sawLine_ = false;
 };
 
-// `text` without the ASCII white space at both ends.
-std::string_view trimWhiteSpace(std::string_view text);
+// `text` without the ASCII blanks (space, tab, line feed, vertical tab, form feed, carriage return) at both
+// ends: the trim of the event format, not the client's text trim (utils/text_trim.h). The stream's blanks are
+// ASCII, and "data:" values are JSON joined with no separator and cut anywhere, even inside a string: a
+// Unicode space at the edge of a data line can only be part of a JSON text, which the trim must keep.
+std::string_view trimLineBlanks(std::string_view text);
 
 }  // namespace velmora

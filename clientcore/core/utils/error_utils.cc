@@ -8,7 +8,6 @@
 #include <utility>
 #include <variant>
 
-#include "clientcore/core/apm/telemetry_text.h"
 #include "clientcore/core/auth/auth_error_messages.h"
 #include "clientcore/core/errors/account_locked_exception.h"
 #include "clientcore/core/errors/auth_exception.h"
@@ -17,6 +16,7 @@
 #include "clientcore/core/errors/platform_error.h"
 #include "clientcore/core/errors/user_facing_exception.h"
 #include "clientcore/core/utils/prepaid_refusal.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "engine/async/errors.h"
 #include "engine/http/http_error.h"
 #include "engine/json/json_reader.h"
@@ -117,11 +117,11 @@ std::string httpErrorMessage(const HttpError& error, const AppLocalizations& cat
   for (const auto& [known, message] : kServiceCodes) {
     if (known == code) return (catalog.*message)();
   }
-  const std::string text(trimWhiteSpace(textMember(body, "error")));
+  const std::string text(utils::trimWhiteSpace(textMember(body, "error")));
   if (text.empty()) return catalog.coreErrorUnexpected();
   if (error.statusCode() == 429) {
     if (const std::optional<std::string> header = error.response()->headers.get("retry-after")) {
-      const std::string seconds(trimWhiteSpace(*header));
+      const std::string seconds(utils::trimWhiteSpace(*header));
       if (!seconds.empty()) return catalog.coreErrorRateLimitedRetryAfter(text, seconds);
     }
   }
@@ -162,14 +162,14 @@ std::string platformErrorMessage(const PlatformError& error, const AppLocalizati
     return catalog.passkeyErrorNoCredentialsOrCancelled();
   if (error.code() == "not-supported") return catalog.passkeyErrorDeviceNotSupported();
   // A blank message would be an empty notification: the platform's generic text stands in for it.
-  if (error.message() && !trimWhiteSpace(*error.message()).empty()) return *error.message();
+  if (error.message() && !utils::trimWhiteSpace(*error.message()).empty()) return *error.message();
   return catalog.coreErrorUnknownPlatform();
 }
 
 // Any other failure: a text of the form "Exception: <message>" carries a message for the user.
 std::string otherErrorMessage(std::string_view text, const AppLocalizations& catalog) {
   if (text.starts_with(kExceptionPrefix)) {
-    const std::string_view rest = trimWhiteSpace(text.substr(kExceptionPrefix.size()));
+    const std::string_view rest = utils::trimWhiteSpace(text.substr(kExceptionPrefix.size()));
     if (!rest.empty()) return std::string(rest);
   }
   return catalog.coreErrorUnexpected();

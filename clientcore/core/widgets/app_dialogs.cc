@@ -1,6 +1,5 @@
 #include "clientcore/core/widgets/app_dialogs.h"
 
-#include <glib.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
@@ -8,6 +7,7 @@
 #include "clientcore/core/adaptive/window_size_class.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_sheet_panels.h"
 #include "clientcore/core/widgets/dialog_field.h"
@@ -84,10 +84,7 @@ engine::Task<T> valueOr(engine::Task<std::optional<T>> task, T fallback) {
 
 }  // namespace
 
-std::string trimmedText(const std::string& text) {
-  g_autofree char* copy = g_strdup(text.c_str());
-  return g_strstrip(copy);
-}
+std::string trimmedText(const std::string& text) { return utils::trimmedCopy(text); }
 
 bool canSubmitText(const std::string& text, const std::string& initialValue) {
   const std::string t = trimmedText(text);

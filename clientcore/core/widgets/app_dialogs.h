@@ -100,6 +100,7 @@ engine::Task<bool> showPermissionSettingsDialog(const ModalContext& context, std
 
 // The text-input dialog's rule: the trimmed text is not empty and differs from the trimmed initial value.
 bool canSubmitText(const std::string& text, const std::string& initialValue);
+// The client's one trim (utils/text_trim.h) as an owned text.
 std::string trimmedText(const std::string& text);
 
 }  // namespace velmora::widgets

@@ -9,18 +9,13 @@
 #include "clientcore/core/errors/mfa_required_exception.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/route_extra.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 
 namespace velmora {
 
-std::string trimmed(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\r\n\v\f";
-  const auto first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(kSpace);
-  return std::string(text.substr(first, last - first + 1));
-}
+std::string trimmed(std::string_view text) { return utils::trimmedCopy(text); }
 
 void logSignInFailure(std::string_view message, std::string_view component, const std::exception_ptr& error) {
   devError(message, {.name = std::string(component), .error = engine::describeException(error)});

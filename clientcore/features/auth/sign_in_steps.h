@@ -42,7 +42,7 @@ struct SignInEnvironment {
   std::function<std::string()> deviceCountry;
 };
 
-// The text with spaces, tabs and line breaks removed at both ends.
+// The text without white space at either end, by the client's one trim (utils/text_trim.h).
 std::string trimmed(std::string_view text);
 
 // Writes an error-level line for `component` with the failure's description (never a secret: the account

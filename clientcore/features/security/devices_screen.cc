@@ -1,6 +1,5 @@
 #include "clientcore/features/security/devices_screen.h"
 
-#include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/api_error_notifications.h"
@@ -27,40 +26,22 @@ DevicesScreen::DevicesScreen(std::shared_ptr<const AppLocalizations> texts, Rout
                              engine::ProviderContainer& container)
     : SecurityPage(*texts, context, texts->settingsRowDevices(), "security.devices", [this] { reload(); }),
       texts_(std::move(texts)),
-      api_(container.read(apiClientProvider)) {
+      api_(container.read(apiClientProvider)),
+      list_(*api_, DeviceListLog{.name = std::string(kLogger), .level = LogLevel::warn}, [this] { render(); }) {
   column().set_spacing(16);
   show_all();
   reload();
 }
 
-void DevicesScreen::reload() { engine::spawn(load(), alive_, "devices"); }
-
-engine::Task<void> DevicesScreen::load() {
-  const int generation = ++generation_;
-  loading_ = !devices_.has_value();
-  error_ = nullptr;
-  render();
-  try {
-    const nlohmann::json body = co_await api_->listDevices();
-    DeviceList devices = DeviceList::fromJson(body);
-    if (generation != generation_) co_return;
-    devices_ = std::move(devices);
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    if (generation != generation_) co_return;
-    devWarn("Failed to load devices", kLogger, nullptr, engine::describeException(std::current_exception()));
-    error_ = std::current_exception();
-  }
-  loading_ = false;
-  render();
-}
+void DevicesScreen::reload() { engine::spawn(list_.load(), alive_, "devices"); }
 
 void DevicesScreen::render() {
   clearColumn();
   const AppLocalizations& t = *texts_;
+  const DeviceListState& state = list_.state();
   Gtk::Box& box = column();
-  if (loading_) {
+  // A reload behind a list keeps the list on screen; only the first load shows the placeholder.
+  if (state.loading && !state.devices) {
     auto* ghost = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 16);
     auto* line = Gtk::make_managed<widgets::SkeletonLine>(120, 14);
     line->set_halign(Gtk::ALIGN_START);
@@ -71,30 +52,28 @@ void DevicesScreen::render() {
     box.show_all();
     return;
   }
-  if (error_) {
+  if (state.loadError) {
     box.pack_start(*Gtk::make_managed<widgets::RecoveryErrorView>(
-                       error_, [this] { reload(); }, t,
+                       state.loadError, [this] { reload(); }, t,
                        widgets::RecoveryErrorOptions{.errorTitle = t.devicesLoadFailed(),
                                                      .fallbackMessage = t.commonConnectionErrorRetry()}),
                    Gtk::PACK_SHRINK);
   }
-  if (devices_) {
-    Gtk::Label* usage =
-        security_parts::body(t.devicesScreenActiveCount(std::to_string(devices_->activeCount),
-                                                        std::to_string(devices_->deviceLimit)),
-                             true);
+  if (state.devices) {
+    Gtk::Label* usage = security_parts::body(
+        t.devicesScreenActiveCount(std::to_string(state.activeCount), std::to_string(state.deviceLimit)), true);
     widgets::setAutomationId(*usage, "security.devices.usage");
     box.pack_start(*usage, Gtk::PACK_SHRINK);
-    if (devices_->devices.empty()) {
+    if (state.devices->empty()) {
       auto* empty = Gtk::make_managed<widgets::EmptyState>(
           widgets::EmptyStateOptions{.title = t.devicesDevicemanagementscreenNoDevicesFound()});
       box.pack_start(*empty, Gtk::PACK_SHRINK);
     } else {
       std::vector<Gtk::Widget*> rows;
-      for (const DeviceInfo& device : devices_->devices) {
+      for (const DeviceInfo& device : *state.devices) {
         const std::string id = device.deviceId;
         auto* tile = Gtk::make_managed<widgets::DeviceListTile>(
-            t, device, removing_ == id, [this, id] { engine::spawn(remove(id), alive_, "remove device"); });
+            t, device, state.removingId == id, [this, id] { engine::spawn(remove(id), alive_, "remove device"); });
         widgets::setAutomationId(*tile, "security.devices.row." + id);
         if (Gtk::Button* button = tile->removeButton())
           widgets::setAutomationId(*button, "security.devices.remove." + id);
@@ -107,31 +86,27 @@ void DevicesScreen::render() {
 }
 
 engine::Task<void> DevicesScreen::remove(std::string deviceId) {
-  if (removing_) co_return;
+  if (list_.state().removingId) co_return;
   const AppLocalizations& t = *texts_;
   const widgets::ModalContext context{routeContext().router().rootNavigator(), texts_, *this};
   const bool confirmed = co_await widgets::showRemoveDeviceDialog(context);
   if (!confirmed) co_return;
-  removing_ = deviceId;
-  render();
   std::exception_ptr failure;
   try {
-    (void)co_await api_->removeDevice(deviceId);
+    co_await list_.remove(deviceId);
   } catch (const engine::CancelledError&) {
     throw;
   } catch (...) {
     failure = std::current_exception();
   }
   if (failure) {
-    devWarn("Failed to remove device", kLogger, nullptr, engine::describeException(failure));
     widgets::showApiErrorNotification(*this, t, failure);
-    removing_.reset();
-    render();
+    list_.clearRemoving();
     co_return;
   }
-  co_await load();
-  removing_.reset();
-  render();
+  // The row stays busy until the new list has replaced it; the notice comes after it.
+  co_await list_.load();
+  list_.clearRemoving();
   widgets::AppNotificationOverlay::show(*this, t.devicesDevicemanagementscreenDeviceRemovedSuccessfully(),
                                         false, true);
 }

@@ -5,13 +5,11 @@
 // reload has replaced it; the success notice comes after the new list. Failed loads show the error block
 // above the last list; the refresh button and F5 load again.
 
-#include <exception>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "clientcore/core/api/api_client.h"
-#include "clientcore/core/models/device_info.h"
+#include "clientcore/core/models/device_list_controller.h"
 #include "clientcore/features/security/widgets/security_page.h"
 #include "engine/async/alive_token.h"
 #include "engine/state/provider_container.h"
@@ -25,17 +23,12 @@ class DevicesScreen : public SecurityPage {
 
  private:
   void reload();
-  engine::Task<void> load();
   engine::Task<void> remove(std::string deviceId);
   void render();
 
   std::shared_ptr<const AppLocalizations> texts_;
   std::shared_ptr<ApiClient> api_;
-  std::optional<DeviceList> devices_;
-  std::exception_ptr error_;
-  bool loading_ = true;
-  std::optional<std::string> removing_;
-  int generation_ = 0;
+  DeviceListController list_;
   engine::AliveToken alive_;
 };
 

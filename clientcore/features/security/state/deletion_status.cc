@@ -1,17 +1,21 @@
 #include "clientcore/features/security/state/deletion_status.h"
 
-#include "clientcore/core/auth/passkey_info.h"
 #include "clientcore/core/i18n/date_format_helpers.h"
+#include "clientcore/core/utils/utc_instant.h"
 #include "engine/json/json_reader.h"
 
 namespace velmora {
 
 namespace {
 
-std::optional<std::chrono::system_clock::time_point> timeOf(const nlohmann::json& body, const char* key) {
-  const auto found = body.find(key);
-  if (found == body.end() || !found->is_string()) return std::nullopt;
-  return parseIsoTimestamp(found->get<std::string>());
+std::optional<std::chrono::system_clock::time_point> timeOf(std::string_view text) {
+  if (const std::optional<utils::UtcInstant> instant = utils::parseDateTime(text)) return *instant;
+  return std::nullopt;
+}
+
+std::optional<std::chrono::system_clock::time_point> timeOf(const engine::JsonReader& in, std::string_view key) {
+  const std::optional<std::string> text = in.optional<std::string>(key);
+  return text ? timeOf(*text) : std::nullopt;
 }
 
 }  // namespace
@@ -23,17 +27,17 @@ DeletionStatus::Body DeletionStatus::body() const {
 }
 
 DeletionStatus DeletionStatus::fromJson(const nlohmann::json& body) {
-  if (!body.is_object()) throw engine::JsonDecodeError("$", "expected an object");
+  const engine::JsonReader in(body);
+  if (!in.isObject()) in.fail("expected an object");
   DeletionStatus result;
-  if (const auto found = body.find("status"); found != body.end() && found->is_string())
-    result.status = found->get<std::string>();
-  result.scheduledFor = timeOf(body, "scheduled_for");
-  result.requestedAt = timeOf(body, "requested_at");
+  result.status = in.optionalOr<std::string>("status", "none");
+  result.scheduledFor = timeOf(in, "scheduled_for");
+  result.requestedAt = timeOf(in, "requested_at");
   return result;
 }
 
 std::string deletionDateText(const std::string& scheduledFor) {
-  if (std::optional<std::chrono::system_clock::time_point> time = parseIsoTimestamp(scheduledFor))
+  if (std::optional<std::chrono::system_clock::time_point> time = timeOf(scheduledFor))
     return i18n::formatLongDate(*time);
   return scheduledFor;
 }

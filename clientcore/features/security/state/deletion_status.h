@@ -19,7 +19,8 @@ struct DeletionStatus {
   // "pending"; "in_progress" or "completed"; anything else.
   Body body() const;
 
-  // The body must be a JSON object (JsonDecodeError otherwise); unreadable dates read as unknown.
+  // The body must be a JSON object, and each member absent, null or a text (JsonDecodeError otherwise); an
+  // absent status reads as "none", and a date text that does not read as a date-time as unknown.
   static DeletionStatus fromJson(const nlohmann::json& body);
   bool operator==(const DeletionStatus&) const = default;
 };

@@ -1,8 +1,9 @@
 #include "clientcore/features/security/state/security_activity.h"
 
 #include <cstdlib>
+#include <optional>
 
-#include "clientcore/core/auth/passkey_info.h"
+#include "clientcore/core/utils/utc_instant.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
 namespace velmora {
@@ -15,13 +16,6 @@ constexpr std::chrono::microseconds kPairWindow{60'000'000};
 
 bool isEmailChange(const std::string& kind) { return kind == kEmailOld || kind == kEmailNew; }
 
-std::string textOr(const engine::JsonReader& in, std::string_view key) {
-  const nlohmann::json& raw = in.raw();
-  const auto found = raw.find(key);
-  if (found == raw.end() || found->is_null()) return {};
-  return in.required<std::string>(key);
-}
-
 }  // namespace
 
 bool SecurityActivityItem::alertNotSent() const {
@@ -31,12 +25,11 @@ bool SecurityActivityItem::alertNotSent() const {
 SecurityActivityItem SecurityActivityItem::fromJson(const engine::JsonReader& in,
                                                     std::chrono::system_clock::time_point now) {
   SecurityActivityItem item;
-  item.eventType = textOr(in, "event_type");
-  item.status = textOr(in, "status");
+  item.eventType = in.optionalOr<std::string>("event_type", "");
+  item.status = in.optionalOr<std::string>("status", "");
   item.createdAt = now;
-  const nlohmann::json& raw = in.raw();
-  if (const auto found = raw.find("created_at"); found != raw.end() && found->is_string()) {
-    if (auto parsed = parseIsoTimestamp(found->get<std::string>())) item.createdAt = *parsed;
+  if (const std::optional<std::string> createdAt = in.optional<std::string>("created_at")) {
+    if (const std::optional<utils::UtcInstant> instant = utils::parseDateTime(*createdAt)) item.createdAt = *instant;
   }
   return item;
 }
@@ -44,12 +37,12 @@ SecurityActivityItem SecurityActivityItem::fromJson(const engine::JsonReader& in
 std::vector<SecurityActivityItem> securityActivityFromJson(const nlohmann::json& body,
                                                            std::chrono::system_clock::time_point now) {
   std::vector<SecurityActivityItem> items;
-  if (!body.is_object()) return items;
-  const auto found = body.find("items");
-  if (found == body.end() || !found->is_array()) return items;
-  for (const nlohmann::json& element : *found) {
-    if (!element.is_object()) continue;
-    items.push_back(SecurityActivityItem::fromJson(engine::JsonReader(element), now));
+  const std::optional<std::vector<engine::JsonReader>> elements =
+      engine::JsonReader(body).optional<std::vector<engine::JsonReader>>("items");
+  if (!elements) return items;
+  for (const engine::JsonReader& element : *elements) {
+    if (!element.isObject()) continue;
+    items.push_back(SecurityActivityItem::fromJson(element, now));
   }
   return collapseEmailPairs(items);
 }

@@ -23,14 +23,16 @@ struct SecurityActivityItem {
   // The alert did not reach the user: "failed", or a status beginning with "skipped".
   bool alertNotSent() const;
 
-  // A missing or unreadable time reads as `now`.
+  // A missing, null or unreadable time text reads as `now`; a member of another type than text is a
+  // JsonDecodeError.
   static SecurityActivityItem fromJson(const engine::JsonReader& in,
                                        std::chrono::system_clock::time_point now);
   bool operator==(const SecurityActivityItem&) const = default;
 };
 
 // The items of a "/me/notifications/recent" body in the order received: its "items" (none when absent or
-// null), elements that are not JSON objects skipped; then collapseEmailPairs.
+// null, or when the body is no object; a JsonDecodeError when it is no list), elements that are not JSON
+// objects skipped; then collapseEmailPairs.
 std::vector<SecurityActivityItem> securityActivityFromJson(const nlohmann::json& body,
                                                            std::chrono::system_clock::time_point now);
 

@@ -1,16 +1,13 @@
 #include "clientcore/features/security/state/security_form_rules.h"
 
 #include "clientcore/core/auth/password_validation.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/utils/utf16_text.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
 namespace velmora {
 
 namespace {
-
-bool isSpace(unsigned char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
 
 bool isAsciiDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
@@ -20,13 +17,7 @@ bool isAsciiAlnum(unsigned char c) {
 
 }  // namespace
 
-std::string trimCode(const std::string& code) {
-  std::size_t start = 0;
-  std::size_t end = code.size();
-  while (start < end && isSpace(static_cast<unsigned char>(code[start]))) ++start;
-  while (end > start && isSpace(static_cast<unsigned char>(code[end - 1]))) --end;
-  return code.substr(start, end - start);
-}
+std::string trimCode(const std::string& code) { return utils::trimmedCopy(code); }
 
 ChangePasswordErrors validateChangePassword(const AppLocalizations& texts, const std::string& current,
                                             const std::string& next, const std::string& confirmation) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "clientcore/core/i18n/app_localizations_lookup.h"
@@ -86,6 +87,20 @@ TEST(SecurityActivity, ReadsTolerantlyAndNamesEveryKind) {
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[0].eventType, "");
   EXPECT_EQ(items[1].createdAt, now);
+  EXPECT_TRUE(securityActivityFromJson(json::array(), now).empty());
+  // A member of another type is refused with its place, not read as its default.
+  for (const auto& [wrong, path] :
+       {std::pair{json{{"items", "none"}}, "$.items"},
+        std::pair{json{{"items", json::array({json{{"event_type", "password_changed"}}, json{{"status", 1}}})}},
+                  "$.items[1].status"},
+        std::pair{json{{"items", json::array({json{{"created_at", 1772359200}}})}}, "$.items[0].created_at"}}) {
+    try {
+      (void)securityActivityFromJson(wrong, now);
+      ADD_FAILURE() << wrong.dump() << " was read";
+    } catch (const engine::JsonDecodeError& error) {
+      EXPECT_EQ(error.path(), path);
+    }
+  }
 
   struct Alert {
     const char* status;
@@ -170,6 +185,8 @@ TEST(SecurityCodes, ProofAndConfirmationForms) {
   EXPECT_EQ(totp.toJson(), (json{{"password", "pw"}, {"totp_code", "123456"}}));
 
   EXPECT_TRUE(isSixCharacterCode(" 123456 "));
+  EXPECT_TRUE(isSixCharacterCode("\xc2\xa0" "123456\t"));  // a pasted no-break space is trimmed too
+  EXPECT_EQ(trimCode("\xe3\x80\x80" "a@b.c\r\n"), "a@b.c");
   EXPECT_FALSE(isSixCharacterCode("12345"));
   const ChangeEmailErrors email = validateChangeEmail(english(), "   ", "");
   EXPECT_EQ(*email.address, "Enter your new email address.");
@@ -195,6 +212,18 @@ TEST(DeletionStatusRules, ChoosesTheBodyByStatus) {
       json{{"status", "pending"}, {"scheduled_for", "2026-04-01T00:00:00Z"}, {"requested_at", "soon"}});
   EXPECT_TRUE(dated.scheduledFor.has_value());
   EXPECT_FALSE(dated.requestedAt.has_value());
+  // A member of another type than text is refused where it is, not read as its default.
+  for (const auto& [wrong, path] : {std::pair{json{{"status", 3}}, "$.status"},
+                                    std::pair{json{{"scheduled_for", 1775001600}}, "$.scheduled_for"},
+                                    std::pair{json{{"requested_at", json::array()}}, "$.requested_at"}}) {
+    try {
+      (void)DeletionStatus::fromJson(wrong);
+      ADD_FAILURE() << wrong.dump() << " was read";
+    } catch (const engine::JsonDecodeError& error) {
+      EXPECT_EQ(error.path(), path);
+    }
+  }
+  EXPECT_EQ(DeletionStatus::fromJson(json{{"status", nullptr}, {"scheduled_for", nullptr}}), DeletionStatus{});
   EXPECT_EQ(deletionDateText("next week"), "next week");
   EXPECT_EQ(deletionDateText(""), "");
   EXPECT_NE(deletionDateText("2026-04-01T12:00:00Z"), "2026-04-01T12:00:00Z");

@@ -1,0 +1,67 @@
+#pragma once
+
+// DeviceListController: the account's device list as both device screens keep it, without any widget: the
+// devices, the plan's limit and how many are in use, a failed load (the list keeps what it had), and the one
+// device being removed. A load that a newer one has overtaken changes nothing. Each screen keeps its own
+// texts, confirmation and what follows a removal; the owner of the controller owns its tasks.
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/logging/log_level.h"
+#include "clientcore/core/models/device_info.h"
+#include "engine/async/task.h"
+
+namespace velmora {
+
+struct DeviceListState {
+  // None until the first load succeeds.
+  std::optional<std::vector<DeviceInfo>> devices;
+  std::exception_ptr loadError;
+  std::int64_t deviceLimit = 1;
+  std::int64_t activeCount = 0;
+  // True while any load runs, also one behind a list already shown.
+  bool loading = true;
+  std::optional<std::string> removingId;
+};
+
+// Who logs the controller's failures, and how loudly.
+struct DeviceListLog {
+  std::string name;
+  LogLevel level = LogLevel::warn;
+};
+
+class DeviceListController {
+ public:
+  DeviceListController(ApiClient& api, DeviceListLog log, std::function<void()> onChange);
+
+  const DeviceListState& state() const { return state_; }
+
+  // Never throws (but CancelledError): a failure is kept in the state and logged.
+  engine::Task<void> load();
+
+  // Marks the device as the one being removed and removes it on the service. Throws the failure, logged;
+  // the mark stays until clearRemoving, so that the row stays busy while the owner's next step runs.
+  engine::Task<void> remove(std::string deviceId);
+  void clearRemoving();
+
+  // Logs a failure of the owner's removal steps the way the controller logs its own.
+  void logFailure(std::string_view message, const std::exception_ptr& error) const;
+
+ private:
+  void changed();
+
+  ApiClient& api_;
+  DeviceListLog log_;
+  std::function<void()> onChange_;
+  DeviceListState state_;
+  std::uint64_t generation_ = 0;
+};
+
+}  // namespace velmora
