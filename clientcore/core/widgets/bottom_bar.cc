@@ -434,7 +434,8 @@ Gtk::Widget* BottomBar::makeToolButton(const DuoBarAction& action) {
     theme::setCssClass(*badge, theme::css::kBottomBarToolBadge);
     badge->set_halign(Gtk::ALIGN_END);
     badge->set_valign(Gtk::ALIGN_START);
-    badge->set_margin_end(-2);
+    // At the circle's top end, 2 px in and 2 px down (a negative margin would leave the overlay's bounds).
+    badge->set_margin_end(2);
     badge->set_margin_top(2);
     circleHolder->add_overlay(*badge);
     target->get_accessible()->set_description((action.hint ? *action.hint + ", " : std::string()) + count);

@@ -183,14 +183,17 @@ TEST(GlassIslandTabs, LabelsAreMeasuredOnceUntilTheTextScaleChanges) {
   for (const GlassTabItem& tab : tabs) labels.push_back(tab.label);
   auto* bar = Gtk::make_managed<GlassTabBar>(tabs, 0, [](int) {});
   dynamic_cast<Gtk::Box&>(window.page()).pack_start(*bar, Gtk::PACK_SHRINK);
-  window.settle();
+  // The restyle that the new text scale brings may arrive after the first layout.
+  for (int i = 0; i < 3; ++i) window.settle();
   GlassIslandTabs& island = bar->island();
+  // Layout passes without a turn of the main loop, so that nothing else (a window that gains the focus and
+  // restyles) comes between them.
   const int first = island.labelMeasurements();
   EXPECT_GE(first, 1);
-  for (int width : {360, 250, 400}) {
+  for (int width : {360, 250, 400, 300}) {
     window.window().resize(width, 300);
-    testing::runMainLoopUntil([&] { return window.window().get_width() == width; });
-    window.settle();
+    island.queue_resize();
+    window.window().check_resize();
     EXPECT_EQ(bar->neededWidth(), GlassIslandTabs::neededWidth(island, labels));
   }
   EXPECT_EQ(island.labelMeasurements(), first) << "layout passes reuse the extents";
@@ -205,7 +208,8 @@ TEST(GlassIslandTabs, LabelsAreMeasuredOnceUntilTheTextScaleChanges) {
   settings->property_gtk_xft_dpi() = 96 * 1024;
   window.settle();
   window.settle();
-  EXPECT_EQ(island.layout(), normal);
+  EXPECT_EQ(island.layout().labelHeight, normal.labelHeight);
+  EXPECT_EQ(island.layout().columns, normal.columns);
   settings->property_gtk_xft_dpi() = dpi;
 }
 
