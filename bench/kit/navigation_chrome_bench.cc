@@ -68,8 +68,8 @@ std::vector<std::string> primaryLabels() {
 
 // The island asked for its size and laid out again, as a header does whenever the page around it changes.
 void IslandLayoutPass(benchmark::State& state) {
-  auto* bar = Gtk::make_managed<widgets::GlassTabBar>(widgets::appNavigationItems(*englishTexts()), 0,
-                                                      [](int) {});
+  auto* bar =
+      Gtk::make_managed<widgets::GlassTabBar>(widgets::appNavigationItems(*englishTexts()), 0, [](int) {});
   BenchWindow window(*bar, 400);
   widgets::GlassIslandTabs& island = bar->island();
   for (auto _ : state) {
@@ -83,8 +83,8 @@ BENCHMARK(IslandLayoutPass);
 
 // The same layout with the labels laid out on every call: what a pass of the island cost before it kept them.
 void IslandLayoutMeasuringEveryPass(benchmark::State& state) {
-  auto* bar = Gtk::make_managed<widgets::GlassTabBar>(widgets::appNavigationItems(*englishTexts()), 0,
-                                                      [](int) {});
+  auto* bar =
+      Gtk::make_managed<widgets::GlassTabBar>(widgets::appNavigationItems(*englishTexts()), 0, [](int) {});
   BenchWindow window(*bar, 400);
   const std::vector<std::string> labels = primaryLabels();
   for (auto _ : state) {
@@ -108,7 +108,8 @@ void BottomBarSpringFrame(benchmark::State& state) {
   BenchWindow window(*bar, 400);
   bar->setGeometry(widgets::BottomBarGeometry::of(*bar, labels, false, 400), 720);
   widgets::DuoBarActionList actions = {
-      widgets::DuoBarAction{.icon = widgets::Glyph::magnifyingGlass, .label = "Search", .id = "activity.search"},
+      widgets::DuoBarAction{
+          .icon = widgets::Glyph::magnifyingGlass, .label = "Search", .id = "activity.search"},
       widgets::DuoBarAction{.icon = widgets::Glyph::funnel,
                             .label = "Filter",
                             .id = "activity.filter",

@@ -6,9 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/async/broadcast.h"
-
 #include "clientcore/core/adaptive/window_size_class.h"
+#include "engine/async/broadcast.h"
 
 namespace velmora::theme {
 namespace {
