@@ -3,6 +3,7 @@
 #include <glibmm/main.h>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <string>
 
@@ -33,19 +34,6 @@ ScaffoldLayout scaffoldLayoutFor(WindowSizeClass sizeClass) {
 
 bool railCollapsedFor(WindowSizeClass sizeClass, const SidebarState& sidebar) {
   return sizeClass < WindowSizeClass::expanded || sidebar.isCollapsed;
-}
-
-std::string_view primaryTabRoot(int index) {
-  switch (index) {
-    case 0:
-      return "/build";
-    case 1:
-      return "/actions";
-    case 2:
-      return "/phone";
-    default:
-      return "/profile";
-  }
 }
 
 AdaptiveScaffold::AdaptiveScaffold(engine::Router& router, Gtk::Widget& child, engine::ShellBranches branches,
@@ -117,6 +105,8 @@ AdaptiveScaffold::AdaptiveScaffold(engine::Router& router, Gtk::Widget& child, e
   content_.add_overlay(*fab_);
   // The quick actions fade out as the tools tray opens and take no pointer input while it is open at all.
   trayFade_ = listenToTrayProgress([this](double open) { fadeQuickActions(open); });
+  // and stay clear of the floating bar, following the footprint it publishes.
+  footprint_ = widgets::NavBarFootprintScope::listen([this] { placeQuickActions(); });
   attach(*rail_, 0, 0);
   // The bar floats over the bottom of the content; the content keeps the bar's footprint clear.
   content_.add_overlay(*bottomBar_);
@@ -177,7 +167,7 @@ void AdaptiveScaffold::applyBarGeometry() {
   if (layout_ != ScaffoldLayout::bottomBar) {
     bottomBarFootprint_ = 0;
     widgets::NavBarFootprintScope::provide(pages_, -1);
-    fab_->set_margin_bottom(24);
+    placeQuickActions();
     return;
   }
   std::vector<std::string> labels;
@@ -189,8 +179,14 @@ void AdaptiveScaffold::applyBarGeometry() {
   // No on-screen keyboard and no system inset on this desktop: the bar's footprint is all of its height.
   bottomBarFootprint_ = geometry.bottomInset + geometry.height(bottomBar_->count());
   widgets::NavBarFootprintScope::provide(pages_, bottomBarFootprint_);
-  // The quick actions stay clear of the floating bar, measured again with every size of the window.
-  fab_->set_margin_bottom(static_cast<int>(bottomBarFootprint_) + 12);
+  placeQuickActions();
+}
+
+void AdaptiveScaffold::placeQuickActions() {
+  // 12 above the bar while one covers the bottom of the pages, else 24 from the bottom edge.
+  const std::optional<double> footprint = widgets::NavBarFootprintScope::maybeOf(pages_);
+  const int margin = footprint && std::isfinite(*footprint) ? static_cast<int>(*footprint) + 12 : 24;
+  if (fab_->get_margin_bottom() != margin) fab_->set_margin_bottom(margin);
 }
 
 void AdaptiveScaffold::applyLocation(const std::string& location) {
@@ -260,8 +256,8 @@ void AdaptiveScaffold::onItemTapped(int index) {
     branches_.go(static_cast<std::size_t>(index));
     return;
   }
-  // The current tab again: back to its root.
-  router_.go(std::string(primaryTabRoot(index)));
+  // The current tab again: back to where its branch starts, its history closed.
+  branches_.go(static_cast<std::size_t>(index), {.initialLocation = true});
 }
 
 void AdaptiveScaffold::watchProviders() {

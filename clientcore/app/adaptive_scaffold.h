@@ -6,7 +6,8 @@
 // every tab as it was; each tab keeps its own history and scroll position in its router branch.
 //
 // A tab click shows another tab as it was left (and resets the sidebar's phone and profile sub-choices); a
-// click on the current tab starts it again at its root ("/build", "/actions", "/phone", "/profile"). The rail
+// click on the current tab starts it again where its router branch starts ("/build", "/actions", "/phone",
+// "/profile"; the shell route of app_routes.cc says so). The rail
 // is collapsed in medium windows and follows the stored sidebar state from 840 px on.
 //
 // With a provider container it also runs the post-sign-in decision once, after it is first shown, re-checks
@@ -59,8 +60,6 @@ enum class ScaffoldLayout { bottomBar, rail };
 ScaffoldLayout scaffoldLayoutFor(adaptive::WindowSizeClass sizeClass);
 // Whether the rail shows its icons-only form: always in medium windows, as stored from expanded on.
 bool railCollapsedFor(adaptive::WindowSizeClass sizeClass, const SidebarState& sidebar);
-// The root location of a primary tab, where a click on the current tab goes.
-std::string_view primaryTabRoot(int index);
 
 class AdaptiveScaffold : public Gtk::Grid {
  public:
@@ -99,6 +98,7 @@ class AdaptiveScaffold : public Gtk::Grid {
   void applyLayout();
   void applyBarGeometry();
   void fadeQuickActions(double trayOpen);
+  void placeQuickActions();
   void tagTabPage(Gtk::Widget& page);
   void watchProviders();
   engine::Task<void> checkPostAuthGates();
@@ -134,6 +134,7 @@ class AdaptiveScaffold : public Gtk::Grid {
   engine::Subscription profile_;
   engine::Subscription lifecycle_;
   engine::Subscription trayFade_;
+  engine::Subscription footprint_;
   sigc::connection firstShown_;
   sigc::connection pageAdded_;
   sigc::connection allocated_;

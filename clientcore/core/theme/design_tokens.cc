@@ -4,13 +4,24 @@
 #include <gtkmm/settings.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "clientcore/core/adaptive/window_size_class.h"
+#include "engine/async/broadcast.h"
 
 namespace velmora::theme {
 namespace {
 
 constexpr const char* kFootprintKey = "velmora-island-footprint";
+
+engine::Broadcast<void>& footprintChanges() {
+  static engine::Broadcast<void> changes;
+  return changes;
+}
+
+const double* footprintOn(Gtk::Widget& holder) {
+  return static_cast<const double*>(g_object_get_data(G_OBJECT(holder.gobj()), kFootprintKey));
+}
 
 }  // namespace
 
@@ -54,12 +65,22 @@ double islandFootprint(const Gtk::Widget& widget) {
 }
 
 void publishIslandFootprint(Gtk::Widget& holder, double footprint) {
+  const double* previous = footprintOn(holder);
   if (footprint < 0) {
+    if (!previous) return;
     g_object_set_data(G_OBJECT(holder.gobj()), kFootprintKey, nullptr);
+    footprintChanges().emit();
     return;
   }
+  const bool changed = !previous || std::isnan(*previous) || std::isnan(footprint) || *previous != footprint;
+  if (!changed) return;
   g_object_set_data_full(G_OBJECT(holder.gobj()), kFootprintKey, new double(footprint),
                          [](gpointer data) { delete static_cast<double*>(data); });
+  footprintChanges().emit();
+}
+
+engine::Subscription listenToIslandFootprint(std::function<void()> listener) {
+  return footprintChanges().listen(std::move(listener));
 }
 
 }  // namespace velmora::theme

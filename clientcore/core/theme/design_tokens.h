@@ -5,12 +5,17 @@
 // floating button sits, and how tall the bottom navigation island is.
 //
 // The navigation chrome publishes the island's height on the widget that holds the pages
-// (publishIslandFootprint); views below it read it, and without one the fallback of 84 applies.
+// (publishIslandFootprint); views below it read it, and without one the fallback of 84 applies. Whoever
+// follows the height (the quick-actions button, the bottom padding of lists) listens to its changes
+// (listenToIslandFootprint): every publication that changes a holder's value is announced, once.
 
 #include <gtkmm/widget.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
+
+#include "engine/async/subscription.h"
 
 namespace velmora::theme {
 
@@ -34,8 +39,13 @@ double fabBottomOffset(const Gtk::Widget& widget, double bottomInset = 0);
 double islandFootprint(const Gtk::Widget& widget);
 // The nearest published footprint, none without one.
 std::optional<double> publishedIslandFootprint(const Gtk::Widget& widget);
-// Publishes (or, with a negative value, withdraws) the footprint for the widgets below `holder`.
+// Publishes (or, with a negative value, withdraws) the footprint for the widgets below `holder`. The
+// listeners hear a value that differs from the holder's previous one (a value that is not a number always
+// differs) and a withdrawal of a published value; republishing the same value is silent.
 void publishIslandFootprint(Gtk::Widget& holder, double footprint);
+// Calls `listener` after every announced change of any holder's footprint, until the subscription ends;
+// listeners read the value of their own place again.
+engine::Subscription listenToIslandFootprint(std::function<void()> listener);
 
 // The same rules as pure functions of their inputs.
 double adaptiveBottomPaddingFor(bool compact, bool hasFab, double bottomInset, double footprint);

@@ -1,5 +1,7 @@
 #include "clientcore/core/widgets/app_destination_search.h"
 
+#include <gtkmm/adjustment.h>
+#include <gtkmm/bin.h>
 #include <gtkmm/image.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_back_button.h"
+#include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/page_frame.h"
@@ -32,30 +35,64 @@ DestinationSearchPage::DestinationSearchPage(std::shared_ptr<const AppLocalizati
       *texts_, AppBackButtonOptions{.onPressed = [handle] { handle.close(std::string()); },
                                     .hideUnderTitleBar = true});
   setAutomationId(*back_, "build.search.back");
+  back_->set_valign(Gtk::ALIGN_CENTER);
+
+  // The field in a stadium: the magnifier, the borderless entry and, with a query, the clear button.
+  Gtk::Image* magnifier = makeGlyph(Glyph::magnifyingGlass, 20);
+  theme::setCssClass(*magnifier, theme::css::kTextSecondary);
+  magnifier->set_valign(Gtk::ALIGN_CENTER);
+  magnifier->set_margin_start(16);
   field_.set_placeholder_text(texts_->navigationSearchHint());
   field_.set_hexpand(true);
+  field_.set_valign(Gtk::ALIGN_CENTER);
+  field_.set_has_frame(false);
   field_.set_activates_default(false);
+  field_.set_input_hints(Gtk::INPUT_HINT_NO_SPELLCHECK);
+  theme::setCssClass(field_, theme::css::kSearchField);
   theme::applyTextRole(field_, theme::TextRole::bodyLarge);
   setAutomationId(field_, "build.search.field");
   setAccessibleName(field_, texts_->navigationSearchHint());
   clear_.set_image(*makeGlyph(Glyph::close, 24));
   clear_.set_relief(Gtk::RELIEF_NONE);
+  clear_.set_valign(Gtk::ALIGN_CENTER);
+  clear_.set_margin_end(4);
   clear_.set_tooltip_text(texts_->commonClear());
   setAccessibleName(clear_, texts_->commonClear());
   setAutomationId(clear_, "build.search.clear");
   theme::setCssClass(clear_, theme::css::kIconButton);
+  theme::setCssClass(clear_, theme::css::kTextSecondary);
   clear_.set_no_show_all(true);
   clear_.signal_clicked().connect([this] {
     field_.set_text("");
     field_.grab_focus();
   });
-  bar_.set_border_width(12);
+  theme::setCssClass(pill_, theme::css::kSearchBar);
+  pill_.pack_start(*magnifier, Gtk::PACK_SHRINK);
+  pill_.pack_start(field_, Gtk::PACK_EXPAND_WIDGET);
+  pill_.pack_start(clear_, Gtk::PACK_SHRINK);
+  // The stadium takes the accent outline while the field has the focus.
+  palette_ = followPalette(pill_, [this](const theme::AppColors&, theme::Brightness) { stylePill(); });
+  field_.signal_focus_in_event().connect([this](GdkEventFocus*) {
+    stylePill();
+    return false;
+  });
+  field_.signal_focus_out_event().connect([this](GdkEventFocus*) {
+    stylePill();
+    return false;
+  });
+
+  bar_.set_margin_start(16);
+  bar_.set_margin_end(16);
+  bar_.set_margin_top(12);
+  bar_.set_margin_bottom(12);
   bar_.pack_start(*back_, Gtk::PACK_SHRINK);
-  bar_.pack_start(field_, Gtk::PACK_EXPAND_WIDGET);
-  bar_.pack_start(clear_, Gtk::PACK_SHRINK);
+  bar_.pack_start(pill_, Gtk::PACK_EXPAND_WIDGET);
   pack_start(*Gtk::make_managed<ConstrainedContent>(bar_, kMaxContentWidth), Gtk::PACK_SHRINK);
   scroll_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroll_.set_vexpand(true);
+  results_.set_margin_start(16);
+  results_.set_margin_end(16);
+  results_.set_margin_top(4);
   results_.set_margin_bottom(24);
   scroll_.add(*Gtk::make_managed<ConstrainedContent>(results_, kMaxContentWidth));
   pack_start(scroll_, Gtk::PACK_EXPAND_WIDGET);
@@ -65,9 +102,19 @@ DestinationSearchPage::DestinationSearchPage(std::shared_ptr<const AppLocalizati
   show_all();
 }
 
+void DestinationSearchPage::stylePill() {
+  const theme::AppColors colors = theme::AppTheme::colorsOf(pill_);
+  const bool focused = field_.has_focus();
+  setWidgetCss(pill_, "background-color: " + colors.fillSubtle.css() + "; border: 1px solid " +
+                          (focused ? colors.tint : colors.hairline).css() +
+                          "; border-radius: 999px; box-shadow: " +
+                          (focused ? "inset 0 0 0 1px " + colors.tint.css() : std::string("none")) + ";");
+}
+
 void DestinationSearchPage::update() {
   const std::string typed = field_.get_text();
   clear_.set_visible(!typed.empty());
+  rows_.clear();
   for (Gtk::Widget* child : results_.get_children()) {
     results_.remove(*child);
     delete child;
@@ -90,38 +137,63 @@ void DestinationSearchPage::update() {
     theme::setCssClass(*noResults_, theme::css::kTextSecondary);
     markLiveRegion(*noResults_);
     results_.pack_start(*noResults_, Gtk::PACK_SHRINK);
+    results_.show_all();
+    return;
   }
+  std::vector<Gtk::Widget*> tiles;
   for (const AppDestination& row : shown_) {
-    auto* tile = new AppListTile(*texts_, AppListTileOptions{
-                                              .title = row.label,
-                                              .subtitle = row.location,
-                                              .chevron = true,
-                                              .onTap = [handle = handle_, path = row.path] { handle.close(path); },
-                                          });
+    auto* tile = Gtk::make_managed<AppListTile>(
+        *texts_, AppListTileOptions{
+                     .title = row.label,
+                     .subtitle = row.location,
+                     .chevron = true,
+                     .onTap = [handle = handle_, path = row.path] { handle.close(path); },
+                 });
     setAutomationId(tile->target(), "build.search.result." + row.path);
-    results_.pack_start(*tile, Gtk::PACK_SHRINK);
+    // A row reached from the keyboard (Tab or the arrows) scrolls into view.
+    tile->target().signal_focus_in_event().connect([this, tile](GdkEventFocus*) {
+      reveal(*tile);
+      return false;
+    });
+    rows_.push_back(tile);
+    tiles.push_back(tile);
   }
+  // One card of every row; the card goes with its rows at the next keystroke.
+  results_.pack_start(*new AppGroupedCard(tiles, kDividerIndentPlain), Gtk::PACK_SHRINK);
   results_.show_all();
+}
+
+void DestinationSearchPage::reveal(Gtk::Widget& row) {
+  Gtk::Widget* content = scroll_.get_child();
+  if (auto* viewport = dynamic_cast<Gtk::Bin*>(content)) content = viewport->get_child();
+  int x = 0;
+  int y = 0;
+  if (!content || !row.translate_coordinates(*content, 0, 0, x, y)) return;
+  Glib::RefPtr<Gtk::Adjustment> v = scroll_.get_vadjustment();
+  const double bottom = y + row.get_allocated_height();
+  if (y < v->get_value()) {
+    v->set_value(y);
+  } else if (bottom > v->get_value() + v->get_page_size()) {
+    v->set_value(bottom - v->get_page_size());
+  }
 }
 
 bool DestinationSearchPage::on_key_press_event(GdkEventKey* event) {
   if (event->keyval != GDK_KEY_Down && event->keyval != GDK_KEY_Up) return Gtk::Box::on_key_press_event(event);
-  std::vector<AppListTile*> rows;
-  for (Gtk::Widget* child : results_.get_children()) {
-    if (auto* tile = dynamic_cast<AppListTile*>(child)) rows.push_back(tile);
-  }
-  if (rows.empty()) return Gtk::Box::on_key_press_event(event);
+  if (rows_.empty()) return Gtk::Box::on_key_press_event(event);
   int at = -1;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (rows[i]->target().is_focus()) at = static_cast<int>(i);
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    if (rows_[i]->target().is_focus()) at = static_cast<int>(i);
   }
+  Gtk::Widget* next = nullptr;
   if (event->keyval == GDK_KEY_Down) {
-    rows[static_cast<std::size_t>(std::min(at + 1, static_cast<int>(rows.size()) - 1))]->target().grab_focus();
+    next = &rows_[static_cast<std::size_t>(std::min(at + 1, static_cast<int>(rows_.size()) - 1))]->target();
   } else if (at <= 0) {
-    field_.grab_focus();
+    next = &field_;
   } else {
-    rows[static_cast<std::size_t>(at - 1)]->target().grab_focus();
+    next = &rows_[static_cast<std::size_t>(at - 1)]->target();
   }
+  next->grab_focus();
   return true;
 }
 

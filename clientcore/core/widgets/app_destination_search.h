@@ -29,6 +29,7 @@
 namespace velmora::widgets {
 
 class AppBackButton;
+class AppListTile;
 
 // The search page's content: the field, its clear button and the result rows. Closes its dialog with the
 // chosen path, or with the empty text from its back button.
@@ -44,6 +45,10 @@ class DestinationSearchPage : public Gtk::Box {
   const std::vector<AppDestination>& shown() const { return shown_; }
   Gtk::Label* noResults() { return noResults_; }
   Gtk::Box& results() { return results_; }
+  // The stadium around the magnifier, the field and the clear button.
+  Gtk::Box& fieldBar() { return pill_; }
+  // The row of each shown destination, in order.
+  const std::vector<AppListTile*>& rows() const { return rows_; }
 
  protected:
   // Down from the field goes to the first row; Up and Down move between the rows.
@@ -51,17 +56,22 @@ class DestinationSearchPage : public Gtk::Box {
 
  private:
   void update();
+  void stylePill();
+  void reveal(Gtk::Widget& row);
 
   std::shared_ptr<const AppLocalizations> texts_;
   engine::DialogHandle handle_;
   Gtk::Box bar_{Gtk::ORIENTATION_HORIZONTAL, 8};
   AppBackButton* back_ = nullptr;
+  Gtk::Box pill_{Gtk::ORIENTATION_HORIZONTAL, 8};
   Gtk::Entry field_;
   Gtk::Button clear_;
   Gtk::ScrolledWindow scroll_;
   Gtk::Box results_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Label* noResults_ = nullptr;
   std::vector<AppDestination> shown_;
+  std::vector<AppListTile*> rows_;
+  engine::Subscription palette_;
 };
 
 class AppDestinationSearch : public Gtk::Box {

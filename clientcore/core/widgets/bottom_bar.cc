@@ -27,11 +27,6 @@ const CriticalSpring& traySpring() {
   return spring;
 }
 
-engine::Broadcast<void>& footprintChanges() {
-  static engine::Broadcast<void> changes;
-  return changes;
-}
-
 }  // namespace
 
 // --- Geometry
@@ -119,15 +114,7 @@ int activeFilters(const DuoBarActionList& actions) {
 // ----------------------------------------------------------------------------------------------
 
 void NavBarFootprintScope::provide(Gtk::Widget& holder, double footprint) {
-  const std::optional<double> previous = theme::publishedIslandFootprint(holder);
-  if (footprint < 0) {
-    theme::publishIslandFootprint(holder, -1);
-    if (previous) footprintChanges().emit();
-    return;
-  }
   theme::publishIslandFootprint(holder, footprint);
-  if (!previous || std::isnan(*previous) || std::isnan(footprint) || *previous != footprint)
-    footprintChanges().emit();
 }
 
 std::optional<double> NavBarFootprintScope::maybeOf(const Gtk::Widget& widget) {
@@ -135,7 +122,7 @@ std::optional<double> NavBarFootprintScope::maybeOf(const Gtk::Widget& widget) {
 }
 
 engine::Subscription NavBarFootprintScope::listen(std::function<void()> listener) {
-  return footprintChanges().listen(std::move(listener));
+  return theme::listenToIslandFootprint(std::move(listener));
 }
 
 // --- The bar
@@ -151,6 +138,8 @@ BottomBar::BottomBar(const AppLocalizations& texts, std::vector<GlassTabItem> it
       geometry_(std::move(geometry)),
       toolsOpen_(std::move(toolsOpen)),
       current_(currentIndex),
+      showToolsText_(texts.bottomBarToolsShow()),
+      hideToolsText_(texts.bottomBarToolsHide()),
       open_(*this, traySpring(), [this](double) { onOpen(0); }),
       stretch_(*this, traySpring(), [this](double) { onStretch(0); }),
       indicatorMotion_(*this, Curve::easeOutCubic, [this](double t) { placeIndicator(t); }),
@@ -254,6 +243,7 @@ BottomBar::BottomBar(const AppLocalizations& texts, std::vector<GlassTabItem> it
   if (controller_) {
     controllerChanges_ = controller_->listen([this] {
       rebuildTools();
+      refreshHandleTexts();
       updatePresence(true);
     });
   }
@@ -264,6 +254,7 @@ BottomBar::BottomBar(const AppLocalizations& texts, std::vector<GlassTabItem> it
   rebuildTools();
   hadTools_ = hasTools();
   presence_.set(hadTools_ ? 1 : 0);
+  refreshHandleTexts();
   updatePresence(false);
   applyOpen();
 }
@@ -392,6 +383,7 @@ void BottomBar::setCurrentIndex(int index) {
   layoutTabs();
   moveIndicator(true);
   rebuildTools();
+  refreshHandleTexts();
   updatePresence(true);
   applyOpen();
 }
@@ -442,7 +434,8 @@ Gtk::Widget* BottomBar::makeToolButton(const DuoBarAction& action) {
     theme::setCssClass(*badge, theme::css::kBottomBarToolBadge);
     badge->set_halign(Gtk::ALIGN_END);
     badge->set_valign(Gtk::ALIGN_START);
-    badge->set_margin_end(-2);
+    // At the circle's top end, 2 px in and 2 px down (a negative margin would leave the overlay's bounds).
+    badge->set_margin_end(2);
     badge->set_margin_top(2);
     circleHolder->add_overlay(*badge);
     target->get_accessible()->set_description((action.hint ? *action.hint + ", " : std::string()) + count);
@@ -608,7 +601,6 @@ void BottomBar::applyOpen() {
   }
   trayBox_.set_sensitive(!(held_ && open_.value() > 0));
   stretchBand_.set_size_request(-1, static_cast<int>(std::lround(stretch_.value())));
-  handle_->setExpanded(open > 0);
   updateHandle();
 }
 
@@ -626,12 +618,18 @@ void BottomBar::onStretch(double) { applyOpen(); }
 
 bool BottomBar::filterChipShown() const { return activeFilterCount() >= 1 && open_.value() < 0.5; }
 
+void BottomBar::refreshHandleTexts() {
+  const int filters = activeFilterCount();
+  if (filters == shownFilters_) return;
+  shownFilters_ = filters;
+  filtersText_ = filters >= 1 ? texts_.bottomBarFiltersOn(filters) : std::string();
+  chipLabel_.set_text(filtersText_);
+  handle_->get_accessible()->set_description(filtersText_);
+}
+
 void BottomBar::updateHandle() {
   const double t = presence_.value();
   const bool tools = hasTools();
-  const int filters = activeFilterCount();
-  const std::string filtersText = filters >= 1 ? texts_.bottomBarFiltersOn(filters) : std::string();
-  chipLabel_.set_text(filtersText);
   handleStack_.set_visible_child(filterChipShown() ? "chip" : "grabber");
   const double scale = t / 2 + 0.5;
   grabber_.set_size_request(static_cast<int>(std::lround(36 * scale)), 5);
@@ -639,10 +637,19 @@ void BottomBar::updateHandle() {
   handle_->set_visible(t > 0);
   handle_->setEnabled(tools);
   handle_->set_can_focus(tools);
-  const double open = shownActions().empty() ? 0 : open_.value();
-  setAccessibleName(*handle_, open > 0 ? texts_.bottomBarToolsHide() : texts_.bottomBarToolsShow());
-  handle_->get_accessible()->set_description(filtersText);
-  if (!tools) hideFromAssistiveTechnology(*handle_);
+  const bool expanded = !shownActions().empty() && open_.value() > 0;
+  if (handleExpanded_ != expanded || handleOffered_ != tools) {
+    handleExpanded_ = expanded;
+    handle_->setExpanded(expanded);
+    if (tools) {
+      // Offered again after a tab without tools: a button once more.
+      if (handleOffered_ == false) handle_->setRole(TapTarget::Role::button);
+      setAccessibleName(*handle_, expanded ? hideToolsText_ : showToolsText_);
+    } else {
+      hideFromAssistiveTechnology(*handle_);
+    }
+    handleOffered_ = tools;
+  }
 }
 
 void BottomBar::updatePresence(bool animate) {

@@ -103,7 +103,8 @@ double maxTrayHeight(double windowHeight, double topPadding, double bottomInset,
 int activeFilters(const DuoBarActionList& actions);
 }  // namespace bottom_bar_tray
 
-// The height the bottom navigation covers, published on the widget that holds the content.
+// The height the bottom navigation covers, published on the widget that holds the content: the theme's island
+// footprint (design_tokens.h), which is also where its changes are announced.
 class NavBarFootprintScope {
  public:
   // Sets the footprint for the widgets below `holder` (a negative value withdraws it); listeners hear only a
@@ -168,6 +169,9 @@ class BottomBar : public Gtk::EventBox {
   void placeIndicator(double t);
   void rebuildTools();
   void applyOpen();
+  // The handle's texts (the chip's count and the accessible name and description) follow the actions; on
+  // every frame of the tray's spring only its look and, when open crosses 0, its name change.
+  void refreshHandleTexts();
   void updateHandle();
   void updatePresence(bool animate);
   void measureTray();
@@ -201,6 +205,14 @@ class BottomBar : public Gtk::EventBox {
   Gtk::Box grabber_;
   Gtk::Box chip_{Gtk::ORIENTATION_HORIZONTAL, 3};
   Gtk::Label chipLabel_;
+  // Built once from the catalog; the chip's text when the count of filters changes.
+  std::string showToolsText_;
+  std::string hideToolsText_;
+  std::string filtersText_;
+  int shownFilters_ = -1;
+  // What the handle shows now: its expanded state and name, and whether it is offered to the user at all.
+  std::optional<bool> handleExpanded_;
+  std::optional<bool> handleOffered_;
   std::vector<std::pair<std::string, TapTarget*>> toolTargets_;
 
   SpringMotion open_;

@@ -2,10 +2,12 @@
 
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
+#include <gtkmm/settings.h>
 #include <pangomm/layout.h>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
@@ -103,25 +105,44 @@ double GlassIslandTabs::neededWidth(const Gtk::Widget& widget, const std::vector
 
 double GlassIslandTabs::rowHeight(double labelHeight) { return std::max(50.0, labelHeight + 44); }
 
-// The cells of the island, placed by the layout rule for the width the grid is given.
+// The cells of the island, placed by the layout rule for the width the grid is given. The labels are laid out
+// once and the extents kept for every size request and allocation; a change of style (theme, CSS, fonts), of
+// screen or of the text scale lays them out again.
 class GlassIslandTabs::Grid : public Gtk::Container {
  public:
-  explicit Grid(std::vector<std::string> labels) : labels_(std::move(labels)) { set_has_window(false); }
+  explicit Grid(std::vector<std::string> labels) : labels_(std::move(labels)) {
+    set_has_window(false);
+    watchTextScale();
+  }
+  ~Grid() override { textScale_.disconnect(); }
 
   void append(Gtk::Widget& cell) {
     cells_.push_back(&cell);
     cell.set_parent(*this);
   }
   const IslandLayout& layout() const { return layout_; }
+  int measurements() const { return measurements_; }
+
+  const std::vector<LabelExtent>& extents() const {
+    const double scale = textScaleOf(*this);
+    if (!extents_ || scale != measuredScale_) {
+      extents_ = GlassIslandTabs::measureLabels(*this, labels_);
+      measuredScale_ = scale;
+      ++measurements_;
+    }
+    return *extents_;
+  }
+  IslandLayout layoutFor(double maxWidth) const { return islandLayoutFor(extents(), maxWidth); }
+  double neededWidth() const { return islandNeededWidthFor(extents()); }
 
  protected:
   Gtk::SizeRequestMode get_request_mode_vfunc() const override { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
   void get_preferred_width_vfunc(int& minimum, int& natural) const override {
     minimum = static_cast<int>(kMinInner);
-    natural = static_cast<int>(std::ceil(GlassIslandTabs::neededWidth(*this, labels_) - kIslandChrome));
+    natural = static_cast<int>(std::ceil(neededWidth() - kIslandChrome));
   }
   void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override {
-    const IslandLayout layout = GlassIslandTabs::layoutFor(*this, labels_, width + kIslandChrome);
+    const IslandLayout layout = layoutFor(width + kIslandChrome);
     minimum = natural =
         static_cast<int>(std::ceil(layout.rows() * GlassIslandTabs::rowHeight(layout.labelHeight)));
   }
@@ -134,9 +155,18 @@ class GlassIslandTabs::Grid : public Gtk::Container {
   void get_preferred_width_for_height_vfunc(int, int& minimum, int& natural) const override {
     get_preferred_width_vfunc(minimum, natural);
   }
+  void on_style_updated() override {
+    extents_.reset();
+    Gtk::Container::on_style_updated();
+  }
+  void on_screen_changed(const Glib::RefPtr<Gdk::Screen>& previous) override {
+    extents_.reset();
+    watchTextScale();
+    Gtk::Container::on_screen_changed(previous);
+  }
   void on_size_allocate(Gtk::Allocation& allocation) override {
     set_allocation(allocation);
-    layout_ = GlassIslandTabs::layoutFor(*this, labels_, allocation.get_width() + kIslandChrome);
+    layout_ = layoutFor(allocation.get_width() + kIslandChrome);
     const int columns = std::max(1, layout_.columns);
     const double rowHeight = GlassIslandTabs::rowHeight(layout_.labelHeight);
     const bool rtl = get_direction() == Gtk::TEXT_DIR_RTL;
@@ -166,9 +196,24 @@ class GlassIslandTabs::Grid : public Gtk::Container {
   GType child_type_vfunc() const override { return G_TYPE_NONE; }
 
  private:
+  // A new text scale changes the labels' extents but not the grid's style: the grid asks for a new layout.
+  void watchTextScale() {
+    textScale_.disconnect();
+    Glib::RefPtr<Gtk::Settings> settings = get_settings();
+    if (!settings) return;
+    textScale_ = settings->property_gtk_xft_dpi().signal_changed().connect([this] {
+      extents_.reset();
+      queue_resize();
+    });
+  }
+
   std::vector<std::string> labels_;
   std::vector<Gtk::Widget*> cells_;
   IslandLayout layout_;
+  sigc::connection textScale_;
+  mutable std::optional<std::vector<LabelExtent>> extents_;
+  mutable double measuredScale_ = 0;
+  mutable int measurements_ = 0;
 };
 
 GlassIslandTabs::GlassIslandTabs(std::vector<GlassTabItem> tabs, int selectedIndex,
@@ -229,19 +274,20 @@ void GlassIslandTabs::setSelectedIndex(int index) {
 
 const IslandLayout& GlassIslandTabs::layout() const { return grid_->layout(); }
 
+double GlassIslandTabs::neededWidth() const { return grid_->neededWidth(); }
+
+int GlassIslandTabs::labelMeasurements() const { return grid_->measurements(); }
+
 GlassTabBar::GlassTabBar(std::vector<GlassTabItem> tabs, int selectedIndex,
                          std::function<void(int index)> onSelected, Insets islandPadding)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), padding_(islandPadding) {
-  for (const GlassTabItem& tab : tabs) labels_.push_back(tab.label);
   island_ = Gtk::make_managed<GlassIslandTabs>(std::move(tabs), selectedIndex, std::move(onSelected));
   applyInsets(*island_, islandPadding);
   pack_start(*island_, Gtk::PACK_SHRINK);
   show_all();
 }
 
-double GlassTabBar::neededWidth() const {
-  return padding_.start + padding_.end + GlassIslandTabs::neededWidth(*this, labels_);
-}
+double GlassTabBar::neededWidth() const { return padding_.start + padding_.end + island_->neededWidth(); }
 
 GlassTabHeader::GlassTabHeader(Gtk::Widget& leading, double leadingMinWidth, GlassTabBar& tabBar)
     : leading_(&leading), tabBar_(&tabBar), leadingMinWidth_(leadingMinWidth) {

@@ -63,6 +63,11 @@ class GlassIslandTabs : public AppGlassContainer {
   int count() const { return static_cast<int>(cells_.size()); }
   // The layout of the last allocation.
   const IslandLayout& layout() const;
+  // The outer width at which these tabs show in one row, from the island's kept label extents.
+  double neededWidth() const;
+  // How often the island laid out its labels: once, and again after each change of style, screen or text
+  // scale, however many size requests and allocations came between.
+  int labelMeasurements() const;
 
   // The island's label style: 12 px, weight 700, at the text scale of the widget's settings.
   static std::vector<LabelExtent> measureLabels(const Gtk::Widget& widget,
@@ -95,7 +100,6 @@ class GlassTabBar : public Gtk::Box {
   double neededWidth() const;
 
  private:
-  std::vector<std::string> labels_;
   Insets padding_;
   GlassIslandTabs* island_ = nullptr;
 };

@@ -88,7 +88,7 @@ class ScaffoldWindow {
   std::unique_ptr<engine::Router> router_;
 };
 
-TEST(AdaptiveScaffoldRules, LayoutRailFormAndTabRoots) {
+TEST(AdaptiveScaffoldRules, LayoutAndRailForm) {
   struct Case {
     WindowSizeClass sizeClass;
     bool storedCollapsed;
@@ -106,10 +106,43 @@ TEST(AdaptiveScaffoldRules, LayoutRailFormAndTabRoots) {
     EXPECT_EQ(scaffoldLayoutFor(c.sizeClass), c.layout);
     EXPECT_EQ(railCollapsedFor(c.sizeClass, SidebarState{.isCollapsed = c.storedCollapsed}), c.railCollapsed);
   }
-  EXPECT_EQ(primaryTabRoot(0), "/build");
-  EXPECT_EQ(primaryTabRoot(1), "/actions");
-  EXPECT_EQ(primaryTabRoot(2), "/phone");
-  EXPECT_EQ(primaryTabRoot(3), "/profile");
+}
+
+// The current tab clicked again starts where the router's branch of that tab starts, its history closed:
+// the four roots "/build", "/actions", "/phone" and "/profile".
+TEST(AdaptiveScaffold, ReselectingATabGoesToWhereItsBranchStarts) {
+  struct Case {
+    int tab;
+    std::string away;  // a page inside the tab, reached first
+    bool pushed;
+    std::string root;
+  };
+  for (int width : {500, 1200}) {
+    SCOPED_TRACE(width);
+    ScaffoldWindow window(width);
+    auto tab = [&](int index) -> widgets::TapTarget& {
+      AdaptiveScaffold& s = window.scaffold();
+      return s.layout() == ScaffoldLayout::bottomBar ? s.bottomBar().tab(index) : s.rail().destination(index);
+    };
+    for (const Case& c : std::vector<Case>{{0, "/build/calling", true, "/build"},
+                                           {1, "/calendar", true, "/actions"},
+                                           {2, "/phone?sms=%2B15550100", false, "/phone"},
+                                           {3, "/profile?tab=1", false, "/profile"}}) {
+      SCOPED_TRACE(c.root);
+      window.click(tab(c.tab));
+      if (c.pushed) {
+        window.router().push(c.away);
+      } else {
+        window.router().go(c.away);
+      }
+      window.settle();
+      ASSERT_EQ(window.location(), c.away);
+      window.click(tab(c.tab));
+      EXPECT_EQ(window.location(), c.root);
+      EXPECT_EQ(window.scaffold().currentTab(), c.tab);
+      EXPECT_FALSE(window.router().canPop()) << "the tab's history is closed";
+    }
+  }
 }
 
 // Growing and shrinking the window across each breakpoint switches between the bar and the rail, and the

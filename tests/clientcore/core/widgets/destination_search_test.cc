@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "clientcore/core/widgets/app_back_button.h"
+#include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_destination_search.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "tests/clientcore/core/widgets/kit_test_window.h"
@@ -117,6 +118,39 @@ TEST(DestinationSearch, AChosenRowReplacesTheLocationForTabsAndPushesPages) {
   }
 }
 
+// The rows are list tiles on one card; Tab or Down from the field reach them, Up leads back to the field, and
+// a row reached from the keyboard far down the list is scrolled into view.
+TEST(DestinationSearch, TheRowsSitOnOneCardAndTheKeyboardMovesBetweenThemAndTheField) {
+  SearchWindow w(1000);
+  w.search->open();
+  ASSERT_NE(w.page(), nullptr);
+  DestinationSearchPage& page = *w.page();
+  ASSERT_EQ(page.rows().size(), 39u);
+  std::vector<AppGroupedCard*> cards = testing::findAllOf<AppGroupedCard>(page.results());
+  ASSERT_EQ(cards.size(), 1u);
+  EXPECT_EQ(testing::findAllOf<AppListTile>(*cards.front()).size(), 39u);
+  EXPECT_TRUE(page.rows().front()->target().is_ancestor(*cards.front()));
+  auto focus = [&] { return w.window.window().get_focus(); };
+  w.key(GDK_KEY_Tab);
+  EXPECT_EQ(focus(), &page.rows()[0]->target()) << "Tab from the field: the first row";
+  w.key(GDK_KEY_Down);
+  EXPECT_EQ(focus(), &page.rows()[1]->target());
+  w.key(GDK_KEY_Up);
+  w.key(GDK_KEY_Up);
+  EXPECT_EQ(focus(), &page.field());
+  for (int i = 0; i < 39; ++i) w.key(GDK_KEY_Down);
+  EXPECT_EQ(focus(), &page.rows().back()->target()) << "Down stops at the last row";
+  int x = 0;
+  int y = 0;
+  page.rows().back()->target().translate_coordinates(w.window.window(), 0, 0, x, y);
+  EXPECT_LE(y + page.rows().back()->get_allocated_height(), w.window.window().get_height())
+      << "the focused row is in view";
+  w.key(GDK_KEY_Return);
+  testing::runMainLoopUntil([&] { return !w.open(); });
+  w.window.settle();
+  EXPECT_EQ(w.window.router().location(), "/settings/about") << "Enter opens the last row";
+}
+
 TEST(DestinationSearch, TheBackButtonShowsOnlyInCompactWindowsAndOpensNothing) {
   for (const auto& [width, present] : std::vector<std::pair<int, bool>>{{420, true}, {1000, false}}) {
     SearchWindow w(width);
@@ -145,6 +179,12 @@ TEST(DestinationSearch, PicturesInBothPalettes) {
       ASSERT_NE(w.page(), nullptr);
       w.type("set");
       w.screenshot("destination-search-" + form + "-" + palette);
+      // Every row, the second one reached from the keyboard.
+      w.type("");
+      w.window.window().set_focus_visible(true);
+      w.key(GDK_KEY_Down);
+      w.key(GDK_KEY_Down);
+      w.screenshot("destination-search-rows-" + form + "-" + palette);
       w.key(GDK_KEY_Escape);
     }
   }

@@ -168,6 +168,51 @@ TEST(GlassIslandTabs, CellsFollowTheRuleForTheGivenWidthAndReportEveryTap) {
   }
 }
 
+// The island lays out its labels once and keeps the extents through every size request and allocation; a
+// new text scale lays them out again, and the layout follows.
+TEST(GlassIslandTabs, LabelsAreMeasuredOnceUntilTheTextScaleChanges) {
+  KitTestWindow window(400, 300);
+  auto settings = Gtk::Settings::get_default();
+  const int dpi = settings->property_gtk_xft_dpi().get_value();
+  settings->property_gtk_xft_dpi() = 96 * 1024;
+  const std::vector<GlassTabItem> tabs = {{"Build", Glyph::squaresFour, "nav.build"},
+                                          {"Activity", Glyph::stack, "nav.activity"},
+                                          {"Phone", Glyph::phone, "nav.phone"},
+                                          {"You", Glyph::user, "nav.you"}};
+  std::vector<std::string> labels;
+  for (const GlassTabItem& tab : tabs) labels.push_back(tab.label);
+  auto* bar = Gtk::make_managed<GlassTabBar>(tabs, 0, [](int) {});
+  dynamic_cast<Gtk::Box&>(window.page()).pack_start(*bar, Gtk::PACK_SHRINK);
+  // The restyle that the new text scale brings may arrive after the first layout.
+  for (int i = 0; i < 3; ++i) window.settle();
+  GlassIslandTabs& island = bar->island();
+  // Layout passes without a turn of the main loop, so that nothing else (a window that gains the focus and
+  // restyles) comes between them.
+  const int first = island.labelMeasurements();
+  EXPECT_GE(first, 1);
+  for (int width : {360, 250, 400, 300}) {
+    window.window().resize(width, 300);
+    island.queue_resize();
+    window.window().check_resize();
+    EXPECT_EQ(bar->neededWidth(), GlassIslandTabs::neededWidth(island, labels));
+  }
+  EXPECT_EQ(island.labelMeasurements(), first) << "layout passes reuse the extents";
+  const IslandLayout normal = island.layout();
+
+  settings->property_gtk_xft_dpi() = 3 * 96 * 1024;
+  window.settle();
+  window.settle();
+  EXPECT_GT(island.labelMeasurements(), first) << "a new text scale measures again";
+  EXPECT_GT(island.layout().labelHeight, normal.labelHeight);
+  EXPECT_EQ(bar->neededWidth(), GlassIslandTabs::neededWidth(island, labels));
+  settings->property_gtk_xft_dpi() = 96 * 1024;
+  window.settle();
+  window.settle();
+  EXPECT_EQ(island.layout().labelHeight, normal.labelHeight);
+  EXPECT_EQ(island.layout().columns, normal.columns);
+  settings->property_gtk_xft_dpi() = dpi;
+}
+
 // A header puts its own content beside the tabs only when both fit; a slot gives the tabs' place to another
 // control for a while and brings the very same bar back.
 TEST(GlassTabHeader, StacksTheTabsUnderTheContentWhenBothDoNotFitAndASlotLendsItsPlace) {
@@ -307,6 +352,20 @@ TEST(BottomBarGeometry, RowsHeightsRadiiAndFootprintFollowTheLabels) {
   EXPECT_EQ(theme::islandFootprint(window.page()), 73);
   NavBarFootprintScope::provide(window.page(), -1);
   EXPECT_FALSE(NavBarFootprintScope::maybeOf(window.page()).has_value());
+  EXPECT_EQ(heard, 5) << "a withdrawal is news";
+  NavBarFootprintScope::provide(window.page(), -1);
+  EXPECT_EQ(heard, 5) << "withdrawing nothing is not";
+  // The theme's publishing is the same path: its changes reach the scope's listeners.
+  theme::publishIslandFootprint(window.page(), 80);
+  theme::publishIslandFootprint(window.page(), 80);
+  EXPECT_EQ(heard, 6);
+  EXPECT_EQ(NavBarFootprintScope::maybeOf(window.page()), 80);
+  int heardByTheme = 0;
+  engine::Subscription theming = theme::listenToIslandFootprint([&] { ++heardByTheme; });
+  NavBarFootprintScope::provide(window.page(), 90);
+  EXPECT_EQ(heard, 7);
+  EXPECT_EQ(heardByTheme, 1);
+  theme::publishIslandFootprint(window.page(), -1);
 }
 
 TEST(BottomBarTray, DragReleaseAndStretchRules) {
@@ -763,6 +822,66 @@ TEST(BottomBar, DragsOpenTheTrayStretchPastItAndSettleOnRelease) {
     EXPECT_EQ(h.bar->openFraction(), c.settled);
     EXPECT_EQ(h.bar->stretch(), 0);
   }
+}
+
+// The handle's texts are built when the actions change, not on the frames of the spring: across a drag and
+// two settles its name changes only as the tray opens and closes, the chip's text and the description only
+// when the count of filters does.
+TEST(BottomBar, TheHandleTextsFollowTheActionsNotTheSpringFrames) {
+  BarHarness h;
+  std::vector<std::string> ran;
+  h.publish(0, activityTools(ran, 3));
+  AtkObject* handle = h.bar->handle().get_accessible()->gobj();
+  Gtk::Label* chip = nullptr;
+  for (Gtk::Label* label : testing::findAllOf<Gtk::Label>(h.bar->handle())) {
+    if (label->get_text() == "3 filters on") chip = label;
+  }
+  ASSERT_NE(chip, nullptr);
+  struct Counts {
+    int name = 0;
+    int description = 0;
+    int chip = 0;
+  } counts;
+  auto count = +[](GObject*, GParamSpec*, gpointer data) { ++*static_cast<int*>(data); };
+  const gulong names = g_signal_connect(handle, "notify::accessible-name", G_CALLBACK(count), &counts.name);
+  const gulong descriptions =
+      g_signal_connect(handle, "notify::accessible-description", G_CALLBACK(count), &counts.description);
+  const gulong chipTexts = g_signal_connect(chip->gobj(), "notify::label", G_CALLBACK(count), &counts.chip);
+
+  Gtk::Settings::get_default()->property_gtk_enable_animations() = true;
+  h.bar->dragStart();
+  for (int i = 0; i < 20; ++i) h.bar->dragUpdate(-h.bar->trayHeight() * 0.6 / 20);
+  EXPECT_EQ(testing::accessibleName(h.bar->handle()), "Hide tools");
+  h.bar->dragEnd(0);
+  EXPECT_TRUE(testing::runMainLoopUntil([&] { return h.bar->openFraction() == 1; }));
+  h.bar->close();
+  EXPECT_TRUE(testing::runMainLoopUntil([&] { return h.bar->openFraction() == 0; }));
+  Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
+  h.settle();
+  EXPECT_EQ(testing::accessibleName(h.bar->handle()), "Show tools");
+  EXPECT_EQ(counts.name, 2) << "Hide as it opens, Show once closed";
+  EXPECT_EQ(counts.description, 0);
+  EXPECT_EQ(counts.chip, 0);
+
+  h.publish(0, activityTools(ran, 1));
+  EXPECT_EQ(chip->get_text(), "1 filter on");
+  EXPECT_EQ(h.bar->handle().get_accessible()->get_description(), "1 filter on");
+  EXPECT_EQ(counts.chip, 1);
+  EXPECT_EQ(counts.description, 1);
+  h.publish(0, activityTools(ran, 1));
+  EXPECT_EQ(counts.chip, 1) << "the same count again: the same texts";
+
+  // A tab without tools hides the handle from assistive technology; tools again make it a button again.
+  h.bar->setCurrentIndex(1);
+  h.settle();
+  EXPECT_EQ(atk_object_get_role(handle), ATK_ROLE_REDUNDANT_OBJECT);
+  h.bar->setCurrentIndex(0);
+  h.settle();
+  EXPECT_EQ(atk_object_get_role(handle), ATK_ROLE_PUSH_BUTTON);
+  EXPECT_EQ(testing::accessibleName(h.bar->handle()), "Show tools");
+  g_signal_handler_disconnect(handle, names);
+  g_signal_handler_disconnect(handle, descriptions);
+  g_signal_handler_disconnect(chip->gobj(), chipTexts);
 }
 
 TEST(BottomBar, TabChangesKeepTheOldToolsWhileTheTrayClosesAndCountFilters) {
