@@ -5,20 +5,13 @@
 #include <set>
 
 #include "clientcore/core/i18n/supported_locales.h"
+#include "clientcore/core/utils/text_trim.h"
 
 namespace velmora {
 
 namespace profile_json {
 
 namespace {
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 std::string asciiLower(std::string_view text) {
   std::string out(text);
@@ -118,7 +111,7 @@ std::int64_t intField(const nlohmann::json& map, std::string_view key, Key snake
     return static_cast<std::int64_t>(cut);
   }
   if (value->is_string())
-    return parseInteger(trimmed(value->get_ref<const std::string&>())).value_or(defaultValue);
+    return parseInteger(utils::trimWhiteSpace(value->get_ref<const std::string&>())).value_or(defaultValue);
   return defaultValue;
 }
 
@@ -142,7 +135,7 @@ double doubleField(const nlohmann::json& map, std::string_view key, Key fallback
   const nlohmann::json* value = field(map, key, fallback);
   if (!value) return 0;
   if (value->is_number()) return value->get<double>();
-  if (value->is_string()) return parseDecimal(trimmed(value->get_ref<const std::string&>())).value_or(0);
+  if (value->is_string()) return parseDecimal(utils::trimWhiteSpace(value->get_ref<const std::string&>())).value_or(0);
   return 0;
 }
 
@@ -183,7 +176,7 @@ const nlohmann::json* jsonMap(const nlohmann::json& value) { return value.is_obj
 
 std::optional<i18n::Locale> supportedLocaleForTag(const std::optional<std::string>& tag) {
   std::vector<std::string_view> parts;
-  std::string_view rest = trimmed(tag ? std::string_view(*tag) : std::string_view());
+  std::string_view rest = utils::trimWhiteSpace(tag ? std::string_view(*tag) : std::string_view());
   while (!rest.empty()) {
     const std::size_t cut = rest.find_first_of("-_");
     const std::string_view part = rest.substr(0, cut);

@@ -5,6 +5,8 @@
 #include <array>
 #include <memory>
 
+#include "clientcore/core/utils/text_trim.h"
+
 namespace velmora {
 namespace {
 
@@ -13,14 +15,6 @@ std::string lowerCased(std::string_view text) {
   std::unique_ptr<gchar, decltype(&g_free)> lowered(
       g_utf8_strdown(text.data(), static_cast<gssize>(text.size())), &g_free);
   return lowered ? std::string(lowered.get()) : std::string();
-}
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-  return text;
 }
 
 bool startsWith(std::string_view text, std::string_view prefix) {
@@ -88,7 +82,7 @@ std::vector<AppDestination> appDestinations(const AppLocalizations& t) {
   return rows;
 }
 
-std::string normalizeDestinationQuery(std::string_view query) { return lowerCased(trimmed(query)); }
+std::string normalizeDestinationQuery(std::string_view query) { return lowerCased(utils::trimWhiteSpace(query)); }
 
 std::vector<AppDestination> matchAppDestinations(const AppLocalizations& texts, std::string_view query) {
   const std::string needle = normalizeDestinationQuery(query);

@@ -1,7 +1,6 @@
 #include "clientcore/core/services/contacts_cache_service.h"
 
 #include <cxxabi.h>
-#include <glib.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,6 +19,7 @@
 #include "clientcore/core/providers/platform_service_providers.h"
 #include "clientcore/core/providers/wall_clock_provider.h"
 #include "clientcore/core/storage/record_storage_exception.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "engine/async/errors.h"
 #include "engine/async/spawn.h"
 
@@ -40,20 +40,6 @@ std::string errorTypeName(const std::exception& error) {
   std::free(demangled);
   const std::size_t colons = name.rfind("::");
   return colons == std::string::npos ? name : name.substr(colons + 2);
-}
-
-// Unicode white space removed at both ends of valid UTF-8.
-std::string trimmed(const std::string& text) {
-  const char* begin = text.c_str();
-  const char* end = begin + text.size();
-  while (begin < end && g_unichar_isspace(g_utf8_get_char(begin))) begin = g_utf8_next_char(begin);
-  const char* last = end;
-  while (last > begin) {
-    const char* previous = g_utf8_find_prev_char(begin, last);
-    if (!previous || !g_unichar_isspace(g_utf8_get_char(previous))) break;
-    last = previous;
-  }
-  return std::string(begin, last);
 }
 
 std::shared_ptr<TransactionalRecordStorage> storageOf(engine::Ref& ref) {
@@ -174,7 +160,7 @@ ContactLookupResult ContactsCacheService::lookupByPhone(std::string_view phone) 
 std::vector<CachedContact> ContactsCacheService::searchByNameOrPhone(std::string_view query) const {
   std::vector<CachedContact> found;
   if (query.empty()) return found;
-  const std::string name = trimmed(contactLowerCase(query));
+  const std::string name = utils::trimmedCopy(contactLowerCase(query));
   const std::string digits = contactDigits(query);
   std::unordered_map<std::string, std::size_t> position;
   const ContactList* candidates[] = {&state().contacts(), &state().serverContacts()};
