@@ -1,9 +1,8 @@
-#include <glib.h>
-
 #include <cctype>
 
 #include "clientcore/core/auth/mfa_records.h"
 #include "clientcore/core/auth/passkey_info.h"
+#include "clientcore/core/utils/utc_instant.h"
 
 namespace velmora {
 
@@ -20,15 +19,9 @@ nlohmann::json MFAChangeProof::toJson() const {
 }
 
 std::optional<std::chrono::system_clock::time_point> parseIsoTimestamp(const std::string& text) {
-  GTimeZone* local = g_time_zone_new_local();
-  GDateTime* parsed = g_date_time_new_from_iso8601(text.c_str(), local);
-  g_time_zone_unref(local);
-  if (!parsed) return std::nullopt;
-  const auto micros = std::chrono::seconds(g_date_time_to_unix(parsed)) +
-                      std::chrono::microseconds(g_date_time_get_microsecond(parsed));
-  g_date_time_unref(parsed);
-  return std::chrono::system_clock::time_point(
-      std::chrono::duration_cast<std::chrono::system_clock::duration>(micros));
+  const std::optional<utils::UtcInstant> instant = utils::parseDateTime(text);
+  if (!instant) return std::nullopt;
+  return std::chrono::time_point_cast<std::chrono::system_clock::duration>(*instant);
 }
 
 std::optional<std::chrono::system_clock::time_point> PasskeyInfo::createdAtTime() const {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "clientcore/core/errors/contract_errors.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/utils/utc_instant.h"
 #include "engine/async/when_all.h"
 #include "engine/http/http_error.h"
@@ -31,11 +32,6 @@ std::optional<std::string> optionalText(const json* value) {
   if (!value) return std::nullopt;
   if (!value->is_string()) throw JsonTypeError("a JSON string");
   return value->get<std::string>();
-}
-
-std::string trimmed(const std::string& text) {
-  g_autofree char* copy = g_strstrip(g_strdup(text.c_str()));
-  return copy;
 }
 
 Time now() { return std::chrono::system_clock::now(); }
@@ -96,7 +92,7 @@ ToolItem contactItem(std::string id, json record) {
 ToolItem conversationItem(std::string id, json record) {
   ToolItem item = base("conversation", std::move(id), std::move(record));
   const json* title = member(item.record, "Title");
-  item.title = title && title->is_string() ? trimmed(title->get<std::string>()) : std::string();
+  item.title = title && title->is_string() ? utils::trimmedCopy(title->get<std::string>()) : std::string();
   if (const json* created = member(item.record, "CreatedAt"); created && created->is_string()) {
     if (auto instant = utils::parseDateTime(created->get<std::string>()))
       item.date = std::chrono::time_point_cast<Time::duration>(*instant);
@@ -109,7 +105,7 @@ ToolItem jobItem(std::string id, json record) {
   std::string title;
   if (const json* mission = member(item.record, "mission", "Mission")) {
     if (!mission->is_object()) throw JsonTypeError("a JSON object");
-    title = trimmed(optionalText(member(*mission, "objective", "Objective")).value_or(""));
+    title = utils::trimmedCopy(optionalText(member(*mission, "objective", "Objective")).value_or(""));
   }
   if (const json* targets = member(item.record, "targets", "Targets")) {
     if (!targets->is_array()) throw JsonTypeError("a JSON array");
