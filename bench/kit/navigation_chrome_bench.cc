@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/themed_gtk.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/locale.h"
 #include "clientcore/core/theme/app_theme.h"
@@ -137,15 +138,8 @@ BENCHMARK(BottomBarSpringFrame);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!gtk_init_check(&argc, &argv)) {
-    std::fprintf(stderr, "bench_kit_navigation_chrome needs a display: run it inside scripts/with-session\n");
-    return 1;
-  }
-  Gtk::Main::init_gtkmm_internals();
-  Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
-  theme::AppTheme theme(Gdk::Screen::get_default(),
-                        std::make_shared<theme::DesktopAppearance>(Gtk::Settings::get_default(), nullptr),
-                        theme::ThemeMode::light);
+  velmora::bench::ThemedGtk gtk(argc, argv, "bench_kit_navigation_chrome");
+  if (!gtk.ready()) return 1;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

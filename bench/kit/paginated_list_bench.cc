@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "bench/support/main_loop_meter.h"
+#include "bench/support/themed_gtk.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/paginated_list_view.h"
@@ -163,15 +164,8 @@ Result plainList() {
 
 int main(int argc, char** argv) {
   const std::string only = argc > 1 ? argv[1] : "";
-  if (!gtk_init_check(&argc, &argv)) {
-    std::fprintf(stderr, "bench_kit_paginated_list needs a display: run it inside scripts/with-session\n");
-    return 1;
-  }
-  Gtk::Main::init_gtkmm_internals();
-  Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
-  theme::AppTheme theme(Gdk::Screen::get_default(),
-                        std::make_shared<theme::DesktopAppearance>(Gtk::Settings::get_default(), nullptr),
-                        theme::ThemeMode::light);
+  velmora::bench::ThemedGtk gtk(argc, argv, "bench_kit_paginated_list");
+  if (!gtk.ready()) return 1;
   if (only.empty() || only == "lazy") print("lazy", lazyList());
   if (only.empty() || only == "plain") print("plain", plainList());
   return 0;

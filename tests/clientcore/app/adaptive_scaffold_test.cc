@@ -68,6 +68,11 @@ class ScaffoldWindow {
     }
     throw std::logic_error("no scaffold on screen");
   }
+  // The tab `index` of whichever navigation the window's width shows: the bottom bar or the rail.
+  widgets::TapTarget& tab(int index) {
+    AdaptiveScaffold& s = scaffold();
+    return s.layout() == ScaffoldLayout::bottomBar ? s.bottomBar().tab(index) : s.rail().destination(index);
+  }
   void click(Gtk::Widget& widget) {
     testing::clickAt(widget, 10, 10);
     settle();
@@ -120,16 +125,12 @@ TEST(AdaptiveScaffold, ReselectingATabGoesToWhereItsBranchStarts) {
   for (int width : {500, 1200}) {
     SCOPED_TRACE(width);
     ScaffoldWindow window(width);
-    auto tab = [&](int index) -> widgets::TapTarget& {
-      AdaptiveScaffold& s = window.scaffold();
-      return s.layout() == ScaffoldLayout::bottomBar ? s.bottomBar().tab(index) : s.rail().destination(index);
-    };
     for (const Case& c : std::vector<Case>{{0, "/build/calling", true, "/build"},
                                            {1, "/calendar", true, "/actions"},
                                            {2, "/phone?sms=%2B15550100", false, "/phone"},
                                            {3, "/profile?tab=1", false, "/profile"}}) {
       SCOPED_TRACE(c.root);
-      window.click(tab(c.tab));
+      window.click(window.tab(c.tab));
       if (c.pushed) {
         window.router().push(c.away);
       } else {
@@ -137,7 +138,7 @@ TEST(AdaptiveScaffold, ReselectingATabGoesToWhereItsBranchStarts) {
       }
       window.settle();
       ASSERT_EQ(window.location(), c.away);
-      window.click(tab(c.tab));
+      window.click(window.tab(c.tab));
       EXPECT_EQ(window.location(), c.root);
       EXPECT_EQ(window.scaffold().currentTab(), c.tab);
       EXPECT_FALSE(window.router().canPop()) << "the tab's history is closed";
@@ -186,10 +187,6 @@ TEST(AdaptiveScaffold, TabsKeepTheirHistoryAndReselectionGoesToTheRoot) {
   for (int width : {500, 1200}) {
     SCOPED_TRACE(width);
     ScaffoldWindow window(width);
-    auto tab = [&](int index) -> widgets::TapTarget& {
-      AdaptiveScaffold& s = window.scaffold();
-      return s.layout() == ScaffoldLayout::bottomBar ? s.bottomBar().tab(index) : s.rail().destination(index);
-    };
     window.router().push("/build/calling");
     struct Step {
       int tab;  // -1: push `location` instead
@@ -213,12 +210,12 @@ TEST(AdaptiveScaffold, TabsKeepTheirHistoryAndReselectionGoesToTheRoot) {
         window.settle();
         continue;
       }
-      window.click(tab(step.tab));
+      window.click(window.tab(step.tab));
       EXPECT_EQ(window.location(), step.location);
       EXPECT_EQ(window.scaffold().currentTab(), step.tab);
       EXPECT_EQ(window.scaffold().bottomBar().currentIndex(), step.tab);
       EXPECT_EQ(window.scaffold().rail().selectedIndex(), step.tab);
-      EXPECT_EQ(tab(step.tab).selectedState(), std::optional<bool>(true));
+      EXPECT_EQ(window.tab(step.tab).selectedState(), std::optional<bool>(true));
     }
   }
 }
