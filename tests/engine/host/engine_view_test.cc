@@ -11,6 +11,7 @@
 
 #include "engine/host/engine_host.h"
 #include "tests/engine/host/host_probe.h"
+#include "tests/support/engine_warning_log.h"
 #include "tests/support/run_until_done.h"
 
 namespace {
@@ -27,23 +28,6 @@ class NamedProbe : public velmora::engine::testing::HostProbe {
 
  private:
   std::string name_;
-};
-
-// Collects the engine's warnings for the life of the object.
-class WarningLog {
- public:
-  WarningLog() {
-    handler_ = g_log_set_handler("velmora-engine", G_LOG_LEVEL_WARNING, &WarningLog::collect, this);
-  }
-  ~WarningLog() { g_log_remove_handler("velmora-engine", handler_); }
-  const std::vector<std::string>& lines() const { return lines_; }
-
- private:
-  static void collect(const gchar*, GLogLevelFlags, const gchar* message, gpointer self) {
-    static_cast<WarningLog*>(self)->lines_.emplace_back(message);
-  }
-  guint handler_ = 0;
-  std::vector<std::string> lines_;
 };
 
 // A hidden window with an engine view in it, set up as the launcher does; counts "first-frame" and the draws
@@ -179,7 +163,7 @@ class EngineViewStartFailure : public ::testing::TestWithParam<StartFailure> {};
 
 TEST_P(EngineViewStartFailure, IsLoggedAndShownAsAPlainText) {
   const StartFailure& failure = GetParam();
-  WarningLog log;
+  velmora::testing::EngineWarningLog log;
   ViewHarness harness(failure.library, {failure.mode}, false);
   ASSERT_TRUE(harness.waitForFirstFrame());
   EXPECT_EQ(harness.rootText(), kStartFailureText);

@@ -15,6 +15,7 @@
 #include "engine/async/spawn.h"
 #include "engine/state/providers.h"
 #include "tests/engine/state/gate.h"
+#include "tests/support/engine_warning_log.h"
 #include "tests/support/run_until_done.h"
 
 namespace velmora::engine {
@@ -69,23 +70,6 @@ std::string describe(const PagedListState<std::string>& state) {
   if (state.nextPageError) text += " next failed: " + errorText(state.nextPageError);
   return text;
 }
-
-// Collects the engine's warnings for the life of the object.
-class WarningLog {
- public:
-  WarningLog() {
-    handler_ = g_log_set_handler("velmora-engine", G_LOG_LEVEL_WARNING, &WarningLog::collect, this);
-  }
-  ~WarningLog() { g_log_remove_handler("velmora-engine", handler_); }
-  const std::vector<std::string>& lines() const { return lines_; }
-
- private:
-  static void collect(const gchar*, GLogLevelFlags, const gchar* message, gpointer self) {
-    static_cast<WarningLog*>(self)->lines_.emplace_back(message);
-  }
-  guint handler_ = 0;
-  std::vector<std::string> lines_;
-};
 
 struct Step {
   enum Kind { refresh, loadMore, retry, open, fail } kind;
@@ -248,7 +232,7 @@ TEST(PagedList, ACursorHandedOutAgainEndsTheList) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    WarningLog log;
+    velmora::testing::EngineWarningLog log;
     ScriptedService service;
     TestList list("calls", service.loader(), [](const auto&) {});
     list.refresh();

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "tests/clientcore/core/models/contract_test_support.h"
+#include "tests/clientcore/core/models/job_budget_readings.h"
 
 namespace velmora {
 void PrintTo(const JobBudgetStatus& status, std::ostream* out) {
@@ -21,26 +22,14 @@ namespace {
 constexpr const char* kReservation = "0190a0b2-7c3d-7e4f-8a5b-6c7d8e9f0a1b";
 constexpr const char* kOtherReservation = "0190a0b2-7c3d-7e4f-9a5b-6c7d8e9f0a1c";
 
-// A reading of an active call of job-1 to target-1: 300 s from 10:00:00 to 10:05:00.
-nlohmann::json reading() {
-  return parseJson(R"({"job_id": "job-1", "target_id": "target-1", "execution_id": "exec-1",
-    "work_state": "active", "observed_at": "2025-03-01T10:00:00Z",
-    "budget": {"reservation_id": "0190a0b2-7c3d-7e4f-8a5b-6c7d8e9f0a1b", "reserved_credits": 40,
-      "max_duration_seconds": 300, "deadline": "2025-03-01T10:05:00Z"},
-    "accounting": {"reservation_id": "0190a0b2-7c3d-7e4f-8a5b-6c7d8e9f0a1b", "session_id": "job_exec-1",
-      "service": "job_call", "state": "active", "wallet_revision": 7, "authorized_credits": 40,
-      "reserved_credits": 40, "credits_charged": 0, "released_credits": 0, "customer_charge_final": false,
-      "termination_confirmed": false, "price_version": "p1", "deadline": "2025-03-01T10:05:00Z",
-      "max_duration_seconds": 300}})");
-}
-
 // The same reading with members changed: each edit is a path and the JSON text of its value (nullptr
 // removes the member).
 struct Edit {
   const char* path;
   const char* value;
 };
-nlohmann::json readingWith(std::initializer_list<Edit> edits, nlohmann::json base = reading()) {
+nlohmann::json readingWith(std::initializer_list<Edit> edits,
+                           nlohmann::json base = activeJobBudgetReading()) {
   for (const Edit& edit : edits)
     base = edited(std::move(base), edit.path, edit.value ? parseJson(edit.value) : kRemoved);
   return base;
@@ -107,7 +96,7 @@ TEST(JobBudgetTarget, takesOnlyPlainIds) {
 }
 
 TEST(JobBudgetStatus, readsAVerifiedReading) {
-  const JobBudgetStatus status = statusOf(reading());
+  const JobBudgetStatus status = statusOf(activeJobBudgetReading());
   EXPECT_EQ(status.target(), target());
   EXPECT_EQ(status.executionId(), "exec-1");
   EXPECT_EQ(status.workState(), "active");
@@ -140,7 +129,7 @@ TEST(JobBudgetStatus, followsEveryRuleOfAReading) {
     std::string error;
   };
   const Case cases[] = {
-      {"the reading", reading(), ""},
+      {"the reading", activeJobBudgetReading(), ""},
       {"an execution id of 128 characters",
        readingWith({{"execution_id", id128.c_str()}, {"accounting/session_id", session128.c_str()}}), ""},
       {"a stop reason in budget and accounting",
@@ -305,7 +294,7 @@ TEST(JobBudgetStatus, countsTheSecondsLeftOnlyWhileTheCallRuns) {
     std::int64_t remaining;
   };
   const Case cases[] = {
-      {"an active call", reading(), false, 300},
+      {"an active call", activeJobBudgetReading(), false, 300},
       {"a starting reservation", readingWith({{"accounting/state", "\"starting\""}}), false, 300},
       {"part of a second gone", readingWith({{"observed_at", "\"2025-03-01T10:00:00.5Z\""}}), false, 299},
       {"after the deadline", readingWith({{"observed_at", "\"2025-03-01T10:06:00Z\""}}), false, 0},
@@ -348,24 +337,24 @@ TEST(JobBudgetStatus, acceptsOnlyNewerReadingsOfTheSameBudget) {
     std::string expected;  // "current", "next", "merged" or an error
   };
   const Case cases[] = {
-      {"a later reading", reading(), later, "merged"},
-      {"the same reading", reading(), reading(), "merged"},
-      {"an older reading", later, reading(), "current"},
+      {"a later reading", activeJobBudgetReading(), later, "merged"},
+      {"the same reading", activeJobBudgetReading(), activeJobBudgetReading(), "merged"},
+      {"an older reading", later, activeJobBudgetReading(), "current"},
       {"a lower wallet revision", later,
        readingWith({{"observed_at", "\"2025-03-01T10:02:00Z\""}, {"accounting/wallet_revision", "6"}}),
        "current"},
-      {"a new execution", reading(), newExecution, "next"},
-      {"another reservation in the same execution", reading(),
+      {"a new execution", activeJobBudgetReading(), newExecution, "next"},
+      {"another reservation in the same execution", activeJobBudgetReading(),
        readingWith({{"observed_at", "\"2025-03-01T10:01:00Z\""},
                     {"budget/reservation_id", "\"0190a0b2-7c3d-7e4f-9a5b-6c7d8e9f0a1c\""},
                     {"accounting/reservation_id", "\"0190a0b2-7c3d-7e4f-9a5b-6c7d8e9f0a1c\""}}),
        "Original job budget changed"},
-      {"another deadline in the same execution", reading(),
+      {"another deadline in the same execution", activeJobBudgetReading(),
        readingWith({{"observed_at", "\"2025-03-01T10:01:00Z\""},
                     {"budget/deadline", "\"2025-03-01T10:04:00Z\""},
                     {"accounting/deadline", "\"2025-03-01T10:04:00Z\""}}),
        "Original job budget changed"},
-      {"other credits in the same execution", reading(),
+      {"other credits in the same execution", activeJobBudgetReading(),
        readingWith({{"budget/reserved_credits", "41"},
                     {"accounting/authorized_credits", "41"},
                     {"accounting/reserved_credits", "41"}}),
@@ -373,8 +362,8 @@ TEST(JobBudgetStatus, acceptsOnlyNewerReadingsOfTheSameBudget) {
       {"completed work that becomes active again", completed, later, "Original job budget changed"},
       {"completed work that becomes incomplete", completed,
        readingWith({{"work_state", "\"incomplete\""}}, later), "Original job budget changed"},
-      {"active work that completes", reading(), readingWith({{"work_state", "\"completed\""}}, later),
-       "merged"},
+      {"active work that completes", activeJobBudgetReading(),
+       readingWith({{"work_state", "\"completed\""}}, later), "merged"},
       // The accounting merges by its own rules.
       {"more charged later", charged, chargedMore, "merged"},
       {"less charged later", chargedMore,
@@ -385,7 +374,7 @@ TEST(JobBudgetStatus, acceptsOnlyNewerReadingsOfTheSameBudget) {
        readingWith({{"observed_at", "\"2025-03-01T10:02:00Z\""}, {"accounting/wallet_revision", "7"}},
                    chargedMore),
        "Conflicting billing snapshot"},
-      {"another price version in the same execution", reading(),
+      {"another price version in the same execution", activeJobBudgetReading(),
        readingWith({{"accounting/price_version", "\"p2\""}}, later), "Billing response identity changed"},
   };
   for (const Case& c : cases) {
@@ -412,11 +401,12 @@ TEST(JobBudgetStatus, acceptsOnlyNewerReadingsOfTheSameBudget) {
   const JobBudgetTarget otherTarget = JobBudgetTarget::create("job-1", "target-2");
   const JobBudgetStatus other =
       JobBudgetStatus::fromJson(readingWith({{"target_id", "\"target-2\""}}), otherTarget);
-  EXPECT_EQ(formatErrorOf([&] { (void)statusOf(reading()).accept(other); }), "Job budget account changed");
+  EXPECT_EQ(formatErrorOf([&] { (void)statusOf(activeJobBudgetReading()).accept(other); }),
+            "Job budget account changed");
 }
 
 TEST(JobBudgetStatus, aMergeKeepsTheStopReasonAndTheHintsApplied) {
-  const JobBudgetStatus stopped = statusOf(reading())
+  const JobBudgetStatus stopped = statusOf(activeJobBudgetReading())
                                       .applyHint(JobBudgetHint::fromJson(hint(2)))
                                       .applyHint(JobBudgetHint::fromJson(hint(4)));
   ASSERT_EQ(stopped.budget().stopReason(), "budget_exhausted");
@@ -430,7 +420,7 @@ TEST(JobBudgetStatus, aMergeKeepsTheStopReasonAndTheHintsApplied) {
 }
 
 TEST(JobBudgetStatus, appliesOnlyNewerHintsOfItsExecutionAndBudget) {
-  const JobBudgetStatus status = statusOf(reading());
+  const JobBudgetStatus status = statusOf(activeJobBudgetReading());
   const JobBudgetStatus afterTwo = status.applyHint(JobBudgetHint::fromJson(hint(2)));
   struct Case {
     const char* name;
@@ -467,10 +457,10 @@ TEST(JobBudgetStatus, appliesOnlyNewerHintsOfItsExecutionAndBudget) {
 }
 
 TEST(JobBudgetStatus, itsAccountingIsTheVerifiedStatusOfTheBudgetsReservation) {
-  const nlohmann::json body = reading()["accounting"];
+  const nlohmann::json body = activeJobBudgetReading()["accounting"];
   const BillingReservationTarget reservation(kReservation, "job_exec-1", 40, "job_call");
   const BillingReservationStatus held = BillingReservationStatus::fromJson(body, reservation);
-  EXPECT_EQ(statusOf(reading()).accounting(), held);
+  EXPECT_EQ(statusOf(activeJobBudgetReading()).accounting(), held);
   const BillingReservationStatus newer =
       BillingReservationStatus::fromJson(edited(body, "wallet_revision", 8), reservation);
   const BillingReservationStatus older =
@@ -492,7 +482,7 @@ TEST(JobBudgetStatus, itsAccountingIsTheVerifiedStatusOfTheBudgetsReservation) {
             }),
             "");
   // The accounting's own maximum is kept for the reading written back.
-  EXPECT_EQ(statusOf(reading()).toJson()["accounting"]["max_duration_seconds"], 300);
+  EXPECT_EQ(statusOf(activeJobBudgetReading()).toJson()["accounting"]["max_duration_seconds"], 300);
 }
 
 TEST(JobBudgetHint, followsTheRowOfItsSequence) {
