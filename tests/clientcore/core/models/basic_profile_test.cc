@@ -8,19 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/json/bounded_parse.h"
+#include "tests/clientcore/core/models/contract_test_support.h"
 
 namespace velmora {
 namespace {
 
 using nlohmann::json;
 using namespace std::chrono_literals;
-
-json parse(const std::string& text) {
-  engine::BoundedJson<> read = engine::parseJsonWithin(text, 64);
-  EXPECT_EQ(read.outcome, engine::JsonParseOutcome::parsed) << text;
-  return read.value;
-}
 
 json consent(const std::string& version) {
   return {{"version", version}, {"accepted_at", "2025-01-01T00:00:00Z"}};
@@ -57,14 +51,14 @@ TEST(BasicProfile, anEmptyObjectTakesEveryDefault) {
   EXPECT_TRUE(p.shouldAskFirstRunOutcomes());
   EXPECT_FALSE(p.hasRespondedToFirstRunOutcomes());
   EXPECT_FALSE(p.hasMandatoryConsents());
-  EXPECT_EQ(
-      BasicProfile::fromJson(parse(R"({"name":null,"first_run_outcomes_enabled":null,"ai_voice":null})")),
-      BasicProfile{})
+  EXPECT_EQ(BasicProfile::fromJson(
+                testing::parseJson(R"({"name":null,"first_run_outcomes_enabled":null,"ai_voice":null})")),
+            BasicProfile{})
       << "null is missing";
 }
 
 TEST(BasicProfile, readsWhatTheServiceSends) {
-  const BasicProfile p = BasicProfile::fromJson(parse(R"({
+  const BasicProfile p = BasicProfile::fromJson(testing::parseJson(R"({
     "user_id": "U-7", "name": "Ada", "email": "ada@example.org", "timezone": "Europe/Berlin",
     "voicemail_enabled": true, "reminder_minutes_before": [5, 15, -1],
     "auto_recording_inbound_enabled": true, "auto_recording_outbound_enabled": false,
@@ -117,7 +111,7 @@ TEST(BasicProfile, aStrictKeyOfAnotherTypeFailsTheWholeProfile) {
       R"({"quiet_hours_start": 2200})",
   };
   for (const std::string& text : cases) {
-    EXPECT_THROW(BasicProfile::fromJson(parse(text)), engine::JsonDecodeError) << text;
+    EXPECT_THROW(BasicProfile::fromJson(testing::parseJson(text)), engine::JsonDecodeError) << text;
   }
 }
 
@@ -125,7 +119,7 @@ TEST(BasicProfile, aFailureNamesWhereNeverWhat) {
   // Consent types come from the service: the failure names the entry's place, not its key or value.
   try {
     BasicProfile::fromJson(
-        parse(R"({"consents": {"ok": {}, "\u202eEvil-Type": {"version": ["Bearer abc"]}}})"));
+        testing::parseJson(R"({"consents": {"ok": {}, "\u202eEvil-Type": {"version": ["Bearer abc"]}}})"));
     FAIL() << "the consent version is a list";
   } catch (const engine::JsonDecodeError& error) {
     const std::string text = error.what();
@@ -173,19 +167,20 @@ TEST(BasicProfile, tolerantKeysNeverFail) {
       {"an unknown capability as primary", R"({"primary_capability": "warp"})", 0, {}, {}, std::nullopt},
   };
   for (const Case& c : cases) {
-    const BasicProfile p = BasicProfile::fromJson(parse(c.json));
+    const BasicProfile p = BasicProfile::fromJson(testing::parseJson(c.json));
     EXPECT_EQ(p.firstRunOutcomesVersion, c.outcomesVersion) << c.name;
     EXPECT_EQ(p.preferredCapabilities, c.preferred) << c.name;
     EXPECT_EQ(p.currentConsentVersions, c.currentVersions) << c.name;
     EXPECT_EQ(p.locale, c.locale) << c.name;
     EXPECT_EQ(p.primaryCapability, std::nullopt) << c.name;
   }
-  EXPECT_EQ(BasicProfile::fromJson(parse(R"({"locale": 12})")).accountLocale(), std::nullopt);
-  EXPECT_EQ(BasicProfile::fromJson(parse(R"({"locale": "sv-SE"})")).accountLocale(), std::nullopt);
+  EXPECT_EQ(BasicProfile::fromJson(testing::parseJson(R"({"locale": 12})")).accountLocale(), std::nullopt);
+  EXPECT_EQ(BasicProfile::fromJson(testing::parseJson(R"({"locale": "sv-SE"})")).accountLocale(),
+            std::nullopt);
 }
 
 TEST(BasicProfile, consentEntriesAreAcceptedWithdrawnOrNeither) {
-  const BasicProfile p = BasicProfile::fromJson(parse(R"({"consents": {
+  const BasicProfile p = BasicProfile::fromJson(testing::parseJson(R"({"consents": {
     "accepted":  {"version": "1", "accepted_at": "2025-01-01T00:00:00Z"},
     "withdrawn": {"version": "1", "accepted_at": "2025-01-01T00:00:00Z", "withdrawn_at": "2025-02-01T00:00:00Z"},
     "biometric": {"version": "1", "withdrawn_at": "2025-02-01T00:00:00Z"},
@@ -259,8 +254,8 @@ TEST(BasicProfile, mandatoryConsentsMustAllBeCurrent) {
 }
 
 TEST(BasicProfile, theVersionToRecordFollowsTheService) {
-  const BasicProfile p = BasicProfile::fromJson(
-      parse(R"({"current_consent_versions": {"age_18_plus": "21", "terms_of_service": "2025-09-01"}})"));
+  const BasicProfile p = BasicProfile::fromJson(testing::parseJson(
+      R"({"current_consent_versions": {"age_18_plus": "21", "terms_of_service": "2025-09-01"}})"));
   EXPECT_EQ(p.consentVersionToRecord("age_18_plus"), "18");
   EXPECT_EQ(p.consentVersionToRecord("terms_of_service"), "2025-09-01");
   EXPECT_EQ(p.consentVersionToRecord("eula"), "2026-05-16");
@@ -283,7 +278,7 @@ TEST(BasicProfile, theFirstRunQuestionIsAskedAndAnsweredByTheProfile) {
       {R"({"preferred_capabilities": ["warp"]})", true, false},
   };
   for (const Case& c : cases) {
-    const BasicProfile p = BasicProfile::fromJson(parse(c.json));
+    const BasicProfile p = BasicProfile::fromJson(testing::parseJson(c.json));
     EXPECT_EQ(p.shouldAskFirstRunOutcomes(), c.ask) << c.json;
     EXPECT_EQ(p.hasRespondedToFirstRunOutcomes(), c.responded) << c.json;
   }

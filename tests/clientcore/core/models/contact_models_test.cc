@@ -9,19 +9,13 @@
 #include <vector>
 
 #include "clientcore/core/errors/contract_errors.h"
-#include "engine/json/bounded_parse.h"
+#include "tests/clientcore/core/models/contract_test_support.h"
 
 namespace velmora {
 namespace {
 
 using std::chrono::sys_days;
 using namespace std::chrono_literals;
-
-nlohmann::json parse(const std::string& text) {
-  engine::BoundedJson<> read = engine::parseJsonWithin(text, 64);
-  EXPECT_EQ(read.outcome, engine::JsonParseOutcome::parsed) << text;
-  return read.value;
-}
 
 utils::UtcInstant at(sys_days day, std::chrono::microseconds time) { return utils::UtcInstant(day) + time; }
 
@@ -61,7 +55,7 @@ TEST(ServerContact, readsWhatTheServiceSends) {
        ServerContact("", "", {}, {}, std::nullopt, "device_sync")},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ServerContact::fromJson(parse(c.json)), c.expected) << c.name;
+    EXPECT_EQ(ServerContact::fromJson(testing::parseJson(c.json)), c.expected) << c.name;
   }
 }
 
@@ -86,8 +80,9 @@ class ScopedTimeZone {
 TEST(ServerContact, readsADeletionTimeWithoutAZoneInLocalTime) {
   using namespace std::chrono;
   const ScopedTimeZone twoHoursEast("VLM-2");
-  EXPECT_EQ(ServerContact::fromJson(parse(R"({"deleted_at":"2025-03-04T05:06:07"})")).deletedAt(),
-            at(sys_days(2025y / March / 4), 3h + 6min + 7s));
+  EXPECT_EQ(
+      ServerContact::fromJson(testing::parseJson(R"({"deleted_at":"2025-03-04T05:06:07"})")).deletedAt(),
+      at(sys_days(2025y / March / 4), 3h + 6min + 7s));
 }
 
 TEST(ServerContact, refusesMembersOfAnotherType) {
@@ -109,7 +104,7 @@ TEST(ServerContact, refusesMembersOfAnotherType) {
            R"({"emails":[{"label":false}]})",
            R"({"emails":"a@b.c"})",
        }) {
-    EXPECT_THROW(ServerContact::fromJson(parse(json)), JsonTypeError) << json;
+    EXPECT_THROW(ServerContact::fromJson(testing::parseJson(json)), JsonTypeError) << json;
   }
 }
 
@@ -131,14 +126,15 @@ TEST(ServerContact, derivedValuesAndTexts) {
 }
 
 TEST(ServerContact, writesWhatItReads) {
-  const ContactPhoneNumber onlyNumber = ContactPhoneNumber::fromJson(parse(R"({"number":"+4930123456"})"));
+  const ContactPhoneNumber onlyNumber =
+      ContactPhoneNumber::fromJson(testing::parseJson(R"({"number":"+4930123456"})"));
   EXPECT_EQ(onlyNumber.normalizedNumber(), "+4930123456");
   EXPECT_EQ(onlyNumber.number(), "+4930123456");
-  EXPECT_EQ(onlyNumber.toJson(), parse(R"({"number":"+4930123456","label":""})"));
+  EXPECT_EQ(onlyNumber.toJson(), testing::parseJson(R"({"number":"+4930123456","label":""})"));
   // A number built from the cache writes the number as entered, never the digits-only form.
   EXPECT_EQ(ContactPhoneNumber("4930", "+49 30", "mobile").toJson(),
-            parse(R"({"number":"+49 30","label":"mobile"})"));
-  EXPECT_EQ(ContactEmail("a@b.c", "").toJson(), parse(R"({"address":"a@b.c","label":""})"));
+            testing::parseJson(R"({"number":"+49 30","label":"mobile"})"));
+  EXPECT_EQ(ContactEmail("a@b.c", "").toJson(), testing::parseJson(R"({"address":"a@b.c","label":""})"));
 
   for (const char* json : {
            "{}",
@@ -146,12 +142,12 @@ TEST(ServerContact, writesWhatItReads) {
                "phone_numbers":[{"number":"+4930123456","label":"mobile"}],"emails":[{"address":"a@b.c"}],
                "deleted_at":"2025-03-04T05:06:07.000123-01:30"})",
        }) {
-    const ServerContact read = ServerContact::fromJson(parse(json));
+    const ServerContact read = ServerContact::fromJson(testing::parseJson(json));
     EXPECT_EQ(ServerContact::fromJson(read.toJson()), read) << json;
   }
-  EXPECT_EQ(
-      ServerContact::fromJson(parse(R"({"deleted_at":"2025-03-04T05:06:07.5Z"})")).toJson()["deleted_at"],
-      "2025-03-04T05:06:07.500000Z");
+  EXPECT_EQ(ServerContact::fromJson(testing::parseJson(R"({"deleted_at":"2025-03-04T05:06:07.5Z"})"))
+                .toJson()["deleted_at"],
+            "2025-03-04T05:06:07.500000Z");
 }
 
 }  // namespace

@@ -11,19 +11,13 @@
 #include "clientcore/core/models/registered_numbers.h"
 #include "clientcore/core/models/rental_country.h"
 #include "clientcore/core/models/security_code_status.h"
-#include "engine/json/bounded_parse.h"
+#include "tests/clientcore/core/models/contract_test_support.h"
 
 namespace velmora {
 namespace {
 
 using nlohmann::json;
 using namespace std::chrono_literals;
-
-json parse(const std::string& text) {
-  engine::BoundedJson<> read = engine::parseJsonWithin(text, 64);
-  EXPECT_EQ(read.outcome, engine::JsonParseOutcome::parsed) << text;
-  return read.value;
-}
 
 json callerId() { return {{"number", "+4930111"}, {"outbound_status", "verified"}}; }
 json rented() { return {{"number", "+4930222"}, {"is_purchased_did", true}}; }
@@ -110,7 +104,7 @@ TEST(RegisteredNumbersData, limitsAndSlotsFollowTheAnswer) {
 }
 
 TEST(RegisteredNumbersData, readsEveryKeyAndSkipsWhatIsNoNumber) {
-  const RegisteredNumbersData d = RegisteredNumbersData::fromJson(parse(R"({
+  const RegisteredNumbersData d = RegisteredNumbersData::fromJson(testing::parseJson(R"({
     "user_id": "U-1", "name": "Ada", "email": "ada@example.org", "did_cooling_slots": 2,
     "did_next_slot_available_at": "2025-06-01T12:00:00Z", "did_purchase_availability_unavailable": true,
     "registered_numbers": ["x", 5, null, {"number": "+4930111", "label": "Office"}]
@@ -136,7 +130,7 @@ TEST(RegisteredNumbersData, readsEveryKeyAndSkipsWhatIsNoNumber) {
       {R"({"did_next_slot_available_at": "", "did_purchase_availability_unavailable": null})", false, false},
   };
   for (const Lenient& c : lenient) {
-    const RegisteredNumbersData read = RegisteredNumbersData::fromJson(parse(c.json));
+    const RegisteredNumbersData read = RegisteredNumbersData::fromJson(testing::parseJson(c.json));
     EXPECT_EQ(read.didNextSlotAvailableAt.has_value(), c.nextSlot) << c.json;
     EXPECT_EQ(read.didPurchaseUnavailable, c.unavailable) << c.json;
   }
@@ -156,7 +150,7 @@ TEST(RegisteredNumbersData, aValueOfAnotherTypeFailsTheWholeAnswer) {
       R"({"registered_numbers": [{"phone_e164": ["+1"]}]})",
   };
   for (const std::string& text : cases) {
-    EXPECT_THROW(RegisteredNumbersData::fromJson(parse(text)), engine::JsonDecodeError) << text;
+    EXPECT_THROW(RegisteredNumbersData::fromJson(testing::parseJson(text)), engine::JsonDecodeError) << text;
   }
 }
 
@@ -273,25 +267,28 @@ TEST(ProfileRegisteredNumber, theDisplayLabelFallsBackOnTheCatalog) {
 }
 
 TEST(AINumbersData, theDefaultNumberIsTheMarkedOneElseTheFirst) {
-  const AINumbersData marked = AINumbersData::fromJson(parse(R"({"user_country": "US", "numbers": [
+  const AINumbersData marked =
+      AINumbersData::fromJson(testing::parseJson(R"({"user_country": "US", "numbers": [
     {"country": "US", "number": "+14155550100", "type": "SPEAK_WITH_AI"}, "x",
     {"country": "US", "number": "+14155550199", "type": "RECORDING", "is_default": true}]})"));
   ASSERT_EQ(marked.numbers.size(), 2u);
   EXPECT_EQ(marked.defaultNumber()->number, "+14155550199");
 
   const AINumbersData unmarked =
-      AINumbersData::fromJson(parse(R"({"numbers": [{"number": "+1"}, {"number": "+2"}]})"));
+      AINumbersData::fromJson(testing::parseJson(R"({"numbers": [{"number": "+1"}, {"number": "+2"}]})"));
   EXPECT_EQ(unmarked.defaultNumber()->number, "+1");
-  EXPECT_EQ(AINumbersData::fromJson(parse(R"({"numbers": null})")).defaultNumber(), std::nullopt);
+  EXPECT_EQ(AINumbersData::fromJson(testing::parseJson(R"({"numbers": null})")).defaultNumber(),
+            std::nullopt);
 
   for (const char* text : {R"({"numbers": {}})", R"({"user_country": 1})",
                            R"({"numbers": [{"is_default": "yes"}]})", R"({"numbers": [{"type": 3}]})"}) {
-    EXPECT_THROW(AINumbersData::fromJson(parse(text)), engine::JsonDecodeError) << text;
+    EXPECT_THROW(AINumbersData::fromJson(testing::parseJson(text)), engine::JsonDecodeError) << text;
   }
 }
 
 TEST(RentalCountry, theListKeepsCountriesWithACodeInTheServicesOrder) {
-  const std::vector<RentalCountry> countries = RentalCountry::listFromJson(parse(R"({"countries": [
+  const std::vector<RentalCountry> countries =
+      RentalCountry::listFromJson(testing::parseJson(R"({"countries": [
     {"code": "US", "requires_documents": false, "phone_number_type": "local"},
     7, {"code": ""}, {"requires_documents": true},
     {"code": "DE", "documents_status": "approved"}, {"code": "FR", "requires_documents": null}]})"));
@@ -304,12 +301,12 @@ TEST(RentalCountry, theListKeepsCountriesWithACodeInTheServicesOrder) {
   EXPECT_TRUE(RentalCountry::listFromJson(json::object()).empty());
   for (const char* text : {R"({"countries": [{"code": 49}]})", R"({"countries": [{"phone_number_type": 1}]})",
                            R"({"countries": "DE"})"}) {
-    EXPECT_THROW(RentalCountry::listFromJson(parse(text)), engine::JsonDecodeError) << text;
+    EXPECT_THROW(RentalCountry::listFromJson(testing::parseJson(text)), engine::JsonDecodeError) << text;
   }
 }
 
 TEST(SecurityCodeStatus, readsTheStatusStrictly) {
-  const SecurityCodeStatus status = SecurityCodeStatus::fromJson(parse(R"({
+  const SecurityCodeStatus status = SecurityCodeStatus::fromJson(testing::parseJson(R"({
     "has_secret": true, "secret": "c2VjcmV0", "daily_code": "123456", "has_custom_password": true,
     "custom_password_expires_at": "2025-05-01T00:00:00Z", "custom_password_set_at": "earlier",
     "expiration_days": 30.9})"));
@@ -319,12 +316,12 @@ TEST(SecurityCodeStatus, readsTheStatusStrictly) {
             utils::UtcInstant(std::chrono::sys_days(std::chrono::year(2025) / 5 / 1)));
   EXPECT_EQ(status.expirationDays, 30);
   EXPECT_EQ(SecurityCodeStatus::fromJson(json::object()), SecurityCodeStatus{});
-  EXPECT_EQ(SecurityCodeStatus::fromJson(parse(R"({"custom_password_expires_at": "later"})"))
+  EXPECT_EQ(SecurityCodeStatus::fromJson(testing::parseJson(R"({"custom_password_expires_at": "later"})"))
                 .customPasswordExpiresAt,
             std::nullopt);
   for (const char* text : {R"({"has_secret": 1})", R"({"secret": 5})", R"({"expiration_days": "30"})",
                            R"({"custom_password_set_at": 5})", R"({"custom_password_expires_at": 5})"}) {
-    EXPECT_THROW(SecurityCodeStatus::fromJson(parse(text)), engine::JsonDecodeError) << text;
+    EXPECT_THROW(SecurityCodeStatus::fromJson(testing::parseJson(text)), engine::JsonDecodeError) << text;
   }
 }
 

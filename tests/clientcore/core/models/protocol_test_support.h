@@ -4,8 +4,6 @@
 // service's answers are read (numbers keep the form they were written in), small edits of a valid body for
 // the rows of a table, and the message of the FormatError (or the StateError) that a call throws.
 
-#include <gtest/gtest.h>
-
 #include <exception>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -15,15 +13,9 @@
 
 #include "clientcore/core/errors/contract_errors.h"
 #include "engine/http/http_error.h"
-#include "engine/json/bounded_parse.h"
+#include "tests/clientcore/core/models/contract_test_support.h"
 
 namespace velmora::testing {
-
-inline nlohmann::json parseJson(const std::string& text) {
-  engine::BoundedJson<> read = engine::parseJsonWithin(text, 64);
-  EXPECT_EQ(read.outcome, engine::JsonParseOutcome::parsed) << text;
-  return read.value;
-}
 
 // `json` with `key` set to `value` (parsed from JSON text, so "5.0" stays a fraction).
 inline nlohmann::json with(nlohmann::json json, const std::string& key, const std::string& value) {
