@@ -58,8 +58,7 @@ engine::Task<void> MFASetupScreen::start() {
 
 void MFASetupScreen::follow(const MFASetupFlow& flow) {
   flow_ = flow;
-  const Shown shown{
-      .failed = static_cast<bool>(flow.startError()), .starting = flow.starting(), .step = flow.step()};
+  const Shown shown{.failure = flow.startError(), .starting = flow.starting(), .step = flow.step()};
   if (shown_ != shown) {
     shown_ = shown;
     render();

@@ -7,6 +7,7 @@
 // codes live only in this page's MFASetupNotifier and go with it; the page shows its flow and forwards
 // the input.
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,7 +39,7 @@ class MFASetupScreen : public SecurityPage {
   // Which part of the page a flow shows: a change of it builds the page anew; within one part only the code
   // field and the verify button follow the flow, so the field keeps its text and focus.
   struct Shown {
-    bool failed;
+    std::exception_ptr failure;
     bool starting;
     MFASetupFlow::Step step;
     bool operator==(const Shown&) const = default;

@@ -8,11 +8,6 @@ void MFASetupFlow::next() {
   if (step_ == Step::qrCode) step_ = Step::verify;
 }
 
-void MFASetupFlow::restart() {
-  starting_ = true;
-  startError_ = nullptr;
-}
-
 void MFASetupFlow::started(std::string secret, std::string provisioningUri) {
   secret_ = std::move(secret);
   provisioningUri_ = std::move(provisioningUri);

@@ -7,7 +7,7 @@
 //
 //   starting --started--> qrCode --next--> verify --verified--> backupCodes --finish or confirmed leave-->
 //   closed with the count;  verify --back--> qrCode;  qrCode --back--> closed without a result
-//   starting --startFailed--> the error, from which restart begins again
+//   starting --startFailed--> the error, from which a new flow starts again
 
 #include <cstddef>
 #include <exception>
@@ -35,8 +35,6 @@ class MFASetupFlow {
   const std::string& provisioningUri() const { return provisioningUri_; }
   bool verifying() const { return verifying_; }
 
-  // Asks for the setup again: starting, without the last failure.
-  void restart();
   void started(std::string secret, std::string provisioningUri);
   void startFailed(std::exception_ptr error);
   void setVerifying(bool verifying) { verifying_ = verifying; }

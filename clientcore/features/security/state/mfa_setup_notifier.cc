@@ -30,9 +30,8 @@ MFASetupNotifier::MFASetupNotifier(engine::Ref ref)
     : Notifier(std::move(ref), MFASetupFlow{}), auth_(this->ref().watch(authServiceProvider)) {}
 
 engine::Task<bool> MFASetupNotifier::start() {
-  MFASetupFlow starting = state();
-  starting.restart();
-  setState(std::move(starting));
+  // Every start is a new enrolment: nothing of an earlier attempt carries over.
+  setState(MFASetupFlow{});
   engine::JobOutcome<MFASetupResponse> outcome = co_await engine::settle(auth_->mfaSetup());
   MFASetupFlow next = state();
   if (!outcome.failed()) {

@@ -26,8 +26,9 @@ class MFASetupNotifier : public engine::Notifier<MFASetupFlow> {
 
   explicit MFASetupNotifier(engine::Ref ref);
 
-  // Asks the service to begin the setup. A failure is logged and becomes the flow's start error; false when
-  // the account has two-factor authentication on already: the flow is finished then and the page leaves.
+  // Asks the service to begin the setup, from a new flow. A failure is logged and becomes the flow's start
+  // error; false when the account has two-factor authentication on already: the flow is finished then and the
+  // page leaves.
   engine::Task<bool> start();
   // Checks `code` (six characters, trimmed by the page) in the verify step; the flow moves on to the backup
   // codes. Nothing happens in another step or while a check runs (false). A failed check is thrown once the
