@@ -1,7 +1,5 @@
 #include "clientcore/features/security/mfa_settings_screen.h"
 
-#include "clientcore/core/auth/auth_service_provider.h"
-#include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/route_result.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/api_error_notifications.h"
@@ -12,11 +10,12 @@
 #include "clientcore/core/widgets/recovery_error_view.h"
 #include "clientcore/core/widgets/settings_placeholders.h"
 #include "clientcore/core/widgets/wrap_box.h"
+#include "clientcore/features/security/state/mfa_settings_notifier.h"
 #include "clientcore/features/security/widgets/mfa_dialogs.h"
 #include "clientcore/features/security/widgets/security_parts.h"
-#include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
+#include "engine/state/view/watch_widget.h"
 
 namespace velmora {
 
@@ -24,17 +23,17 @@ namespace {
 
 using security_parts::ButtonKind;
 
-constexpr std::string_view kLogger = "MFASettings";
-
 }  // namespace
 
 MFASettingsScreen::MFASettingsScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                                      engine::ProviderContainer& container)
     : SecurityPage(*texts, context, texts->settingsRowMfa(), "security.mfa"),
       texts_(std::move(texts)),
-      auth_(container.read(authServiceProvider)),
+      ref_(container),
       clipboard_(container.read(secretClipboardProvider)) {
   column().set_spacing(16);
+  engine::watchWidget(ref_, mfaSettingsProvider, GTK_WIDGET(gobj()),
+                      [this](const MFASettingsState& state) { render(state); });
   show_all();
   loadStatus();
 }
@@ -43,42 +42,24 @@ widgets::ModalContext MFASettingsScreen::modal() {
   return widgets::ModalContext{routeContext().router().rootNavigator(), texts_, *this};
 }
 
-void MFASettingsScreen::loadStatus() { engine::spawn(load(), alive_, "mfa status"); }
-
-engine::Task<void> MFASettingsScreen::load() {
-  const int generation = ++generation_;
-  loading_ = true;
-  error_ = nullptr;
-  render();
-  const engine::JobOutcome<MFAStatusResponse> outcome = co_await engine::settle(auth_->mfaStatus());
-  if (generation != generation_) co_return;
-  if (outcome.failed()) {
-    devWarn("Failed to load MFA status", kLogger, nullptr, engine::describeException(outcome.error()));
-    loaded_ = false;
-    error_ = outcome.error();
-  } else {
-    enabled_ = outcome.value().totpEnabled;
-    codesLeft_ = outcome.value().backupCodesRemaining;
-    loaded_ = true;
-  }
-  loading_ = false;
-  render();
+void MFASettingsScreen::loadStatus() {
+  engine::spawn(ref_.read(mfaSettingsProvider.notifier()).load(), alive_, "mfa status");
 }
 
-void MFASettingsScreen::render() {
+void MFASettingsScreen::render(const MFASettingsState& state) {
   clearColumn();
   const AppLocalizations& t = *texts_;
   Gtk::Box& box = column();
-  if (error_) {
+  if (state.error) {
     auto* block = Gtk::make_managed<widgets::RecoveryErrorView>(
-        error_, [this] { loadStatus(); }, t,
+        state.error, [this] { loadStatus(); }, t,
         widgets::RecoveryErrorOptions{.errorTitle = t.mfaStatusLoadFailed(),
                                       .fallbackMessage = t.commonConnectionErrorRetry()});
     box.pack_start(*block, Gtk::PACK_SHRINK);
     box.show_all();
     return;
   }
-  if (!loaded_) {
+  if (!state.loaded) {
     // The "off" layout under the settings shimmer, its bars following the real texts.
     auto* ghost = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 16);
     ghost->pack_start(*Gtk::make_managed<widgets::PlaceholderParagraph>(t.mfaSettingsStatusDisabled(),
@@ -96,17 +77,17 @@ void MFASettingsScreen::render() {
   }
   auto act = [this](engine::Task<void> (MFASettingsScreen::*action)()) {
     return [this, action] {
-      if (loading_) return;
+      if (ref_.read(mfaSettingsProvider).loading) return;
       engine::spawn((this->*action)(), alive_, "mfa action");
     };
   };
-  if (!enabled_) {
+  if (!state.enabled) {
     box.pack_start(*security_parts::heading(t.mfaSettingsStatusDisabled()), Gtk::PACK_SHRINK);
     box.pack_start(*security_parts::body(t.mfaSettingsDescriptionDisabled(), true), Gtk::PACK_SHRINK);
     Gtk::Button* setUp = security_parts::button(t.settingsMfasettingsscreenEnableTwoFactorAuthenticatio(),
                                                 ButtonKind::filled, "security.mfa.setup");
     setUp->set_halign(Gtk::ALIGN_START);
-    setUp->set_sensitive(!loading_);
+    setUp->set_sensitive(!state.loading);
     setUp->signal_clicked().connect(act(&MFASettingsScreen::setUp));
     box.pack_start(*setUp, Gtk::PACK_SHRINK);
   } else {
@@ -115,7 +96,7 @@ void MFASettingsScreen::render() {
     auto* codes = Gtk::make_managed<widgets::AppListTile>(
         t, widgets::AppListTileOptions{.leading = security_parts::rowIcon(security_parts::kPasswordIcon),
                                        .title = t.settingsMfasettingsscreenBackupCodes(),
-                                       .subtitle = t.mfaSettingsBackupCodesRemaining(codesLeft_)});
+                                       .subtitle = t.mfaSettingsBackupCodesRemaining(state.codesLeft)});
     widgets::setAutomationId(*codes, "security.mfa.codes-left");
     box.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(std::vector<Gtk::Widget*>{codes}),
                    Gtk::PACK_SHRINK);
@@ -125,7 +106,7 @@ void MFASettingsScreen::render() {
         security_parts::button(t.mfaGetNewCodesButton(), ButtonKind::outlined, "security.mfa.regenerate");
     Gtk::Button* off = security_parts::button(t.settingsMfasettingsscreenDisableTwoFactorAuthenticati(),
                                               ButtonKind::outlined, "security.mfa.disable");
-    for (Gtk::Button* button : {renew, off}) button->set_sensitive(!loading_);
+    for (Gtk::Button* button : {renew, off}) button->set_sensitive(!state.loading);
     renew->signal_clicked().connect(act(&MFASettingsScreen::regenerate));
     off->signal_clicked().connect(act(&MFASettingsScreen::disable));
     actions->append(*renew);
@@ -138,14 +119,7 @@ void MFASettingsScreen::render() {
 engine::Task<void> MFASettingsScreen::setUp() {
   std::optional<int> issued =
       co_await PushForResult::pushForResult<int>(routeContext(), "/settings/mfa/setup");
-  if (issued) {
-    enabled_ = true;
-    codesLeft_ = *issued;
-    loaded_ = true;
-    error_ = nullptr;
-    render();
-  }
-  loadStatus();
+  ref_.read(mfaSettingsProvider.notifier()).setupEnded(issued);
 }
 
 engine::Task<void> MFASettingsScreen::regenerate() {
@@ -156,8 +130,9 @@ engine::Task<void> MFASettingsScreen::regenerate() {
   const widgets::ModalContext context = modal();
   std::optional<MFAChangeProof> proof = co_await askForMFAChangeProof(context, std::move(dialog));
   if (!proof) co_return;
-  engine::JobOutcome<std::vector<std::string>> outcome =
-      co_await engine::settle(auth_->mfaRegenerateBackupCodes(*proof));
+  engine::Task<std::vector<std::string>> renewal =
+      ref_.read(mfaSettingsProvider.notifier()).regenerateBackupCodes(std::move(*proof));
+  engine::JobOutcome<std::vector<std::string>> outcome = co_await engine::settle(std::move(renewal));
   if (outcome.failed()) {
     widgets::showApiErrorNotification(*this, t, outcome.error());
     co_return;
@@ -165,9 +140,6 @@ engine::Task<void> MFASettingsScreen::regenerate() {
   const std::vector<std::string> codes = outcome.take();
   const widgets::ModalContext shown = modal();
   engine::spawn(showBackupCodesDialog(shown, codes, clipboard_), alive_, "backup codes");
-  codesLeft_ = static_cast<std::int64_t>(codes.size());
-  render();
-  loadStatus();
 }
 
 engine::Task<void> MFASettingsScreen::disable() {
@@ -179,16 +151,14 @@ engine::Task<void> MFASettingsScreen::disable() {
   const widgets::ModalContext context = modal();
   std::optional<MFAChangeProof> proof = co_await askForMFAChangeProof(context, std::move(dialog));
   if (!proof) co_return;
-  const engine::JobOutcome<void> outcome = co_await engine::settle(auth_->mfaDisable(*proof));
+  engine::Task<void> turningOff = ref_.read(mfaSettingsProvider.notifier()).disable(std::move(*proof));
+  const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(turningOff));
   if (outcome.failed()) {
     widgets::showApiErrorNotification(*this, t, outcome.error());
     co_return;
   }
   widgets::AppNotificationOverlay::show(*this, t.settingsMfasettingsscreenTwoFactorAuthenticationDisab(),
                                         false, true);
-  enabled_ = false;
-  render();
-  loadStatus();
 }
 
 }  // namespace velmora

@@ -1,8 +1,5 @@
 #include "clientcore/features/security/mfa_setup_screen.h"
 
-#include "clientcore/core/auth/auth_service_provider.h"
-#include "clientcore/core/errors/auth_exception.h"
-#include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/back_navigation.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/widgets/accessibility.h"
@@ -13,13 +10,14 @@
 #include "clientcore/core/widgets/qr_code_view.h"
 #include "clientcore/core/widgets/recovery_error_view.h"
 #include "clientcore/core/widgets/settings_placeholders.h"
+#include "clientcore/features/security/state/mfa_setup_notifier.h"
 #include "clientcore/features/security/state/security_form_rules.h"
 #include "clientcore/features/security/widgets/mfa_dialogs.h"
 #include "clientcore/features/security/widgets/security_parts.h"
-#include "engine/async/errors.h"
 #include "engine/async/frame_scheduler.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
+#include "engine/state/view/watch_widget.h"
 
 namespace velmora {
 
@@ -27,7 +25,6 @@ namespace {
 
 using security_parts::ButtonKind;
 
-constexpr std::string_view kLogger = "MFASetup";
 constexpr int kQrSize = 200;
 
 }  // namespace
@@ -36,15 +33,16 @@ MFASetupScreen::MFASetupScreen(std::shared_ptr<const AppLocalizations> texts, Ro
                                engine::ProviderContainer& container)
     : SecurityPage(*texts, context, texts->settingsMfasetupscreenSetUpMfa(), "security.mfa-setup"),
       texts_(std::move(texts)),
-      auth_(container.read(authServiceProvider)),
+      ref_(container),
       clipboard_(container.read(secretClipboardProvider)) {
   column().set_spacing(16);
   setBackHandler([this] { engine::spawn(handleBack(), alive_, "mfa setup back"); });
   codeChanges_ = code_->changes().listen([this](const std::string&) {
-    if (!flow_.codeError()) return;
-    flow_.setCodeError(std::nullopt);
-    if (codeField_) codeField_->setError(std::nullopt);
+    MFASetupNotifier& setup = ref_.read(mfaSetupProvider.notifier());
+    if (setup.state().codeError()) setup.setCodeError(std::nullopt);
   });
+  engine::watchWidget(ref_, mfaSetupProvider, GTK_WIDGET(gobj()),
+                      [this](const MFASetupFlow& flow) { follow(flow); });
   show_all();
   startSetup();
 }
@@ -52,35 +50,25 @@ MFASetupScreen::MFASetupScreen(std::shared_ptr<const AppLocalizations> texts, Ro
 void MFASetupScreen::startSetup() { engine::spawn(start(), alive_, "mfa setup"); }
 
 engine::Task<void> MFASetupScreen::start() {
-  starting_ = true;
-  startError_ = nullptr;
-  render();
-  try {
-    const MFASetupResponse setup = co_await auth_->mfaSetup();
-    secret_ = setup.secret;
-    provisioningUri_ = setup.provisioningUri;
-    starting_ = false;
+  engine::Task<bool> starting = ref_.read(mfaSetupProvider.notifier()).start();
+  if (co_await std::move(starting)) co_return;
+  widgets::AppNotificationOverlay::show(*this, texts_->authErrorMfaAlreadyEnabled());
+  leave();
+}
+
+void MFASetupScreen::follow(const MFASetupFlow& flow) {
+  flow_ = flow;
+  const Shown shown{.failure = flow.startError(), .starting = flow.starting(), .step = flow.step()};
+  if (shown_ != shown) {
+    shown_ = shown;
     render();
-    co_return;
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (const AuthException& error) {
-    devWarn("Failed to start MFA setup", kLogger, nullptr,
-            engine::describeException(std::current_exception()));
-    if (error.code() == "mfa_already_enabled") {
-      widgets::AppNotificationOverlay::show(*this, texts_->authErrorMfaAlreadyEnabled());
-      flow_.finish();
-      leave();
-      co_return;
-    }
-    startError_ = std::current_exception();
-  } catch (...) {
-    devWarn("Failed to start MFA setup", kLogger, nullptr,
-            engine::describeException(std::current_exception()));
-    startError_ = std::current_exception();
+    return;
   }
-  starting_ = false;
-  render();
+  if (codeField_) {
+    codeField_->setError(flow.codeError());
+    codeField_->setEnabled(!flow.verifying());
+  }
+  if (verifyButton_) verifyButton_->setBusy(flow.verifying());
 }
 
 void MFASetupScreen::render() {
@@ -88,13 +76,13 @@ void MFASetupScreen::render() {
   codeField_ = nullptr;
   verifyButton_ = nullptr;
   const AppLocalizations& t = *texts_;
-  if (startError_) {
+  if (flow_.startError()) {
     auto* block = Gtk::make_managed<widgets::RecoveryErrorView>(
-        startError_, [this] { startSetup(); }, t,
+        flow_.startError(), [this] { startSetup(); }, t,
         widgets::RecoveryErrorOptions{.errorTitle = t.mfaSetupStartFailed(),
                                       .fallbackMessage = t.commonConnectionErrorRetry()});
     column().pack_start(*block, Gtk::PACK_SHRINK);
-  } else if (starting_) {
+  } else if (flow_.starting()) {
     auto* ghost = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 16);
     ghost->pack_start(*Gtk::make_managed<widgets::PlaceholderParagraph>(t.settingsMfasetupscreenScanQrCode(),
                                                                         theme::TextRole::titleLarge),
@@ -131,25 +119,24 @@ void MFASetupScreen::renderQrCode() {
   box.pack_start(*security_parts::heading(t.settingsMfasetupscreenScanQrCode()), Gtk::PACK_SHRINK);
   box.pack_start(*security_parts::body(t.settingsMfasetupscreenScanThisCodeWithYourAuthenti(), true),
                  Gtk::PACK_SHRINK);
-  auto* qr = Gtk::make_managed<widgets::QrCodeView>(provisioningUri_, t.mfaSetupQrSemantics(), kQrSize);
+  auto* qr =
+      Gtk::make_managed<widgets::QrCodeView>(flow_.provisioningUri(), t.mfaSetupQrSemantics(), kQrSize);
   widgets::setAutomationId(*qr, "security.mfa-setup.qr");
   box.pack_start(*qr, Gtk::PACK_SHRINK);
   box.pack_start(*security_parts::body(t.settingsMfasetupscreenOrEnterThisKeyManually(), true),
                  Gtk::PACK_SHRINK);
-  box.pack_start(*security_parts::monospaceBlock({secret_}, "security.mfa-setup.secret"), Gtk::PACK_SHRINK);
+  box.pack_start(*security_parts::monospaceBlock({flow_.secret()}, "security.mfa-setup.secret"),
+                 Gtk::PACK_SHRINK);
   auto* actions = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   Gtk::Button* copy = security_parts::iconButton(t.mfaSetupCopyKeyButton(), security_parts::kCopyIcon,
                                                  ButtonKind::outlined, "security.mfa-setup.copy-key");
   copy->signal_clicked().connect([this] {
-    if (clipboard_ && clipboard_->copySecret(secret_))
+    if (clipboard_ && clipboard_->copySecret(flow_.secret()))
       widgets::AppNotificationOverlay::show(*this, texts_->settingsMfasetupscreenSecretKeyCopiedToClipboard(),
                                             false, true);
   });
   Gtk::Button* next = security_parts::button(t.commonNext(), ButtonKind::filled, "security.mfa-setup.next");
-  next->signal_clicked().connect([this] {
-    flow_.next();
-    render();
-  });
+  next->signal_clicked().connect([this] { ref_.read(mfaSetupProvider.notifier()).next(); });
   actions->pack_start(*copy, Gtk::PACK_SHRINK);
   actions->pack_end(*next, Gtk::PACK_SHRINK);
   box.pack_start(*actions, Gtk::PACK_SHRINK);
@@ -170,7 +157,7 @@ void MFASetupScreen::renderVerify() {
           .keyboardType = widgets::KeyboardType::number,
           .inputAction = widgets::InputAction::done,
           .autofillHints = {"oneTimeCode"},
-          .enabled = !verifying_,
+          .enabled = !flow_.verifying(),
           .autofocus = true,
           .inputFormatters = {widgets::digitsOnlyFormatter(),
                               widgets::lengthLimitFormatter(kAuthenticatorCodeLength)},
@@ -185,7 +172,7 @@ void MFASetupScreen::renderVerify() {
   verifyButton_->signal_clicked().connect([this] { engine::spawn(verifyCode(), alive_, "mfa verify"); });
   box.pack_start(*verifyButton_, Gtk::PACK_SHRINK);
   verifyButton_->show_all();
-  verifyButton_->setBusy(verifying_);
+  verifyButton_->setBusy(flow_.verifying());
 }
 
 void MFASetupScreen::renderBackupCodes() {
@@ -212,36 +199,28 @@ void MFASetupScreen::renderBackupCodes() {
 }
 
 engine::Task<void> MFASetupScreen::verifyCode() {
-  if (verifying_ || flow_.step() != MFASetupFlow::Step::verify) co_return;
+  MFASetupNotifier& setup = ref_.read(mfaSetupProvider.notifier());
+  if (setup.state().verifying() || setup.state().step() != MFASetupFlow::Step::verify) co_return;
   const std::string code = trimCode(code_->text());
   if (!isSixCharacterCode(code)) {
-    flow_.setCodeError(texts_->settingsMfasetupscreenEnterA6DigitCode());
-    if (codeField_) codeField_->setError(flow_.codeError());
+    setup.setCodeError(texts_->settingsMfasetupscreenEnterA6DigitCode());
     co_return;
   }
-  verifying_ = true;
-  if (codeField_) codeField_->setEnabled(false);
-  if (verifyButton_) verifyButton_->setBusy(true);
-  engine::JobOutcome<std::vector<std::string>> outcome = co_await engine::settle(auth_->mfaVerifySetup(code));
-  if (!outcome.failed()) flow_.verified(outcome.take());
-  verifying_ = false;
+  engine::Task<bool> check = setup.verify(code);
+  engine::JobOutcome<bool> outcome = co_await engine::settle(std::move(check));
   if (outcome.failed()) {
     widgets::showApiErrorNotification(*this, *texts_, outcome.error());
-    if (codeField_) codeField_->setEnabled(true);
-    if (verifyButton_) verifyButton_->setBusy(false);
     co_return;
   }
-  code_->clear();
-  render();
+  if (outcome.value()) code_->clear();
 }
 
 engine::Task<void> MFASetupScreen::handleBack() {
-  switch (flow_.back()) {
+  switch (ref_.read(mfaSetupProvider.notifier()).back()) {
     case MFASetupFlow::Back::close:
       leave();
       co_return;
     case MFASetupFlow::Back::toQrCode:
-      render();
       co_return;
     case MFASetupFlow::Back::confirmLeave:
       break;
@@ -256,8 +235,9 @@ engine::Task<void> MFASetupScreen::handleBack() {
 }
 
 void MFASetupScreen::finish() {
-  flow_.finish();
-  const int issued = static_cast<int>(flow_.issuedCount());
+  MFASetupNotifier& setup = ref_.read(mfaSetupProvider.notifier());
+  setup.finish();
+  const int issued = static_cast<int>(setup.state().issuedCount());
   engine::AliveToken::Weak alive = alive_.weak();
   engine::addPostFrameCallback([this, alive, issued] {
     if (!alive) return;

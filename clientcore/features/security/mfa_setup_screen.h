@@ -4,13 +4,14 @@
 // confirm one code, save the backup codes. It closes with the number of backup codes issued once the user
 // has them (or chose to leave without saving them), and without a result when left from the first step.
 // Back from the code step returns to the QR code; back from the last step asks first. The secret and the
-// codes live only in this page and go with it.
+// codes live only in this page's MFASetupNotifier and go with it; the page shows its flow and forwards
+// the input.
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "clientcore/core/auth/auth_service.h"
 #include "clientcore/core/widgets/text_controller.h"
 #include "clientcore/features/security/state/mfa_setup_flow.h"
 #include "clientcore/features/security/state/secret_clipboard.h"
@@ -18,6 +19,7 @@
 #include "engine/async/alive_token.h"
 #include "engine/async/subscription.h"
 #include "engine/state/provider_container.h"
+#include "engine/state/ref.h"
 
 namespace velmora {
 
@@ -33,9 +35,16 @@ class MFASetupScreen : public SecurityPage {
   MFASetupScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                  engine::ProviderContainer& container);
 
-  const MFASetupFlow& flow() const { return flow_; }
-
  private:
+  // Which part of the page a flow shows: a change of it builds the page anew; within one part only the code
+  // field and the verify button follow the flow, so the field keeps its text and focus.
+  struct Shown {
+    std::exception_ptr failure;
+    bool starting;
+    MFASetupFlow::Step step;
+    bool operator==(const Shown&) const = default;
+  };
+  void follow(const MFASetupFlow& flow);
   void render();
   void renderQrCode();
   void renderVerify();
@@ -47,14 +56,11 @@ class MFASetupScreen : public SecurityPage {
   void finish();
 
   std::shared_ptr<const AppLocalizations> texts_;
-  std::shared_ptr<AuthService> auth_;
+  engine::Ref ref_;
   std::shared_ptr<SecretClipboard> clipboard_;
+  // The flow as last shown.
   MFASetupFlow flow_;
-  bool starting_ = true;
-  std::exception_ptr startError_;
-  std::string secret_;
-  std::string provisioningUri_;
-  bool verifying_ = false;
+  std::optional<Shown> shown_;
   std::shared_ptr<widgets::TextController> code_ = std::make_shared<widgets::TextController>();
   engine::Subscription codeChanges_;
   widgets::AppTextField* codeField_ = nullptr;

@@ -2,10 +2,7 @@
 
 #include <gtkmm/spinner.h>
 
-#include "clientcore/core/auth/auth_service_provider.h"
-#include "clientcore/core/auth/passkey_service_provider.h"
 #include "clientcore/core/i18n/date_format_helpers.h"
-#include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/api_error_notifications.h"
@@ -15,16 +12,17 @@
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/recovery_error_view.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
+#include "clientcore/features/security/state/passkeys_notifier.h"
 #include "clientcore/features/security/widgets/security_parts.h"
-#include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
+#include "engine/state/view/watch_widget.h"
 
 namespace velmora {
 
 namespace {
 
-constexpr std::string_view kLogger = "Passkeys";
+constexpr std::string_view kLogger = PasskeysNotifier::kLogName;
 
 }  // namespace
 
@@ -32,55 +30,41 @@ PasskeysScreen::PasskeysScreen(std::shared_ptr<const AppLocalizations> texts, Ro
                                engine::ProviderContainer& container)
     : SecurityPage(*texts, context, texts->passkeysScreenTitle(), "security.passkeys", [this] { reload(); }),
       texts_(std::move(texts)),
-      auth_(container.read(authServiceProvider)),
-      passkeys_(container.read(passkeyServiceProvider)) {
+      ref_(container) {
   column().set_spacing(16);
+  engine::watchWidget(ref_, passkeysProvider, GTK_WIDGET(gobj()),
+                      [this](const PasskeysState& state) { render(state); });
   show_all();
   reload();
 }
 
-void PasskeysScreen::reload() { engine::spawn(load(), alive_, "passkeys"); }
-
-engine::Task<void> PasskeysScreen::load() {
-  const int generation = ++generation_;
-  loading_ = !list_.has_value();
-  error_ = nullptr;
-  render();
-  engine::JobOutcome<std::vector<PasskeyInfo>> outcome = co_await engine::settle(auth_->getPasskeys());
-  if (generation != generation_) co_return;
-  if (outcome.failed()) {
-    devWarn("Failed to load passkeys", kLogger, nullptr, engine::describeException(outcome.error()));
-    error_ = outcome.error();
-  } else {
-    list_ = outcome.take();
-  }
-  loading_ = false;
-  render();
+void PasskeysScreen::reload() {
+  engine::spawn(ref_.read(passkeysProvider.notifier()).load(), alive_, "passkeys");
 }
 
-void PasskeysScreen::render() {
+void PasskeysScreen::render(const PasskeysState& state) {
   clearColumn();
   const AppLocalizations& t = *texts_;
   Gtk::Box& box = column();
   box.pack_start(*security_parts::body(t.settingsPasskeysscreenUseFaceIdTouchIdOrFingerprin(), true),
                  Gtk::PACK_SHRINK);
-  if (loading_) {
+  if (state.loading) {
     auto* skeleton = Gtk::make_managed<widgets::ListRowSkeleton>(1);
     widgets::setAutomationId(*skeleton, "security.passkeys.loading");
     box.pack_start(*skeleton, Gtk::PACK_SHRINK);
     box.show_all();
     return;
   }
-  if (error_) {
+  if (state.error) {
     box.pack_start(*Gtk::make_managed<widgets::RecoveryErrorView>(
-                       error_, [this] { reload(); }, t,
+                       state.error, [this] { reload(); }, t,
                        widgets::RecoveryErrorOptions{.errorTitle = t.passkeysLoadFailed(),
                                                      .fallbackMessage = t.commonConnectionErrorRetry()}),
                    Gtk::PACK_SHRINK);
   }
-  if (list_ && !list_->empty()) {
+  if (state.list && !state.list->empty()) {
     std::vector<Gtk::Widget*> rows;
-    for (const PasskeyInfo& passkey : *list_) {
+    for (const PasskeyInfo& passkey : *state.list) {
       std::optional<std::string> subtitle;
       if (auto used = passkey.lastUsedAtTime()) {
         subtitle = t.passkeysScreenLastUsed(i18n::formatShortDateWithYear(*used));
@@ -105,13 +89,14 @@ void PasskeysScreen::render() {
     }
     box.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(rows), Gtk::PACK_SHRINK);
   }
-  if (list_) {
+  if (state.list) {
     auto* add = Gtk::make_managed<Gtk::Button>();
     add->get_style_context()->add_class(std::string(theme::css::kFilledButton));
     widgets::setAutomationId(*add, "security.passkeys.add");
-    const std::string label = registering_ ? t.passkeysScreenRegistering() : t.passkeysScreenRegisterNew();
+    const std::string label =
+        state.registering ? t.passkeysScreenRegistering() : t.passkeysScreenRegisterNew();
     auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-    if (registering_) {
+    if (state.registering) {
       auto* spinner = Gtk::make_managed<Gtk::Spinner>();
       spinner->set_size_request(16, 16);
       spinner->start();
@@ -124,7 +109,7 @@ void PasskeysScreen::render() {
     content->pack_start(*Gtk::make_managed<Gtk::Label>(label), Gtk::PACK_SHRINK);
     add->add(*content);
     widgets::setAccessibleName(*add, label);
-    add->set_sensitive(!registering_);
+    add->set_sensitive(!state.registering);
     add->set_halign(Gtk::ALIGN_START);
     add->signal_clicked().connect([this] { engine::spawn(this->add(), alive_, "add passkey"); });
     box.pack_start(*add, Gtk::PACK_SHRINK);
@@ -141,30 +126,25 @@ engine::Task<void> PasskeysScreen::remove(PasskeyInfo passkey) {
                                 .destructive = true};
   const bool confirmed = co_await widgets::showAppConfirmDialog(context, std::move(dialog));
   if (!confirmed) co_return;
-  const engine::JobOutcome<void> outcome =
-      co_await engine::settle(auth_->deletePasskey(passkey.credentialId));
+  engine::Task<void> removal = ref_.read(passkeysProvider.notifier()).remove(passkey.credentialId);
+  const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(removal));
   if (outcome.failed()) {
     widgets::warnAndShowApiError(*this, t, outcome.error(), "Failed to delete passkey", kLogger);
     co_return;
   }
   widgets::AppNotificationOverlay::show(*this, t.settingsPasskeysscreenPasskeyDeleted(), false, true);
-  reload();
 }
 
 engine::Task<void> PasskeysScreen::add() {
-  if (registering_) co_return;
-  registering_ = true;
-  render();
-  const engine::JobOutcome<void> outcome = co_await engine::settle(passkeys_->registerPasskey());
-  registering_ = false;
-  render();
+  engine::Task<bool> registration = ref_.read(passkeysProvider.notifier()).registerNew();
+  engine::JobOutcome<bool> outcome = co_await engine::settle(std::move(registration));
   if (outcome.failed()) {
     widgets::warnAndShowApiError(*this, *texts_, outcome.error(), "Failed to register passkey", kLogger);
     co_return;
   }
+  if (!outcome.value()) co_return;
   widgets::AppNotificationOverlay::show(*this, texts_->settingsPasskeysscreenPasskeyRegisteredSuccessfull(),
                                         false, true);
-  reload();
 }
 
 }  // namespace velmora

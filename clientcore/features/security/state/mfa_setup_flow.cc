@@ -1,9 +1,22 @@
 #include "clientcore/features/security/state/mfa_setup_flow.h"
 
+#include <utility>
+
 namespace velmora {
 
 void MFASetupFlow::next() {
   if (step_ == Step::qrCode) step_ = Step::verify;
+}
+
+void MFASetupFlow::started(std::string secret, std::string provisioningUri) {
+  secret_ = std::move(secret);
+  provisioningUri_ = std::move(provisioningUri);
+  starting_ = false;
+}
+
+void MFASetupFlow::startFailed(std::exception_ptr error) {
+  startError_ = std::move(error);
+  starting_ = false;
 }
 
 void MFASetupFlow::verified(std::vector<std::string> codes) {
