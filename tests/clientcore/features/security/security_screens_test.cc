@@ -667,7 +667,13 @@ TEST_F(SecurityKeyboard, EveryHubRowIsReachedByTabAndOpensWithEnter) {
     reply.json({{"email_change_available", true}});
   });
   open("/settings/security");
-  waitFor([&] { return !showsText("Email address changes are temporarily unavailable."); });
+  // The e-mail row is built again once the service says changes are available; Tab follows the rows' places,
+  // so the new row must be laid out before the first Tab.
+  waitFor([&] {
+    Gtk::Widget* email = byName("security.hub.email");
+    return !showsText("Email address changes are temporarily unavailable.") && email && email->get_mapped() &&
+           email->get_allocated_height() > 1;
+  });
   activate();
   std::vector<std::string> reached;
   for (int i = 0; i < 12 && reached.size() < 6; ++i) {
