@@ -43,48 +43,10 @@ AuthOrDivider::AuthOrDivider(const AppLocalizations& texts) : Gtk::Box(Gtk::ORIE
   pack_start(*line(), Gtk::PACK_EXPAND_WIDGET);
 }
 
-AuthButtonSpinner::AuthButtonSpinner(int size) {
-  set_size_request(size, size);
-  get_style_context()->add_class(std::string(theme::css::kTextSecondary));
-}
-
 AuthButton::AuthButton(const std::string& label, std::string_view styleClass, int spinnerSize,
                        Gtk::Widget* leadingIcon)
-    : label_(label), spinner_(spinnerSize), icon_(leadingIcon) {
-  get_style_context()->add_class(std::string(styleClass));
-  content_.set_halign(Gtk::ALIGN_CENTER);
-  content_.set_spacing(8);
-  if (icon_) content_.pack_start(*icon_, Gtk::PACK_SHRINK);
-  content_.pack_start(spinner_, Gtk::PACK_SHRINK);
-  content_.pack_start(label_, Gtk::PACK_SHRINK);
-  spinner_.set_no_show_all(true);
-  add(content_);
-  widgets::setAccessibleName(*this, label);
-}
-
-void AuthButton::setLabelText(const std::string& text) {
-  label_.set_text(text);
-  widgets::setAccessibleName(*this, text);
-}
-
-void AuthButton::tabularFigures() {
-  label_.get_style_context()->add_class(std::string(theme::kTabularClass));
-}
-
-void AuthButton::setBusy(bool busy) {
-  if (busy == busy_) return;
-  busy_ = busy;
-  if (icon_) {
-    icon_->set_visible(!busy);
-  } else {
-    label_.set_visible(!busy);
-  }
-  spinner_.set_visible(busy);
-  if (busy) {
-    spinner_.start();
-  } else {
-    spinner_.stop();
-  }
+    : widgets::BusyButton(label, styleClass, {.spinnerSize = spinnerSize, .leadingIcon = leadingIcon}) {
+  spinner().get_style_context()->add_class(std::string(theme::css::kTextSecondary));
 }
 
 }  // namespace velmora

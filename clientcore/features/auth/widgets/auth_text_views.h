@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "clientcore/core/widgets/busy_button.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
 namespace velmora {
@@ -32,31 +33,13 @@ class AuthOrDivider : public Gtk::Box {
   explicit AuthOrDivider(const AppLocalizations& texts);
 };
 
-class AuthButtonSpinner : public Gtk::Spinner {
- public:
-  explicit AuthButtonSpinner(int size);
-};
-
 // A button of the sign-in screens: a label, and a spinner of `spinnerSize` in its place while busy; with a
 // leading icon (a managed widget, the provider buttons) the spinner takes the icon's place and the label
-// stays. The accessible name stays the label's text.
-class AuthButton : public Gtk::Button {
+// stays. The screens decide when it can be pressed.
+class AuthButton : public widgets::BusyButton {
  public:
   AuthButton(const std::string& label, std::string_view styleClass, int spinnerSize = 20,
              Gtk::Widget* leadingIcon = nullptr);
-
-  void setLabelText(const std::string& text);
-  void setBusy(bool busy);
-  void tabularFigures();
-  bool busy() const { return busy_; }
-  const Gtk::Label& labelView() const { return label_; }
-
- private:
-  Gtk::Box content_{Gtk::ORIENTATION_HORIZONTAL};
-  Gtk::Label label_;
-  AuthButtonSpinner spinner_;
-  Gtk::Widget* icon_ = nullptr;
-  bool busy_ = false;
 };
 
 }  // namespace velmora

@@ -70,30 +70,8 @@ Gtk::Button* iconButton(const std::string& text, const char* iconName, ButtonKin
 }
 
 BusyButton::BusyButton(const std::string& text, ButtonKind kind, const std::string& automationId)
-    : label_(text) {
-  get_style_context()->add_class(std::string(classOf(kind)));
+    : widgets::BusyButton(text, classOf(kind), {.spinnerSize = 18, .disableWhileBusy = true}) {
   widgets::setAutomationId(*this, automationId);
-  widgets::setAccessibleName(*this, text);
-  content_.set_halign(Gtk::ALIGN_CENTER);
-  spinner_.set_size_request(18, 18);
-  content_.pack_start(label_, Gtk::PACK_SHRINK);
-  content_.pack_start(spinner_, Gtk::PACK_SHRINK);
-  add(content_);
-  content_.show();
-  label_.show();
-  spinner_.set_no_show_all(true);
-}
-
-void BusyButton::setBusy(bool busy) {
-  busy_ = busy;
-  set_sensitive(!busy);
-  label_.set_visible(!busy);
-  spinner_.set_visible(busy);
-  if (busy) {
-    spinner_.start();
-  } else {
-    spinner_.stop();
-  }
 }
 
 Gtk::Widget* monospaceBlock(const std::vector<std::string>& lines, const std::string& automationId) {

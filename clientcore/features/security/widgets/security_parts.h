@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "clientcore/core/widgets/busy_button.h"
 #include "clientcore/features/security/state/security_activity.h"
 
 namespace velmora::security_parts {
@@ -29,18 +30,9 @@ Gtk::Button* iconButton(const std::string& label, const char* iconName, ButtonKi
                         const std::string& automationId);
 
 // A filled (or other) button whose label gives way to a small spinner, disabled, while busy.
-class BusyButton : public Gtk::Button {
+class BusyButton : public widgets::BusyButton {
  public:
   BusyButton(const std::string& label, ButtonKind kind, const std::string& automationId);
-  void setBusy(bool busy);
-  bool busy() const { return busy_; }
-  Gtk::Spinner& spinner() { return spinner_; }
-
- private:
-  Gtk::Box content_{Gtk::ORIENTATION_HORIZONTAL};
-  Gtk::Label label_;
-  Gtk::Spinner spinner_;
-  bool busy_ = false;
 };
 
 // The lines in a selectable monospace block on a tinted panel.
