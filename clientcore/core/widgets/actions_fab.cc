@@ -124,8 +124,7 @@ QuickSheetRect quickSheetRect(const QuickSheetGeometry& g, int naturalHeight) {
   }
   r.x = std::clamp(r.x, left, std::max(left, right - r.width));
   const int height = std::clamp(naturalHeight, 0, r.maxHeight);
-  const int sheetBottom = g.beside ? std::min(anchorBottom, windowBottom) : bottom;
-  r.y = std::max(top, sheetBottom - height);
+  r.y = std::max(top, bottom - height);
   return r;
 }
 
@@ -133,7 +132,7 @@ QuickSheetRect quickSheetRect(const QuickSheetGeometry& g, int naturalHeight) {
 class ActionsFab::Sheet : public Gtk::EventBox {
  public:
   Sheet(ActionsFab& fab, engine::DialogHandle handle)
-      : fab_(fab), fabAlive_(fab.alive_.weak()), handle_(handle), opening_(fab.current_) {
+      : fab_(fab), fabAlive_(fab.alive_.weak()), handle_(handle), opening_(fab.entriesNow()) {
     set_visible_window(true);
     set_above_child(false);
     add_events(Gdk::BUTTON_PRESS_MASK);
@@ -270,7 +269,7 @@ class ActionsFab::Sheet : public Gtk::EventBox {
     rows_.clear();
     for (const QuickSheetRow& sheetRow : quickSheetRows(opening_, fab_.entriesNow())) {
       if (sheetRow.dividerBefore) {
-        auto* divider = new Gtk::Separator(Gtk::ORIENTATION_HORIZONTAL);
+        auto* divider = Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_HORIZONTAL);
         divider->set_margin_top(4);
         divider->set_margin_bottom(4);
         panel_.pack_start(*divider, Gtk::PACK_SHRINK);
@@ -278,7 +277,7 @@ class ActionsFab::Sheet : public Gtk::EventBox {
       Row row;
       row.enabled = sheetRow.enabled;
       row.color = toneOf(sheetRow.entry.kind);
-      row.target = new TapTarget();
+      row.target = Gtk::make_managed<TapTarget>();
       theme::setCssClass(*row.target, theme::css::kAccessibleAction);
       row.target->setRole(TapTarget::Role::button);
       row.target->setReportsEnabled(true);
@@ -358,7 +357,6 @@ ActionsFab::ActionsFab(std::shared_ptr<const AppLocalizations> texts, engine::Ro
   setAccessibleName(button_, texts_->uiActionsMenu());
   button_.setOnTap([this] { toggle(); });
   pack_start(button_, Gtk::PACK_SHRINK);
-  current_ = entriesNow();
   // Flat: a shadow would be cut to the button's square by the layer it floats in.
   palette_ = followPalette(button_, [this](const theme::AppColors& colors, theme::Brightness) {
     setWidgetCss(button_, "background-image: none; background-color: " + colors.tint.css() +
@@ -388,12 +386,10 @@ void ActionsFab::collapse() {
 }
 
 void ActionsFab::availabilityChanged() {
-  current_ = entriesNow();
   if (sheet_) sheet_->refresh();
 }
 
 engine::Task<void> ActionsFab::open() {
-  current_ = entriesNow();
   auto weak = alive_.weak();
   auto factory = engine::gtkDialog(
       texts_->uiActionsMenu(),

@@ -62,7 +62,7 @@ struct QuickSheetRow {
   bool dividerBefore = false;
 };
 // The rows of a sheet opened with `atOpening` while `current` is what is offered now: every opening entry in
-// place, enabled while an entry of the same label is still offered (that entry then), a divider wherever the
+// place, enabled while an entry of the same kind is still offered (that entry then), a divider wherever the
 // group changes.
 std::vector<QuickSheetRow> quickSheetRows(const std::vector<QuickActionEntry>& atOpening,
                                           const std::vector<QuickActionEntry>& current);
@@ -120,7 +120,6 @@ class ActionsFab : public Gtk::Box {
   void availabilityChanged();
   // The round button itself: one button node, expanded while its sheet is open.
   TapTarget& button() { return button_; }
-  const std::vector<QuickActionEntry>& currentEntries() const { return current_; }
   bool sessionBusy() const { return sessionBusy_; }
 
   // Runs the action of an entry as the sheet does once it closed with it.
@@ -137,7 +136,6 @@ class ActionsFab : public Gtk::Box {
   engine::Router& router_;
   ActionsFabOptions options_;
   TapTarget button_;
-  std::vector<QuickActionEntry> current_;
   std::optional<std::uint64_t> dialogId_;
   Sheet* sheet_ = nullptr;
   bool sessionBusy_ = false;

@@ -8,6 +8,7 @@
 
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_back_button.h"
 #include "clientcore/core/widgets/app_card.h"
@@ -123,10 +124,7 @@ void DestinationSearchPage::update() {
   shown_ = matchAppDestinations(*texts_, typed);
   if (shown_.empty()) {
     // The query as typed, only without the blanks around it.
-    std::string query = typed;
-    query.erase(0, query.find_first_not_of(" \t\n\r\f\v"));
-    query.erase(query.find_last_not_of(" \t\n\r\f\v") + 1);
-    noResults_ = new Gtk::Label(texts_->navigationSearchNoResults(query));
+    noResults_ = Gtk::make_managed<Gtk::Label>(texts_->navigationSearchNoResults(utils::trimmedCopy(typed)));
     noResults_->set_xalign(0);
     noResults_->set_line_wrap(true);
     noResults_->set_margin_start(16);
@@ -159,7 +157,7 @@ void DestinationSearchPage::update() {
     tiles.push_back(tile);
   }
   // One card of every row; the card goes with its rows at the next keystroke.
-  results_.pack_start(*new AppGroupedCard(tiles, kDividerIndentPlain), Gtk::PACK_SHRINK);
+  results_.pack_start(*Gtk::make_managed<AppGroupedCard>(tiles, kDividerIndentPlain), Gtk::PACK_SHRINK);
   results_.show_all();
 }
 

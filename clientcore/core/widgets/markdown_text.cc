@@ -389,7 +389,11 @@ void MarkdownText::activateLink(const std::string& url) {
 }
 
 void MarkdownText::render() {
-  for (Gtk::Widget* child : get_children()) remove(*child);
+  // The blocks are owned here (removed children are not freed by GTK): free the previous tree.
+  for (Gtk::Widget* child : get_children()) {
+    remove(*child);
+    delete child;
+  }
   labels_.clear();
   Gtk::Box* quote = nullptr;
   int quoteDepth = 0;

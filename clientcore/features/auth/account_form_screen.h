@@ -25,7 +25,6 @@ struct AccountFormNames {
 class AccountFormScreen : public SubmitFormScreen {
  public:
   bool busy() const { return submitting_; }
-  const std::optional<std::string>& runningProvider() const { return oauthProvider_; }
 
  protected:
   AccountFormScreen(engine::Router& router, AuthScreenContext context, AccountFormNames names);

@@ -58,7 +58,6 @@ DeviceManagementScreen::DeviceManagementScreen(engine::Router& router, engine::P
                                                std::optional<OAuthLinkRequest> link)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       router_(router),
-      container_(container),
       texts_(std::move(texts)),
       link_(std::move(link)),
       auth_(container.read(authServiceProvider)) {
@@ -187,8 +186,9 @@ engine::Task<void> DeviceManagementScreen::runRemove(std::string deviceId) {
     widgets::showApiErrorNotification(*this, *texts_, failure);
   } else if (session) {
     SignInChecksContext checks{*texts_, *this};
-    (void)co_await finishSignInChecks(checks, *auth_, link_, std::move(*session));
-    if (!alive) co_return;
+    const bool navigated = co_await finishSignInChecks(checks, *auth_, link_, std::move(*session));
+    // The checks may have taken the session elsewhere (the deletion notice, the device limit again).
+    if (!alive || navigated) co_return;
     showSuccess(texts_->devicesDevicemanagementscreenDeviceRemovedFullAccessResto());
     router_.go("/splash");
     co_return;

@@ -42,7 +42,6 @@ class DeviceManagementScreen : public Gtk::Box, public SignInNotices {
   engine::Task<void> runSignOut();
 
   engine::Router& router_;
-  engine::ProviderContainer& container_;
   std::shared_ptr<const AppLocalizations> texts_;
   std::optional<OAuthLinkRequest> link_;
   std::shared_ptr<AuthService> auth_;

@@ -24,7 +24,6 @@ class SecretClipboard {
 
   // False without a clipboard (nothing copied).
   bool copySecret(std::string secret);
-  bool pending() const { return !secret_.empty(); }
 
  private:
   engine::Task<void> clearIfUnchanged(std::string secret);

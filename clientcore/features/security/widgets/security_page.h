@@ -16,10 +16,6 @@
 
 namespace velmora {
 
-namespace widgets {
-class AppPageHeader;
-}
-
 class SecurityPage : public Gtk::Box {
  public:
   // With `onRefresh`, the header carries a refresh button and F5 refreshes too (the desktop form of pull to
