@@ -20,6 +20,8 @@ struct PasskeyInfo {
   std::optional<std::chrono::system_clock::time_point> createdAtTime() const;
   std::optional<std::chrono::system_clock::time_point> lastUsedAtTime() const;
 
+  bool operator==(const PasskeyInfo&) const = default;
+
   static PasskeyInfo fromJson(const engine::JsonReader& in) {
     return {in.required<std::string>("credential_id"), in.required<std::string>("display_name"),
             in.required<std::string>("created_at"), in.optional<std::string>("last_used_at")};

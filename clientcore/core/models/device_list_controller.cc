@@ -4,8 +4,18 @@
 
 #include "clientcore/core/logging/dev_logger.h"
 #include "engine/async/errors.h"
+#include "engine/async/settle.h"
 
 namespace velmora {
+namespace {
+
+// The list as the service has it; an answer that is no device list fails like the request.
+engine::Task<DeviceList> fetchList(ApiClient& api) {
+  const nlohmann::json answer = co_await api.listDevices();
+  co_return DeviceList::fromJson(answer);
+}
+
+}  // namespace
 
 DeviceListController::DeviceListController(ApiClient& api, DeviceListLog log, std::function<void()> onChange)
     : api_(api), log_(std::move(log)), onChange_(std::move(onChange)) {}
@@ -23,23 +33,16 @@ engine::Task<void> DeviceListController::load() {
   state_.loading = true;
   state_.loadError = nullptr;
   changed();
-  std::exception_ptr failure;
-  try {
-    const nlohmann::json answer = co_await api_.listDevices();
-    if (generation != generation_) co_return;
-    DeviceList list = DeviceList::fromJson(answer);
+  engine::JobOutcome<DeviceList> outcome = co_await engine::settle(fetchList(api_));
+  if (generation != generation_) co_return;
+  if (outcome.failed()) {
+    state_.loadError = outcome.error();
+    logFailure("Failed to load devices", outcome.error());
+  } else {
+    DeviceList list = outcome.take();
     state_.devices = std::move(list.devices);
     state_.deviceLimit = list.deviceLimit;
     state_.activeCount = list.activeCount;
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (generation != generation_) co_return;
-  if (failure) {
-    state_.loadError = failure;
-    logFailure("Failed to load devices", failure);
   }
   state_.loading = false;
   changed();

@@ -29,7 +29,7 @@ struct PasskeysState {
   };
   PasskeysState copyWith(Changes changes) const;
 
-  bool operator==(const PasskeysState& other) const;
+  bool operator==(const PasskeysState&) const = default;
 };
 
 }  // namespace velmora
