@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/autofill_field.h"
 
@@ -11,7 +12,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(engine::Router& router, AuthScreenCon
                                            const std::string& email)
     : SubmitFormScreen(router, std::move(context)) {
   widgets::setAutomationId(*this, "auth.forgot");
-  const std::string prefill = trimmed(email);
+  const std::string prefill = utils::trimmedCopy(email);
   if (!prefill.empty()) email_->setText(prefill);
   Gtk::Box* form = formColumn();
   form->pack_start(*Gtk::make_managed<AuthHeading>(texts_.authForgotTitle()), Gtk::PACK_SHRINK);
@@ -34,12 +35,12 @@ ForgotPasswordScreen::ForgotPasswordScreen(engine::Router& router, AuthScreenCon
 }
 
 void ForgotPasswordScreen::refresh() {
-  submit_->set_sensitive(!submitting_ && !trimmed(email_->text()).empty());
+  submit_->set_sensitive(!submitting_ && !utils::trimmedCopy(email_->text()).empty());
   submit_->setBusy(submitting_);
 }
 
 void ForgotPasswordScreen::send() {
-  const std::string email = trimmed(email_->text());
+  const std::string email = utils::trimmedCopy(email_->text());
   if (submitting_ || email.empty()) return;
   startSubmit(runSend(email), "send reset code",
               {.message = "Failed to send reset code", .component = "ForgotPassword"});

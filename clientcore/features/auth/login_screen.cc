@@ -8,6 +8,7 @@
 #include "clientcore/core/i18n/number_format_helpers.h"
 #include "clientcore/core/navigation/route_extra.h"
 #include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/auth_layouts.h"
 #include "clientcore/core/widgets/autofill_field.h"
@@ -24,7 +25,7 @@ LoginScreen::LoginScreen(engine::Router& router, AuthScreenContext context, cons
   link_ = routeExtraOf<OAuthLinkRequest>(extra);
   recentSignIn_ = routeExtraOf<LoginReason>(extra) == LoginReason::recentAuthentication;
   std::string initial = link_ ? link_->email() : routeExtraOf<std::string>(extra).value_or("");
-  initial = trimmed(initial);
+  initial = utils::trimmedCopy(initial);
   if (!initial.empty()) email_->setText(initial);
   build();
   emailChanges_ = email_->changes().listen([this](const std::string&) { refresh(); });
@@ -78,8 +79,9 @@ void LoginScreen::build() {
     email->signal_activate().connect([this] { fields_->passwordField().field().editable().grab_focus(); });
   }
 
-  Gtk::Button* forgot = textButton(texts_.authLoginForgotPassword(), "auth.login.forgot_password",
-                                   [this] { router_.push("/forgot-password", trimmed(email_->text())); });
+  Gtk::Button* forgot = textButton(texts_.authLoginForgotPassword(), "auth.login.forgot_password", [this] {
+    router_.push("/forgot-password", utils::trimmedCopy(email_->text()));
+  });
   forgot->set_halign(Gtk::ALIGN_END);
   form->pack_start(*forgot, Gtk::PACK_SHRINK);
 
@@ -103,7 +105,8 @@ void LoginScreen::build() {
 }
 
 bool LoginScreen::canSubmit() const {
-  return idle() && !lockout_.locked() && !trimmed(email_->text()).empty() && !password_->text().empty();
+  return idle() && !lockout_.locked() && !utils::trimmedCopy(email_->text()).empty() &&
+         !password_->text().empty();
 }
 
 void LoginScreen::refresh() {
@@ -119,7 +122,7 @@ void LoginScreen::refresh() {
 
 void LoginScreen::submit() {
   if (!canSubmit()) return;
-  startSubmit(runSignIn(trimmed(email_->text()), password_->text()), "sign in");
+  startSubmit(runSignIn(utils::trimmedCopy(email_->text()), password_->text()), "sign in");
 }
 
 engine::Task<void> LoginScreen::runSignIn(std::string email, std::string password) {

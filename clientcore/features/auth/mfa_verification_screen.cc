@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/autofill_field.h"
@@ -66,7 +67,7 @@ const std::string& MFAVerificationScreen::codeText() const {
 }
 
 void MFAVerificationScreen::refresh() {
-  refreshButtons(!trimmed(codeText()).empty());
+  refreshButtons(!utils::trimmedCopy(codeText()).empty());
   switch_->set_sensitive(!submitting_);
 }
 
@@ -89,7 +90,7 @@ void MFAVerificationScreen::toggleMode() {
 }
 
 void MFAVerificationScreen::verify() {
-  const std::string code = trimmed(codeText());
+  const std::string code = utils::trimmedCopy(codeText());
   if (submitting_ || code.empty()) return;
   startSubmit(runVerify(code, backup_), "second factor");
 }

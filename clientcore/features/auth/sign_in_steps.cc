@@ -15,8 +15,6 @@
 
 namespace velmora {
 
-std::string trimmed(std::string_view text) { return utils::trimmedCopy(text); }
-
 void logSignInFailure(std::string_view message, std::string_view component, const std::exception_ptr& error) {
   devError(message, {.name = std::string(component), .error = engine::describeException(error)});
 }

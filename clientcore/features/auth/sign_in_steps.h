@@ -42,9 +42,6 @@ struct SignInEnvironment {
   std::function<std::string()> deviceCountry;
 };
 
-// The text without white space at either end, by the client's one trim (utils/text_trim.h).
-std::string trimmed(std::string_view text);
-
 // Writes an error-level line for `component` with the failure's description (never a secret: the account
 // errors carry codes only).
 void logSignInFailure(std::string_view message, std::string_view component, const std::exception_ptr& error);

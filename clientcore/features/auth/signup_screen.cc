@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/autofill_field.h"
@@ -81,8 +82,8 @@ void SignupScreen::build() {
 }
 
 bool SignupScreen::canSubmit() const {
-  return idle() && !trimmed(nameText_->text()).empty() && !trimmed(emailText_->text()).empty() &&
-         validation_.acceptable();
+  return idle() && !utils::trimmedCopy(nameText_->text()).empty() &&
+         !utils::trimmedCopy(emailText_->text()).empty() && validation_.acceptable();
 }
 
 void SignupScreen::refresh() { refreshButtons(canSubmit()); }
@@ -91,7 +92,8 @@ void SignupScreen::leave() { router_.popOrGo("/login"); }
 
 void SignupScreen::submit() {
   if (!canSubmit()) return;
-  startSubmit(runSignUp(trimmed(nameText_->text()), trimmed(emailText_->text()), passwordText_->text()),
+  startSubmit(runSignUp(utils::trimmedCopy(nameText_->text()), utils::trimmedCopy(emailText_->text()),
+                        passwordText_->text()),
               "sign up", {.message = "Failed to sign up", .component = "Signup"});
 }
 

@@ -3,6 +3,7 @@
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/i18n/text_direction.h"
 #include "clientcore/core/navigation/route_extra.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/notification_host.h"
@@ -57,7 +58,7 @@ ChangeEmailScreen::ChangeEmailScreen(std::shared_ptr<const AppLocalizations> tex
 
 engine::Task<void> ChangeEmailScreen::submit() {
   const AppLocalizations& t = *texts_;
-  const std::string address = trimCode(address_->text());
+  const std::string address = utils::trimmedCopy(address_->text());
   const std::string password = password_->text();
   const ChangeEmailErrors errors = validateChangeEmail(t, address, password);
   addressField_->setError(errors.address);
@@ -109,7 +110,7 @@ ConfirmEmailChangeScreen::ConfirmEmailChangeScreen(std::shared_ptr<const AppLoca
 
 engine::Task<void> ConfirmEmailChangeScreen::submit() {
   const AppLocalizations& t = *texts_;
-  const std::string code = trimCode(code_->text());
+  const std::string code = utils::trimmedCopy(code_->text());
   if (!isSixCharacterCode(code)) {
     codeField_->setError(t.confirmEmailCodeRequired());
     co_return;

@@ -2,6 +2,7 @@
 
 #include "clientcore/core/navigation/back_navigation.h"
 #include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/api_error_notifications.h"
 #include "clientcore/core/widgets/app_dialogs.h"
@@ -201,7 +202,7 @@ void MFASetupScreen::renderBackupCodes() {
 engine::Task<void> MFASetupScreen::verifyCode() {
   MFASetupNotifier& setup = ref_.read(mfaSetupProvider.notifier());
   if (setup.state().verifying() || setup.state().step() != MFASetupFlow::Step::verify) co_return;
-  const std::string code = trimCode(code_->text());
+  const std::string code = utils::trimmedCopy(code_->text());
   if (!isSixCharacterCode(code)) {
     setup.setCodeError(texts_->settingsMfasetupscreenEnterA6DigitCode());
     co_return;

@@ -17,8 +17,6 @@ bool isAsciiAlnum(unsigned char c) {
 
 }  // namespace
 
-std::string trimCode(const std::string& code) { return utils::trimmedCopy(code); }
-
 ChangePasswordErrors validateChangePassword(const AppLocalizations& texts, const std::string& current,
                                             const std::string& next, const std::string& confirmation) {
   ChangePasswordErrors errors;
@@ -32,18 +30,19 @@ ChangePasswordErrors validateChangePassword(const AppLocalizations& texts, const
 ChangeEmailErrors validateChangeEmail(const AppLocalizations& texts, const std::string& address,
                                       const std::string& password) {
   ChangeEmailErrors errors;
-  if (trimCode(address).empty()) errors.address = texts.settingsChangeemailscreenPleaseFillInAllFields();
+  if (utils::trimmedCopy(address).empty())
+    errors.address = texts.settingsChangeemailscreenPleaseFillInAllFields();
   if (password.empty()) errors.password = texts.changeEmailPasswordRequired();
   return errors;
 }
 
 bool isSixCharacterCode(const std::string& code) {
   // Six characters, not bytes: the field only takes digits, but a pasted text may hold anything.
-  return utils::characterCount(trimCode(code)) == kAuthenticatorCodeLength;
+  return utils::characterCount(utils::trimmedCopy(code)) == kAuthenticatorCodeLength;
 }
 
 bool isProofCodeValid(const std::string& code, bool isBackupCode) {
-  const std::string trimmed = trimCode(code);
+  const std::string trimmed = utils::trimmedCopy(code);
   const std::size_t length = isBackupCode ? kBackupCodeLength : kAuthenticatorCodeLength;
   if (trimmed.size() != length) return false;
   for (unsigned char c : trimmed) {
@@ -57,7 +56,7 @@ bool canSubmitProof(const std::string& password, const std::string& code, bool i
 }
 
 MFAChangeProof makeProof(const std::string& password, const std::string& code, bool isBackupCode) {
-  return MFAChangeProof{.password = password, .code = trimCode(code), .isBackupCode = isBackupCode};
+  return MFAChangeProof{.password = password, .code = utils::trimmedCopy(code), .isBackupCode = isBackupCode};
 }
 
 }  // namespace velmora

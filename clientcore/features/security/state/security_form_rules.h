@@ -35,9 +35,6 @@ struct ChangeEmailErrors {
 ChangeEmailErrors validateChangeEmail(const AppLocalizations& texts, const std::string& address,
                                       const std::string& password);
 
-// A typed code or address without white space at either end, by the client's one trim (utils/text_trim.h).
-std::string trimCode(const std::string& code);
-
 // A trimmed code of exactly six characters (the set-up verification and the e-mail change confirmation).
 bool isSixCharacterCode(const std::string& code);
 

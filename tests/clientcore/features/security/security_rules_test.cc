@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/features/security/state/deletion_status.h"
 #include "clientcore/features/security/state/mfa_setup_flow.h"
 #include "clientcore/features/security/state/security_activity.h"
@@ -186,7 +187,7 @@ TEST(SecurityCodes, ProofAndConfirmationForms) {
 
   EXPECT_TRUE(isSixCharacterCode(" 123456 "));
   EXPECT_TRUE(isSixCharacterCode("\xc2\xa0" "123456\t"));  // a pasted no-break space is trimmed too
-  EXPECT_EQ(trimCode("\xe3\x80\x80" "a@b.c\r\n"), "a@b.c");
+  EXPECT_EQ(utils::trimmedCopy("\xe3\x80\x80" "a@b.c\r\n"), "a@b.c");
   EXPECT_FALSE(isSixCharacterCode("12345"));
   const ChangeEmailErrors email = validateChangeEmail(english(), "   ", "");
   EXPECT_EQ(*email.address, "Enter your new email address.");
