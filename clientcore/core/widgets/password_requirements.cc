@@ -55,14 +55,10 @@ PasswordRequirements::PasswordRequirements(const AppLocalizations& texts, Passwo
     setAccessibleName(*rule.row, labels[i]);
     pack_start(*rule.row, Gtk::PACK_SHRINK);
   }
-  validation_ = validation;
-  const std::array<bool, kRuleCount> flags = {validation.minLength, validation.uppercase,
-                                              validation.lowercase, validation.digit, validation.symbol};
-  for (std::size_t i = 0; i < rows_.size(); ++i) showRule(rows_[i], flags[i]);
+  show(validation);
 }
 
 void PasswordRequirements::show(const PasswordValidation& validation) {
-  validation_ = validation;
   const std::array<bool, kRuleCount> flags = {validation.minLength, validation.uppercase,
                                               validation.lowercase, validation.digit, validation.symbol};
   for (std::size_t i = 0; i < rows_.size(); ++i) showRule(rows_[i], flags[i]);

@@ -26,7 +26,6 @@ class PasswordRequirements : public Gtk::Box {
                                 PasswordValidation validation = PasswordValidation::validate(""));
 
   void show(const PasswordValidation& validation);
-  const PasswordValidation& validation() const { return validation_; }
 
   // The row of rule `index` (0 to 4, the order of PasswordValidation).
   Gtk::Box& row(int index) { return *rows_.at(static_cast<std::size_t>(index)).row; }
@@ -44,7 +43,6 @@ class PasswordRequirements : public Gtk::Box {
   void showRule(Rule& rule, bool met);
 
   std::array<Rule, kRuleCount> rows_{};
-  PasswordValidation validation_;
 };
 
 }  // namespace velmora::widgets
