@@ -16,8 +16,14 @@
 #include "tests/support/dev_service/dev_account_security.h"
 #include "tests/support/dev_service/dev_account_seed.h"
 #include "tests/support/dev_service/dev_account_sign_in.h"
+#include "tests/support/dev_service/dev_service_text.h"
 
 namespace velmora::testing {
+
+using dev_service::lower;
+using dev_service::refuse;
+using dev_service::sameSecret;
+using dev_service::textOf;
 
 namespace {
 
@@ -56,32 +62,11 @@ std::string nowIso() {
   return iso;
 }
 
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
-
-// Compares secrets in time that does not depend on where they differ.
-bool sameSecret(const std::string& given, const std::string& expected) {
-  return given.size() == expected.size() && sodium_memcmp(given.data(), expected.data(), given.size()) == 0;
-}
-
-std::optional<std::string> textOf(const nlohmann::json& body, const char* name) {
-  if (!body.is_object()) return std::nullopt;
-  const auto found = body.find(name);
-  if (found == body.end() || !found->is_string()) return std::nullopt;
-  return found->get<std::string>();
-}
-
 // "d***@velmora.test"
 std::string emailHint(const std::string& email) {
   const std::size_t at = email.find('@');
   if (at == std::string::npos || at == 0) return "***";
   return email.substr(0, 1) + "***" + email.substr(at);
-}
-
-void refuse(FakeReply& reply, int status, const std::string& code, const std::string& text) {
-  reply.json({{"code", code}, {"error", text}}, status);
 }
 
 // A whole number of decimal digits (no sign, no blanks), below a million.

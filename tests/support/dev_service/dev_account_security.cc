@@ -9,7 +9,14 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "tests/support/dev_service/dev_service_text.h"
+
 namespace velmora::testing {
+
+using dev_service::lower;
+using dev_service::refuse;
+using dev_service::sameSecret;
+using dev_service::textOf;
 
 namespace {
 
@@ -34,10 +41,6 @@ std::string randomText(std::size_t length, std::string_view alphabet = "ABCDEFGH
 }
 
 std::string randomDigits(std::size_t length) { return randomText(length, "0123456789"); }
-
-void refuse(FakeReply& reply, int status, const std::string& code, const std::string& message) {
-  reply.json({{"code", code}, {"error", message}}, status);
-}
 
 struct SecurityState {
   DevSecurityHooks hooks;
@@ -64,10 +67,15 @@ struct SecurityState {
   bool proofHolds(const json& body) {
     if (!body.is_object() || !body.value("password", json()).is_string()) return false;
     if (!hooks.passwordMatches(body["password"].get<std::string>())) return false;
-    if (body.contains("totp_code")) return body["totp_code"] == hooks.authenticatorCode();
+    if (body.contains("totp_code")) {
+      return body["totp_code"].is_string() &&
+             sameSecret(body["totp_code"].get<std::string>(), hooks.authenticatorCode());
+    }
     if (!body.value("backup_code", json()).is_string()) return false;
     std::vector<std::string>& codes = hooks.backupCodes();
-    const auto found = std::find(codes.begin(), codes.end(), body["backup_code"].get<std::string>());
+    const std::string given = body["backup_code"].get<std::string>();
+    const auto found =
+        std::find_if(codes.begin(), codes.end(), [&](const std::string& c) { return sameSecret(given, c); });
     if (found == codes.end()) return false;
     codes.erase(found);
     return true;
@@ -102,7 +110,7 @@ void registerSecurityEndpoints(FakeService& service, const std::string& api, Dev
   service.onPost(api + "/auth/mfa/totp/verify-setup", [s](R request, FakeReply& reply) {
     if (!s->hooks.authorize(request, reply)) return;
     if (!s->pendingSecret) return refuse(reply, 400, "invalid_session", "Start the set-up first");
-    if (request.json().value("totp_code", "") != s->hooks.authenticatorCode())
+    if (!sameSecret(textOf(request.json(), "totp_code").value_or(""), s->hooks.authenticatorCode()))
       return refuse(reply, 400, "mfa_invalid_code", "The code is not right");
     s->pendingSecret.reset();
     s->hooks.setSecondFactor(true);
@@ -176,7 +184,7 @@ void registerSecurityEndpoints(FakeService& service, const std::string& api, Dev
   });
   service.onPost(api + "/auth/confirm-email-change", [s](R request, FakeReply& reply) {
     if (!s->hooks.authorize(request, reply)) return;
-    if (!s->pendingEmail || request.json().value("code", "") != s->emailCode)
+    if (!s->pendingEmail || !sameSecret(textOf(request.json(), "code").value_or(""), s->emailCode))
       return refuse(reply, 400, "invalid_code", "The code is not right");
     s->hooks.setEmail(*s->pendingEmail);
     s->pendingEmail.reset();

@@ -9,32 +9,19 @@
 #include <optional>
 #include <utility>
 
+#include "tests/support/dev_service/dev_service_text.h"
+
 namespace velmora::testing {
+
+using dev_service::lower;
+using dev_service::refuse;
+using dev_service::sameSecret;
+using dev_service::textOf;
 namespace {
 
 std::string sixDigits() {
   std::string code = std::to_string(randombytes_uniform(1000000));
   return std::string(6 - code.size(), '0') + code;
-}
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
-
-std::optional<std::string> textOf(const nlohmann::json& body, const char* name) {
-  if (!body.is_object()) return std::nullopt;
-  const auto found = body.find(name);
-  if (found == body.end() || !found->is_string()) return std::nullopt;
-  return found->get<std::string>();
-}
-
-bool sameSecret(const std::string& given, const std::string& expected) {
-  return given.size() == expected.size() && sodium_memcmp(given.data(), expected.data(), given.size()) == 0;
-}
-
-void refuse(FakeReply& reply, int status, const std::string& code, const std::string& text) {
-  reply.json({{"code", code}, {"error", text}}, status);
 }
 
 // The service's own rules for a new password: 8 characters, an upper- and a lower-case letter, a digit and a
