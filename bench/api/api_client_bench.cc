@@ -13,7 +13,7 @@
 #include "bench/support/loopback_server.h"
 #include "bench/support/memory_secure_store.h"
 #include "clientcore/core/api/api_client.h"
-#include "clientcore/core/providers/platform_service_providers.h"
+#include "clientcore/core/platform/platform_service_providers.h"
 #include "engine/async/spawn.h"
 #include "engine/http/http_client.h"
 #include "engine/platform/json_preferences.h"

@@ -24,10 +24,10 @@
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/locale.h"
 #include "clientcore/core/theme/app_theme.h"
-#include "clientcore/core/widgets/bottom_bar.h"
+#include "clientcore/app/chrome/bottom_bar.h"
 #include "clientcore/core/widgets/duo_bar.h"
-#include "clientcore/core/widgets/glass_bottom_nav_bar.h"
-#include "clientcore/core/widgets/primary_tab_items.h"
+#include "clientcore/app/chrome/glass_bottom_nav_bar.h"
+#include "clientcore/app/chrome/primary_tab_items.h"
 
 namespace {
 

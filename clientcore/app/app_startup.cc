@@ -6,7 +6,7 @@
 #include "clientcore/core/api/client_version.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/logging/dev_logger.h"
-#include "clientcore/core/services/launch_at_login_service.h"
+#include "clientcore/core/platform/launch_at_login_service.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/errors.h"
 #include "engine/async/spawn.h"

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/services/sse_service.h"
+#include "clientcore/core/events/sse_service.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/task.h"
 #include "engine/state/provider_container.h"

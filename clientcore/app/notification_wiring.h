@@ -10,9 +10,9 @@
 #include <functional>
 
 #include "clientcore/app/live_event_dispatch.h"
-#include "clientcore/core/services/fcm_notification_handler.h"
-#include "clientcore/core/services/notification_services.h"
-#include "clientcore/core/services/sse_service.h"
+#include "clientcore/core/notifications/fcm_notification_handler.h"
+#include "clientcore/core/notifications/notification_services.h"
+#include "clientcore/core/events/sse_service.h"
 #include "engine/async/task.h"
 
 namespace velmora {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "clientcore/core/navigation/external_link_route.h"
-#include "clientcore/core/services/notification_tap_location.h"
+#include "clientcore/core/notifications/notification_tap_location.h"
 #include "engine/router/route_location.h"
 #include "tests/fuzz/fuzz_input.h"
 

@@ -6,7 +6,7 @@
 // one ellipsis, and neither begins nor ends with a space; the isolated form is exactly that text between one
 // first-strong isolate and its pop.
 
-#include "clientcore/core/widgets/domain/state/outside_text.h"
+#include "clientcore/core/views/state/outside_text.h"
 
 #include <glib.h>
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "clientcore/core/services/sse_line_parser.h"
+#include "clientcore/core/events/sse_line_parser.h"
 #include "engine/http/line_splitter.h"
 #include "tests/fuzz/fuzz_input.h"
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "clientcore/core/services/linux_update_service.h"
+#include "clientcore/core/updates/linux_update_service.h"
 #include "clientcore/core/utils/sodium_init.h"
-#include "tests/clientcore/core/services/update_feed_signer.h"
+#include "tests/clientcore/core/updates/update_feed_signer.h"
 #include "tests/fuzz/fuzz_input.h"
 
 using velmora::LinuxUpdateError;

@@ -1,27 +1,137 @@
 #!/usr/bin/env python3
-"""Keeps the include directions of the layers:
+"""Keeps the layers of the tree: every folder includes only the folders its row of LAYERS names.
 
-- engine/ never includes clientcore/ (the engine knows nothing of Velmora);
-- clientcore/core/ never includes clientcore/features/;
-- a feature includes another feature only through core (clientcore/features/<a>/ never includes
-  clientcore/features/<b>/);
-- plugins/ include only engine/ and themselves, never clientcore/;
-- the headless parts of clientcore/core/ (everything but the kit: theme/, adaptive/, widgets/; and the kit's
-  own headless state in widgets/domain/state/) never include the kit or a GTK header, so that velmora_model
-  stays free of widgets;
-- the kit never includes the gallery (tools/gallery/), and nothing of the application includes tools/.
+The rows follow the layers lowest first: the engine; the ground of core (generic helpers, compiled-in
+settings, base errors, the log, formatting, the record store, desktop services); the records; the transport
+and request telemetry; the session; the shared services, providers and route rules; the kit; the shared
+domain views; the features; the app. A folder may include itself, the folders below it that its row names,
+and nothing above. Besides the table:
 
-Prints every offending line and exits 1 when there is one.
+- a feature includes another feature never (they meet only through core or routes);
+- the headless folders (everything below the kit, core/views/state, the features' state/) include no kit,
+  view or toolkit header, so that the libraries without widgets stay so;
+- nothing of the program includes tools/ (the gallery and the sound tools stand on the program, not the
+  other way round).
+
+Usage: check_includes.py [ROOT]. Prints every offending line with the rule it breaks and exits 1 when there
+is one. A folder that no row names is itself an offence: a new folder takes its place in the table first.
 """
 import pathlib
 import re
 import sys
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 SOURCES = {".h", ".hh", ".hpp", ".c", ".cc", ".cpp"}
-KIT = ("clientcore/core/theme/", "clientcore/core/adaptive/", "clientcore/core/widgets/")
-KIT_STATE = "clientcore/core/widgets/domain/state/"
 TOOLKIT = re.compile(r"^(gtk|gtkmm|gdk|gdkmm|atk|atkmm|pango|pangomm|cairo|cairomm)(-[0-9.]+)?/")
+
+CORE = "clientcore/core/"
+GROUND = [CORE + f for f in ("utils", "config", "errors", "logging", "constants", "i18n", "storage", "platform")]
+GROUND += ["clientcore/l10n"]
+ENGINE = ["engine"]
+BELOW_API = ENGINE + GROUND + [CORE + "models"]
+BELOW_AUTH = BELOW_API + [CORE + "api", CORE + "apm"]
+BELOW_SHARED = BELOW_AUTH + [CORE + "auth"]
+SHARED = [CORE + f for f in ("providers", "navigation", "events", "contacts", "updates", "notifications")]
+KIT = [CORE + "theme", CORE + "adaptive", CORE + "widgets"]
+BELOW_KIT = BELOW_SHARED + SHARED
+VIEWS_STATE = CORE + "views/state"
+VIEWS = CORE + "views"
+ALL_CORE = BELOW_KIT + KIT + [VIEWS_STATE, VIEWS]
+
+# folder -> the folders it may include besides itself. The longest folder that a path starts with is its row.
+LAYERS = {
+    "engine": [],
+    "plugins": ENGINE,
+    "launcher": ENGINE + ["plugins"],
+    **{f: ENGINE + GROUND for f in GROUND},
+    CORE + "models": ENGINE + GROUND,
+    CORE + "apm": BELOW_API,
+    CORE + "api": BELOW_API + [CORE + "apm"],
+    CORE + "auth": BELOW_AUTH,
+    # The shared services in their own order: providers first, the notifications last.
+    CORE + "providers": BELOW_SHARED,
+    CORE + "navigation": BELOW_SHARED + [CORE + "providers"],
+    CORE + "events": BELOW_SHARED + [CORE + "providers"],
+    CORE + "contacts": BELOW_SHARED + [CORE + "providers"],
+    CORE + "updates": BELOW_SHARED + [CORE + "providers"],
+    CORE + "notifications": BELOW_SHARED + [CORE + f for f in ("providers", "navigation", "events", "contacts")],
+    # The kit is one layer: its tokens, size classes and components stand on one another.
+    **{f: BELOW_KIT + KIT for f in KIT},
+    VIEWS_STATE: BELOW_KIT,
+    VIEWS: BELOW_KIT + KIT + [VIEWS_STATE],
+    "clientcore/features": ALL_CORE,
+    "clientcore/app/chrome": BELOW_KIT + KIT,
+    "clientcore/app": ALL_CORE + ["clientcore/features", "clientcore/app/chrome"],
+    "clientcore/main.cc": ALL_CORE + ["clientcore/app"],
+}
+
+HEADLESS = BELOW_KIT + [VIEWS_STATE]
+# The engine's widget side: the host that embeds the program and the views of the router and the providers.
+ENGINE_WIDGETS = ("engine/host/", "engine/router/view/", "engine/state/view/")
+NOT_IN_HEADLESS = KIT + [VIEWS, "clientcore/features", "clientcore/app"]
+SKIPPED = ("build", "tests/", "bench/", "tools/", ".git/")
+
+# Includes that run against the table today and are on their way out: the transport's and the session's own
+# navigation, which moves into the shell. Nothing may join this list.
+PENDING = {
+    ("clientcore/core/api/api_client.cc", "clientcore/core/auth/auth_service_provider.h"),
+    ("clientcore/core/api/api_client.cc", "clientcore/core/navigation/route_extra.h"),
+    ("clientcore/core/api/api_client.cc", "clientcore/core/providers/router_provider.h"),
+    ("clientcore/core/apm/http_timing_interceptor.h", "clientcore/core/auth/auth_tokens.h"),
+    ("clientcore/core/apm/telemetry_auth.h", "clientcore/core/auth/auth_tokens.h"),
+    ("clientcore/core/auth/auth_service_provider.h", "clientcore/core/providers/router_provider.h"),
+    ("clientcore/core/auth/finish_sign_in_checks.cc", "clientcore/core/navigation/route_extra.h"),
+}
+
+
+def row(path: str):
+    """The folder of LAYERS that `path` belongs to, or None."""
+    best = None
+    for folder in LAYERS:
+        if (path == folder or path.startswith(folder + "/")) and (best is None or len(folder) > len(best)):
+            best = folder
+    return best
+
+
+def feature_of(path: str):
+    parts = path.split("/")
+    return parts[2] if len(parts) > 3 and parts[:2] == ["clientcore", "features"] else None
+
+
+def headless(path: str) -> bool:
+    if path.startswith(ENGINE_WIDGETS):
+        return False
+    if any(path.startswith(f + "/") for f in HEADLESS):
+        return True
+    return feature_of(path) is not None and path.split("/")[3] == "state"
+
+
+def within(path: str, folders) -> bool:
+    return any(path == f or path.startswith(f + "/") for f in folders)
+
+
+def judge(source: str, quote: str, target: str):
+    """Why `source` may not include `target`, or None when it may."""
+    if quote == "<":
+        if TOOLKIT.match(target) and headless(source):
+            return "a headless folder never includes a toolkit header"
+        return None
+    if target.startswith("tools/"):
+        return "the program never includes the tools"
+    own = row(source)
+    if own is None:
+        return None
+    goal = row(target)
+    if goal is None:
+        return None if not target.startswith(("clientcore/", "engine/", "plugins/", "launcher/")) else (
+            f"{target} lies in no layer of the table")
+    if feature_of(source) and feature_of(target) and feature_of(source) != feature_of(target):
+        return "features reach each other only through core or routes"
+    if headless(source) and within(target, NOT_IN_HEADLESS) and not headless(target):
+        return "a headless folder never includes the kit, a view or a screen"
+    if goal == own or goal in LAYERS[own]:
+        return None
+    return f"{own} may not include {goal}"
 
 
 def offences(root: pathlib.Path):
@@ -29,30 +139,19 @@ def offences(root: pathlib.Path):
         if path.suffix not in SOURCES or not path.is_file():
             continue
         rel = path.relative_to(root).as_posix()
-        if rel.startswith(("build", "tests/", "bench/")):
+        if rel.startswith(SKIPPED):
+            continue
+        if row(rel) is None:
+            if rel.startswith(("clientcore/", "engine/", "plugins/", "launcher/")):
+                yield f"{rel}: lies in no layer of the table (give its folder a row in LAYERS)"
             continue
         for number, line in enumerate(path.read_text(encoding="utf-8", errors="replace").splitlines(), 1):
             match = INCLUDE.match(line)
             if not match:
                 continue
-            target = match.group(1)
-            why = None
-            if rel.startswith(("engine/", "plugins/")) and target.startswith("clientcore/"):
-                why = "the engine and the plugins never include the application"
-            elif rel.startswith("clientcore/core/") and target.startswith("clientcore/features/"):
-                why = "core never includes a feature"
-            elif rel.startswith("clientcore/features/") and target.startswith("clientcore/features/"):
-                own = rel.split("/")[2]
-                if target.split("/")[2] != own:
-                    why = "features reach each other only through core or routes"
-            headless = rel.startswith("clientcore/core/") and (not rel.startswith(KIT) or rel.startswith(KIT_STATE))
-            if not why and headless:
-                if target.startswith(KIT) and not target.startswith(KIT_STATE):
-                    why = "the headless core never includes the kit"
-                elif TOOLKIT.match(target):
-                    why = "the headless core never includes a GTK header"
-            if not why and target.startswith("tools/") and rel.startswith(("clientcore/", "engine/", "plugins/")):
-                why = "the application never includes the tools"
+            why = judge(rel, match.group(1), match.group(2))
+            if why and (rel, match.group(2)) in PENDING:
+                continue
             if why:
                 yield f"{rel}:{number}: {line.strip()}  ({why})"
 

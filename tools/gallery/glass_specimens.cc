@@ -4,7 +4,7 @@
 #include <gtkmm/scrolledwindow.h>
 
 #include "clientcore/core/i18n/app_localizations_lookup.h"
-#include "clientcore/core/widgets/desktop_title_bar.h"
+#include "clientcore/app/chrome/desktop_title_bar.h"
 #include "clientcore/core/widgets/glass/app_glass_container.h"
 #include "clientcore/core/widgets/glass/glass_controls.h"
 #include "tools/gallery/specimen_parts.h"

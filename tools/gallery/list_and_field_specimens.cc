@@ -21,7 +21,7 @@
 #include "clientcore/core/widgets/app_status_badge.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/autofill_field.h"
-#include "clientcore/core/widgets/contact_avatar.h"
+#include "clientcore/core/views/contact_avatar.h"
 #include "clientcore/core/widgets/markdown_text.h"
 #include "clientcore/core/widgets/phone_number_text.h"
 #include "clientcore/core/widgets/provider_glyph.h"

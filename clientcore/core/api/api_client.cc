@@ -18,7 +18,7 @@
 #include "clientcore/core/i18n/locale_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/route_extra.h"
-#include "clientcore/core/providers/platform_service_providers.h"
+#include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/providers/router_provider.h"
 #include "engine/async/sleep_for.h"
 #include "engine/async/spawn.h"

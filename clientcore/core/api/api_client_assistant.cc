@@ -10,9 +10,9 @@
 #include "clientcore/core/api/chat_api.h"
 #include "clientcore/core/api/funded_request_options.h"
 #include "clientcore/core/api/wire_timestamp.h"
-#include "clientcore/core/auth/passkey_info.h"
+#include "clientcore/core/models/passkey_info.h"
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/providers/local_time_zone_provider.h"
+#include "clientcore/core/platform/local_time_zone_provider.h"
 #include "clientcore/core/utils/platform_utils.h"
 
 namespace velmora {

@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "clientcore/core/auth/auth_service.h"
-#include "clientcore/core/auth/passkey_authenticator.h"
+#include "clientcore/core/platform/passkey_authenticator.h"
 #include "engine/async/task.h"
 
 namespace velmora {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "clientcore/core/config/env_settings.h"
-#include "clientcore/core/services/linux_update_error.h"
+#include "clientcore/core/errors/linux_update_error.h"
 #include "clientcore/core/utils/canonical_base64.h"
 #include "clientcore/core/utils/sha256.h"
 

@@ -10,7 +10,7 @@
 #include <chrono>
 
 #include "clientcore/core/models/basic_profile.h"
-#include "clientcore/core/navigation/post_auth_gate.h"
+#include "clientcore/core/auth/post_auth_gate.h"
 #include "engine/async/clock.h"
 
 namespace velmora {

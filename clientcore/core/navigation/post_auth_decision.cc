@@ -6,7 +6,7 @@
 
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
-#include "clientcore/core/providers/platform_service_providers.h"
+#include "clientcore/core/platform/platform_service_providers.h"
 #include "engine/async/cancel_token.h"
 #include "engine/async/errors.h"
 

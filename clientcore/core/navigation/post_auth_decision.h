@@ -25,7 +25,7 @@
 
 #include "clientcore/core/models/basic_profile.h"
 #include "clientcore/core/navigation/first_run_telemetry_context.h"
-#include "clientcore/core/navigation/post_auth_gate.h"
+#include "clientcore/core/auth/post_auth_gate.h"
 #include "engine/async/task.h"
 #include "engine/platform/preferences.h"
 #include "engine/state/provider_container.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "clientcore/core/navigation/post_auth_gate.h"
+#include "clientcore/core/auth/post_auth_gate.h"
 
 namespace velmora {
 

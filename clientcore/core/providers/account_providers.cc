@@ -7,7 +7,7 @@
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/auth/account_profile_preferences.h"
 #include "clientcore/core/logging/dev_logger.h"
-#include "clientcore/core/providers/platform_service_providers.h"
+#include "clientcore/core/platform/platform_service_providers.h"
 
 namespace velmora::detail {
 

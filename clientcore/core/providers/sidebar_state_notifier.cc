@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "clientcore/core/logging/dev_logger.h"
-#include "clientcore/core/providers/platform_service_providers.h"
+#include "clientcore/core/platform/platform_service_providers.h"
 
 namespace velmora {
 

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "clientcore/core/widgets/duo_top_margin.h"
-#include "clientcore/core/widgets/glass_bottom_nav_bar.h"
 
 namespace velmora::widgets {
 
@@ -44,14 +43,6 @@ void GlassTabSlot::setChild(Gtk::Widget* child) {
   capsule_->set_vexpand(false);
   pack_start(*capsule_, Gtk::PACK_SHRINK);
   capsule_->show_all();
-}
-
-GlassBarPlace::GlassBarPlace(Insets padding, const std::string& label, Gtk::Widget& child)
-    : GlassTabSlot(
-          *Gtk::make_managed<GlassTabBar>(
-              std::vector<GlassTabItem>{{label, Glyph::magnifyingGlass, ""}}, 0, [](int) {}, padding),
-          padding) {
-  setChild(&child);
 }
 
 }  // namespace velmora::widgets

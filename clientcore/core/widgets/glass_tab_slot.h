@@ -2,8 +2,7 @@
 
 // GlassTabSlot: the place of a header's tab bar that another control may take over for a while (a search
 // field opened in the header). While a child is set, the bar is hidden, its state kept, and the child sits in
-// a glass capsule inside the slot's padding; without one the bar shows again. GlassBarPlace puts a control
-// exactly where a one-tab glass bar would be (the destination search's pill).
+// a glass capsule inside the slot's padding; without one the bar shows again.
 //
 // This desktop has no native glass bar, so no bar ever reports a glass rectangle and the capsule always fills
 // the padded slot.
@@ -40,12 +39,6 @@ class GlassTabSlot : public Gtk::Box {
   Insets padding_;
   Gtk::Widget* child_ = nullptr;
   GlassCapsule* capsule_ = nullptr;
-};
-
-class GlassBarPlace : public GlassTabSlot {
- public:
-  // `label`: the text of the placeholder tab, which is laid out but never shown.
-  GlassBarPlace(Insets padding, const std::string& label, Gtk::Widget& child);
 };
 
 }  // namespace velmora::widgets

@@ -2,7 +2,7 @@
 
 #include <gtkmm/container.h>
 
-#include "clientcore/core/services/phone_number_service.h"
+#include "clientcore/core/i18n/phone_number_service.h"
 
 namespace velmora::widgets {
 namespace {

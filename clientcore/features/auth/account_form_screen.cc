@@ -4,7 +4,7 @@
 
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/widgets/accessibility.h"
-#include "clientcore/core/widgets/legal_links_footer.h"
+#include "clientcore/core/views/legal_links_footer.h"
 #include "clientcore/core/widgets/provider_glyph.h"
 #include "clientcore/core/widgets/velmora_logo.h"
 #include "engine/async/settle.h"

@@ -6,7 +6,7 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/utils/platform_utils.h"
 #include "clientcore/core/widgets/accessibility.h"
-#include "clientcore/core/widgets/api_error_notifications.h"
+#include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/widgets/app_back_button.h"
 #include "clientcore/core/widgets/app_page_header.h"
 #include "clientcore/core/widgets/autofill_field.h"

@@ -7,7 +7,7 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/autofill_field.h"
-#include "clientcore/core/widgets/password_requirements.h"
+#include "clientcore/core/views/password_requirements.h"
 #include "clientcore/features/auth/widgets/auth_link_button.h"
 
 namespace velmora {

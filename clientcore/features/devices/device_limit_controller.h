@@ -12,7 +12,7 @@
 
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/auth/auth_service.h"
-#include "clientcore/core/models/device_list_controller.h"
+#include "clientcore/core/providers/device_list_controller.h"
 #include "engine/async/task.h"
 
 namespace velmora {

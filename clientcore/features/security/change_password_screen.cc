@@ -4,7 +4,7 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/notification_host.h"
-#include "clientcore/core/widgets/password_requirements.h"
+#include "clientcore/core/views/password_requirements.h"
 #include "clientcore/features/security/state/security_form_rules.h"
 #include "clientcore/features/security/widgets/security_parts.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "clientcore/core/api/api_client.h"
-#include "clientcore/core/models/device_list_controller.h"
+#include "clientcore/core/providers/device_list_controller.h"
 #include "clientcore/features/security/widgets/security_page.h"
 #include "engine/async/alive_token.h"
 #include "engine/state/provider_container.h"

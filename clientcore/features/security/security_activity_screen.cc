@@ -9,7 +9,7 @@
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/empty_state.h"
-#include "clientcore/core/widgets/recovery_error_view.h"
+#include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
 #include "clientcore/features/security/state/security_activity_provider.h"
 #include "clientcore/features/security/widgets/security_parts.h"

@@ -20,7 +20,7 @@
 #include <string>
 
 #include "clientcore/core/auth/session_presence.h"
-#include "clientcore/core/navigation/post_auth_gate.h"
+#include "clientcore/core/auth/post_auth_gate.h"
 #include "engine/async/task.h"
 #include "engine/platform/preferences.h"
 

@@ -13,7 +13,7 @@
 #include "clientcore/core/providers/change_marker_providers.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/l10n/generated/app_localizations.h"
-#include "tests/clientcore/core/services/sse_stream_fixture.h"
+#include "tests/clientcore/core/events/sse_stream_fixture.h"
 
 namespace velmora {
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "clientcore/core/platform/freedesktop_notifications.h"
-#include "tests/clientcore/core/services/notification_test_bus.h"
-#include "tests/clientcore/core/services/sse_stream_fixture.h"
+#include "tests/clientcore/core/notifications/notification_test_bus.h"
+#include "tests/clientcore/core/events/sse_stream_fixture.h"
 #include "tests/support/fake_notification_server.h"
 #include "tests/support/platform_fakes/fake_audio_player.h"
 #include "tests/support/platform_fakes/fake_window_manager.h"

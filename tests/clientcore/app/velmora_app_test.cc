@@ -15,7 +15,7 @@
 #include "clientcore/core/i18n/locale_provider.h"
 #include "clientcore/core/navigation/back_navigation.h"
 #include "clientcore/core/providers/sidebar_state_notifier.h"
-#include "clientcore/core/services/notification_services.h"
+#include "clientcore/core/notifications/notification_services.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/fake_service/fake_service.h"
 #include "tests/support/gtk_input.h"

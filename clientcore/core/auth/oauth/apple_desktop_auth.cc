@@ -5,7 +5,7 @@
 
 #include "clientcore/core/auth/oauth/authorization_page.h"
 #include "clientcore/core/auth/oauth/browser_loopback_server.h"
-#include "clientcore/core/auth/oauth/oauth_error.h"
+#include "clientcore/core/errors/oauth_error.h"
 #include "clientcore/core/auth/oauth/oauth_log_text.h"
 #include "clientcore/core/auth/oauth/random_url_safe_token.h"
 #include "clientcore/core/config/env.h"

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "clientcore/core/auth/oauth/loopback_close_page.h"
-#include "clientcore/core/auth/oauth/oauth_error.h"
+#include "clientcore/core/errors/oauth_error.h"
 #include "engine/async/errors.h"
 #include "engine/async/wakeup.h"
 #include "engine/async/with_timeout.h"

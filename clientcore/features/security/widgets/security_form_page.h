@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "clientcore/core/auth/auth_service.h"
-#include "clientcore/core/widgets/api_error_notifications.h"
+#include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/widgets/text_controller.h"
 #include "clientcore/features/security/widgets/security_page.h"
 #include "engine/async/alive_token.h"

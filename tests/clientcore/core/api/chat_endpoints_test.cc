@@ -7,7 +7,7 @@
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/api/chat_api.h"
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/providers/local_time_zone_provider.h"
+#include "clientcore/core/platform/local_time_zone_provider.h"
 #include "clientcore/core/utils/uuid.h"
 #include "tests/clientcore/core/api/endpoint_case.h"
 

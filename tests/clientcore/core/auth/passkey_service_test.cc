@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "clientcore/core/auth/auth_error_messages.h"
+#include "clientcore/core/errors/auth_error_messages.h"
 #include "clientcore/l10n/generated/app_localizations_en.h"
 #include "tests/clientcore/core/auth/auth_service_fixture.h"
 

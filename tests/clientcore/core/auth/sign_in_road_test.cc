@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "clientcore/core/auth/pending_verification.h"
-#include "clientcore/core/errors/device_challenge_exception.h"
-#include "clientcore/core/errors/mfa_required_exception.h"
+#include "clientcore/core/auth/device_challenge_exception.h"
+#include "clientcore/core/auth/mfa_required_exception.h"
 #include "tests/clientcore/core/auth/auth_service_fixture.h"
 
 namespace velmora {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/providers/platform_service_providers.h"
+#include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/providers/scroll_visibility_notifier.h"
 #include "clientcore/core/providers/sidebar_state_notifier.h"
 #include "clientcore/core/providers/theme_mode_notifier.h"

@@ -12,7 +12,7 @@
 #include "clientcore/core/auth/pending_verification.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/autofill_field.h"
-#include "clientcore/core/widgets/password_requirements.h"
+#include "clientcore/core/views/password_requirements.h"
 #include "tests/clientcore/features/auth/sign_in_window.h"
 
 namespace velmora {

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "clientcore/core/auth/passkey_info.h"
+#include "clientcore/core/models/passkey_info.h"
 #include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/i18n/text_direction.h"
 #include "clientcore/core/navigation/route_extra.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/auth/oauth/oauth_error.h"
+#include "clientcore/core/errors/oauth_error.h"
 #include "clientcore/core/auth/oauth/oauth_service.h"
 #include "clientcore/core/auth/oauth/oauth_service_provider.h"
 #include "clientcore/core/auth/oauth/pkce.h"

@@ -1,0 +1,240 @@
+#pragma once
+
+// BottomBar: the navigation of compact windows, a floating glass island at the bottom of the window. Its
+// lower part holds the primary tabs in one or more rows (as the island layout decides) over a sliding
+// selection pill; above them lies the tools tray, where the actions that the current tab's screen publishes
+// through the scaffold's DuoBarController appear as round tool buttons and menu panels.
+//
+// The tray is closed at first. Dragging or flinging anywhere on the bar pulls it open, a tap on the handle
+// at the bar's top edge (or Enter on it) toggles it, Escape closes it; it settles on a critically damped
+// spring. Pulling past the tray's full height stretches the bar like a rubber band, and the stretch springs
+// back on release. While some of the tab's filters are on, the handle becomes a chip that counts them. With
+// the desktop's animations off every change shows its end state at once.
+//
+// After a tab change with the tray open the previous tab's tools stay on screen, inert, while the tray
+// closes. Every tab, the handle, each tool and each menu row is a TapTarget: focusable, Enter and Space, one
+// accessibility node with its dotted id ("nav.build", "bottomBar.tools", "activity.filter",
+// "activity.more.sort").
+//
+// BottomBarGeometry holds the bar's measurements, which the scaffold also uses to keep its content clear of
+// the bar; NavBarFootprintScope carries the height the bottom navigation covers to the views below it.
+
+#include <gtkmm/eventbox.h>
+#include <gtkmm/fixed.h>
+#include <gtkmm/gesturedrag.h>
+#include <gtkmm/label.h>
+#include <gtkmm/overlay.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/stack.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "clientcore/core/widgets/duo_bar.h"
+#include "clientcore/core/widgets/glass/app_glass_container.h"
+#include "clientcore/app/chrome/glass_bottom_nav_bar.h"
+#include "clientcore/core/widgets/motion.h"
+#include "clientcore/app/chrome/primary_tab_items.h"
+#include "clientcore/core/widgets/spring_motion.h"
+#include "clientcore/core/widgets/tap_target.h"
+#include "clientcore/l10n/generated/app_localizations.h"
+#include "engine/async/subscription.h"
+
+namespace velmora::widgets {
+
+// The window's system padding (none on this desktop, kept for windows that have one).
+struct ViewPadding {
+  double left = 0;
+  double top = 0;
+  double right = 0;
+  double bottom = 0;
+};
+
+struct BottomBarGeometry {
+  double leftInset = 12;
+  double rightInset = 12;
+  double bottomInset = 12;
+  // Each tab's width, by tab index.
+  std::vector<double> widths;
+  int columns = 1;
+  // One row of tabs, whole pixels.
+  double tabHeight = 49;
+  bool nativeGlass = false;
+
+  // The measurements for these tab labels in a window `windowWidth` wide.
+  static BottomBarGeometry of(const Gtk::Widget& widget, const std::vector<std::string>& labels,
+                              bool nativeGlass, double windowWidth, ViewPadding padding = {});
+  // The same from the label line height ("Ag" in the label style) and the layout rule, without measuring.
+  static BottomBarGeometry from(double windowWidth, ViewPadding padding,
+                                const std::vector<LabelExtent>& labels, double labelLineHeight,
+                                bool nativeGlass);
+  // The width the island layout gets: the window minus both insets and 8.
+  static double availableWidth(double windowWidth, ViewPadding padding, bool nativeGlass);
+  // The label line height of the tabs at a text scale: 11 px at line height 1.2.
+  static double labelLineHeight(double textScale) { return 11 * 1.2 * textScale; }
+
+  int rows(int count) const;
+  // rows × tabHeight + 12 (8 above and 4 below the rows).
+  double height(int count) const;
+  // min(height / 2, 38).
+  double radius(int count) const;
+
+  friend bool operator==(const BottomBarGeometry&, const BottomBarGeometry&) = default;
+};
+
+// The tray's drag and settle rules, in pixels of tray height.
+namespace bottom_bar_tray {
+inline constexpr double kStretchLimit = 64;
+inline constexpr double kStretchFactor = 0.55;
+inline constexpr double kFlingVelocity = 300;
+// The rubber-band stretch for a finger travel of `extent` over a tray of height `trayHeight`.
+double stretchFor(double extent, double trayHeight);
+// The finger travel that gives this open fraction and stretch (a drag that starts mid-settle).
+double extentFor(double open, double stretch, double trayHeight);
+// Where a release settles: a fling beyond 300 px/s decides by its direction (upward positive), else the
+// nearer end, half open counting as open.
+double releaseTarget(double open, double upwardVelocity);
+// The tray's greatest height: the open bar leaves 96 px below the top safe area.
+double maxTrayHeight(double windowHeight, double topPadding, double bottomInset, double barHeight);
+// The count on the handle's chip: each badge, else one per active action that counts as a filter.
+int activeFilters(const DuoBarActionList& actions);
+}  // namespace bottom_bar_tray
+
+// The height the bottom navigation covers, published on the widget that holds the content: the theme's island
+// footprint (design_tokens.h), which is also where its changes are announced.
+class NavBarFootprintScope {
+ public:
+  // Sets the footprint for the widgets below `holder` (a negative value withdraws it); listeners hear only a
+  // value that differs from the previous one (a value that is not a number always differs).
+  static void provide(Gtk::Widget& holder, double footprint);
+  static std::optional<double> maybeOf(const Gtk::Widget& widget);
+  static engine::Subscription listen(std::function<void()> listener);
+};
+
+class BottomBar : public Gtk::EventBox {
+ public:
+  BottomBar(const AppLocalizations& texts, std::vector<GlassTabItem> items, int currentIndex,
+            std::function<void(int index)> onTap, std::shared_ptr<DuoBarController> controller,
+            BottomBarGeometry geometry, std::function<void(double open)> toolsOpen = nullptr);
+  ~BottomBar() override;
+
+  void setCurrentIndex(int index);
+  int currentIndex() const { return current_; }
+  // New measurements (the window changed width or height).
+  void setGeometry(const BottomBarGeometry& geometry, double windowHeight);
+  const BottomBarGeometry& geometry() const { return geometry_; }
+
+  TapTarget& tab(int index) { return *tabs_.at(static_cast<std::size_t>(index)); }
+  int count() const { return static_cast<int>(tabs_.size()); }
+  TapTarget& handle() { return *handle_; }
+  Gtk::Widget& indicator() { return *indicator_; }
+  // The tool button or menu row with this automation id, if shown.
+  TapTarget* tool(const std::string& id);
+
+  double openFraction() const { return open_.value(); }
+  double stretch() const { return stretch_.value(); }
+  double trayHeight() const { return trayHeight_; }
+  bool hasTools() const { return !currentActions().empty(); }
+  // Whether the tray shows the previous tab's tools while it closes.
+  bool showsHeldTools() const { return held_.has_value(); }
+  int activeFilterCount() const { return bottom_bar_tray::activeFilters(currentActions()); }
+  bool filterChipShown() const;
+  // The bar's full height: the tray's visible part, the stretch and the tab rows.
+  double barHeight() const;
+
+  // The drag handlers (the bar's own gesture calls them; upward travel is a negative dy).
+  void dragStart();
+  void dragUpdate(double dy);
+  void dragEnd(double downwardVelocity);
+  void dragCancel();
+  void toggle();
+  void close();
+
+ protected:
+  bool on_key_press_event(GdkEventKey* event) override;
+
+ private:
+  const DuoBarActionList& currentActions() const;
+  const DuoBarActionList& shownActions() const;
+  void settle(double target, double velocity = 0);
+  bool isOpen() const;
+  void onOpen(double value);
+  void onStretch(double value);
+  void applyGeometry();
+  void layoutTabs();
+  void moveIndicator(bool animate);
+  void placeIndicator(double t);
+  void rebuildTools();
+  void applyOpen();
+  // The handle's texts (the chip's count and the accessible name and description) follow the actions; on
+  // every frame of the tray's spring only its look and, when open crosses 0, its name change.
+  void refreshHandleTexts();
+  void updateHandle();
+  void updatePresence(bool animate);
+  void measureTray();
+  void run(const DuoBarAction& action, std::function<void()> f);
+  Gtk::Widget* makeToolButton(const DuoBarAction& action);
+  Gtk::Widget* makeToolMenu(const DuoBarAction& action);
+  void wireGesture();
+
+  const AppLocalizations& texts_;
+  std::vector<GlassTabItem> items_;
+  std::function<void(int)> onTap_;
+  std::shared_ptr<DuoBarController> controller_;
+  BottomBarGeometry geometry_;
+  std::function<void(double)> toolsOpen_;
+  int current_;
+  double windowHeight_ = 0;
+
+  Gtk::Overlay overlay_;
+  GlassPanel panel_{30.5, 30.5};
+  Gtk::Box column_{Gtk::ORIENTATION_VERTICAL};
+  Gtk::ScrolledWindow trayClip_;
+  Gtk::Box trayBox_{Gtk::ORIENTATION_VERTICAL};
+  Gtk::ScrolledWindow trayScroll_;
+  Gtk::Box tools_{Gtk::ORIENTATION_VERTICAL};
+  Gtk::Box stretchBand_{Gtk::ORIENTATION_VERTICAL};
+  Gtk::Fixed rows_;
+  Gtk::Box* indicator_ = nullptr;
+  std::vector<TapTarget*> tabs_;
+  TapTarget* handle_ = nullptr;
+  Gtk::Stack handleStack_;
+  Gtk::Box grabber_;
+  Gtk::Box chip_{Gtk::ORIENTATION_HORIZONTAL, 3};
+  Gtk::Label chipLabel_;
+  // Built once from the catalog; the chip's text when the count of filters changes.
+  std::string showToolsText_;
+  std::string hideToolsText_;
+  std::string filtersText_;
+  int shownFilters_ = -1;
+  // What the handle shows now: its expanded state and name, and whether it is offered to the user at all.
+  std::optional<bool> handleExpanded_;
+  std::optional<bool> handleOffered_;
+  std::vector<std::pair<std::string, TapTarget*>> toolTargets_;
+
+  SpringMotion open_;
+  SpringMotion stretch_;
+  Motion indicatorMotion_;
+  Motion presence_;
+  struct Rect {
+    double x = 0, y = 0, w = 0, h = 0;
+  };
+  Rect indicatorFrom_;
+  Rect indicatorTo_;
+  double trayHeight_ = 0;
+  double dragExtent_ = 0;
+  std::optional<double> target_;
+  std::optional<DuoBarActionList> held_;
+  bool hadTools_ = false;
+  bool dragging_ = false;
+  double lastDragY_ = 0;
+  gint64 lastDragTime_ = 0;
+  double dragVelocity_ = 0;
+  Glib::RefPtr<Gtk::GestureDrag> drag_;
+  engine::Subscription controllerChanges_;
+};
+
+}  // namespace velmora::widgets

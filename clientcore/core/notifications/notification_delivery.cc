@@ -1,0 +1,178 @@
+#include "clientcore/core/notifications/notification_delivery.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "clientcore/core/apm/telemetry_auth_boundary.h"
+#include "clientcore/core/logging/dev_logger.h"
+#include "engine/async/errors.h"
+#include "engine/http/http_error.h"
+
+namespace velmora {
+namespace {
+
+constexpr std::string_view kLog = "NotificationDelivery";
+
+std::shared_ptr<NotificationDelivery>& sharedGate() {
+  static std::shared_ptr<NotificationDelivery> gate;
+  return gate;
+}
+
+// An answer of the gate that is not a JSON object.
+class NotificationDeliveryError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+engine::http::HttpClientOptions gateClientOptions(const NotificationDeliverySettings& settings) {
+  engine::http::HttpClientOptions options;
+  options.baseUrl = settings.apiBaseUrl;
+  options.connectTimeout = settings.timeout;
+  options.receiveTimeout = settings.timeout;
+  options.bodyTimeout = settings.timeout;
+  // The request carries the bearer token: it goes to the service's own address and nowhere else.
+  options.followRedirects = false;
+  options.maxResponseBytes = NotificationDelivery::kMaxAnswerBytes;
+  return options;
+}
+
+bool isUnauthorized(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const engine::http::HttpError& error) {
+    return error.statusCode() == 401;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+// What one gate request was asked for, to tell afterwards whether the session is still the same.
+struct NotificationDelivery::Asked {
+  std::string userId;
+  std::string deviceId;
+  std::optional<TelemetryAuthSnapshot> snapshot;
+};
+
+NotificationDelivery::NotificationDelivery(NotificationDeliverySettings settings)
+    : settings_(std::move(settings)), http_(gateClientOptions(settings_)) {}
+
+NotificationDelivery& NotificationDelivery::shared() {
+  if (!sharedGate()) throw std::logic_error("NotificationDelivery::shared is installed by the start-up");
+  return *sharedGate();
+}
+
+void NotificationDelivery::installShared(std::shared_ptr<NotificationDelivery> gate) {
+  sharedGate() = std::move(gate);
+}
+
+void NotificationDelivery::releaseShared(const NotificationDelivery* gate) {
+  if (sharedGate().get() == gate) sharedGate().reset();
+}
+
+engine::Task<bool> NotificationDelivery::allows(std::string kind, std::optional<std::string> userId) {
+  std::optional<nlohmann::json> answer = co_await read(std::move(kind), std::move(userId));
+  co_return answer.has_value();
+}
+
+engine::Task<std::optional<nlohmann::json>> NotificationDelivery::authorizedSmsForStream(
+    std::optional<std::string> userId, std::optional<std::string> messageId) {
+  co_return co_await read(std::string(kSmsKind), std::move(userId), std::nullopt, std::move(messageId));
+}
+
+engine::Task<bool> NotificationDelivery::sameSession(const Asked& asked) {
+  if (asked.snapshot && !TelemetryAuthBoundary::stillMatches(*asked.snapshot)) co_return false;
+  const std::optional<std::string> user = co_await settings_.currentUser();
+  if (user != asked.userId) co_return false;
+  const std::string device = co_await settings_.deviceId();
+  co_return device == asked.deviceId;
+}
+
+engine::Task<std::optional<nlohmann::json>> NotificationDelivery::read(std::string kind,
+                                                                       std::optional<std::string> userId,
+                                                                       std::optional<std::string> device,
+                                                                       std::optional<std::string> messageId,
+                                                                       bool ring) {
+  if (kind.empty() || !userId || userId->empty()) co_return std::nullopt;
+  Asked asked;
+  asked.userId = *userId;
+  asked.snapshot = TelemetryAuthBoundary::authenticatedSnapshot();
+  if (asked.snapshot && asked.snapshot->captureUserId != asked.userId) co_return std::nullopt;
+  const std::optional<std::string> current = co_await settings_.currentUser();
+  if (current != asked.userId) co_return std::nullopt;
+  asked.deviceId = co_await settings_.deviceId();
+  if (asked.deviceId.empty() || (device && *device != asked.deviceId)) co_return std::nullopt;
+  const std::string channel = ring ? "in_app_call" : "push";
+
+  std::optional<nlohmann::json> answer;
+  std::exception_ptr failure;
+  try {
+    answer = co_await fetch(kind, channel, asked.userId, asked.deviceId, messageId);
+  } catch (const engine::CancelledError&) {
+    throw;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+
+  if (failure && isUnauthorized(failure)) {
+    // A token that expired since it was read: refresh once and ask again, unless the session changed in
+    // the meantime or the shell has not installed a refresh yet.
+    if (!sessionRefresh_) co_return std::nullopt;
+    const bool before = co_await sameSession(asked);
+    if (!before) co_return std::nullopt;
+    bool refreshed = false;
+    try {
+      refreshed = co_await sessionRefresh_();
+    } catch (const engine::CancelledError&) {
+      throw;
+    } catch (...) {
+      devWarn("Session refresh for the delivery gate failed", kLog, nullptr,
+              engine::describeException(std::current_exception()));
+    }
+    if (!refreshed) co_return std::nullopt;
+    const bool after = co_await sameSession(asked);
+    if (!after) co_return std::nullopt;
+    failure = nullptr;
+    try {
+      answer = co_await fetch(kind, channel, asked.userId, asked.deviceId, messageId);
+    } catch (const engine::CancelledError&) {
+      throw;
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  if (failure) {
+    devDebug("Delivery gate gave no answer: " + engine::describeException(failure), kLog);
+    co_return std::nullopt;
+  }
+
+  const auto allowed = answer->find("allowed");
+  if (allowed == answer->end() || !allowed->is_boolean() || !allowed->get<bool>()) co_return std::nullopt;
+  const bool still = co_await sameSession(asked);
+  if (!still) co_return std::nullopt;
+  co_return answer;
+}
+
+engine::Task<nlohmann::json> NotificationDelivery::fetch(std::string kind, std::string channel,
+                                                         std::string userId, std::string deviceId,
+                                                         std::optional<std::string> messageId) {
+  engine::http::HttpOptions options;
+  options.query = {{"kind", std::move(kind)},
+                   {"channel", std::move(channel)},
+                   {"user_id", std::move(userId)},
+                   {"device_id", std::move(deviceId)}};
+  if (messageId && !messageId->empty()) options.query.emplace_back("message_id", *messageId);
+  if (settings_.accessToken) {
+    const std::optional<std::string> token = co_await settings_.accessToken();
+    if (token && !token->empty()) options.headers.set("Authorization", "Bearer " + *token);
+  }
+  engine::http::HttpResponse response = co_await http_.get(std::string(kPath), std::move(options));
+  if (std::holds_alternative<std::monostate>(response.data)) co_return nlohmann::json::object();
+  if (!response.isJson() || !response.json().is_object()) {
+    throw NotificationDeliveryError("The delivery gate's answer is not a JSON object");
+  }
+  co_return response.json();
+}
+
+}  // namespace velmora

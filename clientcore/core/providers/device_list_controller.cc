@@ -1,0 +1,70 @@
+#include "clientcore/core/providers/device_list_controller.h"
+
+#include <utility>
+
+#include "clientcore/core/logging/dev_logger.h"
+#include "engine/async/errors.h"
+#include "engine/async/settle.h"
+
+namespace velmora {
+namespace {
+
+// The list as the service has it; an answer that is no device list fails like the request.
+engine::Task<DeviceList> fetchList(ApiClient& api) {
+  const nlohmann::json answer = co_await api.listDevices();
+  co_return DeviceList::fromJson(answer);
+}
+
+}  // namespace
+
+DeviceListController::DeviceListController(ApiClient& api, DeviceListLog log, std::function<void()> onChange)
+    : api_(api), log_(std::move(log)), onChange_(std::move(onChange)) {}
+
+void DeviceListController::changed() {
+  if (onChange_) onChange_();
+}
+
+void DeviceListController::logFailure(std::string_view message, const std::exception_ptr& error) const {
+  devLog(message, log_.name, {.level = log_.level, .error = engine::describeException(error)});
+}
+
+engine::Task<void> DeviceListController::load() {
+  const std::uint64_t generation = ++generation_;
+  state_.loading = true;
+  state_.loadError = nullptr;
+  changed();
+  engine::JobOutcome<DeviceList> outcome = co_await engine::settle(fetchList(api_));
+  if (generation != generation_) co_return;
+  if (outcome.failed()) {
+    state_.loadError = outcome.error();
+    logFailure("Failed to load devices", outcome.error());
+  } else {
+    DeviceList list = outcome.take();
+    state_.devices = std::move(list.devices);
+    state_.deviceLimit = list.deviceLimit;
+    state_.activeCount = list.activeCount;
+  }
+  state_.loading = false;
+  changed();
+}
+
+engine::Task<void> DeviceListController::remove(std::string deviceId) {
+  state_.removingId = deviceId;
+  changed();
+  try {
+    (void)co_await api_.removeDevice(deviceId);
+  } catch (const engine::CancelledError&) {
+    throw;
+  } catch (...) {
+    logFailure("Failed to remove device", std::current_exception());
+    throw;
+  }
+}
+
+void DeviceListController::clearRemoving() {
+  if (!state_.removingId) return;
+  state_.removingId.reset();
+  changed();
+}
+
+}  // namespace velmora

@@ -1,0 +1,112 @@
+#include "clientcore/core/views/device_list_tile.h"
+
+#include <glib.h>
+#include <gtkmm/image.h>
+#include <gtkmm/spinner.h>
+
+#include <utility>
+
+#include "clientcore/core/i18n/date_format_helpers.h"
+#include "clientcore/core/i18n/format_scope.h"
+#include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/app_dialogs.h"
+#include "clientcore/core/widgets/app_list_tile.h"
+#include "clientcore/core/widgets/app_status_badge.h"
+#include "clientcore/core/widgets/provider_glyph.h"
+
+namespace velmora::widgets {
+namespace {
+
+constexpr int kIconSize = 24;
+constexpr int kRemoveIconSize = 20;
+
+Gtk::Widget* deviceIcon(DeviceIconKind kind) {
+  if (kind == DeviceIconKind::apple) return appProviderIcon(AppProvider::apple, kIconSize);
+  const char* name = "dialog-question-symbolic";
+  if (kind == DeviceIconKind::android) name = "phone-symbolic";
+  if (kind == DeviceIconKind::web) name = "web-browser-symbolic";
+  if (kind == DeviceIconKind::computer) name = "computer-symbolic";
+  auto* image = Gtk::make_managed<Gtk::Image>();
+  image->set_from_icon_name(name, Gtk::ICON_SIZE_LARGE_TOOLBAR);
+  image->set_pixel_size(kIconSize);
+  image->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
+  hideFromAssistiveTechnology(*image);
+  return image;
+}
+
+int localYear(std::chrono::system_clock::time_point time) {
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch()).count();
+  GDateTime* utc = g_date_time_new_from_unix_utc(seconds);
+  if (!utc) return 0;
+  GDateTime* local = g_date_time_to_local(utc);
+  const int year = local ? g_date_time_get_year(local) : 0;
+  if (local) g_date_time_unref(local);
+  g_date_time_unref(utc);
+  return year;
+}
+
+}  // namespace
+
+std::string lastLoginText(const AppLocalizations& texts, utils::UtcInstant lastLogin,
+                          std::chrono::system_clock::time_point now) {
+  const auto when = std::chrono::time_point_cast<std::chrono::system_clock::duration>(lastLogin);
+  const bool withYear = localYear(when) != localYear(now);
+  const i18n::FormatScope scope{.catalog = &texts};
+  return texts.devicesDevicelisttileLastLogin(i18n::formatDateTime(scope, when, withYear));
+}
+
+DeviceListTile::DeviceListTile(const AppLocalizations& texts, DeviceInfo device, bool removing,
+                               std::function<void()> onRemove, std::chrono::system_clock::time_point now)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), device_(std::move(device)) {
+  Gtk::Widget* trailing = nullptr;
+  if (device_.isCurrent) {
+    trailing = Gtk::make_managed<AppStatusBadge>(
+        AppStatusBadgeOptions{.label = texts.devicesDevicelisttileThisDevice()});
+  } else if (device_.removable()) {
+    remove_ = Gtk::make_managed<Gtk::Button>();
+    remove_->get_style_context()->add_class(std::string(theme::css::kIconButton));
+    remove_->set_tooltip_text(texts.devicesDevicelisttileRemoveDeviceTooltip());
+    setAccessibleName(*remove_, texts.devicesDevicelisttileRemoveDeviceTooltip());
+    if (removing) {
+      auto* spinner = Gtk::make_managed<Gtk::Spinner>();
+      spinner->set_size_request(kRemoveIconSize, kRemoveIconSize);
+      spinner->start();
+      remove_->add(*spinner);
+      remove_->set_sensitive(false);
+    } else {
+      auto* image = Gtk::make_managed<Gtk::Image>();
+      image->set_from_icon_name("user-trash-symbolic", Gtk::ICON_SIZE_BUTTON);
+      image->set_pixel_size(kRemoveIconSize);
+      remove_->add(*image);
+      remove_->signal_clicked().connect([onRemove = std::move(onRemove)] {
+        if (onRemove) onRemove();
+      });
+    }
+    remove_->set_valign(Gtk::ALIGN_CENTER);
+    trailing = remove_;
+  } else {
+    trailing = Gtk::make_managed<AppStatusBadge>(
+        AppStatusBadgeOptions{.label = texts.devicesInactive(), .neutral = true});
+  }
+  std::optional<std::string> subtitle;
+  if (device_.lastLogin) subtitle = lastLoginText(texts, *device_.lastLogin, now);
+  auto* tile =
+      Gtk::make_managed<AppListTile>(texts, AppListTileOptions{.leading = deviceIcon(device_.icon()),
+                                                               .title = device_.displayName(texts),
+                                                               .subtitle = subtitle,
+                                                               .trailing = trailing,
+                                                               .padding = Insets::symmetric(16, 12)});
+  pack_start(*tile, Gtk::PACK_SHRINK);
+}
+
+engine::Task<bool> showRemoveDeviceDialog(const ModalContext& context) {
+  const AppLocalizations& texts = *context.texts;
+  ConfirmDialog dialog{.title = texts.devicesDevicelisttileRemoveDevice(),
+                       .message = texts.devicesDevicelisttileThisWillSignOutTheDeviceAndR(),
+                       .confirmLabel = texts.devicesDevicelisttileRemoveDeviceTooltip(),
+                       .destructive = true};
+  co_return co_await showAppConfirmDialog(context, std::move(dialog));
+}
+
+}  // namespace velmora::widgets

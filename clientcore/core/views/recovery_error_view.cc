@@ -1,0 +1,103 @@
+#include "clientcore/core/views/recovery_error_view.h"
+
+#include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/api/error_utils.h"
+#include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/glyph.h"
+
+namespace velmora::widgets {
+namespace {
+
+Gtk::Label* wrapping(Gtk::Label& label, theme::TextRole role, std::string_view color) {
+  label.set_xalign(0);
+  label.set_line_wrap(true);
+  label.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+  theme::applyTextRole(label, role);
+  theme::setCssClass(label, color);
+  return &label;
+}
+
+}  // namespace
+
+RecoveryErrorView::RecoveryErrorView(std::exception_ptr error, std::function<void()> retry,
+                                     const AppLocalizations& texts, RecoveryErrorOptions options)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+      message_(getPublicErrorMessage(error, texts, options.fallbackMessage)),
+      retry_() {
+  set_halign(Gtk::ALIGN_START);
+  set_valign(Gtk::ALIGN_START);
+  applyInsets(*this, options.padding);
+  if (options.errorTitle) {
+    title_ = Gtk::make_managed<Gtk::Label>(*options.errorTitle);
+    wrapping(*title_, theme::TextRole::titleSmall, theme::css::kTextPrimary);
+    title_->set_margin_bottom(4);
+    pack_start(*title_, Gtk::PACK_SHRINK);
+  }
+  wrapping(message_, theme::TextRole::bodyMedium,
+           title_ ? theme::css::kTextSecondary : theme::css::kTextPrimary);
+  pack_start(message_, Gtk::PACK_SHRINK);
+
+  setGlyphAndLabel(retry_, Glyph::arrowClockwise, 20, texts.commonRetry());
+  retry_.set_halign(Gtk::ALIGN_START);
+  retry_.set_margin_top(8);
+  theme::setCssClass(retry_, theme::css::kTextButton);
+  setAccessibleName(retry_, texts.commonRetry());
+  if (retry) retry_.signal_clicked().connect(std::move(retry));
+  pack_start(retry_, Gtk::PACK_SHRINK);
+
+  markLiveRegion(*this);
+  setAccessibleName(*this, title_ ? title_->get_text() + ". " + message_.get_text() : message_.get_text());
+  show_all();
+}
+
+RecoverableContent::RecoverableContent(Gtk::Widget& child, std::function<void()> retry,
+                                       std::shared_ptr<const AppLocalizations> texts,
+                                       std::optional<std::string> errorTitle, bool keepContent)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+      child_(child),
+      retry_(std::move(retry)),
+      texts_(std::move(texts)),
+      errorTitle_(std::move(errorTitle)),
+      keepContent_(keepContent) {
+  pack_end(child_, Gtk::PACK_EXPAND_WIDGET);
+  child_.show();
+}
+
+void RecoverableContent::setError(std::exception_ptr error) {
+  if (error == error_) return;
+  error_ = std::move(error);
+  update();
+}
+
+void RecoverableContent::setKeepContent(bool keepContent) {
+  if (keepContent == keepContent_) return;
+  keepContent_ = keepContent;
+  update();
+}
+
+void RecoverableContent::update() {
+  if (errorView_) {
+    remove(*errorView_);
+    errorView_ = nullptr;
+  }
+  if (error_) {
+    errorView_ = Gtk::make_managed<RecoveryErrorView>(
+        error_, retry_, *texts_, RecoveryErrorOptions{.errorTitle = errorTitle_, .padding = Insets::all(16)});
+    pack_start(*errorView_, keepContent_ ? Gtk::PACK_SHRINK : Gtk::PACK_EXPAND_WIDGET);
+    if (keepContent_) errorView_->set_halign(Gtk::ALIGN_FILL);
+  }
+  child_.set_visible(!error_ || keepContent_);
+}
+
+Gtk::Widget* recoveryAbove(Gtk::Widget* view, Gtk::Widget* below) {
+  if (!below) return view;
+  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  view->set_halign(Gtk::ALIGN_FILL);
+  column->pack_start(*view, Gtk::PACK_SHRINK);
+  column->pack_start(*below, Gtk::PACK_EXPAND_WIDGET);
+  column->show_all();
+  return column;
+}
+
+}  // namespace velmora::widgets

@@ -1,0 +1,241 @@
+#include "clientcore/core/views/state/tool_item.h"
+
+#include <glib.h>
+
+#include <limits>
+
+#include "clientcore/core/errors/contract_errors.h"
+#include "clientcore/core/utils/text_trim.h"
+#include "clientcore/core/utils/utc_instant.h"
+#include "engine/async/when_all.h"
+#include "engine/http/http_error.h"
+
+namespace velmora {
+namespace {
+
+using nlohmann::json;
+using Time = std::chrono::system_clock::time_point;
+
+const json* member(const json& object, std::string_view key) {
+  if (!object.is_object()) return nullptr;
+  const auto found = object.find(std::string(key));
+  return found == object.end() || found->is_null() ? nullptr : &*found;
+}
+
+// The snake-case key first, the PascalCase one when the first is absent or null.
+const json* member(const json& object, std::string_view snake, std::string_view pascal) {
+  const json* value = member(object, snake);
+  return value ? value : member(object, pascal);
+}
+
+std::optional<std::string> optionalText(const json* value) {
+  if (!value) return std::nullopt;
+  if (!value->is_string()) throw JsonTypeError("a JSON string");
+  return value->get<std::string>();
+}
+
+Time now() { return std::chrono::system_clock::now(); }
+
+// A creation time: whole seconds since 1970 for an integer, ISO 8601 for a string (a malformed one fails),
+// the present for anything else.
+Time creationTime(const json* value) {
+  if (value && value->is_number_integer()) return Time(std::chrono::seconds(value->get<std::int64_t>()));
+  if (value && value->is_string()) {
+    const std::optional<utils::UtcInstant> instant = utils::parseDateTime(value->get<std::string>());
+    if (!instant) throw FormatError("Invalid tool item time");
+    return std::chrono::time_point_cast<Time::duration>(*instant);
+  }
+  return now();
+}
+
+ToolItem base(std::string entity, std::string id, json record) {
+  ToolItem item;
+  item.entity = std::move(entity);
+  item.id = std::move(id);
+  item.record = std::move(record);
+  return item;
+}
+
+// An action item or a calendar event: its title is required, its times and flag typed.
+ToolItem actionOrEvent(std::string entity, std::string id, json record) {
+  ToolItem item = base(std::move(entity), std::move(id), std::move(record));
+  const json* title = member(item.record, "title");
+  if (!title || !title->is_string()) throw JsonTypeError("a JSON string");
+  item.title = title->get<std::string>();
+  const bool event = item.entity == "event";
+  if (const json* when = member(item.record, event ? "event_time" : "due_date")) {
+    if (!when->is_number_integer()) throw JsonTypeError("a JSON integer");
+    item.date = toolItemUnixTime(*when);
+  }
+  if (event) {
+    if (const json* allDay = member(item.record, "all_day")) {
+      if (!allDay->is_boolean()) throw JsonTypeError("a JSON boolean");
+      item.allDay = allDay->get<bool>();
+    }
+  }
+  return item;
+}
+
+ToolItem contactItem(std::string id, json record) {
+  ToolItem item = base("contact", std::move(id), std::move(record));
+  ServerContact contact = ServerContact::fromJson(item.record);
+  item.title = contact.displayName();
+  if (!contact.phoneNumbers().empty()) {
+    item.subtitle = contact.phoneNumbers().front().number();
+  } else if (!contact.emails().empty()) {
+    item.subtitle = contact.emails().front().address();
+  }
+  item.contact = std::move(contact);
+  return item;
+}
+
+ToolItem conversationItem(std::string id, json record) {
+  ToolItem item = base("conversation", std::move(id), std::move(record));
+  const json* title = member(item.record, "Title");
+  item.title = title && title->is_string() ? utils::trimmedCopy(title->get<std::string>()) : std::string();
+  if (const json* created = member(item.record, "CreatedAt"); created && created->is_string()) {
+    if (auto instant = utils::parseDateTime(created->get<std::string>()))
+      item.date = std::chrono::time_point_cast<Time::duration>(*instant);
+  }
+  return item;
+}
+
+ToolItem jobItem(std::string id, json record) {
+  ToolItem item = base("job", std::move(id), std::move(record));
+  std::string title;
+  if (const json* mission = member(item.record, "mission", "Mission")) {
+    if (!mission->is_object()) throw JsonTypeError("a JSON object");
+    title = utils::trimmedCopy(optionalText(member(*mission, "objective", "Objective")).value_or(""));
+  }
+  if (const json* targets = member(item.record, "targets", "Targets")) {
+    if (!targets->is_array()) throw JsonTypeError("a JSON array");
+    for (const json& target : *targets) {
+      if (!target.is_object()) throw JsonTypeError("a JSON object");
+    }
+    if (title.empty() && !targets->empty()) {
+      const json& first = targets->front();
+      const std::optional<std::string> name = optionalText(member(first, "name", "Name"));
+      title = name ? *name : optionalText(member(first, "phone", "Phone")).value_or("");
+    }
+  }
+  item.title = std::move(title);
+  item.date = creationTime(member(item.record, "created_at", "CreatedAt"));
+  return item;
+}
+
+ToolItem templateItem(std::string id, json record) {
+  ToolItem item = base("job_template", std::move(id), std::move(record));
+  item.title = optionalText(member(item.record, "name", "Name")).value_or("");
+  return item;
+}
+
+bool isGone(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const engine::http::HttpError& error) {
+    return error.statusCode() == 404;
+  } catch (...) {
+    return false;
+  }
+}
+
+// One load that never fails, so that every load of a list runs to its end.
+struct Outcome {
+  std::optional<ToolItem> item;
+  std::exception_ptr failure;
+};
+
+engine::Task<Outcome> settled(std::shared_ptr<ApiClient> api, std::string entity, std::string id) {
+  Outcome outcome;
+  try {
+    engine::Task<std::optional<ToolItem>> load =
+        loadToolItem(std::move(api), std::move(entity), std::move(id));
+    outcome.item = co_await std::move(load);
+  } catch (const engine::CancelledError&) {
+    throw;
+  } catch (...) {
+    outcome.failure = std::current_exception();
+  }
+  co_return outcome;
+}
+
+}  // namespace
+
+bool isToolItemId(std::string_view id) {
+  if (id.empty() || id.size() > 128 || id.front() == '.') return false;
+  for (char c : id) {
+    if (!(g_ascii_isalnum(c) || c == '_' || c == ':' || c == '~' || c == '-' || c == '.')) return false;
+  }
+  return true;
+}
+
+std::optional<Time> toolItemUnixTime(const json& value) {
+  if (!value.is_number_integer()) return std::nullopt;
+  constexpr auto kLargest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  const std::int64_t seconds = value.is_number_unsigned() && value.get<std::uint64_t>() > kLargest
+                                   ? std::numeric_limits<std::int64_t>::max()
+                                   : value.get<std::int64_t>();
+  // Beyond the year 9999 there is no date to show.
+  if (seconds <= 0 || seconds > 253402300799) return std::nullopt;
+  return Time(std::chrono::seconds(seconds));
+}
+
+engine::Task<std::optional<ToolItem>> loadToolItem(std::shared_ptr<ApiClient> api, std::string entity,
+                                                   std::string id) {
+  if (!isToolItemId(id)) throw FormatError("Invalid tool item id");
+  try {
+    if (entity == "event") {
+      engine::Task<json> request = api->getEvent(id);
+      json record = co_await std::move(request);
+      co_return actionOrEvent(std::move(entity), std::move(id), std::move(record));
+    }
+    if (entity == "action") {
+      engine::Task<json> request = api->getAction(id);
+      json record = co_await std::move(request);
+      co_return actionOrEvent(std::move(entity), std::move(id), std::move(record));
+    }
+    if (entity == "contact") {
+      engine::Task<json> request = api->getContact(id);
+      json record = co_await std::move(request);
+      co_return contactItem(std::move(id), std::move(record));
+    }
+    if (entity == "conversation") {
+      engine::Task<json> request = api->getConversation(id);
+      json record = co_await std::move(request);
+      co_return conversationItem(std::move(id), std::move(record));
+    }
+    if (entity == "job") {
+      engine::Task<json> request = api->getJob(id);
+      json record = co_await std::move(request);
+      co_return jobItem(std::move(id), std::move(record));
+    }
+    if (entity == "job_template") {
+      engine::Task<json> request = api->getJobTemplate(id);
+      json record = co_await std::move(request);
+      co_return templateItem(std::move(id), std::move(record));
+    }
+  } catch (const engine::CancelledError&) {
+    throw;
+  } catch (...) {
+    if (!isGone(std::current_exception())) throw;
+  }
+  co_return std::nullopt;
+}
+
+engine::Task<std::vector<std::optional<ToolItem>>> loadToolItems(std::shared_ptr<ApiClient> api,
+                                                                 std::string entity,
+                                                                 std::vector<std::string> ids) {
+  std::vector<engine::Task<Outcome>> loads;
+  loads.reserve(ids.size());
+  for (const std::string& id : ids) loads.push_back(settled(api, entity, id));
+  std::vector<Outcome> outcomes = co_await engine::whenAll(std::move(loads));
+  std::vector<std::optional<ToolItem>> items;
+  items.reserve(outcomes.size());
+  for (Outcome& outcome : outcomes) {
+    if (outcome.failure) std::rethrow_exception(outcome.failure);
+    items.push_back(std::move(outcome.item));
+  }
+  co_return items;
+}
+
+}  // namespace velmora

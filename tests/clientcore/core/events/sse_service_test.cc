@@ -1,0 +1,344 @@
+// The event stream client against the fake service's streams on loopback, on a fake clock: the request it
+// sends, reading and resuming, backoff, the watchdog and the health ticker, the 401 refresh, and the end of a
+// session.
+#include "clientcore/core/events/sse_service.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/async/spawn.h"
+#include "tests/clientcore/core/events/sse_stream_fixture.h"
+
+namespace velmora {
+namespace {
+
+using namespace std::chrono_literals;
+using engine::http::QueryParameters;
+using testing::FakeReply;
+using testing::RecordedRequest;
+using testing::runMainLoopUntil;
+using testing::runUntilDone;
+using State = SSEConnectionState;
+
+class SSEServiceTest : public testing::SSEStreamTest {
+ protected:
+  // Every state the client publishes from now on.
+  void recordStates() {
+    states_ = sse->connectionStates().listen([this](const State& state) { states.push_back(state); });
+  }
+  std::vector<State> states;
+  engine::Subscription states_;
+};
+
+TEST_F(SSEServiceTest, opensTheStreamWithTheDeviceTheTokenAndNoResumeIdAtFirst) {
+  recordStates();
+  connectAndWait();
+  const std::vector<RecordedRequest> sent = streamRequests();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].method, "GET");
+  EXPECT_EQ(sent[0].query,
+            (QueryParameters{{"device_id", deviceId()}, {"context", "app"}, {"checks_banners", "1"}}));
+  EXPECT_EQ(sent[0].headers.get("Authorization"), "Bearer access-1");
+  EXPECT_EQ(sent[0].headers.get("Accept"), "text/event-stream");
+  EXPECT_EQ(sent[0].headers.get("Cache-Control"), "no-cache");
+  EXPECT_EQ(states, (std::vector<State>{State::connecting, State::connected}));
+  EXPECT_EQ(log.count("Connecting to SSE"), 1);
+  EXPECT_EQ(log.count("SSE connected successfully"), 1);
+  for (const std::string& line : log.lines) {
+    EXPECT_EQ(line.find("access-1"), std::string::npos) << "the token reached a log line: " << line;
+  }
+
+  sse->connect();
+  EXPECT_EQ(log.count("SSE already connected or connecting"), 1);
+  testing::drainMainLoop();
+  EXPECT_EQ(streamRequests().size(), 1u) << "a second connect opened a second stream";
+}
+
+TEST_F(SSEServiceTest, resumesAfterTheLastIdSeenWhenTheStreamDrops) {
+  connectAndWait();
+  pushAndWait("event: heartbeat\nid: 7\ndata: {}\n\n");
+  // Not dispatched (no name), but its id counts for the resume.
+  stream().push("id: 8\ndata: {\"orphan\":true}\n\n");
+  ASSERT_TRUE(runMainLoopUntil([&] { return sse->lastEventId() == "8"; }));
+  stream().end();
+  ASSERT_TRUE(reaches(State::reconnecting));
+  EXPECT_EQ(log.count("SSE stream ended"), 1);
+  EXPECT_EQ(reconnectDelays(), std::vector<int>{1});
+  clock.advance(1s);
+  ASSERT_TRUE(reaches(State::connected));
+  const std::vector<RecordedRequest> sent = streamRequests();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(
+      sent[1].query,
+      (QueryParameters{
+          {"device_id", deviceId()}, {"context", "app"}, {"checks_banners", "1"}, {"last_event_id", "8"}}));
+}
+
+TEST_F(SSEServiceTest, everyKindOfFailureReconnectsAfterOneSecond) {
+  struct Failure {
+    const char* name;
+    std::function<void()> cause;
+    bool headTimesOut;
+    const char* logged;
+  };
+  const std::vector<Failure> failures = {
+      {"a refused status", [this] { statuses = {403}; }, false, "SSE connection failed: 403"},
+      {"a server error", [this] { statuses = {503}; }, false, "SSE connection failed: 503"},
+      {"no response head within 10 s",
+       [this] {
+         service.onGet(kStreamPath,
+                       [](const RecordedRequest&, FakeReply& reply) { reply.json({}).delay(1h); });
+       },
+       true, "TimeoutError"},
+      {"a dropped connection",
+       [this] { service.onGet(kStreamPath, [](const RecordedRequest&, FakeReply& reply) { reply.drop(); }); },
+       false, "HttpError.connectionError"},
+  };
+  for (const Failure& failure : failures) {
+    SCOPED_TRACE(failure.name);
+    log.lines.clear();
+    failure.cause();
+    const std::size_t before = streamRequests().size();
+    sse->connect();
+    if (failure.headTimesOut) {
+      ASSERT_TRUE(runMainLoopUntil([&] { return streamRequests().size() == before + 1; }));
+      clock.advance(10s - 1ms);
+      EXPECT_EQ(sse->state(), State::connecting);
+      clock.advance(1ms);
+    }
+    ASSERT_TRUE(reaches(State::reconnecting));
+    EXPECT_EQ(log.count("SSE connection error"), 1);
+    EXPECT_EQ(log.count("SSE error"), 1);
+    EXPECT_GE(log.count(failure.logged), 1);
+    EXPECT_EQ(reconnectDelays(), std::vector<int>{1});
+    sse->disconnect();
+  }
+}
+
+TEST_F(SSEServiceTest, aBrokenStreamReconnectsAndTheEventsBeforeTheBreakStillCount) {
+  int jobs = 0;
+  sse->onJobStatus = [&](const nlohmann::json&) { ++jobs; };
+  connectAndWait();
+  pushEventAndWait("job_status", {{"job_id", "J-1"}});
+  stream().push("event: job_status\ndata: \xFF\xFE\n\n");
+  ASSERT_TRUE(reaches(State::reconnecting));
+  EXPECT_EQ(log.count("SSE error"), 1) << "malformed UTF-8 is a stream error";
+  EXPECT_EQ(jobs, 1);
+  clock.advance(1s);
+  ASSERT_TRUE(reaches(State::connected));
+}
+
+TEST_F(SSEServiceTest, consecutiveFailuresBackOffToThirtySecondsAndASuccessStartsAgainAtOne) {
+  statuses = {503, 503, 503, 503, 503, 503, 503};
+  recordStates();
+  sse->connect();
+  // The first waits, while the health ticker (every 30 s) cannot cut in: nothing before the delay is up.
+  for (int delay : {1, 2, 4, 8}) {
+    ASSERT_TRUE(reaches(State::reconnecting));
+    ASSERT_EQ(reconnectDelays().back(), delay);
+    states.clear();
+    clock.advance(std::chrono::seconds(delay) - 1ms);
+    EXPECT_TRUE(states.empty()) << "reconnected before " << delay << " s";
+    clock.advance(1ms);
+    ASSERT_FALSE(states.empty()) << "no reconnect after " << delay << " s";
+    EXPECT_EQ(states.front(), State::connecting);
+  }
+  // From here on the health ticker may be the one that connects; the delays grow all the same.
+  while (true) {
+    ASSERT_TRUE(runMainLoopUntil([&] { return sse->state() != State::connecting; }));
+    if (sse->state() == State::connected) break;
+    clock.advance(std::chrono::seconds(reconnectDelays().back()));
+  }
+  EXPECT_EQ(reconnectDelays(), (std::vector<int>{1, 2, 4, 8, 16, 30, 30}));
+  ASSERT_TRUE(reaches(State::connected));
+  ASSERT_TRUE(runMainLoopUntil([&] { return !streams.empty(); }));
+  stream().end();
+  ASSERT_TRUE(reaches(State::reconnecting));
+  EXPECT_EQ(reconnectDelays().back(), 1) << "a successful connection did not reset the backoff";
+  EXPECT_EQ(log.count("(attempt 1)"), 2);
+}
+
+TEST_F(SSEServiceTest, theWatchdogReconnectsAfterFortyFiveSilentSecondsAndOnlyEventsKeepItQuiet) {
+  struct KeepAlive {
+    const char* name;
+    std::string bytes;  // pushed every 10 s
+    bool reconnects;
+  };
+  const std::vector<KeepAlive> keepAlives = {
+      {"a comment and an undispatched id", ": keep-alive\nid: ping\n\n", true},
+      {"an event without data", "event: heartbeat\nid: ping\n\n", true},
+      {"a heartbeat event", "event: heartbeat\nid: ping\ndata: {}\n\n", false},
+  };
+  for (const KeepAlive& keepAlive : keepAlives) {
+    SCOPED_TRACE(keepAlive.name);
+    log.lines.clear();
+    connectAndWait();
+    const std::size_t requests = streamRequests().size();
+    for (int second = 10; second <= 120 && sse->state() == State::connected; second += 10) {
+      clock.advance(10s);
+      if (sse->state() != State::connected) break;
+      const std::string id = "ping-" + std::to_string(second);
+      std::string bytes = keepAlive.bytes;
+      bytes.replace(bytes.find("ping"), 4, id);
+      stream().push(bytes);
+      ASSERT_TRUE(runMainLoopUntil([&] { return sse->lastEventId() == id; }));
+    }
+    if (keepAlive.reconnects) {
+      EXPECT_EQ(sse->state(), State::reconnecting);
+      EXPECT_EQ(log.count("SSE watchdog: stale stream (no events for 60s), forcing reconnect"), 1);
+      EXPECT_EQ(reconnectDelays(), std::vector<int>{1});
+      clock.advance(1s);
+      ASSERT_TRUE(reaches(State::connected));
+      EXPECT_EQ(streamRequests().size(), requests + 1);
+    } else {
+      EXPECT_EQ(sse->state(), State::connected);
+      EXPECT_EQ(log.count("SSE watchdog"), 0);
+      EXPECT_EQ(streamRequests().size(), requests);
+    }
+    sse->disconnect();
+  }
+}
+
+TEST_F(SSEServiceTest, theHealthTickerConnectsAgainUntilTheStreamIsDisconnected) {
+  connectAndWait();
+  statuses = {401};  // the next connection is refused and no refresh is set: the client stays down
+  stream().end();
+  ASSERT_TRUE(reaches(State::reconnecting));
+  clock.advance(1s);
+  ASSERT_TRUE(reaches(State::disconnected));
+  EXPECT_EQ(streamRequests().size(), 2u);
+  clock.advance(29s);  // 30 s after the first connect
+  ASSERT_TRUE(reaches(State::connected));
+  EXPECT_EQ(log.count("SSE health ticker: state=SSEConnectionState.disconnected, attempting connect"), 1);
+  EXPECT_EQ(streamRequests().size(), 3u);
+
+  sse->disconnect();
+  EXPECT_EQ(log.count("SSE disconnecting"), 1);
+  clock.advance(5min);
+  testing::drainMainLoop();
+  EXPECT_EQ(streamRequests().size(), 3u) << "something reconnected after disconnect";
+  EXPECT_EQ(clock.pendingTimers(), 0u) << "a timer was left running";
+}
+
+// A refresh the test decides, called through onAuthRefresh.
+engine::Task<std::optional<bool>> answer(std::optional<bool> result, int& calls) {
+  ++calls;
+  co_return result;
+}
+
+TEST_F(SSEServiceTest, a401AsksForOneRefreshAndReconnectsAtOnceOnlyWhenItSucceeded) {
+  struct Refresh {
+    const char* name;
+    bool slotSet;
+    std::optional<bool> result;
+    bool reconnects;
+  };
+  const std::vector<Refresh> refreshes = {
+      {"refreshed", true, true, true},
+      {"not refreshed", true, false, false},
+      {"no answer", true, std::nullopt, false},
+      {"no refresh slot", false, std::nullopt, false},
+  };
+  for (const Refresh& refresh : refreshes) {
+    SCOPED_TRACE(refresh.name);
+    log.lines.clear();
+    const std::size_t before = streamRequests().size();
+    int calls = 0;
+    sse->onAuthRefresh = nullptr;
+    if (refresh.slotSet) sse->onAuthRefresh = [&] { return answer(refresh.result, calls); };
+    statuses = {401};
+    sse->connect();
+    if (refresh.reconnects) {
+      ASSERT_TRUE(reaches(State::connected));
+      EXPECT_EQ(streamRequests().size(), before + 2) << "reconnected without waiting for the clock";
+    } else {
+      ASSERT_TRUE(runMainLoopUntil([&] { return streamRequests().size() == before + 1; }));
+      ASSERT_TRUE(reaches(State::disconnected));
+      testing::drainMainLoop();
+      EXPECT_EQ(streamRequests().size(), before + 1);
+    }
+    EXPECT_EQ(calls, refresh.slotSet ? 1 : 0);
+    EXPECT_TRUE(reconnectDelays().empty()) << "a 401 went through the backoff";
+    sse->disconnect();
+  }
+  sse->onAuthRefresh = nullptr;
+}
+
+engine::Task<std::optional<bool>> refreshThroughTheAccount(std::shared_ptr<AuthService> auth) {
+  std::optional<AuthTokenResponse> session = co_await auth->refreshSession();
+  co_return session.has_value();
+}
+
+TEST_F(SSEServiceTest, theReconnectAfterARefreshCarriesTheNewToken) {
+  service.onPost("/api/v1/auth/refresh", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json(sessionBody("U-1", "access-2", "refresh-2"));
+  });
+  sse->onAuthRefresh = [auth = auth()] { return refreshThroughTheAccount(auth); };
+  statuses = {401};
+  sse->connect();
+  ASSERT_TRUE(reaches(State::connected));
+  const std::vector<RecordedRequest> sent = streamRequests();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].headers.get("Authorization"), "Bearer access-1");
+  EXPECT_EQ(sent[1].headers.get("Authorization"), "Bearer access-2");
+}
+
+TEST_F(SSEServiceTest, signingOutClosesTheStreamAndTheNextSignInStartsWithoutAResumeId) {
+  recordStates();
+  connectAndWait();
+  pushAndWait("event: heartbeat\nid: 41\ndata: {}\n\n");
+  ASSERT_EQ(sse->lastEventId(), "41");
+
+  runUntilDone(auth()->logout());
+  EXPECT_EQ(sse->state(), State::disconnected);
+  EXPECT_EQ(sse->lastEventId(), std::nullopt);
+  ASSERT_TRUE(runMainLoopUntil([&] { return !stream().open(); })) << "the stream stayed open";
+  sse->connect();
+  EXPECT_EQ(sse->state(), State::disconnected) << "connected while signed out";
+  clock.advance(2min);
+  testing::drainMainLoop();
+  EXPECT_EQ(streamRequests().size(), 1u);
+
+  signIn();
+  connectAndWait();
+  const std::vector<RecordedRequest> sent = streamRequests();
+  ASSERT_EQ(sent.size(), 2u);
+  for (const auto& [name, value] : sent[1].query) EXPECT_NE(name, "last_event_id");
+}
+
+TEST_F(SSEServiceTest, disconnectingWhileTheResponseIsAwaitedEndsTheAttemptQuietly) {
+  service.onGet(kStreamPath, [](const RecordedRequest&, FakeReply& reply) { reply.json({}).delay(100ms); });
+  recordStates();
+  sse->connect();
+  ASSERT_TRUE(runMainLoopUntil([&] { return !streamRequests().empty(); }));
+  sse->disconnect();
+  testing::drainMainLoop();
+  EXPECT_EQ(clock.pendingTimers(), 0u) << "the head's time limit outlived the attempt";
+  // Long enough for the late answer to have arrived, had the request not been aborted.
+  (void)runMainLoopUntil([] { return false; }, 300ms);
+  EXPECT_EQ(states, (std::vector<State>{State::connecting, State::disconnected}));
+  EXPECT_EQ(log.count("SSE error"), 0);
+  EXPECT_EQ(log.count("SSE connection error"), 0);
+  EXPECT_EQ(clock.pendingTimers(), 0u);
+}
+
+TEST_F(SSEServiceTest, withoutATokenTheClientStaysDownAndTheHealthTickerTriesAgain) {
+  recordStates();
+  // The keyring loses the token behind the session's back: the stream finds none to send.
+  runUntilDone(wired.keyring->remove("auth_token"));
+  sse->connect();
+  ASSERT_TRUE(reaches(State::disconnected));
+  EXPECT_TRUE(streamRequests().empty());
+  EXPECT_EQ(states, (std::vector<State>{State::connecting, State::disconnected}));
+  runUntilDone(wired.keyring->write("auth_token", "access-1"));
+  clock.advance(30s);
+  ASSERT_TRUE(reaches(State::connected));
+  EXPECT_EQ(streamRequests().size(), 1u);
+}
+
+}  // namespace
+}  // namespace velmora

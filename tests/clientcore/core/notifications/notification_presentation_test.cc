@@ -1,0 +1,260 @@
+// The notifications of live events: for each kind the texts, the location a click opens and the gate's say,
+// through the real gate against the fake service and the real alert service on in-memory notifications.
+#include "clientcore/core/notifications/notification_presentation.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/core/notifications/incoming_call_alert_service.h"
+#include "tests/support/fake_service/fake_service.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/platform_fakes/fake_audio_player.h"
+#include "tests/support/platform_fakes/fake_desktop_notifications.h"
+#include "tests/support/run_until_done.h"
+
+namespace velmora {
+namespace {
+
+using engine::http::QueryParameters;
+using testing::FakeReply;
+using testing::FakeService;
+using testing::RecordedRequest;
+using testing::runUntilDone;
+
+constexpr const char* kGatePath = "/api/v1/me/notification-delivery";
+
+struct Shown {
+  std::string title;
+  std::string body;
+  std::optional<std::string> path;
+  bool operator==(const Shown&) const = default;
+};
+
+void PrintTo(const Shown& shown, std::ostream* out) {
+  *out << "{" << shown.title << " | " << shown.body << " | " << shown.path.value_or("(none)") << "}";
+}
+
+class NotificationPresentationTest : public ::testing::Test {
+ public:
+  NotificationPresentationTest() {
+    service.onGet(kGatePath, [this](const RecordedRequest&, FakeReply& reply) { reply.json(gateAnswer); });
+  }
+
+  NotificationDeliverySettings settings() {
+    NotificationDeliverySettings out;
+    out.apiBaseUrl = service.baseUrl() + "/api/v1";
+    out.accessToken = []() -> engine::Task<std::optional<std::string>> { co_return "T-1"; };
+    out.currentUser = []() -> engine::Task<std::optional<std::string>> { co_return "U-1"; };
+    out.deviceId = []() -> engine::Task<std::string> { co_return "D-1"; };
+    return out;
+  }
+
+  // Hands the event to the presentation and gives back what reached the desktop.
+  std::vector<Shown> present(const std::string& event, const nlohmann::json& data,
+                             std::shared_ptr<const AppLocalizations> texts = nullptr) {
+    const std::size_t before = notifications->shown().size();
+    runUntilDone(presentation.handle(event, data, std::string("U-1"), texts ? texts : english));
+    testing::drainMainLoop();
+    std::vector<Shown> shown;
+    for (std::size_t i = before; i < notifications->shown().size(); ++i) {
+      const auto& n = notifications->shown()[i];
+      shown.push_back({n.title, n.body, n.payload});
+    }
+    return shown;
+  }
+
+  FakeService service;
+  nlohmann::json gateAnswer = {{"allowed", true}};
+  std::shared_ptr<const AppLocalizations> english = i18n::lookupAppLocalizations(i18n::Locale("en"));
+  std::shared_ptr<testing::FakeDesktopNotifications> notifications =
+      std::make_shared<testing::FakeDesktopNotifications>();
+  IncomingCallAlertService alerts{notifications, std::make_shared<testing::FakeAudioPlayerFactory>()};
+  NotificationDelivery gate{settings()};
+  SseNotificationPresentation presentation{
+      gate, [this](std::string title, std::string body, std::optional<std::string> tag,
+                   std::optional<std::string> path) {
+        alerts.showGenericNotification(std::move(title), std::move(body), std::move(tag), std::move(path));
+      }};
+};
+
+TEST_F(NotificationPresentationTest, EachEventKindShowsItsTextsAndOpensItsPlace) {
+  const struct {
+    const char* name;
+    const char* event;
+    nlohmann::json data;
+    std::optional<Shown> expected;
+  } cases[] = {
+      {"voicemail from a named caller",
+       "voicemail_received",
+       {{"conversation_id", "C-1"}, {"caller_name", "Ada"}, {"caller_number", "+15550100"}},
+       Shown{"New voicemail", "From Ada", "/conversation/C-1"}},
+      {"voicemail with an empty name: the number",
+       "voicemail_received",
+       {{"conversation_id", "C-2"}, {"caller_name", ""}, {"caller_number", "+15550100"}},
+       Shown{"New voicemail", "From +15550100", "/conversation/C-2"}},
+      {"voicemail without a conversation",
+       "voicemail_received",
+       {{"caller_name", "Ada"}},
+       Shown{"New voicemail", "From Ada", "/actions"}},
+      {"voicemail with a hostile conversation id",
+       "voicemail_received",
+       {{"conversation_id", "../settings/security"}, {"caller_name", "Ada"}},
+       Shown{"New voicemail", "From Ada", "/actions"}},
+      {"calendar event",
+       "event_created",
+       {{"id", "E-1"}, {"title", "Dentist"}},
+       Shown{"New event", "Dentist", "/actions"}},
+      {"calendar event without a title",
+       "event_created",
+       {{"id", "E-1"}},
+       Shown{"New event", "Calendar event created", "/actions"}},
+      {"two action items, no event",
+       "items_sync",
+       {{"action_count", 2}, {"event_count", 0}, {"call_sid", "CA1"}},
+       Shown{"Action items and events ready", "2 action items, 0 events", "/actions"}},
+      {"one of each",
+       "items_sync",
+       {{"action_count", 1}, {"event_count", 1}},
+       Shown{"Action items and events ready", "1 action item, 1 event", "/actions"}},
+      {"only events",
+       "items_sync",
+       {{"event_count", 3}},
+       Shown{"Action items and events ready", "0 action items, 3 events", "/actions"}},
+      {"nothing extracted", "items_sync", {{"action_count", 0}, {"event_count", 0}}, std::nullopt},
+      {"job completed",
+       "job_status",
+       {{"status", "completed"}, {"objective", "Book a table"}, {"job_id", "J-1"}},
+       Shown{"Call task completed", "Book a table", "/job/J-1"}},
+      {"job failed, PascalCase, no objective, no id",
+       "job_status",
+       {{"Status", "failed"}},
+       Shown{"Call task failed", "Untitled call task", "/actions"}},
+      {"job partially completed",
+       "job_status",
+       {{"status", "partially_completed"}, {"Objective", "Call the bank"}, {"JobId", "J-2"}},
+       Shown{"Call task partially completed", "Call the bank", "/job/J-2"}},
+      {"job named create",
+       "job_status",
+       {{"status", "completed"}, {"job_id", "create"}},
+       Shown{"Call task completed", "Untitled call task", "/actions"}},
+      {"job still running", "job_status", {{"status", "running"}, {"job_id", "J-1"}}, std::nullopt},
+      {"numeric job id", "job_status", {{"status", "completed"}, {"job_id", 42}}, std::nullopt},
+      {"numeric event title", "event_created", {{"title", 7}}, std::nullopt},
+      {"counts as texts", "items_sync", {{"action_count", "2"}}, std::nullopt},
+      {"another event", "action_created", {{"title", "Call back"}}, std::nullopt},
+      {"not an object", "job_status", nlohmann::json::array({"completed"}), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    service.clearRequests();
+    const std::vector<Shown> shown = present(c.event, c.data);
+    if (c.expected) {
+      EXPECT_EQ(shown, std::vector<Shown>{*c.expected}) << c.name;
+      ASSERT_EQ(service.requests().size(), 1u) << c.name;
+      EXPECT_EQ(
+          service.requests()[0].query,
+          (QueryParameters{{"kind", c.event}, {"channel", "push"}, {"user_id", "U-1"}, {"device_id", "D-1"}}))
+          << c.name << ": the event name is the gate's kind";
+    } else {
+      EXPECT_TRUE(shown.empty()) << c.name;
+      EXPECT_TRUE(service.requests().empty()) << c.name << ": nothing to show, nothing asked";
+    }
+  }
+}
+
+TEST_F(NotificationPresentationTest, ARefusingGateShowsNothing) {
+  gateAnswer = {{"allowed", false}, {"sms_preview", {{"sender_phone", "+15550100"}, {"body", "Hi"}}}};
+  EXPECT_TRUE(present("job_status", {{"status", "completed"}, {"job_id", "J-1"}}).empty());
+  EXPECT_TRUE(present("voicemail_received", {{"conversation_id", "C-1"}}).empty());
+  EXPECT_TRUE(present("sms_received", {{"message_id", "M-1"}, {"text", "Hi"}}).empty());
+  EXPECT_EQ(service.requests().size(), 3u);
+}
+
+TEST_F(NotificationPresentationTest, AnSmsShowsTheGatesPreviewForThatMessage) {
+  const struct {
+    const char* name;
+    nlohmann::json data;
+    nlohmann::json answer;
+    std::optional<Shown> expected;
+  } cases[] = {
+      {"sender and text",
+       {{"message_id", "M-1"}, {"from", "+1 999"}, {"text", "the event's own text"}},
+       {{"allowed", true}, {"sms_preview", {{"sender_phone", "+1 555 0100"}, {"body", "See you at 8"}}}},
+       Shown{"New message", "From +1 555 0100\nSee you at 8", "/sms/%2B1%20555%200100"}},
+      {"no preview",
+       {{"message_id", "M-2"}, {"text", "Hi"}},
+       {{"allowed", true}},
+       Shown{"New message", "", "/phone"}},
+      {"text only",
+       {{"message_id", "M-3"}},
+       {{"allowed", true}, {"sms_preview", {{"body", "Hi"}}}},
+       Shown{"New message", "Hi", "/phone"}},
+      {"sender only",
+       {{"message_id", "M-4"}},
+       {{"allowed", true}, {"sms_preview", {{"sender_phone", "Ada"}}}},
+       Shown{"New message", "From Ada", "/sms/Ada"}},
+      {"a sender that is no number",
+       {{"message_id", "M-5"}},
+       {{"allowed", true}, {"sms_preview", {{"sender_phone", "../../settings"}, {"body", "Hi"}}}},
+       Shown{"New message", "From ../../settings\nHi", "/phone"}},
+      {"a preview that is no object",
+       {{"message_id", "M-6"}},
+       {{"allowed", true}, {"sms_preview", "Hi"}},
+       Shown{"New message", "", "/phone"}},
+      {"a numeric sender",
+       {{"message_id", "M-7"}},
+       {{"allowed", true}, {"sms_preview", {{"sender_phone", 1555}}}},
+       std::nullopt},
+  };
+  for (const auto& c : cases) {
+    service.clearRequests();
+    gateAnswer = c.answer;
+    const std::vector<Shown> shown = present("sms_received", c.data);
+    EXPECT_EQ(shown, c.expected ? std::vector<Shown>{*c.expected} : std::vector<Shown>{}) << c.name;
+    ASSERT_EQ(service.requests().size(), 1u) << c.name;
+    EXPECT_EQ(service.requests()[0].query,
+              (QueryParameters{{"kind", "sms_received"},
+                               {"channel", "push"},
+                               {"user_id", "U-1"},
+                               {"device_id", "D-1"},
+                               {"message_id", c.data.at("message_id").get<std::string>()}}))
+        << c.name;
+  }
+
+  // A sent message and a malformed message id ask nothing.
+  service.clearRequests();
+  gateAnswer = {{"allowed", true}};
+  EXPECT_TRUE(present("sms_received", {{"direction", "outbound"}, {"message_id", "M-8"}}).empty());
+  EXPECT_TRUE(present("sms_received", {{"message_id", 8}}).empty());
+  EXPECT_TRUE(service.requests().empty());
+  // Without a message id the gate is asked without one.
+  EXPECT_EQ(present("sms_received", {{"direction", "inbound"}}).size(), 1u);
+  ASSERT_EQ(service.requests().size(), 1u);
+  EXPECT_EQ(service.requests()[0].query.size(), 4u);
+}
+
+TEST_F(NotificationPresentationTest, TextsFollowTheCatalogGiven) {
+  const std::shared_ptr<const AppLocalizations> german = i18n::lookupAppLocalizations(i18n::Locale("de"));
+  const std::vector<Shown> shown = present("voicemail_received", {{"caller_name", "Ada"}}, german);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].title, german->notificationNewVoicemailTitle());
+  EXPECT_EQ(shown[0].body, german->notificationFromCaller("Ada"));
+  EXPECT_NE(shown[0].title, "New voicemail");
+}
+
+TEST_F(NotificationPresentationTest, EveryEventNotificationHasAnIdOfItsOwn) {
+  testing::LogCapture log;
+  present("event_created", {{"id", "E-1"}, {"title", "A"}});
+  present("event_created", {{"id", "E-1"}, {"title", "B"}});
+  present("job_status", {{"status", "failed"}});
+  ASSERT_EQ(notifications->shown().size(), 3u);
+  EXPECT_EQ(notifications->onScreen().size(), 3u) << "none replaced another";
+  for (const auto& n : notifications->shown()) EXPECT_TRUE(n.actions.empty());
+  EXPECT_EQ(log.count("Generic notification shown | tag=event-E-1"), 2);
+  EXPECT_EQ(log.count("Generic notification shown | tag=job-"), 1);
+}
+
+}  // namespace
+}  // namespace velmora

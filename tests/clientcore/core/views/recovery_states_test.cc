@@ -1,0 +1,252 @@
+// Empty, pending and failure states as real widgets: which actions an empty state shows, the failure block's
+// public text, title, live region and retry button (clicked and from the keyboard), the choice of content,
+// block or both for a provider's value, and the pending line's room at larger text.
+#include <atk/atk.h>
+#include <gtest/gtest.h>
+#include <gtkmm/image.h>
+#include <gtkmm/label.h>
+
+#include "clientcore/core/errors/user_facing_exception.h"
+#include "clientcore/core/widgets/empty_state.h"
+#include "clientcore/core/widgets/pending_text_line.h"
+#include "clientcore/core/views/recovery_error_view.h"
+#include "engine/async/errors.h"
+#include "tests/clientcore/core/widgets/page_test_window.h"
+#include "tests/support/gtk_input.h"
+
+namespace velmora::widgets {
+namespace {
+
+using testing::drainMainLoop;
+using testing::findAllOf;
+using testing::findButton;
+using testing::findByText;
+using testing::PageTestWindow;
+using testing::ScopedTextScale;
+
+AtkRole roleOf(Gtk::Widget& widget) {
+  return atk_object_get_role(gtk_widget_get_accessible(GTK_WIDGET(widget.gobj())));
+}
+
+TEST(EmptyState, ShowsOnlyTheActionsThatHaveBothALabelAndACallback) {
+  struct Case {
+    std::string name;
+    bool primaryLabel, primaryCallback, secondaryLabel, secondaryCallback;
+    bool primaryShown, secondaryShown;
+  };
+  for (const Case& c : {Case{"none", false, false, false, false, false, false},
+                        Case{"label without callback", true, false, false, false, false, false},
+                        Case{"callback without label", false, true, false, false, false, false},
+                        Case{"primary", true, true, false, false, true, false},
+                        Case{"only secondary", false, false, true, true, false, true},
+                        Case{"both", true, true, true, true, true, true},
+                        Case{"secondary label without callback", true, true, true, false, true, false}}) {
+    SCOPED_TRACE(c.name);
+    PageTestWindow window(600, 400);
+    int pressed = 0, secondary = 0;
+    EmptyStateOptions options{.title = "No calls yet", .message = "Calls your AI answers show up here."};
+    if (c.primaryLabel) options.actionLabel = "Set up receptionist";
+    if (c.primaryCallback) options.onAction = [&] { ++pressed; };
+    if (c.secondaryLabel) options.secondaryActionLabel = "Learn more";
+    if (c.secondaryCallback) options.onSecondaryAction = [&] { ++secondary; };
+    auto& state = window.show(Gtk::make_managed<EmptyState>(options));
+
+    EXPECT_EQ(roleOf(state.title()), ATK_ROLE_HEADING);
+    EXPECT_EQ(state.primaryAction() != nullptr, c.primaryShown);
+    EXPECT_EQ(state.secondaryAction() != nullptr, c.secondaryShown);
+    EXPECT_EQ(findAllOf<Gtk::Button>(state).size(),
+              static_cast<std::size_t>(c.primaryShown + c.secondaryShown));
+    // The 16-px gap comes only with a button row.
+    EXPECT_EQ(state.actions() != nullptr, c.primaryShown || c.secondaryShown);
+    if (state.actions()) {
+      EXPECT_EQ(state.actions()->get_margin_top(), 16);
+    }
+    if (c.primaryShown) {
+      EXPECT_TRUE(state.primaryAction()->get_style_context()->has_class("app-filled"));
+      state.primaryAction()->clicked();
+      EXPECT_EQ(pressed, 1);
+    }
+    if (c.secondaryShown) {
+      EXPECT_TRUE(state.secondaryAction()->get_style_context()->has_class("app-text"));
+      state.secondaryAction()->clicked();
+      EXPECT_EQ(secondary, 1);
+    }
+  }
+}
+
+TEST(EmptyState, OutlinedPrimaryWithIconAndTheMessageBelowTheTitle) {
+  PageTestWindow window(600, 400);
+  auto& state =
+      window.show(Gtk::make_managed<EmptyState>(EmptyStateOptions{.title = "No numbers",
+                                                                  .message = "Add a number to take calls.",
+                                                                  .actionLabel = "Add number",
+                                                                  .onAction = [] {},
+                                                                  .actionIcon = Glyph::arrowClockwise,
+                                                                  .outlined = true,
+                                                                  .padding = Insets::all(16)}));
+  ASSERT_NE(state.primaryAction(), nullptr);
+  EXPECT_TRUE(state.primaryAction()->get_style_context()->has_class("app-outlined"));
+  EXPECT_EQ(findAllOf<Gtk::Image>(*state.primaryAction()).size(), 1u);
+  EXPECT_NE(findButton(state, "Add number"), nullptr);
+  EXPECT_EQ(testing::accessibleName(*state.primaryAction()), "Add number");
+  ASSERT_NE(state.message(), nullptr);
+  EXPECT_EQ(state.message()->get_margin_top(), 4);
+  int x = 0, y = 0;
+  state.title().translate_coordinates(state, 0, 0, x, y);
+  EXPECT_EQ(std::pair(x, y), std::pair(0, 0));
+  EXPECT_EQ(state.get_margin_start(), 16);
+}
+
+TEST(RecoveryErrorView, ShowsThePublicTextAndRetriesFromTheButtonAndTheKeyboard) {
+  struct Case {
+    std::string name;
+    std::exception_ptr error;
+    std::optional<std::string> title;
+    std::optional<std::string> fallback;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"time-out", std::make_exception_ptr(engine::TimeoutError()), std::nullopt, std::nullopt,
+       "Check your connection and try again."},
+      {"user-facing under a title", std::make_exception_ptr(UserFacingException("That number is blocked.")),
+       std::string("Couldn’t load contacts"), std::nullopt, "That number is blocked."},
+      {"unknown with a fallback", std::make_exception_ptr(std::runtime_error("db: disk I/O error")),
+       std::nullopt, std::string("Couldn’t load your plan."), "Couldn’t load your plan."},
+      {"unknown", std::make_exception_ptr(std::runtime_error("db: disk I/O error")), std::nullopt,
+       std::nullopt, "Couldn’t complete that. Try again."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PageTestWindow window(600, 400);
+    int retries = 0;
+    auto& view = window.show(Gtk::make_managed<RecoveryErrorView>(
+        c.error, [&] { ++retries; }, window.texts(),
+        RecoveryErrorOptions{
+            .errorTitle = c.title, .fallbackMessage = c.fallback, .padding = Insets::all(16)}));
+    EXPECT_EQ(view.message().get_text(), c.message);
+    EXPECT_EQ(findByText(view, "db: disk I/O error"), nullptr);
+    EXPECT_EQ(view.title() != nullptr, c.title.has_value());
+    EXPECT_TRUE(view.message().get_style_context()->has_class(c.title ? "fg-secondary" : "fg-primary"));
+    EXPECT_EQ(roleOf(view), ATK_ROLE_NOTIFICATION);
+    Gtk::Widget* retry = findButton(view, "Retry");
+    ASSERT_NE(retry, nullptr);
+    EXPECT_EQ(retry, &view.retryButton());
+    view.retryButton().clicked();
+    EXPECT_EQ(retries, 1);
+    view.retryButton().grab_focus();
+    testing::pressKey(window.window(), GDK_KEY_space);
+    drainMainLoop();
+    EXPECT_EQ(retries, 2);
+  }
+}
+
+TEST(RecoverableWhen, ChoosesLoadingDataOrTheBlockAndKeepsOldDataUnderAFailure) {
+  enum class Shown { loading, data, block, blockAboveData };
+  const auto failure = std::make_exception_ptr(engine::TimeoutError());
+  using Value = engine::AsyncValue<std::string>;
+  struct Case {
+    std::string name;
+    Value value;
+    Shown shown;
+  };
+  const Case cases[] = {
+      {"first load", Value::loading(), Shown::loading},
+      {"data", Value::data("3 calls"), Shown::data},
+      {"refresh keeps the data", Value::data("3 calls").reloading(), Shown::data},
+      {"failed first load", Value::error(failure), Shown::block},
+      {"failed and loading again", Value::error(failure).reloading(), Shown::block},
+      {"failed after data", Value::error(failure).withPrevious(Value::data("3 calls")),
+       Shown::blockAboveData},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PageTestWindow window(600, 400);
+    int retries = 0;
+    RecoverableBuilders<std::string> builders{
+        .data = [](const std::string& text) { return Gtk::make_managed<Gtk::Label>("data: " + text); },
+        .loading = [] { return Gtk::make_managed<Gtk::Label>("loading"); },
+        .retry = [&] { ++retries; }};
+    Gtk::Widget& shown = window.show(recoverableWhen(c.value, builders, window.texts()));
+    const auto blocks = findAllOf<RecoveryErrorView>(shown);
+    const bool data = findByText(shown, "data: 3 calls") != nullptr;
+    const bool loading = findByText(shown, "loading") != nullptr;
+    EXPECT_EQ(loading, c.shown == Shown::loading);
+    EXPECT_EQ(data, c.shown == Shown::data || c.shown == Shown::blockAboveData);
+    ASSERT_EQ(blocks.size(), c.shown == Shown::block || c.shown == Shown::blockAboveData ? 1u : 0u);
+    if (blocks.empty()) continue;
+    EXPECT_EQ(blocks[0]->message().get_text(), "Check your connection and try again.");
+    EXPECT_EQ(blocks[0]->get_margin_top(), 16);
+    blocks[0]->retryButton().clicked();
+    EXPECT_EQ(retries, 1);
+    if (c.shown == Shown::blockAboveData) {
+      int x = 0, blockY = 0, dataY = 0;
+      blocks[0]->translate_coordinates(shown, 0, 0, x, blockY);
+      findByText(shown, "data: 3 calls")->translate_coordinates(shown, 0, 0, x, dataY);
+      EXPECT_LT(blockY, dataY);
+      EXPECT_EQ(blocks[0]->get_allocated_width(),
+                shown.get_allocated_width() - 32);  // full width less padding
+    }
+  }
+}
+
+TEST(RecoverableContent, ReplacesTheChildOrKeepsItBelowTheBlock) {
+  PageTestWindow window(600, 400);
+  auto* list = Gtk::make_managed<Gtk::Label>("templates");
+  std::shared_ptr<const AppLocalizations> texts = i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
+  auto& content = window.show(Gtk::make_managed<RecoverableContent>(
+      *list, [] {}, texts));
+  EXPECT_EQ(content.errorView(), nullptr);
+  EXPECT_TRUE(list->get_visible());
+
+  content.setError(std::make_exception_ptr(engine::TimeoutError()));
+  window.settle();
+  ASSERT_NE(content.errorView(), nullptr);
+  EXPECT_FALSE(list->get_visible());
+
+  content.setKeepContent(true);
+  window.settle();
+  ASSERT_NE(content.errorView(), nullptr);
+  EXPECT_TRUE(list->get_visible());
+  EXPECT_EQ(findAllOf<RecoveryErrorView>(content).size(), 1u);
+
+  content.setError(nullptr);
+  window.settle();
+  EXPECT_EQ(content.errorView(), nullptr);
+  EXPECT_TRUE(list->get_visible());
+  EXPECT_TRUE(findAllOf<RecoveryErrorView>(content).empty());
+}
+
+TEST(PendingTextLine, ReservesTheTextsRoomAndABarOfTheMinimumWidthGrowingWithTheText) {
+  struct Case {
+    double scale;
+    double minimum;
+  };
+  for (const Case& c : {Case{1, 64}, Case{2, 64}, Case{1, 160}}) {
+    SCOPED_TRACE(std::to_string(c.scale) + "x, at least " + std::to_string(c.minimum));
+    std::optional<ScopedTextScale> larger;
+    if (c.scale != 1) larger.emplace(c.scale);
+    PageTestWindow window(600, 400);
+    auto* line = Gtk::make_managed<PendingTextLine>("…", theme::TextRole::bodyMedium, c.minimum);
+    line->set_valign(Gtk::ALIGN_START);
+    auto& shown = window.show(line);
+    EXPECT_GE(shown.get_allocated_width(), c.minimum * c.scale);
+    EXPECT_NEAR(shown.bar().width, c.minimum * c.scale, 0.01);
+    EXPECT_NEAR(shown.bar().height, 0.75 * 14 * c.scale, 0.01);
+    EXPECT_EQ(testing::accessibleName(shown), "…");
+  }
+  // A text longer than the minimum reserves its own width.
+  PageTestWindow window(600, 400);
+  auto* line =
+      Gtk::make_managed<PendingTextLine>("Checking setup… and a good deal more", theme::TextRole::bodyMedium);
+  line->set_valign(Gtk::ALIGN_START);
+  auto& shown = window.show(line);
+  auto layout = shown.line().create_pango_layout("Checking setup… and a good deal more");
+  int w = 0, h = 0;
+  layout->get_pixel_size(w, h);
+  EXPECT_GE(shown.get_allocated_width(), w);
+  EXPECT_EQ(shown.get_allocated_height(), h);
+  EXPECT_EQ(shown.bar().width, 64);
+}
+
+}  // namespace
+}  // namespace velmora::widgets

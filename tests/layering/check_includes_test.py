@@ -1,0 +1,79 @@
+#!/usr/bin/env python3
+"""The layering check bites: a planted include of each kind of offence fails it, the allowed ones pass."""
+import pathlib
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECK = pathlib.Path(__file__).with_name("check_includes.py")
+
+# (file, include, the rule the check must name; None when the include is allowed)
+CASES = [
+    ("engine/async/task.h", '"clientcore/core/api/api_client.h"', "engine may not include"),
+    ("plugins/tray/tray.cc", '"clientcore/core/config/env.h"', "plugins may not include"),
+    ("clientcore/core/utils/uuid.cc", '"clientcore/core/models/call_quote.h"', "utils may not include"),
+    ("clientcore/core/models/call_quote.cc", '"clientcore/core/api/api_client.h"', "models may not include"),
+    ("clientcore/core/api/api_client.cc", '"clientcore/core/auth/auth_tokens.h"', "api may not include"),
+    ("clientcore/core/apm/apm_service.cc", '"clientcore/core/api/api_client.h"', "apm may not include"),
+    ("clientcore/core/auth/auth_service.cc", '"clientcore/core/providers/router_provider.h"', "auth may not include"),
+    ("clientcore/core/providers/account.cc", '"clientcore/core/notifications/delivery.h"', "providers may not include"),
+    ("clientcore/core/auth/auth_service.cc", '"clientcore/core/widgets/app_card.h"', "headless folder"),
+    ("clientcore/core/views/state/quote.cc", '"clientcore/core/views/quote_view.h"', "headless folder"),
+    ("clientcore/core/views/state/quote.cc", "<gtkmm/box.h>", "toolkit header"),
+    ("clientcore/core/api/api_client.cc", "<gtk/gtk.h>", "toolkit header"),
+    ("clientcore/core/widgets/app_card.cc", '"clientcore/core/views/call_quote_preview.h"', "widgets may not include"),
+    ("clientcore/core/widgets/glass_tab_slot.cc", '"clientcore/app/chrome/bottom_bar.h"', "widgets may not include"),
+    ("clientcore/core/views/device_list_tile.cc", '"clientcore/features/devices/screen.h"', "views may not include"),
+    ("clientcore/features/phone/keypad.cc", '"clientcore/features/billing/wallet.h"', "features reach each other"),
+    ("clientcore/features/phone/state/keypad.cc", '"clientcore/core/widgets/app_card.h"', "headless folder"),
+    ("clientcore/app/chrome/bottom_bar.cc", '"clientcore/features/phone/keypad.h"', "chrome may not include"),
+    ("clientcore/core/api/api_client.cc", '"tools/gallery/stage.h"', "never includes the tools"),
+    ("clientcore/core/newplace/thing.cc", '"clientcore/core/utils/uuid.h"', "lies in no layer"),
+    # Allowed: downwards, within a layer, and a feature's own state.
+    ("clientcore/core/auth/auth_service.cc", '"clientcore/core/api/api_client.h"', None),
+    ("clientcore/core/api/api_client.cc", '"clientcore/core/apm/apm_service.h"', None),
+    ("clientcore/core/notifications/delivery.cc", '"clientcore/core/navigation/external_link_route.h"', None),
+    ("clientcore/core/views/call_quote_preview.cc", '"clientcore/core/views/state/quote.h"', None),
+    ("clientcore/core/widgets/app_card.cc", '"clientcore/core/theme/app_stylesheet.h"', None),
+    ("clientcore/core/theme/app_theme.cc", '"clientcore/core/adaptive/window_size_class.h"', None),
+    ("clientcore/features/phone/state/keypad.cc", '"clientcore/features/phone/state/digits.h"', None),
+    ("clientcore/features/phone/keypad_screen.cc", '"clientcore/core/views/call_quote_preview.h"', None),
+    ("clientcore/app/app_routes.cc", '"clientcore/features/phone/keypad_screen.h"', None),
+    ("clientcore/app/app_routes.cc", '"clientcore/app/chrome/bottom_bar.h"', None),
+    ("engine/router/view/router_view.cc", "<gtkmm/stack.h>", None),
+    ("launcher/main.cc", '"plugins/tray/tray_plugin.h"', None),
+]
+
+
+def run(root: pathlib.Path):
+    result = subprocess.run([sys.executable, str(CHECK), str(root)], capture_output=True, text=True)
+    return result.returncode, result.stdout
+
+
+class PlantedOffences(unittest.TestCase):
+    def test_each_case(self):
+        for source, include, rule in CASES:
+            with self.subTest(source=source, include=include), tempfile.TemporaryDirectory() as folder:
+                root = pathlib.Path(folder)
+                (root / source).parent.mkdir(parents=True)
+                (root / source).write_text(f"#pragma once\n#include {include}\n")
+                code, out = run(root)
+                if rule is None:
+                    self.assertEqual((code, out), (0, ""))
+                else:
+                    self.assertEqual(code, 1, out)
+                    self.assertIn(source, out)
+                    self.assertIn(rule, out)
+
+    def test_tests_and_build_folders_are_not_judged(self):
+        with tempfile.TemporaryDirectory() as folder:
+            root = pathlib.Path(folder)
+            for source in ("tests/clientcore/x_test.cc", "build/clientcore/gen.h", "bench/b.cc"):
+                (root / source).parent.mkdir(parents=True, exist_ok=True)
+                (root / source).write_text('#include "clientcore/features/a/b.h"\n#include <gtkmm/box.h>\n')
+            self.assertEqual(run(root), (0, ""))
+
+
+if __name__ == "__main__":
+    unittest.main()
