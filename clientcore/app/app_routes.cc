@@ -19,7 +19,7 @@
 #include "clientcore/core/navigation/post_auth_routing.h"
 #include "clientcore/core/navigation/route_extra.h"
 #include "clientcore/core/navigation/route_extra_codec.h"
-#include "clientcore/core/views/auth_layouts.h"
+#include "clientcore/features/auth/widgets/auth_layouts.h"
 #include "clientcore/features/activity/activity_header.h"
 #include "engine/router/view/gtk_frame.h"
 #include "engine/router/view/gtk_screen.h"

@@ -22,7 +22,7 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/app_dialogs.h"
-#include "clientcore/core/views/auth_layouts.h"
+#include "clientcore/features/auth/widgets/auth_layouts.h"
 #include "clientcore/core/widgets/dialog_field.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"

@@ -22,7 +22,7 @@
 #include "clientcore/core/navigation/route_result.h"
 #include "clientcore/app/chrome/bottom_bar.h"
 #include "clientcore/app/chrome/glass_navigation_rail.h"
-#include "clientcore/core/views/auth_layouts.h"
+#include "clientcore/features/auth/widgets/auth_layouts.h"
 #include "engine/async/spawn.h"
 #include "engine/router/view/gtk_screen.h"
 #include "engine/router/view/router_view.h"

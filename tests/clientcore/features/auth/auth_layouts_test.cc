@@ -2,7 +2,7 @@
 // single page below it, following the window while keeping the same form; the hero panel's one fade (none
 // with animations off); and the legal links' labels, the address they open through the URL launcher, https
 // only, and the one failure notification of a link that cannot be opened.
-#include "clientcore/core/views/auth_layouts.h"
+#include "clientcore/features/auth/widgets/auth_layouts.h"
 
 #include <atk/atk.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "clientcore/core/views/auth_layouts.h"
+#include "clientcore/features/auth/widgets/auth_layouts.h"
 
 #include <gtkmm/label.h>
 #include <gtkmm/viewport.h>
