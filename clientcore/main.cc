@@ -8,6 +8,12 @@
 #include "clientcore/core/logging/task_failure_logging.h"
 #include "engine/host/client_context.h"
 
+// The engine host asks this before it calls the entry point below, and calls it only when the library was
+// built for the same version of the engine's interface as the program that loads it.
+extern "C" __attribute__((visibility("default"))) int velmora_client_abi_version() {
+  return velmora::engine::kClientAbiVersion;
+}
+
 extern "C" __attribute__((visibility("default"))) void velmora_client_main(
     velmora::engine::ClientContext* context) {
   Gtk::Main::init_gtkmm_internals();

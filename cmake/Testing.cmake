@@ -30,3 +30,22 @@ function(velmora_add_test name)
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${properties_file}")
 endfunction()
+
+# velmora_add_test_client(<name> SOURCES <files...> [LIBS <targets...>] [ABI_VERSION_SHIFT <n> | NO_ABI_VERSION])
+# A test application library for the engine host to load, built as a module into tests/lib/ of the build folder.
+# It says that it was built for this build's version of the engine's interface; with ABI_VERSION_SHIFT for the
+# version <n> away from it, so that it stands for a library of another build; with NO_ABI_VERSION it says
+# nothing, as a library from before the version existed.
+function(velmora_add_test_client name)
+  cmake_parse_arguments(ARG "NO_ABI_VERSION" "ABI_VERSION_SHIFT" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE engine_host ${ARG_LIBS})
+  if(NOT ARG_NO_ABI_VERSION)
+    if(NOT DEFINED ARG_ABI_VERSION_SHIFT)
+      set(ARG_ABI_VERSION_SHIFT 0)
+    endif()
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/test_client_abi_version.cc)
+    target_compile_definitions(${name} PRIVATE TEST_CLIENT_ABI_VERSION_SHIFT=${ARG_ABI_VERSION_SHIFT})
+  endif()
+  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/lib PREFIX "lib")
+endfunction()

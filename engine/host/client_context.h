@@ -2,9 +2,11 @@
 
 // What the engine host hands to the application library's entry point.
 //
-// The application library exports one C function named by kClientEntrySymbol with the ClientEntryFunction
-// signature. The host calls it once, on the main loop, after the plugins have been registered. The context
-// lives as long as the view.
+// The application library exports two C functions. The one named by kClientAbiVersionSymbol returns the
+// kClientAbiVersion it was compiled with; the host asks it before the entry point and calls nothing more when
+// it is missing or says another version. The one named by kClientEntrySymbol, with the ClientEntryFunction
+// signature, is the entry point: the host calls it once, on the main loop, after the plugins have been
+// registered. The context lives as long as the view.
 
 #include <gtk/gtk.h>
 
@@ -30,5 +32,14 @@ class ClientContext {
 
 using ClientEntryFunction = void (*)(ClientContext* context);
 inline constexpr const char* kClientEntrySymbol = "velmora_client_main";
+
+// The version of everything the host and the application library share: this header, PlatformServices and
+// the interfaces in engine/platform, and the engine's libraries, which the process loads once for both sides.
+// A library from another build (VELMORA_CLIENT_LIBRARY, or a half-updated installation) may see any of these
+// laid out differently, and calling into it would crash at some later, unrelated point. Raise the number
+// whenever a change to one of them would make a library built before it misread the host.
+inline constexpr int kClientAbiVersion = 1;
+using ClientAbiVersionFunction = int (*)();
+inline constexpr const char* kClientAbiVersionSymbol = "velmora_client_abi_version";
 
 }  // namespace velmora::engine

@@ -12,8 +12,10 @@
 //
 // Start of the application: once the view is realized, the view waits for the main loop to come back (so that
 // the launcher has registered every plugin in the same activation), then loads the project's application
-// library and calls its entry point (see client_context.h). A library that cannot be loaded, or that lacks
-// the entry point, is logged with the loader's reason and the view shows a plain error text instead.
+// library, checks that it was built for this engine's interface version and calls its entry point (see
+// client_context.h). A library that cannot be loaded, lacks the entry point or was built for another version
+// is logged with the reason and the view shows a plain error text instead; a program that would rather end
+// than show that text asks engine_project_check_client_library first.
 //
 // "first-frame" is emitted once, when the application's first root widget is ready on screen: after the
 // root's first draw when the window is already mapped; when the window is still hidden (GTK neither lays out
@@ -38,6 +40,18 @@ char** engine_project_get_entrypoint_arguments(EngineProject* project);
 // Overrides where the application library is looked for.
 void engine_project_set_client_library_path(EngineProject* project, const char* path);
 const char* engine_project_get_client_library_path(EngineProject* project);
+
+#define ENGINE_CLIENT_LIBRARY_ERROR (engine_client_library_error_quark())
+GQuark engine_client_library_error_quark(void);
+typedef enum {
+  ENGINE_CLIENT_LIBRARY_ERROR_REFUSED,  // the library cannot be started by this engine
+} EngineClientLibraryError;
+
+// Opens the project's application library as a view would and checks that a view can start it: the library
+// opens, has the entry point and was built for this engine's interface version. The entry point is not
+// called. FALSE with an ENGINE_CLIENT_LIBRARY_ERROR_REFUSED error whose message names the library and says
+// why otherwise. A library that passes stays loaded, and the view that starts it later finds it loaded.
+gboolean engine_project_check_client_library(EngineProject* project, GError** error);
 
 #define ENGINE_TYPE_PLUGIN_REGISTRAR (engine_plugin_registrar_get_type())
 G_DECLARE_FINAL_TYPE(EnginePluginRegistrar, engine_plugin_registrar, ENGINE, PLUGIN_REGISTRAR, GObject)

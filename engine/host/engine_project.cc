@@ -3,6 +3,9 @@
 
 #include <glib.h>
 
+#include <string>
+
+#include "engine/host/client_library.h"
 #include "engine/host/engine_host.h"
 
 struct _EngineProject {
@@ -76,4 +79,18 @@ void engine_project_set_client_library_path(EngineProject* project, const char* 
 const char* engine_project_get_client_library_path(EngineProject* project) {
   g_return_val_if_fail(ENGINE_IS_PROJECT(project), nullptr);
   return project->client_library_path;
+}
+
+GQuark engine_client_library_error_quark(void) {
+  return g_quark_from_static_string("engine-client-library-error-quark");
+}
+
+gboolean engine_project_check_client_library(EngineProject* project, GError** error) {
+  g_return_val_if_fail(ENGINE_IS_PROJECT(project), FALSE);
+  g_return_val_if_fail(error == nullptr || *error == nullptr, FALSE);
+  std::string reason;
+  if (velmora::engine::loadClientEntry(project->client_library_path, reason)) return TRUE;
+  g_set_error_literal(error, ENGINE_CLIENT_LIBRARY_ERROR, ENGINE_CLIENT_LIBRARY_ERROR_REFUSED,
+                      reason.c_str());
+  return FALSE;
 }

@@ -126,7 +126,7 @@ gboolean startClient(gpointer data) {
   std::string error;
   velmora::engine::ClientEntryFunction entry = velmora::engine::loadClientEntry(path, error);
   if (!entry) {
-    g_warning("Cannot load the application library %s: %s", path.c_str(), error.c_str());
+    g_warning("%s", error.c_str());
     showStartFailure(self);
     return G_SOURCE_REMOVE;
   }

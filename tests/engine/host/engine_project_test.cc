@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "engine/host/client_context.h"
 #include "engine/host/engine_host.h"
 
 namespace {
@@ -54,6 +56,46 @@ TEST(EngineProject, KeepsItsOwnCopyOfTheEntryArguments) {
   engine_project_set_entrypoint_arguments(project, nullptr);
   ASSERT_NE(engine_project_get_entrypoint_arguments(project), nullptr);
   EXPECT_EQ(g_strv_length(engine_project_get_entrypoint_arguments(project)), 0u);
+}
+
+TEST(EngineProject, TheCheckAcceptsOnlyALibraryBuiltForThisInterfaceVersionWithItsEntryPoint) {
+  const std::string thisVersion = std::to_string(velmora::engine::kClientAbiVersion);
+  struct Case {
+    const char* library;
+    bool accepted;
+    std::vector<std::string> reasonParts;
+  };
+  for (const Case& c : {
+           Case{HOST_TEST_CLIENT, true, {}},
+           Case{HOST_TEST_CLIENT_NEWER,
+                false,
+                {"version " + std::to_string(velmora::engine::kClientAbiVersion + 1),
+                 "version " + thisVersion}},
+           Case{HOST_TEST_CLIENT_OLDER,
+                false,
+                {"version " + std::to_string(velmora::engine::kClientAbiVersion - 1),
+                 "version " + thisVersion}},
+           Case{HOST_TEST_CLIENT_UNVERSIONED,
+                false,
+                {"does not say which version", "velmora_client_abi_version"}},
+           Case{HOST_TEST_NO_ENTRY, false, {"velmora_client_main"}},
+           Case{HOST_TEST_LIBRARY_DIR "/libnothing-here.so", false, {"cannot open shared object"}},
+       }) {
+    g_autoptr(EngineProject) project = engine_project_new();
+    engine_project_set_client_library_path(project, c.library);
+    g_autoptr(GError) error = nullptr;
+    EXPECT_EQ(engine_project_check_client_library(project, &error), c.accepted) << c.library;
+    if (c.accepted) {
+      EXPECT_EQ(error, nullptr) << c.library;
+      continue;
+    }
+    ASSERT_NE(error, nullptr) << c.library;
+    EXPECT_TRUE(g_error_matches(error, ENGINE_CLIENT_LIBRARY_ERROR, ENGINE_CLIENT_LIBRARY_ERROR_REFUSED));
+    std::string message = error->message;
+    EXPECT_EQ(message.find(std::string("Cannot load the application library ") + c.library + ": "), 0u)
+        << message;
+    for (const auto& part : c.reasonParts) EXPECT_NE(message.find(part), std::string::npos) << message;
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/host/client_context.h"
 #include "engine/host/engine_host.h"
 #include "tests/engine/host/host_probe.h"
 #include "tests/support/engine_warning_log.h"
@@ -20,6 +21,10 @@ using velmora::testing::drainMainLoop;
 using velmora::testing::runMainLoopUntil;
 
 constexpr const char* kStartFailureText = "The application could not be started.";
+
+std::string versionText(int version) {
+  return "version " + std::to_string(version) + " of the engine's interface";
+}
 
 class NamedProbe : public velmora::engine::testing::HostProbe {
  public:
@@ -184,6 +189,23 @@ INSTANTIATE_TEST_SUITE_P(
             {"Cannot load the application library", "libnothing-here.so", "cannot open shared object"}},
         StartFailure{
             "NoEntryPoint", HOST_TEST_NO_ENTRY, "label", {"velmora_client_main", "undefined symbol"}},
+        // Its entry point would put a label that describes the context instead of the failure text.
+        StartFailure{"BuiltForANewerInterface",
+                     HOST_TEST_CLIENT_NEWER,
+                     "label",
+                     {"Cannot load the application library", HOST_TEST_CLIENT_NEWER,
+                      "built for " + versionText(velmora::engine::kClientAbiVersion + 1),
+                      "this program for version " + std::to_string(velmora::engine::kClientAbiVersion)}},
+        StartFailure{"BuiltForAnOlderInterface",
+                     HOST_TEST_CLIENT_OLDER,
+                     "label",
+                     {"built for " + versionText(velmora::engine::kClientAbiVersion - 1),
+                      "this program for version " + std::to_string(velmora::engine::kClientAbiVersion)}},
+        StartFailure{"SaysNoInterfaceVersion",
+                     HOST_TEST_CLIENT_UNVERSIONED,
+                     "label",
+                     {"Cannot load the application library", HOST_TEST_CLIENT_UNVERSIONED,
+                      "does not say which version", "velmora_client_abi_version"}},
         StartFailure{"EntryThrows", HOST_TEST_CLIENT, "throw", {"refuses to start"}},
         StartFailure{"EntryThrowsAfterItsRoot", HOST_TEST_CLIENT, "throw-late", {"failed after its root"}}),
     [](const ::testing::TestParamInfo<StartFailure>& info) { return std::string(info.param.name); });

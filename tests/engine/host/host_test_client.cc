@@ -5,6 +5,8 @@
 //   "throw-late"      puts a root, then fails
 //   "no-root"         puts nothing
 // The description reads "arguments=<a|b|...>;probe=<name or none>;window=<yes|no>".
+// It is built once for each interface version it may say it has (tests/engine/host/CMakeLists.txt); the host
+// must call the entry point of none but the one built for its own.
 
 #include <gtk/gtk.h>
 
