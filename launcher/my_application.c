@@ -18,6 +18,8 @@ struct _MyApplication {
   GtkApplication parent_instance;
   // Every argument after the program name; NULL until the local command line has been handled.
   char** entrypoint_arguments;
+  // Set when the first activation found an application library that this program cannot start.
+  gboolean client_refused;
 };
 
 G_DEFINE_TYPE(MyApplication, my_application, GTK_TYPE_APPLICATION)
@@ -60,6 +62,19 @@ static void my_application_activate(GApplication* application) {
     return;
   }
 
+  EngineProject* project = engine_project_new();
+  engine_project_set_entrypoint_arguments(project, self->entrypoint_arguments);
+  // A library that cannot be started (missing, or from another build whose engine interface may differ) ends
+  // the program with the reason before a window opens, rather than a window that can never show anything.
+  GError* error = NULL;
+  if (!engine_project_check_client_library(project, &error)) {
+    g_warning("%s", error->message);
+    g_error_free(error);
+    g_object_unref(project);
+    self->client_refused = TRUE;
+    return;
+  }
+
   GtkWindow* window = GTK_WINDOW(gtk_application_window_new(GTK_APPLICATION(application)));
   if (window_wants_header_bar(window)) {
     GtkHeaderBar* header_bar = GTK_HEADER_BAR(gtk_header_bar_new());
@@ -71,9 +86,6 @@ static void my_application_activate(GApplication* application) {
     gtk_window_set_title(window, MY_APPLICATION_WINDOW_TITLE);
   }
   gtk_window_set_default_size(window, MY_APPLICATION_WIDTH, MY_APPLICATION_HEIGHT);
-
-  EngineProject* project = engine_project_new();
-  engine_project_set_entrypoint_arguments(project, self->entrypoint_arguments);
 
   EngineView* view = engine_view_new(project);
   GdkRGBA background;
@@ -109,6 +121,10 @@ static gboolean my_application_local_command_line(GApplication* application, gch
   }
 
   g_application_activate(application);
+  if (self->client_refused) {
+    *exit_status = 1;
+    return TRUE;
+  }
   *exit_status = 0;
   return FALSE;
 }

@@ -4,7 +4,9 @@
 // MyApplication: the program's GTK application. It makes the process the single instance of Velmora for the
 // logged-in user, opens the one main window with the engine view in it, hands the command-line arguments
 // after the program name to the engine as entry arguments and registers the native plugins. A later launch
-// only presents the existing window; its command line goes on to the running instance.
+// only presents the existing window; its command line goes on to the running instance. When the application
+// library cannot be started (see engine_project_check_client_library), the first launch logs a warning with
+// the reason and ends with status 1 without opening a window, as it does when registration fails.
 //
 // The application object owns its copy of the entry arguments; the window belongs to the application's window
 // list, and the engine view in it keeps the engine project alive.

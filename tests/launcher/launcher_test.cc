@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/host/client_context.h"
 #include "launcher/my_application.h"
 #include "tests/launcher/launcher_process.h"
 #include "tests/launcher/private_bus.h"
@@ -149,6 +150,52 @@ TEST(LauncherRegistration, AFailureIsAWarningAndStatusOneWithoutAWindow) {
   EXPECT_NE(errors.find("not allowed to own the service"), std::string::npos) << errors;
   EXPECT_TRUE(readReport(report).empty()) << "the application was started";
 }
+
+struct RefusalCase {
+  const char* name;
+  std::string library;
+  std::vector<std::string> reasonParts;
+};
+
+// Names the case in test listings.
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
+
+class LauncherRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(LauncherRefusal, ALibraryItCannotStartIsAWarningAndStatusOneWithoutAWindow) {
+  const RefusalCase& c = GetParam();
+  std::string folder = makeTempDir("refused-library");
+  std::string report = folder + "/report.jsonl";
+  PrivateBus bus(folder);
+  Environment environment = testClientEnvironment(bus.address(), report);
+  environment["VELMORA_CLIENT_LIBRARY"] = c.library;
+  LauncherProcess program(folder, "velmora", {"velmora://calls/1"}, environment);
+  ASSERT_TRUE(program.waitForExit()) << "the program went on running";
+  EXPECT_EQ(program.exitStatus(), 1);
+  std::string errors = program.errorOutput();
+  EXPECT_NE(errors.find("WARNING **"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("Cannot load the application library " + c.library + ": "), std::string::npos)
+      << errors;
+  for (const auto& part : c.reasonParts) EXPECT_NE(errors.find(part), std::string::npos) << errors;
+  // The test application reports its entry as its first deed: it was never called.
+  EXPECT_TRUE(readReport(report).empty()) << "the application was started";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LauncherRefusal,
+    ::testing::Values(
+        RefusalCase{"BuiltForAnotherInterface",
+                    LAUNCHER_TEST_CLIENT_NEWER,
+                    {"built for version " + std::to_string(velmora::engine::kClientAbiVersion + 1) +
+                         " of the engine's interface",
+                     "this program for version " + std::to_string(velmora::engine::kClientAbiVersion),
+                     "must come from the same build"}},
+        RefusalCase{"SaysNoInterfaceVersion",
+                    LAUNCHER_TEST_CLIENT_UNVERSIONED,
+                    {"does not say which version", "velmora_client_abi_version"}},
+        RefusalCase{
+            "Missing", LAUNCHER_TEST_LIBRARY_DIR "/libnothing-here.so", {"cannot open shared object"}}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 TEST(LauncherTitleBar, AHeaderBarExceptUnderAnotherX11WindowManager) {
   struct Case {
