@@ -129,8 +129,8 @@ WindowCallPrompt windowCallPrompt(VelmoraApp& root, std::shared_ptr<WindowManage
 // The root screen, once the start-up is through: the shell on the run's services, the call banner of the
 // window, and the window's lifecycle.
 void runRoot(Runtime& rt) {
-  const DesktopPlatform platform{rt.context.services().get<WindowManager>(), rt.context.services().get<Tray>(),
-                                 rt.preferences};
+  engine::PlatformServices& desktop = rt.context.services();
+  const DesktopPlatform platform{desktop.get<WindowManager>(), desktop.get<Tray>(), rt.preferences};
   const ShellServices services{*rt.signedIn, rt.resets, *rt.integrationReturn, *rt.notifications};
   rt.root = Gtk::make_managed<VelmoraApp>(*rt.container, appRouter(), platform, *rt.links, services);
   rt.context.setRoot(GTK_WIDGET(rt.root->gobj()));
@@ -160,7 +160,8 @@ AppScreenBuilders appScreens(Runtime& rt) {
   AppScreenBuilders screens;
   screens["SplashScreen"] = [&rt](engine::Router& router, const engine::RouterState&) -> Gtk::Widget* {
     engine::ProviderContainer& container = *rt.container;
-    return Gtk::make_managed<SplashScreen>(router, container, *container.read(i18n::screenLocalizationsProvider));
+    return Gtk::make_managed<SplashScreen>(router, container,
+                                           *container.read(i18n::screenLocalizationsProvider));
   };
   const AppScreenContext context{*rt.container, rt.preferences};
   addSignInScreens(screens, context);

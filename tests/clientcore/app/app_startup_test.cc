@@ -99,7 +99,8 @@ TEST(AppStartup, PreparesWindowAndTrayIdentifiesTheDeviceAndLoadsTheCaches) {
   EXPECT_EQ(run.fakes.tray->menu().back().label, "Quit Velmora");
 
   // The desktop opens the app's links with this program.
-  ASSERT_TRUE(testing::runMainLoopUntil([&] { return g_file_test(desktopEntryPath().c_str(), G_FILE_TEST_EXISTS); }));
+  ASSERT_TRUE(
+      testing::runMainLoopUntil([&] { return g_file_test(desktopEntryPath().c_str(), G_FILE_TEST_EXISTS); }));
   gchar* entry = nullptr;
   ASSERT_TRUE(g_file_get_contents(desktopEntryPath().c_str(), &entry, nullptr, nullptr));
   EXPECT_NE(std::string(entry).find("Exec=\"/opt/velmora/velmora\" %u"), std::string::npos);
@@ -108,7 +109,8 @@ TEST(AppStartup, PreparesWindowAndTrayIdentifiesTheDeviceAndLoadsTheCaches) {
   // The installation's id is the telemetry identity; every request carries the package's version.
   const std::string deviceId = testing::runUntilDone(run.wired.deviceIds->getOrCreateDeviceId());
   EXPECT_EQ(APMService::instance().deviceId(), deviceId);
-  EXPECT_EQ(ClientVersion::current(), clientVersionHeaderValue(std::to_string(Env::appBuild()), Env::appVersion()));
+  EXPECT_EQ(ClientVersion::current(),
+            clientVersionHeaderValue(std::to_string(Env::appBuild()), Env::appVersion()));
 
   // The AI numbers answer from the stored list before anything is fetched.
   EXPECT_EQ(run.container().read(aiNumbersCacheProvider)->getTypeForNumber("+1 415 555 0100"), "ai");

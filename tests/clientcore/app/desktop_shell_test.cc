@@ -32,8 +32,8 @@ using testing::ShellTestServices;
 engine::RouterConfig routes() {
   auto screen = std::make_shared<engine::ScreenFactory>();
   engine::RouterConfig config;
-  for (const char* path : {"/splash", "/login", "/signup", "/device-management", "/build", "/dashboard",
-                           "/settings/security"}) {
+  for (const char* path :
+       {"/splash", "/login", "/signup", "/device-management", "/build", "/dashboard", "/settings/security"}) {
     config.routes.push_back(GoRoute{.path = path, .screen = screen});
   }
   config.initialLocation = "/splash";
@@ -253,15 +253,12 @@ TEST(DesktopShell, LinksOpenKnownScreensAndIntegrationReturnsNeverNavigate) {
 }
 
 TEST(DesktopShell, SignedOutLocationsAreThePrefixesOfTheSignInScreens) {
-  const std::pair<const char*, bool> cases[] = {
-      {"/splash", true},        {"/login", true},           {"/signup", true},
-      {"/verify", true},        {"/forgot-password", true}, {"/reset-password", true},
-      {"/device-challenge", true}, {"/device-management", true}, {"/mfa-verify", true},
-      {"/build", false},        {"/dashboard", false},      {"/settings/mfa", false},
-      {"/", false},             {"", false},
-  };
-  for (const auto& [location, signedOut] : cases) {
-    EXPECT_EQ(DesktopShell::isSignedOutLocation(location), signedOut) << location;
+  for (const char* location : {"/splash", "/login", "/signup", "/verify", "/forgot-password",
+                               "/reset-password", "/device-challenge", "/device-management", "/mfa-verify"}) {
+    EXPECT_TRUE(DesktopShell::isSignedOutLocation(location)) << location;
+  }
+  for (const char* location : {"/build", "/dashboard", "/settings/mfa", "/", ""}) {
+    EXPECT_FALSE(DesktopShell::isSignedOutLocation(location)) << location;
   }
 }
 

@@ -50,10 +50,13 @@ class ShellTestServices {
 
   ShellTestServices() {
     fakes.provideTo(platform);
-    service.onGet(kStreamPath, [this](const RecordedRequest&, FakeReply& reply) { streams.push_back(reply.stream()); });
+    service.onGet(kStreamPath,
+                  [this](const RecordedRequest&, FakeReply& reply) { streams.push_back(reply.stream()); });
     service.onGet(kAiNumbersPath, [](const RecordedRequest&, FakeReply& reply) {
-      reply.json({{"numbers", nlohmann::json::array({{{"country", "US"}, {"number", "+14155550100"},
-                                                       {"type", "ai"}, {"is_default", true}}})}});
+      reply.json(
+          {{"numbers",
+            nlohmann::json::array(
+                {{{"country", "US"}, {"number", "+14155550100"}, {"type", "ai"}, {"is_default", true}}})}});
     });
     service.onGet(kContactsPath, [](const RecordedRequest&, FakeReply& reply) {
       reply.json({{"contacts", nlohmann::json::array()},
@@ -63,7 +66,8 @@ class ShellTestServices {
     service.onGet(kProfilePath, [](const RecordedRequest&, FakeReply& reply) {
       reply.json({{"user_id", "U-1"}, {"name", "Ada Lovelace"}, {"email", "ada@example.com"}});
     });
-    notifications = std::make_unique<NotificationServices>(notificationServicesSetup(wired.container, platform));
+    notifications =
+        std::make_unique<NotificationServices>(notificationServicesSetup(wired.container, platform));
     LiveEventHooks hooks;
     addNotificationHooks(hooks, *notifications);
     liveEvents = std::make_unique<LiveEventDispatch>(wired.container, std::move(hooks));

@@ -86,8 +86,9 @@ TEST(SignedInServices, StartOnceInOrderWithTheContactSyncBeforeTheStream) {
 
     // The live event handlers were in place before the first connection.
     rig.run.streams.back()->pushEvent("job_status", {{"job_id", "J-1"}, {"status", "completed"}});
-    ASSERT_TRUE(testing::runMainLoopUntil(
-        [&] { return rig.run.container().read(jobStatusChangedIdProvider) == std::optional<std::string>("J-1"); }));
+    ASSERT_TRUE(testing::runMainLoopUntil([&] {
+      return rig.run.container().read(jobStatusChangedIdProvider) == std::optional<std::string>("J-1");
+    }));
     EXPECT_EQ(rig.run.requestsTo(ShellTestServices::kAiNumbersPath), c.prefetch ? 1 : 0);
   }
 }

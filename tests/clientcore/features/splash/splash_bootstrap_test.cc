@@ -1,7 +1,7 @@
 // Where the start-up screen sends the person, on a container wired like the program's against the fake
 // service: an unfinished verification wins, a stored session goes through the post-sign-in decision on the
-// real profile (fetched within 8 s, 2.5 s for a returning person), everyone else signs in, and going home waits
-// at most 300 ms for the native glass probe.
+// real profile (fetched within 8 s, 2.5 s for a returning person), everyone else signs in, and going home
+// waits at most 300 ms for the native glass probe.
 #include "clientcore/features/splash/splash_bootstrap.h"
 
 #include <gtest/gtest.h>
@@ -42,8 +42,10 @@ json accepted(const std::string& version) {
 json profile(bool consents, bool firstRunAnswered = true) {
   json body{{"user_id", "u1"}, {"consents", json::object()}};
   if (consents) {
-    body["consents"] = {{"terms_of_service", accepted("1")}, {"privacy_policy", accepted("1")},
-                        {"eula", accepted("1")},             {"ai_processing", accepted("1")},
+    body["consents"] = {{"terms_of_service", accepted("1")},
+                        {"privacy_policy", accepted("1")},
+                        {"eula", accepted("1")},
+                        {"ai_processing", accepted("1")},
                         {"age_18_plus", accepted("18")}};
   }
   if (firstRunAnswered) body["first_run_outcomes_version"] = 1;
@@ -54,6 +56,8 @@ struct Stored {
   std::optional<std::string> userId;
   std::optional<std::string> token;
   std::optional<std::string> scope;
+  // Only the type of a pending verification, without its address.
+  bool pendingTypeOnly = false;
 };
 
 struct Rig {
@@ -79,6 +83,7 @@ struct Rig {
       testing::runUntilDone(wired->keyring->write(std::string(AuthTokens::kAccessTokenKey), *stored.token));
     }
     if (stored.scope) preferences().setString(AuthTokens::kScopeKey, *stored.scope);
+    if (stored.pendingTypeOnly) preferences().setString("pending_verify_type", "email");
   }
   void serveProfile(std::optional<json> body, std::chrono::milliseconds delay = 0ms) {
     service.onGet(kProfilePath, [body, delay](const RecordedRequest&, FakeReply& reply) {
@@ -135,40 +140,38 @@ TEST(SplashBootstrap, AnUnfinishedDeviceChallengeIsRestoredEvenWithoutUserIdOrTo
 }
 
 TEST(SplashBootstrap, RoutesByTheStoredSession) {
+  using D = PostAuthDestination;
+  const std::optional<json> complete = profile(true);
+  const std::optional<json> noConsents = profile(false);
+  const std::optional<json> failing;
+  const std::string kDevices(kDeviceManagementScope);
   struct Case {
     const char* name;
     Stored stored;
-    bool onlyTypeStored;
     std::optional<json> served;
     const char* location;
-    bool presence;
     int profileRequests;
-    std::optional<PostAuthDestination> gate;
+    std::optional<D> gate;
   };
   const Case cases[] = {
-      {"signed out", {}, false, profile(true), "/login", false, 0, std::nullopt},
-      {"an empty token is signed out", {"u1", "", "full"}, false, profile(true), "/login", false, 0, std::nullopt},
-      {"a half-stored verification is ignored", {}, true, profile(true), "/login", false, 0, std::nullopt},
-      {"signed in with every answer goes home", {"u1", "access", "full"}, false, profile(true), "/build", true,
-       1, std::nullopt},
-      {"no stored scope counts as full", {"u1", "access", std::nullopt}, false, profile(false), "/legal/consent",
-       true, 1, PostAuthDestination::legalConsent},
-      {"a failed profile goes home", {"u1", "access", "full"}, false, std::nullopt, "/build", true, 1,
-       std::nullopt},
-      {"device management", {"u1", "access", "device_mgmt_only"}, false, profile(true), "/device-management",
-       true, 0, PostAuthDestination::deviceManagement},
-      {"no user id", {std::nullopt, "access", "full"}, false, profile(true), "/login", true, 0,
-       PostAuthDestination::login},
+      {"signed out", {}, complete, "/login", 0, {}},
+      {"an empty token is signed out", {"u1", "", "full"}, complete, "/login", 0, {}},
+      {"a half-stored verification is ignored", {.pendingTypeOnly = true}, complete, "/login", 0, {}},
+      {"signed in with every answer goes home", {"u1", "access", "full"}, complete, "/build", 1, {}},
+      {"no stored scope is full", {"u1", "access", {}}, noConsents, "/legal/consent", 1, D::legalConsent},
+      {"a failed profile goes home", {"u1", "access", "full"}, failing, "/build", 1, {}},
+      {"devices only", {"u1", "access", kDevices}, complete, "/device-management", 0, D::deviceManagement},
+      {"no user id", {std::nullopt, "access", "full"}, complete, "/login", 0, D::login},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Rig rig;
     rig.store(c.stored);
     rig.serveProfile(c.served);
-    if (c.onlyTypeStored) rig.preferences().setString("pending_verify_type", "email");
     const SplashRoute route = rig.decide();
     EXPECT_EQ(route.location, c.location);
-    EXPECT_EQ(rig.presence(), c.presence);
+    // The flag follows the stored token, whatever the destination.
+    EXPECT_EQ(rig.presence(), c.stored.token.has_value() && !c.stored.token->empty());
     EXPECT_EQ(rig.profileRequests(), c.profileRequests);
     EXPECT_EQ(rig.gate(), c.gate);
   }
