@@ -11,26 +11,21 @@
 #include "clientcore/app/app_router.h"
 #include "clientcore/app/app_screens.h"
 #include "clientcore/app/app_startup.h"
+#include "clientcore/app/chrome/native_glass_tab_bar.h"
 #include "clientcore/app/deep_link_source.h"
 #include "clientcore/app/live_event_dispatch.h"
 #include "clientcore/app/notification_wiring.h"
 #include "clientcore/app/signed_in_services.h"
 #include "clientcore/app/velmora_app.h"
-#include "clientcore/core/apm/apm_service.h"
 #include "clientcore/core/apm/telemetry_capture_user_context.h"
 #include "clientcore/core/auth/auth_service_provider.h"
-#include "clientcore/core/auth/auth_tokens.h"
 #include "clientcore/core/auth/user_scoped_resets.h"
 #include "clientcore/core/config/env.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/i18n/locale_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
-#include "clientcore/core/navigation/external_link_route.h"
-#include "clientcore/core/navigation/post_auth_decision.h"
 #include "clientcore/core/platform/desktop_platform_services.h"
-#include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/platform/local_time_zone_provider.h"
-#include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/providers/router_provider.h"
 #include "clientcore/core/providers/shell_resets.h"
@@ -39,24 +34,21 @@
 #include "clientcore/core/contacts/contact_sync.h"
 #include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/contacts/contacts_resets.h"
-#include "clientcore/core/platform/desktop_deep_link_service.h"
 #include "clientcore/core/updates/desktop_update_service.h"
 #include "clientcore/core/auth/device_id_manager.h"
 #include "clientcore/core/auth/device_id_manager_provider.h"
 #include "clientcore/core/navigation/integration_return.h"
 #include "clientcore/core/notifications/notification_services.h"
-#include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/events/sse_service_provider.h"
 #include "clientcore/features/security/state/secret_clipboard.h"
 #include "clientcore/core/theme/app_theme.h"
-#include "clientcore/core/utils/asset_path.h"
 #include "clientcore/core/views/state/app_lifecycle.h"
 #include "clientcore/core/views/window_lifecycle.h"
-#include "clientcore/app/chrome/native_glass_tab_bar.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/features/splash/splash_screen.h"
+#include "engine/async/errors.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
-#include "engine/async/with_timeout.h"
 #include "engine/host/client_context.h"
 #include "engine/platform/clipboard.h"
 #include "engine/platform/command_line_events.h"
@@ -134,79 +126,33 @@ WindowCallPrompt windowCallPrompt(VelmoraApp& root, std::shared_ptr<WindowManage
   return prompt;
 }
 
-// The signed-in services, once per process: the live event handlers at once, the first connection 3 s later.
+// The root screen, once the start-up is through: the shell on the run's services, the call banner of the
+// window, and the window's lifecycle.
 void runRoot(Runtime& rt) {
-  DesktopShellHooks hooks;
-  hooks.storedAccessToken = [&rt]() -> engine::Task<std::optional<std::string>> {
-    std::shared_ptr<AuthTokens> tokens = rt.container->read(authTokensProvider);
-    co_return co_await tokens->getAccessToken();
-  };
-  hooks.storedScope = [&rt] { return rt.container->read(authTokensProvider)->getScope(); };
-  hooks.holdDeviceManagement = [&rt] {
-    rt.container->read(postAuthGateProvider)->set(PostAuthDestination::deviceManagement);
-  };
-  hooks.startSignedInServices = [&rt] { rt.signedIn->start(); };
-  hooks.resetUserScopedProviders = [&rt] { resetUserScopedProviders(*rt.container, rt.resets); };
-  hooks.resetEventSession = [&rt] { rt.container->read(sseServiceProvider)->resetSession(); };
-  hooks.connectEvents = [&rt] { rt.container->read(sseServiceProvider)->connect(); };
-  hooks.consumeIntegrationReturn = [&rt](std::string_view uri) { return rt.integrationReturn->receive(uri); };
-  hooks.linkLocation = [](std::string_view uri, std::optional<bool> signedIn) {
-    return externalLinkRoute(uri, signedIn);
-  };
-  hooks.signedIn = [&rt] { return rt.container->read(sessionPresenceProvider)->present(); };
-  VelmoraApp::Services services{rt.context.services().get<WindowManager>(), rt.context.services().get<Tray>(),
-                                rt.preferences};
-  hooks.checkForUpdates = [] { return DesktopUpdateService::checkForUpdates(); };
-  hooks.updatesSupported = [] { return DesktopUpdateService::isSupported(); };
-  hooks.refreshNotificationTexts = notificationTextsRefresh(*rt.notifications);
-  rt.root = Gtk::make_managed<VelmoraApp>(*rt.container, appRouter(), services, *rt.links, std::move(hooks));
+  engine::PlatformServices& desktop = rt.context.services();
+  const DesktopPlatform platform{desktop.get<WindowManager>(), desktop.get<Tray>(), rt.preferences};
+  const ShellServices services{*rt.signedIn, rt.resets, *rt.integrationReturn, *rt.notifications};
+  rt.root = Gtk::make_managed<VelmoraApp>(*rt.container, appRouter(), platform, *rt.links, services);
   rt.context.setRoot(GTK_WIDGET(rt.root->gobj()));
-  rt.notifications->setWindowCallPrompt(windowCallPrompt(*rt.root, services.windowManager));
+  rt.notifications->setWindowCallPrompt(windowCallPrompt(*rt.root, platform.windowManager));
   if (GtkWindow* window = rt.context.window()) {
     rt.windowLifecycle = std::make_unique<widgets::WindowLifecycle>(*Glib::wrap(window),
                                                                     rt.container->read(appLifecycleProvider));
   }
 }
 
-// The splash screen's post-sign-in decision: the profile of the container, fetched within the limit.
-std::function<engine::Task<PostAuthDestination>(std::chrono::milliseconds, std::string,
-                                                std::optional<std::string>)>
-splashDestination(Runtime& rt) {
-  return [&rt](std::chrono::milliseconds limit, std::string scope,
-               std::optional<std::string> userId) -> engine::Task<PostAuthDestination> {
-    engine::ProviderContainer& container = *rt.container;
-    ProfileFetch fetch = [&container, limit]() -> engine::Task<BasicProfile> {
-      engine::Task<BasicProfile> profile = container.future(profileProvider);
-      co_return co_await engine::withTimeout(std::move(profile), limit);
-    };
-    PostAuthContext context = postAuthContext(container);
-    co_return co_await resolvePostAuthDestination(std::move(fetch), std::move(scope), std::move(userId),
-                                                  std::move(context));
-  };
-}
-
-// The services of a signed-in user, started once by the desktop shell.
-SignedInSteps signedInSteps(Runtime& rt) {
-  SignedInSteps steps;
-  steps.setUpNotifications = [&rt] {
-    engine::spawn(setUpNotificationHandler(rt.notifications->handler(), softphoneCallSlots()),
-                  "notification handler");
-  };
-  steps.setUpEventHandlers = [&rt] { rt.liveEvents->setupCallbacks(); };
-  steps.connectEvents = [&rt] { rt.container->read(sseServiceProvider)->connect(); };
-  steps.scope = [&rt] { return rt.container->read(authTokensProvider)->getScope(); };
-  // Reading the provider starts the load, which also refreshes the AI numbers cache.
-  steps.prefetchAiNumbers = [&rt] { (void)rt.container->read(aiNumbersProvider); };
-  // The desktop has no address book: the cache only marks itself loaded, and the permission check answers no.
-  steps.loadContacts = [&rt] {
-    engine::ProviderContainer& container = *rt.container;
-    engine::spawn(container.read(contactsCacheProvider.notifier()).syncContacts(), "contacts cache");
-    (void)container.read(contactsPermissionProvider);
-  };
-  steps.syncContactsWithServer = [&rt] {
-    engine::spawn(ContactSync::syncContactsWithServer(*rt.container), "contact sync");
-  };
-  return steps;
+// The start-up, then what needs the toolkit: the fonts, the tab bar's stored measurements (before anything
+// routes, so that the first tab bar is laid out with them) and the root screen.
+engine::Task<void> startAndShowRoot(Runtime& rt) {
+  co_await rt.startup->run();
+  const engine::JobOutcome<void> fonts = co_await engine::settle(theme::AppTheme::preloadFonts());
+  if (fonts.failed()) {
+    devWarn("Font preloading failed; start-up goes on", "Startup", nullptr,
+            engine::describeException(fonts.error()));
+  }
+  widgets::NativeGlassTabBar::restoreReportedHeight(*rt.preferences);
+  devInfo("Running app", "Main");
+  runRoot(rt);
 }
 
 // The screens that exist so far; every other route shows its placeholder.
@@ -214,53 +160,13 @@ AppScreenBuilders appScreens(Runtime& rt) {
   AppScreenBuilders screens;
   screens["SplashScreen"] = [&rt](engine::Router& router, const engine::RouterState&) -> Gtk::Widget* {
     engine::ProviderContainer& container = *rt.container;
-    SplashDependencies deps;
-    deps.preferences = rt.preferences;
-    deps.restoreTabBarMeasurements = &widgets::NativeGlassTabBar::restoreReportedHeight;
-    deps.sessionPresence = container.read(sessionPresenceProvider);
-    std::shared_ptr<AuthTokens> tokens = container.read(authTokensProvider);
-    deps.userId = [tokens] { return tokens->getUserId(); };
-    deps.accessToken = [tokens] { return tokens->getAccessToken(); };
-    deps.scope = [tokens] { return tokens->getScope(); };
-    deps.resolveDestination = splashDestination(rt);
-    deps.glassProbe = []() -> engine::Task<bool> { co_return false; };
-    return Gtk::make_managed<SplashScreen>(router, std::move(deps),
+    return Gtk::make_managed<SplashScreen>(router, container,
                                            *container.read(i18n::screenLocalizationsProvider));
   };
   const AppScreenContext context{*rt.container, rt.preferences};
   addSignInScreens(screens, context);
   addSecurityScreens(screens, context);
   return screens;
-}
-
-StartupHooks startupHooks(Runtime& rt) {
-  StartupHooks hooks;
-  hooks.registerDeepLinks = [] { return DesktopDeepLinkService().registerScheme(); };
-  hooks.initializeUpdates = [] { return DesktopUpdateService::initialize(); };
-  hooks.updatesSupported = [] { return DesktopUpdateService::isSupported(); };
-  hooks.trayIconPath = [] {
-    // A themed icon name when the file is missing: the tray still shows something.
-    return assetPath("icons/tray_icon.png").value_or("velmora");
-  };
-  hooks.deviceId = [&rt]() -> engine::Task<std::string> {
-    std::shared_ptr<DeviceIdManager> ids = rt.container->read(deviceIdManagerProvider);
-    co_return co_await ids->getOrCreateDeviceId();
-  };
-  hooks.packageVersion = [] { return Env::appVersion(); };
-  hooks.packageBuildNumber = [] { return std::to_string(Env::appBuild()); };
-  hooks.deviceIdKnown = [](const std::string& id) {
-    APMService& apm = APMService::instance();
-    apm.setDeviceId(id);
-    apm.ensureSession();
-  };
-  hooks.initPhoneNumbers = [] { return PhoneNumberService::init(); };
-  hooks.loadAiNumbersCache = [&rt]() -> engine::Task<void> {
-    rt.container->read(aiNumbersCacheProvider)->loadFromPrefs();
-    co_return;
-  };
-  hooks.preloadFonts = [] { return theme::AppTheme::preloadFonts(); };
-  hooks.runRoot = [&rt] { runRoot(rt); };
-  return hooks;
 }
 
 // The live event stream and the notifications its events become. Made now, so that the stream hears every
@@ -337,7 +243,7 @@ void startApplication(engine::ClientContext& context) {
 
   registerShellResets(rt.resets);
   registerContactsResets(rt.resets);
-  rt.signedIn = std::make_unique<SignedInServices>(signedInSteps(rt));
+  rt.signedIn = std::make_unique<SignedInServices>(container, *rt.notifications, *rt.liveEvents);
   // The theme follows the desktop until the user picks a mode, and then the stored choice.
   rt.themeMode = container.listen(
       themeModeProvider,
@@ -352,9 +258,9 @@ void startApplication(engine::ClientContext& context) {
 
   DesktopUpdateService::setFileSelector(services.get<FileSelector>());
 
-  StartupPlatform platform{services.get<WindowManager>(), services.get<Tray>(), rt.preferences};
-  rt.startup = std::make_unique<AppStartup>(platform, startupHooks(rt));
-  engine::spawn(rt.startup->run(), "startup");
+  const DesktopPlatform platform{services.get<WindowManager>(), services.get<Tray>(), rt.preferences};
+  rt.startup = std::make_unique<AppStartup>(platform, container);
+  engine::spawn(startAndShowRoot(rt), "startup");
 }
 
 }  // namespace velmora

@@ -1,12 +1,21 @@
 #include "clientcore/app/app_startup.h"
 
 #include <exception>
+#include <memory>
+#include <string>
 #include <utility>
 
 #include "clientcore/core/api/client_version.h"
+#include "clientcore/core/apm/apm_service.h"
+#include "clientcore/core/config/env.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/providers/numbers_providers.h"
+#include "clientcore/core/updates/desktop_update_service.h"
+#include "clientcore/core/auth/device_id_manager_provider.h"
 #include "clientcore/core/platform/launch_at_login_service.h"
+#include "clientcore/core/i18n/phone_number_service.h"
+#include "clientcore/core/utils/asset_path.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/errors.h"
 #include "engine/async/spawn.h"
@@ -44,8 +53,9 @@ engine::Task<void> tolerate(std::string_view what, Step step) {
 
 }  // namespace
 
-AppStartup::AppStartup(StartupPlatform platform, StartupHooks hooks)
-    : platform_(std::move(platform)), hooks_(std::move(hooks)) {}
+AppStartup::AppStartup(DesktopPlatform platform, engine::ProviderContainer& container,
+                       DesktopDeepLinkOptions deepLinks)
+    : platform_(std::move(platform)), container_(container), deepLinks_(std::move(deepLinks)) {}
 
 std::vector<engine::platform::TrayMenuItem> AppStartup::trayMenu(const AppLocalizations& texts,
                                                                  bool updatesSupported) {
@@ -72,18 +82,20 @@ std::vector<engine::platform::TrayMenuItem> AppStartup::trayMenu(const AppLocali
 engine::Task<void> AppStartup::run() {
   co_await prepareWindow();
   co_await decideLaunchAtLogin();
-  if (hooks_.registerDeepLinks) engine::spawn(hooks_.registerDeepLinks(), "deep-link registration");
+  // Neither is waited for: the desktop's tools and the updater never hold up the first screen.
+  engine::spawn(DesktopDeepLinkService(deepLinks_).registerScheme(), "deep-link registration");
   setUpTray();
-  if (hooks_.initializeUpdates) engine::spawn(hooks_.initializeUpdates(), "update checker");
+  engine::spawn(DesktopUpdateService::initialize(), "update checker");
+  co_await identifyDevice();
 
-  std::string deviceId;
-  if (hooks_.deviceId) deviceId = co_await hooks_.deviceId();
-  const std::string version = hooks_.packageVersion ? hooks_.packageVersion() : std::string();
-  const std::string build = hooks_.packageBuildNumber ? hooks_.packageBuildNumber() : std::string();
-  ClientVersion::set(clientVersionHeaderValue(build, version));
-  if (hooks_.deviceIdKnown) hooks_.deviceIdKnown(deviceId);
-
-  co_await runApp();
+  devInfo("App starting", kMain);
+  co_await loadPhoneNumberMetadata();
+  const auto loadAiNumbers = [this]() -> engine::Task<void> {
+    container_.read(aiNumbersCacheProvider)->loadFromPrefs();
+    co_return;
+  };
+  co_await tolerate("Loading the AI numbers cache", loadAiNumbers);
+  devInfo("AI numbers cache loaded", kMain);
 }
 
 engine::Task<void> AppStartup::prepareWindow() {
@@ -135,44 +147,42 @@ void AppStartup::setUpTray() {
     return;
   }
   try {
-    if (hooks_.trayIconPath) tray->setIcon(hooks_.trayIconPath());
+    // A themed icon name when the file is missing: the tray still shows something.
+    tray->setIcon(assetPath("icons/tray_icon.png").value_or("velmora"));
     tray->setToolTip("Velmora");
     // The root screen replaces these with the current language's texts after its first build.
     const std::unique_ptr<AppLocalizations> english = i18n::lookupAppLocalizations(i18n::Locale("en"));
-    tray->setContextMenu(trayMenu(*english, hooks_.updatesSupported && hooks_.updatesSupported()));
+    tray->setContextMenu(trayMenu(*english, DesktopUpdateService::isSupported()));
   } catch (const std::exception& e) {
     devWarn("Tray set-up failed; running without a tray icon", kStartup, nullptr, std::string(e.what()));
   }
 }
 
-engine::Task<void> AppStartup::runApp() {
-  devInfo("App starting", kMain);
+// The installation's device id (never fails), then what is made from it and the package's version: the
+// client-version header of every request and the telemetry identity.
+engine::Task<void> AppStartup::identifyDevice() {
+  const std::shared_ptr<DeviceIdManager> ids = container_.read(deviceIdManagerProvider);
+  const std::string deviceId = co_await ids->getOrCreateDeviceId();
+  ClientVersion::set(clientVersionHeaderValue(std::to_string(Env::appBuild()), Env::appVersion()));
+  APMService& apm = APMService::instance();
+  apm.setDeviceId(deviceId);
+  apm.ensureSession();
+}
 
-  if (hooks_.initPhoneNumbers) {
-    std::exception_ptr failure;
-    try {
-      co_await engine::withTimeout(hooks_.initPhoneNumbers(), kPhoneNumberInitLimit);
-    } catch (const engine::CancelledError&) {
-      throw;
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    if (failure) {
-      devWarn("Phone number service initialization skipped", kMain, nullptr, describe(failure));
-    } else {
-      devInfo("Phone number service initialized", kMain);
-    }
+engine::Task<void> AppStartup::loadPhoneNumberMetadata() {
+  std::exception_ptr failure;
+  try {
+    co_await engine::withTimeout(PhoneNumberService::init(), kPhoneNumberInitLimit);
+  } catch (const engine::CancelledError&) {
+    throw;
+  } catch (...) {
+    failure = std::current_exception();
   }
-
-  if (hooks_.loadAiNumbersCache) {
-    co_await tolerate("Loading the AI numbers cache", hooks_.loadAiNumbersCache);
-    devInfo("AI numbers cache loaded", kMain);
+  if (failure) {
+    devWarn("Phone number service initialization skipped", kMain, nullptr, describe(failure));
+  } else {
+    devInfo("Phone number service initialized", kMain);
   }
-
-  if (hooks_.preloadFonts) co_await tolerate("Font preloading", hooks_.preloadFonts);
-
-  devInfo("Running app", kMain);
-  if (hooks_.runRoot) hooks_.runRoot();
 }
 
 }  // namespace velmora

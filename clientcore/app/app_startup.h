@@ -1,64 +1,35 @@
 #pragma once
 
 // AppStartup: the fixed order in which the process comes up, from the window and the desktop integration to
-// the first screen. run() prepares the window (ready-to-show callback, prevent-close), decides launch at
-// login on the first run, starts the deep-link registration and the update checker without waiting for them,
-// builds the tray, obtains the device id and the client version, and then runs the application steps: the
-// phone-number metadata (at most 5 s), the cached AI numbers, the fonts, and the root screen.
+// the moment the first screen may be built. run() reads as that order: it prepares the window (shown and
+// focused once ready, prevent-close), decides launch at login on the first run, starts the scheme
+// registration and the update checker without waiting for them, builds the tray, obtains the device id
+// (the client-version header and the telemetry identity follow), loads the phone-number metadata (at most
+// 5 s) and the cached AI numbers. The runtime then preloads the fonts and builds the root screen.
 //
 // Nothing on the way to the first screen may stop it: a window manager, tray or preferences store that fails
 // is logged and the start-up goes on without it, and a phone-number initialisation that hangs is given up
-// after its time limit. The steps that belong to other parts of the app come in as hooks, so that tests run
-// the real order against platform fakes:
+// after its time limit. It calls the real services throughout; the platform services and the container are
+// the ones the runtime made (tests give the platform fakes and a container of their own):
 //
-//   AppStartup startup(services, hooks);
-//   spawn(startup.run(), alive_, "startup");
+//   AppStartup startup(platform, container);
+//   co_await startup.run();
 //
-// The services and hooks must outlive the task.
+// The container and the platform services must outlive the task.
 
 #include <chrono>
-#include <functional>
-#include <memory>
-#include <string>
+#include <string_view>
+#include <vector>
 
+#include "clientcore/app/desktop_platform.h"
+#include "clientcore/core/platform/desktop_deep_link_service.h"
 #include "engine/async/task.h"
-#include "engine/platform/preferences.h"
 #include "engine/platform/tray.h"
-#include "engine/platform/window_manager.h"
+#include "engine/state/provider_container.h"
 
 namespace velmora {
 
 class AppLocalizations;
-
-// The platform services the start-up touches; any of them may be missing (nullptr), which is logged.
-struct StartupPlatform {
-  std::shared_ptr<engine::platform::WindowManager> windowManager;
-  std::shared_ptr<engine::platform::Tray> tray;
-  std::shared_ptr<engine::platform::Preferences> preferences;
-};
-
-// The steps that other parts of the app own. Every hook is optional; a missing one is skipped.
-struct StartupHooks {
-  // Started and not awaited: the scheme registration and the update checker's set-up.
-  std::function<engine::Task<void>()> registerDeepLinks;
-  std::function<engine::Task<void>()> initializeUpdates;
-  // Whether the tray offers "Check for updates".
-  std::function<bool()> updatesSupported;
-  // The image file of the tray icon.
-  std::function<std::string()> trayIconPath;
-  // The installation's device id (never fails).
-  std::function<engine::Task<std::string>()> deviceId;
-  // The package's version and build number, as the client-version header is made from them.
-  std::function<std::string()> packageVersion;
-  std::function<std::string()> packageBuildNumber;
-  // Told the device id once it is known (telemetry).
-  std::function<void(const std::string&)> deviceIdKnown;
-  // The application steps, in this order.
-  std::function<engine::Task<void>()> initPhoneNumbers;
-  std::function<engine::Task<void>()> loadAiNumbersCache;
-  std::function<engine::Task<void>()> preloadFonts;
-  std::function<void()> runRoot;
-};
 
 class AppStartup {
  public:
@@ -66,9 +37,11 @@ class AppStartup {
   static constexpr std::string_view kLaunchAtLoginEnabledKey = "launch_at_login_enabled";
   static constexpr std::chrono::seconds kPhoneNumberInitLimit{5};
 
-  AppStartup(StartupPlatform platform, StartupHooks hooks);
+  // `deepLinks` configures the scheme registration (the program and the desktop's tools it runs).
+  AppStartup(DesktopPlatform platform, engine::ProviderContainer& container,
+             DesktopDeepLinkOptions deepLinks = {});
 
-  // The whole sequence; ends once the root runs. Never fails.
+  // The whole sequence; ends once the first screen may be built. Never fails.
   engine::Task<void> run();
 
   // The first tray menu (English): open, check for updates when offered, a separator, quit.
@@ -79,10 +52,12 @@ class AppStartup {
   engine::Task<void> prepareWindow();
   engine::Task<void> decideLaunchAtLogin();
   void setUpTray();
-  engine::Task<void> runApp();
+  engine::Task<void> identifyDevice();
+  engine::Task<void> loadPhoneNumberMetadata();
 
-  StartupPlatform platform_;
-  StartupHooks hooks_;
+  DesktopPlatform platform_;
+  engine::ProviderContainer& container_;
+  DesktopDeepLinkOptions deepLinks_;
 };
 
 }  // namespace velmora

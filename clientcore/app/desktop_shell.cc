@@ -2,12 +2,18 @@
 
 #include <array>
 #include <exception>
+#include <memory>
+#include <optional>
 #include <utility>
 
 #include "clientcore/app/app_startup.h"
+#include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/navigation/external_link_route.h"
+#include "clientcore/core/updates/desktop_update_service.h"
+#include "clientcore/core/events/sse_service_provider.h"
 #include "clientcore/l10n/generated/app_localizations.h"
-#include "engine/async/errors.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 
 namespace velmora {
@@ -20,21 +26,15 @@ constexpr std::array<std::string_view, 9> kSignedOutPrefixes = {
     "/splash", "/login", "/signup", "/verify", "/forgot", "/reset", "/device-challenge", "/device-management",
     "/mfa"};
 
-void call(const std::function<void()>& hook) {
-  if (hook) hook();
-}
-
 }  // namespace
 
-DesktopShell::DesktopShell(std::shared_ptr<engine::platform::WindowManager> windows,
-                           std::shared_ptr<engine::platform::Tray> tray,
-                           std::shared_ptr<engine::platform::Preferences> preferences, engine::Router& router,
-                           DesktopShellHooks hooks)
-    : windows_(std::move(windows)),
-      tray_(std::move(tray)),
-      preferences_(std::move(preferences)),
+DesktopShell::DesktopShell(engine::ProviderContainer& container, engine::Router& router,
+                           DesktopPlatform platform, ShellServices services, TrayHideNotice notice)
+    : container_(container),
       router_(router),
-      hooks_(std::move(hooks)) {}
+      platform_(std::move(platform)),
+      services_(services),
+      notice_(std::move(notice)) {}
 
 bool DesktopShell::isSignedOutLocation(std::string_view location) {
   for (std::string_view prefix : kSignedOutPrefixes) {
@@ -44,24 +44,18 @@ bool DesktopShell::isSignedOutLocation(std::string_view location) {
 }
 
 engine::Task<void> DesktopShell::afterFirstFrame() {
-  std::optional<std::string> token;
-  if (hooks_.storedAccessToken) token = co_await hooks_.storedAccessToken();
+  const std::shared_ptr<AuthTokens> tokens = container_.read(authTokensProvider);
+  const std::optional<std::string> token = co_await tokens->getAccessToken();
   const bool hasToken = token.has_value() && !token->empty();
-  const std::optional<std::string> scope = hooks_.storedScope ? hooks_.storedScope() : std::nullopt;
+  const std::optional<std::string> scope = tokens->getScope();
   if (hasToken && scope == kDeviceManagementScope) {
     if (router_.state().path() != kDeviceManagementPath) router_.go(kDeviceManagementPath);
-    call(hooks_.holdDeviceManagement);
+    container_.read(postAuthGateProvider)->set(PostAuthDestination::deviceManagement);
   } else if (hasToken) {
     onSignedOutRoute_ = false;
-    startSignedInServices();
+    services_.signedIn.start();
   }
   routeChanges_ = router_.locationChanges().listen([this](const std::string&) { onRouteChange(); });
-}
-
-void DesktopShell::startSignedInServices() {
-  if (servicesStarted_) return;
-  servicesStarted_ = true;
-  call(hooks_.startSignedInServices);
 }
 
 void DesktopShell::onRouteChange() {
@@ -69,38 +63,33 @@ void DesktopShell::onRouteChange() {
   const bool signedOut = isSignedOutLocation(location);
   if (!signedOut && onSignedOutRoute_) {
     devInfo("Unauth\u2192auth transition \u2014 resetting user-scoped providers", kMain);
-    call(hooks_.resetUserScopedProviders);
-    if (servicesStarted_) {
-      call(hooks_.resetEventSession);
-      call(hooks_.connectEvents);
+    resetUserScopedProviders(container_, services_.resets);
+    const std::shared_ptr<SSEService> events = container_.read(sseServiceProvider);
+    events->resetSession();
+    // The first signed-in stretch of the run starts the services, which connect the stream themselves.
+    if (services_.signedIn.started()) {
+      events->connect();
     } else {
-      call(hooks_.resetEventSession);
-      startSignedInServices();
+      services_.signedIn.start();
     }
   }
   onSignedOutRoute_ = signedOut;
 }
 
 engine::Task<void> DesktopShell::onWindowClose() {
-  const bool seen = preferences_ && preferences_->getBool(kTrayHideBannerKey) == true;
+  const std::shared_ptr<engine::platform::Preferences> preferences = platform_.preferences;
+  const bool seen = preferences && preferences->getBool(kTrayHideBannerKey) == true;
   if (!seen) {
-    if (hooks_.showTrayHideNotice) {
-      std::exception_ptr failure;
-      try {
-        (void)co_await hooks_.showTrayHideNotice();
-      } catch (const engine::CancelledError&) {
-        throw;
-      } catch (...) {
-        failure = std::current_exception();
-      }
-      if (failure) devWarn("The close-to-tray notice could not be shown", kShell);
+    if (notice_) {
+      const engine::JobOutcome<bool> shown = co_await engine::settle(notice_());
+      if (shown.failed()) devWarn("The close-to-tray notice could not be shown", kShell);
     }
     // Written even when no dialog could be shown: the notice comes at most once.
-    if (preferences_) preferences_->setBool(kTrayHideBannerKey, true);
+    if (preferences) preferences->setBool(kTrayHideBannerKey, true);
   }
-  if (windows_) {
+  if (const std::shared_ptr<engine::platform::WindowManager> windows = platform_.windowManager) {
     try {
-      windows_->hide();
+      windows->hide();
     } catch (const std::exception& e) {
       devWarn("Hiding the window failed", kShell, nullptr, std::string(e.what()));
     }
@@ -108,23 +97,24 @@ engine::Task<void> DesktopShell::onWindowClose() {
 }
 
 engine::Task<void> DesktopShell::onTrayMenuItemClick(std::string key) {
+  const std::shared_ptr<engine::platform::WindowManager> windows = platform_.windowManager;
   try {
     if (key == "open") {
-      if (windows_) {
-        windows_->show();
-        windows_->focus();
+      if (windows) {
+        windows->show();
+        windows->focus();
       }
     } else if (key == "check_updates") {
-      if (windows_) {
-        windows_->show();
-        windows_->focus();
+      if (windows) {
+        windows->show();
+        windows->focus();
       }
-      if (hooks_.checkForUpdates) co_await hooks_.checkForUpdates();
+      co_await DesktopUpdateService::checkForUpdates();
     } else if (key == "quit") {
-      if (tray_) tray_->destroy();
-      if (windows_) {
-        windows_->setPreventClose(false);
-        windows_->destroy();
+      if (platform_.tray) platform_.tray->destroy();
+      if (windows) {
+        windows->setPreventClose(false);
+        windows->destroy();
       }
     }
   } catch (const engine::platform::WindowManagerError& e) {
@@ -133,24 +123,24 @@ engine::Task<void> DesktopShell::onTrayMenuItemClick(std::string key) {
 }
 
 void DesktopShell::refreshTrayMenu(const AppLocalizations& texts) {
-  if (!tray_) return;
+  const std::shared_ptr<engine::platform::Tray> tray = platform_.tray;
+  if (!tray) return;
   try {
-    tray_->setToolTip(texts.appTitle());
-    tray_->setContextMenu(AppStartup::trayMenu(texts, hooks_.updatesSupported && hooks_.updatesSupported()));
+    tray->setToolTip(texts.appTitle());
+    tray->setContextMenu(AppStartup::trayMenu(texts, DesktopUpdateService::isSupported()));
   } catch (const std::exception& e) {
     devWarn("Tray refresh failed; the tray keeps its texts", kShell, nullptr, std::string(e.what()));
   }
 }
 
 void DesktopShell::refreshNotificationTexts() {
-  if (hooks_.refreshNotificationTexts) hooks_.refreshNotificationTexts();
+  engine::spawn(services_.notifications.handler().refreshNotificationCategories(), "notification texts");
 }
 
 void DesktopShell::handleAppLink(std::string_view uri) {
-  if (hooks_.consumeIntegrationReturn && hooks_.consumeIntegrationReturn(uri)) return;
-  if (!hooks_.linkLocation) return;
-  const std::optional<bool> signedIn = hooks_.signedIn ? hooks_.signedIn() : std::nullopt;
-  const std::optional<std::string> location = hooks_.linkLocation(uri, signedIn);
+  if (services_.integrationReturn.receive(uri)) return;
+  const std::optional<bool> signedIn = container_.read(sessionPresenceProvider)->present();
+  const std::optional<std::string> location = externalLinkRoute(uri, signedIn);
   if (!location) {
     // The link itself stays out of the log: it may carry a code or a token.
     devInfo("Ignored a link that opens no screen of the app", kShell);
@@ -161,8 +151,7 @@ void DesktopShell::handleAppLink(std::string_view uri) {
 
 void DesktopShell::onResumed() {
   devInfo("App resumed - connecting SSE", kMain);
-  call(hooks_.connectEvents);
-  call(hooks_.onResumed);
+  container_.read(sseServiceProvider)->connect();
 }
 
 }  // namespace velmora

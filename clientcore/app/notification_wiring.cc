@@ -7,7 +7,6 @@
 
 #include "clientcore/core/logging/dev_logger.h"
 #include "engine/async/errors.h"
-#include "engine/async/spawn.h"
 
 namespace velmora {
 namespace {
@@ -58,12 +57,6 @@ engine::Task<void> setUpNotificationHandler(FCMNotificationHandler& handler, Not
     co_return;
   }
   devInfo("FCM notification handler initialized", kMain);
-}
-
-std::function<void()> notificationTextsRefresh(NotificationServices& notifications) {
-  return [&notifications] {
-    engine::spawn(notifications.handler().refreshNotificationCategories(), "notification texts");
-  };
 }
 
 }  // namespace velmora

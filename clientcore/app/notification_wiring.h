@@ -34,7 +34,4 @@ void addNotificationHooks(LiveEventHooks& hooks, NotificationServices& notificat
 // Sets the handler up with `slots` and logs how it went; never throws.
 engine::Task<void> setUpNotificationHandler(FCMNotificationHandler& handler, NotificationCallSlots slots);
 
-// After a change of language: the notifications' own texts follow it. Not awaited.
-std::function<void()> notificationTextsRefresh(NotificationServices& notifications);
-
 }  // namespace velmora

@@ -1,8 +1,16 @@
 #include "clientcore/app/signed_in_services.h"
 
-#include <utility>
+#include <optional>
+#include <string>
 
+#include "clientcore/app/notification_wiring.h"
+#include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/navigation/post_auth_decision.h"
+#include "clientcore/core/providers/numbers_providers.h"
+#include "clientcore/core/contacts/contact_sync.h"
+#include "clientcore/core/contacts/contacts_cache_service.h"
+#include "clientcore/core/events/sse_service_provider.h"
 #include "engine/async/sleep_for.h"
 #include "engine/async/spawn.h"
 
@@ -11,41 +19,42 @@ namespace {
 
 constexpr std::string_view kMain = "Main";
 
-void call(const std::function<void()>& step) {
-  if (step) step();
-}
-
 }  // namespace
 
-SignedInServices::SignedInServices(SignedInSteps steps) : steps_(std::move(steps)) {}
+SignedInServices::SignedInServices(engine::ProviderContainer& container, NotificationServices& notifications,
+                                   LiveEventDispatch& liveEvents)
+    : container_(container), notifications_(notifications), liveEvents_(liveEvents) {}
 
 void SignedInServices::start() {
   if (started_) return;
   started_ = true;
-  call(steps_.setUpNotifications);
-  call(steps_.setUpEventHandlers);
+  engine::spawn(setUpNotificationHandler(notifications_.handler(), softphoneCallSlots()),
+                "notification handler");
+  liveEvents_.setupCallbacks();
   // App-store purchases do not exist on this desktop: nothing to start for them.
   prefetchAiNumbersIfFullScope();
-  call(steps_.refreshFirstResultStatus);
-  call(steps_.loadContacts);
+  // The desktop has no address book: the cache only marks itself loaded, and the permission check answers no.
+  engine::spawn(container_.read(contactsCacheProvider.notifier()).syncContacts(), "contacts cache");
+  (void)container_.read(contactsPermissionProvider);
   engine::spawn(delayed(), alive_, "signed-in services");
 }
 
 void SignedInServices::prefetchAiNumbersIfFullScope() {
-  const std::string scope = (steps_.scope ? steps_.scope() : std::nullopt).value_or("full");
-  if (scope == "device_mgmt_only") {
+  const std::string scope = container_.read(authTokensProvider)->getScope().value_or("full");
+  if (scope == kDeviceManagementScope) {
     devInfo("Skipping AI numbers prefetch (scope: " + scope + ")", kMain);
     return;
   }
-  call(steps_.prefetchAiNumbers);
+  // Reading the provider starts the load, which also refreshes the AI numbers cache.
+  (void)container_.read(aiNumbersProvider);
 }
 
 engine::Task<void> SignedInServices::delayed() {
   co_await engine::sleepFor(kContactSyncDelay);
-  call(steps_.syncContactsWithServer);
+  engine::spawn(ContactSync::syncContactsWithServer(container_), "contact sync");
   co_await engine::sleepFor(kEventStreamDelay - kContactSyncDelay);
   devInfo("Initial SSE connection", kMain);
-  call(steps_.connectEvents);
+  container_.read(sseServiceProvider)->connect();
 }
 
 }  // namespace velmora

@@ -12,6 +12,7 @@
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/back_navigation.h"
 #include "clientcore/core/providers/sidebar_state_notifier.h"
+#include "clientcore/core/updates/desktop_update_service.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/app/chrome/app_route_canvas.h"
@@ -28,8 +29,8 @@
 
 namespace velmora {
 
-VelmoraApp::VelmoraApp(engine::ProviderContainer& container, engine::Router& router, Services services,
-                       DeepLinkSource& links, DesktopShellHooks hooks)
+VelmoraApp::VelmoraApp(engine::ProviderContainer& container, engine::Router& router, DesktopPlatform platform,
+                       DeepLinkSource& links, ShellServices services)
     : container_(container), router_(router) {
   set_orientation(Gtk::ORIENTATION_VERTICAL);
   theme::setCssClass(*this, "background");
@@ -42,24 +43,23 @@ VelmoraApp::VelmoraApp(engine::ProviderContainer& container, engine::Router& rou
   auto* canvas = Gtk::make_managed<widgets::AppRouteCanvas>(*view);
   auto* margin = Gtk::make_managed<widgets::DuoTopMargin>(*canvas);
   notifications_ = Gtk::make_managed<widgets::NotificationHost>(*margin, texts);
-  titleBar_ = Gtk::make_managed<widgets::DesktopTitleBar>(texts, services.windowManager, titleBarActions(hooks));
+  titleBar_ = Gtk::make_managed<widgets::DesktopTitleBar>(texts, platform.windowManager, titleBarActions());
   pack_start(*titleBar_, Gtk::PACK_SHRINK);
   pack_start(*notifications_, Gtk::PACK_EXPAND_WIDGET);
   show_all();
   followTitleBar();
 
   engine::AliveToken::Weak alive = alive_.weak();
-  hooks.showTrayHideNotice = [this]() { return showTrayHideNotice(); };
-  shell_ = std::make_unique<DesktopShell>(services.windowManager, services.tray, services.preferences, router_,
-                                          std::move(hooks));
+  shell_ = std::make_unique<DesktopShell>(container_, router_, platform, services,
+                                          [this]() { return showTrayHideNotice(); });
 
-  if (services.windowManager) {
-    closeRequests_ = services.windowManager->closeRequested().listen(
+  if (platform.windowManager) {
+    closeRequests_ = platform.windowManager->closeRequested().listen(
         [this] { engine::spawn(shell_->onWindowClose(), alive_, "window close"); });
   }
   followLifecycle();
-  if (services.tray) {
-    trayClicks_ = services.tray->menuItemClicks().listen([this](const std::string& key) {
+  if (platform.tray) {
+    trayClicks_ = platform.tray->menuItemClicks().listen([this](const std::string& key) {
       engine::spawn(shell_->onTrayMenuItemClick(key), alive_, "tray menu");
     });
   }
@@ -113,15 +113,15 @@ VelmoraApp::~VelmoraApp() {
   if (tracing_) RouteTraceObserver::instance().detach();
 }
 
-widgets::TitleBarActions VelmoraApp::titleBarActions(const DesktopShellHooks& hooks) {
+widgets::TitleBarActions VelmoraApp::titleBarActions() {
   widgets::TitleBarActions actions;
   actions.toggleSidebar = [this] { container_.read(sidebarStateProvider.notifier()).toggleCollapsed(); };
   actions.goBack = [this] {
     if (!router_.pop()) router_.go(defaultBackFallbackForPath(router_.state().path()));
   };
-  if (hooks.checkForUpdates && hooks.updatesSupported && hooks.updatesSupported()) {
-    actions.checkForUpdates = [this, check = hooks.checkForUpdates] {
-      engine::spawn(check(), alive_, "title bar update check");
+  if (DesktopUpdateService::isSupported()) {
+    actions.checkForUpdates = [this] {
+      engine::spawn(DesktopUpdateService::checkForUpdates(), alive_, "title bar update check");
     };
   }
   return actions;

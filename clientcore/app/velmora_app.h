@@ -3,9 +3,9 @@
 // VelmoraApp: the root screen, for the life of the process. It lays the router's pages out on the route
 // canvas inside the top margin and the notification layer, below the desktop title bar in windows 600 px wide
 // or more (the bar's sidebar toggle, back and update check act on the sidebar state, the router and the
-// shell's update hook), and connects the desktop shell to the window (close to tray,
-// resumed), the tray menu, the desktop's links and the application's language (the tray follows it after the
-// next frame). What the shell does lives in DesktopShell; this class only connects it.
+// updater), and connects the desktop shell to the window (close to tray, resumed), the tray menu, the
+// desktop's links and the application's language (the tray follows it after the next frame). What the shell
+// does lives in DesktopShell; this class only connects it and shows the shell's close-to-tray notice.
 
 #include <gtkmm/box.h>
 
@@ -29,15 +29,8 @@ class NotificationHost;
 
 class VelmoraApp : public Gtk::Box {
  public:
-  struct Services {
-    std::shared_ptr<engine::platform::WindowManager> windowManager;
-    std::shared_ptr<engine::platform::Tray> tray;
-    std::shared_ptr<engine::platform::Preferences> preferences;
-  };
-
-  // The shell's hooks besides the notice dialog, which the root shows itself.
-  VelmoraApp(engine::ProviderContainer& container, engine::Router& router, Services services,
-             DeepLinkSource& links, DesktopShellHooks hooks);
+  VelmoraApp(engine::ProviderContainer& container, engine::Router& router, DesktopPlatform platform,
+             DeepLinkSource& links, ShellServices services);
   ~VelmoraApp() override;
 
   DesktopShell& shell() { return *shell_; }
@@ -49,7 +42,7 @@ class VelmoraApp : public Gtk::Box {
   engine::Task<bool> showTrayHideNotice();
   engine::Task<void> pushLocale(std::string tag);
   void followLifecycle();
-  widgets::TitleBarActions titleBarActions(const DesktopShellHooks& hooks);
+  widgets::TitleBarActions titleBarActions();
   void followTitleBar();
 
   engine::ProviderContainer& container_;

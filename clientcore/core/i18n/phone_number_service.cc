@@ -3,6 +3,8 @@
 #include <glib.h>
 #include <phonenumbers/phonenumberutil.h>
 
+#include <utility>
+
 #include "engine/async/background_queue.h"
 
 namespace velmora::PhoneNumberService {
@@ -52,14 +54,27 @@ bool isPhonePunctuation(gunichar c) {
   }
 }
 
+std::function<void()>& metadataLoadForTesting() {
+  static std::function<void()> load;
+  return load;
+}
+
 }  // namespace
 
 engine::Task<void> init() {
   // The queue lives for the process: a start-up that gave up waiting must not block on the loader.
   static engine::BackgroundQueue* loader = new engine::BackgroundQueue("phone-metadata");
-  engine::Task<bool> load = loader->run([] { return i18n::phonenumbers::PhoneNumberUtil::GetInstance() != nullptr; });
+  engine::Task<bool> load = loader->run([replaced = metadataLoadForTesting()] {
+    if (replaced) {
+      replaced();
+      return true;
+    }
+    return i18n::phonenumbers::PhoneNumberUtil::GetInstance() != nullptr;
+  });
   co_await std::move(load);
 }
+
+void setMetadataLoadForTesting(std::function<void()> load) { metadataLoadForTesting() = std::move(load); }
 
 bool isNumberLike(std::string_view text) {
   if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return false;

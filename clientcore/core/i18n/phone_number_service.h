@@ -8,6 +8,7 @@
 // start-up loads it ahead with init(), off the main loop, so that the first screen that formats a number
 // does not pay for it.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,10 @@ namespace velmora::PhoneNumberService {
 
 // Loads the metadata on a background thread; ends once it is loaded. Safe to call more than once.
 engine::Task<void> init();
+
+// Replaces what init() runs on its background thread, for tests of a load that hangs; an empty function
+// puts the metadata load back. The function is copied when init() starts and runs on that thread.
+void setMetadataLoadForTesting(std::function<void()> load);
 
 // True when the text is made only of digits, white space and the phone punctuation - + ( ) . , ; * # / and
 // the dashes U+2010 to U+2015, with at least one digit.

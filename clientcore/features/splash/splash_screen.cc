@@ -11,9 +11,9 @@
 
 namespace velmora {
 
-SplashScreen::SplashScreen(engine::Router& router, SplashDependencies dependencies,
+SplashScreen::SplashScreen(engine::Router& router, engine::ProviderContainer& container,
                            const AppLocalizations& texts)
-    : router_(router), bootstrap_(std::move(dependencies)) {
+    : router_(router), bootstrap_(container) {
   widgets::setAutomationId(*this, "splash");
   auto* logo = Gtk::make_managed<widgets::VelmoraLogo>(kLogoWidth);
   logo->set_halign(Gtk::ALIGN_CENTER);

@@ -1,8 +1,8 @@
 #pragma once
 
 // SplashScreen: the brand and a progress indicator on the gradient while the start-up decides where to go.
-// After its first frame it runs the bootstrap once and goes there (replacing the stack); a screen closed
-// meanwhile goes nowhere.
+// After its first frame it runs the bootstrap once on the process's container and goes there (replacing the
+// stack); a screen closed meanwhile goes nowhere. The container and the router outlive the screen.
 
 #include <gtkmm/box.h>
 #include <gtkmm/spinner.h>
@@ -13,6 +13,7 @@
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
 #include "engine/router/router.h"
+#include "engine/state/provider_container.h"
 
 namespace velmora {
 
@@ -25,7 +26,7 @@ class SplashScreen : public Gtk::Box {
   static constexpr int kLogoWidth = 132;
   static constexpr int kGap = 40;
 
-  SplashScreen(engine::Router& router, SplashDependencies dependencies, const AppLocalizations& texts);
+  SplashScreen(engine::Router& router, engine::ProviderContainer& container, const AppLocalizations& texts);
 
  private:
   engine::Task<void> bootstrap();

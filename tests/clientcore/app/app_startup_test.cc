@@ -1,26 +1,41 @@
+// The start-up on the real services, over the platform fakes and a container like the program's: the window
+// is prepared in the window manager's order, the tray is built, the desktop gets the scheme's entry, the
+// device id becomes the telemetry identity beside the client version, the cached AI numbers are back, launch
+// at login is decided on the first run only, a hanging phone-number load is given up after 5 s, and no
+// failing platform service stops the start-up.
 #include "clientcore/app/app_startup.h"
 
 #include <glib.h>
+#include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <vector>
 
+#include "clientcore/core/api/client_version.h"
+#include "clientcore/core/apm/apm_service.h"
+#include "clientcore/core/config/env.h"
+#include "clientcore/core/providers/numbers_providers.h"
+#include "clientcore/core/i18n/phone_number_service.h"
+#include "clientcore/core/utils/asset_path.h"
 #include "engine/async/fake_clock.h"
-#include "engine/async/sleep_for.h"
 #include "engine/async/spawn.h"
 #include "engine/platform/json_preferences.h"
+#include "tests/clientcore/app/shell_test_services.h"
 #include "tests/support/log_capture.h"
-#include "tests/support/platform_fakes/platform_fakes.h"
 #include "tests/support/run_until_done.h"
 #include "tests/support/test_environment.h"
+#include "tests/support/thread_gate.h"
 
 namespace velmora {
 namespace {
 
 using namespace std::chrono_literals;
 using testing::LogCapture;
+using testing::ShellTestServices;
 
 // Counts the writes that reach a real store, so that a second run can be shown to write nothing.
 class CountingPreferences final : public engine::platform::JsonPreferences {
@@ -33,78 +48,96 @@ class CountingPreferences final : public engine::platform::JsonPreferences {
   std::vector<std::string> writes;
 };
 
-struct StartupRun {
-  std::vector<std::string> steps;
-  StartupHooks hooks;
+// The scheme registration writes its entry for this program and runs tools that do nothing.
+DesktopDeepLinkOptions quietDeepLinks() {
+  return {.executablePath = "/opt/velmora/velmora", .xdgMime = "true", .updateDesktopDatabase = "true"};
+}
 
-  StartupRun() {
-    hooks.registerDeepLinks = [this]() -> engine::Task<void> {
-      steps.push_back("deep links");
-      co_return;
-    };
-    hooks.initializeUpdates = [this]() -> engine::Task<void> {
-      steps.push_back("updates");
-      co_return;
-    };
-    hooks.trayIconPath = [] { return std::string("/assets/icons/tray_icon.png"); };
-    hooks.deviceId = [this]() -> engine::Task<std::string> {
-      steps.push_back("device id");
-      co_return "6f1c2b9e-5a7d-4c3e-9b1a-2d4e6f8a0b1c";
-    };
-    hooks.packageVersion = [] { return std::string("1.4.2"); };
-    hooks.packageBuildNumber = [] { return std::string("88"); };
-    hooks.deviceIdKnown = [this](const std::string& id) { steps.push_back("telemetry " + id.substr(0, 8)); };
-    hooks.initPhoneNumbers = [this]() -> engine::Task<void> {
-      steps.push_back("phone numbers");
-      co_return;
-    };
-    hooks.loadAiNumbersCache = [this]() -> engine::Task<void> {
-      steps.push_back("ai numbers");
-      co_return;
-    };
-    hooks.preloadFonts = [this]() -> engine::Task<void> {
-      steps.push_back("fonts");
-      co_return;
-    };
-    hooks.runRoot = [this] { steps.push_back("root"); };
+std::string desktopEntryPath() {
+  return *DesktopDeepLinkService::applicationsFolder() + "/" + Env::linuxDesktopFileId();
+}
+
+std::size_t indexOf(const std::vector<std::string>& calls, const std::string& call) {
+  return static_cast<std::size_t>(std::find(calls.begin(), calls.end(), call) - calls.begin());
+}
+
+// The position of the first log line holding `text` (the number of lines when none does).
+std::size_t lineOf(const LogCapture& log, const std::string& text) {
+  for (std::size_t i = 0; i < log.lines.size(); ++i) {
+    if (log.lines[i].find(text) != std::string::npos) return i;
   }
-};
+  return log.lines.size();
+}
 
-TEST(AppStartup, RunsTheStepsInOrderAndPreparesWindowAndTray) {
-  testing::PlatformFakes fakes;
-  StartupRun run;
-  AppStartup startup({fakes.windowManager, fakes.tray, fakes.preferences}, run.hooks);
+TEST(AppStartup, PreparesWindowAndTrayIdentifiesTheDeviceAndLoadsTheCaches) {
+  LogCapture log;
+  ShellTestServices run;
+  APMService::instance().setDeviceId(std::nullopt);
+  ClientVersion::set(std::nullopt);
+  g_remove(desktopEntryPath().c_str());
+  run.fakes.preferences->setString(
+      "ai_numbers_cache", R"([{"country":"US","number":"+14155550100","type":"ai","isDefault":true}])");
+  AppStartup startup(run.desktop(), run.container(), quietDeepLinks());
   testing::runUntilDone(startup.run());
-  testing::runMainLoopUntil([&] { return fakes.windowManager->isFocused(); }, 5s);
+  testing::FakeWindowManager& window = *run.fakes.windowManager;
+  ASSERT_TRUE(testing::runMainLoopUntil([&] { return window.isFocused(); }));
 
-  EXPECT_EQ(run.steps, (std::vector<std::string>{"deep links", "updates", "device id", "telemetry 6f1c2b9e",
-                                                 "phone numbers", "ai numbers", "fonts", "root"}));
-  EXPECT_TRUE(fakes.windowManager->isPreventClose());
-  EXPECT_TRUE(fakes.windowManager->isVisible());
-  EXPECT_EQ(fakes.tray->icon(), "/assets/icons/tray_icon.png");
-  EXPECT_EQ(fakes.tray->toolTip(), "Velmora");
+  // The window is initialised before anything else touches it, and shown only once it is ready.
+  const std::vector<std::string>& calls = window.calls();
+  EXPECT_EQ(indexOf(calls, "ensureInitialized"), 0u);
+  EXPECT_LT(indexOf(calls, "waitUntilReadyToShow"), indexOf(calls, "show"));
+  EXPECT_LT(indexOf(calls, "show"), indexOf(calls, "focus"));
+  EXPECT_LT(indexOf(calls, "setPreventClose(true)"), calls.size());
+  EXPECT_TRUE(window.isPreventClose());
+  EXPECT_TRUE(window.isVisible());
+
+  EXPECT_EQ(run.fakes.tray->icon(), assetPath("icons/tray_icon.png").value_or("velmora"));
+  EXPECT_EQ(run.fakes.tray->toolTip(), "Velmora");
   // No update item while the updater is not enrolled.
-  EXPECT_EQ(fakes.tray->menuKeys(), (std::vector<std::string>{"open", "-", "quit"}));
-  EXPECT_EQ(fakes.tray->menu().front().label, "Open Velmora");
-  EXPECT_EQ(fakes.tray->menu().back().label, "Quit Velmora");
+  EXPECT_EQ(run.fakes.tray->menuKeys(), (std::vector<std::string>{"open", "-", "quit"}));
+  EXPECT_EQ(run.fakes.tray->menu().front().label, "Open Velmora");
+  EXPECT_EQ(run.fakes.tray->menu().back().label, "Quit Velmora");
+
+  // The desktop opens the app's links with this program.
+  ASSERT_TRUE(
+      testing::runMainLoopUntil([&] { return g_file_test(desktopEntryPath().c_str(), G_FILE_TEST_EXISTS); }));
+  gchar* entry = nullptr;
+  ASSERT_TRUE(g_file_get_contents(desktopEntryPath().c_str(), &entry, nullptr, nullptr));
+  EXPECT_NE(std::string(entry).find("Exec=\"/opt/velmora/velmora\" %u"), std::string::npos);
+  g_free(entry);
+
+  // The installation's id is the telemetry identity; every request carries the package's version.
+  const std::string deviceId = testing::runUntilDone(run.wired.deviceIds->getOrCreateDeviceId());
+  EXPECT_EQ(APMService::instance().deviceId(), deviceId);
+  EXPECT_EQ(ClientVersion::current(),
+            clientVersionHeaderValue(std::to_string(Env::appBuild()), Env::appVersion()));
+
+  // The AI numbers answer from the stored list before anything is fetched.
+  EXPECT_EQ(run.container().read(aiNumbersCacheProvider)->getTypeForNumber("+1 415 555 0100"), "ai");
+  EXPECT_EQ(run.requestsTo(ShellTestServices::kAiNumbersPath), 0);
+  // The phone-number metadata comes before the cached AI numbers.
+  EXPECT_LT(lineOf(log, "App starting"), lineOf(log, "Phone number service initialized"));
+  EXPECT_LT(lineOf(log, "Phone number service initialized"), lineOf(log, "AI numbers cache loaded"));
+  EXPECT_LT(lineOf(log, "AI numbers cache loaded"), log.lines.size());
+  APMService::instance().setDeviceId(std::nullopt);
 }
 
 TEST(AppStartup, OffersTheUpdateCheckInTheTrayWhenTheUpdaterIsEnrolled) {
-  testing::PlatformFakes fakes;
-  StartupRun run;
-  run.hooks.updatesSupported = [] { return true; };
-  AppStartup startup({fakes.windowManager, fakes.tray, fakes.preferences}, run.hooks);
+  ShellTestServices run;
+  run.enrolUpdater();
+  AppStartup startup(run.desktop(), run.container(), quietDeepLinks());
   testing::runUntilDone(startup.run());
-  EXPECT_EQ(fakes.tray->menuKeys(), (std::vector<std::string>{"open", "check_updates", "-", "quit"}));
-  EXPECT_EQ(fakes.tray->menu()[1].label, "Check for updates");
+  EXPECT_EQ(run.fakes.tray->menuKeys(), (std::vector<std::string>{"open", "check_updates", "-", "quit"}));
+  EXPECT_EQ(run.fakes.tray->menu()[1].label, "Check for updates");
+  APMService::instance().setDeviceId(std::nullopt);
 }
 
 TEST(AppStartup, DecidesLaunchAtLoginOnTheFirstRunOnly) {
   const std::string folder = testing::makeTempDir("launch-at-login");
+  ShellTestServices run;
   {
     auto first = std::make_shared<CountingPreferences>(folder);
-    StartupRun run;
-    AppStartup startup({nullptr, nullptr, first}, run.hooks);
+    AppStartup startup({nullptr, nullptr, first}, run.container(), quietDeepLinks());
     testing::runUntilDone(startup.run());
     EXPECT_EQ(first->writes,
               (std::vector<std::string>{"launch_at_login_enabled", "launch_at_login_initialized"}));
@@ -112,21 +145,41 @@ TEST(AppStartup, DecidesLaunchAtLoginOnTheFirstRunOnly) {
     EXPECT_EQ(first->getBool("launch_at_login_initialized"), true);
   }
   auto second = std::make_shared<CountingPreferences>(folder);
-  StartupRun run;
-  AppStartup startup({nullptr, nullptr, second}, run.hooks);
+  AppStartup startup({nullptr, nullptr, second}, run.container(), quietDeepLinks());
   testing::runUntilDone(startup.run());
   EXPECT_TRUE(second->writes.empty());
   EXPECT_EQ(second->getBool("launch_at_login_enabled"), false);
+  APMService::instance().setDeviceId(std::nullopt);
 }
+
+// The phone-number metadata load hangs on its thread while this exists; at its end the load goes back to the
+// real one and the hanging job is let go (the job keeps the gate alive).
+class HangingMetadataLoad {
+ public:
+  HangingMetadataLoad() {
+    PhoneNumberService::setMetadataLoadForTesting([gate = gate_, reached = reached_] {
+      *reached = true;
+      gate->wait();
+    });
+  }
+  ~HangingMetadataLoad() {
+    PhoneNumberService::setMetadataLoadForTesting({});
+    gate_->open();
+  }
+  bool reached() const { return *reached_; }
+
+ private:
+  std::shared_ptr<testing::ThreadGate> gate_ = std::make_shared<testing::ThreadGate>();
+  std::shared_ptr<std::atomic<bool>> reached_ = std::make_shared<std::atomic<bool>>(false);
+};
 
 TEST(AppStartup, AHangingPhoneNumberInitialisationIsGivenUpAfterFiveSeconds) {
   engine::FakeClock clock;
   engine::ScopedClockOverride useIt(clock);
   LogCapture log;
-  testing::PlatformFakes fakes;
-  StartupRun run;
-  run.hooks.initPhoneNumbers = []() -> engine::Task<void> { co_await engine::sleepFor(1h); };
-  AppStartup startup({fakes.windowManager, fakes.tray, fakes.preferences}, run.hooks);
+  ShellTestServices run;
+  HangingMetadataLoad hanging;
+  AppStartup startup(run.desktop(), run.container(), quietDeepLinks());
   bool done = false;
   engine::spawn(
       [](AppStartup& s, bool& flag) -> engine::Task<void> {
@@ -134,18 +187,21 @@ TEST(AppStartup, AHangingPhoneNumberInitialisationIsGivenUpAfterFiveSeconds) {
         flag = true;
       }(startup, done),
       "startup");
-  testing::runMainLoopUntil([&] { return !run.steps.empty() && run.steps.back() == "telemetry 6f1c2b9e"; }, 5s);
+  ASSERT_TRUE(testing::runMainLoopUntil([&] { return hanging.reached(); }));
   clock.advance(4999ms);
+  testing::drainMainLoop();
   EXPECT_FALSE(done);
+  EXPECT_EQ(log.count("AI numbers cache loaded"), 0);
   clock.advance(1ms);
-  testing::runMainLoopUntil([&] { return done; }, 5s);
-  EXPECT_EQ(run.steps.back(), "root");
+  ASSERT_TRUE(testing::runMainLoopUntil([&] { return done; }));
   EXPECT_EQ(log.count("Phone number service initialization skipped"), 1);
   EXPECT_EQ(log.count("Phone number service initialized"), 0);
+  EXPECT_EQ(log.count("AI numbers cache loaded"), 1);
+  APMService::instance().setDeviceId(std::nullopt);
 }
 
-// A window manager, tray or preferences store that fails (or is missing) is logged, and the first screen
-// still comes.
+// A window manager, tray or preferences store that fails (or is missing) is logged, and the start-up still
+// comes through to the first screen.
 TEST(AppStartup, FailingPlatformServicesNeverStopTheStartUp) {
   struct Case {
     const char* name;
@@ -163,17 +219,17 @@ TEST(AppStartup, FailingPlatformServicesNeverStopTheStartUp) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LogCapture log;
-    testing::PlatformFakes fakes;
-    if (c.failWindows) fakes.windowManager->failWith("no window");
-    if (c.failTray) fakes.tray->failWith("no tray host");
-    StartupRun run;
-    AppStartup startup({fakes.windowManager, fakes.tray, c.noPreferences ? nullptr : fakes.preferences},
-                       run.hooks);
+    ShellTestServices run;
+    if (c.failWindows) run.fakes.windowManager->failWith("no window");
+    if (c.failTray) run.fakes.tray->failWith("no tray host");
+    DesktopPlatform platform = run.desktop();
+    if (c.noPreferences) platform.preferences = nullptr;
+    AppStartup startup(platform, run.container(), quietDeepLinks());
     testing::runUntilDone(startup.run());
-    ASSERT_FALSE(run.steps.empty());
-    EXPECT_EQ(run.steps.back(), "root");
+    EXPECT_EQ(log.count("AI numbers cache loaded"), 1);
     EXPECT_GE(log.count(c.logged), 1);
   }
+  APMService::instance().setDeviceId(std::nullopt);
 }
 
 TEST(AppStartup, APreferencesStoreThatCannotWriteIsLoggedAndTheChoiceKeptForTheRun) {
@@ -182,12 +238,13 @@ TEST(AppStartup, APreferencesStoreThatCannotWriteIsLoggedAndTheChoiceKeptForTheR
   ASSERT_TRUE(g_file_set_contents(blocker.c_str(), "x", 1, nullptr));
   auto preferences = std::make_shared<engine::platform::JsonPreferences>(blocker + "/preferences");
   LogCapture log;
-  StartupRun run;
-  AppStartup startup({nullptr, nullptr, preferences}, run.hooks);
+  ShellTestServices run;
+  AppStartup startup({nullptr, nullptr, preferences}, run.container(), quietDeepLinks());
   testing::runUntilDone(startup.run());
-  EXPECT_EQ(run.steps.back(), "root");
+  EXPECT_EQ(log.count("AI numbers cache loaded"), 1);
   EXPECT_EQ(preferences->getBool("launch_at_login_initialized"), true);
   EXPECT_EQ(log.count("Launch at login choice not saved yet"), 1);
+  APMService::instance().setDeviceId(std::nullopt);
 }
 
 }  // namespace

@@ -1,3 +1,8 @@
+// The desktop shell on the run's real services, over the platform fakes and against the fake service: closing
+// hides to the tray (telling once), the tray menu acts on the window and the updater, the tray speaks the
+// current language, a stored session starts the signed-in services or opens device management, every new
+// signed-in stretch drops the previous account's caches and reconnects the live events, and links open
+// known screens only.
 #include "clientcore/app/desktop_shell.h"
 
 #include <gtest/gtest.h>
@@ -6,211 +11,254 @@
 #include <string>
 #include <vector>
 
+#include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/core/providers/account_providers.h"
 #include "clientcore/l10n/generated/app_localizations.h"
+#include "engine/async/fake_clock.h"
 #include "engine/router/router_config.h"
+#include "tests/clientcore/app/shell_test_services.h"
 #include "tests/support/log_capture.h"
-#include "tests/support/platform_fakes/platform_fakes.h"
 #include "tests/support/run_until_done.h"
 
 namespace velmora {
 namespace {
 
+using namespace std::chrono_literals;
 using engine::GoRoute;
 using testing::LogCapture;
+using testing::ShellTestServices;
 
 engine::RouterConfig routes() {
   auto screen = std::make_shared<engine::ScreenFactory>();
   engine::RouterConfig config;
-  for (const char* path : {"/splash", "/login", "/signup", "/device-management", "/build", "/dashboard",
-                           "/settings/security"}) {
+  for (const char* path :
+       {"/splash", "/login", "/signup", "/device-management", "/build", "/dashboard", "/settings/security"}) {
     config.routes.push_back(GoRoute{.path = path, .screen = screen});
   }
   config.initialLocation = "/splash";
   return config;
 }
 
-// The shell over fakes, with every hook recording what it was asked.
+// The shell over the run's services on a fake clock; the close-to-tray notice counts how often it was shown.
 struct ShellRig {
-  testing::PlatformFakes fakes;
+  engine::FakeClock clock;
+  engine::ScopedClockOverride useClock{clock};
+  ShellTestServices run;
   engine::Router router{routes()};
-  std::vector<std::string> calls;
-  std::optional<std::string> token;
-  std::optional<std::string> scope;
+  int notices = 0;
   bool noticeThrows = false;
-  std::unique_ptr<DesktopShell> shell;
+  DesktopShell shell{run.container(), router, run.desktop(), run.shellServices(),
+                     [this]() -> engine::Task<bool> {
+                       ++notices;
+                       if (noticeThrows) throw std::runtime_error("no root navigator");
+                       co_return true;
+                     }};
 
-  ShellRig() {
-    DesktopShellHooks hooks;
-    hooks.showTrayHideNotice = [this]() -> engine::Task<bool> {
-      calls.push_back("notice");
-      if (noticeThrows) throw std::runtime_error("no root navigator");
-      co_return true;
-    };
-    hooks.checkForUpdates = [this]() -> engine::Task<void> {
-      calls.push_back(std::string("check updates, window ") +
-                      (fakes.windowManager->isVisible() ? "shown" : "hidden"));
-      co_return;
-    };
-    hooks.storedAccessToken = [this]() -> engine::Task<std::optional<std::string>> { co_return token; };
-    hooks.storedScope = [this] { return scope; };
-    hooks.holdDeviceManagement = [this] { calls.push_back("hold device management"); };
-    hooks.startSignedInServices = [this] { calls.push_back("start services"); };
-    hooks.resetUserScopedProviders = [this] { calls.push_back("reset providers"); };
-    hooks.resetEventSession = [this] { calls.push_back("reset events"); };
-    hooks.connectEvents = [this] { calls.push_back("connect events"); };
-    hooks.consumeIntegrationReturn = [](std::string_view uri) {
-      return uri.find("integration-return") != std::string_view::npos;
-    };
-    hooks.linkLocation = [](std::string_view uri, std::optional<bool>) -> std::optional<std::string> {
-      if (uri == "velmora://app/dashboard") return std::string("/dashboard");
-      return std::nullopt;
-    };
-    hooks.signedIn = [] { return std::optional<bool>(true); };
-    shell = std::make_unique<DesktopShell>(fakes.windowManager, fakes.tray, fakes.preferences, router,
-                                           std::move(hooks));
+  std::shared_ptr<SSEService> events() { return run.events(); }
+  // Reads the profile and waits for it: a user-scoped cache that a new signed-in stretch drops.
+  void loadProfile() { (void)testing::runUntilDone(run.container().future(profileProvider)); }
+  // The stream as a signed-in stretch leaves it: connected (connecting when it is not), resuming after the
+  // event "e-1". Only the latest connection is open once the client reports it connected.
+  void openStreamWithAnEvent() {
+    events()->connect();
+    ASSERT_TRUE(testing::runMainLoopUntil(
+        [&] { return events()->state() == SSEConnectionState::connected && !run.streams.empty(); }));
+    run.streams.back()->push("event: heartbeat\nid: e-1\ndata: {}\n\n");
+    ASSERT_TRUE(testing::runMainLoopUntil([&] { return events()->lastEventId() == "e-1"; }));
   }
 };
 
 TEST(DesktopShell, TheFirstCloseTellsOnceThatTheAppKeepsRunningAndEveryCloseHides) {
   ShellRig rig;
-  rig.fakes.windowManager->show();
-  testing::runUntilDone(rig.shell->onWindowClose());
-  EXPECT_EQ(rig.calls, std::vector<std::string>{"notice"});
-  EXPECT_FALSE(rig.fakes.windowManager->isVisible());
-  EXPECT_EQ(rig.fakes.preferences->getBool("has_seen_tray_hide_banner"), true);
+  rig.run.fakes.windowManager->show();
+  testing::runUntilDone(rig.shell.onWindowClose());
+  EXPECT_EQ(rig.notices, 1);
+  EXPECT_FALSE(rig.run.fakes.windowManager->isVisible());
+  EXPECT_EQ(rig.run.fakes.preferences->getBool("has_seen_tray_hide_banner"), true);
 
-  rig.fakes.windowManager->show();
-  testing::runUntilDone(rig.shell->onWindowClose());
-  EXPECT_EQ(rig.calls, std::vector<std::string>{"notice"});
-  EXPECT_FALSE(rig.fakes.windowManager->isVisible());
+  rig.run.fakes.windowManager->show();
+  testing::runUntilDone(rig.shell.onWindowClose());
+  EXPECT_EQ(rig.notices, 1);
+  EXPECT_FALSE(rig.run.fakes.windowManager->isVisible());
 }
 
 TEST(DesktopShell, TheNoticeIsRememberedEvenWhenItCouldNotBeShown) {
   LogCapture log;
   ShellRig rig;
   rig.noticeThrows = true;
-  rig.fakes.windowManager->show();
-  testing::runUntilDone(rig.shell->onWindowClose());
-  EXPECT_FALSE(rig.fakes.windowManager->isVisible());
-  EXPECT_EQ(rig.fakes.preferences->getBool("has_seen_tray_hide_banner"), true);
+  rig.run.fakes.windowManager->show();
+  testing::runUntilDone(rig.shell.onWindowClose());
+  EXPECT_FALSE(rig.run.fakes.windowManager->isVisible());
+  EXPECT_EQ(rig.run.fakes.preferences->getBool("has_seen_tray_hide_banner"), true);
   EXPECT_EQ(log.count("The close-to-tray notice could not be shown"), 1);
 }
 
 TEST(DesktopShell, TrayItemsOpenCheckAndQuit) {
   ShellRig rig;
-  testing::runUntilDone(rig.shell->onTrayMenuItemClick("open"));
-  EXPECT_TRUE(rig.fakes.windowManager->isVisible());
-  EXPECT_TRUE(rig.fakes.windowManager->isFocused());
+  testing::FakeWindowManager& window = *rig.run.fakes.windowManager;
+  testing::runUntilDone(rig.shell.onTrayMenuItemClick("open"));
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(window.isFocused());
 
-  rig.fakes.windowManager->hide();
-  testing::runUntilDone(rig.shell->onTrayMenuItemClick("check_updates"));
-  // The window is shown and focused before the check begins.
-  EXPECT_EQ(rig.calls, std::vector<std::string>{"check updates, window shown"});
+  // The check asks the update feed with the window already shown and focused.
+  rig.run.enrolUpdater();
+  std::vector<bool> windowShownAtCheck;
+  rig.run.service.onGet(ShellTestServices::updateFeedPath(),
+                        [&](const testing::RecordedRequest&, testing::FakeReply& reply) {
+                          windowShownAtCheck.push_back(window.isVisible() && window.isFocused());
+                          reply.status(404);
+                        });
+  window.hide();
+  testing::runUntilDone(rig.shell.onTrayMenuItemClick("check_updates"));
+  EXPECT_EQ(windowShownAtCheck, std::vector<bool>{true});
 
-  testing::runUntilDone(rig.shell->onTrayMenuItemClick("something else"));
-  EXPECT_FALSE(rig.fakes.windowManager->destroyed());
+  testing::runUntilDone(rig.shell.onTrayMenuItemClick("something else"));
+  EXPECT_FALSE(window.destroyed());
 
-  rig.fakes.windowManager->setPreventClose(true);
-  rig.fakes.tray->setIcon("icon.png");
-  testing::runUntilDone(rig.shell->onTrayMenuItemClick("quit"));
-  EXPECT_FALSE(rig.fakes.tray->visible());
-  EXPECT_FALSE(rig.fakes.windowManager->isPreventClose());
-  EXPECT_TRUE(rig.fakes.windowManager->destroyed());
+  window.setPreventClose(true);
+  rig.run.fakes.tray->setIcon("icon.png");
+  testing::runUntilDone(rig.shell.onTrayMenuItemClick("quit"));
+  EXPECT_FALSE(rig.run.fakes.tray->visible());
+  EXPECT_FALSE(window.isPreventClose());
+  EXPECT_TRUE(window.destroyed());
 }
 
 TEST(DesktopShell, TheTraySpeaksTheCurrentLanguageAndAFailingTrayKeepsItsTexts) {
   ShellRig rig;
   const std::unique_ptr<AppLocalizations> german = i18n::lookupAppLocalizations(i18n::Locale("de"));
-  rig.shell->refreshTrayMenu(*german);
-  EXPECT_EQ(rig.fakes.tray->toolTip(), german->appTitle());
-  EXPECT_EQ(rig.fakes.tray->menuKeys(), (std::vector<std::string>{"open", "-", "quit"}));
-  EXPECT_EQ(rig.fakes.tray->menu().front().label, german->trayMenuOpen());
+  rig.shell.refreshTrayMenu(*german);
+  EXPECT_EQ(rig.run.fakes.tray->toolTip(), german->appTitle());
+  EXPECT_EQ(rig.run.fakes.tray->menuKeys(), (std::vector<std::string>{"open", "-", "quit"}));
+  EXPECT_EQ(rig.run.fakes.tray->menu().front().label, german->trayMenuOpen());
+
+  // An enrolled updater adds its check.
+  rig.run.enrolUpdater();
+  rig.shell.refreshTrayMenu(*german);
+  EXPECT_EQ(rig.run.fakes.tray->menuKeys(), (std::vector<std::string>{"open", "check_updates", "-", "quit"}));
+  EXPECT_EQ(rig.run.fakes.tray->menu()[1].label, german->trayMenuCheckForUpdates());
 
   LogCapture log;
-  rig.fakes.tray->failWith("no tray host");
+  rig.run.fakes.tray->failWith("no tray host");
   const std::unique_ptr<AppLocalizations> english = i18n::lookupAppLocalizations(i18n::Locale("en"));
-  rig.shell->refreshTrayMenu(*english);
-  EXPECT_EQ(rig.fakes.tray->menu().front().label, german->trayMenuOpen());
+  rig.shell.refreshTrayMenu(*english);
+  EXPECT_EQ(rig.run.fakes.tray->menu().front().label, german->trayMenuOpen());
   EXPECT_EQ(log.count("Tray refresh failed"), 1);
 }
 
 TEST(DesktopShell, AStoredDeviceManagementSessionGoesThereWithoutStartingTheServices) {
   ShellRig rig;
-  rig.token = "access";
-  rig.scope = "device_mgmt_only";
-  testing::runUntilDone(rig.shell->afterFirstFrame());
+  rig.run.storeSession("U-1", "access", "device_mgmt_only");
+  testing::runUntilDone(rig.shell.afterFirstFrame());
   EXPECT_EQ(rig.router.location(), "/device-management");
-  EXPECT_EQ(rig.calls, std::vector<std::string>{"hold device management"});
-  EXPECT_FALSE(rig.shell->signedInServicesStarted());
+  EXPECT_EQ(rig.run.container().read(postAuthGateProvider)->pending(), PostAuthDestination::deviceManagement);
+  EXPECT_FALSE(rig.run.signedIn->started());
 
-  // They start once the user first reaches a signed-in route.
+  // They start once the user first reaches a signed-in route, which drops what was cached before.
+  rig.loadProfile();
   rig.router.go("/build");
-  EXPECT_EQ(rig.calls, (std::vector<std::string>{"hold device management", "reset providers", "reset events",
-                                                 "start services"}));
+  EXPECT_TRUE(rig.run.signedIn->started());
+  rig.loadProfile();
+  EXPECT_EQ(rig.run.requestsTo(ShellTestServices::kProfilePath), 2);
 }
 
 TEST(DesktopShell, SignedInServicesStartOnceAndLaterSignInsResetAndReconnect) {
   struct Case {
     const char* name;
     std::optional<std::string> token;
-    std::vector<std::string> atStart;
+    bool startedAtFirstFrame;
   };
   const Case cases[] = {
-      {"stored full session", std::string("access"), {"start services"}},
-      {"signed out", std::nullopt, {}},
-      {"empty token counts as signed out", std::string(), {}},
+      {"stored full session", std::string("access"), true},
+      {"signed out", std::nullopt, false},
+      {"empty token counts as signed out", std::string(), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ShellRig rig;
-    rig.token = c.token;
-    testing::runUntilDone(rig.shell->afterFirstFrame());
-    EXPECT_EQ(rig.calls, c.atStart);
-    rig.calls.clear();
-    const bool startedBefore = rig.shell->signedInServicesStarted();
+    if (c.token) rig.run.storeSession("U-1", *c.token, "full");
+    testing::runUntilDone(rig.shell.afterFirstFrame());
+    EXPECT_EQ(rig.run.signedIn->started(), c.startedAtFirstFrame);
+    EXPECT_EQ(rig.router.location(), "/splash");
 
+    // Signing in: the previous account's profile is dropped, the stream forgets where it was, and the
+    // signed-in services start if they had not.
+    rig.run.storeSession("U-1", "access", "full");
+    rig.loadProfile();
+    rig.openStreamWithAnEvent();
     rig.router.go("/login");
     rig.router.go("/build");
-    std::vector<std::string> expected{"reset providers", "reset events"};
-    expected.push_back(startedBefore ? "connect events" : "start services");
-    EXPECT_EQ(rig.calls, expected);
+    EXPECT_TRUE(rig.run.signedIn->started());
+    EXPECT_EQ(rig.events()->lastEventId(), std::nullopt);
+    rig.loadProfile();
+    EXPECT_EQ(rig.run.requestsTo(ShellTestServices::kProfilePath), 2);
+    // The services that were running reconnect at once; those that start now connect after their delay.
+    if (c.startedAtFirstFrame) {
+      EXPECT_NE(rig.events()->state(), SSEConnectionState::disconnected);
+    } else {
+      EXPECT_EQ(rig.events()->state(), SSEConnectionState::disconnected);
+      rig.clock.advance(SignedInServices::kEventStreamDelay);
+      EXPECT_NE(rig.events()->state(), SSEConnectionState::disconnected);
+    }
 
-    // Within the app nothing happens; signing out and in again resets and reconnects, never restarts.
-    rig.calls.clear();
+    // Within the app nothing happens.
+    rig.openStreamWithAnEvent();
     rig.router.go("/dashboard");
-    EXPECT_TRUE(rig.calls.empty());
+    rig.loadProfile();
+    EXPECT_EQ(rig.run.requestsTo(ShellTestServices::kProfilePath), 2);
+    EXPECT_EQ(rig.events()->lastEventId(), "e-1");
+
+    // Signing out and in again resets and reconnects at once: the services are not started a second time.
     rig.router.go("/signup");
     rig.router.go("/settings/security");
-    EXPECT_EQ(rig.calls, (std::vector<std::string>{"reset providers", "reset events", "connect events"}));
+    EXPECT_EQ(rig.events()->lastEventId(), std::nullopt);
+    EXPECT_NE(rig.events()->state(), SSEConnectionState::disconnected);
+    rig.loadProfile();
+    EXPECT_EQ(rig.run.requestsTo(ShellTestServices::kProfilePath), 3);
   }
+}
+
+TEST(DesktopShell, ComingBackToTheForegroundConnectsTheLiveEvents) {
+  ShellRig rig;
+  rig.run.storeSession("U-1", "access", "full");
+  ASSERT_EQ(rig.events()->state(), SSEConnectionState::disconnected);
+  rig.shell.onResumed();
+  EXPECT_NE(rig.events()->state(), SSEConnectionState::disconnected);
+  ASSERT_TRUE(testing::runMainLoopUntil([&] { return rig.run.streams.size() == 1; }));
 }
 
 TEST(DesktopShell, LinksOpenKnownScreensAndIntegrationReturnsNeverNavigate) {
   LogCapture log;
   ShellRig rig;
-  rig.router.go("/build");
-  rig.shell->handleAppLink("https://app.example/settings/integration-return.html#state=s&code=c");
-  EXPECT_EQ(rig.router.location(), "/build");
-  rig.shell->handleAppLink("velmora://app/unknown/../../etc");
-  EXPECT_EQ(rig.router.location(), "/build");
-  EXPECT_EQ(log.count("Ignored a link that opens no screen"), 1);
-  // The link itself is never logged.
+  const auto session = rig.run.container().read(sessionPresenceProvider);
+  rig.router.go("/settings/security");
+  rig.shell.handleAppLink("https://" + Env::webAppHost() +
+                          "/settings/integration-return.html#state=s&code=ABCDEFGHIJKLMNOP");
+  EXPECT_EQ(rig.router.location(), "/settings/security");
+  // Before the session is known, an app link that opens nothing known is ignored; a link of another site
+  // always is. Neither link reaches the log.
+  rig.shell.handleAppLink("velmora://app/unknown/../../etc");
+  rig.shell.handleAppLink("https://elsewhere.example/etc");
+  EXPECT_EQ(rig.router.location(), "/settings/security");
+  EXPECT_EQ(log.count("Ignored a link that opens no screen"), 2);
   EXPECT_EQ(log.count("etc"), 0);
-  rig.shell->handleAppLink("velmora://app/dashboard");
+  EXPECT_EQ(log.count("elsewhere"), 0);
+
+  rig.shell.handleAppLink("velmora://app/dashboard");
   EXPECT_EQ(rig.router.location(), "/dashboard");
+  // Signed in, an app link that opens nothing known falls back on the Build tab.
+  session->set(true);
+  rig.shell.handleAppLink("velmora://app/unknown/../../etc");
+  EXPECT_EQ(rig.router.location(), "/build");
 }
 
 TEST(DesktopShell, SignedOutLocationsAreThePrefixesOfTheSignInScreens) {
-  const std::pair<const char*, bool> cases[] = {
-      {"/splash", true},        {"/login", true},           {"/signup", true},
-      {"/verify", true},        {"/forgot-password", true}, {"/reset-password", true},
-      {"/device-challenge", true}, {"/device-management", true}, {"/mfa-verify", true},
-      {"/build", false},        {"/dashboard", false},      {"/settings/mfa", false},
-      {"/", false},             {"", false},
-  };
-  for (const auto& [location, signedOut] : cases) {
-    EXPECT_EQ(DesktopShell::isSignedOutLocation(location), signedOut) << location;
+  for (const char* location : {"/splash", "/login", "/signup", "/verify", "/forgot-password",
+                               "/reset-password", "/device-challenge", "/device-management", "/mfa-verify"}) {
+    EXPECT_TRUE(DesktopShell::isSignedOutLocation(location)) << location;
+  }
+  for (const char* location : {"/build", "/dashboard", "/settings/mfa", "/", ""}) {
+    EXPECT_FALSE(DesktopShell::isSignedOutLocation(location)) << location;
   }
 }
 

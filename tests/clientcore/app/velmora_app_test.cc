@@ -1,7 +1,7 @@
-// The root screen in a real window, on the account service's container against the fake service: the first
-// close tells once that the app keeps running, a change of language is pushed to the service's device
-// record once and puts the desktop notifications' texts into the new language, and the title bar takes the
-// top 42 px from 600 px on, with its buttons on the window manager, the sidebar state and the router.
+// The root screen in a real window, on the run's services against the fake service: the first close tells
+// once that the app keeps running, a change of language is pushed to the service's device record once and
+// puts the desktop notifications' texts into the new language, and the title bar takes the top 42 px from
+// 600 px on, with its buttons on the window manager, the sidebar state, the router and the updater.
 
 #include "clientcore/app/velmora_app.h"
 
@@ -9,17 +9,11 @@
 #include <gtkmm/button.h>
 #include <gtkmm/window.h>
 
-#include "clientcore/app/notification_wiring.h"
-#include "clientcore/core/api/api_client.h"
 #include "clientcore/core/apm/apm_service.h"
-#include "clientcore/core/i18n/locale_provider.h"
 #include "clientcore/core/navigation/back_navigation.h"
 #include "clientcore/core/providers/sidebar_state_notifier.h"
-#include "clientcore/core/notifications/notification_services.h"
-#include "tests/clientcore/core/auth/auth_test_container.h"
-#include "tests/support/fake_service/fake_service.h"
+#include "tests/clientcore/app/shell_test_services.h"
 #include "tests/support/gtk_input.h"
-#include "tests/support/platform_fakes/platform_fakes.h"
 #include "tests/support/run_until_done.h"
 
 namespace velmora {
@@ -30,31 +24,17 @@ using testing::FakeService;
 using testing::RecordedRequest;
 
 struct RootRig {
-  FakeService service;
-  testing::PlatformFakes fakes;
-  testing::AuthTestContainer wired{
-      service,
-      {engine::overrideWithValue(
-           apiClientSettingsProvider,
-           std::make_shared<const ApiClientSettings>(ApiClientSettings{service.baseUrl() + "/api/v1"})),
-       engine::overrideWithValue(i18n::localeDependenciesProvider,
-                                 std::make_shared<const i18n::LocaleDependencies>(
-                                     i18n::LocaleDependencies{fakes.preferences, {}}))}};
+  testing::ShellTestServices run;
+  testing::PlatformFakes& fakes = run.fakes;
   DeepLinkSource links{nullptr};
-  engine::PlatformServices platform;
-  std::unique_ptr<NotificationServices> notifications;
   Gtk::Window window;
   VelmoraApp* root = nullptr;
 
-  explicit RootRig(int width = 1024, DesktopShellHooks hooks = {}) {
-    fakes.provideTo(platform);
-    notifications =
-        std::make_unique<NotificationServices>(notificationServicesSetup(wired.container, platform));
-    testing::runUntilDone(setUpNotificationHandler(notifications->handler(), {}));
-    VelmoraApp::Services services{fakes.windowManager, fakes.tray, fakes.preferences};
-    if (!hooks.refreshNotificationTexts)
-      hooks.refreshNotificationTexts = notificationTextsRefresh(*notifications);
-    root = Gtk::make_managed<VelmoraApp>(wired.container, *wired.router, services, links, std::move(hooks));
+  explicit RootRig(int width = 1024, bool updaterEnrolled = false) {
+    testing::runUntilDone(setUpNotificationHandler(run.notifications->handler(), {}));
+    if (updaterEnrolled) run.enrolUpdater();
+    root = Gtk::make_managed<VelmoraApp>(run.container(), *run.wired.router, run.desktop(), links,
+                                         run.shellServices());
     window.set_default_size(width, 768);
     window.add(*root);
     window.show_all();
@@ -87,21 +67,21 @@ TEST(VelmoraApp, ALanguageChangeIsPushedToTheDeviceRecordOnceAndReachesTheNotifi
   RootRig rig;
   int pushes = 0;
   nlohmann::json body;
-  rig.service.onPut("/api/v1/me/device/tokens", [&](const RecordedRequest& request, FakeReply& reply) {
+  rig.run.service.onPut("/api/v1/me/device/tokens", [&](const RecordedRequest& request, FakeReply& reply) {
     ++pushes;
     body = nlohmann::json::parse(request.body);
     reply.json({{"ok", true}});
   });
-  testing::runUntilDone(rig.wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
+  testing::runUntilDone(rig.fakes.secureStore->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
   EXPECT_EQ(rig.fakes.notifications->defaultActionLabel(), "Open Velmora");
-  rig.wired.container.read(i18n::localeProvider.notifier()).setUserLocale(i18n::parseLocaleTag("de"));
+  rig.run.container().read(i18n::localeProvider.notifier()).setUserLocale(i18n::parseLocaleTag("de"));
   ASSERT_TRUE(testing::runMainLoopUntil([&] { return pushes == 1; }));
   EXPECT_EQ(body["app_locale"], "de");
   ASSERT_TRUE(testing::runMainLoopUntil(
       [&] { return rig.fakes.notifications->defaultActionLabel() == "Velmora öffnen"; }));
   EXPECT_EQ(body["device_id"], "0b7f3c1e-2d4a-4f6b-8c9d-1e2f3a4b5c6d");
   // The same language again is no change.
-  rig.wired.container.read(i18n::localeProvider.notifier()).setUserLocale(i18n::parseLocaleTag("de"));
+  rig.run.container().read(i18n::localeProvider.notifier()).setUserLocale(i18n::parseLocaleTag("de"));
   testing::runMainLoopUntil([&] { return false; }, std::chrono::milliseconds(200));
   EXPECT_EQ(pushes, 1);
   APMService::instance().setDeviceId(std::nullopt);
@@ -144,42 +124,36 @@ TEST(VelmoraApp, TheTitleBarTakesTheTopFrom600PixelsOn) {
 }
 
 TEST(VelmoraApp, TheTitleBarActsOnTheWindowTheSidebarAndTheRouter) {
-  int checks = 0;
-  DesktopShellHooks hooks;
-  hooks.updatesSupported = [] { return true; };
-  hooks.checkForUpdates = [&]() -> engine::Task<void> {
-    ++checks;
-    co_return;
-  };
-  RootRig rig(1024, std::move(hooks));
+  RootRig rig(1024, true);
   widgets::DesktopTitleBar& bar = rig.root->titleBar();
 
   bar.maximizeButton().target().tap();
   EXPECT_TRUE(rig.fakes.windowManager->isMaximized());
   EXPECT_EQ(bar.maximizeButton().kind(), widgets::CaptionButton::Kind::restoreDown);
 
-  const bool collapsed = rig.wired.container.read(sidebarStateProvider).isCollapsed;
+  const bool collapsed = rig.run.container().read(sidebarStateProvider).isCollapsed;
   bar.sidebarToggle().target().tap();
   testing::drainMainLoop();
-  EXPECT_EQ(rig.wired.container.read(sidebarStateProvider).isCollapsed, !collapsed);
+  EXPECT_EQ(rig.run.container().read(sidebarStateProvider).isCollapsed, !collapsed);
   EXPECT_EQ(testing::accessibleName(bar.sidebarToggle().target()),
             collapsed ? "Collapse sidebar" : "Expand sidebar");
 
+  // The update check asks the updater's feed.
   ASSERT_NE(bar.updateButton(), nullptr);
   bar.updateButton()->target().tap();
-  testing::drainMainLoop();
-  EXPECT_EQ(checks, 1);
+  ASSERT_TRUE(testing::runMainLoopUntil(
+      [&] { return rig.run.requestsTo(testing::ShellTestServices::updateFeedPath()) == 1; }));
 
   // Nothing to pop: the fallback of the current path opens.
-  rig.wired.router->go("/settings/devices");
+  rig.run.wired.router->go("/settings/devices");
   testing::drainMainLoop();
-  ASSERT_EQ(rig.wired.router->state().path(), "/settings/devices");
-  while (rig.wired.router->pop()) {
+  ASSERT_EQ(rig.run.wired.router->state().path(), "/settings/devices");
+  while (rig.run.wired.router->pop()) {
   }
-  const std::string path = rig.wired.router->state().path();
+  const std::string path = rig.run.wired.router->state().path();
   bar.backButton().target().tap();
   testing::drainMainLoop();
-  EXPECT_EQ(rig.wired.router->state().path(), defaultBackFallbackForPath(path));
+  EXPECT_EQ(rig.run.wired.router->state().path(), defaultBackFallbackForPath(path));
 }
 
 }  // namespace
