@@ -26,7 +26,6 @@
 #include "clientcore/core/i18n/locale_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/external_link_route.h"
-#include "clientcore/core/navigation/post_auth_decision.h"
 #include "clientcore/core/platform/desktop_platform_services.h"
 #include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/platform/local_time_zone_provider.h"
@@ -47,16 +46,13 @@
 #include "clientcore/core/notifications/notification_services.h"
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/events/sse_service_provider.h"
-#include "clientcore/features/security/state/secret_clipboard.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/utils/asset_path.h"
 #include "clientcore/core/views/state/app_lifecycle.h"
 #include "clientcore/core/views/window_lifecycle.h"
-#include "clientcore/app/chrome/native_glass_tab_bar.h"
 #include "clientcore/core/widgets/notification_host.h"
-#include "clientcore/features/splash/splash_screen.h"
+#include "clientcore/features/security/state/secret_clipboard.h"
 #include "engine/async/spawn.h"
-#include "engine/async/with_timeout.h"
 #include "engine/host/client_context.h"
 #include "engine/platform/clipboard.h"
 #include "engine/platform/command_line_events.h"
@@ -168,23 +164,6 @@ void runRoot(Runtime& rt) {
   }
 }
 
-// The splash screen's post-sign-in decision: the profile of the container, fetched within the limit.
-std::function<engine::Task<PostAuthDestination>(std::chrono::milliseconds, std::string,
-                                                std::optional<std::string>)>
-splashDestination(Runtime& rt) {
-  return [&rt](std::chrono::milliseconds limit, std::string scope,
-               std::optional<std::string> userId) -> engine::Task<PostAuthDestination> {
-    engine::ProviderContainer& container = *rt.container;
-    ProfileFetch fetch = [&container, limit]() -> engine::Task<BasicProfile> {
-      engine::Task<BasicProfile> profile = container.future(profileProvider);
-      co_return co_await engine::withTimeout(std::move(profile), limit);
-    };
-    PostAuthContext context = postAuthContext(container);
-    co_return co_await resolvePostAuthDestination(std::move(fetch), std::move(scope), std::move(userId),
-                                                  std::move(context));
-  };
-}
-
 // The services of a signed-in user, started once by the desktop shell.
 SignedInSteps signedInSteps(Runtime& rt) {
   SignedInSteps steps;
@@ -207,30 +186,6 @@ SignedInSteps signedInSteps(Runtime& rt) {
     engine::spawn(ContactSync::syncContactsWithServer(*rt.container), "contact sync");
   };
   return steps;
-}
-
-// The screens that exist so far; every other route shows its placeholder.
-AppScreenBuilders appScreens(Runtime& rt) {
-  AppScreenBuilders screens;
-  screens["SplashScreen"] = [&rt](engine::Router& router, const engine::RouterState&) -> Gtk::Widget* {
-    engine::ProviderContainer& container = *rt.container;
-    SplashDependencies deps;
-    deps.preferences = rt.preferences;
-    deps.restoreTabBarMeasurements = &widgets::NativeGlassTabBar::restoreReportedHeight;
-    deps.sessionPresence = container.read(sessionPresenceProvider);
-    std::shared_ptr<AuthTokens> tokens = container.read(authTokensProvider);
-    deps.userId = [tokens] { return tokens->getUserId(); };
-    deps.accessToken = [tokens] { return tokens->getAccessToken(); };
-    deps.scope = [tokens] { return tokens->getScope(); };
-    deps.resolveDestination = splashDestination(rt);
-    deps.glassProbe = []() -> engine::Task<bool> { co_return false; };
-    return Gtk::make_managed<SplashScreen>(router, std::move(deps),
-                                           *container.read(i18n::screenLocalizationsProvider));
-  };
-  const AppScreenContext context{*rt.container, rt.preferences};
-  addSignInScreens(screens, context);
-  addSecurityScreens(screens, context);
-  return screens;
 }
 
 StartupHooks startupHooks(Runtime& rt) {
@@ -328,7 +283,9 @@ void startApplication(engine::ClientContext& context) {
   setup.session = container.read(sessionPresenceProvider).get();
   setup.gate = container.read(postAuthGateProvider).get();
   setup.texts = container.read(i18n::screenLocalizationsProvider);
-  setup.screens = appScreens(rt);
+  auto screens = std::make_shared<ScreenRegistry>(container);
+  registerFeatureScreens(*screens);
+  setup.screens = std::move(screens);
   setup.container = &container;
   // Lives until the process ends; the container hands it to the services that navigate.
   rt.router = &installAppRouter(setup);
