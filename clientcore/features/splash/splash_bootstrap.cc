@@ -4,6 +4,7 @@
 
 #include "clientcore/core/auth/device_challenge_args.h"
 #include "clientcore/core/auth/pending_verification.h"
+#include "clientcore/core/navigation/routes.h"
 #include "engine/async/errors.h"
 #include "engine/async/with_timeout.h"
 
@@ -26,9 +27,9 @@ std::optional<SplashRoute> SplashBootstrap::pendingVerification() const {
     args.response.deviceLimit = 0;
     args.response.activeCount = 0;
     args.email = *email;
-    return SplashRoute{"/device-challenge", std::move(args)};
+    return SplashRoute{routes::deviceChallenge.str(), std::move(args)};
   }
-  return SplashRoute{"/verify", *email};
+  return SplashRoute{routes::verify.str(), *email};
 }
 
 engine::Task<SplashRoute> SplashBootstrap::decide() {
@@ -44,7 +45,7 @@ engine::Task<SplashRoute> SplashBootstrap::decide() {
   if (deps_.sessionPresence) deps_.sessionPresence->set(signedIn);
 
   if (std::optional<SplashRoute> pending = pendingVerification()) co_return std::move(*pending);
-  if (!signedIn) co_return SplashRoute{"/login", {}};
+  if (!signedIn) co_return SplashRoute{routes::login.str(), {}};
 
   const bool returning = userId.has_value() && !userId->empty() && deps_.preferences &&
                          deps_.preferences->getBool("onboarding_completed_" + *userId) == true;
