@@ -10,6 +10,7 @@
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/navigation/app_navigation.h"
 #include "clientcore/core/navigation/post_auth_decision.h"
+#include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/providers/sidebar_state_notifier.h"
 #include "clientcore/core/theme/app_stylesheet.h"
@@ -209,7 +210,7 @@ void AdaptiveScaffold::showTab() {
       activity_->show();
     }
     std::optional<std::string> source;
-    if (state.path() == "/dashboard") source = state.queryParameter("source");
+    if (state.path() == routes::dashboard) source = state.queryParameter("source");
     activity_->setView(activity::activityViewForPath(state.path()), firstResult_, source);
     pages_.set_visible_child(*activity_);
   } else {
@@ -314,7 +315,7 @@ engine::Task<void> AdaptiveScaffold::logOut() {
     widgets::showApiErrorNotification(*this, texts_, failure, {});
     co_return;
   }
-  router_.go("/login");
+  router_.go(routes::login);
 }
 
 }  // namespace velmora

@@ -6,8 +6,8 @@
 // every tab as it was; each tab keeps its own history and scroll position in its router branch.
 //
 // A tab click shows another tab as it was left (and resets the sidebar's phone and profile sub-choices); a
-// click on the current tab starts it again where its router branch starts ("/build", "/actions", "/phone",
-// "/profile"; the shell route of app_routes.cc says so). The rail
+// click on the current tab starts it again where its router branch starts (routes::build, routes::actions,
+// routes::phone, routes::profile; the shell route of app_routes.cc says so). The rail
 // is collapsed in medium windows and follows the stored sidebar state from 840 px on.
 //
 // With a provider container it also runs the post-sign-in decision once, after it is first shown, re-checks

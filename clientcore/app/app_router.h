@@ -7,34 +7,25 @@
 // RouterView; tests build their own with makeAppRouter.
 //
 //   AppRouterSetup setup{.session = &session, .gate = &gate, .texts = texts};
-//   engine::Router& router = installAppRouter(setup);        // starts at "/splash"
+//   engine::Router& router = installAppRouter(setup);        // starts at routes::splash
 //   auto* view = Gtk::make_managed<engine::RouterView>(router);
 //   navigatorKey().showDialog<bool>(...);                      // from outside any screen
 //
 // The session flag and the gate must outlive the router; the router must outlive its view.
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 
 #include "clientcore/core/auth/session_presence.h"
 #include "clientcore/core/auth/post_auth_gate.h"
+#include "clientcore/core/navigation/screen_registry.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/router/router.h"
 #include "engine/router/router_config.h"
 #include "engine/state/provider_container.h"
 
-namespace Gtk {
-class Widget;
-}
-
 namespace velmora {
-
-// The screens that exist, by the name the route table gives them ("SplashScreen"); a route whose screen has
-// no builder here shows a placeholder titled with that name.
-using AppScreenBuilder = std::function<Gtk::Widget*(engine::Router&, const engine::RouterState&)>;
-using AppScreenBuilders = std::map<std::string, AppScreenBuilder, std::less<>>;
 
 struct AppRouterSetup {
   SessionPresence* session = nullptr;
@@ -43,11 +34,13 @@ struct AppRouterSetup {
   // The width of the application's window in logical pixels (the SMS thread opens in the phone tab from 600
   // px). Empty: currentWindowWidth.
   std::function<int()> windowWidth;
-  AppScreenBuilders screens;
+  // The screens the features registered (registerFeatureScreens); its container must outlive the router. A
+  // route whose screen is not registered, and every route without a registry, shows its placeholder page.
+  std::shared_ptr<const ScreenRegistry> screens;
   // The process's providers, for the primary-tab scaffold (the sidebar state, the profile, the post-sign-in
   // decision, sign-out); null: the scaffold only navigates.
   engine::ProviderContainer* container = nullptr;
-  // The route the platform asks to start at; "" or "/" start at "/splash".
+  // The route the platform asks to start at; "" or "/" start at routes::splash.
   std::string platformDefaultRoute;
 };
 

@@ -1,6 +1,7 @@
 // The route table of the application, in the order the router tries it: the call placeholder, the start-up
-// screen, the sign-in shell, the pages outside the shells, and the primary-tab shell last. Screens that are
-// not built yet show a RoutePlaceholderPage titled with the screen's name.
+// screen, the sign-in shell, the pages outside the shells, and the primary-tab shell last. Each route names
+// its path (routes.h) and its screen (screens.h); a screen that no feature registered (the screens not built
+// yet, unbuilt_screens.cc) shows a RoutePlaceholderPage titled with the screen's name.
 
 #include <gtkmm/box.h>
 
@@ -11,6 +12,7 @@
 
 #include "clientcore/app/adaptive_scaffold.h"
 #include "clientcore/app/app_router.h"
+#include "clientcore/app/keyed_screen.h"
 #include "clientcore/app/route_error_page.h"
 #include "clientcore/app/route_placeholder_page.h"
 #include "clientcore/core/auth/device_challenge_args.h"
@@ -19,10 +21,11 @@
 #include "clientcore/core/navigation/post_auth_routing.h"
 #include "clientcore/core/navigation/route_extra.h"
 #include "clientcore/core/navigation/route_extra_codec.h"
+#include "clientcore/core/navigation/routes.h"
+#include "clientcore/core/navigation/screens.h"
 #include "clientcore/features/auth/widgets/auth_layouts.h"
 #include "clientcore/features/activity/activity_header.h"
 #include "engine/router/view/gtk_frame.h"
-#include "engine/router/view/gtk_screen.h"
 
 namespace velmora {
 namespace {
@@ -35,59 +38,61 @@ using namespace std::chrono_literals;
 
 using Texts = std::shared_ptr<const AppLocalizations>;
 
-// What the table builds its pages from: the texts, and the screens that exist so far by name (a screen
-// without a builder shows its placeholder).
+// What the table builds its pages from: the texts, and the screens the features registered (a screen without
+// a builder shows its placeholder).
 struct Pages {
   Texts texts;
-  std::shared_ptr<const AppScreenBuilders> screens;
+  std::shared_ptr<const ScreenRegistry> screens;
   engine::ProviderContainer* container = nullptr;
-
-  std::shared_ptr<const engine::ScreenFactory> screen(const std::string& name) const;
 };
 
 constexpr int kSmsInPhoneTabMinWidth = 600;
 
-Gtk::Widget* build(const Pages& pages, const std::string& name, Router& router, const RouterState& state) {
+Gtk::Widget* build(const Pages& pages, ScreenKey key, Router& router, const RouterState& state) {
   if (pages.screens) {
-    const auto found = pages.screens->find(name);
-    if (found != pages.screens->end() && found->second) return found->second(router, state);
+    if (const ScreenBuilder* builder = pages.screens->find(key)) return (*builder)(router, state);
   }
-  return Gtk::make_managed<RoutePlaceholderPage>(*pages.texts, name, RouteContext(router, state));
+  return Gtk::make_managed<RoutePlaceholderPage>(*pages.texts, std::string(key.name()),
+                                                 RouteContext(router, state));
 }
 
-std::shared_ptr<const engine::ScreenFactory> Pages::screen(const std::string& name) const {
-  return engine::gtkScreen([pages = *this, name](Router& router, const RouterState& state) {
-    return build(pages, name, router, state);
-  });
+std::shared_ptr<const engine::ScreenFactory> screen(const Pages& pages, ScreenKey key) {
+  return std::make_shared<KeyedScreen>(
+      std::vector<ScreenKey>{key},
+      [pages, key](Router& router, const RouterState& state) { return build(pages, key, router, state); });
 }
 
-std::shared_ptr<const engine::ScreenFactory> placeholder(const Pages& pages, std::string screenName) {
-  return pages.screen(screenName);
-}
-
-// A page that needs its extra shows `fallbackName` without it; the route's redirect normally sends such a
+// A page that needs its extra shows `fallback` without it; the route's redirect normally sends such a
 // navigation elsewhere first.
-std::shared_ptr<const engine::ScreenFactory> guarded(const Pages& pages, std::string screenName,
-                                                     std::string fallbackName,
+std::shared_ptr<const engine::ScreenFactory> guarded(const Pages& pages, ScreenKey key, ScreenKey fallback,
                                                      std::function<bool(const std::any&)> hasExtra) {
-  return engine::gtkScreen([pages, screenName = std::move(screenName), fallbackName = std::move(fallbackName),
-                            hasExtra = std::move(hasExtra)](Router& router, const RouterState& state) {
-    return build(pages, hasExtra(state.extra) ? screenName : fallbackName, router, state);
-  });
+  return std::make_shared<KeyedScreen>(
+      std::vector<ScreenKey>{key, fallback},
+      [pages, key, fallback, hasExtra = std::move(hasExtra)](Router& router, const RouterState& state) {
+        return build(pages, hasExtra(state.extra) ? key : fallback, router, state);
+      });
 }
 
-GoRoute page(const Pages& pages, std::string path, std::string screenName,
-             engine::RouteRedirect redirect = {}) {
-  return GoRoute{.path = std::move(path),
-                 .screen = placeholder(pages, std::move(screenName)),
-                 .redirect = std::move(redirect)};
+GoRoute page(const Pages& pages, RoutePath path, ScreenKey key, engine::RouteRedirect redirect = {}) {
+  return GoRoute{.path = path.str(), .screen = screen(pages, key), .redirect = std::move(redirect)};
 }
 
-GoRoute redirectOnly(std::string path, std::string target) {
-  return GoRoute{.path = std::move(path),
-                 .redirect = [target = std::move(target)](const RouterState&) -> std::optional<std::string> {
-                   return target;
+template <std::size_t N>
+GoRoute page(const Pages& pages, const RoutePattern<N>& pattern, ScreenKey key) {
+  return GoRoute{.path = std::string(pattern.pattern()), .screen = screen(pages, key)};
+}
+
+GoRoute redirectOnly(RoutePath path, RoutePath target) {
+  return GoRoute{.path = path.str(), .redirect = [target](const RouterState&) -> std::optional<std::string> {
+                   return target.str();
                  }};
+}
+
+// A page with nothing to see and nothing to press.
+Gtk::Widget* emptyPage(Router&, const RouterState&) {
+  auto* box = Gtk::make_managed<Gtk::Box>();
+  box->set_can_focus(false);
+  return box;
 }
 
 // The sign-in pages fade in wide windows and slide in from the trailing side in narrower ones.
@@ -110,62 +115,66 @@ bool holds(const std::any& extra) {
 }
 
 engine::Route signInShell(const Pages& pages) {
-  std::vector<engine::Route> routes = {
-      signIn(page(pages, "/login", "LoginScreen")),
-      signIn(page(pages, "/signup", "SignupScreen")),
-      signIn(GoRoute{.path = "/verify",
-                     .screen = guarded(pages, "VerificationScreen", "SplashScreen", holds<std::string>),
-                     .redirect = redirectWithoutExtra(routeExtraOf<std::string>, "/splash")}),
-      signIn(page(pages, "/forgot-password", "ForgotPasswordScreen")),
-      signIn(
-          GoRoute{.path = "/reset-password",
-                  .screen = guarded(pages, "ResetPasswordScreen", "ForgotPasswordScreen", holds<std::string>),
-                  .redirect = redirectWithoutExtra(routeExtraOf<std::string>, "/forgot-password")}),
+  std::vector<engine::Route> signInPages = {
+      signIn(page(pages, routes::login, screens::login)),
+      signIn(page(pages, routes::signup, screens::signup)),
+      signIn(GoRoute{.path = routes::verify.str(),
+                     .screen = guarded(pages, screens::verification, screens::splash, holds<std::string>),
+                     .redirect = redirectWithoutExtra(routeExtraOf<std::string>, routes::splash)}),
+      signIn(page(pages, routes::forgotPassword, screens::forgotPassword)),
       signIn(GoRoute{
-          .path = "/device-challenge",
-          .screen = guarded(pages, "DeviceChallengeScreen", "SplashScreen", holds<DeviceChallengeArgs>),
-          .redirect = redirectWithoutExtra(routeExtraOf<DeviceChallengeArgs>, "/splash")}),
+          .path = routes::resetPassword.str(),
+          .screen = guarded(pages, screens::resetPassword, screens::forgotPassword, holds<std::string>),
+          .redirect = redirectWithoutExtra(routeExtraOf<std::string>, routes::forgotPassword)}),
+      signIn(GoRoute{
+          .path = routes::deviceChallenge.str(),
+          .screen = guarded(pages, screens::deviceChallenge, screens::splash, holds<DeviceChallengeArgs>),
+          .redirect = redirectWithoutExtra(routeExtraOf<DeviceChallengeArgs>, routes::splash)}),
       signIn(
-          GoRoute{.path = "/mfa-verify",
-                  .screen = guarded(pages, "MFAVerificationScreen", "SplashScreen",
+          GoRoute{.path = routes::mfaVerify.str(),
+                  .screen = guarded(pages, screens::mfaVerification, screens::splash,
                                     [](const std::any& extra) { return mfaRouteExtra(extra).has_value(); }),
-                  .redirect = redirectWithoutExtra(mfaRouteExtra, "/splash")}),
+                  .redirect = redirectWithoutExtra(mfaRouteExtra, routes::splash)}),
   };
   return engine::ShellRoute{
-      .frame = engine::gtkFrame([texts = pages.texts](Router&, const RouterState&, Gtk::Widget& child) -> Gtk::Widget* {
-        return Gtk::make_managed<widgets::AuthShell>(child, texts);
-      }),
-      .routes = std::move(routes)};
+      .frame = engine::gtkFrame(
+          [texts = pages.texts](Router&, const RouterState&, Gtk::Widget& child) -> Gtk::Widget* {
+            return Gtk::make_managed<widgets::AuthShell>(child, texts);
+          }),
+      .routes = std::move(signInPages)};
 }
 
-// The page of an activity location: a marker only, since the scaffold shows the Activity tab host.
-GoRoute activityMarker(std::string path) {
-  return still(GoRoute{.path = std::move(path), .screen = engine::gtkScreen([](Router&, const RouterState&) {
-                         auto* box = Gtk::make_managed<Gtk::Box>();
-                         box->set_can_focus(false);
-                         return box;
-                       })});
+// The Activity views by their screens, in the order of the view switcher.
+constexpr std::array<ScreenKey, activity::kActivityViewCount> kActivityViews = {
+    screens::dashboard, screens::actions, screens::calendar};
+
+// The page of an activity location: a marker only, since the scaffold shows the Activity tab host, which
+// shows the location's view.
+GoRoute activityMarker(RoutePath path) {
+  const ScreenKey view = kActivityViews.at(static_cast<std::size_t>(activity::activityViewForPath(path)));
+  return still(GoRoute{.path = path.str(),
+                       .screen = std::make_shared<KeyedScreen>(std::vector<ScreenKey>{view}, emptyPage)});
 }
 
-// The Activity views by their screens' names; a view whose screen is not built yet shows its placeholder
-// under a header that holds the view switcher.
+// The Activity views by their screens; a view whose screen is not registered shows its placeholder under a
+// header that holds the view switcher.
 activity::ActivityViewBuilder activityViews(const Pages& pages, Router& router) {
   return [pages, &router](const activity::ActivityViewArguments& arguments) -> Gtk::Widget* {
-    static constexpr std::array<std::string_view, 3> kNames = {"DashboardScreen", "ActionsScreen", "CalendarScreen"};
-    const std::string name(kNames.at(static_cast<std::size_t>(arguments.view)));
+    const ScreenKey key = kActivityViews.at(static_cast<std::size_t>(arguments.view));
     if (pages.screens) {
-      const auto found = pages.screens->find(name);
-      if (found != pages.screens->end() && found->second) return found->second(router, router.state());
+      if (const ScreenBuilder* builder = pages.screens->find(key)) return (*builder)(router, router.state());
     }
     auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
     const auto tabs = activity::activityViewTabs(*pages.texts);
     column->pack_start(*Gtk::make_managed<activity::ActivityHeader>(
-                           *pages.texts, activity::ActivityHeaderOptions{
-                                             .view = arguments.view,
-                                             .shortcutLabel = tabs.at(static_cast<std::size_t>(arguments.view)).label,
-                                         }),
+                           *pages.texts,
+                           activity::ActivityHeaderOptions{
+                               .view = arguments.view,
+                               .shortcutLabel = tabs.at(static_cast<std::size_t>(arguments.view)).label,
+                           }),
                        Gtk::PACK_SHRINK);
-    auto* placeholder = Gtk::make_managed<RoutePlaceholderPage>(*pages.texts, name, RouteContext(router, router.state()));
+    auto* placeholder = Gtk::make_managed<RoutePlaceholderPage>(*pages.texts, std::string(key.name()),
+                                                                RouteContext(router, router.state()));
     column->pack_start(*placeholder, Gtk::PACK_EXPAND_WIDGET);
     column->show_all();
     return column;
@@ -173,11 +182,15 @@ activity::ActivityViewBuilder activityViews(const Pages& pages, Router& router) 
 }
 
 engine::Route primaryTabShell(const Pages& pages) {
-  GoRoute capability = page(pages, ":capability", "BuildScreen", [](const RouterState& state) {
-    if (state.pathParameter("capability") != "live_call_notes") return std::optional<std::string>();
-    return std::optional<std::string>("/build/calling?notes=1");
-  });
-  GoRoute build = page(pages, "/build", "BuildScreen");
+  GoRoute capability{.path = std::string(routes::buildCapability.relativeTo(routes::build)),
+                     .screen = screen(pages, screens::build),
+                     .redirect = [](const RouterState& state) {
+                       if (state.pathParameter("capability") != "live_call_notes")
+                         return std::optional<std::string>();
+                       return std::optional<std::string>(
+                           routes::withQuery(routes::buildCapability("calling"), {{"notes", "1"}}));
+                     }};
+  GoRoute build = page(pages, routes::build, screens::build);
   build.routes = {std::move(capability)};
   return engine::ShellRoute{
       .frame = engine::gtkFrame(
@@ -187,11 +200,11 @@ engine::Route primaryTabShell(const Pages& pages) {
           }),
       .branches = {
           engine::ShellBranch{.routes = {std::move(build)}},
-          engine::ShellBranch{.routes = {activityMarker("/dashboard"), activityMarker("/actions"),
-                                         activityMarker("/calendar")},
-                             .initialLocation = "/actions"},
-          engine::ShellBranch{.routes = {still(page(pages, "/phone", "PhoneScreen"))}},
-          engine::ShellBranch{.routes = {still(page(pages, "/profile", "ProfileScreen"))}},
+          engine::ShellBranch{.routes = {activityMarker(routes::dashboard), activityMarker(routes::actions),
+                                         activityMarker(routes::calendar)},
+                              .initialLocation = routes::actions.str()},
+          engine::ShellBranch{.routes = {still(page(pages, routes::phone, screens::phone))}},
+          engine::ShellBranch{.routes = {still(page(pages, routes::profile, screens::profile))}},
       }};
 }
 
@@ -199,86 +212,84 @@ std::vector<engine::Route> appRoutes(const Pages& pages, std::function<int()> wi
   auto onboardingStart = [](const RouterState& state) -> std::optional<std::string> {
     const std::optional<std::string> id = state.queryParameter("capability");
     if (id && VelmoraCapability::fromId(*id)) return std::nullopt;
-    return "/onboarding/outcomes";
+    return routes::onboardingOutcomes.str();
   };
   auto smsInPhoneTab = [windowWidth =
                             std::move(windowWidth)](const RouterState& state) -> std::optional<std::string> {
     if (windowWidth() < kSmsInPhoneTabMinWidth) return std::nullopt;
-    return "/phone?sms=" + engine::RouteLocation::encodeQueryComponent(state.pathParameter("phone"));
+    return routes::withQuery(routes::phone, {{"sms", state.pathParameter("phone")}});
   };
   // The call placeholder: nothing to see and nothing to press; the in-call view is drawn over every route.
-  GoRoute call = still(GoRoute{.path = "/call", .screen = engine::gtkScreen([](Router&, const RouterState&) {
-                                                  auto* box = Gtk::make_managed<Gtk::Box>();
-                                                  box->set_can_focus(false);
-                                                  return box;
-                                                })});
+  GoRoute call = still(GoRoute{.path = routes::call.str(), .screen = engine::gtkScreen(emptyPage)});
+  GoRoute smsThread = page(pages, routes::sms, screens::smsConversation);
+  smsThread.redirect = std::move(smsInPhoneTab);
   return {
       std::move(call),
-      page(pages, "/splash", "SplashScreen"),
+      page(pages, routes::splash, screens::splash),
       signInShell(pages),
-      redirectOnly("/permissions", "/onboarding/outcomes"),
-      page(pages, "/onboarding/outcomes", "FirstRunOutcomeScreen"),
-      page(pages, "/onboarding/start", "FirstRunStartScreen", onboardingStart),
-      page(pages, "/onboarding/notifications", "NotificationsPermissionScreen"),
-      page(pages, "/onboarding/voicemail", "VoicemailOnboardingScreen"),
-      page(pages, "/onboarding/voice-recognition", "VoiceRecognitionOnboardingScreen"),
-      page(pages, "/legal/consent", "LegalConsentScreen"),
-      page(pages, "/legal/recording-responsibility", "RecordingResponsibilityScreen"),
-      page(pages, "/legal/job-calling", "JobCallingConsentScreen"),
-      page(pages, "/legal/biometric-consent", "BiometricConsentScreen"),
-      page(pages, "/legal/data-export", "DataExportScreen"),
-      page(pages, "/legal/manage-consents", "ManageConsentsScreen"),
-      page(pages, "/settings/blocked-numbers", "BlockedNumbersScreen"),
-      page(pages, "/settings", "SettingsScreen"),
-      page(pages, "/account-deletion", "AccountDeletionScreen"),
-      page(pages, "/settings/mfa", "MFASettingsScreen"),
-      page(pages, "/settings/mfa/setup", "MFASetupScreen"),
-      page(pages, "/settings/reminders", "RemindersScreen"),
-      page(pages, "/settings/voicemail", "VoicemailSettingsScreen"),
-      page(pages, "/settings/voice-recognition", "VoiceRecognitionSettingsScreen"),
-      page(pages, "/settings/recording", "RecordingSettingsScreen"),
-      page(pages, "/settings/ai-voice", "AIVoiceSettingsScreen"),
-      page(pages, "/settings/assistant-tools", "AssistantConnectedToolsScreen"),
-      page(pages, "/settings/integrations", "IntegrationsScreen"),
-      page(pages, "/settings/calendars", "CalendarSelectionScreen"),
-      page(pages, "/settings/outlook-calendars", "OutlookCalendarSelectionScreen"),
-      page(pages, "/settings/change-password", "ChangePasswordScreen"),
-      page(pages, "/settings/change-email", "ChangeEmailScreen"),
-      page(pages, "/settings/confirm-email-change", "ConfirmEmailChangeScreen"),
-      page(pages, "/settings/passkeys", "PasskeysScreen"),
-      page(pages, "/settings/devices", "DevicesScreen"),
-      page(pages, "/settings/developer", "DeveloperScreen"),
-      page(pages, "/settings/developer/new-key", "NewAPIKeyScreen"),
-      page(pages, "/settings/security", "SecurityHubScreen"),
-      page(pages, "/settings/security/activity", "SecurityActivityScreen"),
-      page(pages, "/settings/billing", "BillingScreen"),
-      page(pages, "/settings/restore", "RestoreAccountScreen"),
-      page(pages, "/inbound-agents", "InboundAgentsListScreen"),
-      page(pages, "/inbound-agents/recording-optouts", "RecordingOptOutsScreen"),
-      page(pages, "/inbound-agents/:id", "InboundAgentDetailScreen"),
-      page(pages, "/inbound-agent-templates", "InboundAgentTemplatesScreen"),
-      redirectOnly("/mcp-servers", "/settings/integrations"),
-      page(pages, "/mcp-marketplace", "MCPMarketplaceScreen"),
-      page(pages, "/settings/notifications", "NotificationSettingsScreen"),
-      page(pages, "/settings/device-notifications", "DeviceNotificationSettingsScreen"),
-      page(pages, "/settings/language", "LanguageSettingsScreen"),
-      page(pages, "/settings/about", "AboutScreen"),
-      page(pages, "/profile/select-number", "SelectNumberScreen"),
-      page(pages, "/profile/select-number/requirements/:country", "NumberRequirementsScreen"),
-      page(pages, "/contacts/add", "AddContactScreen"),
-      page(pages, "/contacts/edit", "AddContactScreen",
-           redirectWithoutExtra(routeExtraOf<ServerContact>, "/phone")),
-      page(pages, "/jobs", "JobsHomeScreen"),
-      page(pages, "/job/create", "CreateJobScreen"),
-      page(pages, "/job/:id", "JobDetailScreen"),
-      page(pages, "/job-templates", "JobTemplatesScreen"),
-      page(pages, "/job-templates/new", "EditJobTemplateScreen"),
-      page(pages, "/job-templates/edit/:id", "EditJobTemplateScreen"),
-      page(pages, "/sms/:phone", "SmsConversationScreen", std::move(smsInPhoneTab)),
-      page(pages, "/conversation/:id", "ConversationDetailScreen"),
-      page(pages, "/actions/edit-categories", "EditCategoriesScreen"),
-      page(pages, "/device-management", "DeviceManagementScreen"),
-      page(pages, "/chat", "AiChatScreen"),
+      redirectOnly(routes::permissions, routes::onboardingOutcomes),
+      page(pages, routes::onboardingOutcomes, screens::firstRunOutcome),
+      page(pages, routes::onboardingStart, screens::firstRunStart, onboardingStart),
+      page(pages, routes::onboardingNotifications, screens::notificationsPermission),
+      page(pages, routes::onboardingVoicemail, screens::voicemailOnboarding),
+      page(pages, routes::onboardingVoiceRecognition, screens::voiceRecognitionOnboarding),
+      page(pages, routes::legalConsent, screens::legalConsent),
+      page(pages, routes::legalRecordingResponsibility, screens::recordingResponsibility),
+      page(pages, routes::legalJobCalling, screens::jobCallingConsent),
+      page(pages, routes::legalBiometricConsent, screens::biometricConsent),
+      page(pages, routes::legalDataExport, screens::dataExport),
+      page(pages, routes::legalManageConsents, screens::manageConsents),
+      page(pages, routes::settingsBlockedNumbers, screens::blockedNumbers),
+      page(pages, routes::settings, screens::settings),
+      page(pages, routes::accountDeletion, screens::accountDeletion),
+      page(pages, routes::settingsMfa, screens::mfaSettings),
+      page(pages, routes::settingsMfaSetup, screens::mfaSetup),
+      page(pages, routes::settingsReminders, screens::reminders),
+      page(pages, routes::settingsVoicemail, screens::voicemailSettings),
+      page(pages, routes::settingsVoiceRecognition, screens::voiceRecognitionSettings),
+      page(pages, routes::settingsRecording, screens::recordingSettings),
+      page(pages, routes::settingsAiVoice, screens::aiVoiceSettings),
+      page(pages, routes::settingsAssistantTools, screens::assistantConnectedTools),
+      page(pages, routes::settingsIntegrations, screens::integrations),
+      page(pages, routes::settingsCalendars, screens::calendarSelection),
+      page(pages, routes::settingsOutlookCalendars, screens::outlookCalendarSelection),
+      page(pages, routes::settingsChangePassword, screens::changePassword),
+      page(pages, routes::settingsChangeEmail, screens::changeEmail),
+      page(pages, routes::settingsConfirmEmailChange, screens::confirmEmailChange),
+      page(pages, routes::settingsPasskeys, screens::passkeys),
+      page(pages, routes::settingsDevices, screens::devices),
+      page(pages, routes::settingsDeveloper, screens::developer),
+      page(pages, routes::settingsDeveloperNewKey, screens::newApiKey),
+      page(pages, routes::settingsSecurity, screens::securityHub),
+      page(pages, routes::settingsSecurityActivity, screens::securityActivity),
+      page(pages, routes::settingsBilling, screens::billing),
+      page(pages, routes::settingsRestore, screens::restoreAccount),
+      page(pages, routes::inboundAgents, screens::inboundAgentsList),
+      page(pages, routes::inboundAgentRecordingOptOuts, screens::recordingOptOuts),
+      page(pages, routes::inboundAgent, screens::inboundAgentDetail),
+      page(pages, routes::inboundAgentTemplates, screens::inboundAgentTemplates),
+      redirectOnly(routes::mcpServers, routes::settingsIntegrations),
+      page(pages, routes::mcpMarketplace, screens::mcpMarketplace),
+      page(pages, routes::settingsNotifications, screens::notificationSettings),
+      page(pages, routes::settingsDeviceNotifications, screens::deviceNotificationSettings),
+      page(pages, routes::settingsLanguage, screens::languageSettings),
+      page(pages, routes::settingsAbout, screens::about),
+      page(pages, routes::profileSelectNumber, screens::selectNumber),
+      page(pages, routes::numberRequirements, screens::numberRequirements),
+      page(pages, routes::contactsAdd, screens::addContact),
+      page(pages, routes::contactsEdit, screens::addContact,
+           redirectWithoutExtra(routeExtraOf<ServerContact>, routes::phone)),
+      page(pages, routes::jobs, screens::jobsHome),
+      page(pages, routes::jobCreate, screens::createJob),
+      page(pages, routes::job, screens::jobDetail),
+      page(pages, routes::jobTemplates, screens::jobTemplates),
+      page(pages, routes::jobTemplateNew, screens::editJobTemplate),
+      page(pages, routes::jobTemplateEdit, screens::editJobTemplate),
+      std::move(smsThread),
+      page(pages, routes::conversation, screens::conversationDetail),
+      page(pages, routes::actionsEditCategories, screens::editCategories),
+      page(pages, routes::deviceManagement, screens::deviceManagement),
+      page(pages, routes::chat, screens::aiChat),
       primaryTabShell(pages),
   };
 }
@@ -286,7 +297,7 @@ std::vector<engine::Route> appRoutes(const Pages& pages, std::function<int()> wi
 }  // namespace
 
 std::string appInitialLocation(std::string_view platformDefaultRoute) {
-  if (platformDefaultRoute.empty() || platformDefaultRoute == "/") return "/splash";
+  if (platformDefaultRoute.empty() || platformDefaultRoute == "/") return routes::splash.str();
   return std::string(platformDefaultRoute);
 }
 
@@ -300,7 +311,7 @@ engine::RouterConfig appRouterConfig(const AppRouterSetup& setup) {
   // The codec lives as long as the configuration's hooks, which the router keeps for its whole life.
   auto codec = std::make_shared<RouteExtraCodec>();
   engine::RouterConfig config;
-  const Pages pages{setup.texts, std::make_shared<const AppScreenBuilders>(setup.screens), setup.container};
+  const Pages pages{setup.texts, setup.screens, setup.container};
   config.routes = appRoutes(pages, setup.windowWidth ? setup.windowWidth : currentWindowWidth);
   config.initialLocation = appInitialLocation(setup.platformDefaultRoute);
   config.redirect = [session, gate](const RouterState& state) {

@@ -45,7 +45,6 @@
 #include "clientcore/core/views/state/app_lifecycle.h"
 #include "clientcore/core/views/window_lifecycle.h"
 #include "clientcore/core/widgets/notification_host.h"
-#include "clientcore/features/splash/splash_screen.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -155,20 +154,6 @@ engine::Task<void> startAndShowRoot(Runtime& rt) {
   runRoot(rt);
 }
 
-// The screens that exist so far; every other route shows its placeholder.
-AppScreenBuilders appScreens(Runtime& rt) {
-  AppScreenBuilders screens;
-  screens["SplashScreen"] = [&rt](engine::Router& router, const engine::RouterState&) -> Gtk::Widget* {
-    engine::ProviderContainer& container = *rt.container;
-    return Gtk::make_managed<SplashScreen>(router, container,
-                                           *container.read(i18n::screenLocalizationsProvider));
-  };
-  const AppScreenContext context{*rt.container, rt.preferences};
-  addSignInScreens(screens, context);
-  addSecurityScreens(screens, context);
-  return screens;
-}
-
 // The live event stream and the notifications its events become. Made now, so that the stream hears every
 // end of a session from the start; the handlers are put in place when the signed-in services start.
 void makeLiveEvents(Runtime& rt, const engine::PlatformServices& services) {
@@ -234,7 +219,9 @@ void startApplication(engine::ClientContext& context) {
   setup.session = container.read(sessionPresenceProvider).get();
   setup.gate = container.read(postAuthGateProvider).get();
   setup.texts = container.read(i18n::screenLocalizationsProvider);
-  setup.screens = appScreens(rt);
+  auto screens = std::make_shared<ScreenRegistry>(container);
+  registerFeatureScreens(*screens);
+  setup.screens = std::move(screens);
   setup.container = &container;
   // Lives until the process ends; the container hands it to the services that navigate.
   rt.router = &installAppRouter(setup);

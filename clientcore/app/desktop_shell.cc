@@ -12,6 +12,7 @@
 #include "clientcore/core/navigation/external_link_route.h"
 #include "clientcore/core/updates/desktop_update_service.h"
 #include "clientcore/core/events/sse_service_provider.h"
+#include "clientcore/core/navigation/routes.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -22,9 +23,10 @@ namespace {
 constexpr std::string_view kMain = "Main";
 constexpr std::string_view kShell = "DesktopShell";
 
-constexpr std::array<std::string_view, 9> kSignedOutPrefixes = {
-    "/splash", "/login", "/signup", "/verify", "/forgot", "/reset", "/device-challenge", "/device-management",
-    "/mfa"};
+constexpr std::array<RoutePath, 9> kSignedOutPrefixes = {
+    routes::splash,         routes::login,         routes::signup,          routes::verify,
+    routes::forgotPassword, routes::resetPassword, routes::deviceChallenge, routes::deviceManagement,
+    routes::mfaVerify};
 
 }  // namespace
 
@@ -38,7 +40,7 @@ DesktopShell::DesktopShell(engine::ProviderContainer& container, engine::Router&
 
 bool DesktopShell::isSignedOutLocation(std::string_view location) {
   for (std::string_view prefix : kSignedOutPrefixes) {
-    if (location.substr(0, prefix.size()) == prefix) return true;
+    if (location.starts_with(prefix)) return true;
   }
   return false;
 }
@@ -49,7 +51,7 @@ engine::Task<void> DesktopShell::afterFirstFrame() {
   const bool hasToken = token.has_value() && !token->empty();
   const std::optional<std::string> scope = tokens->getScope();
   if (hasToken && scope == kDeviceManagementScope) {
-    if (router_.state().path() != kDeviceManagementPath) router_.go(kDeviceManagementPath);
+    if (router_.state().path() != routes::deviceManagement) router_.go(routes::deviceManagement);
     container_.read(postAuthGateProvider)->set(PostAuthDestination::deviceManagement);
   } else if (hasToken) {
     onSignedOutRoute_ = false;

@@ -46,7 +46,6 @@ using TrayHideNotice = std::function<engine::Task<bool>()>;
 class DesktopShell {
  public:
   static constexpr std::string_view kTrayHideBannerKey = "has_seen_tray_hide_banner";
-  static constexpr std::string_view kDeviceManagementPath = "/device-management";
   static constexpr std::string_view kDeviceManagementScope = "device_mgmt_only";
 
   DesktopShell(engine::ProviderContainer& container, engine::Router& router, DesktopPlatform platform,
@@ -71,7 +70,8 @@ class DesktopShell {
   // The window came to the foreground again (the desktop's "resumed").
   void onResumed();
 
-  // Whether the location is one of the sign-in screens ("/splash", "/login", ...: tested as prefixes).
+  // Whether the location is one of the sign-in screens (routes::splash, routes::login, ...: tested as
+  // prefixes).
   static bool isSignedOutLocation(std::string_view location);
 
  private:

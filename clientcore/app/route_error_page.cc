@@ -1,5 +1,6 @@
 #include "clientcore/app/route_error_page.h"
 
+#include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/page_frame.h"
@@ -12,7 +13,7 @@ RouteErrorPage::RouteErrorPage(const AppLocalizations& texts, engine::Router& ro
   notice_ = Gtk::make_managed<widgets::EmptyState>(
       widgets::EmptyStateOptions{.title = texts.coreErrorUnexpected(),
                                  .actionLabel = texts.navigationBuild(),
-                                 .onAction = [&router] { router.go("/build"); },
+                                 .onAction = [&router] { router.go(routes::build); },
                                  .padding = widgets::Insets::all(24)});
   auto* content =
       Gtk::make_managed<widgets::ConstrainedContent>(*notice_, widgets::ConstrainedContent::kPageWidth);

@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "clientcore/core/adaptive/window_size_class.h"
+#include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/accessibility.h"
@@ -421,10 +422,10 @@ void ActionsFab::run(QuickActionKind kind) {
       engine::spawn(createItem(kind == QuickActionKind::newActionItem), alive_, "ActionsFab.createItem");
       return;
     case QuickActionKind::newCallTask:
-      router_.push("/job/create");
+      router_.push(routes::jobCreate);
       return;
     case QuickActionKind::chatWithAi:
-      router_.push("/chat");
+      router_.push(routes::chat);
       return;
     case QuickActionKind::askAi:
       if (options_.onAskAi) options_.onAskAi();

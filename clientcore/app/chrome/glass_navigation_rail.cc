@@ -2,6 +2,7 @@
 
 #include <gtkmm/scrolledwindow.h>
 
+#include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/accessibility.h"
@@ -160,7 +161,7 @@ void GlassNavigationRail::selectPhoneSub(int subIndex) {
 }
 
 void GlassNavigationRail::selectProfileSub(int subIndex) {
-  if (actions_.go) actions_.go("/profile?tab=" + std::to_string(subIndex));
+  if (actions_.go) actions_.go(routes::profileTab(subIndex));
   if (actions_.setProfileSubIndex) actions_.setProfileSubIndex(subIndex);
 }
 
@@ -188,7 +189,7 @@ void GlassNavigationRail::buildAccount() {
   setAccessibleName(*avatar, texts_.settingsTitle());
   setAutomationId(*avatar, "nav.account.avatar");
   avatar->signal_clicked().connect([this] {
-    if (actions_.push) actions_.push("/settings");
+    if (actions_.push) actions_.push(routes::settings);
   });
   row->pack_start(*leadingBox(*avatar), Gtk::PACK_SHRINK);
 
@@ -213,7 +214,7 @@ void GlassNavigationRail::buildAccount() {
   setAccessibleName(*settings_, texts_.settingsTitle());
   setAutomationId(*settings_, "nav.account.settings");
   settings_->signal_clicked().connect([this] {
-    if (actions_.push) actions_.push("/settings");
+    if (actions_.push) actions_.push(routes::settings);
   });
   settings_->set_valign(Gtk::ALIGN_CENTER);
   settings_->set_margin_end(8);

@@ -1,5 +1,7 @@
 #include "clientcore/app/chrome/standalone_quick_action.h"
 
+#include "clientcore/core/navigation/routes.h"
+
 namespace velmora::widgets {
 
 engine::Task<void> startStandaloneQuickAction(engine::Router& router, const StandaloneQuickActionStarters& starters,
@@ -7,7 +9,7 @@ engine::Task<void> startStandaloneQuickAction(engine::Router& router, const Stan
   const std::function<engine::Task<void>()>& starter =
       action == StandaloneQuickAction::recording ? starters.startMeetingRecorder : starters.callInternalAI;
   if (!starter) {
-    router.push("/call");
+    router.push(routes::call);
     co_return;
   }
   engine::Task<void> started = starter();

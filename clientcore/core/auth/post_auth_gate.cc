@@ -1,21 +1,23 @@
 #include "clientcore/core/auth/post_auth_gate.h"
 
+#include "clientcore/core/navigation/routes.h"
+
 namespace velmora {
 
 std::string_view postAuthDestinationPath(PostAuthDestination destination) {
   switch (destination) {
     case PostAuthDestination::login:
-      return "/login";
+      return routes::login;
     case PostAuthDestination::deviceManagement:
-      return "/device-management";
+      return routes::deviceManagement;
     case PostAuthDestination::legalConsent:
-      return "/legal/consent";
+      return routes::legalConsent;
     case PostAuthDestination::firstRun:
-      return "/onboarding/outcomes";
+      return routes::onboardingOutcomes;
     case PostAuthDestination::home:
       break;
   }
-  return "/build";
+  return routes::build;
 }
 
 void PostAuthGate::set(PostAuthDestination destination) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 
+#include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/utils/text_trim.h"
 
 namespace velmora {
@@ -32,12 +33,12 @@ std::vector<AppDestination> appDestinations(const AppLocalizations& t) {
   const std::string receptionist = t.navigationLocationBuildReceptionist();
   const std::string security = t.navigationLocationSettingsSecurity();
   std::vector<AppDestination> rows = {
-      {activity, activity, "/dashboard"},
-      {t.activityViewOutcomes(), activity, "/actions"},
-      {t.glassNavigationRailCalendar(), activity, "/calendar"},
-      {t.glassNavigationRailPhone(), t.glassNavigationRailPhone(), "/phone"},
-      {build, build, "/build"},
-      {you, you, "/profile"},
+      {activity, activity, routes::dashboard},
+      {t.activityViewOutcomes(), activity, routes::actions},
+      {t.glassNavigationRailCalendar(), activity, routes::calendar},
+      {t.glassNavigationRailPhone(), t.glassNavigationRailPhone(), routes::phone},
+      {build, build, routes::build},
+      {you, you, routes::profile},
   };
   // The workflows of the Build tab; live call notes is a mode of calling and has no row of its own.
   const std::array<std::pair<std::string, std::string_view>, 6> workflows = {{
@@ -48,35 +49,36 @@ std::vector<AppDestination> appDestinations(const AppLocalizations& t) {
       {t.firstRunCapabilityCalling(), "calling"},
       {t.firstRunCapabilitySms(), "sms"},
   }};
-  for (const auto& [name, id] : workflows) rows.push_back({name, build, "/build/" + std::string(id)});
+  for (const auto& [name, id] : workflows) rows.push_back({name, build, routes::buildCapability(id)});
   const std::vector<AppDestination> pages = {
-      {t.conversationTypeJobCalls(), outreach, "/jobs"},
-      {t.actionsFabNewCampaign(), outreach, "/job/create"},
-      {t.jobsManageTemplates(), outreach, "/job-templates"},
-      {t.inboundAgentsTitle(), build, "/inbound-agents"},
-      {t.inboundAgentTemplatesDestination(), receptionist, "/inbound-agent-templates"},
-      {t.recordingOptOutsTitle(), receptionist, "/inbound-agents/recording-optouts"},
-      {t.integrationsAddIntegration(), t.mcpServersTitle(), "/mcp-marketplace"},
-      {t.profileBundleAiChatIncluded(), t.navigationLocationBuildAssistant(), "/chat"},
-      {t.profileTabPlan(), you, "/profile?tab=1"},
-      {t.profileGetDedicatedNumber(), you, "/profile/select-number"},
-      {settings, you, "/settings"},
-      {t.settingsRowFirstRunPreferences(), settings, "/onboarding/outcomes?edit=1"},
-      {t.settingsRowNotifications(), settings, "/settings/notifications"},
-      {t.settingsRowVoicemail(), settings, "/settings/voicemail"},
-      {t.settingsRowAutoReminders(), settings, "/settings/reminders"},
-      {t.settingsRowAutoRecording(), settings, "/settings/recording"},
-      {t.settingsRowAiVoice(), settings, "/settings/ai-voice"},
-      {t.integrationToolsAssistantRow(), settings, "/settings/assistant-tools"},
-      {t.mcpServersTitle(), settings, "/settings/integrations"},
-      {t.settingsSectionSecurity(), settings, "/settings/security"},
-      {t.settingsRowDevices(), security, "/settings/devices"},
-      {t.settingsRowPasskeys(), security, "/settings/passkeys"},
-      {t.settingsRowMfa(), security, "/settings/mfa"},
-      {t.settingsRowChangePassword(), security, "/settings/change-password"},
-      {t.settingsRowChangeEmail(), security, "/settings/change-email"},
-      {t.settingsLanguageTitle(), settings, "/settings/language"},
-      {t.settingsRowAbout(), settings, "/settings/about"},
+      {t.conversationTypeJobCalls(), outreach, routes::jobs},
+      {t.actionsFabNewCampaign(), outreach, routes::jobCreate},
+      {t.jobsManageTemplates(), outreach, routes::jobTemplates},
+      {t.inboundAgentsTitle(), build, routes::inboundAgents},
+      {t.inboundAgentTemplatesDestination(), receptionist, routes::inboundAgentTemplates},
+      {t.recordingOptOutsTitle(), receptionist, routes::inboundAgentRecordingOptOuts},
+      {t.integrationsAddIntegration(), t.mcpServersTitle(), routes::mcpMarketplace},
+      {t.profileBundleAiChatIncluded(), t.navigationLocationBuildAssistant(), routes::chat},
+      {t.profileTabPlan(), you, routes::profileTab(1)},
+      {t.profileGetDedicatedNumber(), you, routes::profileSelectNumber},
+      {settings, you, routes::settings},
+      {t.settingsRowFirstRunPreferences(), settings,
+       routes::withQuery(routes::onboardingOutcomes, {{"edit", "1"}})},
+      {t.settingsRowNotifications(), settings, routes::settingsNotifications},
+      {t.settingsRowVoicemail(), settings, routes::settingsVoicemail},
+      {t.settingsRowAutoReminders(), settings, routes::settingsReminders},
+      {t.settingsRowAutoRecording(), settings, routes::settingsRecording},
+      {t.settingsRowAiVoice(), settings, routes::settingsAiVoice},
+      {t.integrationToolsAssistantRow(), settings, routes::settingsAssistantTools},
+      {t.mcpServersTitle(), settings, routes::settingsIntegrations},
+      {t.settingsSectionSecurity(), settings, routes::settingsSecurity},
+      {t.settingsRowDevices(), security, routes::settingsDevices},
+      {t.settingsRowPasskeys(), security, routes::settingsPasskeys},
+      {t.settingsRowMfa(), security, routes::settingsMfa},
+      {t.settingsRowChangePassword(), security, routes::settingsChangePassword},
+      {t.settingsRowChangeEmail(), security, routes::settingsChangeEmail},
+      {t.settingsLanguageTitle(), settings, routes::settingsLanguage},
+      {t.settingsRowAbout(), settings, routes::settingsAbout},
   };
   rows.insert(rows.end(), pages.begin(), pages.end());
   return rows;
@@ -94,8 +96,10 @@ std::vector<AppDestination> matchAppDestinations(const AppLocalizations& texts, 
 }
 
 DestinationOpen destinationOpenFor(std::string_view path) {
-  if (startsWith(path, "/build") || startsWith(path, "/profile?")) return DestinationOpen::go;
-  for (std::string_view root : {"/dashboard", "/actions", "/calendar", "/phone", "/profile"}) {
+  if (startsWith(path, routes::build) || startsWith(path, routes::profile.str() + "?"))
+    return DestinationOpen::go;
+  for (RoutePath root :
+       {routes::dashboard, routes::actions, routes::calendar, routes::phone, routes::profile}) {
     if (path == root) return DestinationOpen::go;
   }
   return DestinationOpen::push;

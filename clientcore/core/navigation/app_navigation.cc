@@ -2,13 +2,16 @@
 
 #include <charconv>
 
+#include "clientcore/core/navigation/routes.h"
+
 namespace velmora {
 
 int primaryTabForPath(std::string_view path) {
   path = path.substr(0, path.find_first_of("?#"));
-  if (path == "/build" || path.starts_with("/build/")) return static_cast<int>(PrimaryTab::build);
-  if (path == "/phone") return static_cast<int>(PrimaryTab::phone);
-  if (path == "/profile") return static_cast<int>(PrimaryTab::you);
+  if (path == routes::build || routes::build.below().contains(path))
+    return static_cast<int>(PrimaryTab::build);
+  if (path == routes::phone) return static_cast<int>(PrimaryTab::phone);
+  if (path == routes::profile) return static_cast<int>(PrimaryTab::you);
   return static_cast<int>(PrimaryTab::activity);
 }
 

@@ -1,7 +1,11 @@
 #include "clientcore/core/navigation/back_navigation.h"
 
-#include <array>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
+
+#include "clientcore/core/navigation/routes.h"
 
 namespace velmora {
 namespace {
@@ -66,52 +70,64 @@ bool popRoot(Router& router, const std::any& result) {
   return router.pop(result);
 }
 
+// One row of the back fallbacks: a path that is one page, or that lies below a section, and its parent.
 struct FallbackRule {
-  bool under;  // the path begins with `path`; otherwise it equals it
-  std::string_view path;
-  std::string_view fallback;
+  std::optional<RoutePath> page;
+  std::optional<RouteSection> section;
+  std::string fallback;
+
+  bool matches(std::string_view path) const { return page ? path == *page : section->contains(path); }
 };
 
-constexpr std::array<FallbackRule, 38> kFallbacks = {{
-    {false, "/signup", "/login"},
-    {false, "/verify", "/login"},
-    {false, "/forgot-password", "/login"},
-    {false, "/reset-password", "/login"},
-    {false, "/device-challenge", "/login"},
-    {false, "/mfa-verify", "/login"},
-    {false, "/settings", "/profile"},
-    {false, "/settings/billing", "/profile?tab=1"},
-    {false, "/settings/mfa/setup", "/settings/mfa"},
-    {false, "/settings/security/activity", "/settings/security"},
-    {false, "/settings/change-password", "/settings/security"},
-    {false, "/settings/change-email", "/settings/security"},
-    {false, "/settings/confirm-email-change", "/settings/security"},
-    {false, "/settings/passkeys", "/settings/security"},
-    {false, "/settings/devices", "/settings/security"},
-    {false, "/settings/developer", "/settings/security"},
-    {false, "/settings/mfa", "/settings/security"},
-    {true, "/settings/developer/", "/settings/developer"},
-    {true, "/settings/", "/settings"},
-    {false, "/profile/select-number", "/profile"},
-    {true, "/contacts/", "/phone"},
-    {true, "/sms/", "/phone"},
-    {false, "/jobs", "/build/recruiting_outreach"},
-    {false, "/job/create", "/jobs"},
-    {true, "/job/", "/jobs"},
-    {false, "/job-templates", "/jobs"},
-    {true, "/job-templates/", "/job-templates"},
-    {false, "/actions/edit-categories", "/actions"},
-    {true, "/conversation/", "/dashboard"},
-    {false, "/chat", "/build/ai_assistant"},
-    {false, "/inbound-agents", "/build/ai_receptionist"},
-    {true, "/inbound-agents/", "/inbound-agents"},
-    {false, "/inbound-agent-templates", "/inbound-agents"},
-    {false, "/mcp-marketplace", "/settings/integrations"},
-    {false, "/mcp-servers", "/settings/integrations"},
-    {true, "/legal/", "/settings"},
-    {true, "/onboarding/", "/profile"},
-    {false, "/device-management", "/profile"},
-}};
+FallbackRule exact(RoutePath page, std::string fallback) { return {page, std::nullopt, std::move(fallback)}; }
+FallbackRule under(RouteSection section, std::string fallback) {
+  return {std::nullopt, section, std::move(fallback)};
+}
+
+// The rules in the order they are tried: a page before the section it lies in.
+const std::vector<FallbackRule>& fallbacks() {
+  static const std::vector<FallbackRule> rules = {
+      exact(routes::signup, routes::login),
+      exact(routes::verify, routes::login),
+      exact(routes::forgotPassword, routes::login),
+      exact(routes::resetPassword, routes::login),
+      exact(routes::deviceChallenge, routes::login),
+      exact(routes::mfaVerify, routes::login),
+      exact(routes::settings, routes::profile),
+      exact(routes::settingsBilling, routes::profileTab(1)),
+      exact(routes::settingsMfaSetup, routes::settingsMfa),
+      exact(routes::settingsSecurityActivity, routes::settingsSecurity),
+      exact(routes::settingsChangePassword, routes::settingsSecurity),
+      exact(routes::settingsChangeEmail, routes::settingsSecurity),
+      exact(routes::settingsConfirmEmailChange, routes::settingsSecurity),
+      exact(routes::settingsPasskeys, routes::settingsSecurity),
+      exact(routes::settingsDevices, routes::settingsSecurity),
+      exact(routes::settingsDeveloper, routes::settingsSecurity),
+      exact(routes::settingsMfa, routes::settingsSecurity),
+      under(routes::settingsDeveloper.below(), routes::settingsDeveloper),
+      under(routes::settings.below(), routes::settings),
+      exact(routes::profileSelectNumber, routes::profile),
+      under(routes::contactPages, routes::phone),
+      under(routes::sms.section(), routes::phone),
+      exact(routes::jobs, routes::buildCapability("recruiting_outreach")),
+      exact(routes::jobCreate, routes::jobs),
+      under(routes::job.section(), routes::jobs),
+      exact(routes::jobTemplates, routes::jobs),
+      under(routes::jobTemplates.below(), routes::jobTemplates),
+      exact(routes::actionsEditCategories, routes::actions),
+      under(routes::conversation.section(), routes::dashboard),
+      exact(routes::chat, routes::buildCapability("ai_assistant")),
+      exact(routes::inboundAgents, routes::buildCapability("ai_receptionist")),
+      under(routes::inboundAgents.below(), routes::inboundAgents),
+      exact(routes::inboundAgentTemplates, routes::inboundAgents),
+      exact(routes::mcpMarketplace, routes::settingsIntegrations),
+      exact(routes::mcpServers, routes::settingsIntegrations),
+      under(routes::legalPages, routes::settings),
+      under(routes::onboardingPages, routes::profile),
+      exact(routes::deviceManagement, routes::profile),
+  };
+  return rules;
+}
 
 }  // namespace
 
@@ -129,16 +145,16 @@ void BackNavigation::popOrGo(const RouteContext& context, std::optional<std::str
 }
 
 std::string defaultBackFallbackForContext(const RouteContext& context) {
-  if (!context.routeState()) return "/build";
+  if (!context.routeState()) return routes::build;
   return defaultBackFallbackForPath(context.routeState()->path());
 }
 
 std::string defaultBackFallbackForPath(std::string_view path) {
   path = path.substr(0, path.find_first_of("?#"));
-  for (const FallbackRule& rule : kFallbacks) {
-    if (rule.under ? path.starts_with(rule.path) : path == rule.path) return std::string(rule.fallback);
+  for (const FallbackRule& rule : fallbacks()) {
+    if (rule.matches(path)) return rule.fallback;
   }
-  return "/build";
+  return routes::build;
 }
 
 }  // namespace velmora

@@ -8,22 +8,18 @@
 #include "clientcore/core/config/env.h"
 #include "clientcore/core/models/number_purchase_ids.h"
 #include "clientcore/core/navigation/app_navigation.h"
+#include "clientcore/core/navigation/routes.h"
 #include "engine/router/route_location.h"
 
 namespace velmora {
 namespace {
 
-constexpr std::array<std::string_view, 11> kDirectLocations = {"/dashboard",
-                                                               "/actions",
-                                                               "/phone",
-                                                               "/settings/security",
-                                                               "/settings/devices",
-                                                               "/settings/passkeys",
-                                                               "/settings/mfa",
-                                                               "/settings/developer",
-                                                               "/settings/billing",
-                                                               "/settings/integrations",
-                                                               "/settings/restore"};
+constexpr std::array<RoutePath, 11> kDirectLocations = {routes::dashboard,       routes::actions,
+                                                        routes::phone,           routes::settingsSecurity,
+                                                        routes::settingsDevices, routes::settingsPasskeys,
+                                                        routes::settingsMfa,     routes::settingsDeveloper,
+                                                        routes::settingsBilling, routes::settingsIntegrations,
+                                                        routes::settingsRestore};
 
 bool isAsciiAlnum(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
@@ -163,14 +159,14 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
 std::optional<std::string> profileLocation(const std::map<std::string, std::string>& query) {
   const auto tabText = query.find("tab");
   const std::optional<int> tab = tabText == query.end() ? std::nullopt : parseTabNumber(tabText->second);
-  if (!tab || *tab < 0 || *tab > 3) return std::string("/profile");
+  if (!tab || *tab < 0 || *tab > 3) return routes::profile.str();
   if (*tab == 2) {
     if (const auto purchase = query.find("purchase_id");
         purchase != query.end() && validNumberPurchaseId(nlohmann::json(purchase->second))) {
       return numberPurchaseLocation(purchase->second);
     }
   }
-  return "/profile?tab=" + std::to_string(*tab);
+  return routes::profileTab(*tab);
 }
 
 }  // namespace
@@ -195,7 +191,8 @@ bool isLinkSmsSender(std::string_view text) {
 std::optional<std::string> externalLinkRoute(std::string_view uri, std::optional<bool> signedIn) {
   const std::optional<LinkParts> link = splitLink(uri);
   if (!link || !acceptedSource(*link)) return std::nullopt;
-  const std::optional<std::string> fallback = signedIn ? std::optional<std::string>("/build") : std::nullopt;
+  const std::optional<std::string> fallback =
+      signedIn ? std::optional<std::string>(routes::build) : std::nullopt;
   if (uri.size() > kMaxLinkLength || !printableAscii(uri)) return fallback;
 
   std::string target;
@@ -242,24 +239,25 @@ std::optional<std::string> externalLinkRoute(std::string_view uri, std::optional
 
   std::string joined;
   for (const std::string& segment : segments) joined += "/" + segment;
-  for (std::string_view direct : kDirectLocations) {
+  for (RoutePath direct : kDirectLocations) {
     if (joined == direct) return joined;
   }
   if (segments.size() == 1) {
     const std::string& only = segments[0];
     if (only == "profile") return profileLocation(query);
-    if (only == "login" || only == "signup") return signedIn == false ? "/" + only : fallback;
+    if (only == "login") return signedIn == false ? std::optional<std::string>(routes::login) : fallback;
+    if (only == "signup") return signedIn == false ? std::optional<std::string>(routes::signup) : fallback;
   }
   if (segments.size() == 2) {
     const std::string& kind = segments[0];
     const std::string& value = segments[1];
     if (kind == "conversation" && isLinkIdentifier(value)) {
-      return "/conversation/" + engine::RouteLocation::encodeSegment(value);
+      return routes::conversation(value);
     }
     if (kind == "job" && value != "create" && isLinkIdentifier(value)) {
-      return "/job/" + engine::RouteLocation::encodeSegment(value);
+      return routes::job(value);
     }
-    if (kind == "sms" && isLinkSmsSender(value)) return "/sms/" + engine::RouteLocation::encodeSegment(value);
+    if (kind == "sms" && isLinkSmsSender(value)) return routes::sms(value);
   }
   return fallback;
 }

@@ -2,19 +2,21 @@
 
 #include <array>
 
+#include "clientcore/core/navigation/routes.h"
+
 namespace velmora {
 namespace {
 
-constexpr std::array<std::string_view, 11> kPublicRoutes = {
-    "/splash",           "/login",      "/signup", "/verify",        "/forgot-password",  "/reset-password",
-    "/device-challenge", "/mfa-verify", "/call",   "/legal/consent", "/device-management"};
+constexpr std::array<RoutePath, 11> kPublicRoutes = {
+    routes::splash,         routes::login,         routes::signup,          routes::verify,
+    routes::forgotPassword, routes::resetPassword, routes::deviceChallenge, routes::mfaVerify,
+    routes::call,           routes::legalConsent,  routes::deviceManagement};
 
 }  // namespace
 
 bool isPublicRoute(std::string_view path) {
-  for (std::string_view route : kPublicRoutes) {
-    if (path == route) return true;
-    if (path.size() > route.size() && path.starts_with(route) && path[route.size()] == '/') return true;
+  for (RoutePath route : kPublicRoutes) {
+    if (path == route || route.below().contains(path)) return true;
   }
   return false;
 }
@@ -23,9 +25,9 @@ std::optional<std::string> computeRouteRedirect(std::string_view path,
                                                 std::optional<PostAuthDestination> pending,
                                                 std::optional<bool> present) {
   if (isPublicRoute(path)) return std::nullopt;
-  if (present == false) return std::string("/login");
+  if (present == false) return routes::login.str();
   // The onboarding pages stay reachable whatever the gate holds: the first run goes through several of them.
-  if (path.starts_with("/onboarding") || !pending || *pending == PostAuthDestination::home) {
+  if (path.starts_with(routes::onboardingPages.text()) || !pending || *pending == PostAuthDestination::home) {
     return std::nullopt;
   }
   const std::string_view destination = postAuthDestinationPath(*pending);

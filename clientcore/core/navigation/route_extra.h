@@ -7,10 +7,12 @@
 // A page that takes several values (the account-deletion notice's dates, the second factor's challenge)
 // receives them as one RouteExtraMap:
 //
-//   router.go("/account-deletion", RouteExtraMap{{"scheduled_for", date}, {"requested_at", std::string()}});
+//   router.go(routes::accountDeletion,
+//             RouteExtraMap{{"scheduled_for", date}, {"requested_at", std::string()}});
 //   std::string scheduledFor = routeExtraText(state.extra, "scheduled_for");
 //   std::optional<std::string> email = routeExtraOf<std::string>(state.extra);
-//   GoRoute{.path = "/verify", .redirect = redirectWithoutExtra(routeExtraOf<std::string>, "/splash")};
+//   GoRoute{.path = routes::verify.str(),
+//           .redirect = redirectWithoutExtra(routeExtraOf<std::string>, routes::splash)};
 
 #include <any>
 #include <map>
@@ -58,9 +60,9 @@ std::optional<MfaRouteExtra> mfaRouteExtra(const std::any& extra);
 // A route-level redirect to `fallback` for a page whose extra `reader` finds nothing in (a reader gives an
 // optional or a pointer); no redirect otherwise.
 template <typename Reader>
-engine::RouteRedirect redirectWithoutExtra(Reader reader, std::string fallback) {
+engine::RouteRedirect redirectWithoutExtra(Reader reader, std::string_view fallback) {
   return [reader = std::move(reader),
-          fallback = std::move(fallback)](const engine::RouterState& state) -> std::optional<std::string> {
+          fallback = std::string(fallback)](const engine::RouterState& state) -> std::optional<std::string> {
     if (reader(state.extra)) return std::nullopt;
     return fallback;
   };

@@ -1,6 +1,7 @@
 #include "clientcore/core/notifications/notification_tap_location.h"
 
 #include "clientcore/core/navigation/external_link_route.h"
+#include "clientcore/core/navigation/routes.h"
 #include "engine/http/uri_encoding.h"
 #include "engine/router/route_location.h"
 
@@ -31,17 +32,19 @@ std::optional<std::string> knownLocation(std::string_view location) {
 
 std::optional<std::string> smsThreadLocation(std::string_view sender) {
   if (!isLinkSmsSender(sender)) return std::nullopt;
-  return "/sms/" + engine::http::encodePathSegment(sender);
+  // Every character but the unreserved ones stays encoded, as in the payloads of notifications already on the
+  // desktop; the router reads it as the same location as routes::sms(sender).
+  return std::string(routes::sms.prefix()) + engine::http::encodePathSegment(sender);
 }
 
 std::optional<std::string> conversationLocation(std::string_view conversationId) {
   if (!isLinkIdentifier(conversationId)) return std::nullopt;
-  return "/conversation/" + std::string(conversationId);
+  return routes::conversation(conversationId);
 }
 
 std::optional<std::string> jobLocation(std::string_view jobId) {
   if (jobId == "create" || !isLinkIdentifier(jobId)) return std::nullopt;
-  return "/job/" + std::string(jobId);
+  return routes::job(jobId);
 }
 
 NotificationTap readNotificationPayload(std::string_view payload) {
@@ -65,7 +68,7 @@ NotificationTap readNotificationPayload(std::string_view payload) {
     tap.location = jobLocation(tap.identifier);
   } else if (payload == "dashboard") {
     tap.form = Form::dashboard;
-    tap.location = "/dashboard";
+    tap.location = routes::dashboard.str();
   }
   if (tap.form != Form::routePath && tap.location) tap.location = knownLocation(*tap.location);
   return tap;

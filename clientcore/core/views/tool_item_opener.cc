@@ -1,6 +1,7 @@
 #include "clientcore/core/views/tool_item_opener.h"
 
 #include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/providers/router_provider.h"
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/views/state/tool_activity_presenter.h"
@@ -19,24 +20,24 @@ ModalContext contextOf(engine::Ref& ref, const std::shared_ptr<const AppLocaliza
 }
 
 // Pushes a route that names an item; an id of another shape is refused with a log line.
-bool pushItemRoute(engine::Ref& ref, const std::string& prefix, const std::string& id) {
+bool pushItemRoute(engine::Ref& ref, const RoutePattern<1>& page, const std::string& id) {
   if (!isToolItemId(id)) {
     devWarn("A tool item with an unusable id was not opened", kLogName);
     return false;
   }
-  (void)ref.read(routerProvider)->push(prefix + id);
+  (void)ref.read(routerProvider)->push(page(id));
   return true;
 }
 
 engine::Task<void> openOne(engine::Ref ref, std::shared_ptr<const AppLocalizations> texts, Gtk::Widget& from,
                            std::string entity, std::string id) {
   if (entity == "conversation" || entity == "job") {
-    if (!pushItemRoute(ref, entity == "job" ? "/job/" : "/conversation/", id))
+    if (!pushItemRoute(ref, entity == "job" ? routes::job : routes::conversation, id))
       AppNotificationOverlay::show(from, texts->transcriptToolOpenFailed(), true);
     co_return;
   }
   if (entity == "job_template") {
-    (void)ref.read(routerProvider)->push("/job-templates");
+    (void)ref.read(routerProvider)->push(routes::jobTemplates);
     co_return;
   }
   std::optional<ToolItem> item;
@@ -90,16 +91,16 @@ engine::Task<void> openToolActivity(engine::Ref ref, std::shared_ptr<const AppLo
 engine::Task<void> openToolItem(engine::Ref ref, std::shared_ptr<const AppLocalizations> texts,
                                 Gtk::Widget& from, ToolItem item) {
   if (item.entity == "conversation" || item.entity == "job") {
-    if (!pushItemRoute(ref, item.entity == "job" ? "/job/" : "/conversation/", item.id))
+    if (!pushItemRoute(ref, item.entity == "job" ? routes::job : routes::conversation, item.id))
       AppNotificationOverlay::show(from, texts->transcriptToolOpenFailed(), true);
     co_return;
   }
   if (item.entity == "job_template") {
-    (void)ref.read(routerProvider)->push("/job-templates");
+    (void)ref.read(routerProvider)->push(routes::jobTemplates);
     co_return;
   }
   if (item.entity == "contact") {
-    if (item.contact) (void)ref.read(routerProvider)->push("/contacts/edit", *item.contact);
+    if (item.contact) (void)ref.read(routerProvider)->push(routes::contactsEdit, *item.contact);
     co_return;
   }
   const ToolItemSheets sheets = ref.read(toolItemSheetsProvider);

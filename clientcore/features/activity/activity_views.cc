@@ -1,21 +1,23 @@
 #include "clientcore/features/activity/activity_views.h"
 
+#include "clientcore/core/navigation/routes.h"
+
 namespace velmora::activity {
 
 int activityViewForPath(std::string_view path) {
-  if (path == "/actions") return 1;
-  if (path == "/calendar") return 2;
+  if (path == routes::actions) return 1;
+  if (path == routes::calendar) return 2;
   return 0;
 }
 
 std::string_view activityViewLocation(int view) {
   switch (view) {
     case 1:
-      return "/actions";
+      return routes::actions;
     case 2:
-      return "/calendar";
+      return routes::calendar;
     default:
-      return "/dashboard";
+      return routes::dashboard;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/autofill_field.h"
 
@@ -44,7 +45,7 @@ DeviceChallengeScreen::DeviceChallengeScreen(engine::Router& router, AuthScreenC
 
 void DeviceChallengeScreen::back() {
   steps_.auth().clearPendingVerification();
-  router_.go("/login");
+  router_.go(routes::login);
 }
 
 // A new code is on its way while a resend runs, so the one typed may be about to be replaced.

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/autofill_field.h"
@@ -28,7 +29,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(engine::Router& router, AuthScreenCon
                    Gtk::PACK_SHRINK);
   addSubmitButton(*form, texts_.authForgotSendCode(), "auth.forgot.submit", [this] { send(); });
   placeForm(
-      *form, [this] { router_.popOrGo("/login"); }, "auth.forgot.back");
+      *form, [this] { router_.popOrGo(routes::login); }, "auth.forgot.back");
   emailChanges_ = email_->changes().listen([this](const std::string&) { refresh(); });
   refresh();
   show_all();
@@ -53,7 +54,7 @@ engine::Task<void> ForgotPasswordScreen::runSend(std::string email) {
   // The reset screen opens on top: this one is back to its form for when the user returns.
   submitting_ = false;
   refresh();
-  router_.push("/reset-password", email);
+  router_.push(routes::resetPassword, email);
 }
 
 }  // namespace velmora

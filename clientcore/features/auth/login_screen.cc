@@ -7,6 +7,7 @@
 #include "clientcore/core/auth/login_reason.h"
 #include "clientcore/core/i18n/number_format_helpers.h"
 #include "clientcore/core/navigation/route_extra.h"
+#include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/widgets/accessibility.h"
@@ -80,7 +81,7 @@ void LoginScreen::build() {
   }
 
   Gtk::Button* forgot = textButton(texts_.authLoginForgotPassword(), "auth.login.forgot_password", [this] {
-    router_.push("/forgot-password", utils::trimmedCopy(email_->text()));
+    router_.push(routes::forgotPassword, utils::trimmedCopy(email_->text()));
   });
   forgot->set_halign(Gtk::ALIGN_END);
   form->pack_start(*forgot, Gtk::PACK_SHRINK);
@@ -95,7 +96,7 @@ void LoginScreen::build() {
     auto* signUp =
         Gtk::make_managed<AuthLinkButton>(texts_.authLoginNoAccountPrompt(), texts_.authLoginSignUpLink());
     widgets::setAutomationId(*signUp, "auth.login.signup");
-    signUp->signal_clicked().connect([this] { router_.push("/signup"); });
+    signUp->signal_clicked().connect([this] { router_.push(routes::signup); });
     form->pack_start(*signUp, Gtk::PACK_SHRINK);
   }
 
@@ -135,7 +136,7 @@ engine::Task<void> LoginScreen::runSignIn(std::string email, std::string passwor
 void LoginScreen::cancelLink() {
   if (!idle() || !link_) return;
   (void)link_->takeToken();
-  router_.go("/login");
+  router_.go(routes::login);
 }
 
 }  // namespace velmora

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/widgets/accessibility.h"
@@ -55,7 +56,7 @@ MFAVerificationScreen::MFAVerificationScreen(engine::Router& router, AuthScreenC
   switch_ = textButton(texts_.authMfaSwitchToBackup(), "auth.mfa.switch", [this] { toggleMode(); });
   form->pack_start(*switch_, Gtk::PACK_SHRINK);
   placeForm(
-      *form, [this] { router_.popOrGo("/login"); }, "auth.mfa.back");
+      *form, [this] { router_.popOrGo(routes::login); }, "auth.mfa.back");
   totpChanges_ = totp_->changes().listen([this](const std::string&) { refresh(); });
   backupChanges_ = backupCode_->changes().listen([this](const std::string&) { refresh(); });
   show_all();

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/autofill_field.h"
@@ -45,7 +46,7 @@ ResetPasswordScreen::ResetPasswordScreen(engine::Router& router, AuthScreenConte
   addSubmitButton(*form, texts_.authResetSubmit(), "auth.reset.submit", [this] { reset(); });
   addResendButton(*form, "auth.reset.resend");
   placeForm(
-      *form, [this] { router_.popOrGo("/login"); }, "auth.reset.back");
+      *form, [this] { router_.popOrGo(routes::login); }, "auth.reset.back");
 
   Gtk::Widget& newEditable = newField_->field().editable();
   newEditable.signal_focus_in_event().connect([this](GdkEventFocus*) {
@@ -104,7 +105,7 @@ engine::Task<void> ResetPasswordScreen::runReset(std::string code, std::string p
   co_await steps_.auth().resetPassword(email_, std::move(code), std::move(password));
   if (!alive) co_return;
   showSuccess(texts_.authResetSuccess());
-  router_.go("/login", email_);
+  router_.go(routes::login, email_);
 }
 
 engine::Task<std::string> ResetPasswordScreen::requestNewCode() {

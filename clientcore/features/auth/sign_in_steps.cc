@@ -9,6 +9,7 @@
 #include "clientcore/core/auth/mfa_required_exception.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/route_extra.h"
+#include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/utils/text_trim.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
@@ -29,7 +30,7 @@ engine::Task<void> SignInSteps::enterApp(AuthTokenResponse session, std::optiona
     const engine::JobOutcome<nlohmann::json> profile = co_await engine::settle(env_.fetchProfile());
     if (profile.failed()) logSignInFailure(options.profileFailure, options.component, profile.error());
   }
-  env_.router.go("/splash");
+  env_.router.go(routes::splash);
 }
 
 engine::Task<void> SignInSteps::signInWithPassword(std::string email, std::string password,
@@ -42,7 +43,7 @@ engine::Task<void> SignInSteps::signInWithPassword(std::string email, std::strin
     RouteExtraMap extra{{"challenge_token", mfa.response().challengeToken},
                         {"has_passkey", mfa.response().hasPasskey}};
     if (link) extra.emplace("link", *link);
-    env_.router.push("/mfa-verify", std::move(extra));
+    env_.router.push(routes::mfaVerify, std::move(extra));
     co_return;
   } catch (const AccountLockedException& locked) {
     lockout.start(locked.retryAfterSeconds());
@@ -53,12 +54,12 @@ engine::Task<void> SignInSteps::signInWithPassword(std::string email, std::strin
         challenge.email() && !challenge.email()->empty() ? *challenge.email() : email;
     env_.auth.savePendingDeviceChallenge(challengeEmail, challenge.response().userId,
                                          challenge.response().challengeToken);
-    env_.router.go("/device-challenge", DeviceChallengeArgs{challenge.response(), challengeEmail, link});
+    env_.router.go(routes::deviceChallenge, DeviceChallengeArgs{challenge.response(), challengeEmail, link});
     co_return;
   } catch (const AuthException& refused) {
     if (refused.code() != "email_not_verified") throw;
     env_.auth.savePendingVerification(email);
-    env_.router.go("/verify", email);
+    env_.router.go(routes::verify, email);
     co_return;
   }
   EnterOptions options{};
@@ -83,7 +84,7 @@ engine::Task<void> SignInSteps::signInWithProvider(std::string provider, std::op
       session = co_await env_.auth.oauthSignIn("apple", country, apple->idToken, options);
     }
   } catch (const OAuthLinkRequest& request) {
-    env_.router.go("/login", request);
+    env_.router.go(routes::login, request);
     co_return;
   }
   EnterOptions options{.component = component,

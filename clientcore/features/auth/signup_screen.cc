@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/widgets/accessibility.h"
@@ -88,7 +89,7 @@ bool SignupScreen::canSubmit() const {
 
 void SignupScreen::refresh() { refreshButtons(canSubmit()); }
 
-void SignupScreen::leave() { router_.popOrGo("/login"); }
+void SignupScreen::leave() { router_.popOrGo(routes::login); }
 
 void SignupScreen::submit() {
   if (!canSubmit()) return;
@@ -103,7 +104,7 @@ engine::Task<void> SignupScreen::runSignUp(std::string name, std::string email, 
   co_await steps_.auth().signUp(email, std::move(password), std::move(name), country);
   if (!alive) co_return;
   steps_.auth().savePendingVerification(email);
-  router_.go("/verify", email);
+  router_.go(routes::verify, email);
 }
 
 }  // namespace velmora

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "clientcore/core/errors/auth_exception.h"
+#include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/autofill_field.h"
 
@@ -32,7 +33,7 @@ VerificationScreen::VerificationScreen(engine::Router& router, AuthScreenContext
 
 void VerificationScreen::back() {
   steps_.auth().clearPendingVerification();
-  router_.go("/login");
+  router_.go(routes::login);
 }
 
 void VerificationScreen::refresh() { refreshButtons(!code_->text().empty()); }
@@ -57,7 +58,7 @@ engine::Task<void> VerificationScreen::runVerify(std::string code) {
     // refusals are the user's to read, not the log's.
     if (refused.code() != "already_verified") throw;
     steps_.auth().clearPendingVerification();
-    if (alive) router_.go("/login", email_);
+    if (alive) router_.go(routes::login, email_);
   } catch (...) {
     logSignInFailure("Failed to verify email", "Verification", std::current_exception());
     throw;

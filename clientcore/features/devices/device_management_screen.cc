@@ -9,6 +9,7 @@
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/auth/finish_sign_in_checks.h"
+#include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/theme/text_styles.h"
@@ -190,7 +191,7 @@ engine::Task<void> DeviceManagementScreen::runRemove(std::string deviceId) {
     // The checks may have taken the session elsewhere (the deletion notice, the device limit again).
     if (!alive || navigated) co_return;
     showSuccess(texts_->devicesDevicemanagementscreenDeviceRemovedFullAccessResto());
-    router_.go("/splash");
+    router_.go(routes::splash);
     co_return;
   } else {
     showSuccess(texts_->devicesDevicemanagementscreenDeviceRemovedSuccessfully());
@@ -201,7 +202,7 @@ engine::Task<void> DeviceManagementScreen::runRemove(std::string deviceId) {
 engine::Task<void> DeviceManagementScreen::runSignOut() {
   engine::AliveToken::Weak alive = alive_.weak();
   co_await auth_->logout();
-  if (alive) router_.go("/login");
+  if (alive) router_.go(routes::login);
 }
 
 void DeviceManagementScreen::showError(const std::string& message) {

@@ -6,6 +6,7 @@
 #include "clientcore/core/config/env.h"
 #include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/navigation/route_extra.h"
+#include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/widgets/accessibility.h"
@@ -79,14 +80,14 @@ engine::Task<void> AccountDeletionScreen::keepAccount() {
   }
   widgets::AppNotificationOverlay::show(
       *this, texts_->settingsAccountdeletionscreenAccountDeletionCancelledSucc(), false, true);
-  context_.router().go("/actions");
+  context_.router().go(routes::actions);
 }
 
 engine::Task<void> AccountDeletionScreen::signOut() {
   if (busy_) co_return;
   engine::Router& router = context_.router();
   co_await auth_->logout();
-  router.go("/login");
+  router.go(routes::login);
 }
 
 RestoreAccountScreen::RestoreAccountScreen(std::shared_ptr<const AppLocalizations> texts,
@@ -145,7 +146,7 @@ Gtk::Widget* RestoreAccountScreen::bodyFor(const DeletionStatus& status) {
     Gtk::Button* back =
         security_parts::button(t.commonBackToSettings(), kind, "security.restore.back-to-settings");
     back->set_halign(Gtk::ALIGN_START);
-    back->signal_clicked().connect([&router] { router.go("/settings"); });
+    back->signal_clicked().connect([&router] { router.go(routes::settings); });
     return back;
   };
   switch (status.body()) {
@@ -205,7 +206,7 @@ engine::Task<void> RestoreAccountScreen::keepAccount() {
   }
   widgets::AppNotificationOverlay::show(
       *this, texts_->settingsAccountdeletionscreenAccountDeletionCancelledSucc(), false, true);
-  routeContext().router().go("/settings");
+  routeContext().router().go(routes::settings);
 }
 
 engine::Task<void> RestoreAccountScreen::emailSupport() {

@@ -3,6 +3,7 @@
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/i18n/text_direction.h"
 #include "clientcore/core/navigation/route_extra.h"
+#include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_text_field.h"
@@ -70,7 +71,7 @@ engine::Task<void> ChangeEmailScreen::submit() {
   if (outcome.failed()) co_return;
   widgets::AppNotificationOverlay::show(*this, t.settingsChangeemailscreenVerificationCodeSentToYourNe(),
                                         false, true);
-  routeContext().router().push("/settings/confirm-email-change", address);
+  routeContext().router().push(routes::settingsConfirmEmailChange, address);
 }
 
 ConfirmEmailChangeScreen::ConfirmEmailChangeScreen(std::shared_ptr<const AppLocalizations> texts,
@@ -126,7 +127,7 @@ engine::Task<void> ConfirmEmailChangeScreen::submit() {
     // Not owned by this page: the sign-out takes the user to the sign-in screen and this page with it.
     engine::spawn(auth_->forceLogout("email_changed"), "email change sign-out");
   } else {
-    routeContext().router().go("/settings");
+    routeContext().router().go(routes::settings);
   }
 }
 

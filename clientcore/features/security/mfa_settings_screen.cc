@@ -1,6 +1,7 @@
 #include "clientcore/features/security/mfa_settings_screen.h"
 
 #include "clientcore/core/navigation/route_result.h"
+#include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/widgets/app_card.h"
@@ -118,7 +119,7 @@ void MFASettingsScreen::render(const MFASettingsState& state) {
 
 engine::Task<void> MFASettingsScreen::setUp() {
   std::optional<int> issued =
-      co_await PushForResult::pushForResult<int>(routeContext(), "/settings/mfa/setup");
+      co_await PushForResult::pushForResult<int>(routeContext(), routes::settingsMfaSetup);
   ref_.read(mfaSettingsProvider.notifier()).setupEnded(issued);
 }
 

@@ -1,6 +1,7 @@
 #include "clientcore/features/security/security_hub_screen.h"
 
 #include "clientcore/core/auth/auth_service_provider.h"
+#include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_list_tile.h"
@@ -32,17 +33,17 @@ SecurityHubScreen::SecurityHubScreen(std::shared_ptr<const AppLocalizations> tex
       ref_(container) {
   const AppLocalizations& t = *texts_;
   engine::Router& router = context.router();
-  auto push = [&router](const char* location) { return [&router, location] { router.push(location); }; };
+  auto push = [&router](RoutePath location) { return [&router, location] { router.push(location); }; };
 
   column().pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(t.securityHubSignInMethods()),
                       Gtk::PACK_SHRINK);
   emailSlot_.show();
   auto* signIn = Gtk::make_managed<widgets::AppGroupedCard>(std::vector<Gtk::Widget*>{
       entryRow(t, security_parts::kPasswordIcon, t.settingsRowChangePassword(), "security.hub.password",
-               push("/settings/change-password")),
+               push(routes::settingsChangePassword)),
       &emailSlot_,
       entryRow(t, security_parts::kTwoFactorIcon, t.settingsRowMfa(), "security.hub.mfa",
-               push("/settings/mfa")),
+               push(routes::settingsMfa)),
   });
   column().pack_start(*signIn, Gtk::PACK_SHRINK);
 
@@ -50,11 +51,11 @@ SecurityHubScreen::SecurityHubScreen(std::shared_ptr<const AppLocalizations> tex
                       Gtk::PACK_SHRINK);
   auto* access = Gtk::make_managed<widgets::AppGroupedCard>(std::vector<Gtk::Widget*>{
       entryRow(t, security_parts::kDevicesIcon, t.settingsRowDevices(), "security.hub.devices",
-               push("/settings/devices")),
+               push(routes::settingsDevices)),
       entryRow(t, security_parts::kApiKeysIcon, t.settingsRowDeveloper(), "security.hub.developer",
-               push("/settings/developer")),
+               push(routes::settingsDeveloper)),
       entryRow(t, security_parts::kActivityIcon, t.securityHubViewActivity(), "security.hub.activity",
-               push("/settings/security/activity")),
+               push(routes::settingsSecurityActivity)),
   });
   column().pack_start(*access, Gtk::PACK_SHRINK);
 
@@ -77,7 +78,7 @@ void SecurityHubScreen::showEmailRow(bool available) {
   if (available) {
     options.chevron = true;
     engine::Router& router = routeContext().router();
-    options.onTap = [&router] { router.push("/settings/change-email"); };
+    options.onTap = [&router] { router.push(routes::settingsChangeEmail); };
   } else {
     options.subtitle = t.authEmailChangeUnavailable();
   }

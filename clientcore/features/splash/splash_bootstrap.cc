@@ -11,6 +11,7 @@
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/widgets/glass/native_glass_availability.h"
 #include "engine/async/settle.h"
+#include "clientcore/core/navigation/routes.h"
 #include "engine/async/with_timeout.h"
 
 namespace velmora {
@@ -33,9 +34,9 @@ std::optional<SplashRoute> SplashBootstrap::pendingVerification() const {
     args.response.deviceLimit = 0;
     args.response.activeCount = 0;
     args.email = *email;
-    return SplashRoute{"/device-challenge", std::move(args)};
+    return SplashRoute{routes::deviceChallenge.str(), std::move(args)};
   }
-  return SplashRoute{"/verify", *email};
+  return SplashRoute{routes::verify.str(), *email};
 }
 
 engine::Task<SplashRoute> SplashBootstrap::decide() {
@@ -51,7 +52,7 @@ engine::Task<SplashRoute> SplashBootstrap::decide() {
   container.read(sessionPresenceProvider)->set(signedIn);
 
   if (std::optional<SplashRoute> pending = pendingVerification()) co_return std::move(*pending);
-  if (!signedIn) co_return SplashRoute{"/login", {}};
+  if (!signedIn) co_return SplashRoute{routes::login.str(), {}};
 
   const bool returning = userId.has_value() && !userId->empty() && preferences &&
                          preferences->getBool(onboardingCompletedKey(*userId)) == true;

@@ -1,20 +1,26 @@
-// The application's route table on the real engine router: its entries, every redirect of the table and of
-// the global redirect, the arguments the screens read, push-for-result through the real pages, and, in a real
-// window, the placeholder pages with their back action, the sign-in shell, the primary tabs that keep their
-// history, and the error page's way back.
+// The application's route table on the real engine router: its entries, every screen it names registered by
+// a feature or listed as not built yet, every redirect of the table and of the global redirect, the arguments
+// the screens read, push-for-result through the real pages, and, in a real window, the registered screens and
+// the placeholder pages with their back action, the sign-in shell, the primary tabs that keep their history,
+// and the error page's way back.
 #include <gtest/gtest.h>
+#include <gtkmm/label.h>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "clientcore/app/adaptive_scaffold.h"
 #include "clientcore/app/app_router.h"
+#include "clientcore/app/app_screens.h"
+#include "clientcore/app/keyed_screen.h"
 #include "clientcore/app/route_arguments.h"
 #include "clientcore/app/route_error_page.h"
 #include "clientcore/app/route_placeholder_page.h"
+#include "clientcore/app/unbuilt_screens.h"
 #include "clientcore/core/auth/device_challenge_args.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/models/contact_models.h"
@@ -22,6 +28,7 @@
 #include "clientcore/core/navigation/route_result.h"
 #include "clientcore/app/chrome/bottom_bar.h"
 #include "clientcore/app/chrome/glass_navigation_rail.h"
+#include "clientcore/core/navigation/screens.h"
 #include "clientcore/features/auth/widgets/auth_layouts.h"
 #include "engine/async/spawn.h"
 #include "engine/router/view/gtk_screen.h"
@@ -41,13 +48,42 @@ struct AppRoutes {
   SessionPresence session;
   PostAuthGate gate;
   int windowWidth = 500;
+  std::shared_ptr<const ScreenRegistry> screens;
 
   AppRouterSetup setup(std::string platformRoute = "") {
     return AppRouterSetup{.session = &session,
                           .gate = &gate,
                           .texts = texts,
                           .windowWidth = [this] { return windowWidth; },
+                          .screens = screens,
                           .platformDefaultRoute = std::move(platformRoute)};
+  }
+};
+
+// What the table names: the screens of every route (children and shell branches too), and the paths of the
+// routes whose screen names none.
+struct TableScreens {
+  std::set<ScreenKey> named;
+  std::vector<std::string> keyless;
+
+  void walk(const std::vector<engine::Route>& routes, const std::string& parent = "") {
+    for (const engine::Route& route : routes) {
+      if (const auto* shell = std::get_if<engine::ShellRoute>(&route.node)) {
+        walk(shell->routes, parent);
+        for (const engine::ShellBranch& branch : shell->branches) walk(branch.routes, parent);
+        continue;
+      }
+      const auto& page = std::get<engine::GoRoute>(route.node);
+      const std::string path = page.path.starts_with('/') ? page.path : parent + "/" + page.path;
+      if (page.screen) {
+        if (const auto* keyed = dynamic_cast<const KeyedScreen*>(page.screen.get())) {
+          named.insert(keyed->keys().begin(), keyed->keys().end());
+        } else {
+          keyless.push_back(path);
+        }
+      }
+      walk(page.routes, path);
+    }
   }
 };
 
@@ -86,6 +122,37 @@ TEST(AppRoutes, TheTableHoldsSixtySixEntriesWithBothShells) {
   EXPECT_EQ(perBranch, (std::vector<std::size_t>{1, 3, 1, 1}));
   EXPECT_EQ(config.redirectLimit, 5);
   EXPECT_THROW(appRouterConfig(AppRouterSetup{}), std::invalid_argument);
+}
+
+// A feature that builds a screen but forgets to register it would show the placeholder in its place: every
+// screen the table names is registered by a feature or listed as not built yet, never both, and every
+// registered or listed screen is shown by some route.
+TEST(AppRoutes, EveryScreenOfTheTableIsRegisteredOrListedAsNotBuiltYet) {
+  AppRoutes app;
+  engine::ProviderContainer container;
+  auto registry = std::make_shared<ScreenRegistry>(container);
+  registerFeatureScreens(*registry);
+  app.screens = registry;
+  TableScreens table;
+  table.walk(appRouterConfig(app.setup()).routes);
+  const std::set<ScreenKey> unbuilt(unbuiltScreens().begin(), unbuiltScreens().end());
+  EXPECT_EQ(unbuilt.size(), unbuiltScreens().size()) << "each screen is listed once";
+  for (const ScreenKey& key : table.named) {
+    SCOPED_TRACE(key.name());
+    EXPECT_FALSE(registry->contains(key) && unbuilt.contains(key))
+        << "registered, and still listed as not built";
+    EXPECT_TRUE(registry->contains(key) || unbuilt.contains(key))
+        << "neither registered nor listed as not built";
+  }
+  for (const ScreenKey& key : registry->keys()) {
+    EXPECT_TRUE(table.named.contains(key)) << key.name() << " is registered, but no route shows it";
+  }
+  for (const ScreenKey& key : unbuilt) {
+    EXPECT_TRUE(table.named.contains(key)) << key.name() << " is listed, but no route shows it";
+  }
+  EXPECT_EQ(table.keyless, std::vector<std::string>{"/call"}) << "only the call placeholder shows no screen";
+  EXPECT_EQ(table.named.size(), 72u);
+  EXPECT_EQ(registry->keys().size(), 20u);
 }
 
 TEST(AppRoutes, TheRouterStartsAtTheSplashUnlessThePlatformNamesARoute) {
@@ -522,6 +589,41 @@ TEST(AppRoutesInAWindow, PlaceholderPagesAreTitledWithTheirScreensAndGoBack) {
   EXPECT_EQ(window.placeholderName(), "JobsHomeScreen");
   window.router().go("/contacts/edit", contact());
   EXPECT_EQ(window.placeholderName(), "AddContactScreen");
+}
+
+// A registered screen is what its pages show, in the tab host for an Activity view too; the others keep
+// their placeholders.
+TEST(AppRoutesInAWindow, RegisteredScreensAreShownInsteadOfTheirPlaceholders) {
+  AppRoutes app;
+  app.session.set(true);
+  engine::ProviderContainer container;
+  auto registry = std::make_shared<ScreenRegistry>(container);
+  std::vector<std::string> built;
+  for (const ScreenKey key : {screens::mfaSettings, screens::dashboard}) {
+    registry->add(key, [key, &built](engine::Router&, const engine::RouterState& state) -> Gtk::Widget* {
+      built.push_back(std::string(key.name()) + " " + state.location());
+      auto* label = Gtk::make_managed<Gtk::Label>(std::string(key.name()));
+      label->show();
+      return label;
+    });
+  }
+  app.screens = registry;
+  AppWindow window(app);
+  window.router().go("/settings");
+  window.router().push("/settings/mfa");
+  auto* mfa = window.screen<Gtk::Label>();
+  ASSERT_NE(mfa, nullptr);
+  EXPECT_EQ(mfa->get_text(), "MFASettingsScreen");
+  window.router().push("/settings/mfa/setup");
+  EXPECT_EQ(window.placeholderName(), "MFASetupScreen");
+  window.router().go("/dashboard");
+  ASSERT_NE(window.tabFrame(), nullptr);
+  ASSERT_NE(window.tabFrame()->activity(), nullptr);
+  auto* feed = dynamic_cast<Gtk::Label*>(window.tabFrame()->activity()->viewRoot(0));
+  ASSERT_NE(feed, nullptr);
+  EXPECT_EQ(feed->get_text(), "DashboardScreen");
+  EXPECT_EQ(built,
+            (std::vector<std::string>{"MFASettingsScreen /settings/mfa", "DashboardScreen /dashboard"}));
 }
 
 // The page builders guard once more behind the redirects: a page built without its extra shows the page that

@@ -1,13 +1,13 @@
 #pragma once
 
-// A real window for the sign-in screens: the app's own router and route table with the sign-in screens
-// registered exactly as the start-up registers them, the notification host around the router's view, the
-// theme in the palette a test asks for, and a provider container wired like the start-up's against the fake
-// service (in-memory keyring, real preferences, the real account service and REST client). Pages without a
-// screen (the start-up screen, the tabs) show their placeholders, so a test sees where a flow ends.
+// A real window for the sign-in screens: the app's own router and route table with the sign-in and device
+// limit screens registered exactly as the start-up registers them, the notification host around the router's
+// view, the theme in the palette a test asks for, and a provider container wired like the start-up's against
+// the fake service (in-memory keyring, real preferences, the real account service and REST client). Pages
+// without a screen (the start-up screen, the tabs) show their placeholders, so a test sees where a flow ends.
 //
 //   SignInWindow window(service);
-//   window.go("/login");
+//   window.go(routes::login);
 //   auto& login = window.screen<LoginScreen>();
 
 #include <gtkmm/label.h>
@@ -19,11 +19,13 @@
 #include <vector>
 
 #include "clientcore/app/app_router.h"
-#include "clientcore/app/app_screens.h"
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/providers/router_provider.h"
+#include "clientcore/features/auth/auth_screens.h"
+#include "clientcore/features/devices/devices_screens.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/gtk_input.h"
 #include "tests/support/run_until_done.h"
@@ -31,36 +33,15 @@
 
 namespace velmora::testing {
 
-inline constexpr const char* kSignInScreens[] = {
-    "DeviceChallengeScreen", "DeviceManagementScreen", "ForgotPasswordScreen", "LoginScreen",
-    "MFAVerificationScreen", "ResetPasswordScreen",    "SignupScreen",         "VerificationScreen"};
-
 class SignInWindow {
  public:
   explicit SignInWindow(FakeService& service, int width = 1280,
                         theme::ThemeMode mode = theme::ThemeMode::light,
                         std::vector<engine::Override> extra = {}, const std::string& locale = "en")
       : texts_(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))), frame_(mode) {
-    // The route table is made before the container it builds its screens from: each sign-in screen's entry
-    // forwards to the builders that addSignInScreens fills once the container stands.
-    AppScreenBuilders forwarding;
-    for (const char* name : kSignInScreens) {
-      forwarding[name] = [this, name = std::string(name)](engine::Router& router,
-                                                          const engine::RouterState& state) -> Gtk::Widget* {
-        const auto found = screens_.find(name);
-        if (found != screens_.end()) return found->second(router, state);
-        auto* missing = Gtk::make_managed<Gtk::Label>(name);
-        missing->show();
-        return missing;
-      };
-    }
-    router_ = makeAppRouter(AppRouterSetup{.session = session_.get(),
-                                           .gate = gate_.get(),
-                                           .texts = texts_,
-                                           .windowWidth = [this] { return frame_.window().get_width(); },
-                                           .screens = std::move(forwarding),
-                                           .platformDefaultRoute = "/login"});
-    extra.push_back(engine::overrideWithValue(routerProvider, router_));
+    // The container hands the router to the services that navigate once it exists; the screens are
+    // registered with the container before the route table is made from them.
+    extra.push_back(engine::override(routerProvider, [this](engine::Ref&) { return router_; }));
     extra.push_back(engine::overrideWithValue(sessionPresenceProvider, session_));
     extra.push_back(engine::overrideWithValue(postAuthGateProvider, gate_));
     extra.push_back(engine::overrideWithValue(
@@ -68,7 +49,15 @@ class SignInWindow {
         std::make_shared<const ApiClientSettings>(ApiClientSettings{service.baseUrl() + "/api/v1"})));
     extra.push_back(engine::overrideWithValue(i18n::screenLocalizationsProvider, texts_));
     wired_ = std::make_unique<AuthTestContainer>(service, std::move(extra));
-    addSignInScreens(screens_, AppScreenContext{wired_->container, wired_->preferences});
+    auto screens = std::make_shared<ScreenRegistry>(wired_->container);
+    registerAuthScreens(*screens);
+    registerDevicesScreens(*screens);
+    router_ = makeAppRouter(AppRouterSetup{.session = session_.get(),
+                                           .gate = gate_.get(),
+                                           .texts = texts_,
+                                           .windowWidth = [this] { return frame_.window().get_width(); },
+                                           .screens = std::move(screens),
+                                           .platformDefaultRoute = routes::login.str()});
     frame_.show(*router_, width, 800, texts_);
     settle();
   }
@@ -154,7 +143,6 @@ class SignInWindow {
   ThemedWindow frame_;
   std::shared_ptr<engine::Router> router_;
   std::unique_ptr<AuthTestContainer> wired_;
-  AppScreenBuilders screens_;
 };
 
 }  // namespace velmora::testing

@@ -1,6 +1,6 @@
 #pragma once
 
-// The security screens in a real window on the app's route table: the screens added by addSecurityScreens,
+// The security screens in a real window on the app's route table: the screens registerSecurityScreens adds,
 // the real account service and REST client of a container wired like the start-up's (AuthTestContainer)
 // against the fake service on loopback, the desktop clipboard of the clipboard plugin, the notification
 // host around the router's view, and the app's theme in the palette a test asks for. Screenshots go to
@@ -10,17 +10,16 @@
 
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "clientcore/app/app_router.h"
-#include "clientcore/app/app_screens.h"
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/providers/router_provider.h"
 #include "clientcore/core/widgets/modal_layer.h"
+#include "clientcore/features/security/security_screens.h"
 #include "clientcore/features/security/state/secret_clipboard.h"
 #include "engine/async/fake_clock.h"
 #include "plugins/clipboard/gtk_clipboard_service.h"
@@ -43,8 +42,8 @@ class SecurityScreensTest : public ::testing::Test {
                         engine::overrideWithValue(
                             urlLauncherProvider, std::shared_ptr<engine::platform::UrlLauncher>(launcher))}) {
     session_.set(true);
-    AppScreenBuilders screens;
-    addSecurityScreens(screens, AppScreenContext{wired.container, wired.preferences});
+    auto screens = std::make_shared<ScreenRegistry>(wired.container);
+    registerSecurityScreens(*screens);
     router = std::shared_ptr<engine::Router>(makeAppRouter(
         AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
     runUntilDone(wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));

@@ -1,5 +1,7 @@
-#include "clientcore/app/app_screens.h"
+#include "clientcore/features/security/security_screens.h"
+
 #include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/core/navigation/screens.h"
 #include "clientcore/features/security/account_deletion_screens.h"
 #include "clientcore/features/security/change_password_screen.h"
 #include "clientcore/features/security/devices_screen.h"
@@ -16,7 +18,7 @@ namespace {
 
 // A builder of a security screen that takes the screen's texts, where it stands and the process's providers.
 template <typename Screen>
-AppScreenBuilder securityScreen(engine::ProviderContainer& container) {
+ScreenBuilder securityScreen(engine::ProviderContainer& container) {
   return [&container](engine::Router& router, const engine::RouterState& state) -> Gtk::Widget* {
     return Gtk::make_managed<Screen>(container.read(i18n::screenLocalizationsProvider),
                                      RouteContext(router, state), container);
@@ -25,7 +27,7 @@ AppScreenBuilder securityScreen(engine::ProviderContainer& container) {
 
 // An e-mail change page behind the check that e-mail changes are available.
 template <typename Screen>
-AppScreenBuilder emailChangeScreen(engine::ProviderContainer& container) {
+ScreenBuilder emailChangeScreen(engine::ProviderContainer& container) {
   return [&container](engine::Router& router, const engine::RouterState& state) -> Gtk::Widget* {
     std::shared_ptr<const AppLocalizations> texts = container.read(i18n::screenLocalizationsProvider);
     const RouteContext context(router, state);
@@ -37,19 +39,19 @@ AppScreenBuilder emailChangeScreen(engine::ProviderContainer& container) {
 
 }  // namespace
 
-void addSecurityScreens(AppScreenBuilders& screens, const AppScreenContext& context) {
-  engine::ProviderContainer& container = context.container;
-  screens["AccountDeletionScreen"] = securityScreen<AccountDeletionScreen>(container);
-  screens["ChangeEmailScreen"] = emailChangeScreen<ChangeEmailScreen>(container);
-  screens["ChangePasswordScreen"] = securityScreen<ChangePasswordScreen>(container);
-  screens["ConfirmEmailChangeScreen"] = emailChangeScreen<ConfirmEmailChangeScreen>(container);
-  screens["DevicesScreen"] = securityScreen<DevicesScreen>(container);
-  screens["MFASettingsScreen"] = securityScreen<MFASettingsScreen>(container);
-  screens["MFASetupScreen"] = securityScreen<MFASetupScreen>(container);
-  screens["PasskeysScreen"] = securityScreen<PasskeysScreen>(container);
-  screens["RestoreAccountScreen"] = securityScreen<RestoreAccountScreen>(container);
-  screens["SecurityActivityScreen"] = securityScreen<SecurityActivityScreen>(container);
-  screens["SecurityHubScreen"] = securityScreen<SecurityHubScreen>(container);
+void registerSecurityScreens(ScreenRegistry& registry) {
+  engine::ProviderContainer& container = registry.container();
+  registry.add(screens::accountDeletion, securityScreen<AccountDeletionScreen>(container));
+  registry.add(screens::changeEmail, emailChangeScreen<ChangeEmailScreen>(container));
+  registry.add(screens::changePassword, securityScreen<ChangePasswordScreen>(container));
+  registry.add(screens::confirmEmailChange, emailChangeScreen<ConfirmEmailChangeScreen>(container));
+  registry.add(screens::devices, securityScreen<DevicesScreen>(container));
+  registry.add(screens::mfaSettings, securityScreen<MFASettingsScreen>(container));
+  registry.add(screens::mfaSetup, securityScreen<MFASetupScreen>(container));
+  registry.add(screens::passkeys, securityScreen<PasskeysScreen>(container));
+  registry.add(screens::restoreAccount, securityScreen<RestoreAccountScreen>(container));
+  registry.add(screens::securityActivity, securityScreen<SecurityActivityScreen>(container));
+  registry.add(screens::securityHub, securityScreen<SecurityHubScreen>(container));
 }
 
 }  // namespace velmora

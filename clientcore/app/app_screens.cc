@@ -1,0 +1,19 @@
+#include "clientcore/app/app_screens.h"
+
+#include "clientcore/features/activity/activity_screens.h"
+#include "clientcore/features/auth/auth_screens.h"
+#include "clientcore/features/devices/devices_screens.h"
+#include "clientcore/features/security/security_screens.h"
+#include "clientcore/features/splash/splash_screens.h"
+
+namespace velmora {
+
+void registerFeatureScreens(ScreenRegistry& registry) {
+  registerSplashScreens(registry);
+  registerAuthScreens(registry);
+  registerDevicesScreens(registry);
+  registerSecurityScreens(registry);
+  activity::registerActivityScreens(registry);
+}
+
+}  // namespace velmora

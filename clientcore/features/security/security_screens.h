@@ -1,0 +1,13 @@
+#pragma once
+
+// The security screens, registered with the route table: the security hub and its activity, the two-factor
+// settings and their setup, passkeys, the password and e-mail changes, account deletion and restore, and the
+// signed-in devices.
+
+#include "clientcore/core/navigation/screen_registry.h"
+
+namespace velmora {
+
+void registerSecurityScreens(ScreenRegistry& registry);
+
+}  // namespace velmora

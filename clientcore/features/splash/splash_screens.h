@@ -1,0 +1,11 @@
+#pragma once
+
+// The start-up screen, registered with the route table.
+
+#include "clientcore/core/navigation/screen_registry.h"
+
+namespace velmora {
+
+void registerSplashScreens(ScreenRegistry& registry);
+
+}  // namespace velmora
