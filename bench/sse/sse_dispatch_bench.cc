@@ -1,8 +1,9 @@
 // Live events per second: a body of typical events (job status, transcript chunks cut over several data
 // lines, ICE candidates, heartbeats, comments between them) split into lines by the stream's LineSplitter,
-// read by SSELineParser and routed by SSEService::dispatchEvent into filled slots, as the client reads a
-// stream; against a plain loop that only cuts the same body at its line feeds. The difference is what
-// reading and routing cost per event. The logger's local lines are dropped, so the terminal is not measured.
+// read by SSELineParser and published by SSEService::dispatchEvent as typed records to listeners of their
+// domains, as the client reads a stream; against a plain loop that only cuts the same body at its line
+// feeds. The difference is what reading, typing and publishing cost per event. The logger's local lines are
+// dropped, so the terminal is not measured.
 #include <benchmark/benchmark.h>
 #include <glib.h>
 
@@ -13,17 +14,22 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bench/support/memory_secure_store.h"
 #include "clientcore/core/auth/auth_tokens.h"
-#include "clientcore/core/auth/session_presence.h"
-#include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/auth/device_id_manager.h"
+#include "clientcore/core/auth/session_presence.h"
+#include "clientcore/core/events/call_events.h"
+#include "clientcore/core/events/job_events.h"
 #include "clientcore/core/events/sse_line_parser.h"
 #include "clientcore/core/events/sse_service.h"
+#include "clientcore/core/events/transcript_events.h"
+#include "clientcore/core/logging/dev_logger.h"
 #include "engine/http/line_splitter.h"
 #include "engine/platform/json_preferences.h"
 #include "engine/platform/secure_store.h"
+#include "engine/state/provider_container.h"
 
 namespace {
 
@@ -97,15 +103,19 @@ void BM_ParseAndDispatch(benchmark::State& state) {
   velmora::AuthTokens tokens(store, preferences);
   velmora::DeviceIdManager deviceIds(*store, std::string(folder) + "/device_id");
   velmora::SessionPresence presence;
+  velmora::engine::ProviderContainer container;
   velmora::SSEService sse({.tokens = tokens,
                            .deviceIds = deviceIds,
                            .presence = presence,
+                           .events = container,
                            .baseUrl = "http://127.0.0.1:9/api/v1"});
   std::size_t handled = 0;
-  const auto count = [&handled](const json& payload) { handled += payload.size(); };
-  sse.onJobStatus = count;
-  sse.onTranscriptChunk = count;
-  sse.onWebRTCIce = count;
+  const auto count = [&handled](const auto& record) { handled += record.body.size(); };
+  namespace live = velmora::live;
+  std::vector<velmora::engine::Subscription> listening;
+  listening.push_back(live::jobEvents.on<live::JobStatusChanged>(container, count));
+  listening.push_back(live::transcriptEvents.on<live::TranscriptChunk>(container, count));
+  listening.push_back(live::callEvents.on<live::WebRTCIce>(container, count));
 
   const std::string& text = body();
   for (auto _ : state) {

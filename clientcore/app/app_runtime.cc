@@ -83,7 +83,7 @@ struct Runtime {
   std::unique_ptr<AppStartup> startup;
   std::unique_ptr<theme::AppTheme> theme;
   std::shared_ptr<IntegrationReturn> integrationReturn;
-  // Before the dispatch, which holds hooks into it.
+  // Before the dispatch, which holds subscriptions into it.
   std::unique_ptr<NotificationServices> notifications;
   std::unique_ptr<LiveEventDispatch> liveEvents;
   UserScopedResets resets;
@@ -155,21 +155,13 @@ engine::Task<void> startAndShowRoot(Runtime& rt) {
 }
 
 // The live event stream and the notifications its events become. Made now, so that the stream hears every
-// end of a session from the start; the handlers are put in place when the signed-in services start.
+// end of a session from the start; the owners of the events subscribe when the signed-in services start.
 void makeLiveEvents(Runtime& rt, const engine::PlatformServices& services) {
   engine::ProviderContainer& container = *rt.container;
   std::shared_ptr<SSEService> events = container.read(sseServiceProvider);
   rt.notifications = std::make_unique<NotificationServices>(notificationServicesSetup(container, services));
   connectRingApproval(*events, *rt.notifications);
-  LiveEventHooks liveHooks;
-  liveHooks.contactsVersionBehind = [&rt](std::int64_t version) {
-    return rt.container->read(contactsCacheProvider.notifier()).isVersionBehind(version);
-  };
-  liveHooks.refreshServerContacts = [&rt](std::int64_t version) {
-    engine::spawn(ContactSync::refreshServerContacts(*rt.container, version), "contact refresh");
-  };
-  addNotificationHooks(liveHooks, *rt.notifications);
-  rt.liveEvents = std::make_unique<LiveEventDispatch>(container, std::move(liveHooks));
+  rt.liveEvents = std::make_unique<LiveEventDispatch>(container, rt.notifications.get());
 }
 
 }  // namespace

@@ -34,13 +34,6 @@ void connectRingApproval(SSEService& events, NotificationServices& notifications
   };
 }
 
-void addNotificationHooks(LiveEventHooks& hooks, NotificationServices& notifications) {
-  hooks.presentNotification = notifications.notificationEventSlot();
-  hooks.installGateRefresh = [&notifications](std::function<engine::Task<bool>()> refresh) {
-    notifications.setSessionRefresh(std::move(refresh));
-  };
-}
-
 engine::Task<void> setUpNotificationHandler(FCMNotificationHandler& handler, NotificationCallSlots slots) {
   devInfo("Setting up FCM callbacks", kMain);
   std::exception_ptr failure;

@@ -1,18 +1,16 @@
 #pragma once
 
 // The run's notification services joined to the rest of the process: the event stream asks the delivery
-// gate before an incoming call may ring, the live events that may become desktop notifications go to the
-// presentation, the gate mends a refused token with the stream's own session refresh, and the signed-in
-// start sets up the handler of what the user does with a notification. The start-up makes one
-// NotificationServices for the run and calls these once; each piece is a function of its own so that the
-// wiring is tested as the program runs it.
+// gate before an incoming call may ring, and the signed-in start sets up the handler of what the user does
+// with a notification; the live events that may become desktop notifications, and the gate's session
+// refresh, are joined by LiveEventDispatch. The start-up makes one NotificationServices for the run and calls
+// these once; each piece is a function of its own so that the wiring is tested as the program runs it.
 
 #include <functional>
 
-#include "clientcore/app/live_event_dispatch.h"
+#include "clientcore/core/events/sse_service.h"
 #include "clientcore/core/notifications/fcm_notification_handler.h"
 #include "clientcore/core/notifications/notification_services.h"
-#include "clientcore/core/events/sse_service.h"
 #include "engine/async/task.h"
 
 namespace velmora {
@@ -26,10 +24,6 @@ NotificationCallSlots softphoneCallSlots();
 // The stream's ring approval through the gate of `notifications`. The approval keeps what it needs (the
 // gate) alive by itself, so an approval under way never reaches into a stream or services that are gone.
 void connectRingApproval(SSEService& events, NotificationServices& notifications);
-
-// The dispatch's notification hook (to the presentation) and its refresh hook (into the gate's refresh
-// slot). `notifications` must outlive the dispatch that gets the hooks.
-void addNotificationHooks(LiveEventHooks& hooks, NotificationServices& notifications);
 
 // Sets the handler up with `slots` and logs how it went; never throws.
 engine::Task<void> setUpNotificationHandler(FCMNotificationHandler& handler, NotificationCallSlots slots);

@@ -1,14 +1,14 @@
 // The connection side of the event stream: opening it, reading it, keeping it alive and ending it. The
-// routing of events is in sse_service_routes.cc.
+// publishing of events is in sse_service_routes.cc.
 #include "clientcore/core/events/sse_service.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "clientcore/core/config/env.h"
-#include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/events/sse_failure.h"
 #include "clientcore/core/events/sse_line_parser.h"
+#include "clientcore/core/logging/dev_logger.h"
 #include "engine/async/cancel_token.h"
 #include "engine/async/errors.h"
 #include "engine/async/spawn.h"
@@ -54,7 +54,15 @@ SSEService::SSEService(SSEServiceContext context)
     : tokens_(context.tokens),
       deviceIds_(context.deviceIds),
       presence_(context.presence),
-      baseUrl_(context.baseUrl.empty() ? Env::apiBaseUrl() : std::move(context.baseUrl)) {
+      baseUrl_(context.baseUrl.empty() ? Env::apiBaseUrl() : std::move(context.baseUrl)),
+      routes_(context.events) {
+  routes_.relay(live::callEvents, [this](live::CallEvent event, engine::Broadcast<live::CallEvent>& out) {
+    relayCall(std::move(event), out);
+  });
+  routes_.relay(live::streamEvents,
+                [this](live::StreamEvent event, engine::Broadcast<live::StreamEvent>& out) {
+                  relayStream(std::move(event), out);
+                });
   if (context.sessionResets) sessionResets_ = context.sessionResets->listen([this] { resetSession(); });
 }
 

@@ -2,12 +2,11 @@
 
 // SSEService: the one client of the service's live event stream ("/me/events/stream"), for the whole process.
 // It opens the stream with its own HTTP connection (none of the REST client's hooks apply), reads it line by
-// line (SSELineParser), keeps it alive and routes every event by name to one handler slot or to a broadcast
-// stream. It holds no feature logic: the shell fills the slots once per run, the softphone takes four call
-// slots over while it holds a call, and the budget views listen to the two budget streams.
+// line (SSELineParser), keeps it alive and publishes every event, read into its typed record, on the
+// broadcast of its domain (LiveEventRoutes, core/events). It holds no feature logic: the owners of the state
+// an event changes listen to their domains themselves.
 //
-//   sse.onJobStatus = [](const nlohmann::json& payload) { ... };   // replaces the previous handler
-//   engine::Subscription hints = sse.jobBudgetEvents().listen(applyHint);
+//   engine::Subscription marks = live::jobEvents.on<live::JobStatusChanged>(container, markJob);
 //   sse.connect();
 //
 // Keeping alive, all on the engine clock: a 30 s health ticker (from the first connect until disconnect)
@@ -20,13 +19,13 @@
 //
 // Each connection is one generation: cleanup (disconnect, a failure, the watchdog) ends it, and whatever of
 // it was still under way (a token read, the response head, a line read, a 401 refresh) stops silently.
-// Malformed or unknown events are logged and skipped; a handler that throws is logged and the stream goes
-// on. An incoming call's offer is held back until ringApproval approved the ring for the stream's owner;
-// ICE candidates of that call that arrive meanwhile are replayed after the offer.
+// Malformed (its record cannot be read from it) and unknown events are logged and skipped; a listener that
+// throws is reported and the stream goes on. An incoming call's offer is held back until ringApproval
+// approved the ring for the stream's owner; ICE candidates of that call that arrive meanwhile are published
+// after the offer.
 //
-// The start-up owns the one instance (sseServiceProvider); everything in its context must outlive it. Slots
-// are plain fields; a slot holds at most one handler, an empty slot drops its events. A handler may replace
-// or clear any slot, its own included, and may disconnect the stream while it runs.
+// The start-up owns the one instance (sseServiceProvider); everything in its context must outlive it.
+// onAuthRefresh and ringApproval are plain fields; a listener may disconnect the stream while it runs.
 
 #include <chrono>
 #include <cstdint>
@@ -40,9 +39,12 @@
 #include <vector>
 
 #include "clientcore/core/auth/auth_tokens.h"
-#include "clientcore/core/auth/session_presence.h"
 #include "clientcore/core/auth/device_id_manager.h"
+#include "clientcore/core/auth/session_presence.h"
+#include "clientcore/core/events/call_events.h"
+#include "clientcore/core/events/live_event_routes.h"
 #include "clientcore/core/events/sse_connection_state.h"
+#include "clientcore/core/events/stream_events.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/broadcast.h"
 #include "engine/async/clock.h"
@@ -58,6 +60,8 @@ struct SSEServiceContext {
   AuthTokens& tokens;
   DeviceIdManager& deviceIds;
   SessionPresence& presence;
+  // The container whose live event broadcasts the stream publishes on.
+  engine::ProviderContainer& events;
   // Fires when a session ends (the account service's sessionResets()); the stream then resets its session.
   engine::Broadcast<void>* sessionResets = nullptr;
   // The API origin followed by "/api/v1"; empty: Env::apiBaseUrl().
@@ -74,19 +78,13 @@ class SSEService {
   static constexpr std::chrono::seconds kMaxReconnectDelay{30};
   static constexpr std::chrono::seconds kResponseHeadTimeout{10};
 
-  using PayloadSlot = std::function<void(const nlohmann::json& payload)>;
-  using ItemIdSlot = std::function<void(const std::string& itemId)>;
-  using ItemIdsSlot = std::function<void(const std::vector<std::string>& itemIds)>;
   // Refreshes the session after the stream was refused with 401; true when the tokens were refreshed
   // (nothing counts as false).
   using AuthRefreshSlot = std::function<engine::Task<std::optional<bool>>()>;
-  // The notification presenter: after their own slot, the events that may become a desktop notification.
-  using NotificationSlot = std::function<void(const std::string& event, const nlohmann::json& payload,
-                                              const std::optional<std::string>& streamOwner)>;
   // Whether the incoming call `callId` (its webrtc_offer payload) may ring for `streamOwner`, the user the
   // stream was opened for: the approved ring's metadata ("user_id", "device_id", "notification_kind" and,
-  // when the approval gave one, "presentation_receipt"), written into the offer before onWebRTCOffer gets
-  // it, or nothing when the ring must not sound (another account's ring, no device, a refusal).
+  // when the approval gave one, "presentation_receipt"), written into the offer before the offer is
+  // published, or nothing when the ring must not sound (another account's ring, no device, a refusal).
   using RingApproval = std::function<engine::Task<std::optional<nlohmann::json>>(
       std::string callId, nlohmann::json payload, std::string streamOwner)>;
 
@@ -111,63 +109,23 @@ class SSEService {
   SSEConnectionState state() const { return state_; }
   // Every state assignment, in order (the same state assigned again is published again).
   engine::Broadcast<SSEConnectionState>& connectionStates() { return connectionStates_; }
-  // budget_warning and budget_stopped payloads, each with "budget_event_type" set to its event name.
-  engine::Broadcast<nlohmann::json>& budgetEvents() { return budgetEvents_; }
-  // job_budget payloads, and {"reconnected": true} whenever the service confirms a (re)connection: hints
-  // may have been missed meanwhile, so listeners refresh what they show.
-  engine::Broadcast<nlohmann::json>& jobBudgetEvents() { return jobBudgetEvents_; }
+  // The user the open stream was opened for; nothing between connections. Read by a listener while a record
+  // is published, it is the user that event was sent for.
+  const std::optional<std::string>& streamOwner() const { return streamOwner_; }
   // The last "id:" seen on the stream; the next connection resumes after it.
   const std::optional<std::string>& lastEventId() const { return lastEventId_; }
 
-  // Routes one complete event: the stream hands every event here. Public so that the benchmark measures the
-  // routing without a socket. Never throws.
+  // Publishes one complete event: the stream hands every event here. Public so that the benchmark measures
+  // the routing without a socket. Never throws.
   void dispatchEvent(const std::string& name, const std::optional<std::string>& id, std::string_view data);
 
-  // --- Slots ---------------------------------------------------------------------------------------------
-  NotificationSlot onNotificationEvent;
-  PayloadSlot onRecordingStarted;
-  PayloadSlot onRecordingStopped;
-  PayloadSlot onRecordingUnavailable;
-  PayloadSlot onActionCreated;
-  PayloadSlot onActionUpdated;
-  ItemIdSlot onActionDeleted;
-  PayloadSlot onEventCreated;
-  PayloadSlot onEventUpdated;
-  ItemIdSlot onEventDeleted;
-  ItemIdsSlot onEventsDeletedBatch;  // never empty
-  PayloadSlot onItemsSync;
-  PayloadSlot onJobStatus;
-  PayloadSlot onPreferredNumberChanged;
-  PayloadSlot onDeviceRemoved;
-  PayloadSlot onSmsEvent;  // sms_received and sms_sent alike: the handler tells them apart by "direction"
-  PayloadSlot onCallAnswered;
-  PayloadSlot onCallDeclined;
-  PayloadSlot onCallEnded;
-  PayloadSlot onVoicemailReceived;
-  PayloadSlot onContactChanged;
-  PayloadSlot onConversationCreated;
-  PayloadSlot onConversationUpdated;
-  ItemIdSlot onConversationDeleted;
-  PayloadSlot onTranscriptChunk;
-  PayloadSlot onTranscriptToolActivity;
-  PayloadSlot onTokenRevoked;
-  PayloadSlot onSubscriptionUpdated;
-  PayloadSlot onCallPhaseChanged;
-  PayloadSlot onAIAddedToCall;
-  PayloadSlot onAIDroppedFromCall;
   AuthRefreshSlot onAuthRefresh;
-  PayloadSlot onWebRTCOffer;  // the offer with the approved ring's metadata
-  PayloadSlot onWebRTCOfferAvailable;
-  PayloadSlot onWebRTCIce;
-  PayloadSlot onCallRinging;
-  PayloadSlot onCallConnected;
   // Empty: no ring is approved.
   RingApproval ringApproval = approveEveryRing;
 
  private:
   struct Connection;
-  using RingBuffer = std::shared_ptr<std::vector<nlohmann::json>>;
-  using Route = void (*)(SSEService&, const std::string& name, const nlohmann::json& payload);
+  using RingBuffer = std::shared_ptr<std::vector<live::WebRTCIce>>;
 
   engine::Task<void> run(std::shared_ptr<Connection> connection);
   // True when the stream is open and ready to be read.
@@ -188,29 +146,19 @@ class SSEService {
   void watchdogTick();
   void healthTick();
 
-  // The routing table by event name (sse_service_routes.cc).
-  static const std::map<std::string, Route, std::less<>>& routes();
-  void present(const std::string& name, const nlohmann::json& payload);
-  void removePendingRing(const nlohmann::json& payload);
-  void handleIncomingOffer(const nlohmann::json& payload);
-  void handleIce(const nlohmann::json& payload);
-  engine::Task<void> approveRing(std::string callId, nlohmann::json payload, std::string streamOwner,
-                                 RingBuffer buffer);
-  // Calls a handler from a copy of its slot, so that the handler may replace its own slot.
-  template <typename Slot, typename... Args>
-  static void call(const Slot& slot, Args&&... args) {
-    if (!slot) return;
-    Slot handler = slot;
-    handler(std::forward<Args>(args)...);
-  }
-  // The same outside the dispatch: a failure is logged as a dispatch error.
-  template <typename Slot, typename... Args>
-  static void callLogged(const Slot& slot, Args&&... args);
+  // The stream's own part of publishing (sse_service_routes.cc): the offers held for their ring, and the
+  // confirmation of a connection.
+  void relayCall(live::CallEvent event, engine::Broadcast<live::CallEvent>& out);
+  void relayStream(live::StreamEvent event, engine::Broadcast<live::StreamEvent>& out);
+  void removePendingRing(const std::optional<std::string>& callId);
+  void holdIncomingOffer(live::WebRTCOffer offer);
+  engine::Task<void> approveRing(live::WebRTCOffer offer, std::string streamOwner, RingBuffer buffer);
 
   AuthTokens& tokens_;
   DeviceIdManager& deviceIds_;
   SessionPresence& presence_;
   std::string baseUrl_;
+  LiveEventRoutes routes_;
 
   std::optional<std::string> streamOwner_;
   std::shared_ptr<Connection> connection_;  // the generation: null between connections
@@ -223,8 +171,6 @@ class SSEService {
   engine::PeriodicTimer healthTimer_;
   SSEConnectionState state_ = SSEConnectionState::disconnected;
   engine::Broadcast<SSEConnectionState> connectionStates_;
-  engine::Broadcast<nlohmann::json> budgetEvents_;
-  engine::Broadcast<nlohmann::json> jobBudgetEvents_;
   engine::Subscription sessionResets_;
 
   engine::AliveToken alive_;  // last: the connection and the ring approvals end before the rest goes

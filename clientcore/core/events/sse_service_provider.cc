@@ -32,6 +32,7 @@ std::shared_ptr<SSEService> makeSSEService(engine::Ref& ref) {
   holder->service.emplace(SSEServiceContext{.tokens = *holder->tokens,
                                             .deviceIds = *holder->deviceIds,
                                             .presence = *holder->presence,
+                                            .events = ref.container(),
                                             .sessionResets = &holder->auth->sessionResets(),
                                             .baseUrl = settings->baseUrl});
   return std::shared_ptr<SSEService>(holder, &*holder->service);

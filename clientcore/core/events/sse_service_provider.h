@@ -2,8 +2,9 @@
 
 // The event stream in the provider container. sseServiceProvider holds the one SSEService of the process,
 // made on first read from the session store, the device id, the signed-in flag and the account service
-// (whose session resets end the stream's session). The start-up reads it early, so that a sign-out is heard
-// from the start; tests point it at their fake service through sseServiceSettingsProvider.
+// (whose session resets end the stream's session); it publishes on the live event broadcasts of the same
+// container. The start-up reads it early, so that a sign-out is heard from the start; tests point it at
+// their fake service through sseServiceSettingsProvider.
 //
 //   std::shared_ptr<SSEService> events = container.read(sseServiceProvider);
 //   events->connect();

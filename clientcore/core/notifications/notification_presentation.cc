@@ -1,10 +1,12 @@
 #include "clientcore/core/notifications/notification_presentation.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/notifications/notification_tap_location.h"
+#include "engine/async/spawn.h"
 #include "engine/json/json_reader.h"
 
 namespace velmora {
@@ -28,66 +30,8 @@ std::string locationOr(const std::optional<std::string>& location, std::string_v
   return std::string(fallback);
 }
 
-struct Notification {
-  std::string title;
-  std::string body;
-  std::string tag;
-  std::string path;
-};
-
-std::optional<Notification> voicemailNotification(const JsonReader& in, const AppLocalizations& texts) {
-  const std::string conversationId = in.optionalOr<std::string>("conversation_id", "");
-  std::string caller = in.optionalOr<std::string>("caller_name", "");
-  if (caller.empty()) caller = in.optionalOr<std::string>("caller_number", "");
-  return Notification{.title = texts.notificationNewVoicemailTitle(),
-                      .body = texts.notificationFromCaller(caller),
-                      .tag = "voicemail-" + conversationId,
-                      .path = conversationId.empty() ? "/actions"
-                                                     : locationOr(conversationLocation(conversationId),
-                                                                  "/actions", "voicemail_received")};
-}
-
-std::optional<Notification> calendarEventNotification(const JsonReader& in, const AppLocalizations& texts) {
-  return Notification{
-      .title = texts.notificationNewEventTitle(),
-      .body = in.optionalOr<std::string>("title", texts.notificationCalendarEventCreatedFallback()),
-      .tag = "event-" + in.optionalOr<std::string>("id", ""),
-      .path = "/actions"};
-}
-
-std::optional<Notification> itemsSyncNotification(const JsonReader& in, const AppLocalizations& texts) {
-  const auto actions = in.optionalOr<std::int64_t>("action_count", 0);
-  const auto events = in.optionalOr<std::int64_t>("event_count", 0);
-  if (actions == 0 && events == 0) return std::nullopt;
-  return Notification{.title = texts.notificationCallAnalysisReadyTitle(),
-                      .body = texts.notificationCallAnalysisBody(actions, events),
-                      .tag = "items-sync-" + in.optionalOr<std::string>("call_sid", ""),
-                      .path = "/actions"};
-}
-
-std::optional<Notification> jobStatusNotification(const JsonReader& in, const AppLocalizations& texts) {
-  const std::string status = in.optionalOr<std::string>({"status", "Status"}, "");
-  if (status != "completed" && status != "failed" && status != "partially_completed") return std::nullopt;
-  const std::string objective = in.optionalOr<std::string>({"objective", "Objective"}, "");
-  const std::string jobId = in.optionalOr<std::string>({"job_id", "JobId"}, "");
-  return Notification{
-      .title = status == "completed" ? texts.notificationJobCompletedTitle()
-               : status == "failed"  ? texts.notificationJobFailedTitle()
-                                     : texts.notificationJobPartiallyCompletedTitle(),
-      .body = objective.empty() ? texts.jobDetailScreenJobDefaultTitle() : objective,
-      .tag = "job-" + jobId,
-      .path = jobId.empty() ? "/actions" : locationOr(jobLocation(jobId), "/actions", "job_status")};
-}
-
-// The notification of an event the gate approves by its kind; none for an event that shows nothing. Throws
-// JsonDecodeError for a member of the wrong type.
-std::optional<Notification> eventNotification(std::string_view event, const JsonReader& in,
-                                              const AppLocalizations& texts) {
-  if (event == "voicemail_received") return voicemailNotification(in, texts);
-  if (event == "event_created") return calendarEventNotification(in, texts);
-  if (event == "items_sync") return itemsSyncNotification(in, texts);
-  if (event == "job_status") return jobStatusNotification(in, texts);
-  return std::nullopt;
+std::shared_ptr<const AppLocalizations> orEnglish(std::shared_ptr<const AppLocalizations> localizations) {
+  return localizations ? std::move(localizations) : i18n::lookupAppLocalizations(i18n::Locale("en"));
 }
 
 }  // namespace
@@ -97,24 +41,67 @@ SseNotificationPresentation::SseNotificationPresentation(NotificationDelivery& d
     : delivery_(delivery), show_(std::move(show)) {}
 
 engine::Task<void> SseNotificationPresentation::handle(
-    std::string event, nlohmann::json data, std::optional<std::string> streamOwner,
+    live::VoicemailReceived event, std::optional<std::string> streamOwner,
     std::shared_ptr<const AppLocalizations> localizations) {
-  if (!data.is_object()) {
-    logMalformed(event, "$: expected an object");
-    co_return;
-  }
-  if (!localizations) localizations = i18n::lookupAppLocalizations(i18n::Locale("en"));
-  if (event == "sms_received") {
-    co_await presentSms(data, std::move(streamOwner), std::move(localizations));
-    co_return;
-  }
-  std::optional<Notification> notification;
-  try {
-    notification = eventNotification(event, JsonReader(data), *localizations);
-  } catch (const JsonDecodeError& error) {
-    logMalformed(event, error.what());
-    co_return;
-  }
+  localizations = orEnglish(std::move(localizations));
+  const AppLocalizations& texts = *localizations;
+  const std::string& caller = event.callerName.empty() ? event.callerNumber : event.callerName;
+  Notification notification{
+      .title = texts.notificationNewVoicemailTitle(),
+      .body = texts.notificationFromCaller(caller),
+      .tag = "voicemail-" + event.conversationId,
+      .path = event.conversationId.empty()
+                  ? "/actions"
+                  : locationOr(conversationLocation(event.conversationId), "/actions", "voicemail_received")};
+  co_await presentAllowed("voicemail_received", std::move(notification), std::move(streamOwner));
+}
+
+engine::Task<void> SseNotificationPresentation::handle(
+    live::CalendarEventCreated event, std::optional<std::string> streamOwner,
+    std::shared_ptr<const AppLocalizations> localizations) {
+  localizations = orEnglish(std::move(localizations));
+  const AppLocalizations& texts = *localizations;
+  Notification notification{.title = texts.notificationNewEventTitle(),
+                            .body = event.title.value_or(texts.notificationCalendarEventCreatedFallback()),
+                            .tag = "event-" + event.id,
+                            .path = "/actions"};
+  co_await presentAllowed("event_created", std::move(notification), std::move(streamOwner));
+}
+
+engine::Task<void> SseNotificationPresentation::handle(
+    live::ItemsSynced event, std::optional<std::string> streamOwner,
+    std::shared_ptr<const AppLocalizations> localizations) {
+  if (event.actionCount == 0 && event.eventCount == 0) co_return;
+  localizations = orEnglish(std::move(localizations));
+  const AppLocalizations& texts = *localizations;
+  Notification notification{.title = texts.notificationCallAnalysisReadyTitle(),
+                            .body = texts.notificationCallAnalysisBody(event.actionCount, event.eventCount),
+                            .tag = "items-sync-" + event.callSid.value_or(""),
+                            .path = "/actions"};
+  co_await presentAllowed("items_sync", std::move(notification), std::move(streamOwner));
+}
+
+engine::Task<void> SseNotificationPresentation::handle(
+    live::JobStatusChanged event, std::optional<std::string> streamOwner,
+    std::shared_ptr<const AppLocalizations> localizations) {
+  const std::string& status = event.status;
+  if (status != "completed" && status != "failed" && status != "partially_completed") co_return;
+  localizations = orEnglish(std::move(localizations));
+  const AppLocalizations& texts = *localizations;
+  const std::string jobId = event.jobId.value_or("");
+  Notification notification{
+      .title = status == "completed" ? texts.notificationJobCompletedTitle()
+               : status == "failed"  ? texts.notificationJobFailedTitle()
+                                     : texts.notificationJobPartiallyCompletedTitle(),
+      .body = event.objective.empty() ? texts.jobDetailScreenJobDefaultTitle() : event.objective,
+      .tag = "job-" + jobId,
+      .path = jobId.empty() ? "/actions" : locationOr(jobLocation(jobId), "/actions", "job_status")};
+  co_await presentAllowed("job_status", std::move(notification), std::move(streamOwner));
+}
+
+engine::Task<void> SseNotificationPresentation::presentAllowed(std::string event,
+                                                               std::optional<Notification> notification,
+                                                               std::optional<std::string> streamOwner) {
   if (!notification) co_return;
   const bool allowed = co_await delivery_.allows(event, std::move(streamOwner));
   if (!allowed) co_return;
@@ -122,20 +109,13 @@ engine::Task<void> SseNotificationPresentation::handle(
           std::move(notification->path));
 }
 
-engine::Task<void> SseNotificationPresentation::presentSms(
-    const nlohmann::json& data, std::optional<std::string> streamOwner,
+engine::Task<void> SseNotificationPresentation::handle(
+    live::SmsReceived event, std::optional<std::string> streamOwner,
     std::shared_ptr<const AppLocalizations> localizations) {
-  std::optional<std::string> messageId;
-  try {
-    const JsonReader in(data);
-    if (in.optionalOr<std::string>("direction", "") == "outbound") co_return;
-    messageId = in.optional<std::string>("message_id");
-  } catch (const JsonDecodeError& error) {
-    logMalformed("sms_received", error.what());
-    co_return;
-  }
+  if (event.direction == "outbound") co_return;
+  localizations = orEnglish(std::move(localizations));
   const std::optional<nlohmann::json> answer =
-      co_await delivery_.authorizedSmsForStream(streamOwner, messageId);
+      co_await delivery_.authorizedSmsForStream(streamOwner, event.messageId);
   if (!answer) co_return;
 
   // The preview is the gate's, never the event's own.
@@ -156,8 +136,44 @@ engine::Task<void> SseNotificationPresentation::presentSms(
   if (!text.empty()) body += (body.empty() ? "" : "\n") + text;
   std::string path =
       sender.empty() ? "/phone" : locationOr(smsThreadLocation(sender), "/phone", "sms_received");
-  present(localizations->notificationNewMessageTitle(), std::move(body), "sms-" + messageId.value_or(""),
-          std::move(path));
+  present(localizations->notificationNewMessageTitle(), std::move(body),
+          "sms-" + event.messageId.value_or(""), std::move(path));
+}
+
+template <typename Record, typename Event>
+engine::Subscription SseNotificationPresentation::handleEach(engine::ProviderContainer& container,
+                                                             const live::LiveEventDomain<Event>& domain,
+                                                             const StreamOwner& streamOwner,
+                                                             const Localizations& localizations) {
+  return domain.template on<Record>(
+      container, [this, alive = alive_.weak(), streamOwner, localizations](const Record& record) {
+        if (!alive) return;
+        std::optional<std::string> owner = streamOwner ? streamOwner() : std::nullopt;
+        std::shared_ptr<const AppLocalizations> texts;
+        try {
+          if (localizations) texts = localizations();
+        } catch (...) {
+          // The presentation falls back on English.
+        }
+        engine::spawn(handle(record, std::move(owner), std::move(texts)), alive_, "notification event");
+      });
+}
+
+std::vector<engine::Subscription> SseNotificationPresentation::listen(engine::ProviderContainer& container,
+                                                                      StreamOwner streamOwner,
+                                                                      Localizations localizations) {
+  std::vector<engine::Subscription> subscriptions;
+  subscriptions.push_back(
+      handleEach<live::SmsReceived>(container, live::messageEvents, streamOwner, localizations));
+  subscriptions.push_back(
+      handleEach<live::VoicemailReceived>(container, live::conversationEvents, streamOwner, localizations));
+  subscriptions.push_back(
+      handleEach<live::CalendarEventCreated>(container, live::calendarEvents, streamOwner, localizations));
+  subscriptions.push_back(
+      handleEach<live::ItemsSynced>(container, live::actionEvents, streamOwner, localizations));
+  subscriptions.push_back(
+      handleEach<live::JobStatusChanged>(container, live::jobEvents, streamOwner, localizations));
+  return subscriptions;
 }
 
 void SseNotificationPresentation::present(std::string title, std::string body, std::string tag,

@@ -5,11 +5,10 @@
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/auth/auth_tokens.h"
-#include "clientcore/core/i18n/app_localizations_provider.h"
-#include "clientcore/core/providers/router_provider.h"
 #include "clientcore/core/auth/device_id_manager_provider.h"
+#include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/notifications/incoming_ring_target.h"
-#include "engine/async/spawn.h"
+#include "clientcore/core/providers/router_provider.h"
 
 namespace velmora {
 namespace {
@@ -85,20 +84,9 @@ void NotificationServices::setWindowCallPrompt(WindowCallPrompt prompt) {
   alerts_->setCallPrompt(std::move(hooks));
 }
 
-NotificationServices::NotificationEventSlot NotificationServices::notificationEventSlot() {
-  return [this, alive = alive_.weak()](const std::string& event, const nlohmann::json& payload,
-                                       const std::optional<std::string>& streamOwner) {
-    if (!alive) return;
-    std::shared_ptr<const AppLocalizations> texts;
-    try {
-      if (localizations_) texts = localizations_();
-    } catch (...) {
-      // The presentation falls back on English.
-    }
-    // Not awaited: the event stream goes on with the next event.
-    engine::spawn(presentation_->handle(event, payload, streamOwner, std::move(texts)), alive_,
-                  "notification event");
-  };
+std::vector<engine::Subscription> NotificationServices::presentLiveEvents(
+    engine::ProviderContainer& container, SseNotificationPresentation::StreamOwner streamOwner) {
+  return presentation_->listen(container, std::move(streamOwner), localizations_);
 }
 
 NotificationServices::RingApproval NotificationServices::ringApproval() {

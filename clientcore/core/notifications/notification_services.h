@@ -3,21 +3,22 @@
 // NotificationServices: the notification side of the process in one place, for the start-up to make once
 // and keep for the run: the delivery gate (installed as NotificationDelivery::shared()), the service that
 // rings and shows notifications, the presentation of live events, the handler of what the user does with a
-// notification, and the permission answer. It also gives the event dispatch its hooks:
+// notification, and the permission answer. It also joins the live events:
 //
 //   NotificationServices notifications(notificationServicesSetup(container, platformServices));
-//   sse.onNotificationEvent = notifications.notificationEventSlot();   // event, payload, stream owner
 //   sse.ringApproval = notifications.ringApproval();                   // offer, stream owner -> metadata
+//   auto shown = notifications.presentLiveEvents(container, owner);    // the events that may notify
 //   notifications.setSessionRefresh(refreshSession);                   // the same refresh as the stream's
 //   co_await notifications.handler().initialize(callSlots);            // when the signed-in services start
 //
-// The hooks stop doing anything once this object is gone.
+// The hooks and subscriptions stop doing anything once this object is gone.
 
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "clientcore/core/notifications/fcm_notification_handler.h"
 #include "clientcore/core/notifications/incoming_call_alert_service.h"
@@ -25,6 +26,7 @@
 #include "clientcore/core/notifications/notification_permission_service.h"
 #include "clientcore/core/notifications/notification_presentation.h"
 #include "engine/async/alive_token.h"
+#include "engine/async/subscription.h"
 #include "engine/async/task.h"
 #include "engine/platform/audio_player.h"
 #include "engine/platform/desktop_notifications.h"
@@ -63,9 +65,6 @@ struct WindowCallPrompt {
 
 class NotificationServices {
  public:
-  // The presenter slot of the event stream: event name, payload and the user the stream was opened for.
-  using NotificationEventSlot = std::function<void(const std::string& event, const nlohmann::json& payload,
-                                                   const std::optional<std::string>& streamOwner)>;
   // The ring approval of the event stream: the ring metadata of an incoming offer ("user_id", "device_id",
   // "notification_kind", "presentation_receipt") once the gate approved it; none when it may not ring.
   using RingApproval = std::function<engine::Task<std::optional<nlohmann::json>>(
@@ -82,7 +81,10 @@ class NotificationServices {
   FCMNotificationHandler& handler() { return *handler_; }
   NotificationPermissionService& permission() { return *permission_; }
 
-  NotificationEventSlot notificationEventSlot();
+  // The live events of `container` that may become desktop notifications go to the presentation, for the
+  // user `streamOwner` names while each is published (the stream's owner), in the catalog of that moment.
+  std::vector<engine::Subscription> presentLiveEvents(engine::ProviderContainer& container,
+                                                      SseNotificationPresentation::StreamOwner streamOwner);
   RingApproval ringApproval();
   void setSessionRefresh(NotificationDelivery::SessionRefresh refresh);
   void setWindowCallPrompt(WindowCallPrompt prompt);

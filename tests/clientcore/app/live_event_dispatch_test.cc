@@ -1,19 +1,26 @@
-// The shell's handlers of the live events, fed through the real event stream from the fake service, acting
-// on the real account service, session store, router and providers: device removal and token revocation
-// sign this device out (and only this one), a refused stream refreshes the session, billing changes fetch
-// the numbers again, job and item changes leave their markers, contact and notification events reach their
-// hooks.
+// The live events joined to their owners as the start-up joins them, fed through the real event stream from
+// the fake service, acting on the real account service, session store, router, providers, contacts cache and
+// notification services (the desktop's notifications in memory): device removal and token revocation sign
+// this device out (and only this one), a refused stream and a refused gate request refresh the session,
+// billing changes fetch the numbers again, job and item changes leave their markers, contact changes bring
+// the cache up to the service's version, the events that may notify reach the desktop through the gate, and
+// the events of features not built yet change nothing.
 #include "clientcore/app/live_event_dispatch.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "clientcore/core/contacts/contacts_cache_service.h"
+#include "clientcore/core/contacts/contacts_cache_store.h"
 #include "clientcore/core/providers/change_marker_providers.h"
 #include "clientcore/core/providers/numbers_providers.h"
-#include "clientcore/l10n/generated/app_localizations.h"
+#include "tests/clientcore/core/contacts/contacts_test_fixture.h"
 #include "tests/clientcore/core/events/sse_stream_fixture.h"
+#include "tests/support/platform_fakes/fake_audio_player.h"
+#include "tests/support/platform_fakes/fake_desktop_notifications.h"
 
 namespace velmora {
 namespace {
@@ -24,23 +31,33 @@ using testing::RecordedRequest;
 using testing::runMainLoopUntil;
 using testing::runUntilDone;
 
+constexpr const char* kGatePath = "/api/v1/me/notification-delivery";
+
 class LiveEventDispatchTest : public testing::SSEStreamTest {
  protected:
-  LiveEventDispatchTest() {
-    hooks.contactsVersionBehind = [this](std::int64_t version) { return cachedContactsVersion < version; };
-    hooks.refreshServerContacts = [this](std::int64_t version) { contactRefreshes.push_back(version); };
-    hooks.presentNotification = [this](const std::string& event, const json& payload,
-                                       const std::optional<std::string>& owner) {
-      presented.push_back(event + " " + owner.value_or("-") + " " + payload.dump());
-    };
-    hooks.installGateRefresh = [this](std::function<engine::Task<bool>()> refresh) {
-      gateRefresh = std::move(refresh);
-    };
-    dispatch = std::make_unique<LiveEventDispatch>(wired.container, hooks);
+  LiveEventDispatchTest()
+      : SSEStreamTest({engine::override(contactsCacheStorageProvider, [](engine::Ref&) {
+          return ContactsCacheStore::openStorage(testing::makeTempDir("live-contacts"));
+        })}) {
+    service.onGet(kGatePath, [this](const RecordedRequest&, FakeReply& reply) {
+      const int status = gateStatuses.empty() ? 200 : gateStatuses.front();
+      if (!gateStatuses.empty()) gateStatuses.erase(gateStatuses.begin());
+      reply.json(gateAnswer, status);
+    });
+    platform.provide<engine::platform::DesktopNotifications>(desktop);
+    platform.provide<engine::platform::AudioPlayerFactory>(
+        std::make_shared<testing::FakeAudioPlayerFactory>());
+    notifications =
+        std::make_unique<NotificationServices>(notificationServicesSetup(wired.container, platform));
+    dispatch = std::make_unique<LiveEventDispatch>(wired.container, notifications.get());
     dispatch->setupCallbacks();
     wired.router->go("/build");
   }
-  ~LiveEventDispatchTest() override { dispatch.reset(); }
+  ~LiveEventDispatchTest() override {
+    sse->disconnect();
+    dispatch.reset();
+    notifications.reset();
+  }
 
   bool signedIn() { return wired.container.read(sessionPresenceProvider)->signedIn(); }
   std::string path() { return wired.router->state().path(); }
@@ -50,12 +67,34 @@ class LiveEventDispatchTest : public testing::SSEStreamTest {
     wired.router->go("/build");
     if (sse->state() != SSEConnectionState::connected) connectAndWait();
   }
+  std::size_t requestsTo(const std::string& path) const {
+    std::size_t n = 0;
+    for (const auto& request : service.requests()) n += request.path == path;
+    return n;
+  }
+  // The gate requests so far, as "kind user".
+  std::vector<std::string> gateRequests() const {
+    std::vector<std::string> found;
+    for (const RecordedRequest& request : service.requests()) {
+      if (request.path != kGatePath) continue;
+      std::string kind;
+      std::string user;
+      for (const auto& [name, value] : request.query) {
+        if (name == "kind") kind = value;
+        if (name == "user_id") user = value;
+      }
+      found.push_back(kind + " " + user);
+    }
+    return found;
+  }
+  ContactsCacheService& contacts() { return wired.container.read(contactsCacheProvider.notifier()); }
 
-  LiveEventHooks hooks;
-  std::int64_t cachedContactsVersion = 5;
-  std::vector<std::int64_t> contactRefreshes;
-  std::vector<std::string> presented;
-  std::function<engine::Task<bool>()> gateRefresh;
+  std::shared_ptr<testing::FakeDesktopNotifications> desktop =
+      std::make_shared<testing::FakeDesktopNotifications>();
+  engine::PlatformServices platform;
+  json gateAnswer = {{"allowed", true}};
+  std::vector<int> gateStatuses;
+  std::unique_ptr<NotificationServices> notifications;
   std::unique_ptr<LiveEventDispatch> dispatch;
 };
 
@@ -72,7 +111,7 @@ TEST_F(LiveEventDispatchTest, aRemovedDeviceSignsOutOnlyWhenItIsThisOne) {
        false,
        "SSE: Another device was removed, ignoring"},
       {"no device named", json::object(), false, "SSE: Another device was removed, ignoring"},
-      {"a device id that is no text", {{"device_id", 42}}, false, "SSE event dispatch error"},
+      {"a device id that is no text", {{"device_id", 42}}, false, "Malformed SSE event: device_removed"},
       {"this device", {{"device_id", deviceId()}}, true, "SSE: This device was removed, logging out"},
   };
   for (const Removal& removal : removals) {
@@ -106,6 +145,9 @@ TEST_F(LiveEventDispatchTest, aRevokedTokenForcesTheLogoutOfThisDeviceOnly) {
       {"no device named", {{"reason", "admin"}}, false},
       {"an empty device id", {{"device_id", ""}, {"reason", "admin"}}, false},
       {"another device", {{"device_id", "0b5e7c2a-0000-4000-8000-000000000000"}, {"reason", "admin"}}, false},
+      {"a device id with a direction control",
+       {{"device_id", deviceId() + "\u202e"}, {"reason", "admin"}},
+       false},
       {"this device", {{"device_id", deviceId()}, {"reason", "admin"}}, true},
   };
   for (const Revocation& revocation : revocations) {
@@ -113,7 +155,6 @@ TEST_F(LiveEventDispatchTest, aRevokedTokenForcesTheLogoutOfThisDeviceOnly) {
     restore();
     log.lines.clear();
     pushEventAndWait("token_revoked", revocation.data);
-    EXPECT_EQ(log.count("SSE: token_revoked received"), 1);
     if (revocation.signsOut) {
       ASSERT_TRUE(runMainLoopUntil([&] { return path() == "/login"; }));
       EXPECT_FALSE(signedIn());
@@ -128,7 +169,7 @@ TEST_F(LiveEventDispatchTest, aRevokedTokenForcesTheLogoutOfThisDeviceOnly) {
   }
 }
 
-TEST_F(LiveEventDispatchTest, aRefusedStreamRefreshesTheSessionOnceAndTheGateGetsTheSameRefresh) {
+TEST_F(LiveEventDispatchTest, aRefusedStreamAndARefusedGateRequestRefreshTheSessionWithTheSameRefresh) {
   int refreshes = 0;
   service.onPost("/api/v1/auth/refresh", [&](const RecordedRequest&, FakeReply& reply) {
     ++refreshes;
@@ -142,15 +183,28 @@ TEST_F(LiveEventDispatchTest, aRefusedStreamRefreshesTheSessionOnceAndTheGateGet
   EXPECT_EQ(sent[1].headers.get("Authorization"), "Bearer access-2");
   EXPECT_EQ(refreshes, 1);
 
-  ASSERT_TRUE(gateRefresh);
-  clock.advance(std::chrono::seconds(31));  // past the account service's refresh cooldown
-  EXPECT_TRUE(runUntilDone(gateRefresh()));
+  // The gate refuses the token once: the same refresh mends it, and the event still reaches the desktop.
+  clock.advance(AuthService::kRefreshCooldown + std::chrono::seconds(1));
+  gateStatuses = {401};
+  pushEventAndWait("event_created", {{"id", "E-1"}, {"title", "Dentist"}});
+  ASSERT_TRUE(runMainLoopUntil([&] { return desktop->shown().size() == 1; }));
   EXPECT_EQ(refreshes, 2);
+  std::vector<std::string> tokens;
+  for (const RecordedRequest& request : service.requests()) {
+    if (request.path == kGatePath) tokens.push_back(request.headers.get("Authorization").value_or(""));
+  }
+  EXPECT_EQ(tokens, (std::vector<std::string>{"Bearer access-2", "Bearer access-3"}));
+
+  // A refresh that fails passes: nothing is shown, and the user stays signed in.
   service.onPost("/api/v1/auth/refresh", [](const RecordedRequest&, FakeReply& reply) {
     reply.json({{"code", "unavailable"}}, 503);
   });
-  clock.advance(std::chrono::seconds(31));
-  EXPECT_FALSE(runUntilDone(gateRefresh()));
+  clock.advance(AuthService::kRefreshCooldown + std::chrono::seconds(1));
+  gateStatuses = {401};
+  pushEventAndWait("event_created", {{"id", "E-2"}, {"title", "Gym"}});
+  ASSERT_TRUE(runMainLoopUntil([&] { return requestsTo("/api/v1/auth/refresh") == 3; }));
+  testing::drainMainLoop();
+  EXPECT_EQ(desktop->shown().size(), 1u);
   EXPECT_TRUE(signedIn()) << "a passing failure of the refresh signed the user out";
 }
 
@@ -158,40 +212,35 @@ TEST_F(LiveEventDispatchTest, aSubscriptionChangeFetchesTheNumbersAgain) {
   service.onGet("/api/v1/me/numbers", [](const RecordedRequest&, FakeReply& reply) {
     reply.json({{"registered_numbers", json::array()}});
   });
-  const auto fetches = [this] {
-    std::size_t n = 0;
-    for (const auto& request : service.requests()) n += request.path == "/api/v1/me/numbers";
-    return n;
-  };
   auto watching = wired.container.listen(registeredNumbersProvider, [](const auto&, const auto&) {});
-  ASSERT_TRUE(runMainLoopUntil([&] { return fetches() == 1; }));
+  ASSERT_TRUE(runMainLoopUntil([&] { return requestsTo("/api/v1/me/numbers") == 1; }));
   connectAndWait();
   pushEventAndWait("subscription_updated", {{"action", "plan_changed"}});
   EXPECT_EQ(log.count("SSE: Subscription updated"), 1);
-  ASSERT_TRUE(runMainLoopUntil([&] { return fetches() == 2; })) << "the numbers were not fetched again";
+  ASSERT_TRUE(runMainLoopUntil([&] { return requestsTo("/api/v1/me/numbers") == 2; }))
+      << "the numbers were not fetched again";
 }
 
-TEST_F(LiveEventDispatchTest, aJobStatusLeavesTheJobsMarkerAndGoesToThePresenter) {
+TEST_F(LiveEventDispatchTest, aJobStatusLeavesTheJobsMarker) {
   struct Status {
     const char* name;
     json data;
     std::optional<std::string> marker;
   };
   const std::vector<Status> statusesSeen = {
-      {"snake case", {{"job_id", "J-1"}, {"status", "completed"}}, "J-1"},
-      {"Pascal case", {{"JobId", "J-2"}, {"Status", "failed"}}, "J-2"},
+      {"snake case", {{"job_id", "J-1"}, {"status", "running"}}, "J-1"},
+      {"Pascal case", {{"JobId", "J-2"}, {"Status", "running"}}, "J-2"},
       {"snake case first", {{"job_id", "J-3"}, {"JobId", "J-x"}}, "J-3"},
       {"a job id that is no text", {{"job_id", 7}}, "J-3"},
+      {"no job named", {{"status", "running"}}, ""},
   };
   connectAndWait();
   for (const Status& status : statusesSeen) {
     SCOPED_TRACE(status.name);
-    presented.clear();
     pushEventAndWait("job_status", status.data);
     EXPECT_EQ(wired.container.read(jobStatusChangedIdProvider), status.marker);
-    EXPECT_EQ(presented, std::vector<std::string>{"job_status U-1 " + status.data.dump()});
   }
-  EXPECT_EQ(log.count("SSE: Error parsing job status"), 1);
+  EXPECT_EQ(log.count("Malformed SSE event: job_status"), 1);
 }
 
 TEST_F(LiveEventDispatchTest, actionAndCalendarChangesMarkTheConversationOfTheirCall) {
@@ -211,6 +260,7 @@ TEST_F(LiveEventDispatchTest, actionAndCalendarChangesMarkTheConversationOfTheir
       {"event_deleted", {{"item_id", "E-1"}}, "CA-5"},
       {"events_deleted_batch", {{"deleted_event_ids", {"E-1", "E-2"}}}, "CA-5"},
       {"event_created", {{"id", "E-2"}}, "CA-5"},
+      {"action_created", {{"id", "A-2"}, {"call_sid", 9}}, "CA-5"},
   };
   connectAndWait();
   for (const Change& change : changes) {
@@ -221,72 +271,124 @@ TEST_F(LiveEventDispatchTest, actionAndCalendarChangesMarkTheConversationOfTheir
   EXPECT_EQ(log.count("SSE: Calendar events deleted (batch) | count=2"), 1);
 }
 
-TEST_F(LiveEventDispatchTest, aContactChangeRefreshesOnlyWhenTheCacheIsBehind) {
-  struct Version {
+TEST_F(LiveEventDispatchTest, aContactChangeBringsTheCacheUpToItsVersionOnlyWhenTheCacheIsBehind) {
+  testing::ServedContacts served;
+  served.contacts = {testing::serviceContact("c1", "Ann"), testing::serviceContact("c2", "Bob")};
+  served.serveOn(service);
+  runUntilDone(contacts().cacheLoaded());
+  struct Step {
+    const char* event;
     json data;
-    std::vector<std::int64_t> refreshes;
+    bool fetches;
+    std::int64_t version;  // the cache's version after it
   };
-  const std::vector<Version> versions = {
-      {{{"version", 6}}, {6}},    {{{"version", 5}}, {}}, {{{"version", 4}}, {}},
-      {{{"version", 9.75}}, {9}}, {json::object(), {}},
+  const std::vector<Step> steps = {
+      {"contact_created", {{"version", 6}}, true, 6},
+      {"contact_updated", {{"version", 5}}, false, 6},
+      {"contact_deleted", {{"version", 6}}, false, 6},
+      {"contact_updated", {{"version", 9.75}}, true, 9},
+      {"contact_created", json::object(), false, 9},
       // Not a version: skipped as a malformed event, so no absurd version is ever recorded as seen.
-      {{{"version", "12"}}, {}},  {{{"version", 1e30}}, {}},
+      {"contact_created", {{"version", "12"}}, false, 9},
+      {"contact_deleted", {{"version", 1e30}}, false, 9},
   };
   connectAndWait();
-  for (const char* event : {"contact_created", "contact_updated", "contact_deleted"}) {
-    for (const Version& version : versions) {
-      contactRefreshes.clear();
-      pushEventAndWait(event, version.data);
-      EXPECT_EQ(contactRefreshes, version.refreshes) << event << " " << version.data.dump();
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(step.event) + " " + step.data.dump());
+    const std::size_t before = requestsTo("/api/v1/me/contacts");
+    const int refreshed = log.count("Refreshed server contacts from SSE");
+    pushEventAndWait(step.event, step.data);
+    if (step.fetches) {
+      ASSERT_TRUE(
+          runMainLoopUntil([&] { return log.count("Refreshed server contacts from SSE") == refreshed + 1; }));
+      EXPECT_GT(requestsTo("/api/v1/me/contacts"), before);
+    } else {
+      testing::drainMainLoop();
+      EXPECT_EQ(requestsTo("/api/v1/me/contacts"), before);
     }
+    EXPECT_EQ(contacts().state().contactsVersion(), step.version);
   }
+  std::vector<std::string> ids;
+  for (const CachedContact& contact : contacts().state().serverContacts()) ids.push_back(contact.id());
+  EXPECT_EQ(ids, (std::vector<std::string>{"c1", "c2"}));
 }
 
-TEST_F(LiveEventDispatchTest, thePresenterHearsTheEventsThatMayNotifyWithTheStreamsOwner) {
+TEST_F(LiveEventDispatchTest, theEventsThatMayNotifyReachTheDesktopThroughTheGateForTheStreamsOwner) {
+  gateAnswer = {{"allowed", true}, {"sms_preview", {{"sender_phone", "+4930111"}, {"body", "See you"}}}};
+  struct Event {
+    const char* name;
+    json data;
+    const char* shown;  // the notification's title; none: nothing is shown and the gate is not asked
+  };
+  const std::vector<Event> events = {
+      {"sms_received", {{"from", "+4930111"}, {"message_id", "M-1"}}, "New message"},
+      {"sms_sent", {{"to", "+4930111"}, {"direction", "outbound"}, {"message_id", "M-2"}}, nullptr},
+      {"voicemail_received", {{"caller_name", "Ada"}}, "New voicemail"},
+      {"job_status",
+       {{"job_id", "J-1"}, {"status", "completed"}, {"objective", "Book a table"}},
+       "Call task completed"},
+      {"items_sync", {{"action_count", 0}, {"event_count", 0}}, nullptr},
+  };
   connectAndWait();
-  const json inbound = {{"from", "+4930111"}, {"message_id", "M-1"}};
-  const json outbound = {{"to", "+4930111"}, {"direction", "outbound"}, {"message_id", "M-2"}};
-  pushEventAndWait("sms_received", inbound);
-  pushEventAndWait("sms_sent", outbound);
-  pushEventAndWait("voicemail_received", json::object());
-  EXPECT_EQ(presented, (std::vector<std::string>{"sms_received U-1 " + inbound.dump(),
-                                                 "voicemail_received U-1 {}"}));
+  std::vector<std::string> asked;
+  for (const Event& event : events) {
+    SCOPED_TRACE(event.name);
+    const std::size_t before = desktop->shown().size();
+    pushEventAndWait(event.name, event.data);
+    if (event.shown) {
+      ASSERT_TRUE(runMainLoopUntil([&] { return desktop->shown().size() == before + 1; }));
+      EXPECT_EQ(desktop->shown().back().title, event.shown);
+      asked.push_back(std::string(event.name) + " U-1");
+    } else {
+      testing::drainMainLoop();
+      EXPECT_EQ(desktop->shown().size(), before);
+    }
+    EXPECT_EQ(gateRequests(), asked);
+  }
 }
 
-TEST_F(LiveEventDispatchTest, theSlotsOfFeaturesStillMissingStayEmpty) {
-  for (const auto* slot : {&sse->onRecordingStarted,
-                           &sse->onRecordingStopped,
-                           &sse->onRecordingUnavailable,
-                           &sse->onPreferredNumberChanged,
-                           &sse->onSmsEvent,
-                           &sse->onCallAnswered,
-                           &sse->onCallDeclined,
-                           &sse->onCallEnded,
-                           &sse->onVoicemailReceived,
-                           &sse->onConversationCreated,
-                           &sse->onConversationUpdated,
-                           &sse->onTranscriptChunk,
-                           &sse->onTranscriptToolActivity,
-                           &sse->onCallPhaseChanged,
-                           &sse->onAIAddedToCall,
-                           &sse->onAIDroppedFromCall,
-                           &sse->onWebRTCOffer,
-                           &sse->onWebRTCOfferAvailable,
-                           &sse->onWebRTCIce,
-                           &sse->onCallRinging,
-                           &sse->onCallConnected}) {
-    EXPECT_FALSE(*slot);
-  }
-  EXPECT_FALSE(sse->onConversationDeleted);
-
-  // Without their hooks the contact and notification slots stay empty too.
-  dispatch.reset();
-  LiveEventDispatch bare(wired.container, {});
-  bare.setupCallbacks();
-  EXPECT_FALSE(sse->onContactChanged);
-  EXPECT_FALSE(sse->onNotificationEvent);
-  EXPECT_TRUE(sse->onDeviceRemoved);
-  EXPECT_TRUE(sse->onAuthRefresh);
+TEST_F(LiveEventDispatchTest, theEventsOfFeaturesNotBuiltYetChangeNothing) {
+  const json call = {{"call_id", "C-1"}, {"rtc_call_id", "C-1"}};
+  const std::vector<const char*> seams = {"webrtc_offer",
+                                          "webrtc_offer_available",
+                                          "webrtc_ice",
+                                          "call_incoming",
+                                          "call_ringing",
+                                          "call_connected",
+                                          "call_answered",
+                                          "call_declined",
+                                          "call_ended",
+                                          "call_phase_changed",
+                                          "ai_added_to_call",
+                                          "ai_dropped_from_call",
+                                          "recording_started",
+                                          "recording_stopped",
+                                          "recording_unavailable",
+                                          "budget_warning",
+                                          "budget_stopped",
+                                          "transcript_chunk",
+                                          "transcript_tool_started",
+                                          "transcript_tool_activity",
+                                          "transcript_web_search",
+                                          "conversation_created",
+                                          "conversation_updated",
+                                          "preferred_number_changed",
+                                          "sms_sent",
+                                          "connected",
+                                          "heartbeat"};
+  connectAndWait();
+  const std::size_t requests = service.requests().size();
+  for (const char* event : seams) pushEventAndWait(event, call);
+  pushEventAndWait("conversation_deleted", {{"item_id", "V-1"}});
+  testing::drainMainLoop();
+  EXPECT_TRUE(signedIn());
+  EXPECT_EQ(path(), "/build");
+  EXPECT_EQ(wired.container.read(jobStatusChangedIdProvider), std::nullopt);
+  EXPECT_EQ(wired.container.read(conversationActionsChangedProvider), std::nullopt);
+  EXPECT_EQ(service.requests().size(), requests) << "an event of a feature not built yet reached the service";
+  EXPECT_TRUE(desktop->shown().empty());
+  EXPECT_EQ(log.count("Malformed SSE event"), 0);
+  EXPECT_EQ(log.count("Unknown SSE event type"), 0);
 }
 
 }  // namespace

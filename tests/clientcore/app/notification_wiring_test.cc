@@ -1,5 +1,5 @@
 // The notification side wired into the running program as the start-up wires it: the real event stream
-// from the fake service, the real live event dispatch, the real notification services with the desktop's
+// from the fake service, the real live event subscriptions, the real notification services with the desktop's
 // notifications over D-Bus to a notification server of the test's own on a private session bus. A live event
 // on the stream reaches the desktop once the delivery gate allowed it (and its click opens its place), an
 // incoming offer rings only with the gate's approval, a refused gate request is mended with the stream's
@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "clientcore/app/live_event_dispatch.h"
+#include "clientcore/core/events/call_events.h"
 #include "clientcore/core/platform/freedesktop_notifications.h"
-#include "tests/clientcore/core/notifications/notification_test_bus.h"
 #include "tests/clientcore/core/events/sse_stream_fixture.h"
+#include "tests/clientcore/core/notifications/notification_test_bus.h"
 #include "tests/support/fake_notification_server.h"
 #include "tests/support/platform_fakes/fake_audio_player.h"
 #include "tests/support/platform_fakes/fake_window_manager.h"
@@ -59,21 +61,19 @@ class NotificationWiringTest : private PrivateBusFirst, public testing::SSEStrea
     notifications =
         std::make_unique<NotificationServices>(notificationServicesSetup(wired.container, platform));
     connectRingApproval(*sse, *notifications);
-    LiveEventHooks hooks;
-    addNotificationHooks(hooks, *notifications);
-    dispatch = std::make_unique<LiveEventDispatch>(wired.container, std::move(hooks));
+    dispatch = std::make_unique<LiveEventDispatch>(wired.container, notifications.get());
     NotificationCallSlots slots;
     slots.answerCall = [this](const std::string& callId) { callActions.push_back("answer " + callId); };
     slots.rejectCall = [this](const std::string& callId) { callActions.push_back("reject " + callId); };
     runUntilDone(setUpNotificationHandler(notifications->handler(), std::move(slots)));
     dispatch->setupCallbacks();
-    sse->onWebRTCOffer = [this](const json& offer) { rung.push_back(offer); };
+    offers = live::callEvents.on<live::WebRTCOffer>(
+        wired.container, [this](const live::WebRTCOffer& offer) { rung.push_back(offer.body); });
     wired.router->go("/build");
     connectAndWait();
   }
   ~NotificationWiringTest() override {
     sse->ringApproval = SSEService::approveEveryRing;
-    sse->onWebRTCOffer = nullptr;
     sse->disconnect();
     dispatch.reset();
     notifications.reset();
@@ -99,6 +99,7 @@ class NotificationWiringTest : private PrivateBusFirst, public testing::SSEStrea
   std::unique_ptr<LiveEventDispatch> dispatch;
   std::vector<std::string> callActions;
   std::vector<json> rung;
+  engine::Subscription offers;
 };
 
 TEST_F(NotificationWiringTest, ALiveEventOnTheStreamReachesTheDesktopOnlyWhenTheGateAllowsIt) {

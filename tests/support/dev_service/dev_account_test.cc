@@ -10,15 +10,20 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/constants/consent_types.h"
-#include "clientcore/core/errors/account_locked_exception.h"
-#include "clientcore/core/errors/auth_exception.h"
 #include "clientcore/core/auth/device_challenge_exception.h"
 #include "clientcore/core/auth/mfa_required_exception.h"
-#include "clientcore/core/models/velmora_capability.h"
+#include "clientcore/core/constants/consent_types.h"
 #include "clientcore/core/contacts/contact_sync.h"
 #include "clientcore/core/contacts/contacts_cache_service.h"
+#include "clientcore/core/errors/account_locked_exception.h"
+#include "clientcore/core/errors/auth_exception.h"
+#include "clientcore/core/events/calendar_events.h"
+#include "clientcore/core/events/contact_events.h"
+#include "clientcore/core/events/conversation_events.h"
+#include "clientcore/core/events/job_events.h"
+#include "clientcore/core/events/message_events.h"
 #include "clientcore/core/events/sse_service.h"
+#include "clientcore/core/models/velmora_capability.h"
 #include "engine/async/fake_clock.h"
 #include "engine/json/json_reader.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
@@ -360,19 +365,25 @@ TEST_F(DevAccountTest, TheEventStreamCarriesHeartbeatsAndTheAccountsHappeningsTh
   runUntilDone(auth()->signIn("demo@velmora.test", kPassword));
   std::shared_ptr<AuthTokens> tokens = wired.container.read(authTokensProvider);
   std::shared_ptr<SessionPresence> presence = wired.container.read(sessionPresenceProvider);
-  SSEService sse(
-      {.tokens = *tokens, .deviceIds = *wired.deviceIds, .presence = *presence, .baseUrl = apiUrl("")});
+  SSEService sse({.tokens = *tokens,
+                  .deviceIds = *wired.deviceIds,
+                  .presence = *presence,
+                  .events = wired.container,
+                  .baseUrl = apiUrl("")});
   std::vector<std::string> received;
   const auto record = [&received](const char* name) {
-    return [&received, name](const nlohmann::json& payload) {
-      received.push_back(name + (" " + payload.dump()));
-    };
+    return [&received, name](const auto& event) { received.push_back(name + (" " + event.body.dump())); };
   };
-  sse.onConversationCreated = record("conversation");
-  sse.onSmsEvent = record("sms");
-  sse.onContactChanged = record("contact");
-  sse.onEventCreated = record("event");
-  sse.onJobStatus = record("job");
+  std::vector<engine::Subscription> heard;
+  heard.push_back(
+      live::conversationEvents.on<live::ConversationCreated>(wired.container, record("conversation")));
+  heard.push_back(live::messageEvents.on<live::SmsReceived>(wired.container, record("sms")));
+  heard.push_back(live::contactEvents.on<live::ContactsChanged>(
+      wired.container, [&received](const live::ContactsChanged& event) {
+        received.push_back("contact " + std::to_string(event.version));
+      }));
+  heard.push_back(live::calendarEvents.on<live::CalendarEventCreated>(wired.container, record("event")));
+  heard.push_back(live::jobEvents.on<live::JobStatusChanged>(wired.container, record("job")));
   const auto logged = [this](const std::string& text) {
     return std::count_if(logLines.begin(), logLines.end(),
                          [&text](const std::string& line) { return line.find(text) != std::string::npos; });
@@ -418,8 +429,7 @@ TEST_F(DevAccountTest, TheEventStreamCarriesHeartbeatsAndTheAccountsHappeningsTh
   clock.advance(DevAccount::kLiveEventInterval);
   sse.connect();
   ASSERT_TRUE(testing::runMainLoopUntil([&] { return received.size() == 3; }));
-  const nlohmann::json contact{{"contact_id", "ct-0007-" + account.userId().substr(0, 8)}, {"version", 7}};
-  EXPECT_EQ(received[2], "contact " + contact.dump());
+  EXPECT_EQ(received[2], "contact 7");
   const nlohmann::json contacts = runUntilDone(api->getContacts(500));
   EXPECT_EQ(contacts.at("version"), 7);
   EXPECT_EQ(contacts.at("contacts").size(), 7u);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "clientcore/core/events/job_events.h"
 #include "engine/async/spawn.h"
 #include "tests/clientcore/core/events/sse_stream_fixture.h"
 
@@ -121,7 +122,8 @@ TEST_F(SSEServiceTest, everyKindOfFailureReconnectsAfterOneSecond) {
 
 TEST_F(SSEServiceTest, aBrokenStreamReconnectsAndTheEventsBeforeTheBreakStillCount) {
   int jobs = 0;
-  sse->onJobStatus = [&](const nlohmann::json&) { ++jobs; };
+  engine::Subscription heard = live::jobEvents.on<live::JobStatusChanged>(
+      wired.container, [&](const live::JobStatusChanged&) { ++jobs; });
   connectAndWait();
   pushEventAndWait("job_status", {{"job_id", "J-1"}});
   stream().push("event: job_status\ndata: \xFF\xFE\n\n");

@@ -4,7 +4,8 @@
 // the provider container wired like the start-up (the account service, the session store on an in-memory
 // keyring, the device id, the REST client), with the stream and the REST client pointed at the fake service.
 // The stream endpoint answers each connection with the next status of `statuses` (200 when none is left);
-// a 200 opens a FakeStream the test writes to. Every log line is captured.
+// a 200 opens a FakeStream the test writes to. Every log line is captured. A test adds its own overrides
+// through the constructor.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "clientcore/core/api/api_client.h"
@@ -28,7 +30,8 @@ class SSEStreamTest : public ::testing::Test {
  protected:
   static constexpr const char* kStreamPath = "/api/v1/me/events/stream";
 
-  SSEStreamTest() {
+  explicit SSEStreamTest(std::vector<engine::Override> extra = {})
+      : wired(service, overrides(std::move(extra))) {
     service.onPost("/api/v1/auth/signin", [](const RecordedRequest&, FakeReply& reply) {
       reply.json(sessionBody("U-1", "access-1", "refresh-1"));
     });
@@ -46,6 +49,16 @@ class SSEStreamTest : public ::testing::Test {
     });
     signIn();
     sse = wired.container.read(sseServiceProvider);
+  }
+
+  std::vector<engine::Override> overrides(std::vector<engine::Override> extra) {
+    extra.push_back(engine::overrideWithValue(
+        sseServiceSettingsProvider,
+        std::make_shared<const SSEServiceSettings>(SSEServiceSettings{service.baseUrl() + "/api/v1"})));
+    extra.push_back(engine::overrideWithValue(
+        apiClientSettingsProvider,
+        std::make_shared<const ApiClientSettings>(ApiClientSettings{service.baseUrl() + "/api/v1"})));
+    return extra;
   }
 
   static nlohmann::json sessionBody(const std::string& userId, const std::string& access,
@@ -107,14 +120,7 @@ class SSEStreamTest : public ::testing::Test {
   engine::ScopedClockOverride useClock{clock};
   FakeService service;
   LogCapture log;
-  AuthTestContainer wired{
-      service,
-      {engine::overrideWithValue(
-           sseServiceSettingsProvider,
-           std::make_shared<const SSEServiceSettings>(SSEServiceSettings{service.baseUrl() + "/api/v1"})),
-       engine::overrideWithValue(
-           apiClientSettingsProvider,
-           std::make_shared<const ApiClientSettings>(ApiClientSettings{service.baseUrl() + "/api/v1"}))}};
+  AuthTestContainer wired;
   std::deque<int> statuses;
   std::vector<std::shared_ptr<FakeStream>> streams;
   std::shared_ptr<SSEService> sse;

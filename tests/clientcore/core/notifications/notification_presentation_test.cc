@@ -1,5 +1,6 @@
 // The notifications of live events: for each kind the texts, the location a click opens and the gate's say,
-// through the real gate against the fake service and the real alert service on in-memory notifications.
+// for the records as the stream reads them, through the real gate against the fake service and the real
+// alert service on in-memory notifications.
 #include "clientcore/core/notifications/notification_presentation.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "clientcore/core/events/action_events.h"
+#include "clientcore/core/events/calendar_events.h"
+#include "clientcore/core/events/conversation_events.h"
+#include "clientcore/core/events/job_events.h"
+#include "clientcore/core/events/message_events.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/notifications/incoming_call_alert_service.h"
 #include "tests/support/fake_service/fake_service.h"
@@ -52,11 +58,28 @@ class NotificationPresentationTest : public ::testing::Test {
     return out;
   }
 
-  // Hands the event to the presentation and gives back what reached the desktop.
+  // Hands the event, read into its record as the stream reads it, to the presentation and gives back what
+  // reached the desktop. A malformed event reaches nobody; the events of other names are no notification's.
   std::vector<Shown> present(const std::string& event, const nlohmann::json& data,
                              std::shared_ptr<const AppLocalizations> texts = nullptr) {
     const std::size_t before = notifications->shown().size();
-    runUntilDone(presentation.handle(event, data, std::string("U-1"), texts ? texts : english));
+    const std::shared_ptr<const AppLocalizations> catalog = texts ? texts : english;
+    const std::optional<std::string> owner("U-1");
+    try {
+      if (event == "voicemail_received") {
+        runUntilDone(presentation.handle(live::VoicemailReceived::fromJson(data), owner, catalog));
+      } else if (event == "event_created") {
+        runUntilDone(presentation.handle(live::CalendarEventCreated::fromJson(data), owner, catalog));
+      } else if (event == "items_sync") {
+        runUntilDone(presentation.handle(live::ItemsSynced::fromJson(data), owner, catalog));
+      } else if (event == "job_status") {
+        runUntilDone(presentation.handle(live::JobStatusChanged::fromJson(data), owner, catalog));
+      } else if (event == "sms_received") {
+        runUntilDone(presentation.handle(live::SmsReceived::fromJson(data), owner, catalog));
+      }
+    } catch (const engine::JsonDecodeError&) {
+      ++malformed;
+    }
     testing::drainMainLoop();
     std::vector<Shown> shown;
     for (std::size_t i = before; i < notifications->shown().size(); ++i) {
@@ -67,6 +90,7 @@ class NotificationPresentationTest : public ::testing::Test {
   }
 
   FakeService service;
+  int malformed = 0;  // events whose record could not be read
   nlohmann::json gateAnswer = {{"allowed", true}};
   std::shared_ptr<const AppLocalizations> english = i18n::lookupAppLocalizations(i18n::Locale("en"));
   std::shared_ptr<testing::FakeDesktopNotifications> notifications =
@@ -86,6 +110,7 @@ TEST_F(NotificationPresentationTest, EachEventKindShowsItsTextsAndOpensItsPlace)
     const char* event;
     nlohmann::json data;
     std::optional<Shown> expected;
+    bool malformed = false;  // the stream drops it: its record cannot be read
   } cases[] = {
       {"voicemail from a named caller",
        "voicemail_received",
@@ -141,15 +166,17 @@ TEST_F(NotificationPresentationTest, EachEventKindShowsItsTextsAndOpensItsPlace)
        {{"status", "completed"}, {"job_id", "create"}},
        Shown{"Call task completed", "Untitled call task", "/actions"}},
       {"job still running", "job_status", {{"status", "running"}, {"job_id", "J-1"}}, std::nullopt},
-      {"numeric job id", "job_status", {{"status", "completed"}, {"job_id", 42}}, std::nullopt},
-      {"numeric event title", "event_created", {{"title", 7}}, std::nullopt},
-      {"counts as texts", "items_sync", {{"action_count", "2"}}, std::nullopt},
+      {"numeric job id", "job_status", {{"status", "completed"}, {"job_id", 42}}, std::nullopt, true},
+      {"numeric event title", "event_created", {{"title", 7}}, std::nullopt, true},
+      {"counts as texts", "items_sync", {{"action_count", "2"}}, std::nullopt, true},
       {"another event", "action_created", {{"title", "Call back"}}, std::nullopt},
       {"not an object", "job_status", nlohmann::json::array({"completed"}), std::nullopt},
   };
   for (const auto& c : cases) {
     service.clearRequests();
+    const int malformedBefore = malformed;
     const std::vector<Shown> shown = present(c.event, c.data);
+    EXPECT_EQ(malformed - malformedBefore, c.malformed ? 1 : 0) << c.name;
     if (c.expected) {
       EXPECT_EQ(shown, std::vector<Shown>{*c.expected}) << c.name;
       ASSERT_EQ(service.requests().size(), 1u) << c.name;

@@ -1,13 +1,15 @@
 // The notification side wired as the start-up wires it: a provider container with the session store, the
 // device id, the REST client's address and the router, the platform's notifications on a private session bus,
-// and the hooks the event dispatch gets. A live event goes through the gate to the desktop and its click
-// opens its place; a ring is approved with the gate's receipt; the refresh slot mends a 401.
+// and the live events it presents. A live event goes through the gate to the desktop and its click opens its
+// place; a ring is approved with the gate's receipt; the refresh slot mends a 401.
 #include "clientcore/core/notifications/notification_services.h"
 
 #include <gtest/gtest.h>
 
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/auth/auth_tokens.h"
+#include "clientcore/core/events/calendar_events.h"
+#include "clientcore/core/events/job_events.h"
 #include "clientcore/core/platform/freedesktop_notifications.h"
 #include "clientcore/core/providers/router_provider.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
@@ -83,9 +85,12 @@ TEST_F(NotificationWiringTest, ALiveEventReachesTheDesktopAndItsClickOpensItsPla
   EXPECT_EQ(&NotificationDelivery::shared(), &notifications.delivery());
   runUntilDone(notifications.handler().initialize({}));
 
-  const NotificationServices::NotificationEventSlot presenter = notifications.notificationEventSlot();
-  presenter("job_status", {{"status", "completed"}, {"objective", "Book a table"}, {"job_id", "J-1"}},
-            std::string("U-1"));
+  std::optional<std::string> owner("U-1");
+  const std::vector<engine::Subscription> presenting =
+      notifications.presentLiveEvents(wired.container, [&owner] { return owner; });
+  live::jobEvents.publish(wired.container, live::JobStatusChanged::fromJson({{"status", "completed"},
+                                                                             {"objective", "Book a table"},
+                                                                             {"job_id", "J-1"}}));
   ASSERT_TRUE(runMainLoopUntil([&] { return server->notifies().size() == 1; }));
   EXPECT_EQ(server->notifies()[0].summary, "Call task completed");
   EXPECT_EQ(server->notifies()[0].body, "Book a table");
@@ -103,7 +108,9 @@ TEST_F(NotificationWiringTest, ALiveEventReachesTheDesktopAndItsClickOpensItsPla
   EXPECT_TRUE(windowManager->isVisible());
 
   // An event of another account's stream shows nothing.
-  presenter("job_status", {{"status", "completed"}, {"job_id", "J-2"}}, std::string("U-2"));
+  owner = "U-2";
+  live::jobEvents.publish(wired.container,
+                          live::JobStatusChanged::fromJson({{"status", "completed"}, {"job_id", "J-2"}}));
   testing::drainMainLoop();
   EXPECT_EQ(service.requests().size(), 1u);
   EXPECT_EQ(server->notifies().size(), 1u);
@@ -141,8 +148,10 @@ TEST_F(NotificationWiringTest, TheRefreshSlotMendsAnExpiredToken) {
     co_return true;
   });
   statuses = {401};
-  const NotificationServices::NotificationEventSlot presenter = notifications.notificationEventSlot();
-  presenter("event_created", {{"id", "E-1"}, {"title", "Dentist"}}, std::string("U-1"));
+  const std::vector<engine::Subscription> presenting =
+      notifications.presentLiveEvents(wired.container, [] { return std::optional<std::string>("U-1"); });
+  live::calendarEvents.publish(wired.container,
+                               live::CalendarEventCreated::fromJson({{"id", "E-1"}, {"title", "Dentist"}}));
   ASSERT_TRUE(runMainLoopUntil([&] { return server->notifies().size() == 1; }));
   EXPECT_EQ(refreshes, 1);
   ASSERT_EQ(service.requests().size(), 2u);
@@ -150,13 +159,14 @@ TEST_F(NotificationWiringTest, TheRefreshSlotMendsAnExpiredToken) {
 }
 
 TEST_F(NotificationWiringTest, TheHooksStopWithTheServices) {
-  NotificationServices::NotificationEventSlot presenter;
+  std::vector<engine::Subscription> presenting;
   {
     NotificationServices notifications(notificationServicesSetup(wired.container, platform));
-    presenter = notifications.notificationEventSlot();
+    presenting =
+        notifications.presentLiveEvents(wired.container, [] { return std::optional<std::string>("U-1"); });
   }
   EXPECT_THROW(NotificationDelivery::shared(), std::logic_error);
-  presenter("event_created", {{"title", "Dentist"}}, std::string("U-1"));
+  live::calendarEvents.publish(wired.container, live::CalendarEventCreated::fromJson({{"title", "Dentist"}}));
   testing::drainMainLoop();
   EXPECT_TRUE(service.requests().empty());
   EXPECT_TRUE(server->notifies().empty());

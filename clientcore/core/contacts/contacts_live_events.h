@@ -1,0 +1,19 @@
+#pragma once
+
+// The contacts cache follows the contact list's live events itself: an event whose version is newer than
+// the cache's starts a refresh of what changed (ContactSync::refreshServerContacts, not awaited); an older or
+// equal one changes nothing.
+//
+//   engine::Subscription contacts = refreshContactsOnContactEvents(container);
+//
+// The start-up subscribes once, when the signed-in services start; each event reaches the container's
+// current cache, so it always acts for the current user.
+
+#include "engine/async/subscription.h"
+#include "engine/state/provider_container.h"
+
+namespace velmora {
+
+engine::Subscription refreshContactsOnContactEvents(engine::ProviderContainer& container);
+
+}  // namespace velmora
