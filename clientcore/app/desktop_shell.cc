@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "clientcore/app/app_startup.h"
+#include "clientcore/core/auth/post_sign_in_decision.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/errors.h"
@@ -48,7 +49,7 @@ engine::Task<void> DesktopShell::afterFirstFrame() {
   if (hooks_.storedAccessToken) token = co_await hooks_.storedAccessToken();
   const bool hasToken = token.has_value() && !token->empty();
   const std::optional<std::string> scope = hooks_.storedScope ? hooks_.storedScope() : std::nullopt;
-  if (hasToken && scope == kDeviceManagementScope) {
+  if (hasToken && scope && storedScopeManagesDevicesOnly(*scope)) {
     if (router_.state().path() != kDeviceManagementPath) router_.go(kDeviceManagementPath);
     call(hooks_.holdDeviceManagement);
   } else if (hasToken) {

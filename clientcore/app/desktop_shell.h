@@ -61,7 +61,6 @@ class DesktopShell {
  public:
   static constexpr std::string_view kTrayHideBannerKey = "has_seen_tray_hide_banner";
   static constexpr std::string_view kDeviceManagementPath = "/device-management";
-  static constexpr std::string_view kDeviceManagementScope = "device_mgmt_only";
 
   DesktopShell(std::shared_ptr<engine::platform::WindowManager> windows,
                std::shared_ptr<engine::platform::Tray> tray,

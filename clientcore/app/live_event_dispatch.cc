@@ -3,14 +3,14 @@
 #include <exception>
 #include <utility>
 
+#include "clientcore/app/router_provider.h"
 #include "clientcore/core/auth/auth_service_provider.h"
+#include "clientcore/core/auth/device_id_manager_provider.h"
+#include "clientcore/core/events/sse_service_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/models/truncated_integer.h"
 #include "clientcore/core/providers/change_marker_providers.h"
 #include "clientcore/core/providers/numbers_providers.h"
-#include "clientcore/core/providers/router_provider.h"
-#include "clientcore/core/auth/device_id_manager_provider.h"
-#include "clientcore/core/events/sse_service_provider.h"
 #include "engine/async/errors.h"
 #include "engine/async/spawn.h"
 #include "engine/json/json_reader.h"

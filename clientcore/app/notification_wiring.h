@@ -2,18 +2,21 @@
 
 // The run's notification services joined to the rest of the process: the event stream asks the delivery
 // gate before an incoming call may ring, the live events that may become desktop notifications go to the
-// presentation, the gate mends a refused token with the stream's own session refresh, and the signed-in
-// start sets up the handler of what the user does with a notification. The start-up makes one
+// presentation, the gate mends a refused token with the stream's own session refresh, the places that clicks
+// open are routed on the app's router, and the signed-in start sets up the handler of what the user does
+// with a notification. The start-up makes one
 // NotificationServices for the run and calls these once; each piece is a function of its own so that the
 // wiring is tested as the program runs it.
 
 #include <functional>
 
 #include "clientcore/app/live_event_dispatch.h"
+#include "clientcore/core/events/sse_service.h"
 #include "clientcore/core/notifications/fcm_notification_handler.h"
 #include "clientcore/core/notifications/notification_services.h"
-#include "clientcore/core/events/sse_service.h"
+#include "engine/async/subscription.h"
 #include "engine/async/task.h"
+#include "engine/router/router.h"
 
 namespace velmora {
 
@@ -30,6 +33,11 @@ void connectRingApproval(SSEService& events, NotificationServices& notifications
 // The dispatch's notification hook (to the presentation) and its refresh hook (into the gate's refresh
 // slot). `notifications` must outlive the dispatch that gets the hooks.
 void addNotificationHooks(LiveEventHooks& hooks, NotificationServices& notifications);
+
+// Goes to every location a click on a notification opens, for as long as the subscription is kept. The
+// router must outlive it.
+[[nodiscard]] engine::Subscription routeNotificationLocations(NotificationServices& notifications,
+                                                              engine::Router& router);
 
 // Sets the handler up with `slots` and logs how it went; never throws.
 engine::Task<void> setUpNotificationHandler(FCMNotificationHandler& handler, NotificationCallSlots slots);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "clientcore/core/auth/post_sign_in_decision.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "engine/async/sleep_for.h"
 #include "engine/async/spawn.h"
@@ -33,7 +34,7 @@ void SignedInServices::start() {
 
 void SignedInServices::prefetchAiNumbersIfFullScope() {
   const std::string scope = (steps_.scope ? steps_.scope() : std::nullopt).value_or("full");
-  if (scope == "device_mgmt_only") {
+  if (storedScopeManagesDevicesOnly(scope)) {
     devInfo("Skipping AI numbers prefetch (scope: " + scope + ")", kMain);
     return;
   }

@@ -2,22 +2,6 @@
 
 namespace velmora {
 
-std::string_view postAuthDestinationPath(PostAuthDestination destination) {
-  switch (destination) {
-    case PostAuthDestination::login:
-      return "/login";
-    case PostAuthDestination::deviceManagement:
-      return "/device-management";
-    case PostAuthDestination::legalConsent:
-      return "/legal/consent";
-    case PostAuthDestination::firstRun:
-      return "/onboarding/outcomes";
-    case PostAuthDestination::home:
-      break;
-  }
-  return "/build";
-}
-
 void PostAuthGate::set(PostAuthDestination destination) {
   hold(destination == PostAuthDestination::home ? std::nullopt : std::optional(destination));
 }

@@ -11,6 +11,22 @@ constexpr std::array<std::string_view, 11> kPublicRoutes = {
 
 }  // namespace
 
+std::string_view postAuthDestinationPath(PostAuthDestination destination) {
+  switch (destination) {
+    case PostAuthDestination::login:
+      return "/login";
+    case PostAuthDestination::deviceManagement:
+      return "/device-management";
+    case PostAuthDestination::legalConsent:
+      return "/legal/consent";
+    case PostAuthDestination::firstRun:
+      return "/onboarding/outcomes";
+    case PostAuthDestination::home:
+      break;
+  }
+  return "/build";
+}
+
 bool isPublicRoute(std::string_view path) {
   for (std::string_view route : kPublicRoutes) {
     if (path == route) return true;

@@ -4,6 +4,7 @@
 
 #include "clientcore/core/auth/device_challenge_args.h"
 #include "clientcore/core/auth/pending_verification.h"
+#include "clientcore/core/navigation/post_auth_routing.h"
 #include "engine/async/errors.h"
 #include "engine/async/with_timeout.h"
 

@@ -19,8 +19,8 @@
 #include <optional>
 #include <string>
 
-#include "clientcore/core/auth/session_presence.h"
 #include "clientcore/core/auth/post_auth_gate.h"
+#include "clientcore/core/auth/session_presence.h"
 #include "engine/async/task.h"
 #include "engine/platform/preferences.h"
 

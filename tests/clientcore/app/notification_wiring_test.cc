@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "clientcore/core/platform/freedesktop_notifications.h"
-#include "tests/clientcore/core/notifications/notification_test_bus.h"
 #include "tests/clientcore/core/events/sse_stream_fixture.h"
+#include "tests/clientcore/core/notifications/notification_test_bus.h"
 #include "tests/support/fake_notification_server.h"
 #include "tests/support/platform_fakes/fake_audio_player.h"
 #include "tests/support/platform_fakes/fake_window_manager.h"
@@ -59,6 +59,7 @@ class NotificationWiringTest : private PrivateBusFirst, public testing::SSEStrea
     notifications =
         std::make_unique<NotificationServices>(notificationServicesSetup(wired.container, platform));
     connectRingApproval(*sse, *notifications);
+    locations = routeNotificationLocations(*notifications, *wired.router);
     LiveEventHooks hooks;
     addNotificationHooks(hooks, *notifications);
     dispatch = std::make_unique<LiveEventDispatch>(wired.container, std::move(hooks));
@@ -76,6 +77,7 @@ class NotificationWiringTest : private PrivateBusFirst, public testing::SSEStrea
     sse->onWebRTCOffer = nullptr;
     sse->disconnect();
     dispatch.reset();
+    locations.reset();
     notifications.reset();
   }
 
@@ -96,6 +98,7 @@ class NotificationWiringTest : private PrivateBusFirst, public testing::SSEStrea
   std::vector<int> gateStatuses;
   int refreshes = 0;
   std::unique_ptr<NotificationServices> notifications;
+  engine::Subscription locations;
   std::unique_ptr<LiveEventDispatch> dispatch;
   std::vector<std::string> callActions;
   std::vector<json> rung;

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/constants/consent_types.h"
-#include "clientcore/core/errors/account_locked_exception.h"
-#include "clientcore/core/errors/auth_exception.h"
 #include "clientcore/core/auth/device_challenge_exception.h"
 #include "clientcore/core/auth/mfa_required_exception.h"
-#include "clientcore/core/models/velmora_capability.h"
+#include "clientcore/core/constants/consent_types.h"
 #include "clientcore/core/contacts/contact_sync.h"
 #include "clientcore/core/contacts/contacts_cache_service.h"
+#include "clientcore/core/errors/account_locked_exception.h"
+#include "clientcore/core/errors/auth_exception.h"
 #include "clientcore/core/events/sse_service.h"
+#include "clientcore/core/models/velmora_capability.h"
 #include "engine/async/fake_clock.h"
 #include "engine/json/json_reader.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"

@@ -23,7 +23,6 @@
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
-#include "clientcore/core/providers/router_provider.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/gtk_input.h"
 #include "tests/support/run_until_done.h"
@@ -60,7 +59,6 @@ class SignInWindow {
                                            .windowWidth = [this] { return frame_.window().get_width(); },
                                            .screens = std::move(forwarding),
                                            .platformDefaultRoute = "/login"});
-    extra.push_back(engine::overrideWithValue(routerProvider, router_));
     extra.push_back(engine::overrideWithValue(sessionPresenceProvider, session_));
     extra.push_back(engine::overrideWithValue(postAuthGateProvider, gate_));
     extra.push_back(engine::overrideWithValue(
@@ -68,6 +66,7 @@ class SignInWindow {
         std::make_shared<const ApiClientSettings>(ApiClientSettings{service.baseUrl() + "/api/v1"})));
     extra.push_back(engine::overrideWithValue(i18n::screenLocalizationsProvider, texts_));
     wired_ = std::make_unique<AuthTestContainer>(service, std::move(extra));
+    wired_->routeSessionEvents(*router_);
     addSignInScreens(screens_, AppScreenContext{wired_->container, wired_->preferences});
     frame_.show(*router_, width, 800, texts_);
     settle();
