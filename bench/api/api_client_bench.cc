@@ -13,6 +13,7 @@
 #include "bench/support/loopback_server.h"
 #include "bench/support/memory_secure_store.h"
 #include "clientcore/core/api/api_client.h"
+#include "clientcore/core/auth/auth_api_session.h"
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "engine/async/spawn.h"
 #include "engine/http/http_client.h"
@@ -66,7 +67,8 @@ void BM_ApiClientSignedInGet(benchmark::State& state) {
           std::shared_ptr<velmora::engine::platform::Preferences>(
               std::make_shared<velmora::engine::platform::JsonPreferences>(folder))),
   });
-  velmora::ApiClient api(container, {.baseUrl = server.url() + "/api/v1"});
+  velmora::ApiClient api(container, std::make_shared<velmora::AuthApiSession>(container),
+                         {.baseUrl = server.url() + "/api/v1"});
   measure(state, [&api] { return api.get("/me/profile", {{"fields", "id,name"}}); });
 }
 BENCHMARK(BM_ApiClientSignedInGet);

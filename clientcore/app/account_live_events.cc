@@ -8,7 +8,8 @@
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/auth/device_id_manager_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
-#include "clientcore/core/providers/router_provider.h"
+#include "clientcore/core/navigation/routes.h"
+#include "clientcore/app/router_provider.h"
 #include "engine/async/spawn.h"
 
 namespace velmora {
@@ -44,7 +45,7 @@ engine::Task<void> AccountLiveEvents::signOutIfThisDevice(std::optional<std::str
   // The local sign-out marks the session ended before its first wait, so the sign-in screen is reached
   // signed out; it finishes on its own.
   engine::spawn(auth->clearLocalSession(), alive_, "SSE device_removed sign-out");
-  container_.read(routerProvider)->go("/login");
+  container_.read(routerProvider)->go(routes::login);
 }
 
 void AccountLiveEvents::onTokenRevoked(const live::TokenRevoked& event) {

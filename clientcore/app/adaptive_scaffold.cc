@@ -7,21 +7,22 @@
 #include <exception>
 #include <string>
 
+#include "clientcore/app/chrome/actions_fab.h"
+#include "clientcore/app/chrome/bottom_bar.h"
+#include "clientcore/app/chrome/glass_navigation_rail.h"
+#include "clientcore/app/chrome/primary_tab_items.h"
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/navigation/app_navigation.h"
 #include "clientcore/core/navigation/post_auth_decision.h"
+#include "clientcore/core/navigation/post_auth_routing.h"
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/providers/sidebar_state_notifier.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
-#include "clientcore/app/chrome/actions_fab.h"
 #include "clientcore/core/views/api_error_notifications.h"
-#include "clientcore/app/chrome/bottom_bar.h"
 #include "clientcore/core/views/state/app_lifecycle.h"
 #include "clientcore/core/widgets/duo_bar.h"
-#include "clientcore/app/chrome/glass_navigation_rail.h"
-#include "clientcore/app/chrome/primary_tab_items.h"
 #include "engine/async/errors.h"
 #include "engine/async/spawn.h"
 

@@ -17,8 +17,8 @@
 #include <memory>
 #include <string>
 
-#include "clientcore/core/auth/session_presence.h"
 #include "clientcore/core/auth/post_auth_gate.h"
+#include "clientcore/core/auth/session_presence.h"
 #include "clientcore/core/navigation/screen_registry.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/router/router.h"

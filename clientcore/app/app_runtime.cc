@@ -15,36 +15,59 @@
 #include "clientcore/app/deep_link_source.h"
 #include "clientcore/app/live_event_dispatch.h"
 #include "clientcore/app/notification_wiring.h"
+#include "clientcore/app/router_provider.h"
+#include "clientcore/app/session_event_routes.h"
 #include "clientcore/app/signed_in_services.h"
 #include "clientcore/app/velmora_app.h"
 #include "clientcore/core/apm/telemetry_capture_user_context.h"
 #include "clientcore/core/auth/auth_service_provider.h"
+#include "clientcore/core/auth/auth_tokens.h"
+#include "clientcore/core/auth/device_id_manager.h"
+#include "clientcore/core/auth/device_id_manager_provider.h"
 #include "clientcore/core/auth/user_scoped_resets.h"
 #include "clientcore/core/config/env.h"
-#include "clientcore/core/i18n/app_localizations_provider.h"
-#include "clientcore/core/i18n/locale_provider.h"
-#include "clientcore/core/logging/dev_logger.h"
-#include "clientcore/core/platform/desktop_platform_services.h"
-#include "clientcore/core/platform/local_time_zone_provider.h"
-#include "clientcore/core/platform/platform_service_providers.h"
-#include "clientcore/core/providers/router_provider.h"
-#include "clientcore/core/providers/shell_resets.h"
-#include "clientcore/core/providers/sidebar_state_notifier.h"
-#include "clientcore/core/providers/theme_mode_notifier.h"
 #include "clientcore/core/contacts/contact_sync.h"
 #include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/contacts/contacts_resets.h"
-#include "clientcore/core/updates/desktop_update_service.h"
-#include "clientcore/core/auth/device_id_manager.h"
-#include "clientcore/core/auth/device_id_manager_provider.h"
+#include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/core/i18n/locale_provider.h"
+#include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/integration_return.h"
 #include "clientcore/core/notifications/notification_services.h"
+#include "clientcore/core/platform/desktop_platform_services.h"
+#include "clientcore/core/platform/local_time_zone_provider.h"
+#include "clientcore/core/platform/platform_service_providers.h"
+#include "clientcore/app/router_provider.h"
+#include "clientcore/core/providers/shell_resets.h"
+#include "clientcore/core/providers/sidebar_state_notifier.h"
+#include "clientcore/core/providers/theme_mode_notifier.h"
+#include "clientcore/core/updates/desktop_update_service.h"
 #include "clientcore/core/events/sse_service_provider.h"
-#include "clientcore/features/security/state/secret_clipboard.h"
+#include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/core/i18n/locale_provider.h"
+#include "clientcore/core/i18n/phone_number_service.h"
+#include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/navigation/external_link_route.h"
+#include "clientcore/core/navigation/integration_return.h"
+#include "clientcore/core/navigation/post_auth_decision.h"
+#include "clientcore/core/notifications/notification_services.h"
+#include "clientcore/core/platform/desktop_deep_link_service.h"
+#include "clientcore/core/platform/desktop_platform_services.h"
+#include "clientcore/core/platform/local_time_zone_provider.h"
+#include "clientcore/core/platform/platform_service_providers.h"
+#include "clientcore/core/providers/account_providers.h"
+#include "clientcore/core/providers/numbers_providers.h"
+#include "clientcore/core/providers/shell_resets.h"
+#include "clientcore/core/providers/sidebar_state_notifier.h"
+#include "clientcore/core/providers/theme_mode_notifier.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/updates/desktop_update_service.h"
+#include "clientcore/core/utils/asset_path.h"
 #include "clientcore/core/views/state/app_lifecycle.h"
 #include "clientcore/core/views/window_lifecycle.h"
 #include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/features/security/state/secret_clipboard.h"
+#include "clientcore/features/splash/splash_screen.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -85,10 +108,14 @@ struct Runtime {
   std::shared_ptr<IntegrationReturn> integrationReturn;
   // Before the dispatch, which holds subscriptions into it.
   std::unique_ptr<NotificationServices> notifications;
+  // The places that clicks on notifications open, routed on the router.
+  engine::Subscription notificationLocations;
   std::unique_ptr<LiveEventDispatch> liveEvents;
   UserScopedResets resets;
   engine::Subscription themeMode;
   engine::Router* router = nullptr;
+  // Where the session's events take the user; after the router, which it routes.
+  std::unique_ptr<SessionEventRoutes> sessionRoutes;
   std::unique_ptr<SignedInServices> signedIn;
   VelmoraApp* root = nullptr;
   std::unique_ptr<widgets::WindowLifecycle> windowLifecycle;
@@ -160,6 +187,7 @@ void makeLiveEvents(Runtime& rt, const engine::PlatformServices& services) {
   engine::ProviderContainer& container = *rt.container;
   std::shared_ptr<SSEService> events = container.read(sseServiceProvider);
   rt.notifications = std::make_unique<NotificationServices>(notificationServicesSetup(container, services));
+  rt.notificationLocations = routeNotificationLocations(*rt.notifications, *rt.router);
   connectRingApproval(*events, *rt.notifications);
   rt.liveEvents = std::make_unique<LiveEventDispatch>(container, rt.notifications.get());
 }
@@ -215,8 +243,9 @@ void startApplication(engine::ClientContext& context) {
   registerFeatureScreens(*screens);
   setup.screens = std::move(screens);
   setup.container = &container;
-  // Lives until the process ends; the container hands it to the services that navigate.
+  // Lives until the process ends; the session's events are routed on it from now on.
   rt.router = &installAppRouter(setup);
+  rt.sessionRoutes = std::make_unique<SessionEventRoutes>(*container.read(sessionEventsProvider), *rt.router);
   rt.links = std::make_unique<DeepLinkSource>(services.get<CommandLineEvents>().get());
   makeLiveEvents(rt, services);
 

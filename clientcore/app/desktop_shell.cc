@@ -8,6 +8,7 @@
 
 #include "clientcore/app/app_startup.h"
 #include "clientcore/core/auth/auth_service_provider.h"
+#include "clientcore/core/auth/post_sign_in_decision.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/external_link_route.h"
 #include "clientcore/core/updates/desktop_update_service.h"
@@ -50,7 +51,7 @@ engine::Task<void> DesktopShell::afterFirstFrame() {
   const std::optional<std::string> token = co_await tokens->getAccessToken();
   const bool hasToken = token.has_value() && !token->empty();
   const std::optional<std::string> scope = tokens->getScope();
-  if (hasToken && scope == kDeviceManagementScope) {
+  if (hasToken && scope && storedScopeManagesDevicesOnly(*scope)) {
     if (router_.state().path() != routes::deviceManagement) router_.go(routes::deviceManagement);
     container_.read(postAuthGateProvider)->set(PostAuthDestination::deviceManagement);
   } else if (hasToken) {

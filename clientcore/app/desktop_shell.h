@@ -46,7 +46,6 @@ using TrayHideNotice = std::function<engine::Task<bool>()>;
 class DesktopShell {
  public:
   static constexpr std::string_view kTrayHideBannerKey = "has_seen_tray_hide_banner";
-  static constexpr std::string_view kDeviceManagementScope = "device_mgmt_only";
 
   DesktopShell(engine::ProviderContainer& container, engine::Router& router, DesktopPlatform platform,
                ShellServices services, TrayHideNotice notice);

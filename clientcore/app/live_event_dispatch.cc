@@ -6,12 +6,17 @@
 #include <string_view>
 #include <utility>
 
+#include "clientcore/app/router_provider.h"
 #include "clientcore/core/auth/auth_service_provider.h"
+#include "clientcore/core/auth/device_id_manager_provider.h"
 #include "clientcore/core/contacts/contacts_live_events.h"
 #include "clientcore/core/events/sse_service_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/models/truncated_integer.h"
 #include "clientcore/core/providers/change_marker_live_events.h"
+#include "clientcore/core/providers/change_marker_providers.h"
 #include "clientcore/core/providers/numbers_live_events.h"
+#include "clientcore/core/providers/numbers_providers.h"
 #include "engine/async/errors.h"
 
 namespace velmora {

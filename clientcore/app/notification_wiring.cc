@@ -27,6 +27,10 @@ engine::Task<std::optional<json>> approveRing(NotificationServices::RingApproval
 
 NotificationCallSlots softphoneCallSlots() { return {}; }
 
+engine::Subscription routeNotificationLocations(NotificationServices& notifications, engine::Router& router) {
+  return notifications.locations().listen([&router](const std::string& location) { router.go(location); });
+}
+
 void connectRingApproval(SSEService& events, NotificationServices& notifications) {
   events.ringApproval = [approve = notifications.ringApproval()](std::string, json offer,
                                                                  std::string streamOwner) {

@@ -11,7 +11,10 @@
 #include "clientcore/core/events/sse_service.h"
 #include "clientcore/core/notifications/fcm_notification_handler.h"
 #include "clientcore/core/notifications/notification_services.h"
+#include "engine/async/subscription.h"
+#include "engine/router/router.h"
 #include "engine/async/task.h"
+#include "engine/router/router.h"
 
 namespace velmora {
 
@@ -24,6 +27,11 @@ NotificationCallSlots softphoneCallSlots();
 // The stream's ring approval through the gate of `notifications`. The approval keeps what it needs (the
 // gate) alive by itself, so an approval under way never reaches into a stream or services that are gone.
 void connectRingApproval(SSEService& events, NotificationServices& notifications);
+
+// Goes to every location a click on a notification opens, for as long as the subscription is kept. The
+// router must outlive it.
+[[nodiscard]] engine::Subscription routeNotificationLocations(NotificationServices& notifications,
+                                                              engine::Router& router);
 
 // Sets the handler up with `slots` and logs how it went; never throws.
 engine::Task<void> setUpNotificationHandler(FCMNotificationHandler& handler, NotificationCallSlots slots);

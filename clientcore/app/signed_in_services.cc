@@ -5,6 +5,7 @@
 
 #include "clientcore/app/notification_wiring.h"
 #include "clientcore/core/auth/auth_service_provider.h"
+#include "clientcore/core/auth/post_sign_in_decision.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/post_auth_decision.h"
 #include "clientcore/core/providers/numbers_providers.h"
@@ -41,7 +42,7 @@ void SignedInServices::start() {
 
 void SignedInServices::prefetchAiNumbersIfFullScope() {
   const std::string scope = container_.read(authTokensProvider)->getScope().value_or("full");
-  if (scope == kDeviceManagementScope) {
+  if (storedScopeManagesDevicesOnly(scope)) {
     devInfo("Skipping AI numbers prefetch (scope: " + scope + ")", kMain);
     return;
   }

@@ -71,18 +71,6 @@ ENGINE_WIDGETS = ("engine/host/", "engine/router/view/", "engine/state/view/")
 NOT_IN_HEADLESS = KIT + [VIEWS, "clientcore/features", "clientcore/app"]
 SKIPPED = ("build", "tests/", "bench/", "tools/", ".git/")
 
-# Includes that run against the table today and are on their way out: the transport's and the session's own
-# navigation, which moves into the shell. Nothing may join this list.
-PENDING = {
-    ("clientcore/core/api/api_client.cc", "clientcore/core/auth/auth_service_provider.h"),
-    ("clientcore/core/api/api_client.cc", "clientcore/core/navigation/route_extra.h"),
-    ("clientcore/core/api/api_client.cc", "clientcore/core/providers/router_provider.h"),
-    ("clientcore/core/apm/http_timing_interceptor.h", "clientcore/core/auth/auth_tokens.h"),
-    ("clientcore/core/apm/telemetry_auth.h", "clientcore/core/auth/auth_tokens.h"),
-    ("clientcore/core/auth/auth_service_provider.h", "clientcore/core/providers/router_provider.h"),
-    ("clientcore/core/auth/finish_sign_in_checks.cc", "clientcore/core/navigation/route_extra.h"),
-}
-
 
 def row(path: str):
     """The folder of LAYERS that `path` belongs to, or None."""
@@ -150,8 +138,6 @@ def offences(root: pathlib.Path):
             if not match:
                 continue
             why = judge(rel, match.group(1), match.group(2))
-            if why and (rel, match.group(2)) in PENDING:
-                continue
             if why:
                 yield f"{rel}:{number}: {line.strip()}  ({why})"
 

@@ -1,5 +1,5 @@
-#include "tools/gallery/specimen_parts.h"
 #include "tools/gallery/domain_specimens.h"
+#include "tools/gallery/specimen_parts.h"
 
 #include <glib.h>
 #include <gtkmm/label.h>
@@ -10,7 +10,6 @@
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
-#include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/views/authorization_return_dialog.h"
 #include "clientcore/core/views/billing_reservation_check.h"
 #include "clientcore/core/views/call_quote_preview.h"
@@ -19,6 +18,7 @@
 #include "clientcore/core/views/tool_found_items.h"
 #include "clientcore/core/views/transcript_tool_activity_line.h"
 #include "clientcore/core/views/transcript_tool_activity_row.h"
+#include "clientcore/core/widgets/app_dialogs.h"
 #include "engine/async/sleep_for.h"
 #include "engine/async/spawn.h"
 #include "engine/http/http_error.h"
@@ -48,8 +48,15 @@ engine::ProviderContainer& container() {
 }
 engine::Ref ref() { return engine::Ref(container()); }
 
-json parsed(const char* text) { return engine::parseJsonWithin(text, 32).value; }
+// Where a press on a sample opens its sheet or page: a navigator no view presents, and no pages. The gallery
+// shows the views themselves; what a press opens has specimens of its own (the quote details, the item list).
+engine::RootNavigator& samplesNavigator() {
+  static engine::RootNavigator navigator;
+  return navigator;
+}
+widgets::ToolItemNavigation samplesNavigation() { return {&samplesNavigator(), nullptr}; }
 
+json parsed(const char* text) { return engine::parseJsonWithin(text, 32).value; }
 
 // A labelled cell of one state.
 Gtk::Widget* sample(const std::string& caption, Gtk::Widget* body, int width = 440) {
@@ -187,7 +194,7 @@ CallQuoteLoader waiting() {
 
 Gtk::Widget* preview(CallQuoteLoader loader, bool compact, WallClock now = systemWallClock) {
   auto* view =
-      Gtk::make_managed<widgets::CallQuotePreview>(ref(), texts(),
+      Gtk::make_managed<widgets::CallQuotePreview>(ref(), texts(), samplesNavigator(),
                                                    CallQuotePreviewConfig{.target = phone(),
                                                                           .compact = compact,
                                                                           .loadQuote = std::move(loader),
@@ -408,7 +415,7 @@ TranscriptToolActivity activity(const char* object, bool finished = true) {
 }
 
 Gtk::Widget* activityRow(const TranscriptToolActivity& value) {
-  return Gtk::make_managed<widgets::TranscriptToolActivityRow>(ref(), texts(), value);
+  return Gtk::make_managed<widgets::TranscriptToolActivityRow>(ref(), texts(), samplesNavigation(), value);
 }
 
 Gtk::Widget* activityPage() {
@@ -475,8 +482,8 @@ void openFoundItems(Stage& stage, std::function<engine::Task<std::vector<std::op
   engine::spawn(widgets::showAppBottomSheet<bool>(
                     stage.context(),
                     [loader](engine::DialogHandle) -> Gtk::Widget* {
-                      return Gtk::make_managed<widgets::ToolFoundItems>(ref(), texts(), "event",
-                                                                        std::vector<std::string>{}, loader);
+                      return Gtk::make_managed<widgets::ToolFoundItems>(
+                          ref(), texts(), samplesNavigation(), "event", std::vector<std::string>{}, loader);
                     },
                     std::move(options)),
                 "gallery found items");

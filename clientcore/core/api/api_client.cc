@@ -4,6 +4,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdint>
+#include <stdexcept>
 #include <utility>
 
 #include "clientcore/core/api/client_version.h"
@@ -11,15 +12,12 @@
 #include "clientcore/core/apm/apm_service.h"
 #include "clientcore/core/apm/http_timing_interceptor.h"
 #include "clientcore/core/apm/telemetry_api_path.h"
-#include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/config/env.h"
 #include "clientcore/core/config/service_origin_guard.h"
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/i18n/locale_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
-#include "clientcore/core/navigation/route_extra.h"
 #include "clientcore/core/platform/platform_service_providers.h"
-#include "clientcore/core/providers/router_provider.h"
 #include "engine/async/sleep_for.h"
 #include "engine/async/spawn.h"
 #include "engine/http/uri_encoding.h"
@@ -67,6 +65,9 @@ std::optional<std::string> textMember(const nlohmann::json& object, std::string_
   return found->get<std::string>();
 }
 
+// The token of a client that is closed: none, so nothing more is sent in its name.
+engine::Task<std::optional<std::string>> noAccessToken() { co_return std::nullopt; }
+
 template <typename T>
 void dropBackoffMarker(T& carrier) {
   carrier.extras.erase(std::string(ApiClient::kBackoffActiveExtra));
@@ -78,9 +79,10 @@ void dropBackoffMarker(T& carrier) {
 // request's chain finishing its last hook), so they check `container` after every wait.
 struct ApiClient::Shared {
   engine::ProviderContainer* container = nullptr;
+  std::shared_ptr<ApiSession> session;
   http::HttpClient* client = nullptr;
   std::string baseUrl;
-  // Owns the work the hooks start without waiting (a forced logout, a navigation).
+  // Owns the work the hooks start without waiting (a forced sign-out, the deletion notice).
   engine::AliveToken alive;
 
   void ensureOpen(const http::HttpRequest& request) const {
@@ -117,8 +119,8 @@ class ApiHooks final : public http::HttpInterceptor {
     request.headers.set("X-Client-Platform", "linux");
     ClientVersion::attach(request.headers);
 
-    const std::shared_ptr<AuthTokens> tokens = container.read(authTokensProvider);
-    const std::optional<std::string> token = co_await tokens->getAccessToken();
+    const std::shared_ptr<ApiSession> session = shared->session;
+    const std::optional<std::string> token = co_await session->accessToken();
     shared->ensureOpen(request);
     if (token && !token->empty()) {
       request.headers.set("Authorization", "Bearer " + *token);
@@ -143,14 +145,13 @@ class ApiHooks final : public http::HttpInterceptor {
 
     if (const std::optional<std::string> header = response.headers.get("x-token-version")) {
       if (const std::optional<std::int64_t> server = parseInteger(*header)) {
-        engine::ProviderContainer& container = *shared->container;
-        const std::int64_t local = container.read(authTokensProvider)->getTokenVersion();
+        const std::int64_t local = shared->session->tokenVersion();
         if (local > 0 && local < *server) {
           logDebug("Token version mismatch: local=" + std::to_string(local) +
                        " server=" + std::to_string(*server) + " — forcing logout",
                    nullptr);
-          const std::shared_ptr<AuthService> auth = container.read(authServiceProvider);
-          engine::spawn(forceLogout(auth), shared->alive, "ApiClient.forceLogout");
+          engine::spawn(shared->session->signOut("token_version_mismatch"), shared->alive,
+                        "ApiClient.forceLogout");
         }
       }
     }
@@ -180,19 +181,18 @@ class ApiHooks final : public http::HttpInterceptor {
     const nlohmann::json* body = jsonObjectBody(error);
     if (status == 403 && body) {
       const std::optional<std::string> code = textMember(*body, "code");
-      engine::ProviderContainer& container = *shared->container;
       if (code == "recent_auth_required") {
-        container.read(authServiceProvider)->requestRecentAuthentication();
+        shared->session->recentAuthenticationRequired();
         co_return http::ErrorStep::next(std::move(error));
       }
       if (code == "device_limit_exceeded") {
         logDebug("Device limit exceeded, redirecting to device management", nullptr);
-        holdOnDeviceManagement(container);
+        shared->session->deviceManagementRequired();
         co_return http::ErrorStep::next(std::move(error));
       }
       if (code == "account_pending_deletion") {
         logDebug("Account pending deletion, redirecting to deletion screen", nullptr);
-        engine::spawn(showDeletionNotice(shared), shared->alive, "ApiClient.accountPendingDeletion");
+        engine::spawn(shared->session->deletionPending(), shared->alive, "ApiClient.accountPendingDeletion");
         co_return http::ErrorStep::next(std::move(error));
       }
     }
@@ -206,39 +206,6 @@ class ApiHooks final : public http::HttpInterceptor {
   }
 
  private:
-  static engine::Task<void> forceLogout(std::shared_ptr<AuthService> auth) {
-    co_await auth->forceLogout("token_version_mismatch");
-  }
-
-  static void holdOnDeviceManagement(engine::ProviderContainer& container) {
-    container.read(routerProvider)->go("/device-management");
-    if (container.read(sessionPresenceProvider)->present() != false) {
-      container.read(postAuthGateProvider)->set(PostAuthDestination::deviceManagement);
-    }
-  }
-
-  static engine::Task<void> showDeletionNotice(std::shared_ptr<ApiClient::Shared> shared) {
-    std::string scheduledFor;
-    std::string requestedAt;
-    try {
-      const nlohmann::json status =
-          co_await shared->container->read(authServiceProvider)->getDeletionStatus();
-      if (status.is_object()) {
-        scheduledFor = textMember(status, "scheduled_for").value_or("");
-        requestedAt = textMember(status, "requested_at").value_or("");
-      }
-    } catch (const engine::CancelledError&) {
-      throw;
-    } catch (const std::exception&) {
-      scheduledFor.clear();
-      requestedAt.clear();
-    }
-    if (!shared->container) co_return;
-    shared->container->read(routerProvider)
-        ->go("/account-deletion",
-             RouteExtraMap{{"scheduled_for", scheduledFor}, {"requested_at", requestedAt}});
-  }
-
   // Up to four attempts after a 401, the later three each after a shared session refresh.
   static engine::Task<http::ErrorStep> retryAfterUnauthorized(std::shared_ptr<ApiClient::Shared> shared,
                                                               http::HttpError error) {
@@ -262,13 +229,12 @@ class ApiHooks final : public http::HttpInterceptor {
       }
       if (attempt > 1) {
         logDebug("Attempting token refresh before retry", {{"attempt", attempt}});
-        engine::ProviderContainer& container = *shared->container;
-        const std::optional<AuthTokenResponse> refreshed =
-            co_await container.read(authServiceProvider)->refreshSession();
+        const std::shared_ptr<ApiSession> session = shared->session;
+        const bool refreshed = co_await session->refresh();
         shared->ensureOpen(again);
-        if (refreshed && container.read(authTokensProvider)->getScope() == "device_mgmt_only") {
+        if (refreshed && session->limitedToDeviceManagement()) {
           logDebug("Scope changed to device_mgmt_only, redirecting", nullptr);
-          holdOnDeviceManagement(container);
+          session->deviceManagementRequired();
           co_return passOn(std::move(last));
         }
       }
@@ -284,7 +250,8 @@ class ApiHooks final : public http::HttpInterceptor {
     }
 
     logDebug("401 retry budget exhausted", {{"attempts", static_cast<int>(kWaits.size())}});
-    co_await shared->container->read(authServiceProvider)->handleUnauthorized();
+    const std::shared_ptr<ApiSession> session = shared->session;
+    co_await session->unauthorized();
     co_return passOn(std::move(last));
   }
 
@@ -299,20 +266,21 @@ std::string ApiClient::apiBaseUrl(std::string_view configured) {
   return base + std::string(kApiSuffix);
 }
 
-ApiClient::ApiClient(engine::ProviderContainer& container, ApiClientSettings settings)
+ApiClient::ApiClient(engine::ProviderContainer& container, std::shared_ptr<ApiSession> session,
+                     ApiClientSettings settings)
     : baseUrl_(apiBaseUrl(settings.baseUrl.empty() ? Env::apiBaseUrl() : settings.baseUrl)),
       shared_(std::make_shared<Shared>()),
       client_(std::make_unique<http::HttpClient>(http::HttpClientOptions{.baseUrl = baseUrl_})) {
+  if (!session) throw std::invalid_argument("The API client needs a session");
   shared_->container = &container;
+  shared_->session = std::move(session);
   shared_->client = client_.get();
   shared_->baseUrl = baseUrl_;
   if (auto guard = makeServiceOriginGuard(baseUrl_, kComponent)) client_->addInterceptor(std::move(guard));
   client_->addInterceptor(std::make_shared<ApiHooks>(shared_));
   client_->addInterceptor(std::make_shared<HTTPTimingInterceptor>(
       baseUrl_, [] { return APMService::instance().deviceId(); },
-      [shared = shared_]() -> std::shared_ptr<AuthTokens> {
-        return shared->container ? shared->container->read(authTokensProvider) : nullptr;
-      }));
+      [shared = shared_] { return shared->container ? shared->session->accessToken() : noAccessToken(); }));
 }
 
 ApiClient::~ApiClient() {

@@ -6,10 +6,13 @@
 //
 // What every request has in common lives in two interceptors on the one HttpClient: the client's own hooks
 // (trace context, locale, platform and client-version headers, the bearer token; the token-version check;
-// the 401 retries with a shared session refresh, the routing on three 403 codes and the service's "error"
-// text) and the request timing of the telemetry side. The token, the locale and the client version are read
-// per request, so the client lives as long as the provider container and survives every sign-in and
-// sign-out.
+// the 401 retries with a shared session refresh, the three 403 codes that concern the session and the
+// service's "error" text) and the request timing of the telemetry side. The session comes in as an
+// ApiSession: the client reads its token per request and tells it what the service said about it, and never
+// navigates itself. The token, the locale and the client version are read per request, so the client lives
+// as long as the provider container and survives every sign-in and sign-out. apiClientProvider, which wires
+// the client to the account service's session, is declared with the session
+// (core/auth/api_client_provider.h).
 //
 //   std::shared_ptr<ApiClient> api = ref.watch(apiClientProvider);
 //   nlohmann::json profile = co_await api->getProfile();
@@ -34,6 +37,7 @@
 #include <string_view>
 #include <vector>
 
+#include "clientcore/core/api/api_session.h"
 #include "clientcore/core/models/billing_reservation_status.h"
 #include "clientcore/core/models/call_quote.h"
 #include "clientcore/core/models/change_attempt_status.h"
@@ -81,9 +85,10 @@ class ApiClient {
   // The request extra that marks a request the error hook is retrying after a 401.
   static constexpr std::string_view kBackoffActiveExtra = "_401_backoff_active";
 
-  // Reads the account service, the session store, the locale, the router, the signed-in flag and the
-  // post-sign-in gate from `container` whenever a hook needs them. The container outlives the client.
-  explicit ApiClient(engine::ProviderContainer& container, ApiClientSettings settings = {});
+  // Reads the locale and the preferences store from `container` whenever it needs them; the container
+  // outlives the client. `session` (required: std::invalid_argument without one) is the client's own.
+  ApiClient(engine::ProviderContainer& container, std::shared_ptr<ApiSession> session,
+            ApiClientSettings settings = {});
   ~ApiClient();
   ApiClient(const ApiClient&) = delete;
   ApiClient& operator=(const ApiClient&) = delete;
@@ -637,12 +642,5 @@ class ApiClient {
   std::shared_ptr<Shared> shared_;
   std::unique_ptr<engine::http::HttpClient> client_;
 };
-
-// The one ApiClient of the container, made on first read and kept for the container's life.
-inline const engine::Provider<std::shared_ptr<ApiClient>> apiClientProvider{
-    "apiClientProvider", [](engine::Ref& ref) {
-      const std::shared_ptr<const ApiClientSettings> settings = ref.watch(apiClientSettingsProvider);
-      return std::make_shared<ApiClient>(ref.container(), *settings);
-    }};
 
 }  // namespace velmora

@@ -10,10 +10,10 @@
 #include "clientcore/core/api/chat_api.h"
 #include "clientcore/core/api/funded_request_options.h"
 #include "clientcore/core/api/wire_timestamp.h"
-#include "clientcore/core/models/passkey_info.h"
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/platform/local_time_zone_provider.h"
 #include "clientcore/core/utils/platform_utils.h"
+#include "clientcore/core/utils/utc_instant.h"
 
 namespace velmora {
 
@@ -93,8 +93,7 @@ bool isConfirmedQuote(const nlohmann::json& quote) {
     return false;
   }
   if (expires == quote.end() || !expires->is_string()) return false;
-  const std::optional<std::chrono::system_clock::time_point> expiry =
-      parseIsoTimestamp(expires->get<std::string>());
+  const std::optional<utils::UtcInstant> expiry = utils::parseDateTime(expires->get<std::string>());
   if (!expiry || *expiry <= std::chrono::system_clock::now()) return false;
   return compareIntegers(*estimated, *minimum) >= 0;
 }

@@ -43,10 +43,10 @@ std::optional<std::string> traceIdOf(std::string_view traceparent) {
 }  // namespace
 
 HTTPTimingInterceptor::HTTPTimingInterceptor(std::string apiBaseUrl, DeviceIdGetter deviceId,
-                                             SessionTokensGetter sessionTokens)
+                                             StoredAccessToken accessToken)
     : apiBaseUrl_(std::move(apiBaseUrl)),
       deviceId_(std::move(deviceId)),
-      sessionTokens_(std::move(sessionTokens)),
+      accessToken_(std::move(accessToken)),
       client_(metricClientOptions()) {}
 
 HTTPTimingInterceptor::~HTTPTimingInterceptor() = default;
@@ -128,9 +128,7 @@ engine::Task<void> HTTPTimingInterceptor::sendMetric(Measurement measurement) {
 engine::Task<void> HTTPTimingInterceptor::postMetric(Measurement measurement) {
   const TelemetryAuthSnapshot& snapshot = measurement.snapshot;
   if (!TelemetryAuthBoundary::stillMatches(snapshot)) co_return;
-  const std::shared_ptr<AuthTokens> tokens = sessionTokens_ ? sessionTokens_() : nullptr;
-  if (!tokens) co_return;
-  const TelemetryAuth auth = co_await loadTelemetryAuth(*tokens);
+  const TelemetryAuth auth = co_await loadTelemetryAuth(accessToken_);
   if (!auth.available() || !TelemetryAuthBoundary::stillMatches(snapshot)) co_return;
 
   const std::optional<std::string> deviceId = deviceId_ ? deviceId_() : std::nullopt;

@@ -19,7 +19,7 @@
 //
 //   client.addInterceptor(std::make_shared<HTTPTimingInterceptor>(
 //       apiBaseUrl, [] { return APMService::instance().deviceId(); },
-//       [container] { return container->read(authTokensProvider); }));
+//       [session] { return session->accessToken(); }));
 
 #include <chrono>
 #include <functional>
@@ -28,8 +28,8 @@
 #include <string>
 #include <string_view>
 
+#include "clientcore/core/apm/telemetry_auth.h"
 #include "clientcore/core/apm/telemetry_auth_boundary.h"
-#include "clientcore/core/auth/auth_tokens.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/clock.h"
 #include "engine/http/http_client.h"
@@ -50,14 +50,11 @@ class HTTPTimingInterceptor : public engine::http::HttpInterceptor {
   static constexpr std::chrono::seconds kSendTimeout{5};
 
   using DeviceIdGetter = std::function<std::optional<std::string>()>;
-  // The stored session of the signed-in user, or nullptr when it cannot be read (its owner is gone).
-  using SessionTokensGetter = std::function<std::shared_ptr<AuthTokens>()>;
 
   // `apiBaseUrl` is the REST base (origin and "/api/v1"); metrics go to it followed by "/apm/metrics".
-  // `deviceId` is asked when a metric is sent, `sessionTokens` for the access token each send is authorised
-  // with; without it no credential can be read, so nothing is sent.
-  HTTPTimingInterceptor(std::string apiBaseUrl, DeviceIdGetter deviceId,
-                        SessionTokensGetter sessionTokens = {});
+  // `deviceId` is asked when a metric is sent, `accessToken` for the token each send is authorised with;
+  // without it no credential can be read, so nothing is sent.
+  HTTPTimingInterceptor(std::string apiBaseUrl, DeviceIdGetter deviceId, StoredAccessToken accessToken = {});
   ~HTTPTimingInterceptor() override;
 
   engine::Task<engine::http::RequestStep> onRequest(engine::http::HttpRequest request) override;
@@ -88,7 +85,7 @@ class HTTPTimingInterceptor : public engine::http::HttpInterceptor {
 
   std::string apiBaseUrl_;
   DeviceIdGetter deviceId_;
-  SessionTokensGetter sessionTokens_;
+  StoredAccessToken accessToken_;
   engine::http::HttpClient client_;
   engine::AliveToken alive_;  // last: the sends go before the client they use
 };

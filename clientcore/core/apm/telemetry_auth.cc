@@ -30,9 +30,10 @@ TelemetryAuth selectTelemetryAuth(const std::optional<std::string>& accessToken)
   return TelemetryAuth::bearer(std::string(token));
 }
 
-engine::Task<TelemetryAuth> loadTelemetryAuth(AuthTokens& tokens) {
-  const std::optional<std::string> accessToken = co_await tokens.getAccessToken();
-  co_return selectTelemetryAuth(accessToken);
+engine::Task<TelemetryAuth> loadTelemetryAuth(const StoredAccessToken& accessToken) {
+  if (!accessToken) co_return TelemetryAuth::unavailable();
+  const std::optional<std::string> token = co_await accessToken();
+  co_return selectTelemetryAuth(token);
 }
 
 TelemetryHeaders boundTelemetryHeaders(const TelemetryAuth& auth, const TelemetryAuthSnapshot& snapshot) {

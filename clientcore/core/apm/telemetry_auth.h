@@ -8,7 +8,7 @@
 //   std::optional<TelemetryAuthSnapshot> captured = TelemetryAuthBoundary::authenticatedSnapshot();  //
 //   capture
 //   ...
-//   TelemetryAuth auth = co_await loadTelemetryAuth(tokens);          // no refresh, no request
+//   TelemetryAuth auth = co_await loadTelemetryAuth(accessToken);     // no refresh, no request
 //   if (!auth.available() || !TelemetryAuthBoundary::stillMatches(*captured)) co_return;
 //   HttpOptions options;
 //   options.extras = auth.requestExtra();
@@ -17,6 +17,7 @@
 //
 // A missing access token is no failure: the credential is then unavailable and nothing is sent.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,7 +25,6 @@
 #include <vector>
 
 #include "clientcore/core/apm/telemetry_auth_boundary.h"
-#include "clientcore/core/auth/auth_tokens.h"
 #include "engine/async/task.h"
 #include "engine/http/http_options.h"
 
@@ -64,9 +64,13 @@ class TelemetryAuth {
 // The credential of a stored access token: trimmed; none or blank gives the unavailable one.
 TelemetryAuth selectTelemetryAuth(const std::optional<std::string>& accessToken);
 
-// The credential of the session stored now. Never refreshes, never sends a request, never fails (a keyring
-// that does not answer reads as no token).
-engine::Task<TelemetryAuth> loadTelemetryAuth(AuthTokens& tokens);
+// Reads the access token of the session stored now (none when nobody is signed in). The session store gives
+// it; it never refreshes, never sends a request and never fails (a keyring that does not answer reads as no
+// token).
+using StoredAccessToken = std::function<engine::Task<std::optional<std::string>>()>;
+
+// The credential of the session stored now; the unavailable one without a reader.
+engine::Task<TelemetryAuth> loadTelemetryAuth(const StoredAccessToken& accessToken);
 
 // The credential's headers (when it has any), then "X-Telemetry-Capture-User" (the snapshot's user) and
 // "X-Telemetry-Capture-Epoch" (its epoch in decimal): the request carries the identity its item was captured

@@ -5,11 +5,11 @@
 
 #include "clientcore/core/api/client_version.h"
 #include "clientcore/core/auth/auth_log.h"
+#include "clientcore/core/auth/device_challenge_exception.h"
+#include "clientcore/core/auth/mfa_required_exception.h"
 #include "clientcore/core/config/env.h"
 #include "clientcore/core/config/service_origin_guard.h"
 #include "clientcore/core/errors/account_locked_exception.h"
-#include "clientcore/core/auth/device_challenge_exception.h"
-#include "clientcore/core/auth/mfa_required_exception.h"
 #include "clientcore/core/utils/platform_utils.h"
 #include "engine/async/errors.h"
 #include "engine/http/function_interceptor.h"
@@ -35,7 +35,7 @@ AuthService::AuthService(AuthServiceContext context)
       deviceIds_(context.deviceIds),
       presence_(context.presence),
       gate_(context.gate),
-      router_(context.router),
+      events_(context.events),
       userContexts_(std::move(context.userContexts)),
       deviceCountry_(std::move(context.deviceCountry)),
       client_(clientOptions(context.baseUrl)) {

@@ -5,8 +5,10 @@
 // no retry or refresh interceptors), so that signing in, refreshing and signing out never pass through the
 // REST client's retries. The start-up owns the one instance (authServiceProvider hands it out) and gives it
 // what it stands on: the session store, the device id, the signed-in flag, the post-sign-in gate, the
-// router and the telemetry user contexts. The service owns the session-reset signal that the event stream
-// listens to, and the refresh state; the session itself lives in the session store.
+// session events and the telemetry user contexts. The service owns the session-reset signal that the event
+// stream listens to, and the refresh state; the session itself lives in the session store. It never
+// navigates: a forced sign-out and a demand for a recent sign-in are published as session events, which the
+// shell turns into locations.
 //
 // Every HTTP failure of an account call becomes one typed exception: MFARequiredException,
 // AccountLockedException, DeviceChallengeException or AuthException with the service's code (OAuth sign-in
@@ -26,20 +28,20 @@
 
 #include "clientcore/core/auth/auth_token_response.h"
 #include "clientcore/core/auth/auth_tokens.h"
-#include "clientcore/core/auth/mfa_records.h"
-#include "clientcore/core/models/passkey_info.h"
-#include "clientcore/core/auth/session_presence.h"
-#include "clientcore/core/models/session_user_context.h"
-#include "clientcore/core/errors/auth_exception.h"
-#include "clientcore/core/auth/post_auth_gate.h"
 #include "clientcore/core/auth/device_id_manager.h"
+#include "clientcore/core/auth/mfa_records.h"
+#include "clientcore/core/auth/post_auth_gate.h"
+#include "clientcore/core/auth/session_events.h"
+#include "clientcore/core/auth/session_presence.h"
+#include "clientcore/core/errors/auth_exception.h"
+#include "clientcore/core/models/passkey_info.h"
+#include "clientcore/core/models/session_user_context.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/broadcast.h"
 #include "engine/async/clock.h"
 #include "engine/async/single_flight.h"
 #include "engine/async/task.h"
 #include "engine/http/http_client.h"
-#include "engine/router/router.h"
 
 namespace velmora {
 
@@ -49,7 +51,7 @@ struct AuthServiceContext {
   DeviceIdManager& deviceIds;
   SessionPresence& presence;
   PostAuthGate& gate;
-  engine::Router& router;
+  SessionEvents& events;
   std::vector<std::shared_ptr<SessionUserContext>> userContexts{};
   // The API origin followed by "/api/v1"; empty: Env::apiBaseUrl().
   std::string baseUrl{};
@@ -69,8 +71,9 @@ class AuthService {
   // Fires when a session ends: the event stream forgets its last event id and disconnects.
   engine::Broadcast<void>& sessionResets() { return sessionResets_; }
 
-  // The router and the post-sign-in gate the session steps navigate with; the sign-in checks use them too.
-  engine::Router& router() { return router_; }
+  // Where the session steps publish what moves the user, and the post-sign-in gate they hold; the sign-in
+  // checks use both too.
+  SessionEvents& sessionEvents() { return events_; }
   PostAuthGate& postAuthGate() { return gate_; }
 
   // --- Sign-in road -------------------------------------------------------------------------------------
@@ -110,9 +113,11 @@ class AuthService {
   // refresh that produced a session, that session is returned again. nullopt on any failure; a refusal
   // (401, 403) also signs out. Never throws, except CancelledError when the caller is cancelled.
   engine::Task<std::optional<AuthTokenResponse>> refreshSession();
+  // Ends the session here and publishes SessionSignedOut with `reason`.
   engine::Task<void> forceLogout(std::string reason);
   engine::Task<void> clearLocalSession();
   engine::Task<void> handleUnauthorized();
+  // Publishes RecentAuthenticationRequired.
   void requestRecentAuthentication();
   engine::Task<void> logout();
 
@@ -170,7 +175,7 @@ class AuthService {
   DeviceIdManager& deviceIds_;
   SessionPresence& presence_;
   PostAuthGate& gate_;
-  engine::Router& router_;
+  SessionEvents& events_;
   std::vector<std::shared_ptr<SessionUserContext>> userContexts_;
   std::function<std::string()> deviceCountry_;
   engine::http::HttpClient client_;

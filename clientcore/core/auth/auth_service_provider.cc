@@ -14,7 +14,7 @@ struct AuthServiceHolder {
   std::shared_ptr<DeviceIdManager> deviceIds;
   std::shared_ptr<SessionPresence> presence;
   std::shared_ptr<PostAuthGate> gate;
-  std::shared_ptr<engine::Router> router;
+  std::shared_ptr<SessionEvents> events;
   std::optional<AuthService> service;
 };
 
@@ -26,14 +26,14 @@ std::shared_ptr<AuthService> makeAuthService(engine::Ref& ref) {
   holder->deviceIds = requiredValue(ref.watch(deviceIdManagerProvider), "deviceIdManagerProvider");
   holder->presence = requiredValue(ref.watch(sessionPresenceProvider), "sessionPresenceProvider");
   holder->gate = requiredValue(ref.watch(postAuthGateProvider), "postAuthGateProvider");
-  holder->router = requiredValue(ref.watch(routerProvider), "routerProvider");
+  holder->events = requiredValue(ref.watch(sessionEventsProvider), "sessionEventsProvider");
   const std::shared_ptr<const AuthServiceSettings> settings =
       requiredValue(ref.watch(authServiceSettingsProvider), "authServiceSettingsProvider");
   holder->service.emplace(AuthServiceContext{.tokens = *holder->tokens,
                                              .deviceIds = *holder->deviceIds,
                                              .presence = *holder->presence,
                                              .gate = *holder->gate,
-                                             .router = *holder->router,
+                                             .events = *holder->events,
                                              .userContexts = ref.watch(sessionUserContextsProvider),
                                              .baseUrl = settings->baseUrl,
                                              .deviceCountry = settings->deviceCountry});

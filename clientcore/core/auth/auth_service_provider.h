@@ -2,11 +2,11 @@
 
 // The account service in the provider container. authServiceProvider holds the one AuthService of the
 // process, made on first read from the providers it stands on; the start-up overrides those that have no
-// default (preferencesProvider, routerProvider, deviceIdManagerProvider) and those whose default does not
-// fit the desktop (secureStoreProvider with the keyring, sessionUserContextsProvider with the telemetry
-// services). The signed-in flag and the post-sign-in gate are made here unless the start-up gives its own;
-// they hold process-wide state, so they never belong in a reset set. Tests build a container with their own
-// overrides (tests/clientcore/core/auth/auth_test_container.h).
+// default (preferencesProvider, deviceIdManagerProvider) and those whose default does not fit the desktop
+// (secureStoreProvider with the keyring, sessionUserContextsProvider with the telemetry services). The
+// signed-in flag, the post-sign-in gate and the session events (sessionEventsProvider) are made here unless
+// the start-up gives its own; they hold process-wide state, so they never belong in a reset set. Tests build
+// a container with their own overrides (tests/clientcore/core/auth/auth_test_container.h).
 //
 //   std::shared_ptr<AuthService> auth = ref.watch(authServiceProvider);
 //   AuthTokenResponse session = co_await auth->signIn(email, password);
@@ -19,12 +19,12 @@
 
 #include "clientcore/core/auth/auth_service.h"
 #include "clientcore/core/auth/auth_tokens.h"
+#include "clientcore/core/auth/device_id_manager_provider.h"
+#include "clientcore/core/auth/post_auth_gate.h"
+#include "clientcore/core/auth/session_events.h"
 #include "clientcore/core/auth/session_presence.h"
 #include "clientcore/core/models/session_user_context.h"
-#include "clientcore/core/auth/post_auth_gate.h"
 #include "clientcore/core/platform/platform_service_providers.h"
-#include "clientcore/core/providers/router_provider.h"
-#include "clientcore/core/auth/device_id_manager_provider.h"
 #include "engine/state/future_provider.h"
 #include "engine/state/provider.h"
 

@@ -1,6 +1,4 @@
 // Storing a session, refreshing it, and the ways a session ends.
-#include <algorithm>
-#include <array>
 #include <string_view>
 #include <utility>
 
@@ -8,7 +6,6 @@
 #include "clientcore/core/auth/auth_log.h"
 #include "clientcore/core/auth/auth_service.h"
 #include "clientcore/core/auth/caller_id_preferences.h"
-#include "clientcore/core/auth/login_reason.h"
 #include "clientcore/core/auth/sse_auth_bridge.h"
 #include "engine/async/errors.h"
 #include "engine/async/spawn.h"
@@ -17,19 +14,6 @@
 namespace velmora {
 
 namespace http = engine::http;
-
-namespace {
-
-// Where a forced sign-out leaves the user: these screens are for signed-out users already.
-constexpr std::array<std::string_view, 8> kStayOnRoutes = {
-    "/login",  "/signup",          "/verify",         "/device-challenge",
-    "/splash", "/forgot-password", "/reset-password", "/account-deletion"};
-
-bool startsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
-}  // namespace
 
 engine::Task<void> AuthService::persistTokens(AuthTokenResponse response, std::optional<std::string> email) {
   auto& preferences = tokens_.preferences();
@@ -175,10 +159,7 @@ engine::Task<std::optional<AuthTokenResponse>> AuthService::doRefreshSession() {
 engine::Task<void> AuthService::forceLogout(std::string reason) {
   auth_log::debug("Force logout", {{"reason", reason}});
   co_await clearLocalSession();
-  const std::string pattern = router_.state().fullPath;
-  const bool stay = std::any_of(kStayOnRoutes.begin(), kStayOnRoutes.end(),
-                                [&](std::string_view route) { return startsWith(pattern, route); });
-  if (!stay) router_.go("/login");
+  events_.publish(SessionSignedOut{std::move(reason)});
 }
 
 engine::Task<void> AuthService::clearLocalSession() {
@@ -218,11 +199,7 @@ engine::Task<void> AuthService::handleUnauthorized() {
   co_return;
 }
 
-void AuthService::requestRecentAuthentication() {
-  const std::string path = router_.state().path();
-  if (path == "/login" || path == "/mfa-verify" || path == "/device-challenge") return;
-  router_.go("/login", LoginReason::recentAuthentication);
-}
+void AuthService::requestRecentAuthentication() { events_.publish(RecentAuthenticationRequired{}); }
 
 engine::Task<void> AuthService::logout() {
   auth_log::debug("logout request");

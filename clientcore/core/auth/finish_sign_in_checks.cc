@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "clientcore/core/auth/auth_log.h"
-#include "clientcore/core/navigation/route_extra.h"
+#include "clientcore/core/auth/post_sign_in_decision.h"
 #include "engine/async/errors.h"
 
 namespace velmora {
@@ -15,9 +15,13 @@ const char* oauthProviderLabel(const std::string& provider) {
 
 engine::Task<bool> finishSignInChecks(SignInChecksContext context, AuthService& service,
                                       std::optional<OAuthLinkRequest> link, AuthTokenResponse response) {
-  if (response.hasPendingDeletion()) {
-    service.router().go("/account-deletion", RouteExtraMap{{"scheduled_for", *response.deletionScheduledFor},
-                                                           {"requested_at", std::string()}});
+  const PostSignInDecision decision =
+      decidePostSignIn({.source = PostSignInSource::signInAnswer,
+                        .scope = response.scope,
+                        .userId = response.userId,
+                        .deletionScheduledFor = response.deletionScheduledFor});
+  if (decision.step == PostSignInStep::deletionNotice) {
+    service.sessionEvents().publish(AccountDeletionPending{.scheduledFor = *response.deletionScheduledFor});
     co_return true;
   }
 
@@ -30,7 +34,7 @@ engine::Task<bool> finishSignInChecks(SignInChecksContext context, AuthService& 
     link.reset();
   }
 
-  if (response.scope == AuthTokenResponse::kFullScope) {
+  if (decision.step == PostSignInStep::startUp) {
     std::optional<std::string> linkToken = link ? link->takeToken() : std::nullopt;
     if (!linkToken) co_return false;
     const std::string label = oauthProviderLabel(link->provider());
@@ -53,7 +57,7 @@ engine::Task<bool> finishSignInChecks(SignInChecksContext context, AuthService& 
     co_return false;
   }
 
-  service.router().go("/device-management", link ? std::any(*link) : std::any());
+  service.sessionEvents().publish(DeviceManagementRequired{std::move(link)});
   service.postAuthGate().set(PostAuthDestination::deviceManagement);
   co_return true;
 }

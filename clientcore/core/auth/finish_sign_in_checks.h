@@ -7,10 +7,13 @@
 // link until a full session completes it.
 //
 // The caller (a sign-in screen) owns the chain; when the screen goes mid-way, the chain is torn down and no
-// notice is shown. Navigation goes through the account service's router and post-sign-in gate.
+// notice is shown. The checks never navigate: the deletion notice and the device limit screen are session
+// events (AccountDeletionPending, DeviceManagementRequired with the link) on the account service's
+// SessionEvents, which the shell turns into locations; the device limit is also held in the post-sign-in
+// gate.
 //
-//   const bool navigated = co_await finishSignInChecks({catalog, notices}, auth, link, session);
-//   if (!navigated) { /* fetch the profile, then go to "/splash" */ }
+//   const bool sentElsewhere = co_await finishSignInChecks({catalog, notices}, auth, link, session);
+//   if (!sentElsewhere) { /* fetch the profile, then go to "/splash" */ }
 
 #include <optional>
 
@@ -32,8 +35,9 @@ struct SignInChecksContext {
 // "Google" for the provider "google", "Apple" for any other.
 const char* oauthProviderLabel(const std::string& provider);
 
-// True when it navigated away and the caller must stop; false when the caller goes on with its own
-// post-sign-in steps. Fails only with CancelledError (a failed link completion is a notice, not a failure).
+// True when it sent the user elsewhere (published a session event) and the caller must stop; false when the
+// caller goes on with its own post-sign-in steps. Fails only with CancelledError (a failed link completion is
+// a notice, not a failure).
 engine::Task<bool> finishSignInChecks(SignInChecksContext context, AuthService& service,
                                       std::optional<OAuthLinkRequest> link, AuthTokenResponse response);
 

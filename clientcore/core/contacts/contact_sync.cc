@@ -9,15 +9,15 @@
 #include <utility>
 #include <vector>
 
-#include "clientcore/core/api/api_client.h"
 #include "clientcore/core/api/wire_timestamp.h"
+#include "clientcore/core/auth/api_client_provider.h"
+#include "clientcore/core/contacts/contact_upload_service.h"
+#include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/models/contact_models.h"
 #include "clientcore/core/models/truncated_integer.h"
 #include "clientcore/core/providers/wall_clock_provider.h"
-#include "clientcore/core/contacts/contact_upload_service.h"
-#include "clientcore/core/contacts/contacts_cache_service.h"
 #include "engine/async/errors.h"
 #include "engine/json/json_reader.h"
 

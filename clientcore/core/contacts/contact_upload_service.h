@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/auth/api_client_provider.h"
 #include "engine/async/task.h"
 #include "engine/state/provider.h"
 

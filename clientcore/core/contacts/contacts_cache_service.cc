@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "clientcore/core/api/api_client.h"
 #include "clientcore/core/api/wire_timestamp.h"
+#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/default_formatting_locale.h"

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "clientcore/core/auth/auth_service_provider.h"
+#include "clientcore/core/auth/post_sign_in_decision.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "engine/async/cancel_token.h"
@@ -31,21 +32,56 @@ void clearFirstRunHold(PostAuthGate& gate) {
   if (gate.pending() == PostAuthDestination::firstRun) gate.clear();
 }
 
+// Carries out the records of a decision that read the profile.
+void keepFirstRunRecord(const PostSignInDecision& decision, const BasicProfile& profile,
+                        engine::platform::Preferences* preferences, const std::string& flagKey,
+                        FirstRunTelemetryContext& firstRun) {
+  switch (decision.record) {
+    case FirstRunRecord::unchanged:
+      return;
+    case FirstRunRecord::answered:
+      storeFlag(preferences, flagKey, true);
+      return;
+    case FirstRunRecord::asked:
+      firstRun.setVariant(profile.firstRunVariant);
+      firstRun.ensureAttemptId();
+      storeFlag(preferences, flagKey, false);
+      return;
+    case FirstRunRecord::bypassed: {
+      firstRun.setVariant(profile.firstRunVariant);
+      LogPayload payload{{"event", "first_run.bypassed"},
+                         {"flow_version", 1},
+                         {"first_run_variant", profile.firstRunVariant}};
+      devInfo("first_run.bypassed", kComponent, std::move(payload));
+      removeFlag(preferences, flagKey);
+      return;
+    }
+  }
+}
+
+// The destination of a step that ends the decision.
+PostAuthDestination destinationOf(PostSignInStep step) {
+  const std::optional<PostAuthDestination> destination = gateDestination(step);
+  if (!destination) throw std::logic_error("The post-sign-in decision of a stored session went unfinished");
+  return *destination;
+}
+
 engine::Task<PostAuthDestination> decide(ProfileFetch fetchProfile, std::string scope,
                                          std::optional<std::string> userId, PostAuthContext context) {
-  if (scope == kDeviceManagementScope) co_return PostAuthDestination::deviceManagement;
-  if (!userId || userId->empty()) co_return PostAuthDestination::login;
+  PostSignInFacts facts{
+      .source = PostSignInSource::storedSession, .scope = std::move(scope), .userId = userId};
+  const PostSignInDecision first = decidePostSignIn(facts);
+  if (first.step != PostSignInStep::profile) co_return destinationOf(first.step);
 
   engine::platform::Preferences* preferences = context.preferences.get();
   const std::string flagKey = firstRunOutcomesRespondedKey(*userId);
   // Read before anything is fetched, so that a slow or failing fetch decides from what was stored.
-  const std::optional<bool> responded = preferences ? preferences->getBool(flagKey) : std::nullopt;
+  facts.firstRunAnswered = preferences ? preferences->getBool(flagKey) : std::nullopt;
 
-  std::optional<BasicProfile> profile;
   std::exception_ptr failure;
   try {
     engine::Task<BasicProfile> fetching = fetchProfile();
-    profile.emplace(co_await std::move(fetching));
+    facts.profile.emplace(co_await std::move(fetching));
   } catch (...) {
     failure = std::current_exception();
   }
@@ -56,25 +92,12 @@ engine::Task<PostAuthDestination> decide(ProfileFetch fetchProfile, std::string 
     if (own.isCancelled()) std::rethrow_exception(failure);
     devWarn("Profile unavailable for the post-sign-in decision; deciding from the stored first-run answer",
             kComponent, nullptr, engine::describeException(failure));
-    co_return responded == false ? PostAuthDestination::firstRun : PostAuthDestination::home;
+    facts.profileUnavailable = true;
   }
 
-  if (!profile->hasMandatoryConsents()) co_return PostAuthDestination::legalConsent;
-  if (profile->hasRespondedToFirstRunOutcomes()) {
-    storeFlag(preferences, flagKey, true);
-    co_return PostAuthDestination::home;
-  }
-  context.firstRun->setVariant(profile->firstRunVariant);
-  if (profile->shouldAskFirstRunOutcomes()) {
-    context.firstRun->ensureAttemptId();
-    storeFlag(preferences, flagKey, false);
-    co_return PostAuthDestination::firstRun;
-  }
-  LogPayload payload{
-      {"event", "first_run.bypassed"}, {"flow_version", 1}, {"first_run_variant", profile->firstRunVariant}};
-  devInfo("first_run.bypassed", kComponent, std::move(payload));
-  removeFlag(preferences, flagKey);
-  co_return PostAuthDestination::home;
+  const PostSignInDecision decision = decidePostSignIn(facts);
+  if (facts.profile) keepFirstRunRecord(decision, *facts.profile, preferences, flagKey, *context.firstRun);
+  co_return destinationOf(decision.step);
 }
 
 }  // namespace

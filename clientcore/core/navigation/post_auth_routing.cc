@@ -14,6 +14,22 @@ constexpr std::array<RoutePath, 11> kPublicRoutes = {
 
 }  // namespace
 
+std::string_view postAuthDestinationPath(PostAuthDestination destination) {
+  switch (destination) {
+    case PostAuthDestination::login:
+      return routes::login;
+    case PostAuthDestination::deviceManagement:
+      return routes::deviceManagement;
+    case PostAuthDestination::legalConsent:
+      return routes::legalConsent;
+    case PostAuthDestination::firstRun:
+      return routes::onboardingOutcomes;
+    case PostAuthDestination::home:
+      break;
+  }
+  return routes::build;
+}
+
 bool isPublicRoute(std::string_view path) {
   for (RoutePath route : kPublicRoutes) {
     if (path == route || route.below().contains(path)) return true;

@@ -18,6 +18,9 @@
 
 namespace velmora {
 
+// "/login", "/device-management", "/legal/consent", "/onboarding/outcomes", "/build".
+std::string_view postAuthDestinationPath(PostAuthDestination destination);
+
 // True when the path is one of the public pages or lies beneath one ("/login/help", not "/loginx").
 bool isPublicRoute(std::string_view path);
 

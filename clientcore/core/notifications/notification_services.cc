@@ -2,13 +2,13 @@
 
 #include <utility>
 
-#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/auth/auth_tokens.h"
 #include "clientcore/core/auth/device_id_manager_provider.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/notifications/incoming_ring_target.h"
-#include "clientcore/core/providers/router_provider.h"
+#include "clientcore/app/router_provider.h"
 
 namespace velmora {
 namespace {
@@ -37,9 +37,6 @@ NotificationServicesSetup notificationServicesSetup(engine::ProviderContainer& c
   setup.notifications = services.get<engine::platform::DesktopNotifications>();
   setup.audio = services.get<engine::platform::AudioPlayerFactory>();
   setup.windowManager = services.get<engine::platform::WindowManager>();
-  setup.navigate = [&container](const std::string& location) {
-    container.read(routerProvider)->go(location);
-  };
   setup.localizations = [&container] { return container.read(i18n::appLocalizationsProvider); };
   return setup;
 }
@@ -55,12 +52,12 @@ NotificationServices::NotificationServices(NotificationServicesSetup setup)
             alerts->showGenericNotification(std::move(title), std::move(body), std::move(tag),
                                             std::move(path));
           })),
-      handler_(std::make_unique<FCMNotificationHandler>(
-          FCMNotificationHandlerDependencies{.notifications = setup.notifications,
-                                             .windowManager = std::move(setup.windowManager),
-                                             .alerts = alerts_.get(),
-                                             .navigate = std::move(setup.navigate),
-                                             .localizations = std::move(setup.localizations)})),
+      handler_(std::make_unique<FCMNotificationHandler>(FCMNotificationHandlerDependencies{
+          .notifications = setup.notifications,
+          .windowManager = std::move(setup.windowManager),
+          .alerts = alerts_.get(),
+          .navigate = [this](const std::string& location) { locations_.emit(location); },
+          .localizations = std::move(setup.localizations)})),
       permission_(std::make_unique<NotificationPermissionService>(setup.notifications)) {
   NotificationDelivery::installShared(delivery_);
 }

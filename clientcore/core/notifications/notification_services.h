@@ -10,8 +10,10 @@
 //   auto shown = notifications.presentLiveEvents(container, owner);    // the events that may notify
 //   notifications.setSessionRefresh(refreshSession);                   // the same refresh as the stream's
 //   co_await notifications.handler().initialize(callSlots);            // when the signed-in services start
+//   routes = notifications.locations().listen([&](const std::string& to) { router.go(to); });   // the app
 //
-// The hooks and subscriptions stop doing anything once this object is gone.
+// The hooks and subscriptions stop doing anything once this object is gone. It never navigates: a click that
+// opens a place of the app publishes that place's location on locations(), and the app routes it.
 
 #include <functional>
 #include <memory>
@@ -26,6 +28,7 @@
 #include "clientcore/core/notifications/notification_permission_service.h"
 #include "clientcore/core/notifications/notification_presentation.h"
 #include "engine/async/alive_token.h"
+#include "engine/async/broadcast.h"
 #include "engine/async/subscription.h"
 #include "engine/async/task.h"
 #include "engine/platform/audio_player.h"
@@ -42,15 +45,13 @@ struct NotificationServicesSetup {
   std::shared_ptr<engine::platform::DesktopNotifications> notifications;
   std::shared_ptr<engine::platform::AudioPlayerFactory> audio;
   std::shared_ptr<engine::platform::WindowManager> windowManager;
-  // Opens a location through the application's router.
-  std::function<void(const std::string& location)> navigate;
   // The current catalog.
   std::function<std::shared_ptr<const AppLocalizations>()> localizations;
 };
 
 // The setup of the running application: the gate on the REST client's base URL, the stored session and the
-// device id of `container`; notifications, sound and window of `services`; the router and the catalog of
-// `container`, read when they are used.
+// device id of `container`; notifications, sound and window of `services`; the catalog of `container`, read
+// when it is used.
 NotificationServicesSetup notificationServicesSetup(engine::ProviderContainer& container,
                                                     const engine::PlatformServices& services);
 
@@ -79,6 +80,9 @@ class NotificationServices {
   IncomingCallAlertService& alerts() { return *alerts_; }
   SseNotificationPresentation& presentation() { return *presentation_; }
   FCMNotificationHandler& handler() { return *handler_; }
+  // The locations that clicks on notifications open (a job, a conversation, a page of the app), one per
+  // click.
+  engine::Broadcast<std::string>& locations() { return locations_; }
   NotificationPermissionService& permission() { return *permission_; }
 
   // The live events of `container` that may become desktop notifications go to the presentation, for the
@@ -91,6 +95,7 @@ class NotificationServices {
 
  private:
   std::function<std::shared_ptr<const AppLocalizations>()> localizations_;
+  engine::Broadcast<std::string> locations_;
   std::shared_ptr<NotificationDelivery> delivery_;
   std::unique_ptr<IncomingCallAlertService> alerts_;
   std::unique_ptr<SseNotificationPresentation> presentation_;

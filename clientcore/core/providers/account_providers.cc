@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
-#include "clientcore/core/api/api_client.h"
 #include "clientcore/core/auth/account_profile_preferences.h"
+#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/platform/platform_service_providers.h"
 

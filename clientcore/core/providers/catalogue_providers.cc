@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/auth/api_client_provider.h"
 
 namespace velmora::detail {
 

@@ -1,11 +1,11 @@
 #include "clientcore/core/views/billing_reservation_check.h"
 
-#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
-#include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/views/domain_view_parts.h"
+#include "clientcore/core/widgets/accessibility.h"
 
 namespace velmora::widgets {
 namespace {

@@ -7,14 +7,13 @@
 
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/i18n/number_format_helpers.h"
-#include "clientcore/core/providers/router_provider.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/views/domain_view_parts.h"
+#include "clientcore/core/views/state/call_quote_texts.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_capsule_tabs.h"
 #include "clientcore/core/widgets/app_dialogs.h"
-#include "clientcore/core/views/domain_view_parts.h"
-#include "clientcore/core/views/state/call_quote_texts.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "engine/async/idle.h"
 #include "engine/async/spawn.h"
@@ -105,8 +104,12 @@ double CallQuotePreview::reservedHeight(const Gtk::Widget& context, bool compact
 }
 
 CallQuotePreview::CallQuotePreview(engine::Ref ref, std::shared_ptr<const AppLocalizations> texts,
-                                   CallQuotePreviewConfig config)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), ref_(ref), texts_(std::move(texts)), compact_(config.compact) {
+                                   engine::RootNavigator& navigator, CallQuotePreviewConfig config)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+      ref_(ref),
+      texts_(std::move(texts)),
+      navigator_(navigator),
+      compact_(config.compact) {
   state_ =
       std::make_unique<CallQuotePreviewController>(std::move(config), ref_.read(sessionPresenceProvider),
                                                    ref_.read(appLifecycleProvider), [this] { render(); });
@@ -256,8 +259,7 @@ engine::Task<void> showCallQuoteDetails(const ModalContext& context, CallQuote q
 }
 
 engine::Task<void> CallQuotePreview::showDetails(CallQuote quote) {
-  const std::shared_ptr<engine::Router> router = ref_.read(routerProvider);
-  const ModalContext context{router->rootNavigator(), texts_, *this};
+  const ModalContext context{navigator_, texts_, *this};
   engine::Task<void> sheet = showCallQuoteDetails(context, std::move(quote));
   co_await std::move(sheet);
 }

@@ -7,13 +7,14 @@
 // loads, fails or expires it says so in the same place: it keeps at least reservedHeight() and, once it has
 // laid out something taller, that height, so the screen around it never jumps.
 //
-// The screen that places it gives the target, the loader (ApiClient::getCallQuote), the clock and the wallet
-// revision; the state (CallQuotePreviewController) lives inside and goes with the view. It reads the
-// signed-in flag, the application lifecycle and the router (for the sheet) from the provider container.
+// The screen that places it gives the root navigator the details sheet goes on (its router's), the target,
+// the loader (ApiClient::getCallQuote), the clock and the wallet revision; the state
+// (CallQuotePreviewController) lives inside and goes with the view. It reads the signed-in flag and the
+// application lifecycle from the provider container.
 //
-//   auto* preview = Gtk::make_managed<CallQuotePreview>(ref, texts, CallQuotePreviewConfig{
-//       .target = target, .compact = true, .loadQuote = quoteOf(api), .now = systemWallClock,
-//       .walletRevision = wallet.revision()});
+//   auto* preview = Gtk::make_managed<CallQuotePreview>(ref, texts, router.rootNavigator(),
+//       CallQuotePreviewConfig{.target = target, .compact = true, .loadQuote = quoteOf(api),
+//                              .now = systemWallClock, .walletRevision = wallet.revision()});
 //   preview->configure(next);                     // asks again for another target or wallet revision
 
 #include <gtkmm/box.h>
@@ -28,6 +29,7 @@
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/task.h"
+#include "engine/router/root_navigator.h"
 #include "engine/state/ref.h"
 
 namespace velmora::widgets {
@@ -38,8 +40,9 @@ engine::Task<void> showCallQuoteDetails(const ModalContext& context, CallQuote q
 
 class CallQuotePreview : public Gtk::Box {
  public:
+  // The navigator outlives the preview.
   CallQuotePreview(engine::Ref ref, std::shared_ptr<const AppLocalizations> texts,
-                   CallQuotePreviewConfig config);
+                   engine::RootNavigator& navigator, CallQuotePreviewConfig config);
 
   void configure(CallQuotePreviewConfig config);
 
@@ -67,6 +70,7 @@ class CallQuotePreview : public Gtk::Box {
 
   engine::Ref ref_;
   std::shared_ptr<const AppLocalizations> texts_;
+  engine::RootNavigator& navigator_;
   bool compact_;
   double largest_ = 0;
   Gtk::Widget* content_ = nullptr;

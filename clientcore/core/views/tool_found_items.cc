@@ -1,11 +1,12 @@
 #include "clientcore/core/views/tool_found_items.h"
 
+#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
-#include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/views/domain_view_parts.h"
 #include "clientcore/core/views/tool_item_tile.h"
+#include "clientcore/core/widgets/accessibility.h"
 #include "engine/async/errors.h"
 #include "engine/async/idle.h"
 #include "engine/async/spawn.h"
@@ -26,10 +27,12 @@ void indent(Gtk::Widget& text) {
 }  // namespace
 
 ToolFoundItems::ToolFoundItems(engine::Ref ref, std::shared_ptr<const AppLocalizations> texts,
-                               std::string entity, std::vector<std::string> ids, ToolItemsLoader loader)
+                               ToolItemNavigation navigation, std::string entity,
+                               std::vector<std::string> ids, ToolItemsLoader loader)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0),
       ref_(ref),
       texts_(std::move(texts)),
+      navigation_(std::move(navigation)),
       loader_(std::move(loader)) {
   set_hexpand(true);
   set_margin_start(8);
@@ -101,7 +104,7 @@ void ToolFoundItems::render(const std::vector<std::optional<ToolItem>>* items) {
     case Phase::loaded: {
       for (const std::optional<ToolItem>& item : *items) {
         if (!item) continue;
-        auto* tile = Gtk::make_managed<ToolItemTile>(ref_, texts_, *item);
+        auto* tile = Gtk::make_managed<ToolItemTile>(ref_, texts_, navigation_, *item);
         tiles_.push_back(tile);
         pack_start(*tile, Gtk::PACK_SHRINK);
       }

@@ -5,7 +5,7 @@
 // of the ids, "This item is no longer available." when none does, or "Couldn’t open this item. Try again."
 // with a retry button when any load failed. A retry replaces the load on show.
 //
-// The loader defaults to the container's API client.
+// The loader defaults to the container's API client; an item opens through the screen's navigation.
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "clientcore/core/views/state/tool_item.h"
+#include "clientcore/core/views/tool_item_navigation.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/task.h"
@@ -30,8 +31,9 @@ using ToolItemsLoader = std::function<engine::Task<std::vector<std::optional<Too
 
 class ToolFoundItems : public Gtk::Box {
  public:
-  ToolFoundItems(engine::Ref ref, std::shared_ptr<const AppLocalizations> texts, std::string entity,
-                 std::vector<std::string> ids, ToolItemsLoader loader = {});
+  ToolFoundItems(engine::Ref ref, std::shared_ptr<const AppLocalizations> texts,
+                 ToolItemNavigation navigation, std::string entity, std::vector<std::string> ids,
+                 ToolItemsLoader loader = {});
 
   enum class Phase { loading, failed, loaded };
   Phase phase() const { return phase_; }
@@ -46,6 +48,7 @@ class ToolFoundItems : public Gtk::Box {
 
   engine::Ref ref_;
   std::shared_ptr<const AppLocalizations> texts_;
+  ToolItemNavigation navigation_;
   ToolItemsLoader loader_;
   Phase phase_ = Phase::loading;
   std::uint64_t generation_ = 0;

@@ -7,10 +7,10 @@
 // be loaded. Every screen is pushed on top of the transcript, so going back returns to it.
 //
 // The calendar event and action item sheets belong to their features, which the kit cannot reach: the
-// start-up hands them in through toolItemSheetsProvider. An id that is not a plain identifier never becomes
-// part of a route.
+// start-up hands them in through toolItemSheetsProvider. Screens and sheets open through the navigation the
+// screen gave (ToolItemNavigation). An id that is not a plain identifier never becomes part of a route.
 //
-//   engine::spawn(openToolActivity(ref, texts, *this, activity), alive_, "tool activity");
+//   engine::spawn(openToolActivity(ref, texts, *this, navigation, activity), alive_, "tool activity");
 
 #include <gtkmm/widget.h>
 
@@ -21,6 +21,7 @@
 
 #include "clientcore/core/models/transcript_tool_activity.h"
 #include "clientcore/core/views/state/tool_item.h"
+#include "clientcore/core/views/tool_item_navigation.h"
 #include "clientcore/core/widgets/modal_context.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/task.h"
@@ -45,11 +46,12 @@ inline const engine::Provider<ToolItemSheets> toolItemSheetsProvider{
 
 // Opens what the activity refers to; nothing when it refers to no items.
 engine::Task<void> openToolActivity(engine::Ref ref, std::shared_ptr<const AppLocalizations> texts,
-                                    Gtk::Widget& from, TranscriptToolActivity activity);
+                                    Gtk::Widget& from, ToolItemNavigation navigation,
+                                    TranscriptToolActivity activity);
 
 // Opens one loaded item: its sheet or its screen. An event sheet that closes with a saved event opens again
 // with it, until it closes another way.
 engine::Task<void> openToolItem(engine::Ref ref, std::shared_ptr<const AppLocalizations> texts,
-                                Gtk::Widget& from, ToolItem item);
+                                Gtk::Widget& from, ToolItemNavigation navigation, ToolItem item);
 
 }  // namespace velmora::widgets

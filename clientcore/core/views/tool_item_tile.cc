@@ -5,10 +5,10 @@
 #include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
-#include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/views/domain_view_parts.h"
 #include "clientcore/core/views/state/outside_text.h"
 #include "clientcore/core/views/tool_item_opener.h"
+#include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "engine/async/spawn.h"
 
@@ -24,8 +24,9 @@ std::string ToolItemTile::secondLineOf(const AppLocalizations& texts, const Tool
   return item.subtitle ? outsideDisplayText(*item.subtitle) : std::string();
 }
 
-ToolItemTile::ToolItemTile(engine::Ref ref, std::shared_ptr<const AppLocalizations> texts, ToolItem item)
-    : ref_(ref), texts_(std::move(texts)), item_(std::move(item)) {
+ToolItemTile::ToolItemTile(engine::Ref ref, std::shared_ptr<const AppLocalizations> texts,
+                           ToolItemNavigation navigation, ToolItem item)
+    : ref_(ref), texts_(std::move(texts)), navigation_(std::move(navigation)), item_(std::move(item)) {
   theme::setCssClass(target_, css::kRoundedTapTarget);
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
   row->set_margin_start(16);
@@ -57,7 +58,8 @@ ToolItemTile::ToolItemTile(engine::Ref ref, std::shared_ptr<const AppLocalizatio
   target_.set_size_request(-1, 56);
   target_.setRole(TapTarget::Role::button);
   setAccessibleName(target_, spoken);
-  target_.setOnTap([this] { engine::spawn(openToolItem(ref_, texts_, *this, item_), alive_, "tool item"); });
+  target_.setOnTap(
+      [this] { engine::spawn(openToolItem(ref_, texts_, *this, navigation_, item_), alive_, "tool item"); });
   show_all();
 }
 

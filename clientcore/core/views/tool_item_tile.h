@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "clientcore/core/views/state/tool_item.h"
+#include "clientcore/core/views/tool_item_navigation.h"
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
@@ -19,7 +20,8 @@ namespace velmora::widgets {
 
 class ToolItemTile : public Gtk::Box {
  public:
-  ToolItemTile(engine::Ref ref, std::shared_ptr<const AppLocalizations> texts, ToolItem item);
+  ToolItemTile(engine::Ref ref, std::shared_ptr<const AppLocalizations> texts, ToolItemNavigation navigation,
+               ToolItem item);
 
   const ToolItem& item() const { return item_; }
   Gtk::Label& titleView() { return *title_; }
@@ -34,6 +36,7 @@ class ToolItemTile : public Gtk::Box {
  private:
   engine::Ref ref_;
   std::shared_ptr<const AppLocalizations> texts_;
+  ToolItemNavigation navigation_;
   ToolItem item_;
   Gtk::Label* title_ = nullptr;
   Gtk::Label* second_ = nullptr;

@@ -3,10 +3,10 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/theme/design_tokens.h"
-#include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/views/domain_view_parts.h"
 #include "clientcore/core/views/state/tool_activity_presenter.h"
 #include "clientcore/core/views/tool_item_opener.h"
+#include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "engine/async/spawn.h"
 
@@ -20,10 +20,12 @@ namespace css = theme::css;
 
 TranscriptToolActivityRow::TranscriptToolActivityRow(engine::Ref ref,
                                                      std::shared_ptr<const AppLocalizations> texts,
+                                                     ToolItemNavigation navigation,
                                                      TranscriptToolActivity activity)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       ref_(ref),
       texts_(std::move(texts)),
+      navigation_(std::move(navigation)),
       activity_(std::move(activity)) {
   const AppLocalizations& t = *texts_;
   const bool tap = tappable();
@@ -77,8 +79,9 @@ TranscriptToolActivityRow::TranscriptToolActivityRow(engine::Ref ref,
     theme::setCssClass(target_, css::kRoundedTapTarget);
     target_.set_size_request(-1, 48);
     target_.setRole(TapTarget::Role::button);
-    target_.setOnTap(
-        [this] { engine::spawn(openToolActivity(ref_, texts_, *this, activity_), alive_, "tool activity"); });
+    target_.setOnTap([this] {
+      engine::spawn(openToolActivity(ref_, texts_, *this, navigation_, activity_), alive_, "tool activity");
+    });
   }
   pack_start(target_, Gtk::PACK_SHRINK);
 

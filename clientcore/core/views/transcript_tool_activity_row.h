@@ -6,10 +6,11 @@
 // is one button with a caret that opens them (openToolActivity); a web search lists its sources as links
 // below. Every text from the activity is shown as text, isolated from the words around it.
 //
-// It reads the router, the item sheets and the source launcher from the provider container; what it starts
-// goes with it.
+// It reads the item sheets and the source launcher from the provider container, and opens items through the
+// navigation its screen gives; what it starts goes with it.
 //
-//   box.pack_start(*Gtk::make_managed<TranscriptToolActivityRow>(ref, texts, activity), Gtk::PACK_SHRINK);
+//   box.pack_start(*Gtk::make_managed<TranscriptToolActivityRow>(ref, texts, navigation, activity),
+//                  Gtk::PACK_SHRINK);
 
 #include <gtkmm/box.h>
 #include <gtkmm/image.h>
@@ -21,6 +22,7 @@
 
 #include "clientcore/core/models/transcript_tool_activity.h"
 #include "clientcore/core/views/tool_activity_source_link.h"
+#include "clientcore/core/views/tool_item_navigation.h"
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
@@ -31,7 +33,7 @@ namespace velmora::widgets {
 class TranscriptToolActivityRow : public Gtk::Box {
  public:
   TranscriptToolActivityRow(engine::Ref ref, std::shared_ptr<const AppLocalizations> texts,
-                            TranscriptToolActivity activity);
+                            ToolItemNavigation navigation, TranscriptToolActivity activity);
 
   const TranscriptToolActivity& activity() const { return activity_; }
   bool tappable() const { return !activity_.openIds().empty(); }
@@ -49,6 +51,7 @@ class TranscriptToolActivityRow : public Gtk::Box {
  private:
   engine::Ref ref_;
   std::shared_ptr<const AppLocalizations> texts_;
+  ToolItemNavigation navigation_;
   TranscriptToolActivity activity_;
   TapTarget target_;
   Gtk::Image* glyph_ = nullptr;

@@ -3,10 +3,10 @@
 #include <utility>
 
 #include "clientcore/core/auth/device_challenge_args.h"
-#include "clientcore/core/errors/account_locked_exception.h"
-#include "clientcore/core/errors/auth_exception.h"
 #include "clientcore/core/auth/device_challenge_exception.h"
 #include "clientcore/core/auth/mfa_required_exception.h"
+#include "clientcore/core/errors/account_locked_exception.h"
+#include "clientcore/core/errors/auth_exception.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/route_extra.h"
 #include "clientcore/core/navigation/routes.h"
@@ -23,8 +23,9 @@ void logSignInFailure(std::string_view message, std::string_view component, cons
 engine::Task<void> SignInSteps::enterApp(AuthTokenResponse session, std::optional<OAuthLinkRequest> link,
                                          EnterOptions options) {
   SignInChecksContext checks{env_.catalog, env_.notices};
-  const bool navigated = co_await finishSignInChecks(checks, env_.auth, std::move(link), std::move(session));
-  if (navigated) co_return;
+  const bool sentElsewhere =
+      co_await finishSignInChecks(checks, env_.auth, std::move(link), std::move(session));
+  if (sentElsewhere) co_return;
   if (options.fetchProfile && env_.fetchProfile) {
     // A failed profile request does not stop the sign-in: it is logged and the start-up screen follows.
     const engine::JobOutcome<nlohmann::json> profile = co_await engine::settle(env_.fetchProfile());

@@ -2,6 +2,7 @@
 
 #include <gtkmm/scrolledwindow.h>
 
+#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/config/env.h"
 #include "clientcore/core/i18n/date_format_helpers.h"
@@ -9,11 +10,11 @@
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
-#include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/views/api_error_notifications.h"
+#include "clientcore/core/views/recovery_error_view.h"
+#include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/page_frame.h"
-#include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/settings_placeholders.h"
 #include "clientcore/features/security/state/deletion_status_provider.h"
 #include "clientcore/features/security/widgets/security_parts.h"

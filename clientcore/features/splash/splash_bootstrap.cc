@@ -7,11 +7,13 @@
 #include "clientcore/core/auth/device_challenge_args.h"
 #include "clientcore/core/auth/pending_verification.h"
 #include "clientcore/core/navigation/post_auth_decision.h"
-#include "clientcore/core/providers/account_providers.h"
-#include "clientcore/core/platform/platform_service_providers.h"
-#include "clientcore/core/widgets/glass/native_glass_availability.h"
-#include "engine/async/settle.h"
+#include "clientcore/core/navigation/post_auth_routing.h"
 #include "clientcore/core/navigation/routes.h"
+#include "clientcore/core/platform/platform_service_providers.h"
+#include "clientcore/core/providers/account_providers.h"
+#include "clientcore/core/widgets/glass/native_glass_availability.h"
+#include "engine/async/errors.h"
+#include "engine/async/settle.h"
 #include "engine/async/with_timeout.h"
 
 namespace velmora {

@@ -21,6 +21,8 @@
 #include <optional>
 #include <string>
 
+#include "clientcore/core/auth/post_auth_gate.h"
+#include "clientcore/core/auth/session_presence.h"
 #include "engine/async/task.h"
 #include "engine/state/provider_container.h"
 

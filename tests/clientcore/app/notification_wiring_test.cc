@@ -61,6 +61,7 @@ class NotificationWiringTest : private PrivateBusFirst, public testing::SSEStrea
     notifications =
         std::make_unique<NotificationServices>(notificationServicesSetup(wired.container, platform));
     connectRingApproval(*sse, *notifications);
+    locations = routeNotificationLocations(*notifications, *wired.router);
     dispatch = std::make_unique<LiveEventDispatch>(wired.container, notifications.get());
     NotificationCallSlots slots;
     slots.answerCall = [this](const std::string& callId) { callActions.push_back("answer " + callId); };
@@ -76,6 +77,7 @@ class NotificationWiringTest : private PrivateBusFirst, public testing::SSEStrea
     sse->ringApproval = SSEService::approveEveryRing;
     sse->disconnect();
     dispatch.reset();
+    locations.reset();
     notifications.reset();
   }
 
@@ -96,6 +98,7 @@ class NotificationWiringTest : private PrivateBusFirst, public testing::SSEStrea
   std::vector<int> gateStatuses;
   int refreshes = 0;
   std::unique_ptr<NotificationServices> notifications;
+  engine::Subscription locations;
   std::unique_ptr<LiveEventDispatch> dispatch;
   std::vector<std::string> callActions;
   std::vector<json> rung;

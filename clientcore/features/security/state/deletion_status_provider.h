@@ -3,7 +3,7 @@
 // The account's deletion status, loaded each time the restore screen opens (auto-disposing) through the REST
 // client, which requires a JSON object.
 
-#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/features/security/state/deletion_status.h"
 #include "engine/state/future_provider.h"
 

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <vector>
 
-#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/features/security/state/security_activity.h"
 #include "engine/state/future_provider.h"
 

@@ -174,7 +174,8 @@ TEST_F(ApiClientCoreTest, WithoutATokenOnlyAccountPathsAreSent) {
 
 TEST_F(ApiClientCoreTest, AClientOnPlainHttpToARemoteHostSendsNothing) {
   signIn();
-  ApiClient remote(wired.container, {.baseUrl = "http://api.velmora.app/api/v1"});
+  ApiClient remote(wired.container, std::make_shared<AuthApiSession>(wired.container),
+                   {.baseUrl = "http://api.velmora.app/api/v1"});
   try {
     runUntilDone(remote.get("/me/profile"));
     ADD_FAILURE() << "sent over plain http";

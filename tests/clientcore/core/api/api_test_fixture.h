@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "engine/http/http_interceptor.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"

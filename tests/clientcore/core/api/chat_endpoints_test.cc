@@ -4,8 +4,8 @@
 
 #include <map>
 
-#include "clientcore/core/api/api_client.h"
 #include "clientcore/core/api/chat_api.h"
+#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/platform/local_time_zone_provider.h"
 #include "clientcore/core/utils/uuid.h"

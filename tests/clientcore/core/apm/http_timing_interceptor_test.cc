@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "clientcore/core/apm/telemetry_auth_boundary.h"
+#include "clientcore/core/auth/auth_tokens.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "engine/async/cancel_token.h"
 #include "engine/async/fake_clock.h"
@@ -43,6 +44,9 @@ class KeyringThatSignsOutWhileReading final : public testing::MemorySecureStore 
 };
 
 // Public, so that the table rows below can drive the fixture they are given.
+// What the session store answers when there is no session to read.
+engine::Task<std::optional<std::string>> noStoredSession() { co_return std::nullopt; }
+
 class HttpTimingTest : public ::testing::Test {
  public:
   HttpTimingTest() {
@@ -120,7 +124,8 @@ class HttpTimingTest : public ::testing::Test {
       keyring, std::make_shared<engine::platform::JsonPreferences>(testing::makeTempDir("timing")));
   std::optional<std::string> deviceId = "dev-1";
   std::shared_ptr<HTTPTimingInterceptor> timing = std::make_shared<HTTPTimingInterceptor>(
-      service.baseUrl() + "/api/v1", [this] { return deviceId; }, [this] { return tokens; });
+      service.baseUrl() + "/api/v1", [this] { return deviceId; },
+      [this] { return tokens ? tokens->getAccessToken() : noStoredSession(); });
   std::unique_ptr<http::HttpClient> client =
       std::make_unique<http::HttpClient>(http::HttpClientOptions{.baseUrl = service.baseUrl() + "/api/v1"});
   std::shared_ptr<FakeStream> held;

@@ -34,7 +34,7 @@ class TelemetryCaptureUserContextTest : public testing::AuthServiceTest {
                          .deviceIds = deviceIds,
                          .presence = presence,
                          .gate = gate,
-                         .router = router,
+                         .events = events,
                          .userContexts = {std::make_shared<TelemetryCaptureUserContext>()},
                          .baseUrl = service.baseUrl() + "/api/v1",
                          .deviceCountry = [] { return std::string("DE"); }});

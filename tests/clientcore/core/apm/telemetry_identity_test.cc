@@ -10,6 +10,7 @@
 #include "clientcore/core/apm/telemetry_auth_boundary.h"
 #include "clientcore/core/apm/telemetry_session_identity.h"
 #include "clientcore/core/apm/telemetry_timestamp.h"
+#include "clientcore/core/auth/auth_tokens.h"
 #include "clientcore/core/utils/uuid.h"
 #include "engine/platform/json_preferences.h"
 #include "tests/support/platform_fakes/memory_secure_store.h"
@@ -200,11 +201,14 @@ TEST(TelemetryAuth, theCredentialIsReadFromTheStoredSessionWithoutAnyRequest) {
   auto preferences =
       std::make_shared<engine::platform::JsonPreferences>(testing::makeTempDir("telemetry-auth"));
   AuthTokens tokens(keyring, preferences);
-  EXPECT_EQ(runUntilDone(loadTelemetryAuth(tokens)).mode(), TelemetryAuthMode::unavailable);
+  const StoredAccessToken stored = [&tokens] { return tokens.getAccessToken(); };
+  EXPECT_EQ(runUntilDone(loadTelemetryAuth({})).mode(), TelemetryAuthMode::unavailable)
+      << "no reader, no token";
+  EXPECT_EQ(runUntilDone(loadTelemetryAuth(stored)).mode(), TelemetryAuthMode::unavailable);
   runUntilDone(keyring->write(std::string(AuthTokens::kAccessTokenKey), " access-9 "));
-  EXPECT_EQ(runUntilDone(loadTelemetryAuth(tokens)).token(), "access-9");
+  EXPECT_EQ(runUntilDone(loadTelemetryAuth(stored)).token(), "access-9");
   keyring->failWith("no keyring");
-  EXPECT_EQ(runUntilDone(loadTelemetryAuth(tokens)).mode(), TelemetryAuthMode::unavailable)
+  EXPECT_EQ(runUntilDone(loadTelemetryAuth(stored)).mode(), TelemetryAuthMode::unavailable)
       << "a keyring that does not answer is no credential";
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // A real AuthService against the fake service on loopback, with the in-memory keyring, real preferences in
-// a fresh folder, a real router with the few routes the session steps navigate between, and a log capture
-// that lets tests check that no secret reaches a log line.
+// a fresh folder, a real router with the few routes the session steps lead to and the shell's routes of the
+// session events on it (so a test sees where the user ends up), and a log capture that lets tests check that
+// no secret reaches a log line.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "clientcore/app/session_event_routes.h"
 #include "clientcore/core/auth/auth_service.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "engine/router/router.h"
@@ -81,7 +83,7 @@ class AuthServiceTest : public ::testing::Test {
                            .deviceIds = deviceIds,
                            .presence = presence,
                            .gate = gate,
-                           .router = router,
+                           .events = events,
                            .userContexts = {userContext},
                            .baseUrl = service.baseUrl() + "/api/v1",
                            .deviceCountry = [] { return std::string("DE"); }});
@@ -119,6 +121,8 @@ class AuthServiceTest : public ::testing::Test {
   SessionPresence presence;
   PostAuthGate gate;
   engine::Router router{authRoutes()};
+  SessionEvents events;
+  SessionEventRoutes routes{events, router};
   std::shared_ptr<RecordingUserContext> userContext = std::make_shared<RecordingUserContext>();
   std::unique_ptr<AuthService> auth = makeService();
 };

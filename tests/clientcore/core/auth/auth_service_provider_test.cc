@@ -34,7 +34,7 @@ class AuthServiceProviderTest : public ::testing::Test {
   testing::FakeService service;
 };
 
-TEST_F(AuthServiceProviderTest, theServiceStandsOnTheProvidedStoresRouterAndContexts) {
+TEST_F(AuthServiceProviderTest, theServiceStandsOnTheProvidedStoresEventsAndContexts) {
   AuthTestContainer wired(service);
   const std::shared_ptr<AuthService> auth = wired.container.read(authServiceProvider);
   EXPECT_EQ(auth, wired.container.read(authServiceProvider)) << "one service per container";
@@ -49,9 +49,10 @@ TEST_F(AuthServiceProviderTest, theServiceStandsOnTheProvidedStoresRouterAndCont
             runUntilDone(wired.deviceIds->getOrCreateDeviceId()));
 
   auth->requestRecentAuthentication();
-  EXPECT_EQ(wired.router->state().path(), "/login");
+  EXPECT_EQ(wired.router->state().path(), "/login") << "published on the container's session events";
   EXPECT_NE(wired.router->state().extraAs<LoginReason>(), nullptr);
   EXPECT_EQ(&auth->postAuthGate(), wired.container.read(postAuthGateProvider).get());
+  EXPECT_EQ(&auth->sessionEvents(), wired.container.read(sessionEventsProvider).get());
 
   service.onPost("/api/v1/auth/passkey/register/begin", [](const RecordedRequest&, FakeReply& reply) {
     reply.header("x-webauthn-session", "S-1").json({{"publicKey", {{"challenge", "abc"}}}});
@@ -71,9 +72,12 @@ TEST_F(AuthServiceProviderTest, aContainerThatWasNotWiredSaysWhatIsMissing) {
     EXPECT_NE(std::string(error.what()).find("preferencesProvider"), std::string::npos) << error.what();
   }
 
-  AuthTestContainer withoutRouter(
-      service, {engine::overrideWithValue(routerProvider, std::shared_ptr<engine::Router>())});
-  EXPECT_THROW(withoutRouter.container.read(authServiceProvider), std::logic_error);
+  AuthTestContainer withoutDeviceIds(
+      service, {engine::overrideWithValue(deviceIdManagerProvider, std::shared_ptr<DeviceIdManager>())});
+  EXPECT_THROW(withoutDeviceIds.container.read(authServiceProvider), std::logic_error);
+  AuthTestContainer withoutEvents(
+      service, {engine::overrideWithValue(sessionEventsProvider, std::shared_ptr<SessionEvents>())});
+  EXPECT_THROW(withoutEvents.container.read(authServiceProvider), std::logic_error);
 }
 
 TEST_F(AuthServiceProviderTest, emailChangeAvailabilityIsAskedAgainWhenWatchedAfresh) {

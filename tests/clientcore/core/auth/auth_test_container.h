@@ -2,17 +2,23 @@
 
 // A provider container wired the way the start-up wires the account service, for tests of code that reads
 // authServiceProvider: the in-memory keyring, real preferences in a fresh folder, a real router with the
-// authentication routes, a device id on its own in-memory keyring, a recording user context, and the service
-// pointed at the test's fake service. A test adds its own overrides (a real keyring, another router) through
-// `extra`, which take the place of these.
+// authentication routes (also as routerProvider, for the shell's own handlers) on which the container's
+// session events are routed as the shell routes them (routeSessionEvents moves them to a test's own router),
+// a device id on its own in-memory keyring, a recording
+// user context, and the service pointed at the test's fake service. A test adds its own overrides (a real
+// keyring, another router) through `extra`, which take the place of these.
 //
 //   testing::AuthTestContainer wired(service);
 //   auto auth = wired.container.read(authServiceProvider);
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "clientcore/app/router_provider.h"
+#include "clientcore/app/session_event_routes.h"
+#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "engine/platform/json_preferences.h"
 #include "tests/clientcore/core/auth/auth_service_fixture.h"
@@ -22,7 +28,15 @@ namespace velmora::testing {
 class AuthTestContainer {
  public:
   explicit AuthTestContainer(const FakeService& service, std::vector<engine::Override> extra = {})
-      : container(overrides(service, std::move(extra))) {}
+      : container(overrides(service, std::move(extra))) {
+    routeSessionEvents(*router);
+  }
+
+  // From now on the container's session events take `on` where the shell would take the app's router.
+  void routeSessionEvents(engine::Router& on) {
+    if (const std::shared_ptr<SessionEvents> events = container.read(sessionEventsProvider))
+      routes.emplace(*events, on);
+  }
 
   std::shared_ptr<MemorySecureStore> keyring = std::make_shared<MemorySecureStore>();
   std::string preferencesFolder = makeTempDir("auth-preferences");
@@ -34,6 +48,7 @@ class AuthTestContainer {
       std::make_shared<DeviceIdManager>(*deviceKeyring, makeTempDir("device") + "/device_id");
   std::shared_ptr<RecordingUserContext> userContext = std::make_shared<RecordingUserContext>();
   engine::ProviderContainer container;
+  std::optional<SessionEventRoutes> routes;
 
  private:
   std::vector<engine::Override> overrides(const FakeService& service, std::vector<engine::Override> extra) {

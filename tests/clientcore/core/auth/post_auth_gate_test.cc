@@ -30,13 +30,5 @@ TEST(PostAuthGate, holdsADestinationAndNotifiesOnlyOnChange) {
   EXPECT_EQ(notified, 3);
 }
 
-TEST(PostAuthGate, destinationsCarryTheirPaths) {
-  EXPECT_EQ(postAuthDestinationPath(PostAuthDestination::login), "/login");
-  EXPECT_EQ(postAuthDestinationPath(PostAuthDestination::deviceManagement), "/device-management");
-  EXPECT_EQ(postAuthDestinationPath(PostAuthDestination::legalConsent), "/legal/consent");
-  EXPECT_EQ(postAuthDestinationPath(PostAuthDestination::firstRun), "/onboarding/outcomes");
-  EXPECT_EQ(postAuthDestinationPath(PostAuthDestination::home), "/build");
-}
-
 }  // namespace
 }  // namespace velmora

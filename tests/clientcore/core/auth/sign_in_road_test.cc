@@ -1,9 +1,9 @@
 // The second factor, the new-device challenge with its pending verification, and the password reset.
 #include <gtest/gtest.h>
 
-#include "clientcore/core/auth/pending_verification.h"
 #include "clientcore/core/auth/device_challenge_exception.h"
 #include "clientcore/core/auth/mfa_required_exception.h"
+#include "clientcore/core/auth/pending_verification.h"
 #include "tests/clientcore/core/auth/auth_service_fixture.h"
 
 namespace velmora {

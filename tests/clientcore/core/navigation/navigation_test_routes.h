@@ -9,8 +9,8 @@
 #include <string>
 
 #include "clientcore/core/auth/device_challenge_args.h"
-#include "clientcore/core/auth/session_presence.h"
 #include "clientcore/core/auth/post_auth_gate.h"
+#include "clientcore/core/auth/session_presence.h"
 #include "clientcore/core/navigation/post_auth_routing.h"
 #include "clientcore/core/navigation/route_extra.h"
 #include "clientcore/core/navigation/route_extra_codec.h"

@@ -130,5 +130,13 @@ TEST(PostAuthRouting, TheRouterFollowsTheSessionAndTheGateOnEveryChange) {
   EXPECT_EQ(router.location(), "/build/calling");
 }
 
+TEST(PostAuthRouting, destinationsCarryTheirPaths) {
+  EXPECT_EQ(postAuthDestinationPath(PostAuthDestination::login), "/login");
+  EXPECT_EQ(postAuthDestinationPath(PostAuthDestination::deviceManagement), "/device-management");
+  EXPECT_EQ(postAuthDestinationPath(PostAuthDestination::legalConsent), "/legal/consent");
+  EXPECT_EQ(postAuthDestinationPath(PostAuthDestination::firstRun), "/onboarding/outcomes");
+  EXPECT_EQ(postAuthDestinationPath(PostAuthDestination::home), "/build");
+}
+
 }  // namespace
 }  // namespace velmora

@@ -1,7 +1,7 @@
 // The notification side wired as the start-up wires it: a provider container with the session store, the
-// device id, the REST client's address and the router, the platform's notifications on a private session bus,
-// and the live events it presents. A live event goes through the gate to the desktop and its click opens its
-// place; a ring is approved with the gate's receipt; the refresh slot mends a 401.
+// device id and the REST client's address, the platform's notifications on a private session bus, and the
+// live events it presents. A live event goes through the gate to the desktop and its click publishes the
+// location of its place; a ring is approved with the gate's receipt; the refresh slot mends a 401.
 #include "clientcore/core/notifications/notification_services.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,6 @@
 #include "clientcore/core/events/calendar_events.h"
 #include "clientcore/core/events/job_events.h"
 #include "clientcore/core/platform/freedesktop_notifications.h"
-#include "clientcore/core/providers/router_provider.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/clientcore/core/notifications/notification_test_bus.h"
 #include "tests/support/fake_notification_server.h"
@@ -31,16 +30,6 @@ using testing::runMainLoopUntil;
 using testing::runUntilDone;
 
 constexpr const char* kGatePath = "/api/v1/me/notification-delivery";
-
-engine::RouterConfig routes() {
-  auto screen = std::make_shared<engine::ScreenFactory>();
-  engine::RouterConfig config;
-  config.initialLocation = "/splash";
-  config.routes = {engine::GoRoute{.path = "/splash", .screen = screen},
-                   engine::GoRoute{.path = "/actions", .screen = screen},
-                   engine::GoRoute{.path = "/job/:id", .screen = screen}};
-  return config;
-}
 
 class NotificationWiringTest : public ::testing::Test {
  public:
@@ -62,13 +51,11 @@ class NotificationWiringTest : public ::testing::Test {
   }
 
   FakeService service;
-  std::shared_ptr<engine::Router> router = std::make_shared<engine::Router>(routes());
   testing::AuthTestContainer wired{
       service,
-      {engine::overrideWithValue(routerProvider, router),
-       engine::overrideWithValue(
-           apiClientSettingsProvider,
-           std::make_shared<const ApiClientSettings>(ApiClientSettings{service.baseUrl() + "/api/v1"}))}};
+      {engine::overrideWithValue(
+          apiClientSettingsProvider,
+          std::make_shared<const ApiClientSettings>(ApiClientSettings{service.baseUrl() + "/api/v1"}))}};
   std::unique_ptr<FakeNotificationServer> server;
   std::shared_ptr<testing::FakeAudioPlayerFactory> audio =
       std::make_shared<testing::FakeAudioPlayerFactory>();
@@ -82,6 +69,9 @@ class NotificationWiringTest : public ::testing::Test {
 TEST_F(NotificationWiringTest, ALiveEventReachesTheDesktopAndItsClickOpensItsPlace) {
   testing::LogCapture log;
   NotificationServices notifications(notificationServicesSetup(wired.container, platform));
+  std::vector<std::string> opened;
+  engine::Subscription clicks =
+      notifications.locations().listen([&](const std::string& location) { opened.push_back(location); });
   EXPECT_EQ(&NotificationDelivery::shared(), &notifications.delivery());
   runUntilDone(notifications.handler().initialize({}));
 
@@ -104,7 +94,8 @@ TEST_F(NotificationWiringTest, ALiveEventReachesTheDesktopAndItsClickOpensItsPla
   EXPECT_EQ(asked.headers.get("Authorization"), "Bearer T-1");
 
   server->invokeAction(server->notifies()[0].assignedId, "default");
-  ASSERT_TRUE(runMainLoopUntil([&] { return router->location() == "/job/J-1"; }));
+  ASSERT_TRUE(runMainLoopUntil([&] { return !opened.empty(); }));
+  EXPECT_EQ(opened, std::vector<std::string>{"/job/J-1"});
   EXPECT_TRUE(windowManager->isVisible());
 
   // An event of another account's stream shows nothing.

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "clientcore/core/views/call_quote_preview.h"
-#include "tests/clientcore/core/widgets/accessible_states.h"
 #include "tests/clientcore/core/views/domain_view_test.h"
+#include "tests/clientcore/core/widgets/accessible_states.h"
 
 namespace velmora::testing {
 namespace {
@@ -36,7 +36,8 @@ class CallQuotePreviewViewTest : public DomainViewTest {
   }
 
   CallQuotePreview& show(bool compact) {
-    auto* preview = Gtk::make_managed<CallQuotePreview>(ref, texts, config(compact));
+    auto* preview =
+        Gtk::make_managed<CallQuotePreview>(ref, texts, window.router().rootNavigator(), config(compact));
     preview->set_valign(Gtk::ALIGN_START);
     return window.show(preview);
   }

@@ -2,9 +2,9 @@
 
 // The fixture of the domain elements' widget tests: a real window with the app's theme, router and
 // notification host (with the pages the tool item opener pushes), and a provider container wired like the
-// start-up's whose API client talks to the fake service and whose router is the window's. The desktop's URL
-// launcher is a recording fake. The engine runs on a fake clock, so debounces and expiry move only when a
-// test says so.
+// start-up's whose API client talks to the fake service. The test stands for the screen: it hands the views
+// the window's navigator and router (navigation()). The desktop's URL launcher is a recording fake. The
+// engine runs on a fake clock, so debounces and expiry move only when a test says so.
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/platform/platform_service_providers.h"
-#include "clientcore/core/providers/router_provider.h"
+#include "clientcore/core/views/tool_item_navigation.h"
 #include "engine/async/fake_clock.h"
 #include "engine/state/ref.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
@@ -54,6 +54,14 @@ class DomainViewTest : public ::testing::Test {
     return out;
   }
 
+  // What a screen gives the rows it shows: the window's root navigator, and pushes on the window's router.
+  widgets::ToolItemNavigation navigation() {
+    engine::Router& router = window.router();
+    return {&router.rootNavigator(), [&router](const std::string& location, std::any extra) {
+              (void)router.push(location, std::move(extra));
+            }};
+  }
+
   // Whether `text` stands in a visible label or button below `root`.
   static bool shows(Gtk::Widget& root, const std::string& text) {
     Gtk::Widget* found = findByText(root, text);
@@ -77,9 +85,6 @@ class DomainViewTest : public ::testing::Test {
     all.push_back(engine::overrideWithValue(
         apiClientSettingsProvider,
         std::make_shared<const ApiClientSettings>(ApiClientSettings{service.baseUrl() + "/api/v1"})));
-    // The window's router, not owned: the window outlives the container.
-    all.push_back(engine::overrideWithValue(
-        routerProvider, std::shared_ptr<engine::Router>(std::shared_ptr<void>(), &window.router())));
     all.push_back(engine::overrideWithValue(urlLauncherProvider,
                                             std::shared_ptr<engine::platform::UrlLauncher>(launcher)));
     return all;

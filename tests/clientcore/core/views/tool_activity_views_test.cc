@@ -10,8 +10,8 @@
 #include "clientcore/core/views/state/outside_text.h"
 #include "clientcore/core/views/transcript_tool_activity_line.h"
 #include "clientcore/core/views/transcript_tool_activity_row.h"
-#include "tests/clientcore/core/widgets/accessible_states.h"
 #include "tests/clientcore/core/views/domain_view_test.h"
+#include "tests/clientcore/core/widgets/accessible_states.h"
 
 namespace velmora::testing {
 namespace {
@@ -34,7 +34,7 @@ std::string iconOf(Gtk::Image& image) {
 class ToolActivityViewsTest : public DomainViewTest {
  protected:
   TranscriptToolActivityRow& row(const TranscriptToolActivity& activity) {
-    return window.show(Gtk::make_managed<TranscriptToolActivityRow>(ref, texts, activity));
+    return window.show(Gtk::make_managed<TranscriptToolActivityRow>(ref, texts, navigation(), activity));
   }
 };
 

@@ -81,8 +81,8 @@ class ToolItemOpenerTest : public DomainViewTest {
   void open(const std::string& entity, std::vector<std::string> ids,
             const std::string& kind = "contact_search") {
     json object{{"id", "a1"}, {"kind", kind}, {"entity", entity}, {"opens", "found"}, {"found_ids", ids}};
-    auto& row = window.show(
-        Gtk::make_managed<TranscriptToolActivityRow>(ref, texts, *TranscriptToolActivity::fromJson(object)));
+    auto& row = window.show(Gtk::make_managed<TranscriptToolActivityRow>(
+        ref, texts, navigation(), *TranscriptToolActivity::fromJson(object)));
     ASSERT_TRUE(row.tappable());
     row.target().tap();
   }

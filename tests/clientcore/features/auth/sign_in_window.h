@@ -23,7 +23,6 @@
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/navigation/routes.h"
-#include "clientcore/core/providers/router_provider.h"
 #include "clientcore/features/auth/auth_screens.h"
 #include "clientcore/features/devices/devices_screens.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
@@ -39,9 +38,6 @@ class SignInWindow {
                         theme::ThemeMode mode = theme::ThemeMode::light,
                         std::vector<engine::Override> extra = {}, const std::string& locale = "en")
       : texts_(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))), frame_(mode) {
-    // The container hands the router to the services that navigate once it exists; the screens are
-    // registered with the container before the route table is made from them.
-    extra.push_back(engine::override(routerProvider, [this](engine::Ref&) { return router_; }));
     extra.push_back(engine::overrideWithValue(sessionPresenceProvider, session_));
     extra.push_back(engine::overrideWithValue(postAuthGateProvider, gate_));
     extra.push_back(engine::overrideWithValue(
@@ -58,6 +54,7 @@ class SignInWindow {
                                            .windowWidth = [this] { return frame_.window().get_width(); },
                                            .screens = std::move(screens),
                                            .platformDefaultRoute = routes::login.str()});
+    wired_->routeSessionEvents(*router_);
     frame_.show(*router_, width, 800, texts_);
     settle();
   }

@@ -17,7 +17,6 @@
 #include "clientcore/app/app_router.h"
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
-#include "clientcore/core/providers/router_provider.h"
 #include "clientcore/core/widgets/modal_layer.h"
 #include "clientcore/features/security/security_screens.h"
 #include "clientcore/features/security/state/secret_clipboard.h"
@@ -37,7 +36,6 @@ class SecurityScreensTest : public ::testing::Test {
       : wired(service, {engine::overrideWithValue(apiClientSettingsProvider,
                                                   std::make_shared<const ApiClientSettings>(
                                                       ApiClientSettings{service.baseUrl() + "/api/v1"})),
-                        engine::override(routerProvider, [this](engine::Ref&) { return router; }),
                         engine::overrideWithValue(securityClipboardProvider, clipboard),
                         engine::overrideWithValue(
                             urlLauncherProvider, std::shared_ptr<engine::platform::UrlLauncher>(launcher))}) {
@@ -46,6 +44,7 @@ class SecurityScreensTest : public ::testing::Test {
     registerSecurityScreens(*screens);
     router = std::shared_ptr<engine::Router>(makeAppRouter(
         AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
+    wired.routeSessionEvents(*router);
     runUntilDone(wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
     frame_.show(*router, 1024, 720, texts);
     settle();
@@ -53,6 +52,7 @@ class SecurityScreensTest : public ::testing::Test {
 
   ~SecurityScreensTest() override {
     frame_.takeDown();
+    wired.routes.reset();
     router.reset();
   }
 

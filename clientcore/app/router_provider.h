@@ -1,8 +1,9 @@
 #pragma once
 
-// routerProvider: the app's one router, for the services that navigate outside a screen (the account
-// service's sign-outs, the post-sign-in checks). The start-up builds the router from the route table and
-// overrides this provider with it; there is no default, so reading it unwired fails with std::logic_error.
+// routerProvider: the app's one router, for the shell's own handlers that navigate outside a screen (the live
+// events that end a session). Nothing below the app reads it: the services publish what moves the user and
+// the shell routes it. The start-up builds the router from the route table and overrides this provider with
+// it; there is no default, so reading it unwired fails with std::logic_error.
 
 #include <memory>
 #include <stdexcept>
