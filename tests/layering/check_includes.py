@@ -31,7 +31,7 @@ ENGINE = ["engine"]
 BELOW_API = ENGINE + GROUND + [CORE + "models"]
 BELOW_AUTH = BELOW_API + [CORE + "api", CORE + "apm"]
 BELOW_SHARED = BELOW_AUTH + [CORE + "auth"]
-SHARED = [CORE + f for f in ("providers", "navigation", "events", "contacts", "updates", "notifications")]
+SHARED = [CORE + f for f in ("events", "providers", "navigation", "contacts", "updates", "notifications")]
 KIT = [CORE + "theme", CORE + "adaptive", CORE + "widgets"]
 BELOW_KIT = BELOW_SHARED + SHARED
 VIEWS_STATE = CORE + "views/state"
@@ -48,13 +48,14 @@ LAYERS = {
     CORE + "apm": BELOW_API,
     CORE + "api": BELOW_API + [CORE + "apm"],
     CORE + "auth": BELOW_AUTH,
-    # The shared services in their own order: providers first, the notifications last.
-    CORE + "providers": BELOW_SHARED,
-    CORE + "navigation": BELOW_SHARED + [CORE + "providers"],
-    CORE + "events": BELOW_SHARED + [CORE + "providers"],
-    CORE + "contacts": BELOW_SHARED + [CORE + "providers"],
+    # The shared services in their own order: the live events first (their owners subscribe), the
+    # notifications last.
+    CORE + "events": BELOW_SHARED,
+    CORE + "providers": BELOW_SHARED + [CORE + "events"],
+    CORE + "navigation": BELOW_SHARED + [CORE + f for f in ("events", "providers")],
+    CORE + "contacts": BELOW_SHARED + [CORE + f for f in ("events", "providers")],
     CORE + "updates": BELOW_SHARED + [CORE + "providers"],
-    CORE + "notifications": BELOW_SHARED + [CORE + f for f in ("providers", "navigation", "events", "contacts")],
+    CORE + "notifications": BELOW_SHARED + [CORE + f for f in ("events", "providers", "navigation", "contacts")],
     # The kit is one layer: its tokens, size classes and components stand on one another.
     **{f: BELOW_KIT + KIT for f in KIT},
     VIEWS_STATE: BELOW_KIT,

@@ -8,7 +8,6 @@
 #include "clientcore/core/auth/device_id_manager_provider.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/notifications/incoming_ring_target.h"
-#include "clientcore/app/router_provider.h"
 
 namespace velmora {
 namespace {
