@@ -22,6 +22,7 @@
 #include "clientcore/app/chrome/glass_navigation_rail.h"
 #include "clientcore/app/chrome/primary_tab_items.h"
 #include "engine/async/errors.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 
 namespace velmora {
@@ -301,17 +302,13 @@ engine::Task<void> AdaptiveScaffold::checkPostAuthGates() {
 }
 
 engine::Task<void> AdaptiveScaffold::logOut() {
-  std::exception_ptr failure;
-  try {
+  const auto signOut = [this]() -> engine::Task<void> {
     std::shared_ptr<AuthService> auth = container_->read(authServiceProvider);
     co_await auth->logout();
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    widgets::showApiErrorNotification(*this, texts_, failure, {});
+  };
+  const engine::JobOutcome<void> signedOut = co_await engine::settle(signOut());
+  if (signedOut.failed()) {
+    widgets::showApiErrorNotification(*this, texts_, signedOut.error(), {});
     co_return;
   }
   router_.go("/login");

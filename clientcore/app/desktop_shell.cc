@@ -8,6 +8,7 @@
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/errors.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 
 namespace velmora {
@@ -85,15 +86,8 @@ engine::Task<void> DesktopShell::onWindowClose() {
   const bool seen = preferences_ && preferences_->getBool(kTrayHideBannerKey) == true;
   if (!seen) {
     if (hooks_.showTrayHideNotice) {
-      std::exception_ptr failure;
-      try {
-        (void)co_await hooks_.showTrayHideNotice();
-      } catch (const engine::CancelledError&) {
-        throw;
-      } catch (...) {
-        failure = std::current_exception();
-      }
-      if (failure) devWarn("The close-to-tray notice could not be shown", kShell);
+      const engine::JobOutcome<bool> shown = co_await engine::settle(hooks_.showTrayHideNotice);
+      if (shown.failed()) devWarn("The close-to-tray notice could not be shown", kShell);
     }
     // Written even when no dialog could be shown: the notice comes at most once.
     if (preferences_) preferences_->setBool(kTrayHideBannerKey, true);

@@ -12,6 +12,7 @@
 #include "clientcore/core/auth/device_id_manager_provider.h"
 #include "clientcore/core/events/sse_service_provider.h"
 #include "engine/async/errors.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/json/json_reader.h"
 
@@ -92,20 +93,13 @@ void LiveEventDispatch::setupCallbacks() {
 
 engine::Task<bool> LiveEventDispatch::refreshSession() {
   std::shared_ptr<AuthService> auth = container_.read(authServiceProvider);
-  std::optional<AuthTokenResponse> session;
-  std::exception_ptr failure;
-  try {
-    session = co_await auth->refreshSession();
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    logFailure("SSE auth refresh failed", failure);
+  const engine::JobOutcome<std::optional<AuthTokenResponse>> session =
+      co_await engine::settle(auth->refreshSession());
+  if (session.failed()) {
+    logFailure("SSE auth refresh failed", session.error());
     co_return false;
   }
-  co_return session.has_value();
+  co_return session.value().has_value();
 }
 
 engine::Task<std::optional<bool>> LiveEventDispatch::refreshForStream() {

@@ -20,6 +20,7 @@
 #include "clientcore/core/navigation/route_extra.h"
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/providers/router_provider.h"
+#include "engine/async/settle.h"
 #include "engine/async/sleep_for.h"
 #include "engine/async/spawn.h"
 #include "engine/http/uri_encoding.h"
@@ -218,20 +219,17 @@ class ApiHooks final : public http::HttpInterceptor {
   }
 
   static engine::Task<void> showDeletionNotice(std::shared_ptr<ApiClient::Shared> shared) {
+    const auto askStatus = [&shared]() -> engine::Task<nlohmann::json> {
+      std::shared_ptr<AuthService> auth = shared->container->read(authServiceProvider);
+      co_return co_await auth->getDeletionStatus();
+    };
+    const engine::JobOutcome<nlohmann::json> status = co_await engine::settle(askStatus());
+    // Without a status the notice shows without its dates.
     std::string scheduledFor;
     std::string requestedAt;
-    try {
-      const nlohmann::json status =
-          co_await shared->container->read(authServiceProvider)->getDeletionStatus();
-      if (status.is_object()) {
-        scheduledFor = textMember(status, "scheduled_for").value_or("");
-        requestedAt = textMember(status, "requested_at").value_or("");
-      }
-    } catch (const engine::CancelledError&) {
-      throw;
-    } catch (const std::exception&) {
-      scheduledFor.clear();
-      requestedAt.clear();
+    if (!status.failed() && status.value().is_object()) {
+      scheduledFor = textMember(status.value(), "scheduled_for").value_or("");
+      requestedAt = textMember(status.value(), "requested_at").value_or("");
     }
     if (!shared->container) co_return;
     shared->container->read(routerProvider)

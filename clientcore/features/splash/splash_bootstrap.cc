@@ -5,6 +5,7 @@
 #include "clientcore/core/auth/device_challenge_args.h"
 #include "clientcore/core/auth/pending_verification.h"
 #include "engine/async/errors.h"
+#include "engine/async/settle.h"
 #include "engine/async/with_timeout.h"
 
 namespace velmora {
@@ -54,13 +55,10 @@ engine::Task<SplashRoute> SplashBootstrap::decide() {
                                                     scope.value_or("full"), userId);
   }
   if (destination == PostAuthDestination::home && deps_.glassProbe) {
-    try {
-      (void)co_await engine::withTimeout(deps_.glassProbe(), kGlassProbeLimit);
-    } catch (const engine::CancelledError&) {
-      throw;
-    } catch (...) {
-      // The probe only shapes the tab bar; going home never waits longer for it.
-    }
+    // The probe only shapes the tab bar: its failure changes nothing, and going home never waits longer for
+    // it.
+    const auto probe = [this] { return engine::withTimeout(deps_.glassProbe(), kGlassProbeLimit); };
+    (void)co_await engine::settle(probe);
   }
   co_return SplashRoute{std::string(postAuthDestinationPath(destination)), {}};
 }
