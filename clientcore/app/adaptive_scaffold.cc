@@ -24,6 +24,7 @@
 #include "clientcore/core/views/state/app_lifecycle.h"
 #include "clientcore/core/widgets/duo_bar.h"
 #include "engine/async/errors.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 
 namespace velmora {
@@ -303,17 +304,13 @@ engine::Task<void> AdaptiveScaffold::checkPostAuthGates() {
 }
 
 engine::Task<void> AdaptiveScaffold::logOut() {
-  std::exception_ptr failure;
-  try {
+  const auto signOut = [this]() -> engine::Task<void> {
     std::shared_ptr<AuthService> auth = container_->read(authServiceProvider);
     co_await auth->logout();
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    widgets::showApiErrorNotification(*this, texts_, failure, {});
+  };
+  const engine::JobOutcome<void> signedOut = co_await engine::settle(signOut());
+  if (signedOut.failed()) {
+    widgets::showApiErrorNotification(*this, texts_, signedOut.error(), {});
     co_return;
   }
   router_.go(routes::login);

@@ -18,6 +18,7 @@
 #include "clientcore/core/utils/asset_path.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/errors.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/async/with_timeout.h"
 
@@ -40,15 +41,10 @@ std::string describe(const std::exception_ptr& error) {
 // Runs a step that must not stop the start-up: a failure is logged as a warning and the sequence goes on.
 template <typename Step>
 engine::Task<void> tolerate(std::string_view what, Step step) {
-  std::exception_ptr failure;
-  try {
-    co_await step();
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
+  const engine::JobOutcome<void> outcome = co_await engine::settle(step);
+  if (outcome.failed()) {
+    devWarn(std::string(what) + " failed; start-up goes on", kStartup, nullptr, describe(outcome.error()));
   }
-  if (failure) devWarn(std::string(what) + " failed; start-up goes on", kStartup, nullptr, describe(failure));
 }
 
 }  // namespace
@@ -170,16 +166,10 @@ engine::Task<void> AppStartup::identifyDevice() {
 }
 
 engine::Task<void> AppStartup::loadPhoneNumberMetadata() {
-  std::exception_ptr failure;
-  try {
-    co_await engine::withTimeout(PhoneNumberService::init(), kPhoneNumberInitLimit);
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    devWarn("Phone number service initialization skipped", kMain, nullptr, describe(failure));
+  const auto initialise = [] { return engine::withTimeout(PhoneNumberService::init(), kPhoneNumberInitLimit); };
+  const engine::JobOutcome<void> initialised = co_await engine::settle(initialise);
+  if (initialised.failed()) {
+    devWarn("Phone number service initialization skipped", kMain, nullptr, describe(initialised.error()));
   } else {
     devInfo("Phone number service initialized", kMain);
   }

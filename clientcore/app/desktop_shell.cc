@@ -15,6 +15,7 @@
 #include "clientcore/core/events/sse_service_provider.h"
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/l10n/generated/app_localizations.h"
+#include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 

@@ -18,6 +18,9 @@
 #include "clientcore/core/providers/numbers_live_events.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "engine/async/errors.h"
+#include "engine/async/settle.h"
+#include "engine/async/spawn.h"
+#include "engine/json/json_reader.h"
 
 namespace velmora {
 namespace {
@@ -62,21 +65,14 @@ void LiveEventDispatch::setupCallbacks() {
 
 engine::Task<bool> LiveEventDispatch::refreshSession() {
   std::shared_ptr<AuthService> auth = container_.read(authServiceProvider);
-  std::optional<AuthTokenResponse> session;
-  std::exception_ptr failure;
-  try {
-    session = co_await auth->refreshSession();
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
+  const engine::JobOutcome<std::optional<AuthTokenResponse>> session =
+      co_await engine::settle(auth->refreshSession());
+  if (session.failed()) {
     devLog("SSE auth refresh failed", kMain,
-           {.level = LogLevel::error, .error = engine::describeException(failure)});
+           {.level = LogLevel::error, .error = engine::describeException(session.error())});
     co_return false;
   }
-  co_return session.has_value();
+  co_return session.value().has_value();
 }
 
 engine::Task<std::optional<bool>> LiveEventDispatch::refreshForStream() {

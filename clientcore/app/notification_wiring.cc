@@ -7,6 +7,8 @@
 
 #include "clientcore/core/logging/dev_logger.h"
 #include "engine/async/errors.h"
+#include "engine/async/settle.h"
+#include "engine/async/spawn.h"
 
 namespace velmora {
 namespace {
@@ -40,17 +42,10 @@ void connectRingApproval(SSEService& events, NotificationServices& notifications
 
 engine::Task<void> setUpNotificationHandler(FCMNotificationHandler& handler, NotificationCallSlots slots) {
   devInfo("Setting up FCM callbacks", kMain);
-  std::exception_ptr failure;
-  try {
-    co_await handler.initialize(std::move(slots));
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
+  const engine::JobOutcome<void> initialised = co_await engine::settle(handler.initialize(std::move(slots)));
+  if (initialised.failed()) {
     devError("FCM notification handler initialization failed",
-             {.name = std::string(kMain), .error = engine::describeException(failure)});
+             {.name = std::string(kMain), .error = engine::describeException(initialised.error())});
     co_return;
   }
   devInfo("FCM notification handler initialized", kMain);

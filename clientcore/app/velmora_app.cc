@@ -36,6 +36,7 @@
 #include "clientcore/core/widgets/notification_host.h"
 #include "engine/async/errors.h"
 #include "engine/async/frame_scheduler.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/router/view/router_view.h"
 
@@ -168,18 +169,12 @@ engine::Task<void> VelmoraApp::pushLocale(std::string tag) {
   if (!deviceId || deviceId->empty()) co_return;
   std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
   const std::string systemLocale = i18n::resolvedDeviceLocale().tag();
-  std::exception_ptr failure;
-  try {
-    (void)co_await api->updateDeviceTokens(tag, *deviceId, systemLocale);
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
+  const engine::JobOutcome<nlohmann::json> pushed =
+      co_await engine::settle(api->updateDeviceTokens(tag, *deviceId, systemLocale));
+  if (pushed.failed()) {
     std::string why = "unknown error";
     try {
-      std::rethrow_exception(failure);
+      std::rethrow_exception(pushed.error());
     } catch (const std::exception& e) {
       why = e.what();
     } catch (...) {

@@ -2,12 +2,12 @@
 
 #include <glib.h>
 
-#include <cstdint>
 #include <exception>
 #include <utility>
 #include <vector>
 
 #include "engine/async/idle.h"
+#include "engine/async/latest_wins.h"
 #include "engine/async/spawn.h"
 
 namespace velmora::engine {
@@ -23,9 +23,9 @@ class IdleFrameScheduler final : public FrameScheduler {
 struct PostFrameState {
   std::shared_ptr<FrameScheduler> scheduler = std::make_shared<IdleFrameScheduler>();
   std::vector<std::function<void()>> pending;
-  // Each request to a scheduler carries a generation; a request of a replaced scheduler, or one already
-  // served, does nothing when it arrives.
-  std::uint64_t generation = 0;
+  // Each request to a scheduler carries a ticket; a request of a replaced scheduler, or one already served,
+  // does nothing when it arrives.
+  LatestWins requests;
   bool requested = false;
 };
 
@@ -34,20 +34,19 @@ PostFrameState& state() {
   return *shared;
 }
 
-void runPending(std::uint64_t generation);
+void runPending(const LatestWins::Ticket& request);
 
 void request() {
   auto& s = state();
   if (s.requested || s.pending.empty()) return;
   s.requested = true;
-  const std::uint64_t generation = ++s.generation;
   auto scheduler = s.scheduler;
-  scheduler->afterNextFrame([generation] { runPending(generation); });
+  scheduler->afterNextFrame([ticket = s.requests.begin()] { runPending(ticket); });
 }
 
-void runPending(std::uint64_t generation) {
+void runPending(const LatestWins::Ticket& request) {
   auto& s = state();
-  if (!s.requested || generation != s.generation) return;
+  if (!s.requested || !request.current()) return;
   s.requested = false;
   auto batch = std::move(s.pending);
   s.pending.clear();
@@ -60,7 +59,7 @@ void setFrameScheduler(std::shared_ptr<FrameScheduler> scheduler) {
   auto& s = state();
   s.scheduler = scheduler ? std::move(scheduler) : std::make_shared<IdleFrameScheduler>();
   s.requested = false;
-  ++s.generation;  // the old scheduler's request, if it still comes, is ignored
+  s.requests.reset();  // the old scheduler's request, if it still comes, is ignored
   request();
 }
 

@@ -23,6 +23,8 @@
 #include "engine/async/clock.h"
 #include "engine/async/debouncer.h"
 #include "engine/async/errors.h"
+#include "engine/async/job_outcome.h"
+#include "engine/async/settle.h"
 #include "engine/async/task.h"
 
 namespace velmora::engine {
@@ -64,15 +66,16 @@ class SearchAsYouType {
       explicit Searching(bool& f) : flag(f) { flag = true; }
       ~Searching() { flag = false; }
     } searching(searching_);
-    try {
-      T result = co_await search_(query);
-      deliver_(query, std::move(result));
-    } catch (const CancelledError&) {
-      throw;
-    } catch (...) {
-      if (!fail_) throw;
-      fail_(query, std::current_exception());
-    }
+    const JobOutcome<void> outcome = co_await settle(searchAndDeliver(query));
+    if (!outcome.failed()) co_return;
+    if (!fail_) std::rethrow_exception(outcome.error());
+    fail_(query, outcome.error());
+  }
+
+  // A delivery that throws fails like the search.
+  Task<void> searchAndDeliver(std::string query) {
+    T result = co_await search_(query);
+    deliver_(query, std::move(result));
   }
 
   Search search_;

@@ -31,8 +31,9 @@
 //    refresh); a failed later page sets nextPageError and keeps the items. retry() loads the failed page
 //    again.
 //  - Only the latest load ever lands. A superseded load (refresh, stop(), the list destroyed) is torn down at
-//    once, so nothing after its co_await runs and the request it awaits is aborted; the state's generation
-//    also drops any page of an earlier first-page load.
+//    once, so nothing after its co_await runs and the request it awaits is aborted; its ticket (LatestWins)
+//    also drops any page of an earlier load. The state's generation counts the first-page loads for the
+//    view.
 //  - The list ends at the first page without a next cursor, or at a next cursor that was handed out before
 //    for this list (a service that repeats a cursor would otherwise be asked for the same pages for ever);
 //    the repetition is logged.
@@ -43,7 +44,6 @@
 // <. Not movable: the loads in flight refer to the list.
 
 #include <concepts>
-#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -53,6 +53,7 @@
 #include <utility>
 
 #include "engine/async/alive_token.h"
+#include "engine/async/latest_wins.h"
 #include "engine/async/spawn.h"
 #include "engine/async/task.h"
 #include "engine/state/page.h"
@@ -107,7 +108,7 @@ class PagedList {
   // Stops the load in flight, if any; the list keeps what it has. For the owner that goes (a notifier's
   // ref().onDispose()) or a screen that no longer wants the page.
   void stop() {
-    ++loads_;
+    loads_.reset();
     load_.reset();
     if (!state_.loading()) return;
     state_.loadingFirstPage = false;
@@ -119,15 +120,15 @@ class PagedList {
   void start(std::optional<Cursor> cursor, bool firstPage) {
     // The superseded load is torn down before anybody hears of the new one.
     load_.reset();
-    const std::uint64_t load = ++loads_;
+    const LatestWins::Ticket load = loads_.begin();
     // Told before the load starts, so that a loader that answers at once is heard after its "loading".
     changed_(state_);
-    if (load != loads_) return;  // the listener started another load, or stopped the list
+    if (!load.current()) return;  // the listener started another load, or stopped the list
     load_ = std::make_unique<AliveToken>();
-    spawn(run(std::move(cursor), state_.generation, firstPage), *load_, name_);
+    spawn(run(std::move(cursor), load, firstPage), *load_, name_);
   }
 
-  Task<void> run(std::optional<Cursor> cursor, std::uint64_t generation, bool firstPage) {
+  Task<void> run(std::optional<Cursor> cursor, LatestWins::Ticket load, bool firstPage) {
     std::optional<Page<Item, Cursor>> page;
     std::exception_ptr failure;
     try {
@@ -135,7 +136,7 @@ class PagedList {
     } catch (...) {
       failure = std::current_exception();
     }
-    if (generation != state_.generation) co_return;
+    if (!load.current()) co_return;
     if (failure) {
       failed(firstPage, std::move(failure));
     } else {
@@ -183,8 +184,9 @@ class PagedList {
   std::optional<Cursor> next_;
   // Every cursor handed out since the first page landed.
   std::set<Cursor> handedOut_;
-  // Counts the loads started and stopped, so that start() sees a listener that started or stopped one.
-  std::uint64_t loads_ = 0;
+  // One round per load started; a stop ends the round too, so that start() sees a listener that started or
+  // stopped a load.
+  LatestWins loads_;
   // The lifetime of the load in flight; replaced for each load. Last: it goes first.
   std::unique_ptr<AliveToken> load_;
 };

@@ -33,7 +33,8 @@ struct PagedListState {
   // kind starts again.
   std::exception_ptr firstPageError;
   std::exception_ptr nextPageError;
-  // Counts the first-page loads; a page of an earlier one never lands.
+  // Counts the first-page loads, so that a view sees when a new first page has landed (the list's own
+  // tickets keep a page of an earlier load from landing).
   std::uint64_t generation = 0;
 
   bool loading() const { return loadingFirstPage || loadingMore; }

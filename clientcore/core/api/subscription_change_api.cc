@@ -35,7 +35,7 @@ engine::Task<BillingAnswer> answerOf(engine::Task<http::HttpResponse> request) {
     const http::HttpResponse response = co_await std::move(request);
     co_return BillingAnswer{response.statusCode, bodyOf(response), std::nullopt};
   } catch (const engine::CancelledError&) {
-    throw;
+    throw;  // a cancelled request is an HttpError too: it goes on up as a cancellation
   } catch (const http::HttpError& error) {
     if (!error.response()) throw;
     refused = BillingAnswer{error.response()->statusCode, bodyOf(*error.response()), error};

@@ -8,6 +8,7 @@
 #include "clientcore/core/apm/telemetry_timestamp.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "engine/async/errors.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 
 namespace velmora {
@@ -114,13 +115,9 @@ void HTTPTimingInterceptor::recordTiming(const http::HttpRequest& request, bool 
 }
 
 engine::Task<void> HTTPTimingInterceptor::sendMetric(Measurement measurement) {
-  try {
-    co_await postMetric(std::move(measurement));
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    devLog("HTTPTimingInterceptor: Failed to send metric: " +
-               engine::describeException(std::current_exception()),
+  const engine::JobOutcome<void> sent = co_await engine::settle(postMetric(std::move(measurement)));
+  if (sent.failed()) {
+    devLog("HTTPTimingInterceptor: Failed to send metric: " + engine::describeException(sent.error()),
            kComponent, {.level = LogLevel::debug, .sendRemote = false});
   }
 }

@@ -99,7 +99,7 @@ engine::Task<http::HttpResponse> AuthService::send(std::string method, std::stri
     co_return co_await client_.request(std::move(method), std::move(path), std::move(options),
                                        std::move(body));
   } catch (const engine::CancelledError&) {
-    throw;
+    throw;  // a cancelled request is an HttpError too: it goes on up as a cancellation
   } catch (const http::HttpError& error) {
     mapped.emplace(handleHttpError(error, email));
   }

@@ -39,6 +39,7 @@
 #include "engine/async/alive_token.h"
 #include "engine/async/broadcast.h"
 #include "engine/async/clock.h"
+#include "engine/async/latest_wins.h"
 #include "engine/async/single_flight.h"
 #include "engine/async/task.h"
 #include "engine/http/http_client.h"
@@ -184,8 +185,9 @@ class AuthService {
   engine::SingleFlight<std::optional<AuthTokenResponse>> refreshFlight_;
   std::optional<engine::Clock::TimePoint> lastRefreshStart_;
   std::optional<AuthTokenResponse> lastRefreshed_;
-  // Counts ended sessions, so that a refresh answer that arrives after a sign-out is never stored.
-  std::uint64_t sessionGeneration_ = 0;
+  // One round per session, ended when the local session is cleared, so that a refresh answer that arrives
+  // after a sign-out is never stored.
+  engine::LatestWins sessions_;
 
   engine::AliveToken alive_;  // last: the sign-outs it started end before the rest of the service
 };

@@ -53,7 +53,7 @@ engine::Task<AuthTokenResponse> AuthService::oauthSignIn(std::string provider, s
   try {
     answer = co_await client_.post("/auth/oauth", std::move(body));
   } catch (const engine::CancelledError&) {
-    throw;
+    throw;  // a cancelled request is an HttpError too: it goes on up as a cancellation
   } catch (const http::HttpError& error) {
     link = linkRequestOf(error, provider);
     if (!link) mapped.emplace(handleHttpError(error));

@@ -140,7 +140,7 @@ engine::Task<nlohmann::json> AuthService::deleteAccount(bool acknowledgeCreditLo
   try {
     answer = co_await client_.del("/auth/account", std::move(body), std::move(options));
   } catch (const engine::CancelledError&) {
-    throw;
+    throw;  // a cancelled request is an HttpError too: it goes on up as a cancellation
   } catch (const http::HttpError& error) {
     const bool objectBody =
         error.response() && error.response()->isJson() && error.response()->json().is_object();

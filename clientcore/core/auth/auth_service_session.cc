@@ -8,6 +8,7 @@
 #include "clientcore/core/auth/caller_id_preferences.h"
 #include "clientcore/core/auth/sse_auth_bridge.h"
 #include "engine/async/errors.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/async/when_all.h"
 
@@ -87,6 +88,7 @@ engine::Task<std::optional<AuthTokenResponse>> AuthService::runRefresh() {
   try {
     result = co_await doRefreshSession();
   } catch (const engine::CancelledError&) {
+    // Not settle(): a cancelled refresh clears the cooldown too, so that the next caller tries again at once.
     lastRefreshStart_.reset();
     throw;
   } catch (...) {
@@ -103,7 +105,7 @@ engine::Task<std::optional<AuthTokenResponse>> AuthService::runRefresh() {
 }
 
 engine::Task<std::optional<AuthTokenResponse>> AuthService::doRefreshSession() {
-  const std::uint64_t generation = sessionGeneration_;
+  const engine::LatestWins::Ticket thisSession = sessions_.join();
   std::optional<std::string> userId = co_await tokens_.getUserId();
   std::optional<std::string> refreshToken = co_await tokens_.getRefreshToken();
   if (!userId || userId->empty() || !refreshToken || refreshToken->empty()) {
@@ -119,7 +121,7 @@ engine::Task<std::optional<AuthTokenResponse>> AuthService::doRefreshSession() {
   try {
     answer = co_await client_.post("/auth/refresh", std::move(body));
   } catch (const engine::CancelledError&) {
-    throw;
+    throw;  // a cancelled request is an HttpError too: it goes on up as a cancellation
   } catch (const http::HttpError& error) {
     const std::optional<int> status = error.statusCode();
     if (status == 401 || status == 403) {
@@ -132,28 +134,34 @@ engine::Task<std::optional<AuthTokenResponse>> AuthService::doRefreshSession() {
   }
   if (refusedStatus) {
     auth_log::debug("Refresh rejected by server — forcing logout", {{"status", *refusedStatus}});
-    if (generation == sessionGeneration_) {
+    if (thisSession.current()) {
       engine::spawn(forceLogout("refresh_rejected_" + std::to_string(*refusedStatus)), alive_, "forceLogout");
     }
     co_return std::nullopt;
   }
-  try {
-    AuthTokenResponse session = AuthTokenResponse::fromJson(engine::JsonReader(answer->json()));
-    if (generation != sessionGeneration_) {
-      // The session ended while the refresh was under way: its answer must not sign the user in again.
-      auth_log::debug("Refresh answer dropped: the session ended meanwhile");
-      co_return std::nullopt;
-    }
-    co_await persistTokens(session, std::nullopt);
-    auth_log::debug("Session refreshed successfully");
-    co_return session;
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
+  const auto unexpected = [](const std::exception_ptr& failure) {
     auth_log::debug("Failed to refresh session (unexpected)",
-                    {{"error", engine::describeException(std::current_exception())}});
+                    {{"error", engine::describeException(failure)}});
+  };
+  std::optional<AuthTokenResponse> session;
+  try {
+    session = AuthTokenResponse::fromJson(engine::JsonReader(answer->json()));
+  } catch (...) {
+    unexpected(std::current_exception());
+    co_return std::nullopt;
   }
-  co_return std::nullopt;
+  if (!thisSession.current()) {
+    // The session ended while the refresh was under way: its answer must not sign the user in again.
+    auth_log::debug("Refresh answer dropped: the session ended meanwhile");
+    co_return std::nullopt;
+  }
+  const engine::JobOutcome<void> stored = co_await engine::settle(persistTokens(*session, std::nullopt));
+  if (stored.failed()) {
+    unexpected(stored.error());
+    co_return std::nullopt;
+  }
+  auth_log::debug("Session refreshed successfully");
+  co_return session;
 }
 
 engine::Task<void> AuthService::forceLogout(std::string reason) {
@@ -163,7 +171,7 @@ engine::Task<void> AuthService::forceLogout(std::string reason) {
 }
 
 engine::Task<void> AuthService::clearLocalSession() {
-  ++sessionGeneration_;
+  sessions_.reset();
   auto& preferences = tokens_.preferences();
   for (const auto& context : userContexts_) context->clearAuthenticatedUser();
   presence_.set(false);
@@ -221,7 +229,7 @@ engine::Task<void> AuthService::logout() {
       co_await client_.post("/auth/logout", std::move(body), std::move(options));
       auth_log::debug("logout success");
     } catch (const engine::CancelledError&) {
-      throw;
+      throw;  // a cancelled request is an HttpError too: it goes on up as a cancellation
     } catch (const http::HttpError&) {
       auth_log::debug("logout error (clearing session anyway)");
     }

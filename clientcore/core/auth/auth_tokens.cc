@@ -5,6 +5,7 @@
 
 #include "clientcore/core/logging/dev_logger.h"
 #include "engine/async/errors.h"
+#include "engine/async/settle.h"
 #include "engine/async/when_all.h"
 
 namespace velmora {
@@ -16,13 +17,8 @@ constexpr std::string_view kComponent = "AuthService";
 engine::Task<std::optional<std::string>> removeEntry(std::shared_ptr<engine::platform::SecureStore> store,
                                                      std::string key) {
   if (!store) co_return std::string("no secure store on this desktop");
-  try {
-    co_await store->remove(std::move(key));
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    co_return engine::describeException(std::current_exception());
-  }
+  const engine::JobOutcome<void> removed = co_await engine::settle(store->remove(std::move(key)));
+  if (removed.failed()) co_return engine::describeException(removed.error());
   co_return std::nullopt;
 }
 
@@ -67,14 +63,10 @@ engine::Task<std::optional<std::string>> AuthTokens::readSecureField(std::string
   if (isToken && memorySlot(key)->has_value()) co_return **memorySlot(key);
 
   if (!secureStorageStale() && secureStore_) {
-    std::optional<std::string> stored;
-    try {
-      stored = co_await secureStore_->read(key);
-    } catch (const engine::CancelledError&) {
-      throw;
-    } catch (...) {
-      stored.reset();  // an unreadable keyring counts as an empty entry
-    }
+    const engine::JobOutcome<std::optional<std::string>> read =
+        co_await engine::settle(secureStore_->read(key));
+    // An unreadable keyring counts as an empty entry.
+    const std::optional<std::string> stored = read.failed() ? std::nullopt : read.value();
     if (stored && !stored->empty()) {
       if (isToken && preferences_->containsKey(key)) preferences_->remove(key);
       co_return stored;
@@ -88,27 +80,17 @@ engine::Task<std::optional<std::string>> AuthTokens::readSecureField(std::string
   const bool stale = secureStorageStale();
   if (!isToken) {
     if (!stale && secureStore_) {
-      try {
-        co_await secureStore_->write(key, *plain);
-      } catch (const engine::CancelledError&) {
-        throw;
-      } catch (...) {
-        // The plain copy still serves; the keyring is written again at the next read.
-      }
+      // A failed write changes nothing: the plain copy still serves, and the keyring is written again at the
+      // next read.
+      (void)co_await engine::settle(secureStore_->write(key, *plain));
     }
     co_return plain;
   }
   preferences_->remove(key);
   bool moved = false;
   if (!stale && secureStore_) {
-    try {
-      co_await secureStore_->write(key, *plain);
-      moved = true;
-    } catch (const engine::CancelledError&) {
-      throw;
-    } catch (...) {
-      moved = false;
-    }
+    const engine::JobOutcome<void> written = co_await engine::settle(secureStore_->write(key, *plain));
+    moved = !written.failed();
   }
   if (!moved) *memorySlot(key) = *plain;
   co_return plain;
@@ -126,13 +108,8 @@ engine::Task<bool> AuthTokens::persistSecureAuthFields(const AuthTokenResponse& 
   if (!secureStore_) failure = "no secure store on this desktop";
   for (auto& [key, value] : writes) {
     if (failure) break;
-    try {
-      co_await secureStore_->write(key, value);
-    } catch (const engine::CancelledError&) {
-      throw;
-    } catch (...) {
-      failure = engine::describeException(std::current_exception());
-    }
+    const engine::JobOutcome<void> written = co_await engine::settle(secureStore_->write(key, value));
+    if (written.failed()) failure = engine::describeException(written.error());
   }
   if (!failure) co_return true;
   (void)co_await clearSecureAuthFields(false);

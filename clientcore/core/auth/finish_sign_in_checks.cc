@@ -6,6 +6,7 @@
 #include "clientcore/core/auth/auth_log.h"
 #include "clientcore/core/auth/post_sign_in_decision.h"
 #include "engine/async/errors.h"
+#include "engine/async/settle.h"
 
 namespace velmora {
 
@@ -38,21 +39,14 @@ engine::Task<bool> finishSignInChecks(SignInChecksContext context, AuthService& 
     std::optional<std::string> linkToken = link ? link->takeToken() : std::nullopt;
     if (!linkToken) co_return false;
     const std::string label = oauthProviderLabel(link->provider());
-    bool linked = false;
-    try {
-      co_await service.completeOAuthLink(std::move(*linkToken));
-      linked = true;
-    } catch (const engine::CancelledError&) {
-      throw;
-    } catch (...) {
-      auth_log::debug(
-          "Account link failed",
-          {{"provider", link->provider()}, {"error", engine::describeException(std::current_exception())}});
-    }
-    if (linked) {
-      context.notices.showSuccess(context.catalog.authProviderLinkSuccess(label));
-    } else {
+    const engine::JobOutcome<void> linked =
+        co_await engine::settle(service.completeOAuthLink(std::move(*linkToken)));
+    if (linked.failed()) {
+      auth_log::debug("Account link failed",
+                      {{"provider", link->provider()}, {"error", engine::describeException(linked.error())}});
       context.notices.showError(context.catalog.authProviderLinkFailed(label));
+    } else {
+      context.notices.showSuccess(context.catalog.authProviderLinkSuccess(label));
     }
     co_return false;
   }

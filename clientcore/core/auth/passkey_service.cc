@@ -5,12 +5,22 @@
 
 #include "clientcore/core/logging/dev_logger.h"
 #include "engine/async/errors.h"
+#include "engine/async/settle.h"
 
 namespace velmora {
 
 namespace {
 
 constexpr std::string_view kComponent = "PasskeyService";
+
+// Asks the desktop's authenticator for a credential. It always fails: no step of this build sends a
+// credential to the service, so a registration can never be finished.
+engine::Task<void> createOnThisDesktop(std::shared_ptr<PasskeyAuthenticator> authenticator,
+                                       nlohmann::json options) {
+  if (!authenticator || !authenticator->isAvailable()) throw PasskeyUnavailableError();
+  co_await authenticator->createCredential(std::move(options));
+  throw PasskeyUnavailableError();
+}
 
 }  // namespace
 
@@ -44,19 +54,11 @@ engine::Task<void> PasskeyService::registerPasskey() {
   patchAuthenticatorSelection(options);
 
   devLog("Passkey register: invoking platform API", kComponent);
-  std::exception_ptr failure;
-  try {
-    if (!authenticator || !authenticator->isAvailable()) throw PasskeyUnavailableError();
-    co_await authenticator->createCredential(std::move(options));
-    // No step of this build sends a credential to the service, so a registration can never be finished.
-    throw PasskeyUnavailableError();
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  devLog("Passkey register: platform error", kComponent, {.error = engine::describeException(failure)});
-  std::rethrow_exception(failure);
+  const engine::JobOutcome<void> created =
+      co_await engine::settle(createOnThisDesktop(authenticator, std::move(options)));
+  devLog("Passkey register: platform error", kComponent,
+         {.error = engine::describeException(created.error())});
+  std::rethrow_exception(created.error());
 }
 
 }  // namespace velmora

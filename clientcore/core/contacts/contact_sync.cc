@@ -187,6 +187,7 @@ engine::Task<void> syncContactsWithServer(engine::ProviderContainer& container) 
     engine::Task<void> sync = runSync(cache, *api, wallClock);
     co_await std::move(sync);
   } catch (const engine::CancelledError&) {
+    // Not settle(): a cancellation that is the cache's only (see above) ends the sync with a log line.
     if (caller.isCancelled()) throw;
     devLog("Contact server sync stopped: the contacts cache was replaced", kLogName);
   } catch (...) {
@@ -203,6 +204,7 @@ engine::Task<void> refreshServerContacts(engine::ProviderContainer& container, s
     engine::Task<void> refresh = runRefresh(cache, *api, version);
     co_await std::move(refresh);
   } catch (const engine::CancelledError&) {
+    // Not settle(), as in syncContactsWithServer().
     if (caller.isCancelled()) throw;
     devLog("Contact refresh stopped: the contacts cache was replaced", kLogName);
   } catch (...) {

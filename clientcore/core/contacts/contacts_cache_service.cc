@@ -21,6 +21,7 @@
 #include "clientcore/core/storage/record_storage_exception.h"
 #include "clientcore/core/utils/text_trim.h"
 #include "engine/async/errors.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 
 namespace velmora {
@@ -105,6 +106,8 @@ engine::Task<void> ContactsCacheService::loadServerPart(bool readStored) {
       }
     }
   } catch (const engine::CancelledError&) {
+    // Caught by type below: the failure's type names the log line and tells a damaged file apart. A
+    // cancellation is a std::exception too, and it goes on up.
     throw;
   } catch (const std::exception& error) {
     devLog("Error loading server contacts cache: " + errorTypeName(error), kLogName, {.error = error.what()});
@@ -255,14 +258,10 @@ engine::Task<void> ContactsCacheService::storeAndInstall(std::shared_ptr<const C
   const Time mergedAt = now();
   if (store_) {
     ServerContactsWrite change{.contacts = list, .lastSync = mergedAt, .lastUpdated = lastUpdated};
-    engine::Task<void> written = store_->write(std::move(change));
-    try {
-      co_await std::move(written);
-    } catch (const engine::CancelledError&) {
-      throw;
-    } catch (...) {
+    const engine::JobOutcome<void> written = co_await engine::settle(store_->write(std::move(change)));
+    if (written.failed()) {
       (void)withHeldEdits(nullptr);
-      throw;
+      std::rethrow_exception(written.error());
     }
   }
   list = withHeldEdits(std::move(list));
@@ -392,13 +391,10 @@ void ContactsCacheService::persist(ServerContactsWrite change) {
   // The store outlives this service's chains: a write already queued still reaches the file.
   engine::spawn(
       [](ContactsCacheStore store, ServerContactsWrite write) -> engine::Task<void> {
-        try {
-          engine::Task<void> written = store.write(std::move(write));
-          co_await std::move(written);
-        } catch (const engine::CancelledError&) {
-          throw;
-        } catch (const std::exception& error) {
-          devWarn("Failed to save the contacts cache", kLogName, nullptr, std::string(error.what()));
+        const engine::JobOutcome<void> written = co_await engine::settle(store.write(std::move(write)));
+        if (written.failed()) {
+          devWarn("Failed to save the contacts cache", kLogName, nullptr,
+                  engine::describeException(written.error()));
         }
       }(*store_, std::move(change)),
       alive(), "contacts cache write");

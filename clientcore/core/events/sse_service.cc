@@ -11,6 +11,7 @@
 #include "clientcore/core/logging/dev_logger.h"
 #include "engine/async/cancel_token.h"
 #include "engine/async/errors.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/async/with_timeout.h"
 #include "engine/http/http_body_stream.h"
@@ -110,6 +111,8 @@ engine::Task<void> SSEService::run(std::shared_ptr<Connection> connection) {
     streamOwner_ = std::move(owner);
     opened = co_await open(connection);
   } catch (const engine::CancelledError&) {
+    // Not settle(): a cancellation that reaches a connection still current did not come from its cleanup,
+    // so it is handled as a connection failure; only one of a connection that was ended goes on up.
     if (!current(connection)) throw;
     failure = std::current_exception();
   } catch (...) {
@@ -181,16 +184,12 @@ engine::Task<bool> SSEService::open(std::shared_ptr<Connection> connection) {
 engine::Task<void> SSEService::refreshUnauthorized(std::shared_ptr<Connection> connection) {
   bool refreshed = false;
   if (AuthRefreshSlot refresh = onAuthRefresh) {
-    std::exception_ptr failure;
-    try {
-      engine::Task<std::optional<bool>> attempt = refresh();
-      refreshed = (co_await std::move(attempt)).value_or(false);
-    } catch (const engine::CancelledError&) {
-      throw;
-    } catch (...) {
-      failure = std::current_exception();
+    const engine::JobOutcome<std::optional<bool>> attempt = co_await engine::settle(refresh);
+    if (attempt.failed()) {
+      logFailure("SSE auth refresh failed", attempt.error(), LogLevel::error);
+    } else {
+      refreshed = attempt.value().value_or(false);
     }
-    if (failure) logFailure("SSE auth refresh failed", failure, LogLevel::error);
   }
   if (!current(connection)) co_return;
   cleanup();
@@ -210,6 +209,7 @@ engine::Task<void> SSEService::read(std::shared_ptr<Connection> connection) {
       if (!current(connection)) co_return;
     }
   } catch (const engine::CancelledError&) {
+    // As in run(): a cancellation counts as a failure while the connection is current.
     if (!current(connection)) throw;
     failure = std::current_exception();
   } catch (...) {

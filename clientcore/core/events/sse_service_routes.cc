@@ -8,6 +8,7 @@
 #include "clientcore/core/events/sse_service.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "engine/async/errors.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/http/http_response.h"
 #include "engine/json/bounded_parse.h"
@@ -86,22 +87,17 @@ void SSEService::holdIncomingOffer(live::WebRTCOffer offer) {
 engine::Task<void> SSEService::approveRing(live::WebRTCOffer offer, std::string streamOwner,
                                            RingBuffer buffer) {
   std::optional<json> metadata;
-  std::exception_ptr failure;
-  try {
-    if (RingApproval approve = ringApproval) {
-      engine::Task<std::optional<json>> approval = approve(offer.callId, offer.body, std::move(streamOwner));
-      metadata = co_await std::move(approval);
+  if (RingApproval approve = ringApproval) {
+    const auto ask = [&] { return approve(offer.callId, offer.body, std::move(streamOwner)); };
+    engine::JobOutcome<std::optional<json>> approval = co_await engine::settle(ask);
+    if (approval.failed()) {
+      devLog("SSE ring approval failed", kComponent,
+             {.level = LogLevel::error,
+              .payload = {{"error_type", sseFailureType(approval.error())}},
+              .error = engine::describeException(approval.error())});
+    } else {
+      metadata = approval.take();
     }
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    devLog("SSE ring approval failed", kComponent,
-           {.level = LogLevel::error,
-            .payload = {{"error_type", sseFailureType(failure)}},
-            .error = engine::describeException(failure)});
   }
   // Only the very buffer this approval started with counts: an answer, a decline, the call's end or a
   // cleanup meanwhile removed or replaced it, and then the offer is not delivered.

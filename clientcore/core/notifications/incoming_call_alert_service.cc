@@ -4,6 +4,7 @@
 
 #include "clientcore/core/logging/dev_logger.h"
 #include "engine/async/errors.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 
 namespace velmora {
@@ -67,7 +68,7 @@ engine::Task<void> IncomingCallAlertService::startRingtone() {
   if (ringing_) co_return;
   // Set before the first wait: two rings announced back to back make one ringtone.
   ringing_ = true;
-  const std::uint64_t generation = ringGeneration_;
+  const engine::LatestWins::Ticket ring = rings_.join();
   if (!audio_) {
     logFailure("Failed to play ringtone", "no sound output");
     co_return;
@@ -75,26 +76,19 @@ engine::Task<void> IncomingCallAlertService::startRingtone() {
   if (!ringtone_) ringtone_ = audio_->createPlayer();
   engine::platform::AudioPlayer& player = *ringtone_;
   player.setLooping(true);
-  std::exception_ptr failure;
-  try {
-    co_await player.play(std::string(kRingtoneSource));
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (generation != ringGeneration_) {
+  const engine::JobOutcome<void> played = co_await engine::settle(player.play(std::string(kRingtoneSource)));
+  if (!ring.current()) {
     // The ring ended while the sound was starting; a new ring, if one began since, plays on.
     if (!ringing_) player.stop();
     co_return;
   }
-  if (failure) logFailure("Failed to play ringtone", errorType(failure));
+  if (played.failed()) logFailure("Failed to play ringtone", errorType(played.error()));
 }
 
 engine::Task<void> IncomingCallAlertService::stopRingtone() {
   ringing_ = false;
   ringingCallId_.reset();
-  ++ringGeneration_;
+  rings_.reset();
   if (ringtone_) ringtone_->stop();
   co_return;
 }
@@ -119,13 +113,8 @@ engine::Task<void> IncomingCallAlertService::playSecondaryChime() {
   chime_ = audio_->createPlayer();
   std::shared_ptr<engine::platform::AudioPlayer> player = chime_;
   player->setLooping(false);
-  try {
-    co_await player->play(std::string(kChimeSource));
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    logFailure("Failed to play secondary chime", errorType(std::current_exception()));
-  }
+  const engine::JobOutcome<void> played = co_await engine::settle(player->play(std::string(kChimeSource)));
+  if (played.failed()) logFailure("Failed to play secondary chime", errorType(played.error()));
 }
 
 void IncomingCallAlertService::showGenericNotification(std::string title, std::string body,
@@ -176,13 +165,9 @@ engine::Task<void> IncomingCallAlertService::showDesktopNotification(std::string
     const engine::platform::NotificationServer server = co_await notifications_->queryServer();
     if (!server.supportsActions()) offerInWindow(*call, title, body);
   }
-  try {
-    co_await notifications_->show(std::move(notification));
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    logFailure("Failed to show desktop notification", errorType(std::current_exception()));
-  }
+  const engine::JobOutcome<void> shown =
+      co_await engine::settle(notifications_->show(std::move(notification)));
+  if (shown.failed()) logFailure("Failed to show desktop notification", errorType(shown.error()));
 }
 
 }  // namespace velmora

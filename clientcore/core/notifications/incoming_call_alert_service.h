@@ -33,6 +33,7 @@
 #include <string_view>
 
 #include "engine/async/alive_token.h"
+#include "engine/async/latest_wins.h"
 #include "engine/async/subscription.h"
 #include "engine/async/task.h"
 #include "engine/platform/audio_player.h"
@@ -121,8 +122,9 @@ class IncomingCallAlertService : public engine::TaskOwner {
   IncomingCallPromptHooks prompt_;
   bool ringing_ = false;
   std::optional<std::string> ringingCallId_;
-  // Moves at every stop, so that a ringtone whose start was still under way when its ring ended is stopped.
-  std::uint64_t ringGeneration_ = 0;
+  // One round per ring, ended at every stop, so that a ringtone whose start was still under way when its ring
+  // ended is stopped.
+  engine::LatestWins rings_;
   std::unique_ptr<engine::platform::AudioPlayer> ringtone_;
   // Shared with the chime's own play while it starts, so that a newer chime never frees a player in use.
   std::shared_ptr<engine::platform::AudioPlayer> chime_;

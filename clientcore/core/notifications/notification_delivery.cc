@@ -6,6 +6,7 @@
 #include "clientcore/core/apm/telemetry_auth_boundary.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "engine/async/errors.h"
+#include "engine/async/settle.h"
 #include "engine/http/http_error.h"
 
 namespace velmora {
@@ -105,53 +106,36 @@ engine::Task<std::optional<nlohmann::json>> NotificationDelivery::read(std::stri
   if (asked.deviceId.empty() || (device && *device != asked.deviceId)) co_return std::nullopt;
   const std::string channel = ring ? "in_app_call" : "push";
 
-  std::optional<nlohmann::json> answer;
-  std::exception_ptr failure;
-  try {
-    answer = co_await fetch(kind, channel, asked.userId, asked.deviceId, messageId);
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  engine::JobOutcome<nlohmann::json> answer =
+      co_await engine::settle(fetch(kind, channel, asked.userId, asked.deviceId, messageId));
 
-  if (failure && isUnauthorized(failure)) {
+  if (answer.failed() && isUnauthorized(answer.error())) {
     // A token that expired since it was read: refresh once and ask again, unless the session changed in
     // the meantime or the shell has not installed a refresh yet.
     if (!sessionRefresh_) co_return std::nullopt;
     const bool before = co_await sameSession(asked);
     if (!before) co_return std::nullopt;
-    bool refreshed = false;
-    try {
-      refreshed = co_await sessionRefresh_();
-    } catch (const engine::CancelledError&) {
-      throw;
-    } catch (...) {
+    const engine::JobOutcome<bool> refreshed = co_await engine::settle(sessionRefresh_);
+    if (refreshed.failed()) {
       devWarn("Session refresh for the delivery gate failed", kLog, nullptr,
-              engine::describeException(std::current_exception()));
+              engine::describeException(refreshed.error()));
     }
-    if (!refreshed) co_return std::nullopt;
+    if (refreshed.failed() || !refreshed.value()) co_return std::nullopt;
     const bool after = co_await sameSession(asked);
     if (!after) co_return std::nullopt;
-    failure = nullptr;
-    try {
-      answer = co_await fetch(kind, channel, asked.userId, asked.deviceId, messageId);
-    } catch (const engine::CancelledError&) {
-      throw;
-    } catch (...) {
-      failure = std::current_exception();
-    }
+    answer = co_await engine::settle(fetch(kind, channel, asked.userId, asked.deviceId, messageId));
   }
-  if (failure) {
-    devDebug("Delivery gate gave no answer: " + engine::describeException(failure), kLog);
+  if (answer.failed()) {
+    devDebug("Delivery gate gave no answer: " + engine::describeException(answer.error()), kLog);
     co_return std::nullopt;
   }
 
-  const auto allowed = answer->find("allowed");
-  if (allowed == answer->end() || !allowed->is_boolean() || !allowed->get<bool>()) co_return std::nullopt;
+  const nlohmann::json& decision = answer.value();
+  const auto allowed = decision.find("allowed");
+  if (allowed == decision.end() || !allowed->is_boolean() || !allowed->get<bool>()) co_return std::nullopt;
   const bool still = co_await sameSession(asked);
   if (!still) co_return std::nullopt;
-  co_return answer;
+  co_return answer.take();
 }
 
 engine::Task<nlohmann::json> NotificationDelivery::fetch(std::string kind, std::string channel,

@@ -10,6 +10,7 @@
 
 #include "clientcore/core/storage/async_turn_queue.h"
 #include "engine/async/gio_async_call.h"
+#include "engine/async/settle.h"
 
 namespace velmora {
 
@@ -303,6 +304,8 @@ void checkNotification(const DesktopNotification& notification) {
 engine::Task<void> showOn(std::shared_ptr<Shared> shared, DesktopNotification notification) {
   checkNotification(notification);
   AsyncTurnQueue::Turn turn = co_await shared->turns.acquire();
+  // Only a call that failed or timed out becomes a DesktopNotificationError; a cancellation (never one of
+  // these two types) and a fault of our own go on as they are.
   std::exception_ptr failure;
   try {
     const std::vector<std::string> capabilities = co_await capabilitiesOf(shared);
@@ -315,8 +318,6 @@ engine::Task<void> showOn(std::shared_ptr<Shared> shared, DesktopNotification no
     guint32 serverId = 0;
     g_variant_get(reply.value, "(u)", &serverId);
     shared->remember(notification.id, serverId, notification.payload);
-  } catch (const engine::CancelledError&) {
-    throw;
   } catch (const GioCallError&) {
     failure = std::current_exception();
   } catch (const engine::TimeoutError&) {
@@ -330,11 +331,10 @@ engine::Task<void> closeOn(std::shared_ptr<Shared> shared, std::int64_t id) {
   const auto shown = shared->byAppId.find(id);
   if (shown == shared->byAppId.end()) co_return;
   const guint32 serverId = shown->second.serverId;
+  // As in showOn(): only a failed or timed-out call becomes a DesktopNotificationError.
   std::exception_ptr failure;
   try {
     (void)co_await callServer(shared, "CloseNotification", g_variant_new("(u)", serverId), nullptr);
-  } catch (const engine::CancelledError&) {
-    throw;
   } catch (const GioCallError&) {
     failure = std::current_exception();
   } catch (const engine::TimeoutError&) {
@@ -349,22 +349,22 @@ engine::Task<void> closeOn(std::shared_ptr<Shared> shared, std::int64_t id) {
   }
 }
 
-engine::Task<NotificationServer> queryOn(std::shared_ptr<Shared> shared) {
+// The server's capabilities and name; throws when it does not answer.
+engine::Task<NotificationServer> askServer(std::shared_ptr<Shared> shared) {
   NotificationServer server;
-  try {
-    server.capabilities = co_await capabilitiesOf(shared);
-    Reply information =
-        co_await callServer(shared, "GetServerInformation", nullptr, G_VARIANT_TYPE("(ssss)"));
-    const gchar* name = nullptr;
-    g_variant_get(information.value, "(&s&s&s&s)", &name, nullptr, nullptr, nullptr);
-    server.name = name ? name : "";
-    server.answering = true;
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (const std::exception&) {
-    server = NotificationServer{};
-  }
+  server.capabilities = co_await capabilitiesOf(shared);
+  Reply information = co_await callServer(shared, "GetServerInformation", nullptr, G_VARIANT_TYPE("(ssss)"));
+  const gchar* name = nullptr;
+  g_variant_get(information.value, "(&s&s&s&s)", &name, nullptr, nullptr, nullptr);
+  server.name = name ? name : "";
+  server.answering = true;
   co_return server;
+}
+
+// A server that does not answer, for whatever reason, is reported as one that is not there.
+engine::Task<NotificationServer> queryOn(std::shared_ptr<Shared> shared) {
+  engine::JobOutcome<NotificationServer> asked = co_await engine::settle(askServer(std::move(shared)));
+  co_return asked.failed() ? NotificationServer{} : asked.take();
 }
 
 }  // namespace

@@ -29,12 +29,12 @@ void DeviceListController::logFailure(std::string_view message, const std::excep
 }
 
 engine::Task<void> DeviceListController::load() {
-  const std::uint64_t generation = ++generation_;
+  const engine::LatestWins::Ticket ticket = loads_.begin();
   state_.loading = true;
   state_.loadError = nullptr;
   changed();
   engine::JobOutcome<DeviceList> outcome = co_await engine::settle(fetchList(api_));
-  if (generation != generation_) co_return;
+  if (!ticket.current()) co_return;
   if (outcome.failed()) {
     state_.loadError = outcome.error();
     logFailure("Failed to load devices", outcome.error());
@@ -51,13 +51,10 @@ engine::Task<void> DeviceListController::load() {
 engine::Task<void> DeviceListController::remove(std::string deviceId) {
   state_.removingId = deviceId;
   changed();
-  try {
-    (void)co_await api_.removeDevice(deviceId);
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    logFailure("Failed to remove device", std::current_exception());
-    throw;
+  const engine::JobOutcome<nlohmann::json> removed = co_await engine::settle(api_.removeDevice(deviceId));
+  if (removed.failed()) {
+    logFailure("Failed to remove device", removed.error());
+    std::rethrow_exception(removed.error());
   }
 }
 

@@ -16,6 +16,7 @@
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/logging/log_level.h"
 #include "clientcore/core/models/device_info.h"
+#include "engine/async/latest_wins.h"
 #include "engine/async/task.h"
 
 namespace velmora {
@@ -61,7 +62,7 @@ class DeviceListController {
   DeviceListLog log_;
   std::function<void()> onChange_;
   DeviceListState state_;
-  std::uint64_t generation_ = 0;
+  engine::LatestWins loads_;
 };
 
 }  // namespace velmora

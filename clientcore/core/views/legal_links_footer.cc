@@ -10,6 +10,7 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "engine/async/errors.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 
 namespace velmora::widgets {
@@ -87,18 +88,17 @@ LegalLinksFooter::LegalLinksFooter(engine::Ref ref, std::shared_ptr<const AppLoc
 }
 
 engine::Task<void> LegalLinksFooter::open(LegalDocument document) {
-  bool opened = false;
-  try {
+  const auto launch = [this, document]() -> engine::Task<bool> {
     const LegalLinkLauncher launcher = ref_.read(legalLinkLauncherProvider);
     std::string address = LegalUrls::document(document, ref_.read(i18n::effectiveLocaleProvider));
-    opened = launcher && co_await launcher(std::move(address));
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (const std::exception& error) {
-    devWarn("A legal link could not be opened", kLogName, nullptr, std::string(error.what()));
+    co_return launcher&& co_await launcher(std::move(address));
+  };
+  const engine::JobOutcome<bool> opened = co_await engine::settle(launch());
+  if (opened.failed()) {
+    devWarn("A legal link could not be opened", kLogName, nullptr, engine::describeException(opened.error()));
   }
   // The footer is still there: a footer that went took this task with it.
-  if (!opened) showLinkFailureNotification(*this, *texts_);
+  if (opened.failed() || !opened.value()) showLinkFailureNotification(*this, *texts_);
 }
 
 }  // namespace velmora::widgets

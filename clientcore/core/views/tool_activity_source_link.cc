@@ -15,6 +15,7 @@
 #include "clientcore/core/views/legal_links_footer.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "engine/async/errors.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 
 namespace velmora::widgets {
@@ -80,17 +81,19 @@ ToolActivitySourceLink::ToolActivitySourceLink(engine::Ref ref, std::shared_ptr<
 }
 
 engine::Task<void> ToolActivitySourceLink::open() {
-  bool opened = false;
-  try {
+  const auto launch = [this]() -> engine::Task<bool> {
     const WebSearchSourceLauncher launcher = ref_.read(webSearchSourceLauncherProvider);
-    opened = launcher && co_await launcher(source_.url());
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (const std::exception& error) {
-    devWarn("A web source could not be opened", "ToolActivity", nullptr, std::string(error.what()));
+    co_return launcher&& co_await launcher(source_.url());
+  };
+  const engine::JobOutcome<bool> opened = co_await engine::settle(launch());
+  if (opened.failed()) {
+    devWarn("A web source could not be opened", "ToolActivity", nullptr,
+            engine::describeException(opened.error()));
   }
   // Still there: a link that went took this task with it.
-  if (!opened) AppNotificationOverlay::show(*this, texts_->transcriptWebSearchOpenFailed(), true);
+  if (opened.failed() || !opened.value()) {
+    AppNotificationOverlay::show(*this, texts_->transcriptWebSearchOpenFailed(), true);
+  }
 }
 
 }  // namespace velmora::widgets

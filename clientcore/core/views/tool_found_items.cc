@@ -9,6 +9,7 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "engine/async/errors.h"
 #include "engine/async/idle.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 
 namespace velmora::widgets {
@@ -46,28 +47,25 @@ ToolFoundItems::ToolFoundItems(engine::Ref ref, std::shared_ptr<const AppLocaliz
 }
 
 void ToolFoundItems::load() {
-  const std::uint64_t generation = ++generation_;
+  const engine::LatestWins::Ticket ticket = loads_.begin();
   phase_ = Phase::loading;
   render(nullptr);
-  engine::spawn(run(generation), alive_, "tool items");
+  engine::spawn(run(ticket), alive_, "tool items");
 }
 
-engine::Task<void> ToolFoundItems::run(std::uint64_t generation) {
+engine::Task<void> ToolFoundItems::run(engine::LatestWins::Ticket ticket) {
   const ToolItemsLoader loader = loader_;
-  std::optional<std::vector<std::optional<ToolItem>>> items;
-  try {
-    engine::Task<std::vector<std::optional<ToolItem>>> request = loader();
-    items = co_await std::move(request);
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (const std::exception& error) {
+  engine::Task<std::vector<std::optional<ToolItem>>> request = loader();
+  const engine::JobOutcome<std::vector<std::optional<ToolItem>>> items =
+      co_await engine::settle(std::move(request));
+  if (items.failed()) {
     devWarn("The items of a tool activity could not be loaded", "ToolItems", nullptr,
-            std::string(error.what()));
+            engine::describeException(items.error()));
   }
   // A retry meanwhile holds the load on show.
-  if (generation != generation_) co_return;
-  phase_ = items ? Phase::loaded : Phase::failed;
-  render(items ? &*items : nullptr);
+  if (!ticket.current()) co_return;
+  phase_ = items.failed() ? Phase::failed : Phase::loaded;
+  render(items.failed() ? nullptr : &items.value());
 }
 
 void ToolFoundItems::render(const std::vector<std::optional<ToolItem>>* items) {

@@ -20,6 +20,7 @@
 #include "clientcore/core/views/tool_item_navigation.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
+#include "engine/async/latest_wins.h"
 #include "engine/async/task.h"
 #include "engine/state/ref.h"
 
@@ -43,7 +44,7 @@ class ToolFoundItems : public Gtk::Box {
 
  private:
   void load();
-  engine::Task<void> run(std::uint64_t generation);
+  engine::Task<void> run(engine::LatestWins::Ticket ticket);
   void render(const std::vector<std::optional<ToolItem>>* items);
 
   engine::Ref ref_;
@@ -51,7 +52,7 @@ class ToolFoundItems : public Gtk::Box {
   ToolItemNavigation navigation_;
   ToolItemsLoader loader_;
   Phase phase_ = Phase::loading;
-  std::uint64_t generation_ = 0;
+  engine::LatestWins loads_;
   std::vector<ToolItemTile*> tiles_;
   Gtk::Button* retry_ = nullptr;
   engine::AliveToken alive_;

@@ -13,6 +13,7 @@
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "engine/async/errors.h"
+#include "engine/async/settle.h"
 
 namespace velmora::widgets {
 namespace {
@@ -54,22 +55,15 @@ engine::Task<void> openOne(engine::Ref ref, std::shared_ptr<const AppLocalizatio
     push(navigation, routes::jobTemplates.str());
     co_return;
   }
-  std::optional<ToolItem> item;
-  bool failed = false;
-  try {
-    engine::Task<std::optional<ToolItem>> load = loadToolItem(ref.read(apiClientProvider), entity, id);
-    item = co_await std::move(load);
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (const std::exception& error) {
-    devWarn("A tool item could not be loaded", kLogName, nullptr, std::string(error.what()));
-    failed = true;
-  }
+  const auto load = [&ref, &entity, &id] { return loadToolItem(ref.read(apiClientProvider), entity, id); };
+  engine::JobOutcome<std::optional<ToolItem>> loaded = co_await engine::settle(load);
   // The row that asked is still there: a row that went took this task with it.
-  if (failed) {
+  if (loaded.failed()) {
+    devWarn("A tool item could not be loaded", kLogName, nullptr, engine::describeException(loaded.error()));
     AppNotificationOverlay::show(from, texts->transcriptToolOpenFailed(), true);
     co_return;
   }
+  std::optional<ToolItem> item = loaded.take();
   if (!item) {
     AppNotificationOverlay::show(from, texts->transcriptToolItemGone());
     co_return;

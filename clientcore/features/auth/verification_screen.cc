@@ -52,6 +52,7 @@ engine::Task<void> VerificationScreen::runVerify(std::string code) {
     SignInSteps::EnterOptions options{.fetchProfile = false, .component = "Verification"};
     co_await steps_.enterApp(std::move(session), std::nullopt, options);
   } catch (const engine::CancelledError&) {
+    // Not settle(): the refusals are told apart by type, and every failure but one goes on to the form.
     throw;
   } catch (const AuthException& refused) {
     // An address verified meanwhile (another device, an earlier code) is a way back to the sign-in; other

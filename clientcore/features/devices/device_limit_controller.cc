@@ -26,6 +26,8 @@ engine::Task<std::optional<AuthTokenResponse>> DeviceLimitController::remove(std
       if (session && session->scope == AuthTokenResponse::kFullScope) co_return session;
     }
   } catch (const engine::CancelledError&) {
+    // Not settle(): nothing is turned into a value; a failure of the steps after the removal is logged and
+    // goes on to the screen, a cancellation goes on without a log line.
     throw;
   } catch (...) {
     list_.logFailure("Failed to remove device", std::current_exception());

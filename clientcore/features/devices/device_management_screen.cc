@@ -25,6 +25,7 @@
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
 #include "clientcore/core/widgets/skeletons/shimmer_loading.h"
 #include "clientcore/core/widgets/skeletons/skeleton_shapes.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 
 namespace velmora {
@@ -173,19 +174,12 @@ engine::Task<void> DeviceManagementScreen::runRemove(std::string deviceId) {
   widgets::ModalContext modal{router_.rootNavigator(), texts_, *this};
   const bool confirmed = co_await widgets::showRemoveDeviceDialog(modal);
   if (!confirmed || !alive) co_return;
-  std::exception_ptr failure;
-  std::optional<AuthTokenResponse> session;
-  try {
-    session = co_await controller_->remove(deviceId);
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  engine::JobOutcome<std::optional<AuthTokenResponse>> removed =
+      co_await engine::settle(controller_->remove(deviceId));
   if (!alive) co_return;
-  if (failure) {
-    widgets::showApiErrorNotification(*this, *texts_, failure);
-  } else if (session) {
+  if (removed.failed()) {
+    widgets::showApiErrorNotification(*this, *texts_, removed.error());
+  } else if (std::optional<AuthTokenResponse> session = removed.take()) {
     SignInChecksContext checks{*texts_, *this};
     const bool navigated = co_await finishSignInChecks(checks, *auth_, link_, std::move(*session));
     // The checks may have taken the session elsewhere (the deletion notice, the device limit again).

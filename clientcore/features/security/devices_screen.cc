@@ -13,6 +13,7 @@
 #include "clientcore/core/widgets/skeletons/skeleton_shapes.h"
 #include "clientcore/features/security/widgets/security_parts.h"
 #include "engine/async/errors.h"
+#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 
 namespace velmora {
@@ -92,16 +93,9 @@ engine::Task<void> DevicesScreen::remove(std::string deviceId) {
   const widgets::ModalContext context{routeContext().router().rootNavigator(), texts_, *this};
   const bool confirmed = co_await widgets::showRemoveDeviceDialog(context);
   if (!confirmed) co_return;
-  std::exception_ptr failure;
-  try {
-    co_await list_.remove(deviceId);
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    widgets::showApiErrorNotification(*this, t, failure);
+  const engine::JobOutcome<void> removed = co_await engine::settle(list_.remove(deviceId));
+  if (removed.failed()) {
+    widgets::showApiErrorNotification(*this, t, removed.error());
     list_.clearRemoving();
     co_return;
   }

@@ -12,6 +12,7 @@
 
 #include "engine/async/alive_token.h"
 #include "engine/async/broadcast.h"
+#include "engine/async/latest_wins.h"
 #include "engine/async/single_flight.h"
 #include "engine/async/sleep_for.h"
 #include "engine/async/when_all.h"
@@ -343,18 +344,17 @@ TEST_F(OwnerGone, WeakViewGuardsPlainCallbacks) {
   callbacks[1]();  // would write into freed memory without the check
 }
 
-// Generation counters stay plain integers in the callers: a load that is no longer the latest drops its
-// result.
-TEST_F(OwnerGone, AStaleLoadIsDroppedByItsGeneration) {
+// A load that is no longer the latest drops its result: its ticket says so.
+TEST_F(OwnerGone, AStaleLoadIsDroppedByItsTicket) {
   struct Screen {
     Task<void> load(std::string query, Clock::Duration latency) {
-      const int generation = ++generation_;
+      const LatestWins::Ticket ticket = loads.begin();
       co_await sleepFor(latency);
-      if (generation != generation_) co_return;  // a newer load started meanwhile
+      if (!ticket.current()) co_return;  // a newer load started meanwhile
       shown = query;
     }
     std::string shown;
-    int generation_ = 0;
+    LatestWins loads;
     AliveToken alive;
   };
   Screen screen;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -107,6 +108,38 @@ TEST_F(Settle, CancellationGoesOnUp) {
   clock.advance(50ms);
   EXPECT_EQ(after, (std::vector<std::string>{"CancelledError"}));
   EXPECT_EQ(log->lines, (std::vector<std::string>{"work cancelled"}));
+}
+
+// settle(makeTask): the maker runs inside, so a maker that throws before it hands out a task leaves an
+// outcome like a task that fails; a maker's cancellation still goes on up.
+TEST_F(Settle, AMakerThatThrowsIsAnOutcomeToo) {
+  struct Case {
+    const char* name;
+    std::string maker;  // "task", "failing task", "throws", "cancelled"
+    const char* seen;
+  };
+  const std::vector<Case> cases = {
+      {"the maker hands out a task", "task", "value 7"},
+      {"the task fails", "failing task", "failed: work failed"},
+      {"the maker throws", "throws", "failed: no such hook"},
+      {"the maker is cancelled", "cancelled", "CancelledError"},
+  };
+  for (const Case& c : cases) {
+    auto log = std::make_shared<WorkLog>();
+    std::function<Task<int>()> maker = [log, kind = c.maker]() -> Task<int> {
+      if (kind == "throws") throw std::runtime_error("no such hook");
+      if (kind == "cancelled") throw CancelledError();
+      return timedWork(log, "work", 10ms, 7, kind == "failing task");
+    };
+    auto ended = start([](std::function<Task<int>()> make) -> Task<std::string> {
+      JobOutcome<int> outcome = co_await settle(make);
+      co_return describe(outcome);
+    }(maker));
+    clock.advance(10ms);
+    const std::string seen = ended->how() == "value" ? *ended->value : ended->how();
+    EXPECT_EQ(seen, c.seen) << c.name;
+  }
+  EXPECT_TRUE(failures.empty());
 }
 
 }  // namespace

@@ -18,8 +18,7 @@ BillingReservationCheckController::BillingReservationCheckController(
 
 BillingReservationCheckController::~BillingReservationCheckController() {
   session_.reset();
-  ++generation_;
-  if (cancel_) cancel_->cancel();
+  checks_.reset();
 }
 
 bool BillingReservationCheckController::flagSaysSignedOut() const {
@@ -27,11 +26,7 @@ bool BillingReservationCheckController::flagSaysSignedOut() const {
 }
 
 void BillingReservationCheckController::reset() {
-  ++generation_;
-  if (cancel_) {
-    cancel_->cancel();
-    cancel_.reset();
-  }
+  checks_.reset();
   status_.reset();
   loading_ = false;
   failed_ = false;
@@ -63,37 +58,33 @@ const BillingReservationStatus* BillingReservationCheckController::shownStatus()
 
 void BillingReservationCheckController::check() {
   if (loading_ || signedOut_) return;
-  const std::uint64_t generation = ++generation_;
-  const engine::CancelToken token;
-  cancel_ = token;
+  const engine::LatestWins::Ticket ticket = checks_.begin();
   loading_ = true;
   failed_ = false;
   notify();
-  engine::spawn(run(generation, config_, token), alive_, "billing reservation check");
+  engine::spawn(run(ticket, config_), alive_, "billing reservation check");
 }
 
-engine::Task<void> BillingReservationCheckController::run(std::uint64_t generation,
-                                                          BillingReservationCheckConfig asked,
-                                                          engine::CancelToken token) {
+engine::Task<void> BillingReservationCheckController::run(engine::LatestWins::Ticket ticket,
+                                                          BillingReservationCheckConfig asked) {
   const BillingReservationLoader loader = loader_;
   try {
     if (!loader) throw StateError("No billing reservation loader");
     const BillingReservationTarget target(asked.reservationId, asked.sessionId, asked.reservedCredits);
-    engine::Task<BillingReservationStatus> request = loader(target, token);
+    engine::Task<BillingReservationStatus> request = loader(target, ticket.cancelToken());
     BillingReservationStatus answer = co_await std::move(request);
-    if (generation != generation_) co_return;
+    if (!ticket.current()) co_return;
     if (answer.target().reservationId() != asked.reservationId || answer.sessionId() != asked.sessionId ||
         answer.initialAuthorizedCredits() != asked.reservedCredits) {
       throw FormatError(BillingReservationStatus::kIdentityChanged);
     }
     status_ = status_ ? status_->accept(answer) : std::move(answer);
   } catch (...) {
-    if (generation != generation_) co_return;
+    if (!ticket.current()) co_return;
     failed_ = true;
   }
-  if (generation != generation_) co_return;
+  if (!ticket.current()) co_return;
   loading_ = false;
-  cancel_.reset();
   notify();
 }
 

@@ -22,6 +22,7 @@
 #include "clientcore/core/models/billing_reservation_status.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/cancel_token.h"
+#include "engine/async/latest_wins.h"
 #include "engine/async/subscription.h"
 #include "engine/async/task.h"
 
@@ -72,8 +73,7 @@ class BillingReservationCheckController {
   void reset();
   void sessionChanged();
   void notify();
-  engine::Task<void> run(std::uint64_t generation, BillingReservationCheckConfig asked,
-                         engine::CancelToken token);
+  engine::Task<void> run(engine::LatestWins::Ticket ticket, BillingReservationCheckConfig asked);
 
   BillingReservationCheckConfig config_;
   BillingReservationLoader loader_;
@@ -83,8 +83,8 @@ class BillingReservationCheckController {
   bool loading_ = false;
   bool failed_ = false;
   bool signedOut_ = false;
-  std::uint64_t generation_ = 0;
-  std::optional<engine::CancelToken> cancel_;
+  // The check in flight; a reset drops its answer and cancels its request.
+  engine::LatestWins checks_;
   engine::Subscription session_;
   engine::AliveToken alive_;
 };

@@ -41,9 +41,8 @@ CallQuotePreviewController::CallQuotePreviewController(CallQuotePreviewConfig co
 CallQuotePreviewController::~CallQuotePreviewController() {
   session_.reset();
   lifecycleChanges_.reset();
-  ++generation_;
+  quotes_.reset();
   pending_.cancel();
-  if (cancel_) cancel_->cancel();
 }
 
 void CallQuotePreviewController::configure(CallQuotePreviewConfig config) {
@@ -75,12 +74,8 @@ bool CallQuotePreviewController::signedOut() const {
 }
 
 void CallQuotePreviewController::clear() {
-  ++generation_;
+  quotes_.reset();
   pending_.cancel();
-  if (cancel_) {
-    cancel_->cancel();
-    cancel_.reset();
-  }
   quote_.reset();
   loading_ = false;
   expired_ = false;
@@ -90,38 +85,36 @@ void CallQuotePreviewController::clear() {
 void CallQuotePreviewController::schedule() {
   clear();
   if (!config_.target || signedOut()) return;
-  const std::uint64_t generation = generation_;
   loading_ = true;
-  pending_.start(kDebounce, [this, generation, target = *config_.target] {
-    if (generation != generation_) return;
-    engine::spawn(load(generation, target), alive_, "call quote");
+  pending_.start(kDebounce, [this, ticket = quotes_.begin(), target = *config_.target] {
+    if (!ticket.current()) return;
+    engine::spawn(load(ticket, target), alive_, "call quote");
   });
 }
 
-engine::Task<void> CallQuotePreviewController::load(std::uint64_t generation, CallQuoteTarget target) {
-  const engine::CancelToken token;
-  cancel_ = token;
+engine::Task<void> CallQuotePreviewController::load(engine::LatestWins::Ticket ticket,
+                                                    CallQuoteTarget target) {
   // The loader is copied into this frame: a new configuration may replace the one it came from meanwhile.
   const CallQuoteLoader loader = config_.loadQuote;
   try {
     if (!loader) throw StateError("No call quote loader");
-    engine::Task<CallQuote> request = loader(target, token);
+    engine::Task<CallQuote> request = loader(target, ticket.cancelToken());
     CallQuote quote = co_await std::move(request);
-    if (generation != generation_) co_return;
+    if (!ticket.current()) co_return;
     const utils::UtcInstant now = config_.now ? config_.now() : systemWallClock();
     if (!(quote.target() == target) || quote.expiresAt() <= now) throw FormatError(kStale);
     const auto left = std::chrono::duration_cast<engine::Clock::Duration>(quote.expiresAt() - now);
     quote_ = std::move(quote);
     loading_ = false;
-    pending_.start(left, [this, generation] {
-      if (generation != generation_) return;
+    pending_.start(left, [this, ticket] {
+      if (!ticket.current()) return;
       clear();
       expired_ = true;
       notify();
     });
     notify();
   } catch (...) {
-    if (generation != generation_) co_return;
+    if (!ticket.current()) co_return;
     const bool refused = refusedDetails(std::current_exception());
     quote_.reset();
     loading_ = false;

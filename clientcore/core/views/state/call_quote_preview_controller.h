@@ -4,8 +4,8 @@
 // quote of the configured target 500 ms after the target or the wallet changed (a burst of changes sends one
 // request, for the last target), keeps the quote until it expires, drops it when the application stops being
 // resumed or the user signs out, and tells its view after every change. At most one request is in flight:
-// every clear cancels the request's token and raises the generation, so an answer that arrives for an older
-// target, or after a clear, is dropped.
+// every clear ends the round of the request (LatestWins), which cancels its token, so an answer that arrives
+// for an older target, or after a clear, is dropped.
 //
 // The view owns the controller; the controller owns its timer, its request and its subscriptions, and all of
 // them go with it.
@@ -26,6 +26,7 @@
 #include "clientcore/core/views/state/app_lifecycle.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/cancel_token.h"
+#include "engine/async/latest_wins.h"
 #include "engine/async/subscription.h"
 #include "engine/async/task.h"
 #include "engine/async/timer.h"
@@ -90,15 +91,15 @@ class CallQuotePreviewController {
   void notify();
   void sessionChanged();
   void lifecycleChanged(AppLifecycleState state);
-  engine::Task<void> load(std::uint64_t generation, CallQuoteTarget target);
+  engine::Task<void> load(engine::LatestWins::Ticket ticket, CallQuoteTarget target);
 
   CallQuotePreviewConfig config_;
   std::shared_ptr<SessionPresence> presence_;
   std::shared_ptr<AppLifecycle> lifecycle_;
   std::function<void()> onChange_;
   engine::Timer pending_;
-  std::optional<engine::CancelToken> cancel_;
-  std::uint64_t generation_ = 0;
+  // The scheduled request, the one in flight and the expiry of its quote; a clear ends them all.
+  engine::LatestWins quotes_;
   std::optional<CallQuote> quote_;
   bool loading_ = false;
   bool expired_ = false;

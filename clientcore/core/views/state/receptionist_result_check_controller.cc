@@ -25,8 +25,7 @@ ReceptionistResultCheckController::ReceptionistResultCheckController(
 ReceptionistResultCheckController::~ReceptionistResultCheckController() {
   session_.reset();
   lifecycleChanges_.reset();
-  ++generation_;
-  if (cancel_) cancel_->cancel();
+  checks_.reset();
 }
 
 bool ReceptionistResultCheckController::flagSaysSignedOut() const {
@@ -34,11 +33,7 @@ bool ReceptionistResultCheckController::flagSaysSignedOut() const {
 }
 
 void ReceptionistResultCheckController::invalidate() {
-  if (cancel_) {
-    cancel_->cancel();
-    cancel_.reset();
-  }
-  ++generation_;
+  checks_.reset();
   loading_ = false;
   failed_ = false;
   shown_ = false;
@@ -71,28 +66,26 @@ void ReceptionistResultCheckController::lifecycleChanged(AppLifecycleState state
 
 void ReceptionistResultCheckController::check() {
   if (loading_ || signedOut_) return;
-  const std::uint64_t generation = ++generation_;
-  const engine::CancelToken token;
-  cancel_ = token;
+  const engine::LatestWins::Ticket ticket = checks_.begin();
   heldHeight_ = lastHeight_;
   loading_ = true;
   shown_ = false;
   failed_ = false;
   notify();
-  engine::spawn(run(generation, config_.target, config_.agentId, token), alive_, "receptionist result check");
+  engine::spawn(run(ticket, config_.target, config_.agentId), alive_, "receptionist result check");
 }
 
-engine::Task<void> ReceptionistResultCheckController::run(std::uint64_t generation,
+engine::Task<void> ReceptionistResultCheckController::run(engine::LatestWins::Ticket ticket,
                                                           ReceptionistResultTarget target,
-                                                          std::string agentId, engine::CancelToken token) {
+                                                          std::string agentId) {
   const ReceptionistResultLoader loader = loader_;
   // The host's callback may remove the view, and this controller with it, while this chain runs.
   const engine::AliveToken::Weak alive = alive_.weak();
   try {
     if (!loader) throw StateError("No receptionist result loader");
-    engine::Task<ReceptionistCallResult> request = loader(target, token);
+    engine::Task<ReceptionistCallResult> request = loader(target, ticket.cancelToken());
     ReceptionistCallResult answer = co_await std::move(request);
-    if (generation != generation_) co_return;
+    if (!ticket.current()) co_return;
     if (!(answer.target() == target) || (answer.snapshot() && answer.snapshot()->agentId() != agentId)) {
       throw FormatError(kIdentityChanged);
     }
@@ -104,13 +97,12 @@ engine::Task<void> ReceptionistResultCheckController::run(std::uint64_t generati
     if (onResult) onResult(accepted);
     if (!alive.alive()) co_return;
   } catch (...) {
-    if (!alive.alive() || generation != generation_) co_return;
+    if (!alive.alive() || !ticket.current()) co_return;
     failed_ = true;
   }
-  if (generation != generation_) co_return;
+  if (!ticket.current()) co_return;
   loading_ = false;
   heldHeight_ = 0;
-  cancel_.reset();
   notify();
 }
 

@@ -13,7 +13,6 @@
 //   check.check();
 //   ReceptionistResultSection section = check.section(texts);
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,6 +26,7 @@
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/cancel_token.h"
+#include "engine/async/latest_wins.h"
 #include "engine/async/subscription.h"
 #include "engine/async/task.h"
 
@@ -96,8 +96,8 @@ class ReceptionistResultCheckController {
   void sessionChanged();
   void lifecycleChanged(AppLifecycleState state);
   void notify();
-  engine::Task<void> run(std::uint64_t generation, ReceptionistResultTarget target, std::string agentId,
-                         engine::CancelToken token);
+  engine::Task<void> run(engine::LatestWins::Ticket ticket, ReceptionistResultTarget target,
+                         std::string agentId);
 
   ReceptionistResultCheckConfig config_;
   ReceptionistResultLoader loader_;
@@ -109,8 +109,8 @@ class ReceptionistResultCheckController {
   bool failed_ = false;
   bool shown_ = false;
   bool signedOut_ = false;
-  std::uint64_t generation_ = 0;
-  std::optional<engine::CancelToken> cancel_;
+  // The check in flight; an invalidation drops its answer and cancels its request.
+  engine::LatestWins checks_;
   double lastHeight_ = 0;
   double heldHeight_ = 0;
   engine::Subscription session_;

@@ -7,6 +7,7 @@
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/utils/utc_instant.h"
+#include "engine/async/settle.h"
 #include "engine/async/when_all.h"
 #include "engine/http/http_error.h"
 
@@ -139,24 +140,40 @@ bool isGone(const std::exception_ptr& failure) {
   }
 }
 
-// One load that never fails, so that every load of a list runs to its end.
-struct Outcome {
-  std::optional<ToolItem> item;
-  std::exception_ptr failure;
-};
-
-engine::Task<Outcome> settled(std::shared_ptr<ApiClient> api, std::string entity, std::string id) {
-  Outcome outcome;
-  try {
-    engine::Task<std::optional<ToolItem>> load =
-        loadToolItem(std::move(api), std::move(entity), std::move(id));
-    outcome.item = co_await std::move(load);
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    outcome.failure = std::current_exception();
+// The record of one item, read into a ToolItem; nothing for an entity that is not one of them.
+engine::Task<std::optional<ToolItem>> fetchToolItem(std::shared_ptr<ApiClient> api, std::string entity,
+                                                    std::string id) {
+  if (entity == "event") {
+    engine::Task<json> request = api->getEvent(id);
+    json record = co_await std::move(request);
+    co_return actionOrEvent(std::move(entity), std::move(id), std::move(record));
   }
-  co_return outcome;
+  if (entity == "action") {
+    engine::Task<json> request = api->getAction(id);
+    json record = co_await std::move(request);
+    co_return actionOrEvent(std::move(entity), std::move(id), std::move(record));
+  }
+  if (entity == "contact") {
+    engine::Task<json> request = api->getContact(id);
+    json record = co_await std::move(request);
+    co_return contactItem(std::move(id), std::move(record));
+  }
+  if (entity == "conversation") {
+    engine::Task<json> request = api->getConversation(id);
+    json record = co_await std::move(request);
+    co_return conversationItem(std::move(id), std::move(record));
+  }
+  if (entity == "job") {
+    engine::Task<json> request = api->getJob(id);
+    json record = co_await std::move(request);
+    co_return jobItem(std::move(id), std::move(record));
+  }
+  if (entity == "job_template") {
+    engine::Task<json> request = api->getJobTemplate(id);
+    json record = co_await std::move(request);
+    co_return templateItem(std::move(id), std::move(record));
+  }
+  co_return std::nullopt;
 }
 
 }  // namespace
@@ -183,58 +200,25 @@ std::optional<Time> toolItemUnixTime(const json& value) {
 engine::Task<std::optional<ToolItem>> loadToolItem(std::shared_ptr<ApiClient> api, std::string entity,
                                                    std::string id) {
   if (!isToolItemId(id)) throw FormatError("Invalid tool item id");
-  try {
-    if (entity == "event") {
-      engine::Task<json> request = api->getEvent(id);
-      json record = co_await std::move(request);
-      co_return actionOrEvent(std::move(entity), std::move(id), std::move(record));
-    }
-    if (entity == "action") {
-      engine::Task<json> request = api->getAction(id);
-      json record = co_await std::move(request);
-      co_return actionOrEvent(std::move(entity), std::move(id), std::move(record));
-    }
-    if (entity == "contact") {
-      engine::Task<json> request = api->getContact(id);
-      json record = co_await std::move(request);
-      co_return contactItem(std::move(id), std::move(record));
-    }
-    if (entity == "conversation") {
-      engine::Task<json> request = api->getConversation(id);
-      json record = co_await std::move(request);
-      co_return conversationItem(std::move(id), std::move(record));
-    }
-    if (entity == "job") {
-      engine::Task<json> request = api->getJob(id);
-      json record = co_await std::move(request);
-      co_return jobItem(std::move(id), std::move(record));
-    }
-    if (entity == "job_template") {
-      engine::Task<json> request = api->getJobTemplate(id);
-      json record = co_await std::move(request);
-      co_return templateItem(std::move(id), std::move(record));
-    }
-  } catch (const engine::CancelledError&) {
-    throw;
-  } catch (...) {
-    if (!isGone(std::current_exception())) throw;
-  }
-  co_return std::nullopt;
+  engine::JobOutcome<std::optional<ToolItem>> fetched =
+      co_await engine::settle(fetchToolItem(std::move(api), std::move(entity), std::move(id)));
+  // An item the service no longer has is no failure: it is shown as gone.
+  if (fetched.failed() && isGone(fetched.error())) co_return std::nullopt;
+  co_return fetched.take();
 }
 
 engine::Task<std::vector<std::optional<ToolItem>>> loadToolItems(std::shared_ptr<ApiClient> api,
                                                                  std::string entity,
                                                                  std::vector<std::string> ids) {
-  std::vector<engine::Task<Outcome>> loads;
+  // Settled one by one, so that every load of the list runs to its end before a failure is thrown.
+  std::vector<engine::Task<engine::JobOutcome<std::optional<ToolItem>>>> loads;
   loads.reserve(ids.size());
-  for (const std::string& id : ids) loads.push_back(settled(api, entity, id));
-  std::vector<Outcome> outcomes = co_await engine::whenAll(std::move(loads));
+  for (const std::string& id : ids) loads.push_back(engine::settle(loadToolItem(api, entity, id)));
+  std::vector<engine::JobOutcome<std::optional<ToolItem>>> outcomes =
+      co_await engine::whenAll(std::move(loads));
   std::vector<std::optional<ToolItem>> items;
   items.reserve(outcomes.size());
-  for (Outcome& outcome : outcomes) {
-    if (outcome.failure) std::rethrow_exception(outcome.failure);
-    items.push_back(std::move(outcome.item));
-  }
+  for (engine::JobOutcome<std::optional<ToolItem>>& outcome : outcomes) items.push_back(outcome.take());
   co_return items;
 }
 

@@ -14,10 +14,10 @@ MFASettingsNotifier::MFASettingsNotifier(engine::Ref ref)
     : Notifier(std::move(ref), MFASettingsState{}), auth_(this->ref().watch(authServiceProvider)) {}
 
 engine::Task<void> MFASettingsNotifier::load() {
-  const int generation = ++generation_;
+  const engine::LatestWins::Ticket ticket = loads_.begin();
   setState(state().copyWith({.loading = true, .error = nullptr}));
   const engine::JobOutcome<MFAStatusResponse> outcome = co_await engine::settle(auth_->mfaStatus());
-  if (generation != generation_) co_return;
+  if (!ticket.current()) co_return;
   if (outcome.failed()) {
     devWarn("Failed to load MFA status", kLogName, nullptr, engine::describeException(outcome.error()));
     setState(state().copyWith({.loading = false, .loaded = false, .error = outcome.error()}));

@@ -14,6 +14,7 @@
 
 #include "clientcore/core/auth/auth_service.h"
 #include "clientcore/features/security/state/mfa_settings_state.h"
+#include "engine/async/latest_wins.h"
 #include "engine/async/task.h"
 #include "engine/state/notifier.h"
 #include "engine/state/notifier_provider.h"
@@ -41,7 +42,7 @@ class MFASettingsNotifier : public engine::Notifier<MFASettingsState> {
 
  private:
   std::shared_ptr<AuthService> auth_;
-  int generation_ = 0;
+  engine::LatestWins loads_;
 };
 
 inline const engine::NotifierProvider<MFASettingsNotifier> mfaSettingsProvider{"mfaSettingsProvider",

@@ -19,10 +19,10 @@ PasskeysNotifier::PasskeysNotifier(engine::Ref ref)
       passkeys_(this->ref().watch(passkeyServiceProvider)) {}
 
 engine::Task<void> PasskeysNotifier::load() {
-  const int generation = ++generation_;
+  const engine::LatestWins::Ticket ticket = loads_.begin();
   setState(state().copyWith({.error = nullptr, .loading = !state().list.has_value()}));
   engine::JobOutcome<std::vector<PasskeyInfo>> outcome = co_await engine::settle(auth_->getPasskeys());
-  if (generation != generation_) co_return;
+  if (!ticket.current()) co_return;
   if (outcome.failed()) {
     devWarn("Failed to load passkeys", kLogName, nullptr, engine::describeException(outcome.error()));
     setState(state().copyWith({.error = outcome.error(), .loading = false}));

@@ -14,6 +14,7 @@
 #include "clientcore/core/auth/auth_service.h"
 #include "clientcore/core/auth/passkey_service.h"
 #include "clientcore/features/security/state/passkeys_state.h"
+#include "engine/async/latest_wins.h"
 #include "engine/async/task.h"
 #include "engine/state/notifier.h"
 #include "engine/state/notifier_provider.h"
@@ -37,7 +38,7 @@ class PasskeysNotifier : public engine::Notifier<PasskeysState> {
  private:
   std::shared_ptr<AuthService> auth_;
   std::shared_ptr<PasskeyService> passkeys_;
-  int generation_ = 0;
+  engine::LatestWins loads_;
 };
 
 inline const engine::NotifierProvider<PasskeysNotifier> passkeysProvider{"passkeysProvider",
