@@ -21,13 +21,13 @@
 #include <vector>
 
 #include "bench/support/themed_gtk.h"
+#include "clientcore/app/chrome/bottom_bar.h"
+#include "clientcore/app/chrome/glass_bottom_nav_bar.h"
+#include "clientcore/app/chrome/primary_tab_items.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/locale.h"
 #include "clientcore/core/theme/app_theme.h"
-#include "clientcore/app/chrome/bottom_bar.h"
 #include "clientcore/core/widgets/duo_bar.h"
-#include "clientcore/app/chrome/glass_bottom_nav_bar.h"
-#include "clientcore/app/chrome/primary_tab_items.h"
 
 namespace {
 

@@ -44,7 +44,8 @@ std::optional<Sample> launch(const std::string& program, const std::string& mark
   for (char** e = inherited; e && *e; ++e) env.emplace_back(*e);
   g_strfreev(inherited);
   auto set = [&](const std::string& key, const std::string& value) {
-    env.erase(std::remove_if(env.begin(), env.end(), [&](const std::string& s) { return s.rfind(key + "=", 0) == 0; }),
+    env.erase(std::remove_if(env.begin(), env.end(),
+                             [&](const std::string& s) { return s.rfind(key + "=", 0) == 0; }),
               env.end());
     env.push_back(key + "=" + value);
   };
@@ -96,7 +97,8 @@ void report(const char* name, std::vector<Sample> samples) {
     std::printf("%-22s no run reached its first screen\n", name);
     return;
   }
-  std::sort(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) { return a.millis < b.millis; });
+  std::sort(samples.begin(), samples.end(),
+            [](const Sample& a, const Sample& b) { return a.millis < b.millis; });
   const Sample& median = samples[samples.size() / 2];
   std::printf("%-22s median %7.1f ms (%.1f .. %.1f), RSS %6ld KiB, %zu runs\n", name, median.millis,
               samples.front().millis, samples.back().millis, median.rssKiB, samples.size());

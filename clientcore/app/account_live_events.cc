@@ -5,11 +5,11 @@
 #include <string_view>
 #include <utility>
 
+#include "clientcore/app/router_provider.h"
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/auth/device_id_manager_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/routes.h"
-#include "clientcore/app/router_provider.h"
 #include "engine/async/spawn.h"
 
 namespace velmora {

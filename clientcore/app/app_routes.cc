@@ -23,8 +23,8 @@
 #include "clientcore/core/navigation/route_extra_codec.h"
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/navigation/screens.h"
-#include "clientcore/features/auth/widgets/auth_layouts.h"
 #include "clientcore/features/activity/activity_header.h"
+#include "clientcore/features/auth/widgets/auth_layouts.h"
 #include "engine/router/view/gtk_frame.h"
 
 namespace velmora {

@@ -7,14 +7,14 @@
 
 #include "clientcore/core/api/client_version.h"
 #include "clientcore/core/apm/apm_service.h"
+#include "clientcore/core/auth/device_id_manager_provider.h"
 #include "clientcore/core/config/env.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/platform/launch_at_login_service.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/updates/desktop_update_service.h"
-#include "clientcore/core/auth/device_id_manager_provider.h"
-#include "clientcore/core/platform/launch_at_login_service.h"
-#include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/utils/asset_path.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/errors.h"
@@ -166,7 +166,9 @@ engine::Task<void> AppStartup::identifyDevice() {
 }
 
 engine::Task<void> AppStartup::loadPhoneNumberMetadata() {
-  const auto initialise = [] { return engine::withTimeout(PhoneNumberService::init(), kPhoneNumberInitLimit); };
+  const auto initialise = [] {
+    return engine::withTimeout(PhoneNumberService::init(), kPhoneNumberInitLimit);
+  };
   const engine::JobOutcome<void> initialised = co_await engine::settle(initialise);
   if (initialised.failed()) {
     devWarn("Phone number service initialization skipped", kMain, nullptr, describe(initialised.error()));

@@ -12,7 +12,6 @@
 #include "clientcore/core/notifications/fcm_notification_handler.h"
 #include "clientcore/core/notifications/notification_services.h"
 #include "engine/async/subscription.h"
-#include "engine/router/router.h"
 #include "engine/async/task.h"
 #include "engine/router/router.h"
 

@@ -2,21 +2,9 @@
 
 #include <utility>
 
-#include "clientcore/core/api/api_client.h"
-#include "clientcore/core/apm/apm_service.h"
-#include "clientcore/core/apm/route_trace_observer.h"
-#include "clientcore/core/i18n/app_localizations_provider.h"
-#include "clientcore/core/i18n/device_locales.h"
-#include "clientcore/core/i18n/locale_provider.h"
-#include "clientcore/core/logging/dev_logger.h"
-#include "clientcore/core/navigation/back_navigation.h"
-#include "clientcore/core/providers/account_providers.h"
-#include "clientcore/core/providers/sidebar_state_notifier.h"
-#include "clientcore/core/theme/app_theme.h"
-#include "clientcore/core/updates/desktop_update_service.h"
-#include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/app/chrome/app_route_canvas.h"
 #include "clientcore/app/chrome/desktop_title_bar.h"
+#include "clientcore/core/api/api_client.h"
 #include "clientcore/core/apm/apm_service.h"
 #include "clientcore/core/apm/route_trace_observer.h"
 #include "clientcore/core/auth/api_client_provider.h"
@@ -28,6 +16,7 @@
 #include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/providers/sidebar_state_notifier.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/updates/desktop_update_service.h"
 #include "clientcore/core/views/state/app_lifecycle.h"
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/duo_top_margin.h"
@@ -97,15 +86,16 @@ VelmoraApp::VelmoraApp(engine::ProviderContainer& container, engine::Router& rou
   // The service keeps the device's language for what it sends (texts, notifications): each change of the
   // effective locale is pushed once, after the frame.
   localeTag_ = container_.read(i18n::effectiveLocaleProvider).tag();
-  effectiveLocale_ = container_.listen(
-      i18n::effectiveLocaleProvider, [this, alive](const std::optional<i18n::Locale>&, const i18n::Locale& locale) {
-        const std::string tag = locale.tag();
-        if (tag == localeTag_) return;
-        localeTag_ = tag;
-        engine::addPostFrameCallback([this, alive, tag] {
-          if (alive) engine::spawn(pushLocale(tag), alive_, "device locale");
-        });
-      });
+  effectiveLocale_ =
+      container_.listen(i18n::effectiveLocaleProvider,
+                        [this, alive](const std::optional<i18n::Locale>&, const i18n::Locale& locale) {
+                          const std::string tag = locale.tag();
+                          if (tag == localeTag_) return;
+                          localeTag_ = tag;
+                          engine::addPostFrameCallback([this, alive, tag] {
+                            if (alive) engine::spawn(pushLocale(tag), alive_, "device locale");
+                          });
+                        });
 
   links_ = links.links().listen([this](const std::string& link) { shell_->handleAppLink(link); });
   const std::optional<std::string> initial = links.initialLink();
@@ -142,14 +132,15 @@ widgets::TitleBarActions VelmoraApp::titleBarActions() {
 
 void VelmoraApp::followTitleBar() {
   titleBar_->setSidebarCollapsed(container_.read(sidebarStateProvider).isCollapsed);
-  sidebar_ = container_.listen(sidebarStateProvider, [this](const std::optional<SidebarState>&,
-                                                            const SidebarState& state) {
-    titleBar_->setSidebarCollapsed(state.isCollapsed);
-  });
+  sidebar_ = container_.listen(sidebarStateProvider,
+                               [this](const std::optional<SidebarState>&, const SidebarState& state) {
+                                 titleBar_->setSidebarCollapsed(state.isCollapsed);
+                               });
   titleBar_->set_visible(widgets::DesktopTitleBar::shouldShow(*this));
-  sizeClass_ = std::make_unique<adaptive::SizeClassWatcher>(*this, [this](adaptive::WindowSizeClass sizeClass) {
-    titleBar_->set_visible(sizeClass != adaptive::WindowSizeClass::compact);
-  });
+  sizeClass_ =
+      std::make_unique<adaptive::SizeClassWatcher>(*this, [this](adaptive::WindowSizeClass sizeClass) {
+        titleBar_->set_visible(sizeClass != adaptive::WindowSizeClass::compact);
+      });
 }
 
 void VelmoraApp::followLifecycle() {
@@ -179,8 +170,7 @@ engine::Task<void> VelmoraApp::pushLocale(std::string tag) {
       why = e.what();
     } catch (...) {
     }
-    devLog("Failed to push locale to backend Device record", "Main",
-           {.level = LogLevel::warn, .error = why});
+    devLog("Failed to push locale to backend Device record", "Main", {.level = LogLevel::warn, .error = why});
     co_return;
   }
   container_.invalidate(profileProvider);

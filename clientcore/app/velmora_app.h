@@ -12,10 +12,10 @@
 #include <memory>
 #include <string>
 
+#include "clientcore/app/chrome/desktop_title_bar.h"
 #include "clientcore/app/deep_link_source.h"
 #include "clientcore/app/desktop_shell.h"
 #include "clientcore/core/adaptive/window_size_class.h"
-#include "clientcore/app/chrome/desktop_title_bar.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/subscription.h"
 #include "engine/router/router.h"

@@ -2,8 +2,8 @@
 
 #include <gio/gio.h>
 
-#include "engine/platform/url_launch_policy.h"
 #include "engine/async/gio_async_call.h"
+#include "engine/platform/url_launch_policy.h"
 
 namespace velmora::plugins {
 

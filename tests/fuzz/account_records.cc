@@ -67,7 +67,8 @@ void readProfile(const nlohmann::json& json) {
   if (!strictly([&] { read = velmora::BasicProfile::fromJson(json); })) return;
   const velmora::BasicProfile& p = *read;
   bool allCurrent = true;
-  for (std::string_view type : velmora::kRequiredConsentTypes) allCurrent = allCurrent && p.isConsentCurrent(type);
+  for (std::string_view type : velmora::kRequiredConsentTypes)
+    allCurrent = allCurrent && p.isConsentCurrent(type);
   require(p.hasMandatoryConsents() == allCurrent, "mandatory consents are the required types, each current");
   for (const auto& [type, entry] : p.consents) {
     require(!p.isConsentCurrent(type) || entry.isAccepted(), "a current consent is accepted");
@@ -130,11 +131,13 @@ void readTolerantly(const nlohmann::json& json) {
 void readCatalogues(const nlohmann::json& ai, const nlohmann::json& countries, const nlohmann::json& code) {
   std::optional<velmora::AINumbersData> numbers;
   if (strictly([&] { numbers = velmora::AINumbersData::fromJson(ai); })) {
-    require(numbers->defaultNumber().has_value() == !numbers->numbers.empty(), "a default exactly with entries");
+    require(numbers->defaultNumber().has_value() == !numbers->numbers.empty(),
+            "a default exactly with entries");
   }
   std::vector<velmora::RentalCountry> list;
   if (strictly([&] { list = velmora::RentalCountry::listFromJson(countries); })) {
-    for (const velmora::RentalCountry& country : list) require(!country.code.empty(), "every country has a code");
+    for (const velmora::RentalCountry& country : list)
+      require(!country.code.empty(), "every country has a code");
   }
   (void)strictly([&] { (void)velmora::SecurityCodeStatus::fromJson(code); });
 }

@@ -54,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < cached.phoneNumbers().size(); ++i) {
     const std::string& digits = cached.phoneNumbers()[i];
     require(digits.size() >= CachedContact::kMinimumDigits, "a cached number has at least seven digits");
-    require(velmora::contactDigits(cached.originalPhoneNumbers()[i]) == digits, "the digits are the number's");
+    require(velmora::contactDigits(cached.originalPhoneNumbers()[i]) == digits,
+            "the digits are the number's");
     const std::optional<std::string> key = velmora::contactPhoneKey(digits);
     require(key && digits.ends_with(*key) && key->size() == std::min<std::size_t>(digits.size(), 10),
             "the phone key is the last ten digits or all of them");

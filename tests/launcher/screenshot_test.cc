@@ -1,7 +1,7 @@
 // Starts the program as a user does (with the real application library, against the fake service through the
-// test base-URL option) and writes a screenshot of its window to screenshots/launcher.png in the build folder:
-// a first start, signed out, goes from the splash screen to sign-in. Runs alone, so that no other test's
-// window covers it.
+// test base-URL option) and writes a screenshot of its window to screenshots/launcher.png in the build
+// folder: a first start, signed out, goes from the splash screen to sign-in. Runs alone, so that no other
+// test's window covers it.
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <glib.h>

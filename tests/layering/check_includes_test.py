@@ -16,7 +16,7 @@ CASES = [
     ("clientcore/core/models/call_quote.cc", '"clientcore/core/api/api_client.h"', "models may not include"),
     ("clientcore/core/api/api_client.cc", '"clientcore/core/auth/auth_tokens.h"', "api may not include"),
     ("clientcore/core/apm/apm_service.cc", '"clientcore/core/api/api_client.h"', "apm may not include"),
-    ("clientcore/core/auth/auth_service.cc", '"clientcore/app/router_provider.h"', "auth may not include"),
+    ("clientcore/core/auth/auth_service.cc", '"clientcore/core/providers/account_providers.h"', "auth may not include"),
     ("clientcore/core/providers/account.cc", '"clientcore/core/notifications/delivery.h"', "providers may not include"),
     ("clientcore/core/events/job_events.cc", '"clientcore/core/providers/account_providers.h"', "events may not include"),
     ("clientcore/core/auth/auth_service.cc", '"clientcore/core/widgets/app_card.h"', "headless folder"),

@@ -1,6 +1,6 @@
 // main() of the test programs that need GTK: the hermetic environment of every test program, then GTK (and
-// gtkmm's wrappers) on the Xvfb display that scripts/with-session provides. Listing the tests, which CTest does
-// to register them, needs no display.
+// gtkmm's wrappers) on the Xvfb display that scripts/with-session provides. Listing the tests, which CTest
+// does to register them, needs no display.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <gtkmm/main.h>

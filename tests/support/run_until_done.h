@@ -36,7 +36,8 @@ T runUntilDone(engine::Task<T> task, std::chrono::milliseconds guard = std::chro
           done = true;
         }(std::move(task), finished, error),
         "runUntilDone");
-    if (!runMainLoopUntil([&] { return finished; }, guard)) throw std::runtime_error("runUntilDone: the task hung");
+    if (!runMainLoopUntil([&] { return finished; }, guard))
+      throw std::runtime_error("runUntilDone: the task hung");
     if (error) std::rethrow_exception(error);
   } else {
     std::optional<T> result;
@@ -51,7 +52,8 @@ T runUntilDone(engine::Task<T> task, std::chrono::milliseconds guard = std::chro
           done = true;
         }(std::move(task), finished, result, error),
         "runUntilDone");
-    if (!runMainLoopUntil([&] { return finished; }, guard)) throw std::runtime_error("runUntilDone: the task hung");
+    if (!runMainLoopUntil([&] { return finished; }, guard))
+      throw std::runtime_error("runUntilDone: the task hung");
     if (error) std::rethrow_exception(error);
     return std::move(*result);
   }

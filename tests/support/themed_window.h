@@ -49,7 +49,8 @@ class ThemedWindow {
 
   // Shows `router`'s view at `width` x `height` (inside a notification host when `texts` is given) and
   // waits until the window is on screen at that width.
-  void show(engine::Router& router, int width, int height, std::shared_ptr<const AppLocalizations> texts = {}) {
+  void show(engine::Router& router, int width, int height,
+            std::shared_ptr<const AppLocalizations> texts = {}) {
     router_ = &router;
     view_ = std::make_unique<engine::RouterView>(router);
     if (texts) {

@@ -1,5 +1,4 @@
 #include "tools/gallery/domain_specimens.h"
-#include "tools/gallery/specimen_parts.h"
 
 #include <glib.h>
 #include <gtkmm/label.h>
@@ -24,6 +23,7 @@
 #include "engine/http/http_error.h"
 #include "engine/json/bounded_parse.h"
 #include "engine/state/provider_container.h"
+#include "tools/gallery/specimen_parts.h"
 
 namespace velmora::gallery {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtkmm/overlay.h>
 #include <gtkmm/scrolledwindow.h>
 
-#include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/app/chrome/desktop_title_bar.h"
+#include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/widgets/glass/app_glass_container.h"
 #include "clientcore/core/widgets/glass/glass_controls.h"
 #include "tools/gallery/specimen_parts.h"
@@ -37,11 +37,11 @@ Gtk::Widget* backdrop() {
 Gtk::Widget* chromePage(bool wide) {
   auto* page = column();
   if (wide) {
-    page->pack_start(*Gtk::make_managed<widgets::DesktopTitleBar>(
-                         texts(), nullptr,
-                         widgets::TitleBarActions{.toggleSidebar = [] {}, .goBack = [] {},
-                                                  .checkForUpdates = [] {}}),
-                     Gtk::PACK_SHRINK);
+    page->pack_start(
+        *Gtk::make_managed<widgets::DesktopTitleBar>(
+            texts(), nullptr,
+            widgets::TitleBarActions{.toggleSidebar = [] {}, .goBack = [] {}, .checkForUpdates = [] {}}),
+        Gtk::PACK_SHRINK);
   }
   auto* stage = Gtk::make_managed<Gtk::Overlay>();
   stage->add(*backdrop());
@@ -80,7 +80,8 @@ Gtk::Widget* chromePage(bool wide) {
 }  // namespace
 
 void addGlassSpecimens(std::vector<Specimen>& out) {
-  out.push_back({"glass-chrome-wide", "Title bar and glass", 1100, 640, [] { return chromePage(true); }, nullptr});
+  out.push_back(
+      {"glass-chrome-wide", "Title bar and glass", 1100, 640, [] { return chromePage(true); }, nullptr});
   out.push_back(
       {"glass-chrome-compact", "Glass, compact", 420, 760, [] { return chromePage(false); }, nullptr});
 }

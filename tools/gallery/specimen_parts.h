@@ -23,7 +23,11 @@ inline Gtk::Label* text(const std::string& value, theme::TextRole role,
   return label;
 }
 
-inline Gtk::Box* column(int spacing = 0) { return Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, spacing); }
-inline Gtk::Box* row(int spacing = 0) { return Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, spacing); }
+inline Gtk::Box* column(int spacing = 0) {
+  return Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, spacing);
+}
+inline Gtk::Box* row(int spacing = 0) {
+  return Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, spacing);
+}
 
 }  // namespace velmora::gallery

@@ -1,4 +1,3 @@
-#include "tools/gallery/specimen_parts.h"
 #include "tools/gallery/specimens.h"
 
 #include <gtkmm/box.h>
@@ -21,28 +20,29 @@
 #include "clientcore/core/theme/app_icon_tone.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/views/legal_links_footer.h"
+#include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/app_dialogs.h"
-#include "clientcore/features/auth/widgets/auth_layouts.h"
 #include "clientcore/core/widgets/dialog_field.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"
-#include "clientcore/core/views/legal_links_footer.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/page_frame.h"
 #include "clientcore/core/widgets/paginated_list_view.h"
 #include "clientcore/core/widgets/pending_text_line.h"
 #include "clientcore/core/widgets/pickers/glass_pickers.h"
-#include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/settings_placeholders.h"
 #include "clientcore/core/widgets/skeletons/layout_ghost.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
 #include "clientcore/core/widgets/velmora_logo.h"
+#include "clientcore/features/auth/widgets/auth_layouts.h"
 #include "engine/async/errors.h"
 #include "engine/async/spawn.h"
+#include "engine/state/provider_container.h"
 #include "tools/gallery/domain_specimens.h"
 #include "tools/gallery/glass_specimens.h"
 #include "tools/gallery/list_and_field_specimens.h"
-#include "engine/state/provider_container.h"
+#include "tools/gallery/specimen_parts.h"
 
 namespace velmora::gallery {
 namespace {
@@ -55,7 +55,6 @@ void openAndForget(engine::Task<T> task) {
       [](engine::Task<T> inner) -> engine::Task<void> { (void)co_await std::move(inner); }(std::move(task)),
       "gallery modal");
 }
-
 
 Gtk::Widget* padded(Gtk::Widget* content, int padding = 32) {
   content->set_margin_start(padding);

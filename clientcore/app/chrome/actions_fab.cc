@@ -154,8 +154,9 @@ class ActionsFab::Sheet : public Gtk::EventBox {
         shadow = "box-shadow: 0 " + std::to_string(static_cast<int>(s.dy)) + "px " +
                  std::to_string(static_cast<int>(s.blur)) + "px " + s.color.css() + ";";
       }
-      setWidgetCss(panel_, "background-color: " + colors.surface.css() + "; border-radius: 28px; border: 1px solid " +
-                               colors.hairline.css() + ";" + shadow);
+      setWidgetCss(panel_, "background-color: " + colors.surface.css() +
+                               "; border-radius: 28px; border: 1px solid " + colors.hairline.css() + ";" +
+                               shadow);
       colors_ = &colors;
       brightness_ = brightness;
       restyle();
@@ -320,9 +321,11 @@ class ActionsFab::Sheet : public Gtk::EventBox {
   void restyle() {
     if (!colors_) return;
     for (Row& row : rows_) {
-      const theme::Argb color = row.enabled ? row.color.resolve(*colors_, brightness_) : colors_->textDisabled;
+      const theme::Argb color =
+          row.enabled ? row.color.resolve(*colors_, brightness_) : colors_->textDisabled;
       setWidgetCss(*row.icon, "color: " + color.css() + ";");
-      setWidgetCss(*row.tile, "background-color: " + color.withOpacity(0.14).css() + "; border-radius: 12px;");
+      setWidgetCss(*row.tile,
+                   "background-color: " + color.withOpacity(0.14).css() + "; border-radius: 12px;");
       setWidgetCss(*row.label,
                    "color: " + (row.enabled ? colors_->textPrimary : colors_->textDisabled).css() + ";");
     }
@@ -392,17 +395,16 @@ void ActionsFab::availabilityChanged() {
 
 engine::Task<void> ActionsFab::open() {
   auto weak = alive_.weak();
-  auto factory = engine::gtkDialog(
-      texts_->uiActionsMenu(),
-      [this, weak](engine::DialogHandle handle) -> Gtk::Widget* {
-        auto* sheet = Gtk::make_managed<Sheet>(*this, handle);
-        if (weak.alive()) {
-          sheet_ = sheet;
-          dialogId_ = handle.id();
-        }
-        return sheet;
-      },
-      {.presentation = engine::DialogPresentation::kLayer});
+  auto factory = engine::gtkDialog(texts_->uiActionsMenu(),
+                                   [this, weak](engine::DialogHandle handle) -> Gtk::Widget* {
+                                     auto* sheet = Gtk::make_managed<Sheet>(*this, handle);
+                                     if (weak.alive()) {
+                                       sheet_ = sheet;
+                                       dialogId_ = handle.id();
+                                     }
+                                     return sheet;
+                                   },
+                                   {.presentation = engine::DialogPresentation::kLayer});
   button_.set_opacity(0);
   button_.setExpanded(true);
   engine::Task<std::optional<int>> shown = router_.rootNavigator().showDialog<int>(std::move(factory));
@@ -449,7 +451,8 @@ engine::Task<void> ActionsFab::createItem(bool actionItem) {
   if (plainSaved && !std::any_cast<bool>(*result)) co_return;
   // A plain "saved" refreshes the lists everywhere; a saved item bound to a conversation goes to that
   // conversation instead of the global lists.
-  if ((plainSaved || !options_.callSid) && options_.hooks.refreshActionLists) options_.hooks.refreshActionLists();
+  if ((plainSaved || !options_.callSid) && options_.hooks.refreshActionLists)
+    options_.hooks.refreshActionLists();
   if (options_.onItemCreated) options_.onItemCreated(plainSaved ? std::nullopt : result);
 }
 

@@ -2,9 +2,9 @@
 
 // ActionsFab: the round quick-actions button over the Build and Activity tabs (and, bound to one
 // conversation, over its detail screen). It opens the quick-actions sheet anchored to itself: new action
-// item, new event, new call task, chat with the AI (ask the AI on a conversation's button), talk to the AI and
-// start a recording, each shown only while the service offers it. The sheet is a layer of the root navigator:
-// Escape or a press beside it closes it; a chosen row closes it first and then runs its action.
+// item, new event, new call task, chat with the AI (ask the AI on a conversation's button), talk to the AI
+// and start a recording, each shown only while the service offers it. The sheet is a layer of the root
+// navigator: Escape or a press beside it closes it; a chosen row closes it first and then runs its action.
 //
 // While the sheet is open, a service that stops being offered greys its row out (and makes it inert); one
 // that becomes available adds no row until the sheet opens again. The owner says when availability changed
@@ -23,8 +23,8 @@
 #include <string_view>
 #include <vector>
 
-#include "clientcore/core/widgets/glyph.h"
 #include "clientcore/app/chrome/standalone_quick_action.h"
+#include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/core/widgets/theme_color.h"
 #include "clientcore/l10n/generated/app_localizations.h"
@@ -35,7 +35,15 @@
 
 namespace velmora::widgets {
 
-enum class QuickActionKind { newActionItem, newEvent, newCallTask, chatWithAi, askAi, talkToAi, startRecording };
+enum class QuickActionKind {
+  newActionItem,
+  newEvent,
+  newCallTask,
+  chatWithAi,
+  askAi,
+  talkToAi,
+  startRecording
+};
 
 // The automation id of a sheet row ("quick-actions.new-event").
 std::string_view quickActionId(QuickActionKind kind);
@@ -44,7 +52,7 @@ struct QuickActionEntry {
   QuickActionKind kind;
   Glyph icon;
   std::string label;
-  int group = 0;      // rows of different groups are parted by a divider
+  int group = 0;  // rows of different groups are parted by a divider
 };
 
 // Whether the service offers `service` ("job_call", "ai_text", "ai_live", "recording"); a service the
@@ -68,10 +76,10 @@ std::vector<QuickSheetRow> quickSheetRows(const std::vector<QuickActionEntry>& a
                                           const std::vector<QuickActionEntry>& current);
 
 struct QuickSheetGeometry {
-  int width = 0, height = 0;                  // the overlay
+  int width = 0, height = 0;                                         // the overlay
   int insetLeft = 0, insetTop = 0, insetRight = 0, insetBottom = 0;  // the window's safe area
-  int anchorX = 0, anchorY = 0, anchorWidth = 0, anchorHeight = 0;  // the button
-  bool beside = false;                        // the button sits in a vertical rail
+  int anchorX = 0, anchorY = 0, anchorWidth = 0, anchorHeight = 0;   // the button
+  bool beside = false;                                               // the button sits in a vertical rail
   bool compact = false;
   bool rightToLeft = false;
 };
@@ -109,7 +117,8 @@ struct ActionsFabOptions {
 
 class ActionsFab : public Gtk::Box {
  public:
-  ActionsFab(std::shared_ptr<const AppLocalizations> texts, engine::Router& router, ActionsFabOptions options);
+  ActionsFab(std::shared_ptr<const AppLocalizations> texts, engine::Router& router,
+             ActionsFabOptions options);
   ~ActionsFab() override;
 
   void toggle();

@@ -177,7 +177,8 @@ void DestinationSearchPage::reveal(Gtk::Widget& row) {
 }
 
 bool DestinationSearchPage::on_key_press_event(GdkEventKey* event) {
-  if (event->keyval != GDK_KEY_Down && event->keyval != GDK_KEY_Up) return Gtk::Box::on_key_press_event(event);
+  if (event->keyval != GDK_KEY_Down && event->keyval != GDK_KEY_Up)
+    return Gtk::Box::on_key_press_event(event);
   if (rows_.empty()) return Gtk::Box::on_key_press_event(event);
   int at = -1;
   for (std::size_t i = 0; i < rows_.size(); ++i) {
@@ -195,7 +196,8 @@ bool DestinationSearchPage::on_key_press_event(GdkEventKey* event) {
   return true;
 }
 
-AppDestinationSearch::AppDestinationSearch(std::shared_ptr<const AppLocalizations> texts, engine::Router& router)
+AppDestinationSearch::AppDestinationSearch(std::shared_ptr<const AppLocalizations> texts,
+                                           engine::Router& router)
     : texts_(std::move(texts)), router_(router) {
   set_hexpand(true);
   auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 10);
@@ -241,13 +243,12 @@ void AppDestinationSearch::open() {
 engine::Task<void> AppDestinationSearch::search() {
   auto texts = texts_;
   auto weak = alive_.weak();
-  auto factory = engine::gtkDialog(
-      texts_->navigationSearchHint(),
-      [this, texts, weak](engine::DialogHandle handle) -> Gtk::Widget* {
-        if (weak.alive()) dialogId_ = handle.id();
-        return Gtk::make_managed<DestinationSearchPage>(texts, handle);
-      },
-      {.presentation = engine::DialogPresentation::kLayer});
+  auto factory = engine::gtkDialog(texts_->navigationSearchHint(),
+                                   [this, texts, weak](engine::DialogHandle handle) -> Gtk::Widget* {
+                                     if (weak.alive()) dialogId_ = handle.id();
+                                     return Gtk::make_managed<DestinationSearchPage>(texts, handle);
+                                   },
+                                   {.presentation = engine::DialogPresentation::kLayer});
   engine::Task<std::optional<std::string>> shown =
       router_.rootNavigator().showDialog<std::string>(std::move(factory));
   const std::optional<std::string> path = co_await std::move(shown);

@@ -33,11 +33,11 @@
 #include <string>
 #include <vector>
 
+#include "clientcore/app/chrome/glass_bottom_nav_bar.h"
+#include "clientcore/app/chrome/primary_tab_items.h"
 #include "clientcore/core/widgets/duo_bar.h"
 #include "clientcore/core/widgets/glass/app_glass_container.h"
-#include "clientcore/app/chrome/glass_bottom_nav_bar.h"
 #include "clientcore/core/widgets/motion.h"
-#include "clientcore/app/chrome/primary_tab_items.h"
 #include "clientcore/core/widgets/spring_motion.h"
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/l10n/generated/app_localizations.h"

@@ -74,7 +74,8 @@ TitleBarButton::TitleBarButton(Glyph icon, const std::string& label, std::functi
   face_ = Gtk::make_managed<Face>(icon);
   target_->add(*face_);
   pack_start(*target_, Gtk::PACK_SHRINK);
-  hover_ = std::make_unique<Motion>(*face_, Curve::emphasized, [this](double value) { face_->setFill(value); });
+  hover_ =
+      std::make_unique<Motion>(*face_, Curve::emphasized, [this](double value) { face_->setFill(value); });
   target_->signal_enter_notify_event().connect([this](GdkEventCrossing*) {
     hovered_ = true;
     hover_->run(1, theme::motionDuration(*this, kHoverMotion));
@@ -220,8 +221,8 @@ DesktopTitleBar::DesktopTitleBar(std::shared_ptr<const AppLocalizations> texts,
   auto* start = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
   start->set_valign(Gtk::ALIGN_CENTER);
   start->set_margin_start(kLeadingGap);
-  toggle_ = Gtk::make_managed<TitleBarButton>(Glyph::sidebarSimple, texts_->glassNavigationRailCollapseSidebar(),
-                                              [this] {
+  toggle_ = Gtk::make_managed<TitleBarButton>(Glyph::sidebarSimple,
+                                              texts_->glassNavigationRailCollapseSidebar(), [this] {
                                                 if (actions_.toggleSidebar) actions_.toggleSidebar();
                                               });
   setAutomationId(toggle_->target(), "titleBar.sidebar");
@@ -242,7 +243,8 @@ DesktopTitleBar::DesktopTitleBar(std::shared_ptr<const AppLocalizations> texts,
   row->pack_start(*start, Gtk::PACK_SHRINK);
 
   auto* controls = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
-  minimize_ = Gtk::make_managed<CaptionButton>(CaptionButton::Kind::minimize, [this] { minimizeOrRestore(); });
+  minimize_ =
+      Gtk::make_managed<CaptionButton>(CaptionButton::Kind::minimize, [this] { minimizeOrRestore(); });
   maximize_ = Gtk::make_managed<CaptionButton>(CaptionButton::Kind::maximize, [this] {
     if (maximized_) {
       withWindow("unmaximize", [](engine::platform::WindowManager& w) { w.unmaximize(); });

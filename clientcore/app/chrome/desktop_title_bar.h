@@ -1,8 +1,8 @@
 #pragma once
 
 // DesktopTitleBar: the application's own title bar, 42 px across the top of every window that is not
-// compact (600 px wide or more). The whole bar moves the window when dragged and maximises or restores it on a
-// double click. At the start edge: the sidebar toggle, the back button and, when the build is enrolled with
+// compact (600 px wide or more). The whole bar moves the window when dragged and maximises or restores it on
+// a double click. At the start edge: the sidebar toggle, the back button and, when the build is enrolled with
 // the updater, the update check; at the end edge the three caption buttons (minimise or restore, maximise or
 // restore down, close), drawn in the palette of the theme. All window operations go through the window
 // manager; the middle caption button follows its maximise and unmaximise events and re-reads the state

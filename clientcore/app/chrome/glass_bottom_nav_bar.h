@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "clientcore/app/chrome/primary_tab_items.h"
 #include "clientcore/core/widgets/glass/app_glass_container.h"
 #include "clientcore/core/widgets/insets.h"
-#include "clientcore/app/chrome/primary_tab_items.h"
 #include "clientcore/core/widgets/tap_target.h"
 
 namespace velmora::widgets {

@@ -2,11 +2,11 @@
 
 #include <gtkmm/scrolledwindow.h>
 
+#include "clientcore/app/chrome/primary_tab_items.h"
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/accessibility.h"
-#include "clientcore/app/chrome/primary_tab_items.h"
 #include "clientcore/core/widgets/velmora_logo.h"
 
 namespace velmora::widgets {

@@ -1,9 +1,8 @@
 #include "clientcore/app/chrome/native_glass_tab_bar.h"
 
 #include <cmath>
-#include <utility>
-
 #include <nlohmann/json.hpp>
+#include <utility>
 
 namespace velmora::widgets {
 namespace {

@@ -8,8 +8,8 @@
 //   array of the labels), kept in "native_tab_bar_own_widths";
 // - the height last reported per placement, with the bottom safe-area inset at the time; the bottom one is
 //   kept in "native_tab_bar_height" and "native_tab_bar_inset".
-// Storage failures never reach the caller; a stored text that is not a JSON object of numbers is skipped entry
-// by entry, or as a whole.
+// Storage failures never reach the caller; a stored text that is not a JSON object of numbers is skipped
+// entry by entry, or as a whole.
 
 #include <map>
 #include <optional>

@@ -2,8 +2,8 @@
 
 // The four primary tabs of the application as every tab bar describes them: Build, Activity, Phone, You, in
 // that order. The position in the list is the tab index the scaffold, the bottom bar and the rail share (and
-// primaryTabForPath returns). The ids are the tabs' automation ids in every locale; only the labels follow the
-// catalog.
+// primaryTabForPath returns). The ids are the tabs' automation ids in every locale; only the labels follow
+// the catalog.
 
 #include <string>
 #include <vector>

@@ -4,7 +4,8 @@
 
 namespace velmora::widgets {
 
-engine::Task<void> startStandaloneQuickAction(engine::Router& router, const StandaloneQuickActionStarters& starters,
+engine::Task<void> startStandaloneQuickAction(engine::Router& router,
+                                              const StandaloneQuickActionStarters& starters,
                                               StandaloneQuickAction action) {
   const std::function<engine::Task<void>()>& starter =
       action == StandaloneQuickAction::recording ? starters.startMeetingRecorder : starters.callInternalAI;

@@ -24,7 +24,8 @@ struct StandaloneQuickActionStarters {
 
 // Runs `action` with its starter; without one, pushes the call page on `router`. Failures of a starter
 // propagate to the caller.
-engine::Task<void> startStandaloneQuickAction(engine::Router& router, const StandaloneQuickActionStarters& starters,
+engine::Task<void> startStandaloneQuickAction(engine::Router& router,
+                                              const StandaloneQuickActionStarters& starters,
                                               StandaloneQuickAction action);
 
 }  // namespace velmora::widgets

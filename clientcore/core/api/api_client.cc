@@ -18,8 +18,6 @@
 #include "clientcore/core/i18n/locale_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/platform/platform_service_providers.h"
-#include "clientcore/core/providers/router_provider.h"
-#include "engine/async/settle.h"
 #include "engine/async/sleep_for.h"
 #include "engine/async/spawn.h"
 #include "engine/http/uri_encoding.h"

@@ -8,14 +8,14 @@
 #include <utility>
 #include <variant>
 
-#include "clientcore/core/errors/auth_error_messages.h"
+#include "clientcore/core/api/prepaid_refusal.h"
 #include "clientcore/core/errors/account_locked_exception.h"
+#include "clientcore/core/errors/auth_error_messages.h"
 #include "clientcore/core/errors/auth_exception.h"
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/errors/passkey_authenticator_error.h"
 #include "clientcore/core/errors/platform_error.h"
 #include "clientcore/core/errors/user_facing_exception.h"
-#include "clientcore/core/api/prepaid_refusal.h"
 #include "clientcore/core/utils/text_trim.h"
 #include "engine/async/errors.h"
 #include "engine/http/http_error.h"

@@ -1,8 +1,9 @@
 #include "clientcore/core/auth/auth_service_provider.h"
-#include "clientcore/core/utils/required_value.h"
 
 #include <optional>
 #include <stdexcept>
+
+#include "clientcore/core/utils/required_value.h"
 
 namespace velmora::detail {
 

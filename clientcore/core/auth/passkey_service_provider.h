@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "clientcore/core/auth/auth_service_provider.h"
-#include "clientcore/core/platform/passkey_authenticator.h"
 #include "clientcore/core/auth/passkey_service.h"
+#include "clientcore/core/platform/passkey_authenticator.h"
 #include "engine/state/provider.h"
 
 namespace velmora {

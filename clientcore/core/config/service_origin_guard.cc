@@ -14,8 +14,9 @@ class ServiceOriginGuard final : public engine::http::HttpInterceptor {
   explicit ServiceOriginGuard(std::string reason) : reason_(std::move(reason)) {}
 
   engine::Task<engine::http::RequestStep> onRequest(engine::http::HttpRequest request) override {
-    co_return engine::http::RequestStep::reject(engine::http::HttpError(
-        engine::http::HttpErrorKind::unknown, "The service address was refused: " + reason_, std::move(request)));
+    co_return engine::http::RequestStep::reject(
+        engine::http::HttpError(engine::http::HttpErrorKind::unknown,
+                                "The service address was refused: " + reason_, std::move(request)));
   }
 
  private:

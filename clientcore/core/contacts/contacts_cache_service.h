@@ -33,11 +33,11 @@
 #include <utility>
 #include <vector>
 
-#include "clientcore/core/models/cached_contact.h"
-#include "clientcore/core/models/contact_models.h"
 #include "clientcore/core/contacts/contact_lookup.h"
 #include "clientcore/core/contacts/contacts_cache_state.h"
 #include "clientcore/core/contacts/contacts_cache_store.h"
+#include "clientcore/core/models/cached_contact.h"
+#include "clientcore/core/models/contact_models.h"
 #include "clientcore/core/storage/async_turn_queue.h"
 #include "engine/async/task.h"
 #include "engine/state/future_provider.h"

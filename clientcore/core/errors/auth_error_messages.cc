@@ -2,11 +2,11 @@
 
 #include <utility>
 
-#include "clientcore/core/errors/oauth_error.h"
-#include "clientcore/core/platform/passkey_authenticator.h"
 #include "clientcore/core/errors/account_locked_exception.h"
 #include "clientcore/core/errors/auth_exception.h"
+#include "clientcore/core/errors/oauth_error.h"
 #include "clientcore/core/errors/user_facing_exception.h"
+#include "clientcore/core/platform/passkey_authenticator.h"
 
 namespace velmora {
 namespace {

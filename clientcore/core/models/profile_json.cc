@@ -135,7 +135,8 @@ double doubleField(const nlohmann::json& map, std::string_view key, Key fallback
   const nlohmann::json* value = field(map, key, fallback);
   if (!value) return 0;
   if (value->is_number()) return value->get<double>();
-  if (value->is_string()) return parseDecimal(utils::trimWhiteSpace(value->get_ref<const std::string&>())).value_or(0);
+  if (value->is_string())
+    return parseDecimal(utils::trimWhiteSpace(value->get_ref<const std::string&>())).value_or(0);
   return 0;
 }
 

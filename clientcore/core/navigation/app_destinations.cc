@@ -84,13 +84,16 @@ std::vector<AppDestination> appDestinations(const AppLocalizations& t) {
   return rows;
 }
 
-std::string normalizeDestinationQuery(std::string_view query) { return lowerCased(utils::trimWhiteSpace(query)); }
+std::string normalizeDestinationQuery(std::string_view query) {
+  return lowerCased(utils::trimWhiteSpace(query));
+}
 
 std::vector<AppDestination> matchAppDestinations(const AppLocalizations& texts, std::string_view query) {
   const std::string needle = normalizeDestinationQuery(query);
   std::vector<AppDestination> kept;
   for (AppDestination& row : appDestinations(texts)) {
-    if (needle.empty() || lowerCased(row.label).find(needle) != std::string::npos) kept.push_back(std::move(row));
+    if (needle.empty() || lowerCased(row.label).find(needle) != std::string::npos)
+      kept.push_back(std::move(row));
   }
   return kept;
 }

@@ -14,6 +14,8 @@
 
 namespace velmora {
 
+using engine::GioAsyncCall;
+using engine::GioCallError;
 using engine::platform::DesktopNotification;
 using engine::platform::DesktopNotificationError;
 using engine::platform::NotificationClosed;
@@ -21,8 +23,6 @@ using engine::platform::NotificationCloseReason;
 using engine::platform::NotificationResponse;
 using engine::platform::NotificationServer;
 using engine::platform::NotificationUrgency;
-using engine::GioAsyncCall;
-using engine::GioCallError;
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <string_view>
 
-#include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/api/error_utils.h"
+#include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "engine/async/errors.h"
 #include "engine/http/http_error.h"

@@ -2,10 +2,10 @@
 
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
-#include "clientcore/core/widgets/accessibility.h"
-#include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/views/domain_view_parts.h"
 #include "clientcore/core/views/state/integration_authorization.h"
+#include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/app_dialogs.h"
 #include "engine/async/frame_scheduler.h"
 
 namespace velmora::widgets {

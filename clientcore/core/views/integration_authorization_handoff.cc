@@ -2,10 +2,10 @@
 
 #include <gtkmm/window.h>
 
-#include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/views/authorization_return_dialog.h"
-#include "clientcore/core/views/state/integration_authorization.h"
 #include "clientcore/core/views/legal_links_footer.h"
+#include "clientcore/core/views/state/integration_authorization.h"
+#include "clientcore/core/widgets/app_dialogs.h"
 
 namespace velmora::widgets {
 namespace {

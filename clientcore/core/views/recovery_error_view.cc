@@ -1,8 +1,8 @@
 #include "clientcore/core/views/recovery_error_view.h"
 
+#include "clientcore/core/api/error_utils.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
-#include "clientcore/core/api/error_utils.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/glyph.h"
 

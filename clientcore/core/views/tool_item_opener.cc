@@ -7,7 +7,6 @@
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/routes.h"
-#include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/views/state/tool_activity_presenter.h"
 #include "clientcore/core/views/tool_found_items.h"
 #include "clientcore/core/widgets/app_dialogs.h"

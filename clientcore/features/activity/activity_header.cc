@@ -41,7 +41,8 @@ ActivityHeader::ActivityHeader(const AppLocalizations& texts, ActivityHeaderOpti
   set_margin_bottom(8);
   widgets::setAutomationId(*this, "activity.header." + std::to_string(options_.view));
   makeTool(shortcut_, options_.shortcutIcon, options_.shortcutLabel, "activity.shortcut");
-  if (options_.shortcutHint) shortcut_.set_tooltip_text(options_.shortcutLabel + "\n" + *options_.shortcutHint);
+  if (options_.shortcutHint)
+    shortcut_.set_tooltip_text(options_.shortcutLabel + "\n" + *options_.shortcutHint);
   shortcut_.signal_clicked().connect([this] {
     if (options_.onShortcut) options_.onShortcut();
   });
@@ -142,7 +143,8 @@ widgets::DuoBarActionList ActivityHeader::toolActions() const {
                                           .active = options_.filterCount > 0,
                                           .badge = options_.filterCount});
   std::vector<widgets::GlassMenuItem> items;
-  for (const ActivityMenuItem& item : options_.menuItems) items.push_back({.id = item.id, .title = item.label});
+  for (const ActivityMenuItem& item : options_.menuItems)
+    items.push_back({.id = item.id, .title = item.label});
   actions.push_back(widgets::DuoBarAction{.icon = widgets::Glyph::dotsThree,
                                           .label = texts_.commonMore(),
                                           .id = "activity.more",

@@ -2,11 +2,11 @@
 
 // ActivityHeader: the header of each Activity view: the shared view switcher and four tools (a shortcut of
 // the view's own, search, filter with the count of filters that are on, and a menu of more options). In a
-// wide enough header the tools sit beside the switcher; when the switcher's width, the 204 px of the tools and
-// the end gap do not fit, they move into a row above it, and back when the header widens. While the view's
-// search field is given, it takes the switcher's place. Inside a tab of a compact window (hasBottomBarTools)
-// the header shows only the full-width switcher and hands the four tools to the bottom bar's tools tray.
-// The header's end keeps the status band's end clearance free.
+// wide enough header the tools sit beside the switcher; when the switcher's width, the 204 px of the tools
+// and the end gap do not fit, they move into a row above it, and back when the header widens. While the
+// view's search field is given, it takes the switcher's place. Inside a tab of a compact window
+// (hasBottomBarTools) the header shows only the full-width switcher and hands the four tools to the bottom
+// bar's tools tray. The header's end keeps the status band's end clearance free.
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>

@@ -64,8 +64,8 @@ void ActivityScreen::setView(int view, std::optional<FirstResultHandoff> firstRe
     for (int i = 0; i < kActivityViewCount; ++i) widgets::duo_scopes::setHidden(*slots_[i], i != view);
   }
   if (loaded_.select(view) && buildView_) {
-    Gtk::Widget* root =
-        buildView_(ActivityViewArguments{.view = view, .firstResultHandoff = firstResultHandoff, .source = source});
+    Gtk::Widget* root = buildView_(
+        ActivityViewArguments{.view = view, .firstResultHandoff = firstResultHandoff, .source = source});
     if (root) {
       root->set_hexpand(true);
       root->set_vexpand(true);

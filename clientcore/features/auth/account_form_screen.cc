@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "clientcore/core/theme/app_stylesheet.h"
-#include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/views/legal_links_footer.h"
+#include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/provider_glyph.h"
 #include "clientcore/core/widgets/velmora_logo.h"
 #include "engine/async/settle.h"

@@ -11,9 +11,9 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/widgets/accessibility.h"
-#include "clientcore/features/auth/widgets/auth_layouts.h"
 #include "clientcore/core/widgets/autofill_field.h"
 #include "clientcore/core/widgets/provider_glyph.h"
+#include "clientcore/features/auth/widgets/auth_layouts.h"
 #include "clientcore/features/auth/widgets/auth_link_button.h"
 #include "engine/async/frame_scheduler.h"
 

@@ -3,10 +3,10 @@
 #include <utility>
 
 #include "clientcore/core/navigation/routes.h"
+#include "clientcore/core/views/password_requirements.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/autofill_field.h"
-#include "clientcore/core/views/password_requirements.h"
 
 namespace velmora {
 

@@ -5,10 +5,10 @@
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/utils/text_trim.h"
+#include "clientcore/core/views/password_requirements.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/autofill_field.h"
-#include "clientcore/core/views/password_requirements.h"
 #include "clientcore/features/auth/widgets/auth_link_button.h"
 
 namespace velmora {

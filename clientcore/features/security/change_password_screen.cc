@@ -1,10 +1,10 @@
 #include "clientcore/features/security/change_password_screen.h"
 
 #include "clientcore/core/auth/password_validation.h"
+#include "clientcore/core/views/password_requirements.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/notification_host.h"
-#include "clientcore/core/views/password_requirements.h"
 #include "clientcore/features/security/state/security_form_rules.h"
 #include "clientcore/features/security/widgets/security_parts.h"
 

@@ -29,7 +29,8 @@ DevicesScreen::DevicesScreen(std::shared_ptr<const AppLocalizations> texts, Rout
     : SecurityPage(*texts, context, texts->settingsRowDevices(), "security.devices", [this] { reload(); }),
       texts_(std::move(texts)),
       api_(container.read(apiClientProvider)),
-      list_(*api_, DeviceListLog{.name = std::string(kLogger), .level = LogLevel::warn}, [this] { render(); }) {
+      list_(*api_, DeviceListLog{.name = std::string(kLogger), .level = LogLevel::warn},
+            [this] { render(); }) {
   column().set_spacing(16);
   show_all();
   reload();
@@ -63,7 +64,8 @@ void DevicesScreen::render() {
   }
   if (state.devices) {
     Gtk::Label* usage = security_parts::body(
-        t.devicesScreenActiveCount(std::to_string(state.activeCount), std::to_string(state.deviceLimit)), true);
+        t.devicesScreenActiveCount(std::to_string(state.activeCount), std::to_string(state.deviceLimit)),
+        true);
     widgets::setAutomationId(*usage, "security.devices.usage");
     box.pack_start(*usage, Gtk::PACK_SHRINK);
     if (state.devices->empty()) {
@@ -75,7 +77,8 @@ void DevicesScreen::render() {
       for (const DeviceInfo& device : *state.devices) {
         const std::string id = device.deviceId;
         auto* tile = Gtk::make_managed<widgets::DeviceListTile>(
-            t, device, state.removingId == id, [this, id] { engine::spawn(remove(id), alive_, "remove device"); });
+            t, device, state.removingId == id,
+            [this, id] { engine::spawn(remove(id), alive_, "remove device"); });
         widgets::setAutomationId(*tile, "security.devices.row." + id);
         if (Gtk::Button* button = tile->removeButton())
           widgets::setAutomationId(*button, "security.devices.remove." + id);

@@ -10,9 +10,11 @@ namespace velmora {
 
 void registerSplashScreens(ScreenRegistry& registry) {
   engine::ProviderContainer* container = &registry.container();
-  registry.add(screens::splash, [container](engine::Router& router, const engine::RouterState&) -> Gtk::Widget* {
-    return Gtk::make_managed<SplashScreen>(router, *container, *container->read(i18n::screenLocalizationsProvider));
-  });
+  registry.add(screens::splash,
+               [container](engine::Router& router, const engine::RouterState&) -> Gtk::Widget* {
+                 return Gtk::make_managed<SplashScreen>(router, *container,
+                                                        *container->read(i18n::screenLocalizationsProvider));
+               });
 }
 
 }  // namespace velmora

@@ -47,7 +47,8 @@ TEST(DeepLinkSource, TheFirstLinkEverReceivedIsTheInitialOneAndLaterOnesAreAnnou
   EXPECT_EQ(source.initialLink(), "velmora://app/phone");
 
   std::vector<std::string> later;
-  engine::Subscription listening = source.links().listen([&](const std::string& link) { later.push_back(link); });
+  engine::Subscription listening =
+      source.links().listen([&](const std::string& link) { later.push_back(link); });
   events.lines.emit(CommandLine{"velmora://app/actions"});
   events.lines.emit(CommandLine{"garbage"});
   events.uris.emit(std::vector<std::string>{"velmora://app/settings/billing", "::"});

@@ -26,13 +26,13 @@
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/auth/auth_tokens.h"
 #include "clientcore/core/config/env.h"
-#include "clientcore/core/i18n/locale_provider.h"
-#include "clientcore/core/providers/shell_resets.h"
 #include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/contacts/contacts_cache_store.h"
 #include "clientcore/core/contacts/contacts_resets.h"
-#include "clientcore/core/updates/desktop_update_service.h"
 #include "clientcore/core/events/sse_service_provider.h"
+#include "clientcore/core/i18n/locale_provider.h"
+#include "clientcore/core/providers/shell_resets.h"
+#include "clientcore/core/updates/desktop_update_service.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/fake_service/fake_service.h"
 #include "tests/support/platform_fakes/platform_fakes.h"
@@ -68,9 +68,7 @@ class ShellTestServices {
     });
     notifications =
         std::make_unique<NotificationServices>(notificationServicesSetup(wired.container, platform));
-    LiveEventHooks hooks;
-    addNotificationHooks(hooks, *notifications);
-    liveEvents = std::make_unique<LiveEventDispatch>(wired.container, std::move(hooks));
+    liveEvents = std::make_unique<LiveEventDispatch>(wired.container, notifications.get());
     signedIn = std::make_unique<SignedInServices>(wired.container, *notifications, *liveEvents);
     registerShellResets(resets);
     registerContactsResets(resets);

@@ -17,21 +17,21 @@ namespace {
 using testing::expectTexts;
 
 TEST(ArabicCatalog, CountsTakeZeroOneTwoFewManyAndOther) {
-  expectTexts("ar", {
-                        {"messages 0", [](auto& l) { return l.commonMessageCount(0); }, "0 رسالة"},
-                        {"messages 1", [](auto& l) { return l.commonMessageCount(1); }, "رسالة واحدة"},
-                        {"messages 2", [](auto& l) { return l.commonMessageCount(2); }, "رسالتان"},
-                        {"messages 3", [](auto& l) { return l.commonMessageCount(3); }, "3 رسائل"},
-                        {"messages 10", [](auto& l) { return l.commonMessageCount(10); }, "10 رسائل"},
-                        {"messages 11", [](auto& l) { return l.commonMessageCount(11); }, "11 رسالة"},
-                        {"messages 100", [](auto& l) { return l.commonMessageCount(100); }, "100 رسالة"},
-                        {"messages 103", [](auto& l) { return l.commonMessageCount(103); }, "103 رسائل"},
-                        // No many form: 11 to 99 show other; grouped counts keep ASCII digits.
-                        {"filters 2", [](auto& l) { return l.bottomBarFiltersOn(2); }, "عاملا تصفية مفعّلان"},
-                        {"filters 11", [](auto& l) { return l.bottomBarFiltersOn(11); }, "11 عامل تصفية مفعّل"},
-                        {"filters 1000", [](auto& l) { return l.bottomBarFiltersOn(1000); },
-                         "1,000 عامل تصفية مفعّل"},
-                    });
+  expectTexts(
+      "ar", {
+                {"messages 0", [](auto& l) { return l.commonMessageCount(0); }, "0 رسالة"},
+                {"messages 1", [](auto& l) { return l.commonMessageCount(1); }, "رسالة واحدة"},
+                {"messages 2", [](auto& l) { return l.commonMessageCount(2); }, "رسالتان"},
+                {"messages 3", [](auto& l) { return l.commonMessageCount(3); }, "3 رسائل"},
+                {"messages 10", [](auto& l) { return l.commonMessageCount(10); }, "10 رسائل"},
+                {"messages 11", [](auto& l) { return l.commonMessageCount(11); }, "11 رسالة"},
+                {"messages 100", [](auto& l) { return l.commonMessageCount(100); }, "100 رسالة"},
+                {"messages 103", [](auto& l) { return l.commonMessageCount(103); }, "103 رسائل"},
+                // No many form: 11 to 99 show other; grouped counts keep ASCII digits.
+                {"filters 2", [](auto& l) { return l.bottomBarFiltersOn(2); }, "عاملا تصفية مفعّلان"},
+                {"filters 11", [](auto& l) { return l.bottomBarFiltersOn(11); }, "11 عامل تصفية مفعّل"},
+                {"filters 1000", [](auto& l) { return l.bottomBarFiltersOn(1000); }, "1,000 عامل تصفية مفعّل"},
+            });
 }
 
 TEST(TurkishCatalog, OneAndOtherWithDotGrouping) {
@@ -49,9 +49,10 @@ TEST(JapaneseKoreanChineseCatalogs, AOneFormIsOnlyForExactlyOne) {
   expectTexts("ja", {{"attempts 1", [](auto& l) { return l.jobsAttemptsCount(1); }, "1回の試行"},
                      {"attempts 21", [](auto& l) { return l.jobsAttemptsCount(21); }, "21回の試行"},
                      {"messages 1", [](auto& l) { return l.commonMessageCount(1); }, "1件のメッセージ"}});
-  expectTexts("ko", {{"attempts 1", [](auto& l) { return l.jobsAttemptsCount(1); }, "1회 시도"},
-                     {"attempts 2", [](auto& l) { return l.jobsAttemptsCount(2); }, "2회 시도"},
-                     {"filters 1000", [](auto& l) { return l.bottomBarFiltersOn(1000); }, "필터 1,000개 사용 중"}});
+  expectTexts("ko",
+              {{"attempts 1", [](auto& l) { return l.jobsAttemptsCount(1); }, "1회 시도"},
+               {"attempts 2", [](auto& l) { return l.jobsAttemptsCount(2); }, "2회 시도"},
+               {"filters 1000", [](auto& l) { return l.bottomBarFiltersOn(1000); }, "필터 1,000개 사용 중"}});
   expectTexts("zh", {{"attempts 1", [](auto& l) { return l.jobsAttemptsCount(1); }, "1 次尝试"},
                      {"attempts 11", [](auto& l) { return l.jobsAttemptsCount(11); }, "11 次尝试"}});
 }
@@ -72,7 +73,7 @@ TEST(SimplifiedChineseCatalog, RewordsItsOwnMessagesAndTakesTheRestFromChinese) 
 
 TEST(CatalogLookup, TheLanguageChoosesExceptForSimplifiedChinese) {
   const std::pair<const char*, const char*> cases[] = {
-      {"ar-EG", "ar"}, {"ja-JP", "ja"}, {"ko", "ko"}, {"tr-TR", "tr"},
+      {"ar-EG", "ar"},        {"ja-JP", "ja"},           {"ko", "ko"},         {"tr-TR", "tr"},
       {"zh-Hans", "zh_Hans"}, {"zh-Hans-SG", "zh_Hans"}, {"zh-Hant-TW", "zh"}, {"zh-TW", "zh"},
   };
   for (const auto& [tag, localeName] : cases) {

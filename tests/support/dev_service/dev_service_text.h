@@ -1,7 +1,7 @@
 #pragma once
 
-// Small helpers the demo account's endpoints share: lower-cased text, a text member of a request body, secrets
-// compared in constant time, and the service's refusal body.
+// Small helpers the demo account's endpoints share: lower-cased text, a text member of a request body,
+// secrets compared in constant time, and the service's refusal body.
 
 #include <sodium.h>
 

@@ -2,8 +2,8 @@
 
 #include <glib.h>
 
-#include "clientcore/core/errors/oauth_error.h"
 #include "clientcore/core/auth/oauth/oauth_log_text.h"
+#include "clientcore/core/errors/oauth_error.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "engine/http/uri_encoding.h"
 

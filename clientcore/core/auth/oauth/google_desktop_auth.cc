@@ -6,11 +6,11 @@
 
 #include "clientcore/core/auth/oauth/authorization_page.h"
 #include "clientcore/core/auth/oauth/browser_loopback_server.h"
-#include "clientcore/core/errors/oauth_error.h"
 #include "clientcore/core/auth/oauth/oauth_log_text.h"
 #include "clientcore/core/auth/oauth/pkce.h"
 #include "clientcore/core/auth/oauth/random_url_safe_token.h"
 #include "clientcore/core/config/env.h"
+#include "clientcore/core/errors/oauth_error.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "engine/async/with_timeout.h"
 #include "engine/http/http_client.h"

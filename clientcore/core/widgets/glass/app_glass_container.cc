@@ -32,7 +32,9 @@ void boxBlurPass(const Cairo::RefPtr<Cairo::ImageSurface>& surface, int radius, 
       return horizontal ? data + l * stride + i * 4 : data + i * stride + l * 4;
     };
     for (int i = 0; i < length; ++i) std::copy_n(pixel(i), 4, line.begin() + i * 4);
-    auto at = [&](int i, int c) { return static_cast<int>(line[static_cast<std::size_t>(std::clamp(i, 0, length - 1)) * 4 + c]); };
+    auto at = [&](int i, int c) {
+      return static_cast<int>(line[static_cast<std::size_t>(std::clamp(i, 0, length - 1)) * 4 + c]);
+    };
     for (int c = 0; c < 4; ++c) {
       int sum = 0;
       for (int k = -radius; k <= radius; ++k) sum += at(k, c);
@@ -89,7 +91,8 @@ void setColor(const Cairo::RefPtr<Cairo::Context>& cr, theme::Argb color) {
 
 }  // namespace
 
-GlassPaint glassPaintOf(const GlassStyle& style, const theme::AppColors& colors, theme::Brightness brightness) {
+GlassPaint glassPaintOf(const GlassStyle& style, const theme::AppColors& colors,
+                        theme::Brightness brightness) {
   GlassPaint paint;
   paint.radii = style.borderRadius.value_or(CornerRadii::all(style.radius));
   paint.border = colors.divider;
@@ -112,8 +115,8 @@ bool prefersHighContrast(const Gtk::Widget& widget) {
   return name.find("HighContrast") != Glib::ustring::npos;
 }
 
-void appendRoundedRect(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double width, double height,
-                       CornerRadii radii) {
+void appendRoundedRect(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double width,
+                       double height, CornerRadii radii) {
   const double limit = std::max(0.0, std::min(width, height) / 2);
   auto clampRadius = [limit](double r) { return std::clamp(std::isfinite(r) ? r : 0.0, 0.0, limit); };
   const double tl = clampRadius(radii.topLeft);
@@ -235,10 +238,11 @@ bool AppGlassContainer::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
     setColor(cr, look.fill);
     cr->fill();
     const double half = look.borderWidth / 2;
-    appendRoundedRect(cr, half, half, width - look.borderWidth, height - look.borderWidth,
-                      CornerRadii{std::max(0.0, look.radii.topLeft - half), std::max(0.0, look.radii.topRight - half),
-                                  std::max(0.0, look.radii.bottomRight - half),
-                                  std::max(0.0, look.radii.bottomLeft - half)});
+    appendRoundedRect(
+        cr, half, half, width - look.borderWidth, height - look.borderWidth,
+        CornerRadii{std::max(0.0, look.radii.topLeft - half), std::max(0.0, look.radii.topRight - half),
+                    std::max(0.0, look.radii.bottomRight - half),
+                    std::max(0.0, look.radii.bottomLeft - half)});
     cr->set_line_width(look.borderWidth);
     setColor(cr, look.border);
     cr->stroke();

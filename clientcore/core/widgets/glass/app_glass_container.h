@@ -60,7 +60,8 @@ struct GlassPaint {
   double blurSigma = 0;  // 0: nothing behind is blurred
   friend bool operator==(const GlassPaint&, const GlassPaint&) = default;
 };
-GlassPaint glassPaintOf(const GlassStyle& style, const theme::AppColors& colors, theme::Brightness brightness);
+GlassPaint glassPaintOf(const GlassStyle& style, const theme::AppColors& colors,
+                        theme::Brightness brightness);
 
 // Whether the desktop asks for high contrast (a high-contrast GTK theme).
 bool prefersHighContrast(const Gtk::Widget& widget);
@@ -117,7 +118,7 @@ class GlassCapsule : public GlassPanel {
 
 // The rounded rectangle of `radii` on (x, y, width, height) as the current path; radii larger than half a
 // side are reduced so that the corners never overlap.
-void appendRoundedRect(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double width, double height,
-                       CornerRadii radii);
+void appendRoundedRect(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double width,
+                       double height, CornerRadii radii);
 
 }  // namespace velmora::widgets

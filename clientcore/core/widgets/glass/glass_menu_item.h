@@ -1,7 +1,7 @@
 #pragma once
 
 // GlassMenuItem: one item of a glass menu (the activity header's tools, the duo bar's overflow, the
-// sidebar's account menu). On this desktop such menus are shown with the toolkit's popup menu: 
+// sidebar's account menu). On this desktop such menus are shown with the toolkit's popup menu:
 // materialMenuEntries turns the items into its entries (a divider between sections, a check entry for an
 // item with a check state, titles only), and makeGlassPopupMenu builds the menu that reports the chosen id.
 //
@@ -13,11 +13,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "clientcore/core/theme/argb.h"
 #include "clientcore/core/widgets/glyph.h"
@@ -43,7 +42,7 @@ struct GlassMenuEntry {
   std::string title;
   bool checked = false;
   bool enabled = true;
-  int height = 48;    // 16 for a divider
+  int height = 48;  // 16 for a divider
   friend bool operator==(const GlassMenuEntry&, const GlassMenuEntry&) = default;
 };
 

@@ -21,10 +21,11 @@ inline const engine::FutureProvider<bool> macLiquidGlassAvailableProvider{
     "macLiquidGlassAvailableProvider", [](engine::Ref&) -> engine::Task<bool> { co_return false; }};
 
 // Chooses the native tab bar, group, button and sidebar.
-inline const engine::Provider<bool> useNativeGlassProvider{"useNativeGlassProvider", [](engine::Ref& ref) {
-  const engine::AsyncValue<bool> available = ref.watch(liquidGlassAvailableProvider);
-  return !available.isLoading() && available.hasValue() && available.value();
-}};
+inline const engine::Provider<bool> useNativeGlassProvider{
+    "useNativeGlassProvider", [](engine::Ref& ref) {
+      const engine::AsyncValue<bool> available = ref.watch(liquidGlassAvailableProvider);
+      return !available.isLoading() && available.hasValue() && available.value();
+    }};
 
 // Chooses the native panel and the quick-actions sheet's surface.
 inline const engine::Provider<bool> useNativeGlassSurfaceProvider{

@@ -13,7 +13,8 @@ std::optional<std::chrono::system_clock::time_point> timeOf(std::string_view tex
   return std::nullopt;
 }
 
-std::optional<std::chrono::system_clock::time_point> timeOf(const engine::JsonReader& in, std::string_view key) {
+std::optional<std::chrono::system_clock::time_point> timeOf(const engine::JsonReader& in,
+                                                            std::string_view key) {
   const std::optional<std::string> text = in.optional<std::string>(key);
   return text ? timeOf(*text) : std::nullopt;
 }

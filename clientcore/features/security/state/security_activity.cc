@@ -29,7 +29,8 @@ SecurityActivityItem SecurityActivityItem::fromJson(const engine::JsonReader& in
   item.status = in.optionalOr<std::string>("status", "");
   item.createdAt = now;
   if (const std::optional<std::string> createdAt = in.optional<std::string>("created_at")) {
-    if (const std::optional<utils::UtcInstant> instant = utils::parseDateTime(*createdAt)) item.createdAt = *instant;
+    if (const std::optional<utils::UtcInstant> instant = utils::parseDateTime(*createdAt))
+      item.createdAt = *instant;
   }
   return item;
 }

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/theme/app_stylesheet.h"
-#include "clientcore/core/theme/app_theme.h"
 #include "clientcore/app/chrome/app_route_canvas.h"
 #include "clientcore/app/chrome/desktop_title_bar.h"
+#include "clientcore/app/chrome/glass_header_page.h"
+#include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/duo_top_margin.h"
 #include "clientcore/core/widgets/glass/app_glass_container.h"
 #include "clientcore/core/widgets/glass/glass_controls.h"
-#include "clientcore/app/chrome/glass_header_page.h"
 #include "tests/clientcore/core/widgets/kit_test_window.h"
 #include "tests/support/gtk_input.h"
 #include "tests/support/platform_fakes/fake_window_manager.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "clientcore/app/chrome/app_destination_search.h"
 #include "clientcore/core/widgets/app_back_button.h"
 #include "clientcore/core/widgets/app_card.h"
-#include "clientcore/app/chrome/app_destination_search.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "tests/clientcore/core/widgets/kit_test_window.h"
 #include "tests/support/gtk_input.h"

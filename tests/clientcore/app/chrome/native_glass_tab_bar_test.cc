@@ -16,7 +16,8 @@ using Placement = NativeGlassTabBar::Placement;
 
 std::vector<GlassTabItem> tabs(std::vector<std::string> labels) {
   std::vector<GlassTabItem> out;
-  for (std::string& label : labels) out.push_back(GlassTabItem{.label = label, .icon = Glyph::phone, .id = "x"});
+  for (std::string& label : labels)
+    out.push_back(GlassTabItem{.label = label, .icon = Glyph::phone, .id = "x"});
   return out;
 }
 
@@ -53,8 +54,12 @@ TEST_F(NativeGlassTabBarTest, RestoresOnlyUsableStoredValues) {
   const std::vector<Case> cases = {
       {"nothing stored", std::nullopt, std::nullopt, std::nullopt, {}, 59},
       {"good values", R"({"[\"A\",\"B\"]":180.5})", 75, 10, {{R"(["A","B"])", 180.5}}, 75},
-      {"bad entries are skipped", R"({"a":0,"b":-3,"c":"wide","d":120})", std::nullopt, std::nullopt,
-       {{"d", 120}}, 59},
+      {"bad entries are skipped",
+       R"({"a":0,"b":-3,"c":"wide","d":120})",
+       std::nullopt,
+       std::nullopt,
+       {{"d", 120}},
+       59},
       {"not JSON", "{not json", std::nullopt, std::nullopt, {}, 59},
       {"a height of 0 is not restored", std::nullopt, 0, 10, {}, 59},
       {"a height without an inset is not restored", std::nullopt, 80, std::nullopt, {}, 59},

@@ -15,14 +15,14 @@
 #include <tuple>
 #include <vector>
 
-#include "clientcore/core/theme/design_tokens.h"
 #include "clientcore/app/chrome/bottom_bar.h"
+#include "clientcore/app/chrome/glass_bar_place.h"
+#include "clientcore/app/chrome/glass_bottom_nav_bar.h"
+#include "clientcore/app/chrome/primary_tab_items.h"
+#include "clientcore/core/theme/design_tokens.h"
 #include "clientcore/core/widgets/duo_bar.h"
 #include "clientcore/core/widgets/duo_top_margin.h"
-#include "clientcore/app/chrome/glass_bottom_nav_bar.h"
-#include "clientcore/app/chrome/glass_bar_place.h"
 #include "clientcore/core/widgets/glass_tab_slot.h"
-#include "clientcore/app/chrome/primary_tab_items.h"
 #include "tests/clientcore/core/widgets/kit_test_window.h"
 #include "tests/support/gtk_input.h"
 #include "tests/support/run_until_done.h"

@@ -29,11 +29,12 @@ class ApiClientCoreTest : public ApiClientTest {
   // Runs `task` while fake time moves in small steps, so that the client's waits pass without real waiting
   // and the loopback service still gets real time to answer. Returns the fake time that passed.
   template <typename T>
-  engine::Clock::Duration runOnFakeTime(engine::Task<T> task, std::optional<T>& result, std::exception_ptr& failure) {
+  engine::Clock::Duration runOnFakeTime(engine::Task<T> task, std::optional<T>& result,
+                                        std::exception_ptr& failure) {
     bool done = false;
     engine::spawn(
-        [](engine::Task<T> inner, std::optional<T>& out, std::exception_ptr& error, bool& finished)
-            -> engine::Task<void> {
+        [](engine::Task<T> inner, std::optional<T>& out, std::exception_ptr& error,
+           bool& finished) -> engine::Task<void> {
           try {
             out.emplace(co_await std::move(inner));
           } catch (...) {
@@ -115,7 +116,9 @@ TEST(ServiceUrlRefusal, AcceptsHttpsAndLoopbackHttpOnly) {
 
 TEST_F(ApiClientCoreTest, ASignedInRequestCarriesTheCommonHeaders) {
   signIn("access-1");
-  service.onGet("/api/v1/me/profile", [](const RecordedRequest&, FakeReply& reply) { reply.json({{"name", "Ada"}}); });
+  service.onGet("/api/v1/me/profile", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"name", "Ada"}});
+  });
   const HttpResponse response = runUntilDone(api->get("/me/profile", {{"fields", "name"}}));
   EXPECT_EQ(response.json().at("name"), "Ada");
   ASSERT_EQ(service.requests().size(), 1u);
@@ -123,7 +126,8 @@ TEST_F(ApiClientCoreTest, ASignedInRequestCarriesTheCommonHeaders) {
   EXPECT_EQ(request.rawQuery, "fields=name");
   EXPECT_EQ(request.headers.get("Authorization"), "Bearer access-1");
   EXPECT_EQ(request.headers.get("X-Client-Platform"), "linux");
-  EXPECT_EQ(request.headers.get("Accept-Language"), wired.container.read(i18n::effectiveLocaleProvider).tag());
+  EXPECT_EQ(request.headers.get("Accept-Language"),
+            wired.container.read(i18n::effectiveLocaleProvider).tag());
   EXPECT_EQ(request.headers.get("X-App-Locale"), request.headers.get("Accept-Language"));
   EXPECT_FALSE(request.headers.get(ClientVersion::kHeaderName).has_value());
   EXPECT_TRUE(logged("API Request | method=GET; path=/me/profile"));
@@ -212,7 +216,8 @@ TEST_F(ApiClientCoreTest, A401IsRetriedWithSharedRefreshesAndWaits) {
     const engine::Clock::Duration waited = runOnFakeTime(api->get("/me/profile"), response, failure);
 
     EXPECT_EQ(response.has_value(), one.succeeds);
-    EXPECT_EQ(countLogged("Attempting token refresh before retry"), static_cast<std::size_t>(one.refreshAsks));
+    EXPECT_EQ(countLogged("Attempting token refresh before retry"),
+              static_cast<std::size_t>(one.refreshAsks));
     EXPECT_EQ(refreshes, 1) << "later asks within the cooldown share the first refresh";
     EXPECT_GE(waited, one.waited);
     EXPECT_LT(waited, one.waited + 200ms);
@@ -340,7 +345,8 @@ TEST_F(ApiClientCoreTest, ANewerServerTokenVersionForcesALogout) {
     bool logout;
   };
   const std::vector<Case> cases{
-      {0, "7", false}, {6, "7", true}, {7, "7", false}, {8, "7", false}, {6, "seven", false}, {6, "7.5", false},
+      {0, "7", false}, {6, "7", true},      {7, "7", false},
+      {8, "7", false}, {6, "seven", false}, {6, "7.5", false},
   };
   for (const Case& one : cases) {
     SCOPED_TRACE(std::to_string(one.local) + " vs " + one.server);
@@ -375,7 +381,8 @@ TEST_F(ApiClientCoreTest, TheServicesErrorTextBecomesTheMessage) {
   };
   signIn();
   for (const Case& one : cases) {
-    service.onPost("/api/v1/me/sms", [&](const RecordedRequest&, FakeReply& reply) { reply.json(one.body, 400); });
+    service.onPost("/api/v1/me/sms",
+                   [&](const RecordedRequest&, FakeReply& reply) { reply.json(one.body, 400); });
     try {
       runUntilDone(api->post("/me/sms", {{"to", "+491701234567"}}));
       ADD_FAILURE() << "succeeded";
@@ -392,7 +399,8 @@ TEST_F(ApiClientCoreTest, TheServicesErrorTextBecomesTheMessage) {
 TEST_F(ApiClientCoreTest, TheGenericOperationsSendTheirBodiesAndQueries) {
   signIn();
   for (const char* method : {"GET", "POST", "PUT", "DELETE"}) {
-    service.on(method, "/api/v1/me/items/:id", [](const RecordedRequest&, FakeReply& reply) { reply.json({}); });
+    service.on(method, "/api/v1/me/items/:id",
+               [](const RecordedRequest&, FakeReply& reply) { reply.json({}); });
   }
   runUntilDone(api->get("/me/items/1", {{"a", "b c"}}));
   runUntilDone(api->post("/me/items/2", {{"x", 1}}));

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "clientcore/core/api/api_client.h"
-#include "clientcore/core/models/passkey_info.h"
 #include "clientcore/core/errors/contract_errors.h"
+#include "clientcore/core/models/passkey_info.h"
 #include "clientcore/core/utils/uuid.h"
 #include "tests/clientcore/core/api/endpoint_case.h"
 

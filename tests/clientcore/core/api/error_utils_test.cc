@@ -9,7 +9,6 @@
 #include <optional>
 #include <typeinfo>
 
-#include "clientcore/core/platform/passkey_authenticator.h"
 #include "clientcore/core/errors/account_locked_exception.h"
 #include "clientcore/core/errors/auth_exception.h"
 #include "clientcore/core/errors/contract_errors.h"
@@ -17,6 +16,7 @@
 #include "clientcore/core/errors/platform_error.h"
 #include "clientcore/core/errors/user_facing_exception.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/core/platform/passkey_authenticator.h"
 #include "engine/async/errors.h"
 #include "engine/http/http_client.h"
 #include "engine/json/json_reader.h"

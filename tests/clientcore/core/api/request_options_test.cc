@@ -39,7 +39,7 @@ TEST(FundedRequestOptions, CarriesTheGivenKeyOrAFreshVersion4Uuid) {
 TEST(FundedRequestOptions, RefusesKeysOutsideTheAlphabetAndLength) {
   EXPECT_NO_THROW(fundedRequestOptions(std::string(128, 'a')));
   for (const std::string& key : {std::string(129, 'a'), std::string(), std::string("two words"),
-                                std::string("a/b"), std::string("ключ")}) {
+                                 std::string("a/b"), std::string("ключ")}) {
     try {
       fundedRequestOptions(key);
       ADD_FAILURE() << "accepted '" << key << "'";
@@ -93,8 +93,9 @@ TEST(GreetingRequestIdentity, AcceptsOnlyTheRequestsOwnId) {
   headers.set("Idempotency-Key", "greet-1");
   EXPECT_NO_THROW(verifyGreetingMutationIdentity(headers, "greet-1"));
 
-  EXPECT_EQ(verifyGreetingRequestIdentity({{"request_id", "greet-1"}, {"status", "ready"}}, "greet-1").at("status"),
-            "ready");
+  EXPECT_EQ(
+      verifyGreetingRequestIdentity({{"request_id", "greet-1"}, {"status", "ready"}}, "greet-1").at("status"),
+      "ready");
   for (const nlohmann::json& answer :
        {nlohmann::json({{"request_id", "greet-2"}}), nlohmann::json({{"status", "ready"}}),
         nlohmann::json({{"request_id", 1}}), nlohmann::json::array()}) {

@@ -79,7 +79,8 @@ TEST(RouteTraceObserver, AnUnmatchedStartIsNotTracedAndTheLastRouteSurvivesReatt
   sink->events.clear();
   // The initial route is traced on attaching even when it is the last one traced.
   observer.attach(router);
-  EXPECT_EQ(sink->events, (std::vector<std::string>{"Navigate to /build (/build -> /build)", "start /build 3000ms"}));
+  EXPECT_EQ(sink->events,
+            (std::vector<std::string>{"Navigate to /build (/build -> /build)", "start /build 3000ms"}));
   observer.detach();
 }
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/i18n/default_formatting_locale.h"
-#include "clientcore/core/models/journaled_request_fields.h"
 #include "clientcore/core/contacts/contact_upload_service.h"
 #include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/contacts/contacts_resets.h"
+#include "clientcore/core/errors/contract_errors.h"
+#include "clientcore/core/i18n/default_formatting_locale.h"
+#include "clientcore/core/models/journaled_request_fields.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
 #include "tests/clientcore/core/contacts/contacts_test_fixture.h"
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/providers/wall_clock_provider.h"
 #include "clientcore/core/contacts/contacts_cache_service.h"
+#include "clientcore/core/providers/wall_clock_provider.h"
 #include "engine/platform/json_preferences.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 

@@ -1,11 +1,12 @@
-// The destination table of the Build tab's search, in English and in the pseudo-locale: its fixed rows, what a
-// query keeps and in which order, and which locations replace the current one and which are pushed.
+// The destination table of the Build tab's search, in English and in the pseudo-locale: its fixed rows, what
+// a query keeps and in which order, and which locations replace the current one and which are pushed.
+#include "clientcore/core/navigation/app_destinations.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "clientcore/core/navigation/app_destinations.h"
 #include "clientcore/l10n/generated/app_localizations_en.h"
 #include "clientcore/l10n/generated/app_localizations_en_xa.h"
 
@@ -19,15 +20,45 @@ std::vector<std::string> pathsOf(const std::vector<AppDestination>& rows) {
 }
 
 const std::vector<std::string> kAllPaths = {
-    "/dashboard", "/actions", "/calendar", "/phone", "/build", "/profile",
-    "/build/ai_receptionist", "/build/ai_assistant", "/build/meeting_recorder", "/build/recruiting_outreach",
-    "/build/calling", "/build/sms",
-    "/jobs", "/job/create", "/job-templates", "/inbound-agents", "/inbound-agent-templates",
-    "/inbound-agents/recording-optouts", "/mcp-marketplace", "/chat", "/profile?tab=1", "/profile/select-number",
-    "/settings", "/onboarding/outcomes?edit=1", "/settings/notifications", "/settings/voicemail",
-    "/settings/reminders", "/settings/recording", "/settings/ai-voice", "/settings/assistant-tools",
-    "/settings/integrations", "/settings/security", "/settings/devices", "/settings/passkeys", "/settings/mfa",
-    "/settings/change-password", "/settings/change-email", "/settings/language", "/settings/about",
+    "/dashboard",
+    "/actions",
+    "/calendar",
+    "/phone",
+    "/build",
+    "/profile",
+    "/build/ai_receptionist",
+    "/build/ai_assistant",
+    "/build/meeting_recorder",
+    "/build/recruiting_outreach",
+    "/build/calling",
+    "/build/sms",
+    "/jobs",
+    "/job/create",
+    "/job-templates",
+    "/inbound-agents",
+    "/inbound-agent-templates",
+    "/inbound-agents/recording-optouts",
+    "/mcp-marketplace",
+    "/chat",
+    "/profile?tab=1",
+    "/profile/select-number",
+    "/settings",
+    "/onboarding/outcomes?edit=1",
+    "/settings/notifications",
+    "/settings/voicemail",
+    "/settings/reminders",
+    "/settings/recording",
+    "/settings/ai-voice",
+    "/settings/assistant-tools",
+    "/settings/integrations",
+    "/settings/security",
+    "/settings/devices",
+    "/settings/passkeys",
+    "/settings/mfa",
+    "/settings/change-password",
+    "/settings/change-email",
+    "/settings/language",
+    "/settings/about",
 };
 
 TEST(AppDestinations, TheTableHoldsEveryDestinationInItsFixedOrder) {
@@ -61,13 +92,15 @@ TEST(AppDestinations, AQueryKeepsTheRowsWhoseNameContainsItInTableOrder) {
       {&en, "", kAllPaths, "a blank query keeps every row"},
       {&en, "   ", kAllPaths, "only blanks"},
       {&en, "  SeCuRiTy\t", {"/settings/security"}, "trimmed, any case; breadcrumbs are not searched"},
-      {&en, "cal",
-       {"/calendar", "/build/recruiting_outreach", "/build/calling", "/jobs", "/job/create", "/settings/reminders",
-        "/settings/recording"},
+      {&en,
+       "cal",
+       {"/calendar", "/build/recruiting_outreach", "/build/calling", "/jobs", "/job/create",
+        "/settings/reminders", "/settings/recording"},
        "table order, no ranking"},
-      {&en, "ai",
-       {"/build/ai_receptionist", "/build/ai_assistant", "/build/recruiting_outreach", "/jobs", "/inbound-agents",
-        "/chat", "/settings/voicemail", "/settings/ai-voice", "/settings/change-email"},
+      {&en,
+       "ai",
+       {"/build/ai_receptionist", "/build/ai_assistant", "/build/recruiting_outreach", "/jobs",
+        "/inbound-agents", "/chat", "/settings/voicemail", "/settings/ai-voice", "/settings/change-email"},
        "inside words too (voicemail, e-mail)"},
       {&en, "settings", {"/settings"}, "\"Settings ›\" breadcrumbs do not match"},
       {&en, "/settings", {}, "paths are not searched"},
@@ -76,9 +109,10 @@ TEST(AppDestinations, AQueryKeepsTheRowsWhoseNameContainsItInTableOrder) {
       {&xa, "ŠËÇÜŔÏŢŸ", {"/settings/security"}, "lower-cased beyond ASCII"},
       {&xa, "security", {}, "the English text is not in the pseudo catalog"},
       {&xa, "\u27e6", kAllPaths, "the wrapper of every pseudo text"},
-      {&xa, "äï",
-       {"/build/ai_receptionist", "/build/ai_assistant", "/build/recruiting_outreach", "/jobs", "/inbound-agents",
-        "/chat", "/settings/voicemail", "/settings/ai-voice", "/settings/change-email"},
+      {&xa,
+       "äï",
+       {"/build/ai_receptionist", "/build/ai_assistant", "/build/recruiting_outreach", "/jobs",
+        "/inbound-agents", "/chat", "/settings/voicemail", "/settings/ai-voice", "/settings/change-email"},
        "the same rows as in English"},
   };
   for (const Case& c : cases) {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "clientcore/core/i18n/app_localizations_lookup.h"
-#include "clientcore/core/platform/freedesktop_notifications.h"
 #include "clientcore/core/notifications/notification_tap_location.h"
+#include "clientcore/core/platform/freedesktop_notifications.h"
 #include "engine/router/router.h"
 #include "tests/clientcore/core/notifications/notification_test_bus.h"
 #include "tests/support/fake_notification_server.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "clientcore/core/notifications/notification_permission_service.h"
 #include "clientcore/core/platform/freedesktop_notifications.h"
 #include "clientcore/core/platform/gstreamer_audio_player.h"
-#include "clientcore/core/notifications/notification_permission_service.h"
 #include "engine/async/spawn.h"
 #include "tests/clientcore/core/notifications/notification_test_bus.h"
 #include "tests/support/fake_notification_server.h"

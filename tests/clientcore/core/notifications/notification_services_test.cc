@@ -78,9 +78,9 @@ TEST_F(NotificationWiringTest, ALiveEventReachesTheDesktopAndItsClickOpensItsPla
   std::optional<std::string> owner("U-1");
   const std::vector<engine::Subscription> presenting =
       notifications.presentLiveEvents(wired.container, [&owner] { return owner; });
-  live::jobEvents.publish(wired.container, live::JobStatusChanged::fromJson({{"status", "completed"},
-                                                                             {"objective", "Book a table"},
-                                                                             {"job_id", "J-1"}}));
+  live::jobEvents.publish(wired.container,
+                          live::JobStatusChanged::fromJson(
+                              {{"status", "completed"}, {"objective", "Book a table"}, {"job_id", "J-1"}}));
   ASSERT_TRUE(runMainLoopUntil([&] { return server->notifies().size() == 1; }));
   EXPECT_EQ(server->notifies()[0].summary, "Call task completed");
   EXPECT_EQ(server->notifies()[0].body, "Book a table");
@@ -200,7 +200,8 @@ TEST_F(NotificationWiringTest, WithoutButtonsOnTheDesktopTheWindowOffersTheCallU
     runUntilDone(notifications.alerts().dismiss(press.callId));
     EXPECT_EQ(dismissed.back(), press.callId);
   }
-  EXPECT_TRUE(runMainLoopUntil([&] { return server->notifies().size() == 2; })) << "the desktop shows each call";
+  EXPECT_TRUE(runMainLoopUntil([&] { return server->notifies().size() == 2; }))
+      << "the desktop shows each call";
 
   // A banner pressed after its ring ended (or after the services went) answers nothing.
   answer(true);

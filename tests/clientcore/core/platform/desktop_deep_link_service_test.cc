@@ -15,8 +15,8 @@
 namespace velmora {
 namespace {
 
-using testing::runUntilDone;
 using testing::LogCapture;
+using testing::runUntilDone;
 
 std::string readText(const std::string& path) {
   gchar* text = nullptr;
@@ -57,7 +57,6 @@ std::string programOfEntry(const std::string& path) {
   g_strfreev(argv);
   return single ? program : "<more than one argument>";
 }
-
 
 class DeepLinkTest : public ::testing::Test {
  protected:

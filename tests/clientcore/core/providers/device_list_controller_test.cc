@@ -79,9 +79,10 @@ TEST_F(DeviceListControllerTest, AFailedLoadKeepsTheLastListAndIsLoggedAsTheOwne
     int status;
     json body;
   };
-  for (const Case& c : {Case{"the service is down", 503, json::object()},
-                        Case{"no device list", 200, json{{"device_limit", 3}}},
-                        Case{"a device that does not read", 200, json{{"devices", json::array({{{"active", "yes"}}})}}}}) {
+  for (const Case& c :
+       {Case{"the service is down", 503, json::object()},
+        Case{"no device list", 200, json{{"device_limit", 3}}},
+        Case{"a device that does not read", 200, json{{"devices", json::array({{{"active", "yes"}}})}}}}) {
     SCOPED_TRACE(c.name);
     records.clear();
     listStatus = c.status;

@@ -2,9 +2,9 @@
 #include <vector>
 
 #include "clientcore/core/errors/user_facing_exception.h"
-#include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/views/authorization_return_dialog.h"
 #include "clientcore/core/views/integration_authorization_handoff.h"
+#include "clientcore/core/widgets/app_dialogs.h"
 #include "tests/clientcore/core/views/domain_view_test.h"
 
 namespace velmora::testing {

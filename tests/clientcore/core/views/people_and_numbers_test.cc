@@ -6,8 +6,8 @@
 #include <string>
 
 #include "clientcore/core/views/contact_avatar.h"
-#include "clientcore/core/widgets/phone_number_text.h"
 #include "clientcore/core/views/profile_avatar_image.h"
+#include "clientcore/core/widgets/phone_number_text.h"
 #include "clientcore/core/widgets/provider_glyph.h"
 #include "tests/clientcore/core/widgets/accessible_states.h"
 #include "tests/clientcore/core/widgets/kit_test_window.h"

@@ -7,9 +7,9 @@
 #include <gtkmm/label.h>
 
 #include "clientcore/core/errors/user_facing_exception.h"
+#include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/pending_text_line.h"
-#include "clientcore/core/views/recovery_error_view.h"
 #include "engine/async/errors.h"
 #include "tests/clientcore/core/widgets/page_test_window.h"
 #include "tests/support/gtk_input.h"

@@ -1,11 +1,12 @@
 // The Activity tab's views: which location selects which view and back, the switcher's tabs in English and
 // the pseudo-locale, what a switcher choice opens, the views built once, and the header's one-row rule.
+#include "clientcore/features/activity/activity_views.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "clientcore/features/activity/activity_views.h"
 #include "clientcore/l10n/generated/app_localizations_en.h"
 #include "clientcore/l10n/generated/app_localizations_en_xa.h"
 
@@ -14,8 +15,13 @@ namespace {
 
 TEST(ActivityViews, TheLocationSelectsTheViewAndEachViewHasItsLocation) {
   const std::vector<std::pair<std::string, int>> cases = {
-      {"/dashboard", 0}, {"/actions", 1}, {"/calendar", 2}, {"/conversation/7", 0}, {"/actions/edit-categories", 0},
-      {"/", 0},          {"", 0},
+      {"/dashboard", 0},
+      {"/actions", 1},
+      {"/calendar", 2},
+      {"/conversation/7", 0},
+      {"/actions/edit-categories", 0},
+      {"/", 0},
+      {"", 0},
   };
   for (const auto& [path, view] : cases) EXPECT_EQ(activityViewForPath(path), view) << path;
   for (int view = 0; view < kActivityViewCount; ++view) {

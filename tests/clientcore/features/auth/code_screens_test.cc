@@ -9,9 +9,9 @@
 
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/auth/pending_verification.h"
+#include "clientcore/core/views/password_requirements.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/autofill_field.h"
-#include "clientcore/core/views/password_requirements.h"
 #include "clientcore/features/auth/device_challenge_screen.h"
 #include "clientcore/features/auth/forgot_password_screen.h"
 #include "clientcore/features/auth/login_screen.h"

@@ -108,7 +108,9 @@ class SignInWindow {
     return ok;
   }
 
-  void key(guint keyval, GdkModifierType state = static_cast<GdkModifierType>(0)) { frame_.key(keyval, state); }
+  void key(guint keyval, GdkModifierType state = static_cast<GdkModifierType>(0)) {
+    frame_.key(keyval, state);
+  }
   void typeText(const std::string& text) {
     for (const char c : text) pressKey(frame_.window(), gdk_unicode_to_keyval(static_cast<guint32>(c)));
     settle();

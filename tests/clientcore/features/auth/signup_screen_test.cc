@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "clientcore/core/auth/pending_verification.h"
+#include "clientcore/core/views/password_requirements.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/autofill_field.h"
-#include "clientcore/core/views/password_requirements.h"
 #include "tests/clientcore/features/auth/sign_in_window.h"
 
 namespace velmora {

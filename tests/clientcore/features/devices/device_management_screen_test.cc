@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "clientcore/core/auth/auth_service_provider.h"
-#include "clientcore/core/widgets/autofill_field.h"
 #include "clientcore/core/views/device_list_tile.h"
-#include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/views/recovery_error_view.h"
+#include "clientcore/core/widgets/autofill_field.h"
+#include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/features/auth/login_screen.h"
 #include "tests/clientcore/features/auth/sign_in_window.h"
 

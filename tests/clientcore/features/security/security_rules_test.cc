@@ -92,9 +92,11 @@ TEST(SecurityActivity, ReadsTolerantlyAndNamesEveryKind) {
   // A member of another type is refused with its place, not read as its default.
   for (const auto& [wrong, path] :
        {std::pair{json{{"items", "none"}}, "$.items"},
-        std::pair{json{{"items", json::array({json{{"event_type", "password_changed"}}, json{{"status", 1}}})}},
-                  "$.items[1].status"},
-        std::pair{json{{"items", json::array({json{{"created_at", 1772359200}}})}}, "$.items[0].created_at"}}) {
+        std::pair{
+            json{{"items", json::array({json{{"event_type", "password_changed"}}, json{{"status", 1}}})}},
+            "$.items[1].status"},
+        std::pair{json{{"items", json::array({json{{"created_at", 1772359200}}})}},
+                  "$.items[0].created_at"}}) {
     try {
       (void)securityActivityFromJson(wrong, now);
       ADD_FAILURE() << wrong.dump() << " was read";
@@ -186,8 +188,12 @@ TEST(SecurityCodes, ProofAndConfirmationForms) {
   EXPECT_EQ(totp.toJson(), (json{{"password", "pw"}, {"totp_code", "123456"}}));
 
   EXPECT_TRUE(isSixCharacterCode(" 123456 "));
-  EXPECT_TRUE(isSixCharacterCode("\xc2\xa0" "123456\t"));  // a pasted no-break space is trimmed too
-  EXPECT_EQ(utils::trimmedCopy("\xe3\x80\x80" "a@b.c\r\n"), "a@b.c");
+  EXPECT_TRUE(
+      isSixCharacterCode("\xc2\xa0"
+                         "123456\t"));  // a pasted no-break space is trimmed too
+  EXPECT_EQ(utils::trimmedCopy("\xe3\x80\x80"
+                               "a@b.c\r\n"),
+            "a@b.c");
   EXPECT_FALSE(isSixCharacterCode("12345"));
   const ChangeEmailErrors email = validateChangeEmail(english(), "   ", "");
   EXPECT_EQ(*email.address, "Enter your new email address.");
@@ -224,7 +230,8 @@ TEST(DeletionStatusRules, ChoosesTheBodyByStatus) {
       EXPECT_EQ(error.path(), path);
     }
   }
-  EXPECT_EQ(DeletionStatus::fromJson(json{{"status", nullptr}, {"scheduled_for", nullptr}}), DeletionStatus{});
+  EXPECT_EQ(DeletionStatus::fromJson(json{{"status", nullptr}, {"scheduled_for", nullptr}}),
+            DeletionStatus{});
   EXPECT_EQ(deletionDateText("next week"), "next week");
   EXPECT_EQ(deletionDateText(""), "");
   EXPECT_NE(deletionDateText("2026-04-01T12:00:00Z"), "2026-04-01T12:00:00Z");

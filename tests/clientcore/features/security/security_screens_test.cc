@@ -7,9 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "clientcore/core/models/passkey_info.h"
 #include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/i18n/text_direction.h"
+#include "clientcore/core/models/passkey_info.h"
 #include "clientcore/core/navigation/route_extra.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/qr_code_view.h"
@@ -447,8 +447,9 @@ TEST_F(SignedInDevicesList, SignsOutOneDeviceAndKeepsTheListThroughFailures) {
       {{"device_id", "D4/../x"}, {"platform", "android"}, {"device_name", "Tablet"}, {"active", true}},
   });
   int status = 200;
-  serveUnlessFailing("/api/v1/me/devices", status,
-                     [&] { return json{{"devices", devices}, {"device_limit", 3}, {"active_count", 2}}; });
+  serveUnlessFailing("/api/v1/me/devices", status, [&] {
+    return json{{"devices", devices}, {"device_limit", 3}, {"active_count", 2}};
+  });
   service.onDelete("/api/v1/me/devices/:id", [&](const RecordedRequest& request, FakeReply& reply) {
     EXPECT_EQ(request.params.at("id"), "D2");
     devices.erase(1);
@@ -464,8 +465,8 @@ TEST_F(SignedInDevicesList, SignsOutOneDeviceAndKeepsTheListThroughFailures) {
   EXPECT_EQ(byName("security.devices.remove.D3"), nullptr);
   screenshots("devices");
 
-  ASSERT_NO_FATAL_FAILURE(cancelRemoval("security.devices.remove.D2", "Remove this device?",
-                                        "/api/v1/me/devices/D2"));
+  ASSERT_NO_FATAL_FAILURE(
+      cancelRemoval("security.devices.remove.D2", "Remove this device?", "/api/v1/me/devices/D2"));
 
   // While D2 goes, only its row is busy; the notice follows the new list.
   clickName("security.devices.remove.D2");

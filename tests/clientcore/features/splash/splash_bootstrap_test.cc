@@ -144,7 +144,7 @@ TEST(SplashBootstrap, RoutesByTheStoredSession) {
   const std::optional<json> complete = profile(true);
   const std::optional<json> noConsents = profile(false);
   const std::optional<json> failing;
-  const std::string kDevices(kDeviceManagementScope);
+  const std::string kDevices("device_mgmt_only");
   struct Case {
     const char* name;
     Stored stored;

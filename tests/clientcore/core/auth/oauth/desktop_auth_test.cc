@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/errors/oauth_error.h"
 #include "clientcore/core/auth/oauth/oauth_service.h"
 #include "clientcore/core/auth/oauth/oauth_service_provider.h"
 #include "clientcore/core/auth/oauth/pkce.h"
+#include "clientcore/core/errors/oauth_error.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/utils/sha256.h"
 #include "engine/async/fake_clock.h"
