@@ -98,6 +98,9 @@ DeviceListTile::DeviceListTile(const AppLocalizations& texts, DeviceInfo device,
                                                                .trailing = trailing,
                                                                .padding = Insets::symmetric(16, 12)});
   pack_start(*tile, Gtk::PACK_SHRINK);
+  // The row's one node (named by the device, the last sign-in as its description, the badge's text or the
+  // remove button as its child) carries the row's automation id.
+  setAccessibleNode(*this, tile->target());
 }
 
 engine::Task<bool> showRemoveDeviceDialog(const ModalContext& context) {

@@ -8,11 +8,54 @@ namespace {
 
 AtkObject* accessibleOf(Gtk::Widget& widget) { return gtk_widget_get_accessible(GTK_WIDGET(widget.gobj())); }
 
+GQuark nodeQuark() {
+  static const GQuark quark = g_quark_from_static_string("velmora-accessible-node");
+  return quark;
+}
+
+GQuark keptQuark() {
+  static const GQuark quark = g_quark_from_static_string("velmora-kept-in-accessible-row");
+  return quark;
+}
+
 }  // namespace
 
 void setAutomationId(Gtk::Widget& widget, const std::string& id) {
   widget.set_name(id);
-  atk_object_set_accessible_id(accessibleOf(widget), id.c_str());
+  atk_object_set_accessible_id(accessibleOf(accessibleNodeOf(widget)), id.c_str());
+}
+
+void setAccessibleDescription(Gtk::Widget& widget, const std::string& description) {
+  atk_object_set_description(accessibleOf(widget), description.c_str());
+}
+
+void setAccessibleNode(Gtk::Widget& composite, Gtk::Widget& node) {
+  // A weak reference: a node taken out of its composite and destroyed leaves the composite as its own node.
+  auto* ref = g_new0(GWeakRef, 1);
+  g_weak_ref_init(ref, node.gobj());
+  g_object_set_qdata_full(G_OBJECT(composite.gobj()), nodeQuark(), ref, [](gpointer data) {
+    auto* weak = static_cast<GWeakRef*>(data);
+    g_weak_ref_clear(weak);
+    g_free(weak);
+  });
+}
+
+Gtk::Widget& accessibleNodeOf(Gtk::Widget& widget) {
+  auto* ref = static_cast<GWeakRef*>(g_object_get_qdata(G_OBJECT(widget.gobj()), nodeQuark()));
+  if (!ref) return widget;
+  auto* node = static_cast<GtkWidget*>(g_weak_ref_get(ref));
+  if (!node) return widget;
+  Gtk::Widget* wrapped = Glib::wrap(node);
+  g_object_unref(node);
+  return wrapped ? *wrapped : widget;
+}
+
+void keepInAccessibleRow(Gtk::Widget& widget) {
+  g_object_set_qdata(G_OBJECT(widget.gobj()), keptQuark(), GINT_TO_POINTER(1));
+}
+
+bool keptInAccessibleRow(Gtk::Widget& widget) {
+  return g_object_get_qdata(G_OBJECT(widget.gobj()), keptQuark()) != nullptr;
 }
 
 void setAccessibleName(Gtk::Widget& widget, const std::string& name) {

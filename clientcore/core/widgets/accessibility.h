@@ -9,9 +9,23 @@
 
 namespace velmora::widgets {
 
-// Sets the widget's name and the accessible id of its accessible (`auth.login.email`).
+// Sets the widget's name and the accessible id of its accessible (`auth.login.email`); for a composite that
+// names its accessible node (setAccessibleNode, a list row), the id goes on that node, so that automation
+// finds the element it acts on.
 void setAutomationId(Gtk::Widget& widget, const std::string& id);
 void setAccessibleName(Gtk::Widget& widget, const std::string& name);
+// What assistive technology reads after the name (a row's subtitle); empty takes it away.
+void setAccessibleDescription(Gtk::Widget& widget, const std::string& description);
+
+// `node` (inside `composite`) is the one element that stands for `composite` in the accessibility tree.
+void setAccessibleNode(Gtk::Widget& composite, Gtk::Widget& node);
+// The node that stands for `widget`: the one set above, else the widget itself.
+Gtk::Widget& accessibleNodeOf(Gtk::Widget& widget);
+
+// Text that stays in the accessibility tree inside a row that presents itself as one node (a badge's label,
+// a value shown at the row's end): the row lists it as a child of its own node. Controls need no mark.
+void keepInAccessibleRow(Gtk::Widget& widget);
+bool keptInAccessibleRow(Gtk::Widget& widget);
 // A title that assistive technology lists as a heading.
 void markHeading(Gtk::Widget& widget);
 // A block whose changes are announced (failure texts, notifications).

@@ -22,6 +22,7 @@ AppChip::AppChip(const AppLocalizations& texts, AppChipOptions options)
   const bool interactive = options_.onTap || deletable;
   if (options_.icon) {
     Gtk::Image* icon = makeGlyph(*options_.icon, 16);
+    hideFromAssistiveTechnology(*icon);
     content_.pack_start(*icon, Gtk::PACK_SHRINK);
   }
   label_.set_text(options_.label);
@@ -47,6 +48,9 @@ AppChip::AppChip(const AppLocalizations& texts, AppChipOptions options)
   } else {
     pill_.pack_start(content_, Gtk::PACK_SHRINK);
     setAccessibleName(pill_, name);
+    // A chip that only shows something is text, also inside a row that is one node.
+    if (options_.semanticLabel) setAccessibleName(label_, name);
+    keepInAccessibleRow(label_);
   }
   if (deletable) {
     delete_ = Gtk::make_managed<Gtk::Button>();

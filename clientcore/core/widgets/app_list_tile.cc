@@ -94,6 +94,9 @@ AppListTile::AppListTile(const AppLocalizations& texts, AppListTileOptions optio
     trailing = trailingGlyph(Glyph::caretRight);
     trailingKind_ = Trailing::chevron;
   }
+  // A text at the end (a count, a value) stays readable inside the row's one node; controls and badges there
+  // stay reachable by themselves.
+  if (auto* text = dynamic_cast<Gtk::Label*>(options_.trailing)) keepInAccessibleRow(*text);
   if (trailing) {
     trailing->set_margin_start(8);
     trailing->set_valign(Gtk::ALIGN_CENTER);
@@ -105,8 +108,7 @@ AppListTile::AppListTile(const AppLocalizations& texts, AppListTileOptions optio
   target_.setOnTap([this] { runTap(); });
   pack_start(target_, Gtk::PACK_EXPAND_WIDGET);
   setAccessibleName(target_, options_.title);
-  if (options_.external)
-    atk_object_set_description(gtk_widget_get_accessible(GTK_WIDGET(target_.gobj())), externalHint_.c_str());
+  setAccessibleNode(*this, target_);
   palette_ = followPalette(*this, [this](const theme::AppColors& colors, theme::Brightness brightness) {
     if (icon_ && options_.iconColor && options_.enabled)
       setWidgetCss(*icon_, "color: " + options_.iconColor->resolve(colors, brightness).css() + ";");
@@ -186,7 +188,19 @@ void AppListTile::setSubtitle(std::optional<std::string> subtitle) {
       pending_->show();
     }
   }
+  updateDescription();
   updateState();
+}
+
+void AppListTile::updateDescription() {
+  // The subtitle (or what the placeholder stands for) is the row's description, then the external hint.
+  std::string description;
+  if (options_.subtitle)
+    description = *options_.subtitle;
+  else if (options_.pendingSubtitle)
+    description = *options_.pendingSubtitle;
+  if (options_.external) description += (description.empty() ? "" : "\n") + externalHint_;
+  setAccessibleDescription(target_, description);
 }
 
 void AppListTile::updateState() {
@@ -208,13 +222,13 @@ void AppListTile::updateState() {
   const bool semantic = action || isSwitchRow() || options_.selected || options_.external;
   target_.setEnabled(enabled);
   if (!semantic) {
-    target_.setRole(TapTarget::Role::none);
+    target_.setRole(TapTarget::Role::listItem);
     target_.setToggled(std::nullopt);
     target_.setSelectedState(std::nullopt);
     target_.setReportsEnabled(false);
   } else {
     target_.setRole(isSwitchRow() ? TapTarget::Role::toggleButton
-                                  : (action ? TapTarget::Role::button : TapTarget::Role::none));
+                                  : (action ? TapTarget::Role::button : TapTarget::Role::listItem));
     target_.setToggled(isSwitchRow() ? options_.switchValue : std::nullopt);
     target_.setSelectedState(options_.selected ? std::optional<bool>(true) : std::nullopt);
     target_.setReportsEnabled(isSwitchRow() || static_cast<bool>(options_.onTap));

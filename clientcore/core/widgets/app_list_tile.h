@@ -7,9 +7,11 @@
 //
 // The whole row is one control (TapTarget): its tap action is the on-tap callback, else, for a switch row
 // whose switch can be used, flipping the switch. A disabled row has no action and greys its title and icon.
-// Assistive technology sees one node: a button, or a toggle button with the switch's state for a switch row,
-// with the selected and enabled states, and "Opens outside the app" as the hint of an external row; rows
-// without action, switch, selection or the external flag are plain.
+// Assistive technology sees one node, named by the title: a button, a toggle button with the switch's state
+// for a switch row, or a list item for a row without action, with the selected and enabled states. Its
+// description is the subtitle (or the placeholder's text), followed by "Opens outside the app" for an
+// external row. The trailing view stays in the tree as the node's children: its controls (a remove button),
+// a badge's text, or a trailing label. Automation ids set on the tile go on that node.
 
 #include <gtkmm/box.h>
 #include <gtkmm/image.h>
@@ -74,6 +76,7 @@ class AppListTile : public Gtk::Box {
  private:
   void runTap();
   void updateState();
+  void updateDescription();
 
   AppListTileOptions options_;
   std::string externalHint_;

@@ -2,6 +2,7 @@
 
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/widget_css.h"
 
 namespace velmora::widgets {
@@ -19,17 +20,21 @@ AppStatusBadge::AppStatusBadge(AppStatusBadgeOptions options)
   if (options_.icon) {
     Gtk::Image* icon = makeGlyph(*options_.icon, 12);
     icon->set_valign(Gtk::ALIGN_CENTER);
+    hideFromAssistiveTechnology(*icon);
     pack_start(*icon, Gtk::PACK_SHRINK);
   } else {
     auto* dot = Gtk::make_managed<Gtk::Box>();
     dot->set_size_request(6, 6);
     dot->set_valign(Gtk::ALIGN_CENTER);
     theme::setCssClass(*dot, theme::css::kStatusDot);
+    hideFromAssistiveTechnology(*dot);
     pack_start(*dot, Gtk::PACK_SHRINK);
     dot_ = dot;
   }
   theme::applyTextRole(label_, theme::TextRole::labelSmall);
   pack_start(label_, Gtk::PACK_SHRINK);
+  // The state is read as text, also inside a row that is one node.
+  keepInAccessibleRow(label_);
   palette_ = followPalette(*this, [this](const theme::AppColors& colors, theme::Brightness brightness) {
     colors_ = badgeColors(colors, options_.neutral, options_.color.resolve(colors, brightness));
     setWidgetCss(*this, "background-color: " + colors_.fill.css() + "; border-color: " +

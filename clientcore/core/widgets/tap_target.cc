@@ -6,11 +6,13 @@
 #include <gtk/gtk-a11y.h>
 #include <gtk/gtk.h>
 
+#include "clientcore/core/widgets/accessibility.h"
+
 namespace velmora::widgets {
 namespace {
 
-// The accessible of a TapTarget: a container accessible without children whose role and states come from
-// the target, with one "click" action.
+// The accessible of a TapTarget: a container accessible whose role and states come from the target, with
+// one "click" action, and whose children are the target's accessibleChildren() rather than its widgets.
 struct TapTargetAccessible {
   GtkContainerAccessible parent;
 };
@@ -55,12 +57,24 @@ AtkStateSet* refStateSet(AtkObject* accessible) {
   return states;
 }
 
-gint noChildren(AtkObject*) { return 0; }
-AtkObject* noChild(AtkObject*, gint) { return nullptr; }
+gint childCount(AtkObject* accessible) {
+  TapTarget* target = targetOf(accessible);
+  return target ? static_cast<gint>(target->accessibleChildren().size()) : 0;
+}
+
+AtkObject* refChild(AtkObject* accessible, gint index) {
+  TapTarget* target = targetOf(accessible);
+  if (!target || index < 0) return nullptr;
+  const std::vector<Gtk::Widget*> children = target->accessibleChildren();
+  if (static_cast<std::size_t>(index) >= children.size()) return nullptr;
+  AtkObject* child = gtk_widget_get_accessible(GTK_WIDGET(children[static_cast<std::size_t>(index)]->gobj()));
+  return ATK_OBJECT(g_object_ref(child));
+}
 
 gint actionCount(AtkAction* action) {
   TapTarget* target = targetOf(ATK_OBJECT(action));
-  return target && target->role() != TapTarget::Role::none ? 1 : 0;
+  if (!target) return 0;
+  return target->role() == TapTarget::Role::button || target->role() == TapTarget::Role::toggleButton ? 1 : 0;
 }
 
 gboolean doAction(AtkAction* action, gint index) {
@@ -86,11 +100,18 @@ void actionInterfaceInit(gpointer interface, gpointer) {
   iface->get_name = actionName;
 }
 
+// GTK's container accessible announces each widget added to the target as a child node; the target's nodes
+// are its accessibleChildren() instead, so those announcements would name nodes that are not there.
+gint ignoreWidgetChange(GtkContainer*, GtkWidget*, gpointer) { return 1; }
+
 void tapTargetAccessibleClassInit(gpointer klass, gpointer) {
+  auto* containerClass = GTK_CONTAINER_ACCESSIBLE_CLASS(klass);
+  containerClass->add_gtk = ignoreWidgetChange;
+  containerClass->remove_gtk = ignoreWidgetChange;
   auto* atkClass = ATK_OBJECT_CLASS(klass);
   atkClass->ref_state_set = refStateSet;
-  atkClass->get_n_children = noChildren;
-  atkClass->ref_child = noChild;
+  atkClass->get_n_children = childCount;
+  atkClass->ref_child = refChild;
 }
 
 GType tapTargetAccessibleType() {
@@ -124,10 +145,38 @@ AtkRole atkRoleOf(TapTarget::Role role) {
       return ATK_ROLE_PUSH_BUTTON;
     case TapTarget::Role::toggleButton:
       return ATK_ROLE_TOGGLE_BUTTON;
+    case TapTarget::Role::listItem:
+      return ATK_ROLE_LIST_ITEM;
     case TapTarget::Role::none:
       break;
   }
   return ATK_ROLE_PANEL;
+}
+
+// Something a person operates: it keeps its own node inside a target that stands for its whole view.
+bool isControl(Gtk::Widget& widget) {
+  GtkWidget* raw = widget.gobj();
+  if (GTK_IS_BUTTON(raw) || GTK_IS_ENTRY(raw) || GTK_IS_SWITCH(raw) || GTK_IS_RANGE(raw) ||
+      GTK_IS_COMBO_BOX(raw) || gtk_widget_get_can_focus(raw))
+    return true;
+  auto* nested = dynamic_cast<TapTarget*>(&widget);
+  return nested && nested->role() != TapTarget::Role::none;
+}
+
+void collectAccessibleChildren(Gtk::Widget& widget, std::vector<Gtk::Widget*>& found) {
+  auto* container = dynamic_cast<Gtk::Container*>(&widget);
+  if (!container) return;
+  for (Gtk::Widget* child : container->get_children()) {
+    if (!child->get_visible()) continue;
+    if (atk_object_get_role(gtk_widget_get_accessible(GTK_WIDGET(child->gobj()))) ==
+        ATK_ROLE_REDUNDANT_OBJECT)
+      continue;
+    if (keptInAccessibleRow(*child) || isControl(*child)) {
+      found.push_back(child);
+      continue;
+    }
+    collectAccessibleChildren(*child, found);
+  }
 }
 
 bool activationKey(guint keyval) {
@@ -190,6 +239,42 @@ void TapTarget::setExpanded(std::optional<bool> expanded) {
 
 void TapTarget::setReportsEnabled(bool reports) { reportsEnabled_ = reports; }
 
+std::vector<Gtk::Widget*> TapTarget::accessibleChildren() {
+  std::vector<Gtk::Widget*> found;
+  collectAccessibleChildren(*this, found);
+  // Each child names this node as its parent, so that a reader that starts at the child (a focus change)
+  // walks up the same path as one that came down.
+  AtkObject* self = gtk_widget_get_accessible(GTK_WIDGET(gobj()));
+  for (Gtk::Widget* child : found) {
+    AtkObject* node = gtk_widget_get_accessible(GTK_WIDGET(child->gobj()));
+    if (atk_object_get_parent(node) != self) atk_object_set_parent(node, self);
+  }
+  return found;
+}
+
+void TapTarget::on_realize() {
+  Gtk::EventBox::on_realize();
+  accessibleChildren();
+}
+
+bool TapTarget::on_focus(Gtk::DirectionType direction) {
+  // A focusable container keeps the focus to itself in GTK; the target takes it first and then passes it on
+  // through the controls inside it (and back), so that a row's own button is reached with the keyboard.
+  Gtk::Widget* child = get_child();
+  const bool tab = direction == Gtk::DIR_TAB_FORWARD || direction == Gtk::DIR_TAB_BACKWARD;
+  if (!get_can_focus() || !tab || !child || !child->get_visible()) return Gtk::EventBox::on_focus(direction);
+  const bool inside = get_focus_child() != nullptr;
+  if (direction == Gtk::DIR_TAB_FORWARD) {
+    if (inside || is_focus()) return child->child_focus(direction);
+    grab_focus();
+    return true;
+  }
+  if (is_focus()) return false;
+  if (child->child_focus(direction)) return true;
+  grab_focus();
+  return true;
+}
+
 void TapTarget::notifyState(int state, bool on) {
   atk_object_notify_state_change(gtk_widget_get_accessible(GTK_WIDGET(gobj())), static_cast<AtkState>(state),
                                  on);
@@ -230,7 +315,8 @@ bool TapTarget::on_button_release_event(GdkEventButton* event) {
 }
 
 bool TapTarget::on_key_press_event(GdkEventKey* event) {
-  if (actionable() && activationKey(event->keyval) &&
+  // Only when the target itself has the focus: Enter on a control inside it is that control's.
+  if (actionable() && is_focus() && activationKey(event->keyval) &&
       (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SHIFT_MASK)) == 0) {
     tap();
     return true;

@@ -3,11 +3,15 @@
 // TapTarget: the one interactive surface of the kit's composite controls (list rows, chips, capsule tabs,
 // tappable cards, accessible actions). It holds a view of any kind, takes the pointer and the keyboard
 // (Enter and Space) like a button, draws the stylesheet's hover, pressed and focus looks, and presents itself
-// to assistive technology as ONE node: a button or toggle button with the name, the states (toggled,
-// selected, expanded, enabled) and the "click" action its owner sets, the nodes of the view inside left out.
+// to assistive technology as ONE node: a button, toggle button or list item with the name, the description,
+// the states (toggled, selected, expanded, enabled) and the "click" action its owner sets. The texts and
+// pictures of the view inside are left out (the node's name and description say them); what a person can
+// still reach inside stays in the tree as the node's children: every control (a button, a switch that is not
+// hidden, an entry, another tap target) and every widget marked with keepInAccessibleRow (a badge's text).
 //
 // Unlike a GtkButton it keeps the windows of the controls inside it above its own, so a row may hold a
-// switch or a button of its own that still takes its clicks.
+// switch or a button of its own that still takes its clicks, and Tab goes from the target on to the controls
+// inside it (Shift+Tab back) before it leaves.
 //
 // The component that builds it owns it (a managed child); the tap callback runs on the main loop.
 
@@ -17,12 +21,13 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace velmora::widgets {
 
 class TapTarget final : public Glib::ExtraClassInit, public Gtk::EventBox {
  public:
-  enum class Role { none, button, toggleButton };
+  enum class Role { none, button, toggleButton, listItem };
 
   TapTarget();
 
@@ -49,7 +54,12 @@ class TapTarget final : public Glib::ExtraClassInit, public Gtk::EventBox {
   void setReportsEnabled(bool reports);
   bool reportsEnabled() const { return reportsEnabled_; }
 
+  // The nodes assistive technology lists under this one, in the order of the view (see above).
+  std::vector<Gtk::Widget*> accessibleChildren();
+
  protected:
+  void on_realize() override;
+  bool on_focus(Gtk::DirectionType direction) override;
   bool on_button_press_event(GdkEventButton* event) override;
   bool on_button_release_event(GdkEventButton* event) override;
   bool on_key_press_event(GdkEventKey* event) override;

@@ -7,6 +7,7 @@
 #include <gtkmm/widget.h>
 
 #include <string>
+#include <vector>
 
 namespace velmora::testing {
 
@@ -30,6 +31,28 @@ inline int childNodes(Gtk::Widget& widget) {
 inline std::string descriptionOf(Gtk::Widget& widget) {
   const char* text = atk_object_get_description(accessibleOf(widget));
   return text ? text : "";
+}
+
+// The node's children as "<role>: <name>", each checked to name the node as its parent at its index.
+inline std::vector<std::string> childSummaries(Gtk::Widget& widget) {
+  AtkObject* node = accessibleOf(widget);
+  std::vector<std::string> out;
+  const int count = atk_object_get_n_accessible_children(node);
+  for (int i = 0; i < count; ++i) {
+    AtkObject* child = atk_object_ref_accessible_child(node, i);
+    if (!child) {
+      out.push_back("(missing)");
+      continue;
+    }
+    const char* name = atk_object_get_name(child);
+    std::string summary =
+        std::string(atk_role_get_name(atk_object_get_role(child))) + ": " + (name ? name : "");
+    if (atk_object_get_parent(child) != node || atk_object_get_index_in_parent(child) != i)
+      summary += " (not under its row)";
+    out.push_back(summary);
+    g_object_unref(child);
+  }
+  return out;
 }
 
 // Runs the node's first action ("click"), as a screen reader does.

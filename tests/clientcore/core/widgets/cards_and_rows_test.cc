@@ -1,18 +1,24 @@
 // Cards, rows and headers in a real window: what a list row trails with and what tapping it does (switch
-// rows flip, disabled rows are inert), what assistive technology reads of it, grouped cards' dividers, the
+// rows flip, disabled rows are inert), what assistive technology reads of each kind of row (its one node,
+// the description, the controls and texts at its end as children), grouped cards' dividers, the
 // page header's back button and inset on either side of the compact breakpoint, and its overflow menu.
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
+#include <gtkmm/button.h>
 #include <gtkmm/separator.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
+#include "clientcore/core/widgets/app_chip.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_page_header.h"
 #include "clientcore/core/widgets/app_section_header.h"
+#include "clientcore/core/widgets/app_status_badge.h"
 #include "tests/clientcore/core/widgets/accessible_states.h"
 #include "tests/clientcore/core/widgets/kit_test_window.h"
 #include "tests/support/gtk_input.h"
@@ -22,6 +28,20 @@ namespace {
 
 using testing::KitTestWindow;
 using Trailing = AppListTile::Trailing;
+
+// Gives the window the keyboard focus as a window manager would (Xvfb has none), so that GTK's focus moves
+// between the controls inside it as on a desktop.
+void activate(KitTestWindow& window) {
+  GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
+  event->focus_change.window = GDK_WINDOW(g_object_ref(window.window().get_window()->gobj()));
+  event->focus_change.send_event = TRUE;
+  event->focus_change.in = TRUE;
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(event->focus_change.window));
+  gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
+  gtk_main_do_event(event);
+  gdk_event_free(event);
+  window.settle();
+}
 
 void clickMiddle(KitTestWindow& window, Gtk::Widget& widget) {
   testing::clickAt(widget, widget.get_allocated_width() / 2, widget.get_allocated_height() / 2);
@@ -112,39 +132,146 @@ TEST(AppListTile, ADisabledSwitchRowIsInertGreyAndSaysSo) {
   EXPECT_EQ(testing::roleOf(tile.target()), ATK_ROLE_TOGGLE_BUTTON);
 }
 
-TEST(AppListTile, AssistiveTechnologyReadsOneNodePerRow) {
+TEST(AppListTile, AssistiveTechnologyReadsOneNodePerRowWithItsControlsAndTextsInside) {
   struct Case {
     const char* label;
     AppListTileOptions options;
+    std::function<Gtk::Widget*()> trailing;
     AtkRole role;
-    bool enabledReported;
-    bool selected;
     std::string description;
+    std::vector<std::string> children;
+    bool selected = false;
   };
   KitTestWindow window(800, 600);
-  const std::string outside = window.texts().commonOpensOutsideApp();
-  for (Case c :
-       {Case{"tap row", {.title = "Account", .onTap = [] {}}, ATK_ROLE_PUSH_BUTTON, true, false, ""},
-        Case{"plain row", {.title = "Saturday", .subtitle = "Closed"}, ATK_ROLE_PANEL, false, false, ""},
-        Case{"selected row", {.title = "Plan", .selected = true}, ATK_ROLE_PANEL, false, true, ""},
-        Case{"external row",
-             {.title = "Help", .onTap = [] {}, .external = true},
-             ATK_ROLE_PUSH_BUTTON,
-             true,
-             false,
-             outside}}) {
+  const AppLocalizations& texts = window.texts();
+  const auto button = [] {
+    auto* remove = Gtk::make_managed<Gtk::Button>();
+    remove->set_image(*makeGlyph(Glyph::close, 20));
+    setAccessibleName(*remove, "Remove");
+    return remove;
+  };
+  const auto chip = [&texts](AppChipOptions options) {
+    return [&texts, options] { return Gtk::make_managed<AppChip>(texts, options); };
+  };
+  for (Case c : {
+           Case{"tap row", {.title = "Account", .onTap = [] {}}, {}, ATK_ROLE_PUSH_BUTTON, "", {}},
+           Case{"plain row",
+                {.title = "Saturday", .subtitle = "Closed"},
+                {},
+                ATK_ROLE_LIST_ITEM,
+                "Closed",
+                {}},
+           Case{"selected row", {.title = "Plan", .selected = true}, {}, ATK_ROLE_LIST_ITEM, "", {}, true},
+           Case{"external row",
+                {.title = "Help", .subtitle = "Guides and answers", .onTap = [] {}, .external = true},
+                {},
+                ATK_ROLE_PUSH_BUTTON,
+                "Guides and answers\n" + texts.commonOpensOutsideApp(),
+                {}},
+           Case{"switch row",
+                {.title = "Record calls", .switchValue = true, .onSwitchChanged = [](bool) {}},
+                {},
+                ATK_ROLE_TOGGLE_BUTTON,
+                "",
+                {}},
+           Case{"pending subtitle",
+                {.title = "AI model", .pendingSubtitle = "Loading the AI model"},
+                {},
+                ATK_ROLE_LIST_ITEM,
+                "Loading the AI model",
+                {}},
+           Case{"value at the end",
+                {.title = "Language", .chevron = true, .onTap = [] {}},
+                [] { return Gtk::make_managed<Gtk::Label>("English"); },
+                ATK_ROLE_PUSH_BUTTON,
+                "",
+                {"label: English"}},
+           Case{"badge at the end",
+                {.title = "Key", .subtitle = "Created today"},
+                [] { return Gtk::make_managed<AppStatusBadge>(AppStatusBadgeOptions{.label = "Active"}); },
+                ATK_ROLE_LIST_ITEM,
+                "Created today",
+                {"label: Active"}},
+           Case{"chip at the end",
+                {.title = "Model"},
+                chip({.label = "Beta"}),
+                ATK_ROLE_LIST_ITEM,
+                "",
+                {"label: Beta"}},
+           Case{"chip with a semantic label",
+                {.title = "Model"},
+                chip({.label = "β", .semanticLabel = "Beta"}),
+                ATK_ROLE_LIST_ITEM,
+                "",
+                {"label: Beta"}},
+           Case{"removable chip",
+                {.title = "Tag"},
+                chip({.label = "Beta", .onDeleted = [] {}}),
+                ATK_ROLE_LIST_ITEM,
+                "",
+                {"label: Beta", "push button: Remove Beta"}},
+           Case{"tappable chip",
+                {.title = "Filter"},
+                chip({.label = "Beta", .onTap = [] {}}),
+                ATK_ROLE_LIST_ITEM,
+                "",
+                {"push button: Beta"}},
+           Case{"button at the end of a tap row",
+                {.title = "Passkey", .subtitle = "Added in May", .onTap = [] {}},
+                button,
+                ATK_ROLE_PUSH_BUTTON,
+                "Added in May",
+                {"push button: Remove"}},
+       }) {
     SCOPED_TRACE(c.label);
-    auto& tile = window.place(Gtk::make_managed<AppListTile>(window.texts(), c.options));
+    if (c.trailing) c.options.trailing = c.trailing();
+    auto& tile = window.place(Gtk::make_managed<AppListTile>(texts, c.options));
     EXPECT_EQ(testing::roleOf(tile.target()), c.role);
     EXPECT_EQ(testing::accessibleName(tile.target()), c.options.title);
-    EXPECT_EQ(testing::childNodes(tile.target()), 0);
-    EXPECT_EQ(testing::hasState(tile.target(), ATK_STATE_SELECTED), c.selected);
     EXPECT_EQ(testing::descriptionOf(tile.target()), c.description);
-    if (c.enabledReported) {
+    EXPECT_EQ(testing::childSummaries(tile.target()), c.children);
+    EXPECT_EQ(testing::hasState(tile.target(), ATK_STATE_SELECTED), c.selected);
+    if (static_cast<bool>(c.options.onTap)) {
       EXPECT_TRUE(testing::hasState(tile.target(), ATK_STATE_ENABLED));
     }
-    EXPECT_EQ(tile.target().get_can_focus(), static_cast<bool>(c.options.onTap));
+    EXPECT_EQ(tile.target().get_can_focus(), tile.hasTapAction());
+    setAutomationId(tile, "kit.row");
+    EXPECT_EQ(testing::accessibleId(tile.target()), "kit.row") << "the id is on the row's node";
+    EXPECT_EQ(tile.get_name(), "kit.row");
   }
+}
+
+TEST(AppListTile, AButtonAtTheEndIsReachedByPointerKeyboardAndAssistiveTechnology) {
+  KitTestWindow window(800, 600);
+  int rowTaps = 0;
+  int removals = 0;
+  auto* remove = Gtk::make_managed<Gtk::Button>("Remove");
+  remove->signal_clicked().connect([&] { ++removals; });
+  auto& tile = window.place(Gtk::make_managed<AppListTile>(
+      window.texts(),
+      AppListTileOptions{.title = "Passkey", .trailing = remove, .onTap = [&] { ++rowTaps; }}));
+  clickMiddle(window, *remove);
+  EXPECT_EQ(removals, 1);
+  activate(window);
+  tile.target().grab_focus();
+  testing::pressKey(window.window(), GDK_KEY_Tab);
+  window.settle();
+  EXPECT_EQ(window.window().get_focus(), remove) << "Tab goes from the row to its button";
+  testing::pressKey(window.window(), GDK_KEY_Return);
+  window.settle();
+  EXPECT_EQ(removals, 2);
+  testing::pressKey(window.window(), GDK_KEY_Tab, GDK_SHIFT_MASK);
+  window.settle();
+  EXPECT_EQ(window.window().get_focus(), &tile.target()) << "Shift+Tab comes back to the row";
+  AtkObject* child = atk_object_ref_accessible_child(testing::accessibleOf(tile.target()), 0);
+  ASSERT_TRUE(child && ATK_IS_ACTION(child));
+  EXPECT_TRUE(atk_action_do_action(ATK_ACTION(child), 0));
+  g_object_unref(child);
+  window.settle();
+  EXPECT_EQ(removals, 3);
+  EXPECT_EQ(rowTaps, 0) << "the button's input never reaches the row";
+  clickMiddle(window, tile.titleView());
+  EXPECT_EQ(rowTaps, 1);
 }
 
 TEST(AppListTile, TapsArriveByPointerKeyboardAndAssistiveTechnology) {

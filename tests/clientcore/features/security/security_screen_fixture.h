@@ -17,6 +17,7 @@
 #include "clientcore/app/app_router.h"
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/widgets/modal_layer.h"
 #include "clientcore/features/security/security_screens.h"
 #include "clientcore/features/security/state/secret_clipboard.h"
@@ -32,11 +33,14 @@ namespace velmora::testing {
 
 class SecurityScreensTest : public ::testing::Test {
  protected:
-  SecurityScreensTest()
-      : wired(service, {engine::overrideWithValue(apiClientSettingsProvider,
+  // `locale`: the catalog the screens show (the text direction is the test's to set before).
+  explicit SecurityScreensTest(const std::string& locale = "en")
+      : texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))),
+        wired(service, {engine::overrideWithValue(apiClientSettingsProvider,
                                                   std::make_shared<const ApiClientSettings>(
                                                       ApiClientSettings{service.baseUrl() + "/api/v1"})),
                         engine::overrideWithValue(securityClipboardProvider, clipboard),
+                        engine::overrideWithValue(i18n::screenLocalizationsProvider, texts),
                         engine::overrideWithValue(
                             urlLauncherProvider, std::shared_ptr<engine::platform::UrlLauncher>(launcher))}) {
     session_.set(true);
@@ -183,7 +187,7 @@ class SecurityScreensTest : public ::testing::Test {
   engine::FakeClock clock;
   engine::ScopedClockOverride clockOverride{clock};
   FakeService service;
-  std::shared_ptr<const AppLocalizations> texts = i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
+  std::shared_ptr<const AppLocalizations> texts;
   std::shared_ptr<plugins::GtkClipboardService> clipboard = std::make_shared<plugins::GtkClipboardService>();
   std::shared_ptr<RecordingUrlLauncher> launcher = std::make_shared<RecordingUrlLauncher>();
   std::shared_ptr<engine::Router> router;
