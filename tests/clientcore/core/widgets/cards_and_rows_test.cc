@@ -332,9 +332,20 @@ TEST(AppCard, ATappableCardIsOneButton) {
   clickMiddle(window, *card.tapTarget());
   EXPECT_EQ(taps, 1);
   EXPECT_EQ(testing::roleOf(*card.tapTarget()), ATK_ROLE_PUSH_BUTTON);
+  EXPECT_EQ(testing::childSummaries(*card.tapTarget()), std::vector<std::string>{}) << "its text is its name";
   EXPECT_EQ(body->get_margin_start(), 16);
   AppCard still(*Gtk::make_managed<Gtk::Label>("text"));
   EXPECT_EQ(still.tapTarget(), nullptr);
+
+  // A card that holds a control and a badge keeps both under its one node.
+  auto* content = Gtk::make_managed<Gtk::Box>();
+  content->pack_start(*Gtk::make_managed<Gtk::Label>("Cleaning on Monday"));
+  content->pack_start(*Gtk::make_managed<AppStatusBadge>(AppStatusBadgeOptions{.label = "Booked"}));
+  content->pack_start(*Gtk::make_managed<Gtk::Button>("Undo"));
+  auto& withControls = window.place(Gtk::make_managed<AppCard>(
+      *content, AppCardOptions{.onTap = [] {}, .accessibleName = "Cleaning on Monday"}));
+  EXPECT_EQ(testing::childSummaries(*withControls.tapTarget()),
+            (std::vector<std::string>{"label: Booked", "push button: Undo"}));
 }
 
 TEST(AppPageHeader, TheBackButtonAndTheInsetFollowTheTitleBar) {
