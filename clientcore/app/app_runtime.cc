@@ -52,6 +52,7 @@
 #include "clientcore/core/utils/asset_path.h"
 #include "clientcore/core/views/state/app_lifecycle.h"
 #include "clientcore/core/views/window_lifecycle.h"
+#include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/features/security/state/secret_clipboard.h"
 #include "clientcore/features/splash/splash_screen.h"
@@ -195,6 +196,8 @@ void startApplication(engine::ClientContext& context) {
     devWarn("No keyring service: sessions cannot be stored on this desktop", "Startup");
     rt.secureStore = std::make_shared<NoSecureStore>();
   }
+  // The glyphs are the app's own icons, whatever icon theme the desktop has.
+  widgets::registerGlyphIcons();
   rt.theme = std::make_unique<theme::AppTheme>(
       Gdk::Screen::get_default(), std::make_shared<theme::DesktopAppearance>(
                                       Gtk::Settings::get_default(), theme::DesktopAppearance::sessionBus()));

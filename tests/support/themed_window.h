@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/notification_views.h"
 #include "engine/router/router.h"
@@ -34,6 +35,7 @@ class ThemedWindow {
     if (mode == theme::ThemeMode::system) {
       Gtk::Settings::get_default()->property_gtk_application_prefer_dark_theme() = false;
     }
+    widgets::registerGlyphIcons();
     theme_ = std::make_unique<theme::AppTheme>(
         Gdk::Screen::get_default(),
         std::make_shared<theme::DesktopAppearance>(Gtk::Settings::get_default(), nullptr), mode);

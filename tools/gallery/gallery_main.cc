@@ -32,6 +32,7 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/app_dialogs.h"
+#include "clientcore/core/widgets/glyph.h"
 #include "engine/async/spawn.h"
 #include "tools/gallery/specimens.h"
 
@@ -181,6 +182,7 @@ int main(int argc, char** argv) {
   std::shared_ptr<const AppLocalizations> texts = i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
   auto desktop = std::make_shared<theme::DesktopAppearance>(Gtk::Settings::get_default(),
                                                             theme::DesktopAppearance::sessionBus());
+  widgets::registerGlyphIcons();
   theme::AppTheme theme(Gdk::Screen::get_default(), desktop);
   if (!screenshots.empty()) return gallery::writeScreenshots(screenshots, theme, texts);
   auto app = Gtk::Application::create("app.velmora.Gallery", Gio::APPLICATION_NON_UNIQUE);

@@ -243,7 +243,7 @@ Gtk::Widget* fieldsPage() {
       t, widgets::AutofillFieldOptions{.controller = filled("sam@northwind"),
                                        .contentType = widgets::NativeTextContentType::username,
                                        .label = "Email",
-                                       .prefixIcon = widgets::Glyph::envelope,
+                                       .prefixIcon = widgets::Glyph::envelopeSimple,
                                        .errorText = "Enter a valid email address."});
   page->pack_start(*section("SIGN-IN FIELDS", grid({login, code, wrong})), Gtk::PACK_SHRINK);
   return scrolledPage("Text fields", page);
@@ -279,7 +279,7 @@ Gtk::Widget* cardsPage() {
                                                       .subtitle = "Callers hear a short notice",
                                                       .switchValue = true,
                                                       .onSwitchChanged = [](bool) {}}),
-      Gtk::make_managed<widgets::AppListTile>(t, Tile{.icon = widgets::Glyph::envelope,
+      Gtk::make_managed<widgets::AppListTile>(t, Tile{.icon = widgets::Glyph::envelopeSimple,
                                                       .title = "Email summaries",
                                                       .switchValue = false,
                                                       .onSwitchChanged = [](bool) {},

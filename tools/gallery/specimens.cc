@@ -41,6 +41,7 @@
 #include "engine/state/provider_container.h"
 #include "tools/gallery/domain_specimens.h"
 #include "tools/gallery/glass_specimens.h"
+#include "tools/gallery/icon_specimens.h"
 #include "tools/gallery/list_and_field_specimens.h"
 #include "tools/gallery/specimen_parts.h"
 
@@ -582,6 +583,7 @@ std::vector<Specimen> allSpecimens() {
   std::vector<Specimen> out;
   out.push_back({"tokens", "Tokens", 1024, 900, tokensPage, nullptr});
   out.push_back({"controls", "Controls", 1100, 820, controlsPage, nullptr});
+  addIconSpecimens(out);
   out.push_back(
       {"master-detail-wide", "Master and detail", 1280, 640, [] { return masterDetailPage(true); }, nullptr});
   out.push_back({"master-detail-empty", "Master, no detail", 1280, 640,

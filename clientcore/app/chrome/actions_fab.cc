@@ -75,9 +75,10 @@ std::vector<QuickActionEntry> quickActionEntries(const AppLocalizations& t, bool
   if (offered(isAvailable, "job_call"))
     entries.push_back({QuickActionKind::newCallTask, Glyph::phoneOutgoing, t.actionsFabNewCampaign(), 0});
   if (conversationBound) {
-    entries.push_back({QuickActionKind::askAi, Glyph::chats, t.dashboardConversationdetailscreenAskAi(), 1});
+    entries.push_back(
+        {QuickActionKind::askAi, Glyph::chatsCircle, t.dashboardConversationdetailscreenAskAi(), 1});
   } else if (offered(isAvailable, "ai_text")) {
-    entries.push_back({QuickActionKind::chatWithAi, Glyph::chats, t.actionsFabChatWithAi(), 1});
+    entries.push_back({QuickActionKind::chatWithAi, Glyph::chatsCircle, t.actionsFabChatWithAi(), 1});
   }
   if (offered(isAvailable, "ai_live"))
     entries.push_back({QuickActionKind::talkToAi, Glyph::waveform, t.actionsFabAiTalk(), 1});

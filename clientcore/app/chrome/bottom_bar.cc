@@ -222,7 +222,7 @@ BottomBar::BottomBar(const AppLocalizations& texts, std::vector<GlassTabItem> it
   grabber_.set_valign(Gtk::ALIGN_START);
   theme::setCssClass(chip_, theme::css::kBottomBarFilterChip);
   setAutomationId(chip_, "bottomBar.filters");
-  chip_.pack_start(*makeGlyph(Glyph::funnel, 9), Gtk::PACK_SHRINK);
+  chip_.pack_start(*makeGlyph(Glyph::funnelSimple, 9), Gtk::PACK_SHRINK);
   chip_.pack_start(chipLabel_, Gtk::PACK_SHRINK);
   chip_.set_halign(Gtk::ALIGN_CENTER);
   chip_.set_valign(Gtk::ALIGN_START);

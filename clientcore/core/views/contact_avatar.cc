@@ -122,14 +122,12 @@ void ContactAvatar::rebuild() {
                         !PhoneNumberService::isE164Like(label_) && hasLetter(label_);
   if (options_.icon) {
     shows_ = Shows::icon;
-    glyph_.set_from_icon_name(iconNameOf(*options_.icon), Gtk::ICON_SIZE_BUTTON);
-    glyph_.set_pixel_size(static_cast<int>(std::lround(0.55 * options_.size)));
+    setGlyph(glyph_, *options_.icon, static_cast<int>(std::lround(0.55 * options_.size)));
   } else if (initials) {
     shows_ = Shows::initials;
   } else {
     shows_ = Shows::person;
-    glyph_.set_from_icon_name(iconNameOf(Glyph::user), Gtk::ICON_SIZE_BUTTON);
-    glyph_.set_pixel_size(static_cast<int>(std::lround(0.5 * options_.size)));
+    setGlyph(glyph_, Glyph::user, static_cast<int>(std::lround(0.5 * options_.size)));
   }
   initials_ = shows_ == Shows::initials ? contactInitials(label_) : std::string();
   letters_.set_text(initials_);

@@ -23,13 +23,11 @@ constexpr int kRemoveIconSize = 20;
 
 Gtk::Widget* deviceIcon(DeviceIconKind kind) {
   if (kind == DeviceIconKind::apple) return appProviderIcon(AppProvider::apple, kIconSize);
-  const char* name = "dialog-question-symbolic";
-  if (kind == DeviceIconKind::android) name = "phone-symbolic";
-  if (kind == DeviceIconKind::web) name = "web-browser-symbolic";
-  if (kind == DeviceIconKind::computer) name = "computer-symbolic";
-  auto* image = Gtk::make_managed<Gtk::Image>();
-  image->set_from_icon_name(name, Gtk::ICON_SIZE_LARGE_TOOLBAR);
-  image->set_pixel_size(kIconSize);
+  Glyph glyph = Glyph::question;
+  if (kind == DeviceIconKind::android) glyph = Glyph::deviceMobile;
+  if (kind == DeviceIconKind::web) glyph = Glyph::globe;
+  if (kind == DeviceIconKind::computer) glyph = Glyph::desktop;
+  Gtk::Image* image = makeGlyph(glyph, kIconSize);
   image->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
   hideFromAssistiveTechnology(*image);
   return image;
@@ -75,10 +73,7 @@ DeviceListTile::DeviceListTile(const AppLocalizations& texts, DeviceInfo device,
       remove_->add(*spinner);
       remove_->set_sensitive(false);
     } else {
-      auto* image = Gtk::make_managed<Gtk::Image>();
-      image->set_from_icon_name("user-trash-symbolic", Gtk::ICON_SIZE_BUTTON);
-      image->set_pixel_size(kRemoveIconSize);
-      remove_->add(*image);
+      remove_->add(*makeGlyph(Glyph::trash, kRemoveIconSize));
       remove_->signal_clicked().connect([onRemove = std::move(onRemove)] {
         if (onRemove) onRemove();
       });

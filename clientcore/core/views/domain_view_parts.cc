@@ -43,62 +43,62 @@ Gtk::Spinner* makeProgressRing(int size) {
   return ring;
 }
 
-const char* iconNameOf(ToolGlyph glyph) {
+Glyph glyphOf(ToolGlyph glyph) {
   switch (glyph) {
     case ToolGlyph::squareCheck:
-      return "object-select-symbolic";
+      return Glyph::checkSquare;
     case ToolGlyph::listChecks:
-      return iconNameOf(Glyph::listChecks);
+      return Glyph::listChecks;
     case ToolGlyph::calendarPlus:
-      return "appointment-new-symbolic";
+      return Glyph::calendarPlus;
     case ToolGlyph::calendarCheck:
-      return "task-due-symbolic";
+      return Glyph::calendarCheck;
     case ToolGlyph::calendarCross:
-      return "appointment-missed-symbolic";
+      return Glyph::calendarX;
     case ToolGlyph::calendarBlank:
-      return "x-office-calendar-symbolic";
+      return Glyph::calendarBlank;
     case ToolGlyph::speechBubbleText:
-      return "chat-message-new-symbolic";
+      return Glyph::chatText;
     case ToolGlyph::speechBubbles:
-      return "system-users-symbolic";
+      return Glyph::chats;
     case ToolGlyph::addressBook:
-      return "x-office-address-book-symbolic";
+      return Glyph::addressBook;
     case ToolGlyph::envelope:
-      return iconNameOf(Glyph::envelope);
+      return Glyph::envelope;
     case ToolGlyph::envelopeOpen:
-      return "mail-read-symbolic";
+      return Glyph::envelopeOpen;
     case ToolGlyph::notePencil:
-      return "document-edit-symbolic";
+      return Glyph::notePencil;
     case ToolGlyph::paperPlaneTilted:
-      return "mail-send-symbolic";
+      return Glyph::paperPlaneTilt;
     case ToolGlyph::note:
-      return "text-x-generic-symbolic";
+      return Glyph::note;
     case ToolGlyph::clipboardText:
-      return "edit-paste-symbolic";
+      return Glyph::clipboardText;
     case ToolGlyph::briefcase:
-      return "folder-documents-symbolic";
+      return Glyph::briefcase;
     case ToolGlyph::globe:
-      return "web-browser-symbolic";
+      return Glyph::globe;
     case ToolGlyph::plugs:
-      return "network-wired-disconnected-symbolic";
+      return Glyph::plugs;
     case ToolGlyph::plugsConnected:
-      return "network-wired-symbolic";
+      return Glyph::plugsConnected;
     case ToolGlyph::clock:
-      return "alarm-symbolic";
+      return Glyph::clock;
     case ToolGlyph::phoneHangUp:
-      return "call-stop-symbolic";
+      return Glyph::phoneDisconnect;
     case ToolGlyph::wrench:
-      return "applications-engineering-symbolic";
+      return Glyph::wrench;
     case ToolGlyph::warning:
-      return iconNameOf(Glyph::warningCircle);
+      return Glyph::warningCircle;
   }
-  return "image-missing";
+  return Glyph::wrench;
 }
 
+const char* iconNameOf(ToolGlyph glyph) { return iconNameOf(glyphOf(glyph)); }
+
 Gtk::Image* makeToolGlyph(ToolGlyph glyph, int size) {
-  auto* image = Gtk::make_managed<Gtk::Image>();
-  image->set_from_icon_name(iconNameOf(glyph), Gtk::ICON_SIZE_BUTTON);
-  image->set_pixel_size(size);
+  Gtk::Image* image = makeGlyph(glyphOf(glyph), size);
   hideFromAssistiveTechnology(*image);
   return image;
 }

@@ -14,6 +14,7 @@
 #include "clientcore/core/i18n/format_scope.h"
 #include "clientcore/core/theme/text_styles.h"
 #include "clientcore/core/views/state/tool_activity_presenter.h"
+#include "clientcore/core/widgets/glyph.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
 namespace velmora::widgets {
@@ -36,7 +37,8 @@ Gtk::Label* makeDomainLabel(const std::string& text, theme::TextRole role, std::
 // says what is in flight).
 Gtk::Spinner* makeProgressRing(int size);
 
-// The desktop icon that draws a tool activity's glyph.
+// The kit's glyph that draws a tool activity's glyph, and its icon name.
+Glyph glyphOf(ToolGlyph glyph);
 const char* iconNameOf(ToolGlyph glyph);
 // A new managed image of the glyph at `size` px, hidden from assistive technology.
 Gtk::Image* makeToolGlyph(ToolGlyph glyph, int size);

@@ -74,7 +74,7 @@ NativeLoginFields::NativeLoginFields(std::shared_ptr<const AppLocalizations> tex
                                                        .controller = options.email,
                                                        .contentType = NativeTextContentType::username,
                                                        .label = options.emailLabel,
-                                                       .prefixIcon = Glyph::envelope,
+                                                       .prefixIcon = Glyph::envelopeSimple,
                                                        .secure = false,
                                                        .inputAction = InputAction::next,
                                                        .semanticsIdentifier = options.emailIdentifier,

@@ -1,77 +1,46 @@
 #pragma once
 
-// Glyph: the icons the kit shows, named by their code point in the design's icon font and drawn from the
-// desktop's symbolic icon theme, so that they take the colour of the text around them (CSS `color`).
+// Glyph: the icons the kit shows, named by their code point in the design's icon font (the Phosphor family).
+// Each is drawn from the app's own symbolic icon set, which the build compiles into the kit from the pinned
+// package in third_party/icons (glyph_set.inc lists them), never from the desktop's icon theme, so that they
+// keep one outline weight whatever theme the user has and take the colour of the text around them (CSS
+// `color`, the kit's tones).
 
 #include <gtkmm/button.h>
 #include <gtkmm/image.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace velmora::widgets {
 
 enum class Glyph : std::uint32_t {
-  close = 0xE4F6,
-  warningCircle = 0xE4E2,
-  checkCircle = 0xE184,
-  caretLeft = 0xE138,
-  caretRight = 0xE13A,
-  // Fields, rows, headers, chips, avatars and the search bar.
-  magnifyingGlass = 0xE30C,
-  eye = 0xE220,
-  eyeSlash = 0xE224,
-  envelope = 0xE218,
-  lock = 0xE2FA,
-  dotsThree = 0xE1FE,
-  arrowSquareOut = 0xE5DE,
-  user = 0xE4C2,
-  link = 0xE2E2,
-  // States and the sign-in hero panel.
-  arrowClockwise = 0xE036,
-  notepad = 0xE63E,
-  listChecks = 0xE34C,
-  // The call quote preview.
-  info = 0xE2CE,
-  // The primary tabs, the navigation rail and its sub-destinations.
-  squaresFour = 0xE464,
-  stack = 0xE466,
-  phone = 0xE3B8,
-  clockCounterClockwise = 0xE1A0,
-  addressBook = 0xE6F8,
-  chatCircle = 0xE168,
-  listBullets = 0xE2F2,
-  creditCard = 0xE1D2,
-  signOut = 0xE42A,
-  gear = 0xE270,
-  pencilSimple = 0xE3B4,
-  caretDown = 0xE136,
-  // The bottom bar's tools tray and the screens' menus.
-  check = 0xE182,
-  dotsThreeCircle = 0xE200,
-  funnel = 0xE268,
-  // The desktop title bar.
-  sidebarSimple = 0xEC24,
-  // The activity views and their header tools.
-  chats = 0xE17E,
-  checks = 0xEADC,
-  calendarBlank = 0xE10A,
-  // The quick actions.
-  lightning = 0xE2DE,
-  checkSquare = 0xE186,
-  calendarPlus = 0xE67E,
-  phoneOutgoing = 0xE3C0,
-  waveform = 0xE802,
-  record = 0xE3EE,
+#define VELMORA_GLYPH(member, codePoint, icon, mirrored) member = codePoint,
+#include "clientcore/core/widgets/glyph_set.inc"
+#undef VELMORA_GLYPH
 };
 
+// Every glyph, in the order of glyph_set.inc.
+const std::vector<Glyph>& allGlyphs();
+// The name of the glyph's drawing in the icon set ("caret-left"), for the gallery and the tests.
+const char* iconSetNameOf(Glyph glyph);
+// Whether the glyph points along the reading direction, so that right-to-left layouts draw it mirrored.
+bool mirrorsInRightToLeft(Glyph glyph);
+// The icon theme path under which the kit's resource holds the glyphs' drawings.
+inline constexpr const char* kGlyphResourcePath = "/com/velmora/icons";
+
+// Makes the glyphs' drawings part of the screen's icon theme (once per theme; every function below does it
+// before it shows a glyph, and the app does it at start-up).
+void registerGlyphIcons(GtkIconTheme* theme = nullptr);
+// The icon name of the glyph in the app's icon set: "velmora-caret-left-symbolic".
 const char* iconNameOf(Glyph glyph);
 // A new managed image of the glyph at `size` pixels.
 Gtk::Image* makeGlyph(Glyph glyph, int size);
 // Gives `button` the glyph at `size`, 8 px and the label as its content (its accessible name stays the
 // label).
 void setGlyphAndLabel(Gtk::Button& button, Glyph glyph, int size, const std::string& label);
-// The same with a desktop icon of that name, for the icons the design's font has no glyph of.
-void setIconAndLabel(Gtk::Button& button, const char* iconName, int size, const std::string& label);
+// Shows the glyph in `image` at `size` pixels.
+void setGlyph(Gtk::Image& image, Glyph glyph, int size);
 
 }  // namespace velmora::widgets

@@ -50,7 +50,7 @@ ActivityHeader::ActivityHeader(const AppLocalizations& texts, ActivityHeaderOpti
   search_.signal_clicked().connect([this] {
     if (options_.onSearch) options_.onSearch();
   });
-  makeTool(filter_, widgets::Glyph::funnel, texts_.activityFilter(), "activity.filter");
+  makeTool(filter_, widgets::Glyph::funnelSimple, texts_.activityFilter(), "activity.filter");
   // The count of filters that are on, beside the glyph; none while no filter is on.
   if (options_.filterCount > 0) {
     const std::string count = i18n::formatCount(i18n::FormatScope{.catalog = &texts_}, options_.filterCount);
@@ -136,7 +136,7 @@ widgets::DuoBarActionList ActivityHeader::toolActions() const {
                                           .onPressed = options_.onSearch,
                                           .active = options_.searchActive,
                                           .closesTools = true});
-  actions.push_back(widgets::DuoBarAction{.icon = widgets::Glyph::funnel,
+  actions.push_back(widgets::DuoBarAction{.icon = widgets::Glyph::funnelSimple,
                                           .label = texts_.activityFilter(),
                                           .id = "activity.filter",
                                           .onPressed = options_.onFilter,

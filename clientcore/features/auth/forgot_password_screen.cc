@@ -23,7 +23,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(engine::Router& router, AuthScreenCon
                        widgets::AutofillFieldOptions{.controller = email_,
                                                      .contentType = widgets::NativeTextContentType::username,
                                                      .label = texts_.commonEmail(),
-                                                     .prefixIcon = widgets::Glyph::envelope,
+                                                     .prefixIcon = widgets::Glyph::envelopeSimple,
                                                      .onSubmitted = [this] { send(); },
                                                      .semanticsIdentifier = "auth.forgot.email"}),
                    Gtk::PACK_SHRINK);

@@ -49,7 +49,7 @@ void SignupScreen::build() {
       context_.texts, widgets::AutofillFieldOptions{.controller = emailText_,
                                                     .contentType = widgets::NativeTextContentType::username,
                                                     .label = texts_.commonEmail(),
-                                                    .prefixIcon = widgets::Glyph::envelope,
+                                                    .prefixIcon = widgets::Glyph::envelopeSimple,
                                                     .inputAction = widgets::InputAction::next,
                                                     .semanticsIdentifier = "auth.signup.email"});
   form->pack_start(*email_, Gtk::PACK_SHRINK);

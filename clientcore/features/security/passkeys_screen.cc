@@ -72,7 +72,7 @@ void PasskeysScreen::render(const PasskeysState& state) {
         subtitle = t.passkeysScreenCreated(i18n::formatShortDateWithYear(*created));
       }
       auto* removeButton = Gtk::make_managed<Gtk::Button>();
-      removeButton->set_image_from_icon_name("user-trash-symbolic", Gtk::ICON_SIZE_BUTTON);
+      removeButton->set_image(*widgets::makeGlyph(widgets::Glyph::trash, 16));
       removeButton->get_style_context()->add_class(std::string(theme::css::kIconButton));
       removeButton->set_tooltip_text(t.passkeysRemoveTooltip());
       widgets::setAccessibleName(*removeButton, t.passkeysRemoveTooltip());
@@ -102,9 +102,7 @@ void PasskeysScreen::render(const PasskeysState& state) {
       spinner->start();
       content->pack_start(*spinner, Gtk::PACK_SHRINK);
     } else {
-      auto* icon = Gtk::make_managed<Gtk::Image>();
-      icon->set_from_icon_name("list-add-symbolic", Gtk::ICON_SIZE_BUTTON);
-      content->pack_start(*icon, Gtk::PACK_SHRINK);
+      content->pack_start(*widgets::makeGlyph(widgets::Glyph::plus, 16), Gtk::PACK_SHRINK);
     }
     content->pack_start(*Gtk::make_managed<Gtk::Label>(label), Gtk::PACK_SHRINK);
     add->add(*content);

@@ -78,9 +78,7 @@ Gtk::Widget* SecurityActivityScreen::listView(const std::vector<SecurityActivity
                       Gtk::PACK_SHRINK);
     if (item.alertNotSent()) {
       auto* warning = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
-      auto* icon = Gtk::make_managed<Gtk::Image>();
-      icon->set_from_icon_name(security_parts::kWarningIcon, Gtk::ICON_SIZE_MENU);
-      icon->set_pixel_size(14);
+      Gtk::Image* icon = widgets::makeGlyph(security_parts::kWarningIcon, 14);
       icon->get_style_context()->add_class(std::string(theme::css::kWarningText));
       warning->pack_start(*icon, Gtk::PACK_SHRINK);
       warning->pack_start(*security_parts::small(t.securityActivityAlertNotSent(), theme::css::kWarningText),
@@ -93,7 +91,7 @@ Gtk::Widget* SecurityActivityScreen::listView(const std::vector<SecurityActivity
     row->set_margin_end(16);
     row->set_margin_top(12);
     row->set_margin_bottom(12);
-    Gtk::Image* icon = security_parts::rowIcon(security_parts::iconNameOf(securityEventIcon(item.eventType)));
+    Gtk::Image* icon = security_parts::rowIcon(security_parts::glyphOf(securityEventIcon(item.eventType)));
     icon->set_valign(Gtk::ALIGN_START);
     row->pack_start(*icon, Gtk::PACK_SHRINK);
     row->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);

@@ -13,7 +13,7 @@ namespace velmora {
 
 namespace {
 
-widgets::AppListTile* entryRow(const AppLocalizations& texts, const char* icon, const std::string& title,
+widgets::AppListTile* entryRow(const AppLocalizations& texts, widgets::Glyph icon, const std::string& title,
                                const std::string& automationId, std::function<void()> onTap) {
   auto* row = Gtk::make_managed<widgets::AppListTile>(
       texts, widgets::AppListTileOptions{.leading = security_parts::rowIcon(icon),

@@ -350,6 +350,30 @@ TEST(AdaptiveScaffold, PicturesOfBothLayoutsInBothPalettes) {
   }
 }
 
+// The app's own glyphs in the navigation: the rail with its sub-destinations (wide) and the bottom bar
+// (compact), in both palettes (build/screenshots/icons/).
+TEST(AdaptiveScaffold, PicturesOfTheGlyphsOfTheRailAndTheBottomBar) {
+  for (const auto& [mode, palette] : std::vector<std::pair<theme::ThemeMode, std::string>>{
+           {theme::ThemeMode::light, "light"}, {theme::ThemeMode::dark, "dark"}}) {
+    for (const auto& [width, name] :
+         std::vector<std::pair<int, std::string>>{{420, "bottom-bar"}, {1200, "rail"}}) {
+      ScaffoldWindow window(width, mode);
+      window.scaffold().onItemTapped(1);
+      window.settle();
+      testing::writeScreenshot(window.window(), "icons", "shell-" + name + "-" + palette);
+    }
+  }
+  // Right to left: the glyphs that point along the reading direction turn round.
+  Gtk::Widget::set_default_direction(Gtk::TEXT_DIR_RTL);
+  {
+    ScaffoldWindow window(1200);
+    window.scaffold().onItemTapped(3);
+    window.settle();
+    testing::writeScreenshot(window.window(), "icons", "shell-rail-rtl-light");
+  }
+  Gtk::Widget::set_default_direction(Gtk::TEXT_DIR_LTR);
+}
+
 // The Activity tab host: a view is built when first selected and kept; the one switcher sits in the header
 // of the view on screen and replaces the location for another view, nothing for the current one.
 TEST(ActivityTab, ViewsAreBuiltWhenFirstSelectedAndKept) {

@@ -87,12 +87,12 @@ AuthHeroPanel::AuthHeroPanel(const AppLocalizations& texts)
   markHeading(*headline);
   content_.pack_start(*headline, Gtk::PACK_SHRINK);
   Gtk::Widget* summaries =
-      authHeroFeatureRow(Glyph::notepad, AppIconTone::blue, texts.authHeroFeatureSummariesTitle(),
+      authHeroFeatureRow(Glyph::phone, AppIconTone::blue, texts.authHeroFeatureSummariesTitle(),
                          texts.authHeroFeatureSummariesSubtitle());
   summaries->set_margin_top(40);
   content_.pack_start(*summaries, Gtk::PACK_SHRINK);
   Gtk::Widget* actions =
-      authHeroFeatureRow(Glyph::listChecks, AppIconTone::green, texts.authHeroFeatureActionsTitle(),
+      authHeroFeatureRow(Glyph::notePencil, AppIconTone::green, texts.authHeroFeatureActionsTitle(),
                          texts.authHeroFeatureActionsSubtitle());
   actions->set_margin_top(24);
   content_.pack_start(*actions, Gtk::PACK_SHRINK);

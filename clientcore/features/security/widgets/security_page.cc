@@ -32,7 +32,7 @@ SecurityPage::SecurityPage(const AppLocalizations& texts, RouteContext context, 
   std::vector<Gtk::Widget*> actions;
   if (onRefresh_) {
     auto* refresh = Gtk::make_managed<Gtk::Button>();
-    refresh->set_image_from_icon_name("view-refresh-symbolic", Gtk::ICON_SIZE_BUTTON);
+    refresh->set_image(*widgets::makeGlyph(widgets::Glyph::arrowClockwise, 16));
     refresh->get_style_context()->add_class(std::string(theme::css::kIconButton));
     refresh->set_tooltip_text(texts.deviceNotificationsRefresh());
     widgets::setAccessibleName(*refresh, texts.deviceNotificationsRefresh());

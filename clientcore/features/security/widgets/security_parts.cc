@@ -61,10 +61,10 @@ Gtk::Button* button(const std::string& text, ButtonKind kind, const std::string&
   return view;
 }
 
-Gtk::Button* iconButton(const std::string& text, const char* iconName, ButtonKind kind,
+Gtk::Button* iconButton(const std::string& text, widgets::Glyph glyph, ButtonKind kind,
                         const std::string& automationId) {
   Gtk::Button* view = button(text, kind, automationId);
-  widgets::setIconAndLabel(*view, iconName, 16, text);
+  widgets::setGlyphAndLabel(*view, glyph, 16, text);
   widgets::setAccessibleName(*view, text);
   return view;
 }
@@ -91,16 +91,14 @@ Gtk::Widget* monospaceBlock(const std::vector<std::string>& lines, const std::st
   return Gtk::make_managed<widgets::AppCard>(*view);
 }
 
-Gtk::Image* rowIcon(const char* iconName) {
-  auto* image = Gtk::make_managed<Gtk::Image>();
-  image->set_from_icon_name(iconName, Gtk::ICON_SIZE_LARGE_TOOLBAR);
-  image->set_pixel_size(24);
+Gtk::Image* rowIcon(widgets::Glyph glyph) {
+  Gtk::Image* image = widgets::makeGlyph(glyph, 24);
   image->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
   widgets::hideFromAssistiveTechnology(*image);
   return image;
 }
 
-const char* iconNameOf(SecurityEventIcon icon) {
+widgets::Glyph glyphOf(SecurityEventIcon icon) {
   switch (icon) {
     case SecurityEventIcon::password:
       return kPasswordIcon;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "clientcore/core/widgets/busy_button.h"
+#include "clientcore/core/widgets/glyph.h"
 #include "clientcore/features/security/state/security_activity.h"
 
 namespace velmora::security_parts {
@@ -26,7 +27,7 @@ Gtk::Label* small(const std::string& text, std::string_view colorClass);
 enum class ButtonKind { filled, outlined, text, destructive };
 Gtk::Button* button(const std::string& label, ButtonKind kind, const std::string& automationId);
 // A button with an icon before its label.
-Gtk::Button* iconButton(const std::string& label, const char* iconName, ButtonKind kind,
+Gtk::Button* iconButton(const std::string& label, widgets::Glyph glyph, ButtonKind kind,
                         const std::string& automationId);
 
 // A filled (or other) button whose label gives way to a small spinner, disabled, while busy.
@@ -38,20 +39,20 @@ class BusyButton : public widgets::BusyButton {
 // The lines in a selectable monospace block on a tinted panel.
 Gtk::Widget* monospaceBlock(const std::vector<std::string>& lines, const std::string& automationId);
 
-// A 24-px symbolic icon of the row icons' family.
-Gtk::Image* rowIcon(const char* iconName);
-const char* iconNameOf(SecurityEventIcon icon);
+// A 24-px glyph of the rows, in the secondary text colour.
+Gtk::Image* rowIcon(widgets::Glyph glyph);
+widgets::Glyph glyphOf(SecurityEventIcon icon);
 
-// Icon names of the hub's rows.
-inline constexpr const char* kPasswordIcon = "dialog-password-symbolic";
-inline constexpr const char* kEmailIcon = "mail-unread-symbolic";
-inline constexpr const char* kTwoFactorIcon = "security-high-symbolic";
-inline constexpr const char* kPasskeyIcon = "auth-fingerprint-symbolic";
-inline constexpr const char* kDevicesIcon = "computer-symbolic";
-inline constexpr const char* kApiKeysIcon = "network-server-symbolic";
-inline constexpr const char* kActivityIcon = "document-open-recent-symbolic";
-inline constexpr const char* kNewDeviceIcon = "system-log-out-symbolic";
-inline constexpr const char* kCopyIcon = "edit-copy-symbolic";
-inline constexpr const char* kWarningIcon = "dialog-warning-symbolic";
+// The glyphs of the hub's rows and of the security events.
+inline constexpr widgets::Glyph kPasswordIcon = widgets::Glyph::password;
+inline constexpr widgets::Glyph kEmailIcon = widgets::Glyph::envelopeSimple;
+inline constexpr widgets::Glyph kTwoFactorIcon = widgets::Glyph::shieldCheck;
+inline constexpr widgets::Glyph kPasskeyIcon = widgets::Glyph::fingerprint;
+inline constexpr widgets::Glyph kDevicesIcon = widgets::Glyph::devices;
+inline constexpr widgets::Glyph kApiKeysIcon = widgets::Glyph::key;
+inline constexpr widgets::Glyph kActivityIcon = widgets::Glyph::clockCounterClockwise;
+inline constexpr widgets::Glyph kNewDeviceIcon = widgets::Glyph::signIn;
+inline constexpr widgets::Glyph kCopyIcon = widgets::Glyph::copy;
+inline constexpr widgets::Glyph kWarningIcon = widgets::Glyph::warning;
 
 }  // namespace velmora::security_parts

@@ -55,9 +55,9 @@ TEST_F(ToolActivityViewsTest, RowsShowTheirTitleDetailGlyphAndWhetherTheyOpenSom
                    {"opens", "found"},
                    {"found_ids", {"c1", "c2"}},
                    {"count", 2}}),
-       "Searched your contacts", "2 found", "x-office-address-book-symbolic", true, "fg-tint-text"},
+       "Searched your contacts", "2 found", "velmora-address-book-symbolic", true, "fg-tint-text"},
       {"nothing found does not open", activityOf({{"kind", "contact_search"}, {"outcome", "empty"}}),
-       "Searched your contacts", "Nothing found", "x-office-address-book-symbolic", false, "fg-secondary"},
+       "Searched your contacts", "Nothing found", "velmora-address-book-symbolic", false, "fg-secondary"},
       {"a failure shows the warning mark, no detail, and never opens",
        activityOf({{"kind", "event_created"},
                    {"outcome", "failed"},
@@ -65,11 +65,12 @@ TEST_F(ToolActivityViewsTest, RowsShowTheirTitleDetailGlyphAndWhetherTheyOpenSom
                    {"opens", "item"},
                    {"item_ids", {"e1"}},
                    {"count", 1}}),
-       "Couldn’t add a calendar event", std::nullopt, "dialog-error-symbolic", false, "fg-secondary"},
+       "Couldn’t add a calendar event", std::nullopt, "velmora-warning-circle-symbolic", false,
+       "fg-secondary"},
       {"a kind the app does not know", activityOf({{"kind", "teleport"}}), "Used a tool", std::nullopt,
-       "applications-engineering-symbolic", false, "fg-secondary"},
+       "velmora-wrench-symbolic", false, "fg-secondary"},
       {"a system activity is quieter", activityOf({{"kind", "time_check"}, {"visibility", "system"}}),
-       "Checked the time", std::nullopt, "alarm-symbolic", false, "fg-tertiary"},
+       "Checked the time", std::nullopt, "velmora-clock-symbolic", false, "fg-tertiary"},
   };
   for (const Case& c : cases) {
     TranscriptToolActivityRow& view = row(c.activity);
@@ -187,12 +188,12 @@ TEST_F(ToolActivityViewsTest, TheLiveLineIsOneLineOfTheActivity) {
   };
   const std::vector<Case> cases{
       {activityOf({{"kind", "contact_search"}, {"count", 1}}), "Searched your contacts · 1 found",
-       "x-office-address-book-symbolic"},
+       "velmora-address-book-symbolic"},
       {activityOf({{"kind", "web_search"}, {"sources", parseJson(R"([{"url":"https://www.a.example/x"},
                                                                      {"url":"https://A.example/y"}])")}}),
-       "Searched the web · \u2068a.example\u2069", "web-browser-symbolic"},
+       "Searched the web · \u2068a.example\u2069", "velmora-globe-symbolic"},
       {activityOf({{"kind", "email_sent"}, {"outcome", "failed"}}), "Couldn’t send an email",
-       "dialog-error-symbolic"},
+       "velmora-warning-circle-symbolic"},
   };
   for (const Case& c : cases) {
     auto& line = window.show(Gtk::make_managed<TranscriptToolActivityLine>(*texts, c.activity));
