@@ -111,7 +111,7 @@ void BottomBarSpringFrame(benchmark::State& state) {
   widgets::DuoBarActionList actions = {
       widgets::DuoBarAction{
           .icon = widgets::Glyph::magnifyingGlass, .label = "Search", .id = "activity.search"},
-      widgets::DuoBarAction{.icon = widgets::Glyph::funnel,
+      widgets::DuoBarAction{.icon = widgets::Glyph::funnelSimple,
                             .label = "Filter",
                             .id = "activity.filter",
                             .active = true,

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <gtkmm/box.h>
+#include <gtkmm/flowbox.h>
 #include <gtkmm/image.h>
+#include <gtkmm/label.h>
 #include <gtkmm/offscreenwindow.h>
 #include <gtkmm/settings.h>
 
@@ -22,6 +24,7 @@
 #include "clientcore/core/theme/app_icon_tone.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/widgets/glyph.h"
+#include "tests/support/gtk_input.h"
 #include "tests/support/run_until_done.h"
 #include "tests/support/themed_window.h"
 
@@ -212,6 +215,40 @@ TEST_F(GlyphIconsTest, GlyphsAreDrawnInTheKitsTones) {
       }
       EXPECT_GT(matching, 48) << "no pixel in the tone's colour " << want.css();
     }
+  }
+}
+
+// A sheet of every glyph with its drawing's name, in both palettes (build/screenshots/icons/).
+TEST_F(GlyphIconsTest, PicturesOfTheIconSetInBothPalettes) {
+  for (const auto& [mode, palette] : std::vector<std::pair<theme::ThemeMode, std::string>>{
+           {theme::ThemeMode::light, "light"}, {theme::ThemeMode::dark, "dark"}}) {
+    testing::ThemedWindow frame(mode);
+    Gtk::OffscreenWindow window;
+    auto* sheet = Gtk::make_managed<Gtk::FlowBox>();
+    sheet->set_selection_mode(Gtk::SELECTION_NONE);
+    sheet->set_homogeneous(true);
+    sheet->set_min_children_per_line(9);
+    sheet->set_max_children_per_line(9);
+    sheet->set_row_spacing(12);
+    sheet->set_margin_start(16);
+    sheet->set_margin_end(16);
+    sheet->set_margin_top(16);
+    sheet->set_margin_bottom(16);
+    for (Glyph glyph : allGlyphs()) {
+      auto* cell = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
+      Gtk::Image* image = makeGlyph(glyph, 24);
+      image->get_style_context()->add_class(std::string(theme::css::kTextPrimary));
+      cell->pack_start(*image, Gtk::PACK_SHRINK);
+      auto* name = Gtk::make_managed<Gtk::Label>(iconSetNameOf(glyph));
+      name->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
+      cell->pack_start(*name, Gtk::PACK_SHRINK);
+      sheet->add(*cell);
+    }
+    sheet->set_size_request(1200, -1);
+    window.add(*sheet);
+    window.show_all();
+    testing::drainMainLoop();
+    EXPECT_FALSE(testing::writeScreenshot(window, "icons", "kit-glyphs-" + palette).empty());
   }
 }
 
