@@ -14,6 +14,7 @@
 #include <gtkmm/settings.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
