@@ -12,6 +12,9 @@
 #define MY_APPLICATION_HEADER_BAR_WINDOW_MANAGER "GNOME Shell"
 #define MY_APPLICATION_WIDTH 1280
 #define MY_APPLICATION_HEIGHT 720
+// The compact layout is made for windows from 360 px wide; the screens wrap their texts down to it.
+#define MY_APPLICATION_MIN_WIDTH 360
+#define MY_APPLICATION_MIN_HEIGHT 480
 #define MY_APPLICATION_BACKGROUND "#000000"
 
 struct _MyApplication {
@@ -86,6 +89,9 @@ static void my_application_activate(GApplication* application) {
     gtk_window_set_title(window, MY_APPLICATION_WINDOW_TITLE);
   }
   gtk_window_set_default_size(window, MY_APPLICATION_WIDTH, MY_APPLICATION_HEIGHT);
+  // The window asks for at least this much, and more only where its content needs it.
+  GdkGeometry smallest = {.min_width = MY_APPLICATION_MIN_WIDTH, .min_height = MY_APPLICATION_MIN_HEIGHT};
+  gtk_window_set_geometry_hints(window, NULL, &smallest, GDK_HINT_MIN_SIZE);
 
   EngineView* view = engine_view_new(project);
   GdkRGBA background;

@@ -11,6 +11,7 @@
 #include "clientcore/app/chrome/bottom_bar.h"
 #include "clientcore/app/chrome/glass_navigation_rail.h"
 #include "clientcore/app/chrome/primary_tab_items.h"
+#include "clientcore/core/adaptive/wide_layout_frame.h"
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/navigation/app_navigation.h"
 #include "clientcore/core/navigation/post_auth_decision.h"
@@ -110,7 +111,9 @@ AdaptiveScaffold::AdaptiveScaffold(engine::Router& router, Gtk::Widget& child, e
   trayFade_ = listenToTrayProgress([this](double open) { fadeQuickActions(open); });
   // and stay clear of the floating bar, following the footprint it publishes.
   footprint_ = widgets::NavBarFootprintScope::listen([this] { placeQuickActions(); });
-  attach(*rail_, 0, 0);
+  // The expanded rail only shows from 840 px and the rail at all from 600: the bottom bar's layout below
+  // holds the window's width, not the rail's.
+  attach(*Gtk::make_managed<adaptive::WideLayoutFrame>(*rail_, adaptive::kMediumMinWidth), 0, 0);
   // The bar floats over the bottom of the content; the content keeps the bar's footprint clear.
   content_.add_overlay(*bottomBar_);
   content_.set_hexpand(true);

@@ -14,6 +14,10 @@
 #include "tests/launcher/launcher_process.h"
 #include "tests/launcher/private_bus.h"
 #include "tests/support/test_environment.h"
+// Last: Xlib defines macros that clash with names in the headers above.
+#include <X11/Xutil.h>
+
+#include "tests/launcher/x_windows.h"
 
 namespace {
 
@@ -93,6 +97,30 @@ INSTANTIATE_TEST_SUITE_P(
                                 true},
                       StartCase{"WithoutASessionBus", {"velmora://build"}, false}),
     [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+
+// The window manager is told the window's smallest size: 360 px wide (where the compact layout is made for),
+// 480 high; the test application's root asks for less.
+TEST(LauncherWindowSize, TheWindowGoesDownTo360PixelsWide) {
+  std::string folder = makeTempDir("size");
+  std::string report = folder + "/report.jsonl";
+  PrivateBus bus(folder);
+  LauncherProcess program(folder, "velmora", {}, testClientEnvironment(bus.address(), report));
+  ASSERT_TRUE(waitFor([&] { return hasEvent(report, "root-drawn") || program.exited(); }))
+      << program.errorOutput();
+  ASSERT_FALSE(program.exited()) << program.errorOutput();
+
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  Window window = 0;
+  ASSERT_TRUE(waitFor([&] { return (window = velmora::testing::viewableWindowOf(display, program.pid())); }));
+  XSizeHints hints{};
+  long supplied = 0;
+  ASSERT_TRUE(XGetWMNormalHints(display, window, &hints, &supplied));
+  EXPECT_TRUE(hints.flags & PMinSize);
+  EXPECT_EQ(hints.min_width, 360);
+  EXPECT_EQ(hints.min_height, 480);
+  XCloseDisplay(display);
+}
 
 TEST(LauncherSecondLaunch, PresentsTheRunningWindowAndForwardsItsCommandLine) {
   std::string folder = makeTempDir("second");

@@ -26,6 +26,8 @@ AppCapsuleTabs::AppCapsuleTabs(std::vector<AppCapsuleTab> tabs, int selectedInde
     tab->target = Gtk::make_managed<TapTarget>();
     tab->label = Gtk::make_managed<Gtk::Label>(tab->definition.label);
     tab->label->set_justify(Gtk::JUSTIFY_CENTER);
+    // Equal shares of a narrow window end a long label with an ellipsis rather than cutting it at the edge.
+    tab->label->set_ellipsize(Pango::ELLIPSIZE_END);
     tab->label->set_margin_start(12);
     tab->label->set_margin_end(12);
     theme::applyTextRole(*tab->label, theme::TextRole::bodySmall);

@@ -2,6 +2,7 @@
 
 #include "clientcore/core/theme/text_styles.h"
 #include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/label_fit.h"
 
 namespace velmora::widgets {
 
@@ -13,6 +14,7 @@ BusyButton::BusyButton(const std::string& label, std::string_view styleClass, Bu
   if (icon_) content_.pack_start(*icon_, Gtk::PACK_SHRINK);
   content_.pack_start(spinner_, Gtk::PACK_SHRINK);
   content_.pack_start(label_, Gtk::PACK_SHRINK);
+  wrapButtonCaption(label_);
   spinner_.set_size_request(options.spinnerSize, options.spinnerSize);
   spinner_.set_no_show_all(true);
   add(content_);

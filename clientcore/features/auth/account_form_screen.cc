@@ -1,12 +1,15 @@
 #include "clientcore/features/auth/account_form_screen.h"
 
+#include <memory>
 #include <utility>
 
+#include "clientcore/core/adaptive/window_size_class.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/views/legal_links_footer.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/provider_glyph.h"
 #include "clientcore/core/widgets/velmora_logo.h"
+#include "clientcore/features/auth/widgets/auth_layouts.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 
@@ -16,6 +19,27 @@ namespace {
 constexpr int kLogoWidth = 64;
 constexpr int kProviderIconSize = 20;
 
+// The form's logo, shown where the form is the page; beside the hero panel, which carries the brand at its
+// own size right next to the card, the card leaves it out so that the whole form fits the window's height.
+class FormLogo : public Gtk::Box {
+ public:
+  FormLogo() {
+    auto* logo = Gtk::make_managed<widgets::VelmoraLogo>(kLogoWidth);
+    logo->set_halign(Gtk::ALIGN_CENTER);
+    pack_start(*logo, Gtk::PACK_SHRINK);
+    logo->show();
+    // Its own watcher decides whether it shows, not a show_all of the screen.
+    set_no_show_all(true);
+    watcher_ = std::make_unique<adaptive::SizeClassWatcher>(
+        *this,
+        [this](adaptive::WindowSizeClass sizeClass) { set_visible(!widgets::isAuthSplit(sizeClass)); });
+    set_visible(!widgets::isAuthSplit(watcher_->current()));
+  }
+
+ private:
+  std::unique_ptr<adaptive::SizeClassWatcher> watcher_;
+};
+
 }  // namespace
 
 AccountFormScreen::AccountFormScreen(engine::Router& router, AuthScreenContext context,
@@ -24,9 +48,7 @@ AccountFormScreen::AccountFormScreen(engine::Router& router, AuthScreenContext c
 
 Gtk::Box* AccountFormScreen::formWithLogo() {
   Gtk::Box* form = formColumn();
-  auto* logo = Gtk::make_managed<widgets::VelmoraLogo>(kLogoWidth);
-  logo->set_halign(Gtk::ALIGN_CENTER);
-  form->pack_start(*logo, Gtk::PACK_SHRINK);
+  form->pack_start(*Gtk::make_managed<FormLogo>(), Gtk::PACK_SHRINK);
   return form;
 }
 

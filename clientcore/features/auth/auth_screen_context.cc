@@ -10,6 +10,7 @@
 #include "clientcore/core/widgets/app_back_button.h"
 #include "clientcore/core/widgets/app_page_header.h"
 #include "clientcore/core/widgets/autofill_field.h"
+#include "clientcore/core/widgets/label_fit.h"
 #include "clientcore/core/widgets/notification_host.h"
 
 namespace velmora {
@@ -94,6 +95,7 @@ Gtk::Button* SignInScreenBase::textButton(const std::string& label, const std::s
                                           std::function<void()> onPressed) {
   auto* button = Gtk::make_managed<Gtk::Button>(label);
   button->get_style_context()->add_class(std::string(theme::css::kTextButton));
+  widgets::wrapButtonCaption(*button);
   widgets::setAutomationId(*button, id);
   button->signal_clicked().connect(std::move(onPressed));
   return button;

@@ -74,7 +74,10 @@ void LoginScreen::build() {
                                                         .onSubmit = [this] { submit(); },
                                                         .emailLabel = texts_.commonEmail(),
                                                         .passwordLabel = texts_.commonPassword()});
-  form->pack_start(*fields_, Gtk::PACK_SHRINK);
+  // The forgotten-password link sits right under the password field it belongs to.
+  auto* credentials = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  credentials->pack_start(*fields_, Gtk::PACK_SHRINK);
+  form->pack_start(*credentials, Gtk::PACK_SHRINK);
   // Enter in the e-mail field goes on to the password, whatever else the window holds between them.
   if (Gtk::Entry* email = fields_->emailField().field().entry()) {
     email->signal_activate().connect([this] { fields_->passwordField().field().editable().grab_focus(); });
@@ -84,7 +87,7 @@ void LoginScreen::build() {
     router_.push(routes::forgotPassword, utils::trimmedCopy(email_->text()));
   });
   forgot->set_halign(Gtk::ALIGN_END);
-  form->pack_start(*forgot, Gtk::PACK_SHRINK);
+  credentials->pack_start(*forgot, Gtk::PACK_SHRINK);
 
   addSubmitButton(*form, texts_.authLoginSignIn(), [this] { submit(); });
   // Digits of the countdown keep their width, so the button does not jitter once a second.
@@ -92,15 +95,17 @@ void LoginScreen::build() {
 
   addProviderButtons(*form);
 
+  // The sign-up link and the legal links close the form as one footer.
+  auto* footer = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   if (!link_) {
     auto* signUp =
         Gtk::make_managed<AuthLinkButton>(texts_.authLoginNoAccountPrompt(), texts_.authLoginSignUpLink());
     widgets::setAutomationId(*signUp, "auth.login.signup");
     signUp->signal_clicked().connect([this] { router_.push(routes::signup); });
-    form->pack_start(*signUp, Gtk::PACK_SHRINK);
+    footer->pack_start(*signUp, Gtk::PACK_SHRINK);
   }
-
-  addLegalLinks(*form);
+  addLegalLinks(*footer);
+  form->pack_start(*footer, Gtk::PACK_SHRINK);
 
   placeForm(*form);
 }

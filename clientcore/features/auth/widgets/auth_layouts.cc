@@ -4,6 +4,7 @@
 #include <gtkmm/viewport.h>
 
 #include "clientcore/core/adaptive/fold_split.h"
+#include "clientcore/core/adaptive/wide_layout_frame.h"
 #include "clientcore/core/theme/app_icon_tone.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
@@ -132,10 +133,13 @@ void AuthShell::arrange(bool split) {
       hero_ = Gtk::make_managed<AuthHeroPanel>(*texts_);
       auto* fold = Gtk::make_managed<adaptive::FoldSplit>(*hero_, child_, 5, 4);
       auto* page = Gtk::make_managed<GradientBackground>(*fold);
-      add(*page);
+      // The split only shows from 840 px: the single page below it holds the window's width, not the split.
+      auto* wide = Gtk::make_managed<adaptive::WideLayoutFrame>(*page, adaptive::kExpandedMinWidth);
+      add(*wide);
+      wide->show();
       page->show();
       fold->show();
-      frame_ = page;
+      frame_ = wide;
       holder_ = fold;
     } else {
       add(child_);
@@ -170,11 +174,12 @@ void AuthSplitLayout::arrange(bool wide) {
       card->pack_start(form_, Gtk::PACK_EXPAND_WIDGET);
       auto* content = Gtk::make_managed<ConstrainedContent>(*card, kFormWidth);
       content->set_valign(Gtk::ALIGN_CENTER);
+      // 16 above and below (rather than 32), so that the sign-in card fits a 720-px window whole.
       auto* frame = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
       frame->set_margin_start(40);
       frame->set_margin_end(40);
-      frame->set_margin_top(32);
-      frame->set_margin_bottom(32);
+      frame->set_margin_top(16);
+      frame->set_margin_bottom(16);
       frame->pack_start(*content, Gtk::PACK_EXPAND_PADDING);
       scroller_ = verticalScroller(*frame);
       page->pack_start(*scroller_, Gtk::PACK_EXPAND_WIDGET);

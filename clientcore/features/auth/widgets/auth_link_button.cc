@@ -3,6 +3,7 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/label_fit.h"
 
 namespace velmora {
 
@@ -17,6 +18,8 @@ AuthLinkButton::AuthLinkButton(const std::string& prompt, const std::string& lin
   content_.pack_start(prompt_, Gtk::PACK_SHRINK);
   content_.pack_start(link_, Gtk::PACK_SHRINK);
   add(content_);
+  // A long prompt (Japanese has no spaces to break at) wraps rather than holding the window wide.
+  widgets::wrapButtonCaption(*this);
   widgets::setAccessibleName(*this, prompt + link);
 }
 

@@ -5,6 +5,7 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/glyph.h"
+#include "clientcore/core/widgets/label_fit.h"
 
 namespace velmora::security_parts {
 
@@ -57,6 +58,7 @@ Gtk::Label* small(const std::string& text, std::string_view colorClass) {
 Gtk::Button* button(const std::string& text, ButtonKind kind, const std::string& automationId) {
   auto* view = Gtk::make_managed<Gtk::Button>(text);
   view->get_style_context()->add_class(std::string(classOf(kind)));
+  widgets::wrapButtonCaption(*view);
   widgets::setAutomationId(*view, automationId);
   return view;
 }
@@ -65,6 +67,7 @@ Gtk::Button* iconButton(const std::string& text, widgets::Glyph glyph, ButtonKin
                         const std::string& automationId) {
   Gtk::Button* view = button(text, kind, automationId);
   widgets::setGlyphAndLabel(*view, glyph, 16, text);
+  widgets::wrapButtonCaption(*view);
   widgets::setAccessibleName(*view, text);
   return view;
 }

@@ -1,0 +1,18 @@
+#pragma once
+
+// Labels that give way to a narrow window: a button's caption breaks onto further lines (by words, and
+// inside a word only where one word alone is wider than the button), centred, instead of holding the window
+// as wide as the caption on one line.
+
+#include <gtkmm/label.h>
+#include <gtkmm/widget.h>
+
+namespace velmora::widgets {
+
+// The label wraps by words onto as many lines as it needs; its lines are aligned by `justify`.
+void wrapLines(Gtk::Label& label, Gtk::Justification justify = Gtk::JUSTIFY_LEFT);
+
+// Every label inside `button` (its caption, the label beside its icon) wraps, its lines centred.
+void wrapButtonCaption(Gtk::Widget& button);
+
+}  // namespace velmora::widgets

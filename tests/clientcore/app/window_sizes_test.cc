@@ -1,0 +1,281 @@
+// How narrow the whole window goes: the root screen (title bar, routes, notification layer) on the app's route
+// table with every feature's screens, against the demo account on the fake service, in the locales with the
+// longest texts (German) and right to left (Arabic). Every sign-in, security and built page, and the signed-in
+// shell on each tab, lets the window shrink below 600 px from its wide layouts and then down to 360 px, where
+// the compact layout shows (the bottom bar on the tabs, no title bar); the sign-in card fits the default
+// 1280 x 720 window without scrolling. Pictures of the sign-in screen and the shell go to
+// build/screenshots/sizes/.
+
+#include <gtest/gtest.h>
+#include <gtkmm/adjustment.h>
+#include <gtkmm/scrolledwindow.h>
+
+#include <any>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "clientcore/app/adaptive_scaffold.h"
+#include "clientcore/app/app_router.h"
+#include "clientcore/app/app_screens.h"
+#include "clientcore/app/chrome/bottom_bar.h"
+#include "clientcore/app/velmora_app.h"
+#include "clientcore/core/auth/auth_service_provider.h"
+#include "clientcore/core/auth/device_challenge_args.h"
+#include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/core/i18n/locale.h"
+#include "clientcore/core/navigation/route_extra.h"
+#include "clientcore/core/navigation/routes.h"
+#include "clientcore/core/widgets/locale_text_direction.h"
+#include "clientcore/features/auth/widgets/auth_layouts.h"
+#include "tests/clientcore/app/shell_test_services.h"
+#include "tests/support/dev_service/dev_account.h"
+#include "tests/support/gtk_input.h"
+#include "tests/support/run_until_done.h"
+#include "tests/support/themed_window.h"
+#include "tests/support/widget_widths.h"
+
+namespace velmora {
+namespace {
+
+using testing::DevAccount;
+using testing::describeHolders;
+using testing::holdersOfWidth;
+using testing::minimumWidth;
+using testing::runMainLoopUntil;
+
+constexpr int kNarrowest = 360;
+constexpr int kDefaultWidth = 1280;
+constexpr int kDefaultHeight = 720;
+constexpr const char* kPassword = "correct horse battery";
+
+// The program's window on the run's services: the root screen in a themed window, the app's router with
+// every feature's screens on the process's providers, and the demo account behind the fake service.
+class WholeWindow {
+ public:
+  WholeWindow(const std::string& locale, theme::ThemeMode mode) : frame_(mode) {
+    // The account answers last, so its handlers take the place of the run's defaults.
+    account_ = std::make_unique<DevAccount>(run_.service, testing::DevAccountSettings{.password = kPassword});
+    run_.container().read(i18n::localeProvider.notifier()).setUserLocale(i18n::parseLocaleTag(locale));
+    widgets::applyTextDirection(i18n::parseLocaleTag(locale));
+    texts_ = run_.container().read(i18n::screenLocalizationsProvider);
+    testing::runUntilDone(setUpNotificationHandler(run_.notifications->handler(), {}));
+    auto screens = std::make_shared<ScreenRegistry>(run_.container());
+    registerFeatureScreens(*screens);
+    router_ = makeAppRouter(AppRouterSetup{.session = run_.container().read(sessionPresenceProvider).get(),
+                                           .gate = run_.container().read(postAuthGateProvider).get(),
+                                           .texts = texts_,
+                                           .windowWidth = [this] { return frame_.window().get_width(); },
+                                           .screens = std::move(screens),
+                                           .container = &run_.container(),
+                                           .platformDefaultRoute = routes::login.str()});
+    run_.wired.routeSessionEvents(*router_);
+    root_ = Gtk::make_managed<VelmoraApp>(run_.container(), *router_, run_.desktop(), links_,
+                                          run_.shellServices());
+    frame_.window().set_default_size(kDefaultWidth, kDefaultHeight);
+    frame_.window().add(*root_);
+    frame_.window().show_all();
+    runMainLoopUntil([&] { return frame_.window().get_mapped(); });
+    settle();
+  }
+  ~WholeWindow() {
+    router_->rootNavigator().closeAll();
+    testing::drainMainLoop();
+    frame_.window().remove();
+    testing::drainMainLoop();
+    router_.reset();
+    widgets::applyTextDirection(i18n::parseLocaleTag("en"));
+  }
+  WholeWindow(const WholeWindow&) = delete;
+  WholeWindow& operator=(const WholeWindow&) = delete;
+
+  // Lets requests answer and the window lay out what they brought.
+  void settle() {
+    runMainLoopUntil([] { return false; }, std::chrono::milliseconds(150));
+    frame_.settle();
+  }
+
+  void go(const std::string& location, std::any extra = {}) {
+    router_->go(location, std::move(extra));
+    settle();
+  }
+
+  // Signs in as the demo account through the account service, as the sign-in screen does, and opens the
+  // shell.
+  void signIn() {
+    testing::runUntilDone(run_.container().read(authServiceProvider)->signIn(account_->settings().email, kPassword));
+    run_.container().read(sessionPresenceProvider)->set(true);
+    go(routes::build.str());
+  }
+
+  // Asks the window for `width`, as a drag of its edge would, and tells the width it got.
+  int resize(int width) {
+    frame_.window().resize(width, kDefaultHeight);
+    runMainLoopUntil([&] { return frame_.window().get_width() == width; }, std::chrono::milliseconds(1000));
+    frame_.settle();
+    return frame_.window().get_width();
+  }
+
+  std::string location() const { return router_->location(); }
+  Gtk::Window& window() { return frame_.window(); }
+  VelmoraApp& root() { return *root_; }
+  const AppLocalizations& texts() const { return *texts_; }
+  testing::ThemedWindow& frame() { return frame_; }
+
+ private:
+  testing::ShellTestServices run_;
+  std::unique_ptr<DevAccount> account_;
+  std::shared_ptr<const AppLocalizations> texts_;
+  DeepLinkSource links_{nullptr};
+  testing::ThemedWindow frame_;
+  std::unique_ptr<engine::Router> router_;
+  VelmoraApp* root_ = nullptr;
+};
+
+template <typename W>
+W* shown(Gtk::Widget& root) {
+  for (W* one : testing::findAllOf<W>(root)) {
+    if (testing::reallyVisible(*one)) return one;
+  }
+  return nullptr;
+}
+
+struct Page {
+  std::string name;
+  std::string location;
+  std::function<std::any()> extra = [] { return std::any(); };
+};
+
+std::vector<Page> signedOutPages() {
+  return {
+      {"sign-in", routes::login.str()},
+      {"sign-up", routes::signup.str()},
+      {"verify", routes::verify.str(), [] { return std::any(std::string("demo@velmora.test")); }},
+      {"forgot-password", routes::forgotPassword.str(),
+       [] { return std::any(std::string("demo@velmora.test")); }},
+      {"reset-password", routes::resetPassword.str(), [] { return std::any(std::string("demo@velmora.test")); }},
+      {"mfa", routes::mfaVerify.str(),
+       [] { return std::any(RouteExtraMap{{"challenge_token", std::string("ct")}}); }},
+      {"new-device", routes::deviceChallenge.str(),
+       [] {
+         return std::any(DeviceChallengeArgs{DeviceChallengeResponse{"ct", "U-1", "d***@velmora.test", 2, 2},
+                                             "demo@velmora.test", std::nullopt});
+       }},
+  };
+}
+
+std::vector<Page> signedInPages() {
+  return {
+      {"build tab", routes::build.str()},
+      {"activity tab", routes::actions.str()},
+      {"phone tab", routes::phone.str()},
+      {"you tab", routes::profile.str()},
+      {"settings", routes::settings.str()},
+      {"security hub", routes::settingsSecurity.str()},
+      {"signed-in devices", routes::settingsDevices.str()},
+      {"two-step settings", routes::settingsMfa.str()},
+      {"two-step setup", routes::settingsMfaSetup.str()},
+      {"passkeys", routes::settingsPasskeys.str()},
+      {"password change", routes::settingsChangePassword.str()},
+      {"e-mail change", routes::settingsChangeEmail.str()},
+      {"security activity", routes::settingsSecurityActivity.str()},
+      {"account restore", routes::settingsRestore.str()},
+      {"device limit", routes::deviceManagement.str()},
+  };
+}
+
+bool isTab(const Page& page) { return page.name.ends_with(" tab"); }
+
+// From every layout wider than compact the window can be dragged below 600 px, and from there down to
+// 360 px, where the compact layout shows.
+void expectShrinksTo360(WholeWindow& window, const Page& page) {
+  SCOPED_TRACE(page.name);
+  for (const int width : {kDefaultWidth, 1100, 840, 600}) {
+    SCOPED_TRACE(width);
+    ASSERT_EQ(window.resize(width), width);
+    const int minimum = minimumWidth(window.window());
+    EXPECT_LT(minimum, 600) << describeHolders(holdersOfWidth(window.window(), 599));
+  }
+  window.resize(599);
+  EXPECT_EQ(window.resize(kNarrowest), kNarrowest);
+  EXPECT_LE(minimumWidth(window.window()), kNarrowest)
+      << describeHolders(holdersOfWidth(window.window(), kNarrowest));
+  EXPECT_FALSE(window.root().titleBar().get_visible());
+  if (isTab(page)) {
+    AdaptiveScaffold* scaffold = shown<AdaptiveScaffold>(window.root());
+    ASSERT_NE(scaffold, nullptr);
+    EXPECT_EQ(scaffold->layout(), ScaffoldLayout::bottomBar);
+    EXPECT_NE(shown<widgets::BottomBar>(window.root()), nullptr);
+  }
+  window.resize(kDefaultWidth);
+}
+
+TEST(WindowSizes, EveryScreenLetsTheWindowShrinkTo360PixelsInTheLongestLocales) {
+  for (const char* locale : {"de", "ar", "ja"}) {
+    SCOPED_TRACE(locale);
+    WholeWindow window(locale, theme::ThemeMode::light);
+    for (const Page& page : signedOutPages()) {
+      window.go(page.location, page.extra());
+      ASSERT_EQ(window.location(), page.location) << page.name;
+      expectShrinksTo360(window, page);
+    }
+    window.signIn();
+    ASSERT_EQ(window.location(), routes::build.str());
+    for (const Page& page : signedInPages()) {
+      window.go(page.location, page.extra());
+      expectShrinksTo360(window, page);
+    }
+  }
+}
+
+// The sign-in card stands whole in the default window below the title bar, in every locale's longest texts.
+TEST(WindowSizes, TheSignInCardFitsTheDefaultWindowWithoutScrolling) {
+  for (const char* locale : {"en", "de", "ar", "ja"}) {
+    SCOPED_TRACE(locale);
+    WholeWindow window(locale, theme::ThemeMode::light);
+    window.go(routes::login.str());
+    ASSERT_EQ(window.resize(kDefaultWidth), kDefaultWidth);
+    auto* layout = shown<widgets::AuthSplitLayout>(window.root());
+    ASSERT_NE(layout, nullptr);
+    ASSERT_TRUE(layout->wide());
+    Gtk::Widget* card = layout->card();
+    ASSERT_NE(card, nullptr);
+    int minimum = 0, natural = 0;
+    card->get_preferred_height_for_width(card->get_allocated_width(), minimum, natural);
+    const int chrome = window.root().titleBar().get_allocated_height();
+    EXPECT_EQ(chrome, 42);
+    EXPECT_LE(natural, kDefaultHeight - chrome) << "the card's own height";
+    Glib::RefPtr<Gtk::Adjustment> scroll = layout->scroller()->get_vadjustment();
+    EXPECT_LE(scroll->get_upper(), scroll->get_page_size()) << "nothing of the card is scrolled away";
+  }
+}
+
+// Pictures of the sign-in screen at the default size and at 360 px, and of the shell (on the Activity tab)
+// at 360 px, in both
+// palettes, in English, German, Arabic and Japanese.
+TEST(WindowSizes, PicturesOfTheSignInScreenAndTheShellWideAndNarrow) {
+  for (const char* locale : {"en", "de", "ar", "ja"}) {
+    for (const auto mode : {theme::ThemeMode::light, theme::ThemeMode::dark}) {
+      const std::string suffix =
+          std::string(locale) + "-" + (mode == theme::ThemeMode::light ? "light" : "dark");
+      SCOPED_TRACE(suffix);
+      WholeWindow window(locale, mode);
+      window.go(routes::login.str());
+      window.frame().screenshot("sizes", "sign-in-1280-" + suffix);
+      window.resize(599);
+      ASSERT_EQ(window.resize(kNarrowest), kNarrowest);
+      window.frame().screenshot("sizes", "sign-in-360-" + suffix);
+      window.resize(kDefaultWidth);
+      window.signIn();
+      // The Activity tab: a built tab root, with its header and view switcher.
+      window.go(routes::actions.str());
+      window.resize(599);
+      ASSERT_EQ(window.resize(kNarrowest), kNarrowest);
+      window.frame().screenshot("sizes", "shell-360-" + suffix);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmora
