@@ -70,7 +70,7 @@ void WideLayoutFrame::on_size_allocate(Gtk::Allocation& allocation) {
   const int height = std::max(allocation.get_height(), minimum);
   // Cut at the end edge of the reading direction, where a narrower layout would have ended.
   const int x = get_direction() == Gtk::TEXT_DIR_RTL ? allocation.get_x() + allocation.get_width() - width
-                                                      : allocation.get_x();
+                                                     : allocation.get_x();
   child->size_allocate(Gtk::Allocation(x, allocation.get_y(), width, height));
 }
 

@@ -1,10 +1,11 @@
-// How narrow the whole window goes: the root screen (title bar, routes, notification layer) on the app's route
-// table with every feature's screens, against the demo account on the fake service, in the locales with the
-// longest texts (German) and right to left (Arabic). Every sign-in, security and built page, and the signed-in
-// shell on each tab, lets the window shrink below 600 px from its wide layouts and then down to 360 px, where
-// the compact layout shows (the bottom bar on the tabs, no title bar); the sign-in card fits the default
-// 1280 x 720 window without scrolling. Pictures of the sign-in screen and the shell go to
-// build/screenshots/sizes/.
+// How narrow the whole window goes: the root screen (title bar, routes, notification layer) on the app's
+// route table with every feature's screens, against the demo account on the fake service, in the locales with
+// the longest texts (German), right to left (Arabic) and without spaces between words (Japanese). On every
+// sign-in, security and built page, and on the signed-in shell's tabs, the window's minimum width stays at
+// most 360 px in every layout, so that it can be dragged from 1280 px down to 360 px, where the compact
+// layout shows (the bottom bar on the tabs, the single page on the sign-in screens, no title bar); the
+// sign-in card fits the default 1280 x 720 window without scrolling. Pictures of the sign-in screen and the
+// shell go to build/screenshots/sizes/.
 
 #include <gtest/gtest.h>
 #include <gtkmm/adjustment.h>
@@ -39,8 +40,8 @@
 namespace velmora {
 namespace {
 
-using testing::DevAccount;
 using testing::describeHolders;
+using testing::DevAccount;
 using testing::holdersOfWidth;
 using testing::minimumWidth;
 using testing::runMainLoopUntil;
@@ -104,7 +105,8 @@ class WholeWindow {
   // Signs in as the demo account through the account service, as the sign-in screen does, and opens the
   // shell.
   void signIn() {
-    testing::runUntilDone(run_.container().read(authServiceProvider)->signIn(account_->settings().email, kPassword));
+    testing::runUntilDone(
+        run_.container().read(authServiceProvider)->signIn(account_->settings().email, kPassword));
     run_.container().read(sessionPresenceProvider)->set(true);
     go(routes::build.str());
   }
@@ -154,9 +156,12 @@ std::vector<Page> signedOutPages() {
       {"verify", routes::verify.str(), [] { return std::any(std::string("demo@velmora.test")); }},
       {"forgot-password", routes::forgotPassword.str(),
        [] { return std::any(std::string("demo@velmora.test")); }},
-      {"reset-password", routes::resetPassword.str(), [] { return std::any(std::string("demo@velmora.test")); }},
+      {"reset-password", routes::resetPassword.str(),
+       [] { return std::any(std::string("demo@velmora.test")); }},
       {"mfa", routes::mfaVerify.str(),
-       [] { return std::any(RouteExtraMap{{"challenge_token", std::string("ct")}}); }},
+       [] {
+         return std::any(RouteExtraMap{{"challenge_token", std::string("ct")}});
+       }},
       {"new-device", routes::deviceChallenge.str(),
        [] {
          return std::any(DeviceChallengeArgs{DeviceChallengeResponse{"ct", "U-1", "d***@velmora.test", 2, 2},
@@ -187,26 +192,30 @@ std::vector<Page> signedInPages() {
 
 bool isTab(const Page& page) { return page.name.ends_with(" tab"); }
 
-// From every layout wider than compact the window can be dragged below 600 px, and from there down to
-// 360 px, where the compact layout shows.
-void expectShrinksTo360(WholeWindow& window, const Page& page) {
-  SCOPED_TRACE(page.name);
-  for (const int width : {kDefaultWidth, 1100, 840, 600}) {
-    SCOPED_TRACE(width);
-    ASSERT_EQ(window.resize(width), width);
-    const int minimum = minimumWidth(window.window());
-    EXPECT_LT(minimum, 600) << describeHolders(holdersOfWidth(window.window(), 599));
-  }
-  window.resize(599);
-  EXPECT_EQ(window.resize(kNarrowest), kNarrowest);
-  EXPECT_LE(minimumWidth(window.window()), kNarrowest)
-      << describeHolders(holdersOfWidth(window.window(), kNarrowest));
-  EXPECT_FALSE(window.root().titleBar().get_visible());
+// Whether the window shows the layout of its size class: the rail or the bottom bar on the tabs, the split
+// beside the hero panel or the single page on the sign-in screens.
+void expectLayoutOf(WholeWindow& window, const Page& page, int width) {
   if (isTab(page)) {
     AdaptiveScaffold* scaffold = shown<AdaptiveScaffold>(window.root());
     ASSERT_NE(scaffold, nullptr);
-    EXPECT_EQ(scaffold->layout(), ScaffoldLayout::bottomBar);
-    EXPECT_NE(shown<widgets::BottomBar>(window.root()), nullptr);
+    EXPECT_EQ(scaffold->layout(), width < 600 ? ScaffoldLayout::bottomBar : ScaffoldLayout::rail);
+    EXPECT_EQ(shown<widgets::BottomBar>(window.root()) != nullptr, width < 600);
+  } else if (auto* form = shown<widgets::AuthSplitLayout>(window.root())) {
+    EXPECT_EQ(form->wide(), width >= 840);
+  }
+  EXPECT_EQ(window.root().titleBar().get_visible(), width >= 600);
+}
+
+// In every layout the window's minimum width is at most 360 px, so that it can be dragged down past each
+// breakpoint to 360 px, where the compact layout shows.
+void expectShrinksTo360(WholeWindow& window, const Page& page) {
+  SCOPED_TRACE(page.name);
+  for (const int width : {kDefaultWidth, 1100, 840, 600, 599, kNarrowest}) {
+    SCOPED_TRACE(width);
+    ASSERT_EQ(window.resize(width), width);
+    EXPECT_LE(minimumWidth(window.window()), kNarrowest)
+        << describeHolders(holdersOfWidth(window.window(), kNarrowest));
+    expectLayoutOf(window, page, width);
   }
   window.resize(kDefaultWidth);
 }
