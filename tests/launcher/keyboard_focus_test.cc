@@ -21,7 +21,7 @@
 #include "tests/support/test_environment.h"
 
 // Last: Xlib defines macros (None, Status, ...) that clash with names in the headers above.
-#include "tests/launcher/x_pointer.h"
+#include "tests/launcher/window_picture.h"
 
 namespace {
 
@@ -171,6 +171,13 @@ TEST_F(KeyboardFocus, TabAndShiftTabCycleThroughEveryControlOfTheSignInScreenAnd
   if (!home) captureWindow(window, folder + "/typed.png", screen.name());
   ASSERT_TRUE(home) << "see " << folder << "/typed.png\n" << program.errorOutput();
   waitForPageToSettle();
+
+  // The title bar is painted on the new page too (here the home tab, in a window wider than tall).
+  velmora::testing::Picture shot;
+  const int frame = (velmora::testing::boxOf(display, window).width - 1280) / 2;
+  EXPECT_TRUE(
+      velmora::testing::titleBarPainted(display, screen.name(), window, "shell-wide-light", shot, frame))
+      << "see screenshots/launcher/shell-wide-light.png";
 
   const std::string first = focusAfter(display, program, XK_Tab);
   ASSERT_NE(first, "") << "Tab moved no focus in the shell";

@@ -6,7 +6,6 @@
 // does; a compact window wears the desktop's header bar instead, whose close button closes the same way.
 // The pictures go to screenshots/launcher/ in the build folder.
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 
@@ -23,7 +22,7 @@
 #include "tests/support/test_environment.h"
 
 // Last: Xlib defines macros (None, Status, ...) that clash with names in the headers above.
-#include "tests/launcher/x_pointer.h"
+#include "tests/launcher/window_picture.h"
 
 namespace {
 
@@ -48,39 +47,16 @@ using velmora::testing::waitFor;
 using velmora::testing::waitForPageToSettle;
 using velmora::testing::WindowBox;
 
-// The application's title bar: 42 px high, the caption buttons 46 px wide at the end edge.
-constexpr int kBarHeight = 42;
-constexpr int kCaptionWidth = 46;
+using velmora::testing::kBarHeight;
+using velmora::testing::kCaptionWidth;
+using velmora::testing::Picture;
+using velmora::testing::takePicture;
+
 enum Caption { minimise = 0, maximise = 1, close = 2 };
 
 // The middle of a caption button of a window `width` wide.
 int captionAt(int width, Caption caption) {
   return width - (3 - caption) * kCaptionWidth + kCaptionWidth / 2;
-}
-
-struct Picture {
-  GdkPixbuf* pixbuf = nullptr;
-  ~Picture() { g_clear_object(&pixbuf); }
-  int brightness(int x, int y) const {
-    const guchar* pixel = gdk_pixbuf_read_pixels(pixbuf) + y * gdk_pixbuf_get_rowstride(pixbuf) +
-                          x * gdk_pixbuf_get_n_channels(pixbuf);
-    return (pixel[0] + pixel[1] + pixel[2]) / 3;
-  }
-  // Pixels in the box that stand out from its top-left pixel by more than a faint edge does.
-  int inkIn(int x0, int y0, int x1, int y1) const {
-    const int ground = brightness(x0, y0);
-    int ink = 0;
-    for (int y = y0; y < y1; ++y) {
-      for (int x = x0; x < x1; ++x) ink += std::abs(brightness(x, y) - ground) > 60;
-    }
-    return ink;
-  }
-};
-
-std::string screenshotFolder() {
-  std::string folder = std::string(VELMORA_BUILD_FOLDER) + "/screenshots/launcher";
-  g_mkdir_with_parents(folder.c_str(), 0755);
-  return folder;
 }
 
 class WindowChrome : public ::testing::Test {
@@ -124,36 +100,10 @@ class WindowChrome : public ::testing::Test {
 
   // The window's picture, also kept as screenshots/launcher/<name>.png.
   bool picture(Window window, const std::string& name, Picture& into) {
-    const std::string png = screenshotFolder() + "/" + name + ".png";
-    g_clear_object(&into.pixbuf);
-    if (!captureWindow(window, png, screen.name())) return false;
-    into.pixbuf = gdk_pixbuf_new_from_file(png.c_str(), nullptr);
-    return into.pixbuf != nullptr;
+    return takePicture(screen.name(), window, name, into);
   }
-
-  // Waits until the application's title bar is painted across the window's top: the glyphs of the sidebar
-  // toggle and back button at the start and of the three caption buttons at the end, and nothing between.
-  // `inset` is the width of the frame around the window's content (the toolkit's, without a compositor).
   bool titleBarPainted(Window window, const std::string& name, Picture& shot, int inset) {
-    const int end = boxOf(display, window).width - inset;
-    const int top = inset + 2;
-    const int bottom = inset + kBarHeight - 2;
-    auto painted = [&] {
-      if (!picture(window, name, shot)) return false;
-      const int ground = shot.brightness(inset + 200, inset + kBarHeight / 2);
-      auto ink = [&](int x0, int x1) {
-        int count = 0;
-        for (int y = top; y < bottom; ++y) {
-          for (int x = x0; x < x1; ++x) count += std::abs(shot.brightness(x, y) - ground) > 60;
-        }
-        return count;
-      };
-      const int captions = end - 3 * kCaptionWidth;
-      return ink(inset + 8, inset + 88) > 20 && ink(captions, captions + kCaptionWidth) > 4 &&
-             ink(captions + kCaptionWidth, captions + 2 * kCaptionWidth) > 4 &&
-             ink(end - kCaptionWidth, end) > 4 && ink(inset + 200, captions - 100) == 0;
-    };
-    return waitFor(painted);
+    return velmora::testing::titleBarPainted(display, screen.name(), window, name, shot, inset);
   }
 
   std::string folder = makeTempDir("window-chrome");
@@ -199,9 +149,11 @@ TEST_F(WindowChrome, TheTitleBarIsTheOnlyChromeAndItsButtonsTakeTheMouse) {
 
   const WindowBox before = boxOf(display, window);
   dragFrom(display, window, middle, kBarHeight / 2, 120, 80);
+  // The window follows the pointer from the drag threshold on (a few pixels after the press).
   EXPECT_TRUE(waitFor([&] {
     const WindowBox after = boxOf(display, window);
-    return std::abs(after.x - before.x - 120) <= 4 && std::abs(after.y - before.y - 80) <= 4;
+    return after.x - before.x >= 100 && after.x - before.x <= 120 && after.y - before.y >= 60 &&
+           after.y - before.y <= 80;
   })) << "dragging the bar moves the window";
 
   clickAt(display, window, captionAt(boxOf(display, window).width, minimise), kBarHeight / 2);
