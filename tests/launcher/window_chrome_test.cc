@@ -201,31 +201,38 @@ TEST_F(WindowChrome, ClosingHidesToTheTrayOnlyWhileATrayHostAnswers) {
 
 TEST_F(WindowChrome, ACompactWindowWearsTheDesktopsTitleBarInstead) {
   ASSERT_NE(display, nullptr);
-  LauncherProcess program(folder, "velmora", {}, environment());
-  const Window window = signInWindow(program);
-  ASSERT_NE(window, 0u) << program.errorOutput();
-  const int frame = (boxOf(display, window).width - 1280) / 2;
-  XResizeWindow(display, window, 480 + 2 * frame, 720 + 2 * frame);
-  XSync(display, False);
-  waitFor([&] { return boxOf(display, window).width < 1280; });
-  waitForPageToSettle();
-  const int width = boxOf(display, window).width - 2 * frame;
-  // The narrowest the page lets the window become (the window manager grants no less).
-  if (width >= 600) GTEST_SKIP() << "the sign-in page keeps the window " << width << " px wide, not compact";
-  // The toolkit's header bar: the title in its middle, its close button at the end, and still no frame of
-  // the window manager's.
-  Picture shot;
-  ASSERT_TRUE(waitFor([&] {
-    return picture(window, "window-compact-light", shot) &&
-           shot.inkIn(frame + width / 2 - 60, frame + 8, frame + width / 2 + 60, frame + 38) > 20;
-  })) << "see screenshots/launcher/window-compact-light.png";
-  EXPECT_EQ(longsOf(display, window, "_NET_FRAME_EXTENTS", XA_CARDINAL), (std::vector<long>{0, 0, 0, 0}));
-  EXPECT_GT(shot.inkIn(frame + width - 40, frame + 6, frame + width - 6, frame + 40), 4)
-      << "the header bar's close button";
+  for (const char* palette : {"light", "dark"}) {
+    SCOPED_TRACE(palette);
+    seedPreferences(std::string(R"({"theme_mode": ")") + palette + "\"}");
+    LauncherProcess program(folder, std::string("velmora-") + palette, {}, environment());
+    const Window window = signInWindow(program);
+    ASSERT_NE(window, 0u) << program.errorOutput();
+    const int frame = (boxOf(display, window).width - 1280) / 2;
+    XResizeWindow(display, window, 480 + 2 * frame, 720 + 2 * frame);
+    XSync(display, False);
+    waitFor([&] { return boxOf(display, window).width < 1280; });
+    waitForPageToSettle();
+    const int width = boxOf(display, window).width - 2 * frame;
+    // The narrowest the page lets the window become (the window manager grants no less).
+    if (width >= 600)
+      GTEST_SKIP() << "the sign-in page keeps the window " << width << " px wide, not compact";
+    // The toolkit's header bar: the title in its middle, its close button at the end, and still no frame of
+    // the window manager's.
+    Picture shot;
+    const std::string name = std::string("window-compact-") + palette;
+    ASSERT_TRUE(waitFor([&] {
+      return picture(window, name, shot) &&
+             shot.inkIn(frame + width / 2 - 60, frame + 8, frame + width / 2 + 60, frame + 38) > 20;
+    })) << "see screenshots/launcher/"
+        << name << ".png";
+    EXPECT_EQ(longsOf(display, window, "_NET_FRAME_EXTENTS", XA_CARDINAL), (std::vector<long>{0, 0, 0, 0}));
+    EXPECT_GT(shot.inkIn(frame + width - 40, frame + 6, frame + width - 6, frame + 40), 4)
+        << "the header bar's close button";
 
-  clickAt(display, window, frame + width - 23, frame + 23);
-  ASSERT_TRUE(program.waitForExit()) << "the header bar's close button";
-  EXPECT_EQ(program.exitStatus(), 0) << program.errorOutput();
+    clickAt(display, window, frame + width - 23, frame + 23);
+    ASSERT_TRUE(program.waitForExit()) << "the header bar's close button";
+    EXPECT_EQ(program.exitStatus(), 0) << program.errorOutput();
+  }
 }
 
 }  // namespace
