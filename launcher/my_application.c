@@ -1,15 +1,9 @@
 #include "launcher/my_application.h"
 
-#include <string.h>
-#ifdef GDK_WINDOWING_X11
-#include <gdk/gdkx.h>
-#endif
-
 #include "engine/host/engine_host.h"
 #include "launcher/generated_plugin_registrant.h"
 
 #define MY_APPLICATION_WINDOW_TITLE "Velmora"
-#define MY_APPLICATION_HEADER_BAR_WINDOW_MANAGER "GNOME Shell"
 #define MY_APPLICATION_WIDTH 1280
 #define MY_APPLICATION_HEIGHT 720
 // The compact layout is made for windows from 360 px wide; the screens wrap their texts down to it.
@@ -27,22 +21,31 @@ struct _MyApplication {
 
 G_DEFINE_TYPE(MyApplication, my_application, GTK_TYPE_APPLICATION)
 
-gboolean my_application_use_header_bar(gboolean is_x11, const char* window_manager_name) {
-  if (!is_x11) return TRUE;
-  return window_manager_name != NULL &&
-         strcmp(window_manager_name, MY_APPLICATION_HEADER_BAR_WINDOW_MANAGER) == 0;
+// One set of window chrome on every desktop: the window is decorated client-side, so the desktop's window
+// manager draws no frame of its own. Its title bar is a header bar in the desktop's theme and button layout,
+// hidden at first: the application draws a title bar of its own in wide windows and shows this one (through
+// the window manager plugin) where it draws none; the engine view shows it when the application cannot
+// start, so that such a window can still be moved and closed.
+static void add_titlebar(GtkWindow* window) {
+  gtk_window_set_title(window, MY_APPLICATION_WINDOW_TITLE);
+  GtkHeaderBar* header_bar = GTK_HEADER_BAR(gtk_header_bar_new());
+  gtk_header_bar_set_title(header_bar, MY_APPLICATION_WINDOW_TITLE);
+  gtk_header_bar_set_show_close_button(header_bar, TRUE);
+  gtk_window_set_titlebar(window, GTK_WIDGET(header_bar));
 }
 
-static gboolean window_wants_header_bar(GtkWindow* window) {
-#ifdef GDK_WINDOWING_X11
-  GdkScreen* screen = gtk_window_get_screen(window);
-  if (GDK_IS_X11_SCREEN(screen)) {
-    return my_application_use_header_bar(TRUE, gdk_x11_screen_get_window_manager_name(screen));
-  }
-#else
+// With G_MESSAGES_DEBUG set, every move of the keyboard focus is logged with the control's name (its
+// automation id), its accessible name and role and its type, which is what one needs to follow keyboard
+// navigation through the window.
+static void focus_moved_cb(GtkWindow* window, GtkWidget* widget, gpointer data) {
   (void)window;
-#endif
-  return my_application_use_header_bar(FALSE, NULL);
+  (void)data;
+  if (widget == NULL || g_log_writer_default_would_drop(G_LOG_LEVEL_DEBUG, G_LOG_DOMAIN)) return;
+  AtkObject* accessible = gtk_widget_get_accessible(widget);
+  const char* label = accessible ? atk_object_get_name(accessible) : NULL;
+  const char* role = accessible ? atk_role_get_name(atk_object_get_role(accessible)) : "no role";
+  g_debug("Keyboard focus on %s \"%s\" (%s, %s%s)", gtk_widget_get_name(widget), label ? label : "", role,
+          G_OBJECT_TYPE_NAME(widget), gtk_widget_is_drawable(widget) ? "" : ", not shown");
 }
 
 // The window stays hidden until the engine has its first frame, so that the user never sees an empty window.
@@ -79,15 +82,8 @@ static void my_application_activate(GApplication* application) {
   }
 
   GtkWindow* window = GTK_WINDOW(gtk_application_window_new(GTK_APPLICATION(application)));
-  if (window_wants_header_bar(window)) {
-    GtkHeaderBar* header_bar = GTK_HEADER_BAR(gtk_header_bar_new());
-    gtk_widget_show(GTK_WIDGET(header_bar));
-    gtk_header_bar_set_title(header_bar, MY_APPLICATION_WINDOW_TITLE);
-    gtk_header_bar_set_show_close_button(header_bar, TRUE);
-    gtk_window_set_titlebar(window, GTK_WIDGET(header_bar));
-  } else {
-    gtk_window_set_title(window, MY_APPLICATION_WINDOW_TITLE);
-  }
+  add_titlebar(window);
+  g_signal_connect(window, "set-focus", G_CALLBACK(focus_moved_cb), NULL);
   gtk_window_set_default_size(window, MY_APPLICATION_WIDTH, MY_APPLICATION_HEIGHT);
   // The window asks for at least this much, and more only where its content needs it.
   GdkGeometry smallest = {.min_width = MY_APPLICATION_MIN_WIDTH, .min_height = MY_APPLICATION_MIN_HEIGHT};
@@ -105,6 +101,7 @@ static void my_application_activate(GApplication* application) {
 
   register_plugins(ENGINE_PLUGIN_REGISTRY(view));
 
+  // The focus rests on the view until the application's root is in it and takes the focus over.
   gtk_widget_grab_focus(GTK_WIDGET(view));
   g_object_unref(project);
 }

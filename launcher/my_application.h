@@ -8,6 +8,11 @@
 // library cannot be started (see engine_project_check_client_library), the first launch logs a warning with
 // the reason and ends with status 1 without opening a window, as it does when registration fails.
 //
+// The window is decorated client-side on every desktop, so that it never wears two title bars: the header
+// bar the launcher gives it (hidden at first) stands in for the desktop's title bar wherever the application
+// draws none of its own (the application shows it through the window manager plugin in compact windows) and
+// when the application cannot start.
+//
 // The application object owns its copy of the entry arguments; the window belongs to the application's window
 // list, and the engine view in it keeps the engine project alive.
 
@@ -19,11 +24,6 @@ G_DECLARE_FINAL_TYPE(MyApplication, my_application, MY, APPLICATION, GtkApplicat
 
 // A new application under the program's application identifier, which also becomes the program name.
 MyApplication* my_application_new(void);
-
-// Whether the main window gets a header bar: always, except on an X11 screen whose window manager is not
-// GNOME Shell (a missing name counts as another window manager), where a header bar would stand beside the
-// window manager's own title bar.
-gboolean my_application_use_header_bar(gboolean is_x11, const char* window_manager_name);
 
 G_END_DECLS
 

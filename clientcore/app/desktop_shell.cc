@@ -38,7 +38,48 @@ DesktopShell::DesktopShell(engine::ProviderContainer& container, engine::Router&
       router_(router),
       platform_(std::move(platform)),
       services_(services),
-      notice_(std::move(notice)) {}
+      notice_(std::move(notice)) {
+  // A window hidden to the tray comes back when the tray host goes away, rather than stay out of reach.
+  if (platform_.tray) {
+    trayHost_ = platform_.tray->hostChanges().listen([this](bool available) {
+      if (!available) bringBackHiddenWindow();
+    });
+  }
+}
+
+bool DesktopShell::trayHostAnswers() const { return platform_.tray && platform_.tray->hostAvailable(); }
+
+void DesktopShell::bringBackHiddenWindow() {
+  const std::shared_ptr<engine::platform::WindowManager> windows = platform_.windowManager;
+  if (!hiddenToTray_ || !windows) return;
+  hiddenToTray_ = false;
+  try {
+    if (windows->isVisible()) return;
+    devInfo("The tray host went away; the hidden window is shown again", kShell);
+    windows->show();
+  } catch (const engine::platform::WindowManagerError& e) {
+    devWarn("Showing the window again failed", kShell, nullptr, std::string(e.what()));
+  }
+}
+
+void DesktopShell::quit() {
+  // Each step is tried whatever the one before it did: a tray that fails never keeps the program running.
+  if (platform_.tray) {
+    try {
+      platform_.tray->destroy();
+    } catch (const std::exception& e) {
+      devWarn("Removing the tray icon failed; quitting anyway", kShell, nullptr, std::string(e.what()));
+    }
+  }
+  if (const std::shared_ptr<engine::platform::WindowManager> windows = platform_.windowManager) {
+    try {
+      windows->setPreventClose(false);
+      windows->destroy();
+    } catch (const engine::platform::WindowManagerError& e) {
+      devWarn("Closing the window to quit failed", kShell, nullptr, std::string(e.what()));
+    }
+  }
+}
 
 bool DesktopShell::isSignedOutLocation(std::string_view location) {
   for (std::string_view prefix : kSignedOutPrefixes) {
@@ -81,6 +122,13 @@ void DesktopShell::onRouteChange() {
 }
 
 engine::Task<void> DesktopShell::onWindowClose() {
+  // Hidden, the window could be reached again only through a tray icon that nothing shows: without a tray
+  // host closing quits, as closing a window of any other program does.
+  if (!trayHostAnswers()) {
+    devInfo("No tray host answers; closing the window quits", kShell);
+    quit();
+    co_return;
+  }
   const std::shared_ptr<engine::platform::Preferences> preferences = platform_.preferences;
   const bool seen = preferences && preferences->getBool(kTrayHideBannerKey) == true;
   if (!seen) {
@@ -94,6 +142,7 @@ engine::Task<void> DesktopShell::onWindowClose() {
   if (const std::shared_ptr<engine::platform::WindowManager> windows = platform_.windowManager) {
     try {
       windows->hide();
+      hiddenToTray_ = true;
     } catch (const std::exception& e) {
       devWarn("Hiding the window failed", kShell, nullptr, std::string(e.what()));
     }
@@ -107,19 +156,17 @@ engine::Task<void> DesktopShell::onTrayMenuItemClick(std::string key) {
       if (windows) {
         windows->show();
         windows->focus();
+        hiddenToTray_ = false;
       }
     } else if (key == "check_updates") {
       if (windows) {
         windows->show();
         windows->focus();
+        hiddenToTray_ = false;
       }
       co_await DesktopUpdateService::checkForUpdates();
     } else if (key == "quit") {
-      if (platform_.tray) platform_.tray->destroy();
-      if (windows) {
-        windows->setPreventClose(false);
-        windows->destroy();
-      }
+      quit();
     }
   } catch (const engine::platform::WindowManagerError& e) {
     devWarn("Tray action on the window failed", kShell, {{"item", key}}, std::string(e.what()));

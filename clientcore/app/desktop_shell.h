@@ -1,7 +1,8 @@
 #pragma once
 
 // DesktopShell: the application's behaviour as a desktop program, for the life of the process. It hides the
-// window to the tray when the user closes it (telling once, the first time, that the app keeps running),
+// window to the tray when the user closes it (telling once, the first time, that the app keeps running) while
+// a tray host answers, and quits when none does (a hidden window brought back when the host goes away),
 // answers the tray menu, keeps the tray's texts in the current language, opens the links the desktop hands
 // over, and follows the route: the first change from the sign-in screens into the app starts the signed-in
 // services, and every later one resets the per-user state and reconnects the live events.
@@ -56,7 +57,8 @@ class DesktopShell {
   // management goes to its screen; then the shell follows every route change.
   engine::Task<void> afterFirstFrame();
 
-  // The window's close button (closing is prevented): the notice once, then hide.
+  // The window's close button (closing is prevented): while a tray host answers, the notice once, then hide;
+  // without one, quit.
   engine::Task<void> onWindowClose();
   // A tray menu item by its key.
   engine::Task<void> onTrayMenuItemClick(std::string key);
@@ -75,6 +77,10 @@ class DesktopShell {
 
  private:
   void onRouteChange();
+  bool trayHostAnswers() const;
+  void bringBackHiddenWindow();
+  // The orderly end: the tray icon goes, then the window closes for good and with it the application.
+  void quit();
 
   engine::ProviderContainer& container_;
   engine::Router& router_;
@@ -82,7 +88,10 @@ class DesktopShell {
   ShellServices services_;
   TrayHideNotice notice_;
   bool onSignedOutRoute_ = true;
+  // Set while the window is hidden because it was closed to the tray.
+  bool hiddenToTray_ = false;
   engine::Subscription routeChanges_;
+  engine::Subscription trayHost_;
   engine::AliveToken alive_;
 };
 

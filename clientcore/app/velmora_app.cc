@@ -137,6 +137,12 @@ void VelmoraApp::followTitleBar() {
                                  titleBar_->setSidebarCollapsed(state.isCollapsed);
                                });
   titleBar_->set_visible(widgets::DesktopTitleBar::shouldShow(*this));
+  // Decided again once the root is in its window, before the window is first shown, so that it opens with
+  // the title bar it keeps (and never flashes the toolkit's).
+  signal_hierarchy_changed().connect([this](Gtk::Widget*) {
+    const Gtk::Widget* top = get_toplevel();
+    if (top && top->get_is_toplevel()) titleBar_->set_visible(widgets::DesktopTitleBar::shouldShow(*this));
+  });
   sizeClass_ =
       std::make_unique<adaptive::SizeClassWatcher>(*this, [this](adaptive::WindowSizeClass sizeClass) {
         titleBar_->set_visible(sizeClass != adaptive::WindowSizeClass::compact);

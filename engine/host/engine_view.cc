@@ -98,8 +98,17 @@ GtkWidget* newStartFailureLabel(const GdkRGBA& background) {
   return label;
 }
 
+void placeRoot(EngineView* self, GtkWidget* root, bool hostKeepsFocus);
+
+// The text is no control: the view keeps the keyboard focus (the window has nothing else to hold it). The
+// window's own title bar (a client-side one that the application would have hidden or replaced) is shown, so
+// that the window can still be moved and closed.
 void showStartFailure(EngineView* self) {
-  velmora::engine::detail::setViewRoot(self, newStartFailureLabel(self->state->background));
+  placeRoot(self, newStartFailureLabel(self->state->background), true);
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(self));
+  if (GtkWidget* titlebar = GTK_IS_WINDOW(top) ? gtk_window_get_titlebar(GTK_WINDOW(top)) : nullptr) {
+    gtk_widget_show(titlebar);
+  }
 }
 
 std::vector<std::string> entryArgumentsOf(EngineProject* project) {
@@ -144,23 +153,31 @@ gboolean startClient(gpointer data) {
 
 }  // namespace
 
-namespace velmora::engine::detail {
+namespace {
 
-void setViewRoot(EngineView* self, GtkWidget* root) {
-  g_return_if_fail(ENGINE_IS_VIEW(self));
-  g_return_if_fail(GTK_IS_WIDGET(root));
+// Puts `root` in the view. The view is focusable only while it holds no control of the application's: once
+// the application's root is inside, Tab moves among the root's controls and never stops on the view, an
+// invisible container. Focus that rested on the view passes into the new root (or is dropped when the root
+// has nothing to focus yet, so that the next Tab starts at its first control).
+void placeRoot(EngineView* self, GtkWidget* root, bool hostKeepsFocus) {
   ViewState* state = self->state;
   if (state->root == root) return;
+  GtkWidget* view = GTK_WIDGET(self);
   GtkWidget* previous = state->root;
   forgetRoot(self);
-  if (previous && gtk_widget_get_parent(previous) == GTK_WIDGET(self)) {
+  if (previous && gtk_widget_get_parent(previous) == view) {
     gtk_container_remove(GTK_CONTAINER(self), previous);
   }
   state->root = root;
   g_object_add_weak_pointer(G_OBJECT(root), reinterpret_cast<gpointer*>(&state->root));
   gtk_box_pack_start(GTK_BOX(self), root, TRUE, TRUE, 0);
   gtk_widget_show(root);
-  if (gtk_widget_is_focus(GTK_WIDGET(self))) gtk_widget_child_focus(root, GTK_DIR_TAB_FORWARD);
+  const bool viewHadFocus = gtk_widget_is_focus(view);
+  gtk_widget_set_can_focus(view, hostKeepsFocus);
+  if (viewHadFocus && !hostKeepsFocus && !gtk_widget_child_focus(root, GTK_DIR_TAB_FORWARD)) {
+    GtkWidget* top = gtk_widget_get_toplevel(view);
+    if (GTK_IS_WINDOW(top)) gtk_window_set_focus(GTK_WINDOW(top), nullptr);
+  }
   if (state->firstFrameEmitted) return;
   if (gtk_widget_get_mapped(root)) {
     state->rootDrawHandler = g_signal_connect_after(root, "draw", G_CALLBACK(onRootDrawn), self);
@@ -169,6 +186,16 @@ void setViewRoot(EngineView* self, GtkWidget* root) {
     // and the window's first paint once it is shown includes it.
     scheduleFirstFrame(self);
   }
+}
+
+}  // namespace
+
+namespace velmora::engine::detail {
+
+void setViewRoot(EngineView* self, GtkWidget* root) {
+  g_return_if_fail(ENGINE_IS_VIEW(self));
+  g_return_if_fail(GTK_IS_WIDGET(root));
+  placeRoot(self, root, false);
 }
 
 }  // namespace velmora::engine::detail
@@ -233,7 +260,7 @@ static void engine_view_class_init(EngineViewClass* klass) {
 static void engine_view_init(EngineView* self) {
   self->state = new ViewState();
   gtk_orientable_set_orientation(GTK_ORIENTABLE(self), GTK_ORIENTATION_VERTICAL);
-  // Keyboard focus rests on the view until the application's root exists and takes it.
+  // Keyboard focus rests on the view until the application's root exists and takes it (see placeRoot).
   gtk_widget_set_can_focus(GTK_WIDGET(self), TRUE);
 }
 

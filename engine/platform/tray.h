@@ -48,6 +48,11 @@ class Tray {
   virtual void destroy() = 0;
   // The key of each clicked item, after its own callback has run.
   virtual Broadcast<std::string>& menuItemClicks() = 0;
+  // Whether a tray host answers on the desktop now, so that the icon is shown somewhere the user can reach
+  // it. A window hidden "to the tray" is lost to the user while this is false.
+  virtual bool hostAvailable() const = 0;
+  // Each change of hostAvailable(), with its new value.
+  virtual Broadcast<bool>& hostChanges() = 0;
 };
 
 }  // namespace velmora::engine::platform

@@ -83,9 +83,14 @@ class WindowManager {
   virtual void maximize() = 0;
   virtual void unmaximize() = 0;
   virtual bool isMaximized() const = 0;
-  // Lets the window manager move the window with the pointer, from the press that is being handled now (a
-  // title bar of the application's own).
+  // Lets the window manager move the window with the pointer, from the press, or the move of the pointer with
+  // a button held, that is being handled now (a title bar of the application's own).
   virtual void startDragging() = 0;
+  // Shows or hides the title bar that the desktop's toolkit draws for the window (the window has no other
+  // frame: it is decorated client-side). The application hides it while it draws a title bar of its own, so
+  // that the window never wears two; a window without such a title bar ignores this.
+  virtual void setSystemTitleBarVisible(bool visible) = 0;
+  virtual bool isSystemTitleBarVisible() const = 0;
 
   virtual Broadcast<WindowEvent>& events() = 0;
 };

@@ -12,9 +12,16 @@ struct AyatanaTray::ItemHandler {
   std::function<void()> onClick;
 };
 
-AyatanaTray::AyatanaTray(std::string id) : id_(std::move(id)) { buildMenu(); }
+AyatanaTray::AyatanaTray(std::string id) : id_(std::move(id)) {
+  buildMenu();
+  watcherWatch_ =
+      g_bus_watch_name(G_BUS_TYPE_SESSION, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                       &AyatanaTray::onWatcherAppeared, &AyatanaTray::onWatcherVanished, this, nullptr);
+}
 
 AyatanaTray::~AyatanaTray() {
+  // No callback of the watch runs after this.
+  if (watcherWatch_) g_bus_unwatch_name(watcherWatch_);
   alive_.reset();
   destroy();
   if (menu_) {
@@ -92,6 +99,21 @@ void AyatanaTray::buildMenu() {
     gtk_widget_show(widget);
     gtk_menu_shell_append(GTK_MENU_SHELL(menu_), widget);
   }
+}
+
+void AyatanaTray::onWatcherAppeared(GDBusConnection*, const gchar*, const gchar*, gpointer self) {
+  static_cast<AyatanaTray*>(self)->setHostAvailable(true);
+}
+
+void AyatanaTray::onWatcherVanished(GDBusConnection*, const gchar*, gpointer self) {
+  static_cast<AyatanaTray*>(self)->setHostAvailable(false);
+}
+
+void AyatanaTray::setHostAvailable(bool available) {
+  if (available == hostAvailable_) return;
+  hostAvailable_ = available;
+  g_debug("Tray host %s", available ? "answers" : "gone: no StatusNotifier watcher on the session bus");
+  hostChanges_.emit(available);
 }
 
 void AyatanaTray::onItemActivated(GtkMenuItem*, gpointer data) {

@@ -7,6 +7,10 @@
 //
 // The indicator interface has no tooltip of its own; the tooltip text becomes the indicator's title, which
 // tray hosts show on hover.
+//
+// A tray host answers while the StatusNotifier watcher's name (org.kde.StatusNotifierWatcher) has an owner on
+// the session bus: the tray follows the name from construction as it comes and goes. Until the bus has told
+// whether it is owned, and without a session bus, no host counts as answering.
 
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
@@ -32,6 +36,11 @@ class AyatanaTray : public engine::platform::Tray {
   void setContextMenu(std::vector<engine::platform::TrayMenuItem> items) override;
   void destroy() override;
   engine::Broadcast<std::string>& menuItemClicks() override { return clicks_; }
+  bool hostAvailable() const override { return hostAvailable_; }
+  engine::Broadcast<bool>& hostChanges() override { return hostChanges_; }
+
+  // The bus name whose owner is the tray host's watcher.
+  static constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
 
   // The menu as built now (for tests; owned by the tray).
   GtkMenu* menu() const { return menu_; }
@@ -41,6 +50,9 @@ class AyatanaTray : public engine::platform::Tray {
  private:
   struct ItemHandler;
   static void onItemActivated(GtkMenuItem* item, gpointer data);
+  static void onWatcherAppeared(GDBusConnection* bus, const gchar* name, const gchar* owner, gpointer self);
+  static void onWatcherVanished(GDBusConnection* bus, const gchar* name, gpointer self);
+  void setHostAvailable(bool available);
   void buildMenu();
 
   std::string id_;
@@ -51,6 +63,9 @@ class AyatanaTray : public engine::platform::Tray {
   GtkMenu* menu_ = nullptr;
   std::vector<engine::platform::TrayMenuItem> items_;
   engine::Broadcast<std::string> clicks_;
+  bool hostAvailable_ = false;
+  guint watcherWatch_ = 0;
+  engine::Broadcast<bool> hostChanges_;
   // Menu handlers check it: an item may outlive the tray inside a menu that GTK still holds.
   std::shared_ptr<char> alive_ = std::make_shared<char>(0);
 };

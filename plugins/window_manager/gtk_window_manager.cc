@@ -175,13 +175,39 @@ void GtkWindowManager::startDragging() {
   guint button = 0;
   gdouble x = 0;
   gdouble y = 0;
-  // Only a pointer press can start a move; anything else (a key, no event) leaves the window where it is.
-  if (gdk_event_get_event_type(event) == GDK_BUTTON_PRESS && gdk_event_get_button(event, &button) &&
-      gdk_event_get_root_coords(event, &x, &y)) {
+  GdkModifierType state = static_cast<GdkModifierType>(0);
+  // Only a pointer press, or a move of the pointer with a button held, can start a move; anything else (a
+  // key, no event) leaves the window where it is.
+  const GdkEventType type = gdk_event_get_event_type(event);
+  if (type == GDK_MOTION_NOTIFY && gdk_event_get_state(event, &state)) {
+    if (state & GDK_BUTTON1_MASK) {
+      button = 1;
+    } else if (state & GDK_BUTTON2_MASK) {
+      button = 2;
+    } else if (state & GDK_BUTTON3_MASK) {
+      button = 3;
+    }
+  } else if (type != GDK_BUTTON_PRESS || !gdk_event_get_button(event, &button)) {
+    button = 0;
+  }
+  if (button != 0 && gdk_event_get_root_coords(event, &x, &y)) {
     gtk_window_begin_move_drag(window, static_cast<gint>(button), static_cast<gint>(x), static_cast<gint>(y),
                                gdk_event_get_time(event));
   }
   gdk_event_free(event);
+}
+
+void GtkWindowManager::setSystemTitleBarVisible(bool visible) {
+  GtkWindow* window = requireWindow();
+  GtkWidget* titlebar = gtk_window_get_titlebar(window);
+  if (!titlebar || gtk_widget_get_visible(titlebar) == visible) return;
+  // A shown window keeps its size: its content gives the title bar room or takes it over.
+  gtk_widget_set_visible(titlebar, visible);
+}
+
+bool GtkWindowManager::isSystemTitleBarVisible() const {
+  GtkWidget* titlebar = gtk_window_get_titlebar(requireWindow());
+  return titlebar && gtk_widget_get_visible(titlebar);
 }
 
 }  // namespace velmora::plugins

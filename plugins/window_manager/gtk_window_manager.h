@@ -45,6 +45,9 @@ class GtkWindowManager : public engine::platform::WindowManager {
   void unmaximize() override;
   bool isMaximized() const override;
   void startDragging() override;
+  // The window's titlebar widget (gtk_window_set_titlebar), shown or hidden.
+  void setSystemTitleBarVisible(bool visible) override;
+  bool isSystemTitleBarVisible() const override;
   engine::Broadcast<engine::platform::WindowEvent>& events() override { return events_; }
 
   // The window now, or nullptr.

@@ -28,9 +28,9 @@ LauncherProcess::LauncherProcess(const std::string& folder, const std::string& n
       g_subprocess_launcher_unsetenv(launcher, variable.c_str());
     }
   }
-  std::string outputPath = folder + "/" + name + ".out";
+  outputPath_ = folder + "/" + name + ".out";
   errorPath_ = folder + "/" + name + ".err";
-  g_subprocess_launcher_set_stdout_file_path(launcher, outputPath.c_str());
+  g_subprocess_launcher_set_stdout_file_path(launcher, outputPath_.c_str());
   g_subprocess_launcher_set_stderr_file_path(launcher, errorPath_.c_str());
   std::vector<const char*> argv{LAUNCHER_PROGRAM};
   for (const auto& argument : arguments) argv.push_back(argument.c_str());
@@ -58,6 +58,12 @@ bool LauncherProcess::waitForExit() {
 int LauncherProcess::exitStatus() const {
   if (!exited_ || !g_subprocess_get_if_exited(process_)) return -1;
   return g_subprocess_get_exit_status(process_);
+}
+
+std::string LauncherProcess::output() const {
+  g_autofree char* contents = nullptr;
+  if (!g_file_get_contents(outputPath_.c_str(), &contents, nullptr, nullptr)) return {};
+  return contents;
 }
 
 std::string LauncherProcess::errorOutput() const {

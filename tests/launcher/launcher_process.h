@@ -36,9 +36,12 @@ class LauncherProcess {
   int exitStatus() const;
   int pid() const { return pid_; }
   std::string errorOutput() const;
+  // What it wrote to its standard output: GLib's debug and info lines (with G_MESSAGES_DEBUG set).
+  std::string output() const;
 
  private:
   GSubprocess* process_ = nullptr;
+  std::string outputPath_;
   std::string errorPath_;
   bool exited_ = false;
   int pid_ = -1;

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "engine/host/client_context.h"
-#include "launcher/my_application.h"
 #include "tests/launcher/launcher_process.h"
 #include "tests/launcher/private_bus.h"
 #include "tests/support/test_environment.h"
@@ -77,9 +76,12 @@ TEST_P(LauncherStart, HandsTheArgumentsToTheApplicationAndShowsTheWindowAtTheFir
   EXPECT_TRUE(entry["application_window"]);
   EXPECT_EQ(entry["default_width"], 1280);
   EXPECT_EQ(entry["default_height"], 720);
-  // Xvfb has no window manager: an X11 screen without a window manager name gets the plain title.
-  EXPECT_EQ(entry["titlebar"], "none");
+  // Decorated client-side on every desktop (here Xvfb without a window manager): the toolkit's header bar,
+  // with the desktop's window buttons, hidden until the application asks for it.
+  EXPECT_EQ(entry["titlebar"], "header");
   EXPECT_EQ(entry["title"], "Velmora");
+  EXPECT_EQ(entry["close_button"], true);
+  EXPECT_EQ(entry["titlebar_visible"], false);
 
   // Hidden while the application sets up; shown by the first frame; drawn once shown.
   EXPECT_FALSE(entry["visible"]);
@@ -224,30 +226,5 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{
             "Missing", LAUNCHER_TEST_LIBRARY_DIR "/libnothing-here.so", {"cannot open shared object"}}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
-
-TEST(LauncherTitleBar, AHeaderBarExceptUnderAnotherX11WindowManager) {
-  struct Case {
-    gboolean x11;
-    const char* windowManager;
-    gboolean headerBar;
-  };
-  for (const Case& c : {
-           Case{FALSE, nullptr, TRUE},
-           Case{FALSE, "Mutter", TRUE},
-           Case{FALSE, "GNOME Shell", TRUE},
-           Case{TRUE, "GNOME Shell", TRUE},
-           Case{TRUE, "Mutter", FALSE},
-           Case{TRUE, "KWin", FALSE},
-           Case{TRUE, nullptr, FALSE},
-           Case{TRUE, "", FALSE},
-           Case{TRUE, "unknown", FALSE},
-           Case{TRUE, "gnome shell", FALSE},
-           Case{TRUE, "GNOME Shell ", FALSE},
-           Case{TRUE, "GNOME", FALSE},
-       }) {
-    EXPECT_EQ(my_application_use_header_bar(c.x11, c.windowManager), c.headerBar)
-        << "x11=" << c.x11 << " wm=" << (c.windowManager ? c.windowManager : "(none)");
-  }
-}
 
 }  // namespace

@@ -109,6 +109,7 @@ nlohmann::json describeWindow(GtkWindow* window) {
     description["title"] = gtk_header_bar_get_title(GTK_HEADER_BAR(titlebar));
     description["close_button"] =
         static_cast<bool>(gtk_header_bar_get_show_close_button(GTK_HEADER_BAR(titlebar)));
+    description["titlebar_visible"] = static_cast<bool>(gtk_widget_get_visible(titlebar));
   } else {
     description["titlebar"] = titlebar ? "other" : "none";
     const char* title = gtk_window_get_title(window);

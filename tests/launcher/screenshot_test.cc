@@ -13,7 +13,7 @@
 #include "tests/support/fake_service/fake_service.h"
 
 // Last: Xlib defines macros (None, Status, ...) that clash with names in the headers above.
-#include "tests/launcher/x_windows.h"
+#include "tests/launcher/window_picture.h"
 
 namespace {
 
@@ -78,6 +78,14 @@ TEST(LauncherScreenshot, TheStartedWindowShowsTheApplication) {
   std::string shots = std::string(VELMORA_BUILD_FOLDER) + "/screenshots";
   g_mkdir_with_parents(shots.c_str(), 0755);
   std::string png = shots + "/launcher.png";
+  // The title bar is painted with its buttons from the first show on.
+  {
+    velmora::testing::Picture bar;
+    const int inset = (velmora::testing::boxOf(display, window).width - 1280) / 2;
+    EXPECT_TRUE(velmora::testing::titleBarPainted(display, DisplayString(display), window,
+                                                  "launcher-title-bar", bar, inset))
+        << "see screenshots/launcher/launcher-title-bar.png";
+  }
   // The paint follows the map by a frame, so the picture is taken until it shows the text (or the guard
   // ends).
   GdkPixbuf* shot = nullptr;
@@ -89,12 +97,18 @@ TEST(LauncherScreenshot, TheStartedWindowShowsTheApplication) {
   XCloseDisplay(display);
 
   ASSERT_NE(shot, nullptr) << "no picture of the window";
-  EXPECT_EQ(gdk_pixbuf_get_width(shot), 1280);
-  EXPECT_EQ(gdk_pixbuf_get_height(shot), 720);
+  // The default 1280 x 720, inside the thin frame that the toolkit draws around a client-decorated window
+  // where no compositor draws its shadow.
+  const int width = gdk_pixbuf_get_width(shot);
+  const int height = gdk_pixbuf_get_height(shot);
+  const int frame = (width - 1280) / 2;
+  EXPECT_GE(frame, 0);
+  EXPECT_LE(frame, 8);
+  EXPECT_EQ(height, 720 + 2 * frame);
   // The app's light page (the private session's desktop asks for no dark look), with the hero panel's brand
   // and texts beside the sign-in form.
-  EXPECT_GT(brightness(shot, 5, 5), 230);
-  EXPECT_GT(brightness(shot, 1274, 714), 230);
+  EXPECT_GT(brightness(shot, frame + 5, frame + 5), 230);
+  EXPECT_GT(brightness(shot, width - frame - 6, height - frame - 6), 230);
   EXPECT_GT(inkPixelsInTheHero(shot), 200) << "no hero panel in " << png;
   // A signed-out start needs nothing of the service.
   EXPECT_TRUE(service.requests().empty());

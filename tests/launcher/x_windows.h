@@ -17,14 +17,13 @@
 
 namespace velmora::testing {
 
-// The viewable top-level window of process `pid`, or 0.
-inline Window viewableWindowOf(Display* display, int pid) {
-  Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
-  if (pidAtom == None) return 0;
-  Window root = 0, parent = 0;
+// The viewable window of process `pid` at or below `parent` (a window manager puts each client window into a
+// frame of its own), or 0.
+inline Window viewableWindowBelow(Display* display, Window parent, Atom pidAtom, int pid, int depth) {
+  Window root = 0, up = 0;
   Window* children = nullptr;
   unsigned int count = 0;
-  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return 0;
+  if (!XQueryTree(display, parent, &root, &up, &children, &count)) return 0;
   Window found = 0;
   for (unsigned int i = 0; i < count && !found; ++i) {
     Atom type = None;
@@ -40,9 +39,17 @@ inline Window viewableWindowOf(Display* display, int pid) {
       }
     }
     if (data) XFree(data);
+    if (!found && depth > 0) found = viewableWindowBelow(display, children[i], pidAtom, pid, depth - 1);
   }
   if (children) XFree(children);
   return found;
+}
+
+// The viewable top-level window of process `pid` (inside its frame, under a window manager), or 0.
+inline Window viewableWindowOf(Display* display, int pid) {
+  Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
+  if (pidAtom == None) return 0;
+  return viewableWindowBelow(display, DefaultRootWindow(display), pidAtom, pid, 2);
 }
 
 // Whether the program's log shows that it started going to `location`.
@@ -56,10 +63,13 @@ inline void waitForPageToSettle() {
   waitFor([&] { return g_get_monotonic_time() >= settled; });
 }
 
-// Writes the window's picture to `png` with ImageMagick's import; whether that worked.
-inline bool captureWindow(Window window, const std::string& png) {
+// Writes the window's picture to `png` with ImageMagick's import; whether that worked. The window is one of
+// the display named by DISPLAY, or of `display` when it is given.
+inline bool captureWindow(Window window, const std::string& png, const std::string& display = {}) {
   g_autofree char* id = g_strdup_printf("0x%lx", window);
-  const char* argv[] = {"import", "-window", id, png.c_str(), nullptr};
+  const std::string server =
+      display.empty() ? std::string(g_getenv("DISPLAY") ? g_getenv("DISPLAY") : "") : display;
+  const char* argv[] = {"import", "-display", server.c_str(), "-window", id, png.c_str(), nullptr};
   int status = 0;
   return g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr,
                       static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL), nullptr,

@@ -117,6 +117,28 @@ TEST_F(GtkWindowManagerTest, destroyClosesEvenWhileCloseIsPrevented) {
   EXPECT_EQ(manager_->window(), nullptr);
 }
 
+TEST_F(GtkWindowManagerTest, theToolkitsTitleBarIsShownAndHiddenWhereThereIsOne) {
+  // A window without a client-side title bar has none to show.
+  manager_->setSystemTitleBarVisible(true);
+  EXPECT_FALSE(manager_->isSystemTitleBarVisible());
+
+  GtkWidget* decorated = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget* titlebar = gtk_header_bar_new();
+  gtk_window_set_titlebar(GTK_WINDOW(decorated), titlebar);
+  GtkWidget* anchor = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_container_add(GTK_CONTAINER(decorated), anchor);
+  {
+    GtkWindowManager manager(anchor);
+    EXPECT_FALSE(manager.isSystemTitleBarVisible());
+    manager.setSystemTitleBarVisible(true);
+    EXPECT_TRUE(gtk_widget_get_visible(titlebar));
+    EXPECT_TRUE(manager.isSystemTitleBarVisible());
+    manager.setSystemTitleBarVisible(false);
+    EXPECT_FALSE(gtk_widget_get_visible(titlebar));
+  }
+  gtk_widget_destroy(decorated);
+}
+
 TEST_F(GtkWindowManagerTest, sizeAndPositionRoundTrip) {
   manager_->setSize({640, 480});
   manager_->setPosition({50, 60});

@@ -1,10 +1,11 @@
 #include "clientcore/app/chrome/desktop_title_bar.h"
 
 #include <glib/gi18n.h>
-#include <gtkmm/drawingarea.h>
+#include <gtkmm/window.h>
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "clientcore/core/adaptive/window_size_class.h"
 #include "clientcore/core/logging/dev_logger.h"
@@ -98,8 +99,9 @@ void TitleBarButton::setLabel(const std::string& label) {
   setAccessibleName(*target_, label);
 }
 
-// The caption glyphs, drawn with 1-px strokes as the desktop's window buttons are.
-class CaptionButton::Drawing : public Gtk::DrawingArea {
+// The caption glyphs, drawn with 1-px strokes as the desktop's window buttons are. It has no window of its
+// own (a drawing area's would lie above the tap target's input window and take the button's clicks).
+class CaptionButton::Drawing : public Gtk::Box {
  public:
   explicit Drawing(CaptionButton& owner) : owner_(owner) { set_size_request(kWidth, -1); }
 
@@ -203,7 +205,17 @@ bool DesktopTitleBar::shouldShowForWidth(double width) {
   return adaptive::windowSizeClassFor(width) != adaptive::WindowSizeClass::compact;
 }
 
-bool DesktopTitleBar::shouldShow(const Gtk::Widget& widget) { return !adaptive::isCompact(widget); }
+bool DesktopTitleBar::shouldShow(const Gtk::Widget& widget) {
+  // A window that has not been shown yet has no width of its own: it opens at the size it asks for.
+  const Gtk::Widget* top = widget.get_toplevel();
+  if (const auto* window = dynamic_cast<const Gtk::Window*>(top); window && !window->get_mapped()) {
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(const_cast<GtkWindow*>(window->gobj()), &width, &height);
+    return shouldShowForWidth(width);
+  }
+  return !adaptive::isCompact(widget);
+}
 
 DesktopTitleBar::DesktopTitleBar(std::shared_ptr<const AppLocalizations> texts,
                                  std::shared_ptr<engine::platform::WindowManager> windowManager,
@@ -211,7 +223,7 @@ DesktopTitleBar::DesktopTitleBar(std::shared_ptr<const AppLocalizations> texts,
     : texts_(std::move(texts)), windowManager_(std::move(windowManager)), actions_(std::move(actions)) {
   set_visible_window(false);
   set_above_child(false);
-  add_events(Gdk::BUTTON_PRESS_MASK);
+  add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::BUTTON1_MOTION_MASK);
   set_size_request(-1, kHeight);
   set_vexpand(false);
   set_valign(Gtk::ALIGN_START);
@@ -285,6 +297,25 @@ DesktopTitleBar::DesktopTitleBar(std::shared_ptr<const AppLocalizations> texts,
 
 DesktopTitleBar::~DesktopTitleBar() = default;
 
+void DesktopTitleBar::on_show() {
+  Gtk::EventBox::on_show();
+  followSystemTitleBar();
+}
+
+void DesktopTitleBar::on_hide() {
+  Gtk::EventBox::on_hide();
+  followSystemTitleBar();
+}
+
+void DesktopTitleBar::followSystemTitleBar() {
+  // One title bar at a time: the toolkit's is hidden while this one is shown and comes back (with the
+  // desktop's own window buttons) where this one is not, in compact windows.
+  const bool shown = get_visible();
+  withWindow("system title bar", [shown](engine::platform::WindowManager& w) {
+    if (w.isSystemTitleBarVisible() == shown) w.setSystemTitleBarVisible(!shown);
+  });
+}
+
 void DesktopTitleBar::setSidebarCollapsed(bool collapsed) {
   sidebarCollapsed_ = collapsed;
   relabel();
@@ -348,19 +379,40 @@ void DesktopTitleBar::toggleMaximized() {
 bool DesktopTitleBar::on_button_press_event(GdkEventButton* event) {
   if (event->button != GDK_BUTTON_PRIMARY) return Gtk::EventBox::on_button_press_event(event);
   if (event->type == GDK_2BUTTON_PRESS) {
+    dragFrom_.reset();
     toggleMaximized();
     return true;
   }
   if (event->type == GDK_BUTTON_PRESS) {
-    withWindow("drag", [](engine::platform::WindowManager& w) { w.startDragging(); });
+    // The move starts once the pointer has gone past the drag threshold, as the desktop's own title bars do:
+    // a move begun at the press would hand the pointer to the window manager and swallow a double click.
+    dragFrom_ = std::pair{event->x_root, event->y_root};
     return true;
   }
   return Gtk::EventBox::on_button_press_event(event);
 }
 
+bool DesktopTitleBar::on_motion_notify_event(GdkEventMotion* event) {
+  if (!dragFrom_ || !(event->state & GDK_BUTTON1_MASK)) return Gtk::EventBox::on_motion_notify_event(event);
+  const double dx = event->x_root - dragFrom_->first;
+  const double dy = event->y_root - dragFrom_->second;
+  const int threshold = get_settings()->property_gtk_dnd_drag_threshold().get_value();
+  if (dx * dx + dy * dy > static_cast<double>(threshold) * threshold) {
+    dragFrom_.reset();
+    withWindow("drag", [](engine::platform::WindowManager& w) { w.startDragging(); });
+  }
+  return true;
+}
+
+bool DesktopTitleBar::on_button_release_event(GdkEventButton* event) {
+  if (event->button == GDK_BUTTON_PRIMARY) dragFrom_.reset();
+  return Gtk::EventBox::on_button_release_event(event);
+}
+
 bool DesktopTitleBar::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   setColor(cr, theme::AppTheme::colorsOf(*this).background);
-  cr->paint();
+  cr->rectangle(0, 0, get_allocated_width(), get_allocated_height());
+  cr->fill();
   return Gtk::EventBox::on_draw(cr);
 }
 

@@ -1,12 +1,17 @@
 #pragma once
 
 // DesktopTitleBar: the application's own title bar, 42 px across the top of every window that is not
-// compact (600 px wide or more). The whole bar moves the window when dragged and maximises or restores it on
-// a double click. At the start edge: the sidebar toggle, the back button and, when the build is enrolled with
-// the updater, the update check; at the end edge the three caption buttons (minimise or restore, maximise or
-// restore down, close), drawn in the palette of the theme. All window operations go through the window
-// manager; the middle caption button follows its maximise and unmaximise events and re-reads the state
-// after a restore, so maximising by other means (a shortcut, the system menu) switches it too.
+// compact (600 px wide or more). The whole bar moves the window when dragged (from the drag threshold on) and
+// maximises or restores it on a double click. At the start edge: the sidebar toggle, the back button and,
+// when the build is enrolled with the updater, the update check; at the end edge the three caption buttons
+// (minimise or restore, maximise or restore down, close), drawn in the palette of the theme. All window
+// operations go through the window manager; the middle caption button follows its maximise and unmaximise
+// events and re-reads the state after a restore, so maximising by other means (a shortcut, the system menu)
+// switches it too.
+//
+// The window is decorated client-side and has a title bar of the toolkit's besides (the launcher gives it
+// one): while this bar is shown, it has the window manager hide that one, and shows it again when it is
+// hidden, so that the window always has exactly one title bar, and compact windows keep the desktop's.
 //
 // The bar knows no router or provider: the app hands it its actions. Every button is reachable from the
 // keyboard and named for assistive technology (the title bar buttons have no pop-up tooltip).
@@ -16,7 +21,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/motion.h"
@@ -88,7 +95,8 @@ class DesktopTitleBar : public Gtk::EventBox {
 
   // Whether the bar is shown for a window `width` logical pixels wide: from 600 px on.
   static bool shouldShowForWidth(double width);
-  // Whether the bar is shown in the window of `widget` (a widget outside a window counts as compact).
+  // Whether the bar is shown in the window of `widget` (a widget outside a window counts as compact; a window
+  // not shown yet by the size it opens at).
   static bool shouldShow(const Gtk::Widget& widget);
 
   DesktopTitleBar(std::shared_ptr<const AppLocalizations> texts,
@@ -113,9 +121,14 @@ class DesktopTitleBar : public Gtk::EventBox {
 
  protected:
   bool on_button_press_event(GdkEventButton* event) override;
+  bool on_motion_notify_event(GdkEventMotion* event) override;
+  bool on_button_release_event(GdkEventButton* event) override;
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
+  void on_show() override;
+  void on_hide() override;
 
  private:
+  void followSystemTitleBar();
   void syncMaximizedState();
   void setMaximized(bool maximized);
   void minimizeOrRestore();
@@ -129,6 +142,8 @@ class DesktopTitleBar : public Gtk::EventBox {
   TitleBarActions actions_;
   bool maximized_ = false;
   bool sidebarCollapsed_ = false;
+  // Where the primary button went down on the bar, until the pointer moves far enough to move the window.
+  std::optional<std::pair<double, double>> dragFrom_;
   TitleBarButton* toggle_ = nullptr;
   TitleBarButton* back_ = nullptr;
   TitleBarButton* update_ = nullptr;

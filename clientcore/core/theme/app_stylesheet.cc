@@ -48,7 +48,8 @@ window, .background, dialog {
   background-color: @velmora_background;
   color: @velmora_text_primary;
 }
-window.csd > decoration, window.solid-csd > decoration { box-shadow: 0 6px 28px @velmora_shadow_tint; }
+/* Only where a compositor draws it: without one (solid-csd) the shadow's room would be painted opaque. */
+window.csd > decoration { box-shadow: 0 6px 28px @velmora_shadow_tint; }
 
 label { color: inherit; }
 label selection, entry selection, textview text selection, spinbutton selection {

@@ -82,6 +82,9 @@ void ConstrainedContent::on_size_allocate(Gtk::Allocation& allocation) {
 ScrollableCenter::ScrollableCenter(ConstrainedContent& content) : content_(content) {
   set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   set_shadow_type(Gtk::SHADOW_NONE);
+  // Never a stop of Tab itself (GTK stops on a scroller with nothing to focus inside, an invisible one): the
+  // controls inside are.
+  set_can_focus(false);
   // The viewport gives the frame at least the visible height, so the content is centred in the visible
   // height less the two insets, and scrolls once it is taller than that.
   content_.set_valign(Gtk::ALIGN_CENTER);

@@ -1,8 +1,8 @@
 // The desktop shell on the run's real services, over the platform fakes and against the fake service: closing
-// hides to the tray (telling once), the tray menu acts on the window and the updater, the tray speaks the
-// current language, a stored session starts the signed-in services or opens device management, every new
-// signed-in stretch drops the previous account's caches and reconnects the live events, and links open
-// known screens only.
+// hides to the tray (telling once) while a tray host answers and quits without one, the tray menu acts on the
+// window and the updater, the tray speaks the current language, a stored session starts the signed-in
+// services or opens device management, every new signed-in stretch drops the previous account's caches and
+// reconnects the live events, and links open known screens only.
 #include "clientcore/app/desktop_shell.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +92,67 @@ TEST(DesktopShell, TheNoticeIsRememberedEvenWhenItCouldNotBeShown) {
   EXPECT_FALSE(rig.run.fakes.windowManager->isVisible());
   EXPECT_EQ(rig.run.fakes.preferences->getBool("has_seen_tray_hide_banner"), true);
   EXPECT_EQ(log.count("The close-to-tray notice could not be shown"), 1);
+}
+
+TEST(DesktopShell, WithoutATrayHostClosingQuitsInsteadOfHiding) {
+  struct Case {
+    const char* name;
+    bool hasTray;
+    bool hostAvailable;
+    bool quits;
+  };
+  for (const Case& c :
+       {Case{"a tray host answers", true, true, false}, Case{"no tray host answers", true, false, true},
+        Case{"no tray at all", false, false, true}}) {
+    SCOPED_TRACE(c.name);
+    LogCapture log;
+    ShellRig rig;
+    testing::FakeWindowManager& window = *rig.run.fakes.windowManager;
+    rig.run.fakes.tray->setIcon("icon.png");
+    rig.run.fakes.tray->setHostAvailable(c.hostAvailable);
+    DesktopPlatform platform = rig.run.desktop();
+    if (!c.hasTray) platform.tray = nullptr;
+    int notices = 0;
+    DesktopShell shell{rig.run.container(), rig.router, platform, rig.run.shellServices(),
+                       [&]() -> engine::Task<bool> {
+                         ++notices;
+                         co_return true;
+                       }};
+    window.setPreventClose(true);
+    window.show();
+    testing::runUntilDone(shell.onWindowClose());
+    EXPECT_EQ(window.destroyed(), c.quits);
+    EXPECT_EQ(window.isPreventClose(), !c.quits);
+    EXPECT_EQ(rig.run.fakes.tray->visible(), !c.quits || !c.hasTray);
+    // The notice speaks of the tray: it is shown only when the window goes there.
+    EXPECT_EQ(notices, c.quits ? 0 : 1);
+    EXPECT_EQ(log.count("No tray host answers; closing the window quits"), c.quits ? 1 : 0);
+  }
+}
+
+TEST(DesktopShell, AWindowHiddenToTheTrayComesBackWhenTheTrayHostGoes) {
+  ShellRig rig;
+  testing::FakeWindowManager& window = *rig.run.fakes.windowManager;
+  testing::FakeTray& tray = *rig.run.fakes.tray;
+  // Shown: the host going and coming changes nothing.
+  window.show();
+  tray.setHostAvailable(false);
+  tray.setHostAvailable(true);
+  EXPECT_TRUE(window.isVisible());
+
+  testing::runUntilDone(rig.shell.onWindowClose());
+  ASSERT_FALSE(window.isVisible());
+  tray.setHostAvailable(false);
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(window.destroyed());
+
+  // Hidden again while the host answers, then opened from the tray: a later loss of the host shows nothing.
+  tray.setHostAvailable(true);
+  testing::runUntilDone(rig.shell.onWindowClose());
+  testing::runUntilDone(rig.shell.onTrayMenuItemClick("open"));
+  window.hide();
+  tray.setHostAvailable(false);
+  EXPECT_FALSE(window.isVisible());
 }
 
 TEST(DesktopShell, TrayItemsOpenCheckAndQuit) {

@@ -116,6 +116,8 @@ TEST(VelmoraApp, TheTitleBarTakesTheTopFrom600PixelsOn) {
     SCOPED_TRACE(c.width);
     resize(rig, c.width);
     EXPECT_EQ(rig.root->titleBar().get_visible(), c.shown);
+    // One title bar at a time: the toolkit's comes back exactly where the app draws none.
+    EXPECT_EQ(rig.fakes.windowManager->isSystemTitleBarVisible(), !c.shown);
     if (c.shown) {
       EXPECT_EQ(rig.root->titleBar().get_allocated_height(), 42);
     }

@@ -39,7 +39,9 @@ class NamedProbe : public velmora::engine::testing::HostProbe {
 // of the view's child.
 class ViewHarness {
  public:
-  ViewHarness(const std::string& library, std::vector<std::string> arguments, bool showWindowFirst) {
+  // `titlebar`: the window gets a hidden client-side title bar, as the launcher's has.
+  ViewHarness(const std::string& library, std::vector<std::string> arguments, bool showWindowFirst,
+              bool titlebar = false) {
     EngineProject* project = engine_project_new();
     std::vector<char*> vector;
     for (auto& argument : arguments) vector.push_back(argument.data());
@@ -51,6 +53,7 @@ class ViewHarness {
 
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window_), 320, 240);
+    if (titlebar) gtk_window_set_titlebar(GTK_WINDOW(window_), gtk_header_bar_new());
     gtk_widget_show(GTK_WIDGET(view_));
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     g_signal_connect(view_, "first-frame", G_CALLBACK(+[](EngineView*, gpointer self) {
@@ -152,6 +155,59 @@ TEST(EngineView, EmitsTheFirstFrameOnlyOnceWhateverFollows) {
   gtk_widget_queue_draw(harness.window());
   drainMainLoop();
   EXPECT_EQ(harness.firstFrames(), 1);
+}
+
+// Where the keyboard focus is in the harness's window: the focused widget's name, "view" for the engine view
+// itself, "none" without one.
+std::string focusIn(const ViewHarness& harness) {
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(harness.window()));
+  if (!focus) return "none";
+  if (focus == GTK_WIDGET(harness.view())) return "view";
+  return gtk_widget_get_name(focus);
+}
+
+TEST(EngineView, HoldsTheFocusOnlyUntilTheApplicationsRootIsInsideAndShowsTheTitleBarOnFailure) {
+  struct Case {
+    const char* name;
+    std::string library;
+    const char* mode;
+    bool viewFocusable;
+    // Whether the window's own title bar was shown: only when nothing of the application's can be.
+    bool titlebarShown;
+    // Where the focus is once the root is in, then after Tab, Tab and Shift+Tab.
+    std::vector<std::string> focusPath;
+  };
+  for (const Case& c : {
+           Case{"Controls", HOST_TEST_CLIENT, "fields", false, false, {"first", "second", "first", "second"}},
+           // A root with nothing to focus: the window holds no focus rather than the invisible view.
+           Case{"NoControl", HOST_TEST_CLIENT, "label", false, false, {"none", "none", "none", "none"}},
+           // The start-failure text is no control: the view keeps the focus the window has nowhere else.
+           Case{"StartFailure",
+                HOST_TEST_LIBRARY_DIR "/libnothing-here.so",
+                "label",
+                true,
+                true,
+                {"view", "view", "view", "view"}},
+       }) {
+    SCOPED_TRACE(c.name);
+    velmora::testing::EngineWarningLog log;
+    ViewHarness harness(c.library, {c.mode}, true, true);
+    // As the launcher does: the focus rests on the view until the application is there.
+    gtk_widget_grab_focus(GTK_WIDGET(harness.view()));
+    EXPECT_EQ(focusIn(harness), "view");
+    ASSERT_TRUE(harness.waitForFirstFrame());
+    ASSERT_TRUE(runMainLoopUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(harness.view())); }));
+    EXPECT_EQ(static_cast<bool>(gtk_widget_get_can_focus(GTK_WIDGET(harness.view()))), c.viewFocusable);
+    EXPECT_EQ(
+        static_cast<bool>(gtk_widget_get_visible(gtk_window_get_titlebar(GTK_WINDOW(harness.window())))),
+        c.titlebarShown);
+    std::vector<std::string> path{focusIn(harness)};
+    for (GtkDirectionType direction : {GTK_DIR_TAB_FORWARD, GTK_DIR_TAB_FORWARD, GTK_DIR_TAB_BACKWARD}) {
+      g_signal_emit_by_name(harness.window(), "move-focus", direction);
+      path.push_back(focusIn(harness));
+    }
+    EXPECT_EQ(path, c.focusPath);
+  }
 }
 
 struct StartFailure {

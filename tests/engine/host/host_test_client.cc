@@ -4,6 +4,7 @@
 //   "throw"           fails before putting a root
 //   "throw-late"      puts a root, then fails
 //   "no-root"         puts nothing
+//   "fields"          puts a row of two text fields named "first" and "second"
 // The description reads "arguments=<a|b|...>;probe=<name or none>;window=<yes|no>".
 // It is built once for each interface version it may say it has (tests/engine/host/CMakeLists.txt); the host
 // must call the entry point of none but the one built for its own.
@@ -36,6 +37,17 @@ extern "C" __attribute__((visibility("default"))) void velmora_client_main(
   std::string mode = arguments.empty() ? "label" : arguments.front();
   if (mode == "throw") throw std::runtime_error("the test application refuses to start");
   if (mode == "no-root") return;
+  if (mode == "fields") {
+    GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    for (const char* name : {"first", "second"}) {
+      GtkWidget* field = gtk_entry_new();
+      gtk_widget_set_name(field, name);
+      gtk_container_add(GTK_CONTAINER(row), field);
+    }
+    gtk_widget_show_all(row);
+    context->setRoot(row);
+    return;
+  }
   if (mode == "replace") context->setRoot(gtk_label_new("first root"));
   context->setRoot(gtk_label_new(describe(*context).c_str()));
   if (mode == "throw-late") throw std::runtime_error("the test application failed after its root");

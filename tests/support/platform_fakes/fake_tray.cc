@@ -30,6 +30,12 @@ void FakeTray::destroy() {
   visible_ = false;
 }
 
+void FakeTray::setHostAvailable(bool available) {
+  if (available == hostAvailable_) return;
+  hostAvailable_ = available;
+  hostChanges_.emit(available);
+}
+
 bool FakeTray::click(const std::string& key) {
   for (const auto& item : menu_) {
     if (item.type != TrayMenuItem::Type::normal || item.key != key || !item.enabled) continue;

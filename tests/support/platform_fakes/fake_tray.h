@@ -18,6 +18,11 @@ class FakeTray : public engine::platform::Tray {
   void setContextMenu(std::vector<engine::platform::TrayMenuItem> items) override;
   void destroy() override;
   engine::Broadcast<std::string>& menuItemClicks() override { return clicks_; }
+  bool hostAvailable() const override { return hostAvailable_; }
+  engine::Broadcast<bool>& hostChanges() override { return hostChanges_; }
+
+  // A tray host comes (true, as the fake starts) or goes (false); a change is announced on hostChanges().
+  void setHostAvailable(bool available);
 
   // Clicks the enabled normal item with `key` of the current menu; false when there is none.
   bool click(const std::string& key);
@@ -42,6 +47,8 @@ class FakeTray : public engine::platform::Tray {
   bool visible_ = false;
   std::vector<std::string> calls_;
   std::optional<std::string> failure_;
+  bool hostAvailable_ = true;
+  engine::Broadcast<bool> hostChanges_;
   engine::Broadcast<std::string> clicks_;
 };
 

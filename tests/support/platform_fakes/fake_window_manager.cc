@@ -110,4 +110,9 @@ void FakeWindowManager::unmaximize() {
 
 void FakeWindowManager::startDragging() { record("startDragging"); }
 
+void FakeWindowManager::setSystemTitleBarVisible(bool visible) {
+  record(visible ? "setSystemTitleBarVisible(true)" : "setSystemTitleBarVisible(false)");
+  systemTitleBarVisible_ = visible;
+}
+
 }  // namespace velmora::testing

@@ -36,6 +36,8 @@ class FakeWindowManager : public engine::platform::WindowManager {
   void unmaximize() override;
   bool isMaximized() const override { return maximized_; }
   void startDragging() override;
+  void setSystemTitleBarVisible(bool visible) override;
+  bool isSystemTitleBarVisible() const override { return systemTitleBarVisible_; }
   engine::Broadcast<engine::platform::WindowEvent>& events() override { return events_; }
 
   // The user pressed the window's close button: with prevent-close on the close is announced, otherwise the
@@ -57,6 +59,8 @@ class FakeWindowManager : public engine::platform::WindowManager {
   bool minimized_ = false;
   bool maximized_ = false;
   bool destroyed_ = false;
+  // As the launcher makes the window: with the toolkit's title bar hidden.
+  bool systemTitleBarVisible_ = false;
   engine::platform::WindowSize size_{1280, 720};
   engine::platform::WindowPosition position_{0, 0};
   std::vector<std::string> calls_;

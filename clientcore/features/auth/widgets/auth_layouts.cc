@@ -33,6 +33,9 @@ Gtk::ScrolledWindow* verticalScroller(Gtk::Widget& content) {
   auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
   scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroller->set_shadow_type(Gtk::SHADOW_NONE);
+  // Never a stop of Tab itself (GTK stops on a scroller with nothing to focus inside): the controls inside
+  // are.
+  scroller->set_can_focus(false);
   scroller->add(content);
   if (auto* viewport = dynamic_cast<Gtk::Viewport*>(scroller->get_child()))
     viewport->set_shadow_type(Gtk::SHADOW_NONE);
@@ -73,6 +76,8 @@ AuthHeroPanel::AuthHeroPanel(const AppLocalizations& texts)
     : fade_(*this, Curve::easeOutCubic, [this](double v) { content_.set_opacity(v); }) {
   set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   set_shadow_type(Gtk::SHADOW_NONE);
+  // Texts only: never a stop of Tab (GTK stops on a scroller with nothing to focus inside).
+  set_can_focus(false);
   frame_.set_margin_start(48);
   frame_.set_margin_end(48);
   frame_.set_margin_top(40);

@@ -52,6 +52,25 @@ void doubleClick(Gtk::Widget& widget) {
   gdk_event_free(event);
 }
 
+// A press of the primary button at (200, 20) of the widget, then the pointer moved right by `distance` with
+// the button held.
+void pressAndMove(Gtk::Widget& widget, double distance) {
+  GdkEvent* press = gdk_event_new(GDK_BUTTON_PRESS);
+  press->button.window = GDK_WINDOW(g_object_ref(widget.get_window()->gobj()));
+  press->button.button = GDK_BUTTON_PRIMARY;
+  press->button.x = press->button.x_root = 200;
+  press->button.y = press->button.y_root = 20;
+  gtk_widget_event(widget.gobj(), press);
+  gdk_event_free(press);
+  GdkEvent* motion = gdk_event_new(GDK_MOTION_NOTIFY);
+  motion->motion.window = GDK_WINDOW(g_object_ref(widget.get_window()->gobj()));
+  motion->motion.state = GDK_BUTTON1_MASK;
+  motion->motion.x = motion->motion.x_root = 200 + distance;
+  motion->motion.y = motion->motion.y_root = 20;
+  gtk_widget_event(widget.gobj(), motion);
+  gdk_event_free(motion);
+}
+
 TEST(DesktopTitleBar, ShowsFrom600PixelsOn) {
   struct Case {
     double width;
@@ -162,9 +181,31 @@ TEST(DesktopTitleBar, FollowsMaximisingByOtherMeansAndAPressDragsTheWindow) {
   manager->restore();  // re-read after a restore
   EXPECT_FALSE(bar.isMaximized());
 
+  // A click, or a press that moves less than the drag threshold, leaves the window where it is (so that a
+  // double click is never taken for a move); past the threshold the window manager moves the window.
+  const int threshold = bar.get_settings()->property_gtk_dnd_drag_threshold().get_value();
   testing::clickAt(bar, 300, 20);
+  pressAndMove(bar, threshold);
+  window.settle();
+  EXPECT_NE(manager->calls().back(), "startDragging");
+  pressAndMove(bar, threshold + 1);
   window.settle();
   EXPECT_EQ(manager->calls().back(), "startDragging");
+}
+
+TEST(DesktopTitleBar, NothingInsideAButtonLiesAboveItsInputWindow) {
+  // The X server gives a click to the innermost window under the pointer that takes clicks, and a window of
+  // a widget inside the button (a drawing area's) would lie above the button's input window and take them.
+  KitTestWindow window(900, 400);
+  auto& bar = place(window, Gtk::make_managed<DesktopTitleBar>(texts(), nullptr, TitleBarActions{}));
+  for (TapTarget* target :
+       {&bar.minimizeButton().target(), &bar.maximizeButton().target(), &bar.closeButton().target(),
+        &bar.sidebarToggle().target(), &bar.backButton().target()}) {
+    SCOPED_TRACE(testing::accessibleName(*target));
+    const std::vector<Gtk::Widget*> windowed = testing::findAll(
+        *target, [&](Gtk::Widget& widget) { return &widget != target && widget.get_has_window(); });
+    EXPECT_TRUE(windowed.empty());
+  }
 }
 
 TEST(DesktopTitleBar, StartButtonsRunTheirActionsAndFollowTheSidebar) {
