@@ -18,6 +18,7 @@
 #include "clientcore/core/navigation/post_auth_routing.h"
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/providers/account_providers.h"
+#include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/providers/sidebar_state_notifier.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
@@ -31,6 +32,25 @@
 namespace velmora {
 
 using adaptive::WindowSizeClass;
+
+namespace {
+
+// The location a click on the tab opens.
+std::string tabLocation(int index) {
+  switch (static_cast<PrimaryTab>(index)) {
+    case PrimaryTab::build:
+      return routes::build.str();
+    case PrimaryTab::activity:
+      return routes::actions.str();
+    case PrimaryTab::phone:
+      return routes::phone.str();
+    case PrimaryTab::you:
+      break;
+  }
+  return routes::profile.str();
+}
+
+}  // namespace
 
 ScaffoldLayout scaffoldLayoutFor(WindowSizeClass sizeClass) {
   return sizeClass == WindowSizeClass::compact ? ScaffoldLayout::bottomBar : ScaffoldLayout::rail;
@@ -200,7 +220,34 @@ void AdaptiveScaffold::applyLocation(const std::string& location) {
   currentTab_ = primaryTabForPath(location);
   bottomBar_->setCurrentIndex(currentTab_);
   rail_->setSelectedIndex(currentTab_);
+  applySubSelection();
   showTab();
+}
+
+void AdaptiveScaffold::applySubSelection() {
+  const engine::RouterState& state = router_.state();
+  std::optional<int> phoneSub;
+  std::optional<int> profileSub;
+  if (currentTab_ == static_cast<int>(PrimaryTab::phone)) {
+    // A conversation or the messages: the rail's Messages row.
+    if (state.queryParameter("sms") || state.queryParameter("tab") == "messages") phoneSub = 2;
+  } else if (currentTab_ == static_cast<int>(PrimaryTab::you)) {
+    // The rail has two rows for the You tab: the plan (tab 1) and the overview (every other tab). A compact
+    // window has no rail; the You tab itself shows the tab.
+    if (const std::optional<std::string> tab = state.queryParameter("tab");
+        tab && layout_ == ScaffoldLayout::rail) {
+      profileSub = parseTabNumber(*tab).value_or(0) == 1 ? 1 : 0;
+    }
+  }
+  if (!phoneSub && !profileSub) return;
+  if (container_) {
+    SidebarStateNotifier& sidebar = container_->read(sidebarStateProvider.notifier());
+    if (phoneSub) sidebar.setPhoneSubIndex(*phoneSub);
+    if (profileSub) sidebar.setProfileSubIndex(*profileSub);
+  } else {
+    localSidebar_ = localSidebar_.copyWith(std::nullopt, phoneSub, profileSub);
+    rail_->setSidebarState(localSidebar_);
+  }
 }
 
 void AdaptiveScaffold::showTab() {
@@ -251,19 +298,30 @@ void AdaptiveScaffold::applyLayout() {
 void AdaptiveScaffold::onItemTapped(int index) {
   if (index < 0 || index >= widgets::kPrimaryTabCount) return;
   const bool again = index == currentTab_;
-  if (!again) {
-    if (container_) {
-      container_->read(sidebarStateProvider.notifier()).resetToDefaults();
-    } else {
-      localSidebar_ = localSidebar_.copyWith(std::nullopt, 0, 0);
-      rail_->setSidebarState(localSidebar_);
-    }
-    // Another tab comes back as it was left, with its history and scroll position.
-    branches_.go(static_cast<std::size_t>(index));
+  if (again) {
+    // The current tab again: back to where its branch starts, its history closed.
+    branches_.go(static_cast<std::size_t>(index), {.initialLocation = true});
     return;
   }
-  // The current tab again: back to where its branch starts, its history closed.
-  branches_.go(static_cast<std::size_t>(index), {.initialLocation = true});
+  // Another tab opens at its own location ("/build", "/actions", "/phone", "/profile"). Its pages come back
+  // first, so that its root is the very widget it was (scroll position and all); the pages above the root
+  // close, and a root at another location of the tab (Activity left on "/calendar") moves to the tab's own.
+  const std::string root = tabLocation(index);
+  branches_.go(static_cast<std::size_t>(index));
+  // A redirect may have taken the location out of the tab (the session ended): nothing more to do here.
+  if (primaryTabForPath(router_.state().path()) != index) return;
+  while (router_.location() != root &&
+         router_.branchStack(branches_.shell(), static_cast<std::size_t>(index)).size() > 1) {
+    if (!router_.pop()) break;
+  }
+  if (router_.location() != root) router_.go(root);
+  // Last: the pages that came back on the way may have named a sub-choice of their own.
+  if (container_) {
+    container_->read(sidebarStateProvider.notifier()).resetToDefaults();
+  } else {
+    localSidebar_ = localSidebar_.copyWith(std::nullopt, 0, 0);
+    rail_->setSidebarState(localSidebar_);
+  }
 }
 
 void AdaptiveScaffold::watchProviders() {
@@ -288,6 +346,8 @@ void AdaptiveScaffold::watchProviders() {
   std::shared_ptr<AppLifecycle> lifecycle = container_->read(appLifecycleProvider);
   lifecycle_ = lifecycle->changes().listen([this](AppLifecycleState state) {
     if (state != AppLifecycleState::resumed) return;
+    // The You tab shows the registered numbers, which may have changed while the app was away.
+    if (currentTab_ == static_cast<int>(PrimaryTab::you)) container_->invalidate(registeredNumbersProvider);
     if (consentRecheck_.onResumed()) container_->invalidate(profileProvider);
   });
 }

@@ -5,14 +5,17 @@
 // beside the pages from 600 px on. The pages stay one widget in every layout, so crossing a breakpoint keeps
 // every tab as it was; each tab keeps its own history and scroll position in its router branch.
 //
-// A tab click shows another tab as it was left (and resets the sidebar's phone and profile sub-choices); a
-// click on the current tab starts it again where its router branch starts (routes::build, routes::actions,
-// routes::phone, routes::profile; the shell route of app_routes.cc says so). The rail
-// is collapsed in medium windows and follows the stored sidebar state from 840 px on.
+// A tab click goes to that tab's own location (routes::build, routes::actions, routes::phone,
+// routes::profile) and resets the sidebar's phone and profile sub-choices: the pages above the tab's root
+// close, and the root stays the widget it was, with its scroll position (Activity left on "/calendar" opens
+// "/actions" in the same host). A click on the current tab starts it again where its router branch starts
+// (the shell route of app_routes.cc says so). "/phone?sms=..." and "/profile?tab=n" select the rail's sub-row
+// they name. The rail is collapsed in medium windows and follows the stored sidebar state from 840 px on.
 //
 // With a provider container it also runs the post-sign-in decision once, after it is first shown, re-checks
 // the mandatory consents with every freshly loaded profile, refreshes the profile on a return to the
-// foreground at most every 15 minutes (ConsentRecheck), fills the rail's account section and signs out from
+// foreground at most every 15 minutes (ConsentRecheck) and the registered numbers on every return while the
+// You tab is shown, fills the rail's account section and signs out from
 // it. Without one (route tests) it only navigates.
 //
 // In the compact layout the bar floats over the bottom of the pages: the scaffold measures it for the window
@@ -94,6 +97,9 @@ class AdaptiveScaffold : public Gtk::Grid {
 
  private:
   void applyLocation(const std::string& location);
+  // The rail's sub-choice that a location names: "/phone?sms=..." (or "?tab=messages") the phone's
+  // Messages row, "/profile?tab=n" the You tab's plan row (n = 1) or its overview.
+  void applySubSelection();
   void showTab();
   void applyLayout();
   void applyBarGeometry();

@@ -24,6 +24,7 @@
 #include "clientcore/core/auth/auth_tokens.h"
 #include "clientcore/core/auth/device_id_manager.h"
 #include "clientcore/core/auth/device_id_manager_provider.h"
+#include "clientcore/core/auth/oauth/oauth_service_provider.h"
 #include "clientcore/core/auth/user_scoped_resets.h"
 #include "clientcore/core/config/env.h"
 #include "clientcore/core/contacts/contact_sync.h"
@@ -212,6 +213,11 @@ void startApplication(engine::ClientContext& context) {
       engine::overrideWithValue(preferencesProvider, rt.preferences),
       engine::overrideWithValue(secureStoreProvider, rt.secureStore),
       engine::overrideWithValue(urlLauncherProvider, services.get<UrlLauncher>()),
+      // Google and Apple sign-in open their pages in the browser through the same launcher; each flow binds
+      // its own loopback redirect server.
+      engine::overrideWithValue(oauth::oauthDependenciesProvider,
+                                std::make_shared<const oauth::OAuthDependencies>(
+                                    oauth::OAuthDependencies{.urlLauncher = services.get<UrlLauncher>()})),
       engine::overrideWithValue(securityClipboardProvider, services.get<Clipboard>()),
       engine::overrideWithValue(localTimeZoneProvider, services.get<LocalTimeZone>()),
       engine::overrideWithValue(deviceIdManagerProvider, deviceIds),

@@ -1,5 +1,7 @@
 #include "clientcore/core/navigation/route_extra.h"
 
+#include <utility>
+
 namespace velmora {
 
 std::optional<MfaRouteExtra> mfaRouteExtra(const std::any& extra) {
@@ -14,7 +16,11 @@ std::optional<MfaRouteExtra> mfaRouteExtra(const std::any& extra) {
     const auto* flag = std::any_cast<bool>(&passkey->second);
     hasPasskey = flag && *flag;
   }
-  return MfaRouteExtra{*text, hasPasskey};
+  std::string email;
+  if (const auto given = map->find("email"); given != map->end()) {
+    if (const auto* address = std::any_cast<std::string>(&given->second)) email = *address;
+  }
+  return MfaRouteExtra{*text, hasPasskey, std::move(email)};
 }
 
 }  // namespace velmora

@@ -45,16 +45,18 @@ inline std::string routeExtraText(const std::any& extra, std::string_view key) {
   return text ? *text : std::string();
 }
 
-// The second-factor challenge that the sign-in hands to the code entry.
+// The second-factor challenge that the sign-in hands to the code entry, with the e-mail the sign-in used
+// (the service may ask for the new-device check after the second factor, and that check needs it).
 struct MfaRouteExtra {
   std::string challengeToken;
   bool hasPasskey = false;
+  std::string email;
 
   bool operator==(const MfaRouteExtra&) const = default;
 };
 
 // The challenge when the extra is a RouteExtraMap whose "challenge_token" is a text; "has_passkey" counts
-// only when it is the bool true. Nothing otherwise.
+// only when it is the bool true; "email" when it is a text. Nothing otherwise.
 std::optional<MfaRouteExtra> mfaRouteExtra(const std::any& extra);
 
 // A route-level redirect to `fallback` for a page whose extra `reader` finds nothing in (a reader gives an

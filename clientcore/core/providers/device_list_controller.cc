@@ -1,5 +1,6 @@
 #include "clientcore/core/providers/device_list_controller.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "clientcore/core/logging/dev_logger.h"
@@ -56,6 +57,34 @@ engine::Task<void> DeviceListController::remove(std::string deviceId) {
     logFailure("Failed to remove device", removed.error());
     std::rethrow_exception(removed.error());
   }
+}
+
+bool DeviceListState::removalBusy(const std::string& deviceId) const {
+  return removingId == deviceId || std::find(queuedIds.begin(), queuedIds.end(), deviceId) != queuedIds.end();
+}
+
+void DeviceListController::queueRemoval(std::string deviceId) {
+  if (state_.removalBusy(deviceId)) return;
+  state_.queuedIds.push_back(std::move(deviceId));
+  changed();
+}
+
+std::optional<std::string> DeviceListController::takeQueuedRemoval() {
+  std::optional<std::string> next;
+  bool dropped = false;
+  while (!next && !state_.queuedIds.empty()) {
+    std::string id = std::move(state_.queuedIds.front());
+    state_.queuedIds.erase(state_.queuedIds.begin());
+    const bool listed = state_.devices && std::any_of(state_.devices->begin(), state_.devices->end(),
+                                                      [&](const DeviceInfo& d) { return d.deviceId == id; });
+    if (listed) {
+      next = std::move(id);
+    } else {
+      dropped = true;
+    }
+  }
+  if (dropped) changed();
+  return next;
 }
 
 void DeviceListController::clearRemoving() {

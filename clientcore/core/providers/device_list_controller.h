@@ -1,9 +1,10 @@
 #pragma once
 
 // DeviceListController: the account's device list as both device screens keep it, without any widget: the
-// devices, the plan's limit and how many are in use, a failed load (the list keeps what it had), and the one
-// device being removed. A load that a newer one has overtaken changes nothing. Each screen keeps its own
-// texts, confirmation and what follows a removal; the owner of the controller owns its tasks.
+// devices, the plan's limit and how many are in use, a failed load (the list keeps what it had), the one
+// device being removed and the removals confirmed meanwhile, which wait for their turn. A load that a newer
+// one has overtaken changes nothing. Each screen keeps its own texts, confirmation and what follows a
+// removal; the owner of the controller owns its tasks.
 
 #include <cstdint>
 #include <exception>
@@ -30,6 +31,11 @@ struct DeviceListState {
   // True while any load runs, also one behind a list already shown.
   bool loading = true;
   std::optional<std::string> removingId;
+  // Removals confirmed while another ran, in the order confirmed.
+  std::vector<std::string> queuedIds;
+
+  // Whether the device's row shows its removal busy: running or waiting for its turn.
+  bool removalBusy(const std::string& deviceId) const;
 };
 
 // Who logs the controller's failures, and how loudly.
@@ -51,6 +57,12 @@ class DeviceListController {
   // the mark stays until clearRemoving, so that the row stays busy while the owner's next step runs.
   engine::Task<void> remove(std::string deviceId);
   void clearRemoving();
+
+  // A removal confirmed while another runs waits for it; its row shows busy meanwhile.
+  void queueRemoval(std::string deviceId);
+  // The next waiting removal whose device is still in the list (those gone meanwhile are dropped), taken
+  // off the queue; nothing when none waits.
+  std::optional<std::string> takeQueuedRemoval();
 
   // Logs a failure of the owner's removal steps the way the controller logs its own.
   void logFailure(std::string_view message, const std::exception_ptr& error) const;

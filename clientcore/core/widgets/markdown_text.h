@@ -14,7 +14,7 @@
 //   auto* answer = Gtk::make_managed<widgets::MarkdownText>(reply.text, widgets::MarkdownTextOptions{
 //       .openLink = [launcher](const std::string& url) { engine::spawn(openHttpsLink(launcher, url)); }});
 //
-// parseMarkdown is the headless half: the blocks and their Pango markup, for the widget and for tests.
+// parseMarkdown (markdown_markup.h) is the headless half: the blocks and their Pango markup.
 
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
@@ -24,41 +24,10 @@
 #include <string_view>
 #include <vector>
 
+#include "clientcore/core/widgets/markdown_markup.h"
 #include "engine/async/subscription.h"
 
 namespace velmora::widgets {
-
-enum class MarkdownBlockKind { paragraph, heading, code, rule };
-
-struct MarkdownBlock {
-  MarkdownBlockKind kind = MarkdownBlockKind::paragraph;
-  // 1 to 6 for a heading.
-  int level = 0;
-  // How deep the block stands in block quotes and in lists (0: not at all).
-  int quoteDepth = 0;
-  int listDepth = 0;
-  // The bullet ("•") or number ("3.") of a list item, on the item's first block only.
-  std::string bullet;
-  // Paragraphs and headings: Pango markup in which every text of the source is escaped.
-  std::string markup;
-  // The plain text: of a code block, the code as written.
-  std::string text;
-  friend bool operator==(const MarkdownBlock&, const MarkdownBlock&) = default;
-};
-
-struct MarkdownMarkupStyle {
-  // The background of inline code, "#rrggbb", and its opacity in percent; empty: none.
-  std::string codeBackground;
-  int codeBackgroundPercent = 100;
-};
-
-// The longest source drawn, in bytes; the rest is cut off (at a character boundary).
-inline constexpr std::size_t kMarkdownMaxBytes = 200 * 1024;
-
-std::vector<MarkdownBlock> parseMarkdown(std::string_view source, const MarkdownMarkupStyle& style = {});
-
-// Whether a link may be opened: https with a host.
-bool isOpenableMarkdownLink(std::string_view url);
 
 struct MarkdownTextOptions {
   bool selectable = true;

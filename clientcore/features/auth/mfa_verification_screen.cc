@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "clientcore/core/auth/device_challenge_exception.h"
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/utils/text_trim.h"
@@ -99,10 +100,17 @@ void MFAVerificationScreen::verify() {
 engine::Task<void> MFAVerificationScreen::runVerify(std::string code, bool backup) {
   engine::AliveToken::Weak alive = alive_.weak();
   std::optional<AuthTokenResponse> session;
-  if (backup) {
-    session = co_await steps_.auth().mfaVerifyBackup(challenge_.challengeToken, code);
-  } else {
-    session = co_await steps_.auth().mfaVerify(challenge_.challengeToken, code);
+  try {
+    if (backup) {
+      session = co_await steps_.auth().mfaVerifyBackup(challenge_.challengeToken, code);
+    } else {
+      session = co_await steps_.auth().mfaVerify(challenge_.challengeToken, code);
+    }
+  } catch (const DeviceChallengeException& challenge) {
+    // The code was right and the device is new to the account: the service has used up the second
+    // factor's challenge and e-mailed a code for this device, which the next screen takes.
+    if (alive) steps_.toDeviceChallenge(challenge, challenge_.email, link_);
+    co_return;
   }
   if (!alive) co_return;
   SignInSteps::EnterOptions options{.component = "MFA",

@@ -1,8 +1,9 @@
 #pragma once
 
 // MFAVerificationScreen ("/mfa-verify"): the second factor of a password sign-in: a code from the
-// authenticator app, or one of the saved backup codes. The route extra carries the challenge (and the
-// account link to finish, if any). Switching between the two kinds clears the half-typed code. This desktop
+// authenticator app, or one of the saved backup codes. The route extra carries the challenge, the e-mail of
+// the sign-in (for the new-device check the service may ask for next) and the account link to finish, if
+// any. Switching between the two kinds clears the half-typed code. This desktop
 // has no passkeys, so a challenge that allows one offers nothing more.
 
 #include <memory>

@@ -42,7 +42,8 @@ engine::Task<void> SignInSteps::signInWithPassword(std::string email, std::strin
     session = co_await env_.auth.signIn(email, std::move(password));
   } catch (const MFARequiredException& mfa) {
     RouteExtraMap extra{{"challenge_token", mfa.response().challengeToken},
-                        {"has_passkey", mfa.response().hasPasskey}};
+                        {"has_passkey", mfa.response().hasPasskey},
+                        {"email", email}};
     if (link) extra.emplace("link", *link);
     env_.router.push(routes::mfaVerify, std::move(extra));
     co_return;
@@ -51,11 +52,7 @@ engine::Task<void> SignInSteps::signInWithPassword(std::string email, std::strin
     env_.notices.showError(env_.catalog.authErrorAccountLocked());
     co_return;
   } catch (const DeviceChallengeException& challenge) {
-    const std::string challengeEmail =
-        challenge.email() && !challenge.email()->empty() ? *challenge.email() : email;
-    env_.auth.savePendingDeviceChallenge(challengeEmail, challenge.response().userId,
-                                         challenge.response().challengeToken);
-    env_.router.go(routes::deviceChallenge, DeviceChallengeArgs{challenge.response(), challengeEmail, link});
+    toDeviceChallenge(challenge, email, link);
     co_return;
   } catch (const AuthException& refused) {
     if (refused.code() != "email_not_verified") throw;
@@ -65,6 +62,16 @@ engine::Task<void> SignInSteps::signInWithPassword(std::string email, std::strin
   }
   EnterOptions options{};
   co_await enterApp(std::move(*session), std::move(link), options);
+}
+
+void SignInSteps::toDeviceChallenge(const DeviceChallengeException& challenge, const std::string& email,
+                                    std::optional<OAuthLinkRequest> link) {
+  const std::string challengeEmail =
+      challenge.email() && !challenge.email()->empty() ? *challenge.email() : email;
+  env_.auth.savePendingDeviceChallenge(challengeEmail, challenge.response().userId,
+                                       challenge.response().challengeToken);
+  env_.router.go(routes::deviceChallenge,
+                 DeviceChallengeArgs{challenge.response(), challengeEmail, std::move(link)});
 }
 
 engine::Task<void> SignInSteps::signInWithProvider(std::string provider, std::optional<OAuthLinkRequest> link,

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "clientcore/core/auth/auth_service.h"
+#include "clientcore/core/auth/device_challenge_exception.h"
 #include "clientcore/core/auth/finish_sign_in_checks.h"
 #include "clientcore/core/auth/oauth/oauth_service.h"
 #include "clientcore/core/auth/oauth_link_request.h"
@@ -62,11 +63,17 @@ class SignInSteps {
                               EnterOptions options);
 
   // The e-mail sign-in and each answer's road: a session enters the app, a second-factor demand pushes
-  // "/mfa-verify", a lockout starts `lockout` and tells the user, a new device goes to "/device-challenge"
-  // and an unverified e-mail to "/verify" (both saved as the pending verification). Any other failure is
-  // thrown for the screen to show. `email` is trimmed already.
+  // "/mfa-verify" (with the e-mail), a lockout starts `lockout` and tells the user, a new device goes to
+  // "/device-challenge" and an unverified e-mail to "/verify" (both saved as the pending verification). Any
+  // other failure is thrown for the screen to show. `email` is trimmed already.
   engine::Task<void> signInWithPassword(std::string email, std::string password,
                                         std::optional<OAuthLinkRequest> link, LockoutCountdown& lockout);
+
+  // The new-device check that the service asked for (after the password or after the second factor):
+  // saved as the pending verification, then "/device-challenge". `email` is the one the sign-in used; the
+  // refusal's own e-mail wins when it carries one.
+  void toDeviceChallenge(const DeviceChallengeException& challenge, const std::string& email,
+                         std::optional<OAuthLinkRequest> link);
 
   // Google or Apple through the browser: nothing happens when the person cancels; a session enters the
   // app; an account link re-opens "/login" in link mode. Other failures are thrown.

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/auth/auth_service.h"
@@ -32,6 +33,8 @@ class DeviceLimitController {
   // again instead. Throws the removal's failure.
   engine::Task<std::optional<AuthTokenResponse>> remove(std::string deviceId);
   void clearRemoving() { list_.clearRemoving(); }
+  void queueRemoval(std::string deviceId) { list_.queueRemoval(std::move(deviceId)); }
+  std::optional<std::string> takeQueuedRemoval() { return list_.takeQueuedRemoval(); }
 
  private:
   ApiClient& api_;

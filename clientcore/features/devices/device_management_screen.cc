@@ -116,9 +116,13 @@ void DeviceManagementScreen::render() {
   for (Gtk::Widget* child : body_.get_children()) body_.remove(*child);
   body_.set_spacing(0);
   if (!state.devices) {
-    auto* placeholder = limitTextPlaceholder();
-    placeholder->set_margin_top(8);
-    body_.pack_start(*placeholder, Gtk::PACK_SHRINK);
+    // Only while the first load runs: a failed one shows its error and retry below instead.
+    if (state.loading) {
+      auto* placeholder = limitTextPlaceholder();
+      placeholder->set_margin_top(8);
+      widgets::setAutomationId(*placeholder, "devices.limit.loading");
+      body_.pack_start(*placeholder, Gtk::PACK_SHRINK);
+    }
   } else {
     auto* limit = Gtk::make_managed<Gtk::Label>(texts_->deviceLimitReachedBody(
         static_cast<int>(state.deviceLimit), std::to_string(state.activeCount)));
@@ -152,7 +156,7 @@ void DeviceManagementScreen::render() {
     } else if (state.devices) {
       std::vector<Gtk::Widget*> rows;
       for (const DeviceInfo& device : *state.devices) {
-        const bool removing = state.removingId == device.deviceId;
+        const bool removing = state.removalBusy(device.deviceId);
         auto* tile = Gtk::make_managed<widgets::DeviceListTile>(
             *texts_, device, removing, [this, id = device.deviceId] { removeDevice(id); });
         rows.push_back(tile);
@@ -164,8 +168,7 @@ void DeviceManagementScreen::render() {
 }
 
 void DeviceManagementScreen::removeDevice(const std::string& deviceId) {
-  // One removal at a time: the list is reloaded after each, and the controller follows one.
-  if (controller_->state().removingId) return;
+  if (controller_->state().removalBusy(deviceId)) return;
   engine::spawn(runRemove(deviceId), alive_, "remove device");
 }
 
@@ -174,23 +177,40 @@ engine::Task<void> DeviceManagementScreen::runRemove(std::string deviceId) {
   widgets::ModalContext modal{router_.rootNavigator(), texts_, *this};
   const bool confirmed = co_await widgets::showRemoveDeviceDialog(modal);
   if (!confirmed || !alive) co_return;
+  // One removal at a time (the list is reloaded after each): one confirmed meanwhile waits for its turn,
+  // its row busy, and follows.
+  if (controller_->state().removingId) {
+    controller_->queueRemoval(std::move(deviceId));
+    co_return;
+  }
+  std::optional<std::string> next = std::move(deviceId);
+  while (next && alive) {
+    const bool goOn = co_await removeOne(*next);
+    if (!alive || !goOn) co_return;
+    next = controller_->takeQueuedRemoval();
+  }
+}
+
+engine::Task<bool> DeviceManagementScreen::removeOne(std::string deviceId) {
+  engine::AliveToken::Weak alive = alive_.weak();
   engine::JobOutcome<std::optional<AuthTokenResponse>> removed =
       co_await engine::settle(controller_->remove(deviceId));
-  if (!alive) co_return;
+  if (!alive) co_return false;
   if (removed.failed()) {
     widgets::showApiErrorNotification(*this, *texts_, removed.error());
   } else if (std::optional<AuthTokenResponse> session = removed.take()) {
     SignInChecksContext checks{*texts_, *this};
     const bool navigated = co_await finishSignInChecks(checks, *auth_, link_, std::move(*session));
     // The checks may have taken the session elsewhere (the deletion notice, the device limit again).
-    if (!alive || navigated) co_return;
+    if (!alive || navigated) co_return false;
     showSuccess(texts_->devicesDevicemanagementscreenDeviceRemovedFullAccessResto());
     router_.go(routes::splash);
-    co_return;
+    co_return false;
   } else {
     showSuccess(texts_->devicesDevicemanagementscreenDeviceRemovedSuccessfully());
   }
   controller_->clearRemoving();
+  co_return true;
 }
 
 engine::Task<void> DeviceManagementScreen::runSignOut() {

@@ -39,6 +39,8 @@ class DeviceManagementScreen : public Gtk::Box, public SignInNotices {
  private:
   void render();
   engine::Task<void> runRemove(std::string deviceId);
+  // True when the screen stays (the next waiting removal may follow).
+  engine::Task<bool> removeOne(std::string deviceId);
   engine::Task<void> runSignOut();
 
   engine::Router& router_;

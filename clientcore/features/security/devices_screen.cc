@@ -76,9 +76,9 @@ void DevicesScreen::render() {
       std::vector<Gtk::Widget*> rows;
       for (const DeviceInfo& device : *state.devices) {
         const std::string id = device.deviceId;
-        auto* tile = Gtk::make_managed<widgets::DeviceListTile>(
-            t, device, state.removingId == id,
-            [this, id] { engine::spawn(remove(id), alive_, "remove device"); });
+        auto* tile = Gtk::make_managed<widgets::DeviceListTile>(t, device, state.removalBusy(id), [this, id] {
+          engine::spawn(remove(id), alive_, "remove device");
+        });
         widgets::setAutomationId(*tile, "security.devices.row." + id);
         if (Gtk::Button* button = tile->removeButton())
           widgets::setAutomationId(*button, "security.devices.remove." + id);
@@ -91,11 +91,24 @@ void DevicesScreen::render() {
 }
 
 engine::Task<void> DevicesScreen::remove(std::string deviceId) {
-  if (list_.state().removingId) co_return;
-  const AppLocalizations& t = *texts_;
+  if (list_.state().removalBusy(deviceId)) co_return;
   const widgets::ModalContext context{routeContext().router().rootNavigator(), texts_, *this};
   const bool confirmed = co_await widgets::showRemoveDeviceDialog(context);
   if (!confirmed) co_return;
+  // Another removal runs: this one waits for it, its row busy meanwhile, and follows it.
+  if (list_.state().removingId) {
+    list_.queueRemoval(std::move(deviceId));
+    co_return;
+  }
+  std::optional<std::string> next = std::move(deviceId);
+  while (next) {
+    co_await removeOne(*next);
+    next = list_.takeQueuedRemoval();
+  }
+}
+
+engine::Task<void> DevicesScreen::removeOne(std::string deviceId) {
+  const AppLocalizations& t = *texts_;
   const engine::JobOutcome<void> removed = co_await engine::settle(list_.remove(deviceId));
   if (removed.failed()) {
     widgets::showApiErrorNotification(*this, t, removed.error());

@@ -2,7 +2,8 @@
 
 // DevicesScreen: the devices signed in to the account, how many of the plan's device slots are in use, and
 // signing another device out. A removal keeps the list on screen with only that row busy until a complete
-// reload has replaced it; the success notice comes after the new list. Failed loads show the error block
+// reload has replaced it; the success notice comes after the new list. A removal confirmed while another
+// runs waits for it with its row busy, then follows. Failed loads show the error block
 // above the last list; the refresh button and F5 load again.
 
 #include <memory>
@@ -24,6 +25,7 @@ class DevicesScreen : public SecurityPage {
  private:
   void reload();
   engine::Task<void> remove(std::string deviceId);
+  engine::Task<void> removeOne(std::string deviceId);
   void render();
 
   std::shared_ptr<const AppLocalizations> texts_;

@@ -1,7 +1,7 @@
 // The primary-tab scaffold in a real window on the app's router: the layout at each size-class boundary while
-// the window is resized, tab selection and re-selection, each tab's history across switches and layouts, the
-// rail's sub-destinations, keyboard operation of the bar and the rail, and pictures of both layouts in both
-// palettes (build/screenshots/scaffold/).
+// the window is resized, tab selection and re-selection (each tab at its own location, its root kept alive),
+// the pages across layouts, the rail's sub-destinations and the sub-rows a location names, keyboard operation
+// of the bar and the rail, and pictures of both layouts in both palettes (build/screenshots/scaffold/).
 #include "clientcore/app/adaptive_scaffold.h"
 
 #include <gtest/gtest.h>
@@ -82,7 +82,11 @@ class ScaffoldWindow {
   engine::Router& router() { return *router_; }
   Gtk::Window& window() { return frame_.window(); }
   Gtk::Widget* focus() { return frame_.window().get_focus(); }
-
+  // The router view's screen of the page on top.
+  Gtk::Widget* currentScreen() {
+    settle();
+    return frame_.view().currentScreen();
+  }
   void screenshot(const std::string& name) { frame_.screenshot("scaffold", name); }
 
  private:
@@ -182,31 +186,35 @@ TEST(AdaptiveScaffold, TheLayoutSwitchesAtEachSizeClassBoundaryWhileResizing) {
   }
 }
 
-// Selecting another tab shows it as it was left; selecting the current one again starts it at its root.
-TEST(AdaptiveScaffold, TabsKeepTheirHistoryAndReselectionGoesToTheRoot) {
+// Selecting another tab goes to that tab's own location; its root page stays the widget it was (with its
+// scroll position), and the pages above it close. Selecting the current one again starts it at its root.
+TEST(AdaptiveScaffold, ATabOpensItsOwnLocationAndKeepsItsRootAlive) {
   for (int width : {500, 1200}) {
     SCOPED_TRACE(width);
     ScaffoldWindow window(width);
+    Gtk::Widget* buildRoot = window.currentScreen();
     window.router().push("/build/calling");
+    window.settle();
     struct Step {
       int tab;  // -1: push `location` instead
       std::string location;
       const char* why;
     };
     for (const Step& step : std::vector<Step>{
-             {1, "/actions", "the activity tab opens on its outcomes"},
+             {1, "/actions", "the activity tab opens on its actions"},
              {-1, "/calendar", "a page of the activity tab"},
              {2, "/phone", "first visit: the tab's root"},
-             {0, "/build/calling", "the build tab as it was left"},
-             {1, "/calendar", "activity as it was left"},
-             {1, "/actions", "activity again: its root"},
-             {0, "/build/calling", "build as it was left"},
-             {0, "/build", "the current tab again: its root"},
+             {0, "/build", "the build tab at its own location, its capability page closed"},
+             {1, "/actions", "activity left on its calendar opens its actions"},
+             {-1, "/dashboard", "the feed of the activity tab"},
+             {0, "/build", "build again"},
+             {1, "/actions", "activity left on its feed opens its actions"},
+             {1, "/actions", "the current tab again: its root"},
              {3, "/profile", "first visit"},
          }) {
       SCOPED_TRACE(step.why);
       if (step.tab < 0) {
-        window.router().push(step.location);
+        window.router().go(step.location);
         window.settle();
         continue;
       }
@@ -216,8 +224,44 @@ TEST(AdaptiveScaffold, TabsKeepTheirHistoryAndReselectionGoesToTheRoot) {
       EXPECT_EQ(window.scaffold().bottomBar().currentIndex(), step.tab);
       EXPECT_EQ(window.scaffold().rail().selectedIndex(), step.tab);
       EXPECT_EQ(window.tab(step.tab).selectedState(), std::optional<bool>(true));
+      EXPECT_FALSE(window.router().canPop()) << "the tab's own location is its root";
+      if (step.tab == 0) {
+        EXPECT_EQ(window.currentScreen(), buildRoot) << "the build root is the same widget";
+      }
     }
   }
+}
+
+// "/phone?sms=..." and "/profile?tab=n" select the rail's sub-row they name; a tab click resets both.
+TEST(AdaptiveScaffold, ALocationSelectsTheRailsSubRowItNames) {
+  ScaffoldWindow window(1200);
+  widgets::GlassNavigationRail& rail = window.scaffold().rail();
+  const struct {
+    const char* location;
+    int phoneRow;    // the selected phone row, -1: none of them highlighted
+    int profileRow;  // likewise
+  } cases[] = {{"/phone?sms=%2B15550100", 2, -1}, {"/phone?tab=messages", 2, -1}, {"/profile?tab=1", -1, 1},
+               {"/profile?tab=2", -1, 0},         {"/profile?tab=x", -1, 0},      {"/profile?tab=01", -1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.location);
+    window.click(window.tab(0));
+    window.router().go(c.location);
+    window.settle();
+    for (int row = 0; row < 3; ++row) {
+      EXPECT_EQ(rail.phoneSubItem(row).selectedState(), std::optional<bool>(row == c.phoneRow)) << row;
+    }
+    for (int row = 0; row < 2; ++row) {
+      EXPECT_EQ(rail.profileSubItem(row).selectedState(), std::optional<bool>(row == c.profileRow)) << row;
+    }
+  }
+  // Left on a conversation, the phone tab opens at "/phone" with its rows reset.
+  window.router().go("/phone?sms=%2B15550100");
+  window.settle();
+  window.click(window.tab(0));
+  window.click(window.tab(2));
+  EXPECT_EQ(window.location(), "/phone");
+  EXPECT_EQ(rail.phoneSubItem(0).selectedState(), std::optional<bool>(true));
+  EXPECT_EQ(rail.phoneSubItem(2).selectedState(), std::optional<bool>(false));
 }
 
 TEST(AdaptiveScaffold, TheRailsSubDestinationsSelectTheirTabAndSubChoice) {

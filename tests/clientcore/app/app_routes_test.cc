@@ -674,9 +674,10 @@ TEST(AppRoutesInAWindow, TheSignInPagesSitInTheSignInShell) {
   EXPECT_EQ(window.router().location(), "/build") << "the sign-in has no parent of its own";
 }
 
-// Each tab keeps its own pages: switching away and back shows the tab as it was left, and a click on the
-// current tab starts it again.
-TEST(AppRoutesInAWindow, EachPrimaryTabKeepsItsHistoryAcrossTabSwitches) {
+// Each tab keeps its own pages: a click on another tab opens that tab's own location (the pages above its
+// root close), a page pushed inside a tab goes back within it, and a click on the current tab starts it
+// again.
+TEST(AppRoutesInAWindow, EachPrimaryTabOpensItsOwnLocationAndKeepsItsHistory) {
   AppRoutes app;
   app.session.set(true);
   AppWindow window(app);
@@ -697,10 +698,12 @@ TEST(AppRoutesInAWindow, EachPrimaryTabKeepsItsHistoryAcrossTabSwitches) {
   EXPECT_EQ(window.router().location(), "/phone");
   EXPECT_EQ(window.tabFrame()->currentTab(), 2);
   window.clickTab(0);
-  EXPECT_EQ(window.router().location(), "/build/calling") << "the build tab as it was left";
-  EXPECT_EQ(window.router().stack().size(), 2u);
+  EXPECT_EQ(window.router().location(), "/build") << "the build tab at its own location";
+  EXPECT_EQ(window.router().stack().size(), 1u) << "its capability page closed";
   window.clickTab(1);
-  EXPECT_EQ(window.router().location(), "/calendar") << "the activity tab as it was left";
+  EXPECT_EQ(window.router().location(), "/actions") << "activity left on its calendar opens its actions";
+  EXPECT_EQ(window.tabFrame()->activity()->view(), 1);
+  window.router().push("/calendar");
   window.router().popOrGo("/build");
   window.settle();
   EXPECT_EQ(window.router().location(), "/actions") << "its own history";

@@ -1,6 +1,7 @@
 // The primary-tab scaffold with the process's providers, against the fake service: the post-sign-in decision
 // when the signed-in application is first on screen (missing consents lead to the consent page, a decided
-// session stays), and signing out from the rail.
+// session stays), the registered numbers fetched again on a return to the foreground on the You tab, and
+// signing out from the rail.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,6 +14,8 @@
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/navigation/post_auth_decision.h"
 #include "clientcore/core/providers/account_providers.h"
+#include "clientcore/core/providers/numbers_providers.h"
+#include "clientcore/core/views/state/app_lifecycle.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/gtk_input.h"
 #include "tests/support/log_capture.h"
@@ -134,6 +137,35 @@ TEST(SignedInScaffold, TheFirstShowDecidesWhereTheSessionGoes) {
     }));
     SignedInScaffold::drainMainLoop();
     EXPECT_EQ(app.location(), c.expected);
+  }
+}
+
+TEST(SignedInScaffold, AReturnToTheForegroundOnTheYouTabFetchesTheRegisteredNumbersAgain) {
+  const struct {
+    const char* location;
+    int fetches;  // after the return
+  } cases[] = {{"/profile", 2}, {"/profile?tab=1", 2}, {"/build", 1}, {"/phone", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.location);
+    FakeService service;
+    int fetched = 0;
+    service.onGet("/api/v1/me/numbers", [&fetched](const RecordedRequest&, FakeReply& reply) {
+      ++fetched;
+      reply.json({{"registered_numbers", json::array()}});
+    });
+    SignedInScaffold app(service);
+    app.serveProfile(
+        json{{"user_id", "U-1"}, {"consents", allConsents()}, {"first_run_outcomes_version", 1}});
+    app.show(c.location);
+    SignedInScaffold::drainMainLoop();
+    engine::ProviderContainer& container = app.wired().container;
+    (void)runUntilDone(container.future(registeredNumbersProvider));
+    ASSERT_EQ(fetched, 1);
+    std::shared_ptr<AppLifecycle> lifecycle = container.read(appLifecycleProvider);
+    lifecycle->set(AppLifecycleState::hidden);
+    lifecycle->set(AppLifecycleState::resumed);
+    (void)runUntilDone(container.future(registeredNumbersProvider));
+    EXPECT_EQ(fetched, c.fetches);
   }
 }
 

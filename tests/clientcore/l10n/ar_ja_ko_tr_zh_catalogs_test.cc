@@ -34,6 +34,36 @@ TEST(ArabicCatalog, CountsTakeZeroOneTwoFewManyAndOther) {
             });
 }
 
+// The interval pickers: the dual for 2, the plural for 3 to 10, the singular accusative for 11 to 99.
+TEST(ArabicCatalog, IntervalPickersTakeTheDualAndTheAccusative) {
+  expectTexts("ar",
+              {
+                  {"days 1", [](auto& l) { return l.recurrencePickerIntervalDays(1); }, "1 يوم"},
+                  {"days 2", [](auto& l) { return l.recurrencePickerIntervalDays(2); }, "يومان"},
+                  {"days 3", [](auto& l) { return l.recurrencePickerIntervalDays(3); }, "3 أيام"},
+                  {"days 11", [](auto& l) { return l.recurrencePickerIntervalDays(11); }, "11 يومًا"},
+                  {"days 30", [](auto& l) { return l.recurrencePickerIntervalDays(30); }, "30 يومًا"},
+                  {"weeks 2", [](auto& l) { return l.recurrencePickerIntervalWeeks(2); }, "أسبوعان"},
+                  {"weeks 12", [](auto& l) { return l.recurrencePickerIntervalWeeks(12); }, "12 أسبوعًا"},
+                  {"months 2", [](auto& l) { return l.recurrencePickerIntervalMonths(2); }, "شهران"},
+                  {"months 11", [](auto& l) { return l.recurrencePickerIntervalMonths(11); }, "11 شهرًا"},
+                  {"years 2", [](auto& l) { return l.recurrencePickerIntervalYears(2); }, "سنتان"},
+                  {"years 5", [](auto& l) { return l.recurrencePickerIntervalYears(5); }, "5 سنوات"},
+                  {"years 20", [](auto& l) { return l.recurrencePickerIntervalYears(20); }, "20 سنةً"},
+              });
+}
+
+// The plan names are written in Latin script, as the catalogs' own messages write them.
+TEST(JapaneseKoreanChineseCatalogs, PlanNamesStayInLatinScript) {
+  for (const char* locale : {"ja", "ko"}) {
+    SCOPED_TRACE(locale);
+    expectTexts(locale, {{"plus", [](auto& l) { return l.profileBundleNamePlus(); }, "Plus"},
+                         {"pro", [](auto& l) { return l.profileBundleNamePro(); }, "Pro"},
+                         {"pro max", [](auto& l) { return l.profileBundleNameProMax(); }, "Pro Max"},
+                         {"ultra", [](auto& l) { return l.profileBundleNameUltra(); }, "Ultra"}});
+  }
+}
+
 TEST(TurkishCatalog, OneAndOtherWithDotGrouping) {
   expectTexts("tr", {
                         {"messages 1", [](auto& l) { return l.commonMessageCount(1); }, "1 mesaj"},

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tests/clientcore/l10n/icu_test_support.h"
 
@@ -224,6 +225,32 @@ TEST(PluralCategories, theGeneratorsTableIsIcus) {
   EXPECT_EQ(icuCategories("pt_BR"), icuCategories("pt"));
   EXPECT_EQ(icuCategories("zh_Hans"), icuCategories("zh"));
   EXPECT_EQ(icuCategories("en_XA"), icuCategories("en"));
+}
+
+// The counts (up to 1000) that ICU's rules put in the "one" category of `localeName`.
+std::vector<std::int64_t> icuOneCounts(const std::string& localeName) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::PluralRules> rules(
+      icu::PluralRules::forLocale(icu::Locale(localeName.c_str()), status));
+  std::vector<std::int64_t> out;
+  if (U_FAILURE(status)) return out;
+  for (std::int64_t n = 0; n <= 1000; ++n) {
+    if (rules->select(static_cast<int32_t>(n)) == icu::UnicodeString("one")) out.push_back(n);
+  }
+  return out;
+}
+
+// The typography test of the catalogs refuses a "one" form that writes a literal count where another count
+// than 1 reaches that form (French 0); it learns which counts those are from this table, which must be ICU's.
+TEST(PluralCategories, theTableOfCountsInTheOneCategoryIsIcus) {
+  std::ifstream in(VELMORA_PLURAL_ONE_COUNTS_FILE);
+  ASSERT_TRUE(in.is_open()) << VELMORA_PLURAL_ONE_COUNTS_FILE;
+  const nlohmann::json table = nlohmann::json::parse(in);
+  EXPECT_EQ(table.size(), 13u);
+  for (const auto& [language, counts] : table.items()) {
+    EXPECT_EQ(counts.get<std::vector<std::int64_t>>(), icuOneCounts(language)) << language;
+  }
+  EXPECT_EQ(icuOneCounts("pt_BR"), icuOneCounts("pt"));
 }
 
 const char* keywordOf(PluralForm form) {

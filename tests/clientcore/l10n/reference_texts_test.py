@@ -474,12 +474,16 @@ class CellCatalogsMatchTheirReference(unittest.TestCase):
         for locale in rc.LOCALES:
             with self.subTest(locale=locale):
                 source = self.source(locale)
+                corrected = self.corrections.get(locale, {})
                 for key in sorted(k for k in self.facts.grouped if k in source):
                     with self.subTest(key=key):
                         self.assertEqual(source.get("@" + key), rc.message_meta(self.facts, key), "placeholders")
                 for key, forms in sorted(self.facts.forms.get(locale, {}).items()):
                     with self.subTest(key=key):
                         self.assertIn(key, source)
+                        # A corrected plural (a wrong plural of a document) has the forms its language needs.
+                        if key in corrected:
+                            continue
                         found = rc.plural_forms_of(source[key])
                         if forms <= {"other"}:
                             self.assertTrue(all(f == {"other"} for f in found), f"{key} chooses {found}")

@@ -68,6 +68,37 @@ TEST_F(TranslatedCatalogs, pluralsFollowEachLanguagesRules) {
   EXPECT_EQ(fr.mfaSettingsBackupCodesRemaining(0), "Plus aucun");
 }
 
+// French puts 0 in "one": a one form that wrote a literal 1 showed "1" for a count of 0.
+TEST_F(TranslatedCatalogs, frenchOneFormsShowTheCountTheyAreGiven) {
+  struct Case {
+    const char* what;
+    std::string zero;
+    std::string one;
+    const char* expectedZero;
+    const char* expectedOne;
+  };
+  const Case cases[] = {
+      {"messages", fr.commonMessageCount(0), fr.commonMessageCount(1), "0 message", "1 message"},
+      {"sessions", fr.developerAppSessions(0), fr.developerAppSessions(1), "0 session active",
+       "1 session active"},
+      {"answers", fr.jobsAggregatedAnswerCount(0), fr.jobsAggregatedAnswerCount(1), "0 réponse", "1 réponse"},
+      {"keypad rate", fr.phoneKeypadviewCreditsPerMinute(0), fr.phoneKeypadviewCreditsPerMinute(1),
+       "0 crédit par minute", "1 crédit par minute"},
+      {"quote minimum", fr.prepaidQuoteMinimum(0), fr.prepaidQuoteMinimum(1),
+       "Nécessite au moins 0 crédit disponible", "Nécessite au moins 1 crédit disponible"},
+      {"SMS charged", fr.prepaidSMSCharged(0), fr.prepaidSMSCharged(1), "0 crédit facturé",
+       "1 crédit facturé"},
+      {"profile rate", fr.profileScreenCreditCostPerMin(0), fr.profileScreenCreditCostPerMin(1),
+       "0 crédit par minute", "1 crédit par minute"},
+      {"years", fr.recurrencePickerIntervalYears(0), fr.recurrencePickerIntervalYears(1), "0 an", "1 an"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.zero, c.expectedZero) << c.what;
+    EXPECT_EQ(c.one, c.expectedOne) << c.what;
+  }
+  EXPECT_EQ(fr.phoneActivecallviewMicrophone(), "Micro");
+}
+
 TEST_F(TranslatedCatalogs, countsInTheDecimalPatternUseTheLanguagesSeparators) {
   EXPECT_NE(de.aiTextTooLong(12000).find("12.000"), std::string::npos) << de.aiTextTooLong(12000);
   EXPECT_NE(es.aiTextTooLong(12000).find("12.000"), std::string::npos) << es.aiTextTooLong(12000);

@@ -1,11 +1,17 @@
 """Typography of the translated catalogs, checked over every text of their sources. The checks of Italian,
-Dutch, Polish, Portuguese and Brazilian Portuguese are skipped while their catalog is not written."""
+Dutch, Polish, Portuguese and Brazilian Portuguese are skipped while their catalog is not written. Over every
+catalog: no plural "one" form writes a literal count that a count other than 1 would show."""
+import glob
 import json
 import os
 import re
+import sys
 import unittest
 
 SOURCES = os.environ.get("VELMORA_L10N_SOURCES", os.path.join(os.path.dirname(__file__), "../../../clientcore/l10n"))
+TOOLS = os.environ.get("VELMORA_L10N_TOOLS", os.path.join(SOURCES, "tools"))
+sys.path.insert(0, TOOLS)
+import message_format as mf  # noqa: E402
 
 
 def texts(locale):
@@ -39,7 +45,125 @@ POLISH_PRONOUNS = re.compile(r"\b(ty|ci|cię|ciebie|twój|twoja|twoje|twojego|tw
 FRENCH_SPACES = " \u00a0\u202f"
 
 
+# The counts of each language's "one" category (ICU's, which a C++ test checks).
+with open(os.path.join(TOOLS, "plural_one_counts.json"), encoding="utf-8") as _f:
+    ONE_COUNTS = json.load(_f)
+
+
+def _forms(choice):
+    return list(choice.forms.items()) if isinstance(choice.forms, dict) else list(choice.forms)
+
+
+def _literal(nodes):
+    return "".join(n.text for n in nodes if isinstance(n, mf.Literal))
+
+
+def _inserts(nodes, name):
+    return any(isinstance(n, mf.Argument) and n.name == name for n in nodes)
+
+
+def literal_counts_in_one_forms(locale, text):
+    """The one forms of `text` that write a number where the count stands although a count other than 1
+    reaches them: exactly 0 and 2 take their own forms when present, every other count its category."""
+    counts = ONE_COUNTS[locale.split("_")[0]]
+    found = []
+
+    def walk(nodes):
+        for node in nodes:
+            if not isinstance(node, mf.Choice):
+                continue
+            names = [name for name, _ in _forms(node)]
+            for name, sub in _forms(node):
+                if node.kind == "plural" and name == "one":
+                    others = [n for n in counts
+                              if n != 1 and not (n == 0 and "zero" in names) and not (n == 2 and "two" in names)]
+                    literal = _literal(sub)
+                    writes = re.search(r"(?<![\d.,])1(?![\d.,])", literal) or (
+                        re.search(r"\d", literal) and not _inserts(sub, node.name))
+                    if others and writes:
+                        found.append(literal)
+                walk(sub)
+
+    walk(mf.parse(text))
+    return found
+
+
+# Portuguese texts that Brazilian Portuguese inherits, and the European word each had that reads wrong, or
+# means something else, in Brazil.
+PORTUGUESE_SHARED = {
+    "commonReconnect": "ligar", "uiErrorOpenLink": "ligação",
+    "settingsIntegrationsscreenGoogleAccountDisconnected": "desligada",
+    "settingsIntegrationsscreenNotionAccountDisconnected": "desligada", "settingsRowAbout": "acerca",
+    "settingsLanguageSystemDefault": "predefinição", "commonSubscribe": "subscrever",
+    "commonSkipForNow": "por agora", "inboundAgentPresetMessageTitle": "registar",
+    "inboundAgentPresetQuoteTitle": "recolher", "jobsTemplateDataFieldsTitle": "recolher",
+    "jobsTemplateConstraintsDoNotShareTitle": "partilhar", "jobsTemplateNameExampleHint": "marcação",
+    "commonCountryKuwait": "koweit", "integrationsScreenCouldNotOpenBrowser": "browser",
+    "planChangeFinishPaymentBody": "browser", "planChangeSwitchCheckoutBody": "browser",
+    "passkeyErrorMissingGoogleSignIn": "inicie sessão", "devicesDevicemanagementscreenSignOutInstead": "terminar sessão",
+    "authErrorEmailTaken": "a ser utilizado", "transcriptSpeakerOtherParty": "interveniente",
+    "regulatoryRecoveryCheck": "submissão", "authMfaSwitchToBackup": "usar antes", "passkeyErrorDomainNotAssociated": "esta app",
+}
+# The controls of the AI in a call, which Turkish calls "yapay zekâ" as every other text does.
+TURKISH_IN_CALL_AI = ("prepaidAddAi", "prepaidAddAiAdding", "prepaidAddAiConnecting", "prepaidAddAiDidNotJoin",
+                      "prepaidAddAiFailed", "prepaidAddAiUncertain", "prepaidDropAi", "prepaidDropAiRemoving",
+                      "prepaidQuoteLiveAi")
+# The two Japanese texts that the reference documents fix with "あなた"; every other leaves the subject out.
+JAPANESE_FIXED_YOU = {"biometricConsentIntro", "settingsVoicerecognitionsettingsscreenThisWillRemoveYourVoiceSampl"}
+
+
+class SharedAndPlainWording(unittest.TestCase):
+    def test_portuguese_texts_that_brazil_inherits_read_right_in_both(self):
+        pt, br = texts("pt"), texts("pt_BR")
+        for key, word in PORTUGUESE_SHARED.items():
+            with self.subTest(key=key):
+                self.assertNotIn(key, br, "inherited, not overridden")
+                self.assertIsNone(re.search(r"(?<!\w)" + re.escape(word) + r"(?!\w)", pt[key].lower()), pt[key])
+        # The deletion screen's support button says what the settings help row says.
+        self.assertEqual(pt["restoreContactSupportButton"], pt["settingsRowHelp"])
+
+    def test_turkish_in_call_ai_controls_say_yapay_zeka(self):
+        tr = texts("tr")
+        for key in TURKISH_IN_CALL_AI:
+            with self.subTest(key=key):
+                self.assertIn("yapay zekâ", tr[key].lower())
+                self.assertIsNone(re.search(r"\bAI\b", tr[key]), tr[key])
+
+    def test_japanese_texts_leave_the_subject_out(self):
+        for key, text in texts("ja").items():
+            if key in JAPANESE_FIXED_YOU:
+                continue
+            with self.subTest(key=key):
+                self.assertNotIn("あなた", text)
+
+
 class Typography(unittest.TestCase):
+    def test_the_one_form_check_catches_a_literal_count_that_another_count_reaches(self):
+        cases = [
+            ("fr", "{n, plural, one{1 crédit facturé} other{{n} crédits facturés}}", True),
+            ("fr", "{n, plural, one{{n} crédit facturé} other{{n} crédits facturés}}", False),
+            ("fr", "{n, plural, zero{aucun crédit} one{1 crédit} other{{n} crédits}}", False),
+            ("fr", "{n, plural, one{{n} emplacement de 30 jours} other{{n} emplacements}}", False),
+            ("fr", "{n, plural, one{Un crédit} other{{n} crédits}}", False),
+            ("pt_BR", "{n, plural, one{1 mensagem} other{{n} mensagens}}", True),
+            ("en", "{n, plural, one{1 credit charged} other{{n} credits charged}}", False),
+            ("de", "{n, plural, one{1 Credit} other{{n} Credits}}", False),
+        ]
+        for locale, text, caught in cases:
+            with self.subTest(locale=locale, text=text):
+                self.assertEqual(bool(literal_counts_in_one_forms(locale, text)), caught)
+
+    def test_no_one_form_writes_a_count_that_another_count_would_show(self):
+        for path in sorted(glob.glob(os.path.join(SOURCES, "app_*.json"))):
+            locale = os.path.basename(path)[len("app_"):-len(".json")]
+            with open(path, encoding="utf-8") as f:
+                data = json.load(f)
+            for key, text in data.items():
+                if key.startswith("@") or not isinstance(text, str):
+                    continue
+                with self.subTest(locale=locale, key=key):
+                    self.assertEqual(literal_counts_in_one_forms(locale, text), [], text)
+
     def test_german_and_spanish_never_use_the_straight_apostrophe(self):
         for locale in ("de", "es"):
             for key, text in texts(locale).items():

@@ -22,6 +22,7 @@ namespace velmora::testing {
 
 using dev_service::lower;
 using dev_service::refuse;
+using dev_service::sameBackupCode;
 using dev_service::sameSecret;
 using dev_service::textOf;
 
@@ -282,7 +283,7 @@ struct DevAccount::State {
     const std::string code = textOf(body, backup ? "backup_code" : "totp_code").value_or("");
     if (backup) {
       const auto used = std::find_if(backupCodes.begin(), backupCodes.end(),
-                                     [&](const std::string& c) { return sameSecret(code, c); });
+                                     [&](const std::string& c) { return sameBackupCode(code, c); });
       if (used == backupCodes.end()) {
         refuse(reply, 401, "mfa_invalid_backup_code", "That backup code is not valid");
         return;

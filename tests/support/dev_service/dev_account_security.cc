@@ -15,6 +15,7 @@ namespace velmora::testing {
 
 using dev_service::lower;
 using dev_service::refuse;
+using dev_service::sameBackupCode;
 using dev_service::sameSecret;
 using dev_service::textOf;
 
@@ -74,8 +75,8 @@ struct SecurityState {
     if (!body.value("backup_code", json()).is_string()) return false;
     std::vector<std::string>& codes = hooks.backupCodes();
     const std::string given = body["backup_code"].get<std::string>();
-    const auto found =
-        std::find_if(codes.begin(), codes.end(), [&](const std::string& c) { return sameSecret(given, c); });
+    const auto found = std::find_if(codes.begin(), codes.end(),
+                                    [&](const std::string& c) { return sameBackupCode(given, c); });
     if (found == codes.end()) return false;
     codes.erase(found);
     return true;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -268,6 +269,44 @@ TEST_F(DevAccountTest, TheSecondFactorAndTheDeviceCheckLeadToASession) {
     }
   }
   EXPECT_EQ(announced.size(), 2u);
+}
+
+TEST_F(DevAccountTest, ABackupCodeIsTakenInEveryCaseOnce) {
+  DevAccount account(service, settings(true));
+  const auto upper = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+  };
+  const auto lower = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  const std::vector<std::string> codes = account.backupCodes();
+  ASSERT_GE(codes.size(), 3u);
+  // As the app sends it (capitals), as printed, and in small letters.
+  const struct {
+    std::string sent;
+    std::string printed;
+  } cases[] = {{upper(codes[0]), codes[0]}, {codes[1], codes[1]}, {lower(codes[2]), codes[2]}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.printed + " sent as " + c.sent);
+    for (int round = 0; round < 2; ++round) {
+      MFARequiredResponse challenge;
+      try {
+        runUntilDone(auth()->signIn("demo@velmora.test", kPassword));
+        ADD_FAILURE() << "no second factor asked";
+      } catch (const MFARequiredException& error) {
+        challenge = error.response();
+      }
+      if (round == 0) {
+        EXPECT_EQ(runUntilDone(auth()->mfaVerifyBackup(challenge.challengeToken, c.sent)).userId,
+                  account.userId());
+        runUntilDone(auth()->logout());
+      } else {
+        EXPECT_THROW(runUntilDone(auth()->mfaVerifyBackup(challenge.challengeToken, c.sent)), AuthException);
+      }
+    }
+  }
 }
 
 TEST_F(DevAccountTest, AnExpiredAccessTokenIsRenewedOnceThroughTheRefreshToken) {

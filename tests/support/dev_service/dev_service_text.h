@@ -1,7 +1,8 @@
 #pragma once
 
 // Small helpers the demo account's endpoints share: lower-cased text, a text member of a request body,
-// secrets compared in constant time, and the service's refusal body.
+// secrets compared in constant time, backup codes compared regardless of case, and the service's refusal
+// body.
 
 #include <sodium.h>
 
@@ -31,6 +32,17 @@ inline std::optional<std::string> textOf(const nlohmann::json& body, const char*
 // Compares secrets in time that does not depend on where they differ.
 inline bool sameSecret(const std::string& given, const std::string& expected) {
   return given.size() == expected.size() && sodium_memcmp(given.data(), expected.data(), given.size()) == 0;
+}
+
+// Backup codes as the service compares them: case does not matter (the app writes them in capitals, the
+// codes may be printed in either case), the rest is compared as a secret.
+inline bool sameBackupCode(std::string given, std::string expected) {
+  const auto upper = [](std::string& text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+  };
+  upper(given);
+  upper(expected);
+  return sameSecret(given, expected);
 }
 
 inline void refuse(FakeReply& reply, int status, const std::string& code, const std::string& text) {

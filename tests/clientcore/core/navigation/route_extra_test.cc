@@ -69,18 +69,23 @@ TEST(RouteExtras, ReadersTakeOnlyTheShapeTheyAskFor) {
   };
   const std::vector<MfaCase> cases = {
       {"token and passkey", RouteExtraMap{{"challenge_token", std::string("t")}, {"has_passkey", true}},
-       MfaRouteExtra{"t", true}},
+       MfaRouteExtra{"t", true, ""}},
       {"token with an account link", RouteExtraMap{{"challenge_token", std::string("t")}, {"link", link()}},
-       MfaRouteExtra{"t", false}},
+       MfaRouteExtra{"t", false, ""}},
       {"passkey false", RouteExtraMap{{"challenge_token", std::string("t")}, {"has_passkey", false}},
-       MfaRouteExtra{"t", false}},
+       MfaRouteExtra{"t", false, ""}},
       {"passkey as the text true",
        RouteExtraMap{{"challenge_token", std::string("t")}, {"has_passkey", "true"}},
-       MfaRouteExtra{"t", false}},
+       MfaRouteExtra{"t", false, ""}},
       {"passkey as the number 1", RouteExtraMap{{"challenge_token", std::string("t")}, {"has_passkey", 1}},
-       MfaRouteExtra{"t", false}},
+       MfaRouteExtra{"t", false, ""}},
       {"an empty token is a token", RouteExtraMap{{"challenge_token", std::string()}},
-       MfaRouteExtra{"", false}},
+       MfaRouteExtra{"", false, ""}},
+      {"the sign-in's e-mail",
+       RouteExtraMap{{"challenge_token", std::string("t")}, {"email", std::string("ada@example.com")}},
+       MfaRouteExtra{"t", false, "ada@example.com"}},
+      {"an e-mail that is no text", RouteExtraMap{{"challenge_token", std::string("t")}, {"email", 7}},
+       MfaRouteExtra{"t", false, ""}},
       {"no token", RouteExtraMap{{"has_passkey", true}}, std::nullopt},
       {"a token that is no text", RouteExtraMap{{"challenge_token", 12}}, std::nullopt},
       {"a JSON object is not the map", nlohmann::json{{"challenge_token", "t"}}, std::nullopt},
@@ -137,7 +142,7 @@ TEST(RouteExtraCodec, PlainExtrasAreKeptInlineAndComeBackAsTheyWere) {
       {"the second-factor map without a link",
        RouteExtraMap{{"challenge_token", std::string("t")}, {"has_passkey", true}},
        [](const std::any& value) {
-         return mfaRouteExtra(value) == MfaRouteExtra{"t", true};
+         return mfaRouteExtra(value) == MfaRouteExtra{"t", true, ""};
        }},
       {"a conversation record", conversation, equalTo(conversation)},
       {"32 nested lists", nestedLists(32),

@@ -97,6 +97,21 @@ TEST(MarkdownBlocks, EachKindOfInputAndHostileInputAsText) {
        "ok \xFF\xFE end",
        {{Kind::paragraph, "ok \xEF\xBF\xBD\xEF\xBF\xBD end", "ok \xEF\xBF\xBD\xEF\xBF\xBD end"}}},
       {"an unclosed emphasis stays as written", "**bold", {{Kind::paragraph, "**bold", "**bold"}}},
+      // The reader reports the end of spans it never opened and leaves others open when a bare web link
+      // runs over their closing marks: the markup still nests and shows the whole text.
+      {"emphasis around a bare link that runs over its end",
+       "*see http://example.com*~~note~~",
+       {{Kind::paragraph, "<i>see <a href=\"http://example.com*~~note\">http://example.com*~~note</a></i>",
+         "see http://example.com*~~note"}}},
+      {"strong closed twice around a bare link",
+       "**a http://x.com/**b** c**",
+       {{Kind::paragraph, "<b>a <a href=\"http://x.com/**b\">http://x.com/**b</a></b> c",
+         "a http://x.com/**b c"}}},
+      {"strikethrough never closed",
+       "~~*a https://q.example/x~~y*z~~ **b**",
+       {{Kind::paragraph,
+         "<s>*a <a href=\"https://q.example/x~~y*z\">https://q.example/x~~y*z</a>~~ <b>b</b></s>",
+         "*a https://q.example/x~~y*z~~ b"}}},
       {"nothing", "", {}},
   };
   for (const Case& c : cases) {
@@ -196,4 +211,31 @@ TEST(MarkdownText, AWindowShowsTheBlocksAndOpensOnlyHttpsLinks) {
 }
 
 }  // namespace
+TEST(MarkdownText, SpansTheReaderLeavesUnbalancedStillShowTheirText) {
+  testing::KitTestWindow window(560, 200);
+  auto* text = Gtk::make_managed<MarkdownText>("");
+  auto& page = dynamic_cast<Gtk::Box&>(window.page());
+  page.pack_start(*text, Gtk::PACK_EXPAND_WIDGET);
+  page.show_all();
+  const struct {
+    const char* source;
+    const char* shown;
+  } cases[] = {{"*see http://example.com*~~note~~", "see http://example.com*~~note"},
+               {"**a http://x.com/**b** c**", "a http://x.com/**b c"}};
+  // The toolkit's warnings, such as the one of markup that does not parse.
+  int warnings = 0;
+  const guint handler = g_log_set_handler(
+      "Gtk", G_LOG_LEVEL_WARNING,
+      [](const gchar*, GLogLevelFlags, const gchar*, gpointer n) { ++*static_cast<int*>(n); }, &warnings);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    text->setSource(c.source);
+    window.settle();
+    ASSERT_EQ(text->labels().size(), 1u);
+    EXPECT_EQ(text->labels()[0]->get_text(), c.shown);
+  }
+  g_log_remove_handler("Gtk", handler);
+  EXPECT_EQ(warnings, 0);
+}
+
 }  // namespace velmora::widgets

@@ -13,7 +13,10 @@
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/auth/login_reason.h"
 #include "clientcore/core/auth/pending_verification.h"
+#include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/autofill_field.h"
+#include "clientcore/features/auth/device_challenge_screen.h"
+#include "clientcore/features/auth/mfa_verification_screen.h"
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/features/auth/sign_in_window.h"
 
@@ -155,6 +158,77 @@ TEST_F(LoginScreenTest, TheServicesDemandsLeadToTheirScreens) {
       EXPECT_EQ(window.location(), "/login") << "going back returns to the filled-in form";
       EXPECT_EQ(window.screen<LoginScreen>().fields().passwordField().field().text(), "secret-1");
     }
+  }
+}
+
+// The service may ask for the new-device check once the second factor is right: the second-factor screen
+// hands that challenge, with the sign-in's e-mail, to the new-device screen, whose code ends the sign-in.
+TEST_F(LoginScreenTest, TheSecondFactorThenTheNewDeviceCheckEndsSignedIn) {
+  for (const bool backup : {false, true}) {
+    SCOPED_TRACE(backup ? "backup code" : "authenticator code");
+    FakeService road;
+    road.onGet("/api/v1/me/profile", [](const RecordedRequest&, FakeReply& reply) {
+      reply.json({{"user_id", "U-1"}});
+    });
+    road.onPost("/api/v1/auth/signin", [](const RecordedRequest&, FakeReply& reply) {
+      reply.json({{"code", "mfa_required"}, {"challenge_token", "mfa-ct"}}, 403);
+    });
+    const auto askForTheDevice = [](const RecordedRequest& request, FakeReply& reply) {
+      if (request.json()["challenge_token"] != "mfa-ct") {
+        reply.json({{"code", "mfa_challenge_expired"}}, 401);
+        return;
+      }
+      reply.json({{"code", "device_challenge_required"},
+                  {"challenge_token", "dev-ct"},
+                  {"user_id", "U-1"},
+                  {"email_hint", "a***@example.com"},
+                  {"device_limit", 3},
+                  {"active_count", 1}},
+                 403);
+    };
+    road.onPost("/api/v1/auth/mfa/verify", askForTheDevice);
+    road.onPost("/api/v1/auth/mfa/verify-backup", askForTheDevice);
+    road.onPost("/api/v1/auth/verify-device-challenge", [](const RecordedRequest& request, FakeReply& reply) {
+      const nlohmann::json body = request.json();
+      if (body["email"] == "ada@example.com" && body["challenge_token"] == "dev-ct" &&
+          body["code"] == "424242" && body["user_id"] == "U-1") {
+        reply.json(sessionBody());
+      } else {
+        reply.json({{"code", "invalid_code"}}, 400);
+      }
+    });
+    SignInWindow window(road);
+    window.go("/login");
+    LoginScreen& login = window.screen<LoginScreen>();
+    fill(login, " ada@example.com", "secret-1");
+    login.submitButton().clicked();
+    ASSERT_TRUE(window.waitFor([&] { return window.location() == "/mfa-verify"; })) << window.location();
+
+    auto& mfa = window.screen<MFAVerificationScreen>();
+    if (backup) {
+      mfa.switchButton().clicked();
+      window.settle();
+      mfa.backupInput().entry()->set_text("abcd2345");
+    } else {
+      mfa.authenticatorInput().field().entry()->set_text("123456");
+    }
+    window.settle();
+    mfa.verifyButton().clicked();
+    ASSERT_TRUE(window.waitFor([&] { return window.location() == "/device-challenge"; }))
+        << window.location();
+    EXPECT_TRUE(window.notices().empty()) << "the demand is no failure";
+    EXPECT_EQ(window.wired().preferences->getString(std::string(kPendingVerifyEmailKey)).value_or(""),
+              "ada@example.com");
+
+    auto& device = window.screen<DeviceChallengeScreen>();
+    EXPECT_EQ(device.challengeToken(), "dev-ct");
+    device.code()->setText("424242");
+    window.settle();
+    device.verifyButton().clicked();
+    ASSERT_TRUE(window.waitFor([&] { return window.location() == "/splash"; })) << window.location();
+    EXPECT_TRUE(window.session().signedIn());
+    EXPECT_TRUE(window.notices().empty());
+    EXPECT_EQ(requestsTo(road, "/api/v1/auth/verify-device-challenge").size(), 1u);
   }
 }
 

@@ -1,6 +1,8 @@
 // The device limit screen in a real window against the fake service: a sign-in past the plan's limit held
 // on the screen, a removal that gives this device full access and finishes the sign-in, a removal while the
-// plan still has no room, the rows of each kind of device, a failed and an empty list, and signing out.
+// plan still has no room, a removal confirmed while another runs (it waits, its row busy), the rows of each
+// kind of device, a failed and an empty list (a failed first load ends the placeholder, in each look), and
+// signing out.
 #include "clientcore/features/devices/device_management_screen.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/autofill_field.h"
 #include "clientcore/core/widgets/empty_state.h"
+#include "clientcore/core/widgets/skeletons/shimmer_loading.h"
 #include "clientcore/features/auth/login_screen.h"
 #include "tests/clientcore/features/auth/sign_in_window.h"
 
@@ -136,6 +139,54 @@ TEST_F(DeviceManagementTest, WithoutRoomTheListIsLoadedAgainAndTheScreenStays) {
   EXPECT_TRUE(window.waitFor([&] { return listed == before + 2; }));
 }
 
+// A removal confirmed while another runs waits for it, its row busy, and follows it.
+TEST_F(DeviceManagementTest, ARemovalConfirmedWhileAnotherRunsWaitsItsTurn) {
+  nlohmann::json list = devices();
+  list["devices"].push_back({{"device_id", "D-tab"}, {"platform", "android"}, {"active", true}});
+  service.onGet("/api/v1/me/devices",
+                [&list](const RecordedRequest&, FakeReply& reply) { reply.json(list); });
+  std::shared_ptr<testing::FakeStream> held;
+  std::vector<std::string> removed;
+  service.onDelete("/api/v1/me/devices/:id", [&](const RecordedRequest& request, FakeReply& reply) {
+    const std::string id = request.params.at("id");
+    removed.push_back(id);
+    auto& rows = list["devices"];
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i]["device_id"] == id) rows.erase(i);
+    }
+    if (id == "D-phone") {
+      held = reply.stream("application/json");
+    } else {
+      reply.json({{"removed", true}});
+    }
+  });
+  service.onPost("/api/v1/me/devices/check-space", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"has_space", false}});
+  });
+  SignInWindow window(service);
+  signInPastTheLimit(window);
+  removeAndConfirm(window, "D-phone");
+  ASSERT_TRUE(window.waitFor([&] { return held != nullptr; }));
+  removeAndConfirm(window, "D-tab");
+  auto& screen = window.screen<DeviceManagementScreen>();
+  EXPECT_TRUE(screen.state().removalBusy("D-tab"));
+  for (auto* tile : testing::findAllOf<widgets::DeviceListTile>(window.window())) {
+    if (tile->removeButton()) {
+      EXPECT_FALSE(tile->removeButton()->is_sensitive()) << tile->device().deviceId;
+    }
+  }
+  window.screenshot("limit-removal-waiting", "devices");
+  EXPECT_EQ(removed, std::vector<std::string>{"D-phone"}) << "one removal at a time";
+
+  held->push("{\"removed\": true}");
+  held->end();
+  ASSERT_TRUE(window.waitFor([&] { return removed.size() == 2 && !screen.state().removingId; }));
+  EXPECT_EQ(removed, (std::vector<std::string>{"D-phone", "D-tab"}));
+  EXPECT_TRUE(screen.state().queuedIds.empty());
+  ASSERT_TRUE(window.waitFor(
+      [&] { return testing::findAllOf<widgets::DeviceListTile>(window.window()).size() == 2; }));
+}
+
 TEST_F(DeviceManagementTest, EachKindOfDeviceHasItsRow) {
   service.onPost("/api/v1/me/devices/check-space", [](const RecordedRequest&, FakeReply& reply) {
     reply.json({{"has_space", false}});
@@ -193,6 +244,9 @@ TEST_F(DeviceManagementTest, AFailedLoadOffersARetryAndAnEmptyListSaysSo) {
   ASSERT_TRUE(window.waitFor([&] { return !window.screen<DeviceManagementScreen>().state().loading; }));
   auto errors = testing::findAllOf<widgets::RecoveryErrorView>(window.window());
   ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(testing::findAllOf<widgets::ShimmerLoading>(window.window()).empty())
+      << "the loading placeholder ends with the failed load";
+  EXPECT_EQ(testing::findByName(window.window(), "devices.limit.loading"), nullptr);
   errors[0]->retryButton().clicked();
   ASSERT_TRUE(
       window.waitFor([&] { return calls == 2 && !window.screen<DeviceManagementScreen>().state().loading; }));
@@ -200,6 +254,33 @@ TEST_F(DeviceManagementTest, AFailedLoadOffersARetryAndAnEmptyListSaysSo) {
   EXPECT_TRUE(
       testing::findByText(window.window(), window.texts().devicesDevicemanagementscreenNoDevicesFound()));
   EXPECT_TRUE(testing::findByText(window.window(), window.texts().deviceLimitReachedBody(1, "1")));
+}
+
+// A failed first load ends the placeholder and shows the error with its retry, in every look of the screen.
+TEST(DeviceManagementLooks, AFailedFirstLoadShowsItsErrorAndRetry) {
+  const struct {
+    const char* name;
+    int width;
+    theme::ThemeMode mode;
+    const char* locale;
+  } looks[] = {{"wide-light", 1280, theme::ThemeMode::light, "en"},
+               {"compact-dark", 420, theme::ThemeMode::dark, "en"},
+               {"compact-light-ar", 420, theme::ThemeMode::light, "ar"},
+               {"wide-dark-ja", 1280, theme::ThemeMode::dark, "ja"}};
+  for (const auto& look : looks) {
+    SCOPED_TRACE(look.name);
+    FakeService failing;
+    failing.onGet("/api/v1/me/devices", [](const RecordedRequest&, FakeReply& reply) { reply.status(503); });
+    SignInWindow window(failing, look.width, look.mode, {}, look.locale);
+    testing::runUntilDone(window.wired().keyring->write("auth_token", "limited"));
+    window.go("/device-management");
+    ASSERT_TRUE(window.waitFor([&] { return !window.screen<DeviceManagementScreen>().state().loading; }));
+    window.settle();
+    EXPECT_EQ(testing::findAllOf<widgets::RecoveryErrorView>(window.window()).size(), 1u);
+    EXPECT_TRUE(testing::findAllOf<widgets::ShimmerLoading>(window.window()).empty());
+    EXPECT_TRUE(testing::findByText(window.window(), window.texts().devicesLoadFailed()));
+    window.screenshot(std::string("limit-first-load-failed-") + look.name, "devices");
+  }
 }
 
 TEST_F(DeviceManagementTest, SignOutInsteadReturnsToTheSignIn) {

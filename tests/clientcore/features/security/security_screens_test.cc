@@ -490,6 +490,52 @@ TEST_F(SignedInDevicesList, SignsOutOneDeviceAndKeepsTheListThroughFailures) {
   EXPECT_FALSE(showsText("Couldn’t load your devices"));
 }
 
+// A removal confirmed while another runs is not lost: its row is busy at once and it follows the first.
+TEST_F(SignedInDevicesList, ARemovalConfirmedWhileAnotherRunsWaitsItsTurnWithItsRowBusy) {
+  json devices = json::array({
+      {{"device_id", "D1"}, {"platform", "linux"}, {"active", true}, {"is_current", true}},
+      {{"device_id", "D2"}, {"platform", "ios"}, {"device_name", "Phone"}, {"active", true}},
+      {{"device_id", "D5"}, {"platform", "android"}, {"device_name", "Tablet"}, {"active", true}},
+  });
+  service.onGet("/api/v1/me/devices", [&](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"devices", devices}, {"device_limit", 3}, {"active_count", devices.size()}});
+  });
+  std::shared_ptr<testing::FakeStream> held;
+  service.onDelete("/api/v1/me/devices/:id", [&](const RecordedRequest& request, FakeReply& reply) {
+    const std::string id = request.params.at("id");
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+      if (devices[i]["device_id"] == id) devices.erase(i);
+    }
+    // The first removal's answer waits for the test.
+    if (id == "D2") {
+      held = reply.stream("application/json");
+    } else {
+      reply.json(json::object());
+    }
+  });
+  open("/settings/devices");
+  waitFor([&] { return byName("security.devices.remove.D5") != nullptr; });
+  clickName("security.devices.remove.D2");
+  click(*testing::findButton(screen(), "Remove device"));
+  waitFor([&] { return held != nullptr; });
+
+  clickName("security.devices.remove.D5");
+  ASSERT_NE(testing::findButton(screen(), "Remove device"), nullptr) << "the other row is still usable";
+  click(*testing::findButton(screen(), "Remove device"));
+  ASSERT_NE(byName("security.devices.remove.D5"), nullptr);
+  EXPECT_FALSE(byName("security.devices.remove.D5")->is_sensitive()) << "waiting shows busy";
+  EXPECT_FALSE(byName("security.devices.remove.D2")->is_sensitive());
+  EXPECT_TRUE(requestsTo("DELETE", "/api/v1/me/devices/D5").empty()) << "one removal at a time";
+
+  held->push("{}");
+  held->end();
+  waitFor([&] { return byName("security.devices.row.D5") == nullptr; });
+  EXPECT_EQ(requestsTo("DELETE", "/api/v1/me/devices/D5").size(), 1u);
+  EXPECT_EQ(byName("security.devices.row.D2"), nullptr);
+  EXPECT_NE(byName("security.devices.row.D1"), nullptr);
+  waitFor([&] { return noticed("Device removed"); });
+}
+
 TEST_F(SignedInDevicesList, AnEmptyListUsesTheDefaultCounts) {
   service.onGet("/api/v1/me/devices", [](const RecordedRequest&, FakeReply& reply) {
     reply.json({{"devices", json::array()}});
