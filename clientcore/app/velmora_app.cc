@@ -18,6 +18,7 @@
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/updates/desktop_update_service.h"
 #include "clientcore/core/views/state/app_lifecycle.h"
+#include "clientcore/core/widgets/app_back_button.h"
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/duo_top_margin.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
@@ -120,6 +121,8 @@ widgets::TitleBarActions VelmoraApp::titleBarActions() {
   widgets::TitleBarActions actions;
   actions.toggleSidebar = [this] { container_.read(sidebarStateProvider.notifier()).toggleCollapsed(); };
   actions.goBack = [this] {
+    // A page that goes back its own way (through its stages, or asking first) does so here too.
+    if (widgets::runHiddenPageBackAction()) return;
     if (!router_.pop()) router_.go(defaultBackFallbackForPath(router_.state().path()));
   };
   if (DesktopUpdateService::isSupported()) {

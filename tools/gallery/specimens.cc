@@ -162,6 +162,19 @@ Gtk::Widget* controlsPage() {
   buttons->pack_start(*icon, Gtk::PACK_SHRINK);
   page->pack_start(*section("BUTTONS", buttons), Gtk::PACK_SHRINK);
 
+  // The same kinds disabled: the fills give way to a neutral one, text and icons take the disabled colour.
+  auto* unavailable = row(12);
+  unavailable->pack_start(*styledButton("Delete", theme::css::kDestructiveButton, false), Gtk::PACK_SHRINK);
+  unavailable->pack_start(*styledButton("Add number", theme::css::kOutlinedButton, false), Gtk::PACK_SHRINK);
+  unavailable->pack_start(*styledButton("Learn more", theme::css::kTextButton, false), Gtk::PACK_SHRINK);
+  auto* more = Gtk::make_managed<Gtk::Button>();
+  more->set_image(*widgets::makeGlyph(widgets::Glyph::dotsThree, 24));
+  more->set_tooltip_text("More");
+  theme::setCssClass(*more, theme::css::kIconButton);
+  more->set_sensitive(false);
+  unavailable->pack_start(*more, Gtk::PACK_SHRINK);
+  page->pack_start(*section("DISABLED BUTTONS", unavailable), Gtk::PACK_SHRINK);
+
   auto* fields = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 16);
   fields->set_homogeneous(true);
   auto* empty = Gtk::make_managed<widgets::DialogField>("Calendar name", "");
@@ -186,7 +199,13 @@ Gtk::Widget* controlsPage() {
   auto* radioA = Gtk::make_managed<Gtk::RadioButton>("Monthly");
   auto* radioB = Gtk::make_managed<Gtk::RadioButton>("Yearly");
   radioB->join_group(*radioA);
-  for (Gtk::Widget* w : std::initializer_list<Gtk::Widget*>{on, off, check, uncheck, radioA, radioB})
+  auto* radioC = Gtk::make_managed<Gtk::RadioButton>("Weekly");
+  auto* radioD = Gtk::make_managed<Gtk::RadioButton>("Daily");
+  radioD->join_group(*radioC);
+  radioC->set_sensitive(false);
+  radioD->set_sensitive(false);
+  for (Gtk::Widget* w :
+       std::initializer_list<Gtk::Widget*>{on, off, check, uncheck, radioA, radioB, radioC, radioD})
     toggles->pack_start(*w, Gtk::PACK_SHRINK);
   page->pack_start(*section("SWITCHES AND CHOICES", toggles), Gtk::PACK_SHRINK);
 

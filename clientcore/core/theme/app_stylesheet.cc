@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "clientcore/core/theme/app_icon_tone.h"
+#include "clientcore/core/theme/contrast.h"
 #include "clientcore/core/theme/text_styles.h"
 
 namespace velmora::theme {
@@ -30,6 +31,7 @@ constexpr std::string_view kThemeColorAliases = R"(
 @define-color warning_color @velmora_warning;
 @define-color error_color @velmora_danger;
 @define-color success_color @velmora_success;
+@define-color placeholder_text_color @velmora_text_tertiary;
 )";
 
 // The rules. Every colour is a palette role; sizes follow the spacing of the design (radius 12 for controls,
@@ -112,8 +114,8 @@ button.app-filled, button.suggested-action {
   border-color: transparent;
   color: @velmora_on_tint;
 }
-button.app-filled:hover, button.suggested-action:hover { background-color: mix(@velmora_tint, @velmora_on_tint, 0.1); }
-button.app-filled:active, button.suggested-action:active { background-color: mix(@velmora_tint, @velmora_on_tint, 0.2); }
+button.app-filled:hover, button.suggested-action:hover { background-color: mix(@velmora_tint, rgb(0,0,0), 0.1); }
+button.app-filled:active, button.suggested-action:active { background-color: mix(@velmora_tint, rgb(0,0,0), 0.2); }
 button.app-filled:disabled, button.suggested-action:disabled {
   background-color: alpha(@velmora_text_primary, 0.1);
   color: @velmora_text_disabled;
@@ -126,10 +128,10 @@ button.app-destructive, button.destructive-action {
   color: @velmora_on_status_fill;
 }
 button.app-destructive:hover, button.destructive-action:hover {
-  background-color: mix(@velmora_danger_fill, @velmora_on_status_fill, 0.1);
+  background-color: mix(@velmora_danger_fill, rgb(0,0,0), 0.1);
 }
 button.app-destructive:active, button.destructive-action:active {
-  background-color: mix(@velmora_danger_fill, @velmora_on_status_fill, 0.2);
+  background-color: mix(@velmora_danger_fill, rgb(0,0,0), 0.2);
 }
 
 button.app-text, button.flat {
@@ -140,8 +142,12 @@ button.app-text, button.flat {
 button.app-text { min-height: 48px; }
 button.app-text:hover, button.flat:hover { background-color: alpha(@velmora_accent_text, 0.08); }
 button.app-text:active, button.flat:active { background-color: alpha(@velmora_accent_text, 0.14); }
+button.app-text:hover, button.app-text:active { color: @velmora_accent_on_wash; }
 button.app-text.app-secondary { color: @velmora_text_secondary; }
-button.app-text.app-secondary:hover { background-color: @velmora_fill_subtle; }
+button.app-text.app-secondary:hover, button.app-text.app-secondary:active {
+  background-color: @velmora_fill_subtle;
+  color: @velmora_text_secondary;
+}
 button.flat { color: @velmora_text_primary; }
 
 button.app-icon, button.circular {
@@ -154,6 +160,18 @@ button.app-icon, button.circular {
 }
 button.app-icon:hover, button.circular:hover { background-color: @velmora_fill_subtle; color: @velmora_text_primary; }
 button.app-icon.small { min-width: 32px; min-height: 32px; }
+
+/* Disabled buttons of every kind: no fill of their own colour, text and icons in the disabled colour. */
+button.app-destructive:disabled, button.destructive-action:disabled {
+  background-color: alpha(@velmora_text_primary, 0.1);
+  border-color: transparent;
+  color: @velmora_text_disabled;
+}
+button.app-text:disabled, button.flat:disabled, button.app-text.app-secondary:disabled,
+button.app-icon:disabled, button.circular:not(.app-filled):disabled {
+  background-color: transparent;
+  color: @velmora_text_disabled;
+}
 
 /* Text entries. */
 entry, spinbutton:not(.vertical) {
@@ -264,9 +282,19 @@ check:checked, radio:checked, check:indeterminate {
   border-color: @velmora_tint;
 }
 check:checked { -gtk-icon-source: -gtk-icontheme("object-select-symbolic"); }
-radio:checked { -gtk-icon-source: -gtk-icontheme("media-record-symbolic"); }
 check:indeterminate { -gtk-icon-source: -gtk-icontheme("list-remove-symbolic"); }
+/* A selected radio: the ring and a dot inside it, both in the tint, drawn by the stylesheet itself. */
+radio:checked {
+  background-color: transparent;
+  background-image: radial-gradient(circle closest-side, @velmora_tint 0%, @velmora_tint 36%, transparent 46%);
+  -gtk-icon-source: none;
+}
 check:disabled, radio:disabled { border-color: @velmora_text_disabled; }
+check:checked:disabled, check:indeterminate:disabled { background-color: @velmora_text_disabled; }
+radio:checked:disabled {
+  background-image: radial-gradient(circle closest-side, @velmora_text_disabled 0%, @velmora_text_disabled 36%,
+                                    transparent 46%);
+}
 
 progressbar trough {
   min-height: 4px;
@@ -386,6 +414,7 @@ tooltip label { font-size: 14px; color: @velmora_text_primary; }
 .app-wheel .item.out-of-range { color: @velmora_text_disabled; }
 
 .tabular { font-feature-settings: "tnum"; }
+.monospace { font-family: "DejaVu Sans Mono", monospace; font-feature-settings: "tnum"; }
 
 /* Page frames, states and the sign-in layouts. */
 .app-page-background { background-color: @velmora_background; }
@@ -413,6 +442,8 @@ button.app-legal-link label { text-decoration-line: underline; }
   padding: 12px;
 }
 .app-markdown-quote { border-left: 3px solid @velmora_tint; }
+.app-markdown-code label link:link, .app-markdown-quote label link:link,
+.app-markdown-code label link:visited, .app-markdown-quote label link:visited { color: @velmora_accent_on_wash; }
 .app-markdown-code label { font-family: monospace; }
 button.app-legal-link:hover { background-color: @velmora_fill_subtle; color: @velmora_text_primary; }
 .app-list-footer { margin: 16px; }
@@ -513,8 +544,8 @@ button.app-chip-delete:hover { background-color: alpha(currentColor, 0.12); }
 .app-nav-rail-row label, .app-nav-rail-row image, .app-nav-rail-sub-row label, .app-nav-rail-sub-row image {
   color: inherit;
 }
-.app-nav-rail-row.selected { background-color: @velmora_tint_wash; color: @velmora_tint; }
-.app-nav-rail-sub-row.selected { background-color: alpha(@velmora_tint_wash, 0.5); color: @velmora_tint; }
+.app-nav-rail-row.selected { background-color: @velmora_tint_wash; color: @velmora_tint_on_wash; }
+.app-nav-rail-sub-row.selected { background-color: alpha(@velmora_tint_wash, 0.5); color: @velmora_tint_on_wash; }
 .app-nav-rail-row.selected label, .app-nav-rail-sub-row.selected label { font-weight: 600; }
 button.app-nav-rail-avatar {
   min-width: 32px;
@@ -523,7 +554,7 @@ button.app-nav-rail-avatar {
   border: none;
   border-radius: 9999px;
   background-color: @velmora_tint_wash;
-  color: @velmora_tint;
+  color: @velmora_tint_on_wash;
 }
 .app-nav-rail-name { font-weight: 600; color: @velmora_text_primary; }
 .app-nav-rail-log-out {
@@ -551,7 +582,7 @@ button.app-nav-rail-avatar {
 }
 .app-bottom-bar-tab label, .app-bottom-bar-tab image { color: inherit; }
 .app-bottom-bar-tab label { font-size: 11px; font-weight: 600; letter-spacing: 0; }
-.app-bottom-bar-tab.selected { color: @velmora_tint; }
+.app-bottom-bar-tab.selected { color: @velmora_tint_as_text; }
 .app-bottom-bar-indicator { border-radius: 9999px; }
 .app-bottom-bar-handle { border-radius: 9999px; -gtk-outline-radius: 9999px; }
 .app-bottom-bar-grabber { border-radius: 9999px; background-color: alpha(@velmora_text_tertiary, 0.5); }
@@ -560,7 +591,7 @@ button.app-nav-rail-avatar {
   padding: 0 7px;
   border-radius: 9999px;
   background-color: @velmora_tint_wash;
-  color: @velmora_tint;
+  color: @velmora_tint_on_wash;
 }
 .app-bottom-bar-filter-chip label { font-size: 10px; font-weight: 700; color: inherit; }
 .app-bottom-bar-filter-chip image { color: inherit; }
@@ -579,7 +610,7 @@ button.app-nav-rail-avatar {
   padding: 0 4px;
   border-radius: 9999px;
   background-color: @velmora_danger;
-  color: @velmora_on_status_fill;
+  color: @velmora_on_danger;
   font-size: 11px;
   font-weight: 700;
 }
@@ -602,7 +633,7 @@ button.app-nav-rail-avatar {
 .app-island-tab label { color: @velmora_text_secondary; font-size: 12px; font-weight: 500; }
 .app-island-tab scrolledwindow, .app-island-tab viewport { background: transparent; border: none; }
 .app-island-tab.selected { background-color: @velmora_tint_wash; }
-.app-island-tab.selected image, .app-island-tab.selected label { color: @velmora_tint; }
+.app-island-tab.selected image, .app-island-tab.selected label { color: @velmora_tint_on_wash; }
 .app-island-tab.selected label { font-weight: 700; }
 
 .app-capsule-tab { border-radius: 9999px; -gtk-outline-radius: 9999px; }
@@ -629,7 +660,7 @@ label.app-search-filter-count {
   padding: 2px 8px;
   border-radius: 9999px;
   background-color: @velmora_tint_wash;
-  color: @velmora_tint;
+  color: @velmora_tint_on_wash;
   font-size: 12px;
   font-weight: 700;
 }
@@ -638,13 +669,17 @@ button.app-search-clear {
   padding: 0 8px;
   border: none;
   border-radius: 8px;
-  color: @velmora_danger;
+  color: @velmora_danger_as_text;
   font-size: 12px;
 }
 button.app-search-clear:hover { background-color: alpha(@velmora_danger, 0.08); }
 )";
 
 }  // namespace
+
+Argb bottomBarIndicator(const AppColors& colors, Brightness brightness) {
+  return colors.textPrimary.withOpacity(brightness == Brightness::dark ? 0.14 : 0.07);
+}
 
 std::string appStylesheet(const AppColors& colors, Brightness brightness) {
   std::string css = "/* Generated from the design tokens. */\n";
@@ -654,6 +689,15 @@ std::string appStylesheet(const AppColors& colors, Brightness brightness) {
     css += " " + (colors.*role.member).css() + ";\n";
   }
   css += "@define-color velmora_accent_text " + colors.accentText(brightness).css() + ";\n";
+  // Colours that the rules below put where the palette's own would read too faintly: each the nearest
+  // readable tone of the palette colour (contrast.h).
+  css += "@define-color velmora_tint_on_wash " + tintOnWash(colors).css() + ";\n";
+  css += "@define-color velmora_accent_on_wash " + accentOnWash(colors, brightness).css() + ";\n";
+  css += "@define-color velmora_on_danger " + readableOn(colors, colors.onStatusFill, colors.danger).css() +
+         ";\n";
+  css += "@define-color velmora_danger_as_text " + readableOn(colors, colors.danger, argb(0)).css() + ";\n";
+  css += "@define-color velmora_tint_as_text " +
+         readableOn(colors, colors.tint, bottomBarIndicator(colors, brightness)).css() + ";\n";
   css += kThemeColorAliases;
 
   css += "\nwindow, popover, tooltip, menu { font-family: ";
@@ -685,9 +729,7 @@ std::string appStylesheet(const AppColors& colors, Brightness brightness) {
   css += kRules;
   css += kComponentRules;
   // The bottom bar's selection pill: stronger on a dark palette.
-  css += ".app-bottom-bar-indicator { background-color: alpha(@velmora_text_primary, ";
-  css += brightness == Brightness::dark ? "0.14" : "0.07";
-  css += "); }\n";
+  css += ".app-bottom-bar-indicator { background-color: " + bottomBarIndicator(colors, brightness).css() + "; }\n";
   return css;
 }
 

@@ -4,6 +4,10 @@
 // a colour (@velmora_surface_raised), gives each text role its class, restyles GTK's own widgets (windows,
 // header bars, buttons, entries, lists, scrollbars, switches, checks, menus, tooltips, focus rings) and
 // dresses the kit's components. The rules are the same for both palettes; only the colour definitions differ.
+// Where a rule puts a palette colour on a background it would read too faintly on (the tint on its own wash,
+// white on the dark palette's danger), the stylesheet defines the nearest readable tone of it (contrast.h)
+// and uses that: @velmora_tint_on_wash, @velmora_accent_on_wash, @velmora_tint_as_text, @velmora_on_danger, @velmora_danger_as_text. GTK's placeholder text
+// takes the hint colour (placeholder_text_color).
 //
 // Kit widgets take the classes below; screens use the same names for their own buttons and labels.
 
@@ -24,6 +28,8 @@ inline constexpr std::string_view kOutlinedButton = "app-outlined";
 inline constexpr std::string_view kIconButton = "app-icon";
 // A text button in the secondary text colour (the cancel button of dialogs).
 inline constexpr std::string_view kSecondary = "app-secondary";
+// The cancel button of a dialog (always also a secondary text button).
+inline constexpr std::string_view kDialogCancel = "app-dialog-cancel";
 
 // Text colours.
 inline constexpr std::string_view kTextPrimary = "fg-primary";
@@ -36,6 +42,8 @@ inline constexpr std::string_view kTintText = "fg-tint-text";
 inline constexpr std::string_view kDangerText = "fg-danger";
 inline constexpr std::string_view kSuccessText = "fg-success";
 inline constexpr std::string_view kWarningText = "fg-warning";
+// Text in the monospace face with figures of one width (codes and keys).
+inline constexpr std::string_view kMonospace = "monospace";
 
 // Surfaces.
 inline constexpr std::string_view kCard = "app-card";
@@ -123,6 +131,9 @@ inline constexpr std::string_view kCaptionClose = "app-caption-close";
 // The colour of an icon tint: "tone-blue", "tone-violet", "tone-green", "tone-amber", "tone-rose".
 inline constexpr std::string_view kTonePrefix = "tone-";
 }  // namespace css
+
+// The fill of the bottom bar's selection pill, under the selected tab's label.
+Argb bottomBarIndicator(const AppColors& colors, Brightness brightness);
 
 // The stylesheet for one palette.
 std::string appStylesheet(const AppColors& colors, Brightness brightness);

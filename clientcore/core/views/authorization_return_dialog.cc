@@ -57,8 +57,7 @@ AuthorizationReturnDialog::AuthorizationReturnDialog(std::shared_ptr<const AppLo
   field_->set_margin_top(16);
   pack_start(*field_, Gtk::PACK_SHRINK);
 
-  theme::setCssClass(dismiss_, css::kTextButton);
-  theme::setCssClass(dismiss_, css::kSecondary);
+  styleDialogCancelButton(dismiss_);
   theme::setCssClass(done_, css::kFilledButton);
   setAccessibleName(dismiss_, texts->commonNotNow());
   setAccessibleName(done_, texts->commonDone());

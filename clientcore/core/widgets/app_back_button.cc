@@ -1,8 +1,11 @@
 #include "clientcore/core/widgets/app_back_button.h"
 
+#include <vector>
+
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/app_page_header.h"
 
 namespace velmora::widgets {
 
@@ -16,8 +19,31 @@ std::string parentLocation(std::string_view location) {
   return std::string(path.substr(0, slash));
 }
 
+namespace {
+
+// Every back button alive, oldest first.
+std::vector<AppBackButton*>& liveButtons() {
+  static std::vector<AppBackButton*> buttons;
+  return buttons;
+}
+
+}  // namespace
+
+bool runHiddenPageBackAction() {
+  const std::vector<AppBackButton*>& buttons = liveButtons();
+  // The newest page on screen is the one the title bar's back is for.
+  for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
+    if ((*it)->standsInForTitleBar()) {
+      (*it)->clicked();
+      return true;
+    }
+  }
+  return false;
+}
+
 AppBackButton::AppBackButton(const AppLocalizations& texts, AppBackButtonOptions options)
     : options_(std::move(options)), watcher_(*this, [this](adaptive::WindowSizeClass) { follow(); }) {
+  liveButtons().push_back(this);
   const std::string tooltip = options_.tooltip.value_or(texts.commonBack());
   set_image(*makeGlyph(options_.icon.value_or(Glyph::caretLeft), 24));
   set_always_show_image(true);
@@ -31,6 +57,21 @@ AppBackButton::AppBackButton(const AppLocalizations& texts, AppBackButtonOptions
   set_sensitive(options_.enabled);
   set_no_show_all(true);
   follow();
+}
+
+AppBackButton::~AppBackButton() { std::erase(liveButtons(), this); }
+
+bool AppBackButton::standsInForTitleBar() const {
+  if (!options_.hideUnderTitleBar || !options_.onPressed || !options_.enabled || get_visible()) return false;
+  if (!desktopTitleBarShown(*this)) return false;
+  // Hidden itself, and in a page header perhaps its slot and the whole bar too: the page is on screen when
+  // its header is mapped; outside a header, when the nearest ancestor that is not hidden is.
+  for (const Gtk::Widget* ancestor = get_parent(); ancestor; ancestor = ancestor->get_parent()) {
+    if (dynamic_cast<const AppPageHeader*>(ancestor)) return ancestor->get_mapped();
+  }
+  const Gtk::Widget* ancestor = get_parent();
+  while (ancestor && !ancestor->get_visible()) ancestor = ancestor->get_parent();
+  return ancestor && ancestor->get_mapped();
 }
 
 void AppBackButton::follow() { set_visible(!(options_.hideUnderTitleBar && desktopTitleBarShown(*this))); }

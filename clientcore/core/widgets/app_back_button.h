@@ -30,6 +30,11 @@ bool desktopTitleBarShown(const Gtk::Widget& widget);
 // ("/settings/privacy" gives "/settings"), "/" at the top.
 std::string parentLocation(std::string_view location);
 
+// Runs the action of a back button that a page on screen hides under the desktop title bar while having an
+// action of its own (a page that steps back through its stages, or asks before it is left), and says whether
+// there was one: the title bar's back does this before it pops, so that it goes back as the page would.
+bool runHiddenPageBackAction();
+
 struct AppBackButtonOptions {
   engine::Router* router = nullptr;  // the default action pops this router
   std::any result;
@@ -44,10 +49,13 @@ struct AppBackButtonOptions {
 class AppBackButton : public Gtk::Button {
  public:
   AppBackButton(const AppLocalizations& texts, AppBackButtonOptions options);
+  ~AppBackButton() override;
 
   // Whether it takes part in the layout now (false while hidden under the title bar).
   bool present() const { return get_visible(); }
   bool enabled() const { return options_.enabled; }
+  // Whether it stands hidden under the title bar of a page that is on screen, with an action of its own.
+  bool standsInForTitleBar() const;
 
  protected:
   void on_clicked() override;

@@ -2,17 +2,27 @@
 
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/theme/contrast.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/widget_css.h"
 
 namespace velmora::widgets {
 
 ChipColors chipColors(const theme::AppColors& colors, bool selected, std::optional<theme::Argb> color) {
-  if (selected && !color) return {colors.tint, colors.tint, colors.onTint};
-  if (selected)
-    return {*color, *color, isEstimatedDark(*color) ? theme::argb(0xFFFFFFFF) : colors.textPrimary};
-  if (!color) return {colors.surfaceSunken, colors.divider, colors.textSecondary};
-  return {color->withOpacity(0.14), color->withOpacity(0.45), colors.foregroundFor(*color)};
+  // The label keeps its colour where it reads well on the fill, and moves to the nearest readable tone of
+  // it where it does not (white or the dark palette's white text on a light category colour).
+  ChipColors chip;
+  if (selected && !color) {
+    chip = {colors.tint, colors.tint, colors.onTint};
+  } else if (selected) {
+    chip = {*color, *color, isEstimatedDark(*color) ? theme::argb(0xFFFFFFFF) : colors.textPrimary};
+  } else if (!color) {
+    chip = {colors.surfaceSunken, colors.divider, colors.textSecondary};
+  } else {
+    chip = {color->withOpacity(0.14), color->withOpacity(0.45), colors.foregroundFor(*color)};
+  }
+  chip.foreground = theme::readableOn(colors, chip.foreground, chip.fill);
+  return chip;
 }
 
 AppChip::AppChip(const AppLocalizations& texts, AppChipOptions options)

@@ -84,6 +84,18 @@ engine::Task<T> valueOr(engine::Task<std::optional<T>> task, T fallback) {
 
 }  // namespace
 
+Gtk::Button* dialogCancelButton(const std::string& label) {
+  auto* cancel = Gtk::make_managed<Gtk::Button>(label);
+  styleDialogCancelButton(*cancel);
+  return cancel;
+}
+
+void styleDialogCancelButton(Gtk::Button& button) {
+  for (std::string_view c : {theme::css::kTextButton, theme::css::kSecondary, theme::css::kDialogCancel})
+    theme::setCssClass(button, c);
+  setAccessibleName(button, button.get_label());
+}
+
 std::string trimmedText(const std::string& text) { return utils::trimmedCopy(text); }
 
 bool canSubmitText(const std::string& text, const std::string& initialValue) {
@@ -152,7 +164,7 @@ engine::Task<bool> showAppConfirmDialog(const ModalContext& context, ConfirmDial
     Gtk::Label* message = bodyText(dialog.message);
     message->set_margin_top(8);
     box->pack_start(*message, Gtk::PACK_SHRINK);
-    Gtk::Button* no = button(cancel, {theme::css::kTextButton, theme::css::kSecondary});
+    Gtk::Button* no = dialogCancelButton(cancel);
     Gtk::Button* yes = button(dialog.confirmLabel, {dialog.destructive ? theme::css::kDestructiveButton
                                                                        : theme::css::kFilledButton});
     no->signal_clicked().connect([handle] { handle.close(false); });
@@ -174,7 +186,7 @@ engine::Task<std::optional<std::string>> showAppTextInputDialog(const ModalConte
     auto* field = Gtk::make_managed<DialogField>(dialog.label, dialog.initialValue);
     field->set_margin_top(16);
     box->pack_start(*field, Gtk::PACK_SHRINK);
-    Gtk::Button* no = button(cancel, {theme::css::kTextButton, theme::css::kSecondary});
+    Gtk::Button* no = dialogCancelButton(cancel);
     Gtk::Button* submit = button(dialog.submitLabel, {theme::css::kFilledButton});
     const std::string initial = dialog.initialValue;
     auto follow = [field, submit, initial] { submit->set_sensitive(canSubmitText(field->text(), initial)); };
@@ -232,7 +244,7 @@ engine::Task<bool> showPermissionSettingsDialog(const ModalContext& context, std
     Gtk::Label* text = bodyText(message);
     text->set_margin_top(8);
     box->pack_start(*text, Gtk::PACK_SHRINK);
-    Gtk::Button* later = button(notNow, {theme::css::kTextButton, theme::css::kSecondary});
+    Gtk::Button* later = dialogCancelButton(notNow);
     Gtk::Button* settings = button(open, {theme::css::kFilledButton});
     later->signal_clicked().connect([handle] { handle.close(false); });
     settings->signal_clicked().connect([handle] { handle.close(true); });

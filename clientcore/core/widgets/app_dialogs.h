@@ -18,6 +18,10 @@
 #include <string>
 
 #include "clientcore/core/widgets/modal_context.h"
+
+namespace Gtk {
+class Button;
+}
 #include "engine/async/task.h"
 #include "engine/router/view/gtk_dialog.h"
 
@@ -97,6 +101,12 @@ engine::Task<void> showAppNoticeDialog(const ModalContext& context, std::string 
 // Whether the user chose to open the system settings. Opens nothing itself.
 engine::Task<bool> showPermissionSettingsDialog(const ModalContext& context, std::string title,
                                                 std::string message);
+
+// The one cancel button of every dialog ("Cancel", "Not now", a caller's own text): a text button in the
+// secondary text colour, before the dialog's main button. Every dialog of the app takes its cancel button
+// from here (or styles its own one so), so that they all look alike.
+Gtk::Button* dialogCancelButton(const std::string& label);
+void styleDialogCancelButton(Gtk::Button& button);
 
 // The text-input dialog's rule: the trimmed text is not empty and differs from the trimmed initial value.
 bool canSubmitText(const std::string& text, const std::string& initialValue);

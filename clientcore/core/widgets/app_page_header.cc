@@ -124,6 +124,9 @@ AppPageHeader::AppPageHeader(const AppLocalizations& texts, AppPageHeaderOptions
   if (options_.bottom) column_.pack_start(*options_.bottom, Gtk::PACK_SHRINK);
   add(column_);
   column_.show_all();
+  // Its visibility is the header's own (follow()): a show_all() of the page does not bring an empty header
+  // back.
+  column_.set_no_show_all(true);
   follow();
 }
 
@@ -208,6 +211,10 @@ void AppPageHeader::follow() {
   leadingSlot_.set_visible(shows);
   leadingSlot_.set_margin_end(kTitleSpacing);
   bar_.set_margin_start(shows ? 0 : kTitleSpacing);
+  // A header left with nothing to show (a sign-in page's, whose only content is the back button that the
+  // title bar carries now) takes no room rather than leaving an empty band above the page.
+  const bool empty = !shows && !options_.title && actions_.get_children().empty() && !options_.bottom;
+  column_.set_visible(!empty);
 }
 
 bool AppPageHeader::on_button_press_event(GdkEventButton*) { return options_.floating; }

@@ -6,7 +6,8 @@
 // scrolls above (the header host puts the scroll-edge wash behind it) and takes every click on its area.
 //
 // The header follows its window across the compact breakpoint: the default back button appears and leaves
-// with the desktop title bar. The overflow menu opens as a popover at its button; its items are 48-px rows
+// with the desktop title bar. A header with nothing left to show (no back button, title, actions or bottom
+// view) takes no room. The overflow menu opens as a popover at its button; its items are 48-px rows
 // of icon and label, disabled when their action has no callback, in the danger colour when destructive.
 
 #include <gtkmm/box.h>

@@ -2,6 +2,7 @@
 
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/theme/contrast.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/widget_css.h"
 
@@ -9,7 +10,10 @@ namespace velmora::widgets {
 
 BadgeColors badgeColors(const theme::AppColors& colors, bool neutral, theme::Argb color) {
   if (neutral) return {colors.textSecondary, colors.surfaceSunken, colors.divider, colors.textTertiary};
-  return {colors.foregroundFor(color), color.withOpacity(0.14), color.withOpacity(0.40), color};
+  // The text variant of the colour, moved to its nearest readable tone where the wash under it is too close
+  // to it (the light palette's status texts on their own washes).
+  const theme::Argb fill = color.withOpacity(0.14);
+  return {theme::readableOn(colors, colors.foregroundFor(color), fill), fill, color.withOpacity(0.40), color};
 }
 
 AppStatusBadge::AppStatusBadge(AppStatusBadgeOptions options)

@@ -56,11 +56,11 @@ void SignInScreenBase::showFailure(const std::exception_ptr& error) {
 Gtk::Widget* SignInScreenBase::buildHeader(const widgets::AuthHeaderPlacement& placement,
                                            std::function<void()> onBack, const std::string& backId) {
   auto* back = Gtk::make_managed<widgets::AppBackButton>(
-      texts_, widgets::AppBackButtonOptions{.router = &router_, .onPressed = std::move(onBack)});
+      texts_, widgets::AppBackButtonOptions{
+                  .router = &router_, .onPressed = std::move(onBack), .hideUnderTitleBar = true});
   if (!backId.empty()) widgets::setAutomationId(*back, backId);
   return Gtk::make_managed<widgets::AppPageHeader>(
-      texts_, widgets::AppPageHeaderOptions{
-                  .leading = back, .showBack = true, .localBack = true, .primary = !placement.wide});
+      texts_, widgets::AppPageHeaderOptions{.leading = back, .showBack = true, .primary = !placement.wide});
 }
 
 widgets::AutofillField* SignInScreenBase::codeField(std::shared_ptr<widgets::TextController> controller,

@@ -43,8 +43,9 @@ class SignInScreenBase : public Gtk::Box, public SignInNotices {
   // The error notification of a failure (the account message of an account error).
   void showFailure(const std::exception_ptr& error);
 
-  // The page header of a sign-in screen: a back button that does `onBack` (always shown: the sign-in pages
-  // have no title bar of their own to carry it), named `backId` when one is given.
+  // The page header of a sign-in screen: a back button that does `onBack`, named `backId` when one is
+  // given. Under the desktop title bar (windows that are not compact) it hides, and the title bar's back
+  // does `onBack` instead.
   Gtk::Widget* buildHeader(const widgets::AuthHeaderPlacement& placement, std::function<void()> onBack,
                            const std::string& backId = {});
   // A one-time code field (digits only, at most 6) whose Enter runs `onSubmit`.

@@ -67,10 +67,6 @@ DeviceManagementScreen::DeviceManagementScreen(engine::Router& router, engine::P
   controller_ = std::make_unique<DeviceLimitController>(*container.read(apiClientProvider), *auth_,
                                                         [this] { render(); });
   content_.set_spacing(0);
-  content_.set_margin_start(16);
-  content_.set_margin_end(16);
-  content_.set_margin_top(24);
-  content_.set_margin_bottom(24);
   auto* title = Gtk::make_managed<Gtk::Label>(texts_->devicesDevicemanagementscreenDeviceLimitReached());
   theme::applyTextRole(*title, theme::TextRole::headlineSmall);
   title->set_xalign(0.0F);
@@ -104,9 +100,25 @@ DeviceManagementScreen::DeviceManagementScreen(engine::Router& router, engine::P
         return true;
       },
       false);
+  // In a window wide enough for the sign-in screens' card, the content takes the same card.
+  sizeClass_ =
+      std::make_unique<adaptive::SizeClassWatcher>(*this, [this](adaptive::WindowSizeClass sizeClass) {
+        frame(sizeClass >= adaptive::WindowSizeClass::expanded);
+      });
+  frame(sizeClass_->current() >= adaptive::WindowSizeClass::expanded);
   render();
   show_all();
   reload();
+}
+
+void DeviceManagementScreen::frame(bool card) {
+  // The sign-in screens' card: the surface with its border, 16 px inside, 40 px from the sides and 32 px from
+  // the top of the page; without it, the content on the page background 16 px from the sides.
+  theme::setCssClass(content_, theme::css::kFormCard, card);
+  content_.set_margin_start(card ? 40 : 16);
+  content_.set_margin_end(card ? 40 : 16);
+  content_.set_margin_top(card ? 32 : 24);
+  content_.set_margin_bottom(card ? 32 : 24);
 }
 
 void DeviceManagementScreen::reload() { engine::spawn(controller_->load(), alive_, "load devices"); }

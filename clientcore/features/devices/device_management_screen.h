@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "clientcore/core/adaptive/window_size_class.h"
 #include "clientcore/core/auth/oauth_link_request.h"
 #include "clientcore/core/auth/sign_in_notices.h"
 #include "clientcore/features/devices/device_limit_controller.h"
@@ -38,6 +39,8 @@ class DeviceManagementScreen : public Gtk::Box, public SignInNotices {
 
  private:
   void render();
+  // Puts the content in the sign-in screens' card (wide windows) or on the page itself.
+  void frame(bool card);
   engine::Task<void> runRemove(std::string deviceId);
   // True when the screen stays (the next waiting removal may follow).
   engine::Task<bool> removeOne(std::string deviceId);
@@ -51,6 +54,7 @@ class DeviceManagementScreen : public Gtk::Box, public SignInNotices {
   Gtk::Box content_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Box body_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Button signOut_;
+  std::unique_ptr<adaptive::SizeClassWatcher> sizeClass_;
   engine::AliveToken alive_;
 };
 

@@ -182,7 +182,7 @@ void MFASetupScreen::renderBackupCodes() {
   box.pack_start(*security_parts::heading(t.settingsMfasetupscreenMfaEnabled()), Gtk::PACK_SHRINK);
   box.pack_start(*security_parts::body(t.settingsMfasetupscreenSaveTheseBackupCodesInASafeP(), true),
                  Gtk::PACK_SHRINK);
-  box.pack_start(*security_parts::monospaceBlock(flow_.backupCodes(), "security.mfa-setup.codes"),
+  box.pack_start(*security_parts::backupCodeGrid(flow_.backupCodes(), "security.mfa-setup.codes"),
                  Gtk::PACK_SHRINK);
   auto* actions = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   Gtk::Button* copy =

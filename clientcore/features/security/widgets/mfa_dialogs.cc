@@ -46,8 +46,8 @@ class MFAChangeForm : public Gtk::Box {
 
     auto* actions = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
     actions->set_halign(Gtk::ALIGN_END);
-    Gtk::Button* cancel =
-        security_parts::button(t.commonCancel(), ButtonKind::text, "security.mfa.proof.cancel");
+    Gtk::Button* cancel = widgets::dialogCancelButton(t.commonCancel());
+    widgets::setAutomationId(*cancel, "security.mfa.proof.cancel");
     cancel->signal_clicked().connect([this] { handle_.close(); });
     confirm_ = security_parts::button(dialog.confirmLabel,
                                       dialog.destructive ? ButtonKind::destructive : ButtonKind::filled,
@@ -153,7 +153,7 @@ engine::Task<void> showBackupCodesDialog(widgets::ModalContext context, std::vec
     box->pack_start(*security_parts::heading(t.settingsMfasettingsscreenBackupCodes()), Gtk::PACK_SHRINK);
     box->pack_start(*security_parts::body(t.settingsMfasettingsscreenSaveTheseCodesInASafePlaceEa(), true),
                     Gtk::PACK_SHRINK);
-    box->pack_start(*security_parts::monospaceBlock(codes, "security.mfa.codes.list"), Gtk::PACK_SHRINK);
+    box->pack_start(*security_parts::backupCodeGrid(codes, "security.mfa.codes.list"), Gtk::PACK_SHRINK);
     Gtk::Button* copy =
         security_parts::iconButton(t.settingsMfasettingsscreenCopyAll(), security_parts::kCopyIcon,
                                    ButtonKind::outlined, "security.mfa.codes.copy");

@@ -16,14 +16,16 @@ SecurityPage::SecurityPage(const AppLocalizations& texts, RouteContext context, 
                            std::string automationId, std::function<void()> onRefresh)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), context_(std::move(context)), onRefresh_(std::move(onRefresh)) {
   widgets::setAutomationId(*this, automationId);
-  auto* back =
-      Gtk::make_managed<widgets::AppBackButton>(texts, widgets::AppBackButtonOptions{.onPressed = [this] {
-                                                  if (backHandler_) {
-                                                    backHandler_();
-                                                  } else {
-                                                    leave();
-                                                  }
-                                                }});
+  auto* back = Gtk::make_managed<widgets::AppBackButton>(
+      texts, widgets::AppBackButtonOptions{.onPressed =
+                                               [this] {
+                                                 if (backHandler_) {
+                                                   backHandler_();
+                                                 } else {
+                                                   leave();
+                                                 }
+                                               },
+                                           .hideUnderTitleBar = true});
   widgets::setAutomationId(*back, automationId + ".back");
   auto* titleLabel = Gtk::make_managed<Gtk::Label>(title);
   titleLabel->set_xalign(0);
@@ -41,8 +43,8 @@ SecurityPage::SecurityPage(const AppLocalizations& texts, RouteContext context, 
     actions.push_back(refresh);
   }
   auto* header = Gtk::make_managed<widgets::AppPageHeader>(
-      texts, widgets::AppPageHeaderOptions{
-                 .title = titleLabel, .leading = back, .actions = std::move(actions), .localBack = true});
+      texts,
+      widgets::AppPageHeaderOptions{.title = titleLabel, .leading = back, .actions = std::move(actions)});
   pack_start(*header, Gtk::PACK_SHRINK);
 
   column_.set_spacing(0);

@@ -1,5 +1,7 @@
 #include "clientcore/features/security/widgets/security_parts.h"
 
+#include <gtkmm/grid.h>
+
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/accessibility.h"
@@ -88,10 +90,33 @@ Gtk::Widget* monospaceBlock(const std::vector<std::string>& lines, const std::st
   view->set_xalign(0);
   view->set_line_wrap(true);
   view->set_line_wrap_mode(Pango::WRAP_CHAR);
-  view->get_style_context()->add_class("monospace");
+  theme::setCssClass(*view, theme::css::kMonospace);
   view->get_style_context()->add_class(std::string(theme::css::kTextPrimary));
   widgets::setAutomationId(*view, automationId);
   return Gtk::make_managed<widgets::AppCard>(*view);
+}
+
+Gtk::Widget* backupCodeGrid(const std::vector<std::string>& codes, const std::string& automationId) {
+  auto* grid = Gtk::make_managed<Gtk::Grid>();
+  grid->set_column_homogeneous(true);
+  grid->set_column_spacing(24);
+  grid->set_row_spacing(10);
+  widgets::setAutomationId(*grid, automationId);
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    auto* code = Gtk::make_managed<Gtk::Label>(codes[i]);
+    code->set_selectable(true);
+    code->set_can_focus(false);
+    code->set_xalign(0);
+    code->set_direction(Gtk::TEXT_DIR_LTR);
+    theme::applyTextRole(*code, theme::TextRole::bodyLarge);
+    theme::setCssClass(*code, theme::css::kMonospace);
+    theme::setCssClass(*code, theme::css::kTextPrimary);
+    widgets::setAutomationId(*code, automationId + "." + std::to_string(i));
+    const int index = static_cast<int>(i);
+    grid->attach(*code, index % kBackupCodeColumns, index / kBackupCodeColumns);
+  }
+  auto* card = Gtk::make_managed<widgets::AppCard>(*grid);
+  return card;
 }
 
 Gtk::Image* rowIcon(widgets::Glyph glyph) {

@@ -39,6 +39,12 @@ class BusyButton : public widgets::BusyButton {
 // The lines in a selectable monospace block on a tinted panel.
 Gtk::Widget* monospaceBlock(const std::vector<std::string>& lines, const std::string& automationId);
 
+// Backup codes on a panel in a grid of two columns, filled row by row (the first two codes side by side),
+// each code a selectable label in monospace figures, named `automationId` + "." + its position from 0. The
+// columns follow the reading direction; a code itself always reads left to right.
+inline constexpr int kBackupCodeColumns = 2;
+Gtk::Widget* backupCodeGrid(const std::vector<std::string>& codes, const std::string& automationId);
+
 // A 24-px glyph of the rows, in the secondary text colour.
 Gtk::Image* rowIcon(widgets::Glyph glyph);
 widgets::Glyph glyphOf(SecurityEventIcon icon);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "clientcore/core/theme/contrast.h"
 #include "clientcore/core/widgets/accessible_action.h"
 #include "clientcore/core/widgets/app_back_button.h"
 #include "clientcore/core/widgets/app_capsule_tabs.h"
@@ -39,10 +40,12 @@ TEST(AppChip, ColoursFollowSelectionAndTheChipsOwnColour) {
            Case{"selected light colour", true, paleYellow, {paleYellow, paleYellow, light.textPrimary}},
            Case{"selected dark colour", true, deepViolet, {deepViolet, deepViolet, argb(0xFFFFFFFF)}},
            Case{"plain", false, std::nullopt, {light.surfaceSunken, light.divider, light.textSecondary}},
+           // The success text reads too faintly on its own wash: the nearest readable tone of it.
            Case{"status colour",
                 false,
                 light.success,
-                {light.success.withOpacity(0.14), light.success.withOpacity(0.45), light.successText}},
+                {light.success.withOpacity(0.14), light.success.withOpacity(0.45),
+                 theme::readableOn(light, light.successText, light.success.withOpacity(0.14))}},
            Case{"other colour",
                 false,
                 deepViolet,

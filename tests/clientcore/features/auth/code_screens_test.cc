@@ -10,6 +10,7 @@
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/auth/pending_verification.h"
 #include "clientcore/core/views/password_requirements.h"
+#include "clientcore/core/widgets/app_back_button.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/autofill_field.h"
 #include "clientcore/features/auth/device_challenge_screen.h"
@@ -25,6 +26,8 @@ namespace {
 
 using testing::FakeReply;
 using testing::FakeService;
+using testing::findAll;
+using testing::reallyVisible;
 using testing::RecordedRequest;
 using testing::SignInWindow;
 
@@ -92,23 +95,38 @@ TEST(VerificationScreen, EachAnswerOfTheServiceAndTheWayBack) {
   }
 }
 
+// Leaving goes the screen's own way in every window: by the page's back button in a compact one, by the
+// title bar's back in a wider one, where the page's button hides under the title bar instead of doubling it.
 TEST(VerificationScreen, ANewCodeIsSentAndLeavingDropsThePendingVerification) {
-  FakeService service;
-  service.onPost("/api/v1/auth/resend-verification", [](const RecordedRequest&, FakeReply& reply) {
-    reply.json({{"message", "ok"}});
-  });
-  SignInWindow window(service);
-  window.container().read(authServiceProvider)->savePendingVerification("ada@example.com");
-  window.go("/verify", std::string("ada@example.com"));
-  auto& screen = window.screen<VerificationScreen>();
-  screen.resendButton().clicked();
-  ASSERT_TRUE(window.waitFor([&] { return !window.notices().empty(); }));
-  EXPECT_EQ(window.notices(), std::vector<std::string>{window.texts().commonNotificationCodeResent()});
-  EXPECT_EQ(bodiesTo(service, "/api/v1/auth/resend-verification").at(0)["email"], "ada@example.com");
-  dynamic_cast<Gtk::Button&>(window.named("auth.verify.back")).clicked();
-  window.settle();
-  EXPECT_EQ(window.location(), "/login");
-  EXPECT_FALSE(pending(window, kPendingVerifyEmailKey));
+  for (const int width : {1280, 700, 420}) {
+    SCOPED_TRACE(width);
+    const bool compact = width < 600;
+    FakeService service;
+    service.onPost("/api/v1/auth/resend-verification", [](const RecordedRequest&, FakeReply& reply) {
+      reply.json({{"message", "ok"}});
+    });
+    SignInWindow window(service, width);
+    window.container().read(authServiceProvider)->savePendingVerification("ada@example.com");
+    window.go("/verify", std::string("ada@example.com"));
+    auto& screen = window.screen<VerificationScreen>();
+    screen.resendButton().clicked();
+    ASSERT_TRUE(window.waitFor([&] { return !window.notices().empty(); }));
+    EXPECT_EQ(window.notices(), std::vector<std::string>{window.texts().commonNotificationCodeResent()});
+    EXPECT_EQ(bodiesTo(service, "/api/v1/auth/resend-verification").at(0)["email"], "ada@example.com");
+    const std::vector<Gtk::Widget*> backs =
+        findAll(screen, [](Gtk::Widget& w) { return w.get_name() == "auth.verify.back"; });
+    ASSERT_EQ(backs.size(), 1u);
+    EXPECT_EQ(reallyVisible(*backs.front()), compact);
+    if (compact) {
+      EXPECT_FALSE(widgets::runHiddenPageBackAction());
+      dynamic_cast<Gtk::Button&>(window.named("auth.verify.back")).clicked();
+    } else {
+      EXPECT_TRUE(widgets::runHiddenPageBackAction());
+    }
+    window.settle();
+    EXPECT_EQ(window.location(), "/login");
+    EXPECT_FALSE(pending(window, kPendingVerifyEmailKey));
+  }
 }
 
 TEST(ForgotPasswordScreen, CarriesTheSignInEmailAndOpensTheResetScreen) {
@@ -284,7 +302,8 @@ TEST(DeviceChallengeScreen, ANewCodeReplacesTheChallengeAndLeavingDropsIt) {
   EXPECT_EQ(sent[0]["code"], "111111");
   EXPECT_EQ(window.notices().back(), window.texts().authErrorInvalidCode());
 
-  dynamic_cast<Gtk::Button&>(window.named("auth.device_challenge.back")).clicked();
+  // The title bar's back of the wide window does what the page's hidden back button does.
+  ASSERT_TRUE(widgets::runHiddenPageBackAction());
   window.settle();
   EXPECT_EQ(window.location(), "/login");
   EXPECT_FALSE(pending(window, kPendingVerifyTypeKey)) << "a restart opens the sign-in screen";

@@ -9,6 +9,7 @@
 
 #include "clientcore/core/auth/device_challenge_args.h"
 #include "clientcore/core/navigation/route_extra.h"
+#include "clientcore/core/widgets/locale_text_direction.h"
 #include "tests/clientcore/features/auth/sign_in_window.h"
 
 namespace velmora {
@@ -43,13 +44,27 @@ std::vector<Picture> pictures() {
   };
 }
 
-TEST(SignInPictures, EachScreenInBothPalettesWideAndCompact) {
+TEST(SignInPictures, EachScreenInBothPalettesWideMediumAndCompactInEnglishAndArabic) {
   struct Size {
     std::string name;
     int width;
   };
-  for (const Size& size : {Size{"wide", 1280}, Size{"compact", 420}}) {
+  struct Variant {
+    Size size;
+    theme::ThemeMode mode;
+    std::string locale;
+  };
+  std::vector<Variant> variants;
+  for (const Size& size : {Size{"wide", 1280}, Size{"medium", 700}, Size{"compact", 420}}) {
     for (const auto mode : {theme::ThemeMode::light, theme::ThemeMode::dark}) {
+      variants.push_back({size, mode, "en"});
+      if (size.name != "medium") variants.push_back({size, mode, "ar"});
+    }
+  }
+  for (const Variant& variant : variants) {
+    const Size& size = variant.size;
+    const theme::ThemeMode mode = variant.mode;
+    {
       FakeService service;
       service.onGet("/api/v1/me/devices", [](const testing::RecordedRequest&, testing::FakeReply& reply) {
         reply.json({{"devices",
@@ -67,18 +82,21 @@ TEST(SignInPictures, EachScreenInBothPalettesWideAndCompact) {
                     {"device_limit", 2},
                     {"active_count", 2}});
       });
-      SignInWindow window(service, size.width, mode);
+      widgets::applyTextDirection(i18n::parseLocaleTag(variant.locale));
+      SignInWindow window(service, size.width, mode, {}, variant.locale);
       testing::runUntilDone(window.wired().keyring->write("auth_token", "token"));
       for (const Picture& picture : pictures()) {
         window.go(picture.location, picture.extra());
         window.waitFor(
             [&] { return service.requests().size() >= (picture.name == "device-management" ? 1u : 0u); });
         window.screenshot(picture.name + "-" + size.name + "-" +
-                          (mode == theme::ThemeMode::light ? "light" : "dark"));
+                          (mode == theme::ThemeMode::light ? "light" : "dark") +
+                          (variant.locale == "en" ? "" : "-" + variant.locale));
         EXPECT_EQ(window.location(), picture.location) << picture.name;
       }
     }
   }
+  widgets::applyTextDirection(i18n::parseLocaleTag("en"));
 }
 
 }  // namespace

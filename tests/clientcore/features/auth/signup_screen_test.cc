@@ -11,6 +11,7 @@
 
 #include "clientcore/core/auth/pending_verification.h"
 #include "clientcore/core/views/password_requirements.h"
+#include "clientcore/core/widgets/app_back_button.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/autofill_field.h"
 #include "tests/clientcore/features/auth/sign_in_window.h"
@@ -100,9 +101,8 @@ TEST(SignupScreen, ARefusalShowsItsMessageAndBackReturnsToTheSignIn) {
   EXPECT_EQ(window.location(), "/signup");
   EXPECT_TRUE(signup.submitButton().get_sensitive());
 
-  auto* back = dynamic_cast<Gtk::Button*>(&window.named("auth.signup.back"));
-  ASSERT_NE(back, nullptr);
-  back->clicked();
+  // The title bar's back of the wide window does what the page's hidden back button does.
+  ASSERT_TRUE(widgets::runHiddenPageBackAction());
   window.settle();
   EXPECT_EQ(window.location(), "/login") << "reached directly, back goes to the sign-in";
 }

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <gtkmm/grid.h>
+#include <gtkmm/label.h>
+
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -181,6 +184,35 @@ class SecurityScreensTest : public ::testing::Test {
   }
 
   void resize(int width, int height) { frame_.resize(width, height); }
+
+  // The backup codes of the grid named `name`: two columns filled row by row, each code a selectable label
+  // in the monospace face, named by its position.
+  void expectBackupCodeGrid(const std::string& name, const std::vector<std::string>& codes) {
+    auto* grid = dynamic_cast<Gtk::Grid*>(byName(name));
+    ASSERT_NE(grid, nullptr) << name;
+    std::vector<Gtk::Label*> labels;
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+      const int index = static_cast<int>(i);
+      auto* label = dynamic_cast<Gtk::Label*>(grid->get_child_at(index % 2, index / 2));
+      ASSERT_NE(label, nullptr) << i;
+      EXPECT_EQ(label->get_text(), codes[i]);
+      EXPECT_TRUE(label->get_selectable()) << i;
+      const std::string family = label->get_style_context()->get_font().get_family();
+      EXPECT_NE(family.find("Mono"), std::string::npos) << i << ": " << family;
+      EXPECT_EQ(accessibleId(*label), name + "." + std::to_string(i));
+      labels.push_back(label);
+    }
+    EXPECT_EQ(grid->get_children().size(), codes.size());
+    if (labels.size() >= 3) {
+      // Side by side in the first row, the first at the start of the reading direction; the third code
+      // under the first.
+      const bool rightToLeft = grid->get_direction() == Gtk::TEXT_DIR_RTL;
+      EXPECT_EQ(labels[0]->get_allocation().get_y(), labels[1]->get_allocation().get_y());
+      EXPECT_EQ(labels[0]->get_allocation().get_x() < labels[1]->get_allocation().get_x(), !rightToLeft);
+      EXPECT_EQ(labels[2]->get_allocation().get_x(), labels[0]->get_allocation().get_x());
+      EXPECT_GT(labels[2]->get_allocation().get_y(), labels[0]->get_allocation().get_y());
+    }
+  }
 
   // The engine clock of every timer the screens start (notifications, the clipboard's 60 s): it stands
   // still until a test advances it, so nothing leaves the screen while a test looks at it.

@@ -11,6 +11,7 @@
 #include "clientcore/core/i18n/text_direction.h"
 #include "clientcore/core/models/passkey_info.h"
 #include "clientcore/core/navigation/route_extra.h"
+#include "clientcore/core/widgets/app_back_button.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/qr_code_view.h"
 #include "tests/clientcore/features/security/security_screen_fixture.h"
@@ -21,6 +22,7 @@ namespace {
 using nlohmann::json;
 using testing::FakeReply;
 using testing::RecordedRequest;
+using testing::reallyVisible;
 
 class SecurityHub : public testing::SecurityScreensTest {};
 
@@ -122,6 +124,8 @@ TEST_F(SecurityActivityList, ShowsEventsAlertsAndTheEmptyAndFailedStates) {
 
 class TwoFactor : public testing::SecurityScreensTest {
  protected:
+  using SecurityScreensTest::SecurityScreensTest;
+
   void type(const std::string& name, const std::string& text) {
     auto* entry = dynamic_cast<Gtk::Entry*>(byName(name));
     ASSERT_NE(entry, nullptr) << name;
@@ -166,12 +170,23 @@ TEST_F(TwoFactor, SetUpShowsTheCodeConfirmsItAndHandsOverTheBackupCodes) {
   EXPECT_EQ(clipboardText(), "JBSWY3DPEHPK3PXP");
   EXPECT_TRUE(noticed("Setup key copied"));
 
-  // Back from the code step returns to the QR code; five digits are refused without a request.
+  // Back from the code step returns to the QR code, from the title bar's back in a wide window (the page's
+  // own back button hides under it) as from the page's own in a compact one; five digits are refused
+  // without a request.
   clickName("security.mfa-setup.next");
   ASSERT_NE(byName("security.mfa-setup.code"), nullptr);
-  clickName("security.mfa-setup.back");
+  EXPECT_FALSE(reallyVisible(*byName("security.mfa-setup.back")));
+  EXPECT_TRUE(widgets::runHiddenPageBackAction());
+  settle();
   EXPECT_NE(byName("security.mfa-setup.qr"), nullptr);
   EXPECT_EQ(router->location(), "/settings/mfa/setup");
+  resize(480, 720);
+  EXPECT_TRUE(reallyVisible(*byName("security.mfa-setup.back")));
+  EXPECT_FALSE(widgets::runHiddenPageBackAction()) << "the page's own back button is shown";
+  clickName("security.mfa-setup.next");
+  clickName("security.mfa-setup.back");
+  EXPECT_NE(byName("security.mfa-setup.qr"), nullptr);
+  resize(1024, 720);
   clickName("security.mfa-setup.next");
   type("security.mfa-setup.code", "12345");
   clickName("security.mfa-setup.verify");
@@ -182,8 +197,11 @@ TEST_F(TwoFactor, SetUpShowsTheCodeConfirmsItAndHandsOverTheBackupCodes) {
   screenshots("mfa-setup-verify");
   key(GDK_KEY_Return);
   waitFor([&] { return byName("security.mfa-setup.codes") != nullptr; });
-  EXPECT_TRUE(showsText("AAAA1111\nBBBB2222\nCCCC3333"));
+  expectBackupCodeGrid("security.mfa-setup.codes", {"AAAA1111", "BBBB2222", "CCCC3333"});
   screenshots("mfa-setup-codes");
+  resize(420, 760);
+  screenshots("mfa-setup-codes-compact");
+  resize(1024, 720);
 
   // The codes go on the clipboard and off it again a minute later.
   clickName("security.mfa-setup.copy-codes");
@@ -273,12 +291,42 @@ TEST_F(TwoFactor, NewBackupCodesUpdateTheCountAtOnce) {
   clickName("security.mfa.proof.confirm");
   waitFor([&] { return byName("security.mfa.codes") != nullptr; });
   EXPECT_TRUE(showsText("5 left"));
-  EXPECT_TRUE(showsText("Q1\nQ2\nQ3\nQ4\nQ5"));
+  expectBackupCodeGrid("security.mfa.codes.list", {"Q1", "Q2", "Q3", "Q4", "Q5"});
   screenshots("mfa-backup-codes-dialog");
+  clickName("security.mfa.codes.copy");
+  EXPECT_EQ(clipboardText(), "Q1\nQ2\nQ3\nQ4\nQ5");
   // A reload runs meanwhile: the buttons stay but do nothing.
   EXPECT_FALSE(sensitive("security.mfa.regenerate"));
   clickName("security.mfa.codes.saved");
   EXPECT_EQ(byName("security.mfa.codes"), nullptr);
+}
+
+class TwoFactorInArabic : public TwoFactor {
+ protected:
+  TwoFactorInArabic() : TwoFactor("ar") {}
+};
+
+// The backup codes read in the grid's reading direction: the first column at the right in Arabic, each code
+// still left to right.
+TEST_F(TwoFactorInArabic, BackupCodesFollowTheReadingDirection) {
+  status_ = {{"totp_enabled", true}, {"backup_codes_remaining", 0}};
+  service.onGet("/api/v1/auth/mfa/status",
+                [this](const RecordedRequest&, FakeReply& reply) { reply.json(status_); });
+  service.onPost("/api/v1/auth/mfa/backup-codes/regenerate", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"backup_codes", {"K7M2Q9X4", "P3D8W1Z6", "H5N0R2T7", "B9C4F6J1"}}});
+  });
+  open("/settings/mfa");
+  waitFor(
+      [&] { return byName("security.mfa.regenerate") != nullptr && sensitive("security.mfa.regenerate"); });
+  clickName("security.mfa.regenerate");
+  type("security.mfa.proof.password", "pw");
+  type("security.mfa.proof.code", "654321");
+  clickName("security.mfa.proof.confirm");
+  waitFor([&] { return byName("security.mfa.codes") != nullptr; });
+  expectBackupCodeGrid("security.mfa.codes.list", {"K7M2Q9X4", "P3D8W1Z6", "H5N0R2T7", "B9C4F6J1"});
+  EXPECT_EQ(byName("security.mfa.codes.list")->get_direction(), Gtk::TEXT_DIR_RTL);
+  EXPECT_EQ(byName("security.mfa.codes.list.0")->get_direction(), Gtk::TEXT_DIR_LTR);
+  screenshots("mfa-backup-codes-dialog-ar");
 }
 
 class CredentialForms : public testing::SecurityScreensTest {
@@ -722,13 +770,18 @@ TEST_F(SecurityKeyboard, EveryHubRowIsReachedByTabAndOpensWithEnter) {
            email->get_allocated_height() > 1;
   });
   activate();
+  // The window may start on the first row already (the page's back button hides under the title bar).
   std::vector<std::string> reached;
-  for (int i = 0; i < 12 && reached.size() < 6; ++i) {
-    key(GDK_KEY_Tab);
+  auto note = [&] {
     const std::string name = focusName();
     if (name.starts_with("security.hub.") && name != "security.hub.back" &&
         std::find(reached.begin(), reached.end(), name) == reached.end())
       reached.push_back(name);
+  };
+  note();
+  for (int i = 0; i < 12 && reached.size() < 6; ++i) {
+    key(GDK_KEY_Tab);
+    note();
   }
   EXPECT_EQ(reached, (std::vector<std::string>{"security.hub.password", "security.hub.email",
                                                "security.hub.mfa", "security.hub.devices",
