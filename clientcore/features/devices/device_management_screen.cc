@@ -74,7 +74,8 @@ DeviceManagementScreen::DeviceManagementScreen(engine::Router& router, engine::P
   widgets::markHeading(*title);
   content_.pack_start(*title, Gtk::PACK_SHRINK);
   content_.pack_start(body_, Gtk::PACK_SHRINK);
-  auto* constrained = Gtk::make_managed<widgets::ConstrainedContent>(content_, kMaxWidth);
+  constrained_ = Gtk::make_managed<widgets::ConstrainedContent>(content_, kMaxWidth);
+  auto* constrained = constrained_;
   auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
   scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroller->add(*constrained);
@@ -84,13 +85,13 @@ DeviceManagementScreen::DeviceManagementScreen(engine::Router& router, engine::P
   signOut_.get_style_context()->add_class(std::string(theme::css::kTextButton));
   widgets::setAutomationId(signOut_, "devices.limit.sign_out");
   signOut_.signal_clicked().connect([this] { engine::spawn(runSignOut(), alive_, "sign out instead"); });
-  auto* bar = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-  bar->set_margin_start(16);
-  bar->set_margin_end(16);
-  bar->set_margin_top(8);
-  bar->set_margin_bottom(16);
-  bar->pack_start(signOut_, Gtk::PACK_SHRINK);
-  pack_end(*Gtk::make_managed<widgets::ConstrainedContent>(*bar, kMaxWidth), Gtk::PACK_SHRINK);
+  bar_.set_margin_start(16);
+  bar_.set_margin_end(16);
+  bar_.set_margin_top(8);
+  bar_.set_margin_bottom(16);
+  barFrame_ = Gtk::make_managed<widgets::ConstrainedContent>(bar_, kMaxWidth);
+  barFrame_->set_no_show_all(true);
+  pack_end(*barFrame_, Gtk::PACK_SHRINK);
 
   // The desktop form of pull-to-refresh.
   signal_key_press_event().connect(
@@ -112,13 +113,27 @@ DeviceManagementScreen::DeviceManagementScreen(engine::Router& router, engine::P
 }
 
 void DeviceManagementScreen::frame(bool card) {
-  // The sign-in screens' card: the surface with its border, 16 px inside, 40 px from the sides and 32 px from
-  // the top of the page; without it, the content on the page background 16 px from the sides.
+  // The sign-in screens' card: the surface with its border, 16 px inside, 40 px from the sides and 32 px
+  // from the top and bottom, in the middle of the page, the way out at its foot; without it, the content on
+  // the page background 16 px from the sides and the way out in a bar at the bottom of the window.
   theme::setCssClass(content_, theme::css::kFormCard, card);
   content_.set_margin_start(card ? 40 : 16);
   content_.set_margin_end(card ? 40 : 16);
   content_.set_margin_top(card ? 32 : 24);
   content_.set_margin_bottom(card ? 32 : 24);
+  constrained_->set_valign(card ? Gtk::ALIGN_CENTER : Gtk::ALIGN_FILL);
+  Gtk::Box& holder = card ? content_ : bar_;
+  if (signOut_.get_parent() != &holder) {
+    if (Gtk::Container* parent = signOut_.get_parent()) parent->remove(signOut_);
+    holder.pack_end(signOut_, Gtk::PACK_SHRINK);
+    signOut_.set_margin_top(card ? 16 : 0);
+    signOut_.show();
+  }
+  if (card) {
+    barFrame_->hide();
+  } else {
+    barFrame_->show_all();
+  }
 }
 
 void DeviceManagementScreen::reload() { engine::spawn(controller_->load(), alive_, "load devices"); }

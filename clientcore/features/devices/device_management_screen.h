@@ -54,6 +54,10 @@ class DeviceManagementScreen : public Gtk::Box, public SignInNotices {
   Gtk::Box content_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Box body_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Button signOut_;
+  // The bar at the bottom of the window that holds the sign-out button unless the content is in a card.
+  Gtk::Box bar_{Gtk::ORIENTATION_VERTICAL};
+  Gtk::Widget* barFrame_ = nullptr;
+  Gtk::Widget* constrained_ = nullptr;
   std::unique_ptr<adaptive::SizeClassWatcher> sizeClass_;
   engine::AliveToken alive_;
 };
