@@ -1,10 +1,11 @@
-// The states of the kit's buttons and radios as the stylesheet draws them on real widgets, in both palettes:
-// a disabled button of every kind (filled, destructive, text, secondary, outlined, and the icon buttons such
-// as the header's "More") takes the disabled look instead of keeping its live colours, and a selected radio
-// shows a dot inside its ring.
+// The states of the kit's buttons, radios and entries as the stylesheet draws them on real widgets, in both
+// palettes: a disabled button of every kind (filled, destructive, text, secondary, outlined, and the icon
+// buttons such as the header's "More") takes the disabled look instead of keeping its live colours, a
+// selected radio shows a dot inside its ring, and placeholders take the palette's hint colour.
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
+#include <gtkmm/entry.h>
 #include <gtkmm/radiobutton.h>
 
 #include <cmath>
@@ -100,6 +101,25 @@ TEST(ButtonStates, DisabledButtonsOfEveryKindTakeTheDisabledLook) {
         EXPECT_EQ(background.alpha(), 0) << "a fill of its own while disabled";
       }
     }
+  }
+}
+
+// GTK draws an entry's placeholder in the colour the theme names placeholder_text_color, and in a fixed grey
+// of 3.95:1 on white without one: the stylesheet names the hint colour.
+TEST(EntryPlaceholder, TakesTheHintColourOfThePalette) {
+  for (theme::ThemeMode mode : {theme::ThemeMode::light, theme::ThemeMode::dark}) {
+    const bool dark = mode == theme::ThemeMode::dark;
+    SCOPED_TRACE(dark ? "dark" : "light");
+    const AppColors& colors = AppColors::of(dark ? theme::Brightness::dark : theme::Brightness::light);
+    KitTestWindow window(400, 200);
+    window.theme().setMode(mode);
+    auto& entry = window.place(Gtk::make_managed<Gtk::Entry>());
+    entry.set_placeholder_text("Work");
+    window.settle();
+    Gdk::RGBA placeholder;
+    ASSERT_TRUE(entry.get_style_context()->lookup_color("placeholder_text_color", placeholder));
+    EXPECT_TRUE(near(argbOf(placeholder), colors.textTertiary)) << std::hex << argbOf(placeholder).value;
+    EXPECT_GE(theme::contrastRatio(argbOf(placeholder), colors.surface), theme::kTextContrast);
   }
 }
 
