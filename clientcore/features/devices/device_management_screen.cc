@@ -75,10 +75,9 @@ DeviceManagementScreen::DeviceManagementScreen(engine::Router& router, engine::P
   content_.pack_start(*title, Gtk::PACK_SHRINK);
   content_.pack_start(body_, Gtk::PACK_SHRINK);
   constrained_ = Gtk::make_managed<widgets::ConstrainedContent>(content_, kMaxWidth);
-  auto* constrained = constrained_;
   auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
   scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  scroller->add(*constrained);
+  scroller->add(*constrained_);
   pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
 
   signOut_.set_label(texts_->devicesDevicemanagementscreenSignOutInstead());
@@ -132,7 +131,9 @@ void DeviceManagementScreen::frame(bool card) {
   if (card) {
     barFrame_->hide();
   } else {
-    barFrame_->show_all();
+    // show_all() stops at a widget that keeps its own visibility: the bar is shown part by part.
+    bar_.show_all();
+    barFrame_->show();
   }
 }
 

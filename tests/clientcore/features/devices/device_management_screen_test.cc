@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "clientcore/core/auth/auth_service_provider.h"
+#include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/views/device_list_tile.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/autofill_field.h"
@@ -290,6 +291,28 @@ TEST_F(DeviceManagementTest, SignOutInsteadReturnsToTheSignIn) {
   window.screen<DeviceManagementScreen>().signOutButton().clicked();
   ASSERT_TRUE(window.waitFor([&] { return window.location() == "/login"; })) << window.location();
   EXPECT_FALSE(testing::runUntilDone(window.wired().keyring->read("auth_token")).has_value());
+}
+
+// The sign-in screens' composition: in a wide window the content, its title and its way out sit in the
+// card; in a compact one on the page, the way out in a bar at the bottom.
+TEST_F(DeviceManagementTest, TheContentTakesTheSignInCardInWideWindowsOnly) {
+  for (const int width : {1280, 420}) {
+    SCOPED_TRACE(width);
+    const bool wide = width >= 840;
+    SignInWindow window(service, width);
+    signInPastTheLimit(window);
+    auto& screen = window.screen<DeviceManagementScreen>();
+    Gtk::Widget* card = nullptr;
+    for (Gtk::Widget* w = screen.signOutButton().get_parent(); w && w != &screen; w = w->get_parent()) {
+      if (w->get_style_context()->has_class(std::string(theme::css::kFormCard))) card = w;
+    }
+    EXPECT_EQ(card != nullptr, wide);
+    EXPECT_TRUE(testing::reallyVisible(screen.signOutButton()));
+    if (card) {
+      EXPECT_NE(testing::findByText(*card, window.texts().devicesDevicemanagementscreenDeviceLimitReached()),
+                nullptr);
+    }
+  }
 }
 
 }  // namespace
