@@ -13,6 +13,7 @@
 #include "clientcore/core/navigation/route_extra.h"
 #include "clientcore/core/widgets/app_back_button.h"
 #include "clientcore/core/widgets/app_list_tile.h"
+#include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/core/widgets/qr_code_view.h"
 #include "tests/clientcore/features/security/security_screen_fixture.h"
 
@@ -21,8 +22,8 @@ namespace {
 
 using nlohmann::json;
 using testing::FakeReply;
-using testing::RecordedRequest;
 using testing::reallyVisible;
+using testing::RecordedRequest;
 
 class SecurityHub : public testing::SecurityScreensTest {};
 
@@ -303,7 +304,14 @@ TEST_F(TwoFactor, NewBackupCodesUpdateTheCountAtOnce) {
 
 class TwoFactorInArabic : public TwoFactor {
  protected:
-  TwoFactorInArabic() : TwoFactor("ar") {}
+  // The direction is set before the window is built.
+  TwoFactorInArabic() : TwoFactor(rightToLeft("ar")) {}
+  ~TwoFactorInArabic() override { widgets::applyTextDirection(i18n::parseLocaleTag("en")); }
+
+  static std::string rightToLeft(const char* locale) {
+    widgets::applyTextDirection(i18n::parseLocaleTag(locale));
+    return locale;
+  }
 };
 
 // The backup codes read in the grid's reading direction: the first column at the right in Arabic, each code
