@@ -6,8 +6,8 @@
 // dresses the kit's components. The rules are the same for both palettes; only the colour definitions differ.
 // Where a rule puts a palette colour on a background it would read too faintly on (the tint on its own wash,
 // white on the dark palette's danger), the stylesheet defines the nearest readable tone of it (contrast.h)
-// and uses that: @velmora_tint_on_wash, @velmora_accent_on_wash, @velmora_tint_as_text, @velmora_on_danger, @velmora_danger_as_text. GTK's placeholder text
-// takes the hint colour (placeholder_text_color).
+// and uses that: @velmora_tint_on_wash, @velmora_accent_on_wash, @velmora_tint_as_text, @velmora_on_danger,
+// @velmora_danger_as_text. GTK's placeholder text takes the hint colour (placeholder_text_color).
 //
 // Kit widgets take the classes below; screens use the same names for their own buttons and labels.
 

@@ -7,7 +7,6 @@
 // build/screenshots/security/.
 
 #include <gtest/gtest.h>
-
 #include <gtkmm/grid.h>
 #include <gtkmm/label.h>
 
