@@ -729,7 +729,8 @@ std::string appStylesheet(const AppColors& colors, Brightness brightness) {
   css += kRules;
   css += kComponentRules;
   // The bottom bar's selection pill: stronger on a dark palette.
-  css += ".app-bottom-bar-indicator { background-color: " + bottomBarIndicator(colors, brightness).css() + "; }\n";
+  css += ".app-bottom-bar-indicator { background-color: " + bottomBarIndicator(colors, brightness).css() +
+         "; }\n";
   return css;
 }
 
