@@ -281,8 +281,8 @@ check:checked, radio:checked, check:indeterminate {
   background-color: @velmora_tint;
   border-color: @velmora_tint;
 }
-check:checked { -gtk-icon-source: -gtk-icontheme("object-select-symbolic"); }
-check:indeterminate { -gtk-icon-source: -gtk-icontheme("list-remove-symbolic"); }
+check:checked { -gtk-icon-source: -gtk-icontheme("velmora-check-symbolic"); }
+check:indeterminate { -gtk-icon-source: -gtk-icontheme("velmora-minus-symbolic"); }
 /* A selected radio: the ring and a dot inside it, both in the tint, drawn by the stylesheet itself. */
 radio:checked {
   background-color: transparent;
