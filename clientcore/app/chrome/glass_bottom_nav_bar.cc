@@ -71,7 +71,7 @@ double islandNeededWidthFor(const std::vector<LabelExtent>& labels) {
 LabelExtent measureLine(const Gtk::Widget& widget, const std::string& text, double sizePx, int weight,
                         double lineHeight) {
   Glib::RefPtr<Pango::Layout> layout = const_cast<Gtk::Widget&>(widget).create_pango_layout(text);
-  Pango::FontDescription font(std::string(theme::kFontFamilies));
+  Pango::FontDescription font{std::string(theme::kFontFamilies)};
   font.set_absolute_size(sizePx * PANGO_SCALE);
   font.set_weight(static_cast<Pango::Weight>(weight));
   layout->set_font_description(font);

@@ -78,7 +78,7 @@ void PasskeysScreen::render(const PasskeysState& state) {
       widgets::setAccessibleName(*removeButton, t.passkeysRemoveTooltip());
       widgets::setAutomationId(*removeButton, "security.passkeys.remove." + passkey.credentialId);
       removeButton->signal_clicked().connect(
-          [this, passkey] { engine::spawn(remove(passkey), alive_, "remove passkey"); });
+          [this, passkey] { engine::spawn(removePasskey(passkey), alive_, "remove passkey"); });
       auto* row = Gtk::make_managed<widgets::AppListTile>(
           t, widgets::AppListTileOptions{.leading = security_parts::rowIcon(security_parts::kPasskeyIcon),
                                          .title = passkey.displayName,
@@ -109,13 +109,13 @@ void PasskeysScreen::render(const PasskeysState& state) {
     widgets::setAccessibleName(*add, label);
     add->set_sensitive(!state.registering);
     add->set_halign(Gtk::ALIGN_START);
-    add->signal_clicked().connect([this] { engine::spawn(this->add(), alive_, "add passkey"); });
+    add->signal_clicked().connect([this] { engine::spawn(addPasskey(), alive_, "add passkey"); });
     box.pack_start(*add, Gtk::PACK_SHRINK);
   }
   box.show_all();
 }
 
-engine::Task<void> PasskeysScreen::remove(PasskeyInfo passkey) {
+engine::Task<void> PasskeysScreen::removePasskey(PasskeyInfo passkey) {
   const AppLocalizations& t = *texts_;
   const widgets::ModalContext context{routeContext().router().rootNavigator(), texts_, *this};
   widgets::ConfirmDialog dialog{.title = t.settingsPasskeysscreenDeletePasskey(),
@@ -133,7 +133,7 @@ engine::Task<void> PasskeysScreen::remove(PasskeyInfo passkey) {
   widgets::AppNotificationOverlay::show(*this, t.settingsPasskeysscreenPasskeyDeleted(), false, true);
 }
 
-engine::Task<void> PasskeysScreen::add() {
+engine::Task<void> PasskeysScreen::addPasskey() {
   engine::Task<bool> registration = ref_.read(passkeysProvider.notifier()).registerNew();
   engine::JobOutcome<bool> outcome = co_await engine::settle(std::move(registration));
   if (outcome.failed()) {

@@ -24,8 +24,8 @@ class PasskeysScreen : public SecurityPage {
 
  private:
   void reload();
-  engine::Task<void> remove(PasskeyInfo passkey);
-  engine::Task<void> add();
+  engine::Task<void> removePasskey(PasskeyInfo passkey);
+  engine::Task<void> addPasskey();
   void render(const PasskeysState& state);
 
   std::shared_ptr<const AppLocalizations> texts_;

@@ -149,7 +149,12 @@ struct DevAccount::State {
   nlohmann::json issueSession(const std::string& deviceId, const std::string& platform, bool signIn) {
     Device* known = device(deviceId);
     if (!known) {
-      devices.push_back(Device{deviceId, platform, platform == "linux" ? "Linux desktop" : "", false});
+      Device added;
+      added.id = deviceId;
+      added.platform = platform;
+      added.name = platform == "linux" ? "Linux desktop" : "";
+      added.active = false;
+      devices.push_back(std::move(added));
       known = &devices.back();
     }
     if (!known->active && activeCount() < kDeviceLimit) known->active = true;
