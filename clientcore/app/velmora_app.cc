@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "clientcore/app/chrome/app_destination_search.h"
 #include "clientcore/app/chrome/app_route_canvas.h"
 #include "clientcore/app/chrome/desktop_title_bar.h"
 #include "clientcore/core/api/api_client.h"
@@ -12,7 +13,9 @@
 #include "clientcore/core/i18n/device_locales.h"
 #include "clientcore/core/i18n/locale_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/navigation/app_destinations.h"
 #include "clientcore/core/navigation/back_navigation.h"
+#include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/providers/sidebar_state_notifier.h"
 #include "clientcore/core/theme/app_theme.h"
@@ -55,6 +58,7 @@ VelmoraApp::VelmoraApp(engine::ProviderContainer& container, engine::Router& rou
   engine::AliveToken::Weak alive = alive_.weak();
   shell_ = std::make_unique<DesktopShell>(container_, router_, platform, services,
                                           [this]() { return showTrayHideNotice(); });
+  keys_ = std::make_unique<widgets::ShellKeys>(*this, keyActions());
 
   if (platform.windowManager) {
     closeRequests_ = platform.windowManager->closeRequested().listen(
@@ -120,17 +124,45 @@ VelmoraApp::~VelmoraApp() {
 widgets::TitleBarActions VelmoraApp::titleBarActions() {
   widgets::TitleBarActions actions;
   actions.toggleSidebar = [this] { container_.read(sidebarStateProvider.notifier()).toggleCollapsed(); };
-  actions.goBack = [this] {
-    // A page that goes back its own way (through its stages, or asking first) does so here too.
-    if (widgets::runHiddenPageBackAction()) return;
-    if (!router_.pop()) router_.go(defaultBackFallbackForPath(router_.state().path()));
-  };
+  actions.goBack = [this] { goBack(); };
   if (DesktopUpdateService::isSupported()) {
     actions.checkForUpdates = [this] {
       engine::spawn(DesktopUpdateService::checkForUpdates(), alive_, "title bar update check");
     };
   }
   return actions;
+}
+
+void VelmoraApp::goBack() {
+  // A page that goes back its own way (through its stages, or asking first) does so here too.
+  if (widgets::runHiddenPageBackAction()) return;
+  if (!router_.pop()) router_.go(defaultBackFallbackForPath(router_.state().path()));
+}
+
+widgets::ShellKeyActions VelmoraApp::keyActions() {
+  // Settings and the destination search are the signed-in application's; the sign-in pages have neither.
+  const auto signedIn = [this] { return !DesktopShell::isSignedOutLocation(router_.location()); };
+  return widgets::ShellKeyActions{
+      .path = [this] { return router_.state().path(); },
+      .dialogOpen = [this] { return router_.rootNavigator().canPop(); },
+      .back = [this] { goBack(); },
+      .quit = [this] { shell_->quit(); },
+      .openSettings =
+          [this, signedIn] {
+            if (signedIn() && router_.state().path() != routes::settings) router_.push(routes::settings);
+          },
+      .findDestination =
+          [this, signedIn] {
+            if (!signedIn()) return;
+            engine::spawn(
+                [](VelmoraApp& app) -> engine::Task<void> {
+                  const std::optional<std::string> path = co_await widgets::chooseAppDestination(
+                      app.container_.read(i18n::screenLocalizationsProvider), app.router_);
+                  if (path) openAppDestination(app.router_, *path);
+                }(*this),
+                alive_, "destination search");
+          },
+  };
 }
 
 void VelmoraApp::followTitleBar() {

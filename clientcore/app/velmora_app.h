@@ -13,6 +13,7 @@
 #include <string>
 
 #include "clientcore/app/chrome/desktop_title_bar.h"
+#include "clientcore/app/chrome/shell_keys.h"
 #include "clientcore/app/deep_link_source.h"
 #include "clientcore/app/desktop_shell.h"
 #include "clientcore/core/adaptive/window_size_class.h"
@@ -37,6 +38,8 @@ class VelmoraApp : public Gtk::Box {
   // The layer of notifications over the routes (and the call banner).
   widgets::NotificationHost& notificationHost() { return *notifications_; }
   widgets::DesktopTitleBar& titleBar() { return *titleBar_; }
+  // The title bar's back, also Escape's and Alt+Left's: pops, else opens the fallback of the path.
+  void goBack();
 
  private:
   engine::Task<bool> showTrayHideNotice();
@@ -44,6 +47,7 @@ class VelmoraApp : public Gtk::Box {
   void followLifecycle();
   widgets::TitleBarActions titleBarActions();
   void followTitleBar();
+  widgets::ShellKeyActions keyActions();
 
   engine::ProviderContainer& container_;
   engine::Router& router_;
@@ -51,6 +55,7 @@ class VelmoraApp : public Gtk::Box {
   widgets::DesktopTitleBar* titleBar_ = nullptr;
   std::unique_ptr<adaptive::SizeClassWatcher> sizeClass_;
   std::unique_ptr<DesktopShell> shell_;
+  std::unique_ptr<widgets::ShellKeys> keys_;
   std::string localeTag_;
   bool tracing_ = false;
   engine::Subscription direction_;

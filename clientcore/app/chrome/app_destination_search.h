@@ -13,6 +13,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,6 +74,12 @@ class DestinationSearchPage : public Gtk::Box {
   std::vector<AppListTile*> rows_;
   engine::Subscription palette_;
 };
+
+// Opens the search page over the app and ends with the path of the chosen destination, or none when the page
+// closed without a choice. `opened` hears the page's dialog id as it is built.
+engine::Task<std::optional<std::string>> chooseAppDestination(std::shared_ptr<const AppLocalizations> texts,
+                                                              engine::Router& router,
+                                                              std::function<void(std::uint64_t)> opened = {});
 
 class AppDestinationSearch : public Gtk::Box {
  public:
