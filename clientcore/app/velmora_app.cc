@@ -43,6 +43,7 @@ VelmoraApp::VelmoraApp(engine::ProviderContainer& container, engine::Router& rou
   // Before any page is built: Arabic lays the whole window out right to left from the first frame.
   direction_ = widgets::followScreenLocaleDirection(container_);
   auto* view = Gtk::make_managed<engine::RouterView>(router_);
+  view_ = view;
   std::shared_ptr<const AppLocalizations> texts = container_.read(i18n::screenLocalizationsProvider);
   // Every route sits on the route canvas inside the top margin; from 600 px on the title bar takes the top
   // 42 px of the window and everything routed (dialogs and notifications too) starts below it.
@@ -139,13 +140,40 @@ void VelmoraApp::goBack() {
   if (!router_.pop()) router_.go(defaultBackFallbackForPath(router_.state().path()));
 }
 
+widgets::AppBackButton* VelmoraApp::pageBackButton() {
+  Gtk::Widget* page = view_ ? view_->currentScreen() : nullptr;
+  std::function<widgets::AppBackButton*(Gtk::Widget&)> find =
+      [&find](Gtk::Widget& at) -> widgets::AppBackButton* {
+    if (!at.get_mapped()) return nullptr;
+    if (auto* back = dynamic_cast<widgets::AppBackButton*>(&at)) {
+      return back->enabled() && back->is_sensitive() ? back : nullptr;
+    }
+    auto* container = dynamic_cast<Gtk::Container*>(&at);
+    if (!container) return nullptr;
+    for (Gtk::Widget* child : container->get_children()) {
+      if (widgets::AppBackButton* found = find(*child)) return found;
+    }
+    return nullptr;
+  };
+  return page ? find(*page) : nullptr;
+}
+
 widgets::ShellKeyActions VelmoraApp::keyActions() {
   // Settings and the destination search are the signed-in application's; the sign-in pages have neither.
   const auto signedIn = [this] { return !DesktopShell::isSignedOutLocation(router_.location()); };
   return widgets::ShellKeyActions{
       .path = [this] { return router_.state().path(); },
       .dialogOpen = [this] { return router_.rootNavigator().canPop(); },
-      .back = [this] { goBack(); },
+      // The page's own back button where it shows one: it knows what leaving the page means (a result, a
+      // clean-up, a question first); otherwise the title bar's back.
+      .back =
+          [this] {
+            if (widgets::AppBackButton* back = pageBackButton()) {
+              back->clicked();
+            } else {
+              goBack();
+            }
+          },
       .quit = [this] { shell_->quit(); },
       .openSettings =
           [this, signedIn] {
@@ -156,9 +184,11 @@ widgets::ShellKeyActions VelmoraApp::keyActions() {
             if (!signedIn()) return;
             engine::spawn(
                 [](VelmoraApp& app) -> engine::Task<void> {
-                  const std::optional<std::string> path = co_await widgets::chooseAppDestination(
-                      app.container_.read(i18n::screenLocalizationsProvider), app.router_);
-                  if (path) openAppDestination(app.router_, *path);
+                  const std::optional<std::string> path =
+                      co_await app.router_.rootNavigator().showDialog<std::string>(
+                          widgets::destinationSearchDialog(
+                              app.container_.read(i18n::screenLocalizationsProvider)));
+                  if (path && !path->empty()) openAppDestination(app.router_, *path);
                 }(*this),
                 alive_, "destination search");
           },

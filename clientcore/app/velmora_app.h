@@ -24,9 +24,13 @@
 
 namespace velmora {
 
-namespace widgets {
-class NotificationHost;
+namespace engine {
+class RouterView;
 }
+namespace widgets {
+class AppBackButton;
+class NotificationHost;
+}  // namespace widgets
 
 class VelmoraApp : public Gtk::Box {
  public:
@@ -38,7 +42,8 @@ class VelmoraApp : public Gtk::Box {
   // The layer of notifications over the routes (and the call banner).
   widgets::NotificationHost& notificationHost() { return *notifications_; }
   widgets::DesktopTitleBar& titleBar() { return *titleBar_; }
-  // The title bar's back, also Escape's and Alt+Left's: pops, else opens the fallback of the path.
+  // The title bar's back (also Escape's and Alt+Left's on a page that shows no back button of its own): pops,
+  // else opens the fallback of the path.
   void goBack();
 
  private:
@@ -48,9 +53,12 @@ class VelmoraApp : public Gtk::Box {
   widgets::TitleBarActions titleBarActions();
   void followTitleBar();
   widgets::ShellKeyActions keyActions();
+  // The back button of the page on top, when it shows one that can be pressed.
+  widgets::AppBackButton* pageBackButton();
 
   engine::ProviderContainer& container_;
   engine::Router& router_;
+  engine::RouterView* view_ = nullptr;
   widgets::NotificationHost* notifications_ = nullptr;
   widgets::DesktopTitleBar* titleBar_ = nullptr;
   std::unique_ptr<adaptive::SizeClassWatcher> sizeClass_;

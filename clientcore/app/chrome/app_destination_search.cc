@@ -244,29 +244,25 @@ void AppDestinationSearch::open() {
 
 engine::Task<void> AppDestinationSearch::search() {
   auto weak = alive_.weak();
-  const std::optional<std::string> path =
-      co_await chooseAppDestination(texts_, router_, [this, weak](std::uint64_t id) {
+  engine::Task<std::optional<std::string>> shown = router_.rootNavigator().showDialog<std::string>(
+      destinationSearchDialog(texts_, [this, weak](std::uint64_t id) {
         if (weak.alive()) dialogId_ = id;
-      });
+      }));
+  const std::optional<std::string> path = co_await std::move(shown);
   dialogId_.reset();
-  if (path) openAppDestination(router_, *path);
+  if (!path || path->empty()) co_return;
+  openAppDestination(router_, *path);
 }
 
-engine::Task<std::optional<std::string>> chooseAppDestination(std::shared_ptr<const AppLocalizations> texts,
-                                                              engine::Router& router,
-                                                              std::function<void(std::uint64_t)> opened) {
-  auto factory =
-      engine::gtkDialog(texts->navigationSearchHint(),
-                        [texts, opened = std::move(opened)](engine::DialogHandle handle) -> Gtk::Widget* {
-                          if (opened) opened(handle.id());
-                          return Gtk::make_managed<DestinationSearchPage>(texts, handle);
-                        },
-                        {.presentation = engine::DialogPresentation::kLayer});
-  engine::Task<std::optional<std::string>> shown =
-      router.rootNavigator().showDialog<std::string>(std::move(factory));
-  std::optional<std::string> path = co_await std::move(shown);
-  if (!path || path->empty()) co_return std::nullopt;
-  co_return path;
+std::shared_ptr<const engine::DialogFactory> destinationSearchDialog(
+    std::shared_ptr<const AppLocalizations> texts, std::function<void(std::uint64_t)> opened) {
+  std::string title = texts->navigationSearchHint();
+  return engine::gtkDialog(std::move(title),
+                           [texts, opened = std::move(opened)](engine::DialogHandle handle) -> Gtk::Widget* {
+                             if (opened) opened(handle.id());
+                             return Gtk::make_managed<DestinationSearchPage>(texts, handle);
+                           },
+                           {.presentation = engine::DialogPresentation::kLayer});
 }
 
 }  // namespace velmora::widgets

@@ -75,11 +75,13 @@ class DestinationSearchPage : public Gtk::Box {
   engine::Subscription palette_;
 };
 
-// Opens the search page over the app and ends with the path of the chosen destination, or none when the page
-// closed without a choice. `opened` hears the page's dialog id as it is built.
-engine::Task<std::optional<std::string>> chooseAppDestination(std::shared_ptr<const AppLocalizations> texts,
-                                                              engine::Router& router,
-                                                              std::function<void(std::uint64_t)> opened = {});
+// The search page as a layer of the root navigator; the dialog ends with the path of the chosen destination,
+// or the empty text when the page closed without a choice. `opened` hears the page's dialog id as it is
+// built. What the pill opens, and Ctrl+F:
+//   const auto path = co_await
+//   router.rootNavigator().showDialog<std::string>(destinationSearchDialog(texts));
+std::shared_ptr<const engine::DialogFactory> destinationSearchDialog(
+    std::shared_ptr<const AppLocalizations> texts, std::function<void(std::uint64_t)> opened = {});
 
 class AppDestinationSearch : public Gtk::Box {
  public:

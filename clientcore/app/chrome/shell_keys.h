@@ -4,9 +4,10 @@
 // one for the life of its window and gives it the actions; the chrome shows the shortcut of a visible control
 // in its tooltip (shortcutHint).
 //
-//   Escape, Alt+Left   back: the title bar's back (pop, else the fallback of the path), only on a page that
-//                      has a way back (keyboardBackApplies) and only when nothing before took the key: a
-//                      dialog, or a control of the page that uses the key itself (a search field that clears)
+//   Escape, Alt+Left   back, as the root screen does it (the page's own back button, else the title bar's
+//                      back), only on a page that has a way back (keyboardBackApplies) and only when nothing
+//                      before took the key: a dialog, or a control of the page that uses the key itself (a
+//                      search field that stops its search)
 //   Ctrl+Q             quit, as the tray's "Quit" does
 //   Ctrl+,             open the settings
 //   Ctrl+F             open the destination search

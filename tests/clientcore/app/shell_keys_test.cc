@@ -7,6 +7,7 @@
 #include "clientcore/app/chrome/shell_keys.h"
 
 #include <gtest/gtest.h>
+#include <gtkmm/searchentry.h>
 #include <gtkmm/window.h>
 
 #include <memory>
@@ -18,7 +19,11 @@
 #include "clientcore/app/chrome/app_destination_search.h"
 #include "clientcore/app/chrome/glass_navigation_rail.h"
 #include "clientcore/app/velmora_app.h"
+#include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/core/navigation/screen_registry.h"
+#include "clientcore/core/navigation/screens.h"
+#include "clientcore/core/widgets/app_back_button.h"
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/modal_context.h"
 #include "engine/async/spawn.h"
@@ -79,7 +84,7 @@ struct KeysRig {
   Gtk::Window window;
   VelmoraApp* root = nullptr;
 
-  explicit KeysRig(bool signedIn = true) {
+  explicit KeysRig(bool signedIn = true, std::shared_ptr<const ScreenRegistry> screens = {}) {
     testing::runUntilDone(setUpNotificationHandler(run.notifications->handler(), {}));
     if (signedIn) run.storeSession("U-1", "access-1", "full");
     engine::ProviderContainer& container = run.container();
@@ -87,6 +92,7 @@ struct KeysRig {
                                           .gate = container.read(postAuthGateProvider).get(),
                                           .texts = container.read(i18n::screenLocalizationsProvider),
                                           .windowWidth = [this] { return window.get_width(); },
+                                          .screens = std::move(screens),
                                           .platformDefaultRoute = signedIn ? "/actions" : "/login"});
     run.wired.routeSessionEvents(*router);
     root = Gtk::make_managed<VelmoraApp>(container, *router, run.desktop(), links, run.shellServices());
@@ -193,6 +199,59 @@ TEST(ShellKeys, BackGoesFromPagesButNotFromTabRootsNorPastADialog) {
     EXPECT_EQ(rig.location(), c.after);
     EXPECT_EQ(rig.dialogOpen(), c.dialogAfter);
   }
+}
+
+// A field that uses Escape itself keeps it: the page's search field stops its search, and the page stays.
+TEST(ShellKeys, AFieldThatUsesEscapeKeepsIt) {
+  engine::ProviderContainer container;
+  auto registry = std::make_shared<ScreenRegistry>(container);
+  Gtk::SearchEntry* search = nullptr;
+  int stopped = 0;
+  registry->add(screens::blockedNumbers,
+                [&search, &stopped](engine::Router&, const engine::RouterState&) -> Gtk::Widget* {
+                  search = Gtk::make_managed<Gtk::SearchEntry>();
+                  search->signal_stop_search().connect([&stopped] { ++stopped; });
+                  search->show();
+                  return search;
+                });
+  KeysRig rig(true, registry);
+  rig.router->go("/settings");
+  rig.router->push("/settings/blocked-numbers");
+  rig.settle();
+  ASSERT_NE(search, nullptr);
+  search->grab_focus();
+  search->set_text("+1 555");
+  rig.key(GDK_KEY_Escape);
+  EXPECT_EQ(stopped, 1);
+  EXPECT_EQ(rig.location(), "/settings/blocked-numbers");
+  // Alt+Left is not the field's: the page goes back.
+  rig.key(GDK_KEY_Left, GDK_MOD1_MASK);
+  EXPECT_EQ(rig.location(), "/settings");
+}
+
+// A page with a back button of its own leaves through it, which may do more than pop (ask first, clean up).
+TEST(ShellKeys, APageLeavesThroughItsOwnBackButton) {
+  engine::ProviderContainer container;
+  auto registry = std::make_shared<ScreenRegistry>(container);
+  int pressed = 0;
+  const std::shared_ptr<const AppLocalizations> texts =
+      i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
+  registry->add(screens::blockedNumbers,
+                [&pressed, texts](engine::Router&, const engine::RouterState&) -> Gtk::Widget* {
+                  auto* back = Gtk::make_managed<widgets::AppBackButton>(
+                      *texts, widgets::AppBackButtonOptions{.onPressed = [&pressed] { ++pressed; }});
+                  auto* page = Gtk::make_managed<Gtk::Box>();
+                  page->pack_start(*back, Gtk::PACK_SHRINK);
+                  page->show_all();
+                  return page;
+                });
+  KeysRig rig(true, registry);
+  rig.router->go("/settings");
+  rig.router->push("/settings/blocked-numbers");
+  rig.settle();
+  rig.key(GDK_KEY_Escape);
+  EXPECT_EQ(pressed, 1);
+  EXPECT_EQ(rig.location(), "/settings/blocked-numbers") << "the page's back decides";
 }
 
 TEST(ShellKeys, CtrlCommaOpensTheSettingsAndEscapeComesBack) {
