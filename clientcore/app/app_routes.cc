@@ -1,7 +1,7 @@
 // The route table of the application, in the order the router tries it: the call placeholder, the start-up
 // screen, the sign-in shell, the pages outside the shells, and the primary-tab shell last. Each route names
 // its path (routes.h) and its screen (screens.h); a screen that no feature registered (the screens not built
-// yet, unbuilt_screens.cc) shows a RoutePlaceholderPage titled with the screen's name.
+// yet, unbuilt_screens.cc) shows a RoutePlaceholderPage titled with the screen's catalog title.
 
 #include <gtkmm/box.h>
 
@@ -52,8 +52,7 @@ Gtk::Widget* build(const Pages& pages, ScreenKey key, Router& router, const Rout
   if (pages.screens) {
     if (const ScreenBuilder* builder = pages.screens->find(key)) return (*builder)(router, state);
   }
-  return Gtk::make_managed<RoutePlaceholderPage>(*pages.texts, std::string(key.name()),
-                                                 RouteContext(router, state));
+  return Gtk::make_managed<RoutePlaceholderPage>(*pages.texts, key, RouteContext(router, state));
 }
 
 std::shared_ptr<const engine::ScreenFactory> screen(const Pages& pages, ScreenKey key) {
@@ -173,8 +172,8 @@ activity::ActivityViewBuilder activityViews(const Pages& pages, Router& router) 
                                .shortcutLabel = tabs.at(static_cast<std::size_t>(arguments.view)).label,
                            }),
                        Gtk::PACK_SHRINK);
-    auto* placeholder = Gtk::make_managed<RoutePlaceholderPage>(*pages.texts, std::string(key.name()),
-                                                                RouteContext(router, router.state()));
+    auto* placeholder =
+        Gtk::make_managed<RoutePlaceholderPage>(*pages.texts, key, RouteContext(router, router.state()));
     column->pack_start(*placeholder, Gtk::PACK_EXPAND_WIDGET);
     column->show_all();
     return column;

@@ -62,6 +62,9 @@ class DesktopShell {
   engine::Task<void> onWindowClose();
   // A tray menu item by its key.
   engine::Task<void> onTrayMenuItemClick(std::string key);
+  // The orderly end: the tray icon goes, then the window closes for good and with it the application (the
+  // tray's "Quit", Ctrl+Q, and closing without a tray host).
+  void quit();
   // The tooltip and the menu in the catalog's language; a failing tray keeps what it had.
   void refreshTrayMenu(const AppLocalizations& texts);
   // After a frame in which the language changed: the notifications' texts follow it (not awaited).
@@ -79,8 +82,6 @@ class DesktopShell {
   void onRouteChange();
   bool trayHostAnswers() const;
   void bringBackHiddenWindow();
-  // The orderly end: the tray icon goes, then the window closes for good and with it the application.
-  void quit();
 
   engine::ProviderContainer& container_;
   engine::Router& router_;

@@ -1,5 +1,6 @@
 #include "clientcore/app/unbuilt_screens.h"
 
+#include <algorithm>
 #include <array>
 
 #include "clientcore/core/navigation/screens.h"
@@ -7,63 +8,73 @@
 namespace velmora {
 namespace {
 
-constexpr std::array kUnbuilt = {
-    screens::about,
-    screens::actions,
-    screens::addContact,
-    screens::aiChat,
-    screens::aiVoiceSettings,
-    screens::assistantConnectedTools,
-    screens::billing,
-    screens::biometricConsent,
-    screens::blockedNumbers,
-    screens::build,
-    screens::calendar,
-    screens::calendarSelection,
-    screens::conversationDetail,
-    screens::createJob,
-    screens::dashboard,
-    screens::dataExport,
-    screens::developer,
-    screens::deviceNotificationSettings,
-    screens::editCategories,
-    screens::editJobTemplate,
-    screens::firstRunOutcome,
-    screens::firstRunStart,
-    screens::inboundAgentDetail,
-    screens::inboundAgentTemplates,
-    screens::inboundAgentsList,
-    screens::integrations,
-    screens::jobCallingConsent,
-    screens::jobDetail,
-    screens::jobTemplates,
-    screens::jobsHome,
-    screens::languageSettings,
-    screens::legalConsent,
-    screens::manageConsents,
-    screens::mcpMarketplace,
-    screens::newApiKey,
-    screens::notificationSettings,
-    screens::notificationsPermission,
-    screens::numberRequirements,
-    screens::outlookCalendarSelection,
-    screens::phone,
-    screens::profile,
-    screens::recordingOptOuts,
-    screens::recordingResponsibility,
-    screens::recordingSettings,
-    screens::reminders,
-    screens::selectNumber,
-    screens::settings,
-    screens::smsConversation,
-    screens::voiceRecognitionOnboarding,
-    screens::voiceRecognitionSettings,
-    screens::voicemailOnboarding,
-    screens::voicemailSettings,
-};
+// Each screen with the catalog text its page is titled with, as the screen itself will title it.
+constexpr std::array<UnbuiltScreen, 52> kUnbuilt = {{
+    {screens::about, &AppLocalizations::settingsRowAbout},
+    {screens::actions, &AppLocalizations::activityViewOutcomes, true},
+    {screens::addContact, &AppLocalizations::contactNewTitle},
+    {screens::aiChat, &AppLocalizations::profileBundleAiChatIncluded},
+    {screens::aiVoiceSettings, &AppLocalizations::settingsRowAiVoice},
+    {screens::assistantConnectedTools, &AppLocalizations::integrationToolsAssistantRow},
+    {screens::billing, &AppLocalizations::billingTitle},
+    {screens::biometricConsent, &AppLocalizations::biometricConsentTitle},
+    {screens::blockedNumbers, &AppLocalizations::blockedNumbersTitle},
+    {screens::build, &AppLocalizations::navigationBuild, true},
+    {screens::calendar, &AppLocalizations::glassNavigationRailCalendar, true},
+    {screens::calendarSelection, &AppLocalizations::settingsCalendarselectionscreenSelectCalendars},
+    {screens::conversationDetail, &AppLocalizations::conversationDetailTitleFallback},
+    {screens::createJob, &AppLocalizations::actionsFabNewCampaign},
+    {screens::dashboard, &AppLocalizations::dashboardScreenConversationsTitle, true},
+    {screens::dataExport, &AppLocalizations::dataExportTitle},
+    {screens::developer, &AppLocalizations::settingsRowDeveloper},
+    {screens::deviceNotificationSettings,
+     &AppLocalizations::settingsDevicenotificationsettingsscreenDeviceNotifications},
+    {screens::editCategories, &AppLocalizations::dashboardEditcategoriesscreenEditCategories},
+    {screens::editJobTemplate, &AppLocalizations::jobsEditTemplate},
+    {screens::firstRunOutcome, &AppLocalizations::firstRunOutcomesHeading},
+    {screens::firstRunStart, &AppLocalizations::firstRunPrimaryHeading},
+    {screens::inboundAgentDetail, &AppLocalizations::inboundAgentDetailTitle},
+    {screens::inboundAgentTemplates, &AppLocalizations::inboundAgentTemplatesTitle},
+    {screens::inboundAgentsList, &AppLocalizations::inboundAgentsTitle},
+    {screens::integrations, &AppLocalizations::mcpServersTitle},
+    {screens::jobCallingConsent, &AppLocalizations::jobCallingConsentTitle},
+    {screens::jobDetail, &AppLocalizations::jobDetailScreenJobDefaultTitle},
+    {screens::jobTemplates, &AppLocalizations::jobsTemplatesTitle},
+    {screens::jobsHome, &AppLocalizations::jobsHomeTitle},
+    {screens::languageSettings, &AppLocalizations::settingsLanguageTitle},
+    {screens::legalConsent, &AppLocalizations::legalConsentTitle},
+    {screens::manageConsents, &AppLocalizations::settingsRowPrivacy},
+    {screens::mcpMarketplace, &AppLocalizations::integrationsAddIntegration},
+    {screens::newApiKey, &AppLocalizations::developerNewKeyTitle},
+    {screens::notificationSettings, &AppLocalizations::settingsRowNotifications},
+    {screens::notificationsPermission, &AppLocalizations::onboardingNotifPermissionRequiredTitle},
+    {screens::numberRequirements, &AppLocalizations::numberRequirementsScreenTitle},
+    {screens::outlookCalendarSelection,
+     &AppLocalizations::settingsOutlookcalendarselectionscreenSelectOutlookCalendars},
+    {screens::phone, &AppLocalizations::glassNavigationRailPhone, true},
+    {screens::profile, &AppLocalizations::navigationYou, true},
+    {screens::recordingOptOuts, &AppLocalizations::recordingOptOutsTitle},
+    {screens::recordingResponsibility, &AppLocalizations::recordingResponsibilityTitle},
+    {screens::recordingSettings, &AppLocalizations::settingsRowAutoRecording},
+    {screens::reminders, &AppLocalizations::settingsRowAutoReminders},
+    {screens::selectNumber, &AppLocalizations::profileGetDedicatedNumber},
+    {screens::settings, &AppLocalizations::settingsTitle},
+    {screens::smsConversation, &AppLocalizations::phoneScreenTabMessages},
+    {screens::voiceRecognitionOnboarding, &AppLocalizations::onboardingVoiceRecognitionTitle},
+    {screens::voiceRecognitionSettings,
+     &AppLocalizations::settingsVoicerecognitionsettingsscreenEnableVoiceRecognition},
+    {screens::voicemailOnboarding, &AppLocalizations::onboardingVoicemailTitle},
+    {screens::voicemailSettings, &AppLocalizations::settingsRowVoicemail},
+}};
 
 }  // namespace
 
-std::span<const ScreenKey> unbuiltScreens() { return kUnbuilt; }
+std::span<const UnbuiltScreen> unbuiltScreens() { return kUnbuilt; }
+
+const UnbuiltScreen* findUnbuiltScreen(ScreenKey key) {
+  const auto found = std::find_if(kUnbuilt.begin(), kUnbuilt.end(),
+                                  [key](const UnbuiltScreen& screen) { return screen.key == key; });
+  return found == kUnbuilt.end() ? nullptr : &*found;
+}
 
 }  // namespace velmora

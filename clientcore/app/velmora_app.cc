@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "clientcore/app/chrome/app_destination_search.h"
 #include "clientcore/app/chrome/app_route_canvas.h"
 #include "clientcore/app/chrome/desktop_title_bar.h"
 #include "clientcore/core/api/api_client.h"
@@ -12,7 +13,9 @@
 #include "clientcore/core/i18n/device_locales.h"
 #include "clientcore/core/i18n/locale_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/navigation/app_destinations.h"
 #include "clientcore/core/navigation/back_navigation.h"
+#include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/providers/sidebar_state_notifier.h"
 #include "clientcore/core/theme/app_theme.h"
@@ -40,6 +43,7 @@ VelmoraApp::VelmoraApp(engine::ProviderContainer& container, engine::Router& rou
   // Before any page is built: Arabic lays the whole window out right to left from the first frame.
   direction_ = widgets::followScreenLocaleDirection(container_);
   auto* view = Gtk::make_managed<engine::RouterView>(router_);
+  view_ = view;
   std::shared_ptr<const AppLocalizations> texts = container_.read(i18n::screenLocalizationsProvider);
   // Every route sits on the route canvas inside the top margin; from 600 px on the title bar takes the top
   // 42 px of the window and everything routed (dialogs and notifications too) starts below it.
@@ -55,6 +59,7 @@ VelmoraApp::VelmoraApp(engine::ProviderContainer& container, engine::Router& rou
   engine::AliveToken::Weak alive = alive_.weak();
   shell_ = std::make_unique<DesktopShell>(container_, router_, platform, services,
                                           [this]() { return showTrayHideNotice(); });
+  keys_ = std::make_unique<widgets::ShellKeys>(*this, keyActions());
 
   if (platform.windowManager) {
     closeRequests_ = platform.windowManager->closeRequested().listen(
@@ -120,17 +125,74 @@ VelmoraApp::~VelmoraApp() {
 widgets::TitleBarActions VelmoraApp::titleBarActions() {
   widgets::TitleBarActions actions;
   actions.toggleSidebar = [this] { container_.read(sidebarStateProvider.notifier()).toggleCollapsed(); };
-  actions.goBack = [this] {
-    // A page that goes back its own way (through its stages, or asking first) does so here too.
-    if (widgets::runHiddenPageBackAction()) return;
-    if (!router_.pop()) router_.go(defaultBackFallbackForPath(router_.state().path()));
-  };
+  actions.goBack = [this] { goBack(); };
   if (DesktopUpdateService::isSupported()) {
     actions.checkForUpdates = [this] {
       engine::spawn(DesktopUpdateService::checkForUpdates(), alive_, "title bar update check");
     };
   }
   return actions;
+}
+
+void VelmoraApp::goBack() {
+  // A page that goes back its own way (through its stages, or asking first) does so here too.
+  if (widgets::runHiddenPageBackAction()) return;
+  if (!router_.pop()) router_.go(defaultBackFallbackForPath(router_.state().path()));
+}
+
+widgets::AppBackButton* VelmoraApp::pageBackButton() {
+  Gtk::Widget* page = view_ ? view_->currentScreen() : nullptr;
+  std::function<widgets::AppBackButton*(Gtk::Widget&)> find =
+      [&find](Gtk::Widget& at) -> widgets::AppBackButton* {
+    if (!at.get_mapped()) return nullptr;
+    if (auto* back = dynamic_cast<widgets::AppBackButton*>(&at)) {
+      return back->enabled() && back->is_sensitive() ? back : nullptr;
+    }
+    auto* container = dynamic_cast<Gtk::Container*>(&at);
+    if (!container) return nullptr;
+    for (Gtk::Widget* child : container->get_children()) {
+      if (widgets::AppBackButton* found = find(*child)) return found;
+    }
+    return nullptr;
+  };
+  return page ? find(*page) : nullptr;
+}
+
+widgets::ShellKeyActions VelmoraApp::keyActions() {
+  // Settings and the destination search are the signed-in application's; the sign-in pages have neither.
+  const auto signedIn = [this] { return !DesktopShell::isSignedOutLocation(router_.location()); };
+  return widgets::ShellKeyActions{
+      .path = [this] { return router_.state().path(); },
+      .dialogOpen = [this] { return router_.rootNavigator().canPop(); },
+      // The page's own back button where it shows one: it knows what leaving the page means (a result, a
+      // clean-up, a question first); otherwise the title bar's back.
+      .back =
+          [this] {
+            if (widgets::AppBackButton* back = pageBackButton()) {
+              back->clicked();
+            } else {
+              goBack();
+            }
+          },
+      .quit = [this] { shell_->quit(); },
+      .openSettings =
+          [this, signedIn] {
+            if (signedIn() && router_.state().path() != routes::settings) router_.push(routes::settings);
+          },
+      .findDestination =
+          [this, signedIn] {
+            if (!signedIn()) return;
+            engine::spawn(
+                [](VelmoraApp& app) -> engine::Task<void> {
+                  const std::optional<std::string> path =
+                      co_await app.router_.rootNavigator().showDialog<std::string>(
+                          widgets::destinationSearchDialog(
+                              app.container_.read(i18n::screenLocalizationsProvider)));
+                  if (path && !path->empty()) openAppDestination(app.router_, *path);
+                }(*this),
+                alive_, "destination search");
+          },
+  };
 }
 
 void VelmoraApp::followTitleBar() {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "clientcore/app/chrome/desktop_title_bar.h"
+#include "clientcore/app/chrome/shell_keys.h"
 #include "clientcore/app/deep_link_source.h"
 #include "clientcore/app/desktop_shell.h"
 #include "clientcore/core/adaptive/window_size_class.h"
@@ -23,9 +24,13 @@
 
 namespace velmora {
 
-namespace widgets {
-class NotificationHost;
+namespace engine {
+class RouterView;
 }
+namespace widgets {
+class AppBackButton;
+class NotificationHost;
+}  // namespace widgets
 
 class VelmoraApp : public Gtk::Box {
  public:
@@ -37,6 +42,9 @@ class VelmoraApp : public Gtk::Box {
   // The layer of notifications over the routes (and the call banner).
   widgets::NotificationHost& notificationHost() { return *notifications_; }
   widgets::DesktopTitleBar& titleBar() { return *titleBar_; }
+  // The title bar's back (also Escape's and Alt+Left's on a page that shows no back button of its own): pops,
+  // else opens the fallback of the path.
+  void goBack();
 
  private:
   engine::Task<bool> showTrayHideNotice();
@@ -44,13 +52,18 @@ class VelmoraApp : public Gtk::Box {
   void followLifecycle();
   widgets::TitleBarActions titleBarActions();
   void followTitleBar();
+  widgets::ShellKeyActions keyActions();
+  // The back button of the page on top, when it shows one that can be pressed.
+  widgets::AppBackButton* pageBackButton();
 
   engine::ProviderContainer& container_;
   engine::Router& router_;
+  engine::RouterView* view_ = nullptr;
   widgets::NotificationHost* notifications_ = nullptr;
   widgets::DesktopTitleBar* titleBar_ = nullptr;
   std::unique_ptr<adaptive::SizeClassWatcher> sizeClass_;
   std::unique_ptr<DesktopShell> shell_;
+  std::unique_ptr<widgets::ShellKeys> keys_;
   std::string localeTag_;
   bool tracing_ = false;
   engine::Subscription direction_;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "clientcore/app/chrome/shell_keys.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/utils/text_trim.h"
@@ -219,6 +220,7 @@ AppDestinationSearch::AppDestinationSearch(std::shared_ptr<const AppLocalization
   theme::setCssClass(target_, "app-destination-search");
   setAutomationId(target_, "build.search");
   setAccessibleName(target_, texts_->navigationSearchHint());
+  target_.set_tooltip_text(shortcutHint(texts_->navigationSearchHint(), ShellCommand::findDestination));
   target_.setOnTap([this] { open(); });
   // A stadium on the header's glass.
   palette_ = followPalette(target_, [this](const theme::AppColors& colors, theme::Brightness) {
@@ -241,20 +243,26 @@ void AppDestinationSearch::open() {
 }
 
 engine::Task<void> AppDestinationSearch::search() {
-  auto texts = texts_;
   auto weak = alive_.weak();
-  auto factory = engine::gtkDialog(texts_->navigationSearchHint(),
-                                   [this, texts, weak](engine::DialogHandle handle) -> Gtk::Widget* {
-                                     if (weak.alive()) dialogId_ = handle.id();
-                                     return Gtk::make_managed<DestinationSearchPage>(texts, handle);
-                                   },
-                                   {.presentation = engine::DialogPresentation::kLayer});
-  engine::Task<std::optional<std::string>> shown =
-      router_.rootNavigator().showDialog<std::string>(std::move(factory));
+  engine::Task<std::optional<std::string>> shown = router_.rootNavigator().showDialog<std::string>(
+      destinationSearchDialog(texts_, [this, weak](std::uint64_t id) {
+        if (weak.alive()) dialogId_ = id;
+      }));
   const std::optional<std::string> path = co_await std::move(shown);
   dialogId_.reset();
   if (!path || path->empty()) co_return;
   openAppDestination(router_, *path);
+}
+
+std::shared_ptr<const engine::DialogFactory> destinationSearchDialog(
+    std::shared_ptr<const AppLocalizations> texts, std::function<void(std::uint64_t)> opened) {
+  std::string title = texts->navigationSearchHint();
+  return engine::gtkDialog(std::move(title),
+                           [texts, opened = std::move(opened)](engine::DialogHandle handle) -> Gtk::Widget* {
+                             if (opened) opened(handle.id());
+                             return Gtk::make_managed<DestinationSearchPage>(texts, handle);
+                           },
+                           {.presentation = engine::DialogPresentation::kLayer});
 }
 
 }  // namespace velmora::widgets

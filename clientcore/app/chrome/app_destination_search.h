@@ -13,6 +13,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,6 +74,14 @@ class DestinationSearchPage : public Gtk::Box {
   std::vector<AppListTile*> rows_;
   engine::Subscription palette_;
 };
+
+// The search page as a layer of the root navigator; the dialog ends with the path of the chosen destination,
+// or the empty text when the page closed without a choice. `opened` hears the page's dialog id as it is
+// built. What the pill opens, and Ctrl+F:
+//   const auto path = co_await
+//   router.rootNavigator().showDialog<std::string>(destinationSearchDialog(texts));
+std::shared_ptr<const engine::DialogFactory> destinationSearchDialog(
+    std::shared_ptr<const AppLocalizations> texts, std::function<void(std::uint64_t)> opened = {});
 
 class AppDestinationSearch : public Gtk::Box {
  public:

@@ -3,6 +3,7 @@
 #include <gtkmm/scrolledwindow.h>
 
 #include "clientcore/app/chrome/primary_tab_items.h"
+#include "clientcore/app/chrome/shell_keys.h"
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
@@ -185,7 +186,7 @@ void GlassNavigationRail::buildAccount() {
   auto* avatar = Gtk::make_managed<Gtk::Button>();
   theme::setCssClass(*avatar, theme::css::kNavRailAvatar);
   avatar->set_image(*makeGlyph(Glyph::user, 16));
-  avatar->set_tooltip_text(texts_.settingsTitle());
+  avatar->set_tooltip_text(shortcutHint(texts_.settingsTitle(), ShellCommand::openSettings));
   setAccessibleName(*avatar, texts_.settingsTitle());
   setAutomationId(*avatar, "nav.account.avatar");
   avatar->signal_clicked().connect([this] {
@@ -210,7 +211,7 @@ void GlassNavigationRail::buildAccount() {
   settings_ = Gtk::make_managed<Gtk::Button>();
   theme::setCssClass(*settings_, theme::css::kIconButton);
   settings_->set_image(*makeGlyph(Glyph::gear, 18));
-  settings_->set_tooltip_text(texts_.settingsTitle());
+  settings_->set_tooltip_text(shortcutHint(texts_.settingsTitle(), ShellCommand::openSettings));
   setAccessibleName(*settings_, texts_.settingsTitle());
   setAutomationId(*settings_, "nav.account.settings");
   settings_->signal_clicked().connect([this] {

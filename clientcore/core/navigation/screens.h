@@ -3,7 +3,7 @@
 // The screens of the app's route table, once each, named as their screen classes are. The route table names
 // the screen of each route with them, and each feature registers the screens it builds under them
 // (ScreenRegistry), so a misspelt screen does not compile. The screens not built yet are listed in
-// clientcore/app/unbuilt_screens.cc; each shows its placeholder page, titled with the key's name.
+// clientcore/app/unbuilt_screens.cc; each shows its placeholder page, titled with the screen's catalog title.
 
 #include "clientcore/core/navigation/screen_key.h"
 

@@ -1,6 +1,7 @@
 #include "clientcore/core/widgets/app_text_field.h"
 
 #include <glib.h>
+#include <glibmm/main.h>
 #include <gtkmm/window.h>
 
 #include <algorithm>
@@ -172,9 +173,14 @@ AppTextField::AppTextField(std::shared_ptr<const AppLocalizations> texts, AppTex
     field_->setSuffix(clear_);
   }
   if (options_.autofocus) {
+    // After the frame that shows the field: a page stack that reveals the page moves the focus into it
+    // (onwards from wherever it was) once the page is mapped, which would take the cursor past this field.
     focusOnMap_ = input->signal_map().connect([this] {
       focusOnMap_.disconnect();
-      editable().grab_focus();
+      focusOnMap_ = Glib::signal_idle().connect([this] {
+        if (editable().get_mapped()) editable().grab_focus();
+        return false;
+      });
     });
   }
   showText(controller_->text());
@@ -182,7 +188,10 @@ AppTextField::AppTextField(std::shared_ptr<const AppLocalizations> texts, AppTex
   setEnabled(options_.enabled);
 }
 
-AppTextField::~AppTextField() { controllerChanges_.reset(); }
+AppTextField::~AppTextField() {
+  focusOnMap_.disconnect();
+  controllerChanges_.reset();
+}
 
 Gtk::Widget& AppTextField::editable() {
   if (entry_) return *entry_;

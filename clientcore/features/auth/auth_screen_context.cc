@@ -1,5 +1,9 @@
 #include "clientcore/features/auth/auth_screen_context.h"
 
+#include <glibmm/main.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/textview.h>
+
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/auth/oauth/oauth_service_provider.h"
@@ -112,6 +116,35 @@ void SignInScreenBase::placeForm(Gtk::Widget& form, std::function<void()> onBack
   layout->set_hexpand(true);
   layout->set_vexpand(true);
   pack_start(*layout, Gtk::PACK_EXPAND_WIDGET);
+  // The form is what the screen is for: the cursor starts in its first field, not on the back button. A
+  // screen that picks another field (the sign-in's password after a filled-in e-mail) does so after this.
+  // It does so after the frame that shows the screen: the page stack that reveals a screen moves the focus
+  // into it (onwards from wherever it was) once the screen is mapped.
+  form_ = &form;
+  focusOnShow_ = signal_map().connect([this] {
+    focusOnShow_.disconnect();
+    focusOnShow_ = Glib::signal_idle().connect([this] {
+      Gtk::Widget* field = initialFocus();
+      if (field && field->get_mapped()) field->grab_focus();
+      return false;
+    });
+  });
+}
+
+SignInScreenBase::~SignInScreenBase() { focusOnShow_.disconnect(); }
+
+Gtk::Widget* SignInScreenBase::initialFocus() { return form_ ? firstField(*form_) : nullptr; }
+
+Gtk::Widget* SignInScreenBase::firstField(Gtk::Widget& root) {
+  if ((dynamic_cast<Gtk::Entry*>(&root) || dynamic_cast<Gtk::TextView*>(&root)) && root.get_visible() &&
+      root.get_can_focus() && root.is_sensitive())
+    return &root;
+  auto* container = dynamic_cast<Gtk::Container*>(&root);
+  if (!container || !root.get_visible()) return nullptr;
+  for (Gtk::Widget* child : container->get_children()) {
+    if (Gtk::Widget* found = firstField(*child)) return found;
+  }
+  return nullptr;
 }
 
 }  // namespace velmora

@@ -35,6 +35,7 @@ struct AuthScreenContext {
 class SignInScreenBase : public Gtk::Box, public SignInNotices {
  public:
   SignInScreenBase(engine::Router& router, AuthScreenContext context);
+  ~SignInScreenBase() override;
 
   void showError(const std::string& message) override;
   void showSuccess(const std::string& message) override;
@@ -61,13 +62,24 @@ class SignInScreenBase : public Gtk::Box, public SignInNotices {
   static Gtk::Button* textButton(const std::string& label, const std::string& id,
                                  std::function<void()> onPressed);
 
-  // The screen's form inside the sign-in layout, with a header when `onBack` is given.
+  // The screen's form inside the sign-in layout, with a header when `onBack` is given; its first field takes
+  // the focus when the screen is shown.
   void placeForm(Gtk::Widget& form, std::function<void()> onBack = nullptr, std::string backId = {});
+
+  // The field the cursor starts in when the screen is shown: the form's first field, unless a screen knows
+  // better.
+  virtual Gtk::Widget* initialFocus();
+  // The first visible, editable text field below `root`, in the order of the layout; null when there is none.
+  static Gtk::Widget* firstField(Gtk::Widget& root);
 
   engine::Router& router_;
   AuthScreenContext context_;
   const AppLocalizations& texts_;
   SignInSteps steps_;
+
+ private:
+  Gtk::Widget* form_ = nullptr;
+  sigc::connection focusOnShow_;
 };
 
 }  // namespace velmora

@@ -2,9 +2,12 @@
 
 #include <chrono>
 #include <utility>
+#include <variant>
 
 #include "clientcore/core/auth/finish_sign_in_checks.h"
 #include "clientcore/core/auth/login_reason.h"
+#include "clientcore/core/auth/session_events.h"
+#include "clientcore/core/auth/signed_out_cause.h"
 #include "clientcore/core/i18n/number_format_helpers.h"
 #include "clientcore/core/navigation/route_extra.h"
 #include "clientcore/core/navigation/routes.h"
@@ -33,11 +36,11 @@ LoginScreen::LoginScreen(engine::Router& router, AuthScreenContext context, cons
   passwordChanges_ = password_->changes().listen([this](const std::string&) { refresh(); });
   refresh();
   show_all();
-  // The form is what the screen is for: the cursor starts in the first field that still needs typing.
-  focusOnMap_ = signal_map().connect([this] {
-    focusOnMap_.disconnect();
-    auto& target = email_->text().empty() ? fields_->emailField() : fields_->passwordField();
-    target.field().editable().grab_focus();
+  // A session ended before this screen came (the start-up screen sends the user on), or while it is shown.
+  const std::shared_ptr<SessionEvents> events = context_.container.read(sessionEventsProvider);
+  showSignedOut(events->takeSignedOut());
+  signedOut_ = events->listen([this, channel = events.get()](const SessionEvent& event) {
+    if (std::holds_alternative<SessionSignedOut>(event)) showSignedOut(channel->takeSignedOut());
   });
 
   // A person back on the sign-in screen has left any half-done verification behind: a restart must not
@@ -67,6 +70,11 @@ void LoginScreen::build() {
   } else if (recentSignIn_) {
     form->pack_start(*Gtk::make_managed<AuthBody>(texts_.authRecentSignIn()), Gtk::PACK_SHRINK);
   }
+
+  // Why the session ended, when it was ended here rather than by the user.
+  noticeSlot_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  noticeSlot_->set_no_show_all(true);
+  form->pack_start(*noticeSlot_, Gtk::PACK_SHRINK);
 
   fields_ = Gtk::make_managed<widgets::NativeLoginFields>(
       context_.texts, widgets::NativeLoginFieldsOptions{.email = email_,
@@ -108,6 +116,27 @@ void LoginScreen::build() {
   form->pack_start(*footer, Gtk::PACK_SHRINK);
 
   placeForm(*form);
+}
+
+void LoginScreen::showSignedOut(const std::optional<SessionSignedOut>& signedOut) {
+  if (!signedOut) return;
+  const std::optional<SignedOutCause> cause = signedOutCauseOf(signedOut->reason);
+  if (!cause) return;
+  // The service refusing to renew the session is a sign-in that could not be verified; every other cause is
+  // a session ended elsewhere (revoked, outdated by a change of password or e-mail).
+  const std::string text = *cause == SignedOutCause::refreshRefused ? texts_.authErrorInvalidToken()
+                                                                    : texts_.authErrorTokenRevoked();
+  for (Gtk::Widget* old : noticeSlot_->get_children()) gtk_widget_destroy(old->gobj());
+  notice_ = Gtk::make_managed<AuthNotice>(text);
+  noticeSlot_->pack_start(*notice_, Gtk::PACK_SHRINK);
+  notice_->show_all();
+  noticeSlot_->show();
+}
+
+Gtk::Widget* LoginScreen::initialFocus() {
+  // The first field that still needs typing: the password once the e-mail is filled in.
+  auto& target = email_->text().empty() ? fields_->emailField() : fields_->passwordField();
+  return &target.field().editable();
 }
 
 bool LoginScreen::canSubmit() const {

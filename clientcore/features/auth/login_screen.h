@@ -6,6 +6,9 @@
 // in, an OAuthLinkRequest, or LoginReason::recentAuthentication. Where each answer leads is SignInSteps'
 // business; the screen holds the form, the busy states and the lockout countdown.
 //
+// A session ended here (SessionSignedOut: outdated, refused or revoked) is explained by a notice above the
+// fields.
+//
 // Keyboard: the fields come first in the focus chain, Enter in the e-mail field moves on, Enter in the
 // password field signs in.
 
@@ -16,6 +19,7 @@
 #include <optional>
 #include <string>
 
+#include "clientcore/core/auth/session_event.h"
 #include "clientcore/core/widgets/text_controller.h"
 #include "clientcore/features/auth/account_form_screen.h"
 #include "clientcore/features/auth/lockout_countdown.h"
@@ -37,12 +41,16 @@ class LoginScreen : public AccountFormScreen {
 
   // The sign-in button would do something now.
   bool canSubmit() const;
+  // The notice of why the session ended, when one is shown.
+  AuthNotice* signedOutNotice() const { return notice_; }
 
  private:
   void build();
   void refresh() override;
+  Gtk::Widget* initialFocus() override;
   void submit();
   void cancelLink();
+  void showSignedOut(const std::optional<SessionSignedOut>& signedOut);
   engine::Task<void> runSignIn(std::string email, std::string password);
 
   bool recentSignIn_ = false;
@@ -52,9 +60,11 @@ class LoginScreen : public AccountFormScreen {
 
   widgets::NativeLoginFields* fields_ = nullptr;
   Gtk::Button* cancel_ = nullptr;
+  Gtk::Box* noticeSlot_ = nullptr;
+  AuthNotice* notice_ = nullptr;
+  engine::Subscription signedOut_;
   engine::Subscription emailChanges_;
   engine::Subscription passwordChanges_;
-  sigc::connection focusOnMap_;
 };
 
 }  // namespace velmora

@@ -30,6 +30,8 @@ ChangePasswordScreen::ChangePasswordScreen(std::shared_ptr<const AppLocalization
                                          .inputAction = action,
                                          .autofillHints = std::move(autofill),
                                          .password = true};
+    // The form's first field takes the cursor when the page is shown.
+    options.autofocus = id == "security.change-password.current";
     if (action == widgets::InputAction::done)
       options.onSubmitted = [this](const std::string&) { startSubmit(); };
     auto* view = Gtk::make_managed<widgets::AppTextField>(texts_, std::move(options));

@@ -429,7 +429,7 @@ TEST(ActivityTab, ViewsAreBuiltWhenFirstSelectedAndKept) {
   EXPECT_EQ(host->loadedViews().views(), (std::set<int>{2})) << "only the calendar is built";
   Gtk::Widget* calendar = host->viewRoot(2);
   ASSERT_NE(calendar, nullptr);
-  EXPECT_NE(testing::findByText(*calendar, "CalendarScreen"), nullptr);
+  EXPECT_NE(testing::findByName(*calendar, "route.placeholder.CalendarScreen"), nullptr);
   window.router().go("/dashboard?source=ai_talk");
   EXPECT_EQ(host->view(), 0);
   EXPECT_EQ(host->loadedViews().views(), (std::set<int>{0, 2}));

@@ -135,7 +135,8 @@ TEST(AppRoutes, EveryScreenOfTheTableIsRegisteredOrListedAsNotBuiltYet) {
   app.screens = registry;
   TableScreens table;
   table.walk(appRouterConfig(app.setup()).routes);
-  const std::set<ScreenKey> unbuilt(unbuiltScreens().begin(), unbuiltScreens().end());
+  std::set<ScreenKey> unbuilt;
+  for (const UnbuiltScreen& screen : unbuiltScreens()) unbuilt.insert(screen.key);
   EXPECT_EQ(unbuilt.size(), unbuiltScreens().size()) << "each screen is listed once";
   for (const ScreenKey& key : table.named) {
     SCOPED_TRACE(key.name());
@@ -544,7 +545,8 @@ class AppWindow {
   void clickBack() {
     auto* page = screen<RoutePlaceholderPage>();
     ASSERT_NE(page, nullptr);
-    page->backButton().clicked();
+    ASSERT_NE(page->backButton(), nullptr) << "a tab root has no back";
+    page->backButton()->clicked();
     settle();
   }
   AdaptiveScaffold* tabFrame() {

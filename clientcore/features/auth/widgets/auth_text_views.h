@@ -15,6 +15,7 @@
 
 #include "clientcore/core/widgets/busy_button.h"
 #include "clientcore/l10n/generated/app_localizations.h"
+#include "engine/async/subscription.h"
 
 namespace velmora {
 
@@ -26,6 +27,18 @@ class AuthHeading : public Gtk::Label {
 class AuthBody : public Gtk::Label {
  public:
   explicit AuthBody(const std::string& text);
+};
+
+// A notice at the top of a form that says why the user is here (a session that was ended): a warning glyph
+// and the text on the palette's warning wash, announced to assistive technology as it appears.
+class AuthNotice : public Gtk::Box {
+ public:
+  explicit AuthNotice(const std::string& text);
+  Gtk::Label& text() { return text_; }
+
+ private:
+  Gtk::Label text_;
+  engine::Subscription palette_;
 };
 
 class AuthOrDivider : public Gtk::Box {

@@ -812,6 +812,49 @@ TEST_F(SecurityKeyboard, EscapeClosesTheProofDialogWithoutSending) {
   EXPECT_TRUE(requestsTo("DELETE", "/api/v1/auth/mfa/totp").empty());
 }
 
+// Each security form puts the cursor in its first field when it is shown, not on its back button; the
+// two-factor proof dialog in its password field.
+TEST_F(SecurityKeyboard, EachFormFocusesItsFirstFieldWhenShown) {
+  service.onGet("/api/v1/auth/identities", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"email_change_available", true}});
+  });
+  service.onGet("/api/v1/auth/mfa/status", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"totp_enabled", true}, {"backup_codes_remaining", 4}});
+  });
+  const struct {
+    std::string location;
+    std::any extra;
+    std::string ready;  // a widget that is there once the form is
+    std::string field;
+  } cases[] = {
+      {"/settings/change-password",
+       {},
+       "security.change-password.current",
+       "security.change-password.current"},
+      {"/settings/change-email", {}, "security.change-email.address", "security.change-email.address"},
+      {"/settings/confirm-email-change", std::string("new@example.com"), "security.confirm-email.code",
+       "security.confirm-email.code"},
+  };
+  for (const int width : {1024, 420}) {
+    resize(width, 760);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.location + " at " + std::to_string(width));
+      open(c.location, c.extra);
+      waitFor([&] { return byName(c.ready) != nullptr; });
+      activate();
+      settle();
+      EXPECT_EQ(focusName(), c.field);
+    }
+  }
+  open("/settings/mfa");
+  waitFor([&] { return showsText("4 left"); });
+  activate();
+  clickName("security.mfa.disable");
+  ASSERT_NE(byName("security.mfa.proof"), nullptr);
+  settle();
+  EXPECT_EQ(focusName(), "security.mfa.proof.password");
+}
+
 // The texts on screen that a compact window cuts: a label shortened with an ellipsis, one whose text is wider
 // than the room it was given, or one that reaches past the window's sides. `seen` counts the texts looked at.
 std::vector<std::string> cutTexts(Gtk::Widget& window, int& seen) {
