@@ -37,19 +37,30 @@ engine::Task<void> AuthService::persistTokens(AuthTokenResponse response, std::o
   preferences.setInt(AuthTokens::kDeviceLimitKey, response.deviceLimit);
   preferences.setInt(AuthTokens::kTokenVersionKey, response.tokenVersion);
   if (email) preferences.setString(AuthTokens::kEmailKey, *email);
+  // Written now (off the main loop), so that a session that cannot be stored (a full disk) is known before
+  // anyone hears of it.
+  const bool written = co_await preferences.flush();
+  sessionStoredForThisRunOnly_ = !stored || !written;
 
   // Only now that the tokens can be read back does anyone hear that a user is signed in: a listener that
   // reacts by reading the session (the router, the event stream) finds it complete.
   presence_.set(true);
 
-  auth_log::debug("Persisted auth tokens", {{"userId", response.userId},
-                                            {"scope", response.scope},
-                                            {"deviceLimit", response.deviceLimit},
-                                            {"hasAccessToken", true},
-                                            {"hasRefreshToken", true},
-                                            {"cookieAuth", false},
-                                            {"syncToNative", true},
-                                            {"secureAuthStorage", true}});
+  if (sessionStoredForThisRunOnly_) {
+    devError("Auth tokens could not be stored; the session lasts until the application quits",
+             {.name = std::string(auth_log::kComponent),
+              .payload = {
+                  {"userId", response.userId}, {"keyringStored", stored}, {"preferencesWritten", written}}});
+  } else {
+    auth_log::debug("Persisted auth tokens", {{"userId", response.userId},
+                                              {"scope", response.scope},
+                                              {"deviceLimit", response.deviceLimit},
+                                              {"hasAccessToken", true},
+                                              {"hasRefreshToken", true},
+                                              {"cookieAuth", false},
+                                              {"syncToNative", true},
+                                              {"secureAuthStorage", true}});
+  }
 
   auto handOffs = engine::whenAll(SSEAuthBridge::setAuthToken(response.accessToken),
                                   SSEAuthBridge::setRefreshToken(response.refreshToken),
@@ -172,6 +183,7 @@ engine::Task<void> AuthService::forceLogout(std::string reason) {
 
 engine::Task<void> AuthService::clearLocalSession() {
   sessions_.reset();
+  sessionStoredForThisRunOnly_ = false;
   auto& preferences = tokens_.preferences();
   for (const auto& context : userContexts_) context->clearAuthenticatedUser();
   presence_.set(false);
