@@ -29,8 +29,8 @@ class FloodServer {
  public:
   explicit FloodServer(int events) : server_(soup_server_new(nullptr, nullptr)) {
     for (int i = 0; i < events; ++i) {
-      body_ += "event: job_status\nid: " + std::to_string(i) + "\ndata: {\"job_id\":\"J-" + std::to_string(i) +
-               "\",\"status\":\"running\"}\n\n";
+      body_ += "event: job_status\nid: " + std::to_string(i) + "\ndata: {\"job_id\":\"J-" +
+               std::to_string(i) + "\",\"status\":\"running\"}\n\n";
     }
     soup_server_listen_local(server_, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, nullptr);
     GSList* uris = soup_server_get_uris(server_);
