@@ -45,7 +45,8 @@ TEST(LauncherQuitSignal, TerminateAndInterruptQuitAsTheTrayDoes) {
 
     ASSERT_EQ(kill(program.pid(), signal), 0);
     ASSERT_TRUE(program.waitForExit()) << program.errorOutput();
-    EXPECT_EQ(program.exitStatus(), 0) << "ended by the signal instead of quitting\n" << program.errorOutput();
+    EXPECT_EQ(program.exitStatus(), 0) << "ended by the signal instead of quitting\n"
+                                       << program.errorOutput();
     EXPECT_NE(program.errorOutput().find(std::string("Quitting (") + name + ")"), std::string::npos)
         << program.errorOutput();
   }

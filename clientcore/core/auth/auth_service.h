@@ -170,7 +170,11 @@ class AuthService {
   // Parses a session answer and stores it.
   engine::Task<AuthTokenResponse> storeSession(engine::http::HttpResponse response,
                                                std::optional<std::string> email);
-  engine::Task<void> persistTokens(AuthTokenResponse response, std::optional<std::string> email);
+  // `signIn`: a new session, whose storage is awaited so that the sign-in checks can tell the user when it
+  // failed; a refreshed one is written behind and a failure is reported when the write comes back.
+  engine::Task<void> persistTokens(AuthTokenResponse response, std::optional<std::string> email,
+                                   bool signIn = true);
+  void reportStorage(const AuthTokenResponse& response, bool keyringStored, bool preferencesWritten);
   engine::Task<std::optional<AuthTokenResponse>> runRefresh();
   engine::Task<std::optional<AuthTokenResponse>> doRefreshSession();
   engine::Task<nlohmann::json> identityStatus();
