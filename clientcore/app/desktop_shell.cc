@@ -1,6 +1,10 @@
 #include "clientcore/app/desktop_shell.h"
 
+#include <gio/gio.h>
+#include <glib-unix.h>
+
 #include <array>
+#include <csignal>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -45,6 +49,29 @@ DesktopShell::DesktopShell(engine::ProviderContainer& container, engine::Router&
       if (!available) bringBackHiddenWindow();
     });
   }
+  terminateWatch_ = g_unix_signal_add(SIGTERM, &DesktopShell::onQuitSignal, this);
+  interruptWatch_ = g_unix_signal_add(SIGINT, &DesktopShell::onQuitSignal, this);
+}
+
+DesktopShell::~DesktopShell() {
+  if (terminateWatch_ != 0) g_source_remove(terminateWatch_);
+  if (interruptWatch_ != 0) g_source_remove(interruptWatch_);
+}
+
+gboolean DesktopShell::onQuitSignal(gpointer data) {
+  auto* shell = static_cast<DesktopShell*>(data);
+  // Both watches end with the first signal: should the quit hang, a second signal ends the program the
+  // default way.
+  if (shell->interruptWatch_ != 0 && shell->terminateWatch_ != 0) {
+    const bool terminate = g_main_current_source() != nullptr &&
+                           g_source_get_id(g_main_current_source()) == shell->terminateWatch_;
+    const guint other = terminate ? shell->interruptWatch_ : shell->terminateWatch_;
+    shell->terminateWatch_ = 0;
+    shell->interruptWatch_ = 0;
+    g_source_remove(other);
+    shell->quit(terminate ? "SIGTERM" : "SIGINT");
+  }
+  return G_SOURCE_REMOVE;
 }
 
 bool DesktopShell::trayHostAnswers() const { return platform_.tray && platform_.tray->hostAvailable(); }
@@ -62,7 +89,8 @@ void DesktopShell::bringBackHiddenWindow() {
   }
 }
 
-void DesktopShell::quit() {
+void DesktopShell::quit(std::string_view why) {
+  devInfo("Quitting (" + std::string(why) + ")", kShell);
   // Each step is tried whatever the one before it did: a tray that fails never keeps the program running.
   if (platform_.tray) {
     try {
@@ -78,6 +106,17 @@ void DesktopShell::quit() {
     } catch (const engine::platform::WindowManagerError& e) {
       devWarn("Closing the window to quit failed", kShell, nullptr, std::string(e.what()));
     }
+  }
+  // Without a window (no window manager service, or one that failed) the application still ends, once the
+  // main loop has dispatched what the closing queued.
+  if (GApplication* application = g_application_get_default()) {
+    g_idle_add_full(
+        G_PRIORITY_LOW,
+        [](gpointer app) -> gboolean {
+          g_application_quit(G_APPLICATION(app));
+          return G_SOURCE_REMOVE;
+        },
+        g_object_ref(application), g_object_unref);
   }
 }
 
@@ -126,7 +165,7 @@ engine::Task<void> DesktopShell::onWindowClose() {
   // host closing quits, as closing a window of any other program does.
   if (!trayHostAnswers()) {
     devInfo("No tray host answers; closing the window quits", kShell);
-    quit();
+    quit("window closed without a tray host");
     co_return;
   }
   const std::shared_ptr<engine::platform::Preferences> preferences = platform_.preferences;
@@ -166,7 +205,7 @@ engine::Task<void> DesktopShell::onTrayMenuItemClick(std::string key) {
       }
       co_await DesktopUpdateService::checkForUpdates();
     } else if (key == "quit") {
-      quit();
+      quit("tray");
     }
   } catch (const engine::platform::WindowManagerError& e) {
     devWarn("Tray action on the window failed", kShell, {{"item", key}}, std::string(e.what()));

@@ -3,14 +3,18 @@
 // DesktopShell: the application's behaviour as a desktop program, for the life of the process. It hides the
 // window to the tray when the user closes it (telling once, the first time, that the app keeps running) while
 // a tray host answers, and quits when none does (a hidden window brought back when the host goes away),
-// answers the tray menu, keeps the tray's texts in the current language, opens the links the desktop hands
-// over, and follows the route: the first change from the sign-in screens into the app starts the signed-in
-// services, and every later one resets the per-user state and reconnects the live events.
+// answers the tray menu, ends the program on SIGTERM and SIGINT exactly as the tray's Quit does (a session
+// logging out, a service manager, Ctrl+C in a terminal), keeps the tray's texts in the current language,
+// opens the links the desktop hands over, and follows the route: the first change from the sign-in screens
+// into the app starts the signed-in services, and every later one resets the per-user state and reconnects
+// the live events.
 //
 // It holds no widgets and calls the real services: the container's (the stored session, the post-sign-in
 // gate, the event stream, the signed-in flag), the desktop's, the updater, and the run's parts in
 // ShellServices. Only the close-to-tray notice, a dialog, comes from the root screen. The root screen owns
 // the one instance; everything it was given must outlive it.
+
+#include <glib.h>
 
 #include <functional>
 #include <string>
@@ -52,6 +56,7 @@ class DesktopShell {
                ShellServices services, TrayHideNotice notice);
   DesktopShell(const DesktopShell&) = delete;
   DesktopShell& operator=(const DesktopShell&) = delete;
+  ~DesktopShell();
 
   // After the first frame: a stored full session starts the signed-in services, one limited to device
   // management goes to its screen; then the shell follows every route change.
@@ -63,8 +68,8 @@ class DesktopShell {
   // A tray menu item by its key.
   engine::Task<void> onTrayMenuItemClick(std::string key);
   // The orderly end: the tray icon goes, then the window closes for good and with it the application (the
-  // tray's "Quit", Ctrl+Q, and closing without a tray host).
-  void quit();
+  // tray's "Quit", Ctrl+Q, the quit signals, and closing without a tray host). `why` is for the log.
+  void quit(std::string_view why);
   // The tooltip and the menu in the catalog's language; a failing tray keeps what it had.
   void refreshTrayMenu(const AppLocalizations& texts);
   // After a frame in which the language changed: the notifications' texts follow it (not awaited).
@@ -82,6 +87,11 @@ class DesktopShell {
   void onRouteChange();
   bool trayHostAnswers() const;
   void bringBackHiddenWindow();
+  static gboolean onQuitSignal(gpointer shell);
+
+  // The SIGTERM and SIGINT watches (GLib sources); 0 once gone.
+  guint terminateWatch_ = 0;
+  guint interruptWatch_ = 0;
 
   engine::ProviderContainer& container_;
   engine::Router& router_;

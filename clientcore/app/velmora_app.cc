@@ -174,7 +174,7 @@ widgets::ShellKeyActions VelmoraApp::keyActions() {
               goBack();
             }
           },
-      .quit = [this] { shell_->quit(); },
+      .quit = [this] { shell_->quit("Ctrl+Q"); },
       .openSettings =
           [this, signedIn] {
             if (signedIn() && router_.state().path() != routes::settings) router_.push(routes::settings);

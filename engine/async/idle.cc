@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "engine/async/wakeup.h"
+
 namespace velmora::engine {
 
 void runWhenIdle(std::function<void()> callback, int priority) {
@@ -13,6 +15,12 @@ void runWhenIdle(std::function<void()> callback, int priority) {
       },
       new std::function<void()>(std::move(callback)),
       [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+Task<void> yieldToMainLoop(int priority) {
+  const detail::Wakeup wakeup;
+  runWhenIdle([wakeup] { wakeup.fire(); }, priority);
+  co_await wakeup.wait();
 }
 
 }  // namespace velmora::engine

@@ -73,6 +73,16 @@ std::optional<std::string> Headers::get(std::string_view name) const {
   return std::nullopt;
 }
 
+std::optional<std::string> Headers::getOnly(std::string_view name) const {
+  std::optional<std::string> found;
+  for (const auto& [key, value] : fields_) {
+    if (!namesEqual(key, name)) continue;
+    if (found) return std::nullopt;
+    found = value;
+  }
+  return found;
+}
+
 std::vector<std::string> Headers::getAll(std::string_view name) const {
   std::vector<std::string> values;
   for (const auto& [key, value] : fields_) {

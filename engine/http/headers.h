@@ -29,6 +29,9 @@ class Headers {
 
   // The first value of that name.
   std::optional<std::string> get(std::string_view name) const;
+  // The value of that name when the field came exactly once; nothing when it is absent or repeated. A check
+  // that an answer carries a value reads it this way: of two values, neither is the answer's.
+  std::optional<std::string> getOnly(std::string_view name) const;
   std::vector<std::string> getAll(std::string_view name) const;
   bool contains(std::string_view name) const;
 

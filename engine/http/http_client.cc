@@ -81,6 +81,13 @@ Task<void> downloadBody(std::shared_ptr<SoupExchange> exchange, CancelToken chai
     co_await file.write(std::move(*chunk), chain);
     if (request.onReceiveProgress) request.onReceiveProgress(received, total);
   }
+  // A file is kept only when its length is proven: the server announced it and exactly that much arrived.
+  // Without a length (a chunked or decoded body) the end cannot be told from a connection that broke, or a
+  // framing that a broken server ended early, so the download fails rather than leaving a truncated file.
+  if (!total || received != *total) {
+    exchange->abort(HttpErrorKind::connectionError, "The download's length could not be proven");
+    throw HttpError(HttpErrorKind::connectionError, "The download's length could not be proven", request);
+  }
   co_await file.commit(chain);
 }
 

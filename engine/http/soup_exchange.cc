@@ -133,9 +133,49 @@ SoupExchange::SoupExchange(SoupSession* session, HttpRequest request, std::share
                              self->enterPhase(ExchangePhase::connecting);
                            }),
                            this);
+  // Before the session's own redirect handler (which runs once the redirect's body was read).
+  g_signal_connect_swapped(message_, "got-headers",
+                           G_CALLBACK(+[](SoupExchange* self) { self->checkRedirect(); }), this);
   g_signal_connect_swapped(message_, "wrote-body-data",
                            G_CALLBACK(+[](SoupExchange* self, guint bytes) { self->reportSent(bytes); }),
                            this);
+}
+
+namespace {
+
+int effectivePort(GUri* uri) {
+  const int port = g_uri_get_port(uri);
+  if (port != -1) return port;
+  return g_ascii_strcasecmp(g_uri_get_scheme(uri), "https") == 0 ? 443 : 80;
+}
+
+bool sameOrigin(GUri* a, GUri* b) {
+  const char* hostA = g_uri_get_host(a);
+  const char* hostB = g_uri_get_host(b);
+  return g_ascii_strcasecmp(g_uri_get_scheme(a), g_uri_get_scheme(b)) == 0 && hostA && hostB &&
+         g_ascii_strcasecmp(hostA, hostB) == 0 && effectivePort(a) == effectivePort(b);
+}
+
+}  // namespace
+
+void SoupExchange::checkRedirect() {
+  // A redirect never takes a request to plain http outside the origin it came from (another host, another
+  // port, or down from https): the request would go out unprotected to a place the caller never named. The
+  // Location goes, so that the session has nothing to follow, and the request fails once the head is in.
+  if (!request_.followRedirects || !SOUP_STATUS_IS_REDIRECTION(soup_message_get_status(message_))) return;
+  SoupMessageHeaders* headers = soup_message_get_response_headers(message_);
+  const char* location = soup_message_headers_get_one(headers, "Location");
+  GUri* current = soup_message_get_uri(message_);
+  if (!location || !current) return;
+  GUri* target =
+      g_uri_parse_relative(current, location, static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS), nullptr);
+  if (!target) return;  // not a URL: the session refuses it on its own
+  const char* scheme = g_uri_get_scheme(target);
+  const bool refused = scheme && g_ascii_strcasecmp(scheme, "http") == 0 && !sameOrigin(current, target);
+  g_uri_unref(target);
+  if (!refused) return;
+  redirectRefused_ = true;
+  soup_message_headers_remove(headers, "Location");
 }
 
 void SoupExchange::setRequestBody() {
@@ -271,7 +311,14 @@ void SoupExchange::onSent(GObject* source, GAsyncResult* result, gpointer data) 
   GError* error = nullptr;
   GInputStream* body = soup_session_send_finish(SOUP_SESSION(source), result, &error);
   self->stopTimer();
-  if (body) {
+  if (body && self->redirectRefused_) {
+    self->body_ = body;
+    self->error_ = std::make_exception_ptr(
+        HttpError(HttpErrorKind::unknown,
+                  "The response redirected to plain http outside its origin; not followed", self->request_));
+    self->phase_ = ExchangePhase::done;
+    self->closeBody();
+  } else if (body) {
     self->body_ = body;
     self->phase_ = ExchangePhase::body;
   } else {
@@ -384,15 +431,15 @@ void SoupExchange::startBodyDeadline(Timeout timeout) {
 }
 
 bool SoupExchange::bodyEndedEarly() const {
-  // libsoup 3.2 takes some broken bodies of HTTP/1 for complete ones, and they are caught here:
+  // libsoup 3.2 takes some broken bodies of HTTP/1 for complete ones:
   //  - a Content-Length body on a connection that is not kept alive is read up to the connection's end, and
-  //    a connection that ends short of the length passes for the end of the body;
-  //  - a chunked body ends at the first chunk-size line it cannot read as a number (garbage, or a size past
-  //    64 bits, both read as the last chunk), and a connection that closes between chunks or before the
-  //    final empty line passes for the end too.
-  // libsoup keeps no account of the chunk framing that could be asked for, but a kept-alive connection that
-  // answered correctly holds nothing more after the body and stays open; one that still has bytes after the
-  // supposed end, or that has already closed without saying so, broke its framing.
+  //    a connection that ends short of the length passes for the end of the body: the bytes libsoup counted
+  //    tell;
+  //  - a chunked body ends where libsoup's reading of the framing ended, and libsoup keeps no account of the
+  //    framing that could be asked for. Its end is taken as the end, whether the server then keeps the
+  //    connection or closes it; only bytes still waiting on the connection after that end prove the framing
+  //    broken (a chunk size that is no number, read as the last chunk). What libsoup cannot tell (a
+  //    connection that closed between two chunks) is why a download must prove its length (downloadBody).
   if (soup_message_get_http_version(message_) == SOUP_HTTP_2_0) return false;
   const guint status = soup_message_get_status(message_);
   if (request_.method == "HEAD" || status == SOUP_STATUS_NO_CONTENT || status == SOUP_STATUS_NOT_MODIFIED) {
@@ -407,7 +454,6 @@ bool SoupExchange::bodyEndedEarly() const {
       return soup_message_metrics_get_response_body_bytes_received(metrics) < announced;
     }
     case SOUP_ENCODING_CHUNKED: {
-      if (!soup_message_is_keepalive(message_)) return false;
       // The connection's own buffered stream is the innermost filter below the body's decoders.
       GInputStream* connection = nullptr;
       for (GInputStream* stream = body_; stream && G_IS_FILTER_INPUT_STREAM(stream);
@@ -416,7 +462,16 @@ bool SoupExchange::bodyEndedEarly() const {
       }
       if (!connection || !G_IS_POLLABLE_INPUT_STREAM(connection)) return false;
       auto* pollable = G_POLLABLE_INPUT_STREAM(connection);
-      return g_pollable_input_stream_can_poll(pollable) && g_pollable_input_stream_is_readable(pollable);
+      if (!g_pollable_input_stream_can_poll(pollable) || !g_pollable_input_stream_is_readable(pollable)) {
+        return false;
+      }
+      // Readable: either the server closed the connection after the body (nothing to read), or bytes follow
+      // the end. One byte tells; a connection that holds one is broken anyway and is not used again.
+      char next = 0;
+      GError* error = nullptr;
+      const gssize read = g_pollable_input_stream_read_nonblocking(pollable, &next, 1, nullptr, &error);
+      if (error) g_error_free(error);
+      return read > 0;
     }
     default:
       return false;

@@ -105,6 +105,7 @@ class SoupExchange : public std::enable_shared_from_this<SoupExchange> {
   HttpError makeError(const GError* error) const;
   void closeBody();
   bool bodyEndedEarly() const;
+  void checkRedirect();
   void setRequestBody();
   void reportSent(guint bytes);
 
@@ -119,6 +120,8 @@ class SoupExchange : public std::enable_shared_from_this<SoupExchange> {
   HttpRequest request_;
   std::shared_ptr<const BodySource> requestBody_;
   std::uint64_t sent_ = 0;
+  // A redirect to plain http on another origin was seen and is not followed.
+  bool redirectRefused_ = false;
   ExchangePhase phase_ = ExchangePhase::connecting;
 
   // Why the exchange was cancelled by us (a timeout, a token, the client closing), so that libsoup's

@@ -29,7 +29,6 @@ namespace http = engine::http;
 namespace {
 
 constexpr std::string_view kComponent = "ApiClient";
-constexpr std::string_view kApiSuffix = "/api/v1";
 
 void logDebug(std::string_view message, LogPayload payload) {
   devLog(message, kComponent, {.level = LogLevel::debug, .payload = std::move(payload)});
@@ -260,15 +259,11 @@ class ApiHooks final : public http::HttpInterceptor {
 
 }  // namespace
 
-std::string ApiClient::apiBaseUrl(std::string_view configured) {
-  std::string base(configured);
-  if (base.ends_with(kApiSuffix)) base.resize(base.size() - kApiSuffix.size());
-  return base + std::string(kApiSuffix);
-}
+std::string ApiClient::apiBaseUrl(std::string_view configured) { return Env::serviceApiBaseUrl(configured); }
 
 ApiClient::ApiClient(engine::ProviderContainer& container, std::shared_ptr<ApiSession> session,
                      ApiClientSettings settings)
-    : baseUrl_(apiBaseUrl(settings.baseUrl.empty() ? Env::apiBaseUrl() : settings.baseUrl)),
+    : baseUrl_(Env::serviceApiBaseUrl(settings.baseUrl)),
       shared_(std::make_shared<Shared>()),
       client_(std::make_unique<http::HttpClient>(http::HttpClientOptions{.baseUrl = baseUrl_})) {
   if (!session) throw std::invalid_argument("The API client needs a session");
@@ -276,7 +271,7 @@ ApiClient::ApiClient(engine::ProviderContainer& container, std::shared_ptr<ApiSe
   shared_->session = std::move(session);
   shared_->client = client_.get();
   shared_->baseUrl = baseUrl_;
-  if (auto guard = makeServiceOriginGuard(baseUrl_, kComponent)) client_->addInterceptor(std::move(guard));
+  client_->addInterceptor(makeServiceOriginGuard(baseUrl_, kComponent));
   client_->addInterceptor(std::make_shared<ApiHooks>(shared_));
   client_->addInterceptor(std::make_shared<HTTPTimingInterceptor>(
       baseUrl_, [] { return APMService::instance().deviceId(); },

@@ -93,7 +93,7 @@ class ApiClient {
   ApiClient(const ApiClient&) = delete;
   ApiClient& operator=(const ApiClient&) = delete;
 
-  // The compiled-in (or given) URL with exactly one trailing "/api/v1".
+  // The compiled-in (or given) URL with exactly one trailing "/api/v1" (Env::serviceApiBaseUrl).
   static std::string apiBaseUrl(std::string_view configured);
   const std::string& baseUrl() const { return baseUrl_; }
 

@@ -6,7 +6,8 @@
 namespace velmora {
 
 void verifyGreetingMutationIdentity(const engine::http::Headers& headers, std::string_view requestId) {
-  const auto key = headers.get(kIdempotencyKeyHeader);
+  // A key given twice is unverified, whichever of the two is the request's.
+  const auto key = headers.getOnly(kIdempotencyKeyHeader);
   if (!key || *key != requestId) throw FormatError("Greeting response identity could not be verified.");
 }
 

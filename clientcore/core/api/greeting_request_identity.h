@@ -10,7 +10,8 @@
 
 namespace velmora {
 
-// Returns when the answer's "Idempotency-Key" header equals `requestId`; otherwise throws FormatError
+// Returns when the answer's one "Idempotency-Key" header equals `requestId` (two of them never do); otherwise
+// throws FormatError
 // "Greeting response identity could not be verified.".
 void verifyGreetingMutationIdentity(const engine::http::Headers& headers, std::string_view requestId);
 

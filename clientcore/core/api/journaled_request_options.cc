@@ -28,7 +28,8 @@ void requireJournaledEnvironment(const http::HttpClient& client, std::string_vie
 }
 
 bool answerCarries(const http::HttpResponse& response, std::string_view name, std::string_view value) {
-  const std::optional<std::string> found = response.headers.get(name);
+  // Two fields of the name (even of one value) are no answer: which of them counts would depend on order.
+  const std::optional<std::string> found = response.headers.getOnly(name);
   return found && *found == value;
 }
 

@@ -6,6 +6,7 @@
 #include "clientcore/core/apm/telemetry_api_path.h"
 #include "clientcore/core/apm/telemetry_auth.h"
 #include "clientcore/core/apm/telemetry_timestamp.h"
+#include "clientcore/core/config/service_origin_guard.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
@@ -21,8 +22,9 @@ constexpr std::string_view kComponent = "HTTPTimingInterceptor";
 // The answer is never read; what little a misbehaving peer sends back is bounded all the same.
 constexpr std::uint64_t kMaxAnswerBytes = 64 * 1024;
 
-http::HttpClientOptions metricClientOptions() {
+http::HttpClientOptions metricClientOptions(const std::string& apiBaseUrl) {
   return http::HttpClientOptions{
+      .baseUrl = apiBaseUrl,
       .connectTimeout = HTTPTimingInterceptor::kSendTimeout,
       .receiveTimeout = HTTPTimingInterceptor::kSendTimeout,
       .responseType = http::ResponseType::text,
@@ -48,7 +50,10 @@ HTTPTimingInterceptor::HTTPTimingInterceptor(std::string apiBaseUrl, DeviceIdGet
     : apiBaseUrl_(std::move(apiBaseUrl)),
       deviceId_(std::move(deviceId)),
       accessToken_(std::move(accessToken)),
-      client_(metricClientOptions()) {}
+      client_(metricClientOptions(apiBaseUrl_)) {
+  // The metrics carry the bearer token: they go through the service's one origin guard.
+  client_.addInterceptor(makeServiceOriginGuard(apiBaseUrl_, kComponent));
+}
 
 HTTPTimingInterceptor::~HTTPTimingInterceptor() = default;
 
@@ -153,7 +158,7 @@ engine::Task<void> HTTPTimingInterceptor::postMetric(Measurement measurement) {
   for (const auto& [name, value] : boundTelemetryHeaders(auth, snapshot)) options.headers.set(name, value);
   // The task is made before the co_await: GCC 12 mishandles temporaries inside a co_await expression.
   engine::Task<http::HttpResponse> post =
-      client_.post(apiBaseUrl_ + "/apm/metrics", http::RequestBody(std::move(body)), std::move(options));
+      client_.post("/apm/metrics", http::RequestBody(std::move(body)), std::move(options));
   (void)co_await std::move(post);
 }
 

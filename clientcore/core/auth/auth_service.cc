@@ -22,7 +22,8 @@ namespace {
 
 http::HttpClientOptions clientOptions(const std::string& baseUrl) {
   http::HttpClientOptions options;
-  options.baseUrl = baseUrl.empty() ? Env::apiBaseUrl() : baseUrl;
+  // The REST client's rule: the bare origin and the origin with "/api/v1" both reach the sign-in routes.
+  options.baseUrl = Env::serviceApiBaseUrl(baseUrl);
   // The engine's connect (15 s) and receive (60 s) time-outs stay: one hung sign-in must not block the
   // next attempt for ever.
   return options;
@@ -39,9 +40,7 @@ AuthService::AuthService(AuthServiceContext context)
       userContexts_(std::move(context.userContexts)),
       deviceCountry_(std::move(context.deviceCountry)),
       client_(clientOptions(context.baseUrl)) {
-  if (auto guard = makeServiceOriginGuard(client_.options().baseUrl, "AuthService")) {
-    client_.addInterceptor(std::move(guard));
-  }
+  client_.addInterceptor(makeServiceOriginGuard(client_.options().baseUrl, "AuthService"));
   client_.addInterceptor(std::make_shared<http::FunctionInterceptor>(
       [](http::HttpRequest request) -> engine::Task<http::RequestStep> {
         ClientVersion::attach(request.headers);

@@ -54,7 +54,7 @@ struct AuthServiceContext {
   PostAuthGate& gate;
   SessionEvents& events;
   std::vector<std::shared_ptr<SessionUserContext>> userContexts{};
-  // The API origin followed by "/api/v1"; empty: Env::apiBaseUrl().
+  // The API origin, with or without "/api/v1" (Env::serviceApiBaseUrl); empty: Env::apiBaseUrl().
   std::string baseUrl{};
   // The device's upper-case country code; empty function: PlatformUtils::deviceCountry.
   std::function<std::string()> deviceCountry{};
@@ -76,6 +76,10 @@ class AuthService {
   // checks use both too.
   SessionEvents& sessionEvents() { return events_; }
   PostAuthGate& postAuthGate() { return gate_; }
+
+  // True while the session could not be stored (the keyring refused it, or the preferences could not be
+  // written: a full disk): it lasts until the application quits, and the sign-in checks tell the user so.
+  bool sessionStoredForThisRunOnly() const { return sessionStoredForThisRunOnly_; }
 
   // --- Sign-in road -------------------------------------------------------------------------------------
   engine::Task<AuthTokenResponse> signIn(std::string email, std::string password);
@@ -166,7 +170,11 @@ class AuthService {
   // Parses a session answer and stores it.
   engine::Task<AuthTokenResponse> storeSession(engine::http::HttpResponse response,
                                                std::optional<std::string> email);
-  engine::Task<void> persistTokens(AuthTokenResponse response, std::optional<std::string> email);
+  // `signIn`: a new session, whose storage is awaited so that the sign-in checks can tell the user when it
+  // failed; a refreshed one is written behind and a failure is reported when the write comes back.
+  engine::Task<void> persistTokens(AuthTokenResponse response, std::optional<std::string> email,
+                                   bool signIn = true);
+  void reportStorage(const AuthTokenResponse& response, bool keyringStored, bool preferencesWritten);
   engine::Task<std::optional<AuthTokenResponse>> runRefresh();
   engine::Task<std::optional<AuthTokenResponse>> doRefreshSession();
   engine::Task<nlohmann::json> identityStatus();
@@ -181,6 +189,7 @@ class AuthService {
   std::function<std::string()> deviceCountry_;
   engine::http::HttpClient client_;
   engine::Broadcast<void> sessionResets_;
+  bool sessionStoredForThisRunOnly_ = false;
 
   engine::SingleFlight<std::optional<AuthTokenResponse>> refreshFlight_;
   std::optional<engine::Clock::TimePoint> lastRefreshStart_;

@@ -16,7 +16,8 @@ namespace velmora {
 
 namespace http = engine::http;
 
-engine::Task<void> AuthService::persistTokens(AuthTokenResponse response, std::optional<std::string> email) {
+engine::Task<void> AuthService::persistTokens(AuthTokenResponse response, std::optional<std::string> email,
+                                              bool signIn) {
   auto& preferences = tokens_.preferences();
   for (const auto& context : userContexts_) context->setAuthenticatedUser(response.userId);
 
@@ -37,19 +38,24 @@ engine::Task<void> AuthService::persistTokens(AuthTokenResponse response, std::o
   preferences.setInt(AuthTokens::kDeviceLimitKey, response.deviceLimit);
   preferences.setInt(AuthTokens::kTokenVersionKey, response.tokenVersion);
   if (email) preferences.setString(AuthTokens::kEmailKey, *email);
+  if (signIn) {
+    // Written now (off the main loop), so that a session that cannot be stored (a full disk) is known before
+    // anyone hears of it.
+    const bool written = co_await preferences.flush();
+    reportStorage(response, stored, written);
+  } else {
+    // A refresh does not wait for the disk: the requests waiting for it go on at once.
+    engine::spawn(
+        [](AuthService& self, AuthTokenResponse session, bool keyringStored) -> engine::Task<void> {
+          const bool written = co_await self.tokens_.preferences().flush();
+          self.reportStorage(session, keyringStored, written);
+        }(*this, response, stored),
+        alive_, "session storage");
+  }
 
   // Only now that the tokens can be read back does anyone hear that a user is signed in: a listener that
   // reacts by reading the session (the router, the event stream) finds it complete.
   presence_.set(true);
-
-  auth_log::debug("Persisted auth tokens", {{"userId", response.userId},
-                                            {"scope", response.scope},
-                                            {"deviceLimit", response.deviceLimit},
-                                            {"hasAccessToken", true},
-                                            {"hasRefreshToken", true},
-                                            {"cookieAuth", false},
-                                            {"syncToNative", true},
-                                            {"secureAuthStorage", true}});
 
   auto handOffs = engine::whenAll(SSEAuthBridge::setAuthToken(response.accessToken),
                                   SSEAuthBridge::setRefreshToken(response.refreshToken),
@@ -63,6 +69,27 @@ engine::Task<void> AuthService::persistTokens(AuthTokenResponse response, std::o
 
   const std::optional<std::string> telemetryEmail = email ? email : tokens_.getEmail();
   for (const auto& context : userContexts_) context->setUserContext(telemetryEmail, response.userId);
+}
+
+void AuthService::reportStorage(const AuthTokenResponse& response, bool keyringStored,
+                                bool preferencesWritten) {
+  sessionStoredForThisRunOnly_ = !keyringStored || !preferencesWritten;
+  if (sessionStoredForThisRunOnly_) {
+    devError("Auth tokens could not be stored; the session lasts until the application quits",
+             {.name = std::string(auth_log::kComponent),
+              .payload = {{"userId", response.userId},
+                          {"keyringStored", keyringStored},
+                          {"preferencesWritten", preferencesWritten}}});
+    return;
+  }
+  auth_log::debug("Persisted auth tokens", {{"userId", response.userId},
+                                            {"scope", response.scope},
+                                            {"deviceLimit", response.deviceLimit},
+                                            {"hasAccessToken", true},
+                                            {"hasRefreshToken", true},
+                                            {"cookieAuth", false},
+                                            {"syncToNative", true},
+                                            {"secureAuthStorage", true}});
 }
 
 engine::Task<std::optional<AuthTokenResponse>> AuthService::refreshSession() {
@@ -155,7 +182,8 @@ engine::Task<std::optional<AuthTokenResponse>> AuthService::doRefreshSession() {
     auth_log::debug("Refresh answer dropped: the session ended meanwhile");
     co_return std::nullopt;
   }
-  const engine::JobOutcome<void> stored = co_await engine::settle(persistTokens(*session, std::nullopt));
+  const engine::JobOutcome<void> stored =
+      co_await engine::settle(persistTokens(*session, std::nullopt, false));
   if (stored.failed()) {
     unexpected(stored.error());
     co_return std::nullopt;
@@ -172,6 +200,7 @@ engine::Task<void> AuthService::forceLogout(std::string reason) {
 
 engine::Task<void> AuthService::clearLocalSession() {
   sessions_.reset();
+  sessionStoredForThisRunOnly_ = false;
   auto& preferences = tokens_.preferences();
   for (const auto& context : userContexts_) context->clearAuthenticatedUser();
   presence_.set(false);

@@ -16,6 +16,9 @@ const char* oauthProviderLabel(const std::string& provider) {
 
 engine::Task<bool> finishSignInChecks(SignInChecksContext context, AuthService& service,
                                       std::optional<OAuthLinkRequest> link, AuthTokenResponse response) {
+  // The user is signed in all the same, but must know that the next start asks for the sign-in again.
+  if (service.sessionStoredForThisRunOnly())
+    context.notices.showError(context.catalog.authErrorNativeAuthSyncFailed());
   const PostSignInDecision decision =
       decidePostSignIn({.source = PostSignInSource::signInAnswer,
                         .scope = response.scope,

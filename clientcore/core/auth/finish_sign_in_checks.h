@@ -1,6 +1,8 @@
 #pragma once
 
 // finishSignInChecks: what every sign-in road does once it has a session and before the user enters the app.
+// A session that could not be stored (a refused keyring, a full disk) is told to the user, who stays signed
+// in until the application quits.
 // An account scheduled for deletion goes to the deletion notice; a pending Google or Apple account link is
 // completed when the session is a full one of the same user (and dropped, with a notice, when it belongs to
 // someone else); a session limited to device management is held on the device limit screen, carrying the

@@ -18,6 +18,15 @@ std::string Env::apiBaseUrl() {
   return settings::kApiBaseUrl;
 }
 
+std::string Env::serviceApiBaseUrl(std::string_view configured) {
+  constexpr std::string_view kApiSuffix = "/api/v1";
+  std::string base = configured.empty() ? apiBaseUrl() : std::string(configured);
+  while (base.ends_with('/')) base.pop_back();
+  if (base.ends_with(kApiSuffix)) base.resize(base.size() - kApiSuffix.size());
+  while (base.ends_with('/')) base.pop_back();
+  return base + std::string(kApiSuffix);
+}
+
 std::optional<std::string> Env::serviceUrlRefusal(std::string_view url) {
   const auto schemeEnd = url.find("://");
   if (schemeEnd == std::string_view::npos) return "The service address has no scheme";

@@ -18,6 +18,10 @@ class Env {
   // A test build (VELMORA_API_BASE_URL_FROM_ENV) takes the environment variable VELMORA_API_BASE_URL instead
   // when it is set.
   static std::string apiBaseUrl();
+  // The REST base of the service, the one rule of every client of it (REST, account, sign-in, event stream,
+  // telemetry): `configured` (empty: apiBaseUrl()) without trailing "/", ending in exactly one "/api/v1", so
+  // that the bare origin and the origin with "/api/v1" both work.
+  static std::string serviceApiBaseUrl(std::string_view configured = {});
   // Why a service address may not be used, or nothing when it may: https, or plain http to a loopback host
   // (127.0.0.1, ::1, localhost) so that a build can be pointed at a local service.
   static std::optional<std::string> serviceUrlRefusal(std::string_view url);

@@ -6,11 +6,13 @@
 #include <utility>
 
 #include "clientcore/core/config/env.h"
+#include "clientcore/core/config/service_origin_guard.h"
 #include "clientcore/core/events/sse_failure.h"
 #include "clientcore/core/events/sse_line_parser.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "engine/async/cancel_token.h"
 #include "engine/async/errors.h"
+#include "engine/async/idle.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/async/with_timeout.h"
@@ -22,10 +24,10 @@ namespace velmora {
 namespace http = engine::http;
 
 // One connection: everything that lives from one connect() to its cleanup. The reading task holds it too,
-// so the client and the body stay valid until that task has noticed its end.
+// so the body stays valid until that task has noticed its end. Cancelling `stop` aborts the request under
+// way; closing the body ends the response and its connection.
 struct SSEService::Connection {
   engine::CancelToken stop;
-  std::unique_ptr<http::HttpClient> client;
   std::shared_ptr<http::HttpBodyStream> body;
   SSELineParser parser;
 };
@@ -55,7 +57,8 @@ SSEService::SSEService(SSEServiceContext context)
     : tokens_(context.tokens),
       deviceIds_(context.deviceIds),
       presence_(context.presence),
-      baseUrl_(context.baseUrl.empty() ? Env::apiBaseUrl() : std::move(context.baseUrl)),
+      baseUrl_(Env::serviceApiBaseUrl(context.baseUrl)),
+      originGuard_(makeServiceOriginGuard(baseUrl_, kComponent)),
       routes_(context.events) {
   routes_.relay(live::callEvents, [this](live::CallEvent event, engine::Broadcast<live::CallEvent>& out) {
     relayCall(std::move(event), out);
@@ -94,7 +97,9 @@ void SSEService::disconnect() {
   reconnectTimer_.cancel();
   healthTimer_.stop();
   cleanup();
+  client_.reset();
   reconnectAttempt_ = 0;
+  reconnectingAfterRefresh_ = false;
 }
 
 void SSEService::resetSession() {
@@ -158,9 +163,8 @@ engine::Task<bool> SSEService::open(std::shared_ptr<Connection> connection) {
   options.validateStatus = [](int) { return true; };
   // The bearer token goes only where the stream was asked for; a redirect is a failed connection.
   options.followRedirects = false;
-  connection->client = std::make_unique<http::HttpClient>();
-  engine::Task<http::HttpResponse> request =
-      connection->client->get(baseUrl_ + std::string(kStreamPath), std::move(options));
+  // The service's one origin guard: nothing is sent, not even the token, to an address it refuses.
+  engine::Task<http::HttpResponse> request = client().get(std::string(kStreamPath), std::move(options));
   http::HttpResponse response = co_await engine::withTimeout(std::move(request), kResponseHeadTimeout);
   if (!current(connection)) co_return false;
   if (response.statusCode == 401) {
@@ -175,13 +179,25 @@ engine::Task<bool> SSEService::open(std::shared_ptr<Connection> connection) {
   }
   connection->body = std::move(response.stream);
   setState(SSEConnectionState::connected);
-  reconnectAttempt_ = 0;
+  // The back-off is not reset here: a stream that opens and fails at once would otherwise be reopened
+  // every second for ever. It resets once the stream carried an event (processLine).
+  reconnectingAfterRefresh_ = false;
   startWatchdog();
   log("SSE connected successfully");
   co_return true;
 }
 
 engine::Task<void> SSEService::refreshUnauthorized(std::shared_ptr<Connection> connection) {
+  if (reconnectingAfterRefresh_) {
+    // One refresh did not cure it (a refresh inside its cooldown hands back the same tokens): asking again
+    // would only loop. The stream stays down until the health ticker tries again, and the attempt counts.
+    reconnectingAfterRefresh_ = false;
+    ++reconnectAttempt_;
+    log("SSE still unauthorized after a refresh; waiting for the health ticker");
+    cleanup();
+    setState(SSEConnectionState::disconnected);
+    co_return;
+  }
   bool refreshed = false;
   if (AuthRefreshSlot refresh = onAuthRefresh) {
     const engine::JobOutcome<std::optional<bool>> attempt = co_await engine::settle(refresh);
@@ -195,13 +211,25 @@ engine::Task<void> SSEService::refreshUnauthorized(std::shared_ptr<Connection> c
   cleanup();
   setState(SSEConnectionState::disconnected);
   // A failed refresh schedules nothing: the health ticker tries again.
-  if (refreshed) connect();
+  if (refreshed) {
+    reconnectingAfterRefresh_ = true;
+    connect();
+  }
 }
 
 engine::Task<void> SSEService::read(std::shared_ptr<Connection> connection) {
   std::exception_ptr failure;
   try {
+    std::size_t linesThisTurn = 0;
     while (true) {
+      // A flood never runs dry, and lines already received are handed out without a trip through the
+      // loop: after each bounded batch the reading waits for an idle turn of the main loop, so that input,
+      // layout and drawing go on whatever the service sends.
+      if (++linesThisTurn > kLinesPerTurn) {
+        linesThisTurn = 1;
+        co_await engine::yieldToMainLoop();
+        if (!current(connection)) co_return;
+      }
       std::optional<std::string> line = co_await connection->body->nextLine();
       if (!current(connection)) co_return;
       if (!line) break;
@@ -223,9 +251,22 @@ engine::Task<void> SSEService::read(std::shared_ptr<Connection> connection) {
   }
 }
 
+// One client for every connection until disconnect(): a client of its own per attempt would keep about 2 KB
+// of the HTTP library's per attempt, for as long as a failing stream keeps trying.
+http::HttpClient& SSEService::client() {
+  if (!client_) {
+    client_ = std::make_unique<http::HttpClient>(http::HttpClientOptions{.baseUrl = baseUrl_});
+    client_->addInterceptor(originGuard_);
+  }
+  return *client_;
+}
+
 void SSEService::processLine(Connection& connection, std::string_view line) {
   std::optional<SSEWireEvent> event = connection.parser.feed(line, lastEventId_);
-  if (event) dispatchEvent(event->name, event->id, event->data);
+  if (!event) return;
+  // A connection that carried an event was a success: the next failure waits 1 s again.
+  reconnectAttempt_ = 0;
+  dispatchEvent(event->name, event->id, event->data);
 }
 
 void SSEService::handleError(const std::exception_ptr& failure) {

@@ -12,8 +12,13 @@
 // Keeping alive, all on the engine clock: a 30 s health ticker (from the first connect until disconnect)
 // connects again whenever the stream is not open; a 15 s watchdog reconnects once more than 45 s passed
 // without a dispatched event (a ":" comment does not count: the service sends "heartbeat" events); a dropped
-// or failed connection reconnects after 1, 2, 4, 8, 16 s and then every 30 s; the response head must come
-// within 10 s. A 401 asks onAuthRefresh once and, when the session was refreshed, connects again at once.
+// or failed connection reconnects after 1, 2, 4, 8, 16 s and then every 30 s, and that back-off starts at
+// 1 s again only once a connection carried an event (a stream that opens and fails at once keeps backing
+// off); the response head must come within 10 s. A 401 asks onAuthRefresh once and, when the session was
+// refreshed, connects again at once; a 401 that the refresh did not cure leaves the stream down until the
+// health ticker. The stream takes the service's one origin guard (core/config/service_origin_guard.h): to a
+// refused address nothing is sent. Reading yields to the main loop after every kLinesPerTurn lines, so that
+// a flood of events never freezes the window.
 // Every connection resumes after the last event id seen (it survives reconnects); resetSession forgets it,
 // and so does the end of a session (the account service's session resets).
 //
@@ -52,6 +57,8 @@
 #include "engine/async/subscription.h"
 #include "engine/async/task.h"
 #include "engine/async/timer.h"
+#include "engine/http/http_client.h"
+#include "engine/http/http_interceptor.h"
 
 namespace velmora {
 
@@ -77,6 +84,8 @@ class SSEService {
   static constexpr std::chrono::seconds kStaleLimit{45};
   static constexpr std::chrono::seconds kMaxReconnectDelay{30};
   static constexpr std::chrono::seconds kResponseHeadTimeout{10};
+  // Lines read in one turn of the main loop before the reading yields to it (see read()).
+  static constexpr std::size_t kLinesPerTurn = 64;
 
   // Refreshes the session after the stream was refused with 401; true when the tokens were refreshed
   // (nothing counts as false).
@@ -137,6 +146,7 @@ class SSEService {
   }
 
   void processLine(Connection& connection, std::string_view line);
+  engine::http::HttpClient& client();
   void handleError(const std::exception_ptr& failure);
   void handleDisconnect();
   void scheduleReconnect();
@@ -158,6 +168,8 @@ class SSEService {
   DeviceIdManager& deviceIds_;
   SessionPresence& presence_;
   std::string baseUrl_;
+  std::shared_ptr<engine::http::HttpInterceptor> originGuard_;
+  std::unique_ptr<engine::http::HttpClient> client_;
   LiveEventRoutes routes_;
 
   std::optional<std::string> streamOwner_;
@@ -165,6 +177,8 @@ class SSEService {
   std::map<std::string, RingBuffer, std::less<>> pendingRings_;
   std::optional<std::string> lastEventId_;
   int reconnectAttempt_ = 0;
+  // The connection under way was opened at once after a 401 and a refresh; a second 401 asks no more.
+  bool reconnectingAfterRefresh_ = false;
   engine::Timer reconnectTimer_;
   std::optional<engine::Clock::TimePoint> lastEventTime_;
   engine::PeriodicTimer watchdog_;

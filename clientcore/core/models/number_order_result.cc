@@ -56,11 +56,10 @@ NumberOrderResult NumberOrderResult::fromJson(const nlohmann::json& json, const 
   require(codeFits(*status, code));
 
   // A hint for the screens, not a term of the order: the service may write it without a zone, which is then
-  // the desktop's local time; a text that is no date-time at all still fails the result.
+  // the desktop's local time. A hint that cannot be read is left out; the result it came with still stands.
   std::optional<utils::UtcInstant> nextSlot;
   if (const std::optional<std::string> text = contract::text(member(json, "did_next_slot_available_at"))) {
     nextSlot = utils::parseDateTime(*text);
-    require(nextSlot.has_value());
   }
 
   NumberOrderResult result(request);

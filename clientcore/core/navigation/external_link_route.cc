@@ -101,6 +101,10 @@ std::optional<std::string> hostOf(std::string_view authority) {
 bool acceptedSource(const LinkParts& link) {
   if (link.scheme == "velmora" || link.scheme == "velmora-dev") return true;
   if (link.scheme != "https" || !link.authority) return false;
+  // A browser reads a backslash as a slash and user information as no part of the host, so
+  // "https://evil.example\\@<web app>/..." is a page of evil.example: an authority with either is no web-app
+  // link, whatever host follows it.
+  if (link.authority->find_first_of("@\\") != std::string_view::npos) return false;
   const std::optional<std::string> host = hostOf(*link.authority);
   if (!host || host->empty()) return false;
   return *host == lowered(Env::webAppHost()) || *host == lowered(Env::webAppDevHost());
@@ -193,7 +197,11 @@ std::optional<std::string> externalLinkRoute(std::string_view uri, std::optional
   if (!link || !acceptedSource(*link)) return std::nullopt;
   const std::optional<std::string> fallback =
       signedIn ? std::optional<std::string>(routes::build) : std::nullopt;
-  if (uri.size() > kMaxLinkLength || !printableAscii(uri)) return fallback;
+  // A backslash elsewhere is read as a slash by browsers and as data by the generic syntax: the link means
+  // two things, so it is malformed.
+  if (uri.size() > kMaxLinkLength || !printableAscii(uri) || uri.find('\\') != std::string_view::npos) {
+    return fallback;
+  }
 
   std::string target;
   if (!link->fragment.empty()) {

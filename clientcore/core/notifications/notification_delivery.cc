@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "clientcore/core/apm/telemetry_auth_boundary.h"
+#include "clientcore/core/config/service_origin_guard.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
@@ -57,7 +58,9 @@ struct NotificationDelivery::Asked {
 };
 
 NotificationDelivery::NotificationDelivery(NotificationDeliverySettings settings)
-    : settings_(std::move(settings)), http_(gateClientOptions(settings_)) {}
+    : settings_(std::move(settings)), http_(gateClientOptions(settings_)) {
+  http_.addInterceptor(makeServiceOriginGuard(settings_.apiBaseUrl, "NotificationDelivery"));
+}
 
 NotificationDelivery& NotificationDelivery::shared() {
   if (!sharedGate()) throw std::logic_error("NotificationDelivery::shared is installed by the start-up");

@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <set>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,7 +17,7 @@
 #include "clientcore/core/utils/sha256.h"
 #include "clientcore/core/utils/sodium_init.h"
 #include "clientcore/core/utils/temporary_folder.h"
-#include "engine/json/bounded_parse.h"
+#include "engine/http/http_response.h"
 
 namespace velmora {
 namespace {
@@ -85,13 +87,48 @@ bool isPinnedKey(const std::string& key) {
   return bytes && bytes->size() == crypto_sign_PUBLICKEYBYTES;
 }
 
-// The envelope is one level deep and the payload three; anything nested deeper than this is not a feed.
-constexpr int kMaxFeedNesting = 8;
+// The envelope is one level deep and the payload three, but the envelope may carry members of its own that
+// are ignored: the feed is read under the depth bound of every answer of the service.
+constexpr int kMaxFeedNesting = engine::http::kMaxJsonDepth;
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The feed's JSON, read strictly: the library would skip a leading byte-order mark and keep the last of two
+// members of one name, so that the signed bytes could be read in two ways. Both are refused as malformed,
+// in the envelope and in the payload, as is anything nested deeper than the bound.
 json parseJson(std::string_view bytes) {
-  engine::BoundedJson<> read = engine::parseJsonWithin(bytes, kMaxFeedNesting);
-  if (read.outcome != engine::JsonParseOutcome::parsed) throw LinuxUpdateFeedError();
-  return std::move(read.value);
+  if (bytes.starts_with(kByteOrderMark)) throw LinuxUpdateFeedError();
+  struct Refused {};
+  std::vector<std::set<std::string, std::less<>>> names;
+  const auto strict = [&names](int depth, json::parse_event_t event, json& parsed) {
+    switch (event) {
+      case json::parse_event_t::object_start:
+      case json::parse_event_t::array_start:
+        if (depth >= kMaxFeedNesting) throw Refused{};
+        if (event == json::parse_event_t::object_start) names.emplace_back();
+        break;
+      case json::parse_event_t::key:
+        if (names.empty() || !parsed.is_string() ||
+            !names.back().insert(parsed.get_ref<const std::string&>()).second) {
+          throw Refused{};
+        }
+        break;
+      case json::parse_event_t::object_end:
+        if (!names.empty()) names.pop_back();
+        break;
+      default:
+        break;
+    }
+    return true;
+  };
+  json read;
+  try {
+    read = json::parse(bytes.begin(), bytes.end(), strict, /*allow_exceptions=*/false);
+  } catch (const Refused&) {
+    throw LinuxUpdateFeedError();
+  }
+  if (read.is_discarded()) throw LinuxUpdateFeedError();
+  return read;
 }
 
 // Runs one step that reads parsed feed JSON. The checks before each read keep the library from throwing, but

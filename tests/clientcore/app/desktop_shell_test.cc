@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
@@ -183,6 +184,24 @@ TEST(DesktopShell, TrayItemsOpenCheckAndQuit) {
   EXPECT_FALSE(rig.run.fakes.tray->visible());
   EXPECT_FALSE(window.isPreventClose());
   EXPECT_TRUE(window.destroyed());
+}
+
+// A session logging out or a service manager (SIGTERM), or Ctrl+C in a terminal (SIGINT), ends the program
+// the way the tray's Quit does: the tray goes and the window is closed for good.
+TEST(DesktopShell, QuitSignalsQuitAsTheTrayDoes) {
+  for (const auto& [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"}}) {
+    SCOPED_TRACE(name);
+    LogCapture log;
+    ShellRig rig;
+    testing::FakeWindowManager& window = *rig.run.fakes.windowManager;
+    window.setPreventClose(true);
+    rig.run.fakes.tray->setIcon("icon.png");
+    ASSERT_EQ(raise(signal), 0);
+    ASSERT_TRUE(testing::runMainLoopUntil([&] { return window.destroyed(); }));
+    EXPECT_FALSE(rig.run.fakes.tray->visible());
+    EXPECT_FALSE(window.isPreventClose());
+    EXPECT_EQ(log.count(std::string("Quitting (") + name + ")"), 1);
+  }
 }
 
 TEST(DesktopShell, TheTraySpeaksTheCurrentLanguageAndAFailingTrayKeepsItsTexts) {

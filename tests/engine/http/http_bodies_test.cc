@@ -304,6 +304,13 @@ TEST_F(HttpDownloadTest, aCompleteBodyReplacesTheTargetAndLeavesNothingElse) {
 TEST_F(HttpDownloadTest, aFailedDownloadLeavesTheTargetAsItWas) {
   testing::RawHttpServer raw;
   raw.answer("/cut", "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + std::string(5000, 'c'));
+  // A chunk size that is no number passes for the last chunk with libsoup, on a connection kept open.
+  raw.answer("/chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\nzz\r\n\r\n",
+             false);
+  raw.answer("/unannounced", "HTTP/1.0 200 OK\r\n\r\n" + std::string(5000, 'u'));
+  raw.answer("/between", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n5\r\nworld\r\n");
+  raw.answer("/past64", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nffffffffffffffffff\r\nabc");
+  raw.answer("/unfinished", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n");
   const std::string big(300 * 1024, 'b');
   service.onGet("/big", [&](const RecordedRequest&, FakeReply& reply) { reply.body(big); });
   service.onGet("/missing", [](const RecordedRequest&, FakeReply& reply) {
@@ -319,6 +326,19 @@ TEST_F(HttpDownloadTest, aFailedDownloadLeavesTheTargetAsItWas) {
   };
   const std::vector<Case> cases = {
       {"body cut short", &rawClient, "/cut", {}, HttpErrorKind::connectionError},
+      {"a chunked body, broken where libsoup cannot tell",
+       &rawClient,
+       "/chunked",
+       {},
+       HttpErrorKind::connectionError},
+      {"a body without a length", &rawClient, "/unannounced", {}, HttpErrorKind::connectionError},
+      {"a chunked body closed between chunks", &rawClient, "/between", {}, HttpErrorKind::connectionError},
+      {"a chunk size past 64 bits", &rawClient, "/past64", {}, HttpErrorKind::connectionError},
+      {"a chunked body closed before its final empty line",
+       &rawClient,
+       "/unfinished",
+       {},
+       HttpErrorKind::connectionError},
       {"past the size cap", &client, "/big", 100 * 1024, HttpErrorKind::responseTooLarge},
       {"a refused status", &client, "/missing", {}, HttpErrorKind::badResponse},
   };

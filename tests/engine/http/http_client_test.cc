@@ -148,11 +148,21 @@ TEST_F(HttpClientTest, withoutFollowingRedirectsTheRedirectIsTheAnswer) {
   EXPECT_EQ(service.requests().size(), 1u);
 }
 
-TEST_F(HttpClientTest, aRedirectToAnotherOriginDoesNotCarryTheCredentials) {
-  FakeService elsewhere;
-  elsewhere.onGet("/landing", [](const RecordedRequest&, FakeReply& reply) { reply.json({{"here", true}}); });
-  service.onGet("/api/v1/away", [&](const RecordedRequest&, FakeReply& reply) {
-    reply.redirect(302, elsewhere.baseUrl() + "/landing");
+// A redirect to plain http is followed only within the origin it came from: one to another host or port is
+// refused before anything reaches it, and one within the origin keeps the credentials.
+TEST_F(HttpClientTest, aRedirectToPlainHttpElsewhereIsRefusedAndOneNearbyKeepsTheCredentials) {
+  FakeService otherPort;
+  FakeService otherHost("127.0.0.2");
+  for (FakeService* elsewhere : {&otherPort, &otherHost}) {
+    elsewhere->onGet("/landing", [](const RecordedRequest&, FakeReply& reply) {
+      reply.json({{"here", true}});
+    });
+  }
+  service.onGet("/api/v1/port", [&](const RecordedRequest&, FakeReply& reply) {
+    reply.redirect(302, otherPort.baseUrl() + "/landing");
+  });
+  service.onGet("/api/v1/host", [&](const RecordedRequest&, FakeReply& reply) {
+    reply.redirect(307, otherHost.baseUrl() + "/landing");
   });
   service.onGet("/api/v1/near",
                 [](const RecordedRequest&, FakeReply& reply) { reply.redirect(302, "/api/v1/landing"); });
@@ -161,15 +171,23 @@ TEST_F(HttpClientTest, aRedirectToAnotherOriginDoesNotCarryTheCredentials) {
   options.headers.set("Authorization", "Bearer secret-token");
   options.headers.set("X-App-Locale", "de");
 
-  HttpResponse away = runUntilDone(client.get("/away", options));
-  EXPECT_EQ(away.json()["here"], true);
-  const RecordedRequest& landed = elsewhere.requests().at(0);
-  EXPECT_FALSE(landed.headers.contains("Authorization"));
-  EXPECT_EQ(landed.headers.get("X-App-Locale"), "de");
+  for (const char* path : {"/port", "/host"}) {
+    SCOPED_TRACE(path);
+    try {
+      runUntilDone(client.get(path, options));
+      ADD_FAILURE() << "the redirect was followed";
+    } catch (const HttpError& error) {
+      EXPECT_EQ(error.kind(), HttpErrorKind::unknown);
+      EXPECT_EQ(error.message(), "The response redirected to plain http outside its origin; not followed");
+    }
+  }
+  EXPECT_TRUE(otherPort.requests().empty());
+  EXPECT_TRUE(otherHost.requests().empty());
 
   runUntilDone(client.get("/near", options));
   EXPECT_EQ(service.requests().back().path, "/api/v1/landing");
   EXPECT_EQ(service.requests().back().headers.get("Authorization"), "Bearer secret-token");
+  EXPECT_EQ(service.requests().back().headers.get("X-App-Locale"), "de");
 }
 
 std::string gzip(const std::string& text) {

@@ -3,6 +3,7 @@
 #include <glib.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 #include <utility>
@@ -78,6 +79,23 @@ std::vector<RecordedPart> decodeParts(SoupMessageHeaders* headers, GBytes* body)
   return parts;
 }
 
+// The reply's headers over the defaults: the first of a name replaces the default, a repeated name is sent
+// again as a field of its own.
+void putHeaders(SoupMessageHeaders* out, const std::vector<std::pair<std::string, std::string>>& headers) {
+  std::vector<std::string> seen;
+  for (const auto& [name, value] : headers) {
+    const bool again = std::any_of(seen.begin(), seen.end(), [&](const std::string& one) {
+      return g_ascii_strcasecmp(one.c_str(), name.c_str()) == 0;
+    });
+    if (again) {
+      soup_message_headers_append(out, name.c_str(), value.c_str());
+    } else {
+      soup_message_headers_replace(out, name.c_str(), value.c_str());
+      seen.push_back(name);
+    }
+  }
+}
+
 void applyReply(SoupServerMessage* message, int status,
                 const std::vector<std::pair<std::string, std::string>>& headers, const std::string& body,
                 const std::string& contentType, const std::optional<std::string>& redirect) {
@@ -91,7 +109,7 @@ void applyReply(SoupServerMessage* message, int status,
     }
   }
   SoupMessageHeaders* out = soup_server_message_get_response_headers(message);
-  for (const auto& [name, value] : headers) soup_message_headers_replace(out, name.c_str(), value.c_str());
+  putHeaders(out, headers);
 }
 
 }  // namespace
@@ -259,6 +277,27 @@ FakeService::FakeService(std::uint16_t port)
   soup_server_add_handler(server_, nullptr, &FakeService::serve, this, nullptr);
 }
 
+FakeService::FakeService(const std::string& address)
+    : server_(soup_server_new("server-header", "velmora-fake-service", nullptr)) {
+  GError* error = nullptr;
+  GInetAddress* inet = g_inet_address_new_from_string(address.c_str());
+  GSocketAddress* where = inet ? g_inet_socket_address_new(inet, 0) : nullptr;
+  if (inet) g_object_unref(inet);
+  if (!where || !soup_server_listen(server_, where, static_cast<SoupServerListenOptions>(0), &error)) {
+    const std::string message = error ? error->message : "not an address: " + address;
+    if (error) g_error_free(error);
+    if (where) g_object_unref(where);
+    g_object_unref(server_);
+    throw std::runtime_error("FakeService could not listen: " + message);
+  }
+  g_object_unref(where);
+  GSList* uris = soup_server_get_uris(server_);
+  const int listening = g_uri_get_port(static_cast<GUri*>(uris->data));
+  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+  baseUrl_ = "http://" + address + ":" + std::to_string(listening);
+  soup_server_add_handler(server_, nullptr, &FakeService::serve, this, nullptr);
+}
+
 FakeService::~FakeService() {
   pending_.clear();
   soup_server_disconnect(server_);
@@ -357,7 +396,7 @@ void FakeService::handle(SoupServerMessage* message) {
     SoupMessageHeaders* out = soup_server_message_get_response_headers(message);
     soup_message_headers_set_encoding(out, SOUP_ENCODING_CHUNKED);
     soup_message_headers_replace(out, "Content-Type", reply.streamType_.c_str());
-    for (const auto& [key, val] : reply.headers_) soup_message_headers_replace(out, key.c_str(), val.c_str());
+    putHeaders(out, reply.headers_);
     return;
   }
   if (reply.drop_ || reply.delay_) {

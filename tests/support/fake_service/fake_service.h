@@ -91,6 +91,7 @@ GSource* watchForPeerClose(SoupServerMessage* message, std::function<void()> gon
 class FakeReply {
  public:
   FakeReply& status(int code);
+  // A header; one given twice is sent as two fields.
   FakeReply& header(std::string name, std::string value);
   FakeReply& json(const nlohmann::json& body, int status = 200);
   FakeReply& body(std::string bytes, std::string contentType = "text/plain");
@@ -124,11 +125,14 @@ class FakeService {
 
   // Listens on `port` of 127.0.0.1; 0 takes a free one. Throws std::runtime_error when it cannot listen.
   explicit FakeService(std::uint16_t port = 0);
+  // Listens on a free port of another IPv4 address (a loopback one such as "127.0.0.2", which the client
+  // does not count as loopback): a host whose requests a test expects never to arrive.
+  explicit FakeService(const std::string& address);
   ~FakeService();
   FakeService(const FakeService&) = delete;
   FakeService& operator=(const FakeService&) = delete;
 
-  // "http://127.0.0.1:<port>"
+  // "http://127.0.0.1:<port>" (or the address it listens on)
   std::string baseUrl() const;
   // "http://127.0.0.1:<port>" of a port that was free a moment ago and has nothing listening.
   static std::string refusedBaseUrl();

@@ -26,13 +26,16 @@ constexpr std::size_t kMaxUserParameterBytes = 4096;
 AppleDesktopAuthSettings AppleDesktopAuthSettings::fromEnv() {
   AppleDesktopAuthSettings settings;
   settings.clientId = Env::appleWebClientId();
-  settings.apiBaseUrl = Env::apiBaseUrl();
+  settings.apiBaseUrl = Env::serviceApiBaseUrl();
   return settings;
 }
 
 AppleDesktopAuth::AppleDesktopAuth(std::shared_ptr<engine::platform::UrlLauncher> launcher,
                                    AppleDesktopAuthSettings settings)
-    : launcher_(std::move(launcher)), settings_(std::move(settings)) {}
+    : launcher_(std::move(launcher)), settings_(std::move(settings)) {
+  // The REST client's rule, so that Apple's answer reaches the same "/api/v1" routes as every other request.
+  settings_.apiBaseUrl = Env::serviceApiBaseUrl(settings_.apiBaseUrl);
+}
 
 std::optional<std::string> AppleDesktopAuth::nameFromUserParameter(std::string_view user) {
   if (user.empty() || user.size() > kMaxUserParameterBytes) return std::nullopt;

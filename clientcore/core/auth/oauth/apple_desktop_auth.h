@@ -22,7 +22,8 @@ namespace velmora::oauth {
 struct AppleDesktopAuthSettings {
   // The service's Apple services identifier.
   std::string clientId;
-  // The service's REST base ("https://<api host>/api/v1"); Apple posts to its "/auth/apple/callback/desktop".
+  // The service's REST base ("https://<api host>/api/v1", or the bare origin: Env::serviceApiBaseUrl); Apple
+  // posts to its "/auth/apple/callback/desktop".
   std::string apiBaseUrl;
   // The authorization page is this origin followed by "/auth/authorize"; it must be https.
   std::string authorizationOrigin = "https://appleid.apple.com";

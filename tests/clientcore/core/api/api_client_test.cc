@@ -97,8 +97,13 @@ TEST(ApiBaseUrl, CarriesExactlyOneApiSuffix) {
       {"https://api.example.com/api/v1", "https://api.example.com/api/v1"},
       {"https://api.example.com", "https://api.example.com/api/v1"},
       {"http://127.0.0.1:8080/api/v1", "http://127.0.0.1:8080/api/v1"},
+      {"https://api.example.com/", "https://api.example.com/api/v1"},
+      {"https://api.example.com/api/v1/", "https://api.example.com/api/v1"},
   };
-  for (const auto& [configured, expected] : cases) EXPECT_EQ(ApiClient::apiBaseUrl(configured), expected);
+  for (const auto& [configured, expected] : cases) {
+    EXPECT_EQ(ApiClient::apiBaseUrl(configured), expected) << configured;
+    EXPECT_EQ(Env::serviceApiBaseUrl(configured), expected) << configured;
+  }
 }
 
 TEST(ServiceUrlRefusal, AcceptsHttpsAndLoopbackHttpOnly) {
@@ -187,6 +192,42 @@ TEST_F(ApiClientCoreTest, AClientOnPlainHttpToARemoteHostSendsNothing) {
     EXPECT_EQ(error.kind(), HttpErrorKind::unknown);
   }
   EXPECT_TRUE(logged("The service address was refused; no request will be sent"));
+}
+
+// Whatever a feature forwards from an answer, a path never takes the bearer token to another place: an
+// absolute URL in any scheme and case, or one that names a host, is refused before anything is sent, even
+// when it points back at the service itself.
+TEST_F(ApiClientCoreTest, AnAbsoluteUrlAsAPathIsRefusedBeforeAnythingIsSent) {
+  signIn("access-1");
+  testing::FakeService elsewhere;
+  elsewhere.onGet("/api/v1/me/profile", [](const RecordedRequest&, FakeReply& reply) { reply.json({}); });
+  service.onGet("/api/v1/me/profile", [](const RecordedRequest&, FakeReply& reply) { reply.json({}); });
+  std::string host = elsewhere.baseUrl().substr(std::string("http://").size());
+  const std::vector<std::string> paths{
+      elsewhere.baseUrl() + "/api/v1/me/profile", "HTTP://" + host + "/api/v1/me/profile",
+      "hTtPs://" + host + "/api/v1/me/profile",   "//" + host + "/api/v1/me/profile",
+      "\\\\" + host + "/api/v1/me/profile",       "/\\" + host + "/api/v1/me/profile",
+      "ftp://" + host + "/api/v1/me/profile",     "javascript:alert(1)",
+      service.baseUrl() + "/api/v1/me/profile",
+  };
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    logLines.clear();
+    try {
+      runUntilDone(api->get(path));
+      ADD_FAILURE() << "sent";
+    } catch (const HttpError& error) {
+      EXPECT_EQ(error.kind(), HttpErrorKind::unknown);
+      EXPECT_EQ(error.message(), "The request was refused: An absolute URL was given as a path");
+    }
+    EXPECT_TRUE(logged("A request outside the service was refused; nothing was sent"));
+  }
+  EXPECT_TRUE(elsewhere.requests().empty()) << "the token went to another host";
+  EXPECT_TRUE(service.requests().empty());
+  // A relative path still goes where it always went.
+  runUntilDone(api->get("/me/profile"));
+  ASSERT_EQ(service.requests().size(), 1u);
+  EXPECT_EQ(service.requests()[0].headers.get("Authorization"), "Bearer access-1");
 }
 
 TEST_F(ApiClientCoreTest, A401IsRetriedWithSharedRefreshesAndWaits) {

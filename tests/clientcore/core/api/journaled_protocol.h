@@ -11,6 +11,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/http/http_request.h"
 #include "tests/support/fake_service/fake_service.h"
@@ -26,6 +28,8 @@ struct JournaledAnswer {
   std::optional<std::string> key;
   std::string header;
   std::string value;
+  // Fields sent after those above (a second protocol value, a second key).
+  std::vector<std::pair<std::string, std::string>> more{};
 };
 
 inline FakeService::Handler answeringJournaled(JournaledAnswer answer) {
@@ -33,6 +37,7 @@ inline FakeService::Handler answeringJournaled(JournaledAnswer answer) {
     reply.json(answer.body, answer.status);
     if (answer.protocol) reply.header(answer.header, answer.value);
     if (answer.key) reply.header("Idempotency-Key", *answer.key);
+    for (const auto& [name, value] : answer.more) reply.header(name, value);
   };
 }
 

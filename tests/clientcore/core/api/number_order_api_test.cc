@@ -47,11 +47,13 @@ struct Answer {
   bool protocol = true;
   std::optional<std::string> key = kRequestId;
   std::string protocolValue = "prepaid-v1";
+  std::vector<std::pair<std::string, std::string>> more{};
 };
 
 FakeService::Handler answering(Answer answer) {
   return answeringJournaled({answer.status, std::move(answer.body), answer.protocol, std::move(answer.key),
-                             "X-Number-Order-Protocol", std::move(answer.protocolValue)});
+                             "X-Number-Order-Protocol", std::move(answer.protocolValue),
+                             std::move(answer.more)});
 }
 
 const Answer kNotFound{.status = 404, .body = {{"code", "number_order_not_found"}}};
@@ -113,6 +115,27 @@ TEST_F(NumberOrderApiTest, takesOnlyAStatusAnswerThatNamesTheOrder) {
        {.body = result("acquired"), .key = "0190a0b2-7c3d-7e4f-8a5b-6c7d8e9f0a1c"},
        kMissing},
       {"a list", {.body = json::array()}, kMissing},
+      // A contract header given twice is no answer, in either order and even with one value twice.
+      {"the protocol, then another",
+       {.body = result("acquired"), .more = {{"X-Number-Order-Protocol", "prepaid-v2"}}},
+       kNoContract},
+      {"another protocol, then the protocol",
+       {.body = result("acquired"),
+        .protocolValue = "prepaid-v2",
+        .more = {{"X-Number-Order-Protocol", "prepaid-v1"}}},
+       kNoContract},
+      {"the protocol twice",
+       {.body = result("acquired"), .more = {{"X-Number-Order-Protocol", "prepaid-v1"}}},
+       kNoContract},
+      {"the key, then another",
+       {.body = result("acquired"), .more = {{"Idempotency-Key", "0190a0b2-7c3d-7e4f-8a5b-6c7d8e9f0a1c"}}},
+       kMissing},
+      {"another key, then the key",
+       {.body = result("acquired"),
+        .key = "0190a0b2-7c3d-7e4f-8a5b-6c7d8e9f0a1c",
+        .more = {{"Idempotency-Key", kRequestId}}},
+       kMissing},
+      {"the key twice", {.body = result("acquired"), .more = {{"Idempotency-Key", kRequestId}}}, kMissing},
       {"a result of another order",
        {.body = with(result("acquired"), "phone_number", R"("+4930123457")")},
        "Unverified original number-order result"},

@@ -43,8 +43,13 @@ struct Answer {
 };
 
 FakeService::Handler answering(Answer answer) {
-  return answeringJournaled({answer.status, std::move(answer.body), answer.protocol, std::move(answer.key),
-                             "X-Regulatory-Submission-Protocol", "journal-v1"});
+  return answeringJournaled({answer.status,
+                             std::move(answer.body),
+                             answer.protocol,
+                             std::move(answer.key),
+                             "X-Regulatory-Submission-Protocol",
+                             "journal-v1",
+                             {}});
 }
 
 const Answer kNotFound{.status = 404, .body = {{"code", "regulatory_submission_not_found"}}};

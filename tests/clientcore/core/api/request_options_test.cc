@@ -92,6 +92,12 @@ TEST(GreetingRequestIdentity, AcceptsOnlyTheRequestsOwnId) {
   EXPECT_THROW(verifyGreetingMutationIdentity(headers, "greet-1"), FormatError);
   headers.set("Idempotency-Key", "greet-1");
   EXPECT_NO_THROW(verifyGreetingMutationIdentity(headers, "greet-1"));
+  // Two keys are unverified in either order, and so is the right key given twice.
+  for (const auto& [first, second] : std::vector<std::pair<std::string, std::string>>{
+           {"greet-1", "greet-2"}, {"greet-2", "greet-1"}, {"greet-1", "greet-1"}}) {
+    engine::http::Headers twice{{"Idempotency-Key", first}, {"idempotency-key", second}};
+    EXPECT_THROW(verifyGreetingMutationIdentity(twice, "greet-1"), FormatError) << first << ", " << second;
+  }
 
   EXPECT_EQ(
       verifyGreetingRequestIdentity({{"request_id", "greet-1"}, {"status", "ready"}}, "greet-1").at("status"),

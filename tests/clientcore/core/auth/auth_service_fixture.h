@@ -77,7 +77,8 @@ class AuthServiceTest : public ::testing::Test {
     auth = makeService();
   }
 
-  std::unique_ptr<AuthService> makeService() {
+  // `baseUrl` empty: the fake service's origin followed by "/api/v1".
+  std::unique_ptr<AuthService> makeService(std::string baseUrl = {}) {
     return std::make_unique<AuthService>(
         AuthServiceContext{.tokens = *tokens,
                            .deviceIds = deviceIds,
@@ -85,7 +86,7 @@ class AuthServiceTest : public ::testing::Test {
                            .gate = gate,
                            .events = events,
                            .userContexts = {userContext},
-                           .baseUrl = service.baseUrl() + "/api/v1",
+                           .baseUrl = baseUrl.empty() ? service.baseUrl() + "/api/v1" : baseUrl,
                            .deviceCountry = [] { return std::string("DE"); }});
   }
 

@@ -1,6 +1,8 @@
 // The account service's client and error mapping, and password sign-in with its refusals.
+#include <glib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "clientcore/core/api/client_version.h"
@@ -54,6 +56,20 @@ TEST_F(AuthServiceTest, signInStoresTheSessionAndSendsTheDevice) {
   EXPECT_TRUE(logsHoldNone({"pa55word!", "access-1", "refresh-1"}));
 }
 
+// The REST client's rule: the bare origin, with or without a trailing "/", or the origin with "/api/v1"
+// all sign in through the same route.
+TEST_F(AuthServiceTest, signInReachesTheApiRoutesHoweverTheOriginIsConfigured) {
+  for (const std::string& configured : {service.baseUrl(), service.baseUrl() + "/",
+                                        service.baseUrl() + "/api/v1", service.baseUrl() + "/api/v1/"}) {
+    SCOPED_TRACE(configured);
+    service.clearRequests();
+    auth = makeService(configured);
+    EXPECT_EQ(runUntilDone(auth->signIn("ann@example.com", "pw")).userId, "U-1");
+    ASSERT_EQ(service.requests().size(), 1u);
+    EXPECT_EQ(service.requests()[0].path, "/api/v1/auth/signin");
+  }
+}
+
 TEST_F(AuthServiceTest, theSignedInFlagRisesOnlyOnceTheSessionCanBeRead) {
   bool keyringHeldTheToken = false;
   std::optional<std::string> scopeSeen;
@@ -78,6 +94,51 @@ TEST_F(AuthServiceTest, aKeyringThatRefusesKeepsTheSessionInMemoryForThisRunOnly
 
   restart();
   EXPECT_EQ(runUntilDone(tokens->getAccessToken()), std::nullopt) << "a memory-only session outlived the run";
+}
+
+// A full disk: the keyring (which writes to the disk too) refuses, the preferences cannot be written, or
+// both. The user stays signed in for this run, the failure is logged as one, and nothing claims the tokens
+// were persisted.
+TEST_F(AuthServiceTest, aSessionThatCannotBeStoredIsReportedAndNeverLoggedAsPersisted) {
+  struct Case {
+    const char* name;
+    bool keyringRefuses;
+    bool diskFull;
+  };
+  for (const Case& c : {Case{"stored", false, false}, Case{"keyring full", true, false},
+                        Case{"preferences cannot be written", false, true}, Case{"both", true, true}}) {
+    SCOPED_TRACE(c.name);
+    const bool stored = !c.keyringRefuses && !c.diskFull;
+    keyring->failWritesWith(c.keyringRefuses ? std::optional<std::string>("No space left on device")
+                                             : std::nullopt);
+    auth.reset();
+    tokens.reset();
+    std::string folder = testing::makeTempDir("auth-preferences");
+    if (c.diskFull) {
+      folder += "/not-a-folder";
+      ASSERT_TRUE(g_file_set_contents(folder.c_str(), "x", 1, nullptr));
+    }
+    preferences = std::make_shared<engine::platform::JsonPreferences>(folder);
+    tokens = std::make_unique<AuthTokens>(keyring, preferences);
+    auth = makeService();
+    logLines.clear();
+
+    runUntilDone(auth->signIn("ann@example.com", "pw"));
+    EXPECT_EQ(presence.present(), true);
+    EXPECT_EQ(runUntilDone(tokens->getAccessToken()), "access-1");
+    EXPECT_EQ(auth->sessionStoredForThisRunOnly(), !stored);
+    const auto logged = [&](const std::string& text) {
+      return std::any_of(logLines.begin(), logLines.end(),
+                         [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    EXPECT_EQ(logged("Persisted auth tokens"), stored);
+    EXPECT_EQ(logged("Auth tokens could not be stored; the session lasts until the application quits"),
+              !stored);
+
+    runUntilDone(auth->logout());
+    EXPECT_FALSE(auth->sessionStoredForThisRunOnly()) << "the next session starts without the mark";
+  }
+  keyring->failWritesWith(std::nullopt);
 }
 
 TEST_F(AuthServiceTest, restartReadsTheSessionBack) {

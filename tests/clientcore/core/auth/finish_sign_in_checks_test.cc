@@ -77,6 +77,19 @@ TEST_F(FinishSignInChecks, aLinkThatCannotBeCompletedLeavesTheUserSignedInWithAN
   EXPECT_EQ(router.state().path(), "/build");
 }
 
+TEST_F(FinishSignInChecks, aSessionThatCouldNotBeStoredIsToldToTheUser) {
+  EXPECT_FALSE(check(std::nullopt, session("U-1")));
+  EXPECT_TRUE(notices.shown.empty()) << "a stored session has nothing to tell";
+
+  runUntilDone(auth->logout());
+  keyring->failWritesWith("No space left on device");
+  runUntilDone(auth->signIn("ann@example.com", "pw"));
+  EXPECT_FALSE(check(std::nullopt, session("U-1")));
+  EXPECT_EQ(notices.shown, (std::vector<std::string>{"error: " + en.authErrorNativeAuthSyncFailed()}));
+  EXPECT_EQ(presence.present(), true) << "the user stays signed in for this run";
+  EXPECT_EQ(router.state().path(), "/build");
+}
+
 TEST_F(FinishSignInChecks, aSessionOfAnotherUserDropsTheLink) {
   const std::string failed =
       "error: You’re signed in, but Google could not be linked. Start a new linking request from the "

@@ -3,13 +3,16 @@
 // session.
 #include "clientcore/core/events/sse_service.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/events/job_events.h"
 #include "engine/async/spawn.h"
 #include "tests/clientcore/core/events/sse_stream_fixture.h"
@@ -158,10 +161,46 @@ TEST_F(SSEServiceTest, consecutiveFailuresBackOffToThirtySecondsAndASuccessStart
   EXPECT_EQ(reconnectDelays(), (std::vector<int>{1, 2, 4, 8, 16, 30, 30}));
   ASSERT_TRUE(reaches(State::connected));
   ASSERT_TRUE(runMainLoopUntil([&] { return !streams.empty(); }));
+  pushEventAndWait("heartbeat", nlohmann::json::object());
   stream().end();
   ASSERT_TRUE(reaches(State::reconnecting));
-  EXPECT_EQ(reconnectDelays().back(), 1) << "a successful connection did not reset the backoff";
+  EXPECT_EQ(reconnectDelays().back(), 1) << "a connection that carried an event did not reset the backoff";
   EXPECT_EQ(log.count("(attempt 1)"), 2);
+}
+
+// A stream that opens and fails before it carried anything is no success: the back-off goes on growing, so
+// that a service whose streams break at once is asked every 30 s instead of every second.
+TEST_F(SSEServiceTest, onlyAStreamThatCarriedAnEventResetsTheBackoff) {
+  struct Break {
+    const char* name;
+    std::string before;  // pushed before the stream ends
+    std::vector<int> delays;
+  };
+  const std::vector<Break> breaks = {
+      {"ends at once", "", {1, 2, 4, 8, 16, 30, 30, 30}},
+      {"a comment, then the end", ": hello\n\n", {1, 2, 4, 8, 16, 30, 30, 30}},
+      {"an event without data, then the end", "event: heartbeat\n\n", {1, 2, 4, 8, 16, 30, 30, 30}},
+      {"an event, then the end", "event: heartbeat\ndata: {}\n\n", {1, 1, 1, 1, 1, 1, 1, 1}},
+  };
+  for (const Break& one : breaks) {
+    SCOPED_TRACE(one.name);
+    log.lines.clear();
+    sse->connect();
+    for (std::size_t cycle = 0; cycle < one.delays.size(); ++cycle) {
+      ASSERT_TRUE(reaches(State::connected));
+      ASSERT_TRUE(runMainLoopUntil([&] { return streams.size() == streamRequests().size(); }));
+      if (!one.before.empty()) {
+        const std::string lastId = "cycle-" + std::to_string(cycle);
+        stream().push(one.before + "id: " + lastId + "\n\n");
+        ASSERT_TRUE(runMainLoopUntil([&] { return sse->lastEventId() == lastId; }));
+      }
+      stream().end();
+      ASSERT_TRUE(reaches(State::reconnecting));
+      clock.advance(std::chrono::seconds(reconnectDelays().back()));
+    }
+    EXPECT_EQ(reconnectDelays(), one.delays);
+    sse->disconnect();
+  }
 }
 
 TEST_F(SSEServiceTest, theWatchdogReconnectsAfterFortyFiveSilentSecondsAndOnlyEventsKeepItQuiet) {
@@ -270,9 +309,71 @@ TEST_F(SSEServiceTest, a401AsksForOneRefreshAndReconnectsAtOnceOnlyWhenItSucceed
   sse->onAuthRefresh = nullptr;
 }
 
+// Every failed connection is cleaned up whole: a stream that opens and breaks again and again, for hours,
+// keeps no memory per attempt. What the test itself records (requests, streams, log lines) is dropped as it
+// goes, so that only the client's heap is counted.
+TEST_F(SSEServiceTest, manyFailedConnectionsKeepNoMemory) {
+  const auto cycle = [&] {
+    ASSERT_TRUE(reaches(State::connected));
+    ASSERT_TRUE(runMainLoopUntil([&] { return !streams.empty(); }));
+    streams.back()->end();
+    ASSERT_TRUE(reaches(State::reconnecting));
+    streams.clear();
+    service.clearRequests();
+    log.lines.clear();
+    testing::drainMainLoop();
+    clock.advance(30s);
+  };
+  sse->connect();
+  for (int i = 0; i < 40; ++i) ASSERT_NO_FATAL_FAILURE(cycle());
+  const std::size_t before = mallinfo2().uordblks;
+  constexpr int kCycles = 300;
+  for (int i = 0; i < kCycles; ++i) ASSERT_NO_FATAL_FAILURE(cycle());
+  const std::size_t after = mallinfo2().uordblks;
+  const double perCycle = after > before ? static_cast<double>(after - before) / kCycles : 0.0;
+  EXPECT_LT(perCycle, 256.0) << "bytes kept per failed connection";
+  sse->disconnect();
+}
+
 engine::Task<std::optional<bool>> refreshThroughTheAccount(std::shared_ptr<AuthService> auth) {
   std::optional<AuthTokenResponse> session = co_await auth->refreshSession();
   co_return session.has_value();
+}
+
+// The account's refresh "succeeds" within its cooldown by handing back the tokens it has, which the stream
+// refuses again: one refresh per outage is all a 401 gets, and the stream then waits for the health ticker.
+TEST_F(SSEServiceTest, aStreamThatAlwaysAnswers401IsAskedAFewTimesAMinute) {
+  int refreshes = 0;
+  service.onPost("/api/v1/auth/refresh", [&](const RecordedRequest&, FakeReply& reply) {
+    ++refreshes;
+    reply.json(sessionBody("U-1", "access-2", "refresh-2"));
+  });
+  service.onGet(kStreamPath, [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"code", "refused"}}, 401);
+  });
+  sse->onAuthRefresh = [auth = auth()] { return refreshThroughTheAccount(auth); };
+  recordStates();
+  const auto settled = [&](int outages) {
+    return runMainLoopUntil(
+        [&] {
+          return log.count("SSE still unauthorized after a refresh") == outages &&
+                 sse->state() == State::disconnected;
+        },
+        2s);
+  };
+  sse->connect();
+  ASSERT_TRUE(settled(1)) << streamRequests().size() << " stream requests";
+  for (int second = 1; second <= 60; ++second) {
+    clock.advance(1s);
+    ASSERT_TRUE(settled(1 + second / 30)) << "at " << second << " s";
+  }
+  // Long enough for a loop that does not wait to show itself.
+  (void)runMainLoopUntil([] { return false; }, 200ms);
+  EXPECT_EQ(streamRequests().size(), 6u) << "two requests at 0, 30 and 60 s";
+  EXPECT_LE(refreshes, 3);
+  EXPECT_TRUE(reconnectDelays().empty()) << "nothing but the health ticker reconnects";
+  EXPECT_EQ(log.count("SSE health ticker: state=SSEConnectionState.disconnected, attempting connect"), 2);
+  sse->onAuthRefresh = nullptr;
 }
 
 TEST_F(SSEServiceTest, theReconnectAfterARefreshCarriesTheNewToken) {
@@ -340,6 +441,84 @@ TEST_F(SSEServiceTest, withoutATokenTheClientStaysDownAndTheHealthTickerTriesAga
   clock.advance(30s);
   ASSERT_TRUE(reaches(State::connected));
   EXPECT_EQ(streamRequests().size(), 1u);
+}
+
+// A second client of the stream on the same session, opened at `baseUrl`.
+std::unique_ptr<SSEService> streamAt(testing::AuthTestContainer& wired, std::string baseUrl) {
+  return std::make_unique<SSEService>(
+      SSEServiceContext{.tokens = *wired.container.read(authTokensProvider),
+                        .deviceIds = *wired.deviceIds,
+                        .presence = *wired.container.read(sessionPresenceProvider),
+                        .events = wired.container,
+                        .baseUrl = std::move(baseUrl)});
+}
+
+// The REST client's rule: the bare origin and the origin with "/api/v1" open the same stream.
+TEST_F(SSEServiceTest, theStreamOpensUnderTheApiRoutesHoweverTheOriginIsConfigured) {
+  for (const std::string& configured : {service.baseUrl(), service.baseUrl() + "/",
+                                        service.baseUrl() + "/api/v1", service.baseUrl() + "/api/v1/"}) {
+    SCOPED_TRACE(configured);
+    const std::size_t before = streamRequests().size();
+    std::unique_ptr<SSEService> other = streamAt(wired, configured);
+    other->connect();
+    ASSERT_TRUE(runMainLoopUntil([&] { return other->state() == State::connected; }));
+    EXPECT_EQ(streamRequests().size(), before + 1);
+    other->disconnect();
+  }
+}
+
+// Plain http to a host that is not loopback (127.0.0.2 is not, for the guard) is refused before anything
+// is sent: however often the stream tries, the token never reaches it.
+TEST_F(SSEServiceTest, aRefusedOriginGetsNothingFromTheStream) {
+  testing::FakeService refused("127.0.0.2");
+  std::unique_ptr<SSEService> other = streamAt(wired, refused.baseUrl() + "/api/v1");
+  EXPECT_EQ(log.count("The service address was refused; no request will be sent"), 1);
+  other->connect();
+  for (int second = 0; second < 120; ++second) {
+    clock.advance(1s);
+    testing::drainMainLoop();
+  }
+  (void)runMainLoopUntil([] { return false; }, 100ms);
+  EXPECT_NE(other->state(), State::connected);
+  EXPECT_GE(log.count("The service address was refused: "), 1) << "the stream never tried";
+  EXPECT_TRUE(refused.requests().empty())
+      << refused.requests().size() << " requests reached a refused origin";
+  other->disconnect();
+}
+
+// A flood of events never starves the main loop: a redraw that every event asks for (at GTK's redraw
+// priority, below the sockets' default one) still runs every few events, counted in frames, not time.
+TEST_F(SSEServiceTest, aFloodOfEventsLeavesTurnsToTheMainLoop) {
+  constexpr int kEvents = 3000;
+  int dispatched = 0;
+  int frames = 0;
+  guint frameSource = 0;
+  engine::Subscription heard =
+      live::jobEvents.on<live::JobStatusChanged>(wired.container, [&](const live::JobStatusChanged&) {
+        ++dispatched;
+        if (frameSource != 0) return;
+        frameSource = g_idle_add_full(
+            G_PRIORITY_HIGH_IDLE + 20,
+            [](gpointer data) -> gboolean {
+              auto* state = static_cast<std::pair<int*, guint*>*>(data);
+              ++*state->first;
+              *state->second = 0;
+              return G_SOURCE_REMOVE;
+            },
+            new std::pair<int*, guint*>(&frames, &frameSource),
+            [](gpointer data) { delete static_cast<std::pair<int*, guint*>*>(data); });
+      });
+  connectAndWait();
+  std::string flood;
+  for (int i = 0; i < kEvents; ++i)
+    flood += "event: job_status\ndata: {\"job_id\":\"J-" + std::to_string(i) + "\"}\n\n";
+  stream().push(flood);
+  ASSERT_TRUE(runMainLoopUntil([&] { return dispatched == kEvents; }));
+  // Three lines an event: one turn of the loop for every kLinesPerTurn lines at the most.
+  const int perTurn = static_cast<int>(SSEService::kLinesPerTurn) / 3 + 1;
+  EXPECT_GE(frames, kEvents / perTurn - 1)
+      << "the window drew " << frames << " frames for " << kEvents << " events";
+  if (frameSource != 0) g_source_remove(frameSource);
 }
 
 }  // namespace

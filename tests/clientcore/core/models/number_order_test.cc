@@ -197,8 +197,7 @@ TEST(NumberOrderResult, takesOnlyAnAnswerAboutTheOrderAskedFor) {
       {"released with a code", withStatus("released", "x"), kUnverified},
       {"released without a code", withStatus("released", ""), ""},
       {"a next slot that is a number", with(acquired(), "did_next_slot_available_at", "5"), ""},
-      {"a next slot that is no date-time", with(acquired(), "did_next_slot_available_at", R"("soon")"),
-       kUnverified},
+      {"a next slot that is no date-time", with(acquired(), "did_next_slot_available_at", R"("soon")"), ""},
       {"an answer that is a list", parseJson("[]"), kUnverified},
   };
   for (const Case& c : cases) {
@@ -216,9 +215,13 @@ TEST(NumberOrderResult, readsTheNextSlotWithOrWithoutAZone) {
   const NumberOrderResult local = NumberOrderResult::fromJson(
       with(withStatus("failed", ""), "did_next_slot_available_at", R"("2025-03-02T00:00:00")"), order);
   EXPECT_EQ(local.didNextSlotAvailableAt(), utils::parseDateTime("2025-03-02T00:00:00"));
-  const NumberOrderResult ignored =
-      NumberOrderResult::fromJson(with(acquired(), "did_next_slot_available_at", "{}"), order);
-  EXPECT_EQ(ignored.didNextSlotAvailableAt(), std::nullopt);
+  // A hint that cannot be read is dropped, and the order it came with still counts as acquired.
+  for (const char* unreadable : {"{}", R"("soon")", R"("")", R"("2025-13-40T99:00:00Z")"}) {
+    const NumberOrderResult ignored =
+        NumberOrderResult::fromJson(with(acquired(), "did_next_slot_available_at", unreadable), order);
+    EXPECT_EQ(ignored.didNextSlotAvailableAt(), std::nullopt) << unreadable;
+    EXPECT_TRUE(ignored.isAcquired()) << unreadable;
+  }
 }
 
 TEST(NumberOrderResult, knowsWhichOrdersAreSettled) {

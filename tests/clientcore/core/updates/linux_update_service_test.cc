@@ -332,6 +332,13 @@ TEST_F(LinuxUpdateTest, everyJsonErrorIsAMalformedFeedThatQuotesNothingOfIt) {
   using testing::signedFeed;
   const std::string goodPayload = testing::base64Of(testing::validPayload().dump());
   const auto nested = [](int levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+  // Signed payloads in which one member comes twice: whichever of the two a reader kept, the feed would
+  // pass for two different releases.
+  std::string duplicated = testing::validPayload("1.0.6", 200).dump();
+  duplicated.insert(duplicated.size() - 1, R"(,"build":300)");
+  std::string duplicatedDeep = testing::validPayload().dump();
+  const std::string debEntry = R"("deb":{)";
+  duplicatedDeep.insert(duplicatedDeep.find(debEntry) + debEntry.size(), R"("size":1,)");
   struct Case {
     const char* label;
     std::string feed;
@@ -344,7 +351,15 @@ TEST_F(LinuxUpdateTest, everyJsonErrorIsAMalformedFeedThatQuotesNothingOfIt) {
       {"envelope cut short", R"({"payload":")"},
       {"envelope nested 10000 deep", R"({"payload":)" + nested(10000) + "}"},
       {"list nested 16000 deep", nested(16000)},
-      {"envelope nested just past a feed's depth", R"({"payload":)" + nested(8) + "}"},
+      {"envelope nested just past the depth bound", R"({"payload":)" + nested(256) + "}"},
+      {"an envelope member given twice",
+       R"({"payload":")" + goodPayload + R"(","payload":")" + goodPayload + R"(","signature":"AA=="})"},
+      {"an envelope that starts with a byte-order mark",
+       "\xEF\xBB\xBF" + signedFeed(second, testing::validPayload().dump())},
+      {"a payload member given twice", signedFeed(second, duplicated)},
+      {"a payload member given twice deeper down", signedFeed(second, duplicatedDeep)},
+      {"a payload that starts with a byte-order mark",
+       signedFeed(second, "\xEF\xBB\xBF" + testing::validPayload().dump())},
       {"overflow inside the signed payload", signedFeed(second, R"({"product":"Velmora","schema":1e400})")},
       {"signed payload nested 5000 deep", signedFeed(second, nested(5000))},
       {"signed payload cut short", signedFeed(second, R"({"product":"Vel)")},
@@ -359,9 +374,15 @@ TEST_F(LinuxUpdateTest, everyJsonErrorIsAMalformedFeedThatQuotesNothingOfIt) {
     const Raised checked = raisedBy([&] { (void)runUntilDone(service.check(openerOf({c.feed}))); });
     EXPECT_TRUE(checked.malformed) << c.label << ": " << checked.type << " " << checked.text;
   }
-  // Depth that a feed may have still parses and reaches the checks after it.
-  EXPECT_EQ(errorOf([&] { (void)service.authenticate(R"({"payload":)" + nested(6) + "}"); }),
+  // Depth within the bound still parses and reaches the checks after it.
+  EXPECT_EQ(errorOf([&] { (void)service.authenticate(R"({"payload":)" + nested(200) + "}"); }),
             "Invalid signed Linux update envelope");
+  // Envelope members of its own are ignored, however they nest within the bound.
+  nlohmann::json feed = nlohmann::json::parse(signedFeed(second, testing::validPayload().dump()));
+  feed["padding"] = nlohmann::json::parse(nested(200));
+  feed["meta"] = {{"mirror", {{"region", {{"eu", {1, 2, {{"x", nullptr}}}}}}}}};
+  const Raised extra = raisedBy([&] { EXPECT_EQ(service.authenticate(feed.dump()).build, 200); });
+  EXPECT_EQ(extra.type, "nothing") << extra.text;
 }
 
 TEST_F(LinuxUpdateTest, checkReturnsOnlyANewerRelease) {

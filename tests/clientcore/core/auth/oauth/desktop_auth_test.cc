@@ -381,6 +381,24 @@ TEST_F(DesktopAuthTest, appleSignInThroughTheServiceRelay) {
   expectNoSecretLogged({kAppleIdToken, "apple-code", credentials->rawNonce});
 }
 
+TEST_F(DesktopAuthTest, appleSendsItsAnswerToTheRestBaseHoweverTheOriginIsConfigured) {
+  relayRedirectsWith([&](const std::string& state) {
+    return Parameters{{"state", state}, {"code", "apple-code"}, {"id_token", kAppleIdToken}};
+  });
+  for (const char* configured : {"https://api.example.test", "https://api.example.test/",
+                                 "https://api.example.test/api/v1", "https://api.example.test/api/v1/"}) {
+    SCOPED_TRACE(configured);
+    const std::size_t before = launcher_->launched().size();
+    AppleDesktopAuthSettings settings = appleSettings();
+    settings.apiBaseUrl = configured;
+    OAuthService oauth(launcher_, googleSettings(), settings);
+    ASSERT_TRUE(runUntilDone(oauth.getAppleCredentials()));
+    ASSERT_EQ(launcher_->launched().size(), before + 1);
+    EXPECT_EQ(queryOf(launcher_->launched().back())["redirect_uri"],
+              "https://api.example.test/api/v1/auth/apple/callback/desktop");
+  }
+}
+
 TEST_F(DesktopAuthTest, appleOutcomesThatAreNotCredentialsOrHaveNoName) {
   struct Case {
     const char* what;
