@@ -118,17 +118,8 @@ bool contains(const std::vector<std::string>& stops, const std::string& name) {
 class KeyboardFocus : public ::testing::Test {
  protected:
   std::map<std::string, std::optional<std::string>> environment() const {
-    return {{"DISPLAY", screen.name()},
-            {"DBUS_SESSION_BUS_ADDRESS", bus.address()},
-            {"VELMORA_CLIENT_LIBRARY", std::nullopt},
-            {"VELMORA_API_BASE_URL", service.baseUrl() + "/api/v1"},
-            {"HOME", home},
-            {"XDG_CONFIG_HOME", home + "/config"},
-            {"XDG_DATA_HOME", home + "/data"},
-            {"XDG_CACHE_HOME", home + "/cache"},
-            {"GDK_BACKEND", "x11"},
-            {"NO_AT_BRIDGE", "1"},
-            {"G_MESSAGES_DEBUG", "all"}};
+    return velmora::testing::programEnvironment(home, bus.address(), service.baseUrl(),
+                                                {{"DISPLAY", screen.name()}});
   }
 
   std::string folder = makeTempDir("keyboard-focus");

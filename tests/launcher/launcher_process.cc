@@ -86,4 +86,22 @@ std::vector<nlohmann::json> readReport(const std::string& path, const std::strin
   return events;
 }
 
+std::map<std::string, std::optional<std::string>> programEnvironment(
+    const std::string& home, const std::string& busAddress, const std::string& serviceBaseUrl,
+    const std::map<std::string, std::optional<std::string>>& extra) {
+  std::map<std::string, std::optional<std::string>> environment = {
+      {"DBUS_SESSION_BUS_ADDRESS", busAddress},
+      {"VELMORA_CLIENT_LIBRARY", std::nullopt},
+      {"VELMORA_API_BASE_URL", serviceBaseUrl + "/api/v1"},
+      {"HOME", home},
+      {"XDG_CONFIG_HOME", home + "/config"},
+      {"XDG_DATA_HOME", home + "/data"},
+      {"XDG_CACHE_HOME", home + "/cache"},
+      {"GDK_BACKEND", "x11"},
+      {"NO_AT_BRIDGE", "1"},
+      {"G_MESSAGES_DEBUG", "all"}};
+  for (const auto& [name, value] : extra) environment[name] = value;
+  return environment;
+}
+
 }  // namespace velmora::testing

@@ -47,6 +47,13 @@ class LauncherProcess {
   int pid_ = -1;
 };
 
+// The environment of the real program against a test's service: its session bus, the service's API base, the
+// test's own home and XDG folders, X11, no accessibility bridge, GLib's debug lines on. `extra` entries are
+// added or replace these.
+std::map<std::string, std::optional<std::string>> programEnvironment(
+    const std::string& home, const std::string& busAddress, const std::string& serviceBaseUrl,
+    const std::map<std::string, std::optional<std::string>>& extra = {});
+
 // Every event of the report file, oldest first, optionally only those named `event`.
 std::vector<nlohmann::json> readReport(const std::string& path, const std::string& event = {});
 

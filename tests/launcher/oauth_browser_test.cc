@@ -61,19 +61,9 @@ class ProviderSignIn : public ::testing::Test {
   }
 
   std::map<std::string, std::optional<std::string>> environment(const std::string& press) const {
-    return {{"DBUS_SESSION_BUS_ADDRESS", bus.address()},
-            {"VELMORA_CLIENT_LIBRARY", std::nullopt},
-            {"VELMORA_API_BASE_URL", service.baseUrl() + "/api/v1"},
-            {"HOME", home},
-            {"XDG_CONFIG_HOME", home + "/config"},
-            {"XDG_DATA_HOME", home + "/data"},
-            {"XDG_CACHE_HOME", home + "/cache"},
-            {"GDK_BACKEND", "x11"},
-            {"NO_AT_BRIDGE", "1"},
-            {"BROWSER", browser},
-            {"GTK_MODULES", TEST_PRESS_MODULE},
-            {"VELMORA_TEST_PRESS", press},
-            {"G_MESSAGES_DEBUG", "all"}};
+    return velmora::testing::programEnvironment(
+        home, bus.address(), service.baseUrl(),
+        {{"BROWSER", browser}, {"GTK_MODULES", TEST_PRESS_MODULE}, {"VELMORA_TEST_PRESS", press}});
   }
 
   std::string folder = makeTempDir("oauth-browser");

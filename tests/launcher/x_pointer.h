@@ -126,6 +126,17 @@ inline void dragFrom(Display* display, Window window, int x, int y, int dx, int 
   }
   XTestFakeButtonEvent(display, 1, False, CurrentTime);
   XSync(display, False);
+  // The window manager's move holds the pointer until it has handled the release; a click sent before then
+  // would go to the move, not to the window. The drag ends when the pointer can be grabbed again.
+  waitFor([&] {
+    if (XGrabPointer(display, DefaultRootWindow(display), False, 0, GrabModeAsync, GrabModeAsync, None, None,
+                     CurrentTime) != GrabSuccess) {
+      return false;
+    }
+    XUngrabPointer(display, CurrentTime);
+    XSync(display, False);
+    return true;
+  });
 }
 
 // Presses and releases the key of `keysym` with the modifiers' keys held (Shift for a shifted level too).
