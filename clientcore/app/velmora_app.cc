@@ -140,24 +140,6 @@ void VelmoraApp::goBack() {
   if (!router_.pop()) router_.go(defaultBackFallbackForPath(router_.state().path()));
 }
 
-widgets::AppBackButton* VelmoraApp::pageBackButton() {
-  Gtk::Widget* page = view_ ? view_->currentScreen() : nullptr;
-  std::function<widgets::AppBackButton*(Gtk::Widget&)> find =
-      [&find](Gtk::Widget& at) -> widgets::AppBackButton* {
-    if (!at.get_mapped()) return nullptr;
-    if (auto* back = dynamic_cast<widgets::AppBackButton*>(&at)) {
-      return back->enabled() && back->is_sensitive() ? back : nullptr;
-    }
-    auto* container = dynamic_cast<Gtk::Container*>(&at);
-    if (!container) return nullptr;
-    for (Gtk::Widget* child : container->get_children()) {
-      if (widgets::AppBackButton* found = find(*child)) return found;
-    }
-    return nullptr;
-  };
-  return page ? find(*page) : nullptr;
-}
-
 widgets::ShellKeyActions VelmoraApp::keyActions() {
   // Settings and the destination search are the signed-in application's; the sign-in pages have neither.
   const auto signedIn = [this] { return !DesktopShell::isSignedOutLocation(router_.location()); };
@@ -168,7 +150,7 @@ widgets::ShellKeyActions VelmoraApp::keyActions() {
       // clean-up, a question first); otherwise the title bar's back.
       .back =
           [this] {
-            if (widgets::AppBackButton* back = pageBackButton()) {
+            if (widgets::AppBackButton* back = widgets::shownPageBackButton()) {
               back->clicked();
             } else {
               goBack();

@@ -54,7 +54,6 @@ class VelmoraApp : public Gtk::Box {
   void followTitleBar();
   widgets::ShellKeyActions keyActions();
   // The back button of the page on top, when it shows one that can be pressed.
-  widgets::AppBackButton* pageBackButton();
 
   engine::ProviderContainer& container_;
   engine::Router& router_;

@@ -41,6 +41,15 @@ bool runHiddenPageBackAction() {
   return false;
 }
 
+AppBackButton* shownPageBackButton() {
+  const std::vector<AppBackButton*>& buttons = liveButtons();
+  for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
+    AppBackButton* button = *it;
+    if (button->get_mapped() && button->enabled() && button->is_sensitive()) return button;
+  }
+  return nullptr;
+}
+
 AppBackButton::AppBackButton(const AppLocalizations& texts, AppBackButtonOptions options)
     : options_(std::move(options)), watcher_(*this, [this](adaptive::WindowSizeClass) { follow(); }) {
   liveButtons().push_back(this);

@@ -35,6 +35,12 @@ std::string parentLocation(std::string_view location);
 // there was one: the title bar's back does this before it pops, so that it goes back as the page would.
 bool runHiddenPageBackAction();
 
+class AppBackButton;
+// The back button that the page on screen shows and that can be pressed (the newest such button that is
+// mapped, visible and enabled), or nullptr: the keyboard's back presses it, since it knows what leaving its
+// page means.
+AppBackButton* shownPageBackButton();
+
 struct AppBackButtonOptions {
   engine::Router* router = nullptr;  // the default action pops this router
   std::any result;
