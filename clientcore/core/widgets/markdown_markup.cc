@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <utility>
 
@@ -248,7 +249,14 @@ class Builder {
     current_->bullet = std::exchange(pendingBullet_, std::string());
   }
 
+  // The reader ends lines at "\r" itself, yet after a bare web link it can hand one on inside a text: it is
+  // dropped (the line end already made its break), as a label's markup would read it as a line break.
   void append(std::string_view piece) {
+    std::string clean;
+    if (piece.find('\r') != std::string_view::npos) {
+      std::remove_copy(piece.begin(), piece.end(), std::back_inserter(clean), '\r');
+      piece = clean;
+    }
     current_->text += piece;
     if (current_->kind != MarkdownBlockKind::code) current_->markup += escaped(piece);
   }

@@ -112,6 +112,10 @@ TEST(MarkdownBlocks, EachKindOfInputAndHostileInputAsText) {
        {{Kind::paragraph,
          "<s>*a <a href=\"https://q.example/x~~y*z\">https://q.example/x~~y*z</a>~~ <b>b</b></s>",
          "*a https://q.example/x~~y*z~~ b"}}},
+      {"a carriage return after a bare link",
+       "http://.c(http://.c\r.",
+       {{Kind::paragraph, "<a href=\"http://.c(http://.c\">http://.c(http://.c</a> .",
+         "http://.c(http://.c ."}}},
       {"nothing", "", {}},
   };
   for (const Case& c : cases) {
