@@ -162,16 +162,17 @@ void RemoteLogService::startFlushTimer() {
 
 void RemoteLogService::startConnectivityMonitor() {
   if (!settings_.connectivity) return;
-  connectivity_ = settings_.connectivity->changes().listen([this](const engine::platform::ConnectivityState& state) {
-    const bool wasOnline = online_;
-    online_ = state != engine::platform::ConnectivityState::none;
-    if (!wasOnline && online_) {
-      // Back on the network: what waited goes now, not after the backoff.
-      keptFailures_ = 0;
-      nextAttemptAt_.reset();
-      startFlush();
-    }
-  });
+  connectivity_ =
+      settings_.connectivity->changes().listen([this](const engine::platform::ConnectivityState& state) {
+        const bool wasOnline = online_;
+        online_ = state != engine::platform::ConnectivityState::none;
+        if (!wasOnline && online_) {
+          // Back on the network: what waited goes now, not after the backoff.
+          keptFailures_ = 0;
+          nextAttemptAt_.reset();
+          startFlush();
+        }
+      });
 }
 
 void RemoteLogService::startFlush() { engine::spawn(flush(), alive_, "RemoteLogService.flush"); }
@@ -235,11 +236,12 @@ engine::Task<void> RemoteLogService::flush() {
   if (buffer_.empty() || !online_ || !deviceId_) co_return;
   if (nextAttemptAt_ && engine::Clock::current().now() < *nextAttemptAt_) co_return;
 
-  std::vector<CapturedLog> batch(std::make_move_iterator(buffer_.begin()), std::make_move_iterator(buffer_.end()));
+  std::vector<CapturedLog> batch(std::make_move_iterator(buffer_.begin()),
+                                 std::make_move_iterator(buffer_.end()));
   buffer_.clear();
   const TelemetryAuthSnapshot snapshot = batch.front().snapshot;
-  const bool oneIdentity = std::all_of(batch.begin(), batch.end(),
-                                       [&](const CapturedLog& captured) { return captured.snapshot == snapshot; });
+  const bool oneIdentity = std::all_of(
+      batch.begin(), batch.end(), [&](const CapturedLog& captured) { return captured.snapshot == snapshot; });
   if (!oneIdentity || !TelemetryAuthBoundary::stillMatches(snapshot)) co_return;
 
   std::vector<LogEntry> entries;
@@ -252,7 +254,8 @@ engine::Task<void> RemoteLogService::flush() {
     co_return;
   }
   if (!TelemetryAuthBoundary::stillMatches(snapshot)) co_return;
-  buffer_.insert(buffer_.begin(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
+  buffer_.insert(buffer_.begin(), std::make_move_iterator(batch.begin()),
+                 std::make_move_iterator(batch.end()));
   noteKeptFailure();
 }
 
@@ -263,7 +266,8 @@ void RemoteLogService::noteKeptFailure() {
                    engine::backoffDelay(policy, keptFailures_, engine::detail::retryRandom(policy));
 }
 
-engine::Task<bool> RemoteLogService::sendBatch(std::vector<LogEntry> entries, TelemetryAuthSnapshot snapshot) {
+engine::Task<bool> RemoteLogService::sendBatch(std::vector<LogEntry> entries,
+                                               TelemetryAuthSnapshot snapshot) {
   if (entries.empty() || !deviceId_) co_return false;
   if (!TelemetryAuthBoundary::stillMatches(snapshot)) co_return true;
 
@@ -297,7 +301,7 @@ engine::Task<bool> RemoteLogService::sendBatch(std::vector<LogEntry> entries, Te
       std::vector<LogEntry> second(middle, entries.end());
       const bool firstDone = co_await sendBatch(std::move(first), snapshot);
       const bool secondDone = co_await sendBatch(std::move(second), snapshot);
-      co_return firstDone && secondDone;
+      co_return firstDone&& secondDone;
     }
     case SendResult::unauthorized:
     case SendResult::otherFailure:
@@ -306,9 +310,8 @@ engine::Task<bool> RemoteLogService::sendBatch(std::vector<LogEntry> entries, Te
   co_return false;
 }
 
-engine::Task<RemoteLogService::SendResult> RemoteLogService::refreshAndRetry(const std::vector<LogEntry>& entries,
-                                                                             const TelemetryAuthSnapshot& snapshot,
-                                                                             SendResult result) {
+engine::Task<RemoteLogService::SendResult> RemoteLogService::refreshAndRetry(
+    const std::vector<LogEntry>& entries, const TelemetryAuthSnapshot& snapshot, SendResult result) {
   if (!accountHandedOver_ || !account_.refreshSession) {
     print("RemoteLogService: no ProviderContainer wired up \u2014 skipping refresh");
     co_return result;
@@ -395,7 +398,8 @@ engine::Task<RemoteLogService::SendResult> RemoteLogService::post(const std::vec
   options.extras = auth.requestExtra();
   for (const auto& [name, value] : boundTelemetryHeaders(auth, snapshot)) options.headers.set(name, value);
   // The task is made before the co_await: GCC 12 mishandles temporaries inside a co_await expression.
-  engine::Task<http::HttpResponse> sent = client.post("/logs", http::RequestBody(batchBody(entries)), std::move(options));
+  engine::Task<http::HttpResponse> sent =
+      client.post("/logs", http::RequestBody(batchBody(entries)), std::move(options));
   (void)co_await std::move(sent);
   // Any 2xx: the service took the batch; sending it again would only duplicate it.
   co_return SendResult::success;

@@ -219,7 +219,9 @@ LogDatabase::LogDatabase(std::string directory)
 
 LogDatabase::~LogDatabase() = default;
 
-std::string LogDatabase::defaultDirectory() { return PlatformUtils::applicationSupportDirectory() + "/databases"; }
+std::string LogDatabase::defaultDirectory() {
+  return PlatformUtils::applicationSupportDirectory() + "/databases";
+}
 
 std::string LogDatabase::markSyncedStatement(std::size_t count) {
   return withPlaceholders("UPDATE logs SET synced = 1 WHERE id IN (", count);
@@ -230,10 +232,9 @@ std::string LogDatabase::deleteByIdsStatement(std::size_t count) {
 }
 
 engine::Task<void> LogDatabase::init() {
-  engine::Task<void> opened =
-      queue_.run([connection = connection_, directory = directory_, path = path_] {
-        connection->open(directory, path);
-      });
+  engine::Task<void> opened = queue_.run([connection = connection_, directory = directory_, path = path_] {
+    connection->open(directory, path);
+  });
   co_await std::move(opened);
 }
 

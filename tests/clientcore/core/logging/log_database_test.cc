@@ -3,8 +3,8 @@
 // be made. The test reads and writes the file with SQLite directly, beside the store.
 #include "clientcore/core/logging/log_database.h"
 
-#include <gtest/gtest.h>
 #include <glib.h>
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -25,14 +25,15 @@ using testing::runUntilDone;
 class Sqlite {
  public:
   explicit Sqlite(const std::string& path) {
-    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+              SQLITE_OK);
   }
   ~Sqlite() { sqlite3_close(db_); }
 
   void exec(const std::string& sql) {
     char* message = nullptr;
-    EXPECT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK) << sql << ": "
-                                                                                      << (message ? message : "");
+    EXPECT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK)
+        << sql << ": " << (message ? message : "");
     sqlite3_free(message);
   }
 
@@ -49,10 +50,13 @@ class Sqlite {
     return values;
   }
 
-  std::vector<std::string> columns() { return column("SELECT name FROM pragma_table_info('logs') ORDER BY cid"); }
+  std::vector<std::string> columns() {
+    return column("SELECT name FROM pragma_table_info('logs') ORDER BY cid");
+  }
   std::vector<std::string> indexes() {
-    return column("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'logs' AND sql IS NOT NULL "
-                  "ORDER BY name");
+    return column(
+        "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'logs' AND sql IS NOT NULL "
+        "ORDER BY name");
   }
   std::string version() { return column("PRAGMA user_version").at(0); }
   std::vector<std::string> ids() { return column("SELECT id FROM logs ORDER BY id"); }
@@ -60,9 +64,10 @@ class Sqlite {
 
   void insert(const std::string& id) {
     sqlite3_stmt* statement = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db_, "INSERT INTO logs (id, timestamp, level, message) VALUES (?, 1, 'info', 'm')",
-                                 -1, &statement, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db_, "INSERT INTO logs (id, timestamp, level, message) VALUES (?, 1, 'info', 'm')",
+                           -1, &statement, nullptr),
+        SQLITE_OK);
     sqlite3_bind_text(statement, 1, id.c_str(), -1, SQLITE_TRANSIENT);
     EXPECT_EQ(sqlite3_step(statement), SQLITE_DONE);
     sqlite3_finalize(statement);
@@ -72,7 +77,7 @@ class Sqlite {
   sqlite3* db_ = nullptr;
 };
 
-const std::vector<std::string> kColumns = {"id",          "timestamp", "level",    "message",
+const std::vector<std::string> kColumns = {"id",          "timestamp", "level",         "message",
                                            "logger_name", "metadata",  "error_message", "stack_trace",
                                            "trace_id",    "span_id",   "request_id",    "synced"};
 const std::vector<std::string> kIndexes = {"idx_level", "idx_synced", "idx_timestamp", "idx_trace_id"};
@@ -103,7 +108,8 @@ TEST(LogDatabase, aFirstStartMakesTheFolderTheFileAndTheSchema) {
   Sqlite(database.path()).insert("kept");
   runUntilDone(database.init());
   EXPECT_EQ(Sqlite(database.path()).ids(), std::vector<std::string>{"kept"});
-  EXPECT_EQ(LogDatabase::defaultDirectory().substr(LogDatabase::defaultDirectory().size() - 10), "/databases");
+  EXPECT_EQ(LogDatabase::defaultDirectory().substr(LogDatabase::defaultDirectory().size() - 10),
+            "/databases");
 }
 
 TEST(LogDatabase, whateverFileWasLeftTheStoreOpensWithTheCurrentSchemaAndNoOldRows) {
@@ -117,12 +123,15 @@ TEST(LogDatabase, whateverFileWasLeftTheStoreOpensWithTheCurrentSchemaAndNoOldRo
       {"a file of version 2 with rows",
        [](const std::string& path) {
          Sqlite file(path);
-         file.exec("CREATE TABLE logs (id TEXT PRIMARY KEY, timestamp INTEGER NOT NULL, level TEXT NOT NULL, "
-                   "message TEXT NOT NULL, logger_name TEXT, metadata TEXT, error_message TEXT, stack_trace TEXT, "
-                   "trace_id TEXT, span_id TEXT, request_id TEXT, synced INTEGER DEFAULT 0)");
-         for (const char* index : {"CREATE INDEX idx_synced ON logs(synced)", "CREATE INDEX idx_timestamp ON "
-                                   "logs(timestamp)", "CREATE INDEX idx_level ON logs(level)",
-                                   "CREATE INDEX idx_trace_id ON logs(trace_id)"}) {
+         file.exec(
+             "CREATE TABLE logs (id TEXT PRIMARY KEY, timestamp INTEGER NOT NULL, level TEXT NOT NULL, "
+             "message TEXT NOT NULL, logger_name TEXT, metadata TEXT, error_message TEXT, stack_trace TEXT, "
+             "trace_id TEXT, span_id TEXT, request_id TEXT, synced INTEGER DEFAULT 0)");
+         for (const char* index :
+              {"CREATE INDEX idx_synced ON logs(synced)",
+               "CREATE INDEX idx_timestamp ON "
+               "logs(timestamp)",
+               "CREATE INDEX idx_level ON logs(level)", "CREATE INDEX idx_trace_id ON logs(trace_id)"}) {
            file.exec(index);
          }
          file.insert("old-1");
@@ -132,18 +141,22 @@ TEST(LogDatabase, whateverFileWasLeftTheStoreOpensWithTheCurrentSchemaAndNoOldRo
       {"a file of version 1 without trace columns",
        [](const std::string& path) {
          Sqlite file(path);
-         file.exec("CREATE TABLE logs (id TEXT PRIMARY KEY, timestamp INTEGER NOT NULL, level TEXT NOT NULL, "
-                   "message TEXT NOT NULL, logger_name TEXT, metadata TEXT, error_message TEXT, stack_trace TEXT, "
-                   "request_id TEXT, synced INTEGER DEFAULT 0)");
-         for (const char* index : {"CREATE INDEX idx_synced ON logs(synced)", "CREATE INDEX idx_timestamp ON "
-                                   "logs(timestamp)", "CREATE INDEX idx_level ON logs(level)"}) {
+         file.exec(
+             "CREATE TABLE logs (id TEXT PRIMARY KEY, timestamp INTEGER NOT NULL, level TEXT NOT NULL, "
+             "message TEXT NOT NULL, logger_name TEXT, metadata TEXT, error_message TEXT, stack_trace TEXT, "
+             "request_id TEXT, synced INTEGER DEFAULT 0)");
+         for (const char* index : {"CREATE INDEX idx_synced ON logs(synced)",
+                                   "CREATE INDEX idx_timestamp ON "
+                                   "logs(timestamp)",
+                                   "CREATE INDEX idx_level ON logs(level)"}) {
            file.exec(index);
          }
          file.insert("old-1");
          file.exec("PRAGMA user_version = 1");
        },
        false, false},
-      {"a file of version 3 with rows", [](const std::string& path) {
+      {"a file of version 3 with rows",
+       [](const std::string& path) {
          {
            LogDatabase earlier(path.substr(0, path.rfind('/')));
            runUntilDone(earlier.init());
