@@ -185,7 +185,8 @@ TEST_F(RemoteLogServiceTest, aBatchCarriesTheRecordsTheirIdentityAndNoSecret) {
   EXPECT_EQ(post.headers.get("Content-Type").value_or("").rfind("application/json", 0), 0u);
 
   const Json body = Json::parse(post.body);
-  EXPECT_EQ(keysOf(body), (std::vector<std::string>{"device_id", "session_id", "app_version", "platform", "logs"}));
+  EXPECT_EQ(keysOf(body),
+            (std::vector<std::string>{"device_id", "session_id", "app_version", "platform", "logs"}));
   EXPECT_EQ(body["device_id"], "dev-1");
   EXPECT_EQ(body["session_id"], *APMService::instance().sessionId());
   EXPECT_EQ(body["app_version"], "1.4.0");
@@ -193,8 +194,9 @@ TEST_F(RemoteLogServiceTest, aBatchCarriesTheRecordsTheirIdentityAndNoSecret) {
   ASSERT_EQ(body["logs"].size(), 2u);
 
   const Json& first = body["logs"][0];
-  EXPECT_EQ(keysOf(first), (std::vector<std::string>{"log_id", "timestamp", "level", "message", "logger_name", "trace_id",
-                                                     "span_id", "metadata", "error_message", "stack_trace"}));
+  EXPECT_EQ(keysOf(first),
+            (std::vector<std::string>{"log_id", "timestamp", "level", "message", "logger_name", "trace_id",
+                                      "span_id", "metadata", "error_message", "stack_trace"}));
   EXPECT_TRUE(utils::isCanonicalUuidV4(first["log_id"].get<std::string>())) << first["log_id"];
   EXPECT_TRUE(std::regex_match(first["timestamp"].get<std::string>(),
                                std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(\d{3})?Z)")))
@@ -211,8 +213,8 @@ TEST_F(RemoteLogServiceTest, aBatchCarriesTheRecordsTheirIdentityAndNoSecret) {
 
   const Json& second = body["logs"][1];
   EXPECT_EQ(second["level"], "debug");
-  EXPECT_EQ(keysOf(second),
-            (std::vector<std::string>{"log_id", "timestamp", "level", "message", "logger_name", "trace_id", "span_id"}))
+  EXPECT_EQ(keysOf(second), (std::vector<std::string>{"log_id", "timestamp", "level", "message",
+                                                      "logger_name", "trace_id", "span_id"}))
       << "an empty payload, no error and no stack trace add nothing";
   EXPECT_EQ(logs->bufferedCount(), 0u);
 }
@@ -319,11 +321,45 @@ TEST_F(RemoteLogServiceTest, eachAnswerDeliversDropsOrKeepsTheBatch) {
       {"no answer keeps", {0}, {}, true, 3, {3}, true, 0, 0, {}},
       {"401, a refresh and a retry", {401, 200}, "access-2", true, 3, {3, 3}, false, 1, 0, {}},
       {"401 twice keeps after one refresh", {401, 401}, "access-2", true, 3, {3, 3}, true, 1, 0, {}},
-      {"401 and a failed refresh", {401}, {}, true, 3, {3}, true, 1, 1, "RemoteLogService: refresh failed, triggering logout"},
-      {"401 without the account's refresh", {401}, {}, false, 3, {3}, true, 0, 0,
+      {"401 and a failed refresh",
+       {401},
+       {},
+       true,
+       3,
+       {3},
+       true,
+       1,
+       1,
+       "RemoteLogService: refresh failed, triggering logout"},
+      {"401 without the account's refresh",
+       {401},
+       {},
+       false,
+       3,
+       {3},
+       true,
+       0,
+       0,
        "RemoteLogService: no ProviderContainer wired up \u2014 skipping refresh"},
-      {"413 halves five records into two and three", {413, 200, 200}, {}, true, 5, {5, 2, 3}, false, 0, 0, {}},
-      {"413 to a single record drops it", {413}, {}, true, 1, {1}, false, 0, 0,
+      {"413 halves five records into two and three",
+       {413, 200, 200},
+       {},
+       true,
+       5,
+       {5, 2, 3},
+       false,
+       0,
+       0,
+       {}},
+      {"413 to a single record drops it",
+       {413},
+       {},
+       true,
+       1,
+       {1},
+       false,
+       0,
+       0,
        "RemoteLogService: dropping one oversized log entry"},
       {"413, then a half kept keeps the whole", {413, 500, 200}, {}, true, 4, {4, 2, 2}, true, 0, 0, {}},
   };
@@ -373,7 +409,8 @@ TEST_F(RemoteLogServiceTest, aKeptBatchGoesAgainAheadOfNewerRecordsOnTheBackoff)
   ASSERT_TRUE(runMainLoopUntil([&] { return posts().size() == 2 && logs->bufferedCount() == 3; }));
   EXPECT_EQ(messagesOf(posts()[1]), (std::vector<std::string>{"old0", "old1", "new0"}));
   const std::vector<std::string> secondIds = idsOf(posts()[1]);
-  EXPECT_EQ(std::vector<std::string>(secondIds.begin(), secondIds.begin() + 2), firstIds) << "the same log ids";
+  EXPECT_EQ(std::vector<std::string>(secondIds.begin(), secondIds.begin() + 2), firstIds)
+      << "the same log ids";
   tick();
   drainMainLoop();
   EXPECT_EQ(posts().size(), 2u) << "still inside the doubled wait";
@@ -394,8 +431,8 @@ TEST_F(RemoteLogServiceTest, theIdentityIsCheckedAgainAfterEveryWait) {
     bool captureContinues;
   };
   const std::vector<Case> cases = {
-      {"signed out while the token is read", [](RemoteLogServiceTest& t) { t.logs->clearUserContext(); }, false,
-       false},
+      {"signed out while the token is read", [](RemoteLogServiceTest& t) { t.logs->clearUserContext(); },
+       false, false},
       {"another user while the token is read",
        [](RemoteLogServiceTest&) { TelemetryAuthBoundary::setAuthenticatedUser("U-2"); }, false, false},
       {"no token at sending time", [](RemoteLogServiceTest& t) { t.token.reset(); }, false, false},
