@@ -207,7 +207,13 @@ void RemoteLogService::log(const DevLogRecord& record) {
   };
   buffer_.push_back(CapturedLog{std::move(entry), *snapshot});
   while (buffer_.size() > kMaxBufferedRecords) buffer_.pop_front();
-  if (buffer_.size() >= kFlushThreshold) startFlush();
+  // A flush that would find nothing to do (offline, no device id, inside the backoff) is not started.
+  if (buffer_.size() >= kFlushThreshold && mayFlushNow()) startFlush();
+}
+
+bool RemoteLogService::mayFlushNow() const {
+  if (!online_ || !deviceId_) return false;
+  return !nextAttemptAt_ || engine::Clock::current().now() >= *nextAttemptAt_;
 }
 
 void RemoteLogService::updateUserContext(const std::string& userId) {
@@ -233,8 +239,7 @@ void RemoteLogService::clearUserContext() {
 }
 
 engine::Task<void> RemoteLogService::flush() {
-  if (buffer_.empty() || !online_ || !deviceId_) co_return;
-  if (nextAttemptAt_ && engine::Clock::current().now() < *nextAttemptAt_) co_return;
+  if (buffer_.empty() || !mayFlushNow()) co_return;
 
   std::vector<CapturedLog> batch(std::make_move_iterator(buffer_.begin()),
                                  std::make_move_iterator(buffer_.end()));
@@ -247,7 +252,10 @@ engine::Task<void> RemoteLogService::flush() {
   std::vector<LogEntry> entries;
   entries.reserve(batch.size());
   for (const CapturedLog& captured : batch) entries.push_back(captured.entry);
-  const bool finished = co_await sendBatch(std::move(entries), snapshot);
+  ++sendsInFlight_;
+  const engine::JobOutcome<bool> outcome = co_await engine::settle(sendBatch(std::move(entries), snapshot));
+  --sendsInFlight_;
+  const bool finished = !outcome.failed() && outcome.value();
   if (finished) {
     keptFailures_ = 0;
     nextAttemptAt_.reset();

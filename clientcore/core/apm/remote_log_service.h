@@ -132,6 +132,8 @@ class RemoteLogService {
   bool online() const { return online_; }
   const std::optional<std::string>& userId() const { return userId_; }
   std::size_t bufferedCount() const { return buffer_.size(); }
+  // Flushes waiting for their send's outcome.
+  int sendsInFlight() const { return sendsInFlight_; }
   // The ids of the buffered records, oldest first.
   std::vector<std::string> bufferedIds() const;
   LogDatabase& database() { return *database_; }
@@ -145,6 +147,7 @@ class RemoteLogService {
   void startFlushTimer();
   void startConnectivityMonitor();
   void startFlush();
+  bool mayFlushNow() const;
   engine::Task<bool> sendBatch(std::vector<LogEntry> entries, TelemetryAuthSnapshot snapshot);
   engine::Task<SendResult> trySend(const std::vector<LogEntry>& entries, const TelemetryAuth& auth,
                                    const TelemetryAuthSnapshot& snapshot);
@@ -175,6 +178,7 @@ class RemoteLogService {
   std::optional<std::string> userId_;
   LogLevel minimumLevel_ = LogLevel::info;
   int keptFailures_ = 0;
+  int sendsInFlight_ = 0;
   std::optional<engine::Clock::TimePoint> nextAttemptAt_;
   std::shared_ptr<SessionUserContext> userContext_;
   engine::AliveToken alive_;  // last: the sends go before what they use
