@@ -94,14 +94,17 @@ void runUntil(const std::function<bool()>& done) {
 
 // A signed-in service with its account's handles, initialised.
 std::unique_ptr<RemoteLogService> signedInService(const std::string& baseUrl,
-                                                  std::shared_ptr<SetConnectivity> connectivity, char* folder) {
+                                                  std::shared_ptr<SetConnectivity> connectivity,
+                                                  char* folder) {
   auto service = std::make_unique<RemoteLogService>();
   velmora::RemoteLogSettings settings;
   settings.apiBaseUrl = baseUrl;
   settings.connectivity = std::move(connectivity);
   settings.databaseDirectory = std::string(folder) + "/databases";
   velmora::RemoteLogAccount account;
-  account.accessToken = []() -> velmora::engine::Task<std::optional<std::string>> { co_return "bench-token"; };
+  account.accessToken = []() -> velmora::engine::Task<std::optional<std::string>> {
+    co_return "bench-token";
+  };
   account.userId = []() -> velmora::engine::Task<std::optional<std::string>> { co_return "U-1"; };
   service->configure(std::move(settings), std::move(account));
   bool done = false;
@@ -116,8 +119,9 @@ std::unique_ptr<RemoteLogService> signedInService(const std::string& baseUrl,
 }
 
 void logOneLine(int i) {
-  velmora::devLog("Bench line", "Bench",
-                  {.level = velmora::LogLevel::info, .payload = velmora::LogPayload{{"index", i}, {"path", "/me"}}});
+  velmora::devLog(
+      "Bench line", "Bench",
+      {.level = velmora::LogLevel::info, .payload = velmora::LogPayload{{"index", i}, {"path", "/me"}}});
 }
 
 void BM_DevLog(benchmark::State& state) {
