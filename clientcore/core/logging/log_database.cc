@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/utils/platform_utils.h"
 
 namespace velmora {
@@ -135,6 +136,16 @@ bool fileIsUnusable(const std::exception_ptr& failure) {
   }
 }
 
+std::string describe(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& error) {
+    return error.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
 void removeFile(const std::string& path) {
   for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
     const std::string file = path + suffix;
@@ -156,6 +167,8 @@ std::string withPlaceholders(std::string_view head, std::size_t count) {
 
 struct LogDatabase::Connection {
   sqlite3* db = nullptr;
+  // Why the file found at the last open was made anew; empty when it was not.
+  std::string replacedBecause;
   ~Connection() {
     if (db) sqlite3_close(db);
   }
@@ -172,6 +185,7 @@ struct LogDatabase::Connection {
       const std::exception_ptr failure = std::current_exception();
       sqlite3_close(candidate);
       if (!fileIsUnusable(failure)) throw;
+      replacedBecause = describe(failure);
       // A leftover that cannot be used: it holds nothing worth keeping, so it is made anew.
       removeFile(path);
       candidate = openFile(path);
@@ -232,10 +246,16 @@ std::string LogDatabase::deleteByIdsStatement(std::size_t count) {
 }
 
 engine::Task<void> LogDatabase::init() {
-  engine::Task<void> opened = queue_.run([connection = connection_, directory = directory_, path = path_] {
-    connection->open(directory, path);
-  });
-  co_await std::move(opened);
+  engine::Task<std::string> opened =
+      queue_.run([connection = connection_, directory = directory_, path = path_] {
+        connection->open(directory, path);
+        return std::exchange(connection->replacedBecause, std::string());
+      });
+  const std::string replacedBecause = co_await std::move(opened);
+  if (!replacedBecause.empty()) {
+    devLog("LogDatabase: made " + path_ + " anew, the file left there could not be used: " + replacedBecause,
+           "LogDatabase", {.level = LogLevel::debug, .sendRemote = false});
+  }
 }
 
 engine::Task<void> LogDatabase::clearAll() {

@@ -31,8 +31,9 @@ std::string describeLogBatch(const nlohmann::json& batch, const std::string& use
   }
   const auto session = batch.find("session_id");
   std::string line = "Log batch: " + std::to_string(batch["logs"].size()) + " records (debug " +
-                     std::to_string(levels["debug"]) + ", info " + std::to_string(levels["info"]) + ", warn " +
-                     std::to_string(levels["warn"]) + ", error " + std::to_string(levels["error"]);
+                     std::to_string(levels["debug"]) + ", info " + std::to_string(levels["info"]) +
+                     ", warn " + std::to_string(levels["warn"]) + ", error " +
+                     std::to_string(levels["error"]);
   if (other > 0) line += ", unreadable " + std::to_string(other);
   line += ") from user " + printable(user) + " epoch " + printable(epoch) + ", session " +
           (session != batch.end() && session->is_string() ? printable(session->get<std::string>()) : "-");

@@ -44,7 +44,8 @@ TEST(DevLogBatches, theAppsBatchArrivesAsOneLine) {
   account.userId = []() -> engine::Task<std::optional<std::string>> { co_return "U-1"; };
   logs.configure(std::move(settings), std::move(account));
   runUntilDone(logs.initialize("1.4.0", "dev-1"));
-  for (LogLevel level : {LogLevel::debug, LogLevel::debug, LogLevel::info, LogLevel::warn}) logs.log(record(level));
+  for (LogLevel level : {LogLevel::debug, LogLevel::debug, LogLevel::info, LogLevel::warn})
+    logs.log(record(level));
   runUntilDone(logs.flush());
 
   ASSERT_EQ(printed.size(), 1u);
@@ -60,7 +61,8 @@ TEST(DevLogBatches, whatIsNoBatchIsRefusedWithItsReason) {
   testing::FakeService service;
   std::vector<std::string> printed;
   testing::serveLogBatches(service, [&](const std::string& line) { printed.push_back(line); });
-  http::HttpClient client({.baseUrl = service.baseUrl() + "/api/v1", .validateStatus = [](int) { return true; }});
+  http::HttpClient client(
+      {.baseUrl = service.baseUrl() + "/api/v1", .validateStatus = [](int) { return true; }});
   struct Case {
     const char* name;
     std::optional<std::string> authorization;
@@ -69,22 +71,25 @@ TEST(DevLogBatches, whatIsNoBatchIsRefusedWithItsReason) {
     std::string line;
   };
   const std::vector<Case> cases = {
-      {"no token", std::nullopt, nlohmann::json::parse(R"({"logs":[]})"), 401, "Log batch refused: no bearer token"},
+      {"no token", std::nullopt, nlohmann::json::parse(R"({"logs":[]})"), 401,
+       "Log batch refused: no bearer token"},
       {"an empty bearer", "Bearer ", nlohmann::json::parse(R"({"logs":[]})"), 401,
        "Log batch refused: no bearer token"},
       {"no object", "Bearer t", "logs", 400, "Log batch refused: the body is no batch (6 bytes)"},
       {"no list of logs", "Bearer t", nlohmann::json::parse(R"({"logs":{}})"), 400,
        "Log batch refused: the body is no batch (11 bytes)"},
-      {"records of no level", "Bearer t", nlohmann::json::parse(R"({"logs":[1,{"level":"loud"}],"session_id":null})"),
-       200,
-       "Log batch: 2 records (debug 0, info 0, warn 0, error 0, unreadable 2) from user - epoch -, session -"},
+      {"records of no level", "Bearer t",
+       nlohmann::json::parse(R"({"logs":[1,{"level":"loud"}],"session_id":null})"), 200,
+       "Log batch: 2 records (debug 0, info 0, warn 0, error 0, unreadable 2) from user - epoch -, session "
+       "-"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     printed.clear();
     http::HttpOptions options;
     if (c.authorization) options.headers.set("Authorization", *c.authorization);
-    const http::HttpResponse response = runUntilDone(client.post("/logs", http::RequestBody(c.body), std::move(options)));
+    const http::HttpResponse response =
+        runUntilDone(client.post("/logs", http::RequestBody(c.body), std::move(options)));
     EXPECT_EQ(response.statusCode, c.status);
     EXPECT_EQ(printed, std::vector<std::string>{c.line});
   }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "clientcore/core/logging/dev_logger.h"
 #include "tests/support/run_until_done.h"
 #include "tests/support/test_environment.h"
 
@@ -117,6 +118,7 @@ TEST(LogDatabase, whateverFileWasLeftTheStoreOpensWithTheCurrentSchemaAndNoOldRo
     const char* name;
     std::function<void(const std::string& path)> leave;
     bool rowsRemainUntilCleared;
+    bool replaced;               // made anew, which one line says
     bool columnsInOrder = true;  // an upgrade adds the trace columns last
   };
   const std::vector<Case> cases = {
@@ -137,7 +139,7 @@ TEST(LogDatabase, whateverFileWasLeftTheStoreOpensWithTheCurrentSchemaAndNoOldRo
          file.insert("old-1");
          file.exec("PRAGMA user_version = 2");
        },
-       false},
+       false, false},
       {"a file of version 1 without trace columns",
        [](const std::string& path) {
          Sqlite file(path);
@@ -154,7 +156,7 @@ TEST(LogDatabase, whateverFileWasLeftTheStoreOpensWithTheCurrentSchemaAndNoOldRo
          file.insert("old-1");
          file.exec("PRAGMA user_version = 1");
        },
-       false, false},
+       false, false, false},
       {"a file of version 3 with rows",
        [](const std::string& path) {
          {
@@ -163,14 +165,14 @@ TEST(LogDatabase, whateverFileWasLeftTheStoreOpensWithTheCurrentSchemaAndNoOldRo
          }
          Sqlite(path).insert("old-1");
        },
-       true},
+       true, false},
       {"bytes that are no database",
-       [](const std::string& path) { std::ofstream(path) << std::string(4096, 'x'); }, false},
+       [](const std::string& path) { std::ofstream(path) << std::string(4096, 'x'); }, false, true},
       {"a database header followed by garbage",
        [](const std::string& path) {
          std::ofstream(path) << "SQLite format 3" << '\0' << std::string(8192, '\xff');
        },
-       false},
+       false, true},
       {"a file of a later version",
        [](const std::string& path) {
          Sqlite file(path);
@@ -178,23 +180,27 @@ TEST(LogDatabase, whateverFileWasLeftTheStoreOpensWithTheCurrentSchemaAndNoOldRo
          file.exec("INSERT INTO logs (id) VALUES ('future')");
          file.exec("PRAGMA user_version = 9");
        },
-       false},
+       false, true},
       {"another program's table under version 0",
        [](const std::string& path) {
          Sqlite file(path);
          file.exec("CREATE TABLE logs (line TEXT)");
          file.exec("INSERT INTO logs VALUES ('x')");
        },
-       false},
-      {"an empty file", [](const std::string& path) { std::ofstream{path}; }, false},
+       false, true},
+      {"an empty file", [](const std::string& path) { std::ofstream{path}; }, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string directory = testing::makeTempDir("logdb");
     const std::string path = directory + "/velmora_logs.db";
     c.leave(path);
+    std::vector<std::string> lines;
+    setLocalDevLogSink([&](const LocalDevLogEntry& entry) { lines.emplace_back(entry.line); });
     LogDatabase database(directory);
     EXPECT_NO_THROW(runUntilDone(database.init()));
+    setLocalDevLogSink({});
+    EXPECT_EQ(lines.size(), c.replaced ? 1u : 0u) << (lines.empty() ? "" : lines[0]);
     expectCurrentSchema(path, c.columnsInOrder);
     EXPECT_EQ(Sqlite(path).ids().empty(), !c.rowsRemainUntilCleared);
     runUntilDone(database.clearAll());
