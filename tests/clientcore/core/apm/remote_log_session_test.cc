@@ -66,15 +66,15 @@ class RemoteLogSessionTest : public testing::AuthServiceTest {
   std::string nextUser = "U-1";
   std::vector<int> logAnswers;
   RemoteLogService logs;
-  std::unique_ptr<AuthService> auth = std::make_unique<AuthService>(
-      AuthServiceContext{.tokens = *tokens,
-                         .deviceIds = deviceIds,
-                         .presence = presence,
-                         .gate = gate,
-                         .events = events,
-                         .userContexts = {logs.userContext(), std::make_shared<TelemetryCaptureUserContext>()},
-                         .baseUrl = service.baseUrl() + "/api/v1",
-                         .deviceCountry = [] { return std::string("DE"); }});
+  std::unique_ptr<AuthService> auth = std::make_unique<AuthService>(AuthServiceContext{
+      .tokens = *tokens,
+      .deviceIds = deviceIds,
+      .presence = presence,
+      .gate = gate,
+      .events = events,
+      .userContexts = {logs.userContext(), std::make_shared<TelemetryCaptureUserContext>()},
+      .baseUrl = service.baseUrl() + "/api/v1",
+      .deviceCountry = [] { return std::string("DE"); }});
 };
 
 TEST_F(RemoteLogSessionTest, signInRefreshAndSignOutMoveCaptureAndEachBatchCarriesItsOwnIdentity) {
@@ -113,7 +113,8 @@ TEST_F(RemoteLogSessionTest, signInRefreshAndSignOutMoveCaptureAndEachBatchCarri
   sent = posts();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].headers.get("X-Telemetry-Capture-User"), "U-2");
-  EXPECT_EQ(sent[0].headers.get("X-Telemetry-Capture-Epoch"), std::to_string(TelemetryAuthBoundary::authEpoch()));
+  EXPECT_EQ(sent[0].headers.get("X-Telemetry-Capture-Epoch"),
+            std::to_string(TelemetryAuthBoundary::authEpoch()));
   EXPECT_EQ(sent[0].json()["logs"].size(), 1u);
   EXPECT_EQ(sent[0].json()["session_id"], *APMService::instance().sessionId());
 }
