@@ -1,4 +1,3 @@
-#pragma once
 
 // Wakeup: a one-shot event that one coroutine awaits: `co_await wakeup;` (or `co_await wakeup.wait();`)
 // until some callback calls fire(). It is what the engine waits on wherever one thing is to happen once (a
@@ -12,11 +11,17 @@
 // event completes at once; a waiter whose chain is cancelled stops waiting with CancelledError. The awaiter
 // detaches itself when its frame is torn down. Copies share one event; one waiter at a time.
 
+// task.h ends by including the combinators, which include this header: whichever comes first, the class is
+// defined once, after everything of task.h that it stands on.
+#ifndef VELMORA_ENGINE_ASYNC_WAKEUP_H_
+#include "engine/async/task.h"
+#endif
+#ifndef VELMORA_ENGINE_ASYNC_WAKEUP_H_
+#define VELMORA_ENGINE_ASYNC_WAKEUP_H_
+
 #include <coroutine>
 #include <memory>
 #include <utility>
-
-#include "engine/async/task.h"
 
 namespace velmora::engine {
 
@@ -75,3 +80,5 @@ class Wakeup {
 };
 
 }  // namespace velmora::engine
+
+#endif  // VELMORA_ENGINE_ASYNC_WAKEUP_H_

@@ -1,6 +1,8 @@
 // The one-shot event: awaited directly, or as a task under withTimeout and whenAny; fired before or after the
 // wait starts, fired twice, fired from the main loop; a waiter torn down before the event is never resumed.
 
+#include "engine/async/wakeup.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,7 +10,6 @@
 #include <string>
 
 #include "engine/async/alive_token.h"
-#include "engine/async/wakeup.h"
 #include "engine/async/with_timeout.h"
 #include "tests/engine/async/fake_time_fixture.h"
 
@@ -31,8 +32,8 @@ TEST_F(OneShot, TheWaiterResumesOnceWhicheverWayTheEventComes) {
   struct Case {
     const char* name;
     bool firedBefore;
-    bool later;   // fireLater() rather than fire()
-    bool twice;   // fired a second time after the waiter resumed
+    bool later;  // fireLater() rather than fire()
+    bool twice;  // fired a second time after the waiter resumed
   };
   const Case cases[] = {
       {"fired inline while waiting", false, false, false},
