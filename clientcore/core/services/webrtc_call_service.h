@@ -188,7 +188,6 @@ class WebRTCCallService {
   std::vector<engine::Subscription> peerSubscriptions_;
   std::vector<engine::Subscription> callSubscriptions_;
   std::vector<nlohmann::json> setupIceBuffer_;
-  std::optional<std::string> setupCallId_;
   engine::Timer iceGrace_;
 
   // Budget: all arithmetic on the engine clock, so that wall-clock changes do not move the cutoff.
