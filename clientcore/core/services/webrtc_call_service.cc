@@ -121,6 +121,11 @@ std::optional<std::string> idOf(const nlohmann::json& body, const char* key) {
   return found->get<std::string>();
 }
 
+// A call's endpoint: the id is always one encoded path segment, whatever the service sent.
+std::string callPath(const std::string& callId, const char* endpoint) {
+  return "/me/webrtc/calls/" + engine::http::encodePathSegment(callId) + endpoint;
+}
+
 engine::http::HttpOptions hangupOptions() {
   engine::http::HttpOptions options;
   options.sendTimeout = std::chrono::seconds(3);
@@ -460,7 +465,7 @@ engine::Task<void> WebRTCCallService::answerIncomingCall(std::string callId, nlo
     nlohmann::json answerBody = nlohmann::json::object();
     answerBody["sdp"] = answer.sdp;
     answerBody["sdp_type"] = "answer";
-    co_await postJson("/me/webrtc/calls/" + callId + "/answer", std::move(answerBody));
+    co_await postJson(callPath(callId, "/answer"), std::move(answerBody));
     requireCallSetup(generation);
 
     call_ = WebRTCCall{callId, "", peerConnection_, localStream_};
@@ -492,7 +497,7 @@ engine::Task<void> WebRTCCallService::sendICECandidate(std::string callId, IceCa
     body["sdp_mid"] = candidate.sdpMid ? nlohmann::json(*candidate.sdpMid) : nlohmann::json();
     body["sdp_mline_index"] =
         candidate.sdpMLineIndex ? nlohmann::json(*candidate.sdpMLineIndex) : nlohmann::json();
-    co_await postJson("/me/webrtc/calls/" + callId + "/ice", std::move(body));
+    co_await postJson(callPath(callId, "/ice"), std::move(body));
   } catch (const engine::CancelledError&) {
     throw;
   } catch (...) {
@@ -503,8 +508,7 @@ engine::Task<void> WebRTCCallService::sendICECandidate(std::string callId, IceCa
 engine::Task<void> WebRTCCallService::notifyBackendHangup(std::string callId) {
   if (!isHangupId(callId)) co_return;
   try {
-    (void)co_await api_->httpClient().post(
-        "/me/webrtc/calls/" + engine::http::encodePathSegment(callId) + "/hangup", {}, hangupOptions());
+    (void)co_await api_->httpClient().post(callPath(callId, "/hangup"), {}, hangupOptions());
   } catch (const engine::CancelledError&) {
     throw;
   } catch (...) {
@@ -541,7 +545,7 @@ engine::Task<void> WebRTCCallService::sendDTMF(std::string digits) {
   try {
     nlohmann::json body = nlohmann::json::object();
     body["digits"] = digits;
-    co_await postJson("/me/webrtc/calls/" + callId + "/dtmf", std::move(body));
+    co_await postJson(callPath(callId, "/dtmf"), std::move(body));
   } catch (const engine::CancelledError&) {
     throw;
   } catch (...) {
