@@ -7,6 +7,9 @@
 
 #include "clientcore/core/api/client_version.h"
 #include "clientcore/core/apm/apm_service.h"
+#include "clientcore/core/apm/reporting_navigation_sink.h"
+#include "clientcore/core/apm/route_trace_observer.h"
+#include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/auth/device_id_manager_provider.h"
 #include "clientcore/core/config/env.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
@@ -155,7 +158,8 @@ void AppStartup::setUpTray() {
 }
 
 // The installation's device id (never fails), then what is made from it and the package's version: the
-// client-version header of every request and the telemetry identity.
+// client-version header of every request, the telemetry identity and the error and performance reporting
+// (its capture identity read from the stored session; the navigation tracer records into it from now on).
 engine::Task<void> AppStartup::identifyDevice() {
   const std::shared_ptr<DeviceIdManager> ids = container_.read(deviceIdManagerProvider);
   const std::string deviceId = co_await ids->getOrCreateDeviceId();
@@ -163,6 +167,17 @@ engine::Task<void> AppStartup::identifyDevice() {
   APMService& apm = APMService::instance();
   apm.setDeviceId(deviceId);
   apm.ensureSession();
+  const std::shared_ptr<AuthTokens> tokens = container_.read(authTokensProvider);
+  engine::Task<void> reporting = apm.initialize(ReportingSetup{
+      .appVersion = Env::appVersion(),
+      .apiBaseUrl = Env::serviceApiBaseUrl(),
+      .dsn = Env::sentryDsn(),
+      .accessToken = [tokens] { return tokens->getAccessToken(); },
+      .storedUserId = [tokens] { return tokens->getUserId(); },
+      .transport = nullptr,
+  });
+  co_await std::move(reporting);
+  RouteTraceObserver::instance().setSink(std::make_shared<ReportingNavigationSink>());
 }
 
 engine::Task<void> AppStartup::loadPhoneNumberMetadata() {

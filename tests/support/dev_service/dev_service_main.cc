@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "tests/support/dev_service/dev_account.h"
+#include "tests/support/dev_service/dev_telemetry.h"
 #include "tests/support/fake_service/fake_service.h"
 
 namespace {
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
   try {
     FakeService service(options->port);
     DevAccount account(service, options->account);
+    velmora::testing::serveDevTelemetry(service, options->account.announce);
     const DevAccountSettings& settings = account.settings();
     std::cout << "Velmora development service\n"
               << "API base URL: " << service.baseUrl() << DevAccount::kApiPrefix << "\n"
