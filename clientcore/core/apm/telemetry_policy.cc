@@ -17,8 +17,8 @@ namespace {
 class BytePattern {
  public:
   BytePattern(const char* pattern, bool caseless) {
-    const auto flags = static_cast<GRegexCompileFlags>(G_REGEX_RAW | G_REGEX_OPTIMIZE |
-                                                       (caseless ? G_REGEX_CASELESS : 0));
+    const auto flags =
+        static_cast<GRegexCompileFlags>(G_REGEX_RAW | G_REGEX_OPTIMIZE | (caseless ? G_REGEX_CASELESS : 0));
     regex_ = g_regex_new(pattern, flags, static_cast<GRegexMatchFlags>(0), nullptr);
   }
   BytePattern(const BytePattern&) = delete;
@@ -213,9 +213,9 @@ bool isAnonymousCrashEvent(const SentryEventJson& event, bool carriesThrownObjec
 
 SentryEventJson sanitizeAnonymousSentryEvent(const SentryEventJson& event) {
   SentryEventJson out = SentryEventJson::object();
-  static constexpr std::string_view kKept[] = {"event_id", "timestamp", "platform",    "release",
-                                               "dist",     "environment", "modules", "level",
-                                               "sdk",      "debug_meta",  "threads", "type"};
+  static constexpr std::string_view kKept[] = {"event_id", "timestamp",   "platform", "release",
+                                               "dist",     "environment", "modules",  "level",
+                                               "sdk",      "debug_meta",  "threads",  "type"};
   for (std::string_view key : kKept) {
     if (const SentryEventJson* value = member(event, key)) out[std::string(key)] = *value;
   }

@@ -1,13 +1,14 @@
 // The telemetry policy: which logs are captured, how URLs and texts are cut down, which anonymous events are
 // crashes and what their anonymised copy keeps, how a signed-in event is redacted, and the capture identity
 // stamped into an event and read back from its JSON.
+#include "clientcore/core/apm/telemetry_policy.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "clientcore/core/apm/telemetry_capture_snapshot.h"
-#include "clientcore/core/apm/telemetry_policy.h"
 
 namespace velmora {
 namespace {
@@ -15,10 +16,10 @@ namespace {
 using Json = SentryEventJson;
 
 // The secrets of the hostile cases below; none of them may survive anywhere in what is sent.
-const std::vector<std::string> kSecrets = {"s3cr3t-query-token", "AKIAaccess99", "cl13nt-s3cr3t",
-                                           "alice@example.com",  "+15551234567", "hunter2",
-                                           "bob@corp.example",   "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.c2ln",
-                                           "otp-998877"};
+const std::vector<std::string> kSecrets = {
+    "s3cr3t-query-token", "AKIAaccess99", "cl13nt-s3cr3t",    "alice@example.com",
+    "+15551234567",       "hunter2",      "bob@corp.example", "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.c2ln",
+    "otp-998877"};
 
 void expectNoSecret(const std::string& sent) {
   for (const std::string& secret : kSecrets) {
@@ -38,7 +39,8 @@ TEST(TelemetryPolicy, aUrlKeepsSchemeHostPortAndPathOnly) {
     std::optional<std::string> reduced;
   };
   const std::vector<Case> cases = {
-      {"https://user:pw@api.example.com:8443/v1/calls?token=abc#frag", "https://api.example.com:8443/v1/calls"},
+      {"https://user:pw@api.example.com:8443/v1/calls?token=abc#frag",
+       "https://api.example.com:8443/v1/calls"},
       {"https://api.example.com/", "https://api.example.com/"},
       {"http://api.example.com", "http://api.example.com"},
       {"/calls/42?access_token=abc", "/calls/42"},
@@ -123,7 +125,8 @@ TEST(TelemetryPolicy, anEventIsACrashWhenItCarriesAnExceptionOrAThrownObject) {
   const std::vector<Case> cases = {
       {"no exception", Json{{"message", "x"}}, false, false},
       {"an empty exception list", Json{{"exception", Json{{"values", Json::array()}}}}, false, false},
-      {"an exception", Json{{"exception", Json{{"values", Json::array({Json{{"type", "E"}}})}}}}, false, true},
+      {"an exception", Json{{"exception", Json{{"values", Json::array({Json{{"type", "E"}}})}}}}, false,
+       true},
       {"an exception list in its bare form", Json{{"exception", Json::array({Json{{"type", "E"}}})}}, false,
        true},
       {"a thrown object only", Json{{"message", "x"}}, true, true},
@@ -135,8 +138,12 @@ TEST(TelemetryPolicy, anEventIsACrashWhenItCarriesAnExceptionOrAThrownObject) {
 }
 
 Json crumb(const char* category, Json data) {
-  return Json{{"category", category},         {"type", "default"}, {"message", "m alice@example.com"},
-              {"timestamp", "2026-01-01T00:00:00Z"}, {"level", "info"},  {"data", std::move(data)}};
+  return Json{{"category", category},
+              {"type", "default"},
+              {"message", "m alice@example.com"},
+              {"timestamp", "2026-01-01T00:00:00Z"},
+              {"level", "info"},
+              {"data", std::move(data)}};
 }
 
 TEST(TelemetryPolicy, theAnonymisedCrashKeepsOnlyWhatNamesNobody) {
@@ -166,10 +173,10 @@ TEST(TelemetryPolicy, theAnonymisedCrashKeepsOnlyWhatNamesNobody) {
                         {"trace", Json{{"trace_id", "t"}}},
                         {"profile", Json{{"email", "alice@example.com"}}}}},
       {"breadcrumbs", Json{{"values", crumbs}}},
-      {"exception", Json{{"values", Json::array({Json{{"type", "E"},
-                                                      {"value", "failed for alice@example.com"},
-                                                      {"module", "m"}},
-                                                 Json{{"type", "F"}}})}}},
+      {"exception",
+       Json{{"values",
+             Json::array({Json{{"type", "E"}, {"value", "failed for alice@example.com"}, {"module", "m"}},
+                          Json{{"type", "F"}}})}}},
   };
   const Json anonymous = sanitizeAnonymousSentryEvent(event);
   const Json expected = {
@@ -192,10 +199,10 @@ TEST(TelemetryPolicy, theAnonymisedCrashKeepsOnlyWhatNamesNobody) {
                                          {"timestamp", "2026-01-01T00:00:00Z"},
                                          {"level", "info"},
                                          {"data", Json{{"from", "/home"}, {"to", "unnamed_route"}}}}})}}},
-      {"exception", Json{{"values", Json::array({Json{{"type", "E"},
-                                                      {"value", "failed for [REDACTED_EMAIL]"},
-                                                      {"module", "m"}},
-                                                 Json{{"type", "F"}}})}}},
+      {"exception",
+       Json{{"values",
+             Json::array({Json{{"type", "E"}, {"value", "failed for [REDACTED_EMAIL]"}, {"module", "m"}},
+                          Json{{"type", "F"}}})}}},
   };
   EXPECT_EQ(anonymous, expected) << anonymous.dump(2);
   expectNoSecret(anonymous.dump());
@@ -213,7 +220,8 @@ TEST(TelemetryPolicy, aSignedInEventKeepsItsShapeAndIdentityButNoSecret) {
           {"tags", Json{{"route", "/calls?access_token=AKIAaccess99"}}},
           {"extra", Json{{"password", "hunter2"}, {"note", "mailto:bob@corp.example"}}},
           {"request", Json{{"headers", Json::array({Json::array({"Authorization", "Basic AKIAaccess99"})})}}},
-          {"contexts", Json{{"trace", Json{{"trace_id", "t1"}}}, {"auth", Json{{"secret", "cl13nt-s3cr3t"}}}}},
+          {"contexts",
+           Json{{"trace", Json{{"trace_id", "t1"}}}, {"auth", Json{{"secret", "cl13nt-s3cr3t"}}}}},
           {"breadcrumbs", Json::array({Json{{"message", "sms:+15551234567"},
                                             {"data", Json{{"client_secret", "cl13nt-s3cr3t"}}}}})},
           {"exception", Json{{"values", Json::array({Json{{"value", "token: otp-998877"}}})}}},
@@ -237,7 +245,8 @@ TEST(TelemetryCaptureSnapshot, anEventCarriesItsIdentityAsTwoTags) {
                                        {"velmora.telemetry_capture_user", "u1"},
                                        {"velmora.telemetry_auth_epoch", "7"}}}}));
   EXPECT_EQ(sentryEventCaptureSnapshot(bound), (TelemetryAuthSnapshot{"u1", 7}));
-  const Json untagged = bindSentryEventToAuthenticatedSession(Json{{"tags", "x"}}, TelemetryAuthSnapshot{"u", -2});
+  const Json untagged =
+      bindSentryEventToAuthenticatedSession(Json{{"tags", "x"}}, TelemetryAuthSnapshot{"u", -2});
   EXPECT_EQ(untagged["tags"],
             (Json{{"velmora.telemetry_auth_epoch", "-2"}, {"velmora.telemetry_capture_user", "u"}}));
 }
@@ -253,23 +262,29 @@ TEST(TelemetryCaptureSnapshot, theIdentityIsReadBackOnlyWhenBothTagsAreSound) {
       {"no tags", Json{{"event_id", "e"}}, std::nullopt},
       {"tags not a map", tagged(Json::array()), std::nullopt},
       {"not an object", Json("x"), std::nullopt},
-      {"an empty user", tagged({{"velmora.telemetry_capture_user", ""}, {"velmora.telemetry_auth_epoch", "1"}}),
-       std::nullopt},
-      {"a user that is no text", tagged({{"velmora.telemetry_capture_user", 5}, {"velmora.telemetry_auth_epoch", "1"}}),
-       std::nullopt},
+      {"an empty user",
+       tagged({{"velmora.telemetry_capture_user", ""}, {"velmora.telemetry_auth_epoch", "1"}}), std::nullopt},
+      {"a user that is no text",
+       tagged({{"velmora.telemetry_capture_user", 5}, {"velmora.telemetry_auth_epoch", "1"}}), std::nullopt},
       {"no epoch", tagged({{"velmora.telemetry_capture_user", "u"}}), std::nullopt},
-      {"a word for an epoch", tagged({{"velmora.telemetry_capture_user", "u"}, {"velmora.telemetry_auth_epoch", "x7"}}),
+      {"a word for an epoch",
+       tagged({{"velmora.telemetry_capture_user", "u"}, {"velmora.telemetry_auth_epoch", "x7"}}),
        std::nullopt},
-      {"an epoch with a tail", tagged({{"velmora.telemetry_capture_user", "u"}, {"velmora.telemetry_auth_epoch", "7 "}}),
+      {"an epoch with a tail",
+       tagged({{"velmora.telemetry_capture_user", "u"}, {"velmora.telemetry_auth_epoch", "7 "}}),
        std::nullopt},
       {"an epoch past 64 bits",
-       tagged({{"velmora.telemetry_capture_user", "u"}, {"velmora.telemetry_auth_epoch", "99999999999999999999"}}),
+       tagged({{"velmora.telemetry_capture_user", "u"},
+               {"velmora.telemetry_auth_epoch", "99999999999999999999"}}),
        std::nullopt},
-      {"a text epoch", tagged({{"velmora.telemetry_capture_user", "u"}, {"velmora.telemetry_auth_epoch", "12"}}),
+      {"a text epoch",
+       tagged({{"velmora.telemetry_capture_user", "u"}, {"velmora.telemetry_auth_epoch", "12"}}),
        TelemetryAuthSnapshot{"u", 12}},
-      {"a number epoch", tagged({{"velmora.telemetry_capture_user", "u"}, {"velmora.telemetry_auth_epoch", 3}}),
+      {"a number epoch",
+       tagged({{"velmora.telemetry_capture_user", "u"}, {"velmora.telemetry_auth_epoch", 3}}),
        TelemetryAuthSnapshot{"u", 3}},
-      {"a fraction epoch", tagged({{"velmora.telemetry_capture_user", "u"}, {"velmora.telemetry_auth_epoch", 1.5}}),
+      {"a fraction epoch",
+       tagged({{"velmora.telemetry_capture_user", "u"}, {"velmora.telemetry_auth_epoch", 1.5}}),
        std::nullopt},
   };
   for (const Case& c : cases) {
