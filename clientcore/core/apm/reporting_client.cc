@@ -223,7 +223,11 @@ void ReportingSpan::finish(std::optional<std::string> status) {
   state_->autoFinish.cancel();
   if (!state_->root.expired()) return;  // a child: sent with its transaction
   if (std::shared_ptr<detail::ReportingClientState> client = state_->client.lock()) {
-    client->finishTransaction(*state_);
+    try {
+      client->finishTransaction(*state_);
+    } catch (const std::exception& e) {
+      note(std::string("Transaction dropped: ") + e.what());  // never into the caller
+    }
   }
 }
 
@@ -238,12 +242,14 @@ void ReportingClient::setTag(const std::string& key, const std::string& value) {
 
 void ReportingClient::removeTag(const std::string& key) { state_->tags.erase(key); }
 
-void ReportingClient::addBreadcrumb(ReportingBreadcrumb breadcrumb) {
+void ReportingClient::addBreadcrumb(ReportingBreadcrumb breadcrumb) try {
   std::optional<ReportingBreadcrumb> kept = std::move(breadcrumb);
   if (state_->options.beforeBreadcrumb) kept = state_->options.beforeBreadcrumb(std::move(kept));
   if (!kept || state_->options.maxBreadcrumbs == 0) return;
   state_->breadcrumbs.push_back(kept->toJson());
   while (state_->breadcrumbs.size() > state_->options.maxBreadcrumbs) state_->breadcrumbs.pop_front();
+} catch (const std::exception& e) {
+  note(std::string("Breadcrumb dropped: ") + e.what());
 }
 
 const std::deque<ReportJson>& ReportingClient::breadcrumbs() const { return state_->breadcrumbs; }
@@ -285,11 +291,11 @@ ReportingSpan ReportingClient::startTransaction(ReportingTransactionOptions opti
     });
   }
   state_->active = transaction;
-  // The scope holds the running transaction until it finishes (a navigation is kept by its timer).
+  // The scope refers to it weakly: the caller keeps it (and finishes it, or lets its timer do so).
   return ReportingSpan(std::move(transaction));
 }
 
-std::optional<std::string> ReportingClient::captureEvent(ReportJson event) {
+std::optional<std::string> ReportingClient::captureEvent(ReportJson event) try {
   if (!event.is_object()) return std::nullopt;
   detail::ReportingClientState& state = *state_;
   const std::string eventId = event.contains("event_id") && event["event_id"].is_string()
@@ -329,6 +335,9 @@ std::optional<std::string> ReportingClient::captureEvent(ReportJson event) {
   }
   state.deliver(state.envelopeOf(eventId, "event", std::move(event), traceId));
   return eventId;
+} catch (const std::exception& e) {
+  note(std::string("Event dropped: ") + e.what());  // never into the caller
+  return std::nullopt;
 }
 
 std::optional<std::string> ReportingClient::captureException(const std::string& type,
