@@ -141,13 +141,19 @@ engine::Task<void> RemoteLogService::initialize(std::string appVersion, std::str
   }
   minimumLevel_ = LogLevel::debug;
 
-  const auto openAndEmpty = [this]() -> engine::Task<void> {
-    co_await engine::withTimeout(database_->init(), kDatabaseOpenLimit);
-    co_await database_->clearAll();
-  };
-  const engine::JobOutcome<void> opened = co_await engine::settle(openAndEmpty);
+  const auto open = [this] { return engine::withTimeout(database_->init(), kDatabaseOpenLimit); };
+  const engine::JobOutcome<void> opened = co_await engine::settle(open);
   if (opened.failed()) {
     print("RemoteLogService: local log database unavailable: " + engine::describeException(opened.error()));
+    // An open that is only slow still ends; the emptying waits behind it on the store's worker.
+    clearDatabase();
+  } else {
+    const auto empty = [this] { return database_->clearAll(); };
+    const engine::JobOutcome<void> emptied = co_await engine::settle(empty);
+    if (emptied.failed()) {
+      print("RemoteLogService: local log database unavailable: " +
+            engine::describeException(emptied.error()));
+    }
   }
 
   startConnectivityMonitor();
