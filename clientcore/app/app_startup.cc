@@ -8,6 +8,8 @@
 #include "clientcore/core/api/client_version.h"
 #include "clientcore/core/apm/apm_service.h"
 #include "clientcore/core/apm/remote_log_service.h"
+#include "clientcore/core/apm/reporting_navigation_sink.h"
+#include "clientcore/core/apm/route_trace_observer.h"
 #include "clientcore/core/auth/auth_service.h"
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/auth/auth_tokens.h"
@@ -160,7 +162,8 @@ void AppStartup::setUpTray() {
 }
 
 // The installation's device id (never fails), then what is made from it and the package's version: the
-// client-version header of every request and the telemetry identity.
+// client-version header of every request, the telemetry identity and the error and performance reporting
+// (its capture identity read from the stored session; the navigation tracer records into it from now on).
 engine::Task<void> AppStartup::identifyDevice() {
   const std::shared_ptr<DeviceIdManager> ids = container_.read(deviceIdManagerProvider);
   const std::string deviceId = co_await ids->getOrCreateDeviceId();
@@ -168,6 +171,26 @@ engine::Task<void> AppStartup::identifyDevice() {
   APMService& apm = APMService::instance();
   apm.setDeviceId(deviceId);
   apm.ensureSession();
+  // Held weakly: the reporting outlives every container.
+  const std::weak_ptr<AuthTokens> tokens = container_.read(authTokensProvider);
+  engine::Task<void> reporting = apm.initialize(ReportingSetup{
+      .appVersion = Env::appVersion(),
+      .apiBaseUrl = Env::serviceApiBaseUrl(),
+      .dsn = Env::sentryDsn(),
+      .accessToken = [tokens]() -> engine::Task<std::optional<std::string>> {
+        const std::shared_ptr<AuthTokens> held = tokens.lock();
+        if (!held) co_return std::nullopt;
+        co_return co_await held->getAccessToken();
+      },
+      .storedUserId = [tokens]() -> engine::Task<std::optional<std::string>> {
+        const std::shared_ptr<AuthTokens> held = tokens.lock();
+        if (!held) co_return std::nullopt;
+        co_return co_await held->getUserId();
+      },
+      .transport = nullptr,
+  });
+  co_await std::move(reporting);
+  RouteTraceObserver::instance().setSink(std::make_shared<ReportingNavigationSink>());
   co_await RemoteLogService::instance().initialize(Env::appVersion(), deviceId);
 }
 

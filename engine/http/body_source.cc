@@ -366,6 +366,12 @@ Task<std::shared_ptr<const BodySource>> prepareBody(const HttpRequest& request, 
     co_return std::make_shared<const BodySource>(
         request.headers.get("Content-Type").value_or("application/x-www-form-urlencoded"), std::move(pieces));
   }
+  if (const auto* bytes = std::get_if<BytesBody>(&request.body)) {
+    std::vector<BodyPiece> pieces;
+    pieces.push_back(memoryPiece(std::make_shared<const std::string>(bytes->bytes)));
+    co_return std::make_shared<const BodySource>(
+        bytes->contentType.empty() ? "application/octet-stream" : bytes->contentType, std::move(pieces));
+  }
   if (const auto* file = std::get_if<FileBody>(&request.body)) {
     std::vector<BodyPiece> pieces{filePiece(file->path)};
     pieces[0].size = co_await fileSize(request, file->path, chain);

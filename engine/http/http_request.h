@@ -27,11 +27,17 @@ struct FormBody {
   QueryParameters fields;
 };
 
-// No body, a JSON body, a multipart/form-data body, a file, or a form. A JSON body is sent as
+// Bytes sent exactly as they are, under their own content type (a framed document that is not JSON).
+struct BytesBody {
+  std::string bytes;
+  std::string contentType{};  // empty: "application/octet-stream"
+};
+
+// No body, a JSON body, a multipart/form-data body, a file, a form, or bytes. A JSON body is sent as
 // "application/json" (unless the request names another Content-Type); an nlohmann::ordered_json one keeps
 // its members in the order they were added, for services that read a document whose key order is fixed.
-using RequestBody =
-    std::variant<std::monostate, nlohmann::json, MultipartBody, FileBody, FormBody, nlohmann::ordered_json>;
+using RequestBody = std::variant<std::monostate, nlohmann::json, MultipartBody, FileBody, FormBody,
+                                 nlohmann::ordered_json, BytesBody>;
 
 struct HttpRequest {
   std::string method = "GET";

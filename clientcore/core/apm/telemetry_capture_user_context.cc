@@ -11,16 +11,12 @@ void TelemetryCaptureUserContext::setAuthenticatedUser(const std::string& userId
 
 void TelemetryCaptureUserContext::clearAuthenticatedUser() { TelemetryAuthBoundary::clear(); }
 
-void TelemetryCaptureUserContext::setUserContext(const std::optional<std::string>& /*email*/,
+void TelemetryCaptureUserContext::setUserContext(const std::optional<std::string>& email,
                                                  const std::string& userId) {
-  // The e-mail address belongs to the error reporter's user record, not to the capture identity.
-  TelemetryAuthBoundary::setAuthenticatedUser(userId);
-  APMService::instance().rotateSession();
+  // The same user again for the boundary (the epoch stays), the reporting scope's user and a new session.
+  APMService::instance().setUserContext(email, userId);
 }
 
-void TelemetryCaptureUserContext::clearUserContext() {
-  TelemetryAuthBoundary::clear();
-  APMService::instance().rotateSession();
-}
+void TelemetryCaptureUserContext::clearUserContext() { APMService::instance().clearUserContext(); }
 
 }  // namespace velmora

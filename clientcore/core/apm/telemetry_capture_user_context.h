@@ -6,11 +6,11 @@
 // session of APMService in step:
 //
 //   setAuthenticatedUser   before the session is stored: the boundary's capture user
-//   setUserContext         once it is stored: the same user again (the epoch stays), and a new telemetry
-//                          session
+//   setUserContext         once it is stored: the same user again (the epoch stays), the error
+//                          reports' user, and a new telemetry session
 //   clearAuthenticatedUser as sign-out begins: the capture user is forgotten (the epoch moves)
-//   clearUserContext       once the session is gone: cleared again (nothing moves), and a new telemetry
-//                          session
+//   clearUserContext       once the session is gone: cleared again (nothing moves), no user in the error
+//                          reports, and a new telemetry session
 //
 // So every sign-in and sign-out starts a new telemetry session, and telemetry captured before any of them
 // no longer matches the boundary. It holds no state of its own; both objects it moves are process-wide.

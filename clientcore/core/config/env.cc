@@ -48,7 +48,13 @@ std::optional<std::string> Env::serviceUrlRefusal(std::string_view url) {
   if (lower == "127.0.0.1" || lower == "[::1]" || lower == "localhost") return std::nullopt;
   return "Plain http is accepted only for a loopback host (127.0.0.1, ::1, localhost)";
 }
-std::string Env::sentryDsn() { return settings::kSentryDsn; }
+std::string Env::sentryDsn() {
+  if constexpr (settings::kApiBaseUrlFromEnvironment) {
+    const char* fromEnvironment = std::getenv("VELMORA_SENTRY_DSN");
+    if (fromEnvironment && *fromEnvironment) return fromEnvironment;
+  }
+  return settings::kSentryDsn;
+}
 std::string Env::googleDesktopClientId() { return settings::kGoogleDesktopClientId; }
 std::string Env::googleDesktopClientSecret() { return settings::kGoogleDesktopClientSecret; }
 std::string Env::appleWebClientId() { return settings::kAppleWebClientId; }

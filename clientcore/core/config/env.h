@@ -25,6 +25,9 @@ class Env {
   // Why a service address may not be used, or nothing when it may: https, or plain http to a loopback host
   // (127.0.0.1, ::1, localhost) so that a build can be pointed at a local service.
   static std::optional<std::string> serviceUrlRefusal(std::string_view url);
+  // The error-report DSN (VELMORA_SENTRY_DSN, empty by default: no external ingest). A test build takes the
+  // environment variable VELMORA_SENTRY_DSN instead when it is set, so a dev run can point it at the dev
+  // service.
   static std::string sentryDsn();
   static std::string googleDesktopClientId();
   static std::string googleDesktopClientSecret();

@@ -16,6 +16,7 @@
 
 #include "tests/support/dev_service/dev_account.h"
 #include "tests/support/dev_service/dev_log_batches.h"
+#include "tests/support/dev_service/dev_telemetry.h"
 #include "tests/support/fake_service/fake_service.h"
 
 namespace {
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
     FakeService service(options->port);
     DevAccount account(service, options->account);
     velmora::testing::serveLogBatches(service, options->account.announce);
+    velmora::testing::serveDevTelemetry(service, options->account.announce);
     const DevAccountSettings& settings = account.settings();
     std::cout << "Velmora development service\n"
               << "API base URL: " << service.baseUrl() << DevAccount::kApiPrefix << "\n"
