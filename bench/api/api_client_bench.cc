@@ -1,13 +1,15 @@
 // A signed-in GET through ApiClient's whole interceptor chain (trace, locale, platform and version headers,
 // the token read from the session store, the response hook, the request timing) against the same GET on a
-// bare HttpClient, against one SoupServer on loopback in the same process and main loop. The difference is
-// what the client's hooks cost per request.
+// bare HttpClient and with libsoup alone (the body read into memory and parsed as JSON), against one
+// SoupServer on loopback in the same process and main loop. The differences are what the engine's client
+// and the API client's hooks cost per request; the goal is the API client within 1.2x of libsoup alone.
 #include <benchmark/benchmark.h>
 #include <libsoup/soup.h>
 
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "bench/support/loopback_server.h"
@@ -41,6 +43,32 @@ void measure(benchmark::State& state, Send send) {
     runUntil(done);
   }
 }
+
+// The baseline: the same GET with libsoup alone.
+void BM_BareSoupGet(benchmark::State& state) {
+  LoopbackServer server;
+  SoupSession* session = soup_session_new_with_options("timeout", 0u, "max-conns-per-host", 6, nullptr);
+  const std::string url = server.url() + "/api/v1/me/profile?fields=id%2Cname";
+  for (auto _ : state) {
+    bool done = false;
+    SoupMessage* message = soup_message_new("GET", url.c_str());
+    soup_session_send_and_read_async(
+        session, message, G_PRIORITY_DEFAULT, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+          GBytes* bytes = soup_session_send_and_read_finish(SOUP_SESSION(source), result, nullptr);
+          gsize size = 0;
+          const auto* text = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+          benchmark::DoNotOptimize(nlohmann::json::parse(text, text + size, nullptr, false));
+          g_bytes_unref(bytes);
+          *static_cast<bool*>(data) = true;
+        },
+        &done);
+    runUntil(done);
+    g_object_unref(message);
+  }
+  g_object_unref(session);
+}
+BENCHMARK(BM_BareSoupGet);
 
 void BM_BareHttpClientGet(benchmark::State& state) {
   LoopbackServer server;

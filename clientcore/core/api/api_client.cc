@@ -101,7 +101,6 @@ class ApiHooks final : public http::HttpInterceptor {
     shared->ensureOpen(request);
     engine::ProviderContainer& container = *shared->container;
     const std::string path = relativePath(request, shared->baseUrl);
-    const std::string logPath = telemetryApiPath(path);
 
     std::optional<std::string> traceId;
     if (const std::optional<TraceContext> trace = APMService::instance().currentTraceContext();
@@ -124,23 +123,30 @@ class ApiHooks final : public http::HttpInterceptor {
     if (token && !token->empty()) {
       request.headers.set("Authorization", "Bearer " + *token);
     } else if (!path.starts_with("/auth/")) {
-      logDebug("API request blocked - no auth token", {{"path", logPath}});
+      if (devLogEnabled(LogLevel::debug)) {
+        logDebug("API request blocked - no auth token", {{"path", telemetryApiPath(path)}});
+      }
       co_return http::RequestStep::reject(
           http::HttpError(http::HttpErrorKind::cancelled, "No auth token available", std::move(request)));
     }
 
-    logDebug("API Request", {{"method", request.method},
-                             {"path", logPath},
-                             {"trace_id", traceId ? nlohmann::json(*traceId) : nlohmann::json(nullptr)}});
+    // The record and its payload are made only when a log takes them: a release build drops them.
+    if (devLogEnabled(LogLevel::debug)) {
+      logDebug("API Request", {{"method", request.method},
+                               {"path", telemetryApiPath(path)},
+                               {"trace_id", traceId ? nlohmann::json(*traceId) : nlohmann::json(nullptr)}});
+    }
     co_return http::RequestStep::next(std::move(request));
   }
 
   engine::Task<http::ResponseStep> onResponse(http::HttpResponse response) override {
     const std::shared_ptr<ApiClient::Shared> shared = shared_;
     shared->ensureOpen(response.request);
-    const std::string logPath = telemetryApiPath(relativePath(response.request, shared->baseUrl));
-    logDebug("API Response",
-             {{"method", response.request.method}, {"path", logPath}, {"statusCode", response.statusCode}});
+    if (devLogEnabled(LogLevel::debug)) {
+      const std::string logPath = telemetryApiPath(relativePath(response.request, shared->baseUrl));
+      logDebug("API Response",
+               {{"method", response.request.method}, {"path", logPath}, {"statusCode", response.statusCode}});
+    }
 
     if (const std::optional<std::string> header = response.headers.get("x-token-version")) {
       if (const std::optional<std::int64_t> server = parseInteger(*header)) {

@@ -20,14 +20,27 @@ void writeToStandardError(const LocalDevLogEntry& entry) {
 #endif
 }
 
-LocalDevLogSink& localSink() {
-  static LocalDevLogSink sink = writeToStandardError;
-  return sink;
-}
+// Whether the default local sink writes anything in this build.
+#ifdef VELMORA_DEV_LOG_TO_STDERR
+constexpr bool kDefaultSinkWrites = true;
+#else
+constexpr bool kDefaultSinkWrites = false;
+#endif
 
-RemoteDevLogSink& remoteSink() {
-  static RemoteDevLogSink sink;
-  return sink;
+struct Sinks {
+  LocalDevLogSink local = writeToStandardError;
+  bool localWrites = kDefaultSinkWrites;
+  RemoteDevLogSink remote;
+  LogLevel remoteMinimum = LogLevel::debug;
+
+  bool remoteTakes(LogLevel level) const {
+    return remote && logLevelValue(level) >= logLevelValue(remoteMinimum);
+  }
+};
+
+Sinks& sinks() {
+  static Sinks installed;
+  return installed;
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
@@ -91,16 +104,25 @@ std::string formatDevLogLine(std::string_view message, const LogPayload& payload
   return trim(std::move(buffer));
 }
 
+bool devLogEnabled(LogLevel level) {
+  const Sinks& installed = sinks();
+  return installed.localWrites || installed.remoteTakes(level);
+}
+
 void devLog(std::string_view message, std::string_view name, DevLogOptions options) {
+  const Sinks& installed = sinks();
+  const bool local = installed.localWrites;
+  const bool remote = options.sendRemote && installed.remoteTakes(options.level);
+  if (!local && !remote) return;
   // The caller's texts are redacted like the payload: exception texts and messages carry tokens as easily.
   const std::optional<std::string> error = redactedText(options.error);
   const std::optional<std::string> stackTrace = redactedText(options.stackTrace);
-  const std::string line = formatDevLogLine(message, options.payload);
-  if (const auto& sink = localSink()) {
-    sink(LocalDevLogEntry{line, name, 0, error, stackTrace});
+  if (local) {
+    const std::string line = formatDevLogLine(message, options.payload);
+    installed.local(LocalDevLogEntry{line, name, 0, error, stackTrace});
   }
-  if (!options.sendRemote) return;
-  if (const auto& sink = remoteSink()) {
+  if (remote) {
+    const RemoteDevLogSink& sink = installed.remote;
     DevLogRecord record;
     record.level = options.level;
     record.message = redactLogText(message);
@@ -134,9 +156,15 @@ void devError(std::string_view message, DevErrorOptions options) {
 }
 
 void setLocalDevLogSink(LocalDevLogSink sink) {
-  localSink() = sink ? std::move(sink) : LocalDevLogSink(writeToStandardError);
+  Sinks& installed = sinks();
+  installed.localWrites = sink ? true : kDefaultSinkWrites;
+  installed.local = sink ? std::move(sink) : LocalDevLogSink(writeToStandardError);
 }
 
-void setRemoteDevLogSink(RemoteDevLogSink sink) { remoteSink() = std::move(sink); }
+void setRemoteDevLogSink(RemoteDevLogSink sink, LogLevel minimum) {
+  Sinks& installed = sinks();
+  installed.remote = std::move(sink);
+  installed.remoteMinimum = minimum;
+}
 
 }  // namespace velmora

@@ -15,6 +15,11 @@
 //
 // Everything runs synchronously on the caller's thread; the logger never blocks on the remote side. In debug
 // builds the local sink writes to standard error; in release builds it writes nothing.
+//
+// A record is built (its line formatted, its texts and payload redacted) only for a side that takes it: the
+// local sink when it writes (a debug build, or a sink installed with setLocalDevLogSink), the remote sink
+// when one is installed and the record's level reaches the sink's minimum. A record nobody takes costs one
+// check. A caller whose payload costs something to put together asks devLogEnabled(level) first.
 
 #include <functional>
 #include <optional>
@@ -42,6 +47,8 @@ struct DevErrorOptions {
 };
 
 void devLog(std::string_view message, std::string_view name, DevLogOptions options = {});
+// Whether a record of `level` goes anywhere (see above).
+bool devLogEnabled(LogLevel level);
 void devDebug(std::string_view message, std::string_view name);
 void devInfo(std::string_view message, std::string_view name, LogPayload payload = nullptr);
 void devWarn(std::string_view message, std::string_view name, LogPayload payload = nullptr,
@@ -69,8 +76,8 @@ using RemoteDevLogSink = std::function<void(const DevLogRecord&)>;
 
 // Replaces the local sink (tests capture lines through it); an empty function restores the default.
 void setLocalDevLogSink(LocalDevLogSink sink);
-// The hook of the remote log service: every record with sendRemote true goes here. Empty by default, so lines
-// logged before the service exists are only written locally.
-void setRemoteDevLogSink(RemoteDevLogSink sink);
+// The hook of the remote log service: every record with sendRemote true and a level of at least `minimum`
+// goes here. Empty by default, so lines logged before the service exists are only written locally.
+void setRemoteDevLogSink(RemoteDevLogSink sink, LogLevel minimum = LogLevel::debug);
 
 }  // namespace velmora

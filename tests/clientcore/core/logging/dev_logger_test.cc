@@ -143,6 +143,31 @@ TEST_F(DevLoggerTest, withoutARemoteSinkOnlyTheLocalLineIsWritten) {
   EXPECT_TRUE(remote.empty());
 }
 
+TEST_F(DevLoggerTest, theRemoteSideTakesRecordsFromItsMinimumLevelOn) {
+  const struct {
+    LogLevel minimum;
+    std::vector<LogLevel> taken;
+  } cases[] = {
+      {LogLevel::debug, {LogLevel::debug, LogLevel::info, LogLevel::warn, LogLevel::error}},
+      {LogLevel::info, {LogLevel::info, LogLevel::warn, LogLevel::error}},
+      {LogLevel::warn, {LogLevel::warn, LogLevel::error}},
+      {LogLevel::error, {LogLevel::error}},
+  };
+  for (const auto& c : cases) {
+    remote.clear();
+    local.clear();
+    setRemoteDevLogSink([this](const DevLogRecord& record) { remote.push_back(record); }, c.minimum);
+    for (LogLevel level : {LogLevel::debug, LogLevel::info, LogLevel::warn, LogLevel::error}) {
+      devLog("m", "A", {.level = level, .payload = {{"token", "secret-value"}}});
+      EXPECT_TRUE(devLogEnabled(level)) << "the local sink takes every line";
+    }
+    std::vector<LogLevel> taken;
+    for (const DevLogRecord& record : remote) taken.push_back(record.level);
+    EXPECT_EQ(taken, c.taken) << logLevelText(c.minimum);
+    EXPECT_EQ(local.size(), 4u) << logLevelText(c.minimum);
+  }
+}
+
 TEST_F(DevLoggerTest, spawnedTaskFailuresReachTheLogger) {
   installDevLoggerAsTaskFailureHandler();
   auto failing = []() -> engine::Task<void> {
