@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "clientcore/core/events/message_events.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/notifications/incoming_call_alert_service.h"
+#include "engine/state/provider_container.h"
 #include "tests/support/fake_service/fake_service.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/platform_fakes/fake_audio_player.h"
@@ -281,6 +284,218 @@ TEST_F(NotificationPresentationTest, EveryEventNotificationHasAnIdOfItsOwn) {
   for (const auto& n : notifications->shown()) EXPECT_TRUE(n.actions.empty());
   EXPECT_EQ(log.count("Generic notification shown | tag=event-E-1"), 2);
   EXPECT_EQ(log.count("Generic notification shown | tag=job-"), 1);
+}
+
+// The records heard through listen(), as the stream publishes them, against a gate whose answers the test
+// holds and lets go: a line with a few requests out, notifications of one kind asked about together, moot
+// ones dropped, a bound on what waits.
+class NotificationLineTest : public NotificationPresentationTest {
+ public:
+  NotificationLineTest() {
+    service.onGet(kGatePath, [this](const RecordedRequest&, FakeReply& reply) {
+      held.push_back(reply.stream("application/json"));
+    });
+    subscriptions = presentation.listen(
+        container, [] { return std::optional<std::string>("U-1"); }, [this] { return english; });
+  }
+
+  void publish(const std::string& event, const nlohmann::json& data) {
+    if (event == "job_status") {
+      live::jobEvents.publish(container, live::JobStatusChanged::fromJson(data));
+    } else if (event == "voicemail_received") {
+      live::conversationEvents.publish(container, live::VoicemailReceived::fromJson(data));
+    } else if (event == "sms_received") {
+      live::messageEvents.publish(container, live::SmsReceived::fromJson(data));
+    }
+  }
+
+  // Answers every request as it arrives with `answer` until nothing waits and nothing is out; the shown
+  // notifications since `from`.
+  std::vector<Shown> answerAll(std::size_t from = 0, const nlohmann::json& answer = {{"allowed", true}}) {
+    while (presentation.gateRequestsOut() > 0 || presentation.waitingNotifications() > 0) {
+      const bool arrived = testing::runMainLoopUntil([this] {
+        return !held.empty() ||
+               (presentation.gateRequestsOut() == 0 && presentation.waitingNotifications() == 0);
+      });
+      if (!arrived) {
+        ADD_FAILURE() << "the gate's line stalled";
+        break;
+      }
+      std::vector<std::shared_ptr<testing::FakeStream>> answering;
+      answering.swap(held);
+      for (const auto& stream : answering) {
+        stream->push(answer.dump());
+        stream->end();
+      }
+    }
+    testing::drainMainLoop();
+    std::vector<Shown> shown;
+    for (std::size_t i = from; i < notifications->shown().size(); ++i) {
+      const auto& n = notifications->shown()[i];
+      shown.push_back({n.title, n.body, n.payload});
+    }
+    return shown;
+  }
+
+  static constexpr int kOut = SseNotificationPresentation::kGateRequests;
+  engine::ProviderContainer container;
+  std::vector<std::shared_ptr<testing::FakeStream>> held;
+  std::vector<engine::Subscription> subscriptions;
+};
+
+nlohmann::json finished(const std::string& jobId, const std::string& status = "completed") {
+  return {{"job_id", jobId}, {"status", status}, {"objective", "Task " + jobId}};
+}
+
+TEST_F(NotificationLineTest, AFloodOfJobEventsKeepsAFewRequestsOutAndShowsEveryFinishedJob) {
+  constexpr int kJobs = 200;
+  for (int i = 0; i < kJobs; ++i) {
+    publish("job_status", finished("J-" + std::to_string(i)));
+    publish("job_status", {{"job_id", "R-" + std::to_string(i)}, {"status", "running"}});
+  }
+  ASSERT_TRUE(testing::runMainLoopUntil([this] { return held.size() == kOut; }));
+  testing::drainMainLoop();
+  EXPECT_EQ(service.requests().size(), static_cast<std::size_t>(kOut)) << "no request past the bound";
+  EXPECT_EQ(presentation.gateRequestsOut(), kOut);
+  EXPECT_EQ(presentation.waitingNotifications(), static_cast<std::size_t>(kJobs - kOut))
+      << "a running job waits for nothing";
+
+  const std::vector<Shown> shown = answerAll();
+  std::set<std::string> places;
+  for (const Shown& one : shown) places.insert(one.path.value_or(""));
+  EXPECT_EQ(shown.size(), static_cast<std::size_t>(kJobs)) << "each finished job once";
+  EXPECT_EQ(places.size(), static_cast<std::size_t>(kJobs));
+  EXPECT_TRUE(places.contains("/job/J-0") && places.contains("/job/J-199"));
+  // The first two each had a request of their own; the rest waited together and shared the third.
+  EXPECT_EQ(service.requests().size(), static_cast<std::size_t>(kOut + 1));
+  for (const RecordedRequest& request : service.requests()) {
+    EXPECT_EQ(request.query,
+              (QueryParameters{
+                  {"kind", "job_status"}, {"channel", "push"}, {"user_id", "U-1"}, {"device_id", "D-1"}}));
+  }
+  EXPECT_EQ(presentation.waitingNotifications(), 0u);
+  EXPECT_EQ(presentation.gateRequestsOut(), 0);
+}
+
+TEST_F(NotificationLineTest, ANewerRecordMakesTheOlderOneMoot) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, nlohmann::json>> events;
+    std::vector<std::string> shownPaths;  // in the order shown
+    std::size_t requests;
+  } cases[] = {
+      {"a newer status replaces one whose request is out",
+       {{"job_status", finished("J-1")}, {"job_status", finished("J-1", "failed")}},
+       {"/job/J-1"},
+       2},
+      {"a job that runs again takes its notification back while it is asked about",
+       {{"job_status", finished("J-1")},
+        {"job_status", finished("J-2")},
+        {"job_status", finished("J-2", "running")}},
+       {"/job/J-1"},
+       2},
+      {"a job that runs again takes back its waiting notification, and nothing is asked for it",
+       {{"job_status", finished("J-1")},
+        {"job_status", finished("J-2")},
+        {"job_status", finished("J-3")},
+        {"job_status", finished("J-3", "queued")}},
+       {"/job/J-1", "/job/J-2"},
+       2},
+      {"the newest of several waiting statuses of one job is shown once",
+       {{"job_status", finished("J-1")},
+        {"job_status", finished("J-2")},
+        {"job_status", finished("J-3", "failed")},
+        {"job_status", finished("J-3", "partially_completed")},
+        {"job_status", finished("J-3")}},
+       {"/job/J-1", "/job/J-2", "/job/J-3"},
+       3},
+      {"a job that finishes after running is shown",
+       {{"job_status", finished("J-1", "running")}, {"job_status", finished("J-1")}},
+       {"/job/J-1"},
+       1},
+      {"jobs without an id never replace each other",
+       {{"job_status", {{"status", "completed"}}},
+        {"job_status", {{"status", "failed"}}},
+        {"job_status", {{"status", "failed"}}}},
+       {"/actions", "/actions", "/actions"},
+       3},
+      {"other kinds wait in batches of their own",
+       {{"job_status", finished("J-1")},
+        {"voicemail_received", {{"conversation_id", "C-1"}}},
+        {"job_status", finished("J-2")},
+        {"voicemail_received", {{"conversation_id", "C-2"}}},
+        {"job_status", finished("J-3")}},
+       {"/job/J-1", "/conversation/C-1", "/job/J-2", "/job/J-3", "/conversation/C-2"},
+       4},
+      {"an SMS heard again while it waits is asked about once",
+       {{"job_status", finished("J-1")},
+        {"job_status", finished("J-2")},
+        {"sms_received", {{"message_id", "M-1"}}},
+        {"sms_received", {{"message_id", "M-1"}}},
+        {"sms_received", {{"message_id", "M-2"}}}},
+       {"/job/J-1", "/job/J-2", "/phone", "/phone"},
+       4},
+  };
+  for (const auto& c : cases) {
+    service.clearRequests();
+    const std::size_t before = notifications->shown().size();
+    for (const auto& [event, data] : c.events) publish(event, data);
+    std::vector<std::string> paths;
+    for (const Shown& one : answerAll(before)) paths.push_back(one.path.value_or(""));
+    std::multiset<std::string> expected(c.shownPaths.begin(), c.shownPaths.end());
+    EXPECT_EQ(std::multiset<std::string>(paths.begin(), paths.end()), expected) << c.name;
+    EXPECT_EQ(service.requests().size(), c.requests) << c.name;
+  }
+  // The newer status of the first case is the one shown.
+  EXPECT_EQ(notifications->shown().at(0).title, "Call task failed");
+}
+
+TEST_F(NotificationLineTest, AGateThatRefusesShowsNoneOfTheBatch) {
+  for (int i = 0; i < 5; ++i) publish("job_status", finished("J-" + std::to_string(i)));
+  EXPECT_TRUE(answerAll(0, {{"allowed", false}}).empty());
+  EXPECT_EQ(service.requests().size(), 3u);
+  EXPECT_EQ(presentation.waitingNotifications(), 0u);
+}
+
+TEST_F(NotificationLineTest, PastTheBoundTheOldestWaitingAreDroppedAndTheLogSaysHowMany) {
+  testing::LogCapture log;
+  const int total = static_cast<int>(SseNotificationPresentation::kMaxWaiting) + kOut + 10;
+  for (int i = 0; i < total; ++i) publish("job_status", finished("J-" + std::to_string(i)));
+  EXPECT_EQ(presentation.waitingNotifications(), SseNotificationPresentation::kMaxWaiting);
+  const std::vector<Shown> shown = answerAll();
+  ASSERT_EQ(shown.size(), SseNotificationPresentation::kMaxWaiting + kOut);
+  std::set<std::string> places;
+  for (const Shown& one : shown) places.insert(one.path.value_or(""));
+  EXPECT_TRUE(places.contains("/job/J-0")) << "its request was out before the flood";
+  EXPECT_FALSE(places.contains("/job/J-2")) << "the oldest waiting one";
+  EXPECT_FALSE(places.contains("/job/J-11"));
+  EXPECT_TRUE(places.contains("/job/J-12"));
+  EXPECT_TRUE(places.contains("/job/J-" + std::to_string(total - 1))) << "the newest is kept";
+  EXPECT_EQ(log.count("Live event notifications dropped: more waited for the delivery gate than it answers | "
+                      "dropped=10;"),
+            1);
+}
+
+TEST_F(NotificationLineTest, APresentationThatGoesWithRequestsOutShowsNothingMore) {
+  subscriptions.clear();
+  auto own = std::make_unique<SseNotificationPresentation>(
+      gate, [this](std::string title, std::string body, std::optional<std::string> tag,
+                   std::optional<std::string> path) {
+        alerts.showGenericNotification(std::move(title), std::move(body), std::move(tag), std::move(path));
+      });
+  const std::vector<engine::Subscription> heard = own->listen(
+      container, [] { return std::optional<std::string>("U-1"); }, nullptr);
+  for (int i = 0; i < 5; ++i) publish("voicemail_received", {{"conversation_id", "C-" + std::to_string(i)}});
+  ASSERT_TRUE(testing::runMainLoopUntil([this] { return held.size() == kOut; }));
+  EXPECT_EQ(own->waitingNotifications(), 3u);
+  own.reset();
+  for (const auto& stream : held) {
+    stream->push(R"({"allowed":true})");
+    stream->end();
+  }
+  testing::runMainLoopUntil([] { return false; }, std::chrono::milliseconds(200));
+  EXPECT_TRUE(notifications->shown().empty());
+  EXPECT_EQ(service.requests().size(), static_cast<std::size_t>(kOut)) << "the line went with its owner";
 }
 
 }  // namespace
