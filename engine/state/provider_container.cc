@@ -1,6 +1,7 @@
 #include "engine/state/provider_container.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -19,6 +20,14 @@ bool graphOrder(const std::shared_ptr<detail::ElementBase>& a,
   return a->serial() < b->serial();
 }
 
+// An element's place in that order, read once, so that sorting many compares plain numbers side by side
+// instead of reaching into each element.
+struct GraphPlace {
+  int depth;
+  std::uint64_t serial;
+  detail::ElementBase* element;
+};
+
 }  // namespace
 
 ProviderContainer::ProviderContainer(std::vector<Override> overrides) : overrides_(std::move(overrides)) {
@@ -34,12 +43,26 @@ ProviderContainer::~ProviderContainer() {
   if (turnSource_ != 0) g_source_remove(turnSource_);
   turnSource_ = 0;
   std::vector<std::shared_ptr<detail::ElementBase>> all;
+  std::vector<GraphPlace> order;
   all.reserve(elements_.size());
-  for (auto& entry : elements_) all.push_back(entry.second);
+  order.reserve(elements_.size());
+  for (auto& entry : elements_) {
+    all.push_back(entry.second);
+    order.push_back({entry.second->depth(), entry.second->serial(), entry.second.get()});
+  }
   // Dependents first, so that a disposal action still finds what its provider watched in place.
-  std::sort(all.begin(), all.end(), graphOrder);
-  std::reverse(all.begin(), all.end());
-  for (auto& element : all) element->dispose();
+  std::sort(order.begin(), order.end(), [](const GraphPlace& a, const GraphPlace& b) {
+    return a.depth != b.depth ? a.depth > b.depth : a.serial > b.serial;
+  });
+  // Every element goes, so none needs the edges kept up to date while the others go: they are dropped here
+  // at once rather than one by one from each side (the cost of which grew with how many share one source),
+  // and each disposal is only its element's own work. Nothing reads the graph from here on: the container
+  // refuses reads while it is torn down.
+  for (auto& element : all) {
+    element->dependencies_.clear();
+    element->dependents_.clear();
+  }
+  for (const GraphPlace& place : order) place.element->dispose();
   pulls_.clear();
   deliveries_.clear();
   disposeChecks_.clear();

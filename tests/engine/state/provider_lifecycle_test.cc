@@ -35,6 +35,31 @@ inline const Provider<int> screenDataProvider{"screenDataProvider",
                                               },
                                               autoDispose};
 
+// A diamond over one source with a side chain: the source, three providers that watch it, a sink that
+// watches two of them and a tail that watches the sink.
+int disposedWith(Ref& ref, const char* name, int value) {
+  ref.onDispose([name] { journal.push_back(name); });
+  return value;
+}
+inline const Provider<int> graphSourceProvider{"graphSourceProvider",
+                                               [](Ref& ref) { return disposedWith(ref, "source", 1); }};
+inline const Provider<int> graphLeftProvider{
+    "graphLeftProvider",
+    [](Ref& ref) { return disposedWith(ref, "left", ref.watch(graphSourceProvider) + 1); }};
+inline const Provider<int> graphRightProvider{
+    "graphRightProvider",
+    [](Ref& ref) { return disposedWith(ref, "right", ref.watch(graphSourceProvider) + 2); }};
+inline const Provider<int> graphLoneProvider{
+    "graphLoneProvider",
+    [](Ref& ref) { return disposedWith(ref, "lone", ref.watch(graphSourceProvider) + 3); }};
+inline const Provider<int> graphSinkProvider{
+    "graphSinkProvider", [](Ref& ref) {
+      return disposedWith(ref, "sink", ref.watch(graphLeftProvider) + ref.watch(graphRightProvider));
+    }};
+inline const Provider<int> graphTailProvider{
+    "graphTailProvider",
+    [](Ref& ref) { return disposedWith(ref, "tail", ref.watch(graphSinkProvider) * 2); }};
+
 class ProviderLifecycle : public ::testing::Test {
  protected:
   void SetUp() override { journal.clear(); }
@@ -301,6 +326,33 @@ TEST_F(ProviderLifecycle, AStreamProviderHoldsTheLatestEvent) {
   drainMainLoop();
   EXPECT_EQ(phases.listenerCount(), 1u) << "the old computation's subscription ended";
   EXPECT_EQ(container.read(edgeProvider).value(), "none");
+}
+
+TEST_F(ProviderLifecycle, ATornDownContainerDisposesEveryProviderOnceAndDependentsBeforeWhatTheyWatch) {
+  {
+    ProviderContainer container;
+    std::vector<Subscription> listening;
+    listening.push_back(container.listen(graphTailProvider, [](const auto&, const int&) {}));
+    listening.push_back(container.listen(graphLoneProvider, [](const auto&, const int&) {}));
+    EXPECT_EQ(container.read(graphTailProvider), 10);
+    drainMainLoop();
+    ASSERT_TRUE(journal.empty());
+  }
+  // What each provider watches: it goes only after all of these.
+  const std::map<std::string, std::vector<std::string>> watchedBy = {
+      {"source", {"left", "right", "lone"}}, {"left", {"sink"}}, {"right", {"sink"}}, {"sink", {"tail"}}};
+  ASSERT_EQ(journal.size(), 6u);
+  const auto at = [](const std::string& name) {
+    return std::find(journal.begin(), journal.end(), name) - journal.begin();
+  };
+  for (const char* name : {"source", "left", "right", "lone", "sink", "tail"}) {
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), name), 1) << name;
+  }
+  for (const auto& [watched, dependents] : watchedBy) {
+    for (const std::string& dependent : dependents) {
+      EXPECT_LT(at(dependent), at(watched)) << dependent << " goes before " << watched;
+    }
+  }
 }
 
 }  // namespace
