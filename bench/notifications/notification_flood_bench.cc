@@ -6,16 +6,23 @@
 //   line       the presentation's listen(): the gate's line, a few requests out, waiting notifications of
 //              one kind asked about together
 //   per-event  the former shape: every event starts one unawaited gate request of its own
+//   quiet      no events at all for as long: the main loop's lateness on this machine when it has nothing to
+//   do
 //
+// Each run of a shape is a process of its own (forked before any thread or main loop exists), so that one
+// shape's heap is never another's. It works two days in a row and reports the second: the first pays for
+// what a process does once (the catalog, the HTTP session, the code's pages), so the second's kept memory is
+// what every further day would keep.
 // For each day: the resident memory the day added at its peak and what it kept once its work was done (the
 // presentation and the gate still there, as in the running program), the main loop's lateness (a 10 ms timer
 // that runs all day: how late each tick came, p99 and worst), the notifications shown and the requests the
-// gate got, and how long after the last event the work ended (a day is cut off 20 s after its last event;
+// gate got, and how long after the last event the work ended (a day is cut off 10 s after its last event;
 // "out" counts what was still under way then). Each figure is the median of the runs.
 //
 //   build-rel/bench/bench_notification_flood [runs]        (5 runs by default)
 #include <glib.h>
 #include <libsoup/soup.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -47,7 +54,7 @@ constexpr int kEvents = 10'000;
 constexpr int kPerSecond = 1'000;
 constexpr std::chrono::milliseconds kRoundTrip = 20ms;
 constexpr std::chrono::milliseconds kTick = 10ms;
-constexpr std::chrono::seconds kCutOff = 20s;
+constexpr std::chrono::seconds kCutOff = 10s;
 
 double residentMb() {
   std::ifstream statm("/proc/self/statm");
@@ -122,7 +129,7 @@ velmora::NotificationDeliverySettings gateSettings(const std::string& url) {
   return settings;
 }
 
-enum class Shape { line, perEvent };
+enum class Shape { line, perEvent, quiet };
 
 struct Day {
   double peakMb = 0;
@@ -163,20 +170,22 @@ Day runDay(Shape shape, SlowGate& gate) {
     engine::AliveToken alive;
     int perEventOut = 0;
     std::vector<engine::Subscription> subscriptions;
-    if (shape == Shape::line) {
+    if (shape == Shape::quiet) {
+      // Nothing listens and nothing is published: only the clock runs.
+    } else if (shape == Shape::line) {
       subscriptions = presentation.listen(
           container, [] { return std::optional<std::string>("U-1"); }, [english] { return english; });
     } else {
-      subscriptions.push_back(live::jobEvents.on<live::JobStatusChanged>(
-          container, [&](const live::JobStatusChanged& record) {
-            engine::spawn(counted(presentation.handle(record, std::string("U-1"), english), perEventOut), alive,
-                          "notification event");
+      subscriptions.push_back(
+          live::jobEvents.on<live::JobStatusChanged>(container, [&](const live::JobStatusChanged& record) {
+            engine::spawn(counted(presentation.handle(record, std::string("U-1"), english), perEventOut),
+                          alive, "notification event");
           }));
     }
     const auto busy = [&] {
-      return shape == Shape::line
-                 ? presentation.gateRequestsOut() > 0 || presentation.waitingNotifications() > 0
-                 : perEventOut > 0;
+      return shape == Shape::perEvent
+                 ? perEventOut > 0
+                 : presentation.gateRequestsOut() > 0 || presentation.waitingNotifications() > 0;
     };
 
     // The clock of the main loop's lateness, and the flood itself, both on the loop.
@@ -205,21 +214,21 @@ Day runDay(Shape shape, SlowGate& gate) {
           kEvents, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count() *
                        kPerSecond / 1000);
       for (; published < due; ++published) {
+        if (shape == Shape::quiet) continue;
         live::jobEvents.publish(
-            container,
-            live::JobStatusChanged::fromJson({{"job_id", "J-" + std::to_string(published)},
-                                              {"status", "completed"},
-                                              {"objective", "Call the restaurant about table " +
-                                                                std::to_string(published)}}));
+            container, live::JobStatusChanged::fromJson(
+                           {{"job_id", "J-" + std::to_string(published)},
+                            {"status", "completed"},
+                            {"objective", "Call the restaurant about table " + std::to_string(published)}}));
       }
       step();
     }
     const Clock::time_point last = Clock::now();
     while (busy() && Clock::now() - last < kCutOff) step();
     day.endSeconds = std::chrono::duration<double>(Clock::now() - last).count();
-    day.out = shape == Shape::line
-                  ? presentation.gateRequestsOut() + static_cast<double>(presentation.waitingNotifications())
-                  : perEventOut;
+    day.out = shape == Shape::perEvent
+                  ? perEventOut
+                  : presentation.gateRequestsOut() + static_cast<double>(presentation.waitingNotifications());
     // The work is done; what the day still holds is what the running program would keep.
     turn(500ms);
     g_source_remove(clock);
@@ -253,26 +262,55 @@ void print(const char* name, const std::vector<Day>& days) {
               of(&Day::endSeconds), of(&Day::out));
 }
 
+// One day in a child process of its own; its figures come back through a pipe.
+Day runDayApart(Shape shape) {
+  int ends[2];
+  if (pipe(ends) != 0) std::abort();
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ends[0]);
+    // The library's log lines are not the subject here.
+    g_log_set_handler(
+        "velmora-engine", static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK),
+        [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+    SlowGate gate;
+    (void)runDay(shape, gate);
+    const Day day = runDay(shape, gate);
+    const bool written = write(ends[1], &day, sizeof day) == static_cast<ssize_t>(sizeof day);
+    _exit(written ? 0 : 1);
+  }
+  close(ends[1]);
+  Day day;
+  const bool read = ::read(ends[0], &day, sizeof day) == static_cast<ssize_t>(sizeof day);
+  close(ends[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!read) {
+    std::fprintf(stderr, "a day's process ended without its figures\n");
+    std::exit(1);
+  }
+  return day;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-  // The library's log lines are not the subject here.
-  g_log_set_handler("velmora-engine", static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK),
-                    [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
-  SlowGate gate;
   std::vector<Day> line;
   std::vector<Day> perEvent;
+  std::vector<Day> quiet;
   for (int run = 0; run < runs; ++run) {
-    line.push_back(runDay(Shape::line, gate));
-    perEvent.push_back(runDay(Shape::perEvent, gate));
+    line.push_back(runDayApart(Shape::line));
+    perEvent.push_back(runDayApart(Shape::perEvent));
+    quiet.push_back(runDayApart(Shape::quiet));
     std::fprintf(stderr, "run %d of %d done\n", run + 1, runs);
   }
-  std::printf("%d job_status events at %d/s, gate round trip %lld ms; medians of %d runs\n", kEvents, kPerSecond,
-              static_cast<long long>(kRoundTrip.count()), runs);
+  std::printf("%d job_status events at %d/s, gate round trip %lld ms; medians of %d runs\n", kEvents,
+              kPerSecond, static_cast<long long>(kRoundTrip.count()), runs);
   std::printf("%-10s %9s %9s %9s %10s %8s %9s %9s %7s\n", "shape", "peak MB", "kept MB", "p99 ms", "worst ms",
               "shown", "requests", "end s", "out");
   print("line", line);
   print("per-event", perEvent);
+  print("quiet", quiet);
   return 0;
 }
