@@ -9,8 +9,10 @@
 // does not pay for it.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/async/task.h"
 
@@ -34,5 +36,42 @@ bool isE164Like(std::string_view text);
 // The number in its international form ("+1 415-555-0134") when libphonenumber can read it as an
 // international number, else the text unchanged.
 std::string formatForDisplay(std::string_view text);
+
+// formatForDisplay, as one left-to-right isolate (ltrIsolate), for a number inside right-to-left text.
+std::string formatForDisplayLtr(std::string_view text);
+
+// The text wrapped in LEFT-TO-RIGHT ISOLATE (U+2066) and POP DIRECTIONAL ISOLATE (U+2069). An empty text
+// stays empty, and a text that already is one clean isolate (opened first, closed last, no direction control
+// between) comes back as it is. Any other direction control inside is left out, so that text from outside
+// can neither close the isolate early nor reverse what follows it.
+std::string ltrIsolate(std::string_view text);
+
+// The two-letter region that national numbers are read in: `override` when it is two ASCII letters (the
+// country of the user's profile), else the locale's region when it has two letters, else the region of the
+// locale's language ("en" US, "fr" FR, "ja" JP, "ar" SA, ...), else "US". Without a locale the desktop's
+// first preferred locale is used. Upper case, never empty.
+std::string defaultRegion(std::optional<std::string_view> locale = std::nullopt,
+                          std::optional<std::string_view> override = std::nullopt);
+
+// A dial string split at its first "," or ";": the number part and the touch-tone tail from that separator
+// on ("" when there is none). Later separators stay inside the tail.
+std::pair<std::string, std::string> splitDtmfExtension(std::string_view text);
+
+// The ASCII digits of the number part, in order: what prices a call.
+std::string extractDigitsForRate(std::string_view text);
+
+// The E.164 form of a dial string's number part, read in `region` (the tail never reaches it), or nothing
+// when it has none. libphonenumber reads it first; a text it cannot read falls back to "+" and the digits of
+// a number part that starts with "+", or, unless `strict`, of one with 10 digits or more. A result of more
+// than 15 digits, or a number part longer than 250 bytes, is never an E.164 number and gives nothing.
+std::optional<std::string> e164Of(std::string_view text, std::string_view region, bool strict = false);
+// e164Of, as the task that the forms which store numbers await.
+engine::Task<std::optional<std::string>> toE164(std::string text, std::string region, bool strict = false);
+
+// The identity text handed to the call service for a destination or a caller id: "" for nothing; a text
+// holding an ASCII letter unchanged (a special destination such as "ai"); otherwise its ASCII digits and
+// "+" signs, with "+" put in front of 10 digits or more that lack it. A text longer than 250 bytes is no
+// identity and gives "", which the caller reports.
+std::string webRTCDialIdentity(std::optional<std::string_view> text);
 
 }  // namespace velmora::PhoneNumberService

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "engine/json/bounded_parse.h"
 
@@ -14,14 +15,6 @@ namespace {
 constexpr std::string_view kComponent = "AINumbersCache";
 // An array of flat objects.
 constexpr int kMaxStoredDepth = 8;
-
-std::string digitsOf(std::string_view text) {
-  std::string digits;
-  for (char c : text) {
-    if (c >= '0' && c <= '9') digits.push_back(c);
-  }
-  return digits;
-}
 
 std::string lowerCased(std::string_view text) {
   std::string out(text);
@@ -105,15 +98,17 @@ void AINumbersCache::save() const {
   }
 }
 
-std::optional<std::string> AINumbersCache::getTypeForNumber(std::string_view number) const {
-  const std::string wanted = digitsOf(number);
-  if (wanted.empty()) return std::nullopt;
+std::optional<std::string> AINumbersCache::getTypeForNumber(std::string_view number,
+                                                            std::optional<std::string_view> region) const {
+  const std::string dialledRegion =
+      region ? PhoneNumberService::defaultRegion(std::nullopt, *region) : PhoneNumberService::defaultRegion();
+  const std::optional<std::string> wanted = PhoneNumberService::e164Of(number, dialledRegion);
+  if (!wanted) return std::nullopt;
   for (const AINumberEntry& entry : numbers_) {
-    const std::string digits = digitsOf(entry.number);
-    if (digits.empty()) continue;
-    if (wanted.find(digits) != std::string::npos || digits.find(wanted) != std::string::npos) {
-      return lowerCased(entry.type).find("recording") != std::string::npos ? "recording" : "ai";
-    }
+    const std::optional<std::string> own = PhoneNumberService::e164Of(
+        entry.number, PhoneNumberService::defaultRegion(std::nullopt, entry.country));
+    if (own != wanted) continue;
+    return lowerCased(entry.type).find("recording") != std::string::npos ? "recording" : "ai";
   }
   return std::nullopt;
 }

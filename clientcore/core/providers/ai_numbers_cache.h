@@ -12,7 +12,7 @@
 // getTypeForNumber() never touches the store or the network.
 //
 //   cache.loadFromPrefs();                               // at start
-//   std::optional<std::string> kind = cache.getTypeForNumber("(415) 555-0100");   // "ai", "recording"
+//   std::optional<std::string> kind = cache.getTypeForNumber("(415) 555-0100", "US");   // "ai", "recording"
 
 #include <memory>
 #include <optional>
@@ -40,10 +40,13 @@ class AINumbersCache {
 
   bool hasNumbers() const { return !numbers_.empty(); }
   const std::vector<AINumberEntry>& numbers() const { return numbers_; }
-  // "recording" or "ai" for the first entry whose digits contain the number's digits or are contained in
-  // them ("recording" when its type holds that word in any case); nothing when no entry matches or the
-  // number has no digit.
-  std::optional<std::string> getTypeForNumber(std::string_view number) const;
+  // "recording" or "ai" for the first entry that is the same number as the dialled one ("recording" when its
+  // type holds that word in any case); nothing when no entry is, or when the dialled text has no E.164 form.
+  // Both sides are compared whole, in their E.164 form (PhoneNumberService::e164Of): the dialled text read
+  // in `region` (defaultRegion() when absent), each entry in its own country. Digits contained in another
+  // number never match, so a short code such as "555" never reaches the AI.
+  std::optional<std::string> getTypeForNumber(std::string_view number,
+                                              std::optional<std::string_view> region = std::nullopt) const;
 
  private:
   void save() const;

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "clientcore/core/contacts/contact_lookup.h"
 
@@ -66,6 +69,129 @@ TEST(PhoneNumberService, DisplayFormIsInternationalWhenTheNumberReads) {
                                  std::string(), std::string(300, '5')}) {
     EXPECT_EQ(PhoneNumberService::formatForDisplay(unreadable), unreadable);
   }
+}
+
+TEST(PhoneNumberService, DialStringsSplitAtTheirFirstToneSeparator) {
+  struct Case {
+    std::string text;
+    std::string number;
+    std::string tail;
+    std::string rateDigits;
+  };
+  const Case cases[] = {
+      {"123,45;6", "123", ",45;6", "123"},
+      {"123", "123", "", "123"},
+      {"+1 (415) 555-0134;99#", "+1 (415) 555-0134", ";99#", "14155550134"},
+      {",,123", "", ",,123", ""},
+      {"", "", "", ""},
+      {"\u2066+44 20\u2069,1", "\u2066+44 20\u2069", ",1", "4420"},
+      {"1-800-FLOWERS", "1-800-FLOWERS", "", "1800"},
+      {"\u0664\u0661\u0665", "\u0664\u0661\u0665", "", ""},  // only ASCII digits price a call
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PhoneNumberService::splitDtmfExtension(c.text), std::make_pair(c.number, c.tail)) << c.text;
+    EXPECT_EQ(PhoneNumberService::extractDigitsForRate(c.text), c.rateDigits) << c.text;
+  }
+}
+
+TEST(PhoneNumberService, LtrIsolateWrapsOnceAndKeepsNoDirectionControlInside) {
+  struct Case {
+    std::string text;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"+1 415", "\u2066+1 415\u2069"},
+      {"\u2066+1 415\u2069", "\u2066+1 415\u2069"},  // already one clean isolate
+      {"+1 415\u2069", "\u2066+1 415\u2069"},        // a lone closer is dropped, then the text is wrapped
+      {"\u2066+1\u2069\u202E415\u2069", "\u2066+1415\u2069"},  // an isolate that closes early is no isolate
+      {"+1\u202E415", "\u2066+1415\u2069"},
+      {"\u200F5\u200E5\u061C5\u202A\u202B\u202C\u202D\u2067\u2068", "\u2066555\u2069"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PhoneNumberService::ltrIsolate(c.text), c.expected) << c.text;
+  EXPECT_EQ(PhoneNumberService::formatForDisplayLtr("+14155550134"), "\u2066+1 415-555-0134\u2069");
+  EXPECT_EQ(PhoneNumberService::formatForDisplayLtr(""), "");
+}
+
+TEST(PhoneNumberService, DefaultRegionTakesTheOverrideThenTheLocale) {
+  struct Case {
+    std::optional<std::string> locale;
+    std::optional<std::string> override;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"en-US", "gb", "GB"},
+      {"en-US", "gbr", "US"},
+      {"fr", "", "FR"},
+      {"sv", std::nullopt, "US"},
+      {"pt-BR", std::nullopt, "BR"},
+      {"de_AT", "1x", "AT"},
+      {"es-419", std::nullopt, "ES"},
+      {"ja", "", "JP"},
+      {"zh-Hans-TW", std::nullopt, "TW"},
+      {"ar", std::nullopt, "SA"},
+      {"", std::nullopt, "US"},
+      {"iw", std::nullopt, "US"},
+      {"en-ZR", std::nullopt, "CD"},  // the region's current code
+  };
+  for (const Case& c : cases) {
+    const std::optional<std::string_view> locale =
+        c.locale ? std::optional<std::string_view>(*c.locale) : std::nullopt;
+    const std::optional<std::string_view> override =
+        c.override ? std::optional<std::string_view>(*c.override) : std::nullopt;
+    EXPECT_EQ(PhoneNumberService::defaultRegion(locale, override), c.expected)
+        << c.locale.value_or("(none)") << " " << c.override.value_or("(none)");
+  }
+}
+
+TEST(PhoneNumberService, E164ReadsTheNumberPartInItsRegion) {
+  struct Case {
+    std::string text;
+    std::string region;
+    bool strict;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {"(415) 555-0134", "US", false, "+14155550134"},
+      {"+44 20 7946 0958", "US", true, "+442079460958"},
+      {"020 7946 0958", "GB", true, "+442079460958"},
+      {"+1 415 555 0134,,99", "US", false, "+14155550134"},  // the tail never reaches the result
+      {"\u2066+1 415 555 0134\u2069", "US", false, "+14155550134"},
+      // Without a region libphonenumber cannot read a national number: the fallback decides.
+      {"4155550134", "", false, "+4155550134"},
+      {"4155550134", "", true, std::nullopt},
+      {"555-0134", "", false, std::nullopt},
+      {"+", "US", false, std::nullopt},
+      {"", "US", false, std::nullopt},
+      {"Alice", "US", false, std::nullopt},
+      {std::string(300, '5'), "US", false, std::nullopt},  // over-long
+      {"+" + std::string(40, '5'), "", false, std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PhoneNumberService::e164Of(c.text, c.region, c.strict), c.expected)
+        << c.text << " in " << c.region;
+}
+
+TEST(PhoneNumberService, DialIdentityKeepsSpecialDestinationsAndCleansNumbers) {
+  struct Case {
+    std::optional<std::string> text;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {std::nullopt, ""},
+      {"", ""},
+      {"ai", "ai"},
+      {"inbound_agent_test", "inbound_agent_test"},
+      {"(415) 555-0134", "+4155550134"},
+      {"555-0134", "5550134"},
+      {"+44 20 7946 0958", "+442079460958"},
+      {"\u2066+1 415\u202E555 0134\u2069", "+14155550134"},  // direction controls never reach the service
+      {"\u0664\u0661\u0665", ""},
+      {std::string(251, '5'), ""},  // over-long: no identity
+      {std::string(250, '5'), "+" + std::string(250, '5')},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PhoneNumberService::webRTCDialIdentity(c.text), c.expected) << c.text.value_or("(none)");
 }
 
 TEST(ContactLookup, WithoutContactsANumberIsItsDisplayFormAndEmptyIsUnknown) {

@@ -50,33 +50,45 @@ class AINumbersCacheTest : public ::testing::Test {
 
 AINumbersData numbers(std::vector<AINumberEntry> entries) { return AINumbersData{std::move(entries)}; }
 
-TEST_F(AINumbersCacheTest, aDialledNumberMatchesTheFirstEntryWhoseDigitsMeetItsDigits) {
+TEST_F(AINumbersCacheTest, aDialledNumberMatchesOnlyTheSameWholeNumber) {
   AINumbersCache cache(preferences);
   cache.update(numbers({{.country = "US", .number = "+1 (415) 555-0100", .type = "SPEAK_WITH_AI"},
                         {.country = "US", .number = "+14155550199", .type = "meeting_RECORDING"},
                         {.country = "", .number = "ext.", .type = "RECORDING"},
-                        {.country = "DE", .number = "+4930555", .type = ""}}));
+                        {.country = "GB", .number = "07700 900123", .type = "RECORDING"},
+                        {.country = "DE", .number = "+49 30 1234567", .type = ""}}));
   struct Case {
     const char* dialled;
+    const char* region;
     std::optional<std::string> kind;
   };
   const std::vector<Case> cases{
-      {"+14155550100", "ai"},
-      {"(415) 555-0100", "ai"},
-      {"14155550100", "ai"},
-      {"4155550100", "ai"},
-      {"+1 415 555 0199", "recording"},
-      {"555", "ai"},
-      {"0199", "recording"},
-      {"+4930555", "ai"},
-      {"004930555123", "ai"},
-      {"+447700900123", std::nullopt},
-      {"ext.", std::nullopt},
-      {"call me", std::nullopt},
-      {"", std::nullopt},
-      {"\u0661\u0662\u0663", std::nullopt},
+      {"+14155550100", "US", "ai"},
+      {"(415) 555-0100", "US", "ai"},
+      {"1 415 555 0100", "US", "ai"},
+      {"4155550100", "CA", "ai"},  // the same national number plan
+      {"+1 415 555 0199", "DE", "recording"},
+      {"+1 415 555 0100,,123#", "US", "ai"},  // the touch tones are not part of the number
+      {"\u2066+1 415 555 0100\u2069", "US", "ai"},
+      {"+447700900123", "US", "recording"},  // an entry's national form is read in its own country
+      {"07700 900123", "GB", "recording"},
+      {"030 1234567", "DE", "ai"},
+      {"004930 1234567", "DE", "ai"},
+      // Digits inside another number, or a number inside the dialled digits, are another number.
+      {"555", "US", std::nullopt},
+      {"0100", "US", std::nullopt},
+      {"5550100", "US", std::nullopt},
+      {"+141555501001", "US", std::nullopt},
+      {"4155550100", "GB", std::nullopt},  // read in Britain it is not the Californian number
+      {"+4930123456", "DE", std::nullopt},
+      {"ext.", "US", std::nullopt},
+      {"call me", "US", std::nullopt},
+      {"", "US", std::nullopt},
+      {"\u0661\u0662\u0663", "US", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(cache.getTypeForNumber(c.dialled), c.kind) << c.dialled;
+  for (const Case& c : cases)
+    EXPECT_EQ(cache.getTypeForNumber(c.dialled, c.region), c.kind) << c.dialled << " in " << c.region;
+  EXPECT_EQ(cache.getTypeForNumber(std::string(5000, '5'), "US"), std::nullopt);
   EXPECT_TRUE(cache.hasNumbers());
 }
 
@@ -94,7 +106,7 @@ TEST_F(AINumbersCacheTest, anUpdateIsStoredAndLoadedByTheNextRun) {
   EXPECT_FALSE(nextRun.hasNumbers());
   nextRun.loadFromPrefs();
   EXPECT_EQ(nextRun.numbers(), cache.numbers());
-  EXPECT_EQ(nextRun.getTypeForNumber("7700 900000"), "recording");
+  EXPECT_EQ(nextRun.getTypeForNumber("07700 900000", "GB"), "recording");
   EXPECT_TRUE(logged("Loaded AI numbers from preferences | count=2"));
 
   cache.update(numbers({}));
@@ -158,7 +170,7 @@ TEST_F(AINumbersCacheTest, withoutAStoreTheCacheStillAnswers) {
   AINumbersCache cache(nullptr);
   cache.loadFromPrefs();
   cache.update(numbers({{.number = "+14155550100", .type = "SPEAK_WITH_AI"}}));
-  EXPECT_EQ(cache.getTypeForNumber("4155550100"), "ai");
+  EXPECT_EQ(cache.getTypeForNumber("4155550100", "US"), "ai");
   EXPECT_TRUE(logged("Failed to save AI numbers to preferences"));
 }
 
