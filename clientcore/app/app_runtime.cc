@@ -45,6 +45,7 @@
 #include "clientcore/core/platform/local_time_zone_provider.h"
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/providers/account_providers.h"
+#include "clientcore/core/providers/caller_id_choice.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/providers/shell_resets.h"
 #include "clientcore/core/providers/sidebar_state_notifier.h"
@@ -226,6 +227,13 @@ void startApplication(engine::ClientContext& context) {
       engine::overrideWithValue(deviceIdManagerProvider, deviceIds),
       engine::overrideWithValue(i18n::localeDependenciesProvider, locale),
       engine::overrideWithValue(sessionUserContextsProvider, userContexts),
+      // Every load of the registered numbers rewrites the digits a prepaid call refuses.
+      engine::overrideWithValue(
+          refusedCallerIdsPublisherProvider,
+          RefusedCallerIdsPublisher(
+              [preferences = rt.preferences](const std::vector<ProfileRegisteredNumber>& numbers) {
+                if (preferences) publishRefusedCallerIds(*preferences, numbers);
+              })),
       // The router is made from the container's session flag and gate, so it comes in once it exists.
       engine::override(routerProvider,
                        [&rt](engine::Ref&) -> std::shared_ptr<engine::Router> {
@@ -249,6 +257,7 @@ void startApplication(engine::ClientContext& context) {
   makeLiveEvents(rt, services);
 
   registerShellResets(rt.resets);
+  registerCallerIdChoiceResets(rt.resets);
   registerContactsResets(rt.resets);
   rt.signedIn = std::make_unique<SignedInServices>(container, *rt.notifications, *rt.liveEvents);
   // The theme follows the desktop until the user picks a mode, and then the stored choice.
