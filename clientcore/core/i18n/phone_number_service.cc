@@ -4,11 +4,10 @@
 #include <phonenumbers/phonenumberutil.h>
 
 #include <array>
+#include <cstdlib>
 #include <utility>
 
-#include "clientcore/core/i18n/device_locales.h"
 #include "clientcore/core/i18n/locale.h"
-#include "clientcore/core/i18n/text_direction.h"
 #include "engine/async/background_queue.h"
 
 namespace velmora::PhoneNumberService {
@@ -62,6 +61,46 @@ constexpr std::string_view kIsolateOpen = "\u2066";
 constexpr std::string_view kIsolateClose = "\u2069";
 // E.164 allows at most 15 digits after the "+".
 constexpr std::size_t kMaxE164Digits = 15;
+
+// The length of the UTF-8 sequence of a direction control at the start of text, or 0: ALM (U+061C), LRM and
+// RLM (U+200E, U+200F), the embeddings and overrides U+202A to U+202E, the isolates U+2066 to U+2069.
+std::size_t directionControlAt(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  if (text.size() >= 2 && byte(0) == 0xD8 && byte(1) == 0x9C) return 2;
+  if (text.size() < 3 || byte(0) != 0xE2) return 0;
+  if (byte(1) == 0x80 && (byte(2) == 0x8E || byte(2) == 0x8F || (byte(2) >= 0xAA && byte(2) <= 0xAE)))
+    return 3;
+  if (byte(1) == 0x81 && byte(2) >= 0xA6 && byte(2) <= 0xA9) return 3;
+  return 0;
+}
+
+// The text as one isolate, without the direction controls it held.
+std::string isolated(std::string_view text) {
+  std::string out(kIsolateOpen);
+  for (std::size_t i = 0; i < text.size();) {
+    if (const std::size_t skip = directionControlAt(text.substr(i))) {
+      i += skip;
+      continue;
+    }
+    out += text[i++];
+  }
+  out += kIsolateClose;
+  return out;
+}
+
+// The desktop's messages locale (LC_ALL, LC_MESSAGES, LANG): "de_AT.UTF-8@euro" reads as de-AT; the C and
+// POSIX locales as none.
+i18n::Locale desktopLocale() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (!value || !*value) continue;
+    std::string_view text = value;
+    text = text.substr(0, text.find_first_of(".@"));
+    if (text.empty() || text == "C" || text == "POSIX") return {};
+    return i18n::parseLocaleTag(text);
+  }
+  return {};
+}
 
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -164,20 +203,14 @@ std::string ltrIsolate(std::string_view text) {
     const std::string_view inner =
         text.substr(kIsolateOpen.size(), text.size() - kIsolateOpen.size() - kIsolateClose.size());
     // Already one isolate with nothing inside that could steer the direction.
-    if (i18n::isolateLeftToRight(inner) == text) return std::string(text);
+    if (isolated(inner) == text) return std::string(text);
   }
-  return i18n::isolateLeftToRight(text);
+  return isolated(text);
 }
 
 std::string defaultRegion(std::optional<std::string_view> locale, std::optional<std::string_view> override) {
   if (override && isTwoLetterCode(*override)) return upperCased(*override);
-  i18n::Locale read;
-  if (locale) {
-    read = i18n::parseLocaleTag(*locale);
-  } else {
-    const std::vector<i18n::Locale> preferred = i18n::deviceLocales(i18n::processEnvironment());
-    if (!preferred.empty()) read = preferred.front();
-  }
+  const i18n::Locale read = locale ? i18n::parseLocaleTag(*locale) : desktopLocale();
   if (read.region) {
     const std::string region = i18n::canonicalRegion(*read.region);
     if (isTwoLetterCode(region)) return upperCased(region);

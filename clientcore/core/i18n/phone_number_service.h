@@ -49,7 +49,7 @@ std::string ltrIsolate(std::string_view text);
 // The two-letter region that national numbers are read in: `override` when it is two ASCII letters (the
 // country of the user's profile), else the locale's region when it has two letters, else the region of the
 // locale's language ("en" US, "fr" FR, "ja" JP, "ar" SA, ...), else "US". Without a locale the desktop's
-// first preferred locale is used. Upper case, never empty.
+// messages locale (LC_ALL, LC_MESSAGES, LANG) is used. Upper case, never empty.
 std::string defaultRegion(std::optional<std::string_view> locale = std::nullopt,
                           std::optional<std::string_view> override = std::nullopt);
 
