@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "clientcore/app/caller_id_dialogs.h"
 #include "clientcore/app/chrome/app_destination_search.h"
 #include "clientcore/app/chrome/app_route_canvas.h"
 #include "clientcore/app/chrome/desktop_title_bar.h"
@@ -18,6 +19,7 @@
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/providers/sidebar_state_notifier.h"
+#include "clientcore/core/providers/voip_state_provider.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/updates/desktop_update_service.h"
 #include "clientcore/core/views/state/app_lifecycle.h"
@@ -66,6 +68,7 @@ VelmoraApp::VelmoraApp(engine::ProviderContainer& container, engine::Router& rou
         [this] { engine::spawn(shell_->onWindowClose(), alive_, "window close"); });
   }
   followLifecycle();
+  followCallerIdDialogs();
   if (platform.tray) {
     trayClicks_ = platform.tray->menuItemClicks().listen([this](const std::string& key) {
       engine::spawn(shell_->onTrayMenuItemClick(key), alive_, "tray menu");
@@ -206,6 +209,28 @@ void VelmoraApp::followLifecycle() {
       devInfo("App paused (web/desktop) - keeping SSE connected", "Main");
     }
   });
+}
+
+void VelmoraApp::followCallerIdDialogs() {
+  // Every replacement of the state is heard (a selection of the flag would miss a flag lowered and raised
+  // again within one turn); one dialog at a time.
+  noCallerId_ =
+      container_.listen(voipStateProvider, [this](const std::optional<VoIPState>&, const VoIPState& state) {
+        if (!state.showNoCallerIdError || callerIdDialogOpen_) return;
+        if (container_.read(appLifecycleProvider)->state() != AppLifecycleState::resumed) {
+          clearNoCallerIdError(container_);
+          return;
+        }
+        callerIdDialogOpen_ = true;
+        engine::spawn(
+            [](VelmoraApp& app) -> engine::Task<void> {
+              widgets::ModalContext context{app.router_.rootNavigator(),
+                                            app.container_.read(i18n::screenLocalizationsProvider), app};
+              co_await showNoCallerIdDialog(context, app.container_, app.router_);
+              app.callerIdDialogOpen_ = false;
+            }(*this),
+            alive_, "caller id dialog");
+      });
 }
 
 engine::Task<void> VelmoraApp::pushLocale(std::string tag) {

@@ -50,6 +50,9 @@ class VelmoraApp : public Gtk::Box {
   engine::Task<bool> showTrayHideNotice();
   engine::Task<void> pushLocale(std::string tag);
   void followLifecycle();
+  // The softphone's no-caller-id flag: the caller-id dialogs while the window is in front, else the flag goes
+  // down at once.
+  void followCallerIdDialogs();
   widgets::TitleBarActions titleBarActions();
   void followTitleBar();
   widgets::ShellKeyActions keyActions();
@@ -65,6 +68,7 @@ class VelmoraApp : public Gtk::Box {
   std::unique_ptr<widgets::ShellKeys> keys_;
   std::string localeTag_;
   bool tracing_ = false;
+  bool callerIdDialogOpen_ = false;
   engine::Subscription direction_;
   engine::Subscription closeRequests_;
   engine::Subscription lifecycle_;
@@ -73,6 +77,7 @@ class VelmoraApp : public Gtk::Box {
   engine::Subscription locale_;
   engine::Subscription sidebar_;
   engine::Subscription effectiveLocale_;
+  engine::Subscription noCallerId_;
   engine::AliveToken alive_;
 };
 

@@ -1,0 +1,256 @@
+// The root's caller-id dialogs in the whole window, signed in as the demo account on the fake service: the
+// softphone's no-caller-id flag opens the refused-caller-id dialog (when an id was refused) or the
+// no-caller-id dialog in its two forms; each closes lowering the flag and forgetting the refused id, and
+// opens the phone tab or the number selection when confirmed. A flag raised while the window is away is
+// lowered without a dialog. Keyboard alone; pictures light and dark, wide and compact, in English, Arabic
+// and Japanese into build/screenshots/calls/.
+
+#include <gtest/gtest.h>
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+
+#include <memory>
+#include <string>
+
+#include "clientcore/app/app_router.h"
+#include "clientcore/app/app_screens.h"
+#include "clientcore/app/velmora_app.h"
+#include "clientcore/core/auth/auth_service_provider.h"
+#include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/core/i18n/locale.h"
+#include "clientcore/core/navigation/routes.h"
+#include "clientcore/core/providers/caller_id_choice.h"
+#include "clientcore/core/providers/numbers_providers.h"
+#include "clientcore/core/providers/voip_state_provider.h"
+#include "clientcore/core/views/state/app_lifecycle.h"
+#include "clientcore/core/widgets/locale_text_direction.h"
+#include "tests/clientcore/app/shell_test_services.h"
+#include "tests/support/dev_service/dev_account.h"
+#include "tests/support/gtk_input.h"
+#include "tests/support/run_until_done.h"
+#include "tests/support/themed_window.h"
+
+namespace velmora {
+namespace {
+
+using testing::DevAccount;
+using testing::runMainLoopUntil;
+
+constexpr const char* kPassword = "correct horse battery";
+
+class SignedInWindow {
+ public:
+  SignedInWindow(const std::string& locale, theme::ThemeMode mode, bool blockedNumber, int width = 1024)
+      : frame_(mode) {
+    account_ = std::make_unique<DevAccount>(run_.service, testing::DevAccountSettings{.password = kPassword});
+    if (blockedNumber) {
+      // Verified, but the service does not let it be a prepaid call's caller id yet.
+      run_.service.onGet("/api/v1/me/numbers", [](const testing::RecordedRequest&,
+                                                  testing::FakeReply& reply) {
+        reply.json({{"user_id", "U-1"},
+                    {"registered_numbers", nlohmann::json::array({{{"label", "Mobile"},
+                                                                   {"number", "+14155550123"},
+                                                                   {"outbound_status", "verified"},
+                                                                   {"prepaid_caller_eligible", false}}})}});
+      });
+    }
+    run_.container().read(i18n::localeProvider.notifier()).setUserLocale(i18n::parseLocaleTag(locale));
+    widgets::applyTextDirection(i18n::parseLocaleTag(locale));
+    texts_ = run_.container().read(i18n::screenLocalizationsProvider);
+    testing::runUntilDone(setUpNotificationHandler(run_.notifications->handler(), {}));
+    auto screens = std::make_shared<ScreenRegistry>(run_.container());
+    registerFeatureScreens(*screens);
+    router_ = makeAppRouter(AppRouterSetup{.session = run_.container().read(sessionPresenceProvider).get(),
+                                           .gate = run_.container().read(postAuthGateProvider).get(),
+                                           .texts = texts_,
+                                           .windowWidth = [this] { return frame_.window().get_width(); },
+                                           .screens = std::move(screens),
+                                           .container = &run_.container(),
+                                           .platformDefaultRoute = routes::login.str()});
+    run_.wired.routeSessionEvents(*router_);
+    root_ = Gtk::make_managed<VelmoraApp>(run_.container(), *router_, run_.desktop(), links_,
+                                          run_.shellServices());
+    frame_.window().set_default_size(width, 720);
+    frame_.window().add(*root_);
+    frame_.window().show_all();
+    runMainLoopUntil([&] { return frame_.window().get_mapped(); });
+    testing::runUntilDone(
+        run_.container().read(authServiceProvider)->signIn(account_->settings().email, kPassword));
+    run_.container().read(sessionPresenceProvider)->set(true);
+    router_->go(routes::build.str());
+    settle();
+    // The numbers as the phone tab has them loaded.
+    container().read(registeredNumbersProvider);
+    runMainLoopUntil([&] { return container().read(registeredNumbersProvider).hasValue(); });
+  }
+  ~SignedInWindow() {
+    router_->rootNavigator().closeAll();
+    testing::drainMainLoop();
+    frame_.window().remove();
+    testing::drainMainLoop();
+    router_.reset();
+    widgets::applyTextDirection(i18n::parseLocaleTag("en"));
+  }
+  SignedInWindow(const SignedInWindow&) = delete;
+  SignedInWindow& operator=(const SignedInWindow&) = delete;
+
+  void settle() {
+    runMainLoopUntil([] { return false; }, std::chrono::milliseconds(150));
+    frame_.settle();
+  }
+
+  // A telephone call that found no caller id (the one refused, if any), as the call engine ends it.
+  void failCallStart(std::optional<std::string> refused) {
+    container().read(refusedCallerIdChoiceProvider.notifier()).set(refused);
+    auto& voip = container().read(voipStateProvider.notifier());
+    voip.set(voip.state().copyWith({.status = VoIPCallStatus::connecting}).idleAfterFailedStart(true));
+  }
+
+  Gtk::Widget* waitFor(const std::string& text) {
+    Gtk::Widget* found = nullptr;
+    runMainLoopUntil([&] { return (found = testing::findByText(*root_, text)) != nullptr; });
+    return found;
+  }
+
+  bool flagRaised() { return container().read(voipStateProvider).showNoCallerIdError; }
+  bool dialogOpen() { return router_->rootNavigator().canPop(); }
+  // The dialog is gone and what its closing does has run.
+  bool closed() { return !dialogOpen() && !flagRaised(); }
+  engine::ProviderContainer& container() { return run_.container(); }
+  std::string location() const { return router_->location(); }
+  const AppLocalizations& texts() const { return *texts_; }
+  Gtk::Window& window() { return frame_.window(); }
+  testing::ThemedWindow& frame() { return frame_; }
+
+ private:
+  testing::ShellTestServices run_;
+  std::unique_ptr<DevAccount> account_;
+  std::shared_ptr<const AppLocalizations> texts_;
+  DeepLinkSource links_{nullptr};
+  testing::ThemedWindow frame_;
+  std::unique_ptr<engine::Router> router_;
+  VelmoraApp* root_ = nullptr;
+};
+
+TEST(CallerIdDialogs, theRefusedIdIsNamedAndChoosingOpensThePhoneTab) {
+  SignedInWindow window("en", theme::ThemeMode::light, false);
+  window.failCallStart("+14155550123");
+  ASSERT_TRUE(window.waitFor("Caller ID not available"));
+  EXPECT_TRUE(
+      window.waitFor("\u2066+1 415-555-0123\u2069 can\u2019t be used as your caller ID for calls right now, "
+                     "so no call was placed. Choose another caller ID, then call again."))
+      << "the number, formatted and kept left to right, inside the text";
+  auto* choose = dynamic_cast<Gtk::Button*>(testing::findButton(window.window(), "Choose caller ID"));
+  ASSERT_TRUE(choose);
+  choose->clicked();
+  ASSERT_TRUE(runMainLoopUntil([&] { return window.location() == routes::phone.str(); }));
+  EXPECT_FALSE(window.flagRaised());
+  EXPECT_EQ(window.container().read(refusedCallerIdChoiceProvider), std::nullopt);
+}
+
+TEST(CallerIdDialogs, withoutARefusedIdTheDialogSaysWhyNoNumberWorks) {
+  struct Case {
+    const char* name;
+    bool blockedNumber;
+    const char* title;
+    const char* body;
+    bool confirm;
+  };
+  const Case cases[] = {
+      {"a number blocked for prepaid calls", true,
+       "Your verified numbers can\u2019t be used as caller ID yet",
+       "They can\u2019t be used until they\u2019re set up for paid calls on your account. Add and verify "
+       "another "
+       "number to place calls.",
+       false},
+      {"no verified number", false, "No verified phone number",
+       "To make calls, verify your own number or get a Velmora number.", true},
+  };
+  for (const Case& c : cases) {
+    SignedInWindow window("en", theme::ThemeMode::light, c.blockedNumber);
+    const std::string before = window.location();
+    window.failCallStart(std::nullopt);
+    ASSERT_TRUE(window.waitFor(c.title)) << c.name;
+    EXPECT_TRUE(window.waitFor(c.body)) << c.name;
+    auto* button =
+        dynamic_cast<Gtk::Button*>(testing::findButton(window.window(), c.confirm ? "Add number" : "Cancel"));
+    ASSERT_TRUE(button) << c.name;
+    button->clicked();
+    ASSERT_TRUE(runMainLoopUntil([&] { return window.closed(); })) << c.name;
+    EXPECT_FALSE(window.flagRaised()) << c.name;
+    if (c.confirm) {
+      ASSERT_TRUE(runMainLoopUntil([&] { return window.location() == routes::profileSelectNumber.str(); }))
+          << c.name << " at " << window.location();
+    } else {
+      window.settle();
+      EXPECT_EQ(window.location(), before) << c.name;
+    }
+  }
+}
+
+TEST(CallerIdDialogs, aFlagRaisedWhileTheWindowIsAwayIsLoweredWithoutADialog) {
+  SignedInWindow window("en", theme::ThemeMode::light, false);
+  window.container().read(appLifecycleProvider)->set(AppLifecycleState::hidden);
+  window.failCallStart("+14155550123");
+  window.settle();
+  EXPECT_FALSE(window.flagRaised());
+  EXPECT_FALSE(window.dialogOpen());
+  EXPECT_EQ(testing::findByText(window.window(), "Caller ID not available"), nullptr);
+  window.container().read(appLifecycleProvider)->set(AppLifecycleState::resumed);
+}
+
+TEST(CallerIdDialogs, theKeyboardAloneAnswersTheDialog) {
+  SignedInWindow window("en", theme::ThemeMode::light, false);
+  // Escape closes it without going anywhere.
+  window.failCallStart("+14155550123");
+  ASSERT_TRUE(window.waitFor("Caller ID not available"));
+  const std::string before = window.location();
+  testing::pressKey(window.window(), GDK_KEY_Escape);
+  ASSERT_TRUE(runMainLoopUntil([&] { return window.closed(); }));
+  EXPECT_EQ(window.container().read(refusedCallerIdChoiceProvider), std::nullopt);
+  EXPECT_EQ(window.location(), before);
+
+  // Tab reaches the confirm button within the dialog; Enter presses it.
+  window.failCallStart("+14155550123");
+  ASSERT_TRUE(window.waitFor("Caller ID not available"));
+  Gtk::Widget* choose = testing::findButton(window.window(), "Choose caller ID");
+  ASSERT_TRUE(choose);
+  for (int i = 0; i < 8 && window.window().get_focus() != choose; ++i) {
+    testing::pressKey(window.window(), GDK_KEY_Tab);
+    window.settle();
+  }
+  ASSERT_EQ(window.window().get_focus(), choose) << "Tab never reached the confirm button";
+  testing::pressKey(window.window(), GDK_KEY_Return);
+  ASSERT_TRUE(runMainLoopUntil([&] { return window.location() == routes::phone.str(); }));
+}
+
+TEST(CallerIdDialogs, Pictures) {
+  struct Shot {
+    const char* locale;
+    int width;
+    const char* size;
+  };
+  const Shot shots[] = {
+      {"en", 1024, "wide"}, {"en", 420, "compact"}, {"ar", 1024, "wide"}, {"ja", 420, "compact"}};
+  for (const Shot& shot : shots) {
+    for (const auto mode : {theme::ThemeMode::light, theme::ThemeMode::dark}) {
+      const std::string suffix = std::string(shot.locale) + "-" + shot.size + "-" +
+                                 (mode == theme::ThemeMode::light ? "light" : "dark");
+      SCOPED_TRACE(suffix);
+      SignedInWindow window(shot.locale, mode, true, shot.width);
+      window.failCallStart("+14155550123");
+      ASSERT_TRUE(window.waitFor(window.texts().prepaidCallerIdRefusedTitle()));
+      window.settle();
+      window.frame().screenshot("calls", "refused-caller-id-" + suffix);
+      testing::pressKey(window.window(), GDK_KEY_Escape);
+      ASSERT_TRUE(runMainLoopUntil([&] { return window.closed(); }));
+      window.failCallStart(std::nullopt);
+      ASSERT_TRUE(window.waitFor(window.texts().prepaidCallerIdNoneEligible()));
+      window.settle();
+      window.frame().screenshot("calls", "no-caller-id-" + suffix);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmora
