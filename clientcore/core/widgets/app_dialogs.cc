@@ -4,6 +4,8 @@
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 
+#include <algorithm>
+
 #include "clientcore/core/adaptive/window_size_class.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
@@ -22,13 +24,28 @@ engine::GtkDialogOptions layerOptions(bool closesOnEscape = true) {
   return {.presentation = engine::DialogPresentation::kLayer, .closesOnEscape = closesOnEscape};
 }
 
+// A scroller whose natural height is its content's at the width it is given. GTK 3's own measures the content
+// at its natural width, so wrapped text that takes more lines in a narrow window was cut off.
+class FittingScroller : public Gtk::ScrolledWindow {
+ protected:
+  Gtk::SizeRequestMode get_request_mode_vfunc() const override { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
+  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override {
+    Gtk::ScrolledWindow::get_preferred_height_for_width_vfunc(width, minimum, natural);
+    if (const Gtk::Widget* child = get_child()) {
+      int childMinimum = 0, childNatural = 0;
+      child->get_preferred_height_for_width(width, childMinimum, childNatural);
+      natural = std::max(natural, childNatural);
+    }
+  }
+};
+
 // The frame of showAppDialog: a raised card with 24 px around the content, which scrolls when the window is
 // too short for it.
 Gtk::Widget* dialogFrame(Gtk::Widget& content, const std::string& title) {
   auto* panel = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   theme::setCssClass(*panel, theme::css::kDialogPanel);
   markDialog(*panel, title);
-  auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
+  auto* scroller = Gtk::make_managed<FittingScroller>();
   scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroller->set_propagate_natural_height(true);
   content.set_margin_start(24);

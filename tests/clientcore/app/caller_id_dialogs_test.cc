@@ -6,8 +6,10 @@
 // and Japanese into build/screenshots/calls/.
 
 #include <gtest/gtest.h>
+#include <gtkmm/adjustment.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include <memory>
 #include <string>
@@ -237,17 +239,25 @@ TEST(CallerIdDialogs, Pictures) {
       const std::string suffix = std::string(shot.locale) + "-" + shot.size + "-" +
                                  (mode == theme::ThemeMode::light ? "light" : "dark");
       SCOPED_TRACE(suffix);
-      SignedInWindow window(shot.locale, mode, true, shot.width);
-      window.failCallStart("+14155550123");
-      ASSERT_TRUE(window.waitFor(window.texts().prepaidCallerIdRefusedTitle()));
-      window.settle();
-      window.frame().screenshot("calls", "refused-caller-id-" + suffix);
-      testing::pressKey(window.window(), GDK_KEY_Escape);
-      ASSERT_TRUE(runMainLoopUntil([&] { return window.closed(); }));
-      window.failCallStart(std::nullopt);
-      ASSERT_TRUE(window.waitFor(window.texts().prepaidCallerIdNoneEligible()));
-      window.settle();
-      window.frame().screenshot("calls", "no-caller-id-" + suffix);
+      for (const bool refused : {true, false}) {
+        SignedInWindow window(shot.locale, mode, true, shot.width);
+        window.failCallStart(refused ? std::optional<std::string>("+14155550123") : std::nullopt);
+        ASSERT_TRUE(window.waitFor(refused ? window.texts().prepaidCallerIdRefusedTitle()
+                                           : window.texts().prepaidCallerIdNoneEligible()));
+        window.settle();
+        window.frame().screenshot("calls", (refused ? "refused-caller-id-" : "no-caller-id-") + suffix);
+        // The whole dialog shows at once in a window this tall: its text wraps into the height it is given.
+        Gtk::Widget* confirm =
+            testing::findButton(window.window(), refused ? window.texts().prepaidCallerIdChoose()
+                                                         : window.texts().profileAddNumberAction());
+        ASSERT_TRUE(confirm);
+        Gtk::Widget* scroller = confirm;
+        while (scroller && !dynamic_cast<Gtk::ScrolledWindow*>(scroller)) scroller = scroller->get_parent();
+        ASSERT_TRUE(scroller);
+        const Glib::RefPtr<Gtk::Adjustment> scroll =
+            dynamic_cast<Gtk::ScrolledWindow*>(scroller)->get_vadjustment();
+        EXPECT_LE(scroll->get_upper(), scroll->get_page_size() + 0.5) << "the dialog is cut off";
+      }
     }
   }
 }
