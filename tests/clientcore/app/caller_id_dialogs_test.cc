@@ -217,9 +217,20 @@ TEST(CallerIdDialogs, theKeyboardAloneAnswersTheDialog) {
   ASSERT_TRUE(window.waitFor("Caller ID not available"));
   Gtk::Widget* choose = testing::findButton(window.window(), "Choose caller ID");
   ASSERT_TRUE(choose);
+  Gtk::Widget* panel = choose;
+  while (panel && !dynamic_cast<Gtk::ScrolledWindow*>(panel)) panel = panel->get_parent();
+  ASSERT_TRUE(panel);
+  const auto focusInDialog = [&] {
+    Gtk::Widget* focus = window.window().get_focus();
+    return focus && focus->is_ancestor(*panel);
+  };
+  // The dialog takes the keyboard when it opens.
+  ASSERT_TRUE(runMainLoopUntil(focusInDialog)) << "the dialog did not take the keyboard";
   for (int i = 0; i < 8 && window.window().get_focus() != choose; ++i) {
+    Gtk::Widget* before = window.window().get_focus();
     testing::pressKey(window.window(), GDK_KEY_Tab);
-    window.settle();
+    runMainLoopUntil([&] { return window.window().get_focus() != before; });
+    ASSERT_TRUE(focusInDialog()) << "Tab left the dialog";
   }
   ASSERT_EQ(window.window().get_focus(), choose) << "Tab never reached the confirm button";
   testing::pressKey(window.window(), GDK_KEY_Return);
