@@ -32,24 +32,6 @@ std::string_view voipCallStatusName(VoIPCallStatus status) {
   return "VoIPCallStatus.disconnected";
 }
 
-std::string_view audioOutputTypeName(AudioOutputType type) {
-  switch (type) {
-    case AudioOutputType::speaker:
-      return "AudioOutputType.speaker";
-    case AudioOutputType::receiver:
-      return "AudioOutputType.receiver";
-    case AudioOutputType::bluetooth:
-      return "AudioOutputType.bluetooth";
-    case AudioOutputType::wired:
-      return "AudioOutputType.wired";
-    case AudioOutputType::carplay:
-      return "AudioOutputType.carplay";
-    case AudioOutputType::unknown:
-      return "AudioOutputType.unknown";
-  }
-  return "AudioOutputType.unknown";
-}
-
 SecondaryIncomingCall SecondaryIncomingCall::quieted() const {
   SecondaryIncomingCall copy = *this;
   copy.isQuieted = true;

@@ -21,23 +21,13 @@
 #include <unordered_set>
 #include <vector>
 
+#include "clientcore/core/models/audio_output_device.h"
+
 namespace velmora {
 
 // Declared in this order; logged only, as "VoIPCallStatus." and the member name.
 enum class VoIPCallStatus { disconnected, connecting, connected, ringing };
 std::string_view voipCallStatusName(VoIPCallStatus status);  // "VoIPCallStatus.ringing"
-
-enum class AudioOutputType { speaker, receiver, bluetooth, wired, carplay, unknown };
-std::string_view audioOutputTypeName(AudioOutputType type);  // "AudioOutputType.wired"
-
-// A playback device of the WebRTC stack. Two devices are the same device when their ids are equal.
-struct AudioOutputDevice {
-  std::string id;
-  std::string label;
-  AudioOutputType type = AudioOutputType::unknown;
-
-  friend bool operator==(const AudioOutputDevice& a, const AudioOutputDevice& b) { return a.id == b.id; }
-};
 
 // What the microphone check before a call is for; on this desktop it always grants.
 enum class MicrophonePermissionContext { aiCall, phoneCall, voiceMemo };

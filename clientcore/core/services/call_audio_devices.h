@@ -9,21 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "clientcore/core/models/audio_output_device.h"
 #include "engine/platform/webrtc.h"
 
 namespace velmora {
 
-enum class AudioOutputType { speaker, receiver, bluetooth, wired, carplay, unknown };
 // "AudioOutputType.speaker", ...
 std::string toString(AudioOutputType type);
-
-struct AudioOutputDevice {
-  std::string id;
-  std::string label;
-  AudioOutputType type = AudioOutputType::unknown;
-  // Two devices are the same device when their ids are.
-  bool operator==(const AudioOutputDevice& other) const { return id == other.id; }
-};
 
 // The first rule that the lower-case label matches: "speaker"; a headset brand or "bluetooth"/"wireless";
 // "headphone"/"earphone"/"wired"; "receiver"/"earpiece"; else unknown.
