@@ -46,6 +46,7 @@
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/providers/caller_id_choice.h"
+#include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/providers/shell_resets.h"
 #include "clientcore/core/providers/sidebar_state_notifier.h"
@@ -258,6 +259,7 @@ void startApplication(engine::ClientContext& context) {
 
   registerShellResets(rt.resets);
   registerCallerIdChoiceResets(rt.resets);
+  registerBillingResets(rt.resets);
   registerContactsResets(rt.resets);
   rt.signedIn = std::make_unique<SignedInServices>(container, *rt.notifications, *rt.liveEvents);
   // The theme follows the desktop until the user picks a mode, and then the stored choice.
