@@ -98,9 +98,10 @@ std::vector<T> readCatalogue(const json& answer, std::string_view what, std::str
     for (const json& entry : profileJsonMapList(answer)) take(entry, "");
     std::size_t skipped = 0;
     for (const auto& item : answer.items()) skipped += item.value().is_object() ? 0 : 1;
-    if (skipped > 0)
-      devWarn(std::string(what) + ": " + std::to_string(skipped) + " entries are no object and were left out",
+    if (skipped > 0) {
+      devWarn(std::string(what) + " entries left out, being no object: " + std::to_string(skipped),
               component);
+    }
   } else {
     devWarn(std::string(what) + " answer is no list", component);
   }
