@@ -25,6 +25,24 @@ std::string describe(const std::exception_ptr& error) {
   return "unknown failure";
 }
 
+// The services the app asks about that the report says are not available now; only these fixed ids reach the
+// log, never an id the service made up.
+void logUnavailable(const ServiceAvailability& services) {
+  static constexpr const char* kAsked[] = {
+      "sms",       "number_provision", "recording",      "job_call",     "ai_text",
+      "ai_live",   "pstn_outbound",    "call_assistant", "receptionist", "receptionist_preview",
+      "voicemail", "greeting"};
+  std::string unavailable;
+  for (const char* service : kAsked) {
+    if (services.isAvailable(service)) continue;
+    if (!unavailable.empty()) unavailable += ",";
+    unavailable += service;
+  }
+  devInfo("Service availability loaded", kBilling,
+          LogPayload{{"reported", static_cast<std::int64_t>(services.services().size())},
+                     {"unavailable", unavailable.empty() ? "none" : unavailable}});
+}
+
 template <typename T>
 void bySortOrder(std::vector<T>& entries) {
   std::stable_sort(entries.begin(), entries.end(),
@@ -50,7 +68,9 @@ engine::Task<ServiceAvailability> loadWalletServiceAvailability(engine::Ref& ref
   try {
     engine::Task<nlohmann::json> fetching = api->getPrepaidWallet();
     const nlohmann::json wallet = co_await std::move(fetching);
-    co_return ServiceAvailability::fromWalletJson(wallet);
+    ServiceAvailability services = ServiceAvailability::fromWalletJson(wallet);
+    logUnavailable(services);
+    co_return services;
   } catch (const engine::CancelledError&) {
     throw;
   } catch (...) {

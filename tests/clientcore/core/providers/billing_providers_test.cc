@@ -71,6 +71,7 @@ TEST_F(BillingProvidersTest, theWalletsAvailabilityNeverFailsAndFollowsTheSubscr
       runMainLoopUntil([&] { return !wired.container.read(serviceAvailabilityProvider).isUnknown(); }));
   EXPECT_FALSE(wired.container.read(serviceAvailabilityProvider).isAvailable("recording"));
   EXPECT_TRUE(wired.container.read(serviceAvailabilityProvider).isAvailable("sms"));
+  EXPECT_EQ(linesWith("Service availability loaded | reported=1; unavailable=recording"), 1);
 
   // Fetching the subscriptions again fetches the wallet again.
   const std::size_t before = requestsTo("/me/billing/wallet");
