@@ -15,6 +15,7 @@
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/providers/account_providers.h"
+#include "clientcore/core/providers/catalogue_providers.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/fake_clock.h"
 #include "engine/router/router_config.h"
@@ -330,6 +331,39 @@ TEST(DesktopShell, LinksOpenKnownScreensAndIntegrationReturnsNeverNavigate) {
   session->set(true);
   rig.shell.handleAppLink("velmora://app/unknown/../../etc");
   EXPECT_EQ(rig.router.location(), "/build");
+}
+
+TEST(DesktopShell, StripeReturnsOpenTheirBillingPlaceAndReloadWhatThePaymentChanged) {
+  ShellRig rig;
+  rig.run.storeSession("U-1", "access", "full");
+  rig.run.service.onGet("/api/v1/me/plans", [](const testing::RecordedRequest&, testing::FakeReply& reply) {
+    reply.json({{"plans", nlohmann::json::array({{{"id", "pro"}}})}});
+  });
+  const auto session = rig.run.container().read(sessionPresenceProvider);
+  session->set(true);
+  testing::runUntilDone(rig.run.container().future(plansProvider));
+  const int loaded = rig.run.requestsTo("/api/v1/me/plans");
+
+  // The return page opens the app on the route the flow started from; the web app's fallback is the same.
+  const struct {
+    std::string link;
+    std::string location;
+  } returns[] = {
+      {"velmora://app/profile?tab=1", "/profile?tab=1"},
+      {"https://" + Env::webAppHost() + "/#/settings/billing", "/settings/billing"},
+  };
+  int reloads = 0;
+  for (const auto& back : returns) {
+    rig.router.go("/dashboard");
+    rig.shell.handleAppLink(back.link);
+    EXPECT_EQ(rig.router.location(), back.location) << back.link;
+    testing::runUntilDone(rig.run.container().future(plansProvider));
+    EXPECT_EQ(rig.run.requestsTo("/api/v1/me/plans"), loaded + ++reloads) << back.link;
+  }
+  // Any other link reloads nothing.
+  rig.shell.handleAppLink("velmora://app/dashboard");
+  testing::runUntilDone(rig.run.container().future(plansProvider));
+  EXPECT_EQ(rig.run.requestsTo("/api/v1/me/plans"), loaded + reloads);
 }
 
 TEST(DesktopShell, SignedOutLocationsAreThePrefixesOfTheSignInScreens) {
