@@ -57,8 +57,8 @@ Bundle Bundle::fromJson(const json& o) {
 }
 
 CreditPack CreditPack::fromJson(const json& o) {
-  return {text(o, "PackId", "pack_id"), decimal(o, "Price", "price"), integer(o, "CreditAmount", "credit_amount"),
-          integer(o, "SortOrder", "sort_order")};
+  return {text(o, "PackId", "pack_id"), decimal(o, "Price", "price"),
+          integer(o, "CreditAmount", "credit_amount"), integer(o, "SortOrder", "sort_order")};
 }
 
 CreditRate CreditRate::fromJson(const json& o) {
@@ -110,6 +110,7 @@ std::vector<T> readCatalogue(const json& answer, std::string_view what, std::str
 template std::vector<Bundle> readCatalogue<Bundle>(const json&, std::string_view, std::string_view);
 template std::vector<CreditPack> readCatalogue<CreditPack>(const json&, std::string_view, std::string_view);
 template std::vector<CreditRate> readCatalogue<CreditRate>(const json&, std::string_view, std::string_view);
-template std::vector<CataloguePlan> readCatalogue<CataloguePlan>(const json&, std::string_view, std::string_view);
+template std::vector<CataloguePlan> readCatalogue<CataloguePlan>(const json&, std::string_view,
+                                                                 std::string_view);
 
 }  // namespace velmora

@@ -90,12 +90,13 @@ struct CataloguePlan {
 template <typename T>
 std::vector<T> readCatalogue(const nlohmann::json& answer, std::string_view what, std::string_view component);
 
-extern template std::vector<Bundle> readCatalogue<Bundle>(const nlohmann::json&, std::string_view, std::string_view);
+extern template std::vector<Bundle> readCatalogue<Bundle>(const nlohmann::json&, std::string_view,
+                                                          std::string_view);
 extern template std::vector<CreditPack> readCatalogue<CreditPack>(const nlohmann::json&, std::string_view,
                                                                   std::string_view);
 extern template std::vector<CreditRate> readCatalogue<CreditRate>(const nlohmann::json&, std::string_view,
                                                                   std::string_view);
-extern template std::vector<CataloguePlan> readCatalogue<CataloguePlan>(const nlohmann::json&, std::string_view,
-                                                                        std::string_view);
+extern template std::vector<CataloguePlan> readCatalogue<CataloguePlan>(const nlohmann::json&,
+                                                                        std::string_view, std::string_view);
 
 }  // namespace velmora

@@ -172,8 +172,9 @@ std::optional<PlanTarget> planTargetMaybe(const json& value) {
 }
 
 PlanTarget planTargetFromJson(const json& object) {
-  return {fromWire<BillingProvider>(bj::member(object, "provider")), bj::string(bj::member(object, "plan_id")),
-          fromWire<BillingCadence>(bj::member(object, "cadence")), bj::string(bj::member(object, "product_id"))};
+  return {fromWire<BillingProvider>(bj::member(object, "provider")),
+          bj::string(bj::member(object, "plan_id")), fromWire<BillingCadence>(bj::member(object, "cadence")),
+          bj::string(bj::member(object, "product_id"))};
 }
 
 // CycleSummary
@@ -184,9 +185,12 @@ std::optional<CycleSummary> CycleSummary::maybe(const json& value) {
 }
 
 CycleSummary CycleSummary::fromJson(const json& object) {
-  return {bj::parseBillingDateTime(bj::member(object, "window_end")), bj::integer(bj::member(object, "limit")),
-          bj::integer(bj::member(object, "used")),   bj::integer(bj::member(object, "top_up")),
-          bj::integer(bj::member(object, "carry")),  bj::integer(bj::member(object, "settle"))};
+  return {bj::parseBillingDateTime(bj::member(object, "window_end")),
+          bj::integer(bj::member(object, "limit")),
+          bj::integer(bj::member(object, "used")),
+          bj::integer(bj::member(object, "top_up")),
+          bj::integer(bj::member(object, "carry")),
+          bj::integer(bj::member(object, "settle"))};
 }
 
 json CycleSummary::toJson() const {
@@ -208,7 +212,8 @@ std::optional<CreditPace> CreditPace::maybe(const json& value) {
 }
 
 CreditPace CreditPace::fromJson(const json& object) {
-  return {bj::boolean(bj::member(object, "paced")).value_or(false), bj::integer(bj::member(object, "drawable_now")),
+  return {bj::boolean(bj::member(object, "paced")).value_or(false),
+          bj::integer(bj::member(object, "drawable_now")),
           bj::parseBillingDateTime(bj::member(object, "unlocks_fully_at"))};
 }
 
@@ -227,7 +232,8 @@ std::optional<PaymentIssue> PaymentIssue::maybe(const json& value) {
 }
 
 PaymentIssue PaymentIssue::fromJson(const json& object) {
-  return {fromWire<PaymentIssueKind>(bj::member(object, "kind")), bj::string(bj::member(object, "action_url"))};
+  return {fromWire<PaymentIssueKind>(bj::member(object, "kind")),
+          bj::string(bj::member(object, "action_url"))};
 }
 
 json PaymentIssue::toJson() const {
@@ -317,7 +323,8 @@ std::optional<ChangeInProgress> ChangeInProgress::maybe(const json& value) {
 }
 
 ChangeInProgress ChangeInProgress::fromJson(const json& object) {
-  return {bj::string(bj::member(object, "attempt_id")), fromWire<ChangeAttemptState>(bj::member(object, "state")),
+  return {bj::string(bj::member(object, "attempt_id")),
+          fromWire<ChangeAttemptState>(bj::member(object, "state")),
           bj::string(bj::member(object, "hosted_invoice_url"))};
 }
 
@@ -365,7 +372,9 @@ PlanChangeCapabilities PlanChangeCapabilities::read(const json& value) {
           bj::boolean(bj::member(value, "google")).value_or(false)};
 }
 
-json PlanChangeCapabilities::toJson() const { return {{"stripe", stripe}, {"apple", apple}, {"google", google}}; }
+json PlanChangeCapabilities::toJson() const {
+  return {{"stripe", stripe}, {"apple", apple}, {"google", google}};
+}
 
 // ProfileSubscription
 
@@ -461,10 +470,10 @@ json ProfileSubscription::jsonForPlatform(const json& subscription, PlanChangePl
   }
   if (const json* manage = bj::map(bj::member(subscription, "manage"))) {
     const ManageRoute route = ManageRoute::fromJson(*manage);
-    const ManageRoute next =
-        stripePlan ? ManageRoute{BillingProvider::stripe, ManageMethod::managedOnOtherPlatform,
-                                 route.subscriptionGroupId, std::nullopt}
-                   : route.forPlatform(platform);
+    const ManageRoute next = stripePlan
+                                 ? ManageRoute{BillingProvider::stripe, ManageMethod::managedOnOtherPlatform,
+                                               route.subscriptionGroupId, std::nullopt}
+                                 : route.forPlatform(platform);
     if (next != route) copy["manage"] = next.toJson();
   }
   if (const json* issue = bj::map(bj::member(subscription, "payment_issue"));
@@ -504,7 +513,8 @@ bool ProfileSubscription::isFreePlan() const {
 
 std::optional<utils::UtcInstant> ProfileSubscription::pendingEffectiveAt() const {
   if (pendingEffectiveDate) {
-    if (std::optional<utils::UtcInstant> at = bj::parseBillingDateTime(json(*pendingEffectiveDate))) return at;
+    if (std::optional<utils::UtcInstant> at = bj::parseBillingDateTime(json(*pendingEffectiveDate)))
+      return at;
   }
   return pendingChange ? pendingChange->effectiveAt : std::nullopt;
 }
@@ -522,7 +532,8 @@ std::optional<std::int64_t> phoneRentalCountFromPlanId(std::string_view planId) 
   if (id == "phone_rental") return 1;
   if (id.rfind(kPrefix, 0) != 0 || id.size() == kPrefix.size()) return std::nullopt;
   const std::string_view digits = std::string_view(id).substr(kPrefix.size());
-  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
   return digitsValue(digits);
 }
 
@@ -560,7 +571,8 @@ json SubscriptionsData::jsonForPlatform(const json& answer, PlanChangePlatform p
   if (subscriptions.is_array()) {
     rewritten = json::array();
     for (const json& element : subscriptions)
-      rewritten.push_back(element.is_object() ? ProfileSubscription::jsonForPlatform(element, platform) : element);
+      rewritten.push_back(element.is_object() ? ProfileSubscription::jsonForPlatform(element, platform)
+                                              : element);
   } else if (subscriptions.is_object()) {
     rewritten = json::object();
     for (const auto& [key, value] : subscriptions.items())
@@ -580,7 +592,8 @@ const ProfileSubscription* SubscriptionsData::group(std::string_view name) const
   return nullptr;
 }
 
-const ProfileSubscription* SubscriptionsData::entitled(std::string_view groupName, utils::UtcInstant now) const {
+const ProfileSubscription* SubscriptionsData::entitled(std::string_view groupName,
+                                                       utils::UtcInstant now) const {
   const ProfileSubscription* subscription = group(groupName);
   return subscription && subscription->isEntitledAt(now) ? subscription : nullptr;
 }
