@@ -1,8 +1,11 @@
 #include "clientcore/core/api/prepaid_refusal.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
+#include "clientcore/core/api/billing_formats.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "engine/http/http_error.h"
 
 namespace velmora {
@@ -64,11 +67,10 @@ std::string toString(PrepaidRefusalKind kind) {
   return "PrepaidRefusalKind.unknown";
 }
 
-std::optional<PrepaidRefusal> PrepaidRefusal::fromStatusCode(std::optional<int> status,
-                                                             const nlohmann::json& code,
-                                                             const nlohmann::json& reason,
-                                                             const nlohmann::json& limit,
-                                                             const nlohmann::json& raisable) {
+std::optional<PrepaidRefusal> PrepaidRefusal::fromStatusCode(
+    std::optional<int> status, const nlohmann::json& code, const nlohmann::json& reason,
+    const nlohmann::json& limit, const nlohmann::json& raisable, const nlohmann::json& availableAt,
+    std::optional<utils::UtcInstant> at) {
   if (!status || !code.is_string()) return std::nullopt;
   const std::string& wireCode = code.get_ref<const std::string&>();
   std::optional<PrepaidRefusalKind> chosen;
@@ -84,8 +86,18 @@ std::optional<PrepaidRefusal> PrepaidRefusal::fromStatusCode(std::optional<int> 
     if (!chosen) chosen = row.kind;
   }
   if (!chosen) return std::nullopt;
-  if (*chosen != PrepaidRefusalKind::concurrencyLimit) return PrepaidRefusal(*chosen, std::nullopt, false);
-  return PrepaidRefusal(*chosen, limitOf(limit), raisable.is_boolean() && raisable.get<bool>());
+  const utils::UtcInstant decodedAt =
+      at ? *at : std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+  if (*chosen == PrepaidRefusalKind::concurrencyLimit) {
+    return PrepaidRefusal(*chosen, limitOf(limit), raisable.is_boolean() && raisable.get<bool>(),
+                          std::nullopt, decodedAt);
+  }
+  std::optional<utils::UtcInstant> moment;
+  if ((*chosen == PrepaidRefusalKind::creditsPaced || *chosen == PrepaidRefusalKind::unpaidUsageLimit) &&
+      availableAt.is_string()) {
+    moment = utils::parseDateTime(utils::trimWhiteSpace(availableAt.get_ref<const std::string&>()));
+  }
+  return PrepaidRefusal(*chosen, std::nullopt, false, moment, decodedAt);
 }
 
 std::optional<PrepaidRefusal> PrepaidRefusal::fromError(const std::exception_ptr& error) {
@@ -97,7 +109,7 @@ std::optional<PrepaidRefusal> PrepaidRefusal::fromError(const std::exception_ptr
     const nlohmann::json& body = http.response()->json();
     if (!body.is_object()) return std::nullopt;
     return fromStatusCode(http.statusCode(), member(body, "code"), member(body, "reason"),
-                          member(body, "limit"), member(body, "raisable"));
+                          member(body, "limit"), member(body, "raisable"), member(body, "available_at"));
   } catch (...) {
   }
   return std::nullopt;
@@ -108,9 +120,9 @@ std::string PrepaidRefusal::callMessage(const AppLocalizations& catalog) const {
     case PrepaidRefusalKind::insufficientCredits:
       return catalog.prepaidCallRefusedInsufficient();
     case PrepaidRefusalKind::creditsPaced:
-      return catalog.planChangePaceAdmissionNoTime();
+      return creditPaceAdmissionText(availableAt_, catalog, catalog.localeName());
     case PrepaidRefusalKind::unpaidUsageLimit:
-      return catalog.prepaidUnpaidUsageLimit();
+      return unpaidUsageLimitText(availableAt_, catalog, catalog.localeName());
     case PrepaidRefusalKind::fundsReserved:
       return catalog.prepaidCallRefusedBusy();
     case PrepaidRefusalKind::creditsHeld:
@@ -129,6 +141,46 @@ std::string PrepaidRefusal::callMessage(const AppLocalizations& catalog) const {
       return catalog.prepaidClientUpdateRequired();
   }
   return catalog.prepaidCallRefusedBusy();
+}
+
+std::optional<std::string> PrepaidRefusal::actionLabel(const AppLocalizations& catalog) const {
+  switch (kind_) {
+    case PrepaidRefusalKind::insufficientCredits:
+    case PrepaidRefusalKind::creditsPaced:
+    case PrepaidRefusalKind::unpaidUsageLimit:
+    case PrepaidRefusalKind::creditsHeld:
+      return catalog.prepaidAddCredits();
+    case PrepaidRefusalKind::concurrencyLimit:
+      if (limit_ && !raisable_) return std::nullopt;
+      return catalog.prepaidViewPlans();
+    case PrepaidRefusalKind::pricingUnavailable:
+    case PrepaidRefusalKind::billingUnavailable:
+      return catalog.prepaidViewCredits();
+    case PrepaidRefusalKind::fundsReserved:
+    case PrepaidRefusalKind::peerBusy:
+    case PrepaidRefusalKind::clientUpdateRequired:
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+bool callStartErrorNeedsOwnMessage(const std::exception_ptr& error) {
+  return !PrepaidRefusal::fromError(error).has_value();
+}
+
+bool isDefinitivePreAdmissionRefusal(std::optional<int> status, const nlohmann::json& body,
+                                     const std::vector<PrepaidRefusalKind>& kinds) {
+  if (!body.is_object()) return false;
+  for (const char* taken :
+       {"message_id", "request_id", "reservation_id", "status", "job_id", "purchase_id"}) {
+    if (body.contains(taken)) return false;
+  }
+  const std::optional<PrepaidRefusal> refusal = PrepaidRefusal::fromStatusCode(status, member(body, "code"));
+  if (!refusal || refusal->kind() == PrepaidRefusalKind::billingUnavailable ||
+      refusal->kind() == PrepaidRefusalKind::clientUpdateRequired) {
+    return false;
+  }
+  return std::find(kinds.begin(), kinds.end(), refusal->kind()) != kinds.end();
 }
 
 }  // namespace velmora

@@ -1,25 +1,27 @@
 #pragma once
 
 // PrepaidRefusal: a paid request that the account's prepaid wallet did not admit, decoded from the service's
-// refusal answer (its HTTP status and the body's "code", "reason", "limit" and "raisable"). Ten kinds; four
-// share the code "funds_reserved" and the status 409 and differ only by the body's reason. Decoding never
-// fails: an unknown status or code gives no refusal, and a wrong type in an optional member leaves that
-// member out.
+// refusal answer (its HTTP status and the body's "code", "reason", "limit", "raisable" and "available_at").
+// Ten kinds; four share the code "funds_reserved" and the status 409 and differ only by the body's reason.
+// Decoding never fails: an unknown status or code gives no refusal, and a wrong type in an optional member
+// leaves that member out.
 //
 //   if (std::optional<PrepaidRefusal> refusal = PrepaidRefusal::fromError(error))
-//     show(refusal->callMessage(catalog));
+//     show(refusal->callMessage(catalog), refusal->actionLabel(catalog));
 //
-// The billing screens read more of a refusal than the error texts do: the moment that paced credits become
-// available ("available_at") is not read here yet, so the two kinds that carry one give their messages
-// without a time.
+// callStartRefusalProvider (core/providers/billing_providers.h) carries the latest refused call start to
+// the refusal dialog.
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "clientcore/core/utils/utc_instant.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
 namespace velmora {
@@ -53,27 +55,52 @@ class PrepaidRefusal {
   // The kind is the first whose status and code match and whose reason, when it has one, equals `reason`;
   // else the first match without a reason. The limit (a whole number from 1 to 1000) and `raisable` (the
   // JSON value true only) are kept for the concurrency limit alone.
+  // `availableAt` (a string holding an ISO 8601 date-time, trimmed; one without a zone is local time) is
+  // kept for paced credits and the unpaid-usage limit alone. `at` is when it was decoded: now when not given.
   static std::optional<PrepaidRefusal> fromStatusCode(std::optional<int> status, const nlohmann::json& code,
                                                       const nlohmann::json& reason = nullptr,
                                                       const nlohmann::json& limit = nullptr,
-                                                      const nlohmann::json& raisable = nullptr);
+                                                      const nlohmann::json& raisable = nullptr,
+                                                      const nlohmann::json& availableAt = nullptr,
+                                                      std::optional<utils::UtcInstant> at = std::nullopt);
 
   PrepaidRefusalKind kind() const { return kind_; }
   std::optional<std::int64_t> limit() const { return limit_; }
   bool raisable() const { return raisable_; }
+  // When paced credits become available, or the unpaid-usage limit lifts.
+  std::optional<utils::UtcInstant> availableAt() const { return availableAt_; }
+  // When the refusal was decoded (the refusal dialog drops stale ones).
+  utils::UtcInstant at() const { return at_; }
 
-  // The message of a refused call start of this kind.
+  // The message of a refused call start of this kind; moments in the catalog's locale.
   std::string callMessage(const AppLocalizations& catalog) const;
+  // The label of the one next step ("Add credits", "View plans", "View credits"); nothing when there is none.
+  std::optional<std::string> actionLabel(const AppLocalizations& catalog) const;
 
   bool operator==(const PrepaidRefusal&) const = default;
 
  private:
-  PrepaidRefusal(PrepaidRefusalKind kind, std::optional<std::int64_t> limit, bool raisable)
-      : kind_(kind), limit_(limit), raisable_(raisable) {}
+  PrepaidRefusal(PrepaidRefusalKind kind, std::optional<std::int64_t> limit, bool raisable,
+                 std::optional<utils::UtcInstant> availableAt, utils::UtcInstant at)
+      : kind_(kind), limit_(limit), raisable_(raisable), availableAt_(availableAt), at_(at) {}
 
   PrepaidRefusalKind kind_;
   std::optional<std::int64_t> limit_;
   bool raisable_ = false;
+  std::optional<utils::UtcInstant> availableAt_;
+  utils::UtcInstant at_;
 };
+
+// Whether a refused start needs the caller's own message: true when the error carries no prepaid refusal
+// (the softphone has handed a refusal to the refusal dialog already).
+bool callStartErrorNeedsOwnMessage(const std::exception_ptr& error);
+
+// Whether an answer refuses a paid request before the service took it up, for the kinds that count for the
+// caller: the body must be an object without any member naming a request the service took up
+// ("message_id", "request_id", "reservation_id", "status", "job_id", "purchase_id"); its status and code
+// (the reason not consulted) must give a kind of `kinds`; an unavailable billing service or a required
+// client update never counts.
+bool isDefinitivePreAdmissionRefusal(std::optional<int> status, const nlohmann::json& body,
+                                     const std::vector<PrepaidRefusalKind>& kinds);
 
 }  // namespace velmora

@@ -4,8 +4,11 @@
 
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "clientcore/core/models/lenient_json.h"
 
@@ -137,11 +140,10 @@ std::optional<utils::UtcInstant> localInstant(const Fields& f) {
   const int y = static_cast<int>(ymd.year());
   if (y < 1 || y > 9999) return std::nullopt;
   GTimeZone* zone = g_time_zone_new_local();
-  GDateTime* local = g_date_time_new(zone, y, static_cast<int>(static_cast<unsigned>(ymd.month())),
-                                     static_cast<int>(static_cast<unsigned>(ymd.day())),
-                                     static_cast<int>(clock.hours().count()),
-                                     static_cast<int>(clock.minutes().count()),
-                                     static_cast<double>(clock.seconds().count()));
+  GDateTime* local = g_date_time_new(
+      zone, y, static_cast<int>(static_cast<unsigned>(ymd.month())),
+      static_cast<int>(static_cast<unsigned>(ymd.day())), static_cast<int>(clock.hours().count()),
+      static_cast<int>(clock.minutes().count()), static_cast<double>(clock.seconds().count()));
   g_time_zone_unref(zone);
   if (!local) return std::nullopt;
   const utils::UtcInstant instant{seconds(g_date_time_to_unix(local)) + clock.subseconds()};
@@ -157,6 +159,29 @@ std::optional<utils::UtcInstant> isoInstant(std::string_view text) {
   return utils::UtcInstant{sys_days(firstOfMonth) + days(fields->day - 1) + hours(fields->hour) +
                            minutes(fields->minute) + seconds(fields->second) + microseconds(fields->micros) -
                            minutes(*fields->offsetMinutes)};
+}
+
+// An integer literal, not trimmed: an optional sign, then decimal digits or hexadecimal digits after "0x".
+std::optional<std::int64_t> integerLiteral(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  int base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    text.remove_prefix(2);
+  }
+  if (text.empty()) return std::nullopt;
+  std::uint64_t magnitude = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude, base);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  if (magnitude > kMax + (negative ? 1 : 0)) return std::nullopt;
+  if (!negative) return static_cast<std::int64_t>(magnitude);
+  return magnitude == kMax + 1 ? std::numeric_limits<std::int64_t>::min()
+                               : -static_cast<std::int64_t>(magnitude);
 }
 
 struct LegacyDay {
@@ -179,7 +204,8 @@ std::optional<LegacyDay> parseLegacy(std::string_view text) {
   std::string monthText;
   for (std::size_t i = 0; i < 3; ++i) {
     const char c = text[at++];
-    if (!std::isalpha(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) > 127) return std::nullopt;
+    if (!std::isalpha(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) > 127)
+      return std::nullopt;
     monthText.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
   }
   if (text[at++] != ' ') return std::nullopt;
@@ -230,6 +256,24 @@ std::vector<std::string> stringList(const nlohmann::json& value) {
 std::optional<std::int64_t> integer(const nlohmann::json& value) { return lenient_json::integer(&value); }
 
 std::optional<bool> boolean(const nlohmann::json& value) { return lenient_json::boolean(&value); }
+
+std::optional<std::int64_t> truncatedInteger(const nlohmann::json& value) {
+  if (value.is_number_integer()) {
+    if (value.is_number_unsigned() &&
+        value.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+      return std::nullopt;
+    }
+    return value.get<std::int64_t>();
+  }
+  if (value.is_number_float()) {
+    const double n = std::trunc(value.get<double>());
+    // 2^63 is the first double past the range; -2^63 is exact.
+    if (!std::isfinite(n) || n < -9223372036854775808.0 || n >= 9223372036854775808.0) return std::nullopt;
+    return static_cast<std::int64_t>(n);
+  }
+  if (value.is_string()) return integerLiteral(value.get_ref<const std::string&>());
+  return std::nullopt;
+}
 
 void putDate(nlohmann::json& out, std::string_view key, const std::optional<utils::UtcInstant>& instant) {
   if (instant) out[std::string(key)] = formatBillingDateTime(*instant);
@@ -293,7 +337,8 @@ bool isStripeUrl(const std::optional<std::string_view>& url) {
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (lower == kStripeDomain) return true;
   const std::string suffix = "." + std::string(kStripeDomain);
-  return lower.size() > suffix.size() && lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) == 0;
+  return lower.size() > suffix.size() &&
+         lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 }  // namespace velmora::billing_json

@@ -40,6 +40,9 @@ std::vector<std::string> stringList(const nlohmann::json& value);
 std::optional<std::int64_t> integer(const nlohmann::json& value);
 // A boolean; a string that is "true" or "false" in any letter case (not trimmed).
 std::optional<bool> boolean(const nlohmann::json& value);
+// The integer fields of the subscription and catalogue records: a number cut toward zero; a string holding
+// an integer literal, not trimmed (an optional sign, then decimal digits, or hexadecimal digits after "0x").
+std::optional<std::int64_t> truncatedInteger(const nlohmann::json& value);
 
 // The same readers on a member of the reader's object.
 inline const nlohmann::json& member(const engine::JsonReader& in, std::string_view key) {
@@ -77,7 +80,8 @@ std::string formatBillingDateTime(utils::UtcInstant instant);
 // A string, trimmed: an ISO 8601 date or date-time (with a zone that instant, without one local time), or a
 // day, a three-letter month and a year ("5 Mar 2025", local midnight; "31 Apr 2025" is nothing).
 std::optional<utils::UtcInstant> parseBillingDateTime(const nlohmann::json& value);
-inline std::optional<utils::UtcInstant> parseBillingDateTime(const engine::JsonReader& in, std::string_view key) {
+inline std::optional<utils::UtcInstant> parseBillingDateTime(const engine::JsonReader& in,
+                                                             std::string_view key) {
   return parseBillingDateTime(member(in, key));
 }
 // Whether the trimmed text is no ISO 8601 date-time but reads in the older form.

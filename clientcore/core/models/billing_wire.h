@@ -33,7 +33,9 @@ template <typename E>
 struct WireTexts;
 
 template <typename E>
-concept WireEnum = requires { WireTexts<E>::members; };
+concept WireEnum = requires {
+  WireTexts<E>::members;
+};
 
 // The first of `members` whose text the value is exactly; nothing for a value that is no string, is empty
 // or names no member.
@@ -80,7 +82,13 @@ enum class ManageMethod {
   managedOnOtherPlatform,
 };
 enum class RouteMethod { storekitPurchase, playBillingFlow, api };
-enum class PlayReplacementMode { withTimeProration, chargeProratedPrice, withoutProration, chargeFullPrice, deferred };
+enum class PlayReplacementMode {
+  withTimeProration,
+  chargeProratedPrice,
+  withoutProration,
+  chargeFullPrice,
+  deferred
+};
 enum class PaymentIssueKind { billingRetry, pastDue, requiresAction, onHold };
 enum class ScheduledChangeKind { plan, cadence, cancel, providerSwitch, priceIncrease, followUp };
 enum class OverlapAction { storeManage, cancel, none };

@@ -121,8 +121,9 @@ TEST(BillingJson, datesAreWrittenInUtcWithTheShortestFraction) {
   };
   for (const Case& c : cases) EXPECT_EQ(billing_json::formatBillingDateTime(c.instant), c.text);
   // A moment read with an offset is written as its UTC wall time.
-  EXPECT_EQ(billing_json::formatBillingDateTime(*billing_json::parseBillingDateTime("2025-03-05T14:30:00+02:00")),
-            "2025-03-05T12:30:00Z");
+  EXPECT_EQ(
+      billing_json::formatBillingDateTime(*billing_json::parseBillingDateTime("2025-03-05T14:30:00+02:00")),
+      "2025-03-05T12:30:00Z");
 }
 
 TEST(BillingJson, datesReadInIsoFormsAndTheOlderDayForm) {
@@ -155,7 +156,8 @@ TEST(BillingJson, datesReadInIsoFormsAndTheOlderDayForm) {
       {20250305, std::nullopt},
       {nullptr, std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(billing_json::parseBillingDateTime(c.value), c.instant) << c.value.dump();
+  for (const Case& c : cases)
+    EXPECT_EQ(billing_json::parseBillingDateTime(c.value), c.instant) << c.value.dump();
 }
 
 TEST(BillingJson, olderDayTextsAreRecognisedAndNormalised) {
@@ -165,12 +167,9 @@ TEST(BillingJson, olderDayTextsAreRecognisedAndNormalised) {
     std::string normalised;
   };
   const std::vector<Case> cases{
-      {"5 Mar 2025", true, "2025-03-05"},
-      {" 05 dec 1999 ", true, "1999-12-05"},
-      {"2025-03-05", false, "2025-03-05"},
-      {"2025-03-05T12:00:00Z", false, "2025-03-05T12:00:00Z"},
-      {"31 Apr 2025", false, "31 Apr 2025"},
-      {"next month", false, "next month"},
+      {"5 Mar 2025", true, "2025-03-05"},    {" 05 dec 1999 ", true, "1999-12-05"},
+      {"2025-03-05", false, "2025-03-05"},   {"2025-03-05T12:00:00Z", false, "2025-03-05T12:00:00Z"},
+      {"31 Apr 2025", false, "31 Apr 2025"}, {"next month", false, "next month"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(billing_json::isLegacyBillingDate(c.text), c.legacy) << c.text;
@@ -196,7 +195,8 @@ TEST(BillingJson, stripeLinksAreThoseOnStripesDomain) {
       {"", false},
       {std::nullopt, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(billing_json::isStripeUrl(c.url), c.stripe) << c.url.value_or("(null)");
+  for (const Case& c : cases)
+    EXPECT_EQ(billing_json::isStripeUrl(c.url), c.stripe) << c.url.value_or("(null)");
 }
 
 TEST(BillingWire, membersReadOnlyFromTheirExactText) {
@@ -207,7 +207,8 @@ TEST(BillingWire, membersReadOnlyFromTheirExactText) {
   EXPECT_EQ(fromWire<PlayReplacementMode>(json("deferred")), std::nullopt);
   EXPECT_EQ(fromWire<BillingProvider>(json("")), std::nullopt);
   EXPECT_EQ(fromWire<BillingProvider>(json(1)), std::nullopt);
-  EXPECT_EQ(fromWire<ChangeAttemptState>(json("awaiting_precondition")), ChangeAttemptState::awaitingPrecondition);
+  EXPECT_EQ(fromWire<ChangeAttemptState>(json("awaiting_precondition")),
+            ChangeAttemptState::awaitingPrecondition);
   EXPECT_EQ(fromWire<SubscriptionChangeAction>(json("double_billing_warning")),
             SubscriptionChangeAction::doubleBillingWarning);
   const json route = {{"method", "api"}, {"kind", "IMMEDIATE"}};
