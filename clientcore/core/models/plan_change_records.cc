@@ -35,7 +35,8 @@ std::optional<Record> maybe(const json& object, std::string_view key) {
 template <typename Record>
 std::vector<Record> records(const json& object, std::string_view key) {
   std::vector<Record> out;
-  for (const json& element : billing_json::mapList(member(object, key))) out.push_back(Record::fromJson(element));
+  for (const json& element : billing_json::mapList(member(object, key)))
+    out.push_back(Record::fromJson(element));
   return out;
 }
 PlanTarget targetOf(const json& object) {
@@ -184,7 +185,8 @@ json AffectedRentalNumber::toJson() const {
 std::vector<PreviewWarning> ChangePreviewRecord::knownWarnings() const {
   std::vector<PreviewWarning> known;
   for (const std::string& warning : warnings) {
-    if (const std::optional<PreviewWarning> member = fromWire<PreviewWarning>(json(warning))) known.push_back(*member);
+    if (const std::optional<PreviewWarning> member = fromWire<PreviewWarning>(json(warning)))
+      known.push_back(*member);
   }
   return known;
 }
@@ -300,8 +302,10 @@ json ChangeOption::toJson() const {
 }
 
 ChangeOptionsRecord ChangeOptionsRecord::of(const ChangeOptions& options) {
-  ChangeOptionsRecord record{.group = options.group, .optionsVersion = options.optionsVersion, .current = {}, .options = {}};
-  if (options.current && options.current->is_object()) record.current = ChangeCurrent::fromJson(*options.current);
+  ChangeOptionsRecord record{
+      .group = options.group, .optionsVersion = options.optionsVersion, .current = {}, .options = {}};
+  if (options.current && options.current->is_object())
+    record.current = ChangeCurrent::fromJson(*options.current);
   for (const json& option : options.options) {
     if (option.is_object()) record.options.push_back(ChangeOption::fromJson(option));
   }
@@ -311,7 +315,8 @@ ChangeOptionsRecord ChangeOptionsRecord::of(const ChangeOptions& options) {
 ChangeOptionsRecord ChangeOptionsRecord::forPlatform(PlanChangePlatform platform) const {
   if (allowsStripeRoutes(platform)) return *this;
   const bool currentStripe = current && current->provider == BillingProvider::stripe;
-  ChangeOptionsRecord kept{.group = group, .optionsVersion = optionsVersion, .current = current, .options = {}};
+  ChangeOptionsRecord kept{
+      .group = group, .optionsVersion = optionsVersion, .current = current, .options = {}};
   for (const ChangeOption& option : options) {
     const ChangeAction effective = option.effectiveAction();
     if (option.target.provider == BillingProvider::stripe) {

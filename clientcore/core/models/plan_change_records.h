@@ -6,10 +6,11 @@
 // ChangeOptions and ChangeResult (change_preview.h, change_options.h, change_result.h) carry these parts as
 // the service's objects; the readers here give them their types.
 //
-//   ChangePreviewRecord preview = ChangePreviewRecord::of(co_await api.previewSubscriptionChange(group, request));
-//   if (preview.money && preview.money->amountDueMinor) show(*preview.money->amountDueMinor);
+//   ChangePreviewRecord preview = ChangePreviewRecord::of(co_await api.previewSubscriptionChange(group,
+//   request)); if (preview.money && preview.money->amountDueMinor) show(*preview.money->amountDueMinor);
 //   ChangeOptionsRecord options = ChangeOptionsRecord::of(co_await api.getChangeOptions("bundle"));
-//   for (const ChangeOption& option : options.options) if (option.effectiveAction() == ChangeAction::upgradeNow) ...
+//   for (const ChangeOption& option : options.options) if (option.effectiveAction() ==
+//   ChangeAction::upgradeNow) ...
 //
 // Reading never fails (only a preview without a quote does, as ChangePreview already said): a member of the
 // wrong kind reads as absent, an unknown enumeration text as absent, a list that is no list as empty. Each
@@ -36,7 +37,15 @@
 
 namespace velmora {
 
-enum class ChangeAction { upgradeNow, schedule, cancel, switchProvider, storePurchase, storeManage, unavailable };
+enum class ChangeAction {
+  upgradeNow,
+  schedule,
+  cancel,
+  switchProvider,
+  storePurchase,
+  storeManage,
+  unavailable
+};
 enum class ChangeTiming { immediate, periodEnd };
 enum class ChangeShape { keepAnchor, reset, paidThrough, rebind };
 enum class PreconditionKind { storeAutoRenewOff };
@@ -105,7 +114,8 @@ struct ChangeMoney {
 };
 
 struct ChangeCredits {
-  std::optional<std::int64_t> availableNow, availableAfter, topUp, carry, deducted, expiresNow, spill, nextGrant;
+  std::optional<std::int64_t> availableNow, availableAfter, topUp, carry, deducted, expiresNow, spill,
+      nextGrant;
   std::optional<utils::UtcInstant> nextGrantAt;
   // Every integer member "estimated_<name>" but "estimated_next_grant_at", as (name, value), in the order
   // the parsed answer holds its keys.

@@ -12,9 +12,9 @@
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/models/journaled_request_fields.h"
 #include "clientcore/core/models/plan_change_platform.h"
+#include "clientcore/core/utils/uuid.h"
 #include "clientcore/features/billing/stripe_checkout.h"
 #include "engine/http/http_error.h"
-#include "clientcore/core/utils/uuid.h"
 #include "engine/json/bounded_parse.h"
 
 namespace velmora::billing {
@@ -65,8 +65,10 @@ void validateRecord(const PendingStripeCreditPackCheckout& checkout, const std::
 }
 
 // The record, or nothing when the text is not one of this service, user and pack.
-std::optional<PendingStripeCreditPackCheckout> decodeRecord(std::string_view text, const std::string& apiBaseUrl,
-                                                            std::string_view userId, std::string_view packId) {
+std::optional<PendingStripeCreditPackCheckout> decodeRecord(std::string_view text,
+                                                            const std::string& apiBaseUrl,
+                                                            std::string_view userId,
+                                                            std::string_view packId) {
   if (text.size() > kMaxPackCheckoutRecordBytes) return std::nullopt;
   const engine::BoundedJson<> parsed = engine::parseJsonWithin(text, 4);
   if (parsed.outcome != engine::JsonParseOutcome::parsed) return std::nullopt;
@@ -134,11 +136,12 @@ bool expiredUnpaid(const engine::http::HttpError& error, const std::string& requ
   if (!body.is_object()) return false;
   const auto code = body.find("code");
   const auto request = body.find("request_id");
-  return code != body.end() && *code == "checkout_expired_unpaid" && request != body.end() && *request == requestId;
+  return code != body.end() && *code == "checkout_expired_unpaid" && request != body.end() &&
+         *request == requestId;
 }
 
-engine::Task<void> finishLogged(StripeCreditPackCheckoutStore& store, PendingStripeCreditPackCheckout checkout,
-                                const char* failure) {
+engine::Task<void> finishLogged(StripeCreditPackCheckoutStore& store,
+                                PendingStripeCreditPackCheckout checkout, const char* failure) {
   try {
     engine::Task<void> finished = store.finish(std::move(checkout));
     co_await std::move(finished);
@@ -170,17 +173,22 @@ bool PendingStripeCreditPackCheckout::same(const PendingStripeCreditPackCheckout
 }
 
 std::string PendingStripeCreditPackCheckout::storedText() const {
-  nlohmann::ordered_json record{{"version", 1},           {"api_base_url", apiBaseUrl},
-                                {"user_id", userId},      {"pack_id", packId},
-                                {"request_id", requestId}, {"success_url", successUrl},
-                                {"cancel_url", cancelUrl}, {"created_at_ms", createdAtMs}};
+  nlohmann::ordered_json record{{"version", 1},
+                                {"api_base_url", apiBaseUrl},
+                                {"user_id", userId},
+                                {"pack_id", packId},
+                                {"request_id", requestId},
+                                {"success_url", successUrl},
+                                {"cancel_url", cancelUrl},
+                                {"created_at_ms", createdAtMs}};
   return record.dump();
 }
 
-StripeCreditPackCheckoutStore::StripeCreditPackCheckoutStore(std::shared_ptr<TransactionalRecordStorage> storage,
-                                                             std::string apiBaseUrl)
+StripeCreditPackCheckoutStore::StripeCreditPackCheckoutStore(
+    std::shared_ptr<TransactionalRecordStorage> storage, std::string apiBaseUrl)
     : storage_(std::move(storage)), apiBaseUrl_(std::move(apiBaseUrl)) {
-  if (!journal_fields::isApiBaseUrl(apiBaseUrl_)) invalid("Invalid API base URL for the Stripe checkout journal");
+  if (!journal_fields::isApiBaseUrl(apiBaseUrl_))
+    invalid("Invalid API base URL for the Stripe checkout journal");
 }
 
 std::string StripeCreditPackCheckoutStore::key(std::string_view userId, std::string_view packId) const {
@@ -188,7 +196,8 @@ std::string StripeCreditPackCheckoutStore::key(std::string_view userId, std::str
   return journal_fields::journalKey(apiBaseUrl_, userId, packId);
 }
 
-PendingStripeCreditPackCheckout StripeCreditPackCheckoutStore::decode(std::string_view text, std::string_view userId,
+PendingStripeCreditPackCheckout StripeCreditPackCheckoutStore::decode(std::string_view text,
+                                                                      std::string_view userId,
                                                                       std::string_view packId) const {
   std::optional<PendingStripeCreditPackCheckout> record = decodeRecord(text, apiBaseUrl_, userId, packId);
   if (!record) throw UnreadablePackCheckoutRecord();
@@ -215,14 +224,16 @@ engine::Task<PendingStripeCreditPackCheckout> StripeCreditPackCheckoutStore::pre
   std::shared_ptr<TransactionalRecordStorage> storage = storage_;
   try {
     engine::Task<PendingStripeCreditPackCheckout> decided = unreadableAsStorageFailure(storage->transaction(
-        recordKey, [candidate, api = apiBaseUrl_](const std::optional<std::string>& current, RecordWrite& write) {
+        recordKey,
+        [candidate, api = apiBaseUrl_](const std::optional<std::string>& current, RecordWrite& write) {
           if (!current) {
             write(candidate.storedText());
             return candidate;
           }
           PendingStripeCreditPackCheckout stored =
               decodeInTransaction(*current, api, candidate.userId, candidate.packId);
-          if (stored.successUrl == candidate.successUrl && stored.cancelUrl == candidate.cancelUrl) return stored;
+          if (stored.successUrl == candidate.successUrl && stored.cancelUrl == candidate.cancelUrl)
+            return stored;
           throw PendingStripeCreditPackCheckoutExists(std::move(stored));
         }));
     co_return co_await std::move(decided);
@@ -233,7 +244,8 @@ engine::Task<PendingStripeCreditPackCheckout> StripeCreditPackCheckoutStore::pre
   }
   engine::Task<std::optional<PendingStripeCreditPackCheckout>> again = read(userId, packId);
   std::optional<PendingStripeCreditPackCheckout> stored = co_await std::move(again);
-  if (stored && stored->successUrl == successUrl && stored->cancelUrl == cancelUrl) co_return std::move(*stored);
+  if (stored && stored->successUrl == successUrl && stored->cancelUrl == cancelUrl)
+    co_return std::move(*stored);
   throw RecordStorageException(RecordStorageException::Kind::statementFailed,
                                "Could not journal the Stripe credit pack checkout");
 }
@@ -249,23 +261,26 @@ engine::Task<void> StripeCreditPackCheckoutStore::finish(PendingStripeCreditPack
   const std::string recordKey = key(checkout.userId, checkout.packId);
   validate(checkout);
   engine::Task<void> done = unreadableAsStorageFailure(storage_->transaction(
-      recordKey, [checkout, api = apiBaseUrl_](const std::optional<std::string>& current, RecordWrite& write) {
+      recordKey,
+      [checkout, api = apiBaseUrl_](const std::optional<std::string>& current, RecordWrite& write) {
         if (!current) return;
-        PendingStripeCreditPackCheckout stored = decodeInTransaction(*current, api, checkout.userId, checkout.packId);
+        PendingStripeCreditPackCheckout stored =
+            decodeInTransaction(*current, api, checkout.userId, checkout.packId);
         if (!stored.same(checkout)) throw PendingStripeCreditPackCheckoutExists(std::move(stored));
         write(std::nullopt);
       }));
   co_await std::move(done);
 }
 
-engine::Task<std::optional<PendingStripeCreditPackCheckout>> StripeCreditPackCheckoutStore::read(std::string userId,
-                                                                                                 std::string packId) {
+engine::Task<std::optional<PendingStripeCreditPackCheckout>> StripeCreditPackCheckoutStore::read(
+    std::string userId, std::string packId) {
   const std::string recordKey = key(userId, packId);
   engine::Task<std::optional<PendingStripeCreditPackCheckout>> found = unreadableAsStorageFailure(
-      storage_->transaction(recordKey, [userId, packId, api = apiBaseUrl_](const std::optional<std::string>& current,
-                                                                          RecordWrite&) {
+      storage_->transaction(recordKey, [userId, packId, api = apiBaseUrl_](
+                                           const std::optional<std::string>& current, RecordWrite&) {
         if (!current) return std::optional<PendingStripeCreditPackCheckout>();
-        return std::optional<PendingStripeCreditPackCheckout>(decodeInTransaction(*current, api, userId, packId));
+        return std::optional<PendingStripeCreditPackCheckout>(
+            decodeInTransaction(*current, api, userId, packId));
       }));
   co_return co_await std::move(found);
 }
@@ -290,15 +305,15 @@ engine::Task<std::vector<PackCheckoutJournalEntry>> StripeCreditPackCheckoutStor
 
 engine::Task<void> StripeCreditPackCheckoutStore::discard(std::string userId, std::string packId) {
   const std::string recordKey = key(userId, packId);
-  engine::Task<void> done = storage_->transaction(
-      recordKey, [](const std::optional<std::string>& current, RecordWrite& write) {
+  engine::Task<void> done =
+      storage_->transaction(recordKey, [](const std::optional<std::string>& current, RecordWrite& write) {
         if (current) write(std::nullopt);
       });
   co_await std::move(done);
 }
 
-engine::Task<bool> runPackCheckout(StripeCreditPackCheckoutStore& store, std::string userId, std::string packId,
-                                   std::string returnUrl, PackCheckoutSteps steps) {
+engine::Task<bool> runPackCheckout(StripeCreditPackCheckoutStore& store, std::string userId,
+                                   std::string packId, std::string returnUrl, PackCheckoutSteps steps) {
   engine::Task<PendingStripeCreditPackCheckout> preparing =
       store.prepare(std::move(userId), std::move(packId), returnUrl, returnUrl);
   const PendingStripeCreditPackCheckout checkout = co_await std::move(preparing);
@@ -313,7 +328,8 @@ engine::Task<bool> runPackCheckout(StripeCreditPackCheckoutStore& store, std::st
     expired = std::current_exception();
   }
   if (expired) {
-    engine::Task<void> retired = finishLogged(store, checkout, "Could not retire local expired Stripe checkout");
+    engine::Task<void> retired =
+        finishLogged(store, checkout, "Could not retire local expired Stripe checkout");
     co_await std::move(retired);
     std::rethrow_exception(expired);
   }
@@ -323,7 +339,8 @@ engine::Task<bool> runPackCheckout(StripeCreditPackCheckoutStore& store, std::st
       store.openCheckout(checkout, [open = steps.open, link = *link] { return open(link); });
   const bool opened = co_await std::move(opening);
   if (opened) {
-    engine::Task<void> finished = finishLogged(store, checkout, "Could not finish local Stripe purchase attempt");
+    engine::Task<void> finished =
+        finishLogged(store, checkout, "Could not finish local Stripe purchase attempt");
     co_await std::move(finished);
   }
   co_return opened;

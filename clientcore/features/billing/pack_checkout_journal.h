@@ -116,7 +116,8 @@ class StripeCreditPackCheckoutStore {
 
   // What is journaled for the user's packs among `packIds`, in their order; packs without a record are left
   // out, unreadable records are listed.
-  engine::Task<std::vector<PackCheckoutJournalEntry>> entries(std::string userId, std::vector<std::string> packIds);
+  engine::Task<std::vector<PackCheckoutJournalEntry>> entries(std::string userId,
+                                                              std::vector<std::string> packIds);
   // Removes whatever is stored for the user and pack, readable or not; the user asked for it.
   engine::Task<void> discard(std::string userId, std::string packId);
 
@@ -149,8 +150,8 @@ struct PackCheckoutSteps {
 // once it opened, finish. Gives whether the page opened. A refusal with status 409, code
 // "checkout_expired_unpaid" and the journaled "request_id" finishes the record before it reaches the caller,
 // so that the next attempt starts a new request. A failing finish is logged and does not undo the purchase.
-engine::Task<bool> runPackCheckout(StripeCreditPackCheckoutStore& store, std::string userId, std::string packId,
-                                   std::string returnUrl, PackCheckoutSteps steps);
+engine::Task<bool> runPackCheckout(StripeCreditPackCheckoutStore& store, std::string userId,
+                                   std::string packId, std::string returnUrl, PackCheckoutSteps steps);
 
 // The shared form of the user-id and pack-id rule: 1 to `maxLength` characters of valid UTF-8, none of
 // U+0000 to U+0020, U+007F or ",".

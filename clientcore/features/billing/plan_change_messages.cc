@@ -44,7 +44,8 @@ OutcomeMessage error(std::string text) { return {.text = std::move(text), .tone 
 }  // namespace
 
 std::optional<OutcomeMessage> changeResultMessage(const ChangeResult& result, const AppLocalizations& catalog,
-                                                  std::string_view localeName, std::optional<BillingCadence> cadence,
+                                                  std::string_view localeName,
+                                                  std::optional<BillingCadence> cadence,
                                                   std::optional<std::string> planName) {
   return std::visit(
       [&](const auto& kind) -> std::optional<OutcomeMessage> {
@@ -52,9 +53,9 @@ std::optional<OutcomeMessage> changeResultMessage(const ChangeResult& result, co
         if constexpr (std::is_same_v<Kind, ChangeApplied>) {
           return success(catalog.planChangeApplied());
         } else if constexpr (std::is_same_v<Kind, ChangeScheduled>) {
-          return success(scheduledChangeText(catalog, billing_json::parseBillingDateTime(nlohmann::json(
-                                                          kind.effectiveAt.value_or(""))),
-                                             localeName, cadence, planName));
+          return success(scheduledChangeText(
+              catalog, billing_json::parseBillingDateTime(nlohmann::json(kind.effectiveAt.value_or(""))),
+              localeName, cadence, planName));
         } else if constexpr (std::is_same_v<Kind, ChangeReleased>) {
           return success(catalog.billingScheduledChangeCancelled());
         } else if constexpr (std::is_same_v<Kind, ChangeResumed>) {
@@ -69,7 +70,8 @@ std::optional<OutcomeMessage> changeResultMessage(const ChangeResult& result, co
 }
 
 std::optional<OutcomeMessage> attemptStateMessage(ChangeAttemptState state, const AppLocalizations& catalog,
-                                                  std::string_view localeName, std::optional<BillingCadence> cadence,
+                                                  std::string_view localeName,
+                                                  std::optional<BillingCadence> cadence,
                                                   std::optional<utils::UtcInstant> effectiveAt,
                                                   std::optional<std::string> planName) {
   switch (state) {
@@ -88,7 +90,8 @@ std::optional<OutcomeMessage> attemptStateMessage(ChangeAttemptState state, cons
   return std::nullopt;
 }
 
-OutcomeMessage planChangeErrorMessage(const PlanChangeApiException& refusal, const AppLocalizations& catalog) {
+OutcomeMessage planChangeErrorMessage(const PlanChangeApiException& refusal,
+                                      const AppLocalizations& catalog) {
   if (!refusal.code()) return error(catalog.planChangeFailed());
   switch (*refusal.code()) {
     case PlanChangeErrorCode::previewChanged:
@@ -106,7 +109,8 @@ OutcomeMessage planChangeErrorMessage(const PlanChangeApiException& refusal, con
   }
 }
 
-std::string planChangeReasonMessage(const std::optional<std::string>& reason, const AppLocalizations& catalog) {
+std::string planChangeReasonMessage(const std::optional<std::string>& reason,
+                                    const AppLocalizations& catalog) {
   if (reason) {
     const auto found = reasonTexts().find(*reason);
     if (found != reasonTexts().end()) return (catalog.*(found->second))();

@@ -41,6 +41,7 @@ std::optional<OutcomeMessage> attemptStateMessage(ChangeAttemptState state, cons
 OutcomeMessage planChangeErrorMessage(const PlanChangeApiException& refusal, const AppLocalizations& catalog);
 
 // The message of a reason code; the general "isn't available" text for an unknown or absent one.
-std::string planChangeReasonMessage(const std::optional<std::string>& reason, const AppLocalizations& catalog);
+std::string planChangeReasonMessage(const std::optional<std::string>& reason,
+                                    const AppLocalizations& catalog);
 
 }  // namespace velmora::billing

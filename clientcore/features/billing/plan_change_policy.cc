@@ -40,8 +40,10 @@ PlanTileDecision withOption(PlanTileKind kind, const ChangeOption& option, Previ
   return {.kind = kind, .option = option, .mode = mode, .reason = std::move(reason)};
 }
 
-std::optional<std::string> shownReason(const std::optional<std::string>& reason, PlanChangePlatform platform) {
-  if (isStorePlatform(platform) && (reason == "store_purchase_on_ios" || reason == "store_purchase_on_android")) {
+std::optional<std::string> shownReason(const std::optional<std::string>& reason,
+                                       PlanChangePlatform platform) {
+  if (isStorePlatform(platform) &&
+      (reason == "store_purchase_on_ios" || reason == "store_purchase_on_android")) {
     return std::nullopt;
   }
   return reason;
@@ -51,7 +53,8 @@ bool notPurchasable(const ChangeOption& option) { return option.purchasableHere 
 
 std::optional<PlanTileDecision> decide(const ChangeOption& option, const PlanTileCurrent& current,
                                        PlanChangePlatform platform) {
-  if (isStorePlatform(platform) && (option.target.provider == BillingProvider::stripe || option.route == "api")) {
+  if (isStorePlatform(platform) &&
+      (option.target.provider == BillingProvider::stripe || option.route == "api")) {
     return std::nullopt;
   }
   if (option.target.provider && option.target.provider == otherStore(platform) &&
@@ -72,7 +75,8 @@ std::optional<PlanTileDecision> decide(const ChangeOption& option, const PlanTil
       return withOption(PlanTileKind::upgradeNow, option, PreviewMode::now);
     case ChangeAction::cancel: {
       if (const std::optional<BillingProvider> store = storeOf(platform)) {
-        if (store == current.provider) return PlanTileDecision{.kind = PlanTileKind::cancelInStore, .store = store};
+        if (store == current.provider)
+          return PlanTileDecision{.kind = PlanTileKind::cancelInStore, .store = store};
         return std::nullopt;
       }
       if (current.provider == BillingProvider::stripe) {
@@ -81,7 +85,8 @@ std::optional<PlanTileDecision> decide(const ChangeOption& option, const PlanTil
       return std::nullopt;
     }
     case ChangeAction::storeManage: {
-      const std::optional<BillingProvider> provider = option.target.provider ? option.target.provider : current.provider;
+      const std::optional<BillingProvider> provider =
+          option.target.provider ? option.target.provider : current.provider;
       if (!provider || provider == BillingProvider::stripe) return std::nullopt;
       const bool opensHere =
           (provider == BillingProvider::apple &&
@@ -132,8 +137,9 @@ const ChangeOption* best(const std::vector<const ChangeOption*>& list, const Pla
   return winner;
 }
 
-const ChangeOption* optionFor(const ChangeOptionsRecord& options, std::string_view planId, BillingCadence cadence,
-                              const PlanTileCurrent& current, PlanChangePlatform platform) {
+const ChangeOption* optionFor(const ChangeOptionsRecord& options, std::string_view planId,
+                              BillingCadence cadence, const PlanTileCurrent& current,
+                              PlanChangePlatform platform) {
   std::vector<const ChangeOption*> exact;
   std::vector<const ChangeOption*> loose;
   for (const ChangeOption& option : options.options) {
@@ -241,10 +247,10 @@ PlanTileCurrent PlanTileCurrent::of(const std::optional<ChangeOptionsRecord>& op
                     ? current->cadence
                     : (subscription ? fromWire<BillingCadence>(nlohmann::json(subscription->billingPeriod))
                                     : std::nullopt);
-  out.provider = current && current->provider
-                     ? current->provider
-                     : (subscription ? fromWire<BillingProvider>(nlohmann::json(subscription->platform))
-                                     : std::nullopt);
+  out.provider =
+      current && current->provider
+          ? current->provider
+          : (subscription ? fromWire<BillingProvider>(nlohmann::json(subscription->platform)) : std::nullopt);
   if (current && current->manageableHere) {
     out.manageable = current->manageableHere;
   } else if (subscription) {
@@ -260,8 +266,9 @@ PlanTileCurrent PlanTileCurrent::of(const std::optional<ChangeOptionsRecord>& op
 
 PlanChangeRestriction PlanChangePolicy::restrictionFor(const SubscriptionsData& data, bool appStoreHere,
                                                        std::string_view group) {
-  return restrictionFor(data, appStoreHere, group,
-                        std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now()));
+  return restrictionFor(
+      data, appStoreHere, group,
+      std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now()));
 }
 
 PlanChangeRestriction PlanChangePolicy::restrictionFor(const SubscriptionsData& data, bool appStoreHere,
@@ -275,12 +282,14 @@ PlanChangeRestriction PlanChangePolicy::restrictionFor(const SubscriptionsData& 
     return PlanChangeRestriction::none;
   }
   if (subscription->isCancelled() && !subscription->isEntitledAt(now)) return PlanChangeRestriction::none;
-  if (subscription->status == "active" && !subscription->hasPendingChange()) return PlanChangeRestriction::walletStripe;
+  if (subscription->status == "active" && !subscription->hasPendingChange())
+    return PlanChangeRestriction::walletStripe;
   return PlanChangeRestriction::walletStripeLocked;
 }
 
 bool PlanChangePolicy::allows(PlanChangeRestriction restriction, std::string_view currentCadence,
-                              std::int64_t currentSortOrder, const Bundle& plan, std::string_view selectedCadence) {
+                              std::int64_t currentSortOrder, const Bundle& plan,
+                              std::string_view selectedCadence) {
   switch (restriction) {
     case PlanChangeRestriction::none:
       return true;
@@ -353,8 +362,9 @@ PlanTileDecision PlanTiles::fromOptions(const ChangeOptionsRecord& options, Bill
   }
   const ChangeOption* option = optionFor(options, id, cadence, current, platform);
   if (!option) return elsewhere ? *elsewhere : unavailable();
-  PlanTileDecision decision = decide(*option, current, platform)
-                                  .value_or(elsewhere ? *elsewhere : unavailable(shownReason(option->reason, platform)));
+  PlanTileDecision decision =
+      decide(*option, current, platform)
+          .value_or(elsewhere ? *elsewhere : unavailable(shownReason(option->reason, platform)));
   if (decision.kind == PlanTileKind::unavailable && decision.reason == "plan_change_unavailable" &&
       current.provider == BillingProvider::google && id != current.planId && current.cadence &&
       *current.cadence != cadence &&
@@ -365,8 +375,9 @@ PlanTileDecision PlanTiles::fromOptions(const ChangeOptionsRecord& options, Bill
   return decision;
 }
 
-std::optional<PlanTileDecision> PlanTiles::fallbackOverride(const PlanTileCurrent& current, bool isCurrentPlan,
-                                                            std::string_view planId, PlanChangePlatform platform) {
+std::optional<PlanTileDecision> PlanTiles::fallbackOverride(const PlanTileCurrent& current,
+                                                            bool isCurrentPlan, std::string_view planId,
+                                                            PlanChangePlatform platform) {
   if (current.isFree() || isCurrentPlan) return std::nullopt;
   const std::string id = lowered(planId);
   if (current.pendingTarget) {
@@ -376,17 +387,17 @@ std::optional<PlanTileDecision> PlanTiles::fallbackOverride(const PlanTileCurren
   if (std::optional<PlanTileDecision> elsewhere = managedElsewhere(current, platform)) return elsewhere;
   const std::optional<BillingProvider> store = storeOf(platform);
   if (id == "free") {
-    if (store && store == current.provider) return PlanTileDecision{.kind = PlanTileKind::cancelInStore, .store = store};
+    if (store && store == current.provider)
+      return PlanTileDecision{.kind = PlanTileKind::cancelInStore, .store = store};
     return std::nullopt;
   }
   if (store == BillingProvider::google && current.provider == BillingProvider::google) return unavailable();
   return std::nullopt;
 }
 
-std::optional<PlanTileDecision> PlanTiles::whileOverlapping(const std::optional<PlanTileDecision>& decision,
-                                                            BillingCadence cadence, const OverlappingPlan& first,
-                                                            std::string_view planId, PlanChangePlatform platform,
-                                                            const OverlappingPlan* shown) {
+std::optional<PlanTileDecision> PlanTiles::whileOverlapping(
+    const std::optional<PlanTileDecision>& decision, BillingCadence cadence, const OverlappingPlan& first,
+    std::string_view planId, PlanChangePlatform platform, const OverlappingPlan* shown) {
   const std::string id = lowered(planId);
   const auto matches = [&](const OverlappingPlan& plan) {
     return lowered(plan.planId.value_or("")) == id && (!plan.cadence || plan.cadence == cadence);
@@ -402,8 +413,8 @@ std::optional<PlanTileDecision> PlanTiles::whileOverlapping(const std::optional<
     if (decision->reason && decision->reason != "plan_change_in_progress") return decision;
     return unavailable(std::string(kOverlapping));
   }
-  const bool sameProvider =
-      !decision->option || !decision->option->target.provider || decision->option->target.provider == first.provider;
+  const bool sameProvider = !decision->option || !decision->option->target.provider ||
+                            decision->option->target.provider == first.provider;
   if (decision->enabled() && sameProvider) return decision;
   return unavailable(std::string(kOverlapping));
 }

@@ -4,8 +4,8 @@
 // subscription group that the plan tab and the number-plan sheet apply to their purchase paths.
 //
 //   PlanTileCurrent current = PlanTileCurrent::of(options, data.entitled("bundle"));
-//   PlanTileDecision tile = PlanTiles::fromOptions(options, BillingCadence::monthly, current, "pro", platform);
-//   if (tile.startsChange()) openChangeSheet(tile);
+//   PlanTileDecision tile = PlanTiles::fromOptions(options, BillingCadence::monthly, current, "pro",
+//   platform); if (tile.startsChange()) openChangeSheet(tile);
 //
 // Everything is a pure function of its arguments (the restriction also reads the clock), recomputed on every
 // build of the plan tab. On this desktop the platform is always web; the store-platform branches are the
@@ -81,7 +81,8 @@ struct PlanTileCurrent {
 
   bool isFree() const { return planId == "free" || planId.empty(); }
   // From the options' current plan first, the group's entitled subscription second.
-  static PlanTileCurrent of(const std::optional<ChangeOptionsRecord>& options, const ProfileSubscription* subscription);
+  static PlanTileCurrent of(const std::optional<ChangeOptionsRecord>& options,
+                            const ProfileSubscription* subscription);
 
   bool operator==(const PlanTileCurrent&) const = default;
 };
@@ -93,8 +94,8 @@ struct PlanChangePolicy {
   // channel (never on this desktop).
   static PlanChangeRestriction restrictionFor(const SubscriptionsData& data, bool appStoreHere,
                                               std::string_view group = SubscriptionsData::kBundle);
-  static PlanChangeRestriction restrictionFor(const SubscriptionsData& data, bool appStoreHere, std::string_view group,
-                                              utils::UtcInstant now);
+  static PlanChangeRestriction restrictionFor(const SubscriptionsData& data, bool appStoreHere,
+                                              std::string_view group, utils::UtcInstant now);
   // Whether a plan may be bought under the restriction: always for none, never when locked, otherwise a
   // free plan, or a plan of lower sort order at exactly the current cadence text.
   static bool allows(PlanChangeRestriction restriction, std::string_view currentCadence,
@@ -114,13 +115,13 @@ struct PlanTiles {
                                       PlanChangePlatform platform);
   // Without change options: a decision the tab's own rules do not make, or nothing.
   static std::optional<PlanTileDecision> fallbackOverride(const PlanTileCurrent& current, bool isCurrentPlan,
-                                                          std::string_view planId, PlanChangePlatform platform);
+                                                          std::string_view planId,
+                                                          PlanChangePlatform platform);
   // A tile while two plans or more overlap: `first` the first overlapping plan, `shown` the covering plan the
   // tab shows.
-  static std::optional<PlanTileDecision> whileOverlapping(const std::optional<PlanTileDecision>& decision,
-                                                          BillingCadence cadence, const OverlappingPlan& first,
-                                                          std::string_view planId, PlanChangePlatform platform,
-                                                          const OverlappingPlan* shown);
+  static std::optional<PlanTileDecision> whileOverlapping(
+      const std::optional<PlanTileDecision>& decision, BillingCadence cadence, const OverlappingPlan& first,
+      std::string_view planId, PlanChangePlatform platform, const OverlappingPlan* shown);
   // Some yearly option decides enabled: the yearly cadence is offered.
   static bool yearlyOffered(const ChangeOptionsRecord& options, const PlanTileCurrent& current,
                             PlanChangePlatform platform);

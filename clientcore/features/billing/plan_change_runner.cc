@@ -34,8 +34,9 @@ const engine::Provider<PlanChangeUrlLauncher> planChangeUrlLauncherProvider{
           devWarn("No URL launcher to open a hosted billing page", kBilling);
           co_return false;
         }
-        engine::Task<bool> opened = launchHostedBillingLink(*launcher, std::move(uri));
-        co_return co_await std::move(opened);
+        engine::Task<bool> opening = launchHostedBillingLink(*launcher, std::move(uri));
+        const bool opened = co_await std::move(opening);
+        co_return opened;
       };
     }};
 
@@ -51,15 +52,17 @@ PlanChangeServices PlanChangeServices::from(engine::ProviderContainer& container
   return {.api = container.read(apiClientProvider), .launch = container.read(planChangeUrlLauncherProvider)};
 }
 
-PlanChangeRunner::PlanChangeRunner(PlanChangeServices services, std::shared_ptr<const AppLocalizations> catalog,
-                                   std::string localeTag, std::optional<std::string> storeGroupId)
+PlanChangeRunner::PlanChangeRunner(PlanChangeServices services,
+                                   std::shared_ptr<const AppLocalizations> catalog, std::string localeTag,
+                                   std::optional<std::string> storeGroupId)
     : services_(std::move(services)),
       catalog_(std::move(catalog)),
       localeTag_(std::move(localeTag)),
       storeGroupId_(std::move(storeGroupId)) {}
 
 PlanChangeFinished PlanChangeRunner::failed() const {
-  return {.message = error(catalog_->planChangeFailed()), .refresh = false, .numberSlots = 0, .applied = false};
+  return {
+      .message = error(catalog_->planChangeFailed()), .refresh = false, .numberSlots = 0, .applied = false};
 }
 
 engine::Task<std::optional<PlanChangeFlowResult>> PlanChangeRunner::follow(ChangeResult result,
@@ -70,9 +73,8 @@ engine::Task<std::optional<PlanChangeFlowResult>> PlanChangeRunner::follow(Chang
     co_return std::nullopt;
   }
   if (std::holds_alternative<ChangeApplied>(kind)) {
-    co_return PlanChangeFinished{.message = changeResultMessage(result, *catalog_, localeTag_),
-                                 .refresh = true,
-                                 .applied = true};
+    co_return PlanChangeFinished{
+        .message = changeResultMessage(result, *catalog_, localeTag_), .refresh = true, .applied = true};
   }
   if (std::holds_alternative<ChangeScheduled>(kind) || std::holds_alternative<ChangeReleased>(kind) ||
       std::holds_alternative<ChangeResumed>(kind) || std::holds_alternative<ChangeUnrecognized>(kind)) {
@@ -82,7 +84,8 @@ engine::Task<std::optional<PlanChangeFlowResult>> PlanChangeRunner::follow(Chang
   }
   if (const auto* manage = result.as<ChangeStoreManage>()) {
     engine::Task<std::optional<OutcomeMessage>> opening = openManage(storeManageRouteOf(*manage, platform()));
-    co_return PlanChangeFinished{.message = co_await std::move(opening), .refresh = true};
+    std::optional<OutcomeMessage> message = co_await std::move(opening);
+    co_return PlanChangeFinished{.message = std::move(message), .refresh = true};
   }
   if (const auto* checkout = result.as<ChangeCheckout>()) {
     const std::optional<std::string> link = stripeUrlFor(checkout->url, platform(), services_.links);
@@ -92,17 +95,20 @@ engine::Task<std::optional<PlanChangeFlowResult>> PlanChangeRunner::follow(Chang
     }
     engine::Task<bool> opening = services_.launch(*link);
     const bool opened = co_await std::move(opening);
-    co_return PlanChangeFinished{
-        .message = opened ? info(catalog_->planChangeSwitchCheckoutBody()) : error(catalog_->profileOpenLinkFailed()),
-        .refresh = true};
+    co_return PlanChangeFinished{.message = opened ? info(catalog_->planChangeSwitchCheckoutBody())
+                                                   : error(catalog_->profileOpenLinkFailed()),
+                                 .refresh = true};
   }
   if (const auto* required = result.as<ChangePreconditionRequired>()) {
     if (allowsStripeRoutes(platform())) co_return PlanChangeNeedsSwitch{.required = *required};
-    co_return PlanChangeFinished{.message = info(catalog_->planChangeReasonStoreAutoRenewOn()), .refresh = true};
+    co_return PlanChangeFinished{.message = info(catalog_->planChangeReasonStoreAutoRenewOn()),
+                                 .refresh = true};
   }
   const auto* store = result.as<ChangeStorePurchaseRequired>();
-  engine::Task<PlanChangeFlowResult> buying = purchase(store ? storePurchaseRouteOf(*store) : ChangeRoute{}, names);
-  co_return co_await std::move(buying);
+  engine::Task<PlanChangeFlowResult> buying =
+      purchase(store ? storePurchaseRouteOf(*store) : ChangeRoute{}, names);
+  PlanChangeFlowResult bought = co_await std::move(buying);
+  co_return bought;
 }
 
 engine::Task<std::optional<OutcomeMessage>> PlanChangeRunner::openManage(ManageRoute route) {
@@ -118,7 +124,8 @@ engine::Task<std::optional<OutcomeMessage>> PlanChangeRunner::openManage(ManageR
   const std::optional<std::string> link = stripeUrlFor(shown.url, platform(), services_.links);
   if (!link) co_return std::nullopt;
   engine::Task<bool> opening = services_.launch(*link);
-  if (co_await std::move(opening)) co_return std::nullopt;
+  const bool opened = co_await std::move(opening);
+  if (opened) co_return std::nullopt;
   co_return error(catalog_->profileOpenLinkFailed());
 }
 
@@ -130,16 +137,16 @@ engine::Task<PlanChangeFlowResult> PlanChangeRunner::purchase(ChangeRoute route,
   co_return failed();
 }
 
-engine::Task<PlanChangeFlowResult> PlanChangeRunner::undo(std::string group, std::optional<std::string> planName,
-                                                          bool resume) {
+engine::Task<PlanChangeFlowResult> PlanChangeRunner::undo(std::string group,
+                                                          std::optional<std::string> planName, bool resume) {
   std::optional<PlanChangeFlowResult> followed;
   std::optional<PlanChangeFinished> refused;
   try {
     engine::Task<ChangeResult> asking =
         resume ? services_.api->resumeSubscription(group) : services_.api->undoSubscriptionChange(group);
     ChangeResult answer = co_await std::move(asking);
-    engine::Task<std::optional<PlanChangeFlowResult>> following =
-        follow(std::move(answer), {.planName = std::move(planName), .keepCurrent = !resume});
+    PlanChangeNames names{.planName = std::move(planName), .keepCurrent = !resume};
+    engine::Task<std::optional<PlanChangeFlowResult>> following = follow(std::move(answer), std::move(names));
     followed = co_await std::move(following);
     if (!followed) {
       followed = PlanChangeFinished{.message = info(catalog_->planChangeProcessing()), .refresh = true};
@@ -164,7 +171,8 @@ OutcomeMessage PlanChangeRunner::cancelledMessage(std::optional<utils::UtcInstan
   return {.text = catalog_->billingCancelledBannerBodyNoDate(), .tone = OutcomeTone::success};
 }
 
-engine::Task<bool> PlanChangeRunner::openInvoice(std::optional<std::string> link, const AttemptFollow& follow) {
+engine::Task<bool> PlanChangeRunner::openInvoice(std::optional<std::string> link,
+                                                 const AttemptFollow& follow) {
   const std::optional<std::string> page = stripeUrlFor(link, platform(), services_.links);
   if (!page || invoiceOpened_) co_return false;
   // Marked before opening, so that a failed opening is not tried again by later polls.
@@ -202,7 +210,8 @@ engine::Task<PlanChangeFinished> PlanChangeRunner::waitForAttempt(std::string gr
 
     std::optional<ChangeAttemptStatus> status;
     try {
-      engine::Task<ChangeAttemptStatus> polling = services_.api->getSubscriptionChangeAttempt(group, *attemptId);
+      engine::Task<ChangeAttemptStatus> polling =
+          services_.api->getSubscriptionChangeAttempt(group, *attemptId);
       status = co_await std::move(polling);
     } catch (const engine::CancelledError&) {
       throw;
@@ -219,18 +228,22 @@ engine::Task<PlanChangeFinished> PlanChangeRunner::waitForAttempt(std::string gr
       continue;
     }
     if (state == ChangeAttemptState::awaitingPrecondition) {
-      co_return PlanChangeFinished{.message = info(catalog_->planChangeReasonStoreAutoRenewOn()), .refresh = true};
+      co_return PlanChangeFinished{.message = info(catalog_->planChangeReasonStoreAutoRenewOn()),
+                                   .refresh = true};
     }
     std::optional<OutcomeMessage> message;
     if (state == ChangeAttemptState::scheduled && follow.cancellation) {
       message = cancelledMessage(follow.effectiveAt);
     } else {
-      message = attemptStateMessage(state, *catalog_, localeTag_, follow.cadence, follow.effectiveAt, follow.planName);
+      message = attemptStateMessage(state, *catalog_, localeTag_, follow.cadence, follow.effectiveAt,
+                                    follow.planName);
     }
     if (!message) continue;
     const bool applied = state == ChangeAttemptState::applied;
-    co_return PlanChangeFinished{
-        .message = message, .refresh = true, .numberSlots = applied ? follow.numberSlots : 0, .applied = applied};
+    co_return PlanChangeFinished{.message = message,
+                                 .refresh = true,
+                                 .numberSlots = applied ? follow.numberSlots : 0,
+                                 .applied = applied};
   }
   co_return processing;
 }

@@ -80,7 +80,8 @@ struct PlanChangeOwnedElsewhere {
   bool operator==(const PlanChangeOwnedElsewhere&) const = default;
 };
 
-using PlanChangeFlowResult = std::variant<PlanChangeFinished, PlanChangeNeedsSwitch, PlanChangeOwnedElsewhere>;
+using PlanChangeFlowResult =
+    std::variant<PlanChangeFinished, PlanChangeNeedsSwitch, PlanChangeOwnedElsewhere>;
 
 // What the runner uses of the process.
 struct PlanChangeServices {
@@ -134,13 +135,16 @@ class PlanChangeRunner {
   // A store purchase of a change; on this desktop always the general failure.
   engine::Task<PlanChangeFlowResult> purchase(ChangeRoute route, PlanChangeNames names);
   // Undoes a scheduled change (or resumes a cancelled subscription) and follows the answer; never fails.
-  engine::Task<PlanChangeFlowResult> undo(std::string group, std::optional<std::string> planName, bool resume);
+  engine::Task<PlanChangeFlowResult> undo(std::string group, std::optional<std::string> planName,
+                                          bool resume);
 
   // Polls the attempt until it ends or the delays run out.
   engine::Task<PlanChangeFinished> waitForAttempt(std::string group, std::optional<std::string> attemptId,
                                                   AttemptFollow follow);
   // Ends the current poll delay at once (the subscriptions changed).
   void wake();
+  // A poll delay is running.
+  bool waiting() const { return pollWake_.has_value(); }
 
  private:
   engine::Task<bool> openInvoice(std::optional<std::string> link, const AttemptFollow& follow);

@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "clientcore/core/config/env.h"
+#include "clientcore/core/config/env_settings.h"
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/models/billing_json.h"
-#include "clientcore/core/config/env_settings.h"
 
 namespace velmora::billing {
 namespace {
@@ -148,9 +148,12 @@ std::string checkedIntroCheckoutUrl(const nlohmann::json& answer, const IntroChe
   const nlohmann::json* object = billing_json::map(answer);
   if (!object) throw FormatError("The Checkout price changed");
   const nlohmann::json& currency = billing_json::member(*object, "currency");
-  const std::optional<std::int64_t> subtotal = billing_json::integer(billing_json::member(*object, "amount_subtotal"));
-  const std::optional<std::int64_t> discount = billing_json::integer(billing_json::member(*object, "discount_minor"));
-  const std::optional<std::int64_t> total = billing_json::integer(billing_json::member(*object, "amount_total"));
+  const std::optional<std::int64_t> subtotal =
+      billing_json::integer(billing_json::member(*object, "amount_subtotal"));
+  const std::optional<std::int64_t> discount =
+      billing_json::integer(billing_json::member(*object, "discount_minor"));
+  const std::optional<std::int64_t> total =
+      billing_json::integer(billing_json::member(*object, "amount_total"));
   const bool priced = currency.is_string() && currency.get_ref<const std::string&>() == "usd" &&
                       subtotal == price.listAmountMinor &&
                       discount == price.listAmountMinor - price.offerAmountMinor && total &&

@@ -28,7 +28,8 @@ constexpr std::chrono::minutes kAnswerWait{10};
 
 int run(int argc, char** argv) {
   if (argc != 8) {
-    std::fprintf(stderr, "usage: %s <folder> <file> <user> <pack> <api base url> <return url> <crash point>\n",
+    std::fprintf(stderr,
+                 "usage: %s <folder> <file> <user> <pack> <api base url> <return url> <crash point>\n",
                  argv[0]);
     return 2;
   }
@@ -37,21 +38,21 @@ int run(int argc, char** argv) {
     std::fprintf(stderr, "pack_checkout_child: unknown crash point %s\n", argv[7]);
     return 2;
   }
-  auto storage = std::make_shared<SQLiteRecordStorage>(argv[2], SQLiteRecordStorage::Options{.directory = std::string(argv[1])});
+  auto storage = std::make_shared<SQLiteRecordStorage>(
+      argv[2], SQLiteRecordStorage::Options{.directory = std::string(argv[1])});
   billing::StripeCreditPackCheckoutStore journal(storage, argv[5]);
   engine::http::HttpClient client({.baseUrl = argv[5]});
   billing::PackCheckoutSteps steps{
-      .purchase =
-          [&client, afterSend](std::string pack, std::string success, std::string cancel,
-                               std::string key) -> engine::Task<std::string> {
-            if (!afterSend) raise(SIGKILL);
-            nlohmann::json body = {{"pack_id", pack}, {"success_url", success}, {"cancel_url", cancel},
-                                   {"idempotency_key", key}};
-            engine::Task<engine::http::HttpResponse> sending =
-                client.post("/me/purchases/stripe/credit-pack", std::move(body));
-            engine::http::HttpResponse response = co_await std::move(sending);
-            co_return response.json().value("checkout_url", "");
-          },
+      .purchase = [&client, afterSend](std::string pack, std::string success, std::string cancel,
+                                       std::string key) -> engine::Task<std::string> {
+        if (!afterSend) raise(SIGKILL);
+        nlohmann::json body = {
+            {"pack_id", pack}, {"success_url", success}, {"cancel_url", cancel}, {"idempotency_key", key}};
+        engine::Task<engine::http::HttpResponse> sending =
+            client.post("/me/purchases/stripe/credit-pack", std::move(body));
+        engine::http::HttpResponse response = co_await std::move(sending);
+        co_return response.json().value("checkout_url", "");
+      },
       .open = [](std::string) -> engine::Task<bool> { co_return false; }};
   try {
     testing::runUntilDone(billing::runPackCheckout(journal, argv[3], argv[4], argv[6], std::move(steps)),

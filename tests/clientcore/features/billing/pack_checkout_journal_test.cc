@@ -14,9 +14,9 @@
 
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
-#include "clientcore/features/billing/stripe_checkout.h"
 #include "clientcore/core/utils/sha256.h"
 #include "clientcore/core/utils/uuid.h"
+#include "clientcore/features/billing/stripe_checkout.h"
 #include "engine/http/http_error.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/support/platform_fakes/recording_url_launcher.h"
@@ -30,24 +30,29 @@ using nlohmann::json;
 using testing::runUntilDone;
 
 constexpr const char* kApi = "https://api.velmora.example/api/v1";
-constexpr const char* kBack = "https://app.velmora.example/desktop-return.html?scheme=velmora&route=%2Fprofile";
+constexpr const char* kBack =
+    "https://app.velmora.example/desktop-return.html?scheme=velmora&route=%2Fprofile";
 
 class PackCheckoutJournalTest : public ::testing::Test {
  protected:
   std::shared_ptr<SQLiteRecordStorage> storage = std::make_shared<SQLiteRecordStorage>(
-      std::string(kPackCheckoutStoreName) + ".db", SQLiteRecordStorage::Options{.directory = testing::makeTempDir("pack")});
+      std::string(kPackCheckoutStoreName) + ".db",
+      SQLiteRecordStorage::Options{.directory = testing::makeTempDir("pack")});
   StripeCreditPackCheckoutStore journal{storage, kApi};
 
   std::optional<std::string> stored(const std::string& user, const std::string& pack) {
-    return runUntilDone(storage->transaction(journal.key(user, pack),
-                                             [](const std::optional<std::string>& current, RecordWrite&) { return current; }));
+    return runUntilDone(storage->transaction(
+        journal.key(user, pack),
+        [](const std::optional<std::string>& current, RecordWrite&) { return current; }));
   }
   void plant(const std::string& user, const std::string& pack, std::string text) {
-    runUntilDone(storage->transaction(journal.key(user, pack),
-                                      [text](const std::optional<std::string>&, RecordWrite& write) { write(text); }));
+    runUntilDone(storage->transaction(journal.key(user, pack), [text](const std::optional<std::string>&,
+                                                                      RecordWrite& write) { write(text); }));
   }
-  PendingStripeCreditPackCheckout prepare(const std::string& user = "user_1", const std::string& pack = "pack_100",
-                                          const std::string& success = kBack, const std::string& cancel = kBack) {
+  PendingStripeCreditPackCheckout prepare(const std::string& user = "user_1",
+                                          const std::string& pack = "pack_100",
+                                          const std::string& success = kBack,
+                                          const std::string& cancel = kBack) {
     return runUntilDone(journal.prepare(user, pack, success, cancel));
   }
 };
@@ -76,10 +81,11 @@ TEST_F(PackCheckoutJournalTest, otherReturnAddressesAreRefusedAndLeaveTheRecord)
 
 TEST_F(PackCheckoutJournalTest, theStoredFormHasExactlyItsEightMembersInOrder) {
   const PendingStripeCreditPackCheckout checkout = prepare();
-  EXPECT_EQ(checkout.storedText(),
-            R"({"version":1,"api_base_url":")" + std::string(kApi) + R"(","user_id":"user_1","pack_id":"pack_100",)" +
-                R"("request_id":")" + checkout.requestId + R"(","success_url":")" + kBack + R"(","cancel_url":")" +
-                kBack + R"(","created_at_ms":)" + std::to_string(checkout.createdAtMs) + "}");
+  EXPECT_EQ(checkout.storedText(), R"({"version":1,"api_base_url":")" + std::string(kApi) +
+                                       R"(","user_id":"user_1","pack_id":"pack_100",)" + R"("request_id":")" +
+                                       checkout.requestId + R"(","success_url":")" + kBack +
+                                       R"(","cancel_url":")" + kBack + R"(","created_at_ms":)" +
+                                       std::to_string(checkout.createdAtMs) + "}");
   EXPECT_GT(checkout.createdAtMs, 0);
   EXPECT_EQ(journal.key("user_1", "pack_100"),
             utils::sha256Hex(R"(["https://api.velmora.example/api/v1","user_1","pack_100"])"));
@@ -151,17 +157,61 @@ void PrintTo(const StoredCase& c, std::ostream* out) { *out << c.name; }
 class UnreadableRecords : public PackCheckoutJournalTest, public ::testing::WithParamInterface<StoredCase> {};
 
 const StoredCase kStoredCases[] = {
-    {"ninthMember", [](json r) { r["attempts"] = 0; return r.dump(); }},
-    {"version2", [](json r) { r["version"] = 2; return r.dump(); }},
-    {"versionAsText", [](json r) { r["version"] = "1"; return r.dump(); }},
-    {"createdAsText", [](json r) { r["created_at_ms"] = std::to_string(r["created_at_ms"].get<std::int64_t>()); return r.dump(); }},
-    {"createdZero", [](json r) { r["created_at_ms"] = 0; return r.dump(); }},
-    {"requestIdVersion4", [](json r) { r["request_id"] = "0190a0b2-7c3d-4e4f-8a5b-6c7d8e9f0a1b"; return r.dump(); }},
-    {"anotherService", [](json r) { r["api_base_url"] = "https://staging.velmora.example/api/v1"; return r.dump(); }},
-    {"anotherUser", [](json r) { r["user_id"] = "user_2"; return r.dump(); }},
-    {"anotherPack", [](json r) { r["pack_id"] = "pack_500"; return r.dump(); }},
-    {"missingMember", [](json r) { r.erase("cancel_url"); return r.dump(); }},
-    {"oversized", [](json r) { r["success_url"] = std::string(4700, 'a'); return r.dump(); }},
+    {"ninthMember",
+     [](json r) {
+       r["attempts"] = 0;
+       return r.dump();
+     }},
+    {"version2",
+     [](json r) {
+       r["version"] = 2;
+       return r.dump();
+     }},
+    {"versionAsText",
+     [](json r) {
+       r["version"] = "1";
+       return r.dump();
+     }},
+    {"createdAsText",
+     [](json r) {
+       r["created_at_ms"] = std::to_string(r["created_at_ms"].get<std::int64_t>());
+       return r.dump();
+     }},
+    {"createdZero",
+     [](json r) {
+       r["created_at_ms"] = 0;
+       return r.dump();
+     }},
+    {"requestIdVersion4",
+     [](json r) {
+       r["request_id"] = "0190a0b2-7c3d-4e4f-8a5b-6c7d8e9f0a1b";
+       return r.dump();
+     }},
+    {"anotherService",
+     [](json r) {
+       r["api_base_url"] = "https://staging.velmora.example/api/v1";
+       return r.dump();
+     }},
+    {"anotherUser",
+     [](json r) {
+       r["user_id"] = "user_2";
+       return r.dump();
+     }},
+    {"anotherPack",
+     [](json r) {
+       r["pack_id"] = "pack_500";
+       return r.dump();
+     }},
+    {"missingMember",
+     [](json r) {
+       r.erase("cancel_url");
+       return r.dump();
+     }},
+    {"oversized",
+     [](json r) {
+       r["success_url"] = std::string(4700, 'a');
+       return r.dump();
+     }},
     {"malformed", [](json r) { return r.dump().substr(0, 40); }},
     {"notAnObject", [](json) { return std::string("[1]"); }},
 };
@@ -226,14 +276,17 @@ TEST_F(PackCheckoutJournalTest, openCheckoutChecksTheCheckoutBeforeLaunching) {
 }
 
 TEST(PackCheckoutStore, takesOnlyAServiceBaseUrl) {
-  auto storage = std::make_shared<SQLiteRecordStorage>("unused.db", SQLiteRecordStorage::Options{.directory = testing::makeTempDir("pack")});
-  for (const std::string& url : {std::string("https://api.velmora.example/api/v1"), std::string("http://127.0.0.1:8080/api/v1")}) {
+  auto storage = std::make_shared<SQLiteRecordStorage>(
+      "unused.db", SQLiteRecordStorage::Options{.directory = testing::makeTempDir("pack")});
+  for (const std::string& url :
+       {std::string("https://api.velmora.example/api/v1"), std::string("http://127.0.0.1:8080/api/v1")}) {
     EXPECT_NO_THROW(StripeCreditPackCheckoutStore(storage, url)) << url;
   }
   for (const std::string& url :
        {std::string("ftp://api.velmora.example/api/v1"), std::string("https://u@api.velmora.example/api/v1"),
-        std::string("https://api.velmora.example/api/v1?x=1"), std::string("https://api.velmora.example/api/v1#f"),
-        std::string("https:///api/v1"), std::string("https://api.velmora.example/") + std::string(520, 'a'),
+        std::string("https://api.velmora.example/api/v1?x=1"),
+        std::string("https://api.velmora.example/api/v1#f"), std::string("https:///api/v1"),
+        std::string("https://api.velmora.example/") + std::string(520, 'a'),
         std::string("api.velmora.example")}) {
     EXPECT_THROW(StripeCreditPackCheckoutStore(storage, url), RecordStorageException) << url;
   }
@@ -262,10 +315,11 @@ class PackCheckoutFlowTest : public testing::ApiClientTest {
 
 TEST_F(PackCheckoutFlowTest, opensThePageUnderTheJournaledKeyAndThenForgetsIt) {
   std::vector<json> bodies;
-  service.onPost("/api/v1/me/purchases/stripe/credit-pack", [&](const testing::RecordedRequest& request, testing::FakeReply& reply) {
-    bodies.push_back(request.json());
-    reply.json({{"checkout_url", "https://checkout.stripe.com/c/pay/cs_1"}});
-  });
+  service.onPost("/api/v1/me/purchases/stripe/credit-pack",
+                 [&](const testing::RecordedRequest& request, testing::FakeReply& reply) {
+                   bodies.push_back(request.json());
+                   reply.json({{"checkout_url", "https://checkout.stripe.com/c/pay/cs_1"}});
+                 });
   EXPECT_TRUE(run());
   ASSERT_EQ(bodies.size(), 1u);
   EXPECT_EQ(bodies[0]["pack_id"], "pack_100");
@@ -279,10 +333,11 @@ TEST_F(PackCheckoutFlowTest, opensThePageUnderTheJournaledKeyAndThenForgetsIt) {
 TEST_F(PackCheckoutFlowTest, keepsTheRecordWhenThePageDidNotOpenOrIsNoStripePage) {
   std::string page = "https://checkout.stripe.com/c/pay/cs_1";
   std::vector<std::string> keys;
-  service.onPost("/api/v1/me/purchases/stripe/credit-pack", [&](const testing::RecordedRequest& request, testing::FakeReply& reply) {
-    keys.push_back(request.json()["idempotency_key"]);
-    reply.json({{"checkout_url", page}});
-  });
+  service.onPost("/api/v1/me/purchases/stripe/credit-pack",
+                 [&](const testing::RecordedRequest& request, testing::FakeReply& reply) {
+                   keys.push_back(request.json()["idempotency_key"]);
+                   reply.json({{"checkout_url", page}});
+                 });
   launcher.failLaunchesWith("no browser");
   EXPECT_FALSE(run());
   page = "https://checkout.stripe.evil.example/c/pay/cs_1";
@@ -296,14 +351,16 @@ TEST_F(PackCheckoutFlowTest, keepsTheRecordWhenThePageDidNotOpenOrIsNoStripePage
 TEST_F(PackCheckoutFlowTest, anExpiredJournaledCheckoutIsRetiredSoTheNextAttemptIsNew) {
   std::vector<std::string> keys;
   std::string expiredId;
-  service.onPost("/api/v1/me/purchases/stripe/credit-pack", [&](const testing::RecordedRequest& request, testing::FakeReply& reply) {
+  service.onPost("/api/v1/me/purchases/stripe/credit-pack", [&](const testing::RecordedRequest& request,
+                                                                testing::FakeReply& reply) {
     const std::string key = request.json()["idempotency_key"];
     keys.push_back(key);
     if (keys.size() == 1) {
       reply.json({{"code", "checkout_expired_unpaid"}, {"request_id", key}}, 409);
     } else if (keys.size() == 2) {
       // Another request's expiry is not this checkout's.
-      reply.json({{"code", "checkout_expired_unpaid"}, {"request_id", "0190a0b2-7c3d-7e4f-8a5b-6c7d8e9f0a1b"}}, 409);
+      reply.json(
+          {{"code", "checkout_expired_unpaid"}, {"request_id", "0190a0b2-7c3d-7e4f-8a5b-6c7d8e9f0a1b"}}, 409);
     } else {
       reply.json({{"checkout_url", "https://checkout.stripe.com/c/pay/cs_2"}});
     }

@@ -33,7 +33,8 @@ using nlohmann::json;
 constexpr const char* kJournalFile = "velmora_stripe_pack_checkout_v1.db";
 constexpr const char* kUser = "user_1";
 constexpr const char* kPack = "pack_100";
-constexpr const char* kBack = "https://app.velmora.example/desktop-return.html?scheme=velmora&route=%2Fprofile";
+constexpr const char* kBack =
+    "https://app.velmora.example/desktop-return.html?scheme=velmora&route=%2Fprofile";
 // How long the service holds its answer while the child waits; the test kills the child long before.
 constexpr std::chrono::minutes kHeldAnswer{10};
 
@@ -46,8 +47,8 @@ class ChildProcess {
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     GError* error = nullptr;
-    EXPECT_TRUE(g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid_,
-                              &error))
+    EXPECT_TRUE(g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr,
+                              &pid_, &error))
         << (error ? error->message : "");
     g_clear_error(&error);
     if (pid_ > 0) watch_ = g_child_watch_add(pid_, &ChildProcess::onEnded, this);
@@ -105,15 +106,18 @@ const CrashCase kCrashCases[] = {
     {"afterSend", Crash::afterSend, 2},
 };
 
-class PackCheckoutRestartTest : public testing::ApiClientTest, public ::testing::WithParamInterface<CrashCase> {
+class PackCheckoutRestartTest : public testing::ApiClientTest,
+                                public ::testing::WithParamInterface<CrashCase> {
  protected:
   PackCheckoutRestartTest() {
     signIn();
-    service.onPost("/api/v1/me/purchases/stripe/credit-pack", [this](const testing::RecordedRequest& request, testing::FakeReply& reply) {
+    service.onPost("/api/v1/me/purchases/stripe/credit-pack", [this](const testing::RecordedRequest& request,
+                                                                     testing::FakeReply& reply) {
       const std::string key = request.json().value("idempotency_key", "");
       keys.push_back(key);
       // One checkout per idempotency key: a repeated key gets the same page.
-      if (!checkouts.count(key)) checkouts[key] = "https://checkout.stripe.com/c/pay/cs_" + std::to_string(checkouts.size() + 1);
+      if (!checkouts.count(key))
+        checkouts[key] = "https://checkout.stripe.com/c/pay/cs_" + std::to_string(checkouts.size() + 1);
       reply.json({{"checkout_url", checkouts[key]}});
       if (holding) reply.delay(kHeldAnswer);
     });
@@ -121,12 +125,14 @@ class PackCheckoutRestartTest : public testing::ApiClientTest, public ::testing:
 
   void crashChild() {
     const bool afterSend = GetParam().crash == Crash::afterSend;
-    ChildProcess child({dir, kJournalFile, kUser, kPack, apiUrl(""), kBack, afterSend ? "after-send" : "before-send"});
+    ChildProcess child(
+        {dir, kJournalFile, kUser, kPack, apiUrl(""), kBack, afterSend ? "after-send" : "before-send"});
     if (afterSend) {
       ASSERT_TRUE(testing::runMainLoopUntil([&] { return keys.size() == 1 || child.ended(); }));
       ASSERT_EQ(keys.size(), 1u) << "the child ended first: " << child.exitText();
       child.kill();
-      EXPECT_TRUE(testing::runMainLoopUntil([&] { return service.abortedCount() == 1; })) << "the answer was read";
+      EXPECT_TRUE(testing::runMainLoopUntil([&] { return service.abortedCount() == 1; }))
+          << "the answer was read";
     } else {
       ASSERT_TRUE(testing::runMainLoopUntil([&] { return child.ended(); }));
       EXPECT_TRUE(keys.empty());
@@ -148,16 +154,19 @@ TEST_P(PackCheckoutRestartTest, resumesTheJournaledCheckoutWithoutASecondOne) {
   crashChild();
   if (HasFatalFailure()) return;
 
-  auto storage = std::make_shared<SQLiteRecordStorage>(kJournalFile, SQLiteRecordStorage::Options{.directory = dir});
+  auto storage =
+      std::make_shared<SQLiteRecordStorage>(kJournalFile, SQLiteRecordStorage::Options{.directory = dir});
   StripeCreditPackCheckoutStore journal(storage, api->baseUrl());
-  const std::optional<PendingStripeCreditPackCheckout> journaled = testing::runUntilDone(journal.read(kUser, kPack));
+  const std::optional<PendingStripeCreditPackCheckout> journaled =
+      testing::runUntilDone(journal.read(kUser, kPack));
   ASSERT_TRUE(journaled.has_value()) << "the checkout was not on record before the request";
 
   testing::RecordingUrlLauncher launcher;
   const PackCheckoutSteps steps{
       .purchase =
           [this](std::string pack, std::string success, std::string cancel, std::string key) {
-            return api->purchaseStripeCreditPack(std::move(pack), std::move(success), std::move(cancel), std::move(key));
+            return api->purchaseStripeCreditPack(std::move(pack), std::move(success), std::move(cancel),
+                                                 std::move(key));
           },
       .open = [&launcher](std::string url) { return launchHostedBillingLink(launcher, std::move(url)); }};
   EXPECT_TRUE(testing::runUntilDone(runPackCheckout(journal, kUser, kPack, kBack, steps)));

@@ -56,7 +56,8 @@ const LinkCase kLinkCases[] = {
      "https://checkout.stripe.com/c/pay/cs_1"},
     {"port443", "https://billing.stripe.com:443/p/session", PlanChangePlatform::web,
      "https://billing.stripe.com:443/p/session"},
-    {"upperCaseHost", "https://CHECKOUT.Stripe.COM/c/1", PlanChangePlatform::web, "https://CHECKOUT.Stripe.COM/c/1"},
+    {"upperCaseHost", "https://CHECKOUT.Stripe.COM/c/1", PlanChangePlatform::web,
+     "https://CHECKOUT.Stripe.COM/c/1"},
     {"absent", std::nullopt, PlanChangePlatform::web, std::nullopt},
     {"empty", "", PlanChangePlatform::web, std::nullopt},
     {"plainHttp", "http://checkout.stripe.com/c/1", PlanChangePlatform::web, std::nullopt},
@@ -67,7 +68,8 @@ const LinkCase kLinkCases[] = {
     {"notALink", "checkout.stripe.com/c/1", PlanChangePlatform::web, std::nullopt},
     {"onIos", "https://invoice.stripe.com/i/1", PlanChangePlatform::ios, std::nullopt},
     {"onAndroid", "https://invoice.stripe.com/i/1", PlanChangePlatform::android, std::nullopt},
-    {"localServiceWithoutSetting", "http://127.0.0.1:8181/dev/checkout/1", PlanChangePlatform::web, std::nullopt},
+    {"localServiceWithoutSetting", "http://127.0.0.1:8181/dev/checkout/1", PlanChangePlatform::web,
+     std::nullopt},
 };
 
 TEST_P(StripeUrlFor, opensOnlySecureStripePages) {
@@ -84,7 +86,8 @@ TEST(StripeUrlFor, takesPagesOfTheLocalTestServiceOnlyOnItsOwnOrigin) {
             std::nullopt);
   EXPECT_EQ(stripeUrlFor("http://a@127.0.0.1:8181/dev/checkout/1", PlanChangePlatform::web, kLocalSettings),
             std::nullopt);
-  EXPECT_EQ(stripeUrlFor("http://127.0.0.1:8181/x", PlanChangePlatform::android, kLocalSettings), std::nullopt);
+  EXPECT_EQ(stripeUrlFor("http://127.0.0.1:8181/x", PlanChangePlatform::android, kLocalSettings),
+            std::nullopt);
 }
 
 json checkoutAnswer() {
