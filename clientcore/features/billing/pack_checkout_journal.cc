@@ -333,7 +333,7 @@ engine::Task<bool> runPackCheckout(StripeCreditPackCheckoutStore& store, std::st
     co_await std::move(retired);
     std::rethrow_exception(expired);
   }
-  const std::optional<std::string> link = stripeUrlFor(page, kDesktopPlanChangePlatform);
+  const std::optional<std::string> link = stripeUrlFor(page, kDesktopPlanChangePlatform, steps.links);
   if (!link) throw FormatError("Invalid Stripe Checkout URL");
   engine::Task<bool> opening =
       store.openCheckout(checkout, [open = steps.open, link = *link] { return open(link); });

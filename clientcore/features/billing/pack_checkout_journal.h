@@ -34,6 +34,7 @@
 #include "clientcore/core/storage/record_storage_exception.h"
 #include "clientcore/core/storage/record_transaction_abort.h"
 #include "clientcore/core/storage/transactional_record_storage.h"
+#include "clientcore/features/billing/stripe_checkout.h"
 #include "engine/async/task.h"
 
 namespace velmora::billing {
@@ -142,6 +143,8 @@ struct PackCheckoutSteps {
                                           std::string idempotencyKey)>
       purchase;
   std::function<engine::Task<bool>(std::string checkoutUrl)> open;
+  // Which pages count as Stripe's.
+  StripeLinkSettings links = stripeLinkSettings();
 };
 
 // One credit-pack checkout through the journal, in this order: prepare with `returnUrl` as success and

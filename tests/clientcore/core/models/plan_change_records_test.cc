@@ -71,9 +71,12 @@ TEST(ChangePreviewRecord, writesBackWhatItRead) {
   EXPECT_EQ(written["money"]["exact"], true);
   EXPECT_EQ(written["credits"]["estimated_top_up"], 12);
   EXPECT_FALSE(written["credits"].contains("estimated_carry"));
-  // An absent "exact" reads as false and is written back as false; empty lists as the Part of the record says.
-  const ChangePreviewRecord bare = ChangePreviewRecord::fromJson({{"quote_id", "q"}, {"money", json::object()}});
-  EXPECT_EQ(bare.toJson(), json::parse(R"({"quote_id":"q","money":{"exact":false},"steps":[],"warnings":[]})"));
+  // An absent "exact" reads as false and is written back as false; empty lists as the Part of the record
+  // says.
+  const ChangePreviewRecord bare =
+      ChangePreviewRecord::fromJson({{"quote_id", "q"}, {"money", json::object()}});
+  EXPECT_EQ(bare.toJson(),
+            json::parse(R"({"quote_id":"q","money":{"exact":false},"steps":[],"warnings":[]})"));
 }
 
 TEST(ChangePreviewRecord, refusesAnAnswerWithoutAQuote) {
@@ -147,7 +150,8 @@ std::vector<std::string> kept(const ChangeOptionsRecord& record) {
   std::vector<std::string> out;
   for (const ChangeOption& option : record.options) {
     out.push_back(std::string(wire(*option.target.provider)) + "/" + *option.target.planId +
-                  (option.route ? "" : " without route") + (option.alternative ? "" : " without alternative"));
+                  (option.route ? "" : " without route") +
+                  (option.alternative ? "" : " without alternative"));
   }
   return out;
 }
@@ -165,7 +169,8 @@ TEST(ChangeOptionsRecord, leavesNoStripeOrServicePathOnAStorePlatform) {
   // A Stripe subscriber: a Stripe option survives only as a non-actionable one, store options only as
   // store purchases or management.
   EXPECT_EQ(kept(options("stripe").forPlatform(PlanChangePlatform::ios)),
-            (std::vector<std::string>{"stripe/plus without route without alternative", "apple/pro without alternative"}));
+            (std::vector<std::string>{"stripe/plus without route without alternative",
+                                      "apple/pro without alternative"}));
   // Any other subscriber: no Stripe option, and no actionable option through the service.
   EXPECT_EQ(kept(options("apple").forPlatform(PlanChangePlatform::android)),
             (std::vector<std::string>{"apple/pro without alternative", "apple/free without alternative"}));
@@ -189,10 +194,12 @@ TEST(ChangeResultParts, givePreconditionsAndStoreRoutesTheirTypes) {
   EXPECT_FALSE(allSatisfied(preconditions));
   EXPECT_TRUE(allSatisfied({preconditions[0]}));
   EXPECT_TRUE(allSatisfied({}));
-  EXPECT_EQ(preconditions[1].toJson(), json::parse(R"({"kind":"store_auto_renew_off","provider":"google","satisfied":false})"));
+  EXPECT_EQ(preconditions[1].toJson(),
+            json::parse(R"({"kind":"store_auto_renew_off","provider":"google","satisfied":false})"));
 
   const ChangeResult purchase = ChangeResult::fromJson(
-      json::parse(R"({"state": "store_purchase_required", "route": {"method": "storekit_purchase", "product_id": "pro.m"}})"),
+      json::parse(
+          R"({"state": "store_purchase_required", "route": {"method": "storekit_purchase", "product_id": "pro.m"}})"),
       PlanChangePlatform::web);
   const ChangeRoute route = storePurchaseRouteOf(*purchase.as<ChangeStorePurchaseRequired>());
   EXPECT_EQ(route.method, RouteMethod::storekitPurchase);

@@ -17,7 +17,8 @@ namespace {
 using nlohmann::json;
 
 const std::unique_ptr<AppLocalizations>& english() {
-  static const std::unique_ptr<AppLocalizations> catalog = i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
+  static const std::unique_ptr<AppLocalizations> catalog =
+      i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
   return catalog;
 }
 
@@ -33,10 +34,13 @@ class ChangeResultMessages : public ::testing::TestWithParam<ResultCase> {};
 
 const ResultCase kResultCases[] = {
     {"applied", {{"state", "applied"}}, OutcomeMessage{"Plan changed", OutcomeTone::success}},
-    {"released", {{"state", "released"}},
+    {"released",
+     {{"state", "released"}},
      OutcomeMessage{"Scheduled change cancelled. Your current plan will continue.", OutcomeTone::success}},
     {"resumed", {{"state", "resumed"}}, OutcomeMessage{"Subscription resumed", OutcomeTone::success}},
-    {"unrecognized", {{"state", "Released"}}, OutcomeMessage{"Couldn’t change your plan. Try again.", OutcomeTone::error}},
+    {"unrecognized",
+     {{"state", "Released"}},
+     OutcomeMessage{"Couldn’t change your plan. Try again.", OutcomeTone::error}},
     {"noState", json::object(), OutcomeMessage{"Couldn’t change your plan. Try again.", OutcomeTone::error}},
     {"checkout", {{"state", "checkout"}, {"url", "https://checkout.stripe.com/c/1"}}, std::nullopt},
     {"pendingConfirmation", {{"state", "pending_confirmation"}, {"attempt_id", "a"}}, std::nullopt},
@@ -65,7 +69,8 @@ TEST(ChangeResultMessages, aScheduledChangeNamesItsPlanOrCadence) {
 
 TEST(AttemptStateMessages, endOnlyTheFinalStates) {
   using S = ChangeAttemptState;
-  EXPECT_EQ(attemptStateMessage(S::applied, *english(), "en"), (OutcomeMessage{"Plan changed", OutcomeTone::success}));
+  EXPECT_EQ(attemptStateMessage(S::applied, *english(), "en"),
+            (OutcomeMessage{"Plan changed", OutcomeTone::success}));
   for (S state : {S::failed, S::retired}) {
     EXPECT_EQ(attemptStateMessage(state, *english(), "en"),
               (OutcomeMessage{"Your plan didn’t change. Try again.", OutcomeTone::error}));
@@ -88,18 +93,39 @@ void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.name; }
 class PlanChangeErrors : public ::testing::TestWithParam<ErrorCase> {};
 
 const ErrorCase kErrorCases[] = {
-    {"previewChanged", 409, "preview_changed", {"The price or credits changed. Check the new details.", OutcomeTone::info}},
-    {"previewExpired", 409, "preview_expired", {"The price or credits changed. Check the new details.", OutcomeTone::info}},
-    {"subscriptionChanged", 409, "subscription_changed", {"Your plan changed. Check the updated options.", OutcomeTone::info}},
-    {"wouldClipIsAtRenewalOnly", 409, "interval_change_would_clip",
+    {"previewChanged",
+     409,
+     "preview_changed",
+     {"The price or credits changed. Check the new details.", OutcomeTone::info}},
+    {"previewExpired",
+     409,
+     "preview_expired",
+     {"The price or credits changed. Check the new details.", OutcomeTone::info}},
+    {"subscriptionChanged",
+     409,
+     "subscription_changed",
+     {"Your plan changed. Check the updated options.", OutcomeTone::info}},
+    {"wouldClipIsAtRenewalOnly",
+     409,
+     "interval_change_would_clip",
      {"This change is available at renewal only.", OutcomeTone::error}},
-    {"creditsPacedIsTheGeneralFailure", 402, "credits_paced", {"Couldn’t change your plan. Try again.", OutcomeTone::error}},
+    {"creditsPacedIsTheGeneralFailure",
+     402,
+     "credits_paced",
+     {"Couldn’t change your plan. Try again.", OutcomeTone::error}},
     {"retry", 503, "retry", {"Couldn’t change your plan. Try again.", OutcomeTone::error}},
-    {"inProgress", 409, "plan_change_in_progress",
+    {"inProgress",
+     409,
+     "plan_change_in_progress",
      {"Another plan change is in progress. Try again when it finishes.", OutcomeTone::error}},
-    {"accountReview", 403, "account_review_required",
+    {"accountReview",
+     403,
+     "account_review_required",
      {"Purchases and plan changes are on hold while we review your account.", OutcomeTone::error}},
-    {"knownCodeWithOtherStatus", 400, "plan_change_in_progress", {"Couldn’t change your plan. Try again.", OutcomeTone::error}},
+    {"knownCodeWithOtherStatus",
+     400,
+     "plan_change_in_progress",
+     {"Couldn’t change your plan. Try again.", OutcomeTone::error}},
     {"unknownCode", 409, "brand_new", {"Couldn’t change your plan. Try again.", OutcomeTone::error}},
 };
 
@@ -117,7 +143,8 @@ TEST(PlanChangeReasons, giveTheirTextsAndTheGeneralOneOtherwise) {
     std::optional<std::string> reason;
     std::string text;
   } rows[] = {
-      {"interval_change_would_clip", "You’ve used too many credits this cycle to switch now. You can switch at renewal."},
+      {"interval_change_would_clip",
+       "You’ve used too many credits this cycle to switch now. You can switch at renewal."},
       {"one_change_at_a_time", "Change your plan and billing period one at a time."},
       {"overlapping_plans", "You can change plans once only one remains active."},
       {"store_purchase_on_android", "Buy this plan in the Velmora app on Android."},
@@ -126,7 +153,8 @@ TEST(PlanChangeReasons, giveTheirTextsAndTheGeneralOneOtherwise) {
       {"Overlapping_Plans", "This change isn’t available right now."},
       {std::nullopt, "This change isn’t available right now."},
   };
-  for (const auto& row : rows) EXPECT_EQ(planChangeReasonMessage(row.reason, *english()), row.text) << row.text;
+  for (const auto& row : rows)
+    EXPECT_EQ(planChangeReasonMessage(row.reason, *english()), row.text) << row.text;
 }
 
 }  // namespace

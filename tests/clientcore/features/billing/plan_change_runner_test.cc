@@ -59,27 +59,32 @@ TEST_F(PlanChangeRunnerTest, followsEachAnswerToItsOutcome) {
     return testing::runUntilDone(runner.follow(ChangeResult::fromJson(answer, PlanChangePlatform::web)));
   };
   EXPECT_EQ(finished(follow({{"state", "applied"}})),
-            (PlanChangeFinished{.message = success("Plan changed"), .refresh = true, .numberSlots = 0, .applied = true}));
-  EXPECT_EQ(finished(follow({{"state", "released"}})),
-            (PlanChangeFinished{.message = success("Scheduled change cancelled. Your current plan will continue."),
-                                .refresh = true}));
+            (PlanChangeFinished{
+                .message = success("Plan changed"), .refresh = true, .numberSlots = 0, .applied = true}));
+  EXPECT_EQ(
+      finished(follow({{"state", "released"}})),
+      (PlanChangeFinished{.message = success("Scheduled change cancelled. Your current plan will continue."),
+                          .refresh = true}));
   EXPECT_EQ(follow({{"state", "pending_confirmation"}, {"attempt_id", "att_1"}}), std::nullopt);
   EXPECT_EQ(follow({{"state", "payment_action_required"}, {"attempt_id", "att_1"}}), std::nullopt);
 
   // A checkout page opens only when it is a Stripe page.
   EXPECT_EQ(finished(follow({{"state", "checkout"}, {"url", "https://checkout.stripe.com/c/1"}})),
             (PlanChangeFinished{.message = info("Checkout opens in your browser."), .refresh = true}));
-  EXPECT_EQ(finished(follow({{"state", "checkout"}, {"url", "http://checkout.stripe.com/c/2"}})),
-            (PlanChangeFinished{.message = error("Couldn’t change your plan. Try again."), .refresh = false}));
+  EXPECT_EQ(
+      finished(follow({{"state", "checkout"}, {"url", "http://checkout.stripe.com/c/2"}})),
+      (PlanChangeFinished{.message = error("Couldn’t change your plan. Try again."), .refresh = false}));
   launcher.failLaunchesWith("no browser");
-  EXPECT_EQ(finished(follow({{"state", "checkout"}, {"url", "https://checkout.stripe.com/c/3"}})),
-            (PlanChangeFinished{.message = error("Couldn’t open the link on this device."), .refresh = true}));
+  EXPECT_EQ(
+      finished(follow({{"state", "checkout"}, {"url", "https://checkout.stripe.com/c/3"}})),
+      (PlanChangeFinished{.message = error("Couldn’t open the link on this device."), .refresh = true}));
   launcher.failLaunchesWith(std::nullopt);
   EXPECT_EQ(launcher.launched(),
             (std::vector<std::string>{"https://checkout.stripe.com/c/1", "https://checkout.stripe.com/c/3"}));
 
   // A precondition hands over to the provider switch with the same result.
-  const json precondition = {{"state", "precondition_required"}, {"attempt_id", "att_1"},
+  const json precondition = {{"state", "precondition_required"},
+                             {"attempt_id", "att_1"},
                              {"preconditions", json::array({{{"kind", "store_auto_renew_off"}}})}};
   const std::optional<PlanChangeFlowResult> needs = follow(precondition);
   ASSERT_TRUE(needs && std::holds_alternative<PlanChangeNeedsSwitch>(*needs));
@@ -87,13 +92,16 @@ TEST_F(PlanChangeRunnerTest, followsEachAnswerToItsOutcome) {
             *ChangeResult::fromJson(precondition, PlanChangePlatform::web).as<ChangePreconditionRequired>());
 
   // A store purchase is not offered here; management on another platform opens nothing.
-  EXPECT_EQ(finished(follow({{"state", "store_purchase_required"}, {"route", {{"method", "storekit_purchase"}}}})),
-            (PlanChangeFinished{.message = error("Couldn’t change your plan. Try again."), .refresh = false}));
-  EXPECT_EQ(finished(follow({{"state", "store_manage"}, {"manage", {{"method", "managed_on_other_platform"}}}})),
-            (PlanChangeFinished{.message = std::nullopt, .refresh = true}));
-  EXPECT_EQ(finished(follow({{"state", "store_manage"},
-                             {"manage", {{"provider", "stripe"}, {"url", "https://billing.stripe.com/p/1"}}}})),
-            (PlanChangeFinished{.message = std::nullopt, .refresh = true}));
+  EXPECT_EQ(
+      finished(follow({{"state", "store_purchase_required"}, {"route", {{"method", "storekit_purchase"}}}})),
+      (PlanChangeFinished{.message = error("Couldn’t change your plan. Try again."), .refresh = false}));
+  EXPECT_EQ(
+      finished(follow({{"state", "store_manage"}, {"manage", {{"method", "managed_on_other_platform"}}}})),
+      (PlanChangeFinished{.message = std::nullopt, .refresh = true}));
+  EXPECT_EQ(
+      finished(follow({{"state", "store_manage"},
+                       {"manage", {{"provider", "stripe"}, {"url", "https://billing.stripe.com/p/1"}}}})),
+      (PlanChangeFinished{.message = std::nullopt, .refresh = true}));
   EXPECT_EQ(launcher.launched().back(), "https://billing.stripe.com/p/1");
   EXPECT_EQ(finished(follow({{"state", "store_manage"}, {"manage", {{"provider", "google"}}}})).message->tone,
             OutcomeTone::error);
@@ -114,12 +122,15 @@ TEST_F(PlanChangeRunnerTest, undoAndResumeAlwaysFinish) {
   };
   service.onPost("/api/v1/me/subscription/bundle/change/undo", respond);
   service.onPost("/api/v1/me/subscription/bundle/resume", respond);
-  const auto undo = [&](bool resume) { return finished(testing::runUntilDone(runner.undo("bundle", "Pro", resume))); };
+  const auto undo = [&](bool resume) {
+    return finished(testing::runUntilDone(runner.undo("bundle", "Pro", resume)));
+  };
 
   answer = {{"state", "released"}};
-  EXPECT_EQ(undo(false), (PlanChangeFinished{
-                             .message = success("Scheduled change cancelled. Your current plan will continue."),
-                             .refresh = true}));
+  EXPECT_EQ(
+      undo(false),
+      (PlanChangeFinished{.message = success("Scheduled change cancelled. Your current plan will continue."),
+                          .refresh = true}));
   answer = {{"state", "payment_action_required"}, {"attempt_id", "att_1"}};
   status = 402;
   EXPECT_EQ(undo(true), (PlanChangeFinished{
@@ -127,15 +138,17 @@ TEST_F(PlanChangeRunnerTest, undoAndResumeAlwaysFinish) {
                             .refresh = true}));
   answer = {{"code", "plan_change_in_progress"}};
   status = 409;
-  EXPECT_EQ(undo(false), (PlanChangeFinished{
-                             .message = error("Another plan change is in progress. Try again when it finishes."),
-                             .refresh = true}));
+  EXPECT_EQ(
+      undo(false),
+      (PlanChangeFinished{.message = error("Another plan change is in progress. Try again when it finishes."),
+                          .refresh = true}));
   EXPECT_EQ(paths, (std::vector<std::string>{"/api/v1/me/subscription/bundle/change/undo",
                                              "/api/v1/me/subscription/bundle/resume",
                                              "/api/v1/me/subscription/bundle/change/undo"}));
   // No answer at all: the general failure without a reload.
   drop = true;
-  EXPECT_EQ(undo(false), (PlanChangeFinished{.message = error("Couldn’t change your plan. Try again."), .refresh = false}));
+  EXPECT_EQ(undo(false), (PlanChangeFinished{.message = error("Couldn’t change your plan. Try again."),
+                                             .refresh = false}));
 }
 
 // One poll's answer: a state, or a failed poll.
@@ -157,22 +170,42 @@ const char* kInvoice = "https://invoice.stripe.com/i/acct_1/inv_1";
 
 const std::vector<AttemptCase>& attemptCases() {
   static const std::vector<AttemptCase> cases{
-      {"appliedAtOnce", {{"applied"}}, false,
+      {"appliedAtOnce",
+       {{"applied"}},
+       false,
        {.message = success("Plan changed"), .refresh = true, .numberSlots = 2, .applied = true}},
-      {"scheduledAfterPending", {{"pending_confirmation"}, {"pending_confirmation"}, {"scheduled"}}, false,
+      {"scheduledAfterPending",
+       {{"pending_confirmation"}, {"pending_confirmation"}, {"scheduled"}},
+       false,
        {.message = success("Switching to Pro on Jul 1, 2025."), .refresh = true}},
-      {"failed", {{"failed"}}, false, {.message = error("Your plan didn’t change. Try again."), .refresh = true}},
-      {"retiredAfterAFailedPoll", {{std::nullopt}, {"retired"}}, false,
+      {"failed",
+       {{"failed"}},
+       false,
        {.message = error("Your plan didn’t change. Try again."), .refresh = true}},
-      {"awaitingPrecondition", {{"awaiting_precondition"}}, false,
+      {"retiredAfterAFailedPoll",
+       {{std::nullopt}, {"retired"}},
+       false,
+       {.message = error("Your plan didn’t change. Try again."), .refresh = true}},
+      {"awaitingPrecondition",
+       {{"awaiting_precondition"}},
+       false,
        {.message = info("Turn off renewal of your current subscription first."), .refresh = true}},
-      {"cancellationScheduled", {{"scheduled"}}, true,
-       {.message = success("Your plan is cancelled. You’ll keep access until Jul 1, 2025."), .refresh = true}},
-      {"paymentThenApplied", {{"pending_payment", kInvoice}, {"pending_payment", kInvoice}, {"applied"}}, false,
+      {"cancellationScheduled",
+       {{"scheduled"}},
+       true,
+       {.message = success("Your plan is cancelled. You’ll keep access until Jul 1, 2025."),
+        .refresh = true}},
+      {"paymentThenApplied",
+       {{"pending_payment", kInvoice}, {"pending_payment", kInvoice}, {"applied"}},
+       false,
        {.message = success("Plan changed"), .refresh = true, .numberSlots = 2, .applied = true}},
-      {"unknownStateThenApplied", {{"settling"}, {"applied"}}, false,
+      {"unknownStateThenApplied",
+       {{"settling"}, {"applied"}},
+       false,
        {.message = success("Plan changed"), .refresh = true, .numberSlots = 2, .applied = true}},
-      {"neverSettles", std::vector<Poll>(8, Poll{"pending_confirmation"}), false,
+      {"neverSettles",
+       std::vector<Poll>(8, Poll{"pending_confirmation"}),
+       false,
        {.message = info("Your plan change is processing. This can take a few minutes."), .refresh = true}},
   };
   return cases;
@@ -206,8 +239,12 @@ TEST_P(AttemptPollTest, endsInItsState) {
                        .cancellation = c.cancellation,
                        .numberSlots = 2};
   engine::spawn(
-      [](PlanChangeRunner& runner, AttemptFollow follow, std::optional<PlanChangeFinished>& outcome) -> engine::Task<void> {
-        outcome = co_await runner.waitForAttempt("bundle", "att_1", std::move(follow));
+      [](PlanChangeRunner& runner, AttemptFollow follow,
+         std::optional<PlanChangeFinished>& outcome) -> engine::Task<void> {
+        // Made first: GCC 12 destroys the temporaries of a co_await expression twice.
+        engine::Task<PlanChangeFinished> waiting =
+            runner.waitForAttempt("bundle", "att_1", std::move(follow));
+        outcome = co_await std::move(waiting);
       }(runner, follow, outcome),
       "attempt poll");
 
@@ -244,22 +281,25 @@ TEST_F(AttemptWakeTest, aWakeCutsTheDelayShortAndNoAttemptIdFinishesAtOnce) {
   std::optional<PlanChangeFinished> outcome;
   engine::spawn(
       [](PlanChangeRunner& runner, std::optional<PlanChangeFinished>& outcome) -> engine::Task<void> {
-        outcome = co_await runner.waitForAttempt("bundle", "att_1", {});
+        engine::Task<PlanChangeFinished> waiting = runner.waitForAttempt("bundle", "att_1", {});
+        outcome = co_await std::move(waiting);
       }(runner, outcome),
       "attempt poll");
   // Every delay is cut short: the clock never moves.
   for (int wakes = 0; wakes < 3 && !outcome; ++wakes) {
     ASSERT_TRUE(testing::runMainLoopUntil([&] { return outcome || runner.waiting(); }));
     runner.wake();
-    ASSERT_TRUE(testing::runMainLoopUntil([&] { return outcome || (runner.waiting() && polls == std::size_t(wakes) + 1); }));
+    ASSERT_TRUE(testing::runMainLoopUntil(
+        [&] { return outcome || (runner.waiting() && polls == std::size_t(wakes) + 1); }));
   }
   ASSERT_TRUE(outcome);
   EXPECT_TRUE(outcome->applied);
   EXPECT_EQ(polls, 3u);
 
-  EXPECT_EQ(testing::runUntilDone(runner.waitForAttempt("bundle", std::nullopt, {})),
-            (PlanChangeFinished{.message = info("Your plan change is processing. This can take a few minutes."),
-                                .refresh = true}));
+  EXPECT_EQ(
+      testing::runUntilDone(runner.waitForAttempt("bundle", std::nullopt, {})),
+      (PlanChangeFinished{.message = info("Your plan change is processing. This can take a few minutes."),
+                          .refresh = true}));
 }
 
 }  // namespace
