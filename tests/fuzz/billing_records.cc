@@ -62,7 +62,8 @@ void checkSubscriptions(const json& answer) {
       (void)data.currentPlanId();
       (void)data.hasEntitledPaidPlan();
     } catch (const velmora::FormatError& error) {
-      require(std::string(error.what()) == velmora::BillingWallet::kInvalid, "only the wallet fails the answer");
+      require(std::string(error.what()) == velmora::BillingWallet::kInvalid,
+              "only the wallet fails the answer");
     } catch (const velmora::JsonTypeError&) {
       require(read.is_object() && read.contains("billing_wallet") && !read["billing_wallet"].is_object(),
               "only a wallet that is no object is a type error");
@@ -78,12 +79,15 @@ void checkCatalogue(const json& answer) {
   } else if (answer.is_object()) {
     for (const auto& item : answer.items()) objects += item.value().is_object() ? 1 : 0;
   }
-  require(velmora::readCatalogue<velmora::Bundle>(answer, "Plan", "Fuzz").size() == objects, "one plan per object");
+  require(velmora::readCatalogue<velmora::Bundle>(answer, "Plan", "Fuzz").size() == objects,
+          "one plan per object");
   require(velmora::readCatalogue<velmora::CreditPack>(answer, "Pack", "Fuzz").size() == objects,
           "one pack per object");
-  for (const velmora::CreditRate& rate : velmora::readCatalogue<velmora::CreditRate>(answer, "Rate", "Fuzz")) {
+  for (const velmora::CreditRate& rate :
+       velmora::readCatalogue<velmora::CreditRate>(answer, "Rate", "Fuzz")) {
     const velmora::CreditRate::Cost cost = rate.cost();
-    require(cost.perEvent ? cost.credits > 0 && rate.creditsPerMinute == 0 : cost.credits == rate.creditsPerMinute,
+    require(cost.perEvent ? cost.credits > 0 && rate.creditsPerMinute == 0
+                          : cost.credits == rate.creditsPerMinute,
             "a rate costs per event only without a price per minute");
   }
   (void)velmora::readCatalogue<velmora::CataloguePlan>(answer, "Plan", "Fuzz");
@@ -103,9 +107,9 @@ void checkRefusal(const json& body) {
   const std::optional<std::int64_t> status = bj::integer(bj::member(body, "status"));
   const std::optional<int> asked =
       status && *status >= 0 && *status < 1000 ? std::optional<int>(static_cast<int>(*status)) : std::nullopt;
-  const auto refusal = velmora::PrepaidRefusal::fromStatusCode(asked, bj::member(body, "code"), bj::member(body, "reason"),
-                                                               bj::member(body, "limit"), bj::member(body, "raisable"),
-                                                               bj::member(body, "available_at"));
+  const auto refusal = velmora::PrepaidRefusal::fromStatusCode(
+      asked, bj::member(body, "code"), bj::member(body, "reason"), bj::member(body, "limit"),
+      bj::member(body, "raisable"), bj::member(body, "available_at"));
   if (refusal) {
     require(!refusal->limit() || (*refusal->limit() >= velmora::PrepaidRefusal::kMinLimit &&
                                   *refusal->limit() <= velmora::PrepaidRefusal::kMaxLimit),
@@ -114,7 +118,8 @@ void checkRefusal(const json& body) {
                 refusal->kind() == velmora::PrepaidRefusalKind::unpaidUsageLimit,
             "only paced credits and the unpaid limit keep a moment");
   }
-  (void)velmora::isDefinitivePreAdmissionRefusal(asked, body, {velmora::PrepaidRefusalKind::insufficientCredits});
+  (void)velmora::isDefinitivePreAdmissionRefusal(asked, body,
+                                                 {velmora::PrepaidRefusalKind::insufficientCredits});
 }
 
 void checkNotice(const json& event) {

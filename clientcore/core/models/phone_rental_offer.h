@@ -5,7 +5,8 @@
 // offered; after the service refused a number plan as unavailable, the rental card waits until the service
 // reports provisioning as available again.
 //
-//   if (!phoneRentalCountOffered(services, numbers, currentCount, *phoneRentalCountOf(planId))) unavailable();
+//   if (!phoneRentalCountOffered(services, numbers, currentCount, *phoneRentalCountOf(planId)))
+//   unavailable();
 
 #include <cstdint>
 #include <exception>

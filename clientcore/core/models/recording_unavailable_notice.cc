@@ -36,16 +36,19 @@ std::optional<RecordingUnavailableNotice> RecordingUnavailableNotice::fromEvent(
   std::optional<std::string> callId = cleanText(member(event, "call_id"));
   std::optional<std::string> reason = cleanText(member(event, "reason"));
   if (!callId || !reason) return std::nullopt;
-  return RecordingUnavailableNotice{std::move(*callId), std::move(*reason), cleanText(member(event, "direction"))};
+  return RecordingUnavailableNotice{std::move(*callId), std::move(*reason),
+                                    cleanText(member(event, "direction"))};
 }
 
 std::optional<std::string> RecordingUnavailableNotice::reasonFrom(const nlohmann::json& value) {
   return cleanText(value);
 }
 
-bool RecordingUnavailableNotice::showsBannerFor(const std::vector<std::optional<std::string>>& callIds) const {
+bool RecordingUnavailableNotice::showsBannerFor(
+    const std::vector<std::optional<std::string>>& callIds) const {
   if (reason == "insufficient_credits") return false;
-  return std::any_of(callIds.begin(), callIds.end(), [&](const std::optional<std::string>& id) { return id == callId; });
+  return std::any_of(callIds.begin(), callIds.end(),
+                     [&](const std::optional<std::string>& id) { return id == callId; });
 }
 
 std::string RecordingUnavailableNotice::bannerMessage(const AppLocalizations& catalog) const {

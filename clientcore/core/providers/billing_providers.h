@@ -45,16 +45,17 @@ engine::Task<std::vector<CreditRate>> loadCreditRates(engine::Ref& ref);
 }  // namespace detail
 
 inline const engine::FutureProvider<SubscriptionsData> subscriptionsProvider{"subscriptionsProvider",
-                                                                            detail::loadSubscriptions};
+                                                                             detail::loadSubscriptions};
 inline const engine::FutureProvider<ServiceAvailability> walletServiceAvailabilityProvider{
     "walletServiceAvailabilityProvider", detail::loadWalletServiceAvailability};
-inline const engine::Provider<ServiceAvailability> serviceAvailabilityProvider{"serviceAvailabilityProvider",
-                                                                              detail::currentServiceAvailability};
-inline const engine::FutureProvider<std::vector<Bundle>> bundlesProvider{"bundlesProvider", detail::loadBundles};
+inline const engine::Provider<ServiceAvailability> serviceAvailabilityProvider{
+    "serviceAvailabilityProvider", detail::currentServiceAvailability};
+inline const engine::FutureProvider<std::vector<Bundle>> bundlesProvider{"bundlesProvider",
+                                                                         detail::loadBundles};
 inline const engine::FutureProvider<std::vector<CreditPack>> creditPacksProvider{"creditPacksProvider",
-                                                                                detail::loadCreditPacks};
+                                                                                 detail::loadCreditPacks};
 inline const engine::FutureProvider<std::vector<CreditRate>> creditRatesProvider{"creditRatesProvider",
-                                                                                detail::loadCreditRates};
+                                                                                 detail::loadCreditRates};
 inline const engine::StateProvider<std::optional<PrepaidRefusal>> callStartRefusalProvider{
     "callStartRefusalProvider", std::nullopt};
 inline const engine::StateProvider<std::optional<RecordingUnavailableNotice>> recordingUnavailableProvider{

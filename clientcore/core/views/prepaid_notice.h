@@ -45,7 +45,8 @@ class PrepaidNotice : public Gtk::Box {
 
 // A PrepaidNotice of a billing notice's content: its icon, message and lines, and its text button, which
 // calls `onAction` with the button's action and link.
-using BillingNoticeHandler = std::function<void(BillingNoticeAction action, const std::optional<std::string>& link)>;
+using BillingNoticeHandler =
+    std::function<void(BillingNoticeAction action, const std::optional<std::string>& link)>;
 PrepaidNotice* makeBillingNotice(const BillingNoticeContent& content, BillingNoticeHandler onAction);
 
 }  // namespace velmora::widgets

@@ -54,8 +54,8 @@ nlohmann::json wallet() {
 }
 
 nlohmann::json bundles() {
-  const auto bundle = [](const char* id, const char* name, int order, double monthly, double yearly, int credits,
-                         int numbers) {
+  const auto bundle = [](const char* id, const char* name, int order, double monthly, double yearly,
+                         int credits, int numbers) {
     return nlohmann::json{{"BundleId", id},
                           {"DisplayName", name},
                           {"MonthlyCreditsLimit", credits},
@@ -69,15 +69,21 @@ nlohmann::json bundles() {
                           {"SortOrder", order}};
   };
   return {{"bundles",
-           {bundle("business", "Business", 3, 49.99, 499.99, 5000, 3), bundle("free", "Free", 1, 0, 0, 100, 0),
-            bundle("pro", "Pro", 2, 19.99, 199.99, 1500, 1)}}};
+           {bundle("business", "Business", 3, 49.99, 499.99, 5000, 3),
+            bundle("free", "Free", 1, 0, 0, 100, 0), bundle("pro", "Pro", 2, 19.99, 199.99, 1500, 1)}}};
 }
 
 nlohmann::json creditPacks() {
   return {{"packs",
-           {{{"PackId", "credits_2000"}, {"DisplayName", "2,000 credits"}, {"Price", 18}, {"CreditAmount", 2000},
+           {{{"PackId", "credits_2000"},
+             {"DisplayName", "2,000 credits"},
+             {"Price", 18},
+             {"CreditAmount", 2000},
              {"SortOrder", 2}},
-            {{"PackId", "credits_500"}, {"DisplayName", "500 credits"}, {"Price", 5}, {"CreditAmount", 500},
+            {{"PackId", "credits_500"},
+             {"DisplayName", "500 credits"},
+             {"Price", 5},
+             {"CreditAmount", 500},
              {"SortOrder", 1}}}}};
 }
 
@@ -86,7 +92,9 @@ nlohmann::json creditRates() {
            {{{"ServiceType", "ai_speaking"}, {"CreditsPerMinute", 10}, {"Description", "AI agent talking"}},
             {{"ServiceType", "recording"}, {"CreditsPerMinute", 2}, {"Description", "Call recording"}},
             {{"ServiceType", "voice_mail"}, {"CreditsPerEvent", 5}, {"Description", "Voicemail transcript"}},
-            {{"ServiceType", "meeting_reminder"}, {"CreditsPerMinute", 4}, {"Description", "Reminder call"},
+            {{"ServiceType", "meeting_reminder"},
+             {"CreditsPerMinute", 4},
+             {"Description", "Reminder call"},
              {"IsIndicative", true}}}}};
 }
 
@@ -97,8 +105,11 @@ dev_seed::LiveEvent subscriptionUpdated() {
 void registerBillingEndpoints(FakeService& service, const std::string& api, const dev_seed::Identity& who,
                               std::function<bool(const RecordedRequest&, FakeReply&)> authorize) {
   const std::pair<const char*, nlohmann::json> answers[] = {
-      {"/me/subscriptions", subscriptions(who)}, {"/me/billing/wallet", wallet()}, {"/me/bundles", bundles()},
-      {"/me/credit-packs", creditPacks()},       {"/me/credit-rates", creditRates()},
+      {"/me/subscriptions", subscriptions(who)},
+      {"/me/billing/wallet", wallet()},
+      {"/me/bundles", bundles()},
+      {"/me/credit-packs", creditPacks()},
+      {"/me/credit-rates", creditRates()},
   };
   for (const auto& [path, answer] : answers) {
     service.onGet(api + path, [authorize, answer](const RecordedRequest& request, FakeReply& reply) {

@@ -33,8 +33,9 @@ std::optional<BillingNoticeContent> accountReviewNotice(bool required, const App
 BillingNoticeContent paymentIssueNotice(const AppLocalizations& texts) {
   BillingNoticeContent notice{texts.planChangeGooglePaymentIssue(), BillingNoticeIcon::warning,
                               std::string(billing_ids::kPaymentIssue)};
-  notice.button = BillingNoticeButton{texts.billingManageGooglePlay(), std::string(billing_ids::kPaymentIssueFix),
-                                      BillingNoticeAction::fixPayment, std::nullopt};
+  notice.button =
+      BillingNoticeButton{texts.billingManageGooglePlay(), std::string(billing_ids::kPaymentIssueFix),
+                          BillingNoticeAction::fixPayment, std::nullopt};
   return notice;
 }
 
@@ -57,16 +58,18 @@ std::optional<BillingNoticeContent> changeInProgressNotice(const std::optional<C
       change->attemptId) {
     BillingNoticeContent notice{texts.planChangeSwitchWaitingNotice(), BillingNoticeIcon::info,
                                 std::string(billing_ids::kSwitchWaiting)};
-    notice.button = BillingNoticeButton{texts.planChangeSwitchResume(), std::string(billing_ids::kSwitchResume),
-                                        BillingNoticeAction::resumeSwitch, std::nullopt};
+    notice.button =
+        BillingNoticeButton{texts.planChangeSwitchResume(), std::string(billing_ids::kSwitchResume),
+                            BillingNoticeAction::resumeSwitch, std::nullopt};
     return notice;
   }
   if (change->state == ChangeAttemptState::pendingPayment && !isStorePlatform(platform) &&
       change->hostedInvoiceUrl && isOpenableStripeLink(*change->hostedInvoiceUrl)) {
     BillingNoticeContent notice{texts.planChangeFinishPaymentBody(), BillingNoticeIcon::info,
                                 std::string(billing_ids::kChangePaymentRequired)};
-    notice.button = BillingNoticeButton{texts.planChangeFinishPayment(), std::string(billing_ids::kChangeFinishPayment),
-                                        BillingNoticeAction::openInvoice, *change->hostedInvoiceUrl};
+    notice.button =
+        BillingNoticeButton{texts.planChangeFinishPayment(), std::string(billing_ids::kChangeFinishPayment),
+                            BillingNoticeAction::openInvoice, *change->hostedInvoiceUrl};
     return notice;
   }
   return BillingNoticeContent{texts.planChangeProcessing(), BillingNoticeIcon::info,
@@ -74,7 +77,8 @@ std::optional<BillingNoticeContent> changeInProgressNotice(const std::optional<C
 }
 
 std::optional<BillingNoticeContent> continuingPlanNotice(const std::optional<ContinuingPlan>& continuing,
-                                                         PlanChangePlatform platform, const AppLocalizations& texts,
+                                                         PlanChangePlatform platform,
+                                                         const AppLocalizations& texts,
                                                          std::string_view localeName) {
   if (!continuing || !continuing->endsAt) return std::nullopt;
   const std::string planName = planDisplayName(texts, continuing->planId);
@@ -85,8 +89,9 @@ std::optional<BillingNoticeContent> continuingPlanNotice(const std::optional<Con
   if (stripeOnStore) notice.note = texts.planChangeManagedOnWeb();
   if (continuing->autoRenewing == true) {
     if (stripeOnStore) {
-      notice.warning = platform == PlanChangePlatform::android ? texts.planChangeContinuingBilledOutsideGooglePlay()
-                                                               : texts.planChangeContinuingBilledOutsideAppStore();
+      notice.warning = platform == PlanChangePlatform::android
+                           ? texts.planChangeContinuingBilledOutsideGooglePlay()
+                           : texts.planChangeContinuingBilledOutsideAppStore();
     } else {
       notice.warning = texts.planChangeContinuingRenewWarning(planName);
     }

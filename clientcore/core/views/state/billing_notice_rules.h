@@ -54,7 +54,8 @@ std::optional<BillingNoticeContent> changeInProgressNotice(const std::optional<C
 // The plan that stays active until its end after a switch of provider, with the warning to turn its
 // renewal off when it renews; nothing without an end date.
 std::optional<BillingNoticeContent> continuingPlanNotice(const std::optional<ContinuingPlan>& continuing,
-                                                         PlanChangePlatform platform, const AppLocalizations& texts,
+                                                         PlanChangePlatform platform,
+                                                         const AppLocalizations& texts,
                                                          std::string_view localeName);
 
 }  // namespace velmora

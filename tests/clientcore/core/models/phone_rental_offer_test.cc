@@ -21,7 +21,10 @@ using nlohmann::json;
 RegisteredNumbersData holding(int rented) {
   json numbers = json::array();
   for (int i = 0; i < rented; ++i)
-    numbers.push_back({{"id", "n" + std::to_string(i)}, {"phone_number", "+1312555010" + std::to_string(i)}, {"is_purchased_did", true}, {"status", "verified"}});
+    numbers.push_back({{"id", "n" + std::to_string(i)},
+                       {"phone_number", "+1312555010" + std::to_string(i)},
+                       {"is_purchased_did", true},
+                       {"status", "verified"}});
   return RegisteredNumbersData::fromJson({{"registered_numbers", numbers}});
 }
 
@@ -30,8 +33,8 @@ TEST(PhoneRentalOffer, rentalCountsOfPlanIds) {
     std::string id;
     std::optional<std::int64_t> count;
   };
-  const std::vector<Case> cases{{" PHONE_RENTAL ", 1}, {"phone_rental_3", 3}, {"phone_rental_x", std::nullopt},
-                                {"pro", std::nullopt}};
+  const std::vector<Case> cases{
+      {" PHONE_RENTAL ", 1}, {"phone_rental_3", 3}, {"phone_rental_x", std::nullopt}, {"pro", std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(phoneRentalCountOf(c.id), c.count) << c.id;
 }
 
@@ -48,8 +51,8 @@ TEST(PhoneRentalOffer, aPlanThatNeedsNoNewNumberIsStillOffered) {
   };
   const ServiceAvailability unknown;
   const std::vector<Case> cases{
-      {&down, &three, 2, 3, true}, {&down, &three, 2, 4, false}, {&down, nullptr, 2, 2, true},
-      {&down, nullptr, 2, 3, false}, {&up, nullptr, 0, 10, true}, {&unknown, nullptr, 0, 10, true},
+      {&down, &three, 2, 3, true},   {&down, &three, 2, 4, false}, {&down, nullptr, 2, 2, true},
+      {&down, nullptr, 2, 3, false}, {&up, nullptr, 0, 10, true},  {&unknown, nullptr, 0, 10, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(phoneRentalCountOffered(*c.services, c.numbers, c.current, c.count), c.offered)
@@ -69,8 +72,8 @@ TEST(PhoneRentalOffer, afterARefusalTheCardWaitsForProvisioning) {
     bool offered;
   };
   const std::vector<Case> cases{
-      {&down, &owner, true, false}, {&unknown, &owner, true, false}, {&up, nullptr, true, true},
-      {&unknown, nullptr, false, true}, {&down, &owner, false, true}, {&down, nullptr, false, false},
+      {&down, &owner, true, false},     {&unknown, &owner, true, false}, {&up, nullptr, true, true},
+      {&unknown, nullptr, false, true}, {&down, &owner, false, true},    {&down, nullptr, false, false},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];

@@ -16,7 +16,8 @@ namespace {
 using nlohmann::json;
 
 const AppLocalizations& english() {
-  static const std::unique_ptr<AppLocalizations> catalog = i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
+  static const std::unique_ptr<AppLocalizations> catalog =
+      i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
   return *catalog;
 }
 
@@ -29,7 +30,8 @@ TEST(RecordingUnavailableNotice, onlyCleanTextsMakeANotice) {
   const std::vector<Case> cases{
       {{{"call_id", "C-1"}, {"reason", "subscription_required"}, {"direction", "outbound"}},
        RecordingUnavailableNotice{"C-1", "subscription_required", "outbound"}},
-      {{{"call_id", "C-1"}, {"reason", "x"}, {"direction", 7}}, RecordingUnavailableNotice{"C-1", "x", std::nullopt}},
+      {{{"call_id", "C-1"}, {"reason", "x"}, {"direction", 7}},
+       RecordingUnavailableNotice{"C-1", "x", std::nullopt}},
       {{{"call_id", longest}, {"reason", "x"}}, RecordingUnavailableNotice{longest, "x", std::nullopt}},
       {{{"call_id", std::string(256, 'e') + "\u00e9"}, {"reason", "x"}}, std::nullopt},
       {{{"call_id", std::string(255, 'c') + "\u00e9"}, {"reason", "x"}},
@@ -43,7 +45,8 @@ TEST(RecordingUnavailableNotice, onlyCleanTextsMakeANotice) {
       {{{"reason", "x"}}, std::nullopt},
       {json::array({"C-1", "x"}), std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(RecordingUnavailableNotice::fromEvent(c.event), c.notice) << c.event.dump();
+  for (const Case& c : cases)
+    EXPECT_EQ(RecordingUnavailableNotice::fromEvent(c.event), c.notice) << c.event.dump();
   EXPECT_EQ(RecordingUnavailableNotice::reasonFrom("insufficient_credits"), "insufficient_credits");
   EXPECT_EQ(RecordingUnavailableNotice::reasonFrom(""), std::nullopt);
   EXPECT_EQ(RecordingUnavailableNotice::reasonFrom(false), std::nullopt);
@@ -62,7 +65,8 @@ TEST(RecordingUnavailableNotice, theReasonDecidesTheBannerTheManualStartAndTheTe
       {"subscription_required", true, true, "Call recording is on, but your plan doesn\u2019t include it.",
        "Call recording is on, but your plan doesn\u2019t include it. This call won\u2019t be recorded."},
       {"insufficient_credits", false, false, t.prepaidRecordingOffBannerUnavailable(),
-       "Call recording is on, but you don\u2019t have enough credits to record. This call won\u2019t be recorded."},
+       "Call recording is on, but you don\u2019t have enough credits to record. This call won\u2019t be "
+       "recorded."},
       {"storage_down", true, true, "Call recording is on, but recording is unavailable right now.",
        "Call recording is on, but recording is unavailable right now. This call won\u2019t be recorded."},
       {"SUBSCRIPTION_REQUIRED", true, true, t.prepaidRecordingOffBannerUnavailable(),

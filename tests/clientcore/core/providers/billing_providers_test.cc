@@ -53,8 +53,7 @@ TEST_F(BillingProvidersTest, subscriptionsAreReadForTheWebPlatform) {
   EXPECT_EQ(data.currentPlanId(), "pro");
   EXPECT_EQ(data.planChangeApi, 2);
   ASSERT_FALSE(service.requests().empty());
-  EXPECT_EQ(service.requests().back().query,
-            (engine::http::QueryParameters{{"platform", "web"}}));
+  EXPECT_EQ(service.requests().back().query, (engine::http::QueryParameters{{"platform", "web"}}));
   EXPECT_EQ(wired.container.read(planChangePlatformProvider), PlanChangePlatform::web);
 
   serve("/me/subscriptions", {{"billing_wallet", {{"available_credits", "many"}}}});
@@ -68,7 +67,8 @@ TEST_F(BillingProvidersTest, theWalletsAvailabilityNeverFailsAndFollowsTheSubscr
   serve("/me/billing/wallet", {{"available_credits", 10}, {"service_availability", {{"recording", false}}}});
   auto watching = wired.container.listen(serviceAvailabilityProvider, [](const auto&, const auto&) {});
   EXPECT_TRUE(wired.container.read(serviceAvailabilityProvider).isUnknown()) << "empty while it loads";
-  ASSERT_TRUE(runMainLoopUntil([&] { return !wired.container.read(serviceAvailabilityProvider).isUnknown(); }));
+  ASSERT_TRUE(
+      runMainLoopUntil([&] { return !wired.container.read(serviceAvailabilityProvider).isUnknown(); }));
   EXPECT_FALSE(wired.container.read(serviceAvailabilityProvider).isAvailable("recording"));
   EXPECT_TRUE(wired.container.read(serviceAvailabilityProvider).isAvailable("sms"));
 
@@ -82,7 +82,8 @@ TEST_F(BillingProvidersTest, theWalletsAvailabilityNeverFailsAndFollowsTheSubscr
   wired.container.invalidate(walletServiceAvailabilityProvider);
   const ServiceAvailability failed = runUntilDone(wired.container.future(walletServiceAvailabilityProvider));
   EXPECT_TRUE(failed.isUnknown());
-  ASSERT_TRUE(runMainLoopUntil([&] { return wired.container.read(serviceAvailabilityProvider).isUnknown(); }));
+  ASSERT_TRUE(
+      runMainLoopUntil([&] { return wired.container.read(serviceAvailabilityProvider).isUnknown(); }));
   EXPECT_EQ(linesWith("Service availability unavailable: "), 1);
 }
 
@@ -91,20 +92,25 @@ TEST_F(BillingProvidersTest, cataloguesComeInTheirOrderWithoutUnreadableEntries)
                                                  {{"bundle_id", "free"}, {"sort_order", 1}},
                                                  "broken",
                                                  {{"BundleId", "plus"}, {"SortOrder", 2}}})}});
-  serve("/me/credit-packs", json::array({{{"pack_id", "large"}, {"sort_order", 2}}, {{"pack_id", "small"}, {"sort_order", 1}}}));
-  serve("/me/credit-rates", {{"rates", json::array({{{"service_type", "sms"}}, 4, {{"service_type", "ai_speaking"}}})}});
+  serve("/me/credit-packs",
+        json::array({{{"pack_id", "large"}, {"sort_order", 2}}, {{"pack_id", "small"}, {"sort_order", 1}}}));
+  serve("/me/credit-rates",
+        {{"rates", json::array({{{"service_type", "sms"}}, 4, {{"service_type", "ai_speaking"}}})}});
   std::vector<std::string> bundles;
   for (const Bundle& b : runUntilDone(wired.container.future(bundlesProvider))) bundles.push_back(b.bundleId);
   EXPECT_EQ(bundles, (std::vector<std::string>{"free", "plus", "pro"}));
   std::vector<std::string> packs;
-  for (const CreditPack& p : runUntilDone(wired.container.future(creditPacksProvider))) packs.push_back(p.packId);
+  for (const CreditPack& p : runUntilDone(wired.container.future(creditPacksProvider)))
+    packs.push_back(p.packId);
   EXPECT_EQ(packs, (std::vector<std::string>{"small", "large"}));
   std::vector<std::string> rates;
-  for (const CreditRate& r : runUntilDone(wired.container.future(creditRatesProvider))) rates.push_back(r.serviceType);
+  for (const CreditRate& r : runUntilDone(wired.container.future(creditRatesProvider)))
+    rates.push_back(r.serviceType);
   EXPECT_EQ(rates, (std::vector<std::string>{"sms", "ai_speaking"})) << "the service's order";
   EXPECT_EQ(linesWith("Plan entry [2] is no object"), 1);
   EXPECT_EQ(linesWith("Credit rate entry [1] is no object"), 1);
-  for (const std::string& line : logLines) EXPECT_EQ(line.find("broken"), std::string::npos) << "a value was logged";
+  for (const std::string& line : logLines)
+    EXPECT_EQ(line.find("broken"), std::string::npos) << "a value was logged";
 }
 
 TEST_F(BillingProvidersTest, aSignInResetsTheAccountsBillingAndKeepsTheCatalogues) {
@@ -121,19 +127,22 @@ TEST_F(BillingProvidersTest, aSignInResetsTheAccountsBillingAndKeepsTheCatalogue
     runUntilDone(wired.container.future(creditRatesProvider));
   };
   loadAll();
-  wired.container.read(callStartRefusalProvider.notifier()).set(PrepaidRefusal::fromStatusCode(402, "insufficient_credits"));
+  wired.container.read(callStartRefusalProvider.notifier())
+      .set(PrepaidRefusal::fromStatusCode(402, "insufficient_credits"));
   UserScopedResets resets;
   registerBillingResets(resets);
   resetUserScopedProviders(wired.container, resets);
   loadAll();
   EXPECT_EQ(requestsTo("/me/subscriptions"), 2U);
   EXPECT_GE(requestsTo("/me/billing/wallet"), 2U);
-  for (const char* path : {"/me/bundles", "/me/credit-packs", "/me/credit-rates"}) EXPECT_EQ(requestsTo(path), 1U) << path;
+  for (const char* path : {"/me/bundles", "/me/credit-packs", "/me/credit-rates"})
+    EXPECT_EQ(requestsTo(path), 1U) << path;
   EXPECT_EQ(wired.container.read(callStartRefusalProvider), std::nullopt);
 }
 
 TEST_F(BillingProvidersTest, aSubscriptionEventReloadsExactlyTheBillingState) {
-  for (const char* path : {"/me/subscriptions", "/me/billing/wallet", "/me/plans"}) serve(path, json::object());
+  for (const char* path : {"/me/subscriptions", "/me/billing/wallet", "/me/plans"})
+    serve(path, json::object());
   for (const char* path : {"/me/bundles", "/me/credit-packs", "/me/credit-rates"}) serve(path, json::array());
   serve("/me/plans", json::array());
   auto s = wired.container.listen(subscriptionsProvider, [](const auto&, const auto&) {});
@@ -141,15 +150,18 @@ TEST_F(BillingProvidersTest, aSubscriptionEventReloadsExactlyTheBillingState) {
   auto p = wired.container.listen(creditPacksProvider, [](const auto&, const auto&) {});
   auto r = wired.container.listen(creditRatesProvider, [](const auto&, const auto&) {});
   auto pl = wired.container.listen(plansProvider, [](const auto&, const auto&) {});
-  const std::vector<std::string> reloaded{"/me/subscriptions", "/me/bundles", "/me/credit-packs", "/me/credit-rates"};
+  const std::vector<std::string> reloaded{"/me/subscriptions", "/me/bundles", "/me/credit-packs",
+                                          "/me/credit-rates"};
   ASSERT_TRUE(runMainLoopUntil([&] {
-    for (const std::string& path : reloaded) if (requestsTo(path) != 1) return false;
+    for (const std::string& path : reloaded)
+      if (requestsTo(path) != 1) return false;
     return requestsTo("/me/plans") == 1;
   }));
   engine::Subscription billing = refreshBillingOnSubscriptionEvents(wired.container);
   live::billingEvents.publish(wired.container, live::SubscriptionUpdated{{{"action", "change_applied"}}});
   ASSERT_TRUE(runMainLoopUntil([&] {
-    for (const std::string& path : reloaded) if (requestsTo(path) != 2) return false;
+    for (const std::string& path : reloaded)
+      if (requestsTo(path) != 2) return false;
     return true;
   }));
   testing::drainMainLoop();
@@ -160,7 +172,8 @@ TEST_F(BillingProvidersTest, aSubscriptionEventReloadsExactlyTheBillingState) {
 TEST_F(BillingProvidersTest, theRefusalAndRecordingHoldersStartEmptyAndKeepTheLatest) {
   EXPECT_EQ(wired.container.read(callStartRefusalProvider), std::nullopt);
   EXPECT_EQ(wired.container.read(recordingUnavailableProvider), std::nullopt);
-  const auto notice = RecordingUnavailableNotice::fromEvent({{"call_id", "C-1"}, {"reason", "subscription_required"}});
+  const auto notice =
+      RecordingUnavailableNotice::fromEvent({{"call_id", "C-1"}, {"reason", "subscription_required"}});
   wired.container.read(recordingUnavailableProvider.notifier()).set(notice);
   wired.container.read(recordingUnavailableProvider.notifier())
       .set(RecordingUnavailableNotice::fromEvent({{"call_id", "C-2"}, {"reason", "insufficient_credits"}}));

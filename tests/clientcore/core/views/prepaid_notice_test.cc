@@ -37,11 +37,15 @@ Gtk::Box* allNotices(const AppLocalizations& t, widgets::BillingNoticeHandler on
   add(accountReviewNotice(true, t));
   add(paymentIssueNotice(t));
   add(changeInProgressNotice(
-      ChangeInProgress::fromJson({{"state", "pending_payment"}, {"hosted_invoice_url", "https://invoice.stripe.com/i/1"}}),
+      ChangeInProgress::fromJson(
+          {{"state", "pending_payment"}, {"hosted_invoice_url", "https://invoice.stripe.com/i/1"}}),
       PlanChangePlatform::web, t));
-  add(changeInProgressNotice(ChangeInProgress::fromJson({{"state", "awaiting_precondition"}, {"attempt_id", "a1"}}),
-                             PlanChangePlatform::web, t));
-  add(continuingPlanNotice(ContinuingPlan::fromJson({{"plan_id", "pro"}, {"provider", "apple"}, {"auto_renewing", true},
+  add(changeInProgressNotice(
+      ChangeInProgress::fromJson({{"state", "awaiting_precondition"}, {"attempt_id", "a1"}}),
+      PlanChangePlatform::web, t));
+  add(continuingPlanNotice(ContinuingPlan::fromJson({{"plan_id", "pro"},
+                                                     {"provider", "apple"},
+                                                     {"auto_renewing", true},
                                                      {"ends_at", "2025-04-01T12:00:00Z"}}),
                            PlanChangePlatform::web, t, t.localeName()));
   column->pack_start(*Gtk::make_managed<widgets::PrepaidNotice>(
@@ -84,7 +88,8 @@ TEST(PrepaidNotice, theMessageCarriesItsIdentifierAndTheButtonItsAction) {
   frame.settle();
   ASSERT_EQ(pressed.size(), 2U);
   EXPECT_EQ(pressed[1].first, BillingNoticeAction::resumeSwitch);
-  EXPECT_TRUE(testing::reallyVisible(*testing::findByText(*column, "Turn off renewal of Pro so you aren\u2019t charged twice.")));
+  EXPECT_TRUE(testing::reallyVisible(
+      *testing::findByText(*column, "Turn off renewal of Pro so you aren\u2019t charged twice.")));
 }
 
 TEST(PrepaidNotice, PicturesInBothPalettesWidthsAndScripts) {
@@ -100,8 +105,8 @@ TEST(PrepaidNotice, PicturesInBothPalettesWidthsAndScripts) {
         frame.window().show_all();
         frame.settle();
         EXPECT_EQ(column->get_direction(), std::string(tag) == "ar" ? Gtk::TEXT_DIR_RTL : Gtk::TEXT_DIR_LTR);
-        frame.screenshot("billing", std::string("notices-") + tag + "-" + (width < 600 ? "compact" : "wide") + "-" +
-                                        (mode == theme::ThemeMode::light ? "light" : "dark"));
+        frame.screenshot("billing", std::string("notices-") + tag + "-" + (width < 600 ? "compact" : "wide") +
+                                        "-" + (mode == theme::ThemeMode::light ? "light" : "dark"));
       }
     }
   }

@@ -15,8 +15,12 @@ TEST(BillingIds, variablePartsAreFoldedToOneSafeForm) {
     std::string text;
     std::string part;
   };
-  const std::vector<Case> cases{{"  Pro Max!  ", "pro_max_"}, {"", "_"},           {"   ", "_"},
-                                {"phone_rental_3", "phone_rental_3"}, {"a-b.c", "a-b_c"}, {"Caf\u00e9", "caf_"},
+  const std::vector<Case> cases{{"  Pro Max!  ", "pro_max_"},
+                                {"", "_"},
+                                {"   ", "_"},
+                                {"phone_rental_3", "phone_rental_3"},
+                                {"a-b.c", "a-b_c"},
+                                {"Caf\u00e9", "caf_"},
                                 {"\u65e5\u672c", "__"}};
   for (const Case& c : cases) EXPECT_EQ(billing_ids::part(c.text), c.part) << c.text;
 }
@@ -31,8 +35,10 @@ TEST(BillingIds, eachBuilderFollowsTheScheme) {
       {planCard("Plus", "monthly"), "billing.plan.plus.monthly"},
       {planPrice("plus", "Yearly"), "billing.plan.plus.yearly.price"},
       {planReason("plus", "monthly", "Account Review"), "billing.plan.plus.monthly.reason.account_review"},
-      {planButton("plus", "monthly", PlanCardAction::switchAtRenewal), "billing.plan.plus.monthly.action.switch_at_renewal"},
-      {planButton("pro max", "", PlanCardAction::managedOnWeb), "billing.plan.pro_max._.action.managed_on_web"},
+      {planButton("plus", "monthly", PlanCardAction::switchAtRenewal),
+       "billing.plan.plus.monthly.action.switch_at_renewal"},
+      {planButton("pro max", "", PlanCardAction::managedOnWeb),
+       "billing.plan.pro_max._.action.managed_on_web"},
       {creditPack("Credits 500"), "billing.credit_pack.credits_500.buy"},
       {sheetRefusal("store_renewal_on"), "billing.change_sheet.refusal.store_renewal_on"},
       {changeSheetLine("Due Today"), "billing.change_sheet.line.due_today"},

@@ -19,7 +19,8 @@ namespace {
 using nlohmann::json;
 
 const AppLocalizations& english() {
-  static const std::unique_ptr<AppLocalizations> catalog = i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
+  static const std::unique_ptr<AppLocalizations> catalog =
+      i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
   return *catalog;
 }
 
@@ -53,27 +54,52 @@ TEST(BillingNoticeRules, aChangeInProgressShowsWhatItWaitsFor) {
       {"retired", {{"state", "retired"}}, PlanChangePlatform::web, std::nullopt, std::nullopt},
       {"scheduled", {{"state", "scheduled"}}, PlanChangePlatform::web, std::nullopt, std::nullopt},
       {"no state", json::object(), PlanChangePlatform::web, "billing.change.processing", std::nullopt},
-      {"waiting", {{"state", "awaiting_precondition"}, {"attempt_id", "a1"}}, PlanChangePlatform::web,
-       "billing.change.switch_waiting", BillingNoticeAction::resumeSwitch},
-      {"waiting without attempt", {{"state", "awaiting_precondition"}}, PlanChangePlatform::web,
-       "billing.change.processing", std::nullopt},
-      {"waiting on a store", {{"state", "awaiting_precondition"}, {"attempt_id", "a1"}}, PlanChangePlatform::ios,
-       "billing.change.processing", std::nullopt},
-      {"payment", {{"state", "pending_payment"}, {"hosted_invoice_url", invoice}}, PlanChangePlatform::web,
-       "billing.change.payment_required", BillingNoticeAction::openInvoice},
-      {"payment outside stripe", {{"state", "pending_payment"}, {"hosted_invoice_url", "https://pay.example.com/i"}},
-       PlanChangePlatform::web, "billing.change.processing", std::nullopt},
-      {"payment over http", {{"state", "pending_payment"}, {"hosted_invoice_url", "http://invoice.stripe.com/i"}},
-       PlanChangePlatform::web, "billing.change.processing", std::nullopt},
-      {"payment on a store", {{"state", "pending_payment"}, {"hosted_invoice_url", invoice}},
-       PlanChangePlatform::android, "billing.change.processing", std::nullopt},
-      {"pending confirmation with a link", {{"state", "pending_confirmation"}, {"hosted_invoice_url", invoice}},
-       PlanChangePlatform::web, "billing.change.processing", std::nullopt},
+      {"waiting",
+       {{"state", "awaiting_precondition"}, {"attempt_id", "a1"}},
+       PlanChangePlatform::web,
+       "billing.change.switch_waiting",
+       BillingNoticeAction::resumeSwitch},
+      {"waiting without attempt",
+       {{"state", "awaiting_precondition"}},
+       PlanChangePlatform::web,
+       "billing.change.processing",
+       std::nullopt},
+      {"waiting on a store",
+       {{"state", "awaiting_precondition"}, {"attempt_id", "a1"}},
+       PlanChangePlatform::ios,
+       "billing.change.processing",
+       std::nullopt},
+      {"payment",
+       {{"state", "pending_payment"}, {"hosted_invoice_url", invoice}},
+       PlanChangePlatform::web,
+       "billing.change.payment_required",
+       BillingNoticeAction::openInvoice},
+      {"payment outside stripe",
+       {{"state", "pending_payment"}, {"hosted_invoice_url", "https://pay.example.com/i"}},
+       PlanChangePlatform::web,
+       "billing.change.processing",
+       std::nullopt},
+      {"payment over http",
+       {{"state", "pending_payment"}, {"hosted_invoice_url", "http://invoice.stripe.com/i"}},
+       PlanChangePlatform::web,
+       "billing.change.processing",
+       std::nullopt},
+      {"payment on a store",
+       {{"state", "pending_payment"}, {"hosted_invoice_url", invoice}},
+       PlanChangePlatform::android,
+       "billing.change.processing",
+       std::nullopt},
+      {"pending confirmation with a link",
+       {{"state", "pending_confirmation"}, {"hosted_invoice_url", invoice}},
+       PlanChangePlatform::web,
+       "billing.change.processing",
+       std::nullopt},
   };
   for (const Case& c : cases) {
     const auto notice = changeInProgressNotice(ChangeInProgress::fromJson(c.change), c.platform, t);
     EXPECT_EQ(notice ? notice->semanticsId : std::nullopt, c.id) << c.name;
-    EXPECT_EQ(notice && notice->button ? std::optional(notice->button->action) : std::nullopt, c.action) << c.name;
+    EXPECT_EQ(notice && notice->button ? std::optional(notice->button->action) : std::nullopt, c.action)
+        << c.name;
     if (c.action == BillingNoticeAction::openInvoice) {
       EXPECT_EQ(notice->button->link, invoice) << c.name;
     }
@@ -84,9 +110,11 @@ TEST(BillingNoticeRules, aChangeInProgressShowsWhatItWaitsFor) {
 TEST(BillingNoticeRules, aContinuingPlanShowsItsEndAndTheRenewalWarning) {
   const AppLocalizations& t = english();
   const json ends = {{"plan_id", "pro"}, {"ends_at", "2025-04-01T12:00:00Z"}};
-  const std::string date = formatBillingDate(*billing_json::parseBillingDateTime("2025-04-01T12:00:00Z"), "en");
-  EXPECT_EQ(continuingPlanNotice(ContinuingPlan::fromJson({{"plan_id", "pro"}}), PlanChangePlatform::web, t, "en"),
-            std::nullopt)
+  const std::string date =
+      formatBillingDate(*billing_json::parseBillingDateTime("2025-04-01T12:00:00Z"), "en");
+  EXPECT_EQ(
+      continuingPlanNotice(ContinuingPlan::fromJson({{"plan_id", "pro"}}), PlanChangePlatform::web, t, "en"),
+      std::nullopt)
       << "no end date, no notice";
   const auto quiet = continuingPlanNotice(ContinuingPlan::fromJson(ends), PlanChangePlatform::web, t, "en");
   ASSERT_TRUE(quiet);
@@ -99,7 +127,8 @@ TEST(BillingNoticeRules, aContinuingPlanShowsItsEndAndTheRenewalWarning) {
   const auto web = continuingPlanNotice(ContinuingPlan::fromJson(renewing), PlanChangePlatform::web, t, "en");
   EXPECT_EQ(web->warning, "Turn off renewal of Pro so you aren\u2019t charged twice.");
   EXPECT_EQ(web->note, std::nullopt);
-  const auto android = continuingPlanNotice(ContinuingPlan::fromJson(renewing), PlanChangePlatform::android, t, "en");
+  const auto android =
+      continuingPlanNotice(ContinuingPlan::fromJson(renewing), PlanChangePlatform::android, t, "en");
   EXPECT_EQ(android->note, "Managed on the web");
   EXPECT_EQ(android->warning, t.planChangeContinuingBilledOutsideGooglePlay());
 }
