@@ -1,6 +1,6 @@
 // The bordered notice box of billing and prepaid notices in a real window: its texts, identifiers and button,
 // the keyboard, and pictures in both palettes, compact and wide, in Arabic (right to left) and Japanese
-// (build/screenshots/billing/).
+// (build/screenshots/billing/); and the gate of the number rental card.
 #include "clientcore/core/views/prepaid_notice.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,9 @@
 
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/models/billing_json.h"
+#include "clientcore/core/providers/billing_providers.h"
+#include "clientcore/core/providers/numbers_providers.h"
+#include "clientcore/core/views/phone_rental_offer_gate.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "tests/support/gtk_input.h"
@@ -111,6 +114,78 @@ TEST(PrepaidNotice, PicturesInBothPalettesWidthsAndScripts) {
     }
   }
   widgets::applyTextDirection(i18n::parseLocaleTag("en"));
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// The rental card behind its gate, with the wallet's report and the registered numbers given.
+struct Gated {
+  Gated(std::optional<bool> provisioning, std::optional<int> rentedNumbers, bool refused)
+      : container(overrides(provisioning, rentedNumbers)) {
+    card = Gtk::make_managed<Gtk::Label>("Rent a number");
+    gate = Gtk::make_managed<widgets::PhoneRentalOfferGate>(engine::Ref(container), *card, refused);
+    frame.window().add(*gate);
+    frame.window().show_all();
+    testing::runMainLoopUntil([&] {
+      return !container.read(walletServiceAvailabilityProvider).isLoading() &&
+             !container.read(registeredNumbersProvider).isLoading();
+    });
+    frame.settle();
+  }
+  ~Gated() { frame.window().remove(); }
+
+  static std::vector<engine::Override> overrides(std::optional<bool> provisioning,
+                                                 std::optional<int> rented) {
+    json report = json::object();
+    if (provisioning) report["number_provision"] = *provisioning;
+    json numbers = json::array();
+    for (int i = 0; i < rented.value_or(0); ++i)
+      numbers.push_back({{"id", "n" + std::to_string(i)},
+                         {"number", "+1312555010" + std::to_string(i)},
+                         {"is_purchased_did", true}});
+    return {
+        engine::overrideWithValue(walletServiceAvailabilityProvider, ServiceAvailability::fromJson(report)),
+        engine::overrideWithValue(registeredNumbersProvider,
+                                  RegisteredNumbersData::fromJson({{"registered_numbers", numbers}}))};
+  }
+
+  testing::ThemedWindow frame;
+  engine::ProviderContainer container;
+  Gtk::Label* card = nullptr;
+  widgets::PhoneRentalOfferGate* gate = nullptr;
+};
+
+TEST(PhoneRentalOfferGate, theCardShowsOnlyWhileRentalIsOffered) {
+  struct Case {
+    const char* name;
+    std::optional<bool> provisioning;
+    std::optional<int> rented;
+    bool refused;
+    bool shown;
+  };
+  const std::vector<Case> cases{
+      {"provisioning available", true, 0, false, true},
+      {"nothing reported", std::nullopt, 0, false, true},
+      {"unavailable without numbers", false, 0, false, false},
+      {"unavailable with a rented number", false, 1, false, true},
+      {"refused, reported available", true, 0, true, true},
+      {"refused, not reported", std::nullopt, 1, true, false},
+      {"refused, unavailable with a number", false, 1, true, false},
+  };
+  for (const Case& c : cases) {
+    Gated gated(c.provisioning, c.rented, c.refused);
+    EXPECT_EQ(gated.gate->offered(), c.shown) << c.name;
+    EXPECT_EQ(testing::reallyVisible(*gated.card), c.shown) << c.name;
+  }
+  Gated later(false, 1, false);
+  EXPECT_TRUE(testing::reallyVisible(*later.card));
+  later.gate->setRentalRefused(true);
+  later.frame.settle();
+  EXPECT_FALSE(testing::reallyVisible(*later.card)) << "a refusal hides the card until provisioning returns";
 }
 
 }  // namespace
