@@ -28,7 +28,8 @@ void PhoneRentalOfferGate::update() {
   if (!rentalRefused_ && !services.isAvailable(kNumberProvisionService)) {
     if (!followingNumbers_) {
       followingNumbers_ = true;
-      numbers_ = ref_.listen(registeredNumbersProvider, [this](const auto&, const auto&) { update(); }, false);
+      numbers_ = ref_.listen(
+          registeredNumbersProvider, [this](const auto&, const auto&) { update(); }, false);
     }
     registered = ref_.read(registeredNumbersProvider);
     if (!registered.isLoading() && registered.hasValue()) numbers = &registered.value();

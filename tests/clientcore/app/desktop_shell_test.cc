@@ -15,6 +15,7 @@
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/providers/account_providers.h"
+#include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/fake_clock.h"
 #include "engine/router/router_config.h"
@@ -305,6 +306,32 @@ TEST(DesktopShell, ComingBackToTheForegroundConnectsTheLiveEvents) {
   rig.shell.onResumed();
   EXPECT_NE(rig.events()->state(), SSEConnectionState::disconnected);
   ASSERT_TRUE(testing::runMainLoopUntil([&] { return rig.run.streams.size() == 1; }));
+}
+
+TEST(DesktopShell, AResumeReadsTheServiceAvailabilityAgainAtMostOnceAMinute) {
+  ShellRig rig;
+  rig.run.storeSession("U-1", "access", "full");
+  const auto fetches = [&] { return rig.run.requestsTo("/api/v1/me/billing/wallet"); };
+  const auto read = [&] {
+    (void)testing::runUntilDone(rig.run.container().future(walletServiceAvailabilityProvider));
+  };
+  read();
+  ASSERT_EQ(fetches(), 1);
+  struct Step {
+    std::chrono::seconds after;
+    int fetched;
+  };
+  // Within the first minute after start-up nothing is read again; then once a minute at most.
+  const std::vector<Step> steps{{std::chrono::seconds(30), 1},
+                                {std::chrono::seconds(30), 2},
+                                {std::chrono::seconds(59), 2},
+                                {std::chrono::seconds(1), 3}};
+  for (const Step& step : steps) {
+    rig.clock.advance(step.after);
+    rig.shell.onResumed();
+    read();
+    EXPECT_EQ(fetches(), step.fetched) << "after " << step.after.count() << " s";
+  }
 }
 
 TEST(DesktopShell, LinksOpenKnownScreensAndIntegrationReturnsNeverNavigate) {
