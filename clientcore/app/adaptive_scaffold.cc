@@ -18,6 +18,7 @@
 #include "clientcore/core/navigation/post_auth_routing.h"
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/providers/account_providers.h"
+#include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/providers/sidebar_state_notifier.h"
 #include "clientcore/core/theme/app_stylesheet.h"
@@ -122,7 +123,14 @@ AdaptiveScaffold::AdaptiveScaffold(engine::Router& router, Gtk::Widget& child, e
   pages_.set_hexpand(true);
   pages_.set_vexpand(true);
   content_.add(pages_);
-  fab_ = Gtk::make_managed<widgets::ActionsFab>(sharedTexts_, router_, widgets::ActionsFabOptions{});
+  // The quick actions grey out the services the wallet reports as unavailable; unknown offers all.
+  widgets::ActionsFabOptions fabOptions;
+  if (container_) {
+    fabOptions.isAvailable = [this](std::string_view service) {
+      return container_->read(serviceAvailabilityProvider).isAvailable(service);
+    };
+  }
+  fab_ = Gtk::make_managed<widgets::ActionsFab>(sharedTexts_, router_, std::move(fabOptions));
   fab_->set_margin_end(16);
   fab_->set_margin_start(16);
   fab_->set_margin_bottom(24);
@@ -343,6 +351,9 @@ void AdaptiveScaffold::watchProviders() {
           ConsentRecheck::enforce(*profile, *container_->read(postAuthGateProvider));
       },
       true);
+  availability_ = container_->listen(serviceAvailabilityProvider,
+                                     [this](const std::optional<ServiceAvailability>&,
+                                            const ServiceAvailability&) { fab_->availabilityChanged(); });
   std::shared_ptr<AppLifecycle> lifecycle = container_->read(appLifecycleProvider);
   lifecycle_ = lifecycle->changes().listen([this](AppLifecycleState state) {
     if (state != AppLifecycleState::resumed) return;

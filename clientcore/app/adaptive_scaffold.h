@@ -139,6 +139,7 @@ class AdaptiveScaffold : public Gtk::Grid {
   engine::Subscription sidebar_;
   engine::Subscription profile_;
   engine::Subscription lifecycle_;
+  engine::Subscription availability_;
   engine::Subscription trayFade_;
   engine::Subscription footprint_;
   sigc::connection firstShown_;

@@ -17,6 +17,7 @@
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/external_link_route.h"
 #include "clientcore/core/navigation/routes.h"
+#include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/updates/desktop_update_service.h"
 #include "clientcore/features/billing/stripe_return.h"
 #include "clientcore/l10n/generated/app_localizations.h"
@@ -250,6 +251,7 @@ void DesktopShell::handleAppLink(std::string_view uri) {
 void DesktopShell::onResumed() {
   devInfo("App resumed - connecting SSE", kMain);
   container_.read(sseServiceProvider)->connect();
+  availabilityRefresh_.onResumed([this] { container_.invalidate(walletServiceAvailabilityProvider); });
 }
 
 }  // namespace velmora

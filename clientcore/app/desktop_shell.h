@@ -23,6 +23,7 @@
 #include "clientcore/app/desktop_platform.h"
 #include "clientcore/app/signed_in_services.h"
 #include "clientcore/core/auth/user_scoped_resets.h"
+#include "clientcore/core/models/service_availability.h"
 #include "clientcore/core/navigation/integration_return.h"
 #include "clientcore/core/notifications/notification_services.h"
 #include "engine/async/alive_token.h"
@@ -76,7 +77,8 @@ class DesktopShell {
   void refreshNotificationTexts();
   // A link from the desktop (a command line's first argument, an open request).
   void handleAppLink(std::string_view uri);
-  // The window came to the foreground again (the desktop's "resumed").
+  // The window came to the foreground again (the desktop's "resumed"): the live events reconnect, and the
+  // wallet's service availability is read again when it is a minute old or more.
   void onResumed();
 
   // Whether the location is one of the sign-in screens (routes::splash, routes::login, ...: tested as
@@ -101,6 +103,8 @@ class DesktopShell {
   bool onSignedOutRoute_ = true;
   // Set while the window is hidden because it was closed to the tray.
   bool hiddenToTray_ = false;
+  // Made with the shell, so that a resume within the first minute reads nothing again.
+  ServiceAvailabilityResumeRefresh availabilityRefresh_;
   engine::Subscription routeChanges_;
   engine::Subscription trayHost_;
   engine::AliveToken alive_;

@@ -13,6 +13,7 @@
 #include "clientcore/core/events/sse_service_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/models/truncated_integer.h"
+#include "clientcore/core/providers/billing_live_events.h"
 #include "clientcore/core/providers/change_marker_live_events.h"
 #include "clientcore/core/providers/change_marker_providers.h"
 #include "clientcore/core/providers/numbers_live_events.h"
@@ -47,6 +48,7 @@ void LiveEventDispatch::setupCallbacks() {
   for (engine::Subscription& marker : markChangesOfLiveEvents(container_))
     subscriptions_.push_back(std::move(marker));
   subscriptions_.push_back(refetchNumbersOnBillingEvents(container_));
+  subscriptions_.push_back(refreshBillingOnSubscriptionEvents(container_));
   subscriptions_.push_back(refreshContactsOnContactEvents(container_));
   if (notifications_) {
     notifications_->setSessionRefresh([this] { return refreshSession(); });

@@ -90,7 +90,8 @@ std::string formatBillingDate(utils::UtcInstant moment, std::string_view localeN
   return i18n::formatShortDateWithYear(timePoint(moment), tag);
 }
 
-std::string formatMinorAmount(std::int64_t minorAmount, std::string_view currencyCode, std::string_view localeName) {
+std::string formatMinorAmount(std::int64_t minorAmount, std::string_view currencyCode,
+                              std::string_view localeName) {
   std::string code(utils::trimWhiteSpace(currencyCode));
   for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const icu::Locale locale(knownLocaleOrEnglish(localeName).c_str());
@@ -131,7 +132,8 @@ std::string formatGroupedCount(std::int64_t count, std::string_view localeName) 
   return i18n::formatDecimal(knownLocaleOrEnglish(localeName), count);
 }
 
-std::string formatCreditAmount(const AppLocalizations& catalog, std::int64_t credits, std::string_view localeName) {
+std::string formatCreditAmount(const AppLocalizations& catalog, std::int64_t credits,
+                               std::string_view localeName) {
   return catalog.commonCreditsExact(credits, formatGroupedCount(credits, localeName));
 }
 
@@ -166,8 +168,8 @@ std::string planDisplayName(const AppLocalizations& catalog, std::optional<std::
   return catalog.profileBundleSubscription();
 }
 
-std::string creditPaceAdmissionText(std::optional<utils::UtcInstant> availableAt, const AppLocalizations& catalog,
-                                    std::string_view localeName) {
+std::string creditPaceAdmissionText(std::optional<utils::UtcInstant> availableAt,
+                                    const AppLocalizations& catalog, std::string_view localeName) {
   if (!availableAt) return catalog.planChangePaceAdmissionNoTime();
   return catalog.planChangePaceAdmission(formatBillingMoment(*availableAt, localeName));
 }
@@ -189,10 +191,12 @@ std::string scheduledChangeText(const AppLocalizations& catalog, std::optional<u
                 : catalog.planChangeCadenceSwitchingAtEnd(wireCadence);
   }
   if (!planName) return catalog.planChangeChangesAtRenewal();
-  return date ? catalog.billingSwitchingToOn(*planName, *date) : catalog.billingSwitchingToEndOfPeriod(*planName);
+  return date ? catalog.billingSwitchingToOn(*planName, *date)
+              : catalog.billingSwitchingToEndOfPeriod(*planName);
 }
 
-std::optional<OutcomeMessage> checkoutRefusalMessage(const std::exception_ptr& error, const AppLocalizations& catalog) {
+std::optional<OutcomeMessage> checkoutRefusalMessage(const std::exception_ptr& error,
+                                                     const AppLocalizations& catalog) {
   const std::optional<Refused> refused = refusedOf(error);
   if (!refused || !refused->code) return std::nullopt;
   if (refused->status == 403 && refused->code == "sandbox_purchase_not_allowed")

@@ -1,12 +1,12 @@
 #include "clientcore/core/api/number_order_api.h"
 
-#include <array>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "clientcore/core/api/funded_request_options.h"
 #include "clientcore/core/api/journaled_request_options.h"
+#include "clientcore/core/api/prepaid_refusal.h"
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/models/contract_values.h"
 #include "clientcore/core/models/number_order_rejected.h"
@@ -48,15 +48,11 @@ std::string codeOf(const nlohmann::json& body) {
 
 // A prepaid refusal that the service gives before it admits the order: it names no message, request,
 // reservation, job or purchase of its own, so nothing of the order can have started.
-bool isDefinitivePreAdmissionRefusal(int status, const nlohmann::json& body) {
-  static constexpr std::array<std::string_view, 6> kAdmissionKeys{
-      "message_id", "request_id", "reservation_id", "status", "job_id", "purchase_id"};
-  for (const std::string_view key : kAdmissionKeys) {
-    if (contract::has(body, key)) return false;
-  }
-  const std::string code = codeOf(body);
-  return (status == 402 && code == "insufficient_credits") || (status == 409 && code == "funds_reserved") ||
-         (status == 503 && code == "pricing_unavailable");
+bool isRefusedBeforeAdmission(int status, const nlohmann::json& body) {
+  return isDefinitivePreAdmissionRefusal(
+      status, body,
+      {PrepaidRefusalKind::insufficientCredits, PrepaidRefusalKind::fundsReserved,
+       PrepaidRefusalKind::pricingUnavailable});
 }
 
 bool isDefinitiveRefusal(int status, const nlohmann::json& body) {
@@ -66,7 +62,7 @@ bool isDefinitiveRefusal(int status, const nlohmann::json& body) {
       (code == "subscription_required" || code == "did_limit_reached" || code == "did_slot_cooldown")) {
     return true;
   }
-  return isDefinitivePreAdmissionRefusal(status, body);
+  return isRefusedBeforeAdmission(status, body);
 }
 
 NumberOrderRejected rejection(const nlohmann::json& body, const NumberOrderRequest& request) {

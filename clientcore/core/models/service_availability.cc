@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "engine/async/clock.h"
+
 namespace velmora {
 
 ServiceAvailability ServiceAvailability::fromWalletJson(const nlohmann::json& answer) {
@@ -32,7 +34,8 @@ bool ServiceAvailability::isAvailable(std::string_view service) const {
 }
 
 ServiceAvailabilityResumeRefresh::ServiceAvailabilityResumeRefresh(Clock clock)
-    : clock_(std::move(clock)), last_(clock_()) {}
+    : clock_(clock ? std::move(clock) : Clock([] { return engine::Clock::current().now(); })),
+      last_(clock_()) {}
 
 bool ServiceAvailabilityResumeRefresh::onResumed(const std::function<void()>& invalidate) {
   const auto now = clock_();

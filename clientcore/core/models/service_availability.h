@@ -51,20 +51,22 @@ class ServiceAvailability {
 };
 
 // Refreshes the availability on a resume when a minute or more has passed since the last refresh (or since
-// it was made, so that the first resume right after start-up does not refresh).
+// it was made, so that the first resume right after start-up does not refresh). Time is the engine's steady
+// clock, so that a change of the wall clock neither holds a refresh back nor brings one early.
 class ServiceAvailabilityResumeRefresh {
  public:
-  using Clock = std::function<std::chrono::system_clock::time_point()>;
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
   static constexpr std::chrono::seconds kInterval{60};
 
-  explicit ServiceAvailabilityResumeRefresh(Clock clock = [] { return std::chrono::system_clock::now(); });
+  // Without a clock, the engine's (engine::Clock::current()).
+  explicit ServiceAvailabilityResumeRefresh(Clock clock = {});
 
   // Calls `invalidate` and answers true when a refresh is due; else changes nothing and answers false.
   bool onResumed(const std::function<void()>& invalidate);
 
  private:
   Clock clock_;
-  std::chrono::system_clock::time_point last_;
+  std::chrono::steady_clock::time_point last_;
 };
 
 }  // namespace velmora

@@ -10,6 +10,7 @@
 #include "clientcore/core/models/plan_change_api_exception.h"
 #include "clientcore/core/models/plan_change_records.h"
 #include "clientcore/core/platform/platform_service_providers.h"
+#include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/features/billing/plan_change_messages.h"
 #include "engine/async/errors.h"
 #include "engine/async/sleep_for.h"
@@ -49,7 +50,9 @@ PlanChangeFinished PlanChangeFinished::withNumberSlots(std::int64_t count) const
 }
 
 PlanChangeServices PlanChangeServices::from(engine::ProviderContainer& container) {
-  return {.api = container.read(apiClientProvider), .launch = container.read(planChangeUrlLauncherProvider)};
+  return {.api = container.read(apiClientProvider),
+          .launch = container.read(planChangeUrlLauncherProvider),
+          .platform = container.read(planChangePlatformProvider)};
 }
 
 PlanChangeRunner::PlanChangeRunner(PlanChangeServices services,

@@ -2,7 +2,7 @@
 
 #include "clientcore/core/navigation/external_link_route.h"
 #include "clientcore/core/navigation/routes.h"
-#include "clientcore/core/providers/catalogue_providers.h"
+#include "clientcore/core/providers/billing_providers.h"
 
 namespace velmora::billing {
 
@@ -17,6 +17,9 @@ std::optional<std::string> stripeReturnRoute(std::string_view uri, std::optional
   return std::nullopt;
 }
 
-void refreshAfterStripeReturn(engine::ProviderContainer& container) { container.invalidate(plansProvider); }
+void refreshAfterStripeReturn(engine::ProviderContainer& container) {
+  // The wallet's availability is read again with the subscriptions.
+  container.invalidate(subscriptionsProvider);
+}
 
 }  // namespace velmora::billing

@@ -15,7 +15,7 @@
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/providers/account_providers.h"
-#include "clientcore/core/providers/catalogue_providers.h"
+#include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/fake_clock.h"
 #include "engine/router/router_config.h"
@@ -308,6 +308,32 @@ TEST(DesktopShell, ComingBackToTheForegroundConnectsTheLiveEvents) {
   ASSERT_TRUE(testing::runMainLoopUntil([&] { return rig.run.streams.size() == 1; }));
 }
 
+TEST(DesktopShell, AResumeReadsTheServiceAvailabilityAgainAtMostOnceAMinute) {
+  ShellRig rig;
+  rig.run.storeSession("U-1", "access", "full");
+  const auto fetches = [&] { return rig.run.requestsTo("/api/v1/me/billing/wallet"); };
+  const auto read = [&] {
+    (void)testing::runUntilDone(rig.run.container().future(walletServiceAvailabilityProvider));
+  };
+  read();
+  ASSERT_EQ(fetches(), 1);
+  struct Step {
+    std::chrono::seconds after;
+    int fetched;
+  };
+  // Within the first minute after start-up nothing is read again; then once a minute at most.
+  const std::vector<Step> steps{{std::chrono::seconds(30), 1},
+                                {std::chrono::seconds(30), 2},
+                                {std::chrono::seconds(59), 2},
+                                {std::chrono::seconds(1), 3}};
+  for (const Step& step : steps) {
+    rig.clock.advance(step.after);
+    rig.shell.onResumed();
+    read();
+    EXPECT_EQ(fetches(), step.fetched) << "after " << step.after.count() << " s";
+  }
+}
+
 TEST(DesktopShell, LinksOpenKnownScreensAndIntegrationReturnsNeverNavigate) {
   LogCapture log;
   ShellRig rig;
@@ -336,13 +362,13 @@ TEST(DesktopShell, LinksOpenKnownScreensAndIntegrationReturnsNeverNavigate) {
 TEST(DesktopShell, StripeReturnsOpenTheirBillingPlaceAndReloadWhatThePaymentChanged) {
   ShellRig rig;
   rig.run.storeSession("U-1", "access", "full");
-  rig.run.service.onGet("/api/v1/me/plans", [](const testing::RecordedRequest&, testing::FakeReply& reply) {
-    reply.json({{"plans", nlohmann::json::array({{{"id", "pro"}}})}});
+  rig.run.service.onGet("/api/v1/me/subscriptions", [](const testing::RecordedRequest&, testing::FakeReply& reply) {
+    reply.json({{"subscriptions", nlohmann::json::array()}});
   });
   const auto session = rig.run.container().read(sessionPresenceProvider);
   session->set(true);
-  testing::runUntilDone(rig.run.container().future(plansProvider));
-  const int loaded = rig.run.requestsTo("/api/v1/me/plans");
+  testing::runUntilDone(rig.run.container().future(subscriptionsProvider));
+  const int loaded = rig.run.requestsTo("/api/v1/me/subscriptions");
 
   // The return page opens the app on the route the flow started from; the web app's fallback is the same.
   const struct {
@@ -357,13 +383,13 @@ TEST(DesktopShell, StripeReturnsOpenTheirBillingPlaceAndReloadWhatThePaymentChan
     rig.router.go("/dashboard");
     rig.shell.handleAppLink(back.link);
     EXPECT_EQ(rig.router.location(), back.location) << back.link;
-    testing::runUntilDone(rig.run.container().future(plansProvider));
-    EXPECT_EQ(rig.run.requestsTo("/api/v1/me/plans"), loaded + ++reloads) << back.link;
+    testing::runUntilDone(rig.run.container().future(subscriptionsProvider));
+    EXPECT_EQ(rig.run.requestsTo("/api/v1/me/subscriptions"), loaded + ++reloads) << back.link;
   }
   // Any other link reloads nothing.
   rig.shell.handleAppLink("velmora://app/dashboard");
-  testing::runUntilDone(rig.run.container().future(plansProvider));
-  EXPECT_EQ(rig.run.requestsTo("/api/v1/me/plans"), loaded + reloads);
+  testing::runUntilDone(rig.run.container().future(subscriptionsProvider));
+  EXPECT_EQ(rig.run.requestsTo("/api/v1/me/subscriptions"), loaded + reloads);
 }
 
 TEST(DesktopShell, SignedOutLocationsAreThePrefixesOfTheSignInScreens) {

@@ -1,19 +1,22 @@
 // The primary-tab scaffold with the process's providers, against the fake service: the post-sign-in decision
 // when the signed-in application is first on screen (missing consents lead to the consent page, a decided
-// session stays), the registered numbers fetched again on a return to the foreground on the You tab, and
-// signing out from the rail.
+// session stays), the registered numbers fetched again on a return to the foreground on the You tab, the
+// quick actions offering what the prepaid wallet reports as available, and signing out from the rail.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "clientcore/app/adaptive_scaffold.h"
 #include "clientcore/app/app_router.h"
+#include "clientcore/app/chrome/actions_fab.h"
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/auth/auth_tokens.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/navigation/post_auth_decision.h"
 #include "clientcore/core/providers/account_providers.h"
+#include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/views/state/app_lifecycle.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
@@ -167,6 +170,52 @@ TEST(SignedInScaffold, AReturnToTheForegroundOnTheYouTabFetchesTheRegisteredNumb
     (void)runUntilDone(container.future(registeredNumbersProvider));
     EXPECT_EQ(fetched, c.fetches);
   }
+}
+
+TEST(SignedInScaffold, TheQuickActionsOfferWhatTheWalletReportsAsAvailable) {
+  FakeService service;
+  bool recording = false;
+  service.onGet("/api/v1/me/billing/wallet", [&recording](const RecordedRequest&, FakeReply& reply) {
+    reply.json(
+        {{"available_credits", 10}, {"service_availability", {{"recording", recording}, {"ai_live", true}}}});
+  });
+  service.onGet("/api/v1/me/subscriptions",
+                [](const RecordedRequest&, FakeReply& reply) { reply.json(json::object()); });
+  SignedInScaffold app(service);
+  app.serveProfile(json{{"user_id", "U-1"}, {"consents", allConsents()}, {"first_run_outcomes_version", 1}});
+  app.show("/build");
+  engine::ProviderContainer& container = app.wired().container;
+  ASSERT_TRUE(
+      runMainLoopUntil([&] { return container.read(serviceAvailabilityProvider).isReported("recording"); }));
+  AdaptiveScaffold* scaffold = nullptr;
+  for (Gtk::Widget* w : testing::findAll(
+           app.window(), [](Gtk::Widget& one) { return dynamic_cast<AdaptiveScaffold*>(&one) != nullptr; })) {
+    scaffold = dynamic_cast<AdaptiveScaffold*>(w);
+  }
+  ASSERT_NE(scaffold, nullptr);
+  const auto rowShown = [&](const char* id) {
+    for (Gtk::Widget* w : testing::findAll(
+             app.window(), [id](Gtk::Widget& one) { return testing::accessibleId(one) == id; })) {
+      if (testing::reallyVisible(*w)) return true;
+    }
+    return false;
+  };
+  scaffold->quickActions().toggle();
+  SignedInScaffold::drainMainLoop();
+  ASSERT_TRUE(runMainLoopUntil([&] { return rowShown("quick-actions.talk-to-ai"); }));
+  EXPECT_FALSE(rowShown("quick-actions.start-recording")) << "recording is reported as unavailable";
+  scaffold->quickActions().collapse();
+  SignedInScaffold::drainMainLoop();
+
+  // The wallet reports recording again: the next opening offers it.
+  recording = true;
+  container.invalidate(walletServiceAvailabilityProvider);
+  ASSERT_TRUE(
+      runMainLoopUntil([&] { return container.read(serviceAvailabilityProvider).isAvailable("recording"); }));
+  scaffold->quickActions().toggle();
+  ASSERT_TRUE(runMainLoopUntil([&] { return rowShown("quick-actions.start-recording"); }));
+  scaffold->quickActions().collapse();
+  SignedInScaffold::drainMainLoop();
 }
 
 TEST(SignedInScaffold, SigningOutFromTheRailEndsTheSessionAndOpensSignIn) {

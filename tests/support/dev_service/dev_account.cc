@@ -16,6 +16,7 @@
 #include "tests/support/dev_service/dev_account_security.h"
 #include "tests/support/dev_service/dev_account_seed.h"
 #include "tests/support/dev_service/dev_account_sign_in.h"
+#include "tests/support/dev_service/dev_billing.h"
 #include "tests/support/dev_service/dev_service_text.h"
 #include "tests/support/dev_service/plan_change_demo.h"
 #include "tests/support/dev_service/stripe_checkout_demo.h"
@@ -119,7 +120,7 @@ struct DevAccount::State {
   explicit State(DevAccountSettings given) : settings(std::move(given)) {
     if (sodium_init() < 0) throw std::runtime_error("libsodium could not start");
     userId = randomUuid();
-    const dev_seed::Identity who{userId, settings.email, settings.name, nowIso()};
+    who = dev_seed::Identity{userId, settings.email, settings.name, nowIso()};
     profile = dev_seed::profile(who);
     numbers = dev_seed::registeredNumbers(who);
     contacts = dev_seed::contacts(who);
@@ -129,6 +130,7 @@ struct DevAccount::State {
     for (int i = 0; i < 4; ++i) backupCodes.push_back(randomToken(4));
     devices.push_back(Device{randomUuid(), "android", "Pixel 8", true, false, who.createdAt, "en", "en-US"});
     script = dev_seed::liveEvents(who);
+    script.push_back(dev_billing::subscriptionUpdated());
   }
 
   void say(const std::string& line) const {
@@ -623,6 +625,7 @@ struct DevAccount::State {
 
   DevAccountSettings settings;
   std::string userId;
+  dev_seed::Identity who;
   std::int64_t tokenVersion = 1;
   nlohmann::json profile;
   nlohmann::json numbers;
@@ -707,6 +710,9 @@ DevAccount::DevAccount(FakeService& service, DevAccountSettings settings) {
     });
   }
 
+  dev_billing::registerBillingEndpoints(service, api, s->who, [s](R request, FakeReply& reply) {
+    return s->authorize(request, reply) != nullptr;
+  });
   service.onGet(api + "/me/contacts", [s](R request, FakeReply& reply) { s->listContacts(request, reply); });
   service.onGet(api + "/me/events/stream",
                 [s](R request, FakeReply& reply) { s->openStream(request, reply); });

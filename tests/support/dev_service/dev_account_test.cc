@@ -18,6 +18,7 @@
 #include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/errors/account_locked_exception.h"
 #include "clientcore/core/errors/auth_exception.h"
+#include "clientcore/core/events/billing_events.h"
 #include "clientcore/core/events/calendar_events.h"
 #include "clientcore/core/events/contact_events.h"
 #include "clientcore/core/events/conversation_events.h"
@@ -25,6 +26,7 @@
 #include "clientcore/core/events/message_events.h"
 #include "clientcore/core/events/sse_service.h"
 #include "clientcore/core/models/velmora_capability.h"
+#include "clientcore/core/providers/billing_providers.h"
 #include "engine/async/fake_clock.h"
 #include "engine/json/json_reader.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
@@ -85,6 +87,33 @@ class DevAccountTest : public testing::ApiClientTest {
 
   std::vector<std::string> announced;
 };
+
+TEST_F(DevAccountTest, TheAccountsBillingReadsThroughTheBillingProviders) {
+  DevAccount account(service, settings());
+  runUntilDone(auth()->signIn("demo@velmora.test", kPassword));
+  const SubscriptionsData data = runUntilDone(wired.container.future(subscriptionsProvider));
+  EXPECT_EQ(data.currentPlanId(), "pro");
+  EXPECT_TRUE(data.hasEntitledPaidPlan());
+  ASSERT_TRUE(data.billingWallet);
+  EXPECT_EQ(data.billingWallet->availableCredits(), 1340);
+  ASSERT_NE(data.group("phone_rental"), nullptr);
+  // One service is not available now: recording; every other one the quick actions offer is.
+  const ServiceAvailability services =
+      runUntilDone(wired.container.future(walletServiceAvailabilityProvider));
+  EXPECT_FALSE(services.isAvailable("recording"));
+  for (const char* service : {"job_call", "ai_text", "ai_live", "sms"})
+    EXPECT_TRUE(services.isAvailable(service));
+  std::vector<std::string> bundles;
+  for (const Bundle& b : runUntilDone(wired.container.future(bundlesProvider))) bundles.push_back(b.bundleId);
+  EXPECT_EQ(bundles, (std::vector<std::string>{"free", "pro", "business"}));
+  const std::vector<CreditPack> packs = runUntilDone(wired.container.future(creditPacksProvider));
+  ASSERT_EQ(packs.size(), 2u);
+  EXPECT_EQ(packs[0].creditAmount, 500);
+  const std::vector<CreditRate> rates = runUntilDone(wired.container.future(creditRatesProvider));
+  ASSERT_EQ(rates.size(), 4u);
+  EXPECT_EQ(rates[2].cost(), (CreditRate::Cost{5, true}));
+  for (const std::string& line : logLines) EXPECT_EQ(line.find("is no object"), std::string::npos) << line;
+}
 
 TEST_F(DevAccountTest, ASignInGivesAConsistentAccountThatTheAppReads) {
   DevAccount account(service, settings());
@@ -423,6 +452,10 @@ TEST_F(DevAccountTest, TheEventStreamCarriesHeartbeatsAndTheAccountsHappeningsTh
       }));
   heard.push_back(live::calendarEvents.on<live::CalendarEventCreated>(wired.container, record("event")));
   heard.push_back(live::jobEvents.on<live::JobStatusChanged>(wired.container, record("job")));
+  heard.push_back(live::billingEvents.on<live::SubscriptionUpdated>(
+      wired.container, [&received](const live::SubscriptionUpdated& event) {
+        received.push_back("subscription " + event.body.dump());
+      }));
   const auto logged = [this](const std::string& text) {
     return std::count_if(logLines.begin(), logLines.end(),
                          [&text](const std::string& line) { return line.find(text) != std::string::npos; });
@@ -474,17 +507,18 @@ TEST_F(DevAccountTest, TheEventStreamCarriesHeartbeatsAndTheAccountsHappeningsTh
   EXPECT_EQ(contacts.at("contacts").size(), 7u);
 
   // The rest of the script, then only heartbeats.
-  for (std::size_t count = 4; count <= 5; ++count) {
+  for (std::size_t count = 4; count <= 6; ++count) {
     clock.advance(DevAccount::kLiveEventInterval);
     ASSERT_TRUE(testing::runMainLoopUntil([&] { return received.size() == count; }));
   }
   EXPECT_TRUE(received[3].starts_with("event ")) << received[3];
   EXPECT_TRUE(received[4].starts_with("job ")) << received[4];
+  EXPECT_TRUE(received[5].starts_with("subscription ")) << received[5];
   clock.advance(DevAccount::kHeartbeatInterval * 2);
   const auto beatsBefore = heartbeats();
   clock.advance(DevAccount::kHeartbeatInterval);
   ASSERT_TRUE(testing::runMainLoopUntil([&] { return heartbeats() > beatsBefore; }));
-  EXPECT_EQ(received.size(), 5u);
+  EXPECT_EQ(received.size(), 6u);
   sse.disconnect();
 }
 

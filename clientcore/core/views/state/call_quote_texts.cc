@@ -60,12 +60,6 @@ std::vector<CallQuoteBreakdownRow> callQuoteBreakdown(const AppLocalizations& te
   return rows;
 }
 
-std::string recordingUnavailableMessage(const AppLocalizations& texts, std::string_view reason) {
-  if (reason == "subscription_required") return texts.prepaidRecordingOffSubscription();
-  if (reason == "insufficient_credits") return texts.prepaidRecordingOffCredits();
-  return texts.prepaidRecordingOffUnavailable();
-}
-
 double callQuoteReservedHeight(TextMetrics labelSmall, TextMetrics bodySmall, double textScale,
                                bool compact) {
   const double label = lineOf(labelSmall, textScale);

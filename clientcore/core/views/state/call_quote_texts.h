@@ -40,9 +40,6 @@ struct CallQuoteBreakdownRow {
 // minimum, for an estimate below one credit) when they fall short of it.
 std::vector<CallQuoteBreakdownRow> callQuoteBreakdown(const AppLocalizations& texts, const CallQuote& quote);
 
-// Why a call will not be recorded, by the reason the service gave.
-std::string recordingUnavailableMessage(const AppLocalizations& texts, std::string_view reason);
-
 // The size and line height of a text role, as the theme gives them.
 struct TextMetrics {
   double size = 14;

@@ -27,7 +27,9 @@ using testing::FakeService;
 using testing::RecordedRequest;
 using namespace std::chrono;
 
-std::unique_ptr<AppLocalizations> english() { return i18n::lookupAppLocalizations(i18n::parseLocaleTag("en")); }
+std::unique_ptr<AppLocalizations> english() {
+  return i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
+}
 
 const utils::UtcInstant kMoment{sys_days(year(2025) / 3 / 5) + hours(14) + minutes(30)};
 
@@ -35,7 +37,8 @@ const utils::UtcInstant kMoment{sys_days(year(2025) / 3 / 5) + hours(14) + minut
 class Answers {
  public:
   std::exception_ptr failure(int status, json body) {
-    service_.onGet("/start", [status, body](const RecordedRequest&, FakeReply& reply) { reply.json(body, status); });
+    service_.onGet("/start",
+                   [status, body](const RecordedRequest&, FakeReply& reply) { reply.json(body, status); });
     engine::http::HttpClient client({.baseUrl = service_.baseUrl()});
     try {
       testing::runUntilDone(client.get("/start"));
@@ -79,10 +82,14 @@ TEST(BillingFormats, countsCreditsAndPlanNames) {
     std::optional<std::string_view> id;
     std::string name;
   };
-  const std::vector<Case> cases{{" PRO_MAX ", "Pro Max"},         {"free", "Free"},
-                                {"starter", "Starter"},           {"ultra", "Ultra"},
-                                {"phone_rental", "1 Velmora number"}, {"phone_rental_3", "3 Velmora numbers"},
-                                {"phone_rental_", "Subscription"},    {"gold", "Subscription"},
+  const std::vector<Case> cases{{" PRO_MAX ", "Pro Max"},
+                                {"free", "Free"},
+                                {"starter", "Starter"},
+                                {"ultra", "Ultra"},
+                                {"phone_rental", "1 Velmora number"},
+                                {"phone_rental_3", "3 Velmora numbers"},
+                                {"phone_rental_", "Subscription"},
+                                {"gold", "Subscription"},
                                 {std::nullopt, "Subscription"}};
   for (const Case& c : cases) EXPECT_EQ(planDisplayName(*t, c.id), c.name) << c.id.value_or("(none)");
 }
@@ -96,9 +103,11 @@ TEST(BillingFormats, walletAndScheduledChangeTexts) {
             "This needs credits that become available at " + moment + ". Add credits to continue now.");
   EXPECT_EQ(creditPaceAdmissionText(std::nullopt, *t, "en"),
             "This needs credits that aren\u2019t available yet. Add credits to continue now.");
-  EXPECT_EQ(unpaidUsageLimitText(kMoment, *t, "en"),
-            "Your available credits no longer cover AI chat, Ask AI and text messages. Add credits, or try again "
-            "after " + moment + ".");
+  EXPECT_EQ(
+      unpaidUsageLimitText(kMoment, *t, "en"),
+      "Your available credits no longer cover AI chat, Ask AI and text messages. Add credits, or try again "
+      "after " +
+          moment + ".");
   struct Case {
     std::optional<utils::UtcInstant> at;
     std::optional<BillingCadence> cadence;
@@ -109,7 +118,8 @@ TEST(BillingFormats, walletAndScheduledChangeTexts) {
       {kMoment, std::nullopt, std::nullopt, "Your plan changes at renewal."},
       {kMoment, std::nullopt, "Pro", "Switching to Pro on " + date + "."},
       {std::nullopt, std::nullopt, "Pro", "Switching to Pro at the end of your billing period."},
-      {std::nullopt, BillingCadence::yearly, "Pro", "Switching to yearly billing at the end of your billing period."},
+      {std::nullopt, BillingCadence::yearly, "Pro",
+       "Switching to yearly billing at the end of your billing period."},
       {kMoment, BillingCadence::monthly, std::nullopt, "Switching to monthly billing on " + date + "."},
   };
   for (const Case& c : cases) EXPECT_EQ(scheduledChangeText(*t, c.at, "en", c.cadence, c.plan), c.text);
@@ -124,12 +134,17 @@ TEST(BillingFormats, refusedCheckouts) {
     std::optional<OutcomeMessage> message;
   };
   const std::vector<Case> cases{
-      {409, {{"code", "checkout_already_paid"}},
-       OutcomeMessage{"Your earlier payment went through. Your plan shows here once it\u2019s active.", OutcomeTone::info}},
-      {403, {{"code", "sandbox_purchase_not_allowed"}},
-       OutcomeMessage{"Test purchases aren\u2019t available for this account. Sign in with a test account and try again.",
+      {409,
+       {{"code", "checkout_already_paid"}},
+       OutcomeMessage{"Your earlier payment went through. Your plan shows here once it\u2019s active.",
+                      OutcomeTone::info}},
+      {403,
+       {{"code", "sandbox_purchase_not_allowed"}},
+       OutcomeMessage{"Test purchases aren\u2019t available for this account. Sign in with a test account "
+                      "and try again.",
                       OutcomeTone::error}},
-      {429, {{"code", "billing_rate_limited"}},
+      {429,
+       {{"code", "billing_rate_limited"}},
        OutcomeMessage{"Too many billing requests. Try again shortly.", OutcomeTone::error}},
       {409, {{"code", "conflict"}}, std::nullopt},
       {403, {{"code", "billing_rate_limited"}}, std::nullopt},
@@ -169,7 +184,8 @@ TEST(PrepaidRefusalMoments, theMomentIsKeptForPacedCreditsAndTheUnpaidLimitOnly)
                                                     "2025-03-05T14:30:00Z", kMoment);
   EXPECT_EQ(paced->callMessage(*t), creditPaceAdmissionText(kMoment, *t, "en"));
   EXPECT_EQ(paced->at(), kMoment);
-  const auto untimed = PrepaidRefusal::fromStatusCode(402, "credits_paced", nullptr, nullptr, nullptr, "later");
+  const auto untimed =
+      PrepaidRefusal::fromStatusCode(402, "credits_paced", nullptr, nullptr, nullptr, "later");
   EXPECT_EQ(untimed->callMessage(*t), creditPaceAdmissionText(std::nullopt, *t, "en"));
 }
 
@@ -210,7 +226,8 @@ TEST(PrepaidRefusalActions, eachKindOffersItsNextStep) {
     ASSERT_TRUE(refusal) << c.body.dump();
     EXPECT_EQ(refusal->actionLabel(*t), c.action) << c.body.dump();
   }
-  const auto notRaisable = PrepaidRefusal::fromStatusCode(409, "funds_reserved", "concurrency_limit", 2, "true");
+  const auto notRaisable =
+      PrepaidRefusal::fromStatusCode(409, "funds_reserved", "concurrency_limit", 2, "true");
   EXPECT_EQ(notRaisable->callMessage(*t), t->prepaidCallRefusedConcurrencyMax(2));
   EXPECT_EQ(PrepaidRefusal::fromStatusCode(426, "upgrade_required")->callMessage(*t),
             "Update Velmora to the latest version to continue.");
@@ -250,8 +267,8 @@ TEST(PrepaidRefusalCallStart, theCallerShowsItsOwnMessageOnlyWithoutARefusal) {
   EXPECT_TRUE(callStartErrorNeedsOwnMessage(answers.failure(402, "insufficient_credits")));
   EXPECT_TRUE(callStartErrorNeedsOwnMessage(answers.failure(500, {{"code", "internal"}})));
   EXPECT_TRUE(callStartErrorNeedsOwnMessage(std::make_exception_ptr(engine::TimeoutError())));
-  const std::optional<PrepaidRefusal> paced =
-      PrepaidRefusal::fromError(answers.failure(402, {{"code", "credits_paced"}, {"available_at", "2025-03-05T14:30:00Z"}}));
+  const std::optional<PrepaidRefusal> paced = PrepaidRefusal::fromError(
+      answers.failure(402, {{"code", "credits_paced"}, {"available_at", "2025-03-05T14:30:00Z"}}));
   ASSERT_TRUE(paced);
   EXPECT_EQ(paced->availableAt(), kMoment) << "the moment is read from a real answer";
 }

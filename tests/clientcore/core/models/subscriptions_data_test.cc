@@ -342,7 +342,7 @@ TEST(ServiceAvailability, reportsReadEntryByEntry) {
 }
 
 TEST(ServiceAvailability, aResumeRefreshesAtMostOnceAMinute) {
-  std::chrono::system_clock::time_point now{seconds(1000)};
+  std::chrono::steady_clock::time_point now{seconds(1000)};
   ServiceAvailabilityResumeRefresh refresh([&] { return now; });
   int refreshes = 0;
   const auto invalidate = [&] { ++refreshes; };

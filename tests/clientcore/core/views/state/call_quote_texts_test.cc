@@ -115,17 +115,6 @@ TEST(CallQuoteTexts, TheBreakdownAddsUpToTheEstimateOrTheMinimum) {
   }
 }
 
-TEST(CallQuoteTexts, RecordingNotesByReason) {
-  EXPECT_EQ(recordingUnavailableMessage(english(), "subscription_required"),
-            english().prepaidRecordingOffSubscription());
-  EXPECT_EQ(recordingUnavailableMessage(english(), "insufficient_credits"),
-            english().prepaidRecordingOffCredits());
-  for (const char* other : {"", "storage_down", "SUBSCRIPTION_REQUIRED"}) {
-    EXPECT_EQ(recordingUnavailableMessage(english(), other), english().prepaidRecordingOffUnavailable())
-        << other;
-  }
-}
-
 TEST(CallQuoteTexts, TheReservedHeightHasAFloorAndGrowsWithTheText) {
   const TextMetrics label{12, 1.2};
   const TextMetrics body{14, 1.45};

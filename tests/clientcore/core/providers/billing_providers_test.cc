@@ -1,0 +1,185 @@
+// The billing providers with the real API client against the fake service: what each holds, the wallet's
+// availability that never fails (and follows the subscriptions), the catalogues in their order with an
+// unreadable entry left out, the billing share of the reset at sign-in, and the subscription event that
+// reloads exactly the billing state.
+#include "clientcore/core/providers/billing_providers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "clientcore/core/errors/contract_errors.h"
+#include "clientcore/core/events/billing_events.h"
+#include "clientcore/core/providers/billing_live_events.h"
+#include "clientcore/core/providers/catalogue_providers.h"
+#include "engine/async/subscription.h"
+#include "tests/clientcore/core/api/api_test_fixture.h"
+
+namespace velmora {
+namespace {
+
+using nlohmann::json;
+using testing::FakeReply;
+using testing::RecordedRequest;
+using testing::runMainLoopUntil;
+using testing::runUntilDone;
+
+class BillingProvidersTest : public testing::ApiClientTest {
+ protected:
+  BillingProvidersTest() { signIn(); }
+
+  std::size_t requestsTo(const std::string& path) const {
+    std::size_t count = 0;
+    for (const auto& request : service.requests()) count += request.path == "/api/v1" + path ? 1 : 0;
+    return count;
+  }
+  void serve(const std::string& path, json answer, int status = 200) {
+    service.onGet("/api/v1" + path,
+                  [answer, status](const RecordedRequest&, FakeReply& reply) { reply.json(answer, status); });
+  }
+  int linesWith(const std::string& text) const {
+    int count = 0;
+    for (const std::string& line : logLines) count += line.find(text) != std::string::npos ? 1 : 0;
+    return count;
+  }
+};
+
+TEST_F(BillingProvidersTest, subscriptionsAreReadForTheWebPlatform) {
+  serve("/me/subscriptions",
+        {{"subscriptions", json::array({{{"group", "bundle"}, {"plan_id", "pro"}, {"status", "active"}}})},
+         {"plan_change_api", 2}});
+  const SubscriptionsData data = runUntilDone(wired.container.future(subscriptionsProvider));
+  EXPECT_EQ(data.currentPlanId(), "pro");
+  EXPECT_EQ(data.planChangeApi, 2);
+  ASSERT_FALSE(service.requests().empty());
+  EXPECT_EQ(service.requests().back().query, (engine::http::QueryParameters{{"platform", "web"}}));
+  EXPECT_EQ(wired.container.read(planChangePlatformProvider), PlanChangePlatform::web);
+
+  serve("/me/subscriptions", {{"billing_wallet", {{"available_credits", "many"}}}});
+  wired.container.invalidate(subscriptionsProvider);
+  EXPECT_THROW(runUntilDone(wired.container.future(subscriptionsProvider)), FormatError)
+      << "an invalid wallet snapshot fails the load";
+}
+
+TEST_F(BillingProvidersTest, theWalletsAvailabilityNeverFailsAndFollowsTheSubscriptions) {
+  serve("/me/subscriptions", json::object());
+  serve("/me/billing/wallet", {{"available_credits", 10}, {"service_availability", {{"recording", false}}}});
+  auto watching = wired.container.listen(serviceAvailabilityProvider, [](const auto&, const auto&) {});
+  EXPECT_TRUE(wired.container.read(serviceAvailabilityProvider).isUnknown()) << "empty while it loads";
+  ASSERT_TRUE(
+      runMainLoopUntil([&] { return !wired.container.read(serviceAvailabilityProvider).isUnknown(); }));
+  EXPECT_FALSE(wired.container.read(serviceAvailabilityProvider).isAvailable("recording"));
+  EXPECT_TRUE(wired.container.read(serviceAvailabilityProvider).isAvailable("sms"));
+
+  // Fetching the subscriptions again fetches the wallet again.
+  const std::size_t before = requestsTo("/me/billing/wallet");
+  wired.container.invalidate(subscriptionsProvider);
+  ASSERT_TRUE(runMainLoopUntil([&] { return requestsTo("/me/billing/wallet") == before + 1; }));
+
+  // A failed load is logged once and offers every service.
+  serve("/me/billing/wallet", {{"code", "unavailable"}}, 503);
+  wired.container.invalidate(walletServiceAvailabilityProvider);
+  const ServiceAvailability failed = runUntilDone(wired.container.future(walletServiceAvailabilityProvider));
+  EXPECT_TRUE(failed.isUnknown());
+  ASSERT_TRUE(
+      runMainLoopUntil([&] { return wired.container.read(serviceAvailabilityProvider).isUnknown(); }));
+  EXPECT_EQ(linesWith("Service availability unavailable: "), 1);
+}
+
+TEST_F(BillingProvidersTest, cataloguesComeInTheirOrderWithoutUnreadableEntries) {
+  serve("/me/bundles", {{"bundles", json::array({{{"BundleId", "pro"}, {"SortOrder", 3}},
+                                                 {{"bundle_id", "free"}, {"sort_order", 1}},
+                                                 "broken",
+                                                 {{"BundleId", "plus"}, {"SortOrder", 2}}})}});
+  serve("/me/credit-packs",
+        json::array({{{"pack_id", "large"}, {"sort_order", 2}}, {{"pack_id", "small"}, {"sort_order", 1}}}));
+  serve("/me/credit-rates",
+        {{"rates", json::array({{{"service_type", "sms"}}, 4, {{"service_type", "ai_speaking"}}})}});
+  std::vector<std::string> bundles;
+  for (const Bundle& b : runUntilDone(wired.container.future(bundlesProvider))) bundles.push_back(b.bundleId);
+  EXPECT_EQ(bundles, (std::vector<std::string>{"free", "plus", "pro"}));
+  std::vector<std::string> packs;
+  for (const CreditPack& p : runUntilDone(wired.container.future(creditPacksProvider)))
+    packs.push_back(p.packId);
+  EXPECT_EQ(packs, (std::vector<std::string>{"small", "large"}));
+  std::vector<std::string> rates;
+  for (const CreditRate& r : runUntilDone(wired.container.future(creditRatesProvider)))
+    rates.push_back(r.serviceType);
+  EXPECT_EQ(rates, (std::vector<std::string>{"sms", "ai_speaking"})) << "the service's order";
+  EXPECT_EQ(linesWith("Plan entry [2] is no object"), 1);
+  EXPECT_EQ(linesWith("Credit rate entry [1] is no object"), 1);
+  for (const std::string& line : logLines)
+    EXPECT_EQ(line.find("broken"), std::string::npos) << "a value was logged";
+}
+
+TEST_F(BillingProvidersTest, aSignInResetsTheAccountsBillingAndKeepsTheCatalogues) {
+  serve("/me/subscriptions", json::object());
+  serve("/me/billing/wallet", json::object());
+  serve("/me/bundles", json::array());
+  serve("/me/credit-packs", json::array());
+  serve("/me/credit-rates", json::array());
+  const auto loadAll = [&] {
+    runUntilDone(wired.container.future(subscriptionsProvider));
+    runUntilDone(wired.container.future(walletServiceAvailabilityProvider));
+    runUntilDone(wired.container.future(bundlesProvider));
+    runUntilDone(wired.container.future(creditPacksProvider));
+    runUntilDone(wired.container.future(creditRatesProvider));
+  };
+  loadAll();
+  wired.container.read(callStartRefusalProvider.notifier())
+      .set(PrepaidRefusal::fromStatusCode(402, "insufficient_credits"));
+  UserScopedResets resets;
+  registerBillingResets(resets);
+  resetUserScopedProviders(wired.container, resets);
+  loadAll();
+  EXPECT_EQ(requestsTo("/me/subscriptions"), 2U);
+  EXPECT_GE(requestsTo("/me/billing/wallet"), 2U);
+  for (const char* path : {"/me/bundles", "/me/credit-packs", "/me/credit-rates"})
+    EXPECT_EQ(requestsTo(path), 1U) << path;
+  EXPECT_EQ(wired.container.read(callStartRefusalProvider), std::nullopt);
+}
+
+TEST_F(BillingProvidersTest, aSubscriptionEventReloadsExactlyTheBillingState) {
+  for (const char* path : {"/me/subscriptions", "/me/billing/wallet", "/me/plans"})
+    serve(path, json::object());
+  for (const char* path : {"/me/bundles", "/me/credit-packs", "/me/credit-rates"}) serve(path, json::array());
+  serve("/me/plans", json::array());
+  auto s = wired.container.listen(subscriptionsProvider, [](const auto&, const auto&) {});
+  auto b = wired.container.listen(bundlesProvider, [](const auto&, const auto&) {});
+  auto p = wired.container.listen(creditPacksProvider, [](const auto&, const auto&) {});
+  auto r = wired.container.listen(creditRatesProvider, [](const auto&, const auto&) {});
+  auto pl = wired.container.listen(plansProvider, [](const auto&, const auto&) {});
+  const std::vector<std::string> reloaded{"/me/subscriptions", "/me/bundles", "/me/credit-packs",
+                                          "/me/credit-rates"};
+  ASSERT_TRUE(runMainLoopUntil([&] {
+    for (const std::string& path : reloaded)
+      if (requestsTo(path) != 1) return false;
+    return requestsTo("/me/plans") == 1;
+  }));
+  engine::Subscription billing = refreshBillingOnSubscriptionEvents(wired.container);
+  live::billingEvents.publish(wired.container, live::SubscriptionUpdated{{{"action", "change_applied"}}});
+  ASSERT_TRUE(runMainLoopUntil([&] {
+    for (const std::string& path : reloaded)
+      if (requestsTo(path) != 2) return false;
+    return true;
+  }));
+  testing::drainMainLoop();
+  EXPECT_EQ(requestsTo("/me/plans"), 1U) << "the plans answer is not reloaded";
+  for (const std::string& path : reloaded) EXPECT_EQ(requestsTo(path), 2U) << path;
+}
+
+TEST_F(BillingProvidersTest, theRefusalAndRecordingHoldersStartEmptyAndKeepTheLatest) {
+  EXPECT_EQ(wired.container.read(callStartRefusalProvider), std::nullopt);
+  EXPECT_EQ(wired.container.read(recordingUnavailableProvider), std::nullopt);
+  const auto notice =
+      RecordingUnavailableNotice::fromEvent({{"call_id", "C-1"}, {"reason", "subscription_required"}});
+  wired.container.read(recordingUnavailableProvider.notifier()).set(notice);
+  wired.container.read(recordingUnavailableProvider.notifier())
+      .set(RecordingUnavailableNotice::fromEvent({{"call_id", "C-2"}, {"reason", "insufficient_credits"}}));
+  ASSERT_TRUE(wired.container.read(recordingUnavailableProvider));
+  EXPECT_EQ(wired.container.read(recordingUnavailableProvider)->callId, "C-2");
+}
+
+}  // namespace
+}  // namespace velmora
