@@ -90,7 +90,8 @@ void appendFormComponent(std::string& out, std::string_view value) {
 }  // namespace
 
 StripeLinkSettings stripeLinkSettings() {
-  StripeLinkSettings settings{.webAppOrigin = "https://" + Env::webAppHost()};
+  StripeLinkSettings settings{.webAppOrigin = "https://" + Env::webAppHost(),
+                              .scheme = Env::desktopDeepLinkScheme()};
   if constexpr (settings::kApiBaseUrlFromEnvironment) {
     if (const std::optional<LinkParts> api = linkParts(Env::apiBaseUrl());
         api && api->scheme == "http" && isLoopbackHost(api->host) && api->port > 0) {
@@ -104,7 +105,7 @@ std::string stripeReturnUrl(std::string_view route, const StripeLinkSettings& se
   std::string path(route);
   if (!path.starts_with('/')) path.insert(0, "/");
   std::string url = settings.webAppOrigin + std::string(kStripeReturnPath) + "?scheme=";
-  appendFormComponent(url, kStripeReturnScheme);
+  appendFormComponent(url, settings.scheme);
   url += "&route=";
   appendFormComponent(url, path);
   url += "&fallback=";

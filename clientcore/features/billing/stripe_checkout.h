@@ -28,7 +28,7 @@
 
 namespace velmora::billing {
 
-// The app's deep-link scheme the return page sends the browser back to.
+// The app's deep-link scheme the return page sends the browser back to, unless the build registers another.
 inline constexpr std::string_view kStripeReturnScheme = "velmora";
 // The web app's return page.
 inline constexpr std::string_view kStripeReturnPath = "/desktop-return.html";
@@ -39,12 +39,15 @@ struct StripeLinkSettings {
   // The web app's origin, without a trailing "/" ("https://app.velmora.example").
   std::string webAppOrigin;
   std::string checkoutHost{kStripeCheckoutHost};
+  // The scheme the desktop opens this program for (Env::desktopDeepLinkScheme, "velmora" by default).
+  std::string scheme{kStripeReturnScheme};
   // A loopback service origin ("http://127.0.0.1:8181") whose pages count as hosted pages; test builds only.
   std::optional<std::string> localServiceOrigin = std::nullopt;
 };
 
-// The settings of this build: the web app's origin from Env::webAppHost(), Stripe's checkout host, and in a
-// test build with a loopback service from the environment, that service's origin.
+// The settings of this build: the web app's origin from Env::webAppHost(), Stripe's checkout host, the
+// build's deep-link scheme, and in a test build with a loopback service from the environment, that service's
+// origin.
 StripeLinkSettings stripeLinkSettings();
 
 // The return address for an app route ("/profile", "/profile?tab=1"); a route without a leading "/" gets

@@ -362,9 +362,10 @@ TEST(DesktopShell, LinksOpenKnownScreensAndIntegrationReturnsNeverNavigate) {
 TEST(DesktopShell, StripeReturnsOpenTheirBillingPlaceAndReloadWhatThePaymentChanged) {
   ShellRig rig;
   rig.run.storeSession("U-1", "access", "full");
-  rig.run.service.onGet("/api/v1/me/subscriptions", [](const testing::RecordedRequest&, testing::FakeReply& reply) {
-    reply.json({{"subscriptions", nlohmann::json::array()}});
-  });
+  rig.run.service.onGet("/api/v1/me/subscriptions",
+                        [](const testing::RecordedRequest&, testing::FakeReply& reply) {
+                          reply.json({{"subscriptions", nlohmann::json::array()}});
+                        });
   const auto session = rig.run.container().read(sessionPresenceProvider);
   session->set(true);
   testing::runUntilDone(rig.run.container().future(subscriptionsProvider));

@@ -24,15 +24,27 @@ json changeOptions(const std::string& group) {
   return {{"group", group},
           {"options_version", 1},
           {"current",
-           {{"provider", "stripe"}, {"plan_id", "plus"}, {"cadence", "monthly"}, {"status", "active"},
-            {"auto_renewing", true}, {"manageable_here", true}}},
+           {{"provider", "stripe"},
+            {"plan_id", "plus"},
+            {"cadence", "monthly"},
+            {"status", "active"},
+            {"auto_renewing", true},
+            {"manageable_here", true}}},
           {"options",
            json::array({{{"target", {{"provider", "stripe"}, {"plan_id", "pro"}, {"cadence", "monthly"}}},
-                         {"action", "upgrade_now"}, {"timing", "immediate"}, {"route", "api"}, {"available", true}},
+                         {"action", "upgrade_now"},
+                         {"timing", "immediate"},
+                         {"route", "api"},
+                         {"available", true}},
                         {{"target", {{"provider", "stripe"}, {"plan_id", "starter"}, {"cadence", "monthly"}}},
-                         {"action", "schedule"}, {"timing", "period_end"}, {"route", "api"}, {"available", true}},
+                         {"action", "schedule"},
+                         {"timing", "period_end"},
+                         {"route", "api"},
+                         {"available", true}},
                         {{"target", {{"provider", "stripe"}, {"plan_id", "pro"}, {"cadence", "yearly"}}},
-                         {"available", false}, {"action", "upgrade_now"}, {"reason", "upgrade_at_renewal_only"},
+                         {"available", false},
+                         {"action", "upgrade_now"},
+                         {"reason", "upgrade_at_renewal_only"},
                          {"alternative", {{"timing", "period_end"}}}}})}};
 }
 
@@ -58,8 +70,12 @@ void registerPlanChangeDemo(FakeService& service, const std::string& api, PlanCh
                 {"expires_at", "2099-01-01T00:00:00Z"},
                 {"action", now ? "upgrade_now" : "schedule"},
                 {"timing", now ? "immediate" : "period_end"},
-                {"money", {{"provider", "stripe"}, {"exact", true}, {"amount_due_minor", now ? 1000 : 0},
-                           {"currency", "usd"}, {"lines", json::array({{{"kind", "remaining_time"}, {"amount_minor", 1000}}})}}},
+                {"money",
+                 {{"provider", "stripe"},
+                  {"exact", true},
+                  {"amount_due_minor", now ? 1000 : 0},
+                  {"currency", "usd"},
+                  {"lines", json::array({{{"kind", "remaining_time"}, {"amount_minor", 1000}}})}}},
                 {"credits", {{"available_now", 1200}, {"available_after", 3000}}},
                 {"entitlement", {{"effective", now ? "now" : "period_end"}, {"phone_limit", 3}}},
                 {"steps", json::array()},
@@ -86,7 +102,8 @@ void registerPlanChangeDemo(FakeService& service, const std::string& api, PlanCh
       return;
     }
     const bool done = ++found->second.polls > 1;
-    if (done && found->second.polls == 2) state->hooks.announce("Plan change attempt " + found->first + " applied");
+    if (done && found->second.polls == 2)
+      state->hooks.announce("Plan change attempt " + found->first + " applied");
     reply.json({{"state", done ? "applied" : "pending_confirmation"}});
   });
 }

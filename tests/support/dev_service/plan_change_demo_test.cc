@@ -35,7 +35,9 @@ constexpr const char* kPassword = "correct horse battery";
 
 class DemoBillingTest : public testing::ApiClientTest {
  protected:
-  DemoBillingTest() { runUntilDone(wired.container.read(authServiceProvider)->signIn("demo@velmora.test", kPassword)); }
+  DemoBillingTest() {
+    runUntilDone(wired.container.read(authServiceProvider)->signIn("demo@velmora.test", kPassword));
+  }
 
   billing::StripeLinkSettings links() const {
     return {.webAppOrigin = "https://app.velmora.example", .localServiceOrigin = service.baseUrl()};
@@ -77,23 +79,24 @@ TEST_F(DemoBillingTest, aPackCheckoutPageLeadsBackIntoTheApp) {
 TEST_F(DemoBillingTest, aPlanChangePassesThroughPendingToApplied) {
   const ChangeOptionsRecord options = ChangeOptionsRecord::of(runUntilDone(api->getChangeOptions("bundle")));
   const billing::PlanTileCurrent current = billing::PlanTileCurrent::of(options, nullptr);
-  const billing::PlanTileDecision tile =
-      billing::PlanTiles::fromOptions(options, BillingCadence::monthly, current, "pro", PlanChangePlatform::web);
+  const billing::PlanTileDecision tile = billing::PlanTiles::fromOptions(
+      options, BillingCadence::monthly, current, "pro", PlanChangePlatform::web);
   ASSERT_EQ(tile.kind, billing::PlanTileKind::upgradeNow) << tile.toString();
-  EXPECT_EQ(billing::PlanTiles::fromOptions(options, BillingCadence::yearly, current, "pro", PlanChangePlatform::web)
+  EXPECT_EQ(billing::PlanTiles::fromOptions(options, BillingCadence::yearly, current, "pro",
+                                            PlanChangePlatform::web)
                 .kind,
             billing::PlanTileKind::switchAtRenewal);
 
-  const ChangePreview preview =
-      runUntilDone(api->previewSubscriptionChange("bundle", {.target = tile.option->target, .mode = PreviewMode::now}));
+  const ChangePreview preview = runUntilDone(
+      api->previewSubscriptionChange("bundle", {.target = tile.option->target, .mode = PreviewMode::now}));
   EXPECT_EQ(ChangePreviewRecord::of(preview).money->amountDueMinor, 1000);
-  const ChangeResult result = runUntilDone(api->confirmSubscriptionChange("bundle", {.quoteId = preview.quoteId()}));
+  const ChangeResult result =
+      runUntilDone(api->confirmSubscriptionChange("bundle", {.quoteId = preview.quoteId()}));
   ASSERT_TRUE(result.is<ChangePendingConfirmation>());
 
-  billing::PlanChangeRunner runner({.api = api,
-                                    .launch = [](std::string) -> engine::Task<bool> { co_return false; },
-                                    .links = links()},
-                                   i18n::lookupAppLocalizations(i18n::parseLocaleTag("en")), "en");
+  billing::PlanChangeRunner runner(
+      {.api = api, .launch = [](std::string) -> engine::Task<bool> { co_return false; }, .links = links()},
+      i18n::lookupAppLocalizations(i18n::parseLocaleTag("en")), "en");
   EXPECT_EQ(runUntilDone(runner.follow(result)), std::nullopt) << "the attempt is still open";
   std::optional<billing::PlanChangeFinished> outcome;
   engine::spawn(
@@ -113,7 +116,8 @@ TEST_F(DemoBillingTest, aPlanChangePassesThroughPendingToApplied) {
   ASSERT_TRUE(testing::runMainLoopUntil([&] { return outcome.has_value(); }));
   EXPECT_TRUE(outcome->applied);
   EXPECT_EQ(outcome->message->text, "Plan changed");
-  const std::string attemptPath = "/api/v1/me/subscription/bundle/change/" + *result.as<ChangePendingConfirmation>()->attemptId;
+  const std::string attemptPath =
+      "/api/v1/me/subscription/bundle/change/" + *result.as<ChangePendingConfirmation>()->attemptId;
   EXPECT_EQ(std::count_if(service.requests().begin(), service.requests().end(),
                           [&](const testing::RecordedRequest& r) { return r.path == attemptPath; }),
             2)

@@ -17,8 +17,8 @@ struct Checkout {
 
 struct State {
   StripeCheckoutDemoHooks hooks;
-  std::map<std::string, Checkout> checkouts;      // checkout id to its purchase
-  std::map<std::string, std::string> byKey;       // idempotency key to checkout id
+  std::map<std::string, Checkout> checkouts;  // checkout id to its purchase
+  std::map<std::string, std::string> byKey;   // idempotency key to checkout id
 };
 
 std::string htmlEscaped(const std::string& text) {
@@ -49,7 +49,8 @@ std::string origin(const RecordedRequest& request) {
 }
 
 // A new checkout, or the one of the same idempotency key; its page's address.
-std::string checkoutPage(State& state, const RecordedRequest& request, Checkout checkout, const std::string& key) {
+std::string checkoutPage(State& state, const RecordedRequest& request, Checkout checkout,
+                         const std::string& key) {
   if (!key.empty()) {
     if (const auto known = state.byKey.find(key); known != state.byKey.end()) {
       return origin(request) + "/dev/stripe/checkout/" + known->second;
@@ -68,7 +69,8 @@ std::string pageFor(const Checkout& checkout) {
   return "<!doctype html><html><head><meta charset=\"utf-8\"><title>Demo checkout</title><style>"
          "body{font-family:sans-serif;max-width:28rem;margin:4rem auto;padding:0 1rem;color:#1b1f24}"
          "a{display:inline-block;margin:1rem 1rem 0 0;padding:.6rem 1.2rem;border-radius:.4rem;"
-         "text-decoration:none;font-weight:600}.pay{background:#3949ab;color:#fff}.cancel{border:1px solid #5f6368;"
+         "text-decoration:none;font-weight:600}.pay{background:#3949ab;color:#fff}.cancel{border:1px solid "
+         "#5f6368;"
          "color:#1b1f24}</style></head><body><h1>Demo checkout</h1><p>" +
          htmlEscaped(checkout.what) +
          "</p><p>This page stands in for Stripe's hosted checkout; nothing is charged.</p>"

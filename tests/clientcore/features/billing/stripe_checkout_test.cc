@@ -34,6 +34,12 @@ TEST(StripeReturnUrl, carriesSchemeRouteAndFallbackEncodedAsFormComponents) {
   EXPECT_EQ(stripeReturnUrl("/a b~c._-", kSettings),
             "https://app.velmora.example/desktop-return.html?scheme=velmora&route=%2Fa+b~c._-"
             "&fallback=https%3A%2F%2Fapp.velmora.example%2F%23%2Fa+b~c._-");
+  // A build that registers another deep-link scheme is brought back by that one.
+  StripeLinkSettings dev = kSettings;
+  dev.scheme = "velmora-dev";
+  EXPECT_NE(stripeReturnUrl("/profile", dev).find("?scheme=velmora-dev&route="), std::string::npos);
+  EXPECT_NE(stripeReturnUrl("/profile").find("?scheme=" + Env::desktopDeepLinkScheme() + "&"),
+            std::string::npos);
   // Every byte of a character outside ASCII travels percent-encoded.
   EXPECT_NE(stripeReturnUrl("/é", kSettings).find("route=%2F%C3%A9&"), std::string::npos);
 }
