@@ -7,6 +7,8 @@
 // stays actionable; the parts of a result read without failing; a journaled text is either refused as
 // unreadable or a record whose stored form reads back to itself.
 
+#include "clientcore/core/models/plan_change_records.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -16,7 +18,6 @@
 #include <vector>
 
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/plan_change_records.h"
 #include "clientcore/features/billing/pack_checkout_journal.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/fuzz_json.h"
@@ -31,31 +32,34 @@ void checkPreview(const json& answer) {
   try {
     const velmora::ChangePreviewRecord preview = velmora::ChangePreviewRecord::fromJson(answer);
     require(!preview.quoteId.empty(), "a preview has its quote");
-    require(velmora::ChangePreviewRecord::fromJson(preview.toJson()) == preview, "a preview reads back to itself");
+    require(velmora::ChangePreviewRecord::fromJson(preview.toJson()) == preview,
+            "a preview reads back to itself");
   } catch (const velmora::FormatError& error) {
-    require(std::strcmp(error.what(), "Missing plan change quote") == 0, "a preview fails only for its quote");
+    require(std::strcmp(error.what(), "Missing plan change quote") == 0,
+            "a preview fails only for its quote");
   }
 }
 
 void checkOptions(const json& answer) {
-  const velmora::ChangeOptionsRecord options =
-      velmora::ChangeOptionsRecord::of(velmora::ChangeOptions::fromJson(answer, velmora::PlanChangePlatform::web));
+  const velmora::ChangeOptionsRecord options = velmora::ChangeOptionsRecord::of(
+      velmora::ChangeOptions::fromJson(answer, velmora::PlanChangePlatform::web));
   require(options.forPlatform(velmora::PlanChangePlatform::web) == options, "the desktop keeps every option");
-  require(velmora::ChangeOptionsRecord::of(velmora::ChangeOptions::fromJson(options.toJson(),
-                                                                            velmora::PlanChangePlatform::web)) ==
-              options,
+  require(velmora::ChangeOptionsRecord::of(velmora::ChangeOptions::fromJson(
+              options.toJson(), velmora::PlanChangePlatform::web)) == options,
           "options read back to themselves");
   for (const auto platform : {velmora::PlanChangePlatform::ios, velmora::PlanChangePlatform::android}) {
     for (const velmora::ChangeOption& option : options.forPlatform(platform).options) {
       if (option.target.provider != velmora::BillingProvider::stripe) continue;
-      require(option.effectiveAction() == velmora::ChangeAction::unavailable && !option.route && !option.alternative,
+      require(option.effectiveAction() == velmora::ChangeAction::unavailable && !option.route &&
+                  !option.alternative,
               "no Stripe option stays actionable on a store platform");
     }
   }
 }
 
 void checkResult(const json& answer) {
-  const velmora::ChangeResult result = velmora::ChangeResult::fromJson(answer, velmora::PlanChangePlatform::web);
+  const velmora::ChangeResult result =
+      velmora::ChangeResult::fromJson(answer, velmora::PlanChangePlatform::web);
   if (const auto* required = result.as<velmora::ChangePreconditionRequired>()) {
     const std::vector<velmora::ChangePrecondition> preconditions =
         velmora::preconditionsOf(*required, velmora::PlanChangePlatform::web);
@@ -64,7 +68,8 @@ void checkResult(const json& answer) {
               "a precondition reads back to itself");
     }
   }
-  if (const auto* store = result.as<velmora::ChangeStorePurchaseRequired>()) (void)velmora::storePurchaseRouteOf(*store);
+  if (const auto* store = result.as<velmora::ChangeStorePurchaseRequired>())
+    (void)velmora::storePurchaseRouteOf(*store);
   if (const auto* manage = result.as<velmora::ChangeStoreManage>()) {
     (void)velmora::storeManageRouteOf(*manage, velmora::PlanChangePlatform::ios);
   }
@@ -76,7 +81,8 @@ void checkJournaled(const std::string& text) {
     const velmora::billing::PendingStripeCreditPackCheckout checkout = store.decode(text, "user_1", "pack_1");
     require(store.decode(checkout.storedText(), "user_1", "pack_1") == checkout,
             "a journaled checkout reads back to itself");
-    require(text.size() <= velmora::billing::kMaxPackCheckoutRecordBytes, "an oversized record is never read");
+    require(text.size() <= velmora::billing::kMaxPackCheckoutRecordBytes,
+            "an oversized record is never read");
   } catch (const velmora::billing::UnreadablePackCheckoutRecord&) {
   }
 }

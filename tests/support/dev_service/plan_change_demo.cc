@@ -20,32 +20,36 @@ struct State {
   std::map<std::string, Attempt> attempts;
 };
 
+// The demo account is on Pro, monthly, billed by Stripe: Business now, Free at renewal (a cancellation), or
+// Pro yearly at renewal only.
 json changeOptions(const std::string& group) {
+  const auto target = [](const char* plan, const char* cadence) {
+    return json{{"provider", "stripe"}, {"plan_id", plan}, {"cadence", cadence}};
+  };
   return {{"group", group},
           {"options_version", 1},
           {"current",
            {{"provider", "stripe"},
-            {"plan_id", "plus"},
+            {"plan_id", "pro"},
             {"cadence", "monthly"},
             {"status", "active"},
             {"auto_renewing", true},
             {"manageable_here", true}}},
-          {"options",
-           json::array({{{"target", {{"provider", "stripe"}, {"plan_id", "pro"}, {"cadence", "monthly"}}},
-                         {"action", "upgrade_now"},
-                         {"timing", "immediate"},
-                         {"route", "api"},
-                         {"available", true}},
-                        {{"target", {{"provider", "stripe"}, {"plan_id", "starter"}, {"cadence", "monthly"}}},
-                         {"action", "schedule"},
-                         {"timing", "period_end"},
-                         {"route", "api"},
-                         {"available", true}},
-                        {{"target", {{"provider", "stripe"}, {"plan_id", "pro"}, {"cadence", "yearly"}}},
-                         {"available", false},
-                         {"action", "upgrade_now"},
-                         {"reason", "upgrade_at_renewal_only"},
-                         {"alternative", {{"timing", "period_end"}}}}})}};
+          {"options", json::array({{{"target", target("business", "monthly")},
+                                    {"action", "upgrade_now"},
+                                    {"timing", "immediate"},
+                                    {"route", "api"},
+                                    {"available", true}},
+                                   {{"target", target("free", "monthly")},
+                                    {"action", "cancel"},
+                                    {"timing", "period_end"},
+                                    {"route", "api"},
+                                    {"available", true}},
+                                   {{"target", target("pro", "yearly")},
+                                    {"available", false},
+                                    {"action", "upgrade_now"},
+                                    {"reason", "upgrade_at_renewal_only"},
+                                    {"alternative", {{"timing", "period_end"}}}}})}};
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #pragma once
 
-// The demo account's plan changes: the change options of a group (an upgrade to Pro now, Max at renewal), a
-// priced preview, a confirmation that opens a change attempt, and the attempt, which reads pending on its
-// first poll and applied from the second on, so the app's poll passes through pending to done.
+// The demo account's plan changes: the change options of a group (Business now; Free, a cancellation, or Pro
+// yearly at renewal), a priced preview, a confirmation that opens a change attempt, and the attempt, which
+// reads pending on its first poll and applied from the second on, so the app's poll passes through pending to
+// done.
 //
 //   GET  /me/subscription/:group/change-options
 //   POST /me/subscription/:group/change/preview   {"target", "mode"}

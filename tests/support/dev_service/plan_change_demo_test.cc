@@ -62,7 +62,7 @@ TEST_F(DemoBillingTest, aPackCheckoutPageLeadsBackIntoTheApp) {
           },
       .open = [this](std::string url) { return billing::launchHostedBillingLink(launcher, std::move(url)); },
       .links = links()};
-  ASSERT_TRUE(runUntilDone(billing::runPackCheckout(journal, account.userId(), "pack_500", back, steps)));
+  ASSERT_TRUE(runUntilDone(billing::runPackCheckout(journal, account.userId(), "credits_2000", back, steps)));
   ASSERT_EQ(launcher.launched().size(), 1u);
   const std::string page = launcher.launched()[0];
   ASSERT_TRUE(page.starts_with(service.baseUrl() + "/dev/stripe/checkout/")) << page;
@@ -79,13 +79,14 @@ TEST_F(DemoBillingTest, aPackCheckoutPageLeadsBackIntoTheApp) {
 TEST_F(DemoBillingTest, aPlanChangePassesThroughPendingToApplied) {
   const ChangeOptionsRecord options = ChangeOptionsRecord::of(runUntilDone(api->getChangeOptions("bundle")));
   const billing::PlanTileCurrent current = billing::PlanTileCurrent::of(options, nullptr);
-  const billing::PlanTileDecision tile = billing::PlanTiles::fromOptions(
-      options, BillingCadence::monthly, current, "pro", PlanChangePlatform::web);
+  const auto tileOf = [&](const char* plan, BillingCadence cadence) {
+    return billing::PlanTiles::fromOptions(options, cadence, current, plan, PlanChangePlatform::web);
+  };
+  const billing::PlanTileDecision tile = tileOf("business", BillingCadence::monthly);
   ASSERT_EQ(tile.kind, billing::PlanTileKind::upgradeNow) << tile.toString();
-  EXPECT_EQ(billing::PlanTiles::fromOptions(options, BillingCadence::yearly, current, "pro",
-                                            PlanChangePlatform::web)
-                .kind,
-            billing::PlanTileKind::switchAtRenewal);
+  EXPECT_EQ(tileOf("pro", BillingCadence::monthly).kind, billing::PlanTileKind::current);
+  EXPECT_EQ(tileOf("free", BillingCadence::monthly).kind, billing::PlanTileKind::cancel);
+  EXPECT_EQ(tileOf("pro", BillingCadence::yearly).kind, billing::PlanTileKind::switchAtRenewal);
 
   const ChangePreview preview = runUntilDone(
       api->previewSubscriptionChange("bundle", {.target = tile.option->target, .mode = PreviewMode::now}));
@@ -104,7 +105,7 @@ TEST_F(DemoBillingTest, aPlanChangePassesThroughPendingToApplied) {
          std::optional<billing::PlanChangeFinished>& outcome) -> engine::Task<void> {
         // Made first: GCC 12 destroys the temporaries of a co_await expression twice.
         engine::Task<billing::PlanChangeFinished> waiting =
-            runner.waitForAttempt("bundle", std::move(attempt), {.planName = "Pro"});
+            runner.waitForAttempt("bundle", std::move(attempt), {.planName = "Business"});
         outcome = co_await std::move(waiting);
       }(runner, *result.as<ChangePendingConfirmation>()->attemptId, outcome),
       "demo attempt");
