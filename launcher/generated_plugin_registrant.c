@@ -2,6 +2,7 @@
 
 #include "launcher/generated_plugin_registrant.h"
 
+#include "plugins/audio_recorder/audio_recorder_plugin.h"
 #include "plugins/clipboard/clipboard_plugin.h"
 #include "plugins/engine_context/engine_context_plugin.h"
 #include "plugins/file_selector/file_selector_plugin.h"
@@ -12,6 +13,7 @@
 #include "plugins/sqlite_libs/sqlite_libs_plugin.h"
 #include "plugins/tray/tray_plugin.h"
 #include "plugins/url_launcher/url_launcher_plugin.h"
+#include "plugins/webrtc/webrtc_plugin.h"
 #include "plugins/window_manager/window_manager_plugin.h"
 
 typedef void (*PluginRegistration)(EnginePluginRegistrar* registrar);
@@ -33,10 +35,10 @@ void register_plugins(EnginePluginRegistry* registry) {
   register_plugin(registry, "FileSelectorPlugin", file_selector_plugin_register_with_registrar);
   register_plugin(registry, "SecureStoragePlugin", secure_storage_plugin_register_with_registrar);
   register_plugin(registry, "LocalTimezonePlugin", local_timezone_plugin_register_with_registrar);
-  // The WebRTC plugin takes its place here; it comes with the softphone.
+  register_plugin(registry, "WebRTCPlugin", webrtc_plugin_register_with_registrar);
   register_plugin(registry, "GtkIntegrationPlugin", gtk_integration_plugin_register_with_registrar);
   register_plugin(registry, "EngineContextPlugin", engine_context_plugin_register_with_registrar);
-  // The audio recorder plugin takes its place here; it comes with the softphone.
+  register_plugin(registry, "AudioRecorderPlugin", audio_recorder_plugin_register_with_registrar);
   register_plugin(registry, "ScreenQueryPlugin", screen_query_plugin_register_with_registrar);
   register_plugin(registry, "NativeErrorReportingPlugin", native_error_reporting_register_with_registrar);
   register_plugin(registry, "SqliteLibsPlugin", sqlite_libs_plugin_register_with_registrar);

@@ -19,6 +19,7 @@
 #include "clientcore/app/session_event_routes.h"
 #include "clientcore/app/signed_in_services.h"
 #include "clientcore/app/velmora_app.h"
+#include "clientcore/core/apm/remote_log_service.h"
 #include "clientcore/core/apm/telemetry_capture_user_context.h"
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/auth/auth_tokens.h"
@@ -207,8 +208,10 @@ void startApplication(engine::ClientContext& context) {
   auto deviceIds = std::make_shared<DeviceIdManager>(*rt.secureStore);
   auto locale = std::make_shared<const i18n::LocaleDependencies>(
       i18n::LocaleDependencies{rt.preferences, i18n::LocaleSources::forProcess()});
+  // The remote log service hears the stored session before the capture identity's own context starts the
+  // next telemetry session.
   std::vector<std::shared_ptr<SessionUserContext>> userContexts{
-      std::make_shared<TelemetryCaptureUserContext>()};
+      RemoteLogService::instance().userContext(), std::make_shared<TelemetryCaptureUserContext>()};
 
   rt.container = std::make_unique<engine::ProviderContainer>(std::vector<engine::Override>{
       engine::overrideWithValue(preferencesProvider, rt.preferences),
@@ -264,7 +267,8 @@ void startApplication(engine::ClientContext& context) {
 
   DesktopUpdateService::setFileSelector(services.get<FileSelector>());
 
-  const DesktopPlatform platform{services.get<WindowManager>(), services.get<Tray>(), rt.preferences};
+  const DesktopPlatform platform{services.get<WindowManager>(), services.get<Tray>(), rt.preferences,
+                                 services.get<engine::platform::Connectivity>()};
   rt.startup = std::make_unique<AppStartup>(platform, container);
   engine::spawn(startAndShowRoot(rt), "startup");
 }

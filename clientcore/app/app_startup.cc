@@ -7,6 +7,10 @@
 
 #include "clientcore/core/api/client_version.h"
 #include "clientcore/core/apm/apm_service.h"
+#include "clientcore/core/apm/remote_log_service.h"
+#include "clientcore/core/auth/auth_service.h"
+#include "clientcore/core/auth/auth_service_provider.h"
+#include "clientcore/core/auth/auth_tokens.h"
 #include "clientcore/core/auth/device_id_manager_provider.h"
 #include "clientcore/core/config/env.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
@@ -76,6 +80,7 @@ std::vector<engine::platform::TrayMenuItem> AppStartup::trayMenu(const AppLocali
 }
 
 engine::Task<void> AppStartup::run() {
+  connectRemoteLog();
   co_await prepareWindow();
   co_await decideLaunchAtLogin();
   // Neither is waited for: the desktop's tools and the updater never hold up the first screen.
@@ -163,6 +168,39 @@ engine::Task<void> AppStartup::identifyDevice() {
   APMService& apm = APMService::instance();
   apm.setDeviceId(deviceId);
   apm.ensureSession();
+  co_await RemoteLogService::instance().initialize(Env::appVersion(), deviceId);
+}
+
+// The remote log service gets the account's handles and becomes the logger's remote sink; it keeps nothing
+// until initialize() (after the device id) has run. The handles hold the account objects weakly: the service
+// outlives every container.
+void AppStartup::connectRemoteLog() {
+  const std::weak_ptr<AuthTokens> tokens = container_.read(authTokensProvider);
+  const std::weak_ptr<AuthService> auth = container_.read(authServiceProvider);
+  RemoteLogAccount account;
+  account.accessToken = [tokens]() -> engine::Task<std::optional<std::string>> {
+    const std::shared_ptr<AuthTokens> held = tokens.lock();
+    if (!held) co_return std::nullopt;
+    co_return co_await held->getAccessToken();
+  };
+  account.userId = [tokens]() -> engine::Task<std::optional<std::string>> {
+    const std::shared_ptr<AuthTokens> held = tokens.lock();
+    if (!held) co_return std::nullopt;
+    co_return co_await held->getUserId();
+  };
+  account.refreshSession = [auth]() -> engine::Task<bool> {
+    const std::shared_ptr<AuthService> held = auth.lock();
+    if (!held) co_return false;
+    const std::optional<AuthTokenResponse> refreshed = co_await held->refreshSession();
+    co_return refreshed.has_value();
+  };
+  account.handleUnauthorized = [auth]() -> engine::Task<void> {
+    if (const std::shared_ptr<AuthService> held = auth.lock()) co_await held->handleUnauthorized();
+  };
+  RemoteLogSettings settings;
+  settings.connectivity = platform_.connectivity;
+  RemoteLogService::instance().configure(std::move(settings), std::move(account));
+  setRemoteDevLogSink([](const DevLogRecord& record) { RemoteLogService::instance().log(record); });
 }
 
 engine::Task<void> AppStartup::loadPhoneNumberMetadata() {

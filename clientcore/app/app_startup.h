@@ -1,11 +1,13 @@
 #pragma once
 
 // AppStartup: the fixed order in which the process comes up, from the window and the desktop integration to
-// the moment the first screen may be built. run() reads as that order: it prepares the window (shown and
+// the moment the first screen may be built. run() reads as that order: it makes the remote log service the
+// logger's remote sink (with the account's handles and the network monitor), prepares the window (shown and
 // focused once ready, prevent-close), decides launch at login on the first run, starts the scheme
 // registration and the update checker without waiting for them, builds the tray, obtains the device id
-// (the client-version header and the telemetry identity follow), loads the phone-number metadata (at most
-// 5 s) and the cached AI numbers. The runtime then preloads the fonts and builds the root screen.
+// (the client-version header, the telemetry identity and the remote log service's initialisation follow),
+// loads the phone-number metadata (at most 5 s) and the cached AI numbers. The runtime then preloads the
+// fonts and builds the root screen.
 //
 // Nothing on the way to the first screen may stop it: a window manager, tray or preferences store that fails
 // is logged and the start-up goes on without it, and a phone-number initialisation that hangs is given up
@@ -52,6 +54,7 @@ class AppStartup {
   engine::Task<void> prepareWindow();
   engine::Task<void> decideLaunchAtLogin();
   void setUpTray();
+  void connectRemoteLog();
   engine::Task<void> identifyDevice();
   engine::Task<void> loadPhoneNumberMetadata();
 

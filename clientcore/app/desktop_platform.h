@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "engine/platform/connectivity.h"
 #include "engine/platform/preferences.h"
 #include "engine/platform/tray.h"
 #include "engine/platform/window_manager.h"
@@ -17,6 +18,8 @@ struct DesktopPlatform {
   std::shared_ptr<engine::platform::WindowManager> windowManager;
   std::shared_ptr<engine::platform::Tray> tray;
   std::shared_ptr<engine::platform::Preferences> preferences;
+  // The network monitor, which the remote log service follows; none: always online.
+  std::shared_ptr<engine::platform::Connectivity> connectivity = nullptr;
 };
 
 }  // namespace velmora

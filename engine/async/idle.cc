@@ -18,7 +18,7 @@ void runWhenIdle(std::function<void()> callback, int priority) {
 }
 
 Task<void> yieldToMainLoop(int priority) {
-  const detail::Wakeup wakeup;
+  const Wakeup wakeup;
   runWhenIdle([wakeup] { wakeup.fire(); }, priority);
   co_await wakeup.wait();
 }

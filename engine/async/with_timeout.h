@@ -27,7 +27,7 @@ namespace velmora::engine {
 template <typename T>
 Task<T> withTimeout(Task<T> task, Clock::Duration limit) {
   struct Race {
-    detail::Wakeup wakeup;
+    Wakeup wakeup;
     bool timedOut = false;
   };
   auto race = std::make_shared<Race>();

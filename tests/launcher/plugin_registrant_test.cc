@@ -74,12 +74,12 @@ TEST(PluginRegistrant, RegistersEveryPluginInItsPlaceAndReleasesEveryRegistrar) 
   registry->data = &data;
   register_plugins(ENGINE_PLUGIN_REGISTRY(registry));
 
-  // The WebRTC and audio recorder plugins come with the softphone; every other one is in its fixed place,
-  // the native error reporting included although it registers nothing.
+  // Every plugin in its fixed place, the native error reporting included although it registers nothing.
   const std::vector<std::string> expected = {
-      "FileSelectorPlugin",  "SecureStoragePlugin", "LocalTimezonePlugin",        "GtkIntegrationPlugin",
-      "EngineContextPlugin", "ScreenQueryPlugin",   "NativeErrorReportingPlugin", "SqliteLibsPlugin",
-      "ClipboardPlugin",     "TrayPlugin",          "UrlLauncherPlugin",          "WindowManagerPlugin",
+      "FileSelectorPlugin",         "SecureStoragePlugin", "LocalTimezonePlugin", "WebRTCPlugin",
+      "GtkIntegrationPlugin",       "EngineContextPlugin", "AudioRecorderPlugin", "ScreenQueryPlugin",
+      "NativeErrorReportingPlugin", "SqliteLibsPlugin",    "ClipboardPlugin",     "TrayPlugin",
+      "UrlLauncherPlugin",          "WindowManagerPlugin",
   };
   std::vector<std::string> asked;
   for (const auto& handout : data.handouts) {

@@ -1,7 +1,8 @@
 // The real program against the development account on the fake service, on a private session bus with an
 // unlocked keyring of its own: a first start, signed out, opens the sign-in; the e-mail and password typed
 // on the keyboard (as the X server delivers keys) reach the home tab; after the program ends, the next start
-// goes to the home tab again on the session kept in the keyring.
+// goes to the home tab again on the session kept in the keyring. Once signed in, the app's log arrives at the
+// service in batches under the account's capture identity.
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "tests/plugins/keyring_daemon.h"
 #include "tests/plugins/private_session_bus.h"
 #include "tests/support/dev_service/dev_account.h"
+#include "tests/support/dev_service/dev_log_batches.h"
 #include "tests/support/fake_service/fake_service.h"
 #include "tests/support/test_environment.h"
 
@@ -54,6 +56,12 @@ void typeText(Display* display, const std::string& text) {
 
 class SignInEndToEnd : public ::testing::Test {
  protected:
+  // The service takes log batches as the development service does.
+  SignInEndToEnd() {
+    velmora::testing::serveLogBatches(service,
+                                      [this](const std::string& line) { logBatches.push_back(line); });
+  }
+
   std::map<std::string, std::optional<std::string>> environment() const {
     return velmora::testing::programEnvironment(home, bus.address(), service.baseUrl());
   }
@@ -64,6 +72,17 @@ class SignInEndToEnd : public ::testing::Test {
   KeyringDaemon keyring{bus};
   FakeService service;
   DevAccount account{service, DevAccountSettings{.email = "demo@velmora.test", .password = "correcthorse42"}};
+  std::vector<std::string> logBatches;
+
+  // The log batches the service received, each with the capture user it named.
+  std::vector<std::string> logBatchUsers() const {
+    std::vector<std::string> users;
+    for (const auto& request : service.requests()) {
+      if (request.path == "/api/v1/logs")
+        users.push_back(request.headers.get("X-Telemetry-Capture-User").value_or(""));
+    }
+    return users;
+  }
 };
 
 TEST_F(SignInEndToEnd, SignsInWithTheKeyboardAndStartsSignedInNextTime) {
@@ -100,6 +119,11 @@ TEST_F(SignInEndToEnd, SignsInWithTheKeyboardAndStartsSignedInNextTime) {
       if (request.path == "/api/v1/auth/signin") signedIn = true;
     }
     EXPECT_TRUE(signedIn);
+    // The signed-in app's log goes out in batches (every 5 s), each under the account that captured it.
+    ASSERT_TRUE(waitFor([&] { return program.exited() || !logBatchUsers().empty(); }))
+        << program.errorOutput();
+    for (const std::string& user : logBatchUsers()) EXPECT_EQ(user, account.userId());
+    EXPECT_EQ(logBatches.size(), logBatchUsers().size()) << "every batch was taken";
   }
   {
     LauncherProcess program(folder, "second", {}, environment());

@@ -31,7 +31,8 @@ ENGINE = ["engine"]
 BELOW_API = ENGINE + GROUND + [CORE + "models"]
 BELOW_AUTH = BELOW_API + [CORE + "api", CORE + "apm"]
 BELOW_SHARED = BELOW_AUTH + [CORE + "auth"]
-SHARED = [CORE + f for f in ("events", "providers", "navigation", "contacts", "updates", "notifications")]
+SHARED = [CORE + f for f in ("events", "providers", "navigation", "contacts", "updates", "notifications",
+                             "services")]
 KIT = [CORE + "theme", CORE + "adaptive", CORE + "widgets"]
 BELOW_KIT = BELOW_SHARED + SHARED
 VIEWS_STATE = CORE + "views/state"
@@ -56,6 +57,8 @@ LAYERS = {
     CORE + "contacts": BELOW_SHARED + [CORE + f for f in ("events", "providers")],
     CORE + "updates": BELOW_SHARED + [CORE + "providers"],
     CORE + "notifications": BELOW_SHARED + [CORE + f for f in ("events", "providers", "navigation", "contacts")],
+    # The call engine stands on the live events and the shared providers.
+    CORE + "services": BELOW_SHARED + [CORE + f for f in ("events", "providers")],
     # The kit is one layer: its tokens, size classes and components stand on one another.
     **{f: BELOW_KIT + KIT for f in KIT},
     VIEWS_STATE: BELOW_KIT,

@@ -53,7 +53,7 @@ std::string describeError(GstMessage* message) {
 struct GstAudioPlayer::Shared {
   // One play() waiting for its sound to start.
   struct Pending {
-    engine::detail::Wakeup started;
+    engine::Wakeup started;
     std::optional<std::string> failure;
   };
 
@@ -180,8 +180,6 @@ namespace {
 
 using Shared = GstAudioPlayer::Shared;
 
-engine::Task<void> waitFor(engine::detail::Wakeup started) { co_await started.wait(); }
-
 engine::Task<void> playOn(std::shared_ptr<Shared> shared, std::string source) {
   if (shared->unavailable) throw AudioPlayerError(*shared->unavailable);
   const std::string uri = GstAudioPlayer::sourceUri(source);
@@ -198,7 +196,7 @@ engine::Task<void> playOn(std::shared_ptr<Shared> shared, std::string source) {
     shared->halt();
     throw AudioPlayerError("The sound output cannot be opened");
   }
-  engine::Task<void> started = waitFor(pending->started);
+  engine::Task<void> started = pending->started.task();
   bool timedOut = false;
   try {
     co_await engine::withTimeout(std::move(started), shared->options.startLimit);

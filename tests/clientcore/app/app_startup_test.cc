@@ -17,8 +17,11 @@
 
 #include "clientcore/core/api/client_version.h"
 #include "clientcore/core/apm/apm_service.h"
+#include "clientcore/core/apm/remote_log_service.h"
+#include "clientcore/core/apm/telemetry_auth_boundary.h"
 #include "clientcore/core/config/env.h"
 #include "clientcore/core/i18n/phone_number_service.h"
+#include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/utils/asset_path.h"
 #include "engine/async/fake_clock.h"
@@ -152,6 +155,28 @@ TEST(AppStartup, DecidesLaunchAtLoginOnTheFirstRunOnly) {
   APMService::instance().setDeviceId(std::nullopt);
 }
 
+TEST(AppStartup, MakesTheRemoteLogServiceTheLoggersRemoteSideOnceTheDeviceIsKnown) {
+  ShellTestServices run;
+  AppStartup startup(run.desktop(), run.container(), quietDeepLinks());
+  testing::runUntilDone(startup.run());
+  RemoteLogService& logs = RemoteLogService::instance();
+  EXPECT_TRUE(logs.initialized());
+  EXPECT_EQ(logs.userId(), std::nullopt) << "nobody is stored";
+  devInfo("Signed out", "Tests");
+  EXPECT_EQ(logs.bufferedCount(), 0u);
+
+  // A sign-in as the account service tells it: the capture user first, then the stored session.
+  TelemetryAuthBoundary::setAuthenticatedUser("U-1");
+  logs.userContext()->setUserContext(std::nullopt, "U-1");
+  devInfo("Reaches the remote side", "Tests");
+  devLog("Stays on this machine", "Tests", {.sendRemote = false});
+  EXPECT_EQ(logs.bufferedCount(), 1u);
+  logs.userContext()->clearUserContext();
+  EXPECT_EQ(logs.bufferedCount(), 0u);
+  EXPECT_EQ(TelemetryAuthBoundary::authenticatedSnapshot(), std::nullopt);
+  APMService::instance().setDeviceId(std::nullopt);
+}
+
 // The phone-number metadata load hangs on its thread while this exists; at its end the load goes back to the
 // real one and the hanging job is let go (the job keeps the gate alive).
 class HangingMetadataLoad {
@@ -159,6 +184,9 @@ class HangingMetadataLoad {
   HangingMetadataLoad() {
     PhoneNumberService::setMetadataLoadForTesting([gate = gate_, reached = reached_] {
       *reached = true;
+      // The load runs on its own thread: the main loop that waits for it is woken, not left to its next
+      // event.
+      g_main_context_wakeup(nullptr);
       gate->wait();
     });
   }

@@ -63,10 +63,10 @@ TEST_F(Cancellation, AThrowingCallbackOnAChainTokenDoesNotEscapeTheOwnersDestruc
 // withTimeout() gives up on a task that waits on a wake-up nobody fires: the task's own chain is cancelled,
 // so it ends with CancelledError right away and its frame is freed, instead of staying suspended for good.
 TEST_F(Cancellation, AChainCancelledWhileItWaitsOnAWakeupEndsAtOnce) {
-  detail::Wakeup never;
+  Wakeup never;
   int framesFreed = 0;
   std::string innerEnded = "running";
-  auto inner = [](detail::Wakeup wakeup, std::string& how, FrameProbe) -> Task<void> {
+  auto inner = [](Wakeup wakeup, std::string& how, FrameProbe) -> Task<void> {
     try {
       co_await wakeup.wait();
       how = "woken";
@@ -94,12 +94,12 @@ TEST_F(Cancellation, TheFirstOfWakeupAndCancellationWins) {
   };
   for (const Case& c : {Case{"woken, then cancelled", true, "woken"},
                         Case{"cancelled, then woken", false, "CancelledError"}}) {
-    detail::Wakeup wakeup;
+    Wakeup wakeup;
     CancelToken stop;
     AliveToken owner;
     std::string how = "running";
     spawn(
-        [](detail::Wakeup w, std::string& out) -> Task<void> {
+        [](Wakeup w, std::string& out) -> Task<void> {
           try {
             co_await w.wait();
             out = "woken";

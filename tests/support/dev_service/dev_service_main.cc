@@ -1,6 +1,7 @@
 // velmora-dev-service: the demo account on a local port, for running the real program without the cloud
 // service (scripts/run --dev-service starts it). It prints the API base URL and the account to sign in with,
-// then serves until it is interrupted. The password is made up at every start unless --password gives one.
+// then serves until it is interrupted; the app's telemetry that arrives meanwhile is printed one line per
+// batch. The password is made up at every start unless --password gives one.
 
 #include <glib-unix.h>
 #include <glib.h>
@@ -14,6 +15,7 @@
 #include <string_view>
 
 #include "tests/support/dev_service/dev_account.h"
+#include "tests/support/dev_service/dev_log_batches.h"
 #include "tests/support/fake_service/fake_service.h"
 
 namespace {
@@ -100,6 +102,7 @@ int main(int argc, char** argv) {
   try {
     FakeService service(options->port);
     DevAccount account(service, options->account);
+    velmora::testing::serveLogBatches(service, options->account.announce);
     const DevAccountSettings& settings = account.settings();
     std::cout << "Velmora development service\n"
               << "API base URL: " << service.baseUrl() << DevAccount::kApiPrefix << "\n"

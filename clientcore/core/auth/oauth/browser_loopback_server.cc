@@ -31,7 +31,7 @@ struct BrowserLoopbackServer::State {
   Parameters claimedParameters;
   std::optional<Parameters> answer;
   bool waiting = false;
-  engine::detail::Wakeup completion;
+  engine::Wakeup completion;
 
   void handle(SoupServerMessage* message, const char* path, GHashTable* query);
   void messageDone(SoupServerMessage* message);
@@ -58,8 +58,6 @@ void onRequest(SoupServer*, SoupServerMessage* message, const char* path, GHashT
 void onRequestDone(SoupServer*, SoupServerMessage* message, gpointer data) {
   static_cast<BrowserLoopbackServer::State*>(data)->messageDone(message);
 }
-
-engine::Task<void> awaitCompletion(engine::detail::Wakeup completion) { co_await completion.wait(); }
 
 }  // namespace
 
@@ -190,8 +188,7 @@ engine::Task<BrowserLoopbackServer::Parameters> BrowserLoopbackServer::waitForRe
     state->waiting = true;
     bool timedOut = false;
     try {
-      engine::Task<void> wait = awaitCompletion(state->completion);
-      co_await engine::withTimeout(std::move(wait), limit);
+      co_await engine::withTimeout(state->completion.task(), limit);
     } catch (const engine::TimeoutError&) {
       timedOut = true;
     } catch (...) {

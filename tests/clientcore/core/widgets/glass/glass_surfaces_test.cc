@@ -276,9 +276,9 @@ TEST(NativeGlassAvailability, StaysFalseWhileAnAnswerIsPending) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    engine::detail::Wakeup viewsAnswer;
-    engine::detail::Wakeup surfacesAnswer;
-    auto pending = [](engine::detail::Wakeup answer, bool value) {
+    engine::Wakeup viewsAnswer;
+    engine::Wakeup surfacesAnswer;
+    auto pending = [](engine::Wakeup answer, bool value) {
       return [answer, value](engine::Ref&) -> engine::Task<bool> {
         co_await answer.wait();
         co_return value;

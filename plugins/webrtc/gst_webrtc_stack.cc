@@ -1,0 +1,935 @@
+#include "plugins/webrtc/gst_webrtc_stack.h"
+
+#define GST_USE_UNSTABLE_API
+#include <gst/gst.h>
+#include <gst/sdp/sdp.h>
+#include <gst/webrtc/webrtc.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <utility>
+
+#include "engine/async/wakeup.h"
+
+namespace velmora::plugins {
+
+using namespace engine::platform;
+
+namespace {
+
+// Runs `work` on the main loop, later: webrtcbin signals from its own threads, and a listener must never run
+// inside the library's lock.
+void onMainLoop(std::function<void()> work) {
+  auto* heap = new std::function<void()>(std::move(work));
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+std::string percentEncoded(const std::string& text) {
+  g_autofree char* escaped = g_uri_escape_string(text.c_str(), nullptr, FALSE);
+  return escaped ? escaped : "";
+}
+
+// The linear level of a level message's loudest channel ("peak" in dB).
+std::optional<double> linearPeak(const GstStructure* structure) {
+  const GValue* peaks = gst_structure_get_value(structure, "peak");
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  if (!peaks || !G_VALUE_HOLDS(peaks, g_value_array_get_type())) return std::nullopt;
+  auto* array = static_cast<GValueArray*>(g_value_get_boxed(peaks));
+  double loudest = 0;
+  for (guint i = 0; array && i < array->n_values; ++i) {
+    const double db = g_value_get_double(g_value_array_get_nth(array, i));
+    loudest = std::max(loudest, std::isfinite(db) ? std::pow(10.0, db / 20.0) : 0.0);
+  }
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  return std::clamp(loudest, 0.0, 1.0);
+}
+
+const char* statsTypeName(GstWebRTCStatsType type) {
+  switch (type) {
+    case GST_WEBRTC_STATS_CODEC:
+      return "codec";
+    case GST_WEBRTC_STATS_INBOUND_RTP:
+      return "inbound-rtp";
+    case GST_WEBRTC_STATS_OUTBOUND_RTP:
+      return "outbound-rtp";
+    case GST_WEBRTC_STATS_REMOTE_INBOUND_RTP:
+      return "remote-inbound-rtp";
+    case GST_WEBRTC_STATS_REMOTE_OUTBOUND_RTP:
+      return "remote-outbound-rtp";
+    case GST_WEBRTC_STATS_CSRC:
+      return "csrc";
+    case GST_WEBRTC_STATS_PEER_CONNECTION:
+      return "peer-connection";
+    case GST_WEBRTC_STATS_DATA_CHANNEL:
+      return "data-channel";
+    case GST_WEBRTC_STATS_STREAM:
+      return "stream";
+    case GST_WEBRTC_STATS_TRANSPORT:
+      return "transport";
+    case GST_WEBRTC_STATS_CANDIDATE_PAIR:
+      return "candidate-pair";
+    case GST_WEBRTC_STATS_LOCAL_CANDIDATE:
+      return "local-candidate";
+    case GST_WEBRTC_STATS_REMOTE_CANDIDATE:
+      return "remote-candidate";
+    case GST_WEBRTC_STATS_CERTIFICATE:
+      return "certificate";
+  }
+  return "unknown";
+}
+
+PeerConnectionState connectionStateOf(GstWebRTCPeerConnectionState state) {
+  switch (state) {
+    case GST_WEBRTC_PEER_CONNECTION_STATE_NEW:
+      return PeerConnectionState::fresh;
+    case GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTING:
+      return PeerConnectionState::connecting;
+    case GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED:
+      return PeerConnectionState::connected;
+    case GST_WEBRTC_PEER_CONNECTION_STATE_DISCONNECTED:
+      return PeerConnectionState::disconnected;
+    case GST_WEBRTC_PEER_CONNECTION_STATE_FAILED:
+      return PeerConnectionState::failed;
+    case GST_WEBRTC_PEER_CONNECTION_STATE_CLOSED:
+      return PeerConnectionState::closed;
+  }
+  return PeerConnectionState::fresh;
+}
+
+IceConnectionState iceStateOf(GstWebRTCICEConnectionState state) {
+  switch (state) {
+    case GST_WEBRTC_ICE_CONNECTION_STATE_NEW:
+      return IceConnectionState::fresh;
+    case GST_WEBRTC_ICE_CONNECTION_STATE_CHECKING:
+      return IceConnectionState::checking;
+    case GST_WEBRTC_ICE_CONNECTION_STATE_CONNECTED:
+      return IceConnectionState::connected;
+    case GST_WEBRTC_ICE_CONNECTION_STATE_COMPLETED:
+      return IceConnectionState::completed;
+    case GST_WEBRTC_ICE_CONNECTION_STATE_FAILED:
+      return IceConnectionState::failed;
+    case GST_WEBRTC_ICE_CONNECTION_STATE_DISCONNECTED:
+      return IceConnectionState::disconnected;
+    case GST_WEBRTC_ICE_CONNECTION_STATE_CLOSED:
+      return IceConnectionState::closed;
+  }
+  return IceConnectionState::fresh;
+}
+
+// A GstPromise that wakes a coroutine on the main loop when the library answers it.
+struct PendingPromise {
+  engine::Wakeup answered;
+  GstPromise* promise = nullptr;
+  ~PendingPromise() {
+    if (promise) gst_promise_unref(promise);
+  }
+};
+
+std::shared_ptr<PendingPromise> newPromise() {
+  auto pending = std::make_shared<PendingPromise>();
+  auto* weak = new std::weak_ptr<PendingPromise>(pending);
+  pending->promise = gst_promise_new_with_change_func(
+      [](GstPromise*, gpointer data) {
+        std::weak_ptr<PendingPromise> target = *static_cast<std::weak_ptr<PendingPromise>*>(data);
+        onMainLoop([target] {
+          if (auto alive = target.lock()) alive->answered.fire();
+        });
+      },
+      weak, [](gpointer data) { delete static_cast<std::weak_ptr<PendingPromise>*>(data); });
+  return pending;
+}
+
+// The reply's error, when the library put one there: its message, never the description it refused.
+void throwIfRefused(GstPromise* promise, const char* what) {
+  if (gst_promise_wait(promise) != GST_PROMISE_RESULT_REPLIED)
+    throw WebRTCError(std::string(what) + " was interrupted");
+  const GstStructure* reply = gst_promise_get_reply(promise);
+  if (!reply) return;
+  GError* error = nullptr;
+  if (gst_structure_has_field(reply, "error") &&
+      gst_structure_get(reply, "error", G_TYPE_ERROR, &error, nullptr) && error) {
+    std::string message =
+        std::string(what) + " failed: " + (error->message ? error->message : "unknown error");
+    g_error_free(error);
+    throw WebRTCError(message);
+  }
+}
+
+std::string sdpText(GstWebRTCSessionDescription* description) {
+  g_autofree char* text = gst_sdp_message_as_text(description->sdp);
+  return text ? text : "";
+}
+
+}  // namespace
+
+struct GstWebRTCStack::Shared {
+  Options options;
+  bool initialized = false;
+  std::optional<AudioProcessingDefaults> defaults;
+  engine::Broadcast<void> devicesChanged;
+  std::optional<std::string> selectedOutput;
+  GstDeviceMonitor* monitor = nullptr;
+  guint monitorWatch = 0;
+  // The playback sinks of the live connections, to move them when the output changes; added from the
+  // streaming threads, so under the mutex.
+  mutable std::mutex mutex;
+  std::set<GstElement*> pulseSinks;
+
+  std::optional<std::string> presentOutput() const;
+  std::optional<std::string> defaultOutput() const;
+  void applyOutput();
+};
+
+namespace {
+
+std::optional<std::string> deviceId(GstDevice* device) {
+  if (g_object_class_find_property(G_OBJECT_GET_CLASS(device), "internal-name")) {
+    g_autofree char* name = nullptr;
+    g_object_get(device, "internal-name", &name, nullptr);
+    if (name && *name) return std::string(name);
+  }
+  g_autofree char* display = gst_device_get_display_name(device);
+  if (display && *display) return std::string(display);
+  return std::nullopt;
+}
+
+bool deviceIsDefault(GstDevice* device) {
+  GstStructure* properties = gst_device_get_properties(device);
+  gboolean isDefault = FALSE;
+  if (properties) {
+    gst_structure_get_boolean(properties, "is-default", &isDefault);
+    gst_structure_free(properties);
+  }
+  return isDefault;
+}
+
+}  // namespace
+
+std::optional<std::string> GstWebRTCStack::Shared::presentOutput() const {
+  std::optional<std::string> wanted;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    wanted = selectedOutput;
+  }
+  if (!wanted || !monitor) return std::nullopt;
+  GList* devices = gst_device_monitor_get_devices(monitor);
+  bool present = false;
+  for (GList* item = devices; item; item = item->next) {
+    GstDevice* device = GST_DEVICE(item->data);
+    if (gst_device_has_classes(device, "Audio/Sink") && deviceId(device) == wanted) present = true;
+  }
+  g_list_free_full(devices, gst_object_unref);
+  return present ? wanted : std::nullopt;
+}
+
+std::optional<std::string> GstWebRTCStack::Shared::defaultOutput() const {
+  if (!monitor) return std::nullopt;
+  GList* devices = gst_device_monitor_get_devices(monitor);
+  std::optional<std::string> found;
+  for (GList* item = devices; item; item = item->next) {
+    GstDevice* device = GST_DEVICE(item->data);
+    if (!found && gst_device_has_classes(device, "Audio/Sink") && deviceIsDefault(device))
+      found = deviceId(device);
+  }
+  g_list_free_full(devices, gst_object_unref);
+  return found;
+}
+
+// Moves every playing sink to the chosen output while it is there, else to the desktop's default. The sound
+// server moves a stream whose device vanished to its default by itself; naming the default here keeps the
+// sink from returning to a device the user no longer sees as chosen.
+void GstWebRTCStack::Shared::applyOutput() {
+  std::optional<std::string> output = presentOutput();
+  if (!output) output = defaultOutput();
+  if (!output) return;
+  std::lock_guard<std::mutex> lock(mutex);
+  for (GstElement* sink : pulseSinks) g_object_set(sink, "device", output->c_str(), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The microphone: a source element made when the stream is asked for, and moved into the connection's
+// pipeline when the stream is added to it.
+
+namespace {
+
+class GstLocalAudioStream : public LocalAudioStream {
+ public:
+  GstLocalAudioStream(GstElement* source, std::string label) : held_(source), label_(std::move(label)) {
+    static int next = 0;
+    id_ = "audio-" + std::to_string(++next);
+  }
+  ~GstLocalAudioStream() override { release(); }
+
+  std::vector<MediaTrack> tracks() const override {
+    if (!live_) return {};
+    return {MediaTrack{id_, label_, "audio", enabled_, false}};
+  }
+  void setEnabled(const std::string& trackId, bool enabled) override {
+    if (trackId != id_) return;
+    enabled_ = enabled;
+    if (mute_) g_object_set(mute_, "mute", enabled ? FALSE : TRUE, nullptr);
+  }
+  engine::Task<void> stopTrack(const std::string& trackId) override {
+    if (trackId == id_) release();
+    co_return;
+  }
+  engine::Task<void> dispose() override {
+    release();
+    co_return;
+  }
+
+  // The source, to be added to a pipeline (which then owns it); once only, while the track is live.
+  GstElement* takeSource() { return live_ ? std::exchange(held_, nullptr) : nullptr; }
+  void attach(GstElement* inPipeline, GstElement* mute) {
+    attached_ = inPipeline;
+    mute_ = mute;
+    if (mute_) g_object_set(mute_, "mute", enabled_ ? FALSE : TRUE, nullptr);
+  }
+  // The pipeline went: nothing of it is touched any more.
+  void detach() {
+    attached_ = nullptr;
+    mute_ = nullptr;
+  }
+
+ private:
+  void release() {
+    live_ = false;
+    if (held_) {
+      gst_element_set_state(held_, GST_STATE_NULL);
+      gst_object_unref(held_);
+      held_ = nullptr;
+    }
+    if (attached_) {
+      // Stopped where it plays: the rest of the call's pipeline goes on, sending nothing.
+      gst_element_set_locked_state(attached_, TRUE);
+      gst_element_set_state(attached_, GST_STATE_NULL);
+      attached_ = nullptr;
+    }
+    mute_ = nullptr;
+  }
+
+  bool live_ = true;
+  GstElement* held_ = nullptr;  // the owned element before it goes into a pipeline
+  GstElement* attached_ = nullptr;
+  GstElement* mute_ = nullptr;
+  std::string id_;
+  std::string label_;
+  bool enabled_ = true;
+};
+
+// ---------------------------------------------------------------------------------------------------------
+
+class GstPeerConnection : public PeerConnection, public std::enable_shared_from_this<GstPeerConnection> {
+ public:
+  GstPeerConnection(std::shared_ptr<GstWebRTCStack::Shared> stack, const PeerConnectionConfig& config)
+      : stack_(std::move(stack)), state_(std::make_shared<State>()) {
+    state_->pipeline = gst_pipeline_new(nullptr);
+    state_->webrtc = gst_element_factory_make("webrtcbin", nullptr);
+    if (!state_->pipeline || !state_->webrtc) {
+      if (state_->pipeline) gst_object_unref(state_->pipeline);
+      state_->pipeline = nullptr;
+      throw WebRTCError("The WebRTC element is not installed (gstreamer1.0-plugins-bad, gstreamer1.0-nice)");
+    }
+    gst_bin_add(GST_BIN(state_->pipeline), state_->webrtc);
+    g_object_set(state_->webrtc, "bundle-policy",
+                 config.bundleMax ? GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE : GST_WEBRTC_BUNDLE_POLICY_BALANCED,
+                 nullptr);
+    bool haveStun = false;
+    for (const IceServer& server : config.iceServers) {
+      for (const std::string& url : server.urls) {
+        const auto uri = gstIceServerUri(url, server.username, server.credential);
+        if (!uri) continue;
+        if (uri->rfind("stun://", 0) == 0) {
+          if (!haveStun) g_object_set(state_->webrtc, "stun-server", uri->c_str(), nullptr);
+          haveStun = true;
+        } else {
+          gboolean added = FALSE;
+          g_signal_emit_by_name(state_->webrtc, "add-turn-server", uri->c_str(), &added);
+        }
+      }
+    }
+    GstWebRTCICE* agent = nullptr;
+    g_object_get(state_->webrtc, "ice-agent", &agent, nullptr);
+    if (agent) {
+      if (g_object_class_find_property(G_OBJECT_GET_CLASS(agent), "ice-tcp"))
+        g_object_set(agent, "ice-tcp", config.tcpCandidates ? TRUE : FALSE, nullptr);
+      gst_object_unref(agent);
+    }
+    State* raw = state_.get();
+    g_signal_connect(state_->webrtc, "on-ice-candidate", G_CALLBACK(onIceCandidate), raw);
+    g_signal_connect(state_->webrtc, "notify::connection-state", G_CALLBACK(onConnectionState), raw);
+    g_signal_connect(state_->webrtc, "notify::ice-connection-state", G_CALLBACK(onIceState), raw);
+    g_signal_connect(state_->webrtc, "pad-added", G_CALLBACK(onIncomingPad), raw);
+    state_->self = state_;
+    state_->stack = stack_;  // before any streaming thread reads it
+    GstBus* bus = gst_pipeline_get_bus(GST_PIPELINE(state_->pipeline));
+    state_->busWatch = gst_bus_add_watch(bus, onBusMessage, raw);
+    gst_object_unref(bus);
+  }
+
+  ~GstPeerConnection() override { shutDown(); }
+
+  void addStream(std::shared_ptr<LocalAudioStream> stream) override {
+    auto local = std::dynamic_pointer_cast<GstLocalAudioStream>(stream);
+    if (!local) throw WebRTCError("The stream was not captured by this stack");
+    GstElement* source = local->takeSource();
+    if (!source) throw WebRTCError("The stream's track has ended");
+    GError* error = nullptr;
+    GstElement* chain = gst_parse_bin_from_description(
+        "audioconvert ! audioresample ! audio/x-raw,rate=48000,channels=1 ! volume name=mute ! "
+        "level name=level interval=50000000 post-messages=true ! opusenc ! rtpopuspay pt=111 ! "
+        "application/x-rtp,media=audio,encoding-name=OPUS,payload=111,clock-rate=48000 ! queue",
+        TRUE, &error);
+    if (!chain) {
+      const std::string message = error ? error->message : "unknown";
+      g_clear_error(&error);
+      gst_object_unref(source);
+      throw WebRTCError("The send chain cannot be built: " + message);
+    }
+    gst_element_set_name(chain, "send");
+    gst_bin_add_many(GST_BIN(state_->pipeline), source, chain, nullptr);
+    if (!gst_element_link(source, chain) || !gst_element_link(chain, state_->webrtc))
+      throw WebRTCError("The microphone cannot be linked to the connection");
+    GstElement* mute = gst_bin_get_by_name(GST_BIN(chain), "mute");
+    GstElement* level = gst_bin_get_by_name(GST_BIN(chain), "level");
+    state_->micLevelElement = level;
+    local->attach(source, mute);
+    if (mute) gst_object_unref(mute);
+    if (level) gst_object_unref(level);
+    // The transceiver sends and receives; set before any description is made.
+    GArray* transceivers = nullptr;
+    g_signal_emit_by_name(state_->webrtc, "get-transceivers", &transceivers);
+    for (guint i = 0; transceivers && i < transceivers->len; ++i) {
+      GstWebRTCRTPTransceiver* transceiver = g_array_index(transceivers, GstWebRTCRTPTransceiver*, i);
+      g_object_set(transceiver, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV, nullptr);
+    }
+    if (transceivers) g_array_unref(transceivers);
+    state_->stream = local;
+    play();
+  }
+
+  engine::Task<SessionDescription> createOffer() override { return describe(true); }
+  engine::Task<SessionDescription> createAnswer() override { return describe(false); }
+
+  engine::Task<void> setLocalDescription(SessionDescription description) override {
+    return setDescription("set-local-description", std::move(description));
+  }
+  engine::Task<void> setRemoteDescription(SessionDescription description) override {
+    return setDescription("set-remote-description", std::move(description));
+  }
+
+  void addIceCandidate(const IceCandidate& candidate) override {
+    if (state_->closed) throw WebRTCError("The connection is closed");
+    if (!candidate.candidate.empty() && candidate.candidate.rfind("candidate:", 0) != 0)
+      throw WebRTCError("An ICE candidate does not begin with \"candidate:\"");
+    if (candidate.candidate.find_first_of("\r\n") != std::string::npos)
+      throw WebRTCError("An ICE candidate holds a line break");
+    guint index = candidate.sdpMLineIndex && *candidate.sdpMLineIndex >= 0
+                      ? static_cast<guint>(*candidate.sdpMLineIndex)
+                      : mlineOfMid(candidate.sdpMid);
+    g_signal_emit_by_name(state_->webrtc, "add-ice-candidate", index,
+                          candidate.candidate.empty() ? nullptr : candidate.candidate.c_str());
+  }
+
+  engine::Task<std::vector<StatsReport>> stats() override {
+    std::shared_ptr<State> state = state_;
+    if (state->closed) throw WebRTCError("The connection is closed");
+    auto pending = newPromise();
+    g_signal_emit_by_name(state->webrtc, "get-stats", nullptr, pending->promise);
+    co_await pending->answered;
+    std::vector<StatsReport> reports;
+    const GstStructure* reply = gst_promise_get_reply(pending->promise);
+    for (int i = 0; reply && i < gst_structure_n_fields(reply); ++i) {
+      const GValue* value = gst_structure_get_value(reply, gst_structure_nth_field_name(reply, i));
+      if (!value || !GST_VALUE_HOLDS_STRUCTURE(value)) continue;
+      const GstStructure* entry = gst_value_get_structure(value);
+      GstWebRTCStatsType type;
+      if (!gst_structure_get(entry, "type", GST_TYPE_WEBRTC_STATS_TYPE, &type, nullptr)) continue;
+      StatsReport report;
+      report.type = statsTypeName(type);
+      if (const char* id = gst_structure_get_string(entry, "id")) report.id = id;
+      if (const char* kind = gst_structure_get_string(entry, "kind")) report.kind = kind;
+      for (int k = 0; k < gst_structure_n_fields(entry); ++k)
+        report.keys.emplace_back(gst_structure_nth_field_name(entry, k));
+      guint64 count = 0;
+      if (gst_structure_get_uint64(entry, "packets-received", &count) ||
+          gst_structure_get_uint64(entry, "packets-sent", &count))
+        report.packets = static_cast<long long>(count);
+      if (gst_structure_get_uint64(entry, "bytes-received", &count) ||
+          gst_structure_get_uint64(entry, "bytes-sent", &count))
+        report.bytes = static_cast<long long>(count);
+      if (type == GST_WEBRTC_STATS_INBOUND_RTP) {
+        if (report.kind.empty()) report.kind = "audio";
+        report.audioLevel = state->speakerLevel;
+        report.totalAudioEnergy = state->speakerEnergy;
+      }
+      reports.push_back(std::move(report));
+    }
+    // webrtcbin reports no capture levels: the microphone's level element stands for the media source.
+    if (state->stream) {
+      StatsReport source;
+      source.type = "media-source";
+      source.id = "media-source-audio";
+      source.kind = "audio";
+      source.audioLevel = state->micLevel;
+      source.totalAudioEnergy = state->micEnergy;
+      source.keys = {"type", "id", "kind", "audioLevel", "totalAudioEnergy"};
+      reports.push_back(std::move(source));
+    }
+    co_return reports;
+  }
+
+  std::vector<std::string> transceivers() const override {
+    std::vector<std::string> lines;
+    GArray* transceivers = nullptr;
+    g_signal_emit_by_name(state_->webrtc, "get-transceivers", &transceivers);
+    for (guint i = 0; transceivers && i < transceivers->len; ++i) {
+      GstWebRTCRTPTransceiver* transceiver = g_array_index(transceivers, GstWebRTCRTPTransceiver*, i);
+      g_autofree char* mid = nullptr;
+      GstWebRTCRTPTransceiverDirection direction = GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_NONE;
+      g_object_get(transceiver, "mid", &mid, "current-direction", &direction, nullptr);
+      auto* directions =
+          static_cast<GEnumClass*>(g_type_class_ref(GST_TYPE_WEBRTC_RTP_TRANSCEIVER_DIRECTION));
+      const GEnumValue* named = g_enum_get_value(directions, direction);
+      lines.push_back(std::string("mid=") + (mid ? mid : "none") +
+                      " direction=" + (named ? named->value_nick : "none"));
+      g_type_class_unref(directions);
+    }
+    if (transceivers) g_array_unref(transceivers);
+    return lines;
+  }
+
+  PeerConnectionState connectionState() const override { return state_->connection; }
+
+  engine::Task<void> close() override {
+    shutDown();
+    co_return;
+  }
+
+  engine::Broadcast<IceCandidate>& localCandidates() override { return state_->candidates; }
+  engine::Broadcast<PeerConnectionState>& connectionStates() override { return state_->connectionStates; }
+  engine::Broadcast<IceConnectionState>& iceConnectionStates() override { return state_->iceStates; }
+  engine::Broadcast<std::string>& remoteTracks() override { return state_->remoteTracks; }
+
+ private:
+  // What the library's callbacks reach; it outlives the connection object until the pipeline has stopped.
+  struct State {
+    GstElement* pipeline = nullptr;
+    GstElement* webrtc = nullptr;
+    GstElement* micLevelElement = nullptr;
+    guint busWatch = 0;
+    bool closed = false;
+    bool playing = false;
+    PeerConnectionState connection = PeerConnectionState::fresh;
+    std::shared_ptr<GstLocalAudioStream> stream;
+    std::weak_ptr<GstWebRTCStack::Shared> stack;
+    double micLevel = 0, speakerLevel = 0, micEnergy = 0, speakerEnergy = 0;
+    std::vector<std::string> localMids;  // the local description's media ids, by m-line
+    std::vector<std::string> remoteMids;
+    std::shared_ptr<State> self;  // the callbacks' hold; given up at shut-down
+    engine::Broadcast<IceCandidate> candidates;
+    engine::Broadcast<PeerConnectionState> connectionStates;
+    engine::Broadcast<IceConnectionState> iceStates;
+    engine::Broadcast<std::string> remoteTracks;
+  };
+
+  static std::weak_ptr<State> weakOf(gpointer data) { return static_cast<State*>(data)->self; }
+
+  static void onIceCandidate(GstElement*, guint mline, gchar* candidate, gpointer data) {
+    std::weak_ptr<State> weak = weakOf(data);
+    std::string text = candidate ? candidate : "";
+    onMainLoop([weak, mline, text] {
+      auto state = weak.lock();
+      if (!state || state->closed) return;
+      IceCandidate out{text, std::nullopt, static_cast<int>(mline)};
+      if (mline < state->localMids.size()) out.sdpMid = state->localMids[mline];
+      state->candidates.emit(out);
+    });
+  }
+
+  static void onConnectionState(GstElement* webrtc, GParamSpec*, gpointer data) {
+    GstWebRTCPeerConnectionState value;
+    g_object_get(webrtc, "connection-state", &value, nullptr);
+    std::weak_ptr<State> weak = weakOf(data);
+    onMainLoop([weak, value] {
+      auto state = weak.lock();
+      if (!state || state->closed) return;
+      const PeerConnectionState next = connectionStateOf(value);
+      if (next == state->connection) return;
+      state->connection = next;
+      state->connectionStates.emit(next);
+    });
+  }
+
+  static void onIceState(GstElement* webrtc, GParamSpec*, gpointer data) {
+    GstWebRTCICEConnectionState value;
+    g_object_get(webrtc, "ice-connection-state", &value, nullptr);
+    std::weak_ptr<State> weak = weakOf(data);
+    onMainLoop([weak, value] {
+      auto state = weak.lock();
+      if (!state || state->closed) return;
+      state->iceStates.emit(iceStateOf(value));
+    });
+  }
+
+  // An incoming RTP stream: decoded and played on the main loop's side of the pipeline.
+  static void onIncomingPad(GstElement*, GstPad* pad, gpointer data) {
+    if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC) return;
+    // Linked here, on the streaming thread, before the first packet reaches the unlinked pad.
+    auto* state = static_cast<State*>(data);
+    if (!linkPlayback(*state, pad)) return;
+    std::weak_ptr<State> weak = weakOf(data);
+    onMainLoop([weak] {
+      auto alive = weak.lock();
+      if (alive && !alive->closed) alive->remoteTracks.emit(std::string("audio"));
+    });
+  }
+
+  static bool linkPlayback(State& state, GstPad* pad) {
+    auto stack = state.stack.lock();
+    std::string sinkDescription = "pulsesink name=out";
+    bool pulse = true;
+    if (stack && stack->options.sink) {
+      sinkDescription = *stack->options.sink;
+      pulse = false;
+    }
+    GError* error = nullptr;
+    const std::string description =
+        "rtpopusdepay ! opusdec ! audioconvert ! audioresample ! level name=level interval=50000000 "
+        "post-messages=true ! " +
+        sinkDescription;
+    GstElement* chain = gst_parse_bin_from_description(description.c_str(), TRUE, &error);
+    if (!chain) {
+      g_warning("The call's playback cannot be built: %s", error ? error->message : "unknown");
+      g_clear_error(&error);
+      return false;
+    }
+    gst_bin_add(GST_BIN(state.pipeline), chain);
+    if (pulse && stack) {
+      if (GstElement* out = gst_bin_get_by_name(GST_BIN(chain), "out")) {
+        const auto output = stack->presentOutput();
+        g_object_set(out, "device", output ? output->c_str() : nullptr, nullptr);
+        std::lock_guard<std::mutex> lock(stack->mutex);
+        stack->pulseSinks.insert(out);  // the reference is given back at shut-down
+      }
+    }
+    gst_element_sync_state_with_parent(chain);
+    GstPad* sinkPad = gst_element_get_static_pad(chain, "sink");
+    const bool linked = gst_pad_link(pad, sinkPad) == GST_PAD_LINK_OK;
+    gst_object_unref(sinkPad);
+    return linked;
+  }
+
+  static gboolean onBusMessage(GstBus*, GstMessage* message, gpointer data) {
+    auto* state = static_cast<State*>(data);
+    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ELEMENT) {
+      const GstStructure* structure = gst_message_get_structure(message);
+      if (structure && gst_structure_has_name(structure, "level")) {
+        const auto peak = linearPeak(structure);
+        if (peak) {
+          const bool mic =
+              state->micLevelElement && GST_MESSAGE_SRC(message) == GST_OBJECT(state->micLevelElement);
+          (mic ? state->micLevel : state->speakerLevel) = *peak;
+          (mic ? state->micEnergy : state->speakerEnergy) += *peak * *peak * 0.05;
+        }
+      }
+    } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+      GError* error = nullptr;
+      gst_message_parse_error(message, &error, nullptr);
+      g_warning("The call's media reported an error from %s: %s", GST_OBJECT_NAME(GST_MESSAGE_SRC(message)),
+                error ? error->message : "unknown");
+      g_clear_error(&error);
+    }
+    return G_SOURCE_CONTINUE;
+  }
+
+  void play() {
+    if (state_->playing) return;
+    state_->playing = true;
+    if (gst_element_set_state(state_->pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+      throw WebRTCError("The call's media cannot start");
+  }
+
+  guint mlineOfMid(const std::optional<std::string>& mid) const {
+    if (!mid) return 0;
+    for (std::size_t i = 0; i < state_->remoteMids.size(); ++i)
+      if (state_->remoteMids[i] == *mid) return static_cast<guint>(i);
+    return 0;
+  }
+
+  static std::vector<std::string> midsOf(const GstSDPMessage* sdp) {
+    std::vector<std::string> mids;
+    for (guint i = 0; i < gst_sdp_message_medias_len(sdp); ++i) {
+      const char* mid = gst_sdp_media_get_attribute_val(gst_sdp_message_get_media(sdp, i), "mid");
+      mids.emplace_back(mid ? mid : std::to_string(i));
+    }
+    return mids;
+  }
+
+  engine::Task<SessionDescription> describe(bool offer) {
+    std::shared_ptr<State> state = state_;
+    if (state->closed) throw WebRTCError("The connection is closed");
+    play();
+    auto pending = newPromise();
+    g_signal_emit_by_name(state->webrtc, offer ? "create-offer" : "create-answer", nullptr, pending->promise);
+    co_await pending->answered;
+    if (state->closed) throw WebRTCError("The connection was closed meanwhile");
+    throwIfRefused(pending->promise, offer ? "Creating the offer" : "Creating the answer");
+    const GstStructure* reply = gst_promise_get_reply(pending->promise);
+    GstWebRTCSessionDescription* description = nullptr;
+    if (!reply ||
+        !gst_structure_get(reply, offer ? "offer" : "answer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION,
+                           &description, nullptr) ||
+        !description)
+      throw WebRTCError(offer ? "No offer was made" : "No answer was made");
+    SessionDescription out{offer ? "offer" : "answer", sdpText(description)};
+    gst_webrtc_session_description_free(description);
+    co_return out;
+  }
+
+  engine::Task<void> setDescription(const char* signal, SessionDescription description) {
+    std::shared_ptr<State> state = state_;
+    if (state->closed) throw WebRTCError("The connection is closed");
+    GstWebRTCSDPType type;
+    if (description.type == "offer") {
+      type = GST_WEBRTC_SDP_TYPE_OFFER;
+    } else if (description.type == "answer") {
+      type = GST_WEBRTC_SDP_TYPE_ANSWER;
+    } else if (description.type == "pranswer") {
+      type = GST_WEBRTC_SDP_TYPE_PRANSWER;
+    } else {
+      throw WebRTCError("A session description's type is neither offer nor answer");
+    }
+    GstSDPMessage* sdp = nullptr;
+    gst_sdp_message_new(&sdp);
+    if (gst_sdp_message_parse_buffer(reinterpret_cast<const guint8*>(description.sdp.data()),
+                                     static_cast<guint>(description.sdp.size()), sdp) != GST_SDP_OK ||
+        gst_sdp_message_medias_len(sdp) == 0) {
+      gst_sdp_message_free(sdp);
+      throw WebRTCError("A session description does not parse");
+    }
+    const bool local = std::string_view(signal) == "set-local-description";
+    (local ? state->localMids : state->remoteMids) = midsOf(sdp);
+    GstWebRTCSessionDescription* wrapped = gst_webrtc_session_description_new(type, sdp);
+    play();
+    auto pending = newPromise();
+    g_signal_emit_by_name(state->webrtc, signal, wrapped, pending->promise);
+    gst_webrtc_session_description_free(wrapped);
+    co_await pending->answered;
+    if (state->closed) throw WebRTCError("The connection was closed meanwhile");
+    throwIfRefused(pending->promise,
+                   local ? "Setting the local description" : "Setting the remote description");
+  }
+
+  void shutDown() {
+    if (!state_ || state_->closed) return;
+    State& state = *state_;
+    state.closed = true;
+    if (auto stack = stack_) {
+      std::lock_guard<std::mutex> lock(stack->mutex);
+      for (auto it = stack->pulseSinks.begin(); it != stack->pulseSinks.end();) {
+        if (gst_object_has_as_ancestor(GST_OBJECT(*it), GST_OBJECT(state.pipeline))) {
+          gst_object_unref(*it);
+          it = stack->pulseSinks.erase(it);
+        } else {
+          ++it;
+        }
+      }
+    }
+    g_signal_handlers_disconnect_by_data(state.webrtc, &state);
+    gst_element_set_state(state.pipeline, GST_STATE_NULL);
+    if (state.busWatch) g_source_remove(state.busWatch);
+    state.busWatch = 0;
+    gst_object_unref(state.pipeline);
+    state.pipeline = nullptr;
+    state.webrtc = nullptr;
+    state.micLevelElement = nullptr;
+    if (state.stream) state.stream->detach();
+    state.stream.reset();
+    if (state.connection != PeerConnectionState::closed) {
+      state.connection = PeerConnectionState::closed;
+      state.connectionStates.emit(PeerConnectionState::closed);
+    }
+    state.self.reset();
+  }
+
+  std::shared_ptr<GstWebRTCStack::Shared> stack_;
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+
+std::optional<std::string> gstIceServerUri(const std::string& url, const std::string& username,
+                                           const std::string& credential) {
+  const auto colon = url.find(':');
+  if (colon == std::string::npos) return std::nullopt;
+  const std::string scheme = url.substr(0, colon);
+  std::string rest = url.substr(colon + 1);
+  if (rest.rfind("//", 0) == 0) rest = rest.substr(2);
+  if (rest.empty() || rest.find_first_of(" \r\n@/") != std::string::npos) return std::nullopt;
+  if (scheme == "stun" || scheme == "stuns") return "stun://" + rest;
+  if (scheme == "turn" || scheme == "turns") {
+    if (username.empty()) return std::nullopt;  // a relay without credentials cannot be used
+    return scheme + "://" + percentEncoded(username) + ":" + percentEncoded(credential) + "@" + rest;
+  }
+  return std::nullopt;
+}
+
+GstWebRTCStack::Options GstWebRTCStack::environmentOptions() {
+  Options options;
+  if (const char* source = g_getenv("VELMORA_AUDIO_SOURCE"); source && *source) options.source = source;
+  if (const char* sink = g_getenv("VELMORA_AUDIO_SINK"); sink && *sink) options.sink = sink;
+  return options;
+}
+
+GstWebRTCStack::GstWebRTCStack(Options options) : shared_(std::make_shared<Shared>()) {
+  if (!gst_is_initialized()) gst_init(nullptr, nullptr);
+  shared_->options = std::move(options);
+  if (!shared_->options.watchDevices) return;
+  shared_->monitor = gst_device_monitor_new();
+  gst_device_monitor_add_filter(shared_->monitor, "Audio/Sink", nullptr);
+  gst_device_monitor_add_filter(shared_->monitor, "Audio/Source", nullptr);
+  GstBus* bus = gst_device_monitor_get_bus(shared_->monitor);
+  std::weak_ptr<Shared> weak = shared_;
+  auto* hold = new std::weak_ptr<Shared>(weak);
+  shared_->monitorWatch = gst_bus_add_watch_full(
+      bus, G_PRIORITY_DEFAULT,
+      [](GstBus*, GstMessage* message, gpointer data) -> gboolean {
+        auto shared = static_cast<std::weak_ptr<Shared>*>(data)->lock();
+        if (!shared) return G_SOURCE_CONTINUE;
+        const auto type = GST_MESSAGE_TYPE(message);
+        if (type == GST_MESSAGE_DEVICE_ADDED || type == GST_MESSAGE_DEVICE_REMOVED) {
+          // A vanished output is dropped from the playing sinks at once, so they follow the default.
+          if (type == GST_MESSAGE_DEVICE_REMOVED) shared->applyOutput();
+          // A returning one is taken up again.
+          if (type == GST_MESSAGE_DEVICE_ADDED)
+            onMainLoop([weak = std::weak_ptr<Shared>(shared)] {
+              if (auto alive = weak.lock()) alive->applyOutput();
+            });
+          shared->devicesChanged.emit();
+        }
+        return G_SOURCE_CONTINUE;
+      },
+      hold, [](gpointer data) { delete static_cast<std::weak_ptr<Shared>*>(data); });
+  gst_object_unref(bus);
+  if (!gst_device_monitor_start(shared_->monitor)) {
+    g_message("The audio device monitor cannot start; calls use the default devices");
+  }
+}
+
+GstWebRTCStack::~GstWebRTCStack() {
+  if (shared_->monitor) {
+    gst_device_monitor_stop(shared_->monitor);
+    if (shared_->monitorWatch) g_source_remove(shared_->monitorWatch);
+    gst_object_unref(shared_->monitor);
+    shared_->monitor = nullptr;
+  }
+  std::lock_guard<std::mutex> lock(shared_->mutex);
+  for (GstElement* sink : shared_->pulseSinks) gst_object_unref(sink);
+  shared_->pulseSinks.clear();
+}
+
+bool GstWebRTCStack::initialized() const { return shared_->initialized; }
+
+void GstWebRTCStack::initialize(std::optional<AudioProcessingDefaults> defaults) {
+  if (shared_->initialized) throw WebRTCError("The WebRTC stack is initialised already");
+  shared_->initialized = true;
+  shared_->defaults = std::move(defaults);
+}
+
+nlohmann::json GstWebRTCStack::audioProcessingState() const {
+  // The send chain runs no echo canceller of its own (webrtcdsp would need a playback probe per call); the
+  // requested modes are reported, and what runs is read back as unknown.
+  nlohmann::json state = {{"readbackSupported", false}, {"initialized", shared_->initialized}};
+  const auto requested = [&](const std::string& mode) {
+    return nlohmann::json{{"enabled", true}, {"mode", mode.empty() ? "software" : mode}};
+  };
+  const AudioProcessingDefaults d = shared_->defaults.value_or(AudioProcessingDefaults{});
+  state["echoCancellation"] = {{"requested", requested(d.echoCancellationMode)}};
+  state["noiseSuppression"] = {{"requested", requested(d.noiseSuppressionMode)}};
+  state["autoGainControl"] = {{"requested", requested(d.autoGainControlMode)}};
+  state["highPassFilter"] = {{"requested", requested("software")}};
+  return state;
+}
+
+engine::Task<std::shared_ptr<LocalAudioStream>> GstWebRTCStack::getUserMedia(
+    nlohmann::json audioConstraints) {
+  std::string description = shared_->options.source.value_or("pulsesrc");
+  std::string label = shared_->options.source ? "Test source" : "Default microphone";
+  if (!shared_->options.source && audioConstraints.is_object()) {
+    const auto device = audioConstraints.find("deviceId");
+    if (device != audioConstraints.end() && device->is_string() && !device->get<std::string>().empty()) {
+      g_autofree char* quoted = g_shell_quote(device->get<std::string>().c_str());
+      description += " device=" + std::string(quoted);
+    }
+  }
+  GError* error = nullptr;
+  GstElement* source = gst_parse_bin_from_description(description.c_str(), TRUE, &error);
+  if (!source) {
+    const std::string message = error ? error->message : "unknown";
+    g_clear_error(&error);
+    throw WebRTCError("The microphone cannot be opened: " + message);
+  }
+  gst_object_ref_sink(source);
+  if (gst_element_set_state(source, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) {
+    gst_element_set_state(source, GST_STATE_NULL);
+    gst_object_unref(source);
+    throw WebRTCError("The microphone cannot be opened");
+  }
+  co_return std::make_shared<GstLocalAudioStream>(source, label);
+}
+
+std::shared_ptr<PeerConnection> GstWebRTCStack::createPeerConnection(const PeerConnectionConfig& config) {
+  return std::make_shared<GstPeerConnection>(shared_, config);
+}
+
+std::vector<AudioDevice> GstWebRTCStack::enumerateDevices() {
+  std::vector<AudioDevice> out;
+  if (!shared_->monitor) return out;
+  GList* devices = gst_device_monitor_get_devices(shared_->monitor);
+  for (GList* item = devices; item; item = item->next) {
+    GstDevice* device = GST_DEVICE(item->data);
+    const auto id = deviceId(device);
+    if (!id) continue;
+    AudioDevice entry;
+    entry.id = *id;
+    g_autofree char* label = gst_device_get_display_name(device);
+    entry.label = label ? label : "";
+    entry.kind = gst_device_has_classes(device, "Audio/Sink") ? "audiooutput" : "audioinput";
+    entry.isDefault = deviceIsDefault(device);
+    out.push_back(std::move(entry));
+  }
+  g_list_free_full(devices, gst_object_unref);
+  std::stable_sort(out.begin(), out.end(), [](const AudioDevice& a, const AudioDevice& b) {
+    return std::tie(a.kind, a.id) < std::tie(b.kind, b.id);
+  });
+  return out;
+}
+
+engine::Broadcast<void>& GstWebRTCStack::devicesChanged() { return shared_->devicesChanged; }
+
+void GstWebRTCStack::selectAudioOutput(std::optional<std::string> deviceId) {
+  {
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    shared_->selectedOutput = std::move(deviceId);
+  }
+  shared_->applyOutput();
+}
+
+std::optional<std::string> GstWebRTCStack::activeAudioOutput() const { return shared_->presentOutput(); }
+
+engine::Task<void> GstWebRTCStack::setSpeakerphoneOn(bool) { co_return; }
+
+}  // namespace velmora::plugins

@@ -1,0 +1,508 @@
+// The call session's signalling and life cycle against the fake service and the real event stream on a fake
+// clock, over a scripted WebRTC stack whose connection states the test drives: the set-up's requests, the
+// phases of AI and phone calls, candidates held and applied by call id, the ICE grace period, the end of a
+// call by event, budget stop and expiry, clean-up steps that hang and are retried, the hang-up's identity
+// rule, bad signalling dropped without ending a call, and no SDP or candidate text in any log line.
+
+#include "clientcore/core/services/webrtc_call_service.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "clientcore/core/auth/api_client_provider.h"
+#include "clientcore/core/errors/contract_errors.h"
+#include "engine/async/spawn.h"
+#include "engine/async/wakeup.h"
+#include "tests/clientcore/core/events/sse_stream_fixture.h"
+
+namespace velmora {
+namespace {
+
+using namespace std::chrono_literals;
+using engine::platform::IceCandidate;
+using engine::platform::PeerConnectionState;
+using nlohmann::json;
+using testing::FakeReply;
+using testing::FakeStream;
+using testing::RecordedRequest;
+using testing::runMainLoopUntil;
+using testing::runUntilDone;
+
+constexpr const char* kSecret = "a=ice-pwd:SECRETPWD";
+constexpr const char* kServerCandidate = "candidate:9 1 udp 99 192.0.2.7 40000 typ host";
+
+struct ScriptedStream : engine::platform::LocalAudioStream {
+  bool enabled = true;
+  bool stopped = false;
+  bool disposed = false;
+  bool hangStop = false;
+  engine::Wakeup never;
+  std::vector<engine::platform::MediaTrack> tracks() const override {
+    if (stopped) return {};
+    return {{"mic-1", "Microphone", "audio", enabled, false}};
+  }
+  void setEnabled(const std::string&, bool on) override { enabled = on; }
+  engine::Task<void> stopTrack(const std::string&) override {
+    if (hangStop) co_await never;
+    stopped = true;
+  }
+  engine::Task<void> dispose() override {
+    disposed = true;
+    co_return;
+  }
+};
+
+struct ScriptedPeer : engine::platform::PeerConnection {
+  engine::platform::PeerConnectionConfig config;
+  std::vector<std::string> remote;   // types of the remote descriptions set
+  std::vector<std::string> applied;  // remote candidates
+  bool closed = false;
+  PeerConnectionState state = PeerConnectionState::fresh;
+  engine::Broadcast<IceCandidate> candidates;
+  engine::Broadcast<PeerConnectionState> states;
+  engine::Broadcast<engine::platform::IceConnectionState> ice;
+  engine::Broadcast<std::string> tracks;
+
+  void addStream(std::shared_ptr<engine::platform::LocalAudioStream>) override {}
+  engine::Task<engine::platform::SessionDescription> createOffer() override {
+    co_return engine::platform::SessionDescription{"offer", std::string("v=0 offer ") + kSecret};
+  }
+  engine::Task<engine::platform::SessionDescription> createAnswer() override {
+    co_return engine::platform::SessionDescription{"answer", std::string("v=0 answer ") + kSecret};
+  }
+  std::optional<std::string> gatherOnLocal;  // a candidate gathered as the local description is set
+  engine::Task<void> setLocalDescription(engine::platform::SessionDescription) override {
+    if (gatherOnLocal) candidates.emit(IceCandidate{*gatherOnLocal, "0", 0});
+    co_return;
+  }
+  engine::Task<void> setRemoteDescription(engine::platform::SessionDescription d) override {
+    remote.push_back(d.type);
+    co_return;
+  }
+  void addIceCandidate(const IceCandidate& candidate) override {
+    if (candidate.candidate.rfind("candidate:", 0) != 0)
+      throw engine::platform::WebRTCError("not a candidate");
+    applied.push_back(candidate.candidate);
+  }
+  engine::Task<std::vector<engine::platform::StatsReport>> stats() override {
+    co_return std::vector<engine::platform::StatsReport>{
+        {"media-source", "m", "audio", 0.25, std::nullopt, std::nullopt, std::nullopt, {}},
+        {"inbound-rtp", "i", "audio", 0.5, std::nullopt, 10, 100, {}}};
+  }
+  std::vector<std::string> transceivers() const override { return {"mid=0 direction=sendrecv"}; }
+  PeerConnectionState connectionState() const override { return state; }
+  engine::Task<void> close() override {
+    closed = true;
+    co_return;
+  }
+  engine::Broadcast<IceCandidate>& localCandidates() override { return candidates; }
+  engine::Broadcast<PeerConnectionState>& connectionStates() override { return states; }
+  engine::Broadcast<engine::platform::IceConnectionState>& iceConnectionStates() override { return ice; }
+  engine::Broadcast<std::string>& remoteTracks() override { return tracks; }
+
+  void become(PeerConnectionState next) {
+    state = next;
+    states.emit(next);
+  }
+};
+
+struct ScriptedStack : engine::platform::WebRTCStack {
+  std::vector<std::shared_ptr<ScriptedPeer>> peers;
+  std::vector<std::shared_ptr<ScriptedStream>> streams;
+  bool hangNextStop = false;
+  bool ready = false;
+  std::optional<std::string> gather;
+  engine::Broadcast<void> changed;
+
+  bool initialized() const override { return ready; }
+  void initialize(std::optional<engine::platform::AudioProcessingDefaults>) override { ready = true; }
+  json audioProcessingState() const override { return json::object(); }
+  engine::Task<std::shared_ptr<engine::platform::LocalAudioStream>> getUserMedia(json) override {
+    auto stream = std::make_shared<ScriptedStream>();
+    stream->hangStop = std::exchange(hangNextStop, false);
+    streams.push_back(stream);
+    co_return stream;
+  }
+  std::shared_ptr<engine::platform::PeerConnection> createPeerConnection(
+      const engine::platform::PeerConnectionConfig& config) override {
+    auto peer = std::make_shared<ScriptedPeer>();
+    peer->config = config;
+    peer->gatherOnLocal = std::exchange(gather, std::nullopt);
+    peers.push_back(peer);
+    return peer;
+  }
+  std::vector<engine::platform::AudioDevice> enumerateDevices() override { return {}; }
+  engine::Broadcast<void>& devicesChanged() override { return changed; }
+  void selectAudioOutput(std::optional<std::string>) override {}
+  std::optional<std::string> activeAudioOutput() const override { return std::nullopt; }
+  engine::Task<void> setSpeakerphoneOn(bool) override { co_return; }
+};
+
+json budgetOf(const std::string& callId, int maxSeconds = 600) {
+  return {{"call_id", callId},
+          {"reservation_id", "res-" + callId},
+          {"reserved_credits", 5},
+          {"max_duration_seconds", maxSeconds},
+          {"deadline", "2099-01-01T00:00:00Z"}};
+}
+
+class WebRTCCallSession : public testing::SSEStreamTest {
+ protected:
+  WebRTCCallSession() {
+    service.onGet("/api/v1/me/webrtc/ice-servers", [this](const RecordedRequest&, FakeReply& reply) {
+      reply.json({{"ice_servers", iceServers}});
+    });
+    service.onPost("/api/v1/me/webrtc/calls", [this](const RecordedRequest& request, FakeReply& reply) {
+      created.push_back(request);
+      json answer = createAnswer;
+      if (answer.is_null()) {
+        answer = budgetOf(nextCallId, maxSeconds);
+        answer["sdp"] = "v=0 service answer";
+        answer["sdp_type"] = "answer";
+        answer["call_id"] = nextCallId;
+      }
+      reply.json(answer);
+    });
+    for (const char* step : {"ice", "hangup", "dtmf", "answer"}) {
+      service.onPost(std::string("/api/v1/me/webrtc/calls/:id/") + step,
+                     [this, step](const RecordedRequest& request, FakeReply& reply) {
+                       posted[step].push_back({request.params.at("id"), request.json()});
+                       reply.json(json::object());
+                     });
+    }
+    connectAndWait();
+    calls =
+        std::make_unique<WebRTCCallService>(wired.container.read(apiClientProvider), stack, wired.container);
+    subscriptions.push_back(
+        calls->stateStream().listen([this](const WebRTCCallState& s) { states.push_back(s); }));
+    subscriptions.push_back(
+        calls->budgetStream().listen([this](const std::optional<CallBudget>& b) { budgets.push_back(b); }));
+  }
+  ~WebRTCCallSession() override {
+    calls.reset();
+    drain();
+  }
+
+  struct Posted {
+    std::string id;
+    json body;
+  };
+
+  void drain() {
+    runMainLoopUntil([] { return false; }, 30ms);
+  }
+  // The next connection gathers a local candidate before the call exists.
+  std::string peerGathering() {
+    stack->gather = "candidate:1 1 udp 2122 10.0.0.1 4000 typ host";
+    return *stack->gather;
+  }
+  // The message of the FormatError or StateError that `body` throws, or "" when it throws none.
+  static std::string formatOrStateError(const std::function<void()>& body) {
+    try {
+      body();
+    } catch (const FormatError& e) {
+      return e.what();
+    } catch (const StateError& e) {
+      return e.what();
+    }
+    return "";
+  }
+  std::string start(const std::string& destination = "ai", std::optional<std::string> callerId = {}) {
+    return runUntilDone(calls->startCall(std::move(callerId), destination));
+  }
+  ScriptedPeer& peer() { return *stack->peers.back(); }
+  ScriptedStream& microphone() { return *stack->streams.back(); }
+  void event(const std::string& name, const json& data) { pushEventAndWait(name, data); }
+  std::size_t hangups(const std::string& id) {
+    std::size_t n = 0;
+    for (const auto& p : posted["hangup"]) n += p.id == id;
+    return n;
+  }
+  void noSecretsLogged() {
+    for (const auto& line : log.lines) {
+      EXPECT_EQ(line.find("SECRETPWD"), std::string::npos) << line;
+      EXPECT_EQ(line.find("candidate:"), std::string::npos) << line;
+      EXPECT_EQ(line.find("v=0"), std::string::npos) << line;
+    }
+  }
+
+  std::shared_ptr<ScriptedStack> stack = std::make_shared<ScriptedStack>();
+  std::unique_ptr<WebRTCCallService> calls;
+  json iceServers = json::array({{{"urls", json::array({"stun:127.0.0.1:3478"})}}});
+  json createAnswer;  // null: a good answer for nextCallId
+  std::string nextCallId = "call-1";
+  int maxSeconds = 600;
+  std::vector<RecordedRequest> created;
+  std::map<std::string, std::vector<Posted>> posted;
+  std::vector<WebRTCCallState> states;
+  std::vector<std::optional<CallBudget>> budgets;
+  std::vector<engine::Subscription> subscriptions;
+};
+
+TEST_F(WebRTCCallSession, AnAICallIsSetUpAndConnectsWithItsConnection) {
+  // A local candidate gathered before the call exists is held, then posted.
+  const auto gathered = peerGathering();
+  EXPECT_EQ(start("ai", "+15550001111"), "call-1");
+  ASSERT_EQ(created.size(), 1u);
+  const json body = created[0].json();
+  EXPECT_EQ(body["sdp_type"], "offer");
+  EXPECT_EQ(body["destination"], "ai");
+  EXPECT_EQ(body["caller_id"], "+15550001111");
+  EXPECT_NE(body["sdp"].get<std::string>().find("SECRETPWD"), std::string::npos);
+  EXPECT_FALSE(created[0].headers.get("Idempotency-Key").value_or("").empty());
+  ASSERT_EQ(peer().config.iceServers.size(), 1u);
+  EXPECT_EQ(peer().config.iceServers[0].urls, std::vector<std::string>{"stun:127.0.0.1:3478"});
+  EXPECT_TRUE(peer().config.bundleMax);
+  EXPECT_FALSE(peer().config.tcpCandidates);
+  EXPECT_EQ(peer().remote, std::vector<std::string>{"answer"});
+  ASSERT_TRUE(calls->currentCall());
+  EXPECT_FALSE(calls->currentCall()->isPSTNCall());
+  ASSERT_TRUE(runMainLoopUntil([&] { return posted["ice"].size() == 1; }));
+  EXPECT_EQ(posted["ice"][0].id, "call-1");
+  EXPECT_EQ(posted["ice"][0].body["candidate"], gathered);
+  EXPECT_EQ(posted["ice"][0].body["sdp_mid"], "0");
+  EXPECT_EQ(posted["ice"][0].body["sdp_mline_index"], 0);
+  ASSERT_TRUE(calls->currentBudget());
+  EXPECT_EQ(calls->currentBudget()->callId(), "call-1");
+
+  EXPECT_EQ(states, std::vector<WebRTCCallState>{WebRTCCallState::connecting});
+  peer().become(PeerConnectionState::connected);
+  EXPECT_EQ(states.back(), WebRTCCallState::connected);
+  // Levels are sampled from the connection's statistics.
+  std::vector<AudioLevels> levels;
+  auto heard = calls->audioLevelsStream().listen([&](const AudioLevels& l) { levels.push_back(l); });
+  clock.advance(50ms);
+  ASSERT_TRUE(runMainLoopUntil([&] { return !levels.empty(); }));
+  EXPECT_EQ(levels.back(), (AudioLevels{0.25, 0.5}));
+
+  // A local candidate of the established call goes out at once.
+  peer().candidates.emit(IceCandidate{"candidate:2 1 udp 1 10.0.0.2 5000 typ host", "0", 0});
+  ASSERT_TRUE(runMainLoopUntil([&] { return posted["ice"].size() == 2; }));
+
+  runUntilDone(calls->sendDTMF("12#"));
+  ASSERT_EQ(posted["dtmf"].size(), 1u);
+  EXPECT_EQ(posted["dtmf"][0].body, (json{{"digits", "12#"}}));
+  calls->setMicrophoneMuted(true);
+  EXPECT_FALSE(microphone().enabled);
+  calls->setMicrophoneMuted(false);
+  EXPECT_TRUE(microphone().enabled);
+
+  runUntilDone(calls->hangup());
+  EXPECT_EQ(states.back(), WebRTCCallState::disconnected);
+  EXPECT_FALSE(calls->currentCall());
+  EXPECT_TRUE(peer().closed);
+  EXPECT_TRUE(microphone().stopped);
+  EXPECT_TRUE(microphone().disposed);
+  EXPECT_EQ(hangups("call-1"), 1u);
+  ASSERT_TRUE(budgets.back());
+  EXPECT_EQ(budgets.back()->stopReason(), "connection_closed");
+  EXPECT_EQ(levels.back(), AudioLevels{});
+
+  // The next call works, and the first one's events reach it no more.
+  nextCallId = "call-2";
+  EXPECT_EQ(start(), "call-2");
+  event("call_ended", {{"call_session_id", "call-1"}});
+  EXPECT_TRUE(calls->currentCall());
+  noSecretsLogged();
+}
+
+TEST_F(WebRTCCallSession, APhoneCallWaitsForTheServiceToSayItIsConnected) {
+  start("+15557654321");
+  ASSERT_TRUE(calls->currentCall()->isPSTNCall());
+  peer().become(PeerConnectionState::connected);
+  EXPECT_EQ(states.back(), WebRTCCallState::connecting);
+  event("call_ringing", {{"call_id", "call-1"}});
+  EXPECT_EQ(states.back(), WebRTCCallState::ringing);
+  event("call_connected", {{"call_id", "other-call"}});
+  EXPECT_EQ(states.back(), WebRTCCallState::ringing);
+  event("call_connected", {{"call_id", "call-1"}});
+  EXPECT_EQ(states.back(), WebRTCCallState::connected);
+  // An end that names the call only under "call_id" is not this slot's.
+  event("call_ended", {{"call_id", "call-1"}});
+  EXPECT_TRUE(calls->currentCall());
+  event("call_ended", {{"call_session_id", "call-1"}});
+  ASSERT_TRUE(runMainLoopUntil([&] { return !calls->currentCall(); }));
+  EXPECT_EQ(states.back(), WebRTCCallState::disconnected);
+  EXPECT_TRUE(peer().closed);
+}
+
+TEST_F(WebRTCCallSession, ServerCandidatesAreAppliedByCallIdAndBadOnesDroppedWithoutEndingTheCall) {
+  start();
+  event("webrtc_ice",
+        {{"call_id", "call-1"}, {"candidate", kServerCandidate}, {"sdp_mid", "0"}, {"sdp_mline_index", 0}});
+  EXPECT_EQ(peer().applied, std::vector<std::string>{kServerCandidate});
+  struct Case {
+    const char* name;
+    json payload;
+  };
+  const Case bad[] = {
+      {"another call's", {{"call_id", "call-7"}, {"candidate", kServerCandidate}}},
+      {"no candidate", {{"call_id", "call-1"}, {"sdp_mid", "0"}}},
+      {"a number for a candidate", {{"call_id", "call-1"}, {"candidate", 5}}},
+      {"text the stack refuses", {{"call_id", "call-1"}, {"candidate", "garbage a=ice-pwd:SECRETPWD"}}},
+      {"a huge m-line index",
+       {{"call_id", "call-1"}, {"candidate", kServerCandidate}, {"sdp_mline_index", 1e9}}},
+      {"a negative m-line index",
+       {{"call_id", "call-1"}, {"candidate", kServerCandidate}, {"sdp_mline_index", -1}}},
+  };
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.name);
+    event("webrtc_ice", c.payload);
+    EXPECT_EQ(peer().applied.size(), 1u);
+    EXPECT_TRUE(calls->currentCall());
+  }
+  EXPECT_GE(log.count("WebRTC dropped a server ICE candidate"), 4);
+  EXPECT_NE(states.back(), WebRTCCallState::disconnected);
+  noSecretsLogged();
+}
+
+TEST_F(WebRTCCallSession, ABriefDisconnectEndsTheCallOnlyAfterTheGracePeriod) {
+  start();
+  peer().become(PeerConnectionState::connected);
+  peer().become(PeerConnectionState::disconnected);
+  clock.advance(4999ms);
+  EXPECT_TRUE(calls->currentCall());
+  EXPECT_EQ(states.back(), WebRTCCallState::connected);
+  peer().become(PeerConnectionState::connected);
+  clock.advance(10s);
+  EXPECT_TRUE(calls->currentCall()) << "a connection that recovered was ended";
+  EXPECT_EQ(log.count("WebRTC connection recovered"), 1);
+
+  peer().become(PeerConnectionState::disconnected);
+  clock.advance(5s);
+  ASSERT_TRUE(runMainLoopUntil([&] { return !calls->currentCall(); }));
+  EXPECT_EQ(states.back(), WebRTCCallState::disconnected);
+  EXPECT_TRUE(peer().closed);
+
+  // Failed and closed end a call at once.
+  for (const auto end : {PeerConnectionState::failed, PeerConnectionState::closed}) {
+    SCOPED_TRACE(engine::platform::stateName(end));
+    nextCallId = std::string("call-") + engine::platform::stateName(end);
+    start();
+    peer().become(PeerConnectionState::connected);
+    peer().become(end);
+    ASSERT_TRUE(runMainLoopUntil([&] { return !calls->currentCall(); }));
+  }
+}
+
+TEST_F(WebRTCCallSession, AHangingCleanUpStepIsRetriedAndBlocksCallsUntilItSucceeds) {
+  stack->hangNextStop = true;
+  start();
+  auto first = stack->streams.back();
+  bool done = false;
+  engine::spawn([](WebRTCCallService& c, bool& d) -> engine::Task<void> {
+    co_await c.hangup();
+    d = true;
+  }(*calls, done));
+  drain();
+  EXPECT_FALSE(done);
+  clock.advance(3s);  // the bound of one step
+  ASSERT_TRUE(runMainLoopUntil([&] { return done; }));
+  EXPECT_EQ(calls->pendingCleanupSteps(), 1u);
+  EXPECT_TRUE(log.count("WebRTC stop track unconfirmed: TimeoutError"));
+  EXPECT_TRUE(peer().closed) << "the steps after the hanging one did not run";
+  EXPECT_EQ(formatOrStateError([&] { start(); }), "A call is already active or being created");
+
+  first->hangStop = false;
+  runUntilDone(calls->hangup());
+  EXPECT_EQ(calls->pendingCleanupSteps(), 0u);
+  EXPECT_TRUE(first->stopped);
+  nextCallId = "call-2";
+  EXPECT_EQ(start(), "call-2");
+}
+
+TEST_F(WebRTCCallSession, AFailedSetUpHangsUpOnlyAnIdentityTheServiceMayBeSent) {
+  struct Case {
+    std::string id;
+    bool posted;
+  };
+  const Case cases[] = {
+      {"call-9", true},
+      {"call:9.a_b-c", true},
+      {std::string(256, 'c'), true},
+      {std::string(257, 'c'), false},
+      {"call 9", false},
+      {"call/9", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    createAnswer = {{"call_id", c.id}, {"sdp", "v=0"}, {"sdp_type", "answer"}};  // no budget
+    EXPECT_EQ(formatOrStateError([&] { start(); }), "Missing server call budget");
+    drain();
+    EXPECT_EQ(hangups(c.id), c.posted ? 1u : 0u);
+    EXPECT_EQ(states.back(), WebRTCCallState::disconnected);
+    EXPECT_FALSE(calls->isStartingCall());
+    EXPECT_FALSE(calls->currentCall());
+  }
+  // An answer without the service's description fails the set-up too, and lets go of the media.
+  createAnswer = budgetOf("call-5");
+  EXPECT_EQ(formatOrStateError([&] { start(); }), "The call answer has no session description");
+  drain();
+  EXPECT_EQ(hangups("call-5"), 1u);
+  EXPECT_TRUE(stack->streams.back()->disposed);
+  EXPECT_TRUE(peer().closed);
+}
+
+TEST_F(WebRTCCallSession, TheBudgetStopsOrExpiresTheCall) {
+  maxSeconds = 60;
+  start();
+  peer().become(PeerConnectionState::connected);
+  json warning = budgetOf("call-1", 60);
+  event("budget_warning", warning);
+  EXPECT_TRUE(calls->currentCall());
+  event("budget_stopped", {{"call_id", "other"}, {"stop_reason", "insufficient_funds"}});
+  EXPECT_TRUE(calls->currentCall()) << "another call's budget event ended this call";
+  // The service's heartbeats keep the stream from going stale while the fake minute passes.
+  for (int i = 0; i < 5; ++i) {
+    clock.advance(10s);
+    event("heartbeat", json::object());
+  }
+  clock.advance(9s);
+  EXPECT_TRUE(calls->currentCall());
+  clock.advance(1s);
+  ASSERT_TRUE(runMainLoopUntil([&] { return !calls->currentCall() && hangups("call-1") == 1; }));
+  EXPECT_EQ(calls->currentBudget()->stopReason(), "budget_expired");
+  EXPECT_EQ(states.back(), WebRTCCallState::disconnected);
+
+  nextCallId = "call-2";
+  maxSeconds = 600;
+  start();
+  json stop = budgetOf("call-2");
+  stop["stop_reason"] = "insufficient_funds";
+  event("budget_stopped", stop);
+  ASSERT_TRUE(runMainLoopUntil([&] { return !calls->currentCall(); }));
+  EXPECT_EQ(calls->currentBudget()->stopReason(), "insufficient_funds");
+  EXPECT_EQ(states.back(), WebRTCCallState::disconnected);
+}
+
+TEST_F(WebRTCCallSession, AnIncomingCallIsAnsweredWithTheRingsOffer) {
+  service.onGet("/api/v1/me/webrtc/calls/:id/offer", [](const RecordedRequest&, FakeReply& reply) {
+    json offer = budgetOf("ring-1");
+    offer["sdp_type"] = "offer";
+    offer["sdp"] = "v=0";
+    reply.json(offer);
+  });
+  const auto gathered = peerGathering();
+  runUntilDone(calls->answerIncomingCall("ring-1", json::array(), std::string("v=0 offer ") + kSecret));
+  ASSERT_TRUE(calls->currentCall());
+  EXPECT_EQ(calls->currentCall()->destination, "");
+  EXPECT_EQ(peer().remote, std::vector<std::string>{"offer"});
+  ASSERT_EQ(posted["answer"].size(), 1u);
+  EXPECT_EQ(posted["answer"][0].id, "ring-1");
+  EXPECT_EQ(posted["answer"][0].body["sdp_type"], "answer");
+  // No ICE servers from the ring: the configured public STUN server.
+  ASSERT_EQ(peer().config.iceServers.size(), 1u);
+  EXPECT_EQ(peer().config.iceServers[0].urls,
+            std::vector<std::string>{WebRTCCallServiceOptions{}.fallbackStunUrl});
+  ASSERT_TRUE(runMainLoopUntil([&] { return posted["ice"].size() == 1; }));
+  EXPECT_EQ(posted["ice"][0].body["candidate"], gathered);
+  EXPECT_EQ(calls->currentBudget()->callId(), "ring-1");
+  noSecretsLogged();
+}
+
+}  // namespace
+}  // namespace velmora

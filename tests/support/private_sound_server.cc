@@ -1,0 +1,160 @@
+#include "tests/support/private_sound_server.h"
+
+#include <fcntl.h>
+#include <gio/gio.h>
+#include <glib/gstdio.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+namespace velmora::testing {
+
+namespace {
+
+std::string lineOf(const std::string& text) {
+  const auto end = text.find_first_of("\r\n");
+  return end == std::string::npos ? text : text.substr(0, end);
+}
+
+// Best effort: the server leaves a socket, its configuration folders and a few files.
+void removeTree(GFile* file) {
+  g_autoptr(GFileEnumerator) children = g_file_enumerate_children(
+      file, G_FILE_ATTRIBUTE_STANDARD_NAME, G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, nullptr, nullptr);
+  while (children) {
+    GFileInfo* info = g_file_enumerator_next_file(children, nullptr, nullptr);
+    if (!info) break;
+    g_autoptr(GFile) child = g_file_get_child(file, g_file_info_get_name(info));
+    removeTree(child);
+    g_object_unref(info);
+  }
+  g_file_delete(file, nullptr, nullptr);
+}
+
+}  // namespace
+
+PrivateSoundServer::PrivateSoundServer(const std::vector<std::string>& sinks) {
+  g_autofree char* folder = g_dir_make_tmp("velmora-sound-XXXXXX", nullptr);
+  if (!folder) {
+    reason_ = "no temporary folder";
+    return;
+  }
+  folder_ = folder;
+  socket_ = folder_ + "/native";
+  g_autofree char* pulseaudio = g_find_program_in_path("pulseaudio");
+  if (!pulseaudio) {
+    reason_ = "pulseaudio is not installed (scripts/setup installs it)";
+    return;
+  }
+  std::vector<std::string> arguments = {
+      pulseaudio,
+      "-n",
+      "--daemonize=no",
+      "--exit-idle-time=-1",
+      "--disable-shm=true",
+      "--use-pid-file=false",
+      "--log-target=stderr",
+      "-L",
+      "module-native-protocol-unix socket=" + socket_ + " auth-anonymous=1"};
+  std::vector<char*> argv;
+  for (auto& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  // The server's own folders live in the test's folder: nothing of the user's configuration is read.
+  g_auto(GStrv) environment = g_get_environ();
+  environment = g_environ_setenv(environment, "HOME", folder_.c_str(), TRUE);
+  environment = g_environ_setenv(environment, "XDG_RUNTIME_DIR", folder_.c_str(), TRUE);
+  environment = g_environ_setenv(environment, "XDG_CONFIG_HOME", folder_.c_str(), TRUE);
+  environment = g_environ_unsetenv(environment, "DBUS_SESSION_BUS_ADDRESS");
+  GError* error = nullptr;
+  const int devnull = g_open("/dev/null", O_WRONLY, 0);
+  if (!g_spawn_async_with_fds(folder_.c_str(), argv.data(), environment, G_SPAWN_DO_NOT_REAP_CHILD, nullptr,
+                              nullptr, &pid_, -1, devnull, devnull, &error)) {
+    reason_ = error ? error->message : "pulseaudio did not start";
+    g_clear_error(&error);
+    pid_ = 0;
+    if (devnull >= 0) close(devnull);
+    return;
+  }
+  if (devnull >= 0) close(devnull);
+  g_setenv("PULSE_SERVER", ("unix:" + socket_).c_str(), TRUE);
+  // The server is up once it answers.
+  for (int attempt = 0; attempt < 200 && !pactl({"info"}); ++attempt)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  if (!pactl({"info"})) {
+    reason_ = "pulseaudio did not answer";
+    return;
+  }
+  for (const auto& sink : sinks) plug(sink);
+  if (!sinks.empty()) pactl({"set-default-sink", sinks.front()});
+}
+
+PrivateSoundServer::~PrivateSoundServer() {
+  if (pid_) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    g_spawn_close_pid(pid_);
+  }
+  g_unsetenv("PULSE_SERVER");
+  if (!folder_.empty()) {
+    g_autoptr(GFile) folder = g_file_new_for_path(folder_.c_str());
+    removeTree(folder);
+  }
+}
+
+std::optional<std::string> PrivateSoundServer::pactl(const std::vector<std::string>& arguments) const {
+  std::vector<std::string> command = {"pactl", "--server=unix:" + socket_};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& part : command) argv.push_back(part.data());
+  argv.push_back(nullptr);
+  g_autofree char* out = nullptr;
+  int status = 0;
+  if (!g_spawn_sync(nullptr, argv.data(), nullptr,
+                    static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL), nullptr,
+                    nullptr, &out, nullptr, &status, nullptr) ||
+      !g_spawn_check_wait_status(status, nullptr))
+    return std::nullopt;
+  return std::string(out ? out : "");
+}
+
+bool PrivateSoundServer::plug(const std::string& sink) {
+  const auto index = pactl(
+      {"load-module", "module-null-sink", "sink_name=" + sink, "sink_properties=device.description=" + sink});
+  if (!index) return false;
+  modules_[sink] = lineOf(*index);
+  return true;
+}
+
+bool PrivateSoundServer::unplug(const std::string& sink) {
+  const auto module = modules_.find(sink);
+  if (module == modules_.end()) return false;
+  const bool done = pactl({"unload-module", module->second}).has_value();
+  modules_.erase(module);
+  return done;
+}
+
+std::vector<std::string> PrivateSoundServer::sinksOfPlayingStreams() const {
+  std::vector<std::string> result;
+  const auto sinks = pactl({"list", "short", "sinks"});
+  const auto inputs = pactl({"list", "short", "sink-inputs"});
+  if (!sinks || !inputs) return result;
+  std::map<std::string, std::string> names;  // sink index -> name
+  std::istringstream sinkLines(*sinks);
+  for (std::string line; std::getline(sinkLines, line);) {
+    std::istringstream fields(line);
+    std::string index, name;
+    if (fields >> index >> name) names[index] = name;
+  }
+  std::istringstream inputLines(*inputs);
+  for (std::string line; std::getline(inputLines, line);) {
+    std::istringstream fields(line);
+    std::string index, sinkIndex;
+    if (fields >> index >> sinkIndex) result.push_back(names.count(sinkIndex) ? names[sinkIndex] : sinkIndex);
+  }
+  return result;
+}
+
+}  // namespace velmora::testing
