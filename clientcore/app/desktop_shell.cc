@@ -19,6 +19,7 @@
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/updates/desktop_update_service.h"
+#include "clientcore/features/billing/stripe_return.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
@@ -231,6 +232,13 @@ void DesktopShell::refreshNotificationTexts() {
 void DesktopShell::handleAppLink(std::string_view uri) {
   if (services_.integrationReturn.receive(uri)) return;
   const std::optional<bool> signedIn = container_.read(sessionPresenceProvider)->present();
+  if (const std::optional<std::string> back = billing::stripeReturnRoute(uri, signedIn)) {
+    // Back from a Stripe page: what the payment changed is known only by reading it again.
+    devInfo("Returned from a Stripe page - reloading the billing state", kShell);
+    billing::refreshAfterStripeReturn(container_);
+    router_.go(*back);
+    return;
+  }
   const std::optional<std::string> location = externalLinkRoute(uri, signedIn);
   if (!location) {
     // The link itself stays out of the log: it may carry a code or a token.

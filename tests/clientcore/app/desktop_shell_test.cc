@@ -359,6 +359,40 @@ TEST(DesktopShell, LinksOpenKnownScreensAndIntegrationReturnsNeverNavigate) {
   EXPECT_EQ(rig.router.location(), "/build");
 }
 
+TEST(DesktopShell, StripeReturnsOpenTheirBillingPlaceAndReloadWhatThePaymentChanged) {
+  ShellRig rig;
+  rig.run.storeSession("U-1", "access", "full");
+  rig.run.service.onGet("/api/v1/me/subscriptions",
+                        [](const testing::RecordedRequest&, testing::FakeReply& reply) {
+                          reply.json({{"subscriptions", nlohmann::json::array()}});
+                        });
+  const auto session = rig.run.container().read(sessionPresenceProvider);
+  session->set(true);
+  testing::runUntilDone(rig.run.container().future(subscriptionsProvider));
+  const int loaded = rig.run.requestsTo("/api/v1/me/subscriptions");
+
+  // The return page opens the app on the route the flow started from; the web app's fallback is the same.
+  const struct {
+    std::string link;
+    std::string location;
+  } returns[] = {
+      {"velmora://app/profile?tab=1", "/profile?tab=1"},
+      {"https://" + Env::webAppHost() + "/#/settings/billing", "/settings/billing"},
+  };
+  int reloads = 0;
+  for (const auto& back : returns) {
+    rig.router.go("/dashboard");
+    rig.shell.handleAppLink(back.link);
+    EXPECT_EQ(rig.router.location(), back.location) << back.link;
+    testing::runUntilDone(rig.run.container().future(subscriptionsProvider));
+    EXPECT_EQ(rig.run.requestsTo("/api/v1/me/subscriptions"), loaded + ++reloads) << back.link;
+  }
+  // Any other link reloads nothing.
+  rig.shell.handleAppLink("velmora://app/dashboard");
+  testing::runUntilDone(rig.run.container().future(subscriptionsProvider));
+  EXPECT_EQ(rig.run.requestsTo("/api/v1/me/subscriptions"), loaded + reloads);
+}
+
 TEST(DesktopShell, SignedOutLocationsAreThePrefixesOfTheSignInScreens) {
   for (const char* location : {"/splash", "/login", "/signup", "/verify", "/forgot-password",
                                "/reset-password", "/device-challenge", "/device-management", "/mfa-verify"}) {

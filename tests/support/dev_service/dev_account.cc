@@ -18,6 +18,8 @@
 #include "tests/support/dev_service/dev_account_sign_in.h"
 #include "tests/support/dev_service/dev_billing.h"
 #include "tests/support/dev_service/dev_service_text.h"
+#include "tests/support/dev_service/plan_change_demo.h"
+#include "tests/support/dev_service/stripe_checkout_demo.h"
 
 namespace velmora::testing {
 
@@ -749,6 +751,14 @@ DevAccount::DevAccount(FakeService& service, DevAccountSettings settings) {
           .authenticatorCode = [s] { return s->authenticatorCode; },
           .backupCodes = [s]() -> std::vector<std::string>& { return s->backupCodes; },
           .announce = [s](const std::string& line) { s->say(line); }});
+  registerStripeCheckoutDemo(
+      service, api,
+      {.authorize = [s](R request, FakeReply& reply) { return s->authorize(request, reply) != nullptr; },
+       .announce = [s](const std::string& line) { s->say(line); }});
+  registerPlanChangeDemo(
+      service, api,
+      {.authorize = [s](R request, FakeReply& reply) { return s->authorize(request, reply) != nullptr; },
+       .announce = [s](const std::string& line) { s->say(line); }});
 }
 
 // The handlers stay with the service; the streams end with the account.
