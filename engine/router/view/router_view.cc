@@ -210,7 +210,7 @@ void RouterView::sync() {
     transition = previousTransition_;
     duration = previousDuration_;
   }
-  if (firstPage) transition = PageTransition::kNone;
+  if (firstPage || router_.changedAtOnce()) transition = PageTransition::kNone;
   const Gtk::StackTransitionType type = transitionType(transition, backward);
   if (duration.count() == 0) duration = defaultDuration_;
 
