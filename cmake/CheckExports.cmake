@@ -1,6 +1,7 @@
 # cmake -DLIBRARY=<shared library> -DEXPORTS=<name,name...> -P CheckExports.cmake
 # Fails when the library exports a function or object other than the ones named, so that a symbol that
 # escaped the hidden visibility of the application's code stops the build instead of slowing every start.
+cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND nm -D --defined-only ${LIBRARY} OUTPUT_VARIABLE table RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "nm could not read ${LIBRARY}")
