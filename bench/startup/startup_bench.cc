@@ -44,6 +44,10 @@ long residentKiB(GPid pid) {
 
 constexpr std::chrono::seconds kLaunchLimit{30};
 
+// GStreamer's registry of its plugins, kept across the launches as a desktop keeps it across starts: built
+// afresh in every new home folder, it would time the scan of every GStreamer plugin instead of the start.
+std::string gstreamerRegistry;
+
 // One launch, until every marker has been written in turn: the time to each, and the resident memory at the
 // last; nullopt when one did not come within the launch's limit.
 std::optional<std::vector<Sample>> launch(const std::string& program,
@@ -69,6 +73,7 @@ std::optional<std::vector<Sample>> launch(const std::string& program,
   // Nothing listens there: a signed-out start never needs the service.
   set("VELMORA_API_BASE_URL", "http://127.0.0.1:9/api/v1");
   set("VELMORA_REPORT_FRAMES", "1");
+  if (!gstreamerRegistry.empty()) set("GST_REGISTRY", gstreamerRegistry);
   // The debug lines a user does not have would be work of their own.
   drop("G_MESSAGES_DEBUG");
   std::vector<char*> envp;
@@ -184,6 +189,10 @@ int main(int argc, char** argv) {
   std::string keyringHome;
   const GPid keyring = startKeyring(keyringHome);
   if (!keyring) std::fprintf(stderr, "no keyring daemon: the app's start includes the keyring's time-out\n");
+  if (!keyringHome.empty()) gstreamerRegistry = keyringHome + "/gstreamer-registry.bin";
+  // A first start, not counted, writes the registry that every counted one reads.
+  if (!launch(VELMORA_PROGRAM, {"velmora: page drawn: /login"}))
+    std::fprintf(stderr, "the first start failed\n");
   std::vector<Sample> empty, appFirstFrame, appSignIn;
   // Interleaved, so that both see the same machine.
   for (int i = 0; i < runs; ++i) {
