@@ -48,6 +48,15 @@ static void focus_moved_cb(GtkWindow* window, GtkWidget* widget, gpointer data) 
           G_OBJECT_TYPE_NAME(widget), gtk_widget_is_drawable(widget) ? "" : ", not shown");
 }
 
+// With VELMORA_REPORT_FRAMES set (the start-up benchmark sets it), the window's first drawn frame is written
+// to standard error as "velmora: first frame drawn", in every build type.
+static gboolean window_drawn_cb(GtkWidget* window, cairo_t* cr, gpointer data) {
+  (void)cr;
+  g_printerr("velmora: first frame drawn\n");
+  g_signal_handlers_disconnect_by_func(window, G_CALLBACK(window_drawn_cb), data);
+  return FALSE;
+}
+
 // The window stays hidden until the engine has its first frame, so that the user never sees an empty window.
 static void first_frame_cb(MyApplication* self, EngineView* view) {
   (void)self;
@@ -84,6 +93,9 @@ static void my_application_activate(GApplication* application) {
   GtkWindow* window = GTK_WINDOW(gtk_application_window_new(GTK_APPLICATION(application)));
   add_titlebar(window);
   g_signal_connect(window, "set-focus", G_CALLBACK(focus_moved_cb), NULL);
+  if (g_getenv("VELMORA_REPORT_FRAMES") != NULL) {
+    g_signal_connect_after(window, "draw", G_CALLBACK(window_drawn_cb), NULL);
+  }
   gtk_window_set_default_size(window, MY_APPLICATION_WIDTH, MY_APPLICATION_HEIGHT);
   // The window asks for at least this much, and more only where its content needs it.
   GdkGeometry smallest = {.min_width = MY_APPLICATION_MIN_WIDTH, .min_height = MY_APPLICATION_MIN_HEIGHT};

@@ -1,5 +1,5 @@
-// The baseline of the start-up benchmark: a gtkmm window of the app's size that prints one line once its
-// first frame has been drawn, then stays until it is killed.
+// The baseline of the start-up benchmark: a gtkmm window of the program's default size that prints one line
+// once its first frame has been drawn, then stays until it is killed.
 
 #include <gtkmm/application.h>
 #include <gtkmm/label.h>
@@ -10,7 +10,7 @@
 int main(int argc, char** argv) {
   auto app = Gtk::Application::create(argc, argv, "", Gio::APPLICATION_NON_UNIQUE);
   Gtk::Window window;
-  window.set_default_size(1100, 760);
+  window.set_default_size(1280, 720);
   Gtk::Label label("Velmora");
   window.add(label);
   bool told = false;

@@ -1,17 +1,23 @@
 // Starts a program again and again in a fresh home folder, and measures the wall time from the launch until
-// it says (on stderr) that its first screen is up, and its resident memory at that moment:
-//   the app: until its route tracer reports the sign-in route (signed out, the splash sends it there);
-//   the baseline: an empty gtkmm window, until its first frame is drawn.
-// Prints the median and the range of each. Run inside scripts/with-session after a build:
-//   scripts/with-session build/bench/bench_startup [runs]
+// it writes (on stderr) that a frame is drawn, and its resident memory at the last of those moments:
+//   the baseline, an empty gtkmm window: until its first frame is drawn;
+//   the app, signed out: until its window's first frame is drawn, and until the sign-in page is drawn whole
+//   (the splash sends it there). The program writes both lines when VELMORA_REPORT_FRAMES is set, in every
+//   build type.
+// Prints the median and the range of each, and each median against the baseline's. Each launch has 30 s; one
+// that says nothing in that time is stopped and counted as missing. Run inside scripts/with-session after a
+// build:
+//   scripts/with-session build-rel/bench/bench_startup [runs]
 
 #include <glib.h>
 #include <glib/gstdio.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,17 +42,28 @@ long residentKiB(GPid pid) {
   return 0;
 }
 
-// One launch; nullopt when the marker never came within 30 s.
-std::optional<Sample> launch(const std::string& program, const std::string& marker) {
+constexpr std::chrono::seconds kLaunchLimit{30};
+
+// GStreamer's registry of its plugins, kept across the launches as a desktop keeps it across starts: built
+// afresh in every new home folder, it would time the scan of every GStreamer plugin instead of the start.
+std::string gstreamerRegistry;
+
+// One launch, until every marker has been written in turn: the time to each, and the resident memory at the
+// last; nullopt when one did not come within the launch's limit.
+std::optional<std::vector<Sample>> launch(const std::string& program,
+                                          const std::vector<std::string>& markers) {
   g_autofree char* home = g_dir_make_tmp("velmora-bench-XXXXXX", nullptr);
   std::vector<std::string> env;
   char** inherited = g_get_environ();
   for (char** e = inherited; e && *e; ++e) env.emplace_back(*e);
   g_strfreev(inherited);
-  auto set = [&](const std::string& key, const std::string& value) {
+  auto drop = [&](const std::string& key) {
     env.erase(std::remove_if(env.begin(), env.end(),
                              [&](const std::string& s) { return s.rfind(key + "=", 0) == 0; }),
               env.end());
+  };
+  auto set = [&](const std::string& key, const std::string& value) {
+    drop(key);
     env.push_back(key + "=" + value);
   };
   set("HOME", home);
@@ -55,6 +72,10 @@ std::optional<Sample> launch(const std::string& program, const std::string& mark
   set("XDG_CACHE_HOME", std::string(home) + "/cache");
   // Nothing listens there: a signed-out start never needs the service.
   set("VELMORA_API_BASE_URL", "http://127.0.0.1:9/api/v1");
+  set("VELMORA_REPORT_FRAMES", "1");
+  if (!gstreamerRegistry.empty()) set("GST_REGISTRY", gstreamerRegistry);
+  // The debug lines a user does not have would be work of their own.
+  drop("G_MESSAGES_DEBUG");
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -68,40 +89,71 @@ std::optional<Sample> launch(const std::string& program, const std::string& mark
                                 nullptr, nullptr, &errFd, nullptr)) {
     return std::nullopt;
   }
-  std::optional<Sample> sample;
+  std::vector<Sample> samples;
   std::string buffer;
+  std::size_t searchFrom = 0;
   char chunk[4096];
-  while (std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+  const auto deadline = start + kLaunchLimit;
+  while (samples.size() < markers.size()) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    // The limit holds even while the program says nothing: the read waits only while there is time left.
+    pollfd fd{errFd, POLLIN, 0};
+    const int ready = poll(&fd, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
     const ssize_t n = read(errFd, chunk, sizeof chunk);
     if (n <= 0) break;
+    const auto now = std::chrono::steady_clock::now();
     buffer.append(chunk, static_cast<std::size_t>(n));
-    if (buffer.find(marker) != std::string::npos) {
-      Sample s;
-      s.millis = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-      s.rssKiB = residentKiB(pid);
-      sample = s;
-      break;
+    while (samples.size() < markers.size()) {
+      const std::size_t at = buffer.find(markers[samples.size()], searchFrom);
+      if (at == std::string::npos) break;
+      searchFrom = at + markers[samples.size()].size();
+      samples.push_back(Sample{std::chrono::duration<double, std::milli>(now - start).count(), 0});
     }
   }
+  const bool complete = samples.size() == markers.size();
+  if (complete) samples.back().rssKiB = residentKiB(pid);
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
   g_spawn_close_pid(pid);
   close(errFd);
   g_autofree char* command = g_strdup_printf("rm -rf '%s'", home);
   if (std::system(command) != 0) std::fprintf(stderr, "could not remove %s\n", home);
-  return sample;
+  if (!complete) {
+    std::fprintf(stderr, "%s: no \"%s\" within %lld s\n", program.c_str(), markers[samples.size()].c_str(),
+                 static_cast<long long>(kLaunchLimit.count()));
+    return std::nullopt;
+  }
+  return samples;
 }
 
-void report(const char* name, std::vector<Sample> samples) {
+double medianMillis(std::vector<Sample> samples) {
+  std::sort(samples.begin(), samples.end(),
+            [](const Sample& a, const Sample& b) { return a.millis < b.millis; });
+  return samples[samples.size() / 2].millis;
+}
+
+// The median (with its resident memory) and range of one measure, and the median against the baseline's.
+void report(const char* name, std::vector<Sample> samples, double baseline, bool memory) {
   if (samples.empty()) {
-    std::printf("%-22s no run reached its first screen\n", name);
+    std::printf("%-34s no run got there\n", name);
     return;
   }
   std::sort(samples.begin(), samples.end(),
             [](const Sample& a, const Sample& b) { return a.millis < b.millis; });
   const Sample& median = samples[samples.size() / 2];
-  std::printf("%-22s median %7.1f ms (%.1f .. %.1f), RSS %6ld KiB, %zu runs\n", name, median.millis,
-              samples.front().millis, samples.back().millis, median.rssKiB, samples.size());
+  std::printf("%-34s median %7.1f ms (%.1f .. %.1f), %4.2fx", name, median.millis, samples.front().millis,
+              samples.back().millis, baseline > 0 ? median.millis / baseline : 0.0);
+  if (memory) {
+    std::vector<long> rss;
+    for (const Sample& s : samples) rss.push_back(s.rssKiB);
+    std::sort(rss.begin(), rss.end());
+    std::printf(", RSS median %.1f MB", static_cast<double>(rss[rss.size() / 2]) / 1024.0);
+  }
+  std::printf(", %zu runs\n", samples.size());
 }
 
 }  // namespace
@@ -137,19 +189,28 @@ int main(int argc, char** argv) {
   std::string keyringHome;
   const GPid keyring = startKeyring(keyringHome);
   if (!keyring) std::fprintf(stderr, "no keyring daemon: the app's start includes the keyring's time-out\n");
-  std::vector<Sample> app, empty;
+  if (!keyringHome.empty()) gstreamerRegistry = keyringHome + "/gstreamer-registry.bin";
+  // A first start, not counted, writes the registry that every counted one reads.
+  if (!launch(VELMORA_PROGRAM, {"velmora: page drawn: /login"}))
+    std::fprintf(stderr, "the first start failed\n");
+  std::vector<Sample> empty, appFirstFrame, appSignIn;
   // Interleaved, so that both see the same machine.
   for (int i = 0; i < runs; ++i) {
-    if (auto s = launch(EMPTY_WINDOW_PROGRAM, "first frame drawn")) empty.push_back(*s);
-    if (auto s = launch(VELMORA_PROGRAM, "Started navigation transaction: /login")) app.push_back(*s);
+    if (auto s = launch(EMPTY_WINDOW_PROGRAM, {"first frame drawn"})) empty.push_back(s->at(0));
+    if (auto s = launch(VELMORA_PROGRAM, {"velmora: first frame drawn", "velmora: page drawn: /login"})) {
+      appFirstFrame.push_back(s->at(0));
+      appSignIn.push_back(s->at(1));
+    }
   }
-  report("empty gtkmm window", empty);
-  report("velmora to sign-in", app);
+  const double baseline = empty.empty() ? 0.0 : medianMillis(empty);
+  report("empty gtkmm window, first frame", empty, baseline, true);
+  report("velmora, first frame", appFirstFrame, baseline, false);
+  report("velmora, sign-in page drawn", appSignIn, baseline, true);
   if (keyring) {
     kill(keyring, SIGTERM);
     waitpid(keyring, nullptr, 0);
     g_autofree char* command = g_strdup_printf("rm -rf '%s'", keyringHome.c_str());
     if (std::system(command) != 0) std::fprintf(stderr, "could not remove %s\n", keyringHome.c_str());
   }
-  return app.empty() ? 1 : 0;
+  return appSignIn.empty() || empty.empty() ? 1 : 0;
 }

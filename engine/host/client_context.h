@@ -38,7 +38,7 @@ inline constexpr const char* kClientEntrySymbol = "velmora_client_main";
 // A library from another build (VELMORA_CLIENT_LIBRARY, or a half-updated installation) may see any of these
 // laid out differently, and calling into it would crash at some later, unrelated point. Raise the number
 // whenever a change to one of them would make a library built before it misread the host.
-inline constexpr int kClientAbiVersion = 2;
+inline constexpr int kClientAbiVersion = 3;
 using ClientAbiVersionFunction = int (*)();
 inline constexpr const char* kClientAbiVersionSymbol = "velmora_client_abi_version";
 

@@ -254,6 +254,15 @@ void Router::go(std::string_view location, std::any extra) {
   notify();
 }
 
+void Router::goAtOnce(std::string_view location, std::any extra) {
+  guardNotResolving();
+  std::vector<StackEntry> entries = resolve(location, share(std::move(extra))).entries;
+  for (StackEntry& entry : entries) entry.requested = std::string(location);
+  placeChain(std::move(entries));
+  nextAtOnce_ = true;
+  notify();
+}
+
 void Router::pushEntry(std::string_view location, std::any extra, std::shared_ptr<ResultSlot> slot) {
   guardNotResolving();
   StackEntry entry = std::move(resolve(location, share(std::move(extra))).entries.back());
@@ -454,6 +463,7 @@ std::vector<StackEntry> Router::freshCopy(const std::vector<StackEntry>& entries
 // Listeners may navigate; a change made during a round is announced by another round after it, so every
 // listener ends on the newest stack and location, in order.
 void Router::notify() {
+  changedAtOnce_ = std::exchange(nextAtOnce_, false);
   syncShells();
   if (notifying_) {
     renotify_ = true;

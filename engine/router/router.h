@@ -93,6 +93,11 @@ class Router {
 
   // Replaces the whole stack with the matched chain (one entry per route of the chain that has a screen).
   void go(std::string_view location, std::any extra = {});
+  // go(), whose pages come in at once instead of with their routes' transitions: for a navigation someone
+  // waits for, where motion would only hold them up (the start sending a signed-out person to sign-in).
+  void goAtOnce(std::string_view location, std::any extra = {});
+  // Whether the last change of the stack came from goAtOnce(); the view then shows it without a transition.
+  bool changedAtOnce() const { return changedAtOnce_; }
   // Puts the matched page on top of the stack; gives its page key (for remove()).
   std::string push(std::string_view location, std::any extra = {});
   // push(), and completes with the value that the page is popped with when it is an R.
@@ -212,6 +217,9 @@ class Router {
   bool resolving_ = false;
   bool refreshPending_ = false;
   bool notifying_ = false;
+  // Set by goAtOnce() for the change it announces; changedAtOnce_ holds it for the stack announced last.
+  bool nextAtOnce_ = false;
+  bool changedAtOnce_ = false;
   bool renotify_ = false;
   std::string notifiedLocation_;
   Broadcast<void> stackChanges_;

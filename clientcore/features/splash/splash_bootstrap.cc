@@ -54,7 +54,7 @@ engine::Task<SplashRoute> SplashBootstrap::decide() {
   container.read(sessionPresenceProvider)->set(signedIn);
 
   if (std::optional<SplashRoute> pending = pendingVerification()) co_return std::move(*pending);
-  if (!signedIn) co_return SplashRoute{routes::login.str(), {}};
+  if (!signedIn) co_return SplashRoute{routes::login.str(), {}, true};
 
   const bool returning = userId.has_value() && !userId->empty() && preferences &&
                          preferences->getBool(onboardingCompletedKey(*userId)) == true;

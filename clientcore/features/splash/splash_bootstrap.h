@@ -31,6 +31,8 @@ namespace velmora {
 struct SplashRoute {
   std::string location;
   std::any extra;
+  // Nobody is signed in: sign-in comes in at once, without the crossfade, which would only hold up the start.
+  bool atOnce = false;
 };
 
 class SplashBootstrap {

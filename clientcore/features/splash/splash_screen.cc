@@ -42,7 +42,11 @@ SplashScreen::SplashScreen(engine::Router& router, engine::ProviderContainer& co
 
 engine::Task<void> SplashScreen::bootstrap() {
   SplashRoute route = co_await bootstrap_.decide();
-  router_.go(route.location, std::move(route.extra));
+  if (route.atOnce) {
+    router_.goAtOnce(route.location, std::move(route.extra));
+  } else {
+    router_.go(route.location, std::move(route.extra));
+  }
 }
 
 }  // namespace velmora

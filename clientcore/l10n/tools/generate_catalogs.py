@@ -309,13 +309,21 @@ def emit_catalog(cat, plain, messages):
           f"  {cls}(std::string localeName, const std::string* texts) : {base}(std::move(localeName), texts) {{}}",
           "", " private:", "  static const std::string* texts();", "};", "", "}  // namespace velmora", ""]
     c = [HEADER, f'#include "clientcore/l10n/generated/app_localizations_{file_suffix(locale)}.h"', "",
+         "#include <iterator>", "#include <string_view>", "#include <vector>", "",
          '#include "clientcore/core/i18n/message_runtime.h"', "", "namespace velmora {", "",
-         f"const std::string* {cls}::texts() {{", "  static const std::string table[] = {"]
+         "namespace {", "",
+         "// The plain texts in key order: a constant table in read-only data, with nothing to run at start.",
+         "constexpr std::string_view kTexts[] = {"]
     for k in plain:
         nodes = cat["entries"][k][0]
         text = "".join(n.text for n in nodes)
-        c.append(f"      {cpp_string(text)},")
-    c += ["  };", f"  static_assert(sizeof(table) / sizeof(table[0]) == kPlainTextCount);", "  return table;", "}", ""]
+        c.append(f"    {cpp_string(text)},")
+    c += ["};", "static_assert(std::size(kTexts) == AppLocalizations::kPlainTextCount);", "",
+          "}  // namespace", "",
+          "// The texts as strings, made from the table by one loop when the catalog is first used.",
+          f"const std::string* {cls}::texts() {{",
+          "  static const std::vector<std::string> table(std::begin(kTexts), std::end(kTexts));",
+          "  return table.data();", "}", ""]
     for k in own_messages:
         nodes, params = cat["entries"][k]
         sig = ", ".join(f"{TYPES[t]} {n}" for n, t, _ in params)

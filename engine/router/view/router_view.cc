@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <set>
+#include <string>
 
 #include "engine/router/view/gtk_dialog.h"
 #include "engine/router/view/gtk_frame.h"
@@ -17,6 +19,36 @@
 
 namespace velmora::engine {
 namespace {
+
+// With VELMORA_REPORT_FRAMES set (the start-up benchmark sets it), the view writes to standard error, in
+// every build type, the first frame in which each page it builds is drawn whole: "velmora: page drawn:
+// <location>", once no page transition around it runs any more.
+bool reportsDrawnPages() {
+  static const bool reports = g_getenv("VELMORA_REPORT_FRAMES") != nullptr;
+  return reports;
+}
+
+bool outsideAnyTransition(const Gtk::Widget& widget) {
+  for (const Gtk::Widget* w = widget.get_parent(); w; w = w->get_parent()) {
+    if (const auto* stack = dynamic_cast<const Gtk::Stack*>(w); stack && stack->get_transition_running()) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void reportWhenDrawnWhole(Gtk::Widget& widget, const std::string& location) {
+  auto connection = std::make_shared<sigc::connection>();
+  *connection = widget.signal_draw().connect(
+      [&widget, location, connection](const Cairo::RefPtr<Cairo::Context>&) {
+        if (outsideAnyTransition(widget)) {
+          g_printerr("velmora: page drawn: %s\n", location.c_str());
+          connection->disconnect();
+        }
+        return false;
+      },
+      true);
+}
 
 Gtk::StackTransitionType slide(bool towardsStart) {
   return towardsStart ? Gtk::STACK_TRANSITION_TYPE_SLIDE_LEFT : Gtk::STACK_TRANSITION_TYPE_SLIDE_RIGHT;
@@ -178,7 +210,7 @@ void RouterView::sync() {
     transition = previousTransition_;
     duration = previousDuration_;
   }
-  if (firstPage) transition = PageTransition::kNone;
+  if (firstPage || router_.changedAtOnce()) transition = PageTransition::kNone;
   const Gtk::StackTransitionType type = transitionType(transition, backward);
   if (duration.count() == 0) duration = defaultDuration_;
 
@@ -256,6 +288,7 @@ RouterView::Screen& RouterView::ensureScreen(const StackEntry& entry, Gtk::Stack
   screen.container = &container;
   screen.widget = Gtk::manage(buildScreen(entry));
   screen.widget->show();
+  if (reportsDrawnPages()) reportWhenDrawnWhole(*screen.widget, entry.state.fullPath);
   container.add(*screen.widget);
   return screens_.emplace(entry.pageKey(), screen).first->second;
 }

@@ -152,16 +152,30 @@ TEST(SplashBootstrap, RoutesByTheStoredSession) {
     const char* location;
     int profileRequests;
     std::optional<D> gate;
+    // Only a signed-out person's sign-in comes in without the crossfade.
+    bool atOnce;
   };
   const Case cases[] = {
-      {"signed out", {}, complete, "/login", 0, {}},
-      {"an empty token is signed out", {"u1", "", "full"}, complete, "/login", 0, {}},
-      {"a half-stored verification is ignored", {.pendingTypeOnly = true}, complete, "/login", 0, {}},
-      {"signed in with every answer goes home", {"u1", "access", "full"}, complete, "/build", 1, {}},
-      {"no stored scope is full", {"u1", "access", {}}, noConsents, "/legal/consent", 1, D::legalConsent},
-      {"a failed profile goes home", {"u1", "access", "full"}, failing, "/build", 1, {}},
-      {"devices only", {"u1", "access", kDevices}, complete, "/device-management", 0, D::deviceManagement},
-      {"no user id", {std::nullopt, "access", "full"}, complete, "/login", 0, D::login},
+      {"signed out", {}, complete, "/login", 0, {}, true},
+      {"an empty token is signed out", {"u1", "", "full"}, complete, "/login", 0, {}, true},
+      {"a half-stored verification is ignored", {.pendingTypeOnly = true}, complete, "/login", 0, {}, true},
+      {"signed in with every answer goes home", {"u1", "access", "full"}, complete, "/build", 1, {}, false},
+      {"no stored scope is full",
+       {"u1", "access", {}},
+       noConsents,
+       "/legal/consent",
+       1,
+       D::legalConsent,
+       false},
+      {"a failed profile goes home", {"u1", "access", "full"}, failing, "/build", 1, {}, false},
+      {"devices only",
+       {"u1", "access", kDevices},
+       complete,
+       "/device-management",
+       0,
+       D::deviceManagement,
+       false},
+      {"no user id", {std::nullopt, "access", "full"}, complete, "/login", 0, D::login, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -174,6 +188,7 @@ TEST(SplashBootstrap, RoutesByTheStoredSession) {
     EXPECT_EQ(rig.presence(), c.stored.token.has_value() && !c.stored.token->empty());
     EXPECT_EQ(rig.profileRequests(), c.profileRequests);
     EXPECT_EQ(rig.gate(), c.gate);
+    EXPECT_EQ(route.atOnce, c.atOnce);
   }
 }
 

@@ -1,0 +1,26 @@
+# cmake -DLIBRARY=<shared library> -DEXPORTS=<name,name...> -P CheckExports.cmake
+# Fails when the library exports a function or object other than the ones named, so that a symbol that
+# escaped the hidden visibility of the application's code stops the build instead of slowing every start.
+cmake_minimum_required(VERSION 3.25)
+execute_process(COMMAND nm -D --defined-only ${LIBRARY} OUTPUT_VARIABLE table RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "nm could not read ${LIBRARY}")
+endif()
+string(REPLACE "," ";" EXPORTS "${EXPORTS}")
+string(REPLACE "\n" ";" lines "${table}")
+set(unexpected "")
+foreach(line IN LISTS lines)
+  # "<address> <type> <name>"; functions and objects only (the linker's own markers are neither).
+  if(line MATCHES "^[0-9a-f]+ [TtDdBbRrVvWwui] (.+)$")
+    set(name ${CMAKE_MATCH_1})
+    if(NOT name IN_LIST EXPORTS AND NOT name MATCHES "^_(init|fini)$")
+      list(APPEND unexpected ${name})
+    endif()
+  endif()
+endforeach()
+list(LENGTH unexpected count)
+if(count GREATER 0)
+  list(SUBLIST unexpected 0 20 shown)
+  string(REPLACE ";" "\n  " shown "${shown}")
+  message(FATAL_ERROR "${LIBRARY} exports ${count} symbols besides ${EXPORTS}, among them:\n  ${shown}")
+endif()
