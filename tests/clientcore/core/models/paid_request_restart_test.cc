@@ -24,6 +24,7 @@
 #include "clientcore/core/storage/sqlite_record_storage.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/clientcore/core/models/request_journal_test_support.h"
+#include "tests/support/child_process.h"
 #include "tests/support/test_environment.h"
 
 namespace velmora::testing {
@@ -39,60 +40,7 @@ constexpr std::chrono::minutes kHeldAnswer{10};
 
 const std::vector<json> kValues{{{"requirement_id", "rq_1"}, {"field_value", "Ada Lovelace"}}};
 
-// The child process. A GLib child watch reaps it and wakes the main loop when it ends; it is killed and
-// reaped when this object goes.
-class ChildProcess {
- public:
-  explicit ChildProcess(std::vector<std::string> args) {
-    args.insert(args.begin(), PAID_REQUEST_CHILD);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    GError* error = nullptr;
-    EXPECT_TRUE(g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr,
-                              &pid_, &error))
-        << (error ? error->message : "");
-    g_clear_error(&error);
-    if (pid_ > 0) watch_ = g_child_watch_add(pid_, &ChildProcess::onEnded, this);
-  }
-  ~ChildProcess() {
-    if (!watch_) return;
-    g_source_remove(watch_);
-    ::kill(pid_, SIGKILL);
-    waitpid(pid_, &status_, 0);
-    g_spawn_close_pid(pid_);
-  }
-  ChildProcess(const ChildProcess&) = delete;
-  ChildProcess& operator=(const ChildProcess&) = delete;
-
-  bool ended() const { return watch_ == 0; }
-  // Kills the child and runs the main loop until it is reaped.
-  void kill() {
-    if (ended()) return;
-    ::kill(pid_, SIGKILL);
-    EXPECT_TRUE(runMainLoopUntil([this] { return ended(); }));
-  }
-  // The child died of SIGKILL: it crashed, and never read an answer.
-  bool crashed() const { return ended() && WIFSIGNALED(status_) && WTERMSIG(status_) == SIGKILL; }
-  std::string exitText() const {
-    if (!ended()) return "running";
-    if (WIFEXITED(status_)) return "exit " + std::to_string(WEXITSTATUS(status_));
-    if (WIFSIGNALED(status_)) return "signal " + std::to_string(WTERMSIG(status_));
-    return "running";
-  }
-
- private:
-  static void onEnded(GPid pid, gint status, gpointer self) {
-    auto* child = static_cast<ChildProcess*>(self);
-    child->status_ = status;
-    child->watch_ = 0;
-    g_spawn_close_pid(pid);
-  }
-
-  GPid pid_ = 0;
-  guint watch_ = 0;
-  int status_ = 0;
-};
+using velmora::testing::ChildProcess;
 
 enum class Crash { beforeSend, afterSend };
 
@@ -127,7 +75,7 @@ class PaidRequestRestartTest : public ApiClientTest, public ::testing::WithParam
   // Runs the child until it has crashed at its row's point: before sending it kills itself; after sending,
   // it is killed once the service has taken the request, and the held answer never reaches it.
   void crashChild(std::vector<std::string> args) {
-    ChildProcess child(std::move(args));
+    ChildProcess child(PAID_REQUEST_CHILD, std::move(args));
     if (GetParam().crash == Crash::afterSend) {
       ASSERT_TRUE(runMainLoopUntil([&] { return posts() == 1 || child.ended(); }));
       ASSERT_EQ(posts(), 1u) << "the child ended first: " << child.exitText();

@@ -22,6 +22,7 @@
 #include "clientcore/features/billing/pack_checkout_journal.h"
 #include "clientcore/features/billing/stripe_checkout.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
+#include "tests/support/child_process.h"
 #include "tests/support/platform_fakes/recording_url_launcher.h"
 #include "tests/support/test_environment.h"
 
@@ -38,57 +39,7 @@ constexpr const char* kBack =
 // How long the service holds its answer while the child waits; the test kills the child long before.
 constexpr std::chrono::minutes kHeldAnswer{10};
 
-// The child process, reaped by a GLib child watch; killed and reaped when this object goes.
-class ChildProcess {
- public:
-  explicit ChildProcess(std::vector<std::string> args) {
-    args.insert(args.begin(), PACK_CHECKOUT_CHILD);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    GError* error = nullptr;
-    EXPECT_TRUE(g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr,
-                              &pid_, &error))
-        << (error ? error->message : "");
-    g_clear_error(&error);
-    if (pid_ > 0) watch_ = g_child_watch_add(pid_, &ChildProcess::onEnded, this);
-  }
-  ~ChildProcess() {
-    if (!watch_) return;
-    g_source_remove(watch_);
-    ::kill(pid_, SIGKILL);
-    waitpid(pid_, &status_, 0);
-    g_spawn_close_pid(pid_);
-  }
-  ChildProcess(const ChildProcess&) = delete;
-  ChildProcess& operator=(const ChildProcess&) = delete;
-
-  bool ended() const { return watch_ == 0; }
-  void kill() {
-    if (ended()) return;
-    ::kill(pid_, SIGKILL);
-    EXPECT_TRUE(testing::runMainLoopUntil([this] { return ended(); }));
-  }
-  bool crashed() const { return ended() && WIFSIGNALED(status_) && WTERMSIG(status_) == SIGKILL; }
-  std::string exitText() const {
-    if (!ended()) return "running";
-    if (WIFEXITED(status_)) return "exit " + std::to_string(WEXITSTATUS(status_));
-    if (WIFSIGNALED(status_)) return "signal " + std::to_string(WTERMSIG(status_));
-    return "running";
-  }
-
- private:
-  static void onEnded(GPid pid, gint status, gpointer self) {
-    auto* child = static_cast<ChildProcess*>(self);
-    child->status_ = status;
-    child->watch_ = 0;
-    g_spawn_close_pid(pid);
-  }
-
-  GPid pid_ = 0;
-  guint watch_ = 0;
-  int status_ = 0;
-};
+using velmora::testing::ChildProcess;
 
 enum class Crash { beforeSend, afterSend };
 
@@ -125,8 +76,8 @@ class PackCheckoutRestartTest : public testing::ApiClientTest,
 
   void crashChild() {
     const bool afterSend = GetParam().crash == Crash::afterSend;
-    ChildProcess child(
-        {dir, kJournalFile, kUser, kPack, apiUrl(""), kBack, afterSend ? "after-send" : "before-send"});
+    ChildProcess child(PACK_CHECKOUT_CHILD, {dir, kJournalFile, kUser, kPack, apiUrl(""), kBack,
+                                             afterSend ? "after-send" : "before-send"});
     if (afterSend) {
       ASSERT_TRUE(testing::runMainLoopUntil([&] { return keys.size() == 1 || child.ended(); }));
       ASSERT_EQ(keys.size(), 1u) << "the child ended first: " << child.exitText();
