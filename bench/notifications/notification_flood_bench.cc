@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/loopback_server.h"
 #include "clientcore/core/events/job_events.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/notifications/notification_delivery.h"
@@ -77,21 +78,7 @@ void turn(Clock::duration span) {
 // The gate: {"allowed": true} for every request, one round trip after it arrived.
 class SlowGate {
  public:
-  SlowGate() : server_(soup_server_new(nullptr, nullptr)) {
-    soup_server_listen_local(server_, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, nullptr);
-    GSList* uris = soup_server_get_uris(server_);
-    url_ = "http://127.0.0.1:" + std::to_string(g_uri_get_port(static_cast<GUri*>(uris->data)));
-    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-    soup_server_add_handler(server_, nullptr, &SlowGate::serve, this, nullptr);
-  }
-  SlowGate(const SlowGate&) = delete;
-  SlowGate& operator=(const SlowGate&) = delete;
-  ~SlowGate() {
-    soup_server_disconnect(server_);
-    g_object_unref(server_);
-  }
-
-  const std::string& url() const { return url_; }
+  const std::string& url() const { return server_.url(); }
   int requests() const { return requests_; }
   void reset() { requests_ = 0; }
 
@@ -115,9 +102,8 @@ class SlowGate {
         message);
   }
 
-  SoupServer* server_;
-  std::string url_;
   int requests_ = 0;
+  velmora::bench::LocalServer server_{&SlowGate::serve, this};
 };
 
 velmora::NotificationDeliverySettings gateSettings(const std::string& url) {

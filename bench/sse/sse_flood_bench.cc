@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/loopback_server.h"
 #include "bench/support/memory_secure_store.h"
 #include "clientcore/core/auth/auth_tokens.h"
 #include "clientcore/core/auth/device_id_manager.h"
@@ -27,42 +28,29 @@ namespace {
 // Answers the stream's path with the whole flood and then ends the body.
 class FloodServer {
  public:
-  explicit FloodServer(int events) : server_(soup_server_new(nullptr, nullptr)) {
+  explicit FloodServer(int events) {
     for (int i = 0; i < events; ++i) {
       body_ += "event: job_status\nid: " + std::to_string(i) + "\ndata: {\"job_id\":\"J-" +
                std::to_string(i) + "\",\"status\":\"running\"}\n\n";
     }
-    soup_server_listen_local(server_, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, nullptr);
-    GSList* uris = soup_server_get_uris(server_);
-    url_ = "http://127.0.0.1:" + std::to_string(g_uri_get_port(static_cast<GUri*>(uris->data)));
-    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-    soup_server_add_handler(
-        server_, nullptr,
-        [](SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer self) {
-          const std::string& body = static_cast<FloodServer*>(self)->body_;
-          soup_server_message_set_status(message, 200, nullptr);
-          SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
-          soup_message_headers_set_encoding(headers, SOUP_ENCODING_CHUNKED);
-          soup_message_headers_replace(headers, "Content-Type", "text/event-stream");
-          SoupMessageBody* out = soup_server_message_get_response_body(message);
-          soup_message_body_append(out, SOUP_MEMORY_STATIC, body.data(), body.size());
-          soup_message_body_complete(out);
-        },
-        this, nullptr);
   }
-  FloodServer(const FloodServer&) = delete;
-  FloodServer& operator=(const FloodServer&) = delete;
-  ~FloodServer() {
-    soup_server_disconnect(server_);
-    g_object_unref(server_);
-  }
-  const std::string& url() const { return url_; }
+  const std::string& url() const { return server_.url(); }
   std::size_t bytes() const { return body_.size(); }
 
  private:
-  SoupServer* server_;
-  std::string url_;
+  static void serve(SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer self) {
+    const std::string& body = static_cast<FloodServer*>(self)->body_;
+    soup_server_message_set_status(message, 200, nullptr);
+    SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
+    soup_message_headers_set_encoding(headers, SOUP_ENCODING_CHUNKED);
+    soup_message_headers_replace(headers, "Content-Type", "text/event-stream");
+    SoupMessageBody* out = soup_server_message_get_response_body(message);
+    soup_message_body_append(out, SOUP_MEMORY_STATIC, body.data(), body.size());
+    soup_message_body_complete(out);
+  }
+
   std::string body_;
+  velmora::bench::LocalServer server_{&FloodServer::serve, this};
 };
 
 void BM_StreamFlood(benchmark::State& state) {

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/loopback_server.h"
 #include "clientcore/core/apm/remote_log_service.h"
 #include "clientcore/core/apm/telemetry_auth_boundary.h"
 #include "clientcore/core/logging/dev_logger.h"
@@ -51,32 +52,17 @@ class SetConnectivity final : public velmora::engine::platform::Connectivity {
 // Answers every request with 503 and counts them.
 class FailingServer {
  public:
-  FailingServer() : server_(soup_server_new(nullptr, nullptr)) {
-    soup_server_listen_local(server_, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, nullptr);
-    GSList* uris = soup_server_get_uris(server_);
-    url_ = "http://127.0.0.1:" + std::to_string(g_uri_get_port(static_cast<GUri*>(uris->data)));
-    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-    soup_server_add_handler(
-        server_, nullptr,
-        [](SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer self) {
-          ++static_cast<FailingServer*>(self)->requests_;
-          soup_server_message_set_status(message, 503, nullptr);
-        },
-        this, nullptr);
-  }
-  FailingServer(const FailingServer&) = delete;
-  FailingServer& operator=(const FailingServer&) = delete;
-  ~FailingServer() {
-    soup_server_disconnect(server_);
-    g_object_unref(server_);
-  }
-  const std::string& url() const { return url_; }
+  const std::string& url() const { return server_.url(); }
   int requests() const { return requests_; }
 
  private:
-  SoupServer* server_;
-  std::string url_;
+  static void serve(SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer self) {
+    ++static_cast<FailingServer*>(self)->requests_;
+    soup_server_message_set_status(message, 503, nullptr);
+  }
+
   int requests_ = 0;
+  velmora::bench::LocalServer server_{&FailingServer::serve, this};
 };
 
 // The process's resident memory in KiB.
