@@ -4,6 +4,7 @@
 #include <chrono>
 #include <vector>
 
+#include "clientcore/core/models/phone_rental_offer.h"
 #include "clientcore/features/billing/stripe_checkout.h"
 
 namespace velmora::billing {
@@ -427,6 +428,19 @@ bool PlanTiles::yearlyOffered(const ChangeOptionsRecord& options, const PlanTile
     if (decision && decision->enabled()) return true;
   }
   return false;
+}
+
+PlanTileDecision phoneRentalDecision(const ChangeOptionsRecord& options, const ServiceAvailability& services,
+                                     const PlanTileCurrent& current, std::int64_t currentCount,
+                                     const RegisteredNumbersData* numbers, std::string_view planId,
+                                     PlanChangePlatform platform) {
+  PlanTileDecision decision =
+      PlanTiles::fromOptions(options, BillingCadence::monthly, current, planId, platform);
+  const std::optional<std::int64_t> count = phoneRentalCountOf(planId);
+  if (decision.enabled() && count && !phoneRentalCountOffered(services, numbers, currentCount, *count)) {
+    return PlanTileDecision{.kind = PlanTileKind::unavailable};
+  }
+  return decision;
 }
 
 }  // namespace velmora::billing

@@ -21,6 +21,8 @@
 #include "clientcore/core/models/plan_change_platform.h"
 #include "clientcore/core/models/plan_change_records.h"
 #include "clientcore/core/models/plan_target.h"
+#include "clientcore/core/models/registered_numbers.h"
+#include "clientcore/core/models/service_availability.h"
 #include "clientcore/core/models/subscriptions_data.h"
 #include "clientcore/core/utils/utc_instant.h"
 #include "clientcore/l10n/generated/app_localizations.h"
@@ -129,5 +131,13 @@ struct PlanTiles {
   static std::optional<PlanTileDecision> managedElsewhere(const PlanTileCurrent& current,
                                                           PlanChangePlatform platform);
 };
+
+// The monthly tile of a number rental plan: the options' decision, except that an enabled decision for a plan
+// that would need numbers that cannot be provisioned now (phoneRentalCountOffered) is unavailable instead.
+// `numbers` may be absent while the registered numbers load.
+PlanTileDecision phoneRentalDecision(const ChangeOptionsRecord& options, const ServiceAvailability& services,
+                                     const PlanTileCurrent& current, std::int64_t currentCount,
+                                     const RegisteredNumbersData* numbers, std::string_view planId,
+                                     PlanChangePlatform platform);
 
 }  // namespace velmora::billing

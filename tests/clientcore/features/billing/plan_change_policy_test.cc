@@ -420,3 +420,47 @@ TEST(PlanTiles, fallbackWithoutOptions) {
 
 }  // namespace
 }  // namespace velmora::billing
+
+namespace velmora::billing {
+namespace {
+
+// A number rental tile offered by the options stays offered unless it needs numbers that cannot be
+// provisioned now; tiles the options do not offer are left as they are.
+TEST(PhoneRentalDecision, anOfferedPlanNeedingNumbersThatCannotBeProvisionedIsUnavailable) {
+  const auto upgradeTo = [](const char* plan) {
+    return optionsOf({{{"target", {{"plan_id", plan}, {"cadence", "monthly"}, {"provider", "stripe"}}},
+                       {"action", "upgrade_now"}}});
+  };
+  const ServiceAvailability down = ServiceAvailability::fromJson({{"number_provision", false}});
+  const ServiceAvailability up = ServiceAvailability::fromJson({{"number_provision", true}});
+  const ServiceAvailability unreported;
+  const struct Case {
+    const char* name;
+    const ServiceAvailability* services;
+    std::int64_t currentCount;
+    const char* planId;
+    PlanTileKind kind;
+  } cases[] = {
+      {"provisioning available", &up, 1, "phone_rental_3", PlanTileKind::upgradeNow},
+      {"provisioning not reported", &unreported, 1, "phone_rental_3", PlanTileKind::upgradeNow},
+      {"more numbers than held while provisioning is down", &down, 1, "phone_rental_3",
+       PlanTileKind::unavailable},
+      {"no more numbers than the present plan", &down, 3, "phone_rental_3", PlanTileKind::upgradeNow},
+      {"not a rental plan", &down, 0, "pro", PlanTileKind::upgradeNow},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PlanTileDecision decision =
+        phoneRentalDecision(upgradeTo(c.planId), *c.services, stripePlus(), c.currentCount, nullptr, c.planId,
+                            PlanChangePlatform::web);
+    EXPECT_EQ(decision.kind, c.kind);
+  }
+  // A plan the options do not offer keeps the options' own decision and reason.
+  const PlanTileDecision notOffered = phoneRentalDecision(optionsOf(json::array()), up, stripePlus(), 1,
+                                                          nullptr, "phone_rental_3", PlanChangePlatform::web);
+  EXPECT_EQ(notOffered, PlanTiles::fromOptions(optionsOf(json::array()), BillingCadence::monthly,
+                                               stripePlus(), "phone_rental_3", PlanChangePlatform::web));
+}
+
+}  // namespace
+}  // namespace velmora::billing
