@@ -65,7 +65,8 @@ bool isLocalServicePage(const LinkParts& link, const StripeLinkSettings& setting
          link.port == origin->port;
 }
 
-bool isLoopbackHost(std::string_view host) {
+// Used only by test builds, which talk to a service on this machine.
+[[maybe_unused]] bool isLoopbackHost(std::string_view host) {
   return host == "127.0.0.1" || host == "localhost" || host == "[::1]" || host == "::1";
 }
 

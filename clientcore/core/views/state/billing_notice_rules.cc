@@ -26,13 +26,15 @@ bool isOpenableStripeLink(const std::string& link) {
 
 std::optional<BillingNoticeContent> accountReviewNotice(bool required, const AppLocalizations& texts) {
   if (!required) return std::nullopt;
-  return BillingNoticeContent{texts.planChangeReasonAccountReview(), BillingNoticeIcon::review,
-                              std::string(billing_ids::kAccountReview)};
+  return BillingNoticeContent{.message = texts.planChangeReasonAccountReview(),
+                              .icon = BillingNoticeIcon::review,
+                              .semanticsId = std::string(billing_ids::kAccountReview)};
 }
 
 BillingNoticeContent paymentIssueNotice(const AppLocalizations& texts) {
-  BillingNoticeContent notice{texts.planChangeGooglePaymentIssue(), BillingNoticeIcon::warning,
-                              std::string(billing_ids::kPaymentIssue)};
+  BillingNoticeContent notice{.message = texts.planChangeGooglePaymentIssue(),
+                              .icon = BillingNoticeIcon::warning,
+                              .semanticsId = std::string(billing_ids::kPaymentIssue)};
   notice.button =
       BillingNoticeButton{texts.billingManageGooglePlay(), std::string(billing_ids::kPaymentIssueFix),
                           BillingNoticeAction::fixPayment, std::nullopt};
@@ -56,8 +58,9 @@ std::optional<BillingNoticeContent> changeInProgressNotice(const std::optional<C
   }
   if (change->state == ChangeAttemptState::awaitingPrecondition && !isStorePlatform(platform) &&
       change->attemptId) {
-    BillingNoticeContent notice{texts.planChangeSwitchWaitingNotice(), BillingNoticeIcon::info,
-                                std::string(billing_ids::kSwitchWaiting)};
+    BillingNoticeContent notice{.message = texts.planChangeSwitchWaitingNotice(),
+                                .icon = BillingNoticeIcon::info,
+                                .semanticsId = std::string(billing_ids::kSwitchWaiting)};
     notice.button =
         BillingNoticeButton{texts.planChangeSwitchResume(), std::string(billing_ids::kSwitchResume),
                             BillingNoticeAction::resumeSwitch, std::nullopt};
@@ -65,15 +68,17 @@ std::optional<BillingNoticeContent> changeInProgressNotice(const std::optional<C
   }
   if (change->state == ChangeAttemptState::pendingPayment && !isStorePlatform(platform) &&
       change->hostedInvoiceUrl && isOpenableStripeLink(*change->hostedInvoiceUrl)) {
-    BillingNoticeContent notice{texts.planChangeFinishPaymentBody(), BillingNoticeIcon::info,
-                                std::string(billing_ids::kChangePaymentRequired)};
+    BillingNoticeContent notice{.message = texts.planChangeFinishPaymentBody(),
+                                .icon = BillingNoticeIcon::info,
+                                .semanticsId = std::string(billing_ids::kChangePaymentRequired)};
     notice.button =
         BillingNoticeButton{texts.planChangeFinishPayment(), std::string(billing_ids::kChangeFinishPayment),
                             BillingNoticeAction::openInvoice, *change->hostedInvoiceUrl};
     return notice;
   }
-  return BillingNoticeContent{texts.planChangeProcessing(), BillingNoticeIcon::info,
-                              std::string(billing_ids::kChangeProcessing)};
+  return BillingNoticeContent{.message = texts.planChangeProcessing(),
+                              .icon = BillingNoticeIcon::info,
+                              .semanticsId = std::string(billing_ids::kChangeProcessing)};
 }
 
 std::optional<BillingNoticeContent> continuingPlanNotice(const std::optional<ContinuingPlan>& continuing,
@@ -83,8 +88,10 @@ std::optional<BillingNoticeContent> continuingPlanNotice(const std::optional<Con
   if (!continuing || !continuing->endsAt) return std::nullopt;
   const std::string planName = planDisplayName(texts, continuing->planId);
   BillingNoticeContent notice{
-      texts.planChangeContinuingBodyNoCredits(planName, formatBillingDate(*continuing->endsAt, localeName)),
-      BillingNoticeIcon::calendar, std::nullopt};
+      .message = texts.planChangeContinuingBodyNoCredits(planName,
+                                                         formatBillingDate(*continuing->endsAt, localeName)),
+      .icon = BillingNoticeIcon::calendar,
+  };
   const bool stripeOnStore = continuing->provider == BillingProvider::stripe && isStorePlatform(platform);
   if (stripeOnStore) notice.note = texts.planChangeManagedOnWeb();
   if (continuing->autoRenewing == true) {
