@@ -45,7 +45,6 @@ VelmoraApp::VelmoraApp(engine::ProviderContainer& container, engine::Router& rou
   // Before any page is built: Arabic lays the whole window out right to left from the first frame.
   direction_ = widgets::followScreenLocaleDirection(container_);
   auto* view = Gtk::make_managed<engine::RouterView>(router_);
-  view_ = view;
   std::shared_ptr<const AppLocalizations> texts = container_.read(i18n::screenLocalizationsProvider);
   // Every route sits on the route canvas inside the top margin; from 600 px on the title bar takes the top
   // 42 px of the window and everything routed (dialogs and notifications too) starts below it.

@@ -24,9 +24,6 @@
 
 namespace velmora {
 
-namespace engine {
-class RouterView;
-}
 namespace widgets {
 class AppBackButton;
 class NotificationHost;
@@ -56,11 +53,9 @@ class VelmoraApp : public Gtk::Box {
   widgets::TitleBarActions titleBarActions();
   void followTitleBar();
   widgets::ShellKeyActions keyActions();
-  // The back button of the page on top, when it shows one that can be pressed.
 
   engine::ProviderContainer& container_;
   engine::Router& router_;
-  engine::RouterView* view_ = nullptr;
   widgets::NotificationHost* notifications_ = nullptr;
   widgets::DesktopTitleBar* titleBar_ = nullptr;
   std::unique_ptr<adaptive::SizeClassWatcher> sizeClass_;

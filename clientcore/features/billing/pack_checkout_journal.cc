@@ -5,7 +5,6 @@
 #include <chrono>
 #include <exception>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <utility>
 
 #include "clientcore/core/errors/contract_errors.h"
@@ -33,11 +32,6 @@ class UnreadableAbort : public RecordTransactionAbort {};
   throw RecordStorageException(RecordStorageException::Kind::bodyFailed, what);
 }
 
-bool isRequestId(std::string_view text) {
-  static const std::regex pattern("^[0-9a-f]{8}-[0-9a-f]{4}-7[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
-  return std::regex_match(text.begin(), text.end(), pattern);
-}
-
 // Length in characters (code points) of valid UTF-8; nothing for invalid UTF-8.
 std::optional<std::size_t> characters(std::string_view text) {
   if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return std::nullopt;
@@ -57,7 +51,8 @@ void checkNames(std::string_view userId, std::string_view packId) {
 void validateRecord(const PendingStripeCreditPackCheckout& checkout, const std::string& apiBaseUrl) {
   if (checkout.apiBaseUrl != apiBaseUrl) invalid("Stripe credit pack checkout of another service");
   checkNames(checkout.userId, checkout.packId);
-  if (!isRequestId(checkout.requestId)) invalid("Invalid Stripe credit pack checkout request id");
+  if (!journal_fields::isRequestId(checkout.requestId))
+    invalid("Invalid Stripe credit pack checkout request id");
   if (!isReturnUrl(checkout.successUrl) || !isReturnUrl(checkout.cancelUrl)) {
     invalid("Invalid Stripe credit pack checkout return address");
   }

@@ -43,12 +43,6 @@ const engine::Provider<PlanChangeUrlLauncher> planChangeUrlLauncherProvider{
 
 std::vector<engine::Clock::Duration> planChangePollDelays() { return {1s, 2s, 4s, 8s, 15s, 30s, 30s, 30s}; }
 
-PlanChangeFinished PlanChangeFinished::withNumberSlots(std::int64_t count) const {
-  PlanChangeFinished copy = *this;
-  copy.numberSlots = count;
-  return copy;
-}
-
 PlanChangeServices PlanChangeServices::from(engine::ProviderContainer& container) {
   return {.api = container.read(apiClientProvider),
           .launch = container.read(planChangeUrlLauncherProvider),

@@ -65,7 +65,6 @@ struct PlanChangeFinished {
   // The change took effect now.
   bool applied = false;
 
-  PlanChangeFinished withNumberSlots(std::int64_t count) const;
   bool operator==(const PlanChangeFinished&) const = default;
 };
 
