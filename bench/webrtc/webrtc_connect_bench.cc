@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "engine/async/spawn.h"
@@ -40,7 +41,7 @@ T await(engine::Task<T> task) {
   engine::spawn([](engine::Task<T> t, std::optional<T>& o) -> engine::Task<void> {
     o.emplace(co_await std::move(t));
   }(std::move(task), out));
-  runUntil([&] { return out.has_value(); });
+  if (!runUntil([&] { return out.has_value(); })) throw std::runtime_error("the step never finished");
   return std::move(*out);
 }
 void await(engine::Task<void> task) {
@@ -49,7 +50,7 @@ void await(engine::Task<void> task) {
     co_await std::move(t);
     d = true;
   }(std::move(task), done));
-  runUntil([&] { return done; });
+  if (!runUntil([&] { return done; })) throw std::runtime_error("the step never finished");
 }
 
 plugins::GstWebRTCStack::Options tone() {

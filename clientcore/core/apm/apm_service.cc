@@ -9,6 +9,7 @@
 #include "clientcore/core/apm/telemetry_policy.h"
 #include "clientcore/core/apm/telemetry_timestamp.h"
 #include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "engine/async/spawn.h"
 
 namespace velmora {
@@ -16,13 +17,6 @@ namespace velmora {
 namespace {
 
 constexpr std::string_view kReportingLogger = "APMService";
-
-std::string trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t\r\n\f\v");
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(" \t\r\n\f\v");
-  return std::string(text.substr(first, last - first + 1));
-}
 
 // Failures that escape background tasks: into the developer log as before, and into the error reports.
 void installReportingTaskFailureHandler() {
@@ -85,7 +79,7 @@ engine::Task<void> APMService::initialize(ReportingSetup setup) {
   std::optional<std::string> storedUser;
   if (setup.storedUserId) storedUser = co_await setup.storedUserId();
   if (client_) co_return;  // initialised meanwhile
-  const std::string user = trimmed(storedUser.value_or(""));
+  const std::string user = utils::trimmedCopy(storedUser.value_or(""));
   if (auth.available() && !user.empty()) {
     TelemetryAuthBoundary::setAuthenticatedUser(user);
     userId_ = user;
