@@ -246,20 +246,17 @@ void Router::replaceStack(std::vector<StackEntry> entries) {
   syncShells();
 }
 
-void Router::go(std::string_view location, std::any extra) {
-  guardNotResolving();
-  std::vector<StackEntry> entries = resolve(location, share(std::move(extra))).entries;
-  for (StackEntry& entry : entries) entry.requested = std::string(location);
-  placeChain(std::move(entries));
-  notify();
-}
+void Router::go(std::string_view location, std::any extra) { goTo(location, std::move(extra), false); }
 
-void Router::goAtOnce(std::string_view location, std::any extra) {
+void Router::goAtOnce(std::string_view location, std::any extra) { goTo(location, std::move(extra), true); }
+
+void Router::goTo(std::string_view location, std::any extra, bool atOnce) {
   guardNotResolving();
   std::vector<StackEntry> entries = resolve(location, share(std::move(extra))).entries;
   for (StackEntry& entry : entries) entry.requested = std::string(location);
   placeChain(std::move(entries));
-  nextAtOnce_ = true;
+  // Set only once the new stack stands: a location that fails to resolve leaves the next change animated.
+  nextAtOnce_ = atOnce;
   notify();
 }
 

@@ -186,6 +186,7 @@ class Router {
   // when there is one). Neither throws.
   std::any encodeExtra(const SharedExtra& extra) const;
   SharedExtra extraOf(const StackEntry& page) const;
+  void goTo(std::string_view location, std::any extra, bool atOnce);
   void pushEntry(std::string_view location, std::any extra, std::shared_ptr<ResultSlot> slot);
   void replaceStack(std::vector<StackEntry> entries);
   void notify();
