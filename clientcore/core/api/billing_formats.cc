@@ -13,6 +13,7 @@
 #include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/i18n/message_runtime.h"
 #include "clientcore/core/models/billing_json.h"
+#include "clientcore/core/models/subscriptions_data.h"
 #include "clientcore/core/utils/text_trim.h"
 #include "engine/http/http_error.h"
 
@@ -146,24 +147,8 @@ std::string planDisplayName(const AppLocalizations& catalog, std::optional<std::
   if (id == "pro") return catalog.profileBundleNamePro();
   if (id == "pro_max") return catalog.profileBundleNameProMax();
   if (id == "ultra") return catalog.profileBundleNameUltra();
-  static constexpr std::string_view kRental = "phone_rental";
-  if (id == kRental) return catalog.profilePhoneRentalPlanTitle(1);
-  if (id.size() > kRental.size() + 1 && id.rfind("phone_rental_", 0) == 0) {
-    const std::string digits = id.substr(kRental.size() + 1);
-    bool allDigits = true;
-    for (char c : digits) allDigits = allDigits && c >= '0' && c <= '9';
-    if (allDigits) {
-      std::int64_t count = 0;
-      bool fits = true;
-      for (char c : digits) {
-        if (count > (INT64_MAX - (c - '0')) / 10) {
-          fits = false;
-          break;
-        }
-        count = count * 10 + (c - '0');
-      }
-      if (fits) return catalog.profilePhoneRentalPlanTitle(count);
-    }
+  if (const std::optional<std::int64_t> count = phoneRentalCountFromPlanId(id)) {
+    return catalog.profilePhoneRentalPlanTitle(*count);
   }
   return catalog.profileBundleSubscription();
 }
