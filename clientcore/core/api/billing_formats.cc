@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <string>
+#include <unordered_map>
 
 #include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/i18n/message_runtime.h"
@@ -40,9 +41,15 @@ std::string icuName(std::string_view localeName) {
   return name;
 }
 
+// Opening ICU's data for each formatted value is costly and the answer never changes in a process: it is
+// looked up once per locale name a thread formats in (a handful).
 std::string knownLocaleOrEnglish(std::string_view localeName) {
-  const std::string name = icuName(localeName);
-  return hasLocaleData(name) ? name : "en";
+  thread_local std::unordered_map<std::string, std::string> known;
+  std::string name = icuName(localeName);
+  if (const auto found = known.find(name); found != known.end()) return found->second;
+  std::string answer = hasLocaleData(name) ? name : "en";
+  known.emplace(std::move(name), answer);
+  return answer;
 }
 
 i18n::TimePoint timePoint(utils::UtcInstant instant) {
