@@ -6,6 +6,13 @@
 //   policy.retryIf = [](const std::exception_ptr& failure) { return isTransient(failure); };
 //   Profile profile = co_await retry([&] { return api.getProfile(); }, policy);
 //
+// An operation that owns captures (a copied id, a shared object) is fine, but make the retried task before
+// awaiting it: GCC 12 destroys a lambda temporary twice when it is an argument inside the co_await expression
+// itself, which frees what it captured twice.
+//
+//   Task<void> attempts = retry([self, id] { return self->send(id); }, policy);
+//   co_await std::move(attempts);
+//
 // `operation` is called for every attempt and returns the Task of that attempt. After a failure that
 // `retryIf` accepts (by default every failure but a cancellation), retry() waits backoffDelay(policy,
 // attempt) and tries again, up to `maxAttempts` attempts in all (0: without limit, for a connection that must

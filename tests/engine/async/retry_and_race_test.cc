@@ -112,6 +112,59 @@ TEST_F(Retrying, StopsAtAFailureThatIsNotRetriedAndAtCancellation) {
   EXPECT_EQ(attempts, 51);
 }
 
+// The operation is often a lambda that owns what its attempts need (a copied text, a shared object) and is
+// itself a coroutine; retry() keeps it alive and calls it again for every attempt.
+TEST_F(Retrying, AnOperationThatOwnsItsCapturesRunsEveryAttempt) {
+  int attempts = 0;
+  auto counter = std::make_shared<int>(0);
+  const std::string path = std::string(64, 'p') + "/attempts";  // longer than any small-string buffer
+  auto owning = start(retry(
+      [path, counter, &attempts]() -> Task<std::string> {
+        ++*counter;
+        ++attempts;
+        co_await sleepFor(10ms);
+        if (attempts < 3) throw std::runtime_error("unavailable");
+        co_return path + "#" + std::to_string(*counter);
+      },
+      policy));
+  clock.advance(1h);
+  ASSERT_EQ(owning->how(), "value");
+  EXPECT_EQ(*owning->value, path + "#3");
+  EXPECT_EQ(counter.use_count(), 1) << "the operation and its captures are gone once retry() ends";
+
+  // A plain lambda with captures that hands each attempt to a coroutine function.
+  attempts = 0;
+  auto handing = start(retry(
+      [this, &attempts, what = std::string("unavailable")] { return flaky(attempts, 1, what); }, policy));
+  clock.advance(1h);
+  EXPECT_EQ(handing->how(), "value");
+  EXPECT_EQ(attempts, 2);
+}
+
+// Awaited from another coroutine, the retried task is made first: GCC 12 destroys a lambda temporary twice
+// when it is an argument inside the co_await expression itself (a double free), whatever the awaited
+// function.
+TEST_F(Retrying, AnOwningOperationAwaitedFromACoroutine) {
+  int attempts = 0;
+  auto outer = [](RetryPolicy retried, int& count) -> Task<std::string> {
+    const std::string path = std::string(64, 'q');
+    Task<std::string> attempt = retry(
+        [path, &count]() -> Task<std::string> {
+          ++count;
+          co_await sleepFor(10ms);
+          if (count < 2) throw std::runtime_error("unavailable");
+          co_return path;
+        },
+        std::move(retried));
+    co_return co_await std::move(attempt);
+  };
+  auto ended = start(outer(policy, attempts));
+  clock.advance(1h);
+  ASSERT_EQ(ended->how(), "value");
+  EXPECT_EQ(*ended->value, std::string(64, 'q'));
+  EXPECT_EQ(attempts, 2);
+}
+
 using Log = asynctest::WorkLog;
 using asynctest::timedWork;
 
