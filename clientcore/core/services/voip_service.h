@@ -62,8 +62,8 @@ class ApiClient;
 // The ring's desktop notification with its two actions, in the current catalog's words.
 struct IncomingRingAlert {
   std::string callId;
-  std::string title;   // "Incoming call"
-  std::string body;    // "From " and the caller
+  std::string title;  // "Incoming call"
+  std::string body;   // "From " and the caller
   std::string acceptLabel;
   std::string rejectLabel;
 };
@@ -237,6 +237,7 @@ class VoIPService {
 
   void healthTick();
   engine::Task<void> reconnect();
+  engine::Clock::Duration reconnectWait(int attempt) const;
   std::string callerIdAfterRegistration();
 
   engine::Task<void> placeCall(std::string destination, MakeCallOptions options);
@@ -259,6 +260,7 @@ class VoIPService {
   engine::Task<void> prefetchOffer(std::string callId);
   void sendRingHangup(std::string callId);
   engine::Task<void> ringHangup(std::string callId);
+  engine::Task<void> postRingHangup(std::string callId);
   void clearWaiting();
   void dismissWaitingIfMatches(const std::optional<std::string>& callId,
                                const std::optional<std::string>& bridgeId);
@@ -319,6 +321,7 @@ class VoIPService {
   std::optional<std::string> lastStartFailureCode_;
   bool meetingStarting_ = false;
 
+  std::shared_ptr<bool> lifetime_ = std::make_shared<bool>(true);
   engine::AliveToken alive_;
 };
 
