@@ -76,14 +76,15 @@ class Softphone : public testing::SSEStreamTest {
       answer["sdp_type"] = "answer";
       reply.json(answer);
     });
-    service.onGet("/api/v1/me/webrtc/calls/:id/offer", [this](const RecordedRequest& request, FakeReply& reply) {
-      const auto found = offers.find(request.params.at("id"));
-      if (found == offers.end()) {
-        reply.json({{"code", "not_found"}}, 404);
-        return;
-      }
-      reply.json(found->second);
-    });
+    service.onGet("/api/v1/me/webrtc/calls/:id/offer",
+                  [this](const RecordedRequest& request, FakeReply& reply) {
+                    const auto found = offers.find(request.params.at("id"));
+                    if (found == offers.end()) {
+                      reply.json({{"code", "not_found"}}, 404);
+                      return;
+                    }
+                    reply.json(found->second);
+                  });
     for (const char* step : {"ice", "dtmf", "answer"}) {
       service.onPost(std::string("/api/v1/me/webrtc/calls/:id/") + step,
                      [this, step](const RecordedRequest& request, FakeReply& reply) {
@@ -92,19 +93,22 @@ class Softphone : public testing::SSEStreamTest {
                        reply.json(json::object());
                      });
     }
-    service.onPost("/api/v1/me/webrtc/calls/:id/hangup", [this](const RecordedRequest& request, FakeReply& reply) {
-      posted["hangup"].push_back(request.params.at("id"));
-      if (failHangups > 0) {
-        --failHangups;
-        reply.json({{"code", "unavailable"}}, 503);
-        return;
-      }
-      reply.json(json::object());
-    });
-    for (const char* path : {"/api/v1/call/record", "/api/v1/call/record-pause", "/api/v1/call/record-stop"}) {
+    service.onPost("/api/v1/me/webrtc/calls/:id/hangup",
+                   [this](const RecordedRequest& request, FakeReply& reply) {
+                     posted["hangup"].push_back(request.params.at("id"));
+                     if (failHangups > 0) {
+                       --failHangups;
+                       reply.json({{"code", "unavailable"}}, 503);
+                       return;
+                     }
+                     reply.json(json::object());
+                   });
+    for (const char* path :
+         {"/api/v1/call/record", "/api/v1/call/record-pause", "/api/v1/call/record-stop"}) {
       service.onPost(path, [this, path](const RecordedRequest& request, FakeReply& reply) {
         recordingRequests.push_back({path, request.json()["callSid"].get<std::string>()});
-        const json answer = recordingAnswers.count(path) ? recordingAnswers[path] : json{{"status", "pending"}};
+        const json answer =
+            recordingAnswers.count(path) ? recordingAnswers[path] : json{{"status", "pending"}};
         if (answer.contains("http")) {
           reply.json({{"code", "failed"}}, answer["http"].get<int>());
           return;
@@ -113,10 +117,12 @@ class Softphone : public testing::SSEStreamTest {
       });
     }
     connectAndWait();
-    calls = std::make_shared<WebRTCCallService>(wired.container.read(apiClientProvider), stack, wired.container);
+    calls =
+        std::make_shared<WebRTCCallService>(wired.container.read(apiClientProvider), stack, wired.container);
     VoIPServiceOptions options;
     options.ringHangupDelay = 1s;
-    voip = std::make_shared<VoIPService>(wired.container, wired.container.read(apiClientProvider), calls, options);
+    voip = std::make_shared<VoIPService>(wired.container, wired.container.read(apiClientProvider), calls,
+                                         options);
     hooks.showRingAlert = [this](const IncomingRingAlert& alert) { alerts.push_back(alert.callId); };
     hooks.dismissRingAlert = [this](const std::string& callId) { dismissed.push_back(callId); };
     hooks.showWaitingBanner = [this](const SecondaryIncomingCall& ring) { banners.push_back(ring.callId); };
@@ -132,19 +138,20 @@ class Softphone : public testing::SSEStreamTest {
   // The shell's dispatch: every call event to its entry point.
   void dispatchCallEvents() {
     auto& c = wired.container;
-    watch.push_back(live::callEvents.on<live::WebRTCOffer>(c, [this](const auto& e) { voip->onWebRTCOffer(e); }));
+    watch.push_back(
+        live::callEvents.on<live::WebRTCOffer>(c, [this](const auto& e) { voip->onWebRTCOffer(e); }));
     watch.push_back(live::callEvents.on<live::WebRTCIce>(c, [this](const auto& e) { voip->onWebRTCIce(e); }));
     watch.push_back(
         live::callEvents.on<live::CallRinging>(c, [this](const auto& e) { voip->onCallRinging(e); }));
-    watch.push_back(
-        live::callEvents.on<live::CallAnswered>(c, [this](const auto& e) { voip->onCallAnswered(e, deviceId()); }));
-    watch.push_back(
-        live::callEvents.on<live::CallDeclined>(c, [this](const auto& e) { voip->onCallDeclined(e, deviceId()); }));
+    watch.push_back(live::callEvents.on<live::CallAnswered>(
+        c, [this](const auto& e) { voip->onCallAnswered(e, deviceId()); }));
+    watch.push_back(live::callEvents.on<live::CallDeclined>(
+        c, [this](const auto& e) { voip->onCallDeclined(e, deviceId()); }));
     watch.push_back(live::callEvents.on<live::CallEnded>(c, [this](const auto& e) { voip->onCallEnded(e); }));
-    watch.push_back(
-        live::callEvents.on<live::RecordingStarted>(c, [this](const auto& e) { voip->onRecordingStarted(e); }));
-    watch.push_back(
-        live::callEvents.on<live::RecordingStopped>(c, [this](const auto& e) { voip->onRecordingStopped(e); }));
+    watch.push_back(live::callEvents.on<live::RecordingStarted>(
+        c, [this](const auto& e) { voip->onRecordingStarted(e); }));
+    watch.push_back(live::callEvents.on<live::RecordingStopped>(
+        c, [this](const auto& e) { voip->onRecordingStopped(e); }));
   }
 
   VoIPState state() { return voip->state(); }
@@ -216,9 +223,9 @@ TEST_F(Softphone, RegistrationSendsTheDeviceAndTakesTheStoredCallerId) {
     std::string callerId;
   };
   const std::vector<Case> cases = {
-      {"(415) 555-0100", std::nullopt, "+4155550100"},  // ten digits: E.164
-      {"555-0100", std::nullopt, "555-0100"},           // too few digits: as stored
-      {"sip:ann", std::nullopt, "sip:ann"},             // letters: as stored
+      {"(415) 555-0100", std::nullopt, "+4155550100"},   // ten digits: E.164
+      {"555-0100", std::nullopt, "555-0100"},            // too few digits: as stored
+      {"sip:ann", std::nullopt, "sip:ann"},              // letters: as stored
       {std::nullopt, "1 415 555 0199", "+14155550199"},  // the SIP number without a preferred one
       {std::nullopt, std::nullopt, ""},
   };
@@ -278,9 +285,10 @@ TEST_F(Softphone, ARegistrationThatKeepsFailingGivesUpUntilTheNextTick) {
 
 TEST_F(Softphone, AnAICallConnectsSendsTonesHangsUpAndASecondCallWorks) {
   std::vector<Status> seen;
-  watch.push_back(wired.container.listen(voipStateProvider, [&](const std::optional<VoIPState>&, const VoIPState& s) {
-    if (seen.empty() || seen.back() != s.status) seen.push_back(s.status);
-  }));
+  watch.push_back(
+      wired.container.listen(voipStateProvider, [&](const std::optional<VoIPState>&, const VoIPState& s) {
+        if (seen.empty() || seen.back() != s.status) seen.push_back(s.status);
+      }));
   for (int round = 1; round <= 2; ++round) {
     SCOPED_TRACE("call " + std::to_string(round));
     seen.clear();
@@ -303,6 +311,27 @@ TEST_F(Softphone, AnAICallConnectsSendsTonesHangsUpAndASecondCallWorks) {
   EXPECT_EQ(digits, "1#1#");
   EXPECT_EQ(registrations.size(), 1u) << "the first call registers the device, the second does not";
   noSecretsLogged();
+}
+
+TEST_F(Softphone, AReceptionistTestCallIsPreparedBeforeItStartsAndMarkedOnceAccepted) {
+  std::vector<std::string> journal;
+  ReceptionistTestCallHook hook;
+  hook.prepare = [&](const std::string& agent) -> engine::Task<void> {
+    journal.push_back("prepare " + agent + " after " + std::to_string(created.size()) + " calls");
+    co_return;
+  };
+  hook.markAttempted = [&](const std::string& agent, const std::string& callId) {
+    journal.push_back("attempted " + agent + " " + callId);
+  };
+  voip->setReceptionistTestCallHook(std::move(hook));
+  MakeCallOptions options;
+  options.inboundAgentId = "agent-7";
+  options.surfaceStartupErrors = true;
+  runUntilDone(voip->makeCall("inbound_agent_test", options));
+  EXPECT_EQ(journal, (std::vector<std::string>{"prepare agent-7 after 0 calls", "attempted agent-7 call-1"}));
+  EXPECT_EQ(created.back()["destination"], "inbound_agent_test");
+  EXPECT_EQ(state().callDisplayName, "Receptionist");
+  runUntilDone(voip->hangup());
 }
 
 TEST_F(Softphone, ATelephoneCallWithoutAUsableCallerIdDoesNotStart) {
@@ -346,10 +375,14 @@ TEST_F(Softphone, ARingIsAnsweredWithItsEarlyCandidatesAndOnlyItsOwn) {
   EXPECT_EQ(state().activeCallId, "in-1");
   EXPECT_EQ(alerts, std::vector<std::string>{"in-1"});
   // A candidate of the ring before the answer is held; one of another call is not.
-  event("webrtc_ice", {{"call_id", "in-1"}, {"candidate", testing::kServerCandidate}, {"sdp_mid", "0"},
+  event("webrtc_ice", {{"call_id", "in-1"},
+                       {"candidate", testing::kServerCandidate},
+                       {"sdp_mid", "0"},
                        {"sdp_mline_index", 0}});
-  event("webrtc_ice", {{"call_id", "other"}, {"candidate", "candidate:7 1 udp 1 192.0.2.9 1 typ host"},
-                       {"sdp_mid", "0"}, {"sdp_mline_index", 0}});
+  event("webrtc_ice", {{"call_id", "other"},
+                       {"candidate", "candidate:7 1 udp 1 192.0.2.9 1 typ host"},
+                       {"sdp_mid", "0"},
+                       {"sdp_mline_index", 0}});
   runUntilDone(voip->answerCall(std::string("in-1")));
   EXPECT_EQ(state().status, Status::connected);
   EXPECT_EQ(count("answer", "in-1"), 1u);
@@ -384,9 +417,11 @@ TEST_F(Softphone, ARingNobodyAnswersTimesOutAndSendsItsHangUp) {
 
 TEST_F(Softphone, ARingAnsweredOnAnotherDeviceStopsRingingHereButNotOneAnsweredHere) {
   ring("in-4", "bridge-4");
-  event("call_answered", {{"call_id", "in-4"}, {"bridge_id", "bridge-4"}, {"answered_device_id", deviceId()}});
+  event("call_answered",
+        {{"call_id", "in-4"}, {"bridge_id", "bridge-4"}, {"answered_device_id", deviceId()}});
   EXPECT_EQ(state().status, Status::ringing);
-  event("call_answered", {{"call_id", "in-4"}, {"bridge_id", "bridge-4"}, {"answered_device_id", "dev-other"}});
+  event("call_answered",
+        {{"call_id", "in-4"}, {"bridge_id", "bridge-4"}, {"answered_device_id", "dev-other"}});
   EXPECT_EQ(state().status, Status::disconnected);
   EXPECT_EQ(count("hangup", "in-4"), 0u) << "the other device has the call";
 }
@@ -399,14 +434,17 @@ TEST_F(Softphone, CallWaiting) {
     const char* name;
     // What happens to the waiting ring while the call goes on, then whether the call ends.
     std::function<void()> meanwhile;
-    Status after;                     // the status once the active call ended
+    Status after;                      // the status once the active call ended
     std::optional<std::string> rings;  // the call that rings afterwards
   };
   const std::vector<Case> cases = {
       {"promoted when the call ends", [] {}, Status::ringing, "wait-1"},
       {"quieted: dropped", [this] { voip->quietSecondaryCall(); }, Status::disconnected, std::nullopt},
       {"declined", [this] { voip->declineSecondaryCall(); }, Status::disconnected, std::nullopt},
-      {"ended by the service", [this] { event("call_ended", {{"call_id", "wait-1"}}); },
+      {"ended by the service",
+       [this] {
+         event("call_ended", {{"call_id", "wait-1"}});
+       },
        Status::disconnected, std::nullopt},
   };
   for (const Case& c : cases) {
