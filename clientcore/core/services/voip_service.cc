@@ -388,11 +388,14 @@ engine::Task<void> VoIPService::placeCall(std::string destination, MakeCallOptio
     if (destination == "inbound_agent_test" && receptionistHook_.prepare)
       co_await receptionistHook_.prepare(options.inboundAgentId.value_or(""));
 
-    // The call's states are followed from before the start, so that none is missed.
-    const std::uint64_t generation = ++callGeneration_;
-    callConnected_ = false;
-    callStates_ = calls_->stateStream().listen(
-        [this, generation](const WebRTCCallState& s) { onOutgoingState(generation, s); });
+    // The call's states are followed from before the start, so that none is missed. A start while another
+    // is being set up is refused by the WebRTC layer and leaves that one's listener in place.
+    if (!calls_->isStartingCall() && !calls_->currentCall()) {
+      const std::uint64_t generation = ++callGeneration_;
+      callConnected_ = false;
+      callStates_ = calls_->stateStream().listen(
+          [this, generation](const WebRTCCallState& s) { onOutgoingState(generation, s); });
+    }
     log("Starting WebRTC call");
     const std::optional<std::string> from =
         identity.empty() ? state().currentCallerId : std::optional<std::string>(identity);
@@ -1029,7 +1032,14 @@ void VoIPService::onCallEnded(const live::CallEnded& event) {
     log("call_ended for another call, ignoring");
     return;
   }
-  if (hasActiveCall() || pending_) engine::spawn(hangup(), alive_, "call ended");
+  // A ring that the caller gave up needs no hang-up of ours.
+  if (pending_ && pending_->callId == ended->callId && !calls_->currentCall()) {
+    log("The ringing call ended on the service");
+    resetRecordingState();
+    resetCallState();
+    return;
+  }
+  if (hasActiveCall()) engine::spawn(hangup(), alive_, "call ended");
 }
 
 void VoIPService::onCallRinging(const live::CallRinging& event) {

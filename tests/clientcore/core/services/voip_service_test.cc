@@ -415,7 +415,7 @@ TEST_F(Softphone, ARingNobodyAnswersTimesOutAndSendsItsHangUp) {
   EXPECT_EQ(dismissed.back(), "in-3");
 }
 
-TEST_F(Softphone, ARingAnsweredOnAnotherDeviceStopsRingingHereButNotOneAnsweredHere) {
+TEST_F(Softphone, ARingThatEndsElsewhereStopsHereButNotOneAnsweredHere) {
   ring("in-4", "bridge-4");
   event("call_answered",
         {{"call_id", "in-4"}, {"bridge_id", "bridge-4"}, {"answered_device_id", deviceId()}});
@@ -424,6 +424,15 @@ TEST_F(Softphone, ARingAnsweredOnAnotherDeviceStopsRingingHereButNotOneAnsweredH
         {{"call_id", "in-4"}, {"bridge_id", "bridge-4"}, {"answered_device_id", "dev-other"}});
   EXPECT_EQ(state().status, Status::disconnected);
   EXPECT_EQ(count("hangup", "in-4"), 0u) << "the other device has the call";
+
+  // A ring the caller gave up stops, and needs no hang-up of ours.
+  ring("in-5");
+  event("call_ended", {{"call_id", "someone-else"}});
+  EXPECT_EQ(state().status, Status::ringing);
+  event("call_ended", {{"call_id", "in-5"}});
+  EXPECT_EQ(state().status, Status::disconnected);
+  settle();
+  EXPECT_EQ(count("hangup", "in-5"), 0u);
 }
 
 // ---------------------------------------------------------------------------------------------------------
