@@ -18,7 +18,6 @@
 #include "clientcore/core/utils/uuid.h"
 #include "engine/async/errors.h"
 #include "engine/async/spawn.h"
-#include "engine/async/wakeup.h"
 #include "engine/async/with_timeout.h"
 #include "engine/http/http_error.h"
 #include "engine/http/uri_encoding.h"
@@ -585,12 +584,10 @@ void WebRTCCallService::dispose() {
 // Clean-up.
 
 engine::Task<void> WebRTCCallService::cleanup() {
-  if (cleanupRunning_) {
-    engine::Wakeup done;
-    cleanupWaiters_.push_back([done] { done.fireLater(); });
-    co_await done;
-    co_return;
-  }
+  return cleanupFlight_.run([this] { return cleanupOnce(); });
+}
+
+engine::Task<void> WebRTCCallService::cleanupOnce() {
   iceGrace_.cancel();
   ++setupGeneration_;
   cleanupRunning_ = true;
@@ -601,7 +598,6 @@ engine::Task<void> WebRTCCallService::cleanup() {
     warn("WebRTC cleanup unconfirmed: " + errorType(std::current_exception()));
   }
   cleanupRunning_ = false;
-  for (auto& wake : std::exchange(cleanupWaiters_, {})) wake();
 }
 
 engine::Task<void> WebRTCCallService::runCleanup() {

@@ -38,6 +38,7 @@
 #include "engine/async/broadcast.h"
 #include "engine/async/clock.h"
 #include "engine/async/periodic_timer.h"
+#include "engine/async/single_flight.h"
 #include "engine/async/subscription.h"
 #include "engine/async/task.h"
 #include "engine/async/timer.h"
@@ -145,6 +146,7 @@ class WebRTCCallService {
   void postPendingLocalCandidates(const std::string& callId);
   engine::Task<void> notifyBackendHangup(std::string callId);
   engine::Task<void> postJson(std::string path, nlohmann::json body);
+  engine::Task<void> cleanupOnce();
   engine::Task<void> runCleanup();
   engine::Task<void> cleanupOwnedResources();
   engine::Task<void> stopLocalTracks(std::shared_ptr<engine::platform::LocalAudioStream> stream);
@@ -174,7 +176,6 @@ class WebRTCCallService {
   bool disposed_ = false;
   bool startingCall_ = false;
   bool cleanupRunning_ = false;
-  std::vector<std::function<void()>> cleanupWaiters_;
   bool cleanupUnconfirmed_ = false;
   std::vector<CleanupStep> pendingSteps_;
 
@@ -194,6 +195,8 @@ class WebRTCCallService {
   engine::PeriodicTimer levelPoll_;
   engine::Broadcast<WebRTCCallState> states_;
   engine::Broadcast<AudioLevels> levels_;
+  // The one clean-up in flight; callers that come meanwhile share it.
+  engine::SingleFlight<> cleanupFlight_;
   engine::AliveToken alive_;
 };
 
