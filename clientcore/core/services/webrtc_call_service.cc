@@ -21,7 +21,6 @@
 #include "engine/async/with_timeout.h"
 #include "engine/http/http_error.h"
 #include "engine/http/uri_encoding.h"
-#include "engine/json/json_reader.h"
 
 namespace velmora {
 
@@ -94,25 +93,6 @@ std::vector<engine::platform::IceServer> iceServersOf(const nlohmann::json& list
   }
   if (servers.empty()) servers.push_back({{fallback}, {}, {}});
   return servers;
-}
-
-// "candidate", "sdp_mid" and "sdp_mline_index" of a signalling payload; FormatError for one that is not.
-IceCandidate candidateOf(const nlohmann::json& payload) {
-  if (!payload.is_object()) throw FormatError("An ICE candidate is not an object");
-  const engine::JsonReader reader(payload);
-  IceCandidate candidate;
-  const auto text = payload.find("candidate");
-  if (text == payload.end() || !text->is_string())
-    throw FormatError("An ICE candidate has no candidate text");
-  candidate.candidate = text->get<std::string>();
-  if (const auto mid = payload.find("sdp_mid"); mid != payload.end() && mid->is_string())
-    candidate.sdpMid = mid->get<std::string>();
-  if (const auto index = payload.find("sdp_mline_index"); index != payload.end() && !index->is_null()) {
-    if (!index->is_number_integer() || index->get<long long>() < 0 || index->get<long long>() > 64)
-      throw FormatError("An ICE candidate's m-line index is not a small integer");
-    candidate.sdpMLineIndex = index->get<int>();
-  }
-  return candidate;
 }
 
 std::optional<std::string> idOf(const nlohmann::json& body, const char* key) {
@@ -294,11 +274,17 @@ void WebRTCCallService::endCall(const char* why) {
 void WebRTCCallService::applyRemoteCandidate(const nlohmann::json& payload, const char* logLine) {
   std::shared_ptr<PeerConnection> peer = call_ ? call_->peerConnection : nullptr;
   if (!peer) return;
+  // Read by the one reader of the service's candidates; a bad one is dropped and the call goes on.
+  const std::optional<IceCandidatePayload> read = readSignalling<IceCandidatePayload>("webrtc_ice", payload);
+  if (!read || !read->candidate) {
+    warn(std::string("WebRTC dropped a server ICE candidate (") + (read ? "no candidate" : "FormatError") +
+         ")");
+    return;
+  }
   try {
-    peer->addIceCandidate(candidateOf(payload));
+    peer->addIceCandidate(IceCandidate{*read->candidate, read->sdpMid, read->sdpMLineIndex});
     log(logLine);
   } catch (...) {
-    // A bad candidate is dropped; the call goes on with the others.
     warn("WebRTC dropped a server ICE candidate (" + errorType(std::current_exception()) + ")");
   }
 }

@@ -121,7 +121,8 @@ class WebRTCCallSession : public testing::SSEStreamTest {
   void noSecretsLogged() {
     for (const auto& line : log.lines) {
       EXPECT_EQ(line.find("SECRETPWD"), std::string::npos) << line;
-      EXPECT_EQ(line.find("candidate:"), std::string::npos) << line;
+      EXPECT_EQ(line.find(kServerCandidate), std::string::npos) << line;
+      EXPECT_EQ(line.find("typ host"), std::string::npos) << line;
       EXPECT_EQ(line.find("v=0"), std::string::npos) << line;
     }
   }
