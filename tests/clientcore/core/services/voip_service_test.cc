@@ -482,6 +482,24 @@ TEST_F(Softphone, CallWaiting) {
   }
 }
 
+TEST_F(Softphone, AWaitingRingKeepsItsCandidatesUntilItIsPromotedAndAnswered) {
+  const std::string active = connectedAICall();
+  ring("wait-3");
+  event("webrtc_ice", {{"call_id", "wait-3"},
+                       {"candidate", testing::kServerCandidate},
+                       {"sdp_mid", "0"},
+                       {"sdp_mline_index", 0}});
+  EXPECT_TRUE(peer().applied.empty()) << "the active call never gets the waiting ring's candidates";
+  runUntilDone(voip->hangup());
+  ASSERT_EQ(state().status, Status::ringing);
+  EXPECT_EQ(state().activeCallId, "wait-3");
+  EXPECT_EQ(alerts.back(), "wait-3");
+  runUntilDone(voip->answerCall(std::string("wait-3")));
+  EXPECT_EQ(state().status, Status::connected);
+  EXPECT_EQ(peer().applied, std::vector<std::string>{testing::kServerCandidate});
+  runUntilDone(voip->hangup());
+}
+
 TEST_F(Softphone, AcceptingTheWaitingRingEndsTheActiveCallAndAnswersIt) {
   const std::string active = connectedAICall();
   ring("wait-2");
