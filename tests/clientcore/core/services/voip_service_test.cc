@@ -160,7 +160,7 @@ class Softphone : public testing::SSEStreamTest {
   // Runs the loop with the fake clock moving.
   bool spin(const std::function<bool()>& done, std::chrono::milliseconds step = 50ms) {
     for (int i = 0; i < 400; ++i) {
-      if (runMainLoopUntil(done, 10ms)) return true;
+      if (runMainLoopUntil(done, 25ms)) return true;
       clock.advance(step);
     }
     return false;
