@@ -11,9 +11,12 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <utility>
 
+#include "engine/async/idle.h"
 #include "engine/async/wakeup.h"
+#include "engine/http/uri_encoding.h"
 
 namespace velmora::plugins {
 
@@ -23,20 +26,15 @@ namespace {
 
 // Runs `work` on the main loop, later: webrtcbin signals from its own threads, and a listener must never run
 // inside the library's lock.
-void onMainLoop(std::function<void()> work) {
-  auto* heap = new std::function<void()>(std::move(work));
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-}
+void onMainLoop(std::function<void()> work) { engine::runWhenIdle(std::move(work), G_PRIORITY_DEFAULT); }
 
+// A TURN user name or credential inside the URL's user part; one with a NUL byte is left out.
 std::string percentEncoded(const std::string& text) {
-  g_autofree char* escaped = g_uri_escape_string(text.c_str(), nullptr, FALSE);
-  return escaped ? escaped : "";
+  try {
+    return engine::http::encodePathSegment(text);
+  } catch (const std::invalid_argument&) {
+    return "";
+  }
 }
 
 // The linear level of a level message's loudest channel ("peak" in dB).

@@ -65,6 +65,7 @@ void AINumbersCache::loadFromPrefs() {
     std::vector<AINumberEntry> loaded;
     for (const nlohmann::json& element : read.value) loaded.push_back(storedEntry(element));
     numbers_ = std::move(loaded);
+    readNumbers();
     devInfo("Loaded AI numbers from preferences", kComponent, {{"count", numbers_.size()}});
   } catch (const std::exception& error) {
     devError("Failed to load AI numbers from preferences",
@@ -74,7 +75,16 @@ void AINumbersCache::loadFromPrefs() {
 
 void AINumbersCache::update(const AINumbersData& data) {
   numbers_ = data.numbers;
+  readNumbers();
   save();
+}
+
+void AINumbersCache::readNumbers() {
+  e164s_.clear();
+  e164s_.reserve(numbers_.size());
+  for (const AINumberEntry& entry : numbers_)
+    e164s_.push_back(PhoneNumberService::e164Of(
+        entry.number, PhoneNumberService::defaultRegion(std::nullopt, entry.country)));
 }
 
 void AINumbersCache::save() const {
@@ -104,11 +114,9 @@ std::optional<std::string> AINumbersCache::getTypeForNumber(std::string_view num
       region ? PhoneNumberService::defaultRegion(std::nullopt, *region) : PhoneNumberService::defaultRegion();
   const std::optional<std::string> wanted = PhoneNumberService::e164Of(number, dialledRegion);
   if (!wanted) return std::nullopt;
-  for (const AINumberEntry& entry : numbers_) {
-    const std::optional<std::string> own = PhoneNumberService::e164Of(
-        entry.number, PhoneNumberService::defaultRegion(std::nullopt, entry.country));
-    if (own != wanted) continue;
-    return lowerCased(entry.type).find("recording") != std::string::npos ? "recording" : "ai";
+  for (std::size_t i = 0; i < numbers_.size() && i < e164s_.size(); ++i) {
+    if (e164s_[i] != wanted) continue;
+    return lowerCased(numbers_[i].type).find("recording") != std::string::npos ? "recording" : "ai";
   }
   return std::nullopt;
 }

@@ -50,9 +50,12 @@ class AINumbersCache {
 
  private:
   void save() const;
+  // Reads every entry's E.164 form once per fill, for the lookups.
+  void readNumbers();
 
   std::shared_ptr<engine::platform::Preferences> preferences_;
   std::vector<AINumberEntry> numbers_;
+  std::vector<std::optional<std::string>> e164s_;  // numbers_'s E.164 forms, in the same order
   bool loadAttempted_ = false;
 };
 

@@ -13,15 +13,14 @@
 #include "clientcore/core/api/incoming_call_budget.h"
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/events/call_events.h"
+#include "clientcore/core/events/call_signalling.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/utils/uuid.h"
 #include "engine/async/errors.h"
 #include "engine/async/spawn.h"
-#include "engine/async/wakeup.h"
 #include "engine/async/with_timeout.h"
 #include "engine/http/http_error.h"
 #include "engine/http/uri_encoding.h"
-#include "engine/json/json_reader.h"
 
 namespace velmora {
 
@@ -96,25 +95,6 @@ std::vector<engine::platform::IceServer> iceServersOf(const nlohmann::json& list
   return servers;
 }
 
-// "candidate", "sdp_mid" and "sdp_mline_index" of a signalling payload; FormatError for one that is not.
-IceCandidate candidateOf(const nlohmann::json& payload) {
-  if (!payload.is_object()) throw FormatError("An ICE candidate is not an object");
-  const engine::JsonReader reader(payload);
-  IceCandidate candidate;
-  const auto text = payload.find("candidate");
-  if (text == payload.end() || !text->is_string())
-    throw FormatError("An ICE candidate has no candidate text");
-  candidate.candidate = text->get<std::string>();
-  if (const auto mid = payload.find("sdp_mid"); mid != payload.end() && mid->is_string())
-    candidate.sdpMid = mid->get<std::string>();
-  if (const auto index = payload.find("sdp_mline_index"); index != payload.end() && !index->is_null()) {
-    if (!index->is_number_integer() || index->get<long long>() < 0 || index->get<long long>() > 64)
-      throw FormatError("An ICE candidate's m-line index is not a small integer");
-    candidate.sdpMLineIndex = index->get<int>();
-  }
-  return candidate;
-}
-
 std::optional<std::string> idOf(const nlohmann::json& body, const char* key) {
   const auto found = body.find(key);
   if (found == body.end() || !found->is_string()) return std::nullopt;
@@ -162,11 +142,11 @@ WebRTCCallService::WebRTCCallService(std::shared_ptr<ApiClient> api,
       events_(events),
       options_(std::move(options)),
       processing_(stack_),
-      reporter_(processing_) {
-  budgetSubscriptions_.push_back(live::callEvents.on<live::CallBudgetWarning>(
-      events_, [this](const live::CallBudgetWarning& event) { acceptBudgetEvent(event.body); }));
-  budgetSubscriptions_.push_back(live::callEvents.on<live::CallBudgetStopped>(
-      events_, [this](const live::CallBudgetStopped& event) { acceptBudgetEvent(event.body); }));
+      reporter_(processing_),
+      budget_(budgetHooks()) {
+  budgetSubscriptions_.push_back(budgetEvents(events_, [this](const BudgetEventPayload& event) {
+    if (!disposed_) budget_.acceptEvent(event);
+  }));
 }
 
 WebRTCCallService::~WebRTCCallService() { dispose(); }
@@ -179,14 +159,13 @@ std::uint64_t WebRTCCallService::beginCallSetup() {
   if (disposed_ || call_ || startingCall_ || cleanupRunning_ || cleanupUnconfirmed_ || !pendingSteps_.empty())
     throw StateError(kBusy);
   startingCall_ = true;
-  bufferedBudgetEvents_.clear();
-  setBudget(std::nullopt);
+  budget_.beginSetUp();
   return ++setupGeneration_;
 }
 
 void WebRTCCallService::requireCallSetup(std::uint64_t generation) {
-  if (budget_ && budgetCutoffAt_ && engine::Clock::current().now() >= *budgetCutoffAt_) expireBudget();
-  if (disposed_ || generation != setupGeneration_ || cleanupRunning_ || (budget_ && budget_->isStopped()))
+  const bool funded = budget_.checkpoint();
+  if (disposed_ || generation != setupGeneration_ || cleanupRunning_ || !funded)
     throw StateError(kEndedDuringSetup);
 }
 
@@ -295,11 +274,17 @@ void WebRTCCallService::endCall(const char* why) {
 void WebRTCCallService::applyRemoteCandidate(const nlohmann::json& payload, const char* logLine) {
   std::shared_ptr<PeerConnection> peer = call_ ? call_->peerConnection : nullptr;
   if (!peer) return;
+  // Read by the one reader of the service's candidates; a bad one is dropped and the call goes on.
+  const std::optional<IceCandidatePayload> read = readSignalling<IceCandidatePayload>("webrtc_ice", payload);
+  if (!read || !read->candidate) {
+    warn(std::string("WebRTC dropped a server ICE candidate (") + (read ? "no candidate" : "FormatError") +
+         ")");
+    return;
+  }
   try {
-    peer->addIceCandidate(candidateOf(payload));
+    peer->addIceCandidate(IceCandidate{*read->candidate, read->sdpMid, read->sdpMLineIndex});
     log(logLine);
   } catch (...) {
-    // A bad candidate is dropped; the call goes on with the others.
     warn("WebRTC dropped a server ICE candidate (" + errorType(std::current_exception()) + ")");
   }
 }
@@ -396,7 +381,7 @@ engine::Task<std::string> WebRTCCallService::startCall(std::optional<std::string
 
     std::optional<CallBudget> budget = CallBudget::fromJson(answer);
     if (!budget) throw FormatError("Missing server call budget");
-    installBudget(*callId, std::move(budget));
+    budget_.install(*callId, std::move(budget));
     requireCallSetup(generation);
 
     const auto sdp = idOf(answer, "sdp");
@@ -439,7 +424,7 @@ engine::Task<void> WebRTCCallService::answerIncomingCall(std::string callId, nlo
   try {
     std::optional<CallBudget> budget = co_await fetchIncomingCallBudget(api_->httpClient(), callId);
     requireCallSetup(generation);
-    installBudget(callId, std::move(budget));
+    budget_.install(callId, std::move(budget));
     requireCallSetup(generation);
 
     localStream_ = co_await getUserMedia();
@@ -557,6 +542,7 @@ void WebRTCCallService::dispose() {
   if (disposed_) return;
   disposed_ = true;
   budgetSubscriptions_.clear();
+  budget_.dispose();
   iceGrace_.cancel();
   // The clean-up of a disposed service runs to its end in the background; it publishes nothing but the
   // zero levels. It must not outlive the service's members, so it is run inline up to its first wait and
@@ -584,15 +570,10 @@ void WebRTCCallService::dispose() {
 // Clean-up.
 
 engine::Task<void> WebRTCCallService::cleanup() {
-  if (cleanupRunning_) {
-    engine::Wakeup done;
-    cleanupWaiters_.push_back([done] { done.fireLater(); });
-    co_await done;
-    co_return;
-  }
-  budgetCutoff_.cancel();
-  budgetCutoffAt_.reset();
-  budgetInstalledAt_.reset();
+  return cleanupFlight_.run([this] { return cleanupOnce(); });
+}
+
+engine::Task<void> WebRTCCallService::cleanupOnce() {
   iceGrace_.cancel();
   ++setupGeneration_;
   cleanupRunning_ = true;
@@ -603,7 +584,6 @@ engine::Task<void> WebRTCCallService::cleanup() {
     warn("WebRTC cleanup unconfirmed: " + errorType(std::current_exception()));
   }
   cleanupRunning_ = false;
-  for (auto& wake : std::exchange(cleanupWaiters_, {})) wake();
 }
 
 engine::Task<void> WebRTCCallService::runCleanup() {
@@ -651,15 +631,13 @@ engine::Task<void> WebRTCCallService::cleanupOwnedResources() {
   std::optional<WebRTCCall> record = std::exchange(call_, std::nullopt);
   std::shared_ptr<PeerConnection> peer = record ? record->peerConnection : peerConnection_;
   std::shared_ptr<LocalAudioStream> stream = record ? record->localStream : localStream_;
-  if (budget_ && (!record || budget_->callId() == record->callId)) {
-    if (!budget_->isStopped()) setBudget(budget_->stopped("connection_closed"));
-  }
+  if (budget_.currentBudget() && !budget_.currentBudget()->isStopped())
+    budget_.cleanUp(record ? std::optional<std::string>(record->callId) : std::nullopt);
   stopLevelPolling();
   levels_.emit(AudioLevels{});
   peerConnection_.reset();
   localStream_.reset();
   pendingLocalCandidates_.clear();
-  bufferedBudgetEvents_.clear();
   setupIceBuffer_.clear();
   callSubscriptions_.clear();
   if (peer) peerSubscriptions_.clear();
@@ -686,46 +664,22 @@ engine::Task<void> WebRTCCallService::cleanupOwnedResources() {
 // ---------------------------------------------------------------------------------------------------------
 // Budget.
 
-void WebRTCCallService::setBudget(std::optional<CallBudget> budget) {
-  budget_ = std::move(budget);
-  if (!disposed_) budgets_.emit(budget_);
-}
-
-void WebRTCCallService::installBudget(const std::string& callId, std::optional<CallBudget> budget) {
-  if (budget && budget->callId() != callId) throw FormatError("Call budget identity mismatch");
-  budgetCutoff_.cancel();
-  budgetCutoffAt_.reset();
-  budgetInstalledAt_.reset();
-  setBudget(std::move(budget));
-  if (!budget_) return;
-  budgetInstalledAt_ = engine::Clock::current().now();
-  armCutoff();
-  // Events that came before the budget they belong to.
-  for (auto& event : std::exchange(bufferedBudgetEvents_, {})) {
-    if (idOf(event, "call_id") == callId) acceptBudgetEvent(event);
-  }
-}
-
-void WebRTCCallService::armCutoff() {
-  if (!budget_ || !budgetInstalledAt_) return;
-  const auto byDuration = *budgetInstalledAt_ + std::chrono::seconds(budget_->maxDurationSeconds());
-  const auto remaining = std::chrono::duration_cast<engine::Clock::Duration>(
-      budget_->deadline() -
-      std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now()));
-  const auto byDeadline = engine::Clock::current().now() + remaining;
-  const auto cutoff = std::min(byDuration, byDeadline);
-  budgetCutoffAt_ = cutoff;
-  const auto wait = std::max(engine::Clock::Duration::zero(), cutoff - engine::Clock::current().now());
-  budgetCutoff_.start(wait, [this] { expireBudget(); });
-}
-
-void WebRTCCallService::expireBudget() {
-  if (!budget_) return;
-  budgetCutoff_.cancel();
-  budgetCutoffAt_.reset();
-  log("WebRTC call budget expired");
-  setBudget(budget_->stopped("budget_expired"));
-  stopForBudget(true);
+CallBudgetKeeperHooks WebRTCCallService::budgetHooks() {
+  CallBudgetKeeperHooks hooks;
+  hooks.isStartingCall = [this] { return startingCall_; };
+  hooks.callRecordId = [this]() -> std::optional<std::string> {
+    if (!call_) return std::nullopt;
+    return call_->callId;
+  };
+  hooks.stopCall = [this](const std::string&) {
+    log("WebRTC call budget stopped");
+    stopForBudget(false);
+  };
+  hooks.expireCall = [this](const std::string&) {
+    log("WebRTC call budget expired");
+    stopForBudget(true);
+  };
+  return hooks;
 }
 
 void WebRTCCallService::stopForBudget(bool hangUp) {
@@ -739,39 +693,6 @@ void WebRTCCallService::stopForBudget(bool hangUp) {
         alive_, "WebRTC budget stop");
   }
   // During set-up the next checkpoint fails.
-}
-
-void WebRTCCallService::acceptBudgetEvent(const nlohmann::json& payload) {
-  if (disposed_) return;
-  const auto callId = idOf(payload, "call_id");
-  if (!callId) {
-    warn("WebRTC dropped a budget event without a call id");
-    return;
-  }
-  if (!budget_) {
-    if (startingCall_) {
-      bufferedBudgetEvents_.push_back(payload);
-      while (bufferedBudgetEvents_.size() > kMaxBufferedBudgetEvents) bufferedBudgetEvents_.pop_front();
-    }
-    return;
-  }
-  if (*callId != budget_->callId()) return;
-  try {
-    const CallBudget merged = budget_->applyEvent(payload);
-    if (merged == *budget_) return;
-    const bool stops = merged.isStopped() && !budget_->isStopped();
-    setBudget(merged);
-    if (stops) {
-      budgetCutoff_.cancel();
-      budgetCutoffAt_.reset();
-      log("WebRTC call budget stopped");
-      stopForBudget(false);
-    } else {
-      armCutoff();
-    }
-  } catch (...) {
-    warn("Ignored invalid server budget event (" + errorType(std::current_exception()) + ")");
-  }
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -32,11 +32,13 @@
 #include <vector>
 
 #include "clientcore/core/models/call_budget.h"
+#include "clientcore/core/providers/call_budget_keeper.h"
 #include "clientcore/core/services/call_audio_processing.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/broadcast.h"
 #include "engine/async/clock.h"
 #include "engine/async/periodic_timer.h"
+#include "engine/async/single_flight.h"
 #include "engine/async/subscription.h"
 #include "engine/async/task.h"
 #include "engine/async/timer.h"
@@ -82,7 +84,7 @@ struct WebRTCCallServiceOptions {
 class WebRTCCallService {
  public:
   static constexpr const char* kComponent = "WebRTC";
-  static constexpr std::size_t kMaxBufferedBudgetEvents = 32;
+  static constexpr std::size_t kMaxBufferedBudgetEvents = CallBudgetKeeper::kMaxBufferedEvents;
 
   // `events` is the container whose call domain the event stream publishes on.
   WebRTCCallService(std::shared_ptr<ApiClient> api, std::shared_ptr<engine::platform::WebRTCStack> stack,
@@ -92,11 +94,11 @@ class WebRTCCallService {
   WebRTCCallService& operator=(const WebRTCCallService&) = delete;
 
   engine::Broadcast<WebRTCCallState>& stateStream() { return states_; }
-  engine::Broadcast<std::optional<CallBudget>>& budgetStream() { return budgets_; }
+  engine::Broadcast<std::optional<CallBudget>>& budgetStream() { return budget_.budgetStream(); }
   engine::Broadcast<AudioLevels>& audioLevelsStream() { return levels_; }
 
   const std::optional<WebRTCCall>& currentCall() const { return call_; }
-  const std::optional<CallBudget>& currentBudget() const { return budget_; }
+  const std::optional<CallBudget>& currentBudget() const { return budget_.currentBudget(); }
   bool isStartingCall() const { return startingCall_; }
   // A clean-up failed in a way that cannot be retried: every later set-up is refused.
   bool cleanupUnconfirmed() const { return cleanupUnconfirmed_; }
@@ -144,6 +146,7 @@ class WebRTCCallService {
   void postPendingLocalCandidates(const std::string& callId);
   engine::Task<void> notifyBackendHangup(std::string callId);
   engine::Task<void> postJson(std::string path, nlohmann::json body);
+  engine::Task<void> cleanupOnce();
   engine::Task<void> runCleanup();
   engine::Task<void> cleanupOwnedResources();
   engine::Task<void> stopLocalTracks(std::shared_ptr<engine::platform::LocalAudioStream> stream);
@@ -154,13 +157,9 @@ class WebRTCCallService {
   void logTracks(const engine::platform::LocalAudioStream& stream);
   void logTransceivers(const char* prefix);
 
-  // Budget.
-  void installBudget(const std::string& callId, std::optional<CallBudget> budget);
-  void acceptBudgetEvent(const nlohmann::json& payload);
-  void armCutoff();
-  void expireBudget();
+  // Budget: the keeper's hooks.
+  CallBudgetKeeperHooks budgetHooks();
   void stopForBudget(bool hangUp);
-  void setBudget(std::optional<CallBudget> budget);
 
   // Levels.
   void startLevelPolling(std::shared_ptr<engine::platform::PeerConnection> connection);
@@ -177,7 +176,6 @@ class WebRTCCallService {
   bool disposed_ = false;
   bool startingCall_ = false;
   bool cleanupRunning_ = false;
-  std::vector<std::function<void()>> cleanupWaiters_;
   bool cleanupUnconfirmed_ = false;
   std::vector<CleanupStep> pendingSteps_;
 
@@ -190,18 +188,15 @@ class WebRTCCallService {
   std::vector<nlohmann::json> setupIceBuffer_;
   engine::Timer iceGrace_;
 
-  // Budget: all arithmetic on the engine clock, so that wall-clock changes do not move the cutoff.
-  std::optional<CallBudget> budget_;
-  std::optional<engine::Clock::TimePoint> budgetInstalledAt_;
-  std::optional<engine::Clock::TimePoint> budgetCutoffAt_;
-  engine::Timer budgetCutoff_;
-  std::deque<nlohmann::json> bufferedBudgetEvents_;
+  // The call's budget, its cutoff and the live budget events (budgetEvents of core/events).
+  CallBudgetKeeper budget_;
   std::vector<engine::Subscription> budgetSubscriptions_;
 
   engine::PeriodicTimer levelPoll_;
   engine::Broadcast<WebRTCCallState> states_;
-  engine::Broadcast<std::optional<CallBudget>> budgets_;
   engine::Broadcast<AudioLevels> levels_;
+  // The one clean-up in flight; callers that come meanwhile share it.
+  engine::SingleFlight<> cleanupFlight_;
   engine::AliveToken alive_;
 };
 

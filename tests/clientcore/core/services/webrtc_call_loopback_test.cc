@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "clientcore/core/auth/api_client_provider.h"
+#include "clientcore/core/services/voip_service.h"
 #include "clientcore/core/services/webrtc_call_service.h"
 #include "engine/async/spawn.h"
 #include "plugins/webrtc/gst_webrtc_stack.h"
@@ -67,8 +68,27 @@ class WebRTCCallLoopback : public testing::SSEStreamTest {
                      hungUp.push_back(request.params.at("id"));
                      reply.json(json::object());
                    });
+    service.onPut("/api/v1/me/device", [](const RecordedRequest&, FakeReply& reply) {
+      reply.json({{"ok", true}});
+    });
+    service.onGet("/api/v1/me/webrtc/calls/:id/offer",
+                  [this](const RecordedRequest& request, FakeReply& reply) {
+                    if (request.params.at("id") != currentId || !incomingOffer) {
+                      reply.json({{"code", "not_found"}}, 404);
+                      return;
+                    }
+                    reply.json(*incomingOffer);
+                  });
+    service.onPost(
+        "/api/v1/me/webrtc/calls/:id/answer", [this](const RecordedRequest& request, FakeReply& reply) {
+          if (peer && request.params.at("id") == currentId) {
+            engine::platform::SessionDescription answer{"answer", request.json()["sdp"].get<std::string>()};
+            engine::spawn(peer->setRemoteDescription(std::move(answer)), alive, "service takes the answer");
+          }
+          reply.json(json::object());
+        });
     connectAndWait();
-    calls = std::make_unique<WebRTCCallService>(wired.container.read(apiClientProvider), clientStack,
+    calls = std::make_shared<WebRTCCallService>(wired.container.read(apiClientProvider), clientStack,
                                                 wired.container);
     watch.push_back(calls->stateStream().listen([this](const WebRTCCallState& s) { states.push_back(s); }));
     watch.push_back(calls->audioLevelsStream().listen([this](const AudioLevels& l) {
@@ -77,6 +97,7 @@ class WebRTCCallLoopback : public testing::SSEStreamTest {
     }));
   }
   ~WebRTCCallLoopback() override {
+    voip.reset();
     calls.reset();
     if (peer) runUntilDone(peer->close());
   }
@@ -111,6 +132,55 @@ class WebRTCCallLoopback : public testing::SSEStreamTest {
     body->end();
   }
 
+  // The service rings this desktop: its peer makes the offer, which goes out as "webrtc_offer" with the
+  // candidates after it.
+  engine::Task<void> ringFromService(std::string callId) {
+    if (peer) co_await peer->close();
+    currentId = callId;
+    peer = serviceStack.createPeerConnection({});
+    peerMic = co_await serviceStack.getUserMedia(json::object());
+    peer->addStream(peerMic);
+    peerWatch.clear();
+    auto held = std::make_shared<std::vector<IceCandidate>>();
+    auto offered = std::make_shared<bool>(false);
+    const auto send = [this, callId](const IceCandidate& c) {
+      stream().pushEvent("webrtc_ice", {{"call_id", callId},
+                                        {"candidate", c.candidate},
+                                        {"sdp_mid", c.sdpMid.value_or("0")},
+                                        {"sdp_mline_index", c.sdpMLineIndex.value_or(0)}});
+    };
+    peerWatch.push_back(peer->localCandidates().listen([held, offered, send](const IceCandidate& c) {
+      if (*offered) {
+        send(c);
+      } else {
+        held->push_back(c);
+      }
+    }));
+    const auto made = co_await peer->createOffer();
+    co_await peer->setLocalDescription(made);
+    incomingOffer = {{"call_id", callId},
+                     {"sdp", made.sdp},
+                     {"sdp_type", "offer"},
+                     {"caller_number", "+14155550123"},
+                     {"ice_servers", json::array()},
+                     {"reservation_id", "res-" + callId},
+                     {"reserved_credits", 5},
+                     {"max_duration_seconds", 600},
+                     {"deadline", "2099-01-01T00:00:00Z"}};
+    stream().pushEvent("webrtc_offer", *incomingOffer);
+    *offered = true;
+    for (const auto& c : *held) send(c);
+  }
+
+  // The softphone over the same session, with the shell's dispatch of the call events it takes.
+  void withSoftphone() {
+    voip = std::make_shared<VoIPService>(wired.container, wired.container.read(apiClientProvider), calls);
+    watch.push_back(live::callEvents.on<live::WebRTCOffer>(
+        wired.container, [this](const auto& e) { voip->onWebRTCOffer(e); }));
+    watch.push_back(live::callEvents.on<live::WebRTCIce>(wired.container,
+                                                         [this](const auto& e) { voip->onWebRTCIce(e); }));
+  }
+
   // The service's side of the call hears the session's microphone.
   double serviceHears() {
     if (!peer) return 0;
@@ -137,7 +207,9 @@ class WebRTCCallLoopback : public testing::SSEStreamTest {
   int callsCreated = 0;
   std::string digits;
   std::vector<std::string> hungUp;
-  std::unique_ptr<WebRTCCallService> calls;
+  std::shared_ptr<WebRTCCallService> calls;
+  std::shared_ptr<VoIPService> voip;
+  std::optional<json> incomingOffer;
   std::vector<engine::Subscription> watch;
   std::vector<WebRTCCallState> states;
   bool heardMic = false;
@@ -170,6 +242,46 @@ TEST_F(WebRTCCallLoopback, ConnectsCarriesAudioBothWaysSendsDigitsAndHangsUpTwic
   for (const auto& line : log.lines) {
     EXPECT_EQ(line.find("a=ice-pwd"), std::string::npos) << line;
     EXPECT_EQ(line.find("a=fingerprint"), std::string::npos) << line;
+    EXPECT_EQ(line.find("candidate:"), std::string::npos) << line;
+  }
+}
+
+TEST_F(WebRTCCallLoopback, TheSoftphoneCallsTheAssistantWithAudioBothWaysAndTonesTwice) {
+  withSoftphone();
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE("call " + std::to_string(round));
+    heardMic = heardService = false;
+    runUntilDone(voip->callInternalAI());
+    ASSERT_TRUE(spin([&] { return voip->state().status == VoIPCallStatus::connected; }))
+        << "the call never connected";
+    EXPECT_EQ(voip->state().activeCallId, "call-" + std::to_string(round));
+    ASSERT_TRUE(spin([&] { return heardService && heardMic; }));
+    ASSERT_TRUE(spin([&] { return serviceHears() > 0.05; })) << "the service did not hear the session";
+    runUntilDone(voip->sendDTMF("5"));
+    runUntilDone(voip->hangup());
+    EXPECT_EQ(hungUp.back(), "call-" + std::to_string(round));
+    EXPECT_EQ(voip->state().status, VoIPCallStatus::disconnected);
+    EXPECT_FALSE(calls->currentCall());
+  }
+  EXPECT_EQ(digits, "55");
+}
+
+TEST_F(WebRTCCallLoopback, TheSoftphoneAnswersARingWithAudioBothWays) {
+  withSoftphone();
+  ASSERT_TRUE(runUntilDone(voip->registerDevice()));
+  runUntilDone(ringFromService("in-1"));
+  ASSERT_TRUE(spin([&] { return voip->state().status == VoIPCallStatus::ringing; })) << "it never rang";
+  runUntilDone(voip->answerCall(std::string("in-1")));
+  ASSERT_TRUE(spin([&] { return !states.empty() && states.back() == WebRTCCallState::connected; }))
+      << "the answered call never connected";
+  EXPECT_EQ(voip->state().status, VoIPCallStatus::connected);
+  ASSERT_TRUE(spin([&] { return heardService && heardMic; }));
+  ASSERT_TRUE(spin([&] { return serviceHears() > 0.05; })) << "the service did not hear the session";
+  runUntilDone(voip->hangup());
+  EXPECT_EQ(hungUp.back(), "in-1");
+  EXPECT_EQ(voip->state().status, VoIPCallStatus::disconnected);
+  for (const auto& line : log.lines) {
+    EXPECT_EQ(line.find("a=ice-pwd"), std::string::npos) << line;
     EXPECT_EQ(line.find("candidate:"), std::string::npos) << line;
   }
 }

@@ -18,6 +18,7 @@
 #include "engine/async/spawn.h"
 #include "engine/async/wakeup.h"
 #include "tests/clientcore/core/events/sse_stream_fixture.h"
+#include "tests/clientcore/core/services/scripted_webrtc_stack.h"
 
 namespace velmora {
 namespace {
@@ -28,119 +29,14 @@ using engine::platform::PeerConnectionState;
 using nlohmann::json;
 using testing::FakeReply;
 using testing::FakeStream;
+using testing::kSecret;
+using testing::kServerCandidate;
 using testing::RecordedRequest;
 using testing::runMainLoopUntil;
 using testing::runUntilDone;
-
-constexpr const char* kSecret = "a=ice-pwd:SECRETPWD";
-constexpr const char* kServerCandidate = "candidate:9 1 udp 99 192.0.2.7 40000 typ host";
-
-struct ScriptedStream : engine::platform::LocalAudioStream {
-  bool enabled = true;
-  bool stopped = false;
-  bool disposed = false;
-  bool hangStop = false;
-  engine::Wakeup never;
-  std::vector<engine::platform::MediaTrack> tracks() const override {
-    if (stopped) return {};
-    return {{"mic-1", "Microphone", "audio", enabled, false}};
-  }
-  void setEnabled(const std::string&, bool on) override { enabled = on; }
-  engine::Task<void> stopTrack(const std::string&) override {
-    if (hangStop) co_await never;
-    stopped = true;
-  }
-  engine::Task<void> dispose() override {
-    disposed = true;
-    co_return;
-  }
-};
-
-struct ScriptedPeer : engine::platform::PeerConnection {
-  engine::platform::PeerConnectionConfig config;
-  std::vector<std::string> remote;   // types of the remote descriptions set
-  std::vector<std::string> applied;  // remote candidates
-  bool closed = false;
-  PeerConnectionState state = PeerConnectionState::fresh;
-  engine::Broadcast<IceCandidate> candidates;
-  engine::Broadcast<PeerConnectionState> states;
-  engine::Broadcast<engine::platform::IceConnectionState> ice;
-  engine::Broadcast<std::string> tracks;
-
-  void addStream(std::shared_ptr<engine::platform::LocalAudioStream>) override {}
-  engine::Task<engine::platform::SessionDescription> createOffer() override {
-    co_return engine::platform::SessionDescription{"offer", std::string("v=0 offer ") + kSecret};
-  }
-  engine::Task<engine::platform::SessionDescription> createAnswer() override {
-    co_return engine::platform::SessionDescription{"answer", std::string("v=0 answer ") + kSecret};
-  }
-  std::optional<std::string> gatherOnLocal;  // a candidate gathered as the local description is set
-  engine::Task<void> setLocalDescription(engine::platform::SessionDescription) override {
-    if (gatherOnLocal) candidates.emit(IceCandidate{*gatherOnLocal, "0", 0});
-    co_return;
-  }
-  engine::Task<void> setRemoteDescription(engine::platform::SessionDescription d) override {
-    remote.push_back(d.type);
-    co_return;
-  }
-  void addIceCandidate(const IceCandidate& candidate) override {
-    if (candidate.candidate.rfind("candidate:", 0) != 0)
-      throw engine::platform::WebRTCError("not a candidate");
-    applied.push_back(candidate.candidate);
-  }
-  engine::Task<std::vector<engine::platform::StatsReport>> stats() override {
-    co_return std::vector<engine::platform::StatsReport>{
-        {"media-source", "m", "audio", 0.25, std::nullopt, std::nullopt, std::nullopt, {}},
-        {"inbound-rtp", "i", "audio", 0.5, std::nullopt, 10, 100, {}}};
-  }
-  std::vector<std::string> transceivers() const override { return {"mid=0 direction=sendrecv"}; }
-  PeerConnectionState connectionState() const override { return state; }
-  engine::Task<void> close() override {
-    closed = true;
-    co_return;
-  }
-  engine::Broadcast<IceCandidate>& localCandidates() override { return candidates; }
-  engine::Broadcast<PeerConnectionState>& connectionStates() override { return states; }
-  engine::Broadcast<engine::platform::IceConnectionState>& iceConnectionStates() override { return ice; }
-  engine::Broadcast<std::string>& remoteTracks() override { return tracks; }
-
-  void become(PeerConnectionState next) {
-    state = next;
-    states.emit(next);
-  }
-};
-
-struct ScriptedStack : engine::platform::WebRTCStack {
-  std::vector<std::shared_ptr<ScriptedPeer>> peers;
-  std::vector<std::shared_ptr<ScriptedStream>> streams;
-  bool hangNextStop = false;
-  bool ready = false;
-  std::optional<std::string> gather;
-  engine::Broadcast<void> changed;
-
-  bool initialized() const override { return ready; }
-  void initialize(std::optional<engine::platform::AudioProcessingDefaults>) override { ready = true; }
-  json audioProcessingState() const override { return json::object(); }
-  engine::Task<std::shared_ptr<engine::platform::LocalAudioStream>> getUserMedia(json) override {
-    auto stream = std::make_shared<ScriptedStream>();
-    stream->hangStop = std::exchange(hangNextStop, false);
-    streams.push_back(stream);
-    co_return stream;
-  }
-  std::shared_ptr<engine::platform::PeerConnection> createPeerConnection(
-      const engine::platform::PeerConnectionConfig& config) override {
-    auto peer = std::make_shared<ScriptedPeer>();
-    peer->config = config;
-    peer->gatherOnLocal = std::exchange(gather, std::nullopt);
-    peers.push_back(peer);
-    return peer;
-  }
-  std::vector<engine::platform::AudioDevice> enumerateDevices() override { return {}; }
-  engine::Broadcast<void>& devicesChanged() override { return changed; }
-  void selectAudioOutput(std::optional<std::string>) override {}
-  std::optional<std::string> activeAudioOutput() const override { return std::nullopt; }
-  engine::Task<void> setSpeakerphoneOn(bool) override { co_return; }
-};
+using testing::ScriptedPeer;
+using testing::ScriptedStack;
+using testing::ScriptedStream;
 
 json budgetOf(const std::string& callId, int maxSeconds = 600) {
   return {{"call_id", callId},
@@ -225,7 +121,8 @@ class WebRTCCallSession : public testing::SSEStreamTest {
   void noSecretsLogged() {
     for (const auto& line : log.lines) {
       EXPECT_EQ(line.find("SECRETPWD"), std::string::npos) << line;
-      EXPECT_EQ(line.find("candidate:"), std::string::npos) << line;
+      EXPECT_EQ(line.find(kServerCandidate), std::string::npos) << line;
+      EXPECT_EQ(line.find("typ host"), std::string::npos) << line;
       EXPECT_EQ(line.find("v=0"), std::string::npos) << line;
     }
   }

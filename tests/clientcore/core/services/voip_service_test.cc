@@ -1,0 +1,587 @@
+// The softphone against the fake service and the real event stream on a fake clock, over the scripted WebRTC
+// stack: registration and its health check, outgoing calls with tones and hang-up, incoming rings answered,
+// declined and timed out (their hang-ups retried), call waiting, recording shown only once confirmed, call
+// events and candidates acting only on the call they name, malformed events dropped without ending a call,
+// and fifty calls in a row.
+
+#include "clientcore/core/services/voip_service.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "clientcore/core/auth/api_client_provider.h"
+#include "clientcore/core/auth/caller_id_preferences.h"
+#include "clientcore/core/providers/voip_state_provider.h"
+#include "tests/clientcore/core/events/sse_stream_fixture.h"
+#include "tests/clientcore/core/services/scripted_webrtc_stack.h"
+
+namespace velmora {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using testing::FakeReply;
+using testing::RecordedRequest;
+using testing::runMainLoopUntil;
+using testing::runUntilDone;
+using testing::ScriptedPeer;
+using testing::ScriptedStack;
+using Status = VoIPCallStatus;
+
+json budgetOf(const std::string& callId) {
+  return {{"call_id", callId},
+          {"reservation_id", "res-" + callId},
+          {"reserved_credits", 5},
+          {"max_duration_seconds", 600},
+          {"deadline", "2099-01-01T00:00:00Z"}};
+}
+
+json offerOf(const std::string& callId, const std::string& caller = "+14155550123",
+             std::optional<std::string> bridge = std::nullopt) {
+  json offer = budgetOf(callId);
+  offer["sdp"] = "v=0 incoming offer a=ice-pwd:SECRETPWD";
+  offer["sdp_type"] = "offer";
+  offer["caller_number"] = caller;
+  offer["caller_name"] = "";
+  offer["ice_servers"] = json::array({{{"urls", "stun:127.0.0.1:3478"}}});
+  if (bridge) offer["bridge_id"] = *bridge;
+  return offer;
+}
+
+class Softphone : public testing::SSEStreamTest {
+ protected:
+  Softphone() {
+    service.onPut("/api/v1/me/device", [this](const RecordedRequest& request, FakeReply& reply) {
+      registrations.push_back(request.json());
+      if (failRegistrations > 0) {
+        --failRegistrations;
+        reply.json({{"code", "unavailable"}}, 503);
+        return;
+      }
+      reply.json({{"ok", true}});
+    });
+    service.onGet("/api/v1/me/webrtc/ice-servers", [](const RecordedRequest&, FakeReply& reply) {
+      reply.json({{"ice_servers", json::array({{{"urls", json::array({"stun:127.0.0.1:3478"})}}})}});
+    });
+    service.onPost("/api/v1/me/webrtc/calls", [this](const RecordedRequest& request, FakeReply& reply) {
+      created.push_back(request.json());
+      const std::string id = "call-" + std::to_string(created.size());
+      json answer = budgetOf(id);
+      answer["sdp"] = "v=0 service answer";
+      answer["sdp_type"] = "answer";
+      reply.json(answer);
+    });
+    service.onGet("/api/v1/me/webrtc/calls/:id/offer",
+                  [this](const RecordedRequest& request, FakeReply& reply) {
+                    const auto found = offers.find(request.params.at("id"));
+                    if (found == offers.end()) {
+                      reply.json({{"code", "not_found"}}, 404);
+                      return;
+                    }
+                    reply.json(found->second);
+                  });
+    for (const char* step : {"ice", "dtmf", "answer"}) {
+      service.onPost(std::string("/api/v1/me/webrtc/calls/:id/") + step,
+                     [this, step](const RecordedRequest& request, FakeReply& reply) {
+                       posted[step].push_back(request.params.at("id"));
+                       if (std::string(step) == "dtmf") digits += request.json()["digits"].get<std::string>();
+                       reply.json(json::object());
+                     });
+    }
+    service.onPost("/api/v1/me/webrtc/calls/:id/hangup",
+                   [this](const RecordedRequest& request, FakeReply& reply) {
+                     posted["hangup"].push_back(request.params.at("id"));
+                     if (failHangups > 0) {
+                       --failHangups;
+                       reply.json({{"code", "unavailable"}}, 503);
+                       return;
+                     }
+                     reply.json(json::object());
+                   });
+    for (const char* path :
+         {"/api/v1/call/record", "/api/v1/call/record-pause", "/api/v1/call/record-stop"}) {
+      service.onPost(path, [this, path](const RecordedRequest& request, FakeReply& reply) {
+        recordingRequests.push_back({path, request.json()["callSid"].get<std::string>()});
+        const json answer =
+            recordingAnswers.count(path) ? recordingAnswers[path] : json{{"status", "pending"}};
+        if (answer.contains("http")) {
+          reply.json({{"code", "failed"}}, answer["http"].get<int>());
+          return;
+        }
+        reply.json(answer);
+      });
+    }
+    connectAndWait();
+    calls =
+        std::make_shared<WebRTCCallService>(wired.container.read(apiClientProvider), stack, wired.container);
+    VoIPServiceOptions options;
+    options.ringHangupDelay = 1s;
+    voip = std::make_shared<VoIPService>(wired.container, wired.container.read(apiClientProvider), calls,
+                                         options);
+    hooks.showRingAlert = [this](const IncomingRingAlert& alert) { alerts.push_back(alert.callId); };
+    hooks.dismissRingAlert = [this](const std::string& callId) { dismissed.push_back(callId); };
+    hooks.showWaitingBanner = [this](const SecondaryIncomingCall& ring) { banners.push_back(ring.callId); };
+    voip->setHooks(hooks);
+    dispatchCallEvents();
+  }
+  ~Softphone() override {
+    voip.reset();
+    calls.reset();
+    runMainLoopUntil([] { return false; }, 30ms);
+  }
+
+  // The shell's dispatch: every call event to its entry point.
+  void dispatchCallEvents() {
+    auto& c = wired.container;
+    watch.push_back(
+        live::callEvents.on<live::WebRTCOffer>(c, [this](const auto& e) { voip->onWebRTCOffer(e); }));
+    watch.push_back(live::callEvents.on<live::WebRTCIce>(c, [this](const auto& e) { voip->onWebRTCIce(e); }));
+    watch.push_back(
+        live::callEvents.on<live::CallRinging>(c, [this](const auto& e) { voip->onCallRinging(e); }));
+    watch.push_back(live::callEvents.on<live::CallAnswered>(
+        c, [this](const auto& e) { voip->onCallAnswered(e, deviceId()); }));
+    watch.push_back(live::callEvents.on<live::CallDeclined>(
+        c, [this](const auto& e) { voip->onCallDeclined(e, deviceId()); }));
+    watch.push_back(live::callEvents.on<live::CallEnded>(c, [this](const auto& e) { voip->onCallEnded(e); }));
+    watch.push_back(live::callEvents.on<live::RecordingStarted>(
+        c, [this](const auto& e) { voip->onRecordingStarted(e); }));
+    watch.push_back(live::callEvents.on<live::RecordingStopped>(
+        c, [this](const auto& e) { voip->onRecordingStopped(e); }));
+  }
+
+  VoIPState state() { return voip->state(); }
+  ScriptedPeer& peer() { return *stack->peers.back(); }
+  void event(const std::string& name, const json& data) { pushEventAndWait(name, data); }
+  // Runs the loop with the fake clock moving.
+  bool spin(const std::function<bool()>& done, std::chrono::milliseconds step = 50ms) {
+    for (int i = 0; i < 400; ++i) {
+      if (runMainLoopUntil(done, 25ms)) return true;
+      clock.advance(step);
+    }
+    return false;
+  }
+  void settle() {
+    for (int i = 0; i < 5; ++i) runMainLoopUntil([] { return false; }, 5ms);
+  }
+  std::size_t count(const std::string& step, const std::string& id) {
+    std::size_t n = 0;
+    for (const auto& p : posted[step]) n += p == id;
+    return n;
+  }
+  void registerNow() { ASSERT_TRUE(runUntilDone(voip->registerDevice())); }
+  // An AI call placed and connected; its call id.
+  std::string connectedAICall() {
+    runUntilDone(voip->makeCall("ai"));
+    EXPECT_TRUE(state().activeCallId);
+    peer().become(engine::platform::PeerConnectionState::connected);
+    EXPECT_TRUE(spin([&] { return state().status == Status::connected; }));
+    return state().activeCallId.value_or("");
+  }
+  // An incoming ring pushed through the event stream.
+  void ring(const std::string& callId, std::optional<std::string> bridge = std::nullopt) {
+    offers[callId] = offerOf(callId, "+14155550123", bridge);
+    event("webrtc_offer", offers[callId]);
+  }
+  void noSecretsLogged() {
+    for (const auto& line : log.lines) {
+      EXPECT_EQ(line.find("SECRETPWD"), std::string::npos) << line;
+      EXPECT_EQ(line.find("typ host"), std::string::npos) << line;
+    }
+  }
+
+  std::shared_ptr<ScriptedStack> stack = std::make_shared<ScriptedStack>();
+  std::shared_ptr<WebRTCCallService> calls;
+  std::shared_ptr<VoIPService> voip;
+  VoIPServiceHooks hooks;
+  std::vector<engine::Subscription> watch;
+  std::vector<json> registrations;
+  int failRegistrations = 0;
+  int failHangups = 0;
+  std::vector<json> created;
+  std::map<std::string, json> offers;
+  std::map<std::string, std::vector<std::string>> posted;
+  std::string digits;
+  std::vector<std::pair<std::string, std::string>> recordingRequests;
+  std::map<std::string, json> recordingAnswers;
+  std::vector<std::string> alerts;
+  std::vector<std::string> dismissed;
+  std::vector<std::string> banners;
+};
+
+// ---------------------------------------------------------------------------------------------------------
+// Registration.
+
+TEST_F(Softphone, RegistrationSendsTheDeviceAndTakesTheStoredCallerId) {
+  struct Case {
+    std::optional<std::string> preferred;
+    std::optional<std::string> sip;
+    std::string callerId;
+  };
+  const std::vector<Case> cases = {
+      {"(415) 555-0100", std::nullopt, "+4155550100"},   // ten digits: E.164
+      {"555-0100", std::nullopt, "555-0100"},            // too few digits: as stored
+      {"sip:ann", std::nullopt, "sip:ann"},              // letters: as stored
+      {std::nullopt, "1 415 555 0199", "+14155550199"},  // the SIP number without a preferred one
+      {std::nullopt, std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.preferred.value_or(c.sip.value_or("none")));
+    wired.preferences->remove(kPreferredCallerIdKey);
+    wired.preferences->remove("sipNumber");
+    if (c.preferred) wired.preferences->setString(kPreferredCallerIdKey, *c.preferred);
+    if (c.sip) wired.preferences->setString("sipNumber", *c.sip);
+    voip = std::make_shared<VoIPService>(wired.container, wired.container.read(apiClientProvider), calls);
+    registerNow();
+    EXPECT_EQ(state().currentCallerId, c.callerId);
+  }
+  ASSERT_EQ(registrations.size(), cases.size());
+  const json& body = registrations.back();
+  EXPECT_EQ(body["device_id"], deviceId());
+  EXPECT_EQ(body["platform"], "linux");
+  EXPECT_EQ(body["push_env"], "production");
+  EXPECT_EQ(body["app_locale_rule"], "ui");
+  EXPECT_FALSE(body["app_locale"].get<std::string>().empty());
+  EXPECT_EQ(wired.preferences->getBool("device_registered"), true);
+  // Registered once: a second registration sends nothing.
+  registerNow();
+  EXPECT_EQ(registrations.size(), cases.size());
+}
+
+TEST_F(Softphone, TheHealthCheckRetriesARefusedRegistrationWithBackOff) {
+  failRegistrations = 2;
+  voip->start();
+  // Nothing is sent before the first wait.
+  settle();
+  EXPECT_TRUE(registrations.empty());
+  ASSERT_TRUE(spin([&] { return voip->isConnected(); }, 250ms)) << "never registered";
+  EXPECT_EQ(registrations.size(), 3u);
+  EXPECT_EQ(log.count("Reconnect attempt 1 failed"), 1);
+  EXPECT_EQ(log.count("Reconnect attempt 2 failed"), 1);
+  // Registered: the next ticks send nothing.
+  clock.advance(130s);
+  settle();
+  EXPECT_EQ(registrations.size(), 3u);
+  voip->stop();
+}
+
+TEST_F(Softphone, ARegistrationThatKeepsFailingGivesUpUntilTheNextTick) {
+  failRegistrations = 100;
+  voip->start();
+  ASSERT_TRUE(spin([&] { return log.count("Max retries reached (3)") == 1; }, 250ms));
+  EXPECT_EQ(registrations.size(), 3u);
+  EXPECT_FALSE(voip->isConnected());
+  // The next health tick starts over.
+  ASSERT_TRUE(spin([&] { return registrations.size() == 4u; }, 1s));
+  voip->stop();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Outgoing calls.
+
+TEST_F(Softphone, AnAICallConnectsSendsTonesHangsUpAndASecondCallWorks) {
+  std::vector<Status> seen;
+  watch.push_back(
+      wired.container.listen(voipStateProvider, [&](const std::optional<VoIPState>&, const VoIPState& s) {
+        if (seen.empty() || seen.back() != s.status) seen.push_back(s.status);
+      }));
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE("call " + std::to_string(round));
+    seen.clear();
+    const std::string id = connectedAICall();
+    EXPECT_EQ(id, "call-" + std::to_string(round));
+    EXPECT_EQ(created.back()["destination"], "ai");
+    EXPECT_TRUE(state().isAIOrRecordingCall);
+    EXPECT_EQ(state().callDisplayName, "AI assistant");
+    EXPECT_TRUE(state().callStartTime);
+    runUntilDone(voip->sendDTMF("1#"));
+    voip->toggleMute();
+    EXPECT_TRUE(state().isMuted);
+    runUntilDone(voip->hangup());
+    EXPECT_EQ(count("hangup", id), 1u);
+    EXPECT_EQ(state().status, Status::disconnected);
+    EXPECT_FALSE(state().activeCallId);
+    EXPECT_FALSE(calls->currentCall());
+    EXPECT_EQ(seen, (std::vector<Status>{Status::connecting, Status::connected, Status::disconnected}));
+  }
+  EXPECT_EQ(digits, "1#1#");
+  EXPECT_EQ(registrations.size(), 1u) << "the first call registers the device, the second does not";
+  noSecretsLogged();
+}
+
+TEST_F(Softphone, AReceptionistTestCallIsPreparedBeforeItStartsAndMarkedOnceAccepted) {
+  std::vector<std::string> journal;
+  ReceptionistTestCallHook hook;
+  hook.prepare = [&](const std::string& agent) -> engine::Task<void> {
+    journal.push_back("prepare " + agent + " after " + std::to_string(created.size()) + " calls");
+    co_return;
+  };
+  hook.markAttempted = [&](const std::string& agent, const std::string& callId) {
+    journal.push_back("attempted " + agent + " " + callId);
+  };
+  voip->setReceptionistTestCallHook(std::move(hook));
+  MakeCallOptions options;
+  options.inboundAgentId = "agent-7";
+  options.surfaceStartupErrors = true;
+  runUntilDone(voip->makeCall("inbound_agent_test", options));
+  EXPECT_EQ(journal, (std::vector<std::string>{"prepare agent-7 after 0 calls", "attempted agent-7 call-1"}));
+  EXPECT_EQ(created.back()["destination"], "inbound_agent_test");
+  EXPECT_EQ(state().callDisplayName, "Receptionist");
+  runUntilDone(voip->hangup());
+}
+
+TEST_F(Softphone, ATelephoneCallWithoutAUsableCallerIdDoesNotStart) {
+  service.onGet("/api/v1/me/numbers", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"user_id", "U-1"}, {"registered_numbers", json::array()}});
+  });
+  registerNow();
+  runUntilDone(voip->makeCall("+14155550100"));
+  EXPECT_EQ(state().status, Status::disconnected);
+  EXPECT_TRUE(state().showNoCallerIdError);
+  EXPECT_TRUE(created.empty());
+  voip->clearNoCallerIdError();
+  EXPECT_FALSE(state().showNoCallerIdError);
+}
+
+TEST_F(Softphone, TheServiceEndingTheCallResetsItButAnEndForAnotherCallDoesNot) {
+  const std::string id = connectedAICall();
+  event("call_ended", {{"call_id", "someone-else"}});
+  settle();
+  EXPECT_EQ(state().status, Status::connected);
+  // Malformed events are logged and dropped; the call goes on.
+  event("webrtc_ice", {{"call_id", id}, {"candidate", 42}});
+  event("call_ringing", {{"call_id", json::array()}});
+  settle();
+  EXPECT_EQ(state().status, Status::connected);
+  EXPECT_GE(log.count("webrtc_ice"), 1);
+  event("call_ended", {{"call_id", id}});
+  ASSERT_TRUE(spin([&] { return state().status == Status::disconnected; }));
+  EXPECT_FALSE(calls->currentCall());
+  noSecretsLogged();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Incoming calls.
+
+TEST_F(Softphone, ARingIsAnsweredWithItsEarlyCandidatesAndOnlyItsOwn) {
+  registerNow();
+  ring("in-1");
+  ASSERT_EQ(state().status, Status::ringing);
+  EXPECT_FALSE(state().isOutgoingCall);
+  EXPECT_EQ(state().activeCallId, "in-1");
+  EXPECT_EQ(alerts, std::vector<std::string>{"in-1"});
+  // A candidate of the ring before the answer is held; one of another call is not.
+  event("webrtc_ice", {{"call_id", "in-1"},
+                       {"candidate", testing::kServerCandidate},
+                       {"sdp_mid", "0"},
+                       {"sdp_mline_index", 0}});
+  event("webrtc_ice", {{"call_id", "other"},
+                       {"candidate", "candidate:7 1 udp 1 192.0.2.9 1 typ host"},
+                       {"sdp_mid", "0"},
+                       {"sdp_mline_index", 0}});
+  runUntilDone(voip->answerCall(std::string("in-1")));
+  EXPECT_EQ(state().status, Status::connected);
+  EXPECT_EQ(count("answer", "in-1"), 1u);
+  EXPECT_EQ(peer().applied, std::vector<std::string>{testing::kServerCandidate});
+  EXPECT_EQ(dismissed.back(), "in-1");
+  runUntilDone(voip->hangup());
+  EXPECT_EQ(count("hangup", "in-1"), 1u);
+  EXPECT_EQ(state().status, Status::disconnected);
+  noSecretsLogged();
+}
+
+TEST_F(Softphone, ADeclinedRingSendsItsHangUpRetriedUntilItIsSent) {
+  ring("in-2");
+  failHangups = 2;
+  runUntilDone(voip->rejectCall(std::string("in-2")));
+  EXPECT_EQ(state().status, Status::disconnected);
+  ASSERT_TRUE(spin([&] { return voip->pendingRingHangups() == 0; }, 250ms));
+  EXPECT_EQ(count("hangup", "in-2"), 3u);
+  EXPECT_EQ(log.count("Posted hangup for ring in-2"), 1);
+}
+
+TEST_F(Softphone, ARingNobodyAnswersTimesOutAndSendsItsHangUp) {
+  ring("in-3");
+  clock.advance(89s);
+  settle();
+  EXPECT_EQ(state().status, Status::ringing);
+  clock.advance(2s);
+  ASSERT_TRUE(spin([&] { return count("hangup", "in-3") == 1; }));
+  EXPECT_EQ(state().status, Status::disconnected);
+  EXPECT_EQ(dismissed.back(), "in-3");
+}
+
+TEST_F(Softphone, ARingThatEndsElsewhereStopsHereButNotOneAnsweredHere) {
+  ring("in-4", "bridge-4");
+  event("call_answered",
+        {{"call_id", "in-4"}, {"bridge_id", "bridge-4"}, {"answered_device_id", deviceId()}});
+  EXPECT_EQ(state().status, Status::ringing);
+  event("call_answered",
+        {{"call_id", "in-4"}, {"bridge_id", "bridge-4"}, {"answered_device_id", "dev-other"}});
+  EXPECT_EQ(state().status, Status::disconnected);
+  EXPECT_EQ(count("hangup", "in-4"), 0u) << "the other device has the call";
+
+  // A ring the caller gave up stops, and needs no hang-up of ours.
+  ring("in-5");
+  event("call_ended", {{"call_id", "someone-else"}});
+  EXPECT_EQ(state().status, Status::ringing);
+  event("call_ended", {{"call_id", "in-5"}});
+  EXPECT_EQ(state().status, Status::disconnected);
+  settle();
+  EXPECT_EQ(count("hangup", "in-5"), 0u);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Call waiting.
+
+TEST_F(Softphone, CallWaiting) {
+  struct Case {
+    const char* name;
+    // What happens to the waiting ring while the call goes on, then whether the call ends.
+    std::function<void()> meanwhile;
+    Status after;                      // the status once the active call ended
+    std::optional<std::string> rings;  // the call that rings afterwards
+  };
+  const std::vector<Case> cases = {
+      {"promoted when the call ends", [] {}, Status::ringing, "wait-1"},
+      {"quieted: dropped", [this] { voip->quietSecondaryCall(); }, Status::disconnected, std::nullopt},
+      {"declined", [this] { voip->declineSecondaryCall(); }, Status::disconnected, std::nullopt},
+      {"ended by the service",
+       [this] {
+         event("call_ended", {{"call_id", "wait-1"}});
+       },
+       Status::disconnected, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    posted.clear();
+    const std::string active = connectedAICall();
+    ring("wait-1");
+    ASSERT_TRUE(state().secondaryIncoming);
+    EXPECT_EQ(state().secondaryIncoming->callId, "wait-1");
+    EXPECT_EQ(state().status, Status::connected) << "a waiting ring leaves the call as it is";
+    // A third ring is declined at once.
+    ring("third");
+    ASSERT_TRUE(spin([&] { return count("hangup", "third") == 1; }));
+    EXPECT_EQ(state().secondaryIncoming->callId, "wait-1");
+    c.meanwhile();
+    settle();
+    EXPECT_EQ(state().status, Status::connected);
+    runUntilDone(voip->hangup());
+    settle();
+    EXPECT_EQ(state().status, c.after);
+    EXPECT_EQ(state().activeCallId, c.rings);
+    EXPECT_FALSE(state().secondaryIncoming);
+    if (c.rings) runUntilDone(voip->rejectCall());
+    ASSERT_TRUE(spin([&] { return voip->pendingRingHangups() == 0; }));
+    EXPECT_EQ(state().status, Status::disconnected);
+  }
+}
+
+TEST_F(Softphone, AWaitingRingKeepsItsCandidatesUntilItIsPromotedAndAnswered) {
+  const std::string active = connectedAICall();
+  ring("wait-3");
+  event("webrtc_ice", {{"call_id", "wait-3"},
+                       {"candidate", testing::kServerCandidate},
+                       {"sdp_mid", "0"},
+                       {"sdp_mline_index", 0}});
+  EXPECT_TRUE(peer().applied.empty()) << "the active call never gets the waiting ring's candidates";
+  runUntilDone(voip->hangup());
+  ASSERT_EQ(state().status, Status::ringing);
+  EXPECT_EQ(state().activeCallId, "wait-3");
+  EXPECT_EQ(alerts.back(), "wait-3");
+  runUntilDone(voip->answerCall(std::string("wait-3")));
+  EXPECT_EQ(state().status, Status::connected);
+  EXPECT_EQ(peer().applied, std::vector<std::string>{testing::kServerCandidate});
+  runUntilDone(voip->hangup());
+}
+
+TEST_F(Softphone, AcceptingTheWaitingRingEndsTheActiveCallAndAnswersIt) {
+  const std::string active = connectedAICall();
+  ring("wait-2");
+  runUntilDone(voip->acceptSecondaryByEndingActive());
+  EXPECT_EQ(count("hangup", active), 1u);
+  EXPECT_EQ(count("answer", "wait-2"), 1u);
+  EXPECT_EQ(state().status, Status::connected);
+  EXPECT_EQ(state().activeCallId, "wait-2");
+  EXPECT_FALSE(state().isOutgoingCall);
+  runUntilDone(voip->hangup());
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Recording.
+
+TEST_F(Softphone, AnAutomaticRecordingShowsOnlyOnceTheServiceConfirmsIt) {
+  const std::string id = connectedAICall();
+  EXPECT_TRUE(state().isAutoRecording);
+  // Without the service's word nothing is shown, also after the fallback time.
+  clock.advance(7s);
+  settle();
+  EXPECT_FALSE(state().isRecording);
+  event("recording_started", {{"rtc_call_id", "someone-else"}});
+  EXPECT_FALSE(state().isRecording);
+  event("recording_started", {{"rtc_call_id", id}});
+  EXPECT_TRUE(state().isRecording);
+  EXPECT_TRUE(state().recordingStartTime);
+  // A tap on an automatic recording pauses it.
+  recordingAnswers["/api/v1/call/record-pause"] = {{"status", "paused"}};
+  runUntilDone(voip->toggleRecording());
+  EXPECT_TRUE(state().isPaused);
+  EXPECT_TRUE(state().isRecording);
+  runUntilDone(voip->hangup());
+  EXPECT_FALSE(state().isRecording);
+}
+
+TEST_F(Softphone, AManualRecordingStartsOnConfirmationAndAFailedStopKeepsItRunning) {
+  ring("in-rec");
+  runUntilDone(voip->answerCall());
+  ASSERT_EQ(state().status, Status::connected);
+  EXPECT_FALSE(state().isAutoRecording);
+
+  EXPECT_TRUE(runUntilDone(voip->startRecording()));
+  EXPECT_FALSE(state().isRecording) << "a pending answer is no confirmation";
+  EXPECT_TRUE(state().isRecordingTogglePending);
+  runUntilDone(voip->toggleRecording());  // a tap while pending does nothing
+  EXPECT_EQ(recordingRequests.size(), 1u);
+  event("recording_started", {{"rtc_call_id", "in-rec"}});
+  EXPECT_TRUE(state().isRecording);
+  EXPECT_FALSE(state().isRecordingTogglePending);
+
+  recordingAnswers["/api/v1/call/record-stop"] = {{"http", 500}};
+  runUntilDone(voip->stopRecording());
+  EXPECT_TRUE(state().isRecording) << "the service may still be recording";
+  EXPECT_FALSE(state().isRecordingTogglePending);
+  recordingAnswers["/api/v1/call/record-stop"] = {{"status", "recording_stopped"}};
+  runUntilDone(voip->toggleRecording());
+  EXPECT_FALSE(state().isRecording);
+  EXPECT_FALSE(state().recordingStartTime);
+  for (const auto& [path, callSid] : recordingRequests) EXPECT_EQ(callSid, "in-rec") << path;
+
+  // A start the service refuses leaves the recording off.
+  recordingAnswers["/api/v1/call/record"] = {{"http", 500}};
+  EXPECT_FALSE(runUntilDone(voip->startRecording()));
+  EXPECT_FALSE(state().isRecording);
+  EXPECT_FALSE(state().isRecordingTogglePending);
+  runUntilDone(voip->hangup());
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+TEST_F(Softphone, FiftyCallsInARow) {
+  for (int round = 1; round <= 50; ++round) {
+    const std::string id = connectedAICall();
+    ASSERT_EQ(id, "call-" + std::to_string(round));
+    runUntilDone(voip->hangup());
+    ASSERT_EQ(state().status, Status::disconnected);
+    ASSERT_EQ(calls->pendingCleanupSteps(), 0u);
+  }
+  EXPECT_EQ(posted["hangup"].size(), 50u);
+  EXPECT_FALSE(voip->callRouteActive());
+}
+
+}  // namespace
+}  // namespace velmora
