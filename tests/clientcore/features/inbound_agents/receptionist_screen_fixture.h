@@ -5,6 +5,7 @@
 // the app's theme in the palette a test asks for. Pictures go to build/screenshots/receptionist/.
 
 #include <gtest/gtest.h>
+#include <gtkmm/adjustment.h>
 #include <gtkmm/button.h>
 
 #include <algorithm>
