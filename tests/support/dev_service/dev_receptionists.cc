@@ -12,7 +12,7 @@ using nlohmann::json;
 using R = const RecordedRequest&;
 
 constexpr const char* kDemoNumber = "+14155550142";
-constexpr int kAvailableCredits = 480;
+constexpr int kAvailableCredits = 1340;  // the demo wallet's
 constexpr int kActivationMinimum = 25;
 
 json hours() {
