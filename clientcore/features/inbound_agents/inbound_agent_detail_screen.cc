@@ -71,10 +71,15 @@ void logFailure(const std::exception_ptr& error) {
 
 InboundAgentDetailScreen::InboundAgentDetailScreen(std::shared_ptr<const AppLocalizations> texts,
                                                    RouteContext context, engine::ProviderContainer& container)
-    : ReceptionistPage(*texts, context,
-                       ReceptionistPageOptions{.title = texts->inboundAgentDetailTitle(),
-                                               .automationId = "inbound_agent.detail",
-                                               .fallbackLocation = routes::inboundAgents.str()}),
+    : ReceptionistPage(
+          *texts, context,
+          ReceptionistPageOptions{
+              .title = texts->inboundAgentDetailTitle(),
+              .automationId = "inbound_agent.detail",
+              .fallbackLocation = routes::inboundAgents.str(),
+              .overflow = {{texts->inboundAgentDelete(), widgets::Glyph::trash,
+                            [this] { engine::spawn(confirmDelete(), alive_, "delete receptionist"); },
+                            true}}}),
       texts_(std::move(texts)),
       container_(container),
       ref_(container),
@@ -183,13 +188,8 @@ void InboundAgentDetailScreen::buildEditor(std::exception_ptr refreshError) {
                          widgets::Glyph::phone);
   testButton_->set_tooltip_text(t.inboundAgentTestTooltip());
   testButton_->signal_clicked().connect([this] { engine::spawn(test(), alive_, "receptionist test call"); });
-  auto* remove = labelled(t.inboundAgentDelete(), theme::css::kTextButton, "inbound_agent.detail.delete",
-                          widgets::Glyph::trash);
-  remove->get_style_context()->add_class(std::string(theme::css::kDangerText));
-  remove->signal_clicked().connect([this] { engine::spawn(confirmDelete(), alive_, "delete receptionist"); });
   saveButton_ = labelled(t.commonSave(), theme::css::kFilledButton, "inbound_agent.detail.save");
   saveButton_->signal_clicked().connect([this] { engine::spawn(save(), alive_, "save receptionist"); });
-  footer().pack_start(*remove, Gtk::PACK_SHRINK);
   footer().pack_start(*testButton_, Gtk::PACK_SHRINK);
   footer().pack_start(*saveButton_, Gtk::PACK_SHRINK);
   box.show_all();
