@@ -15,7 +15,10 @@
 
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/features/inbound_agents/state/inbound_agent_providers.h"
+#include "clientcore/features/inbound_agents/state/template_clone.h"
 #include "clientcore/l10n/generated/app_localizations.h"
+#include "engine/async/alive_token.h"
+#include "engine/async/spawn.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 
 namespace velmora::testing {
@@ -404,6 +407,44 @@ TEST_F(EditorTest, DeleteCallsTheServiceAndReportsTheChange) {
   EXPECT_EQ(runUntilDone(editor.remove()), EditorOutcome::done);
   EXPECT_TRUE(deleted);
   EXPECT_EQ(changes, 1);
+}
+
+// A second press while a clone runs sends nothing: one receptionist is made.
+class TemplateCloneTest : public ApiClientTest {};
+
+TEST_F(TemplateCloneTest, ADoubleClickCreatesOneReceptionist) {
+  signIn();
+  std::vector<json> bodies;
+  service.onPost("/api/v1/me/inbound-agent-templates/salon/clone", [&bodies](const RecordedRequest& request,
+                                                                             FakeReply& reply) {
+    bodies.push_back(request.json());
+    reply.json({{"agent_id", "new_" + std::to_string(bodies.size())}, {"template_id", "salon"}})
+        .delay(std::chrono::milliseconds(200));
+  });
+  TemplateClone cloning(api);
+  std::optional<InboundAgent> first;
+  engine::AliveToken alive;
+  engine::spawn(
+      [](TemplateClone& c, std::optional<InboundAgent>& out) -> engine::Task<void> {
+        out = co_await c.clone("salon", "Lumen", "+14155550142");
+      }(cloning, first),
+      alive, "first press");
+  EXPECT_TRUE(cloning.busy());
+  EXPECT_EQ(runUntilDone(cloning.clone("salon", "Lumen", "+14155550142")), std::nullopt)
+      << "the second press";
+  ASSERT_TRUE(runMainLoopUntil([&] { return !cloning.busy(); }));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->agentId, "new_1");
+  ASSERT_EQ(bodies.size(), 1u);
+  EXPECT_EQ(bodies[0], json({{"did_phone_e164", "+14155550142"}, {"business_name", "Lumen"}}));
+
+  // Once the first ended, the next press clones again; a failure is raised and frees the guard.
+  service.onPost("/api/v1/me/inbound-agent-templates/salon/clone",
+                 [](const RecordedRequest&, FakeReply& reply) {
+                   reply.json({{"code", "down"}}, 500);
+                 });
+  EXPECT_ANY_THROW(runUntilDone(cloning.clone("salon", "", "")));
+  EXPECT_FALSE(cloning.busy());
 }
 
 // The providers read lists strictly: a bad row fails the whole list.
