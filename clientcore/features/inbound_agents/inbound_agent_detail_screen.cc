@@ -2,8 +2,10 @@
 
 #include <glibmm/main.h>
 #include <gtkmm/button.h>
+#include <gtkmm/comboboxtext.h>
 #include <gtkmm/label.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "clientcore/core/api/api_client.h"
@@ -15,6 +17,7 @@
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
@@ -178,7 +181,9 @@ void InboundAgentDetailScreen::buildEditor(std::exception_ptr refreshError) {
   enableBox_->pack_start(*enableCard(), Gtk::PACK_SHRINK);
   box.pack_start(*businessSection(), Gtk::PACK_SHRINK);
   box.pack_start(*personaSection(), Gtk::PACK_SHRINK);
+  box.pack_start(*routingSection(), Gtk::PACK_SHRINK);
   box.pack_start(*knowledgeSection(), Gtk::PACK_SHRINK);
+  box.pack_start(*limitsSection(), Gtk::PACK_SHRINK);
   box.pack_start(*outcomeSection(), Gtk::PACK_SHRINK);
   panel_ = Gtk::make_managed<ReceptionistPreviewRecoveryPanel>(
       ref_, texts_, routeContext().router().rootNavigator(), agent.agentId);
@@ -413,6 +418,159 @@ void InboundAgentDetailScreen::renderKnowledgeRows() {
     knowledgeRows_->pack_start(*row, Gtk::PACK_SHRINK);
   }
   knowledgeRows_->show_all();
+}
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string joined(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const std::string& part : parts) out += (out.empty() ? "" : ", ") + part;
+  return out;
+}
+
+Gtk::ComboBoxText* choice(const std::vector<std::pair<std::string, std::string>>& options,
+                          const std::string& active, const std::string& id, const std::string& name) {
+  auto* combo = Gtk::make_managed<Gtk::ComboBoxText>();
+  for (const auto& [value, label] : options) combo->append(value, label);
+  combo->set_active_id(active);
+  widgets::setAutomationId(*combo, id);
+  widgets::setAccessibleName(*combo, name);
+  return combo;
+}
+
+}  // namespace
+
+Gtk::Widget* InboundAgentDetailScreen::routingSection() {
+  routingBox_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+  renderRouting();
+  return section(texts_->inboundAgentSectionRouting(), *routingBox_, "routing");
+}
+
+void InboundAgentDetailScreen::renderRouting() {
+  const AppLocalizations& t = *texts_;
+  for (Gtk::Widget* child : routingBox_->get_children()) gtk_widget_destroy(child->gobj());
+  const InboundAgentRouting routing = editor_.agent()->routing.value_or(InboundAgentRouting{});
+  std::vector<std::pair<std::string, std::string>> modes{
+      {"", t.inboundAgentRoutingUnconfigured()},
+      {routing_modes::alwaysAi, t.inboundAgentRoutingAlwaysAi()},
+      {routing_modes::listedCallersAi, t.inboundAgentRoutingListedCallers()},
+      {routing_modes::timeBased, t.inboundAgentRoutingTimeBased()},
+      {routing_modes::noAnswerFallback, t.inboundAgentRoutingNoAnswerFallback()}};
+  if (routing.mode == routing_modes::ringFirst)
+    modes.emplace_back(routing_modes::ringFirst, t.inboundAgentRoutingRingFirst());
+  const bool known =
+      std::any_of(modes.begin(), modes.end(), [&](const auto& m) { return m.first == routing.mode; });
+  auto* mode =
+      choice(modes, known ? routing.mode : "", "inbound_agent.routing.mode", t.inboundAgentSectionRouting());
+  mode->signal_changed().connect([this, mode] {
+    InboundAgent next = *editor_.agent();
+    InboundAgentRouting changed = next.routing.value_or(InboundAgentRouting{});
+    changed.mode = mode->get_active_id();
+    next.routing = changed;
+    edited(std::move(next));
+    Glib::signal_idle().connect_once([this] { renderRouting(); });
+  });
+  routingBox_->pack_start(*mode, Gtk::PACK_SHRINK);
+  const auto setRouting = [](std::function<void(InboundAgentRouting&, const std::string&)> apply) {
+    return [apply = std::move(apply)](InboundAgent& a, const std::string& text) {
+      InboundAgentRouting changed = a.routing.value_or(InboundAgentRouting{});
+      apply(changed, text);
+      a.routing = changed;
+    };
+  };
+  if (routing.mode == routing_modes::timeBased) {
+    auto* window =
+        choice({{"out_of_hours", t.inboundAgentRoutingWindowOutOfHours()},
+                {"in_hours", t.inboundAgentRoutingWindowInHours()},
+                {"always", t.inboundAgentRoutingWindowAlways()}},
+               routing.answerWindow, "inbound_agent.routing.window", t.inboundAgentRoutingAnswerWindow());
+    window->signal_changed().connect([this, window] {
+      InboundAgent next = *editor_.agent();
+      InboundAgentRouting changed = next.routing.value_or(InboundAgentRouting{});
+      changed.answerWindow = window->get_active_id();
+      next.routing = changed;
+      edited(std::move(next));
+    });
+    routingBox_->pack_start(*window, Gtk::PACK_SHRINK);
+  }
+  if (routing.mode == routing_modes::noAnswerFallback || routing.mode == routing_modes::ringFirst) {
+    routingBox_->pack_start(
+        *field(t.inboundAgentRoutingNoAnswerSeconds(),
+               routing.noAnswerSeconds > 0 ? std::to_string(routing.noAnswerSeconds) : "",
+               "no_answer_seconds", setRouting([](InboundAgentRouting& r, const std::string& text) {
+                 const std::vector<std::string> digits = splitListField(text, ListField::phones);
+                 r.noAnswerSeconds = digits.size() == 1 && digits[0].size() <= 4 &&
+                                             std::all_of(digits[0].begin(), digits[0].end(), isDigit)
+                                         ? std::stoll(digits[0])
+                                         : 0;
+               })),
+        Gtk::PACK_SHRINK);
+  }
+  if (routing.mode == routing_modes::listedCallersAi) {
+    routingBox_->pack_start(
+        *field(t.inboundAgentListedCallerNumbers(), joined(routing.aiCallerPhones), "ai_callers",
+               setRouting([](InboundAgentRouting& r, const std::string& text) {
+                 r.aiCallerPhones = splitListField(text, ListField::aiCallers);
+               }),
+               editor_fields::aiCallers, 1, std::nullopt, t.inboundAgentListedCallerHelp()),
+        Gtk::PACK_SHRINK);
+  }
+  routingBox_->pack_start(*field(t.inboundAgentRoutingWhitelistLabel(), joined(routing.whitelistPhones),
+                                 "whitelist", setRouting([](InboundAgentRouting& r, const std::string& text) {
+                                   r.whitelistPhones = splitListField(text, ListField::phones);
+                                 }),
+                                 editor_fields::whitelist, 1, t.inboundAgentRoutingWhitelistHint(),
+                                 t.inboundAgentRoutingWhitelistHelper()),
+                          Gtk::PACK_SHRINK);
+  routingBox_->pack_start(*field(t.inboundAgentRoutingBlacklistLabel(), joined(routing.blacklistPhones),
+                                 "blacklist", setRouting([](InboundAgentRouting& r, const std::string& text) {
+                                   r.blacklistPhones = splitListField(text, ListField::phones);
+                                 }),
+                                 editor_fields::blacklist, 1, t.inboundAgentRoutingBlacklistHint()),
+                          Gtk::PACK_SHRINK);
+  routingBox_->show_all();
+}
+
+Gtk::Widget* InboundAgentDetailScreen::limitsSection() {
+  const AppLocalizations& t = *texts_;
+  const InboundConstraints limits = editor_.agent()->constraints.value_or(InboundConstraints{});
+  auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+  const auto setLimits = [](std::function<void(InboundConstraints&, const std::string&)> apply) {
+    return [apply = std::move(apply)](InboundAgent& a, const std::string& text) {
+      InboundConstraints changed = a.constraints.value_or(InboundConstraints{});
+      apply(changed, text);
+      a.constraints = changed;
+    };
+  };
+  content->pack_start(
+      *field(t.inboundAgentConstraintsMaxDuration(),
+             limits.maxDurationSeconds != 0 ? std::to_string(limits.maxDurationSeconds) : "", "max_duration",
+             setLimits([](InboundConstraints& c, const std::string& text) {
+               const std::string trimmed = utils::trimmedCopy(text);
+               const bool number =
+                   !trimmed.empty() && trimmed.size() <= 9 &&
+                   std::all_of(trimmed.begin() + (trimmed[0] == '-' ? 1 : 0), trimmed.end(), isDigit) &&
+                   trimmed != "-";
+               // Anything that is no whole number is out of range, so that validation names it.
+               c.maxDurationSeconds = trimmed.empty() ? 0 : number ? std::stoll(trimmed) : -1;
+             }),
+             editor_fields::maxDuration, 1, std::nullopt, t.inboundAgentConstraintsMaxDurationHint()),
+      Gtk::PACK_SHRINK);
+  content->pack_start(*field(t.inboundAgentConstraintsDoNotShare(), joined(limits.doNotShare), "do_not_share",
+                             setLimits([](InboundConstraints& c, const std::string& text) {
+                               c.doNotShare = splitListField(text, ListField::texts);
+                             }),
+                             nullptr, 1, t.inboundAgentConstraintsDoNotShareHint()),
+                      Gtk::PACK_SHRINK);
+  content->pack_start(*field(t.inboundAgentConstraintsDoNotDiscuss(), joined(limits.doNotDiscuss),
+                             "do_not_discuss", setLimits([](InboundConstraints& c, const std::string& text) {
+                               c.doNotDiscuss = splitListField(text, ListField::texts);
+                             }),
+                             nullptr, 1, t.inboundAgentConstraintsDoNotDiscussHint()),
+                      Gtk::PACK_SHRINK);
+  return section(t.inboundAgentSectionConstraints(), *content, "limits");
 }
 
 Gtk::Widget* InboundAgentDetailScreen::outcomeSection() {

@@ -67,6 +67,9 @@ class InboundAgentDetailScreen : public ReceptionistPage {
   Gtk::Widget* personaSection();
   Gtk::Widget* knowledgeSection();
   void renderKnowledgeRows();
+  Gtk::Widget* routingSection();
+  void renderRouting();
+  Gtk::Widget* limitsSection();
   Gtk::Widget* outcomeSection();
   void renderSecret();
 
@@ -95,6 +98,7 @@ class InboundAgentDetailScreen : public ReceptionistPage {
   Gtk::Button* testButton_ = nullptr;
   Gtk::Box* knowledgeRows_ = nullptr;
   Gtk::Box* secretBox_ = nullptr;
+  Gtk::Box* routingBox_ = nullptr;
   Gtk::Box* enableBox_ = nullptr;
   ReceptionistPreviewRecoveryPanel* panel_ = nullptr;
   std::map<std::string, widgets::AppTextField*> fields_;

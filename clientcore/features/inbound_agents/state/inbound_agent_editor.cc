@@ -71,6 +71,37 @@ bool isValidWebhookUrl(std::string_view text) {
          g_uri_get_fragment(uri.get()) == nullptr;
 }
 
+std::vector<std::string> splitListField(std::string_view text, ListField kind) {
+  std::string unified(text);
+  if (kind == ListField::aiCallers) {
+    // U+FF0C FULLWIDTH COMMA, U+060C ARABIC COMMA, U+3001 IDEOGRAPHIC COMMA.
+    for (const std::string_view comma : {"\xEF\xBC\x8C", "\xD8\x8C", "\xE3\x80\x81"}) {
+      for (std::size_t at = unified.find(comma); at != std::string::npos; at = unified.find(comma, at))
+        unified.replace(at, comma.size(), ",");
+    }
+  }
+  std::vector<std::string> parts;
+  std::string current;
+  const auto flush = [&] {
+    std::string part = utils::trimmedCopy(current);
+    if (kind != ListField::texts) {
+      std::erase_if(
+          part, [](char c) { return g_ascii_isspace(c) || c == '-' || c == '(' || c == ')' || c == '.'; });
+    }
+    if (!part.empty()) parts.push_back(std::move(part));
+    current.clear();
+  };
+  for (const char c : unified) {
+    if (c == ',' || c == '\n') {
+      flush();
+    } else {
+      current.push_back(c);
+    }
+  }
+  flush();
+  return parts;
+}
+
 FieldErrors collectEditorErrors(const AppLocalizations& texts, const InboundAgent& agent, bool activating,
                                 const OwnerTextNumbers& ownerTextNumbers) {
   FieldErrors errors;

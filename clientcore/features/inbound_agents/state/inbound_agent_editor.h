@@ -61,6 +61,12 @@ bool isExactCallerNumber(std::string_view text);
 // An absolute https URL with a host and no fragment (webhooks are called over TLS only).
 bool isValidWebhookUrl(std::string_view text);
 
+// How a list field's text becomes its entries: split at "," and line feeds, trim, drop empty parts. Phone
+// lists also drop white space, "-", "(", ")" and "."; the AI callers' list also splits at the full-width,
+// Arabic and ideographic commas.
+enum class ListField { texts, phones, aiCallers };
+std::vector<std::string> splitListField(std::string_view text, ListField kind);
+
 FieldErrors collectEditorErrors(const AppLocalizations& texts, const InboundAgent& agent, bool activating,
                                 const OwnerTextNumbers& ownerTextNumbers);
 

@@ -4,6 +4,7 @@
 // keyboard alone, and pictures (build/screenshots/receptionist/).
 
 #include <gtest/gtest.h>
+#include <gtkmm/comboboxtext.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/textview.h>
 
@@ -134,6 +135,30 @@ TEST_F(ReceptionistEditor, InvalidWebhookIsShownAndNothingIsSent) {
   screenshot("editor-webhook-error");
   type("webhook", "https://hooks.acme.test/v2");
   EXPECT_FALSE(page->editor().errorOf(editor_fields::webhook)) << "typing clears the error";
+}
+
+TEST_F(ReceptionistEditor, ListedCallersAreCheckedAndSavedAsEntered) {
+  openEditor();
+  auto* mode = dynamic_cast<Gtk::ComboBoxText*>(byName("inbound_agent.routing.mode"));
+  ASSERT_NE(mode, nullptr);
+  mode->set_active_id("listed_callers_ai");
+  settle();
+  ASSERT_NE(field("ai_callers"), nullptr) << "the callers' field comes with the mode";
+  type("ai_callers", "+1 415 555 0100\xEF\xBC\x8C 0415");
+  clickName("inbound_agent.detail.save");
+  settle();
+  EXPECT_TRUE(puts.empty());
+  auto* page = dynamic_cast<InboundAgentDetailScreen*>(byName("inbound_agent.detail"));
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->editor().errorOf(editor_fields::aiCallers));
+  pictures("editor-routing", "inbound_agent.detail", "inbound_agent.section.routing");
+  type("ai_callers", "+14155550100, +14155550101");
+  type("max_duration", "600");
+  clickName("inbound_agent.detail.save");
+  waitFor([&] { return !puts.empty(); });
+  EXPECT_EQ(puts[0]["routing"],
+            json({{"mode", "listed_callers_ai"}, {"ai_caller_phones", {"+14155550100", "+14155550101"}}}));
+  EXPECT_EQ(puts[0]["constraints"], json({{"max_duration_seconds", 600}}));
 }
 
 TEST_F(ReceptionistEditor, LeavingWithUnsavedEditsAsks) {

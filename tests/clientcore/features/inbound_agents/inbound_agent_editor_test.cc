@@ -166,6 +166,24 @@ TEST(EditorRules, OwnerTextNumberCheckedOnlyOnceTheNumbersAreLoaded) {
   EXPECT_TRUE(collectEditorErrors(texts(), agent, false, std::vector<std::string>{"+14155550199"}).empty());
 }
 
+TEST(EditorListFields, SplitTrimAndDropTheSeparatorsOfTheirKind) {
+  const struct {
+    const char* text;
+    ListField kind;
+    std::vector<std::string> parts;
+  } cases[] = {
+      {" leak , emergency\n\n urgent ,", ListField::texts, {"leak", "emergency", "urgent"}},
+      {"no parking lot, (none)", ListField::texts, {"no parking lot", "(none)"}},
+      {"+1 (415) 555-0100, 415.555.0101\n", ListField::phones, {"+14155550100", "4155550101"}},
+      {"+14155550100\xEF\xBC\x8C+14155550101", ListField::phones, {"+14155550100\xEF\xBC\x8C+14155550101"}},
+      {"+14155550100\xEF\xBC\x8C+14155550101\xD8\x8C+14155550102\xE3\x80\x81+14155550103",
+       ListField::aiCallers,
+       {"+14155550100", "+14155550101", "+14155550102", "+14155550103"}},
+      {" , \n ", ListField::aiCallers, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(splitListField(c.text, c.kind), c.parts) << c.text;
+}
+
 // A receptionist on the fake service that answers the editor's requests and keeps what it was sent.
 class EditorTest : public ApiClientTest {
  protected:
