@@ -184,6 +184,7 @@ void InboundAgentDetailScreen::buildEditor(std::exception_ptr refreshError) {
   box.pack_start(*routingSection(), Gtk::PACK_SHRINK);
   box.pack_start(*knowledgeSection(), Gtk::PACK_SHRINK);
   box.pack_start(*limitsSection(), Gtk::PACK_SHRINK);
+  box.pack_start(*escalationSection(), Gtk::PACK_SHRINK);
   box.pack_start(*outcomeSection(), Gtk::PACK_SHRINK);
   panel_ = Gtk::make_managed<ReceptionistPreviewRecoveryPanel>(
       ref_, texts_, routeContext().router().rootNavigator(), agent.agentId);
@@ -571,6 +572,47 @@ Gtk::Widget* InboundAgentDetailScreen::limitsSection() {
                              nullptr, 1, t.inboundAgentConstraintsDoNotDiscussHint()),
                       Gtk::PACK_SHRINK);
   return section(t.inboundAgentSectionConstraints(), *content, "limits");
+}
+
+Gtk::Widget* InboundAgentDetailScreen::escalationSection() {
+  const AppLocalizations& t = *texts_;
+  const EscalationRules rules = editor_.agent()->escalationRules.value_or(EscalationRules{});
+  auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+  const auto setRules = [](std::function<void(EscalationRules&, const std::string&)> apply) {
+    return [apply = std::move(apply)](InboundAgent& a, const std::string& text) {
+      EscalationRules changed = a.escalationRules.value_or(EscalationRules{});
+      apply(changed, text);
+      a.escalationRules = changed;
+    };
+  };
+  auto* onRequest = Gtk::make_managed<widgets::AppListTile>(
+      t, widgets::AppListTileOptions{.title = t.inboundAgentEscalationOnRequest(),
+                                     .padding = widgets::Insets::symmetric(0, 4),
+                                     .switchValue = rules.escalateOnRequest,
+                                     .onSwitchChanged = [this](bool on) {
+                                       InboundAgent next = *editor_.agent();
+                                       EscalationRules changed =
+                                           next.escalationRules.value_or(EscalationRules{});
+                                       changed.escalateOnRequest = on;
+                                       next.escalationRules = changed;
+                                       edited(std::move(next));
+                                     }});
+  widgets::setAutomationId(*onRequest, "inbound_agent.escalation.on_request");
+  content->pack_start(*onRequest, Gtk::PACK_SHRINK);
+  content->pack_start(*field(t.inboundAgentEscalationKeywords(), joined(rules.urgentKeywords),
+                             "urgent_keywords", setRules([](EscalationRules& r, const std::string& text) {
+                               r.urgentKeywords = splitListField(text, ListField::texts);
+                             }),
+                             nullptr, 1, t.inboundAgentEscalationKeywordsHint()),
+                      Gtk::PACK_SHRINK);
+  content->pack_start(
+      *field(t.inboundAgentEscalationVip(), joined(rules.vipNumbers), "vip",
+             setRules([](EscalationRules& r, const std::string& text) {
+               r.vipNumbers = splitListField(text, ListField::phones);
+             }),
+             editor_fields::vip, 1, t.inboundAgentEscalationVipHint(), t.inboundAgentEscalationVipHelper()),
+      Gtk::PACK_SHRINK);
+  return section(t.inboundAgentSectionEscalation(), *content, "escalation");
 }
 
 Gtk::Widget* InboundAgentDetailScreen::outcomeSection() {

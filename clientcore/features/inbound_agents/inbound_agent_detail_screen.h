@@ -70,6 +70,7 @@ class InboundAgentDetailScreen : public ReceptionistPage {
   Gtk::Widget* routingSection();
   void renderRouting();
   Gtk::Widget* limitsSection();
+  Gtk::Widget* escalationSection();
   Gtk::Widget* outcomeSection();
   void renderSecret();
 

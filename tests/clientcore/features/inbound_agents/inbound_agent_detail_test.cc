@@ -154,11 +154,14 @@ TEST_F(ReceptionistEditor, ListedCallersAreCheckedAndSavedAsEntered) {
   pictures("editor-routing", "inbound_agent.detail", "inbound_agent.section.routing");
   type("ai_callers", "+14155550100, +14155550101");
   type("max_duration", "600");
+  type("vip", "+1 (415) 555-0177");
+  pictures("editor-escalation", "inbound_agent.detail", "inbound_agent.section.escalation");
   clickName("inbound_agent.detail.save");
   waitFor([&] { return !puts.empty(); });
   EXPECT_EQ(puts[0]["routing"],
             json({{"mode", "listed_callers_ai"}, {"ai_caller_phones", {"+14155550100", "+14155550101"}}}));
   EXPECT_EQ(puts[0]["constraints"], json({{"max_duration_seconds", 600}}));
+  EXPECT_EQ(puts[0]["escalation_rules"], json({{"vip_numbers", {"+14155550177"}}}));
 }
 
 TEST_F(ReceptionistEditor, LeavingWithUnsavedEditsAsks) {
