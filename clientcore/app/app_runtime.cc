@@ -58,6 +58,7 @@
 #include "clientcore/core/views/window_lifecycle.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/features/inbound_agents/state/inbound_agent_providers.h"
 #include "clientcore/features/security/state/secret_clipboard.h"
 #include "clientcore/features/splash/splash_screen.h"
 #include "engine/async/errors.h"
@@ -261,6 +262,7 @@ void startApplication(engine::ClientContext& context) {
   registerCallerIdChoiceResets(rt.resets);
   registerBillingResets(rt.resets);
   registerContactsResets(rt.resets);
+  registerInboundAgentResets(rt.resets);
   rt.signedIn = std::make_unique<SignedInServices>(container, *rt.notifications, *rt.liveEvents);
   // The theme follows the desktop until the user picks a mode, and then the stored choice.
   rt.themeMode = container.listen(

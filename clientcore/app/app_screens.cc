@@ -3,6 +3,7 @@
 #include "clientcore/features/activity/activity_screens.h"
 #include "clientcore/features/auth/auth_screens.h"
 #include "clientcore/features/devices/devices_screens.h"
+#include "clientcore/features/inbound_agents/inbound_agents_screens.h"
 #include "clientcore/features/security/security_screens.h"
 #include "clientcore/features/splash/splash_screens.h"
 
@@ -13,6 +14,7 @@ void registerFeatureScreens(ScreenRegistry& registry) {
   registerAuthScreens(registry);
   registerDevicesScreens(registry);
   registerSecurityScreens(registry);
+  registerInboundAgentScreens(registry);
   activity::registerActivityScreens(registry);
 }
 

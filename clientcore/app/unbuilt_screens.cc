@@ -9,7 +9,7 @@ namespace velmora {
 namespace {
 
 // Each screen with the catalog text its page is titled with, as the screen itself will title it.
-constexpr std::array<UnbuiltScreen, 52> kUnbuilt = {{
+constexpr std::array<UnbuiltScreen, 49> kUnbuilt = {{
     {screens::about, &AppLocalizations::settingsRowAbout},
     {screens::actions, &AppLocalizations::activityViewOutcomes, true},
     {screens::addContact, &AppLocalizations::contactNewTitle},
@@ -33,9 +33,7 @@ constexpr std::array<UnbuiltScreen, 52> kUnbuilt = {{
     {screens::editJobTemplate, &AppLocalizations::jobsEditTemplate},
     {screens::firstRunOutcome, &AppLocalizations::firstRunOutcomesHeading},
     {screens::firstRunStart, &AppLocalizations::firstRunPrimaryHeading},
-    {screens::inboundAgentDetail, &AppLocalizations::inboundAgentDetailTitle},
     {screens::inboundAgentTemplates, &AppLocalizations::inboundAgentTemplatesTitle},
-    {screens::inboundAgentsList, &AppLocalizations::inboundAgentsTitle},
     {screens::integrations, &AppLocalizations::mcpServersTitle},
     {screens::jobCallingConsent, &AppLocalizations::jobCallingConsentTitle},
     {screens::jobDetail, &AppLocalizations::jobDetailScreenJobDefaultTitle},
@@ -53,7 +51,6 @@ constexpr std::array<UnbuiltScreen, 52> kUnbuilt = {{
      &AppLocalizations::settingsOutlookcalendarselectionscreenSelectOutlookCalendars},
     {screens::phone, &AppLocalizations::glassNavigationRailPhone, true},
     {screens::profile, &AppLocalizations::navigationYou, true},
-    {screens::recordingOptOuts, &AppLocalizations::recordingOptOutsTitle},
     {screens::recordingResponsibility, &AppLocalizations::recordingResponsibilityTitle},
     {screens::recordingSettings, &AppLocalizations::settingsRowAutoRecording},
     {screens::reminders, &AppLocalizations::settingsRowAutoReminders},

@@ -8,8 +8,8 @@ domain views; the features; the app. A folder may include itself, the folders be
 and nothing above. Besides the table:
 
 - a feature includes another feature never (they meet only through core or routes);
-- the headless folders (everything below the kit, core/views/state, the features' state/) include no kit,
-  view or toolkit header, so that the libraries without widgets stay so;
+- the headless folders (everything below the kit, core/views/state, the features' state/ and records/)
+  include no kit, view or toolkit header, so that the libraries without widgets stay so;
 - nothing of the program includes tools/ (the gallery and the sound tools stand on the program, not the
   other way round).
 
@@ -64,8 +64,10 @@ LAYERS = {
     VIEWS_STATE: BELOW_KIT,
     VIEWS: BELOW_KIT + KIT + [VIEWS_STATE],
     "clientcore/features": ALL_CORE,
+    "clientcore/features/inbound_agents": ALL_CORE,
     "clientcore/app/chrome": BELOW_KIT + KIT,
-    "clientcore/app": ALL_CORE + ["clientcore/features", "clientcore/app/chrome"],
+    "clientcore/app": ALL_CORE + ["clientcore/features", "clientcore/features/inbound_agents",
+                                  "clientcore/app/chrome"],
     "clientcore/main.cc": ALL_CORE + ["clientcore/app"],
 }
 
@@ -95,7 +97,7 @@ def headless(path: str) -> bool:
         return False
     if any(path.startswith(f + "/") for f in HEADLESS):
         return True
-    return feature_of(path) is not None and path.split("/")[3] == "state"
+    return feature_of(path) is not None and path.split("/")[3] in ("state", "records")
 
 
 def within(path: str, folders) -> bool:

@@ -33,8 +33,9 @@ enum class UserScopeSlot : std::size_t {
   selectedAction,        // actions: the selected action item
   selectedConversation,  // conversations: the selected conversation
   phoneLists,            // phone: messages, recents, contacts, contacts cache
+  receptionists,         // AI receptionists: the receptionists, one by id or number, recording opt-outs
 };
-inline constexpr std::size_t kUserScopeSlotCount = static_cast<std::size_t>(UserScopeSlot::phoneLists) + 1;
+inline constexpr std::size_t kUserScopeSlotCount = static_cast<std::size_t>(UserScopeSlot::receptionists) + 1;
 
 class UserScopedResets {
  public:

@@ -340,7 +340,26 @@ engine::Task<std::string> WebRTCCallService::startCall(std::optional<std::string
   publish(WebRTCCallState::connecting);
   std::optional<std::string> callId;
   std::exception_ptr failure;
+  const bool preview = destination == "inbound_agent_test";
+  std::optional<ReceptionistPreviewReference> journaled;
   try {
+    if (preview) {
+      // Journaled before anything else, so that a test call is never sent twice and its result can be found
+      // again after the app was closed. A failure here fails the call before anything was sent.
+      if (!previewJournal_.store || !previewJournal_.userId)
+        throw StateError("A signed-in account is required.");
+      engine::Task<std::optional<std::string>> reading = previewJournal_.userId();
+      const std::optional<std::string> user = co_await std::move(reading);
+      requireCallSetup(generation);
+      if (!user || user->empty()) throw StateError("A signed-in account is required.");
+      const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+          std::chrono::system_clock::now().time_since_epoch());
+      journaled = ReceptionistPreviewReference::create(*user, inboundAgentId.value_or(""), utils::uuidV4(),
+                                                       now.count());
+      engine::Task<void> preparing = previewJournal_.store->prepare(*journaled);
+      co_await std::move(preparing);
+      requireCallSetup(generation);
+    }
     const engine::http::HttpResponse servers = co_await api_->get("/me/webrtc/ice-servers");
     requireCallSetup(generation);
     nlohmann::json iceServers = nlohmann::json::array();
@@ -366,12 +385,20 @@ engine::Task<std::string> WebRTCCallService::startCall(std::optional<std::string
     body["sdp"] = offer.sdp;
     body["sdp_type"] = "offer";
     body["destination"] = destination;
-    const bool preview = destination == "inbound_agent_test";
     if (callerId && !preview) body["caller_id"] = *callerId;
     if (jobTest) body["job_test"] = *jobTest;
     if (inboundAgentId) body["inbound_agent_id"] = *inboundAgentId;
+    if (journaled) {
+      // Marked sent immediately before the post, and posted only once that is on record.
+      engine::Task<void> marking = previewJournal_.store->markAttempted(*journaled);
+      co_await std::move(marking);
+      requireCallSetup(generation);
+    }
+    // Made before the await: GCC 12 mishandles the temporaries of a conditional inside a co_await expression.
+    engine::http::HttpOptions options = fundedRequestOptions();
+    if (journaled) options = fundedRequestOptions(journaled->requestId());
     const engine::http::HttpResponse created =
-        co_await api_->httpClient().post("/me/webrtc/calls", body, fundedRequestOptions());
+        co_await api_->httpClient().post("/me/webrtc/calls", body, std::move(options));
     const nlohmann::json& answer = created.json();
     if (!answer.is_object()) throw FormatError("The call answer is not an object");
     const auto id = idOf(answer, "call_id");

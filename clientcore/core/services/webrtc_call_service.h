@@ -34,6 +34,7 @@
 #include "clientcore/core/models/call_budget.h"
 #include "clientcore/core/providers/call_budget_keeper.h"
 #include "clientcore/core/services/call_audio_processing.h"
+#include "clientcore/core/services/receptionist_preview_recovery_store.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/broadcast.h"
 #include "engine/async/clock.h"
@@ -81,6 +82,14 @@ struct WebRTCCallServiceOptions {
   std::chrono::milliseconds levelInterval{50};
 };
 
+// The journal of receptionist test calls ("inbound_agent_test") and the signed-in account it is kept for.
+// A test call is journaled before any set-up and marked sent just before it is posted, under the journal's
+// request id as its Idempotency-Key; without a journal no test call is placed.
+struct PreviewCallJournal {
+  std::shared_ptr<ReceptionistPreviewRecoveryStore> store;
+  std::function<engine::Task<std::optional<std::string>>()> userId;
+};
+
 class WebRTCCallService {
  public:
   static constexpr const char* kComponent = "WebRTC";
@@ -115,6 +124,8 @@ class WebRTCCallService {
   void addServerICECandidate(const nlohmann::json& payload);
   // Posts one local candidate; never fails (errors are logged).
   engine::Task<void> sendICECandidate(std::string callId, engine::platform::IceCandidate candidate);
+
+  void setPreviewJournal(PreviewCallJournal journal) { previewJournal_ = std::move(journal); }
 
   engine::Task<void> hangup();
   // Starts the clean-up (not awaited) and publishes disconnected.
@@ -169,6 +180,7 @@ class WebRTCCallService {
   std::shared_ptr<engine::platform::WebRTCStack> stack_;
   engine::ProviderContainer& events_;
   WebRTCCallServiceOptions options_;
+  PreviewCallJournal previewJournal_;
   CallAudioProcessing processing_;
   CallAudioProcessingReporter reporter_;
 

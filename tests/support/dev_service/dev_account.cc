@@ -17,6 +17,7 @@
 #include "tests/support/dev_service/dev_account_seed.h"
 #include "tests/support/dev_service/dev_account_sign_in.h"
 #include "tests/support/dev_service/dev_billing.h"
+#include "tests/support/dev_service/dev_receptionists.h"
 #include "tests/support/dev_service/dev_service_text.h"
 #include "tests/support/dev_service/plan_change_demo.h"
 #include "tests/support/dev_service/stripe_checkout_demo.h"
@@ -713,6 +714,8 @@ DevAccount::DevAccount(FakeService& service, DevAccountSettings settings) {
   dev_billing::registerBillingEndpoints(service, api, s->who, [s](R request, FakeReply& reply) {
     return s->authorize(request, reply) != nullptr;
   });
+  dev_receptionists::registerReceptionistEndpoints(
+      service, api, [s](R request, FakeReply& reply) { return s->authorize(request, reply) != nullptr; });
   service.onGet(api + "/me/contacts", [s](R request, FakeReply& reply) { s->listContacts(request, reply); });
   service.onGet(api + "/me/events/stream",
                 [s](R request, FakeReply& reply) { s->openStream(request, reply); });

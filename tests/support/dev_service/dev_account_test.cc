@@ -27,6 +27,7 @@
 #include "clientcore/core/events/sse_service.h"
 #include "clientcore/core/models/velmora_capability.h"
 #include "clientcore/core/providers/billing_providers.h"
+#include "clientcore/features/inbound_agents/state/inbound_agent_providers.h"
 #include "engine/async/fake_clock.h"
 #include "engine/json/json_reader.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
@@ -113,6 +114,36 @@ TEST_F(DevAccountTest, TheAccountsBillingReadsThroughTheBillingProviders) {
   ASSERT_EQ(rates.size(), 4u);
   EXPECT_EQ(rates[2].cost(), (CreditRate::Cost{5, true}));
   for (const std::string& line : logLines) EXPECT_EQ(line.find("is no object"), std::string::npos) << line;
+}
+
+TEST_F(DevAccountTest, TheReceptionistsReadThroughTheReceptionistProviders) {
+  DevAccount account(service, settings());
+  runUntilDone(auth()->signIn("demo@velmora.test", kPassword));
+  const std::vector<InboundAgent> agents = runUntilDone(wired.container.future(inboundAgentsProvider));
+  ASSERT_EQ(agents.size(), 2u);
+  EXPECT_TRUE(agents[0].enabled && agents[0].hasNumber()) << "one answers calls on a demo number";
+  EXPECT_FALSE(agents[1].enabled || agents[1].hasNumber());
+  std::vector<std::string> categories;
+  const nlohmann::json templates = runUntilDone(api->listInboundAgentTemplates(std::nullopt));
+  for (const nlohmann::json& one : templates.at("templates")) {
+    const std::string category = one.at("category").get<std::string>();
+    if (std::find(categories.begin(), categories.end(), category) == categories.end())
+      categories.push_back(category);
+  }
+  EXPECT_EQ(categories.size(), 3u);
+  EXPECT_EQ(runUntilDone(wired.container.future(recordingOptOutsProvider)).size(), 2u);
+
+  // What the editor sends comes back as sent, the secret stays the service's, and the quote is the wallet's.
+  InboundAgent edited = agents[0];
+  edited.greeting = "Lumen Hair Studio, this is the front desk.";
+  edited.outcomeWiring->webhookSecret.clear();
+  const InboundAgent stored = InboundAgent::fromJson(
+      engine::JsonReader(runUntilDone(api->updateInboundAgent(edited.agentId, edited.toUpdateJson()))));
+  EXPECT_EQ(stored.greeting, edited.greeting);
+  EXPECT_EQ(stored.outcomeWiring->webhookSecret, "whsec_demo_1f8e2a");
+  const nlohmann::json quote = runUntilDone(api->getReceptionistActivationQuote(edited.agentId));
+  EXPECT_EQ(quote.at("available_credits"), 1340);
+  EXPECT_NE(runUntilDone(api->regenerateInboundAgentWebhookSecret(edited.agentId)), "whsec_demo_1f8e2a");
 }
 
 TEST_F(DevAccountTest, ASignInGivesAConsistentAccountThatTheAppReads) {

@@ -15,10 +15,12 @@
 
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/errors/contract_errors.h"
+#include "clientcore/core/storage/sqlite_record_storage.h"
 #include "engine/async/spawn.h"
 #include "engine/async/wakeup.h"
 #include "tests/clientcore/core/events/sse_stream_fixture.h"
 #include "tests/clientcore/core/services/scripted_webrtc_stack.h"
+#include "tests/support/test_environment.h"
 
 namespace velmora {
 namespace {
@@ -205,6 +207,46 @@ TEST_F(WebRTCCallSession, AnAICallIsSetUpAndConnectsWithItsConnection) {
   event("call_ended", {{"call_session_id", "call-1"}});
   EXPECT_TRUE(calls->currentCall());
   noSecretsLogged();
+}
+
+// A receptionist test call is journaled before its set-up and marked sent just before the post, which carries
+// the journal's request id as its Idempotency-Key; a set-up that fails first leaves the entry unsent, and
+// without a signed-in account nothing is journaled or sent.
+TEST_F(WebRTCCallSession, AReceptionistTestCallIsJournaledBeforeItIsSent) {
+  auto store = std::make_shared<ReceptionistPreviewRecoveryStore>(
+      std::make_shared<SQLiteRecordStorage>(
+          "preview.db", SQLiteRecordStorage::Options{.directory = testing::makeTempDir("j")}),
+      "http://127.0.0.1/api/v1");
+  std::optional<std::string> user;
+  calls->setPreviewJournal(
+      {store, [&user]() -> engine::Task<std::optional<std::string>> { co_return user; }});
+  EXPECT_EQ(
+      formatOrStateError([&] { runUntilDone(calls->startCall(std::nullopt, "inbound_agent_test", "a1")); }),
+      "A signed-in account is required.");
+  EXPECT_TRUE(created.empty());
+
+  user = "user_1";
+  service.onGet("/api/v1/me/webrtc/ice-servers", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"code", "down"}}, 500);
+  });
+  EXPECT_ANY_THROW(runUntilDone(calls->startCall(std::nullopt, "inbound_agent_test", "a1")));
+  std::vector<ReceptionistPreviewReference> entries = runUntilDone(store->read("user_1"));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_FALSE(entries[0].attempted()) << "the set-up failed before the post";
+  EXPECT_TRUE(created.empty());
+
+  service.onGet("/api/v1/me/webrtc/ice-servers", [this](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"ice_servers", iceServers}});
+  });
+  EXPECT_EQ(runUntilDone(calls->startCall("+15550001111", "inbound_agent_test", "a1")), "call-1");
+  entries = runUntilDone(store->read("user_1"));
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_TRUE(entries[1].attempted());
+  ASSERT_EQ(created.size(), 1u);
+  EXPECT_EQ(created[0].headers.get("Idempotency-Key"), entries[1].requestId());
+  EXPECT_EQ(created[0].json()["inbound_agent_id"], "a1");
+  EXPECT_FALSE(created[0].json().contains("caller_id"));
+  runUntilDone(calls->hangup());
 }
 
 TEST_F(WebRTCCallSession, APhoneCallWaitsForTheServiceToSayItIsConnected) {

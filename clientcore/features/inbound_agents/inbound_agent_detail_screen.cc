@@ -1,0 +1,848 @@
+#include "clientcore/features/inbound_agents/inbound_agent_detail_screen.h"
+
+#include <glibmm/main.h>
+#include <gtkmm/button.h>
+#include <gtkmm/comboboxtext.h>
+#include <gtkmm/label.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/api/error_utils.h"
+#include "clientcore/core/auth/api_client_provider.h"
+#include "clientcore/core/i18n/phone_number_service.h"
+#include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/navigation/back_navigation.h"
+#include "clientcore/core/navigation/routes.h"
+#include "clientcore/core/providers/billing_providers.h"
+#include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/utils/text_trim.h"
+#include "clientcore/core/views/recovery_error_view.h"
+#include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/app_card.h"
+#include "clientcore/core/widgets/app_dialogs.h"
+#include "clientcore/core/widgets/app_list_tile.h"
+#include "clientcore/core/widgets/app_section_header.h"
+#include "clientcore/core/widgets/app_text_field.h"
+#include "clientcore/core/widgets/glyph.h"
+#include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/core/widgets/skeletons/screen_skeletons.h"
+#include "clientcore/features/inbound_agents/inbound_agents_list_screen.h"
+#include "clientcore/features/inbound_agents/state/inbound_agent_providers.h"
+#include "clientcore/features/inbound_agents/widgets/preview_recovery_panel.h"
+#include "engine/async/errors.h"
+#include "engine/async/settle.h"
+#include "engine/async/spawn.h"
+#include "engine/state/view/watch_widget.h"
+
+namespace velmora {
+namespace {
+
+constexpr const char* kComponent = "inbound_agent_detail_screen";
+constexpr const char* kPlanTab = "/profile?tab=1";
+constexpr const char* kSelectNumber = "/profile/select-number";
+
+std::string routeId(const RouteContext& context) {
+  if (!context.routeState()) return "";
+  const auto found = context.routeState()->pathParameters.find("id");
+  return found == context.routeState()->pathParameters.end() ? "" : found->second;
+}
+
+bool queryFlag(const RouteContext& context, std::string_view key) {
+  return context.routeState() && context.routeState()->queryParameter(key) == std::optional<std::string>("1");
+}
+
+Gtk::Button* labelled(const std::string& label, std::string_view style, const std::string& id,
+                      std::optional<widgets::Glyph> icon = std::nullopt) {
+  auto* button = Gtk::make_managed<Gtk::Button>();
+  button->get_style_context()->add_class(std::string(style));
+  auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  if (icon) content->pack_start(*widgets::makeGlyph(*icon, 16), Gtk::PACK_SHRINK);
+  content->pack_start(*Gtk::make_managed<Gtk::Label>(label), Gtk::PACK_SHRINK);
+  button->add(*content);
+  widgets::setAccessibleName(*button, label);
+  widgets::setAutomationId(*button, id);
+  return button;
+}
+
+void logFailure(const std::exception_ptr& error) {
+  devError("Request failed", {.name = kComponent, .error = engine::describeException(error)});
+}
+
+}  // namespace
+
+InboundAgentDetailScreen::InboundAgentDetailScreen(std::shared_ptr<const AppLocalizations> texts,
+                                                   RouteContext context, engine::ProviderContainer& container)
+    : ReceptionistPage(
+          *texts, context,
+          ReceptionistPageOptions{
+              .title = texts->inboundAgentDetailTitle(),
+              .automationId = "inbound_agent.detail",
+              .fallbackLocation = routes::inboundAgents.str(),
+              .overflow = {{texts->inboundAgentDelete(), widgets::Glyph::trash,
+                            [this] { engine::spawn(confirmDelete(), alive_, "delete receptionist"); },
+                            true}}}),
+      texts_(std::move(texts)),
+      container_(container),
+      ref_(container),
+      id_(routeId(context)),
+      preview_(queryFlag(context, "preview")),
+      firstRun_(queryFlag(context, "first_run")),
+      editor_(container.read(apiClientProvider),
+              {.confirmActivation = [this](std::int64_t credits) -> engine::Task<bool> {
+                 const widgets::ModalContext modal{routeContext().router().rootNavigator(), texts_, *this};
+                 engine::Task<bool> asking = widgets::showAppConfirmDialog(
+                     modal, {.title = texts_->inboundAgentActivateTitle(),
+                             .message = texts_->workflowActivationQuote(credits),
+                             .confirmLabel = texts_->workflowActivateReceptionist()});
+                 co_return co_await std::move(asking);
+               },
+               .openPlanSetup = [this]() -> engine::Task<void> {
+                 engine::Task<std::optional<bool>> detour =
+                     routeContext().router().pushForResult<bool>(kPlanTab);
+                 co_await std::move(detour);
+               },
+               .changed =
+                   [this] {
+                     container_.invalidate(inboundAgentsProvider);
+                     container_.invalidate(inboundAgentProvider(id_));
+                   }}) {
+  setBackHandler([this] { engine::spawn(attemptLeave(), alive_, "leave receptionist editor"); });
+  column().set_spacing(16);
+  engine::watchWidget(
+      ref_, inboundAgentProvider(id_), GTK_WIDGET(gobj()),
+      [this](const engine::AsyncValue<std::optional<InboundAgent>>& value) { onValue(value); });
+  show_all();
+}
+
+void InboundAgentDetailScreen::placeholder(Gtk::Widget* body) {
+  clearColumn();
+  column().pack_start(*body, Gtk::PACK_SHRINK);
+  column().show_all();
+}
+
+void InboundAgentDetailScreen::onValue(const engine::AsyncValue<std::optional<InboundAgent>>& value) {
+  const AppLocalizations& t = *texts_;
+  if (value.hasError() && editor_.agent()) {
+    buildEditor(value.error());
+    return;
+  }
+  if (value.hasValue() && !value.isLoading()) {
+    if (!value.value()) {
+      auto* gone = Gtk::make_managed<Gtk::Label>(t.inboundAgentNotFound());
+      gone->set_xalign(0);
+      gone->set_line_wrap(true);
+      widgets::setAutomationId(*gone, "inbound_agent.detail.not_found");
+      placeholder(gone);
+      return;
+    }
+    if (editor_.load(*value.value()) || !built_) buildEditor(nullptr);
+    return;
+  }
+  if (value.hasError()) {
+    placeholder(Gtk::make_managed<widgets::RecoveryErrorView>(
+        value.error(), [this] { container_.invalidate(inboundAgentProvider(id_)); }, t,
+        widgets::RecoveryErrorOptions{.errorTitle = t.inboundAgentLoadError()}));
+    return;
+  }
+  if (editor_.agent()) return;  // a reload under the working copy
+  auto* skeleton = Gtk::make_managed<widgets::ListRowSkeleton>(6, true);
+  widgets::setAccessibleName(*skeleton, t.profileAiReceptionistChecking());
+  widgets::setAutomationId(*skeleton, "inbound_agent.detail.loading");
+  placeholder(skeleton);
+}
+
+void InboundAgentDetailScreen::buildEditor(std::exception_ptr refreshError) {
+  const AppLocalizations& t = *texts_;
+  const InboundAgent& agent = *editor_.agent();
+  built_ = true;
+  fields_.clear();
+  clearColumn();
+  for (Gtk::Widget* child : footer().get_children()) gtk_widget_destroy(child->gobj());
+  setTitle(receptionistTitle(t, agent));
+  Gtk::Box& box = column();
+  if (refreshError) {
+    box.pack_start(*Gtk::make_managed<widgets::RecoveryErrorView>(
+                       refreshError, [this] { container_.invalidate(inboundAgentProvider(id_)); }, t,
+                       widgets::RecoveryErrorOptions{.errorTitle = t.inboundAgentLoadError()}),
+                   Gtk::PACK_SHRINK);
+  }
+  const ServiceAvailability availability = ref_.read(serviceAvailabilityProvider);
+  if (!availability.isAvailable("receptionist_preview") || !availability.isAvailable("receptionist")) {
+    auto* notice = Gtk::make_managed<Gtk::Label>(t.prepaidServiceUnavailable());
+    notice->set_xalign(0);
+    notice->set_line_wrap(true);
+    notice->get_style_context()->add_class(std::string(theme::css::kWarningText));
+    box.pack_start(*Gtk::make_managed<widgets::AppCard>(*notice), Gtk::PACK_SHRINK);
+  }
+  enableBox_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  box.pack_start(*enableBox_, Gtk::PACK_SHRINK);
+  enableBox_->pack_start(*enableCard(), Gtk::PACK_SHRINK);
+  box.pack_start(*businessSection(), Gtk::PACK_SHRINK);
+  box.pack_start(*personaSection(), Gtk::PACK_SHRINK);
+  box.pack_start(*routingSection(), Gtk::PACK_SHRINK);
+  box.pack_start(*knowledgeSection(), Gtk::PACK_SHRINK);
+  box.pack_start(*limitsSection(), Gtk::PACK_SHRINK);
+  box.pack_start(*escalationSection(), Gtk::PACK_SHRINK);
+  box.pack_start(*outcomeSection(), Gtk::PACK_SHRINK);
+  panel_ = Gtk::make_managed<ReceptionistPreviewRecoveryPanel>(
+      ref_, texts_, routeContext().router().rootNavigator(), agent.agentId);
+  box.pack_start(*panel_, Gtk::PACK_SHRINK);
+
+  testButton_ = labelled(t.inboundAgentTest(), theme::css::kOutlinedButton, "inbound_agent.detail.test",
+                         widgets::Glyph::phone);
+  testButton_->set_tooltip_text(t.inboundAgentTestTooltip());
+  testButton_->signal_clicked().connect([this] { engine::spawn(test(), alive_, "receptionist test call"); });
+  saveButton_ = labelled(t.commonSave(), theme::css::kFilledButton, "inbound_agent.detail.save");
+  saveButton_->signal_clicked().connect([this] { engine::spawn(save(), alive_, "save receptionist"); });
+  footer().pack_start(*testButton_, Gtk::PACK_SHRINK);
+  footer().pack_start(*saveButton_, Gtk::PACK_SHRINK);
+  box.show_all();
+  footer().show_all();
+  refreshActions();
+}
+
+void InboundAgentDetailScreen::refreshActions() {
+  const bool locked = editor_.busy() || testing_;
+  if (saveButton_) saveButton_->set_sensitive(!locked && editor_.dirty());
+  if (testButton_) {
+    const bool available = ref_.read(serviceAvailabilityProvider).isAvailable("receptionist_preview");
+    testButton_->set_sensitive(!locked && available &&
+                               static_cast<bool>(ref_.read(receptionistTestCallProvider)));
+  }
+}
+
+void InboundAgentDetailScreen::edited(InboundAgent next, const char* field) {
+  editor_.set(std::move(next));
+  if (field) {
+    editor_.clearError(field);
+    if (auto found = fields_.find(field); found != fields_.end()) found->second->setError(std::nullopt);
+  }
+  refreshActions();
+}
+
+void InboundAgentDetailScreen::showErrors() {
+  for (auto& [id, widget] : fields_) widget->setError(editor_.errorOf(id));
+  if (!editor_.errors().empty()) {
+    widgets::AppNotificationOverlay::show(*this, editor_.errors().front().second, true);
+    if (auto found = fields_.find(editor_.errors().front().first); found != fields_.end())
+      found->second->editable().grab_focus();
+  }
+}
+
+Gtk::Widget* InboundAgentDetailScreen::section(const std::string& title, Gtk::Widget& content,
+                                               const std::string& id) {
+  auto* frame = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  auto* header = Gtk::make_managed<widgets::AppSectionHeader>(title, nullptr, widgets::Insets{4, 8, 4, 8});
+  frame->pack_start(*header, Gtk::PACK_SHRINK);
+  auto* card = Gtk::make_managed<widgets::AppCard>(content);
+  frame->pack_start(*card, Gtk::PACK_SHRINK);
+  widgets::setAutomationId(*frame, "inbound_agent.section." + id);
+  return frame;
+}
+
+widgets::AppTextField* InboundAgentDetailScreen::field(
+    const std::string& label, const std::string& value, const std::string& id,
+    std::function<void(InboundAgent&, const std::string&)> apply, const char* fieldId, int lines,
+    std::optional<std::string> hint, std::optional<std::string> helper) {
+  auto controller = std::make_shared<widgets::TextController>(value);
+  auto* input = Gtk::make_managed<widgets::AppTextField>(
+      texts_, widgets::AppTextFieldOptions{
+                  .label = label,
+                  .controller = controller,
+                  .hint = std::move(hint),
+                  .helper = std::move(helper),
+                  .error = fieldId ? editor_.errorOf(fieldId) : std::nullopt,
+                  .inputAction = widgets::InputAction::next,
+                  .maxLines = lines,
+                  .onChanged = [this, apply = std::move(apply), fieldId](const std::string& text) {
+                    if (!editor_.agent()) return;
+                    InboundAgent next = *editor_.agent();
+                    apply(next, text);
+                    edited(std::move(next), fieldId);
+                  }});
+  widgets::setAutomationId(*input, "inbound_agent.field." + id);
+  if (fieldId) fields_[fieldId] = input;
+  return input;
+}
+
+Gtk::Widget* InboundAgentDetailScreen::enableCard() {
+  const AppLocalizations& t = *texts_;
+  const InboundAgent& agent = *editor_.agent();
+  std::vector<Gtk::Widget*> rows;
+  const std::string subtitle =
+      !agent.hasNumber() ? t.inboundAgentDraftNoNumberSubtitle()
+      : agent.enabled
+          ? t.inboundAgentEnabledOnSubtitle(PhoneNumberService::formatForDisplayLtr(agent.didPhoneE164))
+          : t.inboundAgentEnabledOffSubtitle();
+  auto* answer = Gtk::make_managed<widgets::AppListTile>(
+      t, widgets::AppListTileOptions{.title = t.inboundAgentEnabledTitle(),
+                                     .subtitle = subtitle,
+                                     .switchValue = agent.enabled,
+                                     .onSwitchChanged =
+                                         [this](bool on) {
+                                           Glib::signal_idle().connect_once([this, on] {
+                                             engine::spawn(toggle(on), alive_, "answer calls");
+                                           });
+                                         },
+                                     .enabled = agent.hasNumber() && !editor_.busy()});
+  widgets::setAutomationId(*answer, "inbound_agent.enable.answer");
+  rows.push_back(answer);
+  if (!agent.hasNumber()) {
+    auto* assign = labelled(t.inboundAgentAssignPhoneNumber(), theme::css::kOutlinedButton,
+                            "inbound_agent.enable.assign", widgets::Glyph::phone);
+    assign->set_halign(Gtk::ALIGN_END);
+    assign->set_margin_top(12);
+    assign->set_margin_bottom(12);
+    assign->set_margin_end(12);
+    assign->set_sensitive(!editor_.busy() && !testing_);
+    assign->signal_clicked().connect([this] { routeContext().router().push(kSelectNumber); });
+    rows.push_back(assign);
+  }
+  auto* record = Gtk::make_managed<widgets::AppListTile>(
+      t, widgets::AppListTileOptions{.title = t.inboundAgentRecordCalls(),
+                                     .switchValue = agent.recordCalls.value_or(true),
+                                     .onSwitchChanged = [this](bool on) {
+                                       InboundAgent next = *editor_.agent();
+                                       next.recordCalls = on;
+                                       edited(std::move(next));
+                                     }});
+  widgets::setAutomationId(*record, "inbound_agent.enable.record");
+  rows.push_back(record);
+  return Gtk::make_managed<widgets::AppGroupedCard>(rows, widgets::kDividerIndentPlain);
+}
+
+Gtk::Widget* InboundAgentDetailScreen::businessSection() {
+  const AppLocalizations& t = *texts_;
+  const BusinessProfile profile = editor_.agent()->businessProfile.value_or(BusinessProfile{});
+  auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+  const auto profileField = [&](const std::string& label, const std::string& value, const std::string& id,
+                                std::string BusinessProfile::*member) {
+    content->pack_start(*field(label, value, id,
+                               [member](InboundAgent& a, const std::string& text) {
+                                 BusinessProfile next = a.businessProfile.value_or(BusinessProfile{});
+                                 next.*member = text;
+                                 a.businessProfile = next;
+                               }),
+                        Gtk::PACK_SHRINK);
+  };
+  profileField(t.inboundAgentFieldBusinessName(), profile.name, "business_name", &BusinessProfile::name);
+  profileField(t.inboundAgentFieldBusinessType(), profile.type, "business_type", &BusinessProfile::type);
+  profileField(t.inboundAgentFieldBusinessAddress(), profile.address, "business_address",
+               &BusinessProfile::address);
+  profileField(t.inboundAgentFieldBusinessTimezone(), profile.timezone, "business_timezone",
+               &BusinessProfile::timezone);
+  return section(t.inboundAgentSectionBusiness(), *content, "business");
+}
+
+Gtk::Widget* InboundAgentDetailScreen::personaSection() {
+  const AppLocalizations& t = *texts_;
+  const InboundAgent& agent = *editor_.agent();
+  auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+  content->pack_start(*field(
+                          t.inboundAgentFieldGreeting(), agent.greeting, "greeting",
+                          [](InboundAgent& a, const std::string& text) { a.greeting = text; },
+                          editor_fields::greeting, 2, t.inboundAgentGreetingHint()),
+                      Gtk::PACK_SHRINK);
+  content->pack_start(*field(
+                          t.inboundAgentFieldPersona(), agent.persona, "persona",
+                          [](InboundAgent& a, const std::string& text) { a.persona = text; }, nullptr, 4),
+                      Gtk::PACK_SHRINK);
+  content->pack_start(*field(
+                          t.inboundAgentToneLabel(), agent.tone, "tone",
+                          [](InboundAgent& a, const std::string& text) { a.tone = text; }, nullptr, 1,
+                          t.inboundAgentToneHint()),
+                      Gtk::PACK_SHRINK);
+  content->pack_start(*field(
+                          t.inboundAgentFieldObjective(), agent.objective, "objective",
+                          [](InboundAgent& a, const std::string& text) { a.objective = text; }, nullptr, 2),
+                      Gtk::PACK_SHRINK);
+  return section(t.inboundAgentSectionPersona(), *content, "persona");
+}
+
+Gtk::Widget* InboundAgentDetailScreen::knowledgeSection() {
+  const AppLocalizations& t = *texts_;
+  auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+  auto* hint = Gtk::make_managed<Gtk::Label>(t.inboundAgentKBHint());
+  hint->set_xalign(0);
+  hint->set_line_wrap(true);
+  hint->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
+  content->pack_start(*hint, Gtk::PACK_SHRINK);
+  knowledgeRows_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 16);
+  content->pack_start(*knowledgeRows_, Gtk::PACK_SHRINK);
+  auto* add = labelled(t.inboundAgentKBAdd(), theme::css::kOutlinedButton, "inbound_agent.kb.add",
+                       widgets::Glyph::plus);
+  add->set_halign(Gtk::ALIGN_START);
+  add->signal_clicked().connect([this] {
+    InboundAgent next = *editor_.agent();
+    next.knowledgeBase.push_back(FAQEntry{});
+    edited(std::move(next));
+    renderKnowledgeRows();
+  });
+  content->pack_start(*add, Gtk::PACK_SHRINK);
+  renderKnowledgeRows();
+  return section(t.inboundAgentSectionKB(), *content, "knowledge");
+}
+
+void InboundAgentDetailScreen::renderKnowledgeRows() {
+  const AppLocalizations& t = *texts_;
+  // Every row is made anew from its entry, so that after a removal no field keeps the text of another row.
+  for (Gtk::Widget* child : knowledgeRows_->get_children()) gtk_widget_destroy(child->gobj());
+  const std::vector<FAQEntry>& entries = editor_.agent()->knowledgeBase;
+  for (std::size_t index = 0; index < entries.size(); ++index) {
+    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+    const std::string n = std::to_string(index);
+    row->pack_start(*field(t.inboundAgentKBQuestion(), entries[index].question, "kb_question." + n,
+                           [index](InboundAgent& a, const std::string& text) {
+                             if (index < a.knowledgeBase.size()) a.knowledgeBase[index].question = text;
+                           }),
+                    Gtk::PACK_SHRINK);
+    row->pack_start(*field(
+                        t.inboundAgentKBAnswer(), entries[index].answer, "kb_answer." + n,
+                        [index](InboundAgent& a, const std::string& text) {
+                          if (index < a.knowledgeBase.size()) a.knowledgeBase[index].answer = text;
+                        },
+                        nullptr, 3),
+                    Gtk::PACK_SHRINK);
+    auto* remove = labelled(t.inboundAgentKBRemove(), theme::css::kTextButton, "inbound_agent.kb.remove." + n,
+                            widgets::Glyph::trash);
+    remove->set_halign(Gtk::ALIGN_END);
+    remove->signal_clicked().connect([this, index] {
+      InboundAgent next = *editor_.agent();
+      if (index < next.knowledgeBase.size()) next.knowledgeBase.erase(next.knowledgeBase.begin() + index);
+      edited(std::move(next));
+      Glib::signal_idle().connect_once([this] { renderKnowledgeRows(); });
+    });
+    row->pack_start(*remove, Gtk::PACK_SHRINK);
+    widgets::setAutomationId(*row, "inbound_agent.kb.row." + n);
+    knowledgeRows_->pack_start(*row, Gtk::PACK_SHRINK);
+  }
+  knowledgeRows_->show_all();
+}
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string joined(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const std::string& part : parts) out += (out.empty() ? "" : ", ") + part;
+  return out;
+}
+
+Gtk::ComboBoxText* choice(const std::vector<std::pair<std::string, std::string>>& options,
+                          const std::string& active, const std::string& id, const std::string& name) {
+  auto* combo = Gtk::make_managed<Gtk::ComboBoxText>();
+  for (const auto& [value, label] : options) combo->append(value, label);
+  combo->set_active_id(active);
+  widgets::setAutomationId(*combo, id);
+  widgets::setAccessibleName(*combo, name);
+  return combo;
+}
+
+}  // namespace
+
+Gtk::Widget* InboundAgentDetailScreen::routingSection() {
+  routingBox_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+  renderRouting();
+  return section(texts_->inboundAgentSectionRouting(), *routingBox_, "routing");
+}
+
+void InboundAgentDetailScreen::renderRouting() {
+  const AppLocalizations& t = *texts_;
+  for (Gtk::Widget* child : routingBox_->get_children()) gtk_widget_destroy(child->gobj());
+  const InboundAgentRouting routing = editor_.agent()->routing.value_or(InboundAgentRouting{});
+  std::vector<std::pair<std::string, std::string>> modes{
+      {"", t.inboundAgentRoutingUnconfigured()},
+      {routing_modes::alwaysAi, t.inboundAgentRoutingAlwaysAi()},
+      {routing_modes::listedCallersAi, t.inboundAgentRoutingListedCallers()},
+      {routing_modes::timeBased, t.inboundAgentRoutingTimeBased()},
+      {routing_modes::noAnswerFallback, t.inboundAgentRoutingNoAnswerFallback()}};
+  if (routing.mode == routing_modes::ringFirst)
+    modes.emplace_back(routing_modes::ringFirst, t.inboundAgentRoutingRingFirst());
+  const bool known =
+      std::any_of(modes.begin(), modes.end(), [&](const auto& m) { return m.first == routing.mode; });
+  auto* mode =
+      choice(modes, known ? routing.mode : "", "inbound_agent.routing.mode", t.inboundAgentSectionRouting());
+  mode->signal_changed().connect([this, mode] {
+    InboundAgent next = *editor_.agent();
+    InboundAgentRouting changed = next.routing.value_or(InboundAgentRouting{});
+    changed.mode = mode->get_active_id();
+    next.routing = changed;
+    edited(std::move(next));
+    Glib::signal_idle().connect_once([this] { renderRouting(); });
+  });
+  routingBox_->pack_start(*mode, Gtk::PACK_SHRINK);
+  const auto setRouting = [](std::function<void(InboundAgentRouting&, const std::string&)> apply) {
+    return [apply = std::move(apply)](InboundAgent& a, const std::string& text) {
+      InboundAgentRouting changed = a.routing.value_or(InboundAgentRouting{});
+      apply(changed, text);
+      a.routing = changed;
+    };
+  };
+  if (routing.mode == routing_modes::timeBased) {
+    auto* window =
+        choice({{"out_of_hours", t.inboundAgentRoutingWindowOutOfHours()},
+                {"in_hours", t.inboundAgentRoutingWindowInHours()},
+                {"always", t.inboundAgentRoutingWindowAlways()}},
+               routing.answerWindow, "inbound_agent.routing.window", t.inboundAgentRoutingAnswerWindow());
+    window->signal_changed().connect([this, window] {
+      InboundAgent next = *editor_.agent();
+      InboundAgentRouting changed = next.routing.value_or(InboundAgentRouting{});
+      changed.answerWindow = window->get_active_id();
+      next.routing = changed;
+      edited(std::move(next));
+    });
+    routingBox_->pack_start(*window, Gtk::PACK_SHRINK);
+  }
+  if (routing.mode == routing_modes::noAnswerFallback || routing.mode == routing_modes::ringFirst) {
+    routingBox_->pack_start(
+        *field(t.inboundAgentRoutingNoAnswerSeconds(),
+               routing.noAnswerSeconds > 0 ? std::to_string(routing.noAnswerSeconds) : "",
+               "no_answer_seconds", setRouting([](InboundAgentRouting& r, const std::string& text) {
+                 const std::vector<std::string> digits = splitListField(text, ListField::phones);
+                 r.noAnswerSeconds = digits.size() == 1 && digits[0].size() <= 4 &&
+                                             std::all_of(digits[0].begin(), digits[0].end(), isDigit)
+                                         ? std::stoll(digits[0])
+                                         : 0;
+               })),
+        Gtk::PACK_SHRINK);
+  }
+  if (routing.mode == routing_modes::listedCallersAi) {
+    routingBox_->pack_start(
+        *field(t.inboundAgentListedCallerNumbers(), joined(routing.aiCallerPhones), "ai_callers",
+               setRouting([](InboundAgentRouting& r, const std::string& text) {
+                 r.aiCallerPhones = splitListField(text, ListField::aiCallers);
+               }),
+               editor_fields::aiCallers, 1, std::nullopt, t.inboundAgentListedCallerHelp()),
+        Gtk::PACK_SHRINK);
+  }
+  routingBox_->pack_start(*field(t.inboundAgentRoutingWhitelistLabel(), joined(routing.whitelistPhones),
+                                 "whitelist", setRouting([](InboundAgentRouting& r, const std::string& text) {
+                                   r.whitelistPhones = splitListField(text, ListField::phones);
+                                 }),
+                                 editor_fields::whitelist, 1, t.inboundAgentRoutingWhitelistHint(),
+                                 t.inboundAgentRoutingWhitelistHelper()),
+                          Gtk::PACK_SHRINK);
+  routingBox_->pack_start(*field(t.inboundAgentRoutingBlacklistLabel(), joined(routing.blacklistPhones),
+                                 "blacklist", setRouting([](InboundAgentRouting& r, const std::string& text) {
+                                   r.blacklistPhones = splitListField(text, ListField::phones);
+                                 }),
+                                 editor_fields::blacklist, 1, t.inboundAgentRoutingBlacklistHint()),
+                          Gtk::PACK_SHRINK);
+  routingBox_->show_all();
+}
+
+Gtk::Widget* InboundAgentDetailScreen::limitsSection() {
+  const AppLocalizations& t = *texts_;
+  const InboundConstraints limits = editor_.agent()->constraints.value_or(InboundConstraints{});
+  auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+  const auto setLimits = [](std::function<void(InboundConstraints&, const std::string&)> apply) {
+    return [apply = std::move(apply)](InboundAgent& a, const std::string& text) {
+      InboundConstraints changed = a.constraints.value_or(InboundConstraints{});
+      apply(changed, text);
+      a.constraints = changed;
+    };
+  };
+  content->pack_start(
+      *field(t.inboundAgentConstraintsMaxDuration(),
+             limits.maxDurationSeconds != 0 ? std::to_string(limits.maxDurationSeconds) : "", "max_duration",
+             setLimits([](InboundConstraints& c, const std::string& text) {
+               const std::string trimmed = utils::trimmedCopy(text);
+               const bool number =
+                   !trimmed.empty() && trimmed.size() <= 9 &&
+                   std::all_of(trimmed.begin() + (trimmed[0] == '-' ? 1 : 0), trimmed.end(), isDigit) &&
+                   trimmed != "-";
+               // Anything that is no whole number is out of range, so that validation names it.
+               c.maxDurationSeconds = trimmed.empty() ? 0 : number ? std::stoll(trimmed) : -1;
+             }),
+             editor_fields::maxDuration, 1, std::nullopt, t.inboundAgentConstraintsMaxDurationHint()),
+      Gtk::PACK_SHRINK);
+  content->pack_start(*field(t.inboundAgentConstraintsDoNotShare(), joined(limits.doNotShare), "do_not_share",
+                             setLimits([](InboundConstraints& c, const std::string& text) {
+                               c.doNotShare = splitListField(text, ListField::texts);
+                             }),
+                             nullptr, 1, t.inboundAgentConstraintsDoNotShareHint()),
+                      Gtk::PACK_SHRINK);
+  content->pack_start(*field(t.inboundAgentConstraintsDoNotDiscuss(), joined(limits.doNotDiscuss),
+                             "do_not_discuss", setLimits([](InboundConstraints& c, const std::string& text) {
+                               c.doNotDiscuss = splitListField(text, ListField::texts);
+                             }),
+                             nullptr, 1, t.inboundAgentConstraintsDoNotDiscussHint()),
+                      Gtk::PACK_SHRINK);
+  return section(t.inboundAgentSectionConstraints(), *content, "limits");
+}
+
+Gtk::Widget* InboundAgentDetailScreen::escalationSection() {
+  const AppLocalizations& t = *texts_;
+  const EscalationRules rules = editor_.agent()->escalationRules.value_or(EscalationRules{});
+  auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+  const auto setRules = [](std::function<void(EscalationRules&, const std::string&)> apply) {
+    return [apply = std::move(apply)](InboundAgent& a, const std::string& text) {
+      EscalationRules changed = a.escalationRules.value_or(EscalationRules{});
+      apply(changed, text);
+      a.escalationRules = changed;
+    };
+  };
+  auto* onRequest = Gtk::make_managed<widgets::AppListTile>(
+      t, widgets::AppListTileOptions{.title = t.inboundAgentEscalationOnRequest(),
+                                     .padding = widgets::Insets::symmetric(0, 4),
+                                     .switchValue = rules.escalateOnRequest,
+                                     .onSwitchChanged = [this](bool on) {
+                                       InboundAgent next = *editor_.agent();
+                                       EscalationRules changed =
+                                           next.escalationRules.value_or(EscalationRules{});
+                                       changed.escalateOnRequest = on;
+                                       next.escalationRules = changed;
+                                       edited(std::move(next));
+                                     }});
+  widgets::setAutomationId(*onRequest, "inbound_agent.escalation.on_request");
+  content->pack_start(*onRequest, Gtk::PACK_SHRINK);
+  content->pack_start(*field(t.inboundAgentEscalationKeywords(), joined(rules.urgentKeywords),
+                             "urgent_keywords", setRules([](EscalationRules& r, const std::string& text) {
+                               r.urgentKeywords = splitListField(text, ListField::texts);
+                             }),
+                             nullptr, 1, t.inboundAgentEscalationKeywordsHint()),
+                      Gtk::PACK_SHRINK);
+  content->pack_start(
+      *field(t.inboundAgentEscalationVip(), joined(rules.vipNumbers), "vip",
+             setRules([](EscalationRules& r, const std::string& text) {
+               r.vipNumbers = splitListField(text, ListField::phones);
+             }),
+             editor_fields::vip, 1, t.inboundAgentEscalationVipHint(), t.inboundAgentEscalationVipHelper()),
+      Gtk::PACK_SHRINK);
+  return section(t.inboundAgentSectionEscalation(), *content, "escalation");
+}
+
+Gtk::Widget* InboundAgentDetailScreen::outcomeSection() {
+  const AppLocalizations& t = *texts_;
+  const OutcomeWiring outcome = editor_.agent()->outcomeWiring.value_or(OutcomeWiring{});
+  auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+  const auto toggleRow = [&](const std::string& title, bool value, const std::string& id,
+                             bool OutcomeWiring::*member) {
+    auto* tile = Gtk::make_managed<widgets::AppListTile>(
+        t, widgets::AppListTileOptions{.title = title,
+                                       .padding = widgets::Insets::symmetric(0, 4),
+                                       .switchValue = value,
+                                       .onSwitchChanged = [this, member](bool on) {
+                                         InboundAgent next = *editor_.agent();
+                                         OutcomeWiring wiring = next.outcomeWiring.value_or(OutcomeWiring{});
+                                         wiring.*member = on;
+                                         next.outcomeWiring = wiring;
+                                         edited(std::move(next));
+                                       }});
+    widgets::setAutomationId(*tile, "inbound_agent.outcome." + id);
+    content->pack_start(*tile, Gtk::PACK_SHRINK);
+  };
+  toggleRow(t.inboundAgentOutcomeNotifySms(), outcome.notifyOwnerSMS, "sms", &OutcomeWiring::notifyOwnerSMS);
+  content->pack_start(*field(
+                          t.inboundAgentOutcomeSmsPhone(), outcome.notifyOwnerSMSPhone, "sms_phone",
+                          [](InboundAgent& a, const std::string& text) {
+                            OutcomeWiring wiring = a.outcomeWiring.value_or(OutcomeWiring{});
+                            wiring.notifyOwnerSMSPhone = text;
+                            a.outcomeWiring = wiring;
+                          },
+                          editor_fields::smsPhone, 1, std::nullopt, t.inboundAgentOutcomeSmsPhoneHelper()),
+                      Gtk::PACK_SHRINK);
+  toggleRow(t.inboundAgentOutcomeCreateActionItem(), outcome.createActionItem, "action_item",
+            &OutcomeWiring::createActionItem);
+  content->pack_start(*field(
+                          t.inboundAgentOutcomeWebhookLabel(), outcome.webhook, "webhook",
+                          [](InboundAgent& a, const std::string& text) {
+                            OutcomeWiring wiring = a.outcomeWiring.value_or(OutcomeWiring{});
+                            wiring.webhook = text;
+                            a.outcomeWiring = wiring;
+                          },
+                          editor_fields::webhook, 1, t.inboundAgentOutcomeWebhookHint()),
+                      Gtk::PACK_SHRINK);
+  secretBox_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+  content->pack_start(*secretBox_, Gtk::PACK_SHRINK);
+  renderSecret();
+  return section(t.inboundAgentSectionOutcomes(), *content, "outcomes");
+}
+
+void InboundAgentDetailScreen::renderSecret() {
+  const AppLocalizations& t = *texts_;
+  for (Gtk::Widget* child : secretBox_->get_children()) gtk_widget_destroy(child->gobj());
+  const std::string secret =
+      editor_.agent()->outcomeWiring ? editor_.agent()->outcomeWiring->webhookSecret : std::string();
+  auto* title = Gtk::make_managed<Gtk::Label>(t.inboundAgentOutcomeWebhookSecret());
+  title->set_xalign(0);
+  secretBox_->pack_start(*title, Gtk::PACK_SHRINK);
+  if (!secret.empty()) {
+    // Shown to the user on request; never written to a log.
+    auto* value = Gtk::make_managed<Gtk::Label>(secretVisible_ ? secret : std::string(24, '*'));
+    value->set_xalign(0);
+    value->set_selectable(secretVisible_);
+    value->set_ellipsize(Pango::ELLIPSIZE_MIDDLE);
+    value->get_style_context()->add_class(std::string(theme::css::kMonospace));
+    widgets::setAutomationId(*value, "inbound_agent.outcome.secret");
+    secretBox_->pack_start(*value, Gtk::PACK_SHRINK);
+  }
+  auto* helper = Gtk::make_managed<Gtk::Label>(t.inboundAgentOutcomeWebhookSecretHelper());
+  helper->set_xalign(0);
+  helper->set_line_wrap(true);
+  helper->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
+  secretBox_->pack_start(*helper, Gtk::PACK_SHRINK);
+  auto* actions = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  if (!secret.empty()) {
+    auto* show = labelled(secretVisible_ ? t.inboundAgentSecretHide() : t.inboundAgentSecretShow(),
+                          theme::css::kTextButton, "inbound_agent.outcome.secret_show",
+                          secretVisible_ ? widgets::Glyph::eyeSlash : widgets::Glyph::eye);
+    show->signal_clicked().connect([this] {
+      secretVisible_ = !secretVisible_;
+      Glib::signal_idle().connect_once([this] { renderSecret(); });
+    });
+    actions->pack_start(*show, Gtk::PACK_SHRINK);
+  }
+  auto* regenerate = labelled(t.inboundAgentOutcomeWebhookSecretRegenerate(), theme::css::kTextButton,
+                              "inbound_agent.outcome.secret_regenerate", widgets::Glyph::arrowClockwise);
+  regenerate->set_sensitive(!regenerating_ && !editor_.busy());
+  regenerate->signal_clicked().connect(
+      [this] { engine::spawn(regenerateSecret(), alive_, "webhook secret"); });
+  actions->pack_start(*regenerate, Gtk::PACK_SHRINK);
+  secretBox_->pack_start(*actions, Gtk::PACK_SHRINK);
+  secretBox_->show_all();
+}
+
+engine::Task<void> InboundAgentDetailScreen::regenerateSecret() {
+  const AppLocalizations& t = *texts_;
+  const widgets::ModalContext modal{routeContext().router().rootNavigator(), texts_, *this};
+  engine::Task<bool> asking = widgets::showAppConfirmDialog(
+      modal, {.title = t.inboundAgentOutcomeWebhookSecretRegenerateConfirmTitle(),
+              .message = t.inboundAgentOutcomeWebhookSecretRegenerateConfirmBody(),
+              .confirmLabel = t.inboundAgentOutcomeWebhookSecretRegenerate(),
+              .destructive = true});
+  if (!co_await std::move(asking) || !editor_.agent()) co_return;
+  regenerating_ = true;
+  renderSecret();
+  engine::Task<std::string> asked =
+      container_.read(apiClientProvider)->regenerateInboundAgentWebhookSecret(id_);
+  engine::JobOutcome<std::string> outcome = co_await engine::settle(std::move(asked));
+  regenerating_ = false;
+  if (outcome.failed()) {
+    logFailure(outcome.error());
+    widgets::AppNotificationOverlay::show(*this, getPublicErrorMessage(outcome.error(), t), true);
+  } else if (editor_.agent()) {
+    InboundAgent next = *editor_.agent();
+    OutcomeWiring wiring = next.outcomeWiring.value_or(OutcomeWiring{});
+    wiring.webhookSecret = outcome.value();
+    next.outcomeWiring = wiring;
+    edited(std::move(next));
+    widgets::AppNotificationOverlay::show(*this, t.inboundAgentOutcomeWebhookSecretRegenerated(), false,
+                                          true);
+  }
+  renderSecret();
+}
+
+engine::Task<void> InboundAgentDetailScreen::save() {
+  const AppLocalizations& t = *texts_;
+  if (!editor_.agent() || editor_.busy() || testing_) co_return;
+  refreshActions();
+  engine::Task<EditorOutcome> saving = editor_.save(t);
+  saveButton_->set_sensitive(false);
+  const EditorOutcome outcome = co_await std::move(saving);
+  refreshActions();
+  if (outcome == EditorOutcome::invalid) {
+    showErrors();
+  } else if (outcome == EditorOutcome::failed) {
+    logFailure(editor_.error());
+    widgets::AppNotificationOverlay::show(*this, getPublicErrorMessage(editor_.error(), t), true);
+  } else if (outcome == EditorOutcome::done) {
+    widgets::AppNotificationOverlay::show(*this, t.inboundAgentSavedSnack(), false, true);
+    leaveNow();
+  }
+}
+
+engine::Task<void> InboundAgentDetailScreen::toggle(bool on) {
+  const AppLocalizations& t = *texts_;
+  engine::Task<EditorOutcome> switching = editor_.setEnabled(t, on);
+  refreshActions();
+  const EditorOutcome outcome = co_await std::move(switching);
+  if (outcome == EditorOutcome::invalid) showErrors();
+  if (outcome == EditorOutcome::failed) {
+    devError("Receptionist activation failed",
+             {.name = kComponent, .error = engine::describeException(editor_.error())});
+    widgets::AppNotificationOverlay::show(*this, getPublicErrorMessage(editor_.error(), t), true);
+  }
+  // The switch shows the working copy's flag: it moves only when the service took the change.
+  for (Gtk::Widget* child : enableBox_->get_children()) gtk_widget_destroy(child->gobj());
+  enableBox_->pack_start(*enableCard(), Gtk::PACK_SHRINK);
+  enableBox_->show_all();
+  refreshActions();
+}
+
+engine::Task<void> InboundAgentDetailScreen::test() {
+  const AppLocalizations& t = *texts_;
+  const ReceptionistTestCall call = ref_.read(receptionistTestCallProvider);
+  if (!editor_.agent() || !call || testing_ || editor_.busy()) co_return;
+  if (!editor_.validate(t, false)) {
+    showErrors();
+    co_return;
+  }
+  testing_ = true;
+  refreshActions();
+  engine::Task<EditorOutcome> saving = editor_.save(t);
+  const EditorOutcome saved = co_await std::move(saving);
+  if (saved == EditorOutcome::done) {
+    engine::Task<void> calling = call(id_, firstRun_);
+    const engine::JobOutcome<void> started = co_await engine::settle(std::move(calling));
+    if (started.failed()) {
+      logFailure(started.error());
+      widgets::AppNotificationOverlay::show(*this, getPublicErrorMessage(started.error(), t), true);
+    }
+  } else if (saved == EditorOutcome::failed) {
+    logFailure(editor_.error());
+    widgets::AppNotificationOverlay::show(*this, getPublicErrorMessage(editor_.error(), t), true);
+  }
+  testing_ = false;
+  ++previewAttempts_;
+  if (panel_ && editor_.agent()) panel_->configure(editor_.agent()->agentId, previewAttempts_);
+  refreshActions();
+}
+
+engine::Task<void> InboundAgentDetailScreen::confirmDelete() {
+  const AppLocalizations& t = *texts_;
+  if (!editor_.agent() || editor_.busy() || testing_) co_return;
+  const widgets::ModalContext modal{routeContext().router().rootNavigator(), texts_, *this};
+  engine::Task<bool> asking = widgets::showAppConfirmDialog(
+      modal, {.title = t.inboundAgentDeleteTitle(),
+              .message = editor_.agent()->hasNumber() ? t.inboundAgentDeleteBody()
+                                                      : t.inboundAgentDeleteBodyNoNumber(),
+              .confirmLabel = t.inboundAgentDelete(),
+              .destructive = true});
+  if (!co_await std::move(asking)) co_return;
+  engine::Task<EditorOutcome> removing = editor_.remove();
+  const EditorOutcome outcome = co_await std::move(removing);
+  if (outcome == EditorOutcome::failed) {
+    logFailure(editor_.error());
+    widgets::AppNotificationOverlay::show(*this, getPublicErrorMessage(editor_.error(), t), true);
+    co_return;
+  }
+  if (outcome == EditorOutcome::done) leaveNow();
+}
+
+engine::Task<void> InboundAgentDetailScreen::attemptLeave() {
+  const AppLocalizations& t = *texts_;
+  if (editor_.busy()) co_return;
+  if (editor_.dirty()) {
+    const widgets::ModalContext modal{routeContext().router().rootNavigator(), texts_, *this};
+    engine::Task<bool> asking =
+        widgets::showAppConfirmDialog(modal, {.title = t.inboundAgentDiscardTitle(),
+                                              .message = t.inboundAgentDiscardBody(),
+                                              .confirmLabel = t.commonDiscard(),
+                                              .destructive = true,
+                                              .cancelText = t.inboundAgentDiscardKeepEditing()});
+    if (!co_await std::move(asking)) co_return;
+  }
+  leaveNow();
+}
+
+void InboundAgentDetailScreen::leaveNow() {
+  if (leaving_) return;
+  leaving_ = true;
+  Glib::signal_idle().connect_once([this] { leave(); });
+}
+
+}  // namespace velmora

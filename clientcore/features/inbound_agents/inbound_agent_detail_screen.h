@@ -1,0 +1,109 @@
+#pragma once
+
+// InboundAgentDetailScreen: the editor of one receptionist ("/inbound-agents/:id", with "preview" and
+// "first_run"). It loads the receptionist once into the working copy of InboundAgentEditor; every field edit
+// replaces the working copy whole, Save writes it (and closes the editor), the enable card switches
+// answering through the activation quote, and the recovery panel at the bottom shows this device's test
+// calls of the receptionist. Leaving with unsaved edits asks first. The form is built once from the working
+// copy and rebuilt only where rows are added or removed, from the rows' own values, so a row below a removed
+// one shows its own text.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "clientcore/features/inbound_agents/records/inbound_agent.h"
+#include "clientcore/features/inbound_agents/state/inbound_agent_editor.h"
+#include "clientcore/features/inbound_agents/widgets/receptionist_page.h"
+#include "engine/async/alive_token.h"
+#include "engine/state/async_value.h"
+#include "engine/state/provider.h"
+#include "engine/state/provider_container.h"
+#include "engine/state/ref.h"
+
+namespace Gtk {
+class Button;
+}
+
+namespace velmora {
+
+namespace widgets {
+class AppTextField;
+}
+class ReceptionistPreviewRecoveryPanel;
+
+// The softphone's start of a receptionist test call ("inbound_agent_test"): journals the preview
+// (prepare, then markAttempted before the post) and opens the in-call screen. Empty until the softphone
+// provides it; the editor's test actions stay disabled while it is.
+using ReceptionistTestCall = std::function<engine::Task<void>(std::string agentId, bool firstRun)>;
+inline const engine::Provider<ReceptionistTestCall> receptionistTestCallProvider{
+    "receptionistTestCallProvider", [](engine::Ref&) { return ReceptionistTestCall{}; }};
+
+class InboundAgentDetailScreen : public ReceptionistPage {
+ public:
+  InboundAgentDetailScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
+                           engine::ProviderContainer& container);
+
+  InboundAgentEditor& editor() { return editor_; }
+
+ private:
+  void onValue(const engine::AsyncValue<std::optional<InboundAgent>>& value);
+  void buildEditor(std::exception_ptr refreshError);
+  void placeholder(Gtk::Widget* body);
+  void edited(InboundAgent next, const char* field = nullptr);
+  void refreshActions();
+  void showErrors();
+
+  Gtk::Widget* section(const std::string& title, Gtk::Widget& content, const std::string& id);
+  widgets::AppTextField* field(const std::string& label, const std::string& value, const std::string& id,
+                               std::function<void(InboundAgent&, const std::string&)> apply,
+                               const char* fieldId = nullptr, int lines = 1,
+                               std::optional<std::string> hint = std::nullopt,
+                               std::optional<std::string> helper = std::nullopt);
+  Gtk::Widget* enableCard();
+  Gtk::Widget* businessSection();
+  Gtk::Widget* personaSection();
+  Gtk::Widget* knowledgeSection();
+  void renderKnowledgeRows();
+  Gtk::Widget* routingSection();
+  void renderRouting();
+  Gtk::Widget* limitsSection();
+  Gtk::Widget* escalationSection();
+  Gtk::Widget* outcomeSection();
+  void renderSecret();
+
+  engine::Task<void> save();
+  engine::Task<void> toggle(bool on);
+  engine::Task<void> test();
+  engine::Task<void> confirmDelete();
+  engine::Task<void> attemptLeave();
+  engine::Task<void> regenerateSecret();
+  void leaveNow();
+
+  std::shared_ptr<const AppLocalizations> texts_;
+  engine::ProviderContainer& container_;
+  engine::Ref ref_;
+  std::string id_;
+  bool preview_ = false;
+  bool firstRun_ = false;
+  InboundAgentEditor editor_;
+  bool built_ = false;
+  bool testing_ = false;
+  bool leaving_ = false;
+  bool secretVisible_ = false;
+  bool regenerating_ = false;
+  int previewAttempts_ = 0;
+  Gtk::Button* saveButton_ = nullptr;
+  Gtk::Button* testButton_ = nullptr;
+  Gtk::Box* knowledgeRows_ = nullptr;
+  Gtk::Box* secretBox_ = nullptr;
+  Gtk::Box* routingBox_ = nullptr;
+  Gtk::Box* enableBox_ = nullptr;
+  ReceptionistPreviewRecoveryPanel* panel_ = nullptr;
+  std::map<std::string, widgets::AppTextField*> fields_;
+  engine::AliveToken alive_;
+};
+
+}  // namespace velmora

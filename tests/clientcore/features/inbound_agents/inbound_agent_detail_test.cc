@@ -1,0 +1,232 @@
+// The receptionist editor in a real window against the fake service: loading into the working copy, the
+// sections, a row removed above another, saving whole, leaving with unsaved edits, switching on through the
+// quote, the recovery panel of this device's test calls (unsent, unreadable and cleared), one section by
+// keyboard alone, and pictures (build/screenshots/receptionist/).
+
+#include <gtest/gtest.h>
+#include <gtkmm/comboboxtext.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/textview.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "clientcore/core/auth/auth_tokens.h"
+#include "clientcore/core/services/receptionist_preview_recovery_store.h"
+#include "clientcore/core/storage/sqlite_record_storage.h"
+#include "clientcore/core/widgets/app_text_field.h"
+#include "clientcore/features/inbound_agents/inbound_agent_detail_screen.h"
+#include "tests/clientcore/features/inbound_agents/receptionist_screen_fixture.h"
+#include "tests/support/test_environment.h"
+
+namespace velmora::testing {
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kUser = "user_1";
+
+// The journal of the test, in a folder of its own, made before the screens' container, which takes it.
+struct JournalHolder {
+  std::shared_ptr<TransactionalRecordStorage> journalFile = std::make_shared<SQLiteRecordStorage>(
+      "receptionist-preview-recovery-v1.db",
+      SQLiteRecordStorage::Options{.directory = makeTempDir("journal")});
+  std::shared_ptr<ReceptionistPreviewRecoveryStore> journal =
+      std::make_shared<ReceptionistPreviewRecoveryStore>(journalFile, "http://127.0.0.1/api/v1");
+};
+
+class ReceptionistEditor : private JournalHolder, public ReceptionistScreensTest {
+ protected:
+  using JournalHolder::journal;
+  using JournalHolder::journalFile;
+
+  ReceptionistEditor()
+      : ReceptionistScreensTest(
+            "en", {engine::overrideWithValue(receptionistPreviewRecoveryStoreProvider, journal)}) {
+    runUntilDone(wired.keyring->write(std::string(AuthTokens::kUserIdKey), kUser));
+    service.onGet("/api/v1/me/inbound-agents/a1",
+                  [this](const RecordedRequest&, FakeReply& reply) { reply.json(stored); });
+    service.onPut("/api/v1/me/inbound-agents/a1", [this](const RecordedRequest& request, FakeReply& reply) {
+      puts.push_back(request.json());
+      reply.json(request.json());
+    });
+    service.onGet("/api/v1/me/inbound-agents", [this](const RecordedRequest&, FakeReply& reply) {
+      reply.json({{"agents", {stored}}});
+    });
+  }
+
+  void openEditor() {
+    open("/inbound-agents/a1");
+    waitFor([&] { return byName("inbound_agent.section.business") != nullptr; });
+  }
+  widgets::AppTextField* field(const std::string& id) {
+    return dynamic_cast<widgets::AppTextField*>(byName("inbound_agent.field." + id));
+  }
+  void type(const std::string& id, const std::string& text) {
+    widgets::AppTextField* f = field(id);
+    ASSERT_NE(f, nullptr) << id;
+    if (f->entry()) {
+      f->entry()->set_text(text);
+    } else {
+      f->textView()->get_buffer()->set_text(text);
+    }
+    settle();
+  }
+  Gtk::Widget* saveButton() { return byName("inbound_agent.detail.save"); }
+
+  json stored = {
+      {"AgentId", "a1"},
+      {"DIDPhoneE164", "+14155550100"},
+      {"Enabled", false},
+      {"Greeting", "Thanks for calling Acme Salon."},
+      {"BusinessProfile", {{"name", "Acme Salon"}, {"type", "Salon"}}},
+      {"KnowledgeBase",
+       {{{"question", "Do you have parking?"}, {"answer", "Yes, behind the shop."}},
+        {{"question", "Do you take walk-ins?"}, {"answer", "Mornings only."}},
+        {{"question", "Gift cards?"}, {"answer", "At the front desk."}}}},
+      {"OutcomeWiring", {{"webhook", "https://hooks.acme.test/calls"}, {"webhook_secret", "whsec_9f2c"}}},
+      {"SomethingNew", {{"kept", true}}}};
+  std::vector<json> puts;
+};
+
+TEST_F(ReceptionistEditor, LoadsSectionsAndSavesTheWorkingCopyWhole) {
+  openEditor();
+  EXPECT_EQ(field("greeting")->text(), "Thanks for calling Acme Salon.");
+  EXPECT_FALSE(saveButton()->get_sensitive()) << "nothing changed yet";
+  EXPECT_FALSE(showsText("whsec_9f2c")) << "the secret is hidden until asked for";
+  pictures("editor");
+  pictures("editor-knowledge", "inbound_agent.detail", "inbound_agent.section.knowledge");
+  pictures("editor-outcomes", "inbound_agent.detail", "inbound_agent.section.outcomes");
+
+  // A row removed above another: the rows below show their own texts.
+  clickName("inbound_agent.kb.remove.0");
+  settle();
+  EXPECT_EQ(field("kb_question.0")->text(), "Do you take walk-ins?");
+  EXPECT_EQ(field("kb_answer.1")->text(), "At the front desk.");
+  EXPECT_EQ(byName("inbound_agent.kb.row.2"), nullptr);
+  type("kb_answer.0", "Mornings and Saturdays.");
+  EXPECT_TRUE(saveButton()->get_sensitive());
+
+  clickName("inbound_agent.outcome.secret_show");
+  settle();
+  EXPECT_TRUE(showsText("whsec_9f2c"));
+
+  clickName("inbound_agent.detail.save");
+  waitFor([&] { return !puts.empty(); });
+  EXPECT_EQ(puts[0]["knowledge_base"],
+            json({{{"question", "Do you take walk-ins?"}, {"answer", "Mornings and Saturdays."}},
+                  {{"question", "Gift cards?"}, {"answer", "At the front desk."}}}));
+  EXPECT_EQ(puts[0]["SomethingNew"], json({{"kept", true}})) << "unknown members survive the edit";
+  EXPECT_EQ(puts[0]["enabled"], false);
+  waitFor([&] { return router->location() == "/settings"; });
+}
+
+TEST_F(ReceptionistEditor, InvalidWebhookIsShownAndNothingIsSent) {
+  openEditor();
+  type("webhook", "http://hooks.acme.test/calls");
+  clickName("inbound_agent.detail.save");
+  settle();
+  EXPECT_TRUE(puts.empty());
+  EXPECT_TRUE(showsText("Enter a valid URL that starts with https://."));
+  auto* page = dynamic_cast<InboundAgentDetailScreen*>(byName("inbound_agent.detail"));
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->editor().errorOf(editor_fields::webhook));
+  screenshot("editor-webhook-error");
+  type("webhook", "https://hooks.acme.test/v2");
+  EXPECT_FALSE(page->editor().errorOf(editor_fields::webhook)) << "typing clears the error";
+}
+
+TEST_F(ReceptionistEditor, ListedCallersAreCheckedAndSavedAsEntered) {
+  openEditor();
+  auto* mode = dynamic_cast<Gtk::ComboBoxText*>(byName("inbound_agent.routing.mode"));
+  ASSERT_NE(mode, nullptr);
+  mode->set_active_id("listed_callers_ai");
+  settle();
+  ASSERT_NE(field("ai_callers"), nullptr) << "the callers' field comes with the mode";
+  type("ai_callers", "+1 415 555 0100\xEF\xBC\x8C 0415");
+  clickName("inbound_agent.detail.save");
+  settle();
+  EXPECT_TRUE(puts.empty());
+  auto* page = dynamic_cast<InboundAgentDetailScreen*>(byName("inbound_agent.detail"));
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->editor().errorOf(editor_fields::aiCallers));
+  pictures("editor-routing", "inbound_agent.detail", "inbound_agent.section.routing");
+  type("ai_callers", "+14155550100, +14155550101");
+  type("max_duration", "600");
+  type("vip", "+1 (415) 555-0177");
+  pictures("editor-escalation", "inbound_agent.detail", "inbound_agent.section.escalation");
+  clickName("inbound_agent.detail.save");
+  waitFor([&] { return !puts.empty(); });
+  EXPECT_EQ(puts[0]["routing"],
+            json({{"mode", "listed_callers_ai"}, {"ai_caller_phones", {"+14155550100", "+14155550101"}}}));
+  EXPECT_EQ(puts[0]["constraints"], json({{"max_duration_seconds", 600}}));
+  EXPECT_EQ(puts[0]["escalation_rules"], json({{"vip_numbers", {"+14155550177"}}}));
+}
+
+TEST_F(ReceptionistEditor, LeavingWithUnsavedEditsAsks) {
+  openEditor();
+  type("greeting", "Hello!");
+  clickName("inbound_agent.detail.back");
+  settle();
+  ASSERT_TRUE(showsText("Discard unsaved changes?"));
+  screenshot("editor-discard");
+  click(*findButton(screen(), "Keep editing"));
+  EXPECT_EQ(router->location(), "/inbound-agents/a1");
+  clickName("inbound_agent.detail.back");
+  settle();
+  click(*findButton(screen(), "Discard"));
+  waitFor([&] { return router->location() == "/settings"; });
+  EXPECT_TRUE(puts.empty());
+}
+
+TEST_F(ReceptionistEditor, BusinessSectionByKeyboardAlone) {
+  openEditor();
+  activate();
+  field("business_name")->editable().grab_focus();
+  settle();
+  ASSERT_EQ(focusName(), "inbound_agent.field.business_name");
+  key(GDK_KEY_Tab);
+  EXPECT_EQ(focusName(), "inbound_agent.field.business_type");
+  key(GDK_KEY_End);
+  for (const char c : std::string(" and spa")) key(gdk_unicode_to_keyval(static_cast<guint32>(c)));
+  settle();
+  EXPECT_EQ(field("business_type")->text(), "Salon and spa");
+  key(GDK_KEY_Tab);
+  EXPECT_EQ(focusName(), "inbound_agent.field.business_address");
+  screenshot("editor-keyboard");
+  EXPECT_TRUE(saveButton()->get_sensitive());
+}
+
+TEST_F(ReceptionistEditor, RecoveryPanelShowsUnsentTestCallsAndRemovesThem) {
+  const ReceptionistPreviewReference unsent = ReceptionistPreviewReference::create(
+      kUser, "a1", "6f1c2d3e-4b5a-4c7d-8e9f-0a1b2c3d4e5f", 1767225600000);
+  runUntilDone(journal->prepare(unsent));
+  runUntilDone(journal->prepare(ReceptionistPreviewReference::create(
+      kUser, "other", "7f1c2d3e-4b5a-4c7d-8e9f-0a1b2c3d4e5f", 1767225600001)));
+  openEditor();
+  waitFor([&] { return showsText("Recent test calls"); });
+  EXPECT_TRUE(showsText("This test call hasn’t been sent. Removing it here stops it from being sent."));
+  pictures("recovery-panel", "inbound_agent.detail", "inbound_agent.preview_recovery");
+  clickName("inbound_agent.preview_recovery.forget");
+  waitFor([&] { return !showsText("Recent test calls"); });
+  EXPECT_EQ(runUntilDone(journal->read(kUser)).size(), 1u) << "only this receptionist's entry went";
+}
+
+TEST_F(ReceptionistEditor, AnUnreadableJournalCanBeClearedAfterSayingWhatIsLost) {
+  runUntilDone(journalFile->transaction(
+      journal->recordKey(kUser),
+      [](const std::optional<std::string>&, RecordWrite& write) { write(std::string(R"({"version":2})")); }));
+  openEditor();
+  waitFor([&] { return showsText("Couldn’t load recent test calls. No call was started."); });
+  pictures("recovery-panel-unreadable", "inbound_agent.detail", "inbound_agent.preview_recovery");
+  clickName("inbound_agent.preview_recovery.reset");
+  settle();
+  ASSERT_TRUE(showsText("Clear recent test calls?"));
+  click(*findButton(screen(), "Clear"));
+  waitFor([&] { return !showsText("Recent test calls"); });
+  EXPECT_TRUE(runUntilDone(journal->read(kUser)).empty());
+}
+
+}  // namespace
+}  // namespace velmora::testing

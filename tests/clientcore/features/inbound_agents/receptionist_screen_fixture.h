@@ -1,0 +1,171 @@
+#pragma once
+
+// The receptionist screens in a real window on the app's route table: the screens the feature registers,
+// the real REST client of a container wired like the start-up's against the fake service on loopback, and
+// the app's theme in the palette a test asks for. Pictures go to build/screenshots/receptionist/.
+
+#include <gtest/gtest.h>
+#include <gtkmm/adjustment.h>
+#include <gtkmm/button.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "clientcore/app/app_router.h"
+#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/core/widgets/locale_text_direction.h"
+#include "clientcore/features/inbound_agents/inbound_agents_screens.h"
+#include "clientcore/features/inbound_agents/widgets/receptionist_page.h"
+#include "engine/async/fake_clock.h"
+#include "tests/clientcore/core/auth/auth_test_container.h"
+#include "tests/support/gtk_input.h"
+#include "tests/support/run_until_done.h"
+#include "tests/support/themed_window.h"
+
+namespace velmora::testing {
+
+class ReceptionistScreensTest : public ::testing::Test {
+ protected:
+  explicit ReceptionistScreensTest(const std::string& locale = "en", std::vector<engine::Override> extra = {})
+      : texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))),
+        wired(service, withOverrides(std::move(extra))) {
+    widgets::applyTextDirection(i18n::parseLocaleTag(locale));
+    session_.set(true);
+    auto screens = std::make_shared<ScreenRegistry>(wired.container);
+    registerInboundAgentScreens(*screens);
+    router = std::shared_ptr<engine::Router>(makeAppRouter(
+        AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
+    wired.routeSessionEvents(*router);
+    runUntilDone(wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
+    frame_.show(*router, 1024, 720, texts);
+    settle();
+  }
+
+  ~ReceptionistScreensTest() override {
+    frame_.takeDown();
+    wired.routes.reset();
+    router.reset();
+    widgets::applyTextDirection(i18n::parseLocaleTag("en"));
+  }
+
+  std::vector<engine::Override> withOverrides(std::vector<engine::Override> extra) {
+    extra.push_back(engine::overrideWithValue(
+        apiClientSettingsProvider,
+        std::make_shared<const ApiClientSettings>(ApiClientSettings{service.baseUrl() + "/api/v1"})));
+    extra.push_back(engine::overrideWithValue(i18n::screenLocalizationsProvider, texts));
+    return extra;
+  }
+
+  void settle() { frame_.settle(); }
+  void open(const std::string& location) {
+    router->go("/settings");
+    settle();
+    router->push(location);
+    settle();
+  }
+  void waitFor(const std::function<bool()>& ready) {
+    EXPECT_TRUE(runMainLoopUntil([&] {
+      settle();
+      return ready();
+    })) << "timed out waiting";
+  }
+  Gtk::Widget& screen() { return frame_.window(); }
+  Gtk::Widget* byName(const std::string& name) { return findByName(frame_.window(), name); }
+  bool showsText(const std::string& text) {
+    Gtk::Widget* found = findByText(frame_.window(), text);
+    return found && reallyVisible(*found);
+  }
+  void click(Gtk::Widget& widget) {
+    if (auto* button = dynamic_cast<Gtk::Button*>(&widget)) {
+      button->clicked();
+    } else {
+      clickAt(widget, 10, 10);
+    }
+    settle();
+  }
+  void clickName(const std::string& name) {
+    Gtk::Widget* found = byName(name);
+    ASSERT_NE(found, nullptr) << name;
+    click(*found);
+  }
+  void key(guint keyval, GdkModifierType modifiers = GdkModifierType(0)) { frame_.key(keyval, modifiers); }
+  std::vector<std::string> notices() { return frame_.toasts(); }
+  std::vector<RecordedRequest> requestsTo(const std::string& method, const std::string& path) const {
+    std::vector<RecordedRequest> found;
+    for (const auto& request : service.requests()) {
+      if (request.method == method && request.path == path) found.push_back(request);
+    }
+    return found;
+  }
+  void activate() {
+    GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
+    event->focus_change.window = GDK_WINDOW(g_object_ref(frame_.window().get_window()->gobj()));
+    event->focus_change.send_event = TRUE;
+    event->focus_change.in = TRUE;
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(event->focus_change.window));
+    gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+    settle();
+  }
+  std::string focusName() {
+    for (Gtk::Widget* at = frame_.window().get_focus(); at; at = at->get_parent()) {
+      const std::string name = at->get_name();
+      if (name.find('.') != std::string::npos) return name;
+    }
+    return {};
+  }
+  void resize(int width, int height) { frame_.resize(width, height); }
+  // Scrolls the page named `page` so that the widget named `name` stands at the top of its view.
+  void scrollTo(const std::string& page, const std::string& name) {
+    auto* frame = dynamic_cast<ReceptionistPage*>(byName(page));
+    Gtk::Widget* target = byName(name);
+    ASSERT_NE(frame, nullptr) << page;
+    ASSERT_NE(target, nullptr) << name;
+    settle();
+    int x = 0;
+    int y = 0;
+    target->translate_coordinates(frame->column(), 0, 0, x, y);
+    Glib::RefPtr<Gtk::Adjustment> adjustment = frame->scroller().get_vadjustment();
+    adjustment->set_value(std::min<double>(y, adjustment->get_upper() - adjustment->get_page_size()));
+    settle();
+  }
+  void screenshot(const std::string& name) { frame_.screenshot("receptionist", name); }
+  // Light and dark, wide (1024) and compact (420).
+  // With `target`, the page `page` is scrolled to it at each size.
+  void pictures(const std::string& name, const std::string& page = "", const std::string& target = "") {
+    for (const bool compact : {false, true}) {
+      resize(compact ? 420 : 1024, 720);
+      settle();
+      if (!target.empty()) scrollTo(page, target);
+      for (const theme::ThemeMode mode : {theme::ThemeMode::light, theme::ThemeMode::dark}) {
+        frame_.setPalette(mode);
+        settle();
+        screenshot(name + (compact ? "-compact" : "-wide") +
+                   (mode == theme::ThemeMode::light ? "-light" : "-dark"));
+      }
+    }
+    frame_.setPalette(theme::ThemeMode::light);
+    resize(1024, 720);
+    settle();
+  }
+
+  engine::FakeClock clock;
+  engine::ScopedClockOverride clockOverride{clock};
+  FakeService service;
+  std::shared_ptr<const AppLocalizations> texts;
+  std::shared_ptr<engine::Router> router;
+  AuthTestContainer wired;
+
+ private:
+  SessionPresence session_;
+  PostAuthGate gate_;
+  ThemedWindow frame_;
+};
+
+}  // namespace velmora::testing
