@@ -8,6 +8,7 @@
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/api/prepaid_refusal.h"
 #include "clientcore/core/auth/api_client_provider.h"
+#include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/auth/caller_id_preferences.h"
 #include "clientcore/core/auth/device_id_manager_provider.h"
 #include "clientcore/core/errors/contract_errors.h"
@@ -96,10 +97,6 @@ VoIPService::VoIPService(engine::ProviderContainer& container, std::shared_ptr<A
 VoIPService::~VoIPService() { dispose(); }
 
 void VoIPService::setHooks(VoIPServiceHooks hooks) { hooks_ = std::move(hooks); }
-
-void VoIPService::setReceptionistTestCallHook(ReceptionistTestCallHook hook) {
-  receptionistHook_ = std::move(hook);
-}
 
 VoIPState VoIPService::state() const { return container_.read(voipStateProvider); }
 
@@ -385,8 +382,6 @@ engine::Task<void> VoIPService::placeCall(std::string destination, MakeCallOptio
     }
     postCallHandoff_ = options.postCallHandoff;
     pushCallRoute();
-    if (destination == "inbound_agent_test" && receptionistHook_.prepare)
-      co_await receptionistHook_.prepare(options.inboundAgentId.value_or(""));
 
     // The call's states are followed from before the start, so that none is missed. A start while another
     // is being set up is refused by the WebRTC layer and leaves that one's listener in place.
@@ -401,8 +396,6 @@ engine::Task<void> VoIPService::placeCall(std::string destination, MakeCallOptio
         identity.empty() ? state().currentCallerId : std::optional<std::string>(identity);
     const std::string callId = co_await calls_->startCall(internal ? std::nullopt : from, dial,
                                                           options.inboundAgentId, options.jobTest);
-    if (destination == "inbound_agent_test" && receptionistHook_.markAttempted)
-      receptionistHook_.markAttempted(options.inboundAgentId.value_or(""), callId);
     currentCallId_ = callId;
     currentDestination_ = destination;
     bool autoRecording = true;
@@ -1525,8 +1518,18 @@ void VoIPService::dispose() {
 namespace detail {
 
 std::shared_ptr<WebRTCCallService> makeWebRTCCallService(engine::Ref& ref) {
-  return std::make_shared<WebRTCCallService>(ref.watch(apiClientProvider), ref.watch(webrtcStackProvider),
-                                             ref.container());
+  auto calls = std::make_shared<WebRTCCallService>(ref.watch(apiClientProvider),
+                                                   ref.watch(webrtcStackProvider), ref.container());
+  // The receptionist's test calls are journaled under the signed-in account as they are placed.
+  std::weak_ptr<AuthTokens> tokens = ref.watch(authTokensProvider);
+  calls->setPreviewJournal({ref.watch(receptionistPreviewRecoveryStoreProvider),
+                            [tokens]() -> engine::Task<std::optional<std::string>> {
+                              const std::shared_ptr<AuthTokens> held = tokens.lock();
+                              if (!held) co_return std::nullopt;
+                              engine::Task<std::optional<std::string>> reading = held->getUserId();
+                              co_return co_await std::move(reading);
+                            }});
+  return calls;
 }
 
 std::shared_ptr<VoIPService> makeVoIPService(engine::Ref& ref) {

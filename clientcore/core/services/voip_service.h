@@ -94,13 +94,6 @@ struct VoIPServiceHooks {
   std::function<void(const FirstResultHandoff&)> openHandoff;
 };
 
-// The start of a receptionist test call ("inbound_agent_test"), kept by the receptionist's journal: prepare
-// runs before the call is placed, markAttempted once the service accepted the call. Both may be empty.
-struct ReceptionistTestCallHook {
-  std::function<engine::Task<void>(const std::string& inboundAgentId)> prepare;
-  std::function<void(const std::string& inboundAgentId, const std::string& callId)> markAttempted;
-};
-
 struct MakeCallOptions {
   // The caller id the user chose on the keypad; empty for the AI and the special destinations.
   std::optional<std::string> callerId;
@@ -145,7 +138,6 @@ class VoIPService {
   VoIPService& operator=(const VoIPService&) = delete;
 
   void setHooks(VoIPServiceHooks hooks);
-  void setReceptionistTestCallHook(ReceptionistTestCallHook hook);
 
   // The state to observe: voipStateProvider of the container; this is its current value.
   VoIPState state() const;
@@ -286,7 +278,6 @@ class VoIPService {
   std::shared_ptr<WebRTCCallService> calls_;
   VoIPServiceOptions options_;
   VoIPServiceHooks hooks_;
-  ReceptionistTestCallHook receptionistHook_;
 
   bool disposed_ = false;
   bool isConnected_ = false;

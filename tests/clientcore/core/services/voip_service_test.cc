@@ -17,8 +17,11 @@
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/auth/caller_id_preferences.h"
 #include "clientcore/core/providers/voip_state_provider.h"
+#include "clientcore/core/services/receptionist_preview_recovery_store.h"
+#include "clientcore/core/storage/sqlite_record_storage.h"
 #include "tests/clientcore/core/events/sse_stream_fixture.h"
 #include "tests/clientcore/core/services/scripted_webrtc_stack.h"
+#include "tests/support/test_environment.h"
 
 namespace velmora {
 namespace {
@@ -70,6 +73,7 @@ class Softphone : public testing::SSEStreamTest {
     });
     service.onPost("/api/v1/me/webrtc/calls", [this](const RecordedRequest& request, FakeReply& reply) {
       created.push_back(request.json());
+      createdKeys.push_back(request.headers.get("Idempotency-Key").value_or(""));
       const std::string id = "call-" + std::to_string(created.size());
       json answer = budgetOf(id);
       answer["sdp"] = "v=0 service answer";
@@ -203,6 +207,7 @@ class Softphone : public testing::SSEStreamTest {
   int failRegistrations = 0;
   int failHangups = 0;
   std::vector<json> created;
+  std::vector<std::string> createdKeys;
   std::map<std::string, json> offers;
   std::map<std::string, std::vector<std::string>> posted;
   std::string digits;
@@ -313,23 +318,25 @@ TEST_F(Softphone, AnAICallConnectsSendsTonesHangsUpAndASecondCallWorks) {
   noSecretsLogged();
 }
 
-TEST_F(Softphone, AReceptionistTestCallIsPreparedBeforeItStartsAndMarkedOnceAccepted) {
-  std::vector<std::string> journal;
-  ReceptionistTestCallHook hook;
-  hook.prepare = [&](const std::string& agent) -> engine::Task<void> {
-    journal.push_back("prepare " + agent + " after " + std::to_string(created.size()) + " calls");
-    co_return;
-  };
-  hook.markAttempted = [&](const std::string& agent, const std::string& callId) {
-    journal.push_back("attempted " + agent + " " + callId);
-  };
-  voip->setReceptionistTestCallHook(std::move(hook));
+// The receptionist's test call is journaled by the WebRTC layer that posts it: on record before anything is
+// set up, marked sent before the post, which carries the record's request id.
+TEST_F(Softphone, AReceptionistTestCallIsJournaledAndPostedUnderItsRecordsRequestId) {
+  auto store = std::make_shared<ReceptionistPreviewRecoveryStore>(
+      std::make_shared<SQLiteRecordStorage>(
+          "preview.db", SQLiteRecordStorage::Options{.directory = testing::makeTempDir("preview")}),
+      "http://127.0.0.1/api/v1");
+  calls->setPreviewJournal({store, []() -> engine::Task<std::optional<std::string>> { co_return "user_1"; }});
   MakeCallOptions options;
   options.inboundAgentId = "agent-7";
   options.surfaceStartupErrors = true;
   runUntilDone(voip->makeCall("inbound_agent_test", options));
-  EXPECT_EQ(journal, (std::vector<std::string>{"prepare agent-7 after 0 calls", "attempted agent-7 call-1"}));
+  const std::vector<ReceptionistPreviewReference> entries = runUntilDone(store->read("user_1"));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_TRUE(entries[0].attempted());
+  ASSERT_FALSE(created.empty());
   EXPECT_EQ(created.back()["destination"], "inbound_agent_test");
+  EXPECT_EQ(created.back()["inbound_agent_id"], "agent-7");
+  EXPECT_EQ(createdKeys.back(), entries[0].requestId());
   EXPECT_EQ(state().callDisplayName, "Receptionist");
   runUntilDone(voip->hangup());
 }
