@@ -153,7 +153,7 @@ TEST(AppRoutes, EveryScreenOfTheTableIsRegisteredOrListedAsNotBuiltYet) {
   }
   EXPECT_EQ(table.keyless, std::vector<std::string>{"/call"}) << "only the call placeholder shows no screen";
   EXPECT_EQ(table.named.size(), 72u);
-  EXPECT_EQ(registry->keys().size(), 23u);
+  EXPECT_EQ(registry->keys().size(), 24u);
 }
 
 TEST(AppRoutes, TheRouterStartsAtTheSplashUnlessThePlatformNamesARoute) {
