@@ -149,6 +149,18 @@ void PlansGrid::on_size_allocate(Gtk::Allocation& allocation) {
   });
 }
 
+void PlansGrid::get_preferred_width_vfunc(int& minimum, int& natural) const {
+  Gtk::Box::get_preferred_width_vfunc(minimum, natural);
+  int column = 0;
+  for (const Gtk::Widget* card : cards_) {
+    int cardMinimum = 0;
+    int cardNatural = 0;
+    card->get_preferred_width(cardMinimum, cardNatural);
+    column = std::max(column, cardMinimum);
+  }
+  minimum = std::min(minimum, column);
+}
+
 void PlansGrid::layout(int width) {
   const PlanGridShape shape = bundleGridRows(cards_.size(), plansPerRow(width));
   for (Gtk::Widget* child : grid_.get_children()) {

@@ -43,6 +43,9 @@ class PlansGrid : public Gtk::Box {
 
  protected:
   void on_size_allocate(Gtk::Allocation& allocation) override;
+  // At least as narrow as one column: the grid lays itself out again for what it is given, so the rows it
+  // has now never hold the window wider.
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override;
 
  private:
   void layout(int width);

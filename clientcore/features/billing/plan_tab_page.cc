@@ -126,7 +126,7 @@ PlanTabPage::PlanTabPage(std::shared_ptr<const AppLocalizations> texts, RouteCon
   set_can_focus(false);
   const AppLocalizations& t = *texts_;
 
-  auto* title = Gtk::make_managed<Gtk::Label>(t.profilePlanChooseBundle());
+  auto* title = Gtk::make_managed<Gtk::Label>(t.profileTabPlan());
   title->set_xalign(0);
   title->set_ellipsize(Pango::ELLIPSIZE_END);
   widgets::markHeading(*title);
@@ -417,7 +417,6 @@ Gtk::Widget* PlanTabPage::buildPlans(const SubscriptionsData& data) {
            std::string(billing_ids::kCadenceYearly)}},
       showYearly_ ? 1 : 0, [this](int index) { selectCadence(index == 1); });
   tabs->set_halign(Gtk::ALIGN_START);
-  tabs->set_size_request(std::min(480, 360), -1);
   list->pack_start(*tabs, Gtk::PACK_SHRINK);
   list->pack_start(*plan_tab_parts::text(t.planRenewalNotice(showYearly_ ? "yearly" : "monthly"),
                                          theme::TextRole::bodySmall, true),
@@ -742,12 +741,18 @@ void PlanTabPage::showPhoneRentalSheet() {
         NumberRentalSheet::Actions{
             .choose =
                 [this, handle](const std::string& planId) {
-                  engine::spawn(purchasePhoneRental(planId, [handle] { handle.close(); }), alive_, "rental");
+                  // The sheet closes on the next idle turn, after the progress dialog above it has gone.
+                  auto close = [handle] { Glib::signal_idle().connect_once([handle] { handle.close(); }); };
+                  engine::spawn(purchasePhoneRental(planId, close), alive_, "rental");
                 },
             .decide =
                 [this, handle](const std::string& planId, const PlanTileDecision& decision) {
-                  handle.close();
-                  engine::spawn(onPlanTileTap("phone_rental", planId, decision), alive_, "rental tile");
+                  // The sheet closes after the press has ended; the change sheet follows it.
+                  Glib::signal_idle().connect_once([this, handle, token = alive_.weak(), planId, decision] {
+                    handle.close();
+                    if (token.alive())
+                      engine::spawn(onPlanTileTap("phone_rental", planId, decision), alive_, "rental tile");
+                  });
                 }});
   };
   engine::spawn(

@@ -21,9 +21,11 @@
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
 #include "clientcore/core/views/state/billing_ids.h"
+#include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/features/billing/credit_pack_rules.h"
 #include "clientcore/features/billing/pack_checkout_journal.h"
+#include "clientcore/features/billing/plan_card_rules.h"
 #include "clientcore/features/billing/plan_card_view.h"
 #include "clientcore/features/billing/plan_tab_page.h"
 #include "clientcore/features/billing/plan_tab_screens.h"
@@ -33,6 +35,7 @@
 #include "tests/support/platform_fakes/recording_url_launcher.h"
 #include "tests/support/run_until_done.h"
 #include "tests/support/themed_window.h"
+#include "tests/support/widget_widths.h"
 
 namespace velmora::testing {
 namespace {
@@ -331,10 +334,10 @@ TEST_F(PlanTabScreenTest, theCreditsLocationOpensOneSheet) {
 
 TEST_F(PlanTabScreenTest, aNumberIsRentedFromTheRentalSheet) {
   openPlanTab();
-  auto* rental = byName("billing.number_rental");
+  auto* rental = dynamic_cast<widgets::AppListTile*>(byName("billing.number_rental"));
   ASSERT_NE(rental, nullptr);
   EXPECT_TRUE(showsText(texts->profileNumberRentalFromPrice("$4.99")));
-  clickAt(*rental, 20, 20);
+  rental->target().tap();
   settle();
   waitFor([&] { return byName("billing.number_rental.phone_rental_3") != nullptr; });
   auto* current = dynamic_cast<Gtk::Button*>(byName("billing.number_rental.phone_rental"));
@@ -374,12 +377,17 @@ TEST_F(PlanTabScreenTest, pictures) {
   openPlanTab();
   auto* grid = dynamic_cast<billing::PlansGrid*>(byName("billing.plans.grid"));
   ASSERT_NE(grid, nullptr);
-  // Four plans in a list under 996 px stand two by two; from there in one row.
+  // Four plans in a list under 996 px stand two by two, and in one row from there.
   EXPECT_EQ(grid->columns(), 2);
   resize(1280, 900);
-  waitFor([&] { return grid->columns() == 4; });
+  waitFor([&] {
+    return grid->columns() ==
+           billing::bundleGridRows(4, billing::plansPerRow(grid->get_allocated_width())).columns;
+  });
   screenshots("plan-tab-wide");
   frame().screenshot("billing", "plans-grid-wide-light");
+  // The page never holds a compact window wider than it is.
+  EXPECT_LE(minimumWidth(frame().window()), 360) << describeHolders(holdersOfWidth(frame().window(), 360));
   resize(420, 900);
   waitFor([&] { return grid->columns() == 1; });
   screenshots("plan-tab-compact");
