@@ -368,9 +368,37 @@ TEST_F(PlanTabScreenTest, keyboardReachesAndPressesAPlanButton) {
   upgrade->grab_focus();
   settle();
   EXPECT_TRUE(upgrade->has_focus());
+  // F5 is the desktop's pull to refresh: the plan data is fetched again.
+  const int before = gets("/me/subscriptions");
+  frame().key(GDK_KEY_F5);
+  waitFor([&] { return gets("/me/subscriptions") > before; });
+  upgrade = dynamic_cast<Gtk::Button*>(byName("billing.plan.business.monthly.action.upgrade"));
+  ASSERT_NE(upgrade, nullptr);
+  upgrade->grab_focus();
+  settle();
   frame().key(GDK_KEY_Return);
   waitFor([&] { return !launcher->launched().empty(); });
   EXPECT_EQ(posts("/me/purchases/stripe/checkout").size(), 1u);
+}
+
+TEST_F(PlanTabScreenTest, theFreePlanAsksBeforeCancellingAndTheRatesSheetLists) {
+  openPlanTab();
+  press("billing.plan.free.monthly.action.cancel");
+  waitFor([&] { return showsText(texts->billingCancelDialogTitle()); });
+  EXPECT_TRUE(showsText(texts->billingCancelDialogBodyNoDate()));
+  auto* keep = dynamic_cast<Gtk::Button*>(findButton(frame().window(), texts->billingKeepSubscription()));
+  ASSERT_NE(keep, nullptr);
+  keep->clicked();
+  settle();
+  EXPECT_FALSE(showsText(texts->billingCancelDialogTitle()));
+  EXPECT_TRUE(posts("/me/purchases/stripe/checkout").empty());
+
+  press("billing.credits.rates");
+  waitFor([&] { return showsText(texts->profileScreenCreditCostPerMin(10)); });
+  EXPECT_TRUE(showsText(texts->profileScreenCreditRateAiSpeakingAgent()));
+  EXPECT_TRUE(showsText(texts->profileScreenCreditCostPerEvent(5)));
+  EXPECT_TRUE(showsText(texts->profileCreditAiSpeakingExplainerTitle()));
+  frame().screenshot("billing", "credit-rates-sheet-light");
 }
 
 TEST_F(PlanTabScreenTest, pictures) {
