@@ -186,7 +186,7 @@ void CreditRatesView::render() {
   const engine::AsyncValue<std::vector<CreditRate>> value = ref_.read(creditRatesProvider);
   Gtk::Widget* body = widgets::recoverableWhen<std::vector<CreditRate>>(
       value,
-      {.data = [this, &t](const std::vector<CreditRate>& rates) -> Gtk::Widget* {
+      {.data = [&t](const std::vector<CreditRate>& rates) -> Gtk::Widget* {
          auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
          if (rates.empty()) return box;
          std::vector<Gtk::Widget*> rows;

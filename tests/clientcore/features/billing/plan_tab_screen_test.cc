@@ -20,6 +20,7 @@
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
+#include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/views/state/billing_ids.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/tap_target.h"
@@ -129,7 +130,7 @@ class PlanTabScreenTest : public ::testing::Test {
   void serve() {
     const std::string api = "/api/v1";
     const std::pair<std::string, std::function<json()>> answers[] = {
-        {"/me/subscriptions", [this] { return subscriptions; }},
+
         {"/me/bundles", [] { return bundlesAnswer(); }},
         {"/me/plans", [] { return plansAnswer(); }},
         {"/me/credit-packs", [] { return packsAnswer(); }},
@@ -151,6 +152,18 @@ class PlanTabScreenTest : public ::testing::Test {
            return json{{"registered_numbers", json::array()}};
          }},
     };
+    service.onGet(api + "/me/subscriptions", [this](const RecordedRequest&, FakeReply& reply) {
+      if (subscriptionsStatus != 200) {
+        reply.json({{"error", "down"}}, subscriptionsStatus);
+      } else {
+        reply.json(subscriptions);
+      }
+    });
+    for (const char* action : {"/me/purchases/stripe/cancel-downgrade", "/me/purchases/stripe/resume"}) {
+      service.onPost(api + action, [](const RecordedRequest&, FakeReply& reply) {
+        reply.json({{"ok", true}});
+      });
+    }
     for (const auto& [path, body] : answers) {
       service.onGet(api + path, [body](const RecordedRequest&, FakeReply& reply) { reply.json(body()); });
     }
@@ -226,6 +239,7 @@ class PlanTabScreenTest : public ::testing::Test {
       std::string(billing::kPackCheckoutStoreName) + ".db",
       SQLiteRecordStorage::Options{.directory = makeTempDir("pack-journal")});
   json subscriptions = subscriptionsAnswer();
+  int subscriptionsStatus = 200;
   json checkoutReply = {{"checkout_url", kCheckout}};
   int checkoutStatus = 200;
   std::shared_ptr<engine::Router> router;
@@ -401,6 +415,39 @@ TEST_F(PlanTabScreenTest, theFreePlanAsksBeforeCancellingAndTheRatesSheetLists) 
   frame().screenshot("billing", "credit-rates-sheet-light");
 }
 
+TEST_F(PlanTabScreenTest, aScheduledStripeChangeIsCancelledFromItsBanner) {
+  subscriptions["subscriptions"][0]["pending_plan_id"] = "free";
+  openPlanTab();
+  EXPECT_TRUE(showsText(texts->billingSwitchingToEndOfPeriod(texts->profileBundleNameFree())));
+  press("billing.stripe.cancel_scheduled_change");
+  waitFor([&] { return toastsSaying(texts->billingScheduledChangeCancelled()) == 1; });
+  EXPECT_EQ(posts("/me/purchases/stripe/cancel-downgrade").size(), 1u);
+  // The banner's button is pressable again once the request has ended.
+  waitFor([&] {
+    auto* again = dynamic_cast<Gtk::Button*>(byName("billing.stripe.cancel_scheduled_change"));
+    return again && again->get_sensitive();
+  });
+
+  // Manage billing leads to the billing settings.
+  auto* billing = dynamic_cast<widgets::AppListTile*>(byName("billing.manage_billing"));
+  ASSERT_NE(billing, nullptr);
+  billing->target().tap();
+  settle();
+  EXPECT_EQ(router->location(), "/settings/billing");
+}
+
+TEST_F(PlanTabScreenTest, failedSubscriptionsShowTheirRetry) {
+  subscriptionsStatus = 503;
+  router->go("/profile?tab=1");
+  waitFor([&] { return byName("billing.plan_tab.error") != nullptr; });
+  EXPECT_EQ(byName("billing.plans.grid"), nullptr);
+  subscriptionsStatus = 200;
+  auto* view = dynamic_cast<widgets::RecoveryErrorView*>(byName("billing.plan_tab.error"));
+  ASSERT_NE(view, nullptr);
+  view->retryButton().clicked();
+  waitFor([&] { return byName("billing.plans.grid") != nullptr; });
+}
+
 TEST_F(PlanTabScreenTest, pictures) {
   openPlanTab();
   auto* grid = dynamic_cast<billing::PlansGrid*>(byName("billing.plans.grid"));
@@ -418,6 +465,14 @@ TEST_F(PlanTabScreenTest, pictures) {
   EXPECT_LE(minimumWidth(frame().window()), 360) << describeHolders(holdersOfWidth(frame().window(), 360));
   resize(420, 900);
   waitFor([&] { return grid->columns() == 1; });
+  // Narrower than 480, the credits hero's buy button takes its own line.
+  auto* buy = byName(std::string(billing_ids::kCreditsBuy));
+  auto* total = byName("billing.credits.total");
+  ASSERT_NE(buy, nullptr);
+  ASSERT_NE(total, nullptr);
+  waitFor([&] {
+    return buy->get_allocation().get_y() > total->get_allocation().get_y() + total->get_allocated_height();
+  });
   screenshots("plan-tab-compact");
   resize(700, 900);
   waitFor([&] { return grid->columns() == 2; });
