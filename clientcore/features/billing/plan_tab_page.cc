@@ -294,8 +294,17 @@ void PlanTabPage::renderData(const SubscriptionsData& data) {
   }
   const ProfileSubscription* bundle = data.entitled(SubscriptionsData::kBundle);
   if (!cadenceChosen_) {
+    // The first view shows the cadence of the plan that decides the tiles: the covering one of overlapping
+    // plans when it names its cadence, else the current plan's.
     cadenceChosen_ = true;
-    showYearly_ = (bundle ? bundle->billingPeriod : std::string("monthly")) == "yearly";
+    std::optional<BillingCadence> shown;
+    if (bundle) {
+      if (const OverlappingPlan* covering =
+              bundle->highestCoveringPlan([](const OverlappingPlan&) { return true; }))
+        shown = covering->cadence;
+    }
+    showYearly_ = shown ? *shown == BillingCadence::yearly
+                        : (bundle ? bundle->billingPeriod : std::string("monthly")) == "yearly";
   }
   column_.pack_start(*buildHead(data), Gtk::PACK_SHRINK);
   column_.pack_start(*buildPlans(data), Gtk::PACK_SHRINK);

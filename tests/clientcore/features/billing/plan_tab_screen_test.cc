@@ -436,6 +436,14 @@ TEST_F(PlanTabScreenTest, aScheduledStripeChangeIsCancelledFromItsBanner) {
   EXPECT_EQ(router->location(), "/settings/billing");
 }
 
+TEST_F(PlanTabScreenTest, aYearlySubscriberSeesTheYearlyPlansFirst) {
+  subscriptions["subscriptions"][0]["billing_period"] = "yearly";
+  openPlanTab();
+  EXPECT_NE(byName("billing.plan.pro.yearly.action.current"), nullptr);
+  EXPECT_TRUE(showsText(texts->profileScreenBundleYearlyDiscount(17)));
+  EXPECT_TRUE(showsText(texts->planRenewalNotice("yearly")));
+}
+
 TEST_F(PlanTabScreenTest, failedSubscriptionsShowTheirRetry) {
   subscriptionsStatus = 503;
   router->go("/profile?tab=1");
