@@ -58,6 +58,8 @@
 #include "clientcore/core/views/window_lifecycle.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/features/billing/overlapping_plans_notice.h"
+#include "clientcore/features/billing/store_adapters.h"
 #include "clientcore/features/security/state/secret_clipboard.h"
 #include "clientcore/features/splash/splash_screen.h"
 #include "engine/async/errors.h"
@@ -182,6 +184,19 @@ void makeLiveEvents(Runtime& rt, const engine::PlatformServices& services) {
   rt.notificationLocations = routeNotificationLocations(*rt.notifications, *rt.router);
   connectRingApproval(*events, *rt.notifications);
   rt.liveEvents = std::make_unique<LiveEventDispatch>(container, rt.notifications.get());
+  // A double-billing warning opens its dialog over the window while it is there.
+  rt.liveEvents->setSubscriptionUpdateHandler([&rt](const nlohmann::json& payload) {
+    if (!billing::reportsOverlappingPlans(payload)) return;
+    GtkWindow* window = rt.context.window();
+    if (!window || !rt.router) return;
+    engine::Router* router = rt.router;
+    widgets::ModalContext modal{router->rootNavigator(),
+                                rt.container->read(i18n::screenLocalizationsProvider),
+                                *Glib::wrap(GTK_WIDGET(window))};
+    engine::spawn(billing::announceOverlappingPlans(modal, payload,
+                                                    [router](std::string location) { router->go(location); }),
+                  "overlapping plans");
+  });
 }
 
 }  // namespace
@@ -260,6 +275,7 @@ void startApplication(engine::ClientContext& context) {
   registerShellResets(rt.resets);
   registerCallerIdChoiceResets(rt.resets);
   registerBillingResets(rt.resets);
+  billing::registerStoreResets(rt.resets);
   registerContactsResets(rt.resets);
   rt.signedIn = std::make_unique<SignedInServices>(container, *rt.notifications, *rt.liveEvents);
   // The theme follows the desktop until the user picks a mode, and then the stored choice.

@@ -2,6 +2,7 @@
 
 #include "clientcore/features/activity/activity_screens.h"
 #include "clientcore/features/auth/auth_screens.h"
+#include "clientcore/features/billing/billing_screens.h"
 #include "clientcore/features/billing/plan_tab_screens.h"
 #include "clientcore/features/devices/devices_screens.h"
 #include "clientcore/features/security/security_screens.h"
@@ -14,6 +15,7 @@ void registerFeatureScreens(ScreenRegistry& registry) {
   registerAuthScreens(registry);
   registerDevicesScreens(registry);
   registerSecurityScreens(registry);
+  registerBillingScreens(registry);
   activity::registerActivityScreens(registry);
   registerPlanTabScreens(registry);
 }

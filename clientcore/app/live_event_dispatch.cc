@@ -10,6 +10,7 @@
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/auth/device_id_manager_provider.h"
 #include "clientcore/core/contacts/contacts_live_events.h"
+#include "clientcore/core/events/billing_events.h"
 #include "clientcore/core/events/sse_service_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/models/truncated_integer.h"
@@ -49,6 +50,11 @@ void LiveEventDispatch::setupCallbacks() {
     subscriptions_.push_back(std::move(marker));
   subscriptions_.push_back(refetchNumbersOnBillingEvents(container_));
   subscriptions_.push_back(refreshBillingOnSubscriptionEvents(container_));
+  // After the invalidations above: the handler's dialog reads fresh billing state.
+  subscriptions_.push_back(live::billingEvents.on<live::SubscriptionUpdated>(
+      container_, [this](const live::SubscriptionUpdated& event) {
+        if (subscriptionUpdated_) subscriptionUpdated_(event.body);
+      }));
   subscriptions_.push_back(refreshContactsOnContactEvents(container_));
   if (notifications_) {
     notifications_->setSessionRefresh([this] { return refreshSession(); });

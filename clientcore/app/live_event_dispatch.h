@@ -15,7 +15,9 @@
 // The start-up owns the one instance; the container and the notification services outlive it. Its
 // asynchronous work (the refresh, the sign-outs) belongs to it and ends with it.
 
+#include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
 
@@ -42,6 +44,12 @@ class LiveEventDispatch {
   // Subscribes every owner (once; a second call changes nothing).
   void setupCallbacks();
 
+  // Called with each "subscription_updated" payload after the billing state was invalidated (the shell's
+  // announcement of overlapping plans); set before setupCallbacks.
+  void setSubscriptionUpdateHandler(std::function<void(const nlohmann::json& payload)> handler) {
+    subscriptionUpdated_ = std::move(handler);
+  }
+
   // True when the session was refreshed; a failure is logged and counts as false.
   engine::Task<bool> refreshSession();
 
@@ -53,6 +61,7 @@ class LiveEventDispatch {
   std::shared_ptr<SSEService> events_;  // set by setupCallbacks
   std::unique_ptr<AccountLiveEvents> account_;
   std::vector<engine::Subscription> subscriptions_;
+  std::function<void(const nlohmann::json&)> subscriptionUpdated_;
   engine::AliveToken alive_;  // last: the refresh still running ends first
 };
 

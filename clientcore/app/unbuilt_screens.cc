@@ -9,14 +9,13 @@ namespace velmora {
 namespace {
 
 // Each screen with the catalog text its page is titled with, as the screen itself will title it.
-constexpr std::array<UnbuiltScreen, 52> kUnbuilt = {{
+constexpr std::array<UnbuiltScreen, 51> kUnbuilt = {{
     {screens::about, &AppLocalizations::settingsRowAbout},
     {screens::actions, &AppLocalizations::activityViewOutcomes, true},
     {screens::addContact, &AppLocalizations::contactNewTitle},
     {screens::aiChat, &AppLocalizations::profileBundleAiChatIncluded},
     {screens::aiVoiceSettings, &AppLocalizations::settingsRowAiVoice},
     {screens::assistantConnectedTools, &AppLocalizations::integrationToolsAssistantRow},
-    {screens::billing, &AppLocalizations::billingTitle},
     {screens::biometricConsent, &AppLocalizations::biometricConsentTitle},
     {screens::blockedNumbers, &AppLocalizations::blockedNumbersTitle},
     {screens::build, &AppLocalizations::navigationBuild, true},

@@ -46,7 +46,9 @@ std::vector<engine::Clock::Duration> planChangePollDelays() { return {1s, 2s, 4s
 PlanChangeServices PlanChangeServices::from(engine::ProviderContainer& container) {
   return {.api = container.read(apiClientProvider),
           .launch = container.read(planChangeUrlLauncherProvider),
-          .platform = container.read(planChangePlatformProvider)};
+          .platform = container.read(planChangePlatformProvider),
+          .apple = container.read(appleIapServiceProvider),
+          .appleManager = container.read(appleSubscriptionManagerProvider)};
 }
 
 PlanChangeRunner::PlanChangeRunner(PlanChangeServices services,
@@ -55,7 +57,10 @@ PlanChangeRunner::PlanChangeRunner(PlanChangeServices services,
     : services_(std::move(services)),
       catalog_(std::move(catalog)),
       localeTag_(std::move(localeTag)),
-      storeGroupId_(std::move(storeGroupId)) {}
+      storeGroupId_(std::move(storeGroupId)) {
+  if (!services_.apple) services_.apple = std::make_shared<AppleIapService>();
+  if (!services_.appleManager) services_.appleManager = std::make_shared<AppleSubscriptionManager>();
+}
 
 PlanChangeFinished PlanChangeRunner::failed() const {
   return {
@@ -116,6 +121,9 @@ engine::Task<std::optional<OutcomeMessage>> PlanChangeRunner::openManage(ManageR
     co_return error(catalog_->planChangeGoogleManageUnavailable());
   }
   if (shown.provider == BillingProvider::apple || shown.method == ManageMethod::storekitManageSheet) {
+    engine::Task<AppleManageResult> managing = services_.appleManager->manageRoute(shown);
+    const AppleManageResult managed = co_await std::move(managing);
+    if (managed == AppleManageResult::sheet || managed == AppleManageResult::url) co_return std::nullopt;
     co_return error(catalog_->iapManageSubscriptionUnavailable());
   }
   const std::optional<std::string> link = stripeUrlFor(shown.url, platform(), services_.links);
@@ -127,11 +135,22 @@ engine::Task<std::optional<OutcomeMessage>> PlanChangeRunner::openManage(ManageR
 }
 
 engine::Task<PlanChangeFlowResult> PlanChangeRunner::purchase(ChangeRoute route, PlanChangeNames) {
-  // Store purchases need the App Store or Google Play, neither of which this desktop announces.
-  if (route.method == RouteMethod::storekitPurchase || route.method == RouteMethod::playBillingFlow) {
-    devInfo("A plan change asked for a store purchase, which this desktop does not offer", kBilling);
+  // Store purchases need the App Store or Google Play, neither of which this desktop announces; a store
+  // route the service sends anyway ends in its adapter's answer.
+  if (route.method == RouteMethod::playBillingFlow) {
+    devInfo("A plan change asked for a Google Play purchase, which this desktop does not offer", kBilling);
+    GooglePlayBillingService play;
+    engine::Task<GooglePlayOutcome> buying = play.purchaseChangeRoute(std::move(route));
+    const GooglePlayOutcome outcome = co_await std::move(buying);
+    co_return PlanChangeFinished{.message = googlePlayOutcomeMessage(outcome, *catalog_), .refresh = false};
   }
-  co_return failed();
+  if (route.method == RouteMethod::storekitPurchase) {
+    devInfo("A plan change asked for an App Store purchase, which this desktop does not offer", kBilling);
+  }
+  engine::Task<AppleChangeOutcome> buying =
+      services_.apple->purchaseChangeRoute(std::move(route), storeGroupId_);
+  const AppleChangeOutcome outcome = co_await std::move(buying);
+  co_return PlanChangeFinished{.message = appleChangeOutcomeMessage(outcome, *catalog_), .refresh = false};
 }
 
 engine::Task<PlanChangeFlowResult> PlanChangeRunner::undo(std::string group,

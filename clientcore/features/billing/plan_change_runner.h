@@ -15,9 +15,10 @@
 // The poll waits on the engine clock (Clock::current()) with the delays 1, 2, 4, 8, 15, 30, 30 and 30 s;
 // wake() cuts the current delay short (the subscriptions changed: a live event says the change moved on).
 // A failed poll is not an answer: the next delay follows. Eight polls without an end state finish with the
-// "processing" message. On this desktop the platform is web: store purchases are not offered (they end in
-// the general failure) and the App Store and Google Play managers are not on this build, so a route to them
-// ends in their "couldn't open" message.
+// "processing" message. On this desktop the platform is web: store purchases are not offered (a store route
+// the service sends anyway ends in the store adapter's answer, "unavailable" or "invalid route", and its
+// message) and the App Store and Google Play managers are not on this build, so a route to them ends in their
+// "couldn't open" message.
 //
 // The runner holds no state but the invoice it opened and the current wake; its owner keeps it for the flow,
 // and tearing the owner's chain down stops a poll at its next step.
@@ -36,6 +37,7 @@
 #include "clientcore/core/models/change_result.h"
 #include "clientcore/core/models/plan_change_platform.h"
 #include "clientcore/core/models/subscriptions_data.h"
+#include "clientcore/features/billing/store_adapters.h"
 #include "clientcore/features/billing/stripe_checkout.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/cancel_token.h"
@@ -88,6 +90,9 @@ struct PlanChangeServices {
   PlanChangeUrlLauncher launch;
   PlanChangePlatform platform = kDesktopPlanChangePlatform;
   StripeLinkSettings links = stripeLinkSettings();
+  // The store adapters; fresh ones when not given (they hold nothing that a flow would share).
+  std::shared_ptr<AppleIapService> apple = nullptr;
+  std::shared_ptr<AppleSubscriptionManager> appleManager = nullptr;
 
   // The API client and the launcher of the container.
   static PlanChangeServices from(engine::ProviderContainer& container);
@@ -131,7 +136,7 @@ class PlanChangeRunner {
   // Opens a manage route; an error message when it could not, nothing when it opened or there was nothing
   // to open.
   engine::Task<std::optional<OutcomeMessage>> openManage(ManageRoute route);
-  // A store purchase of a change; on this desktop always the general failure.
+  // A store purchase of a change; on this desktop always the store's unavailable (or invalid-route) answer.
   engine::Task<PlanChangeFlowResult> purchase(ChangeRoute route, PlanChangeNames names);
   // Undoes a scheduled change (or resumes a cancelled subscription) and follows the answer; never fails.
   engine::Task<PlanChangeFlowResult> undo(std::string group, std::optional<std::string> planName,

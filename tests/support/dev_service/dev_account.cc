@@ -17,6 +17,7 @@
 #include "tests/support/dev_service/dev_account_seed.h"
 #include "tests/support/dev_service/dev_account_sign_in.h"
 #include "tests/support/dev_service/dev_billing.h"
+#include "tests/support/dev_service/dev_plan_change.h"
 #include "tests/support/dev_service/dev_plans.h"
 #include "tests/support/dev_service/dev_service_text.h"
 #include "tests/support/dev_service/plan_change_demo.h"
@@ -132,6 +133,7 @@ struct DevAccount::State {
     devices.push_back(Device{randomUuid(), "android", "Pixel 8", true, false, who.createdAt, "en", "en-US"});
     script = dev_seed::liveEvents(who);
     script.push_back(dev_billing::subscriptionUpdated());
+    script.push_back(dev_plan_change::doubleBillingWarning());
   }
 
   void say(const std::string& line) const {
@@ -757,6 +759,11 @@ DevAccount::DevAccount(FakeService& service, DevAccountSettings settings) {
       {.authorize = [s](R request, FakeReply& reply) { return s->authorize(request, reply) != nullptr; },
        .announce = [s](const std::string& line) { s->say(line); }});
   registerPlanChangeDemo(
+      service, api,
+      {.authorize = [s](R request, FakeReply& reply) { return s->authorize(request, reply) != nullptr; },
+       .announce = [s](const std::string& line) { s->say(line); },
+       .answer = dev_plan_change::confirmAnswers()});
+  dev_plan_change::registerBillingScreenDemo(
       service, api,
       {.authorize = [s](R request, FakeReply& reply) { return s->authorize(request, reply) != nullptr; },
        .announce = [s](const std::string& line) { s->say(line); }});

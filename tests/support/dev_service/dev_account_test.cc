@@ -514,19 +514,20 @@ TEST_F(DevAccountTest, TheEventStreamCarriesHeartbeatsAndTheAccountsHappeningsTh
   EXPECT_EQ(contacts.at("version"), 7);
   EXPECT_EQ(contacts.at("contacts").size(), 7u);
 
-  // The rest of the script, then only heartbeats.
-  for (std::size_t count = 4; count <= 6; ++count) {
+  // The rest of the script (the plan renewal and the double-billing warning last), then only heartbeats.
+  for (std::size_t count = 4; count <= 7; ++count) {
     clock.advance(DevAccount::kLiveEventInterval);
     ASSERT_TRUE(testing::runMainLoopUntil([&] { return received.size() == count; }));
   }
   EXPECT_TRUE(received[3].starts_with("event ")) << received[3];
   EXPECT_TRUE(received[4].starts_with("job ")) << received[4];
   EXPECT_TRUE(received[5].starts_with("subscription ")) << received[5];
+  EXPECT_TRUE(received[6].starts_with("subscription ")) << received[6];
   clock.advance(DevAccount::kHeartbeatInterval * 2);
   const auto beatsBefore = heartbeats();
   clock.advance(DevAccount::kHeartbeatInterval);
   ASSERT_TRUE(testing::runMainLoopUntil([&] { return heartbeats() > beatsBefore; }));
-  EXPECT_EQ(received.size(), 6u);
+  EXPECT_EQ(received.size(), 7u);
   sse.disconnect();
 }
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "tests/support/dev_service/dev_plan_change.h"
+
 namespace velmora::testing::dev_billing {
 
 nlohmann::json subscriptions(const dev_seed::Identity& who) {
@@ -105,7 +107,7 @@ dev_seed::LiveEvent subscriptionUpdated() {
 void registerBillingEndpoints(FakeService& service, const std::string& api, const dev_seed::Identity& who,
                               std::function<bool(const RecordedRequest&, FakeReply&)> authorize) {
   const std::pair<const char*, nlohmann::json> answers[] = {
-      {"/me/subscriptions", subscriptions(who)},
+      {"/me/subscriptions", dev_plan_change::withPendingChange(subscriptions(who))},
       {"/me/billing/wallet", wallet()},
       {"/me/bundles", bundles()},
       {"/me/credit-packs", creditPacks()},

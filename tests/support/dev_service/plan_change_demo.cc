@@ -92,7 +92,18 @@ void registerPlanChangeDemo(FakeService& service, const std::string& api, PlanCh
       reply.json({{"code", "preview_expired"}}, 409);
       return;
     }
+    const json target = state->quotes[quote];
     state->quotes.erase(quote);
+    if (state->hooks.answer) {
+      if (std::optional<json> answer = state->hooks.answer(target, request)) {
+        if (answer->contains("attempt_id")) {
+          state->attempts[answer->value("attempt_id", std::string())] = {.group = request.params.at("group")};
+        }
+        state->hooks.announce("Plan change answered " + answer->value("state", std::string()));
+        reply.json(*answer);
+        return;
+      }
+    }
     const std::string attempt = "att_demo_" + std::to_string(state->attempts.size() + 1);
     state->attempts[attempt] = {.group = request.params.at("group")};
     state->hooks.announce("Plan change attempt " + attempt + " started");

@@ -11,6 +11,8 @@
 //   GET  /me/subscription/:group/change/:attempt
 
 #include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "tests/support/fake_service/fake_service.h"
@@ -22,6 +24,10 @@ struct PlanChangeDemoHooks {
   std::function<bool(const RecordedRequest&, FakeReply&)> authorize;
   // A line for the person running the service.
   std::function<void(const std::string&)> announce;
+  // The answer to a confirmed change of a target ({"plan_id", "cadence"}) when it is not the followed
+  // attempt; an answer with an "attempt_id" is followed like the demo's own.
+  std::function<std::optional<nlohmann::json>(const nlohmann::json& target, const RecordedRequest&)> answer =
+      nullptr;
 };
 
 void registerPlanChangeDemo(FakeService& service, const std::string& api, PlanChangeDemoHooks hooks);

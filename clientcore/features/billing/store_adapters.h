@@ -1,0 +1,163 @@
+#pragma once
+
+// The app stores on this desktop: neither the App Store nor Google Play can be used here, so their adapters
+// only give the answers a store gives when it cannot be reached. A purchase, a plan-change purchase and a
+// restore answer "unavailable" (or "invalid route" for a route that names no buyable product) without any
+// store call; the App Store's subscription manager opens nothing. Plans, number rentals and credit packs are
+// bought through Stripe's hosted checkout instead.
+//
+//   std::shared_ptr<AppleIapService> apple = container.read(appleIapServiceProvider);
+//   AppleChangeOutcome outcome = co_await apple->purchaseChangeRoute(route, groupId);   // unavailable
+//   OutcomeMessage text = appleChangeOutcomeMessage(outcome, catalog);
+//
+// The messages below word every answer these adapters give; the store's other answers never reach this
+// build.
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "clientcore/core/api/billing_formats.h"
+#include "clientcore/core/auth/user_scoped_resets.h"
+#include "clientcore/core/models/subscriptions_data.h"
+#include "clientcore/l10n/generated/app_localizations.h"
+#include "engine/async/task.h"
+#include "engine/state/provider.h"
+
+namespace velmora::billing {
+
+// The App Store's answer to a plan change purchase; this build gives only storeError, invalidRoute and
+// unavailable.
+enum class AppleChangeOutcomeKind {
+  immediate,
+  scheduled,
+  pending,
+  superseded,
+  proofPending,
+  verificationPending,
+  cancelled,
+  refusedBeforePayment,
+  verdictReceived,
+  staleTransaction,
+  storeError,
+  invalidRoute,
+  unavailable,
+};
+
+struct AppleChangeOutcome {
+  AppleChangeOutcomeKind kind = AppleChangeOutcomeKind::unavailable;
+  std::string productId;
+  bool operator==(const AppleChangeOutcome&) const = default;
+};
+
+// The answer of one App Store purchase.
+struct ApplePurchaseResult {
+  bool success = false;
+  std::string productId;
+  bool notConfirmed = false;
+  bool storeFailed = false;
+  bool refusedBeforePayment = false;
+  std::optional<std::string> reason;
+  bool cancelled = false;
+  bool pendingApproval = false;
+  bool fromThisPurchase = false;
+  bool operator==(const ApplePurchaseResult&) const = default;
+};
+
+// Google Play's answer to a purchase; this build gives only invalidRoute and unavailable.
+enum class GooglePlayOutcomeKind {
+  immediate,
+  scheduled,
+  creditsAdded,
+  pending,
+  verificationPending,
+  cancelled,
+  refusedBeforePayment,
+  verdictReceived,
+  currentMissing,
+  currentAmbiguous,
+  acknowledgementPending,
+  alreadySubscribed,
+  productUnavailable,
+  storeError,
+  invalidRoute,
+  inProgress,
+  timedOut,
+  unavailable,
+  startFailed,
+  updateRequired,
+};
+
+struct GooglePlayOutcome {
+  GooglePlayOutcomeKind kind = GooglePlayOutcomeKind::unavailable;
+  std::string productId;
+  bool operator==(const GooglePlayOutcome&) const = default;
+};
+
+// What a restore found: on this build nothing, with the overall verdict that the store is unavailable.
+struct RestoreResult {
+  std::int64_t restored = 0;
+  // The store could not be used.
+  bool unavailable = true;
+  bool operator==(const RestoreResult&) const = default;
+};
+
+class AppleIapService {
+ public:
+  // False: the App Store cannot be used on this desktop.
+  static constexpr bool kSupported = false;
+
+  // Whether the store is ready: never on this build.
+  engine::Task<bool> init();
+  // A plan or pack purchase: the store failed, for this very purchase.
+  engine::Task<ApplePurchaseResult> purchase(std::string productId, bool consumable);
+  // A plan change's store purchase: unavailable for a buyable route (storekit purchase with a product id and
+  // an account token that is absent or a UUID), invalid otherwise.
+  engine::Task<AppleChangeOutcome> purchaseChangeRoute(ChangeRoute route, std::optional<std::string> groupId);
+  engine::Task<RestoreResult> restoreEntitlements();
+  // The product ids waiting for approval: always none here.
+  const std::set<std::string>& pendingApproval() const { return pendingApproval_; }
+
+ private:
+  std::set<std::string> pendingApproval_;
+};
+
+// What opening the App Store's subscription management gave.
+enum class AppleManageResult { sheet, url, unavailable, notApple };
+
+// Opens nothing on this desktop: an Apple route answers unavailable, any other route notApple.
+class AppleSubscriptionManager {
+ public:
+  engine::Task<AppleManageResult> manageRoute(ManageRoute route);
+  engine::Task<AppleManageResult> manage();
+  engine::Task<bool> open();
+};
+
+class GooglePlayBillingService {
+ public:
+  static constexpr bool kSupported = false;
+  engine::Task<bool> init();
+  // Unavailable for a Play billing route with a product id, invalid otherwise.
+  engine::Task<GooglePlayOutcome> purchaseChangeRoute(ChangeRoute route);
+};
+
+// One per signed-in account (in the numbersAndFeeds slot of the resets).
+extern const engine::Provider<std::shared_ptr<AppleIapService>> appleIapServiceProvider;
+extern const engine::Provider<std::shared_ptr<AppleSubscriptionManager>> appleSubscriptionManagerProvider;
+
+void registerStoreResets(UserScopedResets& resets);
+
+// The texts of the answers above.
+OutcomeMessage appleChangeOutcomeMessage(const AppleChangeOutcome& outcome, const AppLocalizations& catalog);
+OutcomeMessage googlePlayOutcomeMessage(const GooglePlayOutcome& outcome, const AppLocalizations& catalog);
+OutcomeMessage applePurchaseResultMessage(const ApplePurchaseResult& result, const AppLocalizations& catalog);
+OutcomeMessage restoreSummaryMessage(const RestoreResult& result, const AppLocalizations& catalog);
+
+// Restores the store purchases of the account: the App Store does not start here, so the answer is the
+// error "Couldn’t restore purchases" with the store's unavailable text.
+engine::Task<OutcomeMessage> restoreStorePurchases(std::shared_ptr<AppleIapService> apple,
+                                                   std::shared_ptr<const AppLocalizations> catalog);
+
+}  // namespace velmora::billing

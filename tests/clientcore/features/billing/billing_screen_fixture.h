@@ -1,0 +1,226 @@
+#pragma once
+
+// The billing screens and sheets in a real window on the app's route table: the screens
+// registerBillingScreens adds, the real REST client of a container wired like the start-up's
+// (AuthTestContainer) against the fake service on loopback, the recording URL launcher in place of the
+// desktop's, the notification host around the router's view, and the app's theme in the palette a test
+// asks for. Screenshots go to build/screenshots/billing/.
+
+#include <gtest/gtest.h>
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "clientcore/app/app_router.h"
+#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/core/platform/platform_service_providers.h"
+#include "clientcore/features/billing/billing_screens.h"
+#include "clientcore/features/billing/plan_change_sheet.h"
+#include "engine/async/fake_clock.h"
+#include "engine/async/spawn.h"
+#include "tests/clientcore/core/auth/auth_test_container.h"
+#include "tests/support/gtk_input.h"
+#include "tests/support/platform_fakes/recording_url_launcher.h"
+#include "tests/support/run_until_done.h"
+#include "tests/support/themed_window.h"
+
+namespace velmora::testing {
+
+class BillingScreensTest : public ::testing::Test {
+ protected:
+  explicit BillingScreensTest(const std::string& locale = "en")
+      : texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))),
+        wired(service, {engine::overrideWithValue(apiClientSettingsProvider,
+                                                  std::make_shared<const ApiClientSettings>(
+                                                      ApiClientSettings{service.baseUrl() + "/api/v1"})),
+                        engine::overrideWithValue(i18n::screenLocalizationsProvider, texts),
+                        engine::overrideWithValue(
+                            urlLauncherProvider, std::shared_ptr<engine::platform::UrlLauncher>(launcher))}) {
+    session_.set(true);
+    auto screens = std::make_shared<ScreenRegistry>(wired.container);
+    registerBillingScreens(*screens);
+    router = std::shared_ptr<engine::Router>(makeAppRouter(
+        AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
+    wired.routeSessionEvents(*router);
+    runUntilDone(wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
+    frame_.show(*router, 1024, 720, texts);
+    settle();
+  }
+
+  ~BillingScreensTest() override {
+    frame_.takeDown();
+    wired.routes.reset();
+    router.reset();
+  }
+
+  void settle() { frame_.settle(); }
+
+  void open(const std::string& location) {
+    router->go("/settings");
+    settle();
+    router->push(location);
+    settle();
+  }
+
+  void waitFor(const std::function<bool()>& ready) {
+    EXPECT_TRUE(runMainLoopUntil([&] {
+      settle();
+      return ready();
+    })) << "timed out waiting";
+  }
+
+  // Runs the poll delays of a followed change, one second of the engine clock at a time, until `ready`
+  // holds (at most the eight delays' two minutes and a little more).
+  void pollUntil(const std::function<bool()>& ready) {
+    for (int second = 0; second < 150 && !ready(); ++second) {
+      clock.advance(std::chrono::seconds(1));
+      runMainLoopUntil(
+          [&] {
+            settle();
+            return ready();
+          },
+          std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(ready()) << "the followed change did not end";
+  }
+
+  Gtk::Widget& screen() { return frame_.window(); }
+  Gtk::Widget* byName(const std::string& name) { return findByName(frame_.window(), name); }
+  bool showsText(const std::string& text) {
+    Gtk::Widget* found = findByText(frame_.window(), text);
+    return found && reallyVisible(*found);
+  }
+  bool showsName(const std::string& name) {
+    Gtk::Widget* found = byName(name);
+    return found && reallyVisible(*found);
+  }
+  void click(Gtk::Widget& widget) {
+    if (auto* button = dynamic_cast<Gtk::Button*>(&widget)) {
+      button->clicked();
+    } else {
+      clickAt(widget, 10, 10);
+    }
+    settle();
+  }
+  void clickName(const std::string& name) {
+    Gtk::Widget* found = byName(name);
+    ASSERT_NE(found, nullptr) << name;
+    click(*found);
+  }
+  std::string labelOf(const std::string& name) {
+    Gtk::Widget* found = byName(name);
+    if (auto* label = dynamic_cast<Gtk::Label*>(found)) return label->get_text();
+    if (auto* button = dynamic_cast<Gtk::Button*>(found)) {
+      for (Gtk::Label* inner : findAllOf<Gtk::Label>(*button)) {
+        if (!inner->get_text().empty()) return inner->get_text();
+      }
+    }
+    return {};
+  }
+  bool sensitive(const std::string& name) {
+    Gtk::Widget* found = byName(name);
+    return found && found->is_sensitive();
+  }
+  void key(guint keyval, GdkModifierType state = static_cast<GdkModifierType>(0)) { frame_.key(keyval, state); }
+  std::vector<std::string> notices() { return frame_.toasts(); }
+  bool noticed(const std::string& text) {
+    for (const std::string& one : frame_.toasts()) {
+      if (one == text) return true;
+    }
+    return false;
+  }
+
+  std::vector<RecordedRequest> requestsTo(const std::string& method, const std::string& path) const {
+    std::vector<RecordedRequest> found;
+    for (const auto& request : service.requests()) {
+      if (request.method == method && request.path == path) found.push_back(request);
+    }
+    return found;
+  }
+
+  // Opens the plan change sheet over the current screen; its result lands in `sheetResult`.
+  void openSheet(billing::PlanChangeSheetInput input) {
+    sheetDone = false;
+    sheetResult.reset();
+    widgets::ModalContext modal{router->rootNavigator(), texts, screen()};
+    engine::spawn(
+        [](BillingScreensTest* self, widgets::ModalContext modal,
+           billing::PlanChangeSheetInput input) -> engine::Task<void> {
+          engine::Task<std::optional<billing::PlanChangeFlowResult>> showing =
+              billing::showPlanChangeSheet(modal, self->wired.container, std::move(input));
+          self->sheetResult = co_await std::move(showing);
+          self->sheetDone = true;
+        }(this, modal, std::move(input)),
+        "plan change sheet");
+    settle();
+  }
+  // The sheet's finished result (fails the test for another kind).
+  billing::PlanChangeFinished finished() {
+    EXPECT_TRUE(sheetDone);
+    EXPECT_TRUE(sheetResult && std::holds_alternative<billing::PlanChangeFinished>(*sheetResult));
+    if (!sheetResult || !std::holds_alternative<billing::PlanChangeFinished>(*sheetResult)) return {};
+    return std::get<billing::PlanChangeFinished>(*sheetResult);
+  }
+
+  void setPalette(theme::ThemeMode mode) { frame_.setPalette(mode); }
+  void resize(int width, int height) { frame_.resize(width, height); }
+  void screenshot(const std::string& name) { frame_.screenshot("billing", name); }
+  // Both palettes, compact and wide, of what is on screen now.
+  void screenshots(const std::string& name) {
+    for (const auto& [width, size] : {std::pair{1024, "wide"}, std::pair{420, "compact"}}) {
+      resize(width, 720);
+      for (const auto& [mode, palette] :
+           {std::pair{theme::ThemeMode::light, "light"}, std::pair{theme::ThemeMode::dark, "dark"}}) {
+        setPalette(mode);
+        screenshot(name + "-" + size + "-" + palette);
+      }
+    }
+    setPalette(theme::ThemeMode::light);
+    resize(1024, 720);
+  }
+
+  // Gives the window the keyboard focus as the window manager would (Xvfb has none).
+  void activate() {
+    GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
+    event->focus_change.window = GDK_WINDOW(g_object_ref(frame_.window().get_window()->gobj()));
+    event->focus_change.send_event = TRUE;
+    event->focus_change.in = TRUE;
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(event->focus_change.window));
+    gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+    settle();
+  }
+  std::string focusName() {
+    for (Gtk::Widget* at = frame_.window().get_focus(); at; at = at->get_parent()) {
+      const std::string name = at->get_name();
+      if (name.find('.') != std::string::npos || name.rfind("keep-", 0) == 0) return name;
+    }
+    return {};
+  }
+
+  engine::FakeClock clock;
+  engine::ScopedClockOverride clockOverride{clock};
+  FakeService service;
+  std::shared_ptr<const AppLocalizations> texts;
+  std::shared_ptr<RecordingUrlLauncher> launcher = std::make_shared<RecordingUrlLauncher>();
+  std::shared_ptr<engine::Router> router;
+  AuthTestContainer wired;
+  bool sheetDone = false;
+  std::optional<billing::PlanChangeFlowResult> sheetResult;
+
+ private:
+  SessionPresence session_;
+  PostAuthGate gate_;
+  ThemedWindow frame_;
+};
+
+}  // namespace velmora::testing
