@@ -12,8 +12,8 @@
 #include <map>
 
 #include "clientcore/core/api/api_client.h"
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/api/billing_formats.h"
+#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/back_navigation.h"
@@ -170,10 +170,9 @@ BillingScreen::BillingScreen(std::shared_ptr<const AppLocalizations> texts, Rout
                         [this](const engine::AsyncValue<std::vector<StripePaymentMethod>>& value) {
                           showPaymentMethods(value);
                         });
-    engine::watchWidget(ref_, stripeInvoicesProvider, GTK_WIDGET(gobj()),
-                        [this](const engine::AsyncValue<std::vector<StripeInvoice>>& value) {
-                          showInvoices(value);
-                        });
+    engine::watchWidget(
+        ref_, stripeInvoicesProvider, GTK_WIDGET(gobj()),
+        [this](const engine::AsyncValue<std::vector<StripeInvoice>>& value) { showInvoices(value); });
     // Back from Stripe's pages in the browser: both lists may have changed.
     lifecycle_ = container.read(appLifecycleProvider)->changes().listen([this](AppLifecycleState state) {
       if (state == AppLifecycleState::resumed) reloadAll();
@@ -209,26 +208,26 @@ void BillingScreen::showPaymentMethods(const engine::AsyncValue<std::vector<Stri
   const AppLocalizations& t = *texts_;
   Gtk::Widget* view = widgets::recoverableWhen<std::vector<StripePaymentMethod>>(
       value,
-      {.data =
-           [this](const std::vector<StripePaymentMethod>& methods) -> Gtk::Widget* {
-             auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
-             shownMethods_ = methods;
-             if (methods.empty()) {
-               box->pack_start(*emptyLine(texts_->billingNoSavedCards()), Gtk::PACK_SHRINK);
-               box->pack_start(*addCardButton(true, true), Gtk::PACK_SHRINK);
-               return box;
-             }
-             std::vector<Gtk::Widget*> rows;
-             for (const StripePaymentMethod& method : methods) rows.push_back(paymentMethodRow(method));
-             box->pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(rows), Gtk::PACK_SHRINK);
-             box->pack_start(*addCardButton(false, true), Gtk::PACK_SHRINK);
-             return box;
-           },
+      {.data = [this](const std::vector<StripePaymentMethod>& methods) -> Gtk::Widget* {
+         auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+         shownMethods_ = methods;
+         if (methods.empty()) {
+           box->pack_start(*emptyLine(texts_->billingNoSavedCards()), Gtk::PACK_SHRINK);
+           box->pack_start(*addCardButton(true, true), Gtk::PACK_SHRINK);
+           return box;
+         }
+         std::vector<Gtk::Widget*> rows;
+         for (const StripePaymentMethod& method : methods) rows.push_back(paymentMethodRow(method));
+         box->pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(rows), Gtk::PACK_SHRINK);
+         box->pack_start(*addCardButton(false, true), Gtk::PACK_SHRINK);
+         return box;
+       },
        .loading =
            [this] {
              auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
-             box->pack_start(*Gtk::make_managed<widgets::AppCard>(*Gtk::make_managed<widgets::ListRowSkeleton>(1)),
-                             Gtk::PACK_SHRINK);
+             box->pack_start(
+                 *Gtk::make_managed<widgets::AppCard>(*Gtk::make_managed<widgets::ListRowSkeleton>(1)),
+                 Gtk::PACK_SHRINK);
              box->pack_start(*addCardButton(false, false), Gtk::PACK_SHRINK);
              return box;
            },
@@ -258,11 +257,11 @@ Gtk::Widget* BillingScreen::paymentMethodRow(const StripePaymentMethod& method) 
   trailing->pack_start(*spinner, Gtk::PACK_SHRINK);
   trailing->pack_start(*more, Gtk::PACK_SHRINK);
   auto* row = Gtk::make_managed<widgets::AppListTile>(
-      t, widgets::AppListTileOptions{
-             .leading = widgets::makeGlyph(widgets::Glyph::creditCard, 22),
-             .title = t.billingCardBrandWithLast4(brand, method.last4),
-             .subtitle = method.isDefault ? t.billingCardExpiresDefault(month, year) : t.billingCardExpires(month, year),
-             .trailing = trailing});
+      t, widgets::AppListTileOptions{.leading = widgets::makeGlyph(widgets::Glyph::creditCard, 22),
+                                     .title = t.billingCardBrandWithLast4(brand, method.last4),
+                                     .subtitle = method.isDefault ? t.billingCardExpiresDefault(month, year)
+                                                                  : t.billingCardExpires(month, year),
+                                     .trailing = trailing});
   widgets::setAutomationId(*row, "billing.payment_method." + method.id);
   if (!method.isDefault) {
     auto* makeDefault = Gtk::make_managed<Gtk::MenuItem>(t.billingMakeDefault());
@@ -293,9 +292,13 @@ void BillingScreen::setRowBusy(Gtk::Widget* row, bool busy) {
     while (!stack.empty()) {
       Gtk::Widget* at = stack.back();
       stack.pop_back();
-      if (auto* spinner = dynamic_cast<Gtk::Spinner*>(at); spinner && spinner->get_name() == std::string(kBusyRow)) {
+      if (auto* spinner = dynamic_cast<Gtk::Spinner*>(at);
+          spinner && spinner->get_name() == std::string(kBusyRow)) {
         spinner->set_visible(busy);
-        if (busy) spinner->start(); else spinner->stop();
+        if (busy)
+          spinner->start();
+        else
+          spinner->stop();
       } else if (auto* menu = dynamic_cast<Gtk::MenuButton*>(at)) {
         menu->set_visible(!busy);
       }
@@ -323,12 +326,12 @@ engine::Task<void> BillingScreen::setDefault(std::string id, Gtk::Widget* row) {
 
 engine::Task<void> BillingScreen::remove(std::string id, std::string last4, Gtk::Widget* row) {
   const AppLocalizations& t = *texts_;
-  engine::Task<bool> asking = widgets::showAppConfirmDialog(
-      widgets::ModalContext{context_.router().rootNavigator(), texts_, *this},
-      {.title = t.billingRemoveCardDialogTitle(),
-       .message = t.billingRemoveCardDialogBody(last4),
-       .confirmLabel = t.billingRemoveCard(),
-       .destructive = true});
+  engine::Task<bool> asking =
+      widgets::showAppConfirmDialog(widgets::ModalContext{context_.router().rootNavigator(), texts_, *this},
+                                    {.title = t.billingRemoveCardDialogTitle(),
+                                     .message = t.billingRemoveCardDialogBody(last4),
+                                     .confirmLabel = t.billingRemoveCard(),
+                                     .destructive = true});
   if (!co_await std::move(asking)) co_return;
   setRowBusy(row, true);
   try {
@@ -346,7 +349,8 @@ engine::Task<void> BillingScreen::remove(std::string id, std::string last4, Gtk:
 Gtk::Widget* BillingScreen::addCardButton(bool primary, bool enabled) {
   auto* button = Gtk::make_managed<widgets::BusyButton>(
       texts_->billingAddPaymentMethod(), primary ? theme::css::kFilledButton : theme::css::kOutlinedButton,
-      widgets::BusyButtonOptions{.spinnerSize = 16, .leadingIcon = widgets::makeGlyph(widgets::Glyph::creditCard, 16)});
+      widgets::BusyButtonOptions{.spinnerSize = 16,
+                                 .leadingIcon = widgets::makeGlyph(widgets::Glyph::creditCard, 16)});
   button->set_halign(primary ? Gtk::ALIGN_FILL : Gtk::ALIGN_START);
   widgets::setAutomationId(*button, "billing.payment_methods.add");
   button->setBusy(addBusy_);
@@ -390,7 +394,8 @@ engine::Task<void> BillingScreen::addCard() {
   markAddBusy();
   try {
     const std::string back = stripeReturnUrl(routes::profileTab(1));
-    engine::Task<std::string> asking = container_.read(apiClientProvider)->createStripeSetupSession(back, back);
+    engine::Task<std::string> asking =
+        container_.read(apiClientProvider)->createStripeSetupSession(back, back);
     std::string page = co_await std::move(asking);
     engine::Task<bool> opening = openLink(std::move(page));
     if (!co_await std::move(opening)) {
@@ -412,13 +417,12 @@ void BillingScreen::showInvoices(const engine::AsyncValue<std::vector<StripeInvo
   const AppLocalizations& t = *texts_;
   Gtk::Widget* view = widgets::recoverableWhen<std::vector<StripeInvoice>>(
       value,
-      {.data =
-           [this](const std::vector<StripeInvoice>& invoices) -> Gtk::Widget* {
-             if (invoices.empty()) return emptyLine(texts_->billingNoInvoices());
-             std::vector<Gtk::Widget*> rows;
-             for (const StripeInvoice& invoice : invoices) rows.push_back(invoiceRow(invoice));
-             return Gtk::make_managed<widgets::AppGroupedCard>(rows, 16);
-           },
+      {.data = [this](const std::vector<StripeInvoice>& invoices) -> Gtk::Widget* {
+         if (invoices.empty()) return emptyLine(texts_->billingNoInvoices());
+         std::vector<Gtk::Widget*> rows;
+         for (const StripeInvoice& invoice : invoices) rows.push_back(invoiceRow(invoice));
+         return Gtk::make_managed<widgets::AppGroupedCard>(rows, 16);
+       },
        .loading =
            [] {
              return Gtk::make_managed<widgets::AppCard>(*Gtk::make_managed<widgets::ListRowSkeleton>(2));

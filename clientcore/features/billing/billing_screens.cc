@@ -11,7 +11,8 @@ void registerBillingScreens(ScreenRegistry& registry) {
   registry.add(screens::billing,
                [&container](engine::Router& router, const engine::RouterState& state) -> Gtk::Widget* {
                  return Gtk::make_managed<billing::BillingScreen>(
-                     container.read(i18n::screenLocalizationsProvider), RouteContext(router, state), container);
+                     container.read(i18n::screenLocalizationsProvider), RouteContext(router, state),
+                     container);
                });
 }
 

@@ -41,7 +41,8 @@ bool purchased(const nlohmann::json& entry) {
 bool releasing(const nlohmann::json& entry) {
   const std::string status = nonEmptyText(entry, "status");
   if (status == "releasing" || status == "released") return true;
-  if (!nonEmptyText(entry, "release_id").empty() || !nonEmptyText(entry, "release_status").empty()) return true;
+  if (!nonEmptyText(entry, "release_id").empty() || !nonEmptyText(entry, "release_status").empty())
+    return true;
   const auto retention = entry.find("rental_retention");
   return retention != entry.end() && retention->is_object() &&
          nonEmptyText(*retention, "state") == "releasing";
@@ -58,8 +59,8 @@ Gtk::Label* bodyText(const std::string& text) {
 // The sheet's content: the rows, the selection in the order of ticking, and the confirm button.
 class NumberKeepView : public Gtk::Box {
  public:
-  NumberKeepView(const AppLocalizations& texts, std::vector<NumberKeepCandidate> candidates, std::int64_t keep,
-                 engine::DialogHandle handle)
+  NumberKeepView(const AppLocalizations& texts, std::vector<NumberKeepCandidate> candidates,
+                 std::int64_t keep, engine::DialogHandle handle)
       : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12),
         candidates_(std::move(candidates)),
         target_(numberKeepTarget(keep, candidates_.size())),
@@ -143,7 +144,8 @@ class NumberKeepView : public Gtk::Box {
     for (std::size_t i = 0; i < checks_.size(); ++i) {
       checks_[i]->set_sensitive(checks_[i]->get_active() || !full);
     }
-    if (confirm_) confirm_->set_sensitive(target_ > 0 && static_cast<std::int64_t>(selected_.size()) == target_);
+    if (confirm_)
+      confirm_->set_sensitive(target_ > 0 && static_cast<std::int64_t>(selected_.size()) == target_);
   }
 
   void finish() {

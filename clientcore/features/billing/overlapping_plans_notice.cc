@@ -118,11 +118,13 @@ OverlappingPlansNotice::OverlappingPlansNotice(const AppLocalizations& t, std::v
   title->set_xalign(0);
   widgets::wrapLines(*title);
   theme::applyTextRole(*title, theme::TextRole::titleSmall);
-  widgets::setAutomationId(*title, std::string(options.forNumberPlan ? billing_ids::kNumberPlanOverlappingPlans
-                                                                     : billing_ids::kOverlappingPlans));
+  widgets::setAutomationId(*title,
+                           std::string(options.forNumberPlan ? billing_ids::kNumberPlanOverlappingPlans
+                                                             : billing_ids::kOverlappingPlans));
   column->pack_start(*title, Gtk::PACK_SHRINK);
   for (const OverlappingPlan& plan : plans) {
-    std::string id = billing_ids::overlappingPlan(plan.provider ? wire(*plan.provider) : "", options.forNumberPlan);
+    std::string id =
+        billing_ids::overlappingPlan(plan.provider ? wire(*plan.provider) : "", options.forNumberPlan);
     std::size_t sameProvider = 0;
     for (const OverlappingPlan& other : plans) sameProvider += other.provider == plan.provider ? 1 : 0;
     if (plan.chainId && sameProvider >= 2) id += "." + *plan.chainId;
@@ -158,7 +160,8 @@ OverlappingPlansNotice::OverlappingPlansNotice(const AppLocalizations& t, std::v
       button->set_halign(Gtk::ALIGN_START);
       button->set_sensitive(!options.busy);
       widgets::setAutomationId(*button, id + ".action");
-      std::function<void(const OverlappingPlan&)> act = stop == OverlapStop::cancel ? options.onCancel : options.onManage;
+      std::function<void(const OverlappingPlan&)> act =
+          stop == OverlapStop::cancel ? options.onCancel : options.onManage;
       button->signal_clicked().connect([act, plan] {
         if (act) act(plan);
       });
@@ -166,7 +169,8 @@ OverlappingPlansNotice::OverlappingPlansNotice(const AppLocalizations& t, std::v
     }
   }
   row->pack_start(*column, Gtk::PACK_EXPAND_WIDGET);
-  pack_start(*Gtk::make_managed<widgets::AppCard>(*row, widgets::AppCardOptions{.padding = widgets::Insets::all(12)}),
+  pack_start(*Gtk::make_managed<widgets::AppCard>(
+                 *row, widgets::AppCardOptions{.padding = widgets::Insets::all(12)}),
              Gtk::PACK_SHRINK);
   show_all();
 }

@@ -29,7 +29,8 @@ namespace velmora::billing {
 
 OverlapStop overlapStopFor(const OverlappingPlan& plan, PlanChangePlatform platform);
 ManageRoute overlapManageRoute(const OverlappingPlan& plan, PlanChangePlatform platform);
-OutcomeMessage overlapCancelErrorMessage(const PlanChangeApiException& refusal, const AppLocalizations& catalog);
+OutcomeMessage overlapCancelErrorMessage(const PlanChangeApiException& refusal,
+                                         const AppLocalizations& catalog);
 
 // The subscription event's payload carries the double-billing warning.
 bool reportsOverlappingPlans(const nlohmann::json& payload);

@@ -99,10 +99,9 @@ std::string timingLine(const PreviewContext& c, const ChangePreviewRecord& p, co
   const std::optional<BillingCadence> cadenceOnly =
       target ? cadenceOnlyChange(*target, c.currentCadence, c.currentPlanId) : std::nullopt;
   if (cadenceOnly) {
-    return p.effectiveAt
-               ? t.planChangeCadenceAtRenewalDated(cadenceText(*cadenceOnly),
-                                                   formatBillingDate(*p.effectiveAt, locale))
-               : t.planChangeCadenceAtRenewal(cadenceText(*cadenceOnly));
+    return p.effectiveAt ? t.planChangeCadenceAtRenewalDated(cadenceText(*cadenceOnly),
+                                                             formatBillingDate(*p.effectiveAt, locale))
+                         : t.planChangeCadenceAtRenewal(cadenceText(*cadenceOnly));
   }
   return p.effectiveAt
              ? t.changePlanDowngradeBodyDated(formatBillingDate(*p.effectiveAt, locale), c.targetPlanName)
@@ -118,7 +117,8 @@ void moneyLines(const PreviewContext& c, const ChangeMoney& money, const AppLoca
   if (money.exact) {
     if (store) return;
     if (money.amountDueMinor) {
-      group.push_back(row(t.planChangeDueToday(), formatMinorAmount(*money.amountDueMinor, currency, c.localeTag),
+      group.push_back(row(t.planChangeDueToday(),
+                          formatMinorAmount(*money.amountDueMinor, currency, c.localeTag),
                           "billing.change_sheet.due_today", true));
     }
     std::map<std::string, int> seen;
@@ -131,24 +131,26 @@ void moneyLines(const PreviewContext& c, const ChangeMoney& money, const AppLoca
       std::string identifier = billing_ids::changeSheetLine(moneyLine.kind ? kind : "other");
       const int ordinal = ++seen[identifier];
       if (ordinal > 1) identifier += "." + std::to_string(ordinal);
-      details.push_back(row(label, formatMinorAmount(*moneyLine.amountMinor, currency, c.localeTag), identifier));
+      details.push_back(
+          row(label, formatMinorAmount(*moneyLine.amountMinor, currency, c.localeTag), identifier));
     }
     return;
   }
   std::optional<std::string> charge;
-  if (money.chargeMinorEstimate) charge = formatMinorAmount(*money.chargeMinorEstimate, currency, c.localeTag);
+  if (money.chargeMinorEstimate)
+    charge = formatMinorAmount(*money.chargeMinorEstimate, currency, c.localeTag);
   std::optional<std::string> refund;
   if ((money.provider == BillingProvider::apple || money.noteKey == "apple_full_price_unused_refunded") &&
       money.refundMinorEstimate && *money.refundMinorEstimate >= 1) {
     refund = formatMinorAmount(*money.refundMinorEstimate, currency, c.localeTag);
   }
   if (charge) {
-    group.push_back(
-        row(t.planChangeDueToday(), t.planChangeAboutAmount(*charge), "billing.change_sheet.due_today", true));
+    group.push_back(row(t.planChangeDueToday(), t.planChangeAboutAmount(*charge),
+                        "billing.change_sheet.due_today", true));
   }
   if (refund) {
-    group.push_back(
-        row(t.planChangeRefundLabel(), t.planChangeAboutAmount(*refund), "billing.change_sheet.refund_estimate"));
+    group.push_back(row(t.planChangeRefundLabel(), t.planChangeAboutAmount(*refund),
+                        "billing.change_sheet.refund_estimate"));
   }
   if (charge || refund) {
     details.push_back(caption(money.provider == BillingProvider::google ? t.planChangeEstimateNoteGoogle()
@@ -160,7 +162,8 @@ void creditLines(const PreviewContext& c, const ChangeCredits& credits, const Ap
                  bool atRenewal, std::vector<PreviewElement>& main, std::vector<PreviewElement>& details) {
   const std::string& locale = c.localeTag;
   const std::optional<std::int64_t> topUp = figure(credits, credits.topUp, "top_up");
-  const std::optional<std::int64_t> availableAfter = figure(credits, credits.availableAfter, "available_after");
+  const std::optional<std::int64_t> availableAfter =
+      figure(credits, credits.availableAfter, "available_after");
   const std::optional<std::int64_t> deducted = figure(credits, credits.deducted, "deducted");
   const std::optional<std::int64_t> nextGrant = figure(credits, credits.nextGrant, "next_grant");
   const std::optional<std::int64_t> carry = figure(credits, credits.carry, "carry");
@@ -180,7 +183,8 @@ void creditLines(const PreviewContext& c, const ChangeCredits& credits, const Ap
     } else if (availableAfter) {
       details.push_back(row(t.planChangeOpeningCreditsLabel(), formatGroupedCount(*availableAfter, locale)));
     }
-    if (carry && *carry > 0) details.push_back(row(t.planChangeCarryLabel(), formatGroupedCount(*carry, locale)));
+    if (carry && *carry > 0)
+      details.push_back(row(t.planChangeCarryLabel(), formatGroupedCount(*carry, locale)));
     if (expires && *expires > 0) {
       main.push_back(warningLine(
           credits.expiresNow ? t.planChangeCreditsExpireNow(*expires, formatGroupedCount(*expires, locale))
@@ -254,13 +258,15 @@ std::optional<std::int64_t> previewPhoneCount(const std::string& group, const Pl
   return phoneRentalCountOf(target.planId.value_or(""));
 }
 
-PreviewDetails previewDetails(const PreviewContext& c, const ChangePreviewRecord& p, const AppLocalizations& t) {
+PreviewDetails previewDetails(const PreviewContext& c, const ChangePreviewRecord& p,
+                              const AppLocalizations& t) {
   PreviewDetails out;
   const bool atRenewal = p.timing == ChangeTiming::periodEnd || c.mode == PreviewMode::atRenewal;
   out.main.push_back(line(timingLine(c, p, t, atRenewal), "billing.change_sheet.timing"));
   std::vector<PreviewElement> entitlementRows;
   if (c.decision.kind != PlanTileKind::cancel) {
-    if (atRenewal && c.decision.opensAppleManageAtRenewal()) out.main.push_back(line(t.planChangeChoosePlanInAppStore()));
+    if (atRenewal && c.decision.opensAppleManageAtRenewal())
+      out.main.push_back(line(t.planChangeChoosePlanInAppStore()));
     std::vector<PreviewElement> money;
     if (!atRenewal && p.money) moneyLines(c, *p.money, t, money, out.details);
     const std::optional<PlanTarget> target =
@@ -296,7 +302,8 @@ PreviewDetails previewDetails(const PreviewContext& c, const ChangePreviewRecord
   }
   for (const AffectedRentalNumber& number : p.affectedNumbers) {
     std::string text = PhoneNumberService::ltrIsolate(PhoneNumberService::formatForDisplay(number.phoneE164));
-    text += "\n" + t.rentalCoverageEnds(i18n::formatShortDateTime(number.coverageEndsAt, c.use24h, c.localeTag));
+    text +=
+        "\n" + t.rentalCoverageEnds(i18n::formatShortDateTime(number.coverageEndsAt, c.use24h, c.localeTag));
     if (number.restoreBy) {
       text += "\n" + t.rentalRestoreBy(i18n::formatShortDateTime(*number.restoreBy, c.use24h, c.localeTag));
     }
@@ -331,7 +338,8 @@ PreviewDetailsView::PreviewDetailsView(const PreviewDetails& details, const AppL
   widgets::setAutomationId(*expander, "billing.change_sheet.details");
   auto* rows = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
   rows->set_margin_top(8);
-  for (const PreviewElement& element : details.details) rows->pack_start(*elementView(element), Gtk::PACK_SHRINK);
+  for (const PreviewElement& element : details.details)
+    rows->pack_start(*elementView(element), Gtk::PACK_SHRINK);
   expander->add(*rows);
   expander->set_expanded(expanded);
   expander->property_expanded().signal_changed().connect([onToggle = std::move(onToggle)] {

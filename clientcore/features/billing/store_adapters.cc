@@ -14,7 +14,8 @@ OutcomeMessage error(const std::string& text) { return {.text = text, .tone = Ou
 
 bool uuidOrAbsent(const std::optional<std::string>& token) {
   if (!token) return true;
-  static const std::regex uuid("^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$");
+  static const std::regex uuid(
+      "^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$");
   return token->size() == 36 && std::regex_match(*token, uuid);
 }
 
@@ -23,7 +24,8 @@ bool uuidOrAbsent(const std::optional<std::string>& token) {
 const engine::Provider<std::shared_ptr<AppleIapService>> appleIapServiceProvider{
     "appleIapServiceProvider", [](engine::Ref&) { return std::make_shared<AppleIapService>(); }};
 const engine::Provider<std::shared_ptr<AppleSubscriptionManager>> appleSubscriptionManagerProvider{
-    "appleSubscriptionManagerProvider", [](engine::Ref&) { return std::make_shared<AppleSubscriptionManager>(); }};
+    "appleSubscriptionManagerProvider",
+    [](engine::Ref&) { return std::make_shared<AppleSubscriptionManager>(); }};
 
 void registerStoreResets(UserScopedResets& resets) {
   resets.add(UserScopeSlot::numbersAndFeeds, {appleIapServiceProvider});
@@ -35,7 +37,8 @@ engine::Task<ApplePurchaseResult> AppleIapService::purchase(std::string productI
   devInfo(consumable ? "An App Store credit purchase was asked for; the App Store is not on this desktop"
                      : "An App Store purchase was asked for; the App Store is not on this desktop",
           kStore);
-  co_return ApplePurchaseResult{.productId = std::move(productId), .storeFailed = true, .fromThisPurchase = true};
+  co_return ApplePurchaseResult{
+      .productId = std::move(productId), .storeFailed = true, .fromThisPurchase = true};
 }
 
 engine::Task<AppleChangeOutcome> AppleIapService::purchaseChangeRoute(ChangeRoute route,
@@ -56,7 +59,9 @@ engine::Task<AppleManageResult> AppleSubscriptionManager::manageRoute(ManageRout
   co_return AppleManageResult::unavailable;
 }
 
-engine::Task<AppleManageResult> AppleSubscriptionManager::manage() { co_return AppleManageResult::unavailable; }
+engine::Task<AppleManageResult> AppleSubscriptionManager::manage() {
+  co_return AppleManageResult::unavailable;
+}
 
 engine::Task<bool> AppleSubscriptionManager::open() {
   engine::Task<AppleManageResult> managing = manage();
@@ -67,7 +72,8 @@ engine::Task<bool> AppleSubscriptionManager::open() {
 engine::Task<bool> GooglePlayBillingService::init() { co_return kSupported; }
 
 engine::Task<GooglePlayOutcome> GooglePlayBillingService::purchaseChangeRoute(ChangeRoute route) {
-  const bool buyable = route.method == RouteMethod::playBillingFlow && route.productId && !route.productId->empty();
+  const bool buyable =
+      route.method == RouteMethod::playBillingFlow && route.productId && !route.productId->empty();
   co_return GooglePlayOutcome{
       .kind = buyable ? GooglePlayOutcomeKind::unavailable : GooglePlayOutcomeKind::invalidRoute,
       .productId = route.productId.value_or("")};
@@ -102,7 +108,8 @@ OutcomeMessage applePurchaseResultMessage(const ApplePurchaseResult& result, con
 }
 
 OutcomeMessage restoreSummaryMessage(const RestoreResult& result, const AppLocalizations& t) {
-  if (result.restored > 0) return {.text = t.planChangeRestoreRestored(result.restored), .tone = OutcomeTone::success};
+  if (result.restored > 0)
+    return {.text = t.planChangeRestoreRestored(result.restored), .tone = OutcomeTone::success};
   return error(t.iapRestoreFailed());
 }
 

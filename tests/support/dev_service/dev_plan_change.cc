@@ -13,8 +13,18 @@ std::string origin(R request) { return "http://" + request.headers.get("Host").v
 
 struct Cards {
   std::vector<json> methods{
-      {{"id", "pm_demo_visa"}, {"brand", "visa"}, {"last4", "4242"}, {"exp_month", 4}, {"exp_year", 2031}, {"is_default", true}},
-      {{"id", "pm_demo_amex"}, {"brand", "amex"}, {"last4", "0005"}, {"exp_month", 11}, {"exp_year", 2029}, {"is_default", false}},
+      {{"id", "pm_demo_visa"},
+       {"brand", "visa"},
+       {"last4", "4242"},
+       {"exp_month", 4},
+       {"exp_year", 2031},
+       {"is_default", true}},
+      {{"id", "pm_demo_amex"},
+       {"brand", "amex"},
+       {"last4", "0005"},
+       {"exp_month", 11},
+       {"exp_year", 2029},
+       {"is_default", false}},
   };
 };
 
@@ -49,11 +59,18 @@ json withPendingChange(json subscriptions) {
                                       {"target", {{"plan_id", "starter"}, {"cadence", "monthly"}}},
                                       {"effective_at", "2031-02-01T00:00:00Z"}};
     subscription["pending_effective_at"] = "2031-02-01T00:00:00Z";
-    subscription["overlapping_plans"] = json::array(
-        {{{"provider", "stripe"}, {"plan_id", "pro"}, {"status", "active"}, {"auto_renewing", true},
-          {"renews_at", "2031-02-01T00:00:00Z"}, {"action", "cancel"}},
-         {{"provider", "apple"}, {"plan_id", "plus"}, {"status", "active"}, {"auto_renewing", true},
-          {"renews_at", "2031-01-20T00:00:00Z"}, {"action", "store_manage"}}});
+    subscription["overlapping_plans"] = json::array({{{"provider", "stripe"},
+                                                      {"plan_id", "pro"},
+                                                      {"status", "active"},
+                                                      {"auto_renewing", true},
+                                                      {"renews_at", "2031-02-01T00:00:00Z"},
+                                                      {"action", "cancel"}},
+                                                     {{"provider", "apple"},
+                                                      {"plan_id", "plus"},
+                                                      {"status", "active"},
+                                                      {"auto_renewing", true},
+                                                      {"renews_at", "2031-01-20T00:00:00Z"},
+                                                      {"action", "store_manage"}}});
   }
   return subscriptions;
 }
@@ -70,33 +87,51 @@ void registerBillingScreenDemo(FakeService& service, const std::string& api, Hoo
   service.onGet(stripe + "/payment-methods", [cards, authorize](R request, FakeReply& reply) {
     if (authorize(request, reply)) reply.json({{"methods", cards->methods}});
   });
-  service.onPatch(stripe + "/default-payment-method", [cards, authorize, announce](R request, FakeReply& reply) {
-    if (!authorize(request, reply)) return;
-    const std::string id = request.json().value("payment_method_id", std::string());
-    for (json& method : cards->methods) method["is_default"] = method["id"] == id;
-    announce("Default card is now " + id);
-    reply.json(json::object());
-  });
-  service.onDelete(stripe + "/payment-methods/:id", [cards, authorize, announce](R request, FakeReply& reply) {
-    if (!authorize(request, reply)) return;
-    const std::string id = request.params.at("id");
-    std::erase_if(cards->methods, [&id](const json& method) { return method["id"] == id; });
-    announce("Card " + id + " removed");
-    reply.json(json::object());
-  });
+  service.onPatch(stripe + "/default-payment-method",
+                  [cards, authorize, announce](R request, FakeReply& reply) {
+                    if (!authorize(request, reply)) return;
+                    const std::string id = request.json().value("payment_method_id", std::string());
+                    for (json& method : cards->methods) method["is_default"] = method["id"] == id;
+                    announce("Default card is now " + id);
+                    reply.json(json::object());
+                  });
+  service.onDelete(stripe + "/payment-methods/:id",
+                   [cards, authorize, announce](R request, FakeReply& reply) {
+                     if (!authorize(request, reply)) return;
+                     const std::string id = request.params.at("id");
+                     std::erase_if(cards->methods, [&id](const json& method) { return method["id"] == id; });
+                     announce("Card " + id + " removed");
+                     reply.json(json::object());
+                   });
   service.onPost(stripe + "/payment-methods/setup-session", [authorize](R request, FakeReply& reply) {
-    if (authorize(request, reply)) reply.json({{"checkout_url", origin(request) + "/dev/stripe/invoice/setup"}});
+    if (authorize(request, reply))
+      reply.json({{"checkout_url", origin(request) + "/dev/stripe/invoice/setup"}});
   });
   service.onGet(stripe + "/invoices", [authorize](R request, FakeReply& reply) {
     if (!authorize(request, reply)) return;
     const std::string page = origin(request) + "/dev/stripe/invoice/";
     reply.json({{"invoices",
-                 {{{"id", "in_3"}, {"number", "VLM-0003"}, {"status", "open"}, {"currency", "usd"}, {"amount_paid", 0},
-                   {"created", 1767225600}, {"hosted_invoice_url", page + "in_3"}},
-                  {{"id", "in_2"}, {"number", "VLM-0002"}, {"status", "paid"}, {"currency", "usd"}, {"amount_paid", 2900},
-                   {"created", 1764547200}, {"hosted_invoice_url", page + "in_2"}},
-                  {{"id", "in_1"}, {"number", "VLM-0001"}, {"status", "void"}, {"currency", "usd"}, {"amount_paid", 0},
-                   {"created", 1761955200}, {"invoice_pdf", page + "in_1"}}}}});
+                 {{{"id", "in_3"},
+                   {"number", "VLM-0003"},
+                   {"status", "open"},
+                   {"currency", "usd"},
+                   {"amount_paid", 0},
+                   {"created", 1767225600},
+                   {"hosted_invoice_url", page + "in_3"}},
+                  {{"id", "in_2"},
+                   {"number", "VLM-0002"},
+                   {"status", "paid"},
+                   {"currency", "usd"},
+                   {"amount_paid", 2900},
+                   {"created", 1764547200},
+                   {"hosted_invoice_url", page + "in_2"}},
+                  {{"id", "in_1"},
+                   {"number", "VLM-0001"},
+                   {"status", "void"},
+                   {"currency", "usd"},
+                   {"amount_paid", 0},
+                   {"created", 1761955200},
+                   {"invoice_pdf", page + "in_1"}}}}});
   });
   service.onGet("/dev/stripe/invoice/:id", [](R request, FakeReply& reply) {
     reply.body("<!doctype html><title>Invoice</title><h1>Invoice " + request.params.at("id") +

@@ -26,7 +26,8 @@ namespace velmora::testing::dev_plan_change {
 // The answers to confirmed changes of a target ({"plan_id", "cadence"}): a cancellation or a yearly switch
 // is scheduled; upgrades take turns between the demo's followed attempt (nothing here), a payment in the
 // browser and a change applied at once.
-using ConfirmAnswers = std::function<std::optional<nlohmann::json>(const nlohmann::json&, const RecordedRequest&)>;
+using ConfirmAnswers =
+    std::function<std::optional<nlohmann::json>(const nlohmann::json&, const RecordedRequest&)>;
 ConfirmAnswers confirmAnswers();
 
 // The subscriptions answer with a scheduled change and two overlapping plans on the plan group.

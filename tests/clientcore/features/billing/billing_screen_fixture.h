@@ -129,7 +129,9 @@ class BillingScreensTest : public ::testing::Test {
     Gtk::Widget* found = byName(name);
     return found && found->is_sensitive();
   }
-  void key(guint keyval, GdkModifierType state = static_cast<GdkModifierType>(0)) { frame_.key(keyval, state); }
+  void key(guint keyval, GdkModifierType state = static_cast<GdkModifierType>(0)) {
+    frame_.key(keyval, state);
+  }
   std::vector<std::string> notices() { return frame_.toasts(); }
   bool noticed(const std::string& text) {
     for (const std::string& one : frame_.toasts()) {

@@ -2,6 +2,8 @@
 // on its own, the card actions, the card setup and invoice links through the Stripe-link check, the
 // overlapping plans announcement, and the pictures in both palettes and directions.
 
+#include "clientcore/features/billing/billing_screen.h"
+
 #include <gtest/gtest.h>
 #include <gtkmm/menu.h>
 #include <gtkmm/menubutton.h>
@@ -10,7 +12,6 @@
 #include <nlohmann/json.hpp>
 
 #include "clientcore/core/i18n/text_direction.h"
-#include "clientcore/features/billing/billing_screen.h"
 #include "clientcore/features/billing/overlapping_plans_notice.h"
 #include "tests/clientcore/features/billing/billing_screen_fixture.h"
 
@@ -25,18 +26,37 @@ constexpr const char* kMethods = "/api/v1/me/purchases/stripe/payment-methods";
 constexpr const char* kInvoices = "/api/v1/me/purchases/stripe/invoices";
 
 json cards() {
-  return {{"methods",
-           {{{"id", "pm_1"}, {"brand", "AMEX"}, {"last4", "0005"}, {"exp_month", 3}, {"exp_year", 2031}, {"is_default", true}},
-            {{"id", "pm_2"}, {"brand", "maestro"}, {"last4", "4242"}, {"exp_month", 11}, {"exp_year", 2029}}}}};
+  return {
+      {"methods",
+       {{{"id", "pm_1"},
+         {"brand", "AMEX"},
+         {"last4", "0005"},
+         {"exp_month", 3},
+         {"exp_year", 2031},
+         {"is_default", true}},
+        {{"id", "pm_2"}, {"brand", "maestro"}, {"last4", "4242"}, {"exp_month", 11}, {"exp_year", 2029}}}}};
 }
 
 json invoices() {
   return {{"invoices",
-           {{{"number", "INV-0012"}, {"status", "OPEN"}, {"currency", "usd"}, {"amount_paid", 1999}, {"created", 1735689600},
+           {{{"number", "INV-0012"},
+             {"status", "OPEN"},
+             {"currency", "usd"},
+             {"amount_paid", 1999},
+             {"created", 1735689600},
              {"hosted_invoice_url", "https://invoice.stripe.com/i/in_12"}},
-            {{"number", "INV-0011"}, {"status", "paid"}, {"currency", "jpy"}, {"amount_paid", 1999}, {"created", 1733011200},
-             {"hosted_invoice_url", ""}, {"invoice_pdf", "https://pay.stripe.com/invoice/in_11/pdf"}},
-            {{"number", ""}, {"status", "weird"}, {"currency", "usd"}, {"amount_paid", 500}, {"created", 1730419200},
+            {{"number", "INV-0011"},
+             {"status", "paid"},
+             {"currency", "jpy"},
+             {"amount_paid", 1999},
+             {"created", 1733011200},
+             {"hosted_invoice_url", ""},
+             {"invoice_pdf", "https://pay.stripe.com/invoice/in_11/pdf"}},
+            {{"number", ""},
+             {"status", "weird"},
+             {"currency", "usd"},
+             {"amount_paid", 500},
+             {"created", 1730419200},
              {"hosted_invoice_url", "https://evil.example/in_10"}}}}};
 }
 
@@ -64,7 +84,30 @@ class BillingScreenTest : public testing::BillingScreensTest {
   Gtk::MenuItem* menuEntry(const std::string& card, const std::string& entry) {
     auto* more = dynamic_cast<Gtk::MenuButton*>(byName("billing.payment_method." + card + ".more"));
     if (!more || !more->get_popup()) return nullptr;
-    return dynamic_cast<Gtk::MenuItem*>(testing::findByName(*more->get_popup(), "billing.payment_method." + card + "." + entry));
+    return dynamic_cast<Gtk::MenuItem*>(
+        testing::findByName(*more->get_popup(), "billing.payment_method." + card + "." + entry));
+  }
+
+  // The plan change sheet over the screen, with a priced preview.
+  void sheetPicture(const std::string& name) {
+    service.onPost(
+        "/api/v1/me/subscription/bundle/change/preview", [](const RecordedRequest&, FakeReply& reply) {
+          reply.json({{"quote_id", "q1"},
+                      {"timing", "immediate"},
+                      {"money", {{"exact", true}, {"currency", "usd"}, {"amount_due_minor", 2000}}},
+                      {"credits", {{"available_after", 500}, {"deducted", 120}}},
+                      {"warnings", {"overuse_deduction"}}});
+        });
+    ChangeOption option;
+    option.target = PlanTarget{.planId = "pro", .cadence = BillingCadence::monthly};
+    billing::PlanChangeSheetInput input;
+    input.decision = billing::PlanTileDecision{.kind = billing::PlanTileKind::upgradeNow, .option = option};
+    input.currentPlanName = "Plus";
+    input.targetPlanName = "Pro";
+    input.listPrice = "$49.00";
+    openSheet(input);
+    waitFor([&] { return sensitive("billing.change_sheet.confirm"); });
+    screenshot(name);
   }
 
   json methods = cards();
@@ -118,7 +161,9 @@ TEST_F(BillingScreenTest, CardActionsReloadTheListAndReportFailures) {
                   [](const RecordedRequest&, FakeReply& reply) { reply.json(json::object()); });
   int detachStatus = 500;
   service.onDelete("/api/v1/me/purchases/stripe/payment-methods/:id",
-                   [&detachStatus](const RecordedRequest&, FakeReply& reply) { reply.json(json::object(), detachStatus); });
+                   [&detachStatus](const RecordedRequest&, FakeReply& reply) {
+                     reply.json(json::object(), detachStatus);
+                   });
   open("/settings/billing");
   waitFor([&] { return showsText("Card ····4242"); });
   const std::size_t loads = requestsTo("GET", kMethods).size();
@@ -146,14 +191,17 @@ TEST_F(BillingScreenTest, OpensOnlyStripePagesForCardSetupAndInvoices) {
   serve();
   std::string setupPage = "https://checkout.stripe.com/c/setup_1";
   service.onPost("/api/v1/me/purchases/stripe/payment-methods/setup-session",
-                 [&setupPage](const RecordedRequest&, FakeReply& reply) { reply.json({{"checkout_url", setupPage}}); });
+                 [&setupPage](const RecordedRequest&, FakeReply& reply) {
+                   reply.json({{"checkout_url", setupPage}});
+                 });
   open("/settings/billing");
   waitFor([&] { return showsText("Unpaid · INV-0012"); });
 
   clickName("billing.payment_methods.add");
   waitFor([&] { return !launcher->launched().empty(); });
   EXPECT_EQ(launcher->launched().back(), "https://checkout.stripe.com/c/setup_1");
-  const json setup = json::parse(requestsTo("POST", "/api/v1/me/purchases/stripe/payment-methods/setup-session")[0].body);
+  const json setup =
+      json::parse(requestsTo("POST", "/api/v1/me/purchases/stripe/payment-methods/setup-session")[0].body);
   EXPECT_EQ(setup["success_url"], setup["cancel_url"]);
   EXPECT_NE(setup["success_url"].get<std::string>().find("route=%2Fprofile%3Ftab%3D1"), std::string::npos);
 
@@ -187,18 +235,21 @@ TEST_F(BillingScreenTest, OneDialogForTwoDoubleBillingWarnings) {
   const json warning = {{"action", "double_billing_warning"}};
   auto announce = [&](const json& payload) {
     widgets::ModalContext modal{router->rootNavigator(), texts, screen()};
-    engine::spawn(billing::announceOverlappingPlans(modal, payload, [&went](std::string to) { went.push_back(to); }),
-                  "announce");
+    engine::spawn(
+        billing::announceOverlappingPlans(modal, payload, [&went](std::string to) { went.push_back(to); }),
+        "announce");
     settle();
   };
   announce({{"action", "change_applied"}});
   EXPECT_FALSE(billing::overlappingPlansAnnounced());
   announce(warning);
   announce(warning);
-  EXPECT_EQ(testing::findAll(screen(), [](Gtk::Widget& w) {
-              auto* label = dynamic_cast<Gtk::Label*>(&w);
-              return label && label->get_text() == "You’re paying for multiple plans";
-            }).size(),
+  EXPECT_EQ(testing::findAll(screen(),
+                             [](Gtk::Widget& w) {
+                               auto* label = dynamic_cast<Gtk::Label*>(&w);
+                               return label && label->get_text() == "You’re paying for multiple plans";
+                             })
+                .size(),
             1u);
   EXPECT_TRUE(showsText("Open the Plan tab to cancel the one you don’t need."));
   screenshot("overlapping-plans-dialog");
@@ -221,11 +272,14 @@ class BillingScreenArabic : public BillingScreenTest {
 TEST_F(BillingScreenArabic, PictureRightToLeft) {
   serve();
   open("/settings/billing");
-  waitFor([&] { return showsText("Card ····4242") || !testing::findAll(screen(), [](Gtk::Widget& w) {
-                                                        return w.get_name() == "billing.invoice";
-                                                      }).empty(); });
+  waitFor([&] {
+    return showsText("Card ····4242") || !testing::findAll(screen(), [](Gtk::Widget& w) {
+                                            return w.get_name() == "billing.invoice";
+                                          }).empty();
+  });
   settle();
   screenshot("billing-screen-ar");
+  sheetPicture("plan-change-sheet-ar");
 }
 
 class BillingScreenJapanese : public BillingScreenTest {
@@ -236,8 +290,13 @@ class BillingScreenJapanese : public BillingScreenTest {
 TEST_F(BillingScreenJapanese, Picture) {
   serve();
   open("/settings/billing");
-  waitFor([&] { return testing::findAll(screen(), [](Gtk::Widget& w) { return w.get_name() == "billing.invoice"; }).size() == 3u; });
+  waitFor([&] {
+    return testing::findAll(screen(), [](Gtk::Widget& w) {
+             return w.get_name() == "billing.invoice";
+           }).size() == 3u;
+  });
   screenshot("billing-screen-ja");
+  sheetPicture("plan-change-sheet-ja");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the result the sheet closes with, the refusals that keep it open, the number step, and keyboard use.
 
 #include <gtest/gtest.h>
+#include <gtkmm/expander.h>
 
 #include <nlohmann/json.hpp>
 
@@ -11,10 +12,10 @@
 namespace velmora {
 namespace {
 
+using billing::PlanTileKind;
 using nlohmann::json;
 using testing::FakeReply;
 using testing::RecordedRequest;
-using billing::PlanTileKind;
 
 constexpr const char* kPreview = "/api/v1/me/subscription/bundle/change/preview";
 constexpr const char* kConfirm = "/api/v1/me/subscription/bundle/change";
@@ -40,7 +41,9 @@ json preview(const std::string& quote = "q1") {
            {{"exact", true},
             {"currency", "usd"},
             {"amount_due_minor", 2000},
-            {"lines", {{{"kind", "unused_time"}, {"amount_minor", -900}}, {{"kind", "remaining_time"}, {"amount_minor", 2900}}}}}},
+            {"lines",
+             {{{"kind", "unused_time"}, {"amount_minor", -900}},
+              {{"kind", "remaining_time"}, {"amount_minor", 2900}}}}}},
           {"credits", {{"top_up", 1500}}},
           {"entitlement", {{"did_line_limit", 3}, {"effective", "now"}}}};
 }
@@ -49,17 +52,22 @@ class PlanChangeSheet : public testing::BillingScreensTest {
  protected:
   PlanChangeSheet() {
     service.onGet("/api/v1/me/purchases/stripe/payment-methods",
-                  [](const RecordedRequest&, FakeReply& reply) { reply.json({{"methods", json::array()}}); });
-    service.onGet("/api/v1/me/purchases/stripe/invoices",
-                  [](const RecordedRequest&, FakeReply& reply) { reply.json({{"invoices", json::array()}}); });
-    service.onGet("/api/v1/me/subscriptions",
-                  [](const RecordedRequest&, FakeReply& reply) { reply.json({{"subscriptions", json::object()}}); });
+                  [](const RecordedRequest&, FakeReply& reply) {
+                    reply.json({{"methods", json::array()}});
+                  });
+    service.onGet("/api/v1/me/purchases/stripe/invoices", [](const RecordedRequest&, FakeReply& reply) {
+      reply.json({{"invoices", json::array()}});
+    });
+    service.onGet("/api/v1/me/subscriptions", [](const RecordedRequest&, FakeReply& reply) {
+      reply.json({{"subscriptions", json::object()}});
+    });
     service.onPost(kPreview, [](const RecordedRequest&, FakeReply& reply) { reply.json(preview()); });
     open("/settings/billing");
   }
 
   void answerConfirmWith(json answer, int status = 200) {
-    service.onPost(kConfirm, [answer, status](const RecordedRequest&, FakeReply& reply) { reply.json(answer, status); });
+    service.onPost(
+        kConfirm, [answer, status](const RecordedRequest&, FakeReply& reply) { reply.json(answer, status); });
   }
   void answerAttemptWith(std::function<json()> state) {
     service.onGet("/api/v1/me/subscription/bundle/change/:id",
@@ -81,14 +89,33 @@ TEST_F(PlanChangeSheet, ShowsThePreviewAndEndsInTheResultOfEachAnswer) {
   };
   const std::vector<Case> cases{
       {"applied", {{"state", "applied"}}, "Plan changed", 2, true},
-      {"released", {{"state", "released"}}, "Scheduled change cancelled. Your current plan will continue.", 0, false},
-      {"store purchase", {{"state", "store_purchase_required"}, {"route", {{"method", "storekit_purchase"}, {"product_id", "p.bundle.pro.monthly"}}}},
-       "In-app purchases aren’t available on this device.", 0, false},
-      {"google purchase", {{"state", "store_purchase_required"}, {"route", {{"method", "play_billing_flow"}, {"product_id", "bundle_pro"}}}},
-       "Google Play billing isn’t available on this device.", 0, false},
-      {"checkout", {{"state", "checkout"}, {"url", "https://checkout.stripe.com/c/pay_1"}}, "Checkout opens in your browser.", 0, false},
-      {"checkout elsewhere", {{"state", "checkout"}, {"url", "https://checkout.evil.example/c/pay_1"}},
-       "Couldn’t change your plan. Try again.", 0, false},
+      {"released",
+       {{"state", "released"}},
+       "Scheduled change cancelled. Your current plan will continue.",
+       0,
+       false},
+      {"store purchase",
+       {{"state", "store_purchase_required"},
+        {"route", {{"method", "storekit_purchase"}, {"product_id", "p.bundle.pro.monthly"}}}},
+       "In-app purchases aren’t available on this device.",
+       0,
+       false},
+      {"google purchase",
+       {{"state", "store_purchase_required"},
+        {"route", {{"method", "play_billing_flow"}, {"product_id", "bundle_pro"}}}},
+       "Google Play billing isn’t available on this device.",
+       0,
+       false},
+      {"checkout",
+       {{"state", "checkout"}, {"url", "https://checkout.stripe.com/c/pay_1"}},
+       "Checkout opens in your browser.",
+       0,
+       false},
+      {"checkout elsewhere",
+       {{"state", "checkout"}, {"url", "https://checkout.evil.example/c/pay_1"}},
+       "Couldn’t change your plan. Try again.",
+       0,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -122,19 +149,22 @@ TEST_F(PlanChangeSheet, FollowsAnAttemptToItsEndAndOpensTheInvoiceOnce) {
   int polls = 0;
   answerAttemptWith([&polls] {
     ++polls;
-    if (polls < 3) return json{{"state", "pending_payment"}, {"hosted_invoice_url", "https://invoice.stripe.com/i/in_1"}};
+    if (polls < 3)
+      return json{{"state", "pending_payment"}, {"hosted_invoice_url", "https://invoice.stripe.com/i/in_1"}};
     return json{{"state", "applied"}};
   });
   openSheet(upgrade());
   confirm();
   waitFor([&] { return showsName("billing.change_sheet.payment_required"); });
-  EXPECT_EQ(labelOf("billing.change_sheet.payment_required"), "Confirm the payment in your browser to finish the change.");
+  EXPECT_EQ(labelOf("billing.change_sheet.payment_required"),
+            "Confirm the payment in your browser to finish the change.");
   screenshot("plan-change-sheet-waiting");
   pollUntil([&] { return sheetDone; });
-  EXPECT_EQ(finished(), (billing::PlanChangeFinished{.message = OutcomeMessage{.text = "Plan changed", .tone = OutcomeTone::success},
-                                                     .refresh = true,
-                                                     .numberSlots = 2,
-                                                     .applied = true}));
+  EXPECT_EQ(finished(), (billing::PlanChangeFinished{
+                            .message = OutcomeMessage{.text = "Plan changed", .tone = OutcomeTone::success},
+                            .refresh = true,
+                            .numberSlots = 2,
+                            .applied = true}));
   EXPECT_EQ(launcher->launched(), std::vector<std::string>{"https://invoice.stripe.com/i/in_1"});
   EXPECT_GE(polls, 3);
 }
@@ -159,7 +189,8 @@ TEST_F(PlanChangeSheet, RefusalsKeepTheSheetOpenWithTheirNextStep) {
   answerConfirmWith({{"code", "subscription_changed"}}, 409);
   confirm();
   waitFor([&] { return sheetDone; });
-  EXPECT_EQ(finished().message, (OutcomeMessage{.text = "Your plan changed. Check the updated options.", .tone = OutcomeTone::info}));
+  EXPECT_EQ(finished().message, (OutcomeMessage{.text = "Your plan changed. Check the updated options.",
+                                                .tone = OutcomeTone::info}));
 
   // A preview that would clip credits offers the change at renewal instead.
   service.onPost(kPreview, [](const RecordedRequest& request, FakeReply& reply) {
@@ -192,7 +223,9 @@ TEST_F(PlanChangeSheet, RefusalsKeepTheSheetOpenWithTheirNextStep) {
   EXPECT_FALSE(sensitive("billing.change_sheet.confirm"));
 
   // A preview that fails: the retry loads it again.
-  service.onPost(kPreview, [](const RecordedRequest&, FakeReply& reply) { reply.json({{"error", "down"}}, 500); });
+  service.onPost(kPreview, [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"error", "down"}}, 500);
+  });
   clickName("billing.change_sheet.dismiss");
   openSheet(upgrade());
   waitFor([&] { return showsName("billing.change_sheet.preview_failed"); });
@@ -204,13 +237,21 @@ TEST_F(PlanChangeSheet, RefusalsKeepTheSheetOpenWithTheirNextStep) {
 TEST_F(PlanChangeSheet, AsksWhichNumbersToKeepBeforeThePreview) {
   service.onGet("/api/v1/me/numbers", [](const RecordedRequest&, FakeReply& reply) {
     reply.json({{"registered_numbers",
-                 {{{"purchase_id", "p1"}, {"phone_e164", "+14155550101"}, {"is_purchased_did", true}, {"label", "Sales"}},
+                 {{{"purchase_id", "p1"},
+                   {"phone_e164", "+14155550101"},
+                   {"is_purchased_did", true},
+                   {"label", "Sales"}},
                   {{"purchase_id", "p2"}, {"phone_e164", "+14155550102"}, {"is_purchased_did", "TRUE"}},
                   {{"purchase_id", "p3"}, {"phone_e164", "+14155550103"}, {"is_purchased_did", "yes"}},
-                  {{"purchase_id", "p4"}, {"phone_e164", "+14155550104"}, {"is_purchased_did", true}, {"release_id", "r1"}},
+                  {{"purchase_id", "p4"},
+                   {"phone_e164", "+14155550104"},
+                   {"is_purchased_did", true},
+                   {"release_id", "r1"}},
                   {{"assignment_id", "a5"}, {"number", "+14155550105"}, {"is_purchased_did", true}}}}});
   });
-  service.onPost("/api/v1/me/numbers/keep", [](const RecordedRequest&, FakeReply& reply) { reply.json({{"keep", 1}}); });
+  service.onPost("/api/v1/me/numbers/keep", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"keep", 1}});
+  });
   billing::PlanChangeSheetInput input = upgrade(PlanTileKind::switchAtRenewal);
   input.decision.option->requiresNumberSelection = NumberSelectionRequirement{.keep = 1, .owned = 3};
   openSheet(input);
@@ -265,14 +306,23 @@ TEST_F(PlanChangeSheet, CancellingIsDestructiveAndKeepsTheSubscriptionFromTheKey
   waitFor([&] { return sheetDone; });
   ASSERT_TRUE(finished().message.has_value());
   EXPECT_EQ(finished().message->tone, OutcomeTone::success);
-  EXPECT_NE(finished().message->text.find("Your plan is cancelled. You’ll keep access until "), std::string::npos);
+  EXPECT_NE(finished().message->text.find("Your plan is cancelled. You’ll keep access until "),
+            std::string::npos);
 }
 
 TEST_F(PlanChangeSheet, PicturesOfThePreview) {
   openSheet(upgrade());
   waitFor([&] { return sensitive("billing.change_sheet.confirm"); });
-  clickName("billing.change_sheet.details");
   screenshots("plan-change-sheet");
+  // The details open from their header, from the keyboard as from the pointer.
+  auto* details = dynamic_cast<Gtk::Expander*>(byName("billing.change_sheet.details"));
+  ASSERT_NE(details, nullptr);
+  EXPECT_FALSE(details->get_expanded());
+  details->set_expanded(true);
+  settle();
+  EXPECT_EQ(labelOf("billing.change_sheet.line.unused_time"), "-$9.00");
+  EXPECT_EQ(labelOf("billing.change_sheet.line.remaining_time"), "$29.00");
+  screenshot("plan-change-sheet-details");
 }
 
 }  // namespace
