@@ -58,7 +58,7 @@ json withPendingChange(json subscriptions) {
                                       {"state", "scheduled"},
                                       {"target", {{"plan_id", "starter"}, {"cadence", "monthly"}}},
                                       {"effective_at", "2031-02-01T00:00:00Z"}};
-    subscription["pending_effective_at"] = "2031-02-01T00:00:00Z";
+    subscription["pending_effective_date"] = "2031-02-01";
     subscription["overlapping_plans"] = json::array({{{"provider", "stripe"},
                                                       {"plan_id", "pro"},
                                                       {"status", "active"},
