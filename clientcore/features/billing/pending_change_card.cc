@@ -35,11 +35,13 @@ std::optional<std::string> targetPlanId(const ProfileSubscription& s) {
 
 }  // namespace
 
-std::optional<PendingUndo> pendingUndoFor(const ProfileSubscription& subscription, PlanChangePlatform platform) {
-  const std::optional<BillingProvider> provider = fromWire<BillingProvider>(nlohmann::json(subscription.platform));
-  const std::optional<RouteMethod> undo =
-      subscription.pendingChange && subscription.pendingChange->undo ? subscription.pendingChange->undo->method
-                                                                     : std::nullopt;
+std::optional<PendingUndo> pendingUndoFor(const ProfileSubscription& subscription,
+                                          PlanChangePlatform platform) {
+  const std::optional<BillingProvider> provider =
+      fromWire<BillingProvider>(nlohmann::json(subscription.platform));
+  const std::optional<RouteMethod> undo = subscription.pendingChange && subscription.pendingChange->undo
+                                              ? subscription.pendingChange->undo->method
+                                              : std::nullopt;
   if (provider == BillingProvider::stripe) {
     return allowsStripeRoutes(platform) ? std::optional(PendingUndo::release) : std::nullopt;
   }
@@ -129,15 +131,17 @@ PendingChangeCard::PendingChangeCard(const AppLocalizations& t, const ProfileSub
     button->get_style_context()->add_class(std::string(theme::css::kTextButton));
     button->set_halign(Gtk::ALIGN_START);
     button->set_sensitive(!options.busy);
-    widgets::setAutomationId(*button, std::string(options.forNumberPlan ? billing_ids::kNumberPlanPendingChangeUndo
-                                                                        : billing_ids::kPendingChangeUndo));
+    widgets::setAutomationId(*button,
+                             std::string(options.forNumberPlan ? billing_ids::kNumberPlanPendingChangeUndo
+                                                               : billing_ids::kPendingChangeUndo));
     button->signal_clicked().connect([onUndo = options.onUndo] {
       if (onUndo) onUndo();
     });
     column->pack_start(*button, Gtk::PACK_SHRINK);
   }
   row->pack_start(*column, Gtk::PACK_EXPAND_WIDGET);
-  auto* card = Gtk::make_managed<widgets::AppCard>(*row, widgets::AppCardOptions{.padding = widgets::Insets::all(12)});
+  auto* card =
+      Gtk::make_managed<widgets::AppCard>(*row, widgets::AppCardOptions{.padding = widgets::Insets::all(12)});
   card->set_margin_bottom(12);
   pack_start(*card, Gtk::PACK_SHRINK);
   show_all();

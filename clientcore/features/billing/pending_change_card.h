@@ -20,7 +20,8 @@ namespace velmora::billing {
 
 enum class PendingUndo { release, keepCurrentPlan, storeManage };
 
-std::optional<PendingUndo> pendingUndoFor(const ProfileSubscription& subscription, PlanChangePlatform platform);
+std::optional<PendingUndo> pendingUndoFor(const ProfileSubscription& subscription,
+                                          PlanChangePlatform platform);
 // The scheduled change ends the plan: a cancellation, or a switch to exactly "free".
 bool isPendingCancellation(const ProfileSubscription& subscription);
 
