@@ -14,6 +14,7 @@
 #include "clientcore/core/auth/auth_tokens.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/models/phone_rental_offer.h"
+#include "clientcore/core/models/plan_change_api_exception.h"
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/providers/catalogue_providers.h"
@@ -43,7 +44,9 @@
 #include "clientcore/features/billing/credit_pack_sheet.h"
 #include "clientcore/features/billing/credits_hero_view.h"
 #include "clientcore/features/billing/number_rental_sheet.h"
+#include "clientcore/features/billing/overlapping_plans_notice.h"
 #include "clientcore/features/billing/pack_checkout_journal.h"
+#include "clientcore/features/billing/pending_change_card.h"
 #include "clientcore/features/billing/plan_card_rules.h"
 #include "clientcore/features/billing/plan_card_view.h"
 #include "clientcore/features/billing/plan_change_sheet.h"
@@ -341,11 +344,44 @@ Gtk::Widget* PlanTabPage::buildHead(const SubscriptionsData& data) {
     if (std::optional<BillingNoticeContent> change =
             changeInProgressNotice(bundle->changeInProgress, kDesktopPlanChangePlatform, t))
       head->pack_start(*widgets::makeBillingNotice(*change, noticeAction), Gtk::PACK_SHRINK);
+    if (bundle->pendingChange ||
+        (bundle->hasPendingChange() && !stripeBannerShowsPendingChange(*bundle, kStripeCheckoutSupported))) {
+      const ProfileSubscription held = *bundle;
+      head->pack_start(*Gtk::make_managed<PendingChangeCard>(
+                           t, *bundle,
+                           PendingChangeCardOptions{.onUndo =
+                                                        [this, held] {
+                                                          engine::spawn(undoPendingChange("bundle", held),
+                                                                        alive_, "undo change");
+                                                        },
+                                                    .busy = planActionBusy_}),
+                       Gtk::PACK_SHRINK);
+    }
     if (bundle->overlappingPlans.size() < 2) {
       if (std::optional<BillingNoticeContent> continuing =
               continuingPlanNotice(bundle->continuing, kDesktopPlanChangePlatform, t, locale_))
         head->pack_start(*widgets::makeBillingNotice(*continuing, noticeAction), Gtk::PACK_SHRINK);
+    } else {
+      head->pack_start(*overlapNotice("bundle", bundle->overlappingPlans, false), Gtk::PACK_SHRINK);
     }
+  }
+  if (const ProfileSubscription* rental = data.entitled(SubscriptionsData::kPhoneRental)) {
+    if ((rental->pendingChange || rental->hasPendingChange()) && !isPendingCancellation(*rental)) {
+      const ProfileSubscription held = *rental;
+      head->pack_start(*Gtk::make_managed<PendingChangeCard>(
+                           t, *rental,
+                           PendingChangeCardOptions{.forNumberPlan = true,
+                                                    .onUndo =
+                                                        [this, held] {
+                                                          engine::spawn(
+                                                              undoPendingChange("phone_rental", held), alive_,
+                                                              "undo number change");
+                                                        },
+                                                    .busy = planActionBusy_}),
+                       Gtk::PACK_SHRINK);
+    }
+    if (rental->overlappingPlans.size() >= 2)
+      head->pack_start(*overlapNotice("phone_rental", rental->overlappingPlans, true), Gtk::PACK_SHRINK);
   }
   if (Gtk::Widget* banner = buildStripeBanner(bundle)) head->pack_start(*banner, Gtk::PACK_SHRINK);
   return head;
@@ -838,6 +874,91 @@ engine::Task<void> PlanTabPage::purchasePhoneRental(std::string planId, std::fun
   notify(planChangeOutcomeText(t, read.status, t.profilePhoneRentalUpdatedToast()), false, true);
   refreshPlanData();
   closeSheet();
+}
+
+// --- Scheduled changes and overlapping plans ---------------------------------------------------------------
+
+Gtk::Widget* PlanTabPage::overlapNotice(const std::string& group, const std::vector<OverlappingPlan>& plans,
+                                        bool forNumberPlan) {
+  return Gtk::make_managed<OverlappingPlansNotice>(
+      *texts_, plans,
+      OverlappingPlansOptions{
+          .onManage = [this](const OverlappingPlan& plan) { manageOverlappingPlan(plan); },
+          .onCancel =
+              [this, group](const OverlappingPlan& plan) {
+                engine::spawn(cancelOverlappingPlan(group, plan), alive_, "cancel overlapping plan");
+              },
+          .forNumberPlan = forNumberPlan,
+          .busy = planActionBusy_});
+}
+
+void PlanTabPage::manageOverlappingPlan(const OverlappingPlan& plan) {
+  // Neither store's subscription management opens on this desktop.
+  const AppLocalizations& t = *texts_;
+  notify(plan.provider == BillingProvider::google ? t.planChangeGoogleManageUnavailable()
+                                                  : t.iapManageSubscriptionUnavailable());
+  refreshPlanData();
+}
+
+engine::Task<void> PlanTabPage::cancelOverlappingPlan(std::string group, OverlappingPlan plan) {
+  if (planActionBusy_) co_return;
+  const AppLocalizations& t = *texts_;
+  const std::optional<utils::UtcInstant> at = plan.renewsAt ? plan.renewsAt : plan.endsAt;
+  const widgets::ModalContext context = modalContext();
+  widgets::ConfirmDialog dialog{
+      .title = t.billingCancelDialogTitle(),
+      .message = at ? t.overlapCancelBody(formatBillingDate(*at, locale_)) : t.overlapCancelBodyNoDate(),
+      .confirmLabel = t.billingCancelSubscription(),
+      .destructive = true,
+      .cancelText = t.billingKeepSubscription()};
+  engine::Task<bool> asking = widgets::showAppConfirmDialog(context, std::move(dialog));
+  const bool confirmed = co_await std::move(asking);
+  if (!confirmed) co_return;
+  planActionBusy_ = true;
+  render();
+  std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
+  engine::Task<bool> request = api->cancelOverlappingStripePlan(group, plan.chainId);
+  engine::JobOutcome<bool> ended = co_await engine::settle(std::move(request));
+  if (!ended.failed()) {
+    showOutcome(OutcomeMessage{ended.value() ? t.billingPlanEndedNow() : t.billingCancelledToast(),
+                               OutcomeTone::success});
+  } else {
+    try {
+      std::rethrow_exception(ended.error());
+    } catch (const PlanChangeApiException& refusal) {
+      showOutcome(overlapCancelErrorMessage(refusal, t));
+    } catch (...) {
+      widgets::showApiErrorNotification(*this, t, ended.error());
+    }
+  }
+  planActionBusy_ = false;
+  render();
+  refreshPlanData();
+}
+
+engine::Task<void> PlanTabPage::undoPendingChange(std::string group, ProfileSubscription subscription) {
+  if (planActionBusy_) co_return;
+  const std::optional<PendingUndo> undo = pendingUndoFor(subscription, kDesktopPlanChangePlatform);
+  if (!undo) co_return;
+  const AppLocalizations& t = *texts_;
+  if (*undo == PendingUndo::storeManage) {
+    notify(subscription.platform == "google" ? t.planChangeGoogleManageUnavailable()
+                                             : t.iapManageSubscriptionUnavailable());
+    refreshPlanData();
+    co_return;
+  }
+  planActionBusy_ = true;
+  render();
+  std::optional<std::string> storeGroup;
+  if (subscription.manage) storeGroup = subscription.manage->subscriptionGroupId;
+  PlanChangeRunner runner(PlanChangeServices::from(container_), texts_, locale_, storeGroup);
+  const std::string name = planDisplayName(t, std::optional<std::string_view>(subscription.planId));
+  engine::Task<PlanChangeFlowResult> undoing = runner.undo(group, name, isPendingCancellation(subscription));
+  PlanChangeFlowResult result = co_await std::move(undoing);
+  engine::Task<void> handling = handlePlanChangeResult(group, std::move(result), name);
+  co_await std::move(handling);
+  planActionBusy_ = false;
+  render();
 }
 
 // --- Plan tiles

@@ -88,6 +88,11 @@ class PlanTabPage : public Gtk::Box {
   engine::Task<void> handlePlanChangeResult(std::string group, std::optional<PlanChangeFlowResult> result,
                                             std::optional<std::string> targetName);
   engine::Task<void> offerNumberProvision(std::int64_t count);
+  Gtk::Widget* overlapNotice(const std::string& group, const std::vector<OverlappingPlan>& plans,
+                             bool forNumberPlan);
+  void manageOverlappingPlan(const OverlappingPlan& plan);
+  engine::Task<void> cancelOverlappingPlan(std::string group, OverlappingPlan plan);
+  engine::Task<void> undoPendingChange(std::string group, ProfileSubscription subscription);
 
   std::shared_ptr<const AppLocalizations> texts_;
   RouteContext context_;

@@ -436,6 +436,22 @@ TEST_F(PlanTabScreenTest, aScheduledStripeChangeIsCancelledFromItsBanner) {
   EXPECT_EQ(router->location(), "/settings/billing");
 }
 
+TEST_F(PlanTabScreenTest, aScheduledPlanChangeIsUndoneFromItsCard) {
+  subscriptions["subscriptions"][0]["pending_change"] = {
+      {"kind", "plan"},
+      {"target", {{"provider", "stripe"}, {"plan_id", "business"}, {"cadence", "monthly"}}},
+      {"effective_at", "2030-02-01T00:00:00Z"}};
+  service.onPost("/api/v1/me/subscription/bundle/change/undo", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"state", "released"}});
+  });
+  openPlanTab();
+  press(std::string(billing_ids::kPendingChangeUndo));
+  waitFor([&] { return toastsSaying(texts->billingScheduledChangeCancelled()) == 1; });
+  EXPECT_EQ(posts("/me/subscription/bundle/change/undo").size(), 1u);
+  // While a change is scheduled the plan's own banner leaves it to the card.
+  EXPECT_EQ(byName("billing.stripe.cancel_scheduled_change"), nullptr);
+}
+
 TEST_F(PlanTabScreenTest, aYearlySubscriberSeesTheYearlyPlansFirst) {
   subscriptions["subscriptions"][0]["billing_period"] = "yearly";
   openPlanTab();
