@@ -419,6 +419,7 @@ TEST_F(PlanTabScreenTest, aScheduledStripeChangeIsCancelledFromItsBanner) {
   subscriptions["subscriptions"][0]["pending_plan_id"] = "free";
   openPlanTab();
   EXPECT_TRUE(showsText(texts->billingSwitchingToEndOfPeriod(texts->profileBundleNameFree())));
+  frame().screenshot("billing", "plan-tab-stripe-banner-light");
   press("billing.stripe.cancel_scheduled_change");
   waitFor([&] { return toastsSaying(texts->billingScheduledChangeCancelled()) == 1; });
   EXPECT_EQ(posts("/me/purchases/stripe/cancel-downgrade").size(), 1u);
@@ -445,6 +446,7 @@ TEST_F(PlanTabScreenTest, aScheduledPlanChangeIsUndoneFromItsCard) {
     reply.json({{"state", "released"}});
   });
   openPlanTab();
+  frame().screenshot("billing", "plan-tab-pending-change-light");
   press(std::string(billing_ids::kPendingChangeUndo));
   waitFor([&] { return toastsSaying(texts->billingScheduledChangeCancelled()) == 1; });
   EXPECT_EQ(posts("/me/subscription/bundle/change/undo").size(), 1u);
