@@ -176,6 +176,19 @@ class PlanTabScreenTest : public ::testing::Test {
   }
 
   void settle() { frame_.settle(); }
+  // Gives the window the keyboard focus as the window manager would (Xvfb has none, and other test windows
+  // may share the display).
+  void activate() {
+    GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
+    event->focus_change.window = GDK_WINDOW(g_object_ref(frame_.window().get_window()->gobj()));
+    event->focus_change.send_event = TRUE;
+    event->focus_change.in = TRUE;
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(event->focus_change.window));
+    gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+    settle();
+  }
   void waitFor(const std::function<bool()>& ready) {
     EXPECT_TRUE(runMainLoopUntil([&] {
       settle();
@@ -379,6 +392,7 @@ TEST_F(PlanTabScreenTest, keyboardReachesAndPressesAPlanButton) {
   auto* upgrade = dynamic_cast<Gtk::Button*>(byName("billing.plan.business.monthly.action.upgrade"));
   ASSERT_NE(upgrade, nullptr);
   EXPECT_TRUE(upgrade->get_can_focus());
+  activate();
   upgrade->grab_focus();
   settle();
   EXPECT_TRUE(upgrade->has_focus());
@@ -388,6 +402,7 @@ TEST_F(PlanTabScreenTest, keyboardReachesAndPressesAPlanButton) {
   waitFor([&] { return gets("/me/subscriptions") > before; });
   upgrade = dynamic_cast<Gtk::Button*>(byName("billing.plan.business.monthly.action.upgrade"));
   ASSERT_NE(upgrade, nullptr);
+  activate();
   upgrade->grab_focus();
   settle();
   frame().key(GDK_KEY_Return);
