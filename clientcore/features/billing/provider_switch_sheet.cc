@@ -88,8 +88,9 @@ class ProviderSwitchView : public Gtk::Box {
     set_margin_start(24);
     set_margin_end(24);
     set_margin_bottom(16);
-    engine::watchWidget(ref_, subscriptionsProvider, GTK_WIDGET(gobj()),
-                        [this](const engine::AsyncValue<SubscriptionsData>& value) { onSubscriptions(value.valueOrNull()); });
+    engine::watchWidget(
+        ref_, subscriptionsProvider, GTK_WIDGET(gobj()),
+        [this](const engine::AsyncValue<SubscriptionsData>& value) { onSubscriptions(value.valueOrNull()); });
     render();
     show_all();
   }
@@ -120,8 +121,8 @@ class ProviderSwitchView : public Gtk::Box {
     stopPolling();
     engine::CancelToken stop;
     poll_ = stop;
-    engine::spawn(pollEvery(container_.read(providerSwitchPollIntervalProvider), stop), alive_, "provider switch poll",
-                  stop);
+    engine::spawn(pollEvery(container_.read(providerSwitchPollIntervalProvider), stop), alive_,
+                  "provider switch poll", stop);
     engine::spawn(check(), alive_, "provider switch check");
   }
 
@@ -140,7 +141,8 @@ class ProviderSwitchView : public Gtk::Box {
     std::optional<ChangeAttemptState> state;
     try {
       engine::Task<ChangeAttemptStatus> asking =
-          container_.read(apiClientProvider)->getSubscriptionChangeAttempt(input_.subscriptionId, *input_.required.attemptId);
+          container_.read(apiClientProvider)
+              ->getSubscriptionChangeAttempt(input_.subscriptionId, *input_.required.attemptId);
       state = (co_await std::move(asking)).state;
     } catch (const engine::CancelledError&) {
       checking_ = false;
@@ -156,7 +158,8 @@ class ProviderSwitchView : public Gtk::Box {
       render();
       co_return;
     }
-    close(PlanChangeFinished{.message = attemptStateMessage(*state, *texts_, texts_->localeName()), .refresh = true});
+    close(PlanChangeFinished{.message = attemptStateMessage(*state, *texts_, texts_->localeName()),
+                             .refresh = true});
   }
 
   void onSubscriptions(const SubscriptionsData* data) {
@@ -187,15 +190,18 @@ class ProviderSwitchView : public Gtk::Box {
     error_.reset();
     render();
     try {
-      engine::Task<ChangeResult> continuing = container_.read(apiClientProvider)
-                                                  ->continueSubscriptionChange(input_.subscriptionId, *input_.required.attemptId);
+      engine::Task<ChangeResult> continuing =
+          container_.read(apiClientProvider)
+              ->continueSubscriptionChange(input_.subscriptionId, *input_.required.attemptId);
       ChangeResult answer = co_await std::move(continuing);
-      runner_ = std::make_unique<PlanChangeRunner>(PlanChangeServices::from(container_), texts_, texts_->localeName());
+      runner_ = std::make_unique<PlanChangeRunner>(PlanChangeServices::from(container_), texts_,
+                                                   texts_->localeName());
       engine::Task<std::optional<PlanChangeFlowResult>> following = runner_->follow(std::move(answer));
       std::optional<PlanChangeFlowResult> result = co_await std::move(following);
       if (!result) {
         result = PlanChangeFinished{
-            .message = OutcomeMessage{.text = texts_->planChangeProcessing(), .tone = OutcomeTone::info}, .refresh = true};
+            .message = OutcomeMessage{.text = texts_->planChangeProcessing(), .tone = OutcomeTone::info},
+            .refresh = true};
       }
       close(std::move(*result));
     } catch (const engine::CancelledError&) {
@@ -232,8 +238,8 @@ class ProviderSwitchView : public Gtk::Box {
       auto* marker = Gtk::make_managed<Gtk::Label>(done ? "✓" : std::to_string(i + 1));
       marker->set_size_request(24, 24);
       marker->set_valign(Gtk::ALIGN_START);
-      marker->get_style_context()->add_class(std::string(done || current ? theme::css::kTextPrimary
-                                                                           : theme::css::kTextTertiary));
+      marker->get_style_context()->add_class(
+          std::string(done || current ? theme::css::kTextPrimary : theme::css::kTextTertiary));
       theme::applyTextRole(*marker, theme::TextRole::labelLarge);
       widgets::hideFromAssistiveTechnology(*marker);
       row->pack_start(*marker, Gtk::PACK_SHRINK);
@@ -241,7 +247,8 @@ class ProviderSwitchView : public Gtk::Box {
       auto* title = Gtk::make_managed<Gtk::Label>(titles[i]);
       title->set_xalign(0);
       theme::applyTextRole(*title, theme::TextRole::titleSmall);
-      title->get_style_context()->add_class(std::string(current ? theme::css::kTextPrimary : theme::css::kTextSecondary));
+      title->get_style_context()->add_class(
+          std::string(current ? theme::css::kTextPrimary : theme::css::kTextSecondary));
       widgets::setAutomationId(*title, "billing.provider_switch.step." + std::to_string(i + 1));
       column->pack_start(*title, Gtk::PACK_SHRINK);
       if (current) focus = stepContent(*column);
@@ -259,7 +266,8 @@ class ProviderSwitchView : public Gtk::Box {
                        theme::css::kTextSecondary),
                  Gtk::PACK_SHRINK);
     }
-    pack_start(*Gtk::make_managed<widgets::LegalLinksFooter>(ref_, texts_, widgets::LegalLinksOptions{.includeLicence = true}),
+    pack_start(*Gtk::make_managed<widgets::LegalLinksFooter>(
+                   ref_, texts_, widgets::LegalLinksOptions{.includeLicence = true}),
                Gtk::PACK_SHRINK);
     show_all();
     if (focus && focus->is_sensitive()) focus->grab_focus();
@@ -280,10 +288,11 @@ class ProviderSwitchView : public Gtk::Box {
     if (step_ == ProviderSwitchStep::renewal) {
       int index = 0;
       for (const ChangePrecondition& precondition : open(input_.required)) {
-        column.pack_start(*text(providerOf(precondition) == BillingProvider::google ? t.planChangeSwitchRenewalGoogle()
-                                                                                    : t.planChangeSwitchRenewalApple(),
-                                theme::css::kTextSecondary),
-                          Gtk::PACK_SHRINK);
+        column.pack_start(
+            *text(providerOf(precondition) == BillingProvider::google ? t.planChangeSwitchRenewalGoogle()
+                                                                      : t.planChangeSwitchRenewalApple(),
+                  theme::css::kTextSecondary),
+            Gtk::PACK_SHRINK);
         if (storeRenewalPage(precondition)) {
           Gtk::Button* store = button(t.planChangeSwitchOpenSubscriptions(), theme::css::kTextButton,
                                       "billing.provider_switch.open_store." + std::to_string(index));
@@ -294,7 +303,8 @@ class ProviderSwitchView : public Gtk::Box {
         }
         ++index;
       }
-      Gtk::Button* next = button(t.commonContinue(), theme::css::kFilledButton, "billing.provider_switch.continue");
+      Gtk::Button* next =
+          button(t.commonContinue(), theme::css::kFilledButton, "billing.provider_switch.continue");
       next->set_sensitive(hasAttempt);
       next->signal_clicked().connect([this] { later([this] { startWaiting(); }); });
       column.pack_start(*next, Gtk::PACK_SHRINK);
@@ -306,17 +316,21 @@ class ProviderSwitchView : public Gtk::Box {
       spinner->set_halign(Gtk::ALIGN_START);
       spinner->start();
       column.pack_start(*spinner, Gtk::PACK_SHRINK);
-      Gtk::Button* go = button(t.planChangeSwitchCheckout(), theme::css::kTextButton, "billing.provider_switch.checkout");
+      Gtk::Button* go =
+          button(t.planChangeSwitchCheckout(), theme::css::kTextButton, "billing.provider_switch.checkout");
       go->set_sensitive(!busy_ && hasAttempt);
-      go->signal_clicked().connect([this] { later([this] { engine::spawn(checkout(), alive_, "provider switch"); }); });
+      go->signal_clicked().connect(
+          [this] { later([this] { engine::spawn(checkout(), alive_, "provider switch"); }); });
       column.pack_start(*go, Gtk::PACK_SHRINK);
       return go;
     }
     column.pack_start(*text(t.planChangeSwitchRenewalOff(), theme::css::kTextPrimary), Gtk::PACK_SHRINK);
     column.pack_start(*text(t.planChangeSwitchCheckoutBody(), theme::css::kTextSecondary), Gtk::PACK_SHRINK);
-    Gtk::Button* go = button(t.planChangeSwitchCheckout(), theme::css::kFilledButton, "billing.provider_switch.checkout");
+    Gtk::Button* go =
+        button(t.planChangeSwitchCheckout(), theme::css::kFilledButton, "billing.provider_switch.checkout");
     go->set_sensitive(!busy_);
-    go->signal_clicked().connect([this] { later([this] { engine::spawn(checkout(), alive_, "provider switch"); }); });
+    go->signal_clicked().connect(
+        [this] { later([this] { engine::spawn(checkout(), alive_, "provider switch"); }); });
     column.pack_start(*go, Gtk::PACK_SHRINK);
     return go;
   }
@@ -344,7 +358,8 @@ const engine::Provider<engine::Clock::Duration> providerSwitchPollIntervalProvid
 
 ProviderSwitch ProviderSwitch::of(const ChangePreconditionRequired& required) {
   ProviderSwitch out{.attemptId = required.attemptId};
-  for (const nlohmann::json& object : required.preconditions) out.preconditions.push_back(ChangePrecondition::fromJson(object));
+  for (const nlohmann::json& object : required.preconditions)
+    out.preconditions.push_back(ChangePrecondition::fromJson(object));
   return out;
 }
 
@@ -354,9 +369,11 @@ ProviderSwitchStep providerSwitchStepOf(const ProviderSwitch& required) {
 
 std::optional<ProviderSwitch> resumableSwitchOf(const ProfileSubscription& subscription) {
   const std::optional<ChangeInProgress>& change = subscription.changeInProgress;
-  if (!change || change->state != ChangeAttemptState::awaitingPrecondition || !change->attemptId) return std::nullopt;
+  if (!change || change->state != ChangeAttemptState::awaitingPrecondition || !change->attemptId)
+    return std::nullopt;
   ProviderSwitch out{.attemptId = change->attemptId};
-  const std::optional<BillingProvider> provider = fromWire<BillingProvider>(nlohmann::json(subscription.platform));
+  const std::optional<BillingProvider> provider =
+      fromWire<BillingProvider>(nlohmann::json(subscription.platform));
   if (provider == BillingProvider::apple || provider == BillingProvider::google) {
     out.preconditions.push_back(ChangePrecondition{.kind = PreconditionKind::storeAutoRenewOff,
                                                    .provider = provider,
@@ -373,12 +390,14 @@ bool switchPreconditionsMetIn(const SubscriptionsData* data, const std::string& 
   if (!subscription) return false;
   if (const std::optional<ChangeInProgress>& change = subscription->changeInProgress;
       change && change->attemptId == required.attemptId &&
-      (change->state == ChangeAttemptState::pendingConfirmation || change->state == ChangeAttemptState::pendingPayment)) {
+      (change->state == ChangeAttemptState::pendingConfirmation ||
+       change->state == ChangeAttemptState::pendingPayment)) {
     return true;
   }
   const std::vector<ChangePrecondition> pending = open(required);
   if (pending.empty() || subscription->autoRenewing != false) return false;
-  const std::optional<BillingProvider> provider = fromWire<BillingProvider>(nlohmann::json(subscription->platform));
+  const std::optional<BillingProvider> provider =
+      fromWire<BillingProvider>(nlohmann::json(subscription->platform));
   return std::all_of(pending.begin(), pending.end(),
                      [&](const ChangePrecondition& p) { return provider && providerOf(p) == provider; });
 }
@@ -387,21 +406,22 @@ std::optional<std::string> storeRenewalPage(const ChangePrecondition& preconditi
   const std::optional<BillingProvider> provider = providerOf(precondition);
   const std::optional<std::string> url = precondition.manage ? precondition.manage->url : std::nullopt;
   if (provider == BillingProvider::apple) {
-    return httpsOn(url, kAppStoreHost).value_or("https://" + std::string(kAppStoreHost) + "/account/subscriptions");
+    return httpsOn(url, kAppStoreHost)
+        .value_or("https://" + std::string(kAppStoreHost) + "/account/subscriptions");
   }
   if (provider == BillingProvider::google) {
-    return httpsOn(url, kPlayHost).value_or("https://" + std::string(kPlayHost) + "/store/account/subscriptions");
+    return httpsOn(url, kPlayHost)
+        .value_or("https://" + std::string(kPlayHost) + "/store/account/subscriptions");
   }
   return std::nullopt;
 }
 
-engine::Task<std::optional<PlanChangeFlowResult>> showProviderSwitchSheet(const widgets::ModalContext& modal,
-                                                                          engine::ProviderContainer& container,
-                                                                          ProviderSwitchInput input) {
+engine::Task<std::optional<PlanChangeFlowResult>> showProviderSwitchSheet(
+    const widgets::ModalContext& modal, engine::ProviderContainer& container, ProviderSwitchInput input) {
   std::shared_ptr<const AppLocalizations> texts = modal.texts;
   engine::ProviderContainer* owner = &container;
-  const std::string title =
-      input.targetPlanName ? texts->changePlanSwitchToTitle(*input.targetPlanName) : texts->billingChangePlan();
+  const std::string title = input.targetPlanName ? texts->changePlanSwitchToTitle(*input.targetPlanName)
+                                                 : texts->billingChangePlan();
   return widgets::showAppBottomSheet<PlanChangeFlowResult>(
       modal,
       [texts, owner, input = std::move(input)](engine::DialogHandle handle) -> Gtk::Widget* {

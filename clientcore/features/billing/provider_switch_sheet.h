@@ -56,8 +56,7 @@ struct ProviderSwitchInput {
   std::optional<std::string> targetPlanName;
 };
 
-engine::Task<std::optional<PlanChangeFlowResult>> showProviderSwitchSheet(const widgets::ModalContext& modal,
-                                                                          engine::ProviderContainer& container,
-                                                                          ProviderSwitchInput input);
+engine::Task<std::optional<PlanChangeFlowResult>> showProviderSwitchSheet(
+    const widgets::ModalContext& modal, engine::ProviderContainer& container, ProviderSwitchInput input);
 
 }  // namespace velmora::billing

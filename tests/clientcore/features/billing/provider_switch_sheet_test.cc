@@ -19,16 +19,21 @@ using testing::RecordedRequest;
 constexpr const char* kContinue = "/api/v1/me/subscription/bundle/change/att_1/continue";
 
 ChangePrecondition appleRenewal(bool satisfied) {
-  return {.kind = PreconditionKind::storeAutoRenewOff, .provider = BillingProvider::apple, .satisfied = satisfied};
+  return {.kind = PreconditionKind::storeAutoRenewOff,
+          .provider = BillingProvider::apple,
+          .satisfied = satisfied};
 }
 
 class ProviderSwitchSheet : public testing::BillingScreensTest {
  protected:
   ProviderSwitchSheet() {
     service.onGet("/api/v1/me/purchases/stripe/payment-methods",
-                  [](const RecordedRequest&, FakeReply& reply) { reply.json({{"methods", json::array()}}); });
-    service.onGet("/api/v1/me/purchases/stripe/invoices",
-                  [](const RecordedRequest&, FakeReply& reply) { reply.json({{"invoices", json::array()}}); });
+                  [](const RecordedRequest&, FakeReply& reply) {
+                    reply.json({{"methods", json::array()}});
+                  });
+    service.onGet("/api/v1/me/purchases/stripe/invoices", [](const RecordedRequest&, FakeReply& reply) {
+      reply.json({{"invoices", json::array()}});
+    });
     open("/settings/billing");
   }
 
@@ -36,11 +41,14 @@ class ProviderSwitchSheet : public testing::BillingScreensTest {
     sheetDone = false;
     widgets::ModalContext modal{router->rootNavigator(), texts, screen()};
     engine::spawn(
-        [](ProviderSwitchSheet* self, widgets::ModalContext modal, billing::ProviderSwitch required) -> engine::Task<void> {
-          engine::Task<std::optional<billing::PlanChangeFlowResult>> showing = billing::showProviderSwitchSheet(
-              modal, self->wired.container,
-              {.required = std::move(required), .targetCadence = BillingCadence::yearly, .listPrice = "$490.00",
-               .targetPlanName = "Pro"});
+        [](ProviderSwitchSheet* self, widgets::ModalContext modal,
+           billing::ProviderSwitch required) -> engine::Task<void> {
+          engine::Task<std::optional<billing::PlanChangeFlowResult>> showing =
+              billing::showProviderSwitchSheet(modal, self->wired.container,
+                                               {.required = std::move(required),
+                                                .targetCadence = BillingCadence::yearly,
+                                                .listPrice = "$490.00",
+                                                .targetPlanName = "Pro"});
           self->sheetResult = co_await std::move(showing);
           self->sheetDone = true;
         }(this, modal, std::move(required)),
@@ -52,16 +60,21 @@ class ProviderSwitchSheet : public testing::BillingScreensTest {
 TEST_F(ProviderSwitchSheet, WalksTheStepsFromRenewalToCheckout) {
   std::string attempt = "awaiting_precondition";
   service.onGet("/api/v1/me/subscription/bundle/change/att_1",
-                [&attempt](const RecordedRequest&, FakeReply& reply) { reply.json({{"state", attempt}}); });
+                [&attempt](const RecordedRequest&, FakeReply& reply) {
+                  reply.json({{"state", attempt}});
+                });
   json continued = {{"code", "store_auto_renew_on"}};
   int continueStatus = 409;
-  service.onPost(kContinue, [&](const RecordedRequest&, FakeReply& reply) { reply.json(continued, continueStatus); });
+  service.onPost(kContinue,
+                 [&](const RecordedRequest&, FakeReply& reply) { reply.json(continued, continueStatus); });
 
   openSwitch({.attemptId = "att_1", .preconditions = {appleRenewal(false)}});
   waitFor([&] { return showsName("billing.provider_switch.continue"); });
   EXPECT_TRUE(showsText("Switch to Pro?"));
   EXPECT_TRUE(showsText("Renews at $490.00 a year until you cancel."));
-  EXPECT_TRUE(showsText("On your iPhone, open Settings, tap your name, then Subscriptions. Choose Velmora, then Cancel Subscription."));
+  EXPECT_TRUE(
+      showsText("On your iPhone, open Settings, tap your name, then Subscriptions. Choose Velmora, then "
+                "Cancel Subscription."));
   clickName("billing.provider_switch.open_store.0");
   waitFor([&] { return !launcher->launched().empty(); });
   EXPECT_EQ(launcher->launched().back(), "https://apps.apple.com/account/subscriptions");
@@ -69,7 +82,9 @@ TEST_F(ProviderSwitchSheet, WalksTheStepsFromRenewalToCheckout) {
 
   // Waiting: the poll keeps the step while the store still renews; pending payment moves on to checkout.
   clickName("billing.provider_switch.continue");
-  waitFor([&] { return showsText("We continue once the store confirms renewal is off. This can take a few minutes."); });
+  waitFor([&] {
+    return showsText("We continue once the store confirms renewal is off. This can take a few minutes.");
+  });
   waitFor([&] { return !requestsTo("GET", "/api/v1/me/subscription/bundle/change/att_1").empty(); });
   attempt = "pending_payment";
   pollUntil([&] { return showsText("Renewal is off"); });
@@ -84,11 +99,14 @@ TEST_F(ProviderSwitchSheet, WalksTheStepsFromRenewalToCheckout) {
   continueStatus = 200;
   attempt = "pending_confirmation";
   clickName("billing.provider_switch.continue");
-  pollUntil([&] { return showsName("billing.provider_switch.checkout") && sensitive("billing.provider_switch.checkout"); });
+  pollUntil([&] {
+    return showsName("billing.provider_switch.checkout") && sensitive("billing.provider_switch.checkout");
+  });
   clickName("billing.provider_switch.checkout");
   waitFor([&] { return sheetDone; });
   EXPECT_EQ(launcher->launched().back(), "https://checkout.stripe.com/c/switch_1");
-  EXPECT_EQ(finished().message, (OutcomeMessage{.text = "Checkout opens in your browser.", .tone = OutcomeTone::info}));
+  EXPECT_EQ(finished().message,
+            (OutcomeMessage{.text = "Checkout opens in your browser.", .tone = OutcomeTone::info}));
 }
 
 TEST_F(ProviderSwitchSheet, OpensAtCheckoutWhenNothingIsLeftAndEndsOnAFailedAttempt) {
@@ -99,19 +117,22 @@ TEST_F(ProviderSwitchSheet, OpensAtCheckoutWhenNothingIsLeftAndEndsOnAFailedAtte
   key(GDK_KEY_Escape);
   waitFor([&] { return sheetDone; });
   EXPECT_FALSE(sheetResult.has_value());
-  service.onGet("/api/v1/me/subscription/bundle/change/att_1",
-                [](const RecordedRequest&, FakeReply& reply) { reply.json({{"state", "failed"}}); });
+  service.onGet("/api/v1/me/subscription/bundle/change/att_1", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"state", "failed"}});
+  });
   openSwitch({.attemptId = "att_1", .preconditions = {appleRenewal(false)}});
   waitFor([&] { return showsName("billing.provider_switch.continue"); });
   clickName("billing.provider_switch.continue");
   pollUntil([&] { return sheetDone; });
-  EXPECT_EQ(finished().message, (OutcomeMessage{.text = "Your plan didn’t change. Try again.", .tone = OutcomeTone::error}));
+  EXPECT_EQ(finished().message,
+            (OutcomeMessage{.text = "Your plan didn’t change. Try again.", .tone = OutcomeTone::error}));
 }
 
 TEST(ProviderSwitchRules, StepsPagesAndFreshData) {
   using billing::ProviderSwitch;
   EXPECT_EQ(billing::providerSwitchStepOf(ProviderSwitch{}), billing::ProviderSwitchStep::checkout);
-  EXPECT_EQ(billing::providerSwitchStepOf({.preconditions = {appleRenewal(false)}}), billing::ProviderSwitchStep::renewal);
+  EXPECT_EQ(billing::providerSwitchStepOf({.preconditions = {appleRenewal(false)}}),
+            billing::ProviderSwitchStep::renewal);
 
   ChangePrecondition elsewhere = appleRenewal(false);
   elsewhere.manage = ManageRoute{.url = "https://evil.example/account/subscriptions"};
@@ -122,7 +143,8 @@ TEST(ProviderSwitchRules, StepsPagesAndFreshData) {
 
   ProfileSubscription waiting;
   waiting.platform = "stripe";
-  waiting.changeInProgress = ChangeInProgress{.attemptId = "att_9", .state = ChangeAttemptState::awaitingPrecondition};
+  waiting.changeInProgress =
+      ChangeInProgress{.attemptId = "att_9", .state = ChangeAttemptState::awaitingPrecondition};
   EXPECT_EQ(billing::resumableSwitchOf(waiting), (ProviderSwitch{.attemptId = "att_9"}));
   waiting.platform = "apple";
   const std::optional<ProviderSwitch> resumed = billing::resumableSwitchOf(waiting);
@@ -131,11 +153,13 @@ TEST(ProviderSwitchRules, StepsPagesAndFreshData) {
   EXPECT_FALSE(resumed->preconditions[0].satisfied);  // renewing unknown: not off
 
   SubscriptionsData data = SubscriptionsData::fromJson(
-      {{"subscriptions", {{{"group", "bundle"}, {"plan_id", "plus"}, {"platform", "google"}, {"auto_renewing", false}}}}});
+      {{"subscriptions",
+        {{{"group", "bundle"}, {"plan_id", "plus"}, {"platform", "google"}, {"auto_renewing", false}}}}});
   const ProviderSwitch apple{.attemptId = "att_1", .preconditions = {appleRenewal(false)}};
   EXPECT_FALSE(billing::switchPreconditionsMetIn(&data, "bundle", apple));
   data = SubscriptionsData::fromJson(
-      {{"subscriptions", {{{"group", "bundle"}, {"plan_id", "plus"}, {"platform", "apple"}, {"auto_renewing", false}}}}});
+      {{"subscriptions",
+        {{{"group", "bundle"}, {"plan_id", "plus"}, {"platform", "apple"}, {"auto_renewing", false}}}}});
   EXPECT_TRUE(billing::switchPreconditionsMetIn(&data, "bundle", apple));
   EXPECT_FALSE(billing::switchPreconditionsMetIn(nullptr, "bundle", apple));
 }
