@@ -7,6 +7,7 @@
 
 #include <array>
 #include <chrono>
+#include <map>
 #include <stdexcept>
 #include <utility>
 
@@ -18,6 +19,7 @@
 #include "clientcore/core/auth/device_challenge_args.h"
 #include "clientcore/core/models/contact_models.h"
 #include "clientcore/core/models/velmora_capability.h"
+#include "clientcore/core/navigation/app_navigation.h"
 #include "clientcore/core/navigation/post_auth_routing.h"
 #include "clientcore/core/navigation/route_extra.h"
 #include "clientcore/core/navigation/route_extra_codec.h"
@@ -180,6 +182,25 @@ activity::ActivityViewBuilder activityViews(const Pages& pages, Router& router) 
   };
 }
 
+// The pages of the profile screen by their tab index ("/profile?tab=N"). The profile location shows the page
+// registered for its tab, and the profile screen (its placeholder until it is built) for every other tab.
+const std::map<int, ScreenKey>& profilePages() {
+  static const std::map<int, ScreenKey> pages = {{1, screens::profilePlanTab}};
+  return pages;
+}
+
+std::shared_ptr<const engine::ScreenFactory> profileHost(const Pages& pages) {
+  std::vector<ScreenKey> keys{screens::profile};
+  for (const auto& [tab, key] : profilePages()) keys.push_back(key);
+  return std::make_shared<KeyedScreen>(std::move(keys), [pages](Router& router, const RouterState& state) {
+    const std::optional<std::string> tab = state.queryParameter("tab");
+    const auto found = profilePages().find(tab ? parseTabNumber(*tab).value_or(0) : 0);
+    if (found != profilePages().end() && pages.screens && pages.screens->contains(found->second))
+      return build(pages, found->second, router, state);
+    return build(pages, screens::profile, router, state);
+  });
+}
+
 engine::Route primaryTabShell(const Pages& pages) {
   GoRoute capability{.path = std::string(routes::buildCapability.relativeTo(routes::build)),
                      .screen = screen(pages, screens::build),
@@ -203,7 +224,8 @@ engine::Route primaryTabShell(const Pages& pages) {
                                          activityMarker(routes::calendar)},
                               .initialLocation = routes::actions.str()},
           engine::ShellBranch{.routes = {still(page(pages, routes::phone, screens::phone))}},
-          engine::ShellBranch{.routes = {still(page(pages, routes::profile, screens::profile))}},
+          engine::ShellBranch{
+              .routes = {still(GoRoute{.path = routes::profile.str(), .screen = profileHost(pages)})}},
       }};
 }
 

@@ -3,6 +3,7 @@
 #include "clientcore/features/activity/activity_screens.h"
 #include "clientcore/features/auth/auth_screens.h"
 #include "clientcore/features/billing/billing_screens.h"
+#include "clientcore/features/billing/plan_tab_screens.h"
 #include "clientcore/features/devices/devices_screens.h"
 #include "clientcore/features/inbound_agents/inbound_agents_screens.h"
 #include "clientcore/features/security/security_screens.h"
@@ -18,6 +19,7 @@ void registerFeatureScreens(ScreenRegistry& registry) {
   registerBillingScreens(registry);
   registerInboundAgentScreens(registry);
   activity::registerActivityScreens(registry);
+  registerPlanTabScreens(registry);
 }
 
 }  // namespace velmora

@@ -63,6 +63,8 @@ inline constexpr ScreenKey outlookCalendarSelection{"OutlookCalendarSelectionScr
 inline constexpr ScreenKey passkeys{"PasskeysScreen"};
 inline constexpr ScreenKey phone{"PhoneScreen"};
 inline constexpr ScreenKey profile{"ProfileScreen"};
+// The plan tab of the profile screen ("/profile?tab=1").
+inline constexpr ScreenKey profilePlanTab{"ProfilePlanTabScreen"};
 inline constexpr ScreenKey recordingOptOuts{"RecordingOptOutsScreen"};
 inline constexpr ScreenKey recordingResponsibility{"RecordingResponsibilityScreen"};
 inline constexpr ScreenKey recordingSettings{"RecordingSettingsScreen"};

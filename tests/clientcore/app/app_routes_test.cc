@@ -152,8 +152,8 @@ TEST(AppRoutes, EveryScreenOfTheTableIsRegisteredOrListedAsNotBuiltYet) {
     EXPECT_TRUE(table.named.contains(key)) << key.name() << " is listed, but no route shows it";
   }
   EXPECT_EQ(table.keyless, std::vector<std::string>{"/call"}) << "only the call placeholder shows no screen";
-  EXPECT_EQ(table.named.size(), 72u);
-  EXPECT_EQ(registry->keys().size(), 24u);
+  EXPECT_EQ(table.named.size(), 73u);
+  EXPECT_EQ(registry->keys().size(), 25u);
 }
 
 TEST(AppRoutes, TheRouterStartsAtTheSplashUnlessThePlatformNamesARoute) {

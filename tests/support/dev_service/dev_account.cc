@@ -19,6 +19,7 @@
 #include "tests/support/dev_service/dev_billing.h"
 #include "tests/support/dev_service/dev_plan_change.h"
 #include "tests/support/dev_service/dev_receptionists.h"
+#include "tests/support/dev_service/dev_plans.h"
 #include "tests/support/dev_service/dev_service_text.h"
 #include "tests/support/dev_service/plan_change_demo.h"
 #include "tests/support/dev_service/stripe_checkout_demo.h"
@@ -634,7 +635,7 @@ struct DevAccount::State {
   nlohmann::json numbers;
   const nlohmann::json aiNumbers = dev_seed::aiNumbers();
   const nlohmann::json countries = dev_seed::rentalCountries();
-  const nlohmann::json plans = dev_seed::plans();
+  const nlohmann::json plans = dev_plans::withNumberPlans(dev_seed::plans());
   std::vector<nlohmann::json> contacts;
   std::int64_t contactsVersion = 0;
   std::string contactsUpdated;

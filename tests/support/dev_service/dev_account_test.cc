@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,13 @@ TEST_F(DevAccountTest, ASignInGivesAConsistentAccountThatTheAppReads) {
   const auto pro = std::find_if(plans.begin(), plans.end(),
                                 [](const nlohmann::json& p) { return p.at("bundle_id") == "pro"; });
   ASSERT_NE(pro, plans.end());
+  // The number plans the rental sheet offers: one, three and five numbers, each priced.
+  std::map<std::string, double> numberPlans;
+  for (const nlohmann::json& plan : plans) {
+    if (plan.contains("plan_id")) numberPlans[plan.at("plan_id")] = plan.at("monthly_price");
+  }
+  EXPECT_EQ(numberPlans, (std::map<std::string, double>{
+                             {"phone_rental", 4.99}, {"phone_rental_3", 12.99}, {"phone_rental_5", 19.99}}));
   const nlohmann::json devices = runUntilDone(api->listDevices());
   EXPECT_EQ(devices.at("device_limit"), pro->at("device_limit"));
   EXPECT_EQ(numbers.at("did_limit"), pro->at("did_line_limit"));

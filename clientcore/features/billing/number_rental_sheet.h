@@ -1,0 +1,48 @@
+#pragma once
+
+// NumberRentalSheet: the body of the "Velmora numbers" sheet: the number plans of the plan catalogue by the
+// numbers they cover, each with its monthly price and one button: "Current plan" on the user's plan, "Choose
+// plan" where the plan can be bought now, "Not available" where it cannot (the numbers it needs cannot be
+// provisioned, or the current number plan may not change), or the plan tile's own action where the service
+// decides the plan change. Below them the footers of the sheet. It follows the plans, the subscriptions and
+// the service's availability while it is shown.
+
+#include <gtkmm/box.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "clientcore/features/billing/plan_change_policy.h"
+#include "clientcore/l10n/generated/app_localizations.h"
+#include "engine/async/subscription.h"
+#include "engine/state/ref.h"
+
+namespace velmora::billing {
+
+class NumberRentalSheet : public Gtk::Box {
+ public:
+  struct Actions {
+    // A plain row's "Choose plan".
+    std::function<void(const std::string& planId)> choose;
+    // A decided row's action.
+    std::function<void(const std::string& planId, const PlanTileDecision& decision)> decide;
+  };
+  NumberRentalSheet(engine::Ref ref, std::shared_ptr<const AppLocalizations> texts, std::string localeName,
+                    bool canPurchaseHere, Actions actions);
+
+ private:
+  void render();
+
+  engine::Ref ref_;
+  std::shared_ptr<const AppLocalizations> texts_;
+  std::string locale_;
+  bool canPurchaseHere_;
+  Actions actions_;
+  Gtk::Box body_{Gtk::ORIENTATION_VERTICAL};
+  std::vector<engine::Subscription> watches_;
+  engine::Subscription numbers_;
+  bool followingNumbers_ = false;
+};
+
+}  // namespace velmora::billing

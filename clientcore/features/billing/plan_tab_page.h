@@ -1,0 +1,122 @@
+#pragma once
+
+// PlanTabPage: the plan tab of the You tab ("/profile?tab=1"): the credits the user can spend with the way to
+// buy more, the notices about the account's plans, the plans to choose from (monthly or yearly, as cards in a
+// grid that fits the width), the number rental entry and the manage billing row. Every purchase runs on
+// Stripe's hosted pages in the browser; the page learns the outcome only by reloading its data, which every
+// action does when it ends, as F5 and the refresh button do.
+//
+// The page watches the subscriptions, the plan catalogue and the number plans of the container and rebuilds
+// its column whenever one changes; its own state (the cadence shown, the busy flags, a refused number rental)
+// lives as long as the page. A location with "buy=credits" opens the credits sheet once the page is shown.
+//
+// Everything runs on the UI loop; each step after an awaited call first checks that the page still stands
+// (its AliveToken), and the modal progress dialog keeps a second purchase from starting while one runs.
+
+#include <gtkmm/box.h>
+#include <gtkmm/label.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "clientcore/core/api/billing_formats.h"
+#include "clientcore/core/models/billing_catalogue.h"
+#include "clientcore/core/models/subscriptions_data.h"
+#include "clientcore/core/navigation/route_context.h"
+#include "clientcore/core/widgets/modal_context.h"
+#include "clientcore/features/billing/plan_change_policy.h"
+#include "clientcore/features/billing/plan_change_runner.h"
+#include "clientcore/l10n/generated/app_localizations.h"
+#include "engine/async/alive_token.h"
+#include "engine/async/subscription.h"
+#include "engine/async/task.h"
+#include "engine/state/provider_container.h"
+#include "engine/state/ref.h"
+
+namespace velmora::billing {
+
+class PlansGrid;
+
+class PlanTabPage : public Gtk::Box {
+ public:
+  PlanTabPage(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
+              engine::ProviderContainer& container);
+  ~PlanTabPage() override;
+
+  // Drops the cached plan data so that it is fetched again; the registered numbers too unless told not to.
+  void refreshPlanData(bool refreshNumbers = true);
+  // Opens the credits sheet unless it is open already (a second request while it is open does nothing).
+  void openCreditPurchase();
+
+  // The page's column, for tests that read what it shows.
+  Gtk::Box& column() { return column_; }
+  bool showYearly() const { return showYearly_; }
+  bool phoneRentalUnavailable() const { return phoneRentalUnavailable_; }
+
+ protected:
+  bool on_key_press_event(GdkEventKey* event) override;
+
+ private:
+  void render();
+  void renderOnce();
+  void renderSkeleton();
+  void renderData(const SubscriptionsData& data);
+  Gtk::Widget* buildHead(const SubscriptionsData& data);
+  Gtk::Widget* buildPlans(const SubscriptionsData& data);
+  Gtk::Widget* buildStripeBanner(const ProfileSubscription* subscription);
+  Gtk::Widget* buildPhoneRentalCard();
+  Gtk::Widget* buildAccountRows(const ProfileSubscription* subscription);
+  void selectCadence(bool yearly);
+
+  widgets::ModalContext modalContext();
+  void notify(const std::string& message, bool error = true, bool success = false);
+  void showOutcome(const std::optional<OutcomeMessage>& message);
+  void showProgress();
+  void hideProgress();
+
+  engine::Task<void> showCreditPurchaseSheet();
+  engine::Task<void> showCreditRatesSheet();
+  engine::Task<void> purchaseCreditPack(CreditPack pack);
+  engine::Task<bool> checkoutPack(std::string userId, std::string packId);
+  engine::Task<void> selectBundle(Bundle plan);
+  engine::Task<bool> openStripeLink(std::optional<std::string> link);
+  engine::Task<void> stripeAction(bool resume);
+  void showPhoneRentalSheet();
+  engine::Task<void> purchasePhoneRental(std::string planId, std::function<void()> closeSheet);
+  engine::Task<void> onPlanTileTap(std::string group, std::string planId, PlanTileDecision decision);
+  engine::Task<void> handlePlanChangeResult(std::string group, std::optional<PlanChangeFlowResult> result,
+                                            std::optional<std::string> targetName);
+  engine::Task<void> offerNumberProvision(std::int64_t count);
+  Gtk::Widget* overlapNotice(const std::string& group, const std::vector<OverlappingPlan>& plans,
+                             bool forNumberPlan);
+  void manageOverlappingPlan(const OverlappingPlan& plan);
+  engine::Task<void> cancelOverlappingPlan(std::string group, OverlappingPlan plan);
+  engine::Task<void> undoPendingChange(std::string group, ProfileSubscription subscription);
+
+  std::shared_ptr<const AppLocalizations> texts_;
+  RouteContext context_;
+  engine::ProviderContainer& container_;
+  engine::Ref ref_;
+  std::string locale_;
+
+  Gtk::Box column_{Gtk::ORIENTATION_VERTICAL};
+  PlansGrid* grid_ = nullptr;
+
+  bool showYearly_ = false;
+  bool cadenceChosen_ = false;
+  bool phoneRentalUnavailable_ = false;
+  bool planActionBusy_ = false;
+  bool stripeActionBusy_ = false;
+  bool subscriptionsErrorLogged_ = false;
+  bool catalogErrorLogged_ = false;
+  std::optional<std::uint64_t> progressDialog_;
+  bool renderQueued_ = false;
+  bool rendering_ = false;
+  bool rerender_ = false;
+
+  std::vector<engine::Subscription> watches_;
+  engine::AliveToken alive_;
+};
+
+}  // namespace velmora::billing

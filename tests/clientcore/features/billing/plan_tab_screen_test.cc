@@ -1,0 +1,546 @@
+// The plan tab in a real window on the app's route table ("/profile?tab=1") against the fake service: the
+// plans a user can choose and the checkout each opens in the browser (the URL launcher's fake sees the
+// checked link), a refused checkout told once with its next step and nothing opened, a credit pack bought
+// through the journal, a number rented from the rental sheet, and pictures of the tab, its grid and the
+// credits sheet in both palettes, compact and wide, and in Arabic and Japanese (build/screenshots/billing/).
+
+#include <gtest/gtest.h>
+#include <gtkmm/button.h>
+#include <gtkmm/window.h>
+
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "clientcore/app/app_router.h"
+#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/auth/auth_tokens.h"
+#include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/core/storage/sqlite_record_storage.h"
+#include "clientcore/core/views/recovery_error_view.h"
+#include "clientcore/core/views/state/billing_ids.h"
+#include "clientcore/core/widgets/app_list_tile.h"
+#include "clientcore/core/widgets/tap_target.h"
+#include "clientcore/features/billing/credit_pack_rules.h"
+#include "clientcore/features/billing/pack_checkout_journal.h"
+#include "clientcore/features/billing/plan_card_rules.h"
+#include "clientcore/features/billing/plan_card_view.h"
+#include "clientcore/features/billing/plan_tab_page.h"
+#include "clientcore/features/billing/plan_tab_screens.h"
+#include "engine/async/fake_clock.h"
+#include "tests/clientcore/core/auth/auth_test_container.h"
+#include "tests/support/gtk_input.h"
+#include "tests/support/platform_fakes/recording_url_launcher.h"
+#include "tests/support/run_until_done.h"
+#include "tests/support/themed_window.h"
+#include "tests/support/widget_widths.h"
+
+namespace velmora::testing {
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kCheckout = "https://checkout.stripe.com/c/pay/cs_test_plan";
+constexpr const char* kPackCheckout = "https://checkout.stripe.com/c/pay/cs_test_pack";
+
+json subscriptionsAnswer() {
+  return {{"model", "prepaid"},
+          {"topup_credits_balance", 250},
+          {"plan_change_api", 1},
+          {"subscriptions", json::array({{{"group", "bundle"},
+                                          {"plan_id", "pro"},
+                                          {"status", "active"},
+                                          {"platform", "stripe"},
+                                          {"billing_period", "monthly"},
+                                          {"monthly_credits_limit", 1500},
+                                          {"monthly_credits_used", 410},
+                                          {"did_line_limit", 1}},
+                                         {{"group", "phone_rental"},
+                                          {"plan_id", "phone_rental"},
+                                          {"status", "active"},
+                                          {"platform", "stripe"}}})}};
+}
+
+json bundlesAnswer() {
+  const auto bundle = [](const char* id, int order, double monthly, int credits, int numbers) {
+    return json{{"BundleId", id},
+                {"DisplayName", id},
+                {"MonthlyCreditsLimit", credits},
+                {"YearlyMonthlyCreditsLimit", credits + credits / 5},
+                {"AIMinutesLimit", credits * 6},
+                {"DIDLineLimit", numbers},
+                {"PhoneLimit", numbers + 1},
+                {"DeviceLimit", numbers + 2},
+                {"AIChatEnabled", monthly > 0},
+                {"MonthlyPrice", monthly},
+                {"YearlyPrice", monthly * 10},
+                {"YearlyDiscountPercent", monthly > 0 ? 17 : 0},
+                {"SortOrder", order}};
+  };
+  return {{"bundles",
+           {bundle("business", 3, 49.99, 5000, 3), bundle("free", 1, 0, 100, 0),
+            bundle("pro", 2, 19.99, 1500, 1), bundle("ultra", 4, 99.99, 12000, 5)}}};
+}
+
+json plansAnswer() {
+  return {{"plans",
+           {{{"plan_id", "phone_rental_3"}, {"monthly_price", 12.99}, {"phone_limit", 3}},
+            {{"plan_id", "phone_rental"}, {"monthly_price", 4.99}}}}};
+}
+
+json packsAnswer() {
+  return {{"packs",
+           {{{"PackId", "credits_500"}, {"Price", 5}, {"CreditAmount", 500}, {"SortOrder", 1}},
+            {{"PackId", "credits_2000"}, {"Price", 18}, {"CreditAmount", 2000}, {"SortOrder", 2}}}}};
+}
+
+class PlanTabScreenTest : public ::testing::Test {
+ protected:
+  explicit PlanTabScreenTest(const std::string& locale = "en")
+      : texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))),
+        wired(service, {engine::overrideWithValue(apiClientSettingsProvider,
+                                                  std::make_shared<const ApiClientSettings>(
+                                                      ApiClientSettings{service.baseUrl() + "/api/v1"})),
+                        engine::overrideWithValue(i18n::screenLocalizationsProvider, texts),
+                        engine::overrideWithValue(urlLauncherProvider,
+                                                  std::shared_ptr<engine::platform::UrlLauncher>(launcher)),
+                        engine::overrideWithValue(billing::packCheckoutStorageProvider, journalStorage)}) {
+    serve();
+    session_.set(true);
+    auto screens = std::make_shared<ScreenRegistry>(wired.container);
+    registerPlanTabScreens(*screens);
+    router = std::shared_ptr<engine::Router>(makeAppRouter(
+        AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
+    wired.routeSessionEvents(*router);
+    runUntilDone(wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
+    runUntilDone(wired.keyring->write(std::string(AuthTokens::kUserIdKey), "user-1"));
+    frame_.show(*router, 1024, 760, texts);
+    settle();
+  }
+
+  ~PlanTabScreenTest() override {
+    frame_.takeDown();
+    wired.routes.reset();
+    router.reset();
+  }
+
+  void serve() {
+    const std::string api = "/api/v1";
+    const std::pair<std::string, std::function<json()>> answers[] = {
+
+        {"/me/bundles", [] { return bundlesAnswer(); }},
+        {"/me/plans", [] { return plansAnswer(); }},
+        {"/me/credit-packs", [] { return packsAnswer(); }},
+        {"/me/credit-rates",
+         [] {
+           return json{{"rates",
+                        {{{"ServiceType", "ai_speaking"}, {"CreditsPerMinute", 10}},
+                         {{"ServiceType", "voice_mail"}, {"CreditsPerEvent", 5}}}}};
+         }},
+        {"/me/billing/wallet",
+         [] {
+           return json{{"available_credits", 1340},
+                       {"reserved_credits", 0},
+                       {"revision", 3},
+                       {"service_availability", {{"number_provision", true}}}};
+         }},
+        {"/me/numbers",
+         [] {
+           return json{{"registered_numbers", json::array()}};
+         }},
+    };
+    service.onGet(api + "/me/subscriptions", [this](const RecordedRequest&, FakeReply& reply) {
+      if (subscriptionsStatus != 200) {
+        reply.json({{"error", "down"}}, subscriptionsStatus);
+      } else {
+        reply.json(subscriptions);
+      }
+    });
+    for (const char* action : {"/me/purchases/stripe/cancel-downgrade", "/me/purchases/stripe/resume"}) {
+      service.onPost(api + action, [](const RecordedRequest&, FakeReply& reply) {
+        reply.json({{"ok", true}});
+      });
+    }
+    for (const auto& [path, body] : answers) {
+      service.onGet(api + path, [body](const RecordedRequest&, FakeReply& reply) { reply.json(body()); });
+    }
+    service.onPost(api + "/me/purchases/stripe/checkout", [this](const RecordedRequest&, FakeReply& reply) {
+      reply.json(checkoutReply, checkoutStatus);
+    });
+    service.onPost(api + "/me/purchases/stripe/credit-pack", [](const RecordedRequest&, FakeReply& reply) {
+      reply.json({{"checkout_url", kPackCheckout}});
+    });
+  }
+
+  void settle() { frame_.settle(); }
+  // Gives the window the keyboard focus as the window manager would (Xvfb has none, and other test windows
+  // may share the display).
+  void activate() {
+    GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
+    event->focus_change.window = GDK_WINDOW(g_object_ref(frame_.window().get_window()->gobj()));
+    event->focus_change.send_event = TRUE;
+    event->focus_change.in = TRUE;
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(event->focus_change.window));
+    gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+    settle();
+  }
+  void waitFor(const std::function<bool()>& ready) {
+    EXPECT_TRUE(runMainLoopUntil([&] {
+      settle();
+      return ready();
+    })) << "timed out waiting";
+  }
+  void openPlanTab(const std::string& location = "/profile?tab=1") {
+    router->go(location);
+    waitFor([&] { return byName("billing.plans.grid") != nullptr; });
+  }
+  Gtk::Widget* byName(const std::string& name) { return findByName(frame_.window(), name); }
+  bool showsText(const std::string& text) {
+    Gtk::Widget* found = findByText(frame_.window(), text);
+    return found && reallyVisible(*found);
+  }
+  void press(const std::string& name) {
+    auto* button = dynamic_cast<Gtk::Button*>(byName(name));
+    ASSERT_NE(button, nullptr) << name;
+    ASSERT_TRUE(button->get_sensitive()) << name;
+    button->clicked();
+    settle();
+  }
+  std::vector<RecordedRequest> posts(const std::string& path) const {
+    std::vector<RecordedRequest> found;
+    for (const auto& request : service.requests()) {
+      if (request.method == "POST" && request.path == "/api/v1" + path) found.push_back(request);
+    }
+    return found;
+  }
+  int gets(const std::string& path) const {
+    int count = 0;
+    for (const auto& request : service.requests())
+      count += request.method == "GET" && request.path == "/api/v1" + path;
+    return count;
+  }
+  int toastsSaying(const std::string& text) {
+    int count = 0;
+    for (const std::string& one : frame_.toasts()) count += one == text;
+    return count;
+  }
+  void screenshots(const std::string& name) {
+    for (const theme::ThemeMode mode : {theme::ThemeMode::light, theme::ThemeMode::dark}) {
+      frame_.setPalette(mode);
+      settle();
+      frame_.screenshot("billing", name + (mode == theme::ThemeMode::light ? "-light" : "-dark"));
+    }
+    frame_.setPalette(theme::ThemeMode::light);
+  }
+  void resize(int width, int height) {
+    frame_.resize(width, height);
+    settle();
+    settle();
+  }
+
+  engine::FakeClock clock;
+  engine::ScopedClockOverride clockOverride{clock};
+  FakeService service;
+  std::shared_ptr<const AppLocalizations> texts;
+  std::shared_ptr<RecordingUrlLauncher> launcher = std::make_shared<RecordingUrlLauncher>();
+  std::shared_ptr<TransactionalRecordStorage> journalStorage = std::make_shared<SQLiteRecordStorage>(
+      std::string(billing::kPackCheckoutStoreName) + ".db",
+      SQLiteRecordStorage::Options{.directory = makeTempDir("pack-journal")});
+  json subscriptions = subscriptionsAnswer();
+  int subscriptionsStatus = 200;
+  json checkoutReply = {{"checkout_url", kCheckout}};
+  int checkoutStatus = 200;
+  std::shared_ptr<engine::Router> router;
+  AuthTestContainer wired;
+
+ private:
+  SessionPresence session_;
+  PostAuthGate gate_;
+  ThemedWindow frame_;
+
+ protected:
+  ThemedWindow& frame() { return frame_; }
+};
+
+TEST_F(PlanTabScreenTest, choosingAPlanOpensItsCheckedCheckout) {
+  openPlanTab();
+  // No wallet reported: the monthly credits left (1,090) and the purchased ones (250).
+  EXPECT_TRUE(showsText("1,340 credits"));
+  EXPECT_TRUE(showsText("1,090 monthly · 250 purchased"));
+  // Pro is the current plan; business is an upgrade and carries the plain checkout.
+  EXPECT_NE(byName("billing.plan.pro.monthly.action.current"), nullptr);
+  press("billing.plan.business.monthly.action.upgrade");
+  waitFor([&] { return !launcher->launched().empty(); });
+  const std::vector<RecordedRequest> checkouts = posts("/me/purchases/stripe/checkout");
+  ASSERT_EQ(checkouts.size(), 1u);
+  const json body = checkouts.front().json();
+  EXPECT_EQ(body.at("product_id"), "business");
+  EXPECT_EQ(body.at("billing_period"), "monthly");
+  EXPECT_EQ(body.at("success_url"), body.at("cancel_url"));
+  EXPECT_NE(body.at("success_url").get<std::string>().find("route=%2Fprofile%3Ftab%3D1"), std::string::npos);
+  EXPECT_EQ(launcher->launched(), (std::vector<std::string>{kCheckout}));
+
+  // The yearly view asks for the yearly checkout; the cards are the yearly ones.
+  auto* yearly = dynamic_cast<widgets::TapTarget*>(byName("billing.cadence.yearly"));
+  ASSERT_NE(yearly, nullptr);
+  yearly->tap();
+  waitFor([&] { return byName("billing.plan.business.yearly.action.upgrade") != nullptr; });
+  press("billing.plan.business.yearly.action.upgrade");
+  waitFor([&] { return launcher->launched().size() == 2; });
+  EXPECT_EQ(posts("/me/purchases/stripe/checkout").back().json().at("billing_period"), "yearly");
+}
+
+TEST_F(PlanTabScreenTest, aLinkOutsideStripeAndARefusalOpenNothing) {
+  openPlanTab();
+  // A checkout answer whose page is not Stripe's is never opened: the user is told it did not open.
+  checkoutReply = {{"checkout_url", "https://stripe.example.net/pay"}};
+  press("billing.plan.business.monthly.action.upgrade");
+  waitFor([&] { return toastsSaying(texts->profileOpenLinkFailed()) == 1; });
+  EXPECT_TRUE(launcher->launched().empty());
+
+  // An already paid checkout says so once, with its next step, opens nothing and reloads the plans.
+  checkoutStatus = 409;
+  checkoutReply = {{"code", "checkout_already_paid"}, {"error", "already paid"}};
+  const int before = gets("/me/subscriptions");
+  press("billing.plan.ultra.monthly.action.upgrade");
+  waitFor([&] { return gets("/me/subscriptions") > before; });
+  waitFor([&] { return toastsSaying(texts->planChangeCheckoutAlreadyPaid()) == 1; });
+  settle();
+  EXPECT_EQ(toastsSaying(texts->planChangeCheckoutAlreadyPaid()), 1);
+  EXPECT_TRUE(launcher->launched().empty());
+
+  // A refusal the app has no words for shows the service's failure after the plan change prefix.
+  checkoutStatus = 500;
+  checkoutReply = {{"error", "boom"}};
+  press("billing.plan.ultra.monthly.action.upgrade");
+  waitFor([&] {
+    for (const std::string& toast : frame().toasts()) {
+      if (toast.rfind(texts->profileScreenBundleChangeErrorPrefix(), 0) == 0) return true;
+    }
+    return false;
+  });
+  EXPECT_TRUE(launcher->launched().empty());
+}
+
+TEST_F(PlanTabScreenTest, aCreditPackIsBoughtThroughTheJournal) {
+  openPlanTab();
+  press(std::string(billing_ids::kCreditsBuy));
+  waitFor([&] { return byName("billing.credit_pack.credits_2000.buy") != nullptr; });
+  EXPECT_NE(byName("billing.credit_pack.best_value"), nullptr);
+  screenshots("credit-pack-sheet-wide");
+  resize(420, 800);
+  screenshots("credit-pack-sheet-compact");
+  press("billing.credit_pack.credits_2000.buy");
+  waitFor([&] { return !launcher->launched().empty(); });
+  EXPECT_EQ(launcher->launched(), (std::vector<std::string>{kPackCheckout}));
+  const std::vector<RecordedRequest> purchases = posts("/me/purchases/stripe/credit-pack");
+  ASSERT_EQ(purchases.size(), 1u);
+  EXPECT_EQ(purchases.front().json().at("pack_id"), "credits_2000");
+  EXPECT_FALSE(purchases.front().json().at("idempotency_key").get<std::string>().empty());
+  // The opened checkout is retired from the journal.
+  billing::StripeCreditPackCheckoutStore journal(journalStorage, service.baseUrl() + "/api/v1");
+  EXPECT_EQ(runUntilDone(journal.read("user-1", "credits_2000")), std::nullopt);
+  EXPECT_EQ(byName("billing.credits.sheet"), nullptr);
+}
+
+TEST_F(PlanTabScreenTest, theCreditsLocationOpensOneSheet) {
+  openPlanTab("/profile?tab=1&buy=credits");
+  waitFor([&] { return byName("billing.credits.sheet") != nullptr; });
+  router->go("/profile?tab=1&buy=credits");
+  waitFor([&] { return byName("billing.plans.grid") != nullptr; });
+  int sheets = 0;
+  for (const engine::DialogEntry& entry : router->rootNavigator().dialogs())
+    sheets += entry.content != nullptr;
+  EXPECT_EQ(sheets, 1);
+}
+
+TEST_F(PlanTabScreenTest, aNumberIsRentedFromTheRentalSheet) {
+  openPlanTab();
+  auto* rental = dynamic_cast<widgets::AppListTile*>(byName("billing.number_rental"));
+  ASSERT_NE(rental, nullptr);
+  EXPECT_TRUE(showsText(texts->profileNumberRentalFromPrice("$4.99")));
+  rental->target().tap();
+  settle();
+  waitFor([&] { return byName("billing.number_rental.phone_rental_3") != nullptr; });
+  auto* current = dynamic_cast<Gtk::Button*>(byName("billing.number_rental.phone_rental"));
+  ASSERT_NE(current, nullptr);
+  EXPECT_FALSE(current->get_sensitive());
+  frame().screenshot("billing", "number-rental-sheet-light");
+  press("billing.number_rental.phone_rental_3");
+  waitFor([&] { return !launcher->launched().empty(); });
+  const json body = posts("/me/purchases/stripe/checkout").back().json();
+  EXPECT_EQ(body.at("product_id"), "phone_rental_3");
+  EXPECT_EQ(body.at("billing_period"), "monthly");
+  EXPECT_EQ(launcher->launched(), (std::vector<std::string>{kCheckout}));
+
+  // The service refuses rental as unavailable: told once, the sheet closes, the card goes.
+  checkoutStatus = 409;
+  checkoutReply = {{"code", "phone_rental_unavailable"}};
+  press("billing.number_rental.phone_rental_3");
+  waitFor([&] { return toastsSaying(texts->prepaidPhoneRentalUnavailable()) == 1; });
+  waitFor([&] { return byName("billing.number_rental.sheet") == nullptr; });
+  EXPECT_EQ(launcher->launched().size(), 1u);
+}
+
+TEST_F(PlanTabScreenTest, keyboardReachesAndPressesAPlanButton) {
+  openPlanTab();
+  auto* upgrade = dynamic_cast<Gtk::Button*>(byName("billing.plan.business.monthly.action.upgrade"));
+  ASSERT_NE(upgrade, nullptr);
+  EXPECT_TRUE(upgrade->get_can_focus());
+  activate();
+  upgrade->grab_focus();
+  settle();
+  EXPECT_TRUE(upgrade->has_focus());
+  // F5 is the desktop's pull to refresh: the plan data is fetched again.
+  const int before = gets("/me/subscriptions");
+  frame().key(GDK_KEY_F5);
+  waitFor([&] { return gets("/me/subscriptions") > before; });
+  upgrade = dynamic_cast<Gtk::Button*>(byName("billing.plan.business.monthly.action.upgrade"));
+  ASSERT_NE(upgrade, nullptr);
+  activate();
+  upgrade->grab_focus();
+  settle();
+  frame().key(GDK_KEY_Return);
+  waitFor([&] { return !launcher->launched().empty(); });
+  EXPECT_EQ(posts("/me/purchases/stripe/checkout").size(), 1u);
+}
+
+TEST_F(PlanTabScreenTest, theFreePlanAsksBeforeCancellingAndTheRatesSheetLists) {
+  openPlanTab();
+  press("billing.plan.free.monthly.action.cancel");
+  waitFor([&] { return showsText(texts->billingCancelDialogTitle()); });
+  EXPECT_TRUE(showsText(texts->billingCancelDialogBodyNoDate()));
+  auto* keep = dynamic_cast<Gtk::Button*>(findButton(frame().window(), texts->billingKeepSubscription()));
+  ASSERT_NE(keep, nullptr);
+  keep->clicked();
+  settle();
+  EXPECT_FALSE(showsText(texts->billingCancelDialogTitle()));
+  EXPECT_TRUE(posts("/me/purchases/stripe/checkout").empty());
+
+  press("billing.credits.rates");
+  waitFor([&] { return showsText(texts->profileScreenCreditCostPerMin(10)); });
+  EXPECT_TRUE(showsText(texts->profileScreenCreditRateAiSpeakingAgent()));
+  EXPECT_TRUE(showsText(texts->profileScreenCreditCostPerEvent(5)));
+  EXPECT_TRUE(showsText(texts->profileCreditAiSpeakingExplainerTitle()));
+  frame().screenshot("billing", "credit-rates-sheet-light");
+}
+
+TEST_F(PlanTabScreenTest, aScheduledStripeChangeIsCancelledFromItsBanner) {
+  subscriptions["subscriptions"][0]["pending_plan_id"] = "free";
+  openPlanTab();
+  EXPECT_TRUE(showsText(texts->billingSwitchingToEndOfPeriod(texts->profileBundleNameFree())));
+  frame().screenshot("billing", "plan-tab-stripe-banner-light");
+  press("billing.stripe.cancel_scheduled_change");
+  waitFor([&] { return toastsSaying(texts->billingScheduledChangeCancelled()) == 1; });
+  EXPECT_EQ(posts("/me/purchases/stripe/cancel-downgrade").size(), 1u);
+  // The banner's button is pressable again once the request has ended.
+  waitFor([&] {
+    auto* again = dynamic_cast<Gtk::Button*>(byName("billing.stripe.cancel_scheduled_change"));
+    return again && again->get_sensitive();
+  });
+
+  // Manage billing leads to the billing settings.
+  auto* billing = dynamic_cast<widgets::AppListTile*>(byName("billing.manage_billing"));
+  ASSERT_NE(billing, nullptr);
+  billing->target().tap();
+  settle();
+  EXPECT_EQ(router->location(), "/settings/billing");
+}
+
+TEST_F(PlanTabScreenTest, aScheduledPlanChangeIsUndoneFromItsCard) {
+  subscriptions["subscriptions"][0]["pending_change"] = {
+      {"kind", "plan"},
+      {"target", {{"provider", "stripe"}, {"plan_id", "business"}, {"cadence", "monthly"}}},
+      {"effective_at", "2030-02-01T00:00:00Z"}};
+  service.onPost("/api/v1/me/subscription/bundle/change/undo", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"state", "released"}});
+  });
+  openPlanTab();
+  frame().screenshot("billing", "plan-tab-pending-change-light");
+  press(std::string(billing_ids::kPendingChangeUndo));
+  waitFor([&] { return toastsSaying(texts->billingScheduledChangeCancelled()) == 1; });
+  EXPECT_EQ(posts("/me/subscription/bundle/change/undo").size(), 1u);
+  // While a change is scheduled the plan's own banner leaves it to the card.
+  EXPECT_EQ(byName("billing.stripe.cancel_scheduled_change"), nullptr);
+}
+
+TEST_F(PlanTabScreenTest, aYearlySubscriberSeesTheYearlyPlansFirst) {
+  subscriptions["subscriptions"][0]["billing_period"] = "yearly";
+  openPlanTab();
+  EXPECT_NE(byName("billing.plan.pro.yearly.action.current"), nullptr);
+  EXPECT_TRUE(showsText(texts->profileScreenBundleYearlyDiscount(17)));
+  EXPECT_TRUE(showsText(texts->planRenewalNotice("yearly")));
+}
+
+TEST_F(PlanTabScreenTest, failedSubscriptionsShowTheirRetry) {
+  subscriptionsStatus = 503;
+  router->go("/profile?tab=1");
+  waitFor([&] { return byName("billing.plan_tab.error") != nullptr; });
+  EXPECT_EQ(byName("billing.plans.grid"), nullptr);
+  subscriptionsStatus = 200;
+  auto* view = dynamic_cast<widgets::RecoveryErrorView*>(byName("billing.plan_tab.error"));
+  ASSERT_NE(view, nullptr);
+  view->retryButton().clicked();
+  waitFor([&] { return byName("billing.plans.grid") != nullptr; });
+}
+
+TEST_F(PlanTabScreenTest, pictures) {
+  openPlanTab();
+  auto* grid = dynamic_cast<billing::PlansGrid*>(byName("billing.plans.grid"));
+  ASSERT_NE(grid, nullptr);
+  // Four plans in a list under 996 px stand two by two, and in one row from there.
+  EXPECT_EQ(grid->columns(), 2);
+  resize(1280, 900);
+  waitFor([&] {
+    return grid->columns() ==
+           billing::bundleGridRows(4, billing::plansPerRow(grid->get_allocated_width())).columns;
+  });
+  screenshots("plan-tab-wide");
+  frame().screenshot("billing", "plans-grid-wide-light");
+  // The page never holds a compact window wider than it is.
+  EXPECT_LE(minimumWidth(frame().window()), 360) << describeHolders(holdersOfWidth(frame().window(), 360));
+  resize(420, 900);
+  waitFor([&] { return grid->columns() == 1; });
+  // Narrower than 480, the credits hero's buy button takes its own line.
+  auto* buy = byName(std::string(billing_ids::kCreditsBuy));
+  auto* total = byName("billing.credits.total");
+  ASSERT_NE(buy, nullptr);
+  ASSERT_NE(total, nullptr);
+  waitFor([&] {
+    return buy->get_allocation().get_y() > total->get_allocation().get_y() + total->get_allocated_height();
+  });
+  screenshots("plan-tab-compact");
+  resize(700, 900);
+  waitFor([&] { return grid->columns() == 2; });
+  screenshots("plans-grid-two-columns");
+}
+
+class PlanTabArabicTest : public PlanTabScreenTest {
+ protected:
+  PlanTabArabicTest() : PlanTabScreenTest("ar") {}
+  static void SetUpTestSuite() { Gtk::Widget::set_default_direction(Gtk::TEXT_DIR_RTL); }
+  static void TearDownTestSuite() { Gtk::Widget::set_default_direction(Gtk::TEXT_DIR_LTR); }
+};
+
+TEST_F(PlanTabArabicTest, pictures) {
+  openPlanTab();
+  screenshots("plan-tab-ar");
+}
+
+class PlanTabJapaneseTest : public PlanTabScreenTest {
+ protected:
+  PlanTabJapaneseTest() : PlanTabScreenTest("ja") {}
+};
+
+TEST_F(PlanTabJapaneseTest, pictures) {
+  openPlanTab();
+  screenshots("plan-tab-ja");
+}
+
+}  // namespace
+}  // namespace velmora::testing
