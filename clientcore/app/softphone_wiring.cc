@@ -7,12 +7,14 @@
 #include <string_view>
 #include <utility>
 
+#include "clientcore/app/router_provider.h"
 #include "clientcore/core/auth/device_id_manager_provider.h"
 #include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/events/call_events.h"
 #include "clientcore/core/events/numbers_events.h"
 #include "clientcore/core/events/sse_service_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/providers/top_up_over_call.h"
 #include "clientcore/core/providers/voip_state_provider.h"
 #include "engine/async/errors.h"
@@ -27,8 +29,7 @@ constexpr std::string_view kMain = "Main";
 // A coroutine of its own that keeps the softphone alive while its step runs.
 engine::Task<void> runOn(std::shared_ptr<VoIPService> voip, engine::Task<void> step, std::string what) {
   const engine::JobOutcome<void> done = co_await engine::settle(std::move(step));
-  if (done.failed())
-    devWarn(what + " failed", kMain, nullptr, engine::describeException(done.error()));
+  if (done.failed()) devWarn(what + " failed", kMain, nullptr, engine::describeException(done.error()));
   (void)voip;
 }
 
@@ -50,6 +51,16 @@ engine::Task<bool> approvedAgain(NotificationServices::RingApproval approve, nlo
   engine::Task<std::optional<nlohmann::json>> approval = approve(std::move(offer), std::move(streamOwner));
   const std::optional<nlohmann::json> metadata = co_await std::move(approval);
   co_return metadata.has_value();
+}
+
+// The app's router; nothing (logged) where the run has none.
+std::shared_ptr<engine::Router> routerOf(engine::ProviderContainer& container) {
+  try {
+    return container.read(routerProvider);
+  } catch (const std::exception& error) {
+    devWarn("No router for the call's page", kMain, nullptr, error.what());
+  }
+  return nullptr;
 }
 
 // The same, with the failure passed on to the one who started it.
@@ -103,7 +114,8 @@ std::vector<engine::Subscription> routeCallEventsToSoftphone(engine::ProviderCon
   routes.push_back(live::numbersEvents.on<live::PreferredNumberChanged>(
       container, [&container](const live::PreferredNumberChanged& event) {
         devInfo("SSE: Preferred number changed", kMain);
-        if (const std::shared_ptr<VoIPService> voip = softphoneOf(container)) voip->onPreferredNumberChanged(event);
+        if (const std::shared_ptr<VoIPService> voip = softphoneOf(container))
+          voip->onPreferredNumberChanged(event);
       }));
   return routes;
 }
@@ -130,6 +142,21 @@ void connectSoftphone(VoIPService& voip, engine::ProviderContainer& container,
     const ContactLookupResult found = container.read(contactsCacheProvider.notifier()).lookupByPhone(number);
     if (found.unknown || !found.contactId) return std::nullopt;
     return CallContact{*found.contactId, found.displayName};
+  };
+  // The call's marker page ("/call") on top of whatever is shown, and away again wherever it is by then.
+  auto callPage = std::make_shared<std::optional<std::string>>();
+  hooks.pushCallRoute = [&container, callPage] {
+    if (const std::shared_ptr<engine::Router> router = routerOf(container))
+      *callPage = router->push(routes::call.str());
+  };
+  hooks.popCallRoute = [&container, callPage] {
+    const std::optional<std::string> page = std::exchange(*callPage, std::nullopt);
+    if (!page) return;
+    if (const std::shared_ptr<engine::Router> router = routerOf(container)) router->remove(*page);
+  };
+  hooks.openHandoff = [&container](const FirstResultHandoff& handoff) {
+    if (const std::shared_ptr<engine::Router> router = routerOf(container))
+      router->go(handoff.activityRoute());
   };
   voip.setHooks(std::move(hooks));
 }

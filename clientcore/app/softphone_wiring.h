@@ -9,8 +9,9 @@
 //   names; the live budget of a call is followed by the WebRTC layer, which listens to the budget events of
 //   the call it holds;
 // - the ring's desktop notification, its sound and the chime of a waiting ring go through the run's
-//   notification services, the gate's second look at a waiting ring through their ring approval, and the
-//   caller's name through the contacts cache;
+//   notification services, the gate's second look at a waiting ring through their ring approval, the
+//   caller's name through the contacts cache, and the call's marker page ("/call") and the page a finished
+//   call hands over to through the app's router;
 // - the Accept and Reject buttons of a call notification answer or decline the ring they name, a click that
 //   opens the credits over a call marks it (topUpOverCallProvider), and the quick actions' talk to the AI
 //   places the call.
@@ -37,8 +38,8 @@ std::shared_ptr<VoIPService> softphoneOf(engine::ProviderContainer& container);
 // The call events and the preferred-number change to the softphone, for as long as the subscriptions are
 // kept. The events are read with the softphone of the moment they arrive. Work that waits (this device's
 // id) belongs to `owner`.
-[[nodiscard]] std::vector<engine::Subscription> routeCallEventsToSoftphone(engine::ProviderContainer& container,
-                                                                          engine::AliveToken& owner);
+[[nodiscard]] std::vector<engine::Subscription> routeCallEventsToSoftphone(
+    engine::ProviderContainer& container, engine::AliveToken& owner);
 
 // The softphone's hooks into the notification services and the contacts cache. The services outlive it.
 void connectSoftphone(VoIPService& voip, engine::ProviderContainer& container,
