@@ -54,9 +54,10 @@ TEST(SoftphoneWiring, WithoutAWebRTCStackTheCallButtonsAndTheAIDoNothingAndSaySo
   testing::drainMainLoop();
   setLocalDevLogSink({});
   EXPECT_EQ(container.read(voipStateProvider).status, VoIPCallStatus::disconnected);
-  EXPECT_LE(std::count_if(lines.begin(), lines.end(),
-                          [](const std::string& l) { return l.find("No softphone on this desktop") != l.npos; }),
-            1);
+  EXPECT_LE(
+      std::count_if(lines.begin(), lines.end(),
+                    [](const std::string& l) { return l.find("No softphone on this desktop") != l.npos; }),
+      1);
 }
 
 }  // namespace

@@ -190,7 +190,8 @@ struct DevCalls::State : std::enable_shared_from_this<DevCalls::State> {
     }));
     c.watch.push_back(c.peer->connectionStates().listen([this, id](engine::platform::PeerConnectionState s) {
       if (!holds(id)) return;
-      if (s == engine::platform::PeerConnectionState::connected) say("Call " + id + " connected: tone playing");
+      if (s == engine::platform::PeerConnectionState::connected)
+        say("Call " + id + " connected: tone playing");
       if (s == engine::platform::PeerConnectionState::failed) end("failed (no media path)", true);
     }));
   }
@@ -281,7 +282,8 @@ struct DevCalls::State : std::enable_shared_from_this<DevCalls::State> {
       if (!holds(id)) co_return;
       call->answered = true;
       call->startedAt = isoIn({});
-      send("call_answered", {{"call_id", id}, {"bridge_id", "bridge-" + id}, {"answered_device_id", deviceId}});
+      send("call_answered",
+           {{"call_id", id}, {"bridge_id", "bridge-" + id}, {"answered_device_id", deviceId}});
       say("Demo ring " + id + " answered in the app");
       scheduleCallEvents(id);
     } catch (...) {
@@ -340,10 +342,10 @@ struct DevCalls::State : std::enable_shared_from_this<DevCalls::State> {
     if (holds(request.params.at("id")) && call->peer && line) {
       try {
         const auto index = body.find("sdp_mline_index");
-        call->peer->addIceCandidate(
-            IceCandidate{*line, textOf(body, "sdp_mid"),
-                         index != body.end() && index->is_number_integer() ? std::optional(index->get<int>())
-                                                                            : std::nullopt});
+        call->peer->addIceCandidate(IceCandidate{*line, textOf(body, "sdp_mid"),
+                                                 index != body.end() && index->is_number_integer()
+                                                     ? std::optional(index->get<int>())
+                                                     : std::nullopt});
       } catch (const std::exception& error) {
         say(std::string("A candidate from the app was refused: ") + error.what());
       }
@@ -381,8 +383,9 @@ struct DevCalls::State : std::enable_shared_from_this<DevCalls::State> {
     }
     if (what == "record") {
       reply.json({{"status", "pending"}});
-      after(std::chrono::milliseconds(500), id,
-            [this, id] { send("recording_started", {{"rtc_call_id", id}, {"call_id", id}}); });
+      after(std::chrono::milliseconds(500), id, [this, id] {
+        send("recording_started", {{"rtc_call_id", id}, {"call_id", id}});
+      });
     } else if (what == "record-pause") {
       reply.json({{"status", "paused"}});
     } else {

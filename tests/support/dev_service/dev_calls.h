@@ -54,7 +54,8 @@ class DevCalls {
   static constexpr const char* kCallerNumber = "+13125550111";
 
   // Registers the endpoints on `service` under `api` ("/api/v1"). The peer's capture and playback default
-  // to a tone and a sink that plays nowhere; `source` and `sink` (GStreamer launch descriptions) replace them.
+  // to a tone and a sink that plays nowhere; `source` and `sink` (GStreamer launch descriptions) replace
+  // them.
   DevCalls(FakeService& service, const std::string& api, DevCallHooks hooks,
            std::optional<std::string> source = std::nullopt, std::optional<std::string> sink = std::nullopt);
   ~DevCalls();

@@ -48,7 +48,8 @@ class DevCallsTest : public testing::ApiClientTest {
       } else if (const auto* candidate = std::get_if<live::WebRTCIce>(&event)) {
         candidates.push_back(candidate->body);
       } else {
-        const nlohmann::json& body = std::visit([](const auto& e) -> const nlohmann::json& { return e.body; }, event);
+        const nlohmann::json& body =
+            std::visit([](const auto& e) -> const nlohmann::json& { return e.body; }, event);
         const char* key = body.contains("rtc_call_id") ? "rtc_call_id" : "call_id";
         events.push_back(kNames[event.index()] + " " + body.value(key, ""));
       }
@@ -66,10 +67,23 @@ class DevCallsTest : public testing::ApiClientTest {
   }
 
   // The call events by their place in live::CallEvent.
-  static inline const std::vector<std::string> kNames = {
-      "offer",     "ice",   "offer available", "incoming",  "ringing",           "connected",
-      "answered",  "declined", "ended",        "phase",     "ai added",          "ai dropped",
-      "recording", "recording stopped", "recording unavailable", "budget", "budget stopped"};
+  static inline const std::vector<std::string> kNames = {"offer",
+                                                         "ice",
+                                                         "offer available",
+                                                         "incoming",
+                                                         "ringing",
+                                                         "connected",
+                                                         "answered",
+                                                         "declined",
+                                                         "ended",
+                                                         "phase",
+                                                         "ai added",
+                                                         "ai dropped",
+                                                         "recording",
+                                                         "recording stopped",
+                                                         "recording unavailable",
+                                                         "budget",
+                                                         "budget stopped"};
 
   // Runs the loop with the fake clock barely moving, so that the session samples its levels.
   bool spin(const std::function<bool()>& done) {
@@ -87,8 +101,9 @@ class DevCallsTest : public testing::ApiClientTest {
   engine::FakeClock clock;
   engine::ScopedClockOverride useClock{clock};
   std::vector<std::string> announced;
-  DevAccount account{service, {.password = "demo password",
-                               .announce = [this](const std::string& line) { announced.push_back(line); }}};
+  DevAccount account{service, {.password = "demo password", .announce = [this](const std::string& line) {
+                                 announced.push_back(line);
+                               }}};
   std::shared_ptr<AuthTokens> tokens = wired.container.read(authTokensProvider);
   std::shared_ptr<SessionPresence> presence = wired.container.read(sessionPresenceProvider);
   SSEService sse{{.tokens = *tokens,
@@ -114,8 +129,9 @@ TEST_F(DevCallsTest, APlacedCallCarriesTheToneAndItsEventsUntilTheFarEndHangsUpA
 
   clock.advance(DevCalls::kCallLength);
   ASSERT_TRUE(runMainLoopUntil([&] { return !calls.currentCall(); })) << "the far end's end did not end it";
-  EXPECT_EQ(events, (std::vector<std::string>{"ringing dev-call-1", "connected dev-call-1",
-                                              "recording dev-call-1", "budget dev-call-1", "ended dev-call-1"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"ringing dev-call-1", "connected dev-call-1", "recording dev-call-1",
+                                      "budget dev-call-1", "ended dev-call-1"}));
   EXPECT_EQ(states.back(), WebRTCCallState::disconnected);
   EXPECT_TRUE(announcedWith("Call dev-call-1 hung up by the far end after 20 s"));
 
