@@ -38,20 +38,22 @@ class SoftphoneEventsTest : public testing::SSEStreamTest {
  protected:
   SoftphoneEventsTest()
       : SSEStreamTest({engine::overrideWithValue(
-            webrtcStackProvider,
-            std::shared_ptr<engine::platform::WebRTCStack>(std::make_shared<plugins::GstWebRTCStack>(
-                testElements())))}) {
-    service.onPost("/api/v1/me/webrtc/calls/:id/hangup", [this](const RecordedRequest& request, FakeReply& reply) {
-      hungUp.push_back(request.params.at("id"));
-      reply.json(json::object());
-    });
-    service.onPost("/api/v1/me/webrtc/calls/:id/answer", [this](const RecordedRequest& request, FakeReply& reply) {
-      answered.push_back(request.params.at("id"));
-      reply.json(json::object());
-    });
-    service.onGet("/api/v1/me/webrtc/calls/:id/offer", [this](const RecordedRequest& request, FakeReply& reply) {
-      reply.json(offer(request.params.at("id"), offerSdp));
-    });
+            webrtcStackProvider, std::shared_ptr<engine::platform::WebRTCStack>(
+                                     std::make_shared<plugins::GstWebRTCStack>(testElements())))}) {
+    service.onPost("/api/v1/me/webrtc/calls/:id/hangup",
+                   [this](const RecordedRequest& request, FakeReply& reply) {
+                     hungUp.push_back(request.params.at("id"));
+                     reply.json(json::object());
+                   });
+    service.onPost("/api/v1/me/webrtc/calls/:id/answer",
+                   [this](const RecordedRequest& request, FakeReply& reply) {
+                     answered.push_back(request.params.at("id"));
+                     reply.json(json::object());
+                   });
+    service.onGet("/api/v1/me/webrtc/calls/:id/offer",
+                  [this](const RecordedRequest& request, FakeReply& reply) {
+                    reply.json(offer(request.params.at("id"), offerSdp));
+                  });
     dispatch = std::make_unique<LiveEventDispatch>(wired.container, nullptr);
     dispatch->setupCallbacks();
     connectAndWait();
@@ -63,9 +65,9 @@ class SoftphoneEventsTest : public testing::SSEStreamTest {
   }
 
   json offer(const std::string& callId, const std::string& sdp) const {
-    return {{"call_id", callId},       {"sdp", sdp},
-            {"sdp_type", "offer"},     {"caller_number", "+13125550111"},
-            {"caller_name", "Maya"},   {"bridge_id", "bridge-" + callId},
+    return {{"call_id", callId},           {"sdp", sdp},
+            {"sdp_type", "offer"},         {"caller_number", "+13125550111"},
+            {"caller_name", "Maya"},       {"bridge_id", "bridge-" + callId},
             {"ice_servers", json::array()}};
   }
 
@@ -111,7 +113,9 @@ TEST_F(SoftphoneEventsTest, AnEventActsOnlyOnTheRingItNames) {
       {"recording of another call", "recording_started", {{"rtc_call_id", "call-other"}}, true},
       {"a candidate of the ring before it is answered",
        "webrtc_ice",
-       {{"call_id", "ring-1"}, {"candidate", "candidate:1 1 UDP 1 127.0.0.1 9 typ host"}, {"sdp_mid", "0"},
+       {{"call_id", "ring-1"},
+        {"candidate", "candidate:1 1 UDP 1 127.0.0.1 9 typ host"},
+        {"sdp_mid", "0"},
         {"sdp_mline_index", 0}},
        true},
       {"a malformed candidate", "webrtc_ice", {{"call_id", "ring-1"}, {"candidate", 7}}, true},

@@ -619,9 +619,18 @@ struct DevAccount::State {
     reply.json(answer);
   }
 
-  // One event, not kept for resuming, to every open stream: the calls' signalling.
+  // One event, not kept for resuming, to every open stream: the calls' signalling. An offer names the ring's
+  // target, the account and the device of each stream, as the service sends a ring to each device.
   void sendLive(const std::string& name, const nlohmann::json& data) {
-    for (const Listener& l : listeners) l.stream->pushEvent(name, data);
+    for (const Listener& l : listeners) {
+      nlohmann::json sent = data;
+      if (name == "webrtc_offer") {
+        sent["user_id"] = userId;
+        sent["device_id"] = l.deviceId;
+        sent["notification_kind"] = "call_incoming";
+      }
+      l.stream->pushEvent(name, sent);
+    }
     dropGone();
   }
 
