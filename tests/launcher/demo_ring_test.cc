@@ -15,8 +15,8 @@
 
 #include "tests/plugins/keyring_daemon.h"
 #include "tests/plugins/private_session_bus.h"
-#include "tests/support/fake_notification_server.h"
 #include "tests/support/dev_service/dev_account.h"
+#include "tests/support/fake_notification_server.h"
 #include "tests/support/fake_service/fake_service.h"
 #include "tests/support/test_environment.h"
 
@@ -74,8 +74,9 @@ class DemoRingEndToEnd : public ::testing::Test {
 
   // Signs in with the keyboard and waits for the demo ring's notification; its server id.
   std::uint32_t signInAndWaitForTheRing(LauncherProcess& program) {
-    EXPECT_TRUE(waitFor([&] { return program.exited() || (window = viewableWindowOf(display, program.pid())); }))
-        << program.errorOutput();
+    EXPECT_TRUE(waitFor([&] {
+      return program.exited() || (window = viewableWindowOf(display, program.pid()));
+    })) << program.errorOutput();
     EXPECT_TRUE(waitFor([&] { return program.exited() || navigatedTo(program, "/login"); }))
         << program.errorOutput();
     waitForPageToSettle();
@@ -97,10 +98,12 @@ class DemoRingEndToEnd : public ::testing::Test {
     EXPECT_TRUE(waitFor([&] { return program.exited() || ring(); })) << program.errorOutput();
     if (!ring()) return 0;
     EXPECT_EQ(ring()->body, "From Maya Patel");
-    EXPECT_EQ(ring()->actions, (std::vector<std::string>{"default", "Open Velmora", "accept_call", "Accept", "reject_call", "Reject"}));
+    EXPECT_EQ(ring()->actions, (std::vector<std::string>{"default", "Open Velmora", "accept_call", "Accept",
+                                                         "reject_call", "Reject"}));
     bool gateAsked = false;
     for (const auto& request : service.requests())
-      if (request.path == "/api/v1/me/notification-delivery" && request.rawQuery.find("call") != std::string::npos)
+      if (request.path == "/api/v1/me/notification-delivery" &&
+          request.rawQuery.find("call") != std::string::npos)
         gateAsked = true;
     EXPECT_TRUE(gateAsked) << "the ring rang without the delivery gate";
     return ring()->assignedId;
@@ -120,9 +123,10 @@ class DemoRingEndToEnd : public ::testing::Test {
   FakeNotificationServer notifications;
   FakeService service;
   std::vector<std::string> lines;
-  DevAccount account{service, DevAccountSettings{.email = "demo@velmora.test",
-                                                 .password = "correcthorse42",
-                                                 .announce = [this](const std::string& l) { lines.push_back(l); }}};
+  DevAccount account{service,
+                     DevAccountSettings{.email = "demo@velmora.test",
+                                        .password = "correcthorse42",
+                                        .announce = [this](const std::string& l) { lines.push_back(l); }}};
   Display* display = XOpenDisplay(nullptr);
   Window window = 0;
 };
