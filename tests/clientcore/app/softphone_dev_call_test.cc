@@ -1,7 +1,7 @@
-// The quick actions' talk to the AI against the development account, as a newcomer runs it: the real softphone
-// on the GStreamer stack's test elements, the real event stream and dispatch, the demo account's calls on the
-// fake service. The call is placed to the AI, the service's peer answers, its tone reaches the app, and when
-// the far end hangs up after the call's length the softphone is idle again.
+// The quick actions' talk to the AI against the development account, as a newcomer runs it: the real
+// softphone on the GStreamer stack's test elements, the real event stream and dispatch, the demo account's
+// calls on the fake service. The call is placed to the AI, the service's peer answers, its tone reaches the
+// app, and when the far end hangs up after the call's length the softphone is idle again.
 
 #include <gtest/gtest.h>
 
@@ -54,7 +54,8 @@ class SoftphoneDevCallTest : public testing::ApiClientTest {
                                return std::make_shared<plugins::GstWebRTCStack>(testElements());
                              }),
             engine::override(sseServiceSettingsProvider, [this](engine::Ref&) {
-              return std::make_shared<const SSEServiceSettings>(SSEServiceSettings{service.baseUrl() + "/api/v1"});
+              return std::make_shared<const SSEServiceSettings>(
+                  SSEServiceSettings{service.baseUrl() + "/api/v1"});
             })};
   }
 
@@ -63,8 +64,9 @@ class SoftphoneDevCallTest : public testing::ApiClientTest {
   engine::FakeClock clock;
   engine::ScopedClockOverride useClock{clock};
   std::vector<std::string> announced;
-  testing::DevAccount account{service, {.password = "demo password",
-                                        .announce = [this](const std::string& l) { announced.push_back(l); }}};
+  testing::DevAccount account{
+      service,
+      {.password = "demo password", .announce = [this](const std::string& l) { announced.push_back(l); }}};
   LiveEventDispatch dispatch{wired.container, nullptr};
   std::shared_ptr<SSEService> sse;
 };
