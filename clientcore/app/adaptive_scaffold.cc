@@ -11,6 +11,7 @@
 #include "clientcore/app/chrome/bottom_bar.h"
 #include "clientcore/app/chrome/glass_navigation_rail.h"
 #include "clientcore/app/chrome/primary_tab_items.h"
+#include "clientcore/app/softphone_wiring.h"
 #include "clientcore/core/adaptive/wide_layout_frame.h"
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/navigation/app_navigation.h"
@@ -129,6 +130,7 @@ AdaptiveScaffold::AdaptiveScaffold(engine::Router& router, Gtk::Widget& child, e
     fabOptions.isAvailable = [this](std::string_view service) {
       return container_->read(serviceAvailabilityProvider).isAvailable(service);
     };
+    fabOptions.hooks.sessions = softphoneQuickActions(*container_);
   }
   fab_ = Gtk::make_managed<widgets::ActionsFab>(sharedTexts_, router_, std::move(fabOptions));
   fab_->set_margin_end(16);

@@ -51,6 +51,7 @@
 #include "clientcore/core/providers/shell_resets.h"
 #include "clientcore/core/providers/sidebar_state_notifier.h"
 #include "clientcore/core/providers/theme_mode_notifier.h"
+#include "clientcore/core/services/voip_service.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/updates/desktop_update_service.h"
 #include "clientcore/core/utils/asset_path.h"
@@ -73,6 +74,7 @@
 #include "engine/platform/local_time_zone.h"
 #include "engine/platform/secure_store.h"
 #include "engine/platform/url_launcher.h"
+#include "engine/platform/webrtc.h"
 
 namespace velmora {
 namespace {
@@ -251,6 +253,8 @@ void startApplication(engine::ClientContext& context) {
               [preferences = rt.preferences](const std::vector<ProfileRegisteredNumber>& numbers) {
                 if (preferences) publishRefusedCallerIds(*preferences, numbers);
               })),
+      // The calls' media: the WebRTC plugin's stack (without it the softphone cannot be built, and says so).
+      engine::overrideWithValue(webrtcStackProvider, services.get<engine::platform::WebRTCStack>()),
       // The router is made from the container's session flag and gate, so it comes in once it exists.
       engine::override(routerProvider,
                        [&rt](engine::Ref&) -> std::shared_ptr<engine::Router> {

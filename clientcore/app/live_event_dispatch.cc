@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "clientcore/app/router_provider.h"
+#include "clientcore/app/softphone_wiring.h"
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/auth/device_id_manager_provider.h"
 #include "clientcore/core/contacts/contacts_live_events.h"
@@ -56,6 +57,8 @@ void LiveEventDispatch::setupCallbacks() {
         if (subscriptionUpdated_) subscriptionUpdated_(event.body);
       }));
   subscriptions_.push_back(refreshContactsOnContactEvents(container_));
+  for (engine::Subscription& call : routeCallEventsToSoftphone(container_, alive_))
+    subscriptions_.push_back(std::move(call));
   if (notifications_) {
     notifications_->setSessionRefresh([this] { return refreshSession(); });
     // Read while each record is published: the user the event was sent for.

@@ -3,12 +3,13 @@
 // LiveEventDispatch: the live events joined to the owners of the state they change, once per run, when the
 // signed-in services start. setupCallbacks() calls each owner's subscription: the account's session on
 // this device (AccountLiveEvents), the change markers of jobs and conversations, the registered numbers,
-// the contacts cache and the notification presentation; and it gives the stream and the notification
+// the contacts cache, the softphone (the call events and the preferred number, softphone_wiring.h) and the
+// notification presentation; and it gives the stream and the notification
 // delivery gate the one session refresh they use after a refused request. The subscriptions stay for the
 // whole process (a sign-out and a new sign-in only reset and reconnect the stream); each owner reads the
 // container's providers at the moment its event arrives, so it always acts on the current user's state.
 //
-// The domains whose consumers do not exist yet (calls, transcripts, conversations, messages, ...) are
+// The domains whose consumers do not exist yet (transcripts, conversations, messages, ...) are
 // published with nobody listening; README.md in this folder lists them and what their consumers must
 // respect.
 //

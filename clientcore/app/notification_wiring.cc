@@ -27,8 +27,6 @@ engine::Task<std::optional<json>> approveRing(NotificationServices::RingApproval
 
 }  // namespace
 
-NotificationCallSlots softphoneCallSlots() { return {}; }
-
 engine::Subscription routeNotificationLocations(NotificationServices& notifications, engine::Router& router) {
   return notifications.locations().listen([&router](const std::string& location) { router.go(location); });
 }

@@ -2,9 +2,10 @@
 
 // The run's notification services joined to the rest of the process: the event stream asks the delivery
 // gate before an incoming call may ring, and the signed-in start sets up the handler of what the user does
-// with a notification; the live events that may become desktop notifications, and the gate's session
-// refresh, are joined by LiveEventDispatch. The start-up makes one NotificationServices for the run and calls
-// these once; each piece is a function of its own so that the wiring is tested as the program runs it.
+// with a notification (its call buttons reach the softphone: softphone_wiring.h); the live events that may
+// become desktop notifications, and the gate's session refresh, are joined by LiveEventDispatch. The start-up
+// makes one NotificationServices for the run and calls these once; each piece is a function of its own so
+// that the wiring is tested as the program runs it.
 
 #include <functional>
 
@@ -16,12 +17,6 @@
 #include "engine/router/router.h"
 
 namespace velmora {
-
-// The incoming call's controls that the Accept and Reject buttons of a call notification reach, and the
-// check whether a call is in progress. They belong to the softphone's call service, which does not exist
-// yet: until it fills them, the handler logs a press on a call button and ignores it, and no click counts
-// as made during a call.
-NotificationCallSlots softphoneCallSlots();
 
 // The stream's ring approval through the gate of `notifications`. The approval keeps what it needs (the
 // gate) alive by itself, so an approval under way never reaches into a stream or services that are gone.

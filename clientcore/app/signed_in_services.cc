@@ -4,6 +4,7 @@
 #include <string>
 
 #include "clientcore/app/notification_wiring.h"
+#include "clientcore/app/softphone_wiring.h"
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/auth/post_sign_in_decision.h"
 #include "clientcore/core/contacts/contact_sync.h"
@@ -29,9 +30,14 @@ SignedInServices::SignedInServices(engine::ProviderContainer& container, Notific
 void SignedInServices::start() {
   if (started_) return;
   started_ = true;
-  engine::spawn(setUpNotificationHandler(notifications_.handler(), softphoneCallSlots()),
+  engine::spawn(setUpNotificationHandler(notifications_.handler(), softphoneCallSlots(container_)),
                 "notification handler");
   liveEvents_.setupCallbacks();
+  // The softphone: its ring goes through the notifications, and its registration's health check starts.
+  if (const std::shared_ptr<VoIPService> voip = softphoneOf(container_)) {
+    connectSoftphone(*voip, container_, notifications_);
+    voip->start();
+  }
   // App-store purchases do not exist on this desktop: nothing to start for them.
   prefetchAiNumbersIfFullScope();
   // The desktop has no address book: the cache only marks itself loaded, and the permission check answers no.

@@ -2,9 +2,10 @@
 
 // SignedInServices: what only runs for a signed-in user with full access, started once per process by the
 // desktop shell: the handler of what the user does with a desktop notification, the live event handlers, the
-// AI-number prefetch, the contacts (the desktop has no address book, so the cache only marks itself loaded),
-// then after 2 s the contact sync with the service and after 3 s the event stream. Later sign-ins only reset
-// and reconnect the stream (the shell does that); signing out stops nothing here.
+// softphone (its ring through the notifications, its registration's health check), the AI-number prefetch,
+// the contacts (the desktop has no address book, so the cache only marks itself loaded), then after 2 s the
+// contact sync with the service and after 3 s the event stream. Later sign-ins only reset and reconnect the
+// stream (the shell does that); signing out stops nothing here.
 //
 // It calls the process's services directly: the container's providers, the run's notification services and
 // live event handlers. The runtime owns the one instance; the container and the services outlive it. The

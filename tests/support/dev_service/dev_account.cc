@@ -18,6 +18,7 @@
 #include "tests/support/dev_service/dev_account_sign_in.h"
 #include "tests/support/dev_service/dev_billing.h"
 #include "tests/support/dev_service/dev_plan_change.h"
+#include "tests/support/dev_service/dev_calls.h"
 #include "tests/support/dev_service/dev_receptionists.h"
 #include "tests/support/dev_service/dev_plans.h"
 #include "tests/support/dev_service/dev_service_text.h"
@@ -542,6 +543,7 @@ struct DevAccount::State {
         stream->push(next->second);
     }
     listeners.push_back(Listener{std::move(stream), *deviceId});
+    if (calls) calls->streamOpened();
     if (!heartbeats.running()) heartbeats.start(kHeartbeatInterval, [this] { beat(); });
     if (!happenings.running() && sent.size() < script.size())
       happenings.start(kLiveEventInterval, [this] { happen(); });
@@ -620,6 +622,21 @@ struct DevAccount::State {
     reply.json(answer);
   }
 
+  // One event, not kept for resuming, to every open stream: the calls' signalling. An offer names the ring's
+  // target, the account and the device of each stream, as the service sends a ring to each device.
+  void sendLive(const std::string& name, const nlohmann::json& data) {
+    for (const Listener& l : listeners) {
+      nlohmann::json sent = data;
+      if (name == "webrtc_offer") {
+        sent["user_id"] = userId;
+        sent["device_id"] = l.deviceId;
+        sent["notification_kind"] = "call_incoming";
+      }
+      l.stream->pushEvent(name, sent);
+    }
+    dropGone();
+  }
+
   void closeStreams() {
     heartbeats.stop();
     happenings.stop();
@@ -662,6 +679,7 @@ struct DevAccount::State {
   std::map<std::string, std::pair<std::string, std::string>> messages;  // message id to sender and text
   engine::PeriodicTimer heartbeats;
   engine::PeriodicTimer happenings;
+  std::unique_ptr<DevCalls> calls;
 };
 
 DevAccount::DevAccount(FakeService& service, DevAccountSettings settings) {
@@ -761,6 +779,24 @@ DevAccount::DevAccount(FakeService& service, DevAccountSettings settings) {
       service, api,
       {.authorize = [s](R request, FakeReply& reply) { return s->authorize(request, reply) != nullptr; },
        .announce = [s](const std::string& line) { s->say(line); }});
+  std::weak_ptr<State> weak = s;
+  s->calls = std::make_unique<DevCalls>(
+      service, api,
+      DevCallHooks{.authorize = [weak](R request, FakeReply& reply) -> std::optional<std::string> {
+                     const std::shared_ptr<State> account = weak.lock();
+                     const State::Session* session = account ? account->authorize(request, reply) : nullptr;
+                     if (!session) return std::nullopt;
+                     return session->deviceId;
+                   },
+                   .send =
+                       [weak](const std::string& name, const nlohmann::json& data) {
+                         if (const std::shared_ptr<State> account = weak.lock())
+                           account->sendLive(name, data);
+                       },
+                   .announce =
+                       [weak](const std::string& line) {
+                         if (const std::shared_ptr<State> account = weak.lock()) account->say(line);
+                       }});
   registerPlanChangeDemo(
       service, api,
       {.authorize = [s](R request, FakeReply& reply) { return s->authorize(request, reply) != nullptr; },
@@ -773,7 +809,10 @@ DevAccount::DevAccount(FakeService& service, DevAccountSettings settings) {
 }
 
 // The handlers stay with the service; the streams end with the account.
-DevAccount::~DevAccount() { state_->closeStreams(); }
+DevAccount::~DevAccount() {
+  state_->calls.reset();
+  state_->closeStreams();
+}
 
 const DevAccountSettings& DevAccount::settings() const { return state_->settings; }
 const std::string& DevAccount::userId() const { return state_->userId; }

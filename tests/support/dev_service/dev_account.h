@@ -17,6 +17,8 @@
 //                    PATCH /me/devices/:id/notifications, PUT /me/device, PUT /me/device/tokens
 //   security         two-factor, passkeys, password and e-mail changes, activity, deletion
 //                    (dev_account_security.h)
+//   calls            /me/webrtc/..., /call/record...: placed calls answered by a loopback peer that plays a
+//                    tone and hangs up after 20 s, and one demo ring after sign-in (dev_calls.h)
 //
 // The account signs in with its e-mail and password alone. A second factor and a check of unknown devices
 // can be switched on; their codes go to `announce`, as the service would text or e-mail them. Tokens are
