@@ -3,6 +3,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/comboboxtext.h>
 #include <gtkmm/label.h>
+#include <gtkmm/spinner.h>
 
 #include <memory>
 
@@ -18,7 +19,6 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_text_field.h"
-#include "clientcore/core/widgets/busy_button.h"
 #include "clientcore/features/profile/state/caller_id_verification_rules.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/settle.h"
@@ -58,6 +58,41 @@ widgets::AppTextFieldOptions codeFieldOptions(const AppLocalizations& t,
                               widgets::lengthLimitFormatter(kVerificationCodeLength)},
           .onSubmitted = std::move(submit)};
 }
+
+// A button that shows a progress ring in place of its label while its request runs. The ring is made
+// when it is needed and goes with the label's return, so that nothing of it outlives the dialog.
+class RingButton : public Gtk::Button {
+ public:
+  RingButton(std::string label, std::string_view style, int ringSize)
+      : label_(std::move(label)), ringSize_(ringSize) {
+    get_style_context()->add_class(std::string(style));
+    set_label(label_);
+    widgets::setAccessibleName(*this, label_);
+  }
+  void setLabelText(std::string label) {
+    label_ = std::move(label);
+    widgets::setAccessibleName(*this, label_);
+    if (!busy_) set_label(label_);
+  }
+  void setBusy(bool busy) {
+    if (busy == busy_) return;
+    busy_ = busy;
+    if (get_child()) remove();
+    if (busy) {
+      Gtk::Spinner* ring = widgets::makeProgressRing(ringSize_);
+      add(*ring);
+      ring->show();
+    } else {
+      set_label(label_);
+    }
+  }
+  bool busy() const { return busy_; }
+
+ private:
+  std::string label_;
+  int ringSize_;
+  bool busy_ = false;
+};
 
 class AddNumberSheet : public Gtk::Box {
  public:
@@ -121,7 +156,7 @@ class AddNumberSheet : public Gtk::Box {
     widgets::setAutomationId(*error_, "numbers.add.error");
     error_->set_no_show_all(true);
     pack_start(*error_, Gtk::PACK_SHRINK);
-    primary_ = Gtk::make_managed<widgets::BusyButton>(t.profileNumbersSendCode(), css::kFilledButton);
+    primary_ = Gtk::make_managed<RingButton>(t.profileNumbersSendCode(), css::kFilledButton, 20);
     widgets::setAutomationId(*primary_, "numbers.add.submit");
     primary_->signal_clicked().connect([this] { submit(); });
     pack_start(*primary_, Gtk::PACK_SHRINK);
@@ -255,7 +290,7 @@ class AddNumberSheet : public Gtk::Box {
   Gtk::ComboBoxText countries_;
   Gtk::Label dialCode_;
   Gtk::Label* error_ = nullptr;
-  widgets::BusyButton* primary_ = nullptr;
+  RingButton* primary_ = nullptr;
   Gtk::Button* change_ = nullptr;
   engine::AliveToken alive_;
 };
@@ -289,8 +324,7 @@ class VerificationCodeDialog : public Gtk::Box {
     widgets::setAutomationId(*info_, "numbers.verify.info");
     info_->set_no_show_all(true);
     pack_start(*info_, Gtk::PACK_SHRINK);
-    resend_ = Gtk::make_managed<widgets::BusyButton>(t.profileNumbersSendNewCode(), css::kTextButton,
-                                                     widgets::BusyButtonOptions{.spinnerSize = 16});
+    resend_ = Gtk::make_managed<RingButton>(t.profileNumbersSendNewCode(), css::kTextButton, 16);
     resend_->set_halign(Gtk::ALIGN_START);
     resend_->set_margin_top(4);
     widgets::setAutomationId(*resend_, "numbers.verify.resend");
@@ -302,14 +336,12 @@ class VerificationCodeDialog : public Gtk::Box {
     widgets::setAutomationId(*cancel_, "numbers.verify.cancel");
     cancel_->signal_clicked().connect([this] { handle_.close(); });
     actions->pack_start(*cancel_, Gtk::PACK_SHRINK);
-    verify_ = Gtk::make_managed<widgets::BusyButton>(t.commonVerify(), css::kFilledButton,
-                                                     widgets::BusyButtonOptions{.spinnerSize = 16});
+    verify_ = Gtk::make_managed<RingButton>(t.commonVerify(), css::kFilledButton, 16);
     widgets::setAutomationId(*verify_, "numbers.verify.submit");
     verify_->signal_clicked().connect([this] { verify(); });
     actions->pack_start(*verify_, Gtk::PACK_SHRINK);
     pack_start(*actions, Gtk::PACK_SHRINK);
     show_all();
-    code_->editable().grab_focus();
   }
 
  private:
@@ -385,9 +417,9 @@ class VerificationCodeDialog : public Gtk::Box {
   bool verifying_ = false;
   widgets::AppTextField* code_ = nullptr;
   Gtk::Label* info_ = nullptr;
-  widgets::BusyButton* resend_ = nullptr;
+  RingButton* resend_ = nullptr;
   Gtk::Button* cancel_ = nullptr;
-  widgets::BusyButton* verify_ = nullptr;
+  RingButton* verify_ = nullptr;
   engine::AliveToken alive_;
 };
 

@@ -460,12 +460,15 @@ TEST_F(NumbersScreensTest, AINumbersShowOtherCountriesByWindowSizeAndCopyTheRawN
   shot("ai-other-countries-light");
   key(GDK_KEY_Escape);
   waitFor([&] { return !shows("numbers.ai.others.sheet"); });
+  click("numbers.ai.copy.12125550180");
+  EXPECT_TRUE(noticed("Number copied"));
+  EXPECT_EQ(Gtk::Clipboard::get()->wait_for_text(), "+12125550180") << "the number as the service sent it";
   resize(420, 900);
   waitFor([&] { return shows("numbers.ai.assistant.others"); });
   EXPECT_FALSE(shows("numbers.ai.others"));
-  click("numbers.ai.copy.12125550180");
-  EXPECT_TRUE(noticed("Number copied"));
-  EXPECT_EQ(Gtk::Clipboard::get()->wait_for_text(), "+12125550180");
+  auto* expander = dynamic_cast<Gtk::Expander*>(byName("numbers.ai.assistant.others"));
+  ASSERT_NE(expander, nullptr);
+  EXPECT_FALSE(expander->get_expanded()) << "collapsed at first";
 }
 
 TEST_F(NumbersScreensTest, KeyboardAloneVerifiesANumber) {
