@@ -8,6 +8,7 @@
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/navigation/screens.h"
 #include "clientcore/core/providers/numbers_providers.h"
+#include "clientcore/core/theme/design_tokens.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_page_header.h"
 #include "clientcore/core/widgets/page_frame.h"
@@ -61,6 +62,13 @@ RegisteredNumbersProfilePage::RegisteredNumbersProfilePage(std::shared_ptr<const
 
 void RegisteredNumbersProfilePage::on_size_allocate(Gtk::Allocation& allocation) {
   Gtk::Box::on_size_allocate(allocation);
+  // The content ends above the navigation's bottom island.
+  const int bottom = static_cast<int>(theme::adaptiveBottomPadding(*this)) + 24;
+  if (columns_.get_margin_bottom() != bottom) {
+    Glib::signal_idle().connect_once([this, bottom, weak = alive_.weak()] {
+      if (weak.alive()) columns_.set_margin_bottom(bottom);
+    });
+  }
   const bool wide = !adaptive::isCompact(*this) && allocation.get_width() >= 840;
   if (wide_ == wide) return;
   wide_ = wide;

@@ -367,6 +367,7 @@ TEST_F(NumbersScreensTest, VerificationRefusesAWrongCodeAndTakesTheRightOne) {
   click("numbers.verify.submit");
   waitFor([&] { return requestsTo("POST", "/api/v1/me/numbers/verify-outbound-complete") == 1u; });
   waitFor([&] { return !showsText("Enter the code.") && shows("numbers.verify.dialog"); });
+  EXPECT_TRUE(showsText("Check your information and try again.")) << "the service's refusal, in public words";
   shot("verify-wrong-code-light");
   EXPECT_TRUE(shows("numbers.verify.dialog")) << "a wrong code keeps the dialog for another try";
   const int fetchesBefore = numberFetches;
@@ -500,6 +501,11 @@ TEST_F(NumbersScreensTest, Pictures) {
   open();
   waitFor([&] { return shows("numbers.row.purreleasing") && shows("numbers.ai.row.12125550180"); });
   pictures("page-en");
+  // A short list, so that the AI numbers show below it.
+  numbers["registered_numbers"] = {numbers["registered_numbers"][1]};
+  wired.container.invalidate(registeredNumbersProvider);
+  waitFor([&] { return !shows("numbers.row.purreleasing"); });
+  pictures("page-short-en");
 }
 
 class LocalizedNumbersPictures : public NumbersScreensTest,
