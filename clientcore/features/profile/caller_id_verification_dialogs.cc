@@ -148,6 +148,10 @@ class AddNumberSheet : public Gtk::Box {
         texts_, codeFieldOptions(t, [this](const std::string&) { submit(); }));
     widgets::setAutomationId(*codeField_, "numbers.add.code");
     code_.pack_start(*codeField_, Gtk::PACK_SHRINK);
+    // The code step stays hidden until a code is sent; its own parts are shown already, so that showing
+    // the step shows them (show_all stops at a widget that opts out of it).
+    codeSubtitle_->show();
+    codeField_->show_all();
     code_.set_no_show_all(true);
     pack_start(code_, Gtk::PACK_SHRINK);
     // Both steps.
@@ -205,7 +209,6 @@ class AddNumberSheet : public Gtk::Box {
     const AppLocalizations& t = *texts_;
     entry_.set_visible(!codeSent_);
     code_.set_visible(codeSent_);
-    code_.show_all();
     change_->set_visible(codeSent_);
     primary_->setLabelText(codeSent_ ? t.profileAddPhoneVerifyAdd() : t.profileNumbersSendCode());
     if (codeSent_) {
@@ -240,7 +243,7 @@ class AddNumberSheet : public Gtk::Box {
     if (busy_) return;
     setBusy(true);
     setError(std::nullopt);
-    engine::spawn(codeSent_ ? add() : sendCode(), alive_, "add number");
+    engine::spawn(codeSent_ ? addNumber() : sendCode(), alive_, "add number");
   }
 
   engine::Task<void> sendCode() {
@@ -259,7 +262,7 @@ class AddNumberSheet : public Gtk::Box {
     showStep();
   }
 
-  engine::Task<void> add() {
+  engine::Task<void> addNumber() {
     const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
     engine::Task<nlohmann::json> adding =
         api->addRegisteredNumber(codeField_->text(), country_.code, label_->text(), phoneE164_);

@@ -27,7 +27,9 @@ class DevNumbersTest : public testing::ApiClientTest {
     runUntilDone(wired.container.read(authServiceProvider)->signIn("demo@velmora.test", kPassword));
   }
 
-  RegisteredNumbersData numbers() { return RegisteredNumbersData::fromJson(runUntilDone(api->getRegisteredNumbers())); }
+  RegisteredNumbersData numbers() {
+    return RegisteredNumbersData::fromJson(runUntilDone(api->getRegisteredNumbers()));
+  }
   const ProfileRegisteredNumber& entry(const RegisteredNumbersData& data, const std::string& number) {
     for (const ProfileRegisteredNumber& one : data.registeredNumbers) {
       if (one.number == number) return one;
@@ -43,8 +45,9 @@ class DevNumbersTest : public testing::ApiClientTest {
   }
 
   std::vector<std::string> announced;
-  DevAccount account{service, {.password = kPassword,
-                               .announce = [this](const std::string& line) { announced.push_back(line); }}};
+  DevAccount account{service, {.password = kPassword, .announce = [this](const std::string& line) {
+                                 announced.push_back(line);
+                               }}};
 };
 
 TEST_F(DevNumbersTest, EveryVerificationAndRetentionStateAndBothAINumberTypesAreThere) {
@@ -54,8 +57,10 @@ TEST_F(DevNumbersTest, EveryVerificationAndRetentionStateAndBothAINumberTypesAre
     if (!one.isPurchasedDid) outbound.push_back(one.status + "/" + one.outboundStatus);
     if (one.rentalRetention) retention.push_back(std::string(wire(one.rentalRetention->state())));
   }
-  EXPECT_EQ(outbound, (std::vector<std::string>{"verified/verified", "verified/none", "verified/pending", "pending/none"}));
-  EXPECT_EQ(retention, (std::vector<std::string>{"scheduled", "reserved", "restoring", "awaiting_activation"}));
+  EXPECT_EQ(outbound, (std::vector<std::string>{"verified/verified", "verified/none", "verified/pending",
+                                                "pending/none"}));
+  EXPECT_EQ(retention,
+            (std::vector<std::string>{"scheduled", "reserved", "restoring", "awaiting_activation"}));
   EXPECT_TRUE(entry(data, "+13125550195").isReleasing());
   EXPECT_TRUE(entry(data, "+13125550190").releaseSchedule.has_value()) << "a release to schedule";
   const AINumbersData ai = AINumbersData::fromJson(runUntilDone(api->getAINumbers()));
@@ -73,7 +78,8 @@ TEST_F(DevNumbersTest, ACallerIdIsVerifiedWithThePrintedCodeOnly) {
   const std::string code = printedCode("+13125550162");
   ASSERT_EQ(code.size(), 6u);
   const std::string wrong = code == "000000" ? "111111" : "000000";
-  EXPECT_THROW(runUntilDone(api->completeOutboundVerification("+13125550162", wrong)), engine::http::HttpError);
+  EXPECT_THROW(runUntilDone(api->completeOutboundVerification("+13125550162", wrong)),
+               engine::http::HttpError);
   EXPECT_EQ(entry(numbers(), "+13125550162").outboundStatus, "pending");
   runUntilDone(api->completeOutboundVerification("+13125550162", code));
   EXPECT_EQ(entry(numbers(), "+13125550162").outboundStatus, "verified");

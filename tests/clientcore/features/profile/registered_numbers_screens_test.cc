@@ -23,6 +23,7 @@
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
+#include "clientcore/core/widgets/tap_target.h"
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/gtk_input.h"
@@ -206,6 +207,8 @@ class NumbersScreensTest : public ::testing::Test {
     ASSERT_NE(found, nullptr) << name;
     if (auto* button = dynamic_cast<Gtk::Button*>(found)) {
       button->clicked();
+    } else if (auto* target = dynamic_cast<widgets::TapTarget*>(found)) {
+      target->tap();
     } else {
       testing::clickAt(*found, 10, 10);
     }
@@ -379,6 +382,46 @@ TEST_F(NumbersScreensTest, VerificationRefusesAWrongCodeAndTakesTheRightOne) {
   // Another number was eligible already: no onboarding.
   EXPECT_EQ(router->state().uri.path(), "/profile");
   waitFor([&] { return !shows("numbers.row.13125550162.verify"); });
+}
+
+TEST_F(NumbersScreensTest, TheAddSheetTextsACodeThenAddsTheNumberWithIt) {
+  std::vector<json> sent, added;
+  service.onPost("/api/v1/me/numbers/verify", [&](const RecordedRequest& request, FakeReply& reply) {
+    sent.push_back(request.json());
+    reply.json({{"sent", true}});
+  });
+  service.onPost("/api/v1/me/numbers/add", [&](const RecordedRequest& request, FakeReply& reply) {
+    added.push_back(request.json());
+    if (request.json().value("code", "") != kRightCode) {
+      reply.json({{"code", "invalid_code"}, {"error", "Invalid verification code"}}, 400);
+      return;
+    }
+    reply.json({{"number", request.json().value("phone", "")}});
+  });
+  open();
+  waitFor([&] { return shows("numbers.registered.add"); });
+  click("numbers.registered.add");
+  waitFor([&] { return shows("numbers.add.sheet"); });
+  ASSERT_TRUE(shows("numbers.add.label"));
+  EXPECT_EQ(testing::findAllOf<Gtk::Entry>(*byName("numbers.add.label")).front()->get_text(), "Mobile");
+  type("numbers.add.phone", "1 (312) 555-0199");
+  click("numbers.add.submit");
+  waitFor([&] { return shows("numbers.add.code"); });
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0], json({{"phone", "+13125550199"}})) << "the country code is not added twice";
+  EXPECT_TRUE(showsText("We texted a code to \u2066+1 312-555-0199\u2069."));
+  shot("add-code-step-light");
+  type("numbers.add.code", "000000");
+  click("numbers.add.submit");
+  waitFor([&] { return showsText("Check your information and try again."); });
+  EXPECT_TRUE(shows("numbers.add.sheet")) << "a refused code keeps the sheet and its texts";
+  type("numbers.add.code", kRightCode);
+  click("numbers.add.submit");
+  waitFor([&] { return !shows("numbers.add.sheet"); });
+  EXPECT_TRUE(noticed("Number added"));
+  ASSERT_EQ(added.size(), 2u);
+  EXPECT_EQ(added[1],
+            json({{"label", "Mobile"}, {"phone", "+13125550199"}, {"country", "US"}, {"code", kRightCode}}));
 }
 
 TEST_F(NumbersScreensTest, TheFirstEligibleCallerIdOpensTheVoiceOnboarding) {
