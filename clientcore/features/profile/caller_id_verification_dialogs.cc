@@ -105,7 +105,10 @@ class AddNumberSheet : public Gtk::Box {
         country_(initial) {
     const AppLocalizations& t = *texts_;
     widgets::setAutomationId(*this, "numbers.add.sheet");
-    set_border_width(4);
+    // In line with the sheet's title.
+    set_margin_start(20);
+    set_margin_end(20);
+    set_margin_bottom(8);
     // Entry step.
     entrySubtitle_ = widgets::makeDomainLabel(t.profileAddPhoneSubtitle(), theme::TextRole::bodyMedium,
                                               css::kTextSecondary);
@@ -193,7 +196,9 @@ class AddNumberSheet : public Gtk::Box {
     widgets::setAutomationId(*phone_, "numbers.add.phone");
     theme::applyTextRole(dialCode_, theme::TextRole::bodyLarge);
     dialCode_.get_style_context()->add_class(std::string(css::kTextSecondary));
-    dialCode_.set_valign(Gtk::ALIGN_CENTER);
+    // On the line of the typed number, below the field's label.
+    dialCode_.set_valign(Gtk::ALIGN_END);
+    dialCode_.set_margin_bottom(14);
     // The dial code leads the number; in a right-to-left screen it follows it, still read left to right.
     const bool rtl = get_default_direction() == Gtk::TEXT_DIR_RTL;
     dialCode_.set_text(

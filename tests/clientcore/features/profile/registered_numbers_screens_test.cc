@@ -404,6 +404,7 @@ TEST_F(NumbersScreensTest, TheAddSheetTextsACodeThenAddsTheNumberWithIt) {
   waitFor([&] { return shows("numbers.add.sheet"); });
   ASSERT_TRUE(shows("numbers.add.label"));
   EXPECT_EQ(testing::findAllOf<Gtk::Entry>(*byName("numbers.add.label")).front()->get_text(), "Mobile");
+  shot("add-entry-step-light");
   type("numbers.add.phone", "1 (312) 555-0199");
   click("numbers.add.submit");
   waitFor([&] { return shows("numbers.add.code"); });
