@@ -101,6 +101,8 @@ nlohmann::json registeredNumbers(const dev_seed::Identity& who) {
   nlohmann::json restoring = rented("Events line", "+13125550193", "pur_demo_restoring");
   restoring["rental_retention"] = {{"state", "restoring"}, {"generation", "gen-restoring-1"}};
   nlohmann::json awaiting = rented("New line", "+13125550194", "pur_demo_awaiting");
+  // Its caller ID starts with the paid rental, so the account has no number that prepaid calls refuse.
+  awaiting["outbound_status"] = "pending";
   awaiting["rental_retention"] = {
       {"state", "awaiting_activation"}, {"generation", "gen-awaiting-1"}, {"activates_at", daysFromNow(3)}};
   nlohmann::json releasing = rented("Old line", "+13125550195", "pur_demo_releasing");
