@@ -4,7 +4,6 @@
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 
-#include "clientcore/core/adaptive/window_size_class.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/navigation/screens.h"
 #include "clientcore/core/providers/numbers_providers.h"
@@ -68,21 +67,6 @@ void RegisteredNumbersProfilePage::on_size_allocate(Gtk::Allocation& allocation)
     Glib::signal_idle().connect_once([this, bottom, weak = alive_.weak()] {
       if (weak.alive()) columns_.set_margin_bottom(bottom);
     });
-  }
-  const bool wide = !adaptive::isCompact(*this) && allocation.get_width() >= 840;
-  if (wide_ == wide) return;
-  wide_ = wide;
-  Glib::signal_idle().connect_once([this, wide, weak = alive_.weak()] {
-    if (weak.alive()) arrange(wide);
-  });
-}
-
-void RegisteredNumbersProfilePage::arrange(bool wide) {
-  // Side by side in a wide window, the numbers first; one column otherwise.
-  columns_.set_orientation(wide ? Gtk::ORIENTATION_HORIZONTAL : Gtk::ORIENTATION_VERTICAL);
-  columns_.set_homogeneous(wide);
-  for (Gtk::Widget* column : {static_cast<Gtk::Widget*>(registered_), ai_}) {
-    gtk_box_set_child_packing(columns_.gobj(), column->gobj(), wide, wide, 0, GTK_PACK_START);
   }
 }
 

@@ -2,7 +2,7 @@
 
 // The numbers pages of the profile, shown on the "/profile" tab root until the profile's own frame takes
 // them as its pages: RegisteredNumbersProfilePage holds the registered numbers section and the AI numbers
-// section under the tab's header, one column in a compact window, two side by side in a wider one. F5 loads
+// section under the tab's header, one column (the profile frame lays out its wide overview itself). F5 loads
 // both again. Opened with "purchase_id" (numberPurchaseLocation), that rented number comes first.
 //
 // The two slots that later features fill stay empty here: the AI receptionist line of a rented number
@@ -36,14 +36,11 @@ class RegisteredNumbersProfilePage : public Gtk::Box {
   void on_size_allocate(Gtk::Allocation& allocation) override;
 
  private:
-  void arrange(bool wide);
-
   RouteContext context_;
   engine::ProviderContainer& container_;
   RegisteredNumbersSection* registered_ = nullptr;
   Gtk::Widget* ai_ = nullptr;
   Gtk::Box columns_{Gtk::ORIENTATION_VERTICAL, 16};
-  std::optional<bool> wide_;
   engine::AliveToken alive_;
 };
 
