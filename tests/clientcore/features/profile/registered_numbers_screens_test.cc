@@ -529,7 +529,8 @@ TEST_F(NumbersScreensTest, KeyboardAloneVerifiesANumber) {
   key(GDK_KEY_Return);
   waitFor([&] { return !shows("numbers.verify.dialog"); });
   EXPECT_TRUE(noticed("Number verified for caller ID"));
-  // The release dialog by keyboard, closed with its own button.
+  // The release dialog by keyboard, closed with its own button, once the list shows the verified number.
+  waitFor([&] { return !shows("numbers.row.13125550162.verify"); });
   ASSERT_TRUE(tabTo("numbers.row.puractive.schedule"));
   key(GDK_KEY_Return);
   waitFor([&] { return shows("numbers.release.schedule.confirm"); });
