@@ -157,7 +157,7 @@ TEST(UnbuiltScreens, Pictures) {
       {"en", theme::ThemeMode::light, 420, "/jobs", "unbuilt-page-compact-light"},
       {"en", theme::ThemeMode::dark, 420, "/jobs", "unbuilt-page-compact-dark"},
       {"en", theme::ThemeMode::light, 420, "/phone", "unbuilt-tab-compact-light"},
-      {"en", theme::ThemeMode::dark, 1024, "/profile", "unbuilt-tab-wide-dark"},
+      {"en", theme::ThemeMode::dark, 1024, "/phone", "unbuilt-tab-wide-dark"},
       {"ar", theme::ThemeMode::light, 1024, "/settings/about", "unbuilt-page-ar-wide-light"},
       {"ar", theme::ThemeMode::dark, 420, "/phone", "unbuilt-tab-ar-compact-dark"},
   };
