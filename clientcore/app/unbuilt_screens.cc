@@ -9,7 +9,7 @@ namespace velmora {
 namespace {
 
 // Each screen with the catalog text its page is titled with, as the screen itself will title it.
-constexpr std::array<UnbuiltScreen, 48> kUnbuilt = {{
+constexpr std::array<UnbuiltScreen, 47> kUnbuilt = {{
     {screens::about, &AppLocalizations::settingsRowAbout},
     {screens::actions, &AppLocalizations::activityViewOutcomes, true},
     {screens::addContact, &AppLocalizations::contactNewTitle},
@@ -49,7 +49,6 @@ constexpr std::array<UnbuiltScreen, 48> kUnbuilt = {{
     {screens::outlookCalendarSelection,
      &AppLocalizations::settingsOutlookcalendarselectionscreenSelectOutlookCalendars},
     {screens::phone, &AppLocalizations::glassNavigationRailPhone, true},
-    {screens::profile, &AppLocalizations::navigationYou, true},
     {screens::recordingResponsibility, &AppLocalizations::recordingResponsibilityTitle},
     {screens::recordingSettings, &AppLocalizations::settingsRowAutoRecording},
     {screens::reminders, &AppLocalizations::settingsRowAutoReminders},

@@ -20,6 +20,7 @@
 #include "tests/support/dev_service/dev_calls.h"
 #include "tests/support/dev_service/dev_plan_change.h"
 #include "tests/support/dev_service/dev_plans.h"
+#include "tests/support/dev_service/dev_numbers.h"
 #include "tests/support/dev_service/dev_receptionists.h"
 #include "tests/support/dev_service/dev_service_text.h"
 #include "tests/support/dev_service/plan_change_demo.h"
@@ -126,7 +127,7 @@ struct DevAccount::State {
     userId = randomUuid();
     who = dev_seed::Identity{userId, settings.email, settings.name, nowIso()};
     profile = dev_seed::profile(who);
-    numbers = dev_seed::registeredNumbers(who);
+    numbers = dev_numbers::registeredNumbers(who);
     contacts = dev_seed::contacts(who);
     contactsVersion = static_cast<std::int64_t>(contacts.size());
     contactsUpdated = who.createdAt;
@@ -650,7 +651,7 @@ struct DevAccount::State {
   std::int64_t tokenVersion = 1;
   nlohmann::json profile;
   nlohmann::json numbers;
-  const nlohmann::json aiNumbers = dev_seed::aiNumbers();
+  const nlohmann::json aiNumbers = dev_numbers::aiNumbers();
   const nlohmann::json countries = dev_seed::rentalCountries();
   const nlohmann::json plans = dev_plans::withNumberPlans(dev_seed::plans());
   std::vector<nlohmann::json> contacts;
@@ -732,6 +733,11 @@ DevAccount::DevAccount(FakeService& service, DevAccountSettings settings) {
     });
   }
 
+  dev_numbers::registerNumberEndpoints(
+      service, api,
+      {.authorize = [s](R request, FakeReply& reply) { return s->authorize(request, reply) != nullptr; },
+       .numbers = [s]() -> nlohmann::json& { return s->numbers; },
+       .announce = [s](const std::string& line) { s->say(line); }});
   dev_billing::registerBillingEndpoints(service, api, s->who, [s](R request, FakeReply& reply) {
     return s->authorize(request, reply) != nullptr;
   });

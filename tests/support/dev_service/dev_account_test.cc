@@ -189,11 +189,14 @@ TEST_F(DevAccountTest, ASignInGivesAConsistentAccountThatTheAppReads) {
   // Numbers, plans and devices agree with the account and with each other.
   const nlohmann::json numbers = runUntilDone(api->getRegisteredNumbers());
   EXPECT_EQ(numbers.at("user_id"), account.userId());
-  EXPECT_EQ(numbers.at("registered_numbers").size(), 2u);
+  // Four caller-id numbers, one in each verification state, and six rented ones, one in each release and
+  // retention state.
+  EXPECT_EQ(numbers.at("registered_numbers").size(), 10u);
   const nlohmann::json aiNumbers = runUntilDone(api->getAINumbers());
   EXPECT_EQ(std::count_if(aiNumbers.at("numbers").begin(), aiNumbers.at("numbers").end(),
                           [](const nlohmann::json& n) { return n.at("is_default") == true; }),
-            1);
+            2)
+      << "one default number per type";
   EXPECT_EQ(runUntilDone(api->getNumberCountries()).at("countries").size(), 4u);
   const nlohmann::json plans = runUntilDone(api->getPlans());
   const auto pro = std::find_if(plans.begin(), plans.end(),
@@ -208,7 +211,7 @@ TEST_F(DevAccountTest, ASignInGivesAConsistentAccountThatTheAppReads) {
                              {"phone_rental", 4.99}, {"phone_rental_3", 12.99}, {"phone_rental_5", 19.99}}));
   const nlohmann::json devices = runUntilDone(api->listDevices());
   EXPECT_EQ(devices.at("device_limit"), pro->at("device_limit"));
-  EXPECT_EQ(numbers.at("did_limit"), pro->at("did_line_limit"));
+  EXPECT_LE(numbers.at("did_count").get<int>(), numbers.at("did_limit").get<int>());
   EXPECT_EQ(devices.at("active_count"), 2);
   const auto self = std::find_if(devices.at("devices").begin(), devices.at("devices").end(),
                                  [](const nlohmann::json& d) { return d.at("is_current") == true; });

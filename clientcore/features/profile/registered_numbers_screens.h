@@ -1,0 +1,49 @@
+#pragma once
+
+// The numbers pages of the profile, shown on the "/profile" tab root until the profile's own frame takes
+// them as its pages: RegisteredNumbersProfilePage holds the registered numbers section and the AI numbers
+// section under the tab's header, one column (the profile frame lays out its wide overview itself). F5 loads
+// both again. Opened with "purchase_id" (numberPurchaseLocation), that rented number comes first.
+//
+// The two slots that later features fill stay empty here: the AI receptionist line of a rented number
+// (numbersReceptionistLine) and the phone-rental sheet of a restore that needs a rental slot
+// (numbersRentalSheet).
+
+#include <gtkmm/box.h>
+
+#include <memory>
+
+#include "clientcore/core/navigation/route_context.h"
+#include "clientcore/core/navigation/screen_registry.h"
+#include "clientcore/features/profile/registered_numbers_section.h"
+#include "engine/async/alive_token.h"
+
+namespace velmora {
+
+// The AI receptionist line of a rented number: none yet.
+Gtk::Widget* numbersReceptionistLine(const std::string& number);
+// The phone-rental sheet that gets a rental slot for a restore: none yet.
+void numbersRentalSheet(const ProfileRegisteredNumber& number);
+
+class RegisteredNumbersProfilePage : public Gtk::Box {
+ public:
+  RegisteredNumbersProfilePage(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
+                               engine::ProviderContainer& container);
+
+  RegisteredNumbersSection& registeredSection() { return *registered_; }
+
+ protected:
+  void on_size_allocate(Gtk::Allocation& allocation) override;
+
+ private:
+  RouteContext context_;
+  engine::ProviderContainer& container_;
+  RegisteredNumbersSection* registered_ = nullptr;
+  Gtk::Widget* ai_ = nullptr;
+  Gtk::Box columns_{Gtk::ORIENTATION_VERTICAL, 16};
+  engine::AliveToken alive_;
+};
+
+void registerNumbersSectionsScreens(ScreenRegistry& registry);
+
+}  // namespace velmora
