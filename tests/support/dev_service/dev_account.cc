@@ -17,6 +17,7 @@
 #include "tests/support/dev_service/dev_account_seed.h"
 #include "tests/support/dev_service/dev_account_sign_in.h"
 #include "tests/support/dev_service/dev_billing.h"
+#include "tests/support/dev_service/dev_number_orders.h"
 #include "tests/support/dev_service/dev_plan_change.h"
 #include "tests/support/dev_service/dev_receptionists.h"
 #include "tests/support/dev_service/dev_plans.h"
@@ -758,6 +759,10 @@ DevAccount::DevAccount(FakeService& service, DevAccountSettings settings) {
           .backupCodes = [s]() -> std::vector<std::string>& { return s->backupCodes; },
           .announce = [s](const std::string& line) { s->say(line); }});
   registerStripeCheckoutDemo(
+      service, api,
+      {.authorize = [s](R request, FakeReply& reply) { return s->authorize(request, reply) != nullptr; },
+       .announce = [s](const std::string& line) { s->say(line); }});
+  registerDevNumberOrders(
       service, api,
       {.authorize = [s](R request, FakeReply& reply) { return s->authorize(request, reply) != nullptr; },
        .announce = [s](const std::string& line) { s->say(line); }});
