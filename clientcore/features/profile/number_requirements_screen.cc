@@ -18,6 +18,7 @@
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/wrap_box.h"
+#include "clientcore/features/profile/widgets/number_requirements_address_sheet.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/http/http_error.h"
@@ -166,6 +167,23 @@ engine::Task<void> NumberRequirementsScreen::upload(std::string requirementId) {
       widgets::AppNotificationOverlay::show(*this, t.numberRequirementsUploadFailed(), true);
     }
   }
+  render();
+}
+
+engine::Task<void> NumberRequirementsScreen::openAddressForm(std::string requirementId) {
+  if (!canEdit()) co_return;
+  const widgets::ModalContext context{routeContext().router().rootNavigator(), texts_, *this};
+  widgets::ModalContent content = [texts = texts_, api = ref_.read(apiClientProvider),
+                                   country = country_](engine::DialogHandle handle) -> Gtk::Widget* {
+    return Gtk::make_managed<NumberRequirementsAddressSheet>(texts, api, country, handle);
+  };
+  widgets::BottomSheetOptions options{.maxHeightFactor = 0.9,
+                                      .title = texts_->inboundAgentFieldBusinessAddress()};
+  engine::Task<std::optional<std::string>> asking =
+      widgets::showAppBottomSheet<std::string>(context, std::move(content), std::move(options));
+  const std::optional<std::string> id = co_await std::move(asking);
+  if (!id || id->empty()) co_return;
+  values_[requirementId] = *id;
   render();
 }
 
@@ -381,12 +399,13 @@ void NumberRequirementsScreen::render() {
                                  theme::css::kTextSecondary),
                        Gtk::PACK_SHRINK);
     } else if (requirement.isAddress()) {
-      // The address form is not part of this screen yet; an address id the service gave can be entered.
       auto* button =
           styledButton(values_.count(requirement.id) ? t.numberRequirementsChangeAddress()
                                                      : t.numberRequirementsAddAddress(),
                        theme::css::kOutlinedButton, "numbers.requirements.address." + requirement.id);
-      button->set_sensitive(false);
+      button->set_sensitive(editable);
+      button->signal_clicked().connect(
+          [this, id = requirement.id] { engine::spawn(openAddressForm(id), alive_, "regulatory address"); });
       card->pack_start(*button, Gtk::PACK_SHRINK);
     } else {
       auto& field = fields_[requirement.id];

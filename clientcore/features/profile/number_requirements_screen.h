@@ -36,6 +36,7 @@ class NumberRequirementsScreen : public NumberOrderPage {
   engine::Task<void> loadSubmission();
   engine::Task<void> loadRequirements();
   engine::Task<void> upload(std::string requirementId);
+  engine::Task<void> openAddressForm(std::string requirementId);
   engine::Task<void> submit();
   engine::Task<void> recover(std::function<engine::Task<void>()> action);
   bool canEdit() const;

@@ -2,6 +2,8 @@
 
 #include <gtkmm/spinner.h>
 
+#include <algorithm>
+
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/constants/countries.h"
@@ -9,6 +11,7 @@
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/back_navigation.h"
 #include "clientcore/core/navigation/routes.h"
+#include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
@@ -21,6 +24,7 @@
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/features/profile/state/number_order_messages.h"
 #include "clientcore/features/profile/widgets/number_order_recovery_panel.h"
+#include "clientcore/features/profile/widgets/select_number_country_sheet.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/http/http_error.h"
@@ -50,11 +54,6 @@ Gtk::Button* styledButton(const std::string& label, std::string_view style, cons
 
 void clear(Gtk::Box& box) {
   for (Gtk::Widget* child : box.get_children()) gtk_widget_destroy(child->gobj());
-}
-
-std::string upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  return text;
 }
 
 }  // namespace
@@ -481,38 +480,55 @@ engine::Task<void> SelectNumberScreen::loadRequirements(std::string country) {
 engine::Task<void> SelectNumberScreen::chooseCountry() {
   const engine::AsyncValue<std::vector<RentalCountry>> countries = ref_.read(rentalCountriesProvider);
   if (!countries.hasValue()) {
+    // The list failed or is still on its way: ask again, and the row offers it once it is here.
     container_.invalidate(rentalCountriesProvider);
     co_return;
   }
-  std::vector<std::string> codes;
-  for (const RentalCountry& c : countries.value()) codes.push_back(c.code);
-  codes = sortForRental(*texts_, codes);
-  // The country is typed as its code or picked from the list the dialog names.
-  std::string listed;
-  for (const std::string& code : codes) {
-    if (!listed.empty()) listed += ", ";
-    listed += countryName(*texts_, code) + " (" + code + ")";
-  }
   const widgets::ModalContext context{routeContext().router().rootNavigator(), texts_, *this};
-  widgets::TextInputDialog dialog{.title = texts_->profileSelectnumberscreenSelectCountry(),
-                                  .label = texts_->selectNumberCountrySearchHint() + "\n" + listed,
-                                  .submitLabel = texts_->commonDone(),
-                                  .initialValue = ""};
-  const std::optional<std::string> typed =
-      co_await widgets::showAppTextInputDialog(context, std::move(dialog));
-  if (!typed) co_return;
-  const std::string wanted = upper(*typed);
-  for (const std::string& code : codes) {
-    if (code == wanted || upper(countryName(*texts_, code)) == wanted) {
-      country_ = code;
-      results_.reset();
-      searchError_.reset();
-      if (requiresDocuments()) engine::spawn(loadRequirements(code), alive_, "number requirements");
-      render();
-      co_return;
-    }
+  widgets::ModalContent content = [texts = texts_, list = countries.value(),
+                                   selected = country_](engine::DialogHandle handle) -> Gtk::Widget* {
+    return Gtk::make_managed<SelectNumberCountrySheet>(texts, list, selected, handle);
+  };
+  widgets::BottomSheetOptions options{.maxHeightFactor = 0.85,
+                                      .title = texts_->profileSelectnumberscreenSelectCountry()};
+  engine::Task<std::optional<std::string>> choosing =
+      widgets::showAppBottomSheet<std::string>(context, std::move(content), std::move(options));
+  const std::optional<std::string> chosen = co_await std::move(choosing);
+  if (!chosen || *chosen == country_) co_return;
+  country_ = *chosen;
+  results_.reset();
+  searchError_.reset();
+  if (requiresDocuments()) {
+    engine::spawn(loadRequirements(country_), alive_, "number requirements");
+    if (documentsStatus() != "approved")
+      engine::spawn(refreshDocsStatus(country_), alive_, "documents status");
   }
-  widgets::AppNotificationOverlay::show(*this, texts_->selectNumberCountryNoResults(*typed), true);
+  render();
+}
+
+engine::Task<void> SelectNumberScreen::openRequirements() {
+  const std::string country = country_;
+  engine::Task<std::optional<bool>> page =
+      routeContext().router().pushForResult<bool>(routes::numberRequirements(country));
+  (void)co_await std::move(page);
+  // The documents may have changed there: the results and the status are read again.
+  results_.reset();
+  container_.invalidate(rentalCountriesProvider);
+  render();
+  engine::Task<void> refreshing = refreshDocsStatus(country);
+  co_await std::move(refreshing);
+}
+
+engine::Task<void> SelectNumberScreen::refreshDocsStatus(std::string country) {
+  std::shared_ptr<ApiClient> api = ref_.read(apiClientProvider);
+  engine::Task<nlohmann::json> asking = api->getRequirementGroupStatus(country);
+  engine::JobOutcome<nlohmann::json> outcome = co_await engine::settle(std::move(asking));
+  if (outcome.failed() || !outcome.value().is_object()) co_return;
+  const auto status = outcome.value().find("status");
+  if (status == outcome.value().end() || !status->is_string() || status->get<std::string>().empty())
+    co_return;
+  documentsStatus_[country] = status->get<std::string>();
+  if (country == country_) render();
 }
 
 engine::Task<void> SelectNumberScreen::orderNumber(profile::AvailableNumber number) {
@@ -556,6 +572,9 @@ engine::Task<void> SelectNumberScreen::orderNumber(profile::AvailableNumber numb
 }
 
 void SelectNumberScreen::numberOrderFinished(const NumberOrderResult& result) {
+  // What the account had before this number, for the next step below.
+  const engine::AsyncValue<RegisteredNumbersData> before = ref_.read(registeredNumbersProvider);
+  const engine::AsyncValue<BasicProfile> profile = ref_.read(profileProvider);
   container_.invalidate(registeredNumbersProvider);
   if (!result.isAcquired()) return;
   widgets::AppNotificationOverlay::show(
@@ -563,6 +582,22 @@ void SelectNumberScreen::numberOrderFinished(const NumberOrderResult& result) {
       texts_->selectNumberScreenPurchaseSuccessToast(
           PhoneNumberService::formatForDisplayLtr(result.request().phoneNumber())),
       false, true);
+  const RegisteredNumbersData* numbers = before.hasValue() ? &before.value() : nullptr;
+  const BasicProfile* person = profile.hasValue() ? &profile.value() : nullptr;
+  const auto any = [numbers](auto rule) {
+    return numbers && std::any_of(numbers->registeredNumbers.begin(), numbers->registeredNumbers.end(), rule);
+  };
+  const bool outbound = any([](const ProfileRegisteredNumber& n) { return n.isOutboundEligible(); });
+  if (!outbound && !(person && person->voiceRecognitionOnboardingCompleted)) {
+    routeContext().router().push(routes::onboardingVoiceRecognition);
+    return;
+  }
+  const bool rented = any([](const ProfileRegisteredNumber& n) { return n.isPurchasedDid; });
+  if (rented || (person && person->voicemailOnboardingCompleted)) {
+    leave(std::string(routes::profile));
+  } else {
+    routeContext().router().push(routes::onboardingVoicemail);
+  }
 }
 
 }  // namespace velmora

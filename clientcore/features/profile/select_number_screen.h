@@ -45,6 +45,8 @@ class SelectNumberScreen : public NumberOrderPage {
   engine::Task<void> searchNumbers();
   engine::Task<void> chooseCountry();
   engine::Task<void> loadRequirements(std::string country);
+  engine::Task<void> refreshDocsStatus(std::string country);
+  engine::Task<void> openRequirements();
   engine::Task<void> orderNumber(profile::AvailableNumber number);
   void numberOrderFinished(const NumberOrderResult& result);
   bool canOrder() const;

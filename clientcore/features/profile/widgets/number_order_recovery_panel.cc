@@ -4,6 +4,8 @@
 #include <gtkmm/label.h>
 #include <gtkmm/progressbar.h>
 
+#include <utility>
+
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/models/journaled_request_fields.h"
 #include "clientcore/core/theme/app_stylesheet.h"
@@ -89,6 +91,10 @@ engine::Task<void> NumberOrderRecoveryPanel::run(std::function<engine::Task<void
   busy_ = false;
   tellReady();
   refresh();
+  // Last: the host may leave the page, and this panel with it.
+  if (std::optional<NumberOrderResult> finished = std::exchange(finished_, std::nullopt); finished) {
+    if (options_.finished) options_.finished(*finished);
+  }
 }
 
 engine::Task<void> NumberOrderRecoveryPanel::confirmDiscard() {
@@ -211,7 +217,7 @@ void NumberOrderRecoveryPanel::refresh() {
                         engine::Task<void> acknowledging = options_.submission->acknowledge();
                         co_await std::move(acknowledging);
                         notFound_ = false;
-                        if (options_.finished) options_.finished(*result);
+                        finished_ = result;
                       }),
                       alive_, "acknowledge number order");
       });

@@ -14,6 +14,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "clientcore/features/profile/state/number_order_submission.h"
 #include "clientcore/l10n/generated/app_localizations.h"
@@ -56,6 +57,8 @@ class NumberOrderRecoveryPanel : public Gtk::Box {
   bool notFound_ = false;
   bool reloading_ = false;
   std::exception_ptr error_;
+  // The result acknowledged by the running action, told to the host once the action has ended.
+  std::optional<NumberOrderResult> finished_;
   engine::AliveToken alive_;
 };
 

@@ -368,6 +368,35 @@ TEST_F(NumberScreensTest, anUnreadableJournalRecordStaysUntilTheUserDiscardsIt) 
   EXPECT_EQ(runUntilDone(profile::numberOrdersPending(storage, service.baseUrl() + "/api/v1", user)), false);
 }
 
+TEST_F(NumberScreensTest, theCountrySheetFiltersAndTheChosenCountryShowsItsDocumentsNotice) {
+  service.onGet("/api/v1/me/numbers/requirements", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"requirements",
+                 {{{"id", "rq_identity"}, {"name", "Proof of identity"}, {"field_type", "document"}}}}});
+  });
+  service.onGet("/api/v1/me/numbers/requirement-groups", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"status", ""}});
+  });
+  open("/profile/select-number");
+  waitFor([&] { return byName("numbers.selectNumber.country") != nullptr; });
+  activate();
+  ASSERT_TRUE(tabTo("numbers.selectNumber.country"));
+  key(GDK_KEY_Return);
+  waitFor([&] { return byName("numbers.countrySheet") != nullptr; });
+  EXPECT_NE(byName("numbers.countrySheet.row.US"), nullptr);
+  EXPECT_TRUE(showsText("Documents required"));
+  screenshots("country-sheet");
+  // A code finds its country; accents and case do not matter for names.
+  type("gb");
+  waitFor([&] { return byName("numbers.countrySheet.row.US") == nullptr; });
+  ASSERT_NE(byName("numbers.countrySheet.row.GB"), nullptr);
+  key(GDK_KEY_Return);
+  waitFor([&] { return byName("numbers.countrySheet") == nullptr; });
+  waitFor([&] { return showsText("• Proof of identity") || showsText("•  Proof of identity"); });
+  EXPECT_NE(byName("numbers.selectNumber.addDocuments"), nullptr);
+  EXPECT_TRUE(showsText("United Kingdom"));
+  screenshots("documents-required");
+}
+
 class NumberRequirementsTest : public NumberScreensTest {
  protected:
   NumberRequirementsTest() { serveRequirements(); }
@@ -470,6 +499,44 @@ TEST_F(NumberRequirementsTest, theFormChecksUploadsAndSendsOnceThenLocks) {
   EXPECT_EQ(values, json::parse(R"([{"requirement_id":"rq_identity","field_value":"doc_1"},
                                     {"requirement_id":"rq_company","field_value":"01234567"}])"));
   screenshots("requirements-journaled");
+}
+
+TEST_F(NumberRequirementsTest, anAddressIsSavedFromItsSheetByKeyboard) {
+  requirementsBody = json::parse(
+      R"({"requirements": [{"id": "rq_address", "name": "Business address", "field_type": "address_id"}]})");
+  json sent;
+  service.onPost("/api/v1/me/numbers/addresses", [&sent](const RecordedRequest& request, FakeReply& reply) {
+    sent = request.json();
+    reply.json({{"address_id", "addr_9"}}, 201);
+  });
+  open("/profile/select-number/requirements/GB");
+  waitFor([&] { return byName("numbers.requirements.address.rq_address") != nullptr; });
+  activate();
+  ASSERT_TRUE(tabTo("numbers.requirements.address.rq_address"));
+  key(GDK_KEY_Return);
+  waitFor([&] { return byName("numbers.addressSheet") != nullptr; });
+  // Saving with the required fields empty marks them and sends nothing.
+  ASSERT_TRUE(tabTo("numbers.addressSheet.save"));
+  key(GDK_KEY_Return);
+  EXPECT_TRUE(showsText("Required"));
+  EXPECT_TRUE(sent.is_null());
+  screenshots("address-sheet");
+  for (const auto& [name, text] :
+       std::vector<std::pair<std::string, std::string>>{{"numbers.addressSheet.first_name", "Ada"},
+                                                        {"numbers.addressSheet.last_name", "Lovelace"},
+                                                        {"numbers.addressSheet.street_address", "1 Main St"},
+                                                        {"numbers.addressSheet.locality", "London"}}) {
+    ASSERT_TRUE(tabTo(name)) << name;
+    type(text);
+  }
+  ASSERT_TRUE(tabTo("numbers.addressSheet.save"));
+  key(GDK_KEY_Return);
+  waitFor([&] { return byName("numbers.addressSheet") == nullptr; });
+  EXPECT_EQ(sent.value("first_name", ""), "Ada");
+  EXPECT_EQ(sent.value("locality", ""), "London");
+  EXPECT_EQ(sent.value("business_name", "missing"), "");
+  EXPECT_EQ(sent.value("country_code", ""), "GB");
+  waitFor([&] { return showsText("Change address"); });
 }
 
 TEST_F(NumberRequirementsTest, aListWithAMemberOfTheWrongTypeShowsItsRetryView) {
