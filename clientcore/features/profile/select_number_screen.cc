@@ -212,6 +212,9 @@ void SelectNumberScreen::render() {
   bool plans = false;
   if (!ref_.read(serviceAvailabilityProvider).isAvailable("number_provision")) {
     notice = t.selectNumberOrderingUnavailable();
+  } else if (numbers.hasValue() &&
+             (numbers.value().didCoolingSlots > 0 || numbers.value().didPurchaseUnavailable)) {
+    notice = profile::numberRentalSlotStatus(t, numbers.value());
   } else if (numbers.hasValue() && !numbers.value().canBuyDID()) {
     notice = numbers.value().attemptLimitedThisMonth() ? t.selectNumberScreenErrorMonthlyAttemptLimit()
                                                        : t.selectNumberScreenErrorNumberLimit();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "clientcore/core/models/number_order_rejected.h"
+#include "clientcore/core/models/registered_numbers.h"
 #include "clientcore/core/utils/utc_instant.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
@@ -21,6 +22,9 @@ std::optional<std::string> localizedOrderError(const std::exception_ptr& error,
                                                const AppLocalizations& texts);
 // The text of a definitive refusal of an order.
 std::string numberOrderRejectedMessage(const AppLocalizations& texts, const NumberOrderRejected& rejected);
+// Where the account's rental slots stand: free slots, slots in their waiting period and when the next one
+// opens, or why none is left.
+std::string numberRentalSlotStatus(const AppLocalizations& texts, const RegisteredNumbersData& numbers);
 // An order refused by the slot rule: when the next slot frees up, or the rule itself when that is unknown.
 std::string numberRentalCooldownRefusal(const AppLocalizations& texts,
                                         const std::optional<utils::UtcInstant>& nextSlot);

@@ -9,9 +9,13 @@
 #include <vector>
 
 #include "clientcore/core/errors/contract_errors.h"
+#include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/core/models/number_order_rejected.h"
+#include "clientcore/features/profile/state/number_order_messages.h"
 #include "clientcore/features/profile/state/number_requirements_list.h"
 #include "clientcore/features/profile/state/number_requirements_pattern.h"
 #include "clientcore/features/profile/state/number_search_results.h"
+#include "engine/http/http_error.h"
 
 namespace velmora::profile {
 namespace {
@@ -179,6 +183,95 @@ TEST(NumberSearchResultsTest, readsTheAnswerAndGroupsNorthAmericanNumbers) {
                            R"({"numbers": [{"features": {"sms": "yes"}}]})", R"({"numbers": {}})",
                            R"({"requires_documents": 1})", R"("numbers")"}) {
     EXPECT_THROW(AvailableNumbersResponse::fromJson(json::parse(body)), FormatError) << body;
+  }
+}
+
+}  // namespace
+}  // namespace velmora::profile
+
+namespace velmora::profile {
+namespace {
+
+// The refusal texts by the service's code, and where the rental slots stand, in English.
+class NumberOrderTextsTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<const AppLocalizations> texts = i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
+
+  std::optional<std::string> forHttpCode(const nlohmann::json& body, int status = 409) {
+    engine::http::HttpResponse response;
+    response.statusCode = status;
+    response.data = body;
+    return localizedOrderError(
+        std::make_exception_ptr(engine::http::HttpError(engine::http::HttpErrorKind::badResponse, "refused",
+                                                        engine::http::HttpRequest{}, response)),
+        *texts);
+  }
+};
+
+TEST_F(NumberOrderTextsTest, refusalsByTheirCode) {
+  const struct {
+    nlohmann::json body;
+    std::optional<std::string> text;
+  } cases[] = {
+      {{{"code", "REGULATORY_REQUIREMENTS_NOT_MET"}},
+       "You need approved documents to get a number in this country. Add them, then try again once they’re "
+       "approved."},
+      {{{"code", "TOLL_FREE_NOT_SUPPORTED"}}, "Toll-free numbers aren’t supported."},
+      {{{"code", "DID_LIMIT_REACHED"}},
+       "You don’t have a free number slot. Upgrade your plan for more numbers."},
+      {{{"code", "did_slot_cooldown"}},
+       "You can rent one new number per slot every 30 days, even if you release it sooner."},
+      {{{"code", "did_slot_cooldown"}, {"did_next_slot_available_at", 7}},
+       "You can rent one new number per slot every 30 days, even if you release it sooner."},
+      {{{"code", "regulatory_requirements_not_met"}}, std::nullopt},
+      {{{"code", 5}}, std::nullopt},
+      {nlohmann::json::array(), std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(forHttpCode(c.body), c.text) << c.body.dump();
+  EXPECT_EQ(localizedOrderError(std::make_exception_ptr(std::runtime_error("x")), *texts), std::nullopt);
+
+  const NumberOrderRequest order =
+      NumberOrderRequest::create("https://api.velmora.example/api/v1", "user_1",
+                                 "0190a0b2-7c3d-7e4f-8a5b-6c7d8e9f0a1b", "+4930123456", 1, 1);
+  const struct {
+    const char* code;
+    std::optional<std::string> reason;
+    const char* text;
+  } rejections[] = {
+      {"did_limit_reached", std::nullopt,
+       "You don’t have a free number slot. Upgrade your plan for more numbers."},
+      {"funds_reserved", std::nullopt,
+       "Another call or request on your account is still in progress. Try again when it finishes."},
+      {"funds_reserved", "credits_held",
+       "This order was refused before any purchase started. Check your plan or the number you chose, then "
+       "try "
+       "again."},
+      {"insufficient_credits", std::nullopt,
+       "This order was refused before any purchase started. Check your plan or the number you chose, then "
+       "try "
+       "again."},
+  };
+  for (const auto& r : rejections) {
+    EXPECT_EQ(numberOrderRejectedMessage(*texts, NumberOrderRejected(order, r.code, r.reason, std::nullopt)),
+              r.text)
+        << r.code;
+  }
+}
+
+TEST_F(NumberOrderTextsTest, slotStatusJoinsWhatIsKnown) {
+  const struct {
+    nlohmann::json numbers;
+    const char* text;
+  } cases[] = {
+      {{{"did_purchase_availability_unavailable", true}}, "New numbers aren’t available right now."},
+      {{{"did_limit", 3}, {"did_count", 1}}, "You can get 2 more Velmora numbers"},
+      {{{"did_limit", 3}, {"did_count", 1}, {"did_cooling_slots", 1}},
+       "You can get 2 more Velmora numbers · 1 slot in its 30-day waiting period"},
+      {{{"did_limit", 1}, {"did_count", 1}}, "Velmora number limit reached"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(numberRentalSlotStatus(*texts, RegisteredNumbersData::fromJson(c.numbers)), c.text)
+        << c.numbers.dump();
   }
 }
 
