@@ -236,6 +236,7 @@ void startApplication(engine::ClientContext& context) {
       engine::overrideWithValue(preferencesProvider, rt.preferences),
       engine::overrideWithValue(secureStoreProvider, rt.secureStore),
       engine::overrideWithValue(urlLauncherProvider, services.get<UrlLauncher>()),
+      engine::overrideWithValue(fileSelectorProvider, services.get<FileSelector>()),
       // Google and Apple sign-in open their pages in the browser through the same launcher; each flow binds
       // its own loopback redirect server.
       engine::overrideWithValue(oauth::oauthDependenciesProvider,

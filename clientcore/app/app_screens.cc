@@ -7,6 +7,7 @@
 #include "clientcore/features/devices/devices_screens.h"
 #include "clientcore/features/inbound_agents/inbound_agents_screens.h"
 #include "clientcore/features/profile/registered_numbers_screens.h"
+#include "clientcore/features/profile/number_order_screens.h"
 #include "clientcore/features/security/security_screens.h"
 #include "clientcore/features/splash/splash_screens.h"
 
@@ -19,6 +20,7 @@ void registerFeatureScreens(ScreenRegistry& registry) {
   registerSecurityScreens(registry);
   registerBillingScreens(registry);
   registerInboundAgentScreens(registry);
+  registerNumberOrderScreens(registry);
   activity::registerActivityScreens(registry);
   registerNumbersSectionsScreens(registry);
   registerPlanTabScreens(registry);

@@ -9,7 +9,7 @@ namespace velmora {
 namespace {
 
 // Each screen with the catalog text its page is titled with, as the screen itself will title it.
-constexpr std::array<UnbuiltScreen, 47> kUnbuilt = {{
+constexpr std::array<UnbuiltScreen, 45> kUnbuilt = {{
     {screens::about, &AppLocalizations::settingsRowAbout},
     {screens::actions, &AppLocalizations::activityViewOutcomes, true},
     {screens::addContact, &AppLocalizations::contactNewTitle},
@@ -45,14 +45,12 @@ constexpr std::array<UnbuiltScreen, 47> kUnbuilt = {{
     {screens::newApiKey, &AppLocalizations::developerNewKeyTitle},
     {screens::notificationSettings, &AppLocalizations::settingsRowNotifications},
     {screens::notificationsPermission, &AppLocalizations::onboardingNotifPermissionRequiredTitle},
-    {screens::numberRequirements, &AppLocalizations::numberRequirementsScreenTitle},
     {screens::outlookCalendarSelection,
      &AppLocalizations::settingsOutlookcalendarselectionscreenSelectOutlookCalendars},
     {screens::phone, &AppLocalizations::glassNavigationRailPhone, true},
     {screens::recordingResponsibility, &AppLocalizations::recordingResponsibilityTitle},
     {screens::recordingSettings, &AppLocalizations::settingsRowAutoRecording},
     {screens::reminders, &AppLocalizations::settingsRowAutoReminders},
-    {screens::selectNumber, &AppLocalizations::profileGetDedicatedNumber},
     {screens::settings, &AppLocalizations::settingsTitle},
     {screens::smsConversation, &AppLocalizations::phoneScreenTabMessages},
     {screens::voiceRecognitionOnboarding, &AppLocalizations::onboardingVoiceRecognitionTitle},

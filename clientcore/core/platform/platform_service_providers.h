@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "engine/platform/file_selector.h"
 #include "engine/platform/preferences.h"
 #include "engine/platform/secure_store.h"
 #include "engine/platform/url_launcher.h"
@@ -29,6 +30,10 @@ inline const engine::Provider<std::shared_ptr<engine::platform::SecureStore>> se
 
 inline const engine::Provider<std::shared_ptr<engine::platform::UrlLauncher>> urlLauncherProvider{
     "urlLauncherProvider", [](engine::Ref&) { return std::shared_ptr<engine::platform::UrlLauncher>(); }};
+
+// The desktop's file dialogs (the regulatory documents' upload); none in a container without them.
+inline const engine::Provider<std::shared_ptr<engine::platform::FileSelector>> fileSelectorProvider{
+    "fileSelectorProvider", [](engine::Ref&) { return std::shared_ptr<engine::platform::FileSelector>(); }};
 
 inline const engine::Provider<std::shared_ptr<engine::platform::Preferences>> preferencesProvider{
     "preferencesProvider", [](engine::Ref&) -> std::shared_ptr<engine::platform::Preferences> {

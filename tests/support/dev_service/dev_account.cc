@@ -21,6 +21,7 @@
 #include "tests/support/dev_service/dev_plan_change.h"
 #include "tests/support/dev_service/dev_plans.h"
 #include "tests/support/dev_service/dev_numbers.h"
+#include "tests/support/dev_service/dev_number_orders.h"
 #include "tests/support/dev_service/dev_receptionists.h"
 #include "tests/support/dev_service/dev_service_text.h"
 #include "tests/support/dev_service/plan_change_demo.h"
@@ -803,6 +804,10 @@ DevAccount::DevAccount(FakeService& service, DevAccountSettings settings) {
                        [weak](const std::string& line) {
                          if (const std::shared_ptr<State> account = weak.lock()) account->say(line);
                        }});
+  registerDevNumberOrders(
+      service, api,
+      {.authorize = [s](R request, FakeReply& reply) { return s->authorize(request, reply) != nullptr; },
+       .announce = [s](const std::string& line) { s->say(line); }});
   registerPlanChangeDemo(
       service, api,
       {.authorize = [s](R request, FakeReply& reply) { return s->authorize(request, reply) != nullptr; },

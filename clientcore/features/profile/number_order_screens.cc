@@ -1,0 +1,27 @@
+#include "clientcore/features/profile/number_order_screens.h"
+
+#include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/core/navigation/screens.h"
+#include "clientcore/features/profile/number_requirements_screen.h"
+#include "clientcore/features/profile/select_number_screen.h"
+
+namespace velmora {
+
+void registerNumberOrderScreens(ScreenRegistry& registry) {
+  engine::ProviderContainer& container = registry.container();
+  registry.add(screens::selectNumber,
+               [&container](engine::Router& router, const engine::RouterState& state) -> Gtk::Widget* {
+                 return Gtk::make_managed<SelectNumberScreen>(
+                     container.read(i18n::screenLocalizationsProvider), RouteContext(router, state),
+                     container);
+               });
+  registry.add(screens::numberRequirements,
+               [&container](engine::Router& router, const engine::RouterState& state) -> Gtk::Widget* {
+                 const auto country = state.pathParameters.find("country");
+                 return Gtk::make_managed<NumberRequirementsScreen>(
+                     container.read(i18n::screenLocalizationsProvider), RouteContext(router, state),
+                     container, country == state.pathParameters.end() ? std::string() : country->second);
+               });
+}
+
+}  // namespace velmora

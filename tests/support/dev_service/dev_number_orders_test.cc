@@ -1,0 +1,68 @@
+// The demo account's number shop through the real REST client: the searchable stock of two countries, the
+// requirements of one, and an order that the carrier answers only on its second attempt, under the same
+// request id, through the app's own order protocol.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "clientcore/core/auth/auth_service_provider.h"
+#include "clientcore/core/models/number_order_request.h"
+#include "clientcore/core/models/regulatory_input_digest.h"
+#include "clientcore/core/utils/uuid.h"
+#include "engine/http/http_error.h"
+#include "tests/clientcore/core/api/api_test_fixture.h"
+#include "tests/support/dev_service/dev_account.h"
+
+namespace velmora {
+namespace {
+
+using testing::runUntilDone;
+
+constexpr const char* kPassword = "correct horse battery";
+
+class DevNumberOrdersTest : public testing::ApiClientTest {
+ protected:
+  DevNumberOrdersTest() {
+    runUntilDone(wired.container.read(authServiceProvider)->signIn("demo@velmora.test", kPassword));
+  }
+
+  testing::DevAccount account{service, {.password = kPassword, .announce = [](const std::string&) {}}};
+};
+
+TEST_F(DevNumberOrdersTest, TwoCountriesAreSearchableAndOneNeedsDocuments) {
+  const nlohmann::json us =
+      runUntilDone(api->searchAvailableNumbers(std::nullopt, "US", std::nullopt, "415"));
+  EXPECT_EQ(us.at("numbers").size(), 2u);
+  EXPECT_FALSE(us.at("requires_documents").get<bool>());
+  const nlohmann::json gb =
+      runUntilDone(api->searchAvailableNumbers("838", "GB", std::nullopt, std::nullopt));
+  EXPECT_EQ(gb.at("numbers").size(), 2u);
+  EXPECT_TRUE(gb.at("requires_documents").get<bool>());
+  EXPECT_EQ(runUntilDone(api->getNumberRequirements("GB")).at("requirements").size(), 3u);
+  EXPECT_TRUE(runUntilDone(api->getNumberRequirements("US")).at("requirements").empty());
+}
+
+TEST_F(DevNumberOrdersTest, AnOrderIsAnsweredOnlyOnItsSecondAttempt) {
+  const NumberOrderRequest order = NumberOrderRequest::create(api->baseUrl(), account.userId(),
+                                                              utils::uuidV7(), "+14155550123", 1700000000000);
+  EXPECT_THROW(runUntilDone(api->orderPhoneNumber(order.starting())), engine::http::HttpError);
+  EXPECT_EQ(runUntilDone(api->getNumberOrderStatus(order)), std::nullopt);
+  const NumberOrderResult result = runUntilDone(api->orderPhoneNumber(order.starting().starting()));
+  EXPECT_TRUE(result.isAcquired());
+  ASSERT_TRUE(runUntilDone(api->getNumberOrderStatus(order)).has_value());
+}
+
+TEST_F(DevNumberOrdersTest, DocumentsAreSentForReviewAndDecidedLater) {
+  const std::vector<nlohmann::json> values{{{"requirement_id", "rq_company"}, {"field_value", "01234567"}}};
+  const RegulatoryRequest submission =
+      RegulatoryRequest::create(api->baseUrl(), account.userId(), utils::uuidV7(), "GB",
+                                regulatoryInputDigest("GB", values), 1700000000000);
+  const RegulatoryResult sent = runUntilDone(api->createRequirementGroup(submission.starting(), values));
+  EXPECT_FALSE(sent.isTerminal());
+  EXPECT_EQ(runUntilDone(api->getRequirementGroupStatus("GB")).value("status", ""), "pending-approval");
+}
+
+}  // namespace
+}  // namespace velmora
