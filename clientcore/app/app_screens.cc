@@ -6,6 +6,7 @@
 #include "clientcore/features/billing/plan_tab_screens.h"
 #include "clientcore/features/devices/devices_screens.h"
 #include "clientcore/features/inbound_agents/inbound_agents_screens.h"
+#include "clientcore/features/onboarding/onboarding_screens.h"
 #include "clientcore/features/security/security_screens.h"
 #include "clientcore/features/splash/splash_screens.h"
 
@@ -18,6 +19,7 @@ void registerFeatureScreens(ScreenRegistry& registry) {
   registerSecurityScreens(registry);
   registerBillingScreens(registry);
   registerInboundAgentScreens(registry);
+  registerOnboardingScreens(registry);
   activity::registerActivityScreens(registry);
   registerPlanTabScreens(registry);
 }
