@@ -52,16 +52,17 @@ ConsentTexts textsOf(FeatureConsent consent, const AppLocalizations& t) {
   return {"recording-responsibility",
           t.recordingResponsibilityTitle(),
           t.recordingResponsibilityIntro(),
-          {t.recordingResponsibilityPoint1(), t.recordingResponsibilityPoint2(), t.recordingResponsibilityPoint3(),
-           t.recordingResponsibilityPoint4()},
+          {t.recordingResponsibilityPoint1(), t.recordingResponsibilityPoint2(),
+           t.recordingResponsibilityPoint3(), t.recordingResponsibilityPoint4()},
           t.recordingResponsibilityCheckbox(),
           t.recordingResponsibilityAcceptContinue()};
 }
 
 }  // namespace
 
-FeatureConsentScreen::FeatureConsentScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
-                                           engine::ProviderContainer& container, FeatureConsent consent)
+FeatureConsentScreen::FeatureConsentScreen(std::shared_ptr<const AppLocalizations> texts,
+                                           RouteContext context, engine::ProviderContainer& container,
+                                           FeatureConsent consent)
     : ConsentPage(nullptr, "", ""),
       texts_(std::move(texts)),
       context_(std::move(context)),
@@ -133,14 +134,16 @@ engine::Task<void> FeatureConsentScreen::accept() {
   submitting_ = true;
   updateControls();
   const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-  const engine::JobOutcome<void> outcome = co_await engine::settle(api->updateProfile(featureConsentBody(consent_)));
+  const engine::JobOutcome<void> outcome =
+      co_await engine::settle(api->updateProfile(featureConsentBody(consent_)));
   if (outcome.failed()) {
     widgets::warnAndShowApiError(*this, *texts_, outcome.error(), "Failed to record the consent", kLog);
     submitting_ = false;
     updateControls();
     co_return;
   }
-  devInfo("Consent recorded", kLog, LogPayload{{"consent_type", std::string(featureConsentRule(consent_).type)}});
+  devInfo("Consent recorded", kLog,
+          LogPayload{{"consent_type", std::string(featureConsentRule(consent_).type)}});
   container_.invalidate(profileProvider);
   close(true);
 }
@@ -149,10 +152,11 @@ engine::Task<void> FeatureConsentScreen::openPolicy() {
   const widgets::LegalLinkLauncher launcher = container_.read(widgets::legalLinkLauncherProvider);
   const std::string address =
       LegalUrls::document(LegalDocument::biometricPolicy, container_.read(i18n::effectiveLocaleProvider));
-  const engine::JobOutcome<bool> opened =
-      co_await engine::settle([&]() -> engine::Task<bool> { co_return launcher && co_await launcher(address); }());
+  const engine::JobOutcome<bool> opened = co_await engine::settle(
+      [&]() -> engine::Task<bool> { co_return launcher&& co_await launcher(address); }());
   if (opened.failed()) {
-    devWarn("The biometric policy could not be opened", kLog, nullptr, engine::describeException(opened.error()));
+    devWarn("The biometric policy could not be opened", kLog, nullptr,
+            engine::describeException(opened.error()));
   }
   if (opened.failed() || !opened.value()) widgets::showLinkFailureNotification(*this, *texts_);
 }

@@ -50,16 +50,17 @@ Gtk::Label* rowText(const std::string& value, theme::TextRole role, std::string_
 Gtk::Box* rowFace(const AppLocalizations& t, VelmoraCapability capability) {
   auto* face = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
   face->set_margin_start(8);
-  Gtk::Image* icon = widgets::makeGlyph(static_cast<widgets::Glyph>(capabilityIcon(capability).codePoint), 24);
+  Gtk::Image* icon =
+      widgets::makeGlyph(static_cast<widgets::Glyph>(capabilityIcon(capability).codePoint), 24);
   icon->set_valign(Gtk::ALIGN_START);
   icon->get_style_context()->add_class(std::string(theme::css::kTonePrefix) +
                                        theme::iconToneName(firstRunCapabilityTone(capability)));
   widgets::hideFromAssistiveTechnology(*icon);
   face->pack_start(*icon, Gtk::PACK_SHRINK);
   auto* words = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-  words->pack_start(*rowText(firstRunCapabilityName(t, capability), theme::TextRole::titleMedium,
-                             theme::css::kTextPrimary),
-                    Gtk::PACK_SHRINK);
+  words->pack_start(
+      *rowText(firstRunCapabilityName(t, capability), theme::TextRole::titleMedium, theme::css::kTextPrimary),
+      Gtk::PACK_SHRINK);
   words->pack_start(*rowText(firstRunCapabilityDescription(t, capability), theme::TextRole::bodyMedium,
                              theme::css::kTextSecondary),
                     Gtk::PACK_SHRINK);
@@ -79,7 +80,8 @@ RemoteSave choiceSave(std::shared_ptr<ApiClient> api, std::vector<VelmoraCapabil
 // The skip's write: the first run completed, with the question's version.
 RemoteSave skipSave(std::shared_ptr<ApiClient> api) {
   return [api = std::move(api)] {
-    return api->updateProfile(nlohmann::json{{"first_run_completed", true}, {"first_run_outcomes_version", 1}});
+    return api->updateProfile(
+        nlohmann::json{{"first_run_completed", true}, {"first_run_outcomes_version", 1}});
   };
 }
 
@@ -89,8 +91,8 @@ bool contains(const std::vector<VelmoraCapability>& list, VelmoraCapability capa
 
 }  // namespace
 
-FirstRunOutcomeScreen::FirstRunOutcomeScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
-                                             engine::ProviderContainer& container)
+FirstRunOutcomeScreen::FirstRunOutcomeScreen(std::shared_ptr<const AppLocalizations> texts,
+                                             RouteContext context, engine::ProviderContainer& container)
     : ConsentPage(nullptr, texts->firstRunOutcomesHeading(), texts->firstRunOutcomesLead()),
       texts_(std::move(texts)),
       context_(std::move(context)),
@@ -104,7 +106,9 @@ FirstRunOutcomeScreen::FirstRunOutcomeScreen(std::shared_ptr<const AppLocalizati
       t, widgets::AppBackButtonOptions{.onPressed = [this] { back(); }});
   widgets::setAutomationId(*backButton, "onboarding.outcomes.back");
   back_ = backButton;
-  setHeader(*Gtk::make_managed<widgets::AppPageHeader>(t, widgets::AppPageHeaderOptions{.leading = backButton}));
+  // The header carries only the back button, which the first run's selection step has none of.
+  setHeader(
+      *Gtk::make_managed<widgets::AppPageHeader>(t, widgets::AppPageHeaderOptions{.leading = backButton}));
 
   errorBox_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   content().pack_start(*errorBox_, Gtk::PACK_SHRINK);
@@ -238,15 +242,17 @@ void FirstRunOutcomeScreen::updateControls() {
   const AppLocalizations& t = *texts_;
   for (Gtk::Widget* child : errorBox_->get_children()) gtk_widget_destroy(child->gobj());
   if (editMode_ && restoreError_) {
-    errorBox_->pack_start(*Gtk::make_managed<widgets::RecoveryErrorView>(
-                              restoreError_, [this] {
-                                container_.invalidate(profileProvider);
-                                restore();
-                              },
-                              t,
-                              widgets::RecoveryErrorOptions{.errorTitle = t.firstRunChoicesLoadFailed(),
-                                                            .fallbackMessage = t.commonConnectionErrorRetry()}),
-                          Gtk::PACK_SHRINK);
+    errorBox_->pack_start(
+        *Gtk::make_managed<widgets::RecoveryErrorView>(
+            restoreError_,
+            [this] {
+              container_.invalidate(profileProvider);
+              restore();
+            },
+            t,
+            widgets::RecoveryErrorOptions{.errorTitle = t.firstRunChoicesLoadFailed(),
+                                          .fallbackMessage = t.commonConnectionErrorRetry()}),
+        Gtk::PACK_SHRINK);
     errorBox_->show_all();
   }
   const bool known = !editMode_ || (!restoring_ && !restoreError_);
@@ -255,7 +261,7 @@ void FirstRunOutcomeScreen::updateControls() {
   main_->set_sensitive(enabled);
   skip_->set_visible(!primaryStep_ && !editMode_);
   skip_->set_sensitive(!saving_);
-  back_->set_visible(primaryStep_ || editMode_);
+  showHeader(primaryStep_ || editMode_);
   back_->set_sensitive(!saving_);
   for (Gtk::ToggleButton* row : rows_) row->set_sensitive(!restoring_);
 }
@@ -285,8 +291,9 @@ engine::Task<void> FirstRunOutcomeScreen::persist(std::vector<VelmoraCapability>
                                                   VelmoraCapability primary) {
   const std::optional<std::string> userId = co_await container_.read(authTokensProvider)->getUserId();
   if (!userId || userId->empty()) throw StateError("A signed-in account is required to save outcomes");
-  co_await persistFirstRunOutcomeResponse(choiceSave(container_.read(apiClientProvider), std::move(selection), primary),
-                                          *userId, postAuthContext(container_));
+  co_await persistFirstRunOutcomeResponse(
+      choiceSave(container_.read(apiClientProvider), std::move(selection), primary), *userId,
+      postAuthContext(container_));
 }
 
 engine::Task<void> FirstRunOutcomeScreen::continueOrSave() {
@@ -299,7 +306,11 @@ engine::Task<void> FirstRunOutcomeScreen::continueOrSave() {
     rebuildRows();
     if (!rows_.empty()) rows_.front()->grab_focus();
     if (!editMode_) {
-      widgets::AppNotificationOverlay::show(*this, t.firstRunPrimaryHeading() + " " + t.firstRunPrimaryLead());
+      // The new heading and lead are read out as one announcement, without a toast over the page.
+      if (Gtk::Box* intro = this->intro()) {
+        widgets::setAccessibleName(*intro, t.firstRunPrimaryHeading() + " " + t.firstRunPrimaryLead());
+        widgets::markLiveRegion(*intro);
+      }
       recordFirstRunEvent(FirstRunEvent::primaryViewed, telemetry, std::nullopt, selected_);
     }
     co_return;
@@ -312,8 +323,8 @@ engine::Task<void> FirstRunOutcomeScreen::continueOrSave() {
   const engine::JobOutcome<void> outcome = co_await engine::settle(persist(selection, *primary));
   saving_ = false;
   if (outcome.failed()) {
-    devWarn(editMode_ ? "Failed to save capability preferences" : "Failed to save first-run preferences", kLog,
-            nullptr, engine::describeException(outcome.error()));
+    devWarn(editMode_ ? "Failed to save capability preferences" : "Failed to save first-run preferences",
+            kLog, nullptr, engine::describeException(outcome.error()));
     if (!editMode_) recordFirstRunEvent(FirstRunEvent::preferenceSaveFailed, telemetry, primary, selection);
     widgets::AppNotificationOverlay::show(*this, t.firstRunSaveFailed(), true);
     updateControls();
@@ -325,7 +336,8 @@ engine::Task<void> FirstRunOutcomeScreen::continueOrSave() {
     co_return;
   }
   recordFirstRunEvent(FirstRunEvent::outcomesSubmitted, telemetry, primary, selection);
-  context_.router().go(routes::withQuery(routes::onboardingStart.str(), {{"capability", std::string(primary->id())}}));
+  context_.router().go(
+      routes::withQuery(routes::onboardingStart.str(), {{"capability", std::string(primary->id())}}));
 }
 
 engine::Task<void> FirstRunOutcomeScreen::skip() {
@@ -339,12 +351,12 @@ engine::Task<void> FirstRunOutcomeScreen::skip() {
     co_return;
   }
   const engine::JobOutcome<void> outcome = co_await engine::settle(persistFirstRunCompletion(
-      skipSave(container_.read(apiClientProvider)),
-      *userId, postAuthContext(container_), true));
+      skipSave(container_.read(apiClientProvider)), *userId, postAuthContext(container_), true));
   const FirstRunTelemetryContext& telemetry = *container_.read(firstRunTelemetryContextProvider);
   saving_ = false;
   if (outcome.failed()) {
-    devWarn("Failed to skip first-run personalization", kLog, nullptr, engine::describeException(outcome.error()));
+    devWarn("Failed to skip first-run personalization", kLog, nullptr,
+            engine::describeException(outcome.error()));
     recordFirstRunEvent(FirstRunEvent::completionSaveFailed, telemetry);
     widgets::AppNotificationOverlay::show(*this, t.firstRunSaveFailed(), true);
     updateControls();

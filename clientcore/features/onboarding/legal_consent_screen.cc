@@ -36,14 +36,16 @@ LegalConsentScreen::LegalConsentScreen(std::shared_ptr<const AppLocalizations> t
   const AppLocalizations& t = *texts_;
   widgets::setAutomationId(*this, "legal.consent");
   card_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-  content().pack_start(*Gtk::make_managed<widgets::AppCard>(*card_, widgets::AppCardOptions{
-                                                                        .padding = widgets::Insets::all(8)}),
+  content().pack_start(*Gtk::make_managed<widgets::AppCard>(
+                           *card_, widgets::AppCardOptions{.padding = widgets::Insets::all(8)}),
                        Gtk::PACK_SHRINK);
-  continue_ = onboardingButton(t.legalConsentContinue(), OnboardingButtonKind::filled, "legal.consent.continue");
+  continue_ =
+      onboardingButton(t.legalConsentContinue(), OnboardingButtonKind::filled, "legal.consent.continue");
   continue_->signal_clicked().connect([this] {
     if (!submitting_) engine::spawn(accept(), alive_, "legal consent accept");
   });
-  signOut_ = onboardingButton(t.glassNavigationRailLogOut(), OnboardingButtonKind::text, "legal.consent.sign-out");
+  signOut_ =
+      onboardingButton(t.glassNavigationRailLogOut(), OnboardingButtonKind::text, "legal.consent.sign-out");
   signOut_->signal_clicked().connect([this] { engine::spawn(signOut(), alive_, "legal consent sign out"); });
   actions().add(*continue_);
   actions().add(*signOut_);
@@ -169,8 +171,8 @@ engine::Task<void> LegalConsentScreen::openDocument(LegalDocument document, std:
   const widgets::LegalLinkLauncher launcher = container_.read(widgets::legalLinkLauncherProvider);
   const std::string address =
       LegalUrls::document(document, container_.read(i18n::effectiveLocaleProvider), fragment);
-  const engine::JobOutcome<bool> opened =
-      co_await engine::settle([&]() -> engine::Task<bool> { co_return launcher && co_await launcher(address); }());
+  const engine::JobOutcome<bool> opened = co_await engine::settle(
+      [&]() -> engine::Task<bool> { co_return launcher&& co_await launcher(address); }());
   if (opened.failed()) {
     devWarn("A legal document could not be opened", kLog, nullptr, engine::describeException(opened.error()));
   }

@@ -4,8 +4,8 @@
 #include <gtkmm/label.h>
 
 #include "clientcore/core/api/api_client.h"
-#include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
@@ -46,8 +46,8 @@ WorkflowNextStepView::WorkflowNextStepView(const AppLocalizations& t, WorkflowNe
   widgets::setAutomationId(*this, id);
   const bool ready = options.stage == WorkflowStage::ready;
   if (!ready && !options.sheet) {
-    Gtk::Label* title = line(workflowStageTitle(options.stage, t, options.failed), theme::TextRole::titleMedium,
-                             theme::css::kTextPrimary);
+    Gtk::Label* title = line(workflowStageTitle(options.stage, t, options.failed),
+                             theme::TextRole::titleMedium, theme::css::kTextPrimary);
     widgets::markHeading(*title);
     pack_start(*title, Gtk::PACK_SHRINK);
   }
@@ -58,8 +58,8 @@ WorkflowNextStepView::WorkflowNextStepView(const AppLocalizations& t, WorkflowNe
                Gtk::PACK_SHRINK);
   }
   const std::optional<std::string> route = workflowSetupRoute(options.stage);
-  auto* action = onboardingButton(workflowActionLabel(options.stage, capability, t), OnboardingButtonKind::filled,
-                                  id + ".action");
+  auto* action = onboardingButton(workflowActionLabel(options.stage, capability, t),
+                                  OnboardingButtonKind::filled, id + ".action");
   action->signal_clicked().connect([onAction = options.onAction, route] {
     if (onAction) onAction(route);
   });
@@ -72,14 +72,16 @@ WorkflowNextStepView::WorkflowNextStepView(const AppLocalizations& t, WorkflowNe
       auto* list = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
       for (const WorkflowChecklistRow& row : rows) {
         auto* entry = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-        Gtk::Image* mark = widgets::makeGlyph(row.done ? widgets::Glyph::checkCircle : widgets::Glyph::minus, 16);
+        Gtk::Image* mark =
+            widgets::makeGlyph(row.done ? widgets::Glyph::checkCircle : widgets::Glyph::minus, 16);
         mark->get_style_context()->add_class(
             std::string(row.done ? theme::css::kSuccessText : theme::css::kTextSecondary));
         widgets::hideFromAssistiveTechnology(*mark);
         entry->pack_start(*mark, Gtk::PACK_SHRINK);
         Gtk::Label* label = line(row.label, theme::TextRole::bodyMedium,
                                  row.done ? theme::css::kTextPrimary : theme::css::kTextSecondary);
-        widgets::setAccessibleDescription(*label, row.done ? t.workflowReady() : t.workflowNotConfirmedTitle());
+        widgets::setAccessibleDescription(*label,
+                                          row.done ? t.workflowReady() : t.workflowNotConfirmedTitle());
         entry->pack_start(*label, Gtk::PACK_EXPAND_WIDGET);
         list->pack_start(*entry, Gtk::PACK_SHRINK);
       }
@@ -96,8 +98,10 @@ engine::Task<bool> checkWorkflowReady(engine::ProviderContainer& container, engi
   std::shared_ptr<const AppLocalizations> texts = container.read(i18n::screenLocalizationsProvider);
   container.invalidate(workflowReadinessProvider);
   // The snapshot stays alive while it is awaited.
-  auto keep = container.listen(workflowReadinessProvider, [](const auto&, const auto&) {}, false);
-  engine::JobOutcome<WorkflowReadiness> loaded = co_await engine::settle(container.future(workflowReadinessProvider));
+  auto keep = container.listen(
+      workflowReadinessProvider, [](const auto&, const auto&) {}, false);
+  engine::JobOutcome<WorkflowReadiness> loaded =
+      co_await engine::settle(container.future(workflowReadinessProvider));
   if (loaded.failed()) {
     widgets::AppNotificationOverlay::show(from, texts->workflowCheckFailed(), true);
     co_return false;
@@ -109,27 +113,26 @@ engine::Task<bool> checkWorkflowReady(engine::ProviderContainer& container, engi
   const widgets::ModalContext modal{router.rootNavigator(), texts, from};
   auto content = [texts, capability, stage, readiness, &container, &router](engine::DialogHandle handle) {
     return Gtk::make_managed<WorkflowNextStepView>(
-        *texts, WorkflowNextStepOptions{.capability = capability,
-                                        .stage = stage,
-                                        .readiness = readiness,
-                                        .sheet = true,
-                                        .onAction = [handle, capability, &container,
-                                                     &router](std::optional<std::string> route) {
-                                          handle.close();
-                                          if (!route) {
-                                            container.invalidate(workflowReadinessProvider);
-                                            return;
-                                          }
-                                          const BasicProfile* profile =
-                                              container.read(profileProvider).valueOrNull();
-                                          if (profile) {
-                                            WorkflowSetupReturn(container.read(preferencesProvider),
-                                                                container.read(apiClientSettingsProvider)->baseUrl,
-                                                                profile->userId)
-                                                .remember(capability);
-                                          }
-                                          router.push(*route);
-                                        }});
+        *texts, WorkflowNextStepOptions{
+                    .capability = capability,
+                    .stage = stage,
+                    .readiness = readiness,
+                    .sheet = true,
+                    .onAction = [handle, capability, &container, &router](std::optional<std::string> route) {
+                      handle.close();
+                      if (!route) {
+                        container.invalidate(workflowReadinessProvider);
+                        return;
+                      }
+                      const BasicProfile* profile = container.read(profileProvider).valueOrNull();
+                      if (profile) {
+                        WorkflowSetupReturn(container.read(preferencesProvider),
+                                            container.read(apiClientSettingsProvider)->baseUrl,
+                                            profile->userId)
+                            .remember(capability);
+                      }
+                      router.push(*route);
+                    }});
   };
   engine::Task<std::optional<bool>> sheet = widgets::showAppBottomSheet<bool>(
       modal, content,
@@ -148,16 +151,20 @@ engine::Task<void> startMeetingRecorder(engine::ProviderContainer& container, en
   std::shared_ptr<const AppLocalizations> texts = container.read(i18n::screenLocalizationsProvider);
   const MeetingRecordingStarter start = container.read(meetingRecordingStarterProvider);
   MeetingRecorderSteps steps{
-      .checkReady = [&container, &router, &from] {
-        return checkWorkflowReady(container, router, from, VelmoraCapability::meetingRecorder, "recording");
-      },
-      .acceptResponsibility = [&container, &router] { return ensureRecordingResponsibilityAccepted(container, router); },
+      .checkReady =
+          [&container, &router, &from] {
+            return checkWorkflowReady(container, router, from, VelmoraCapability::meetingRecorder,
+                                      "recording");
+          },
+      .acceptResponsibility = [&container,
+                               &router] { return ensureRecordingResponsibilityAccepted(container, router); },
       .microphoneGranted = []() -> engine::Task<bool> { co_return true; },
       .startRecording = start,
       .mounted = {},
-      .reportFailure = [texts, &from](std::exception_ptr) {
-        widgets::AppNotificationOverlay::show(from, texts->workflowRecordingStartFailed(), true);
-      }};
+      .reportFailure =
+          [texts, &from](std::exception_ptr) {
+            widgets::AppNotificationOverlay::show(from, texts->workflowRecordingStartFailed(), true);
+          }};
   co_await launch->run(std::move(steps), computerAudio);
 }
 

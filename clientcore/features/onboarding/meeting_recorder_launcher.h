@@ -15,12 +15,12 @@
 // `from` is the widget the snackbars and the sheet are shown from; it must outlive the call (the window's
 // scaffold, or a screen that owns the call's task).
 
+#include <gtkmm/box.h>
+
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <gtkmm/box.h>
 
 #include "clientcore/features/onboarding/state/workflow_readiness.h"
 #include "clientcore/l10n/generated/app_localizations.h"

@@ -32,13 +32,17 @@ RemoteSave completionSave(std::shared_ptr<ApiClient> api) {
 NotificationsPermissionScreen::NotificationsPermissionScreen(std::shared_ptr<const AppLocalizations> texts,
                                                              RouteContext context,
                                                              engine::ProviderContainer& container)
-    : ConsentPage(nullptr, "", ""), texts_(std::move(texts)), context_(std::move(context)), container_(container) {
+    : ConsentPage(nullptr, "", ""),
+      texts_(std::move(texts)),
+      context_(std::move(context)),
+      container_(container) {
   const AppLocalizations& t = *texts_;
   widgets::setAutomationId(*this, "onboarding.notifications");
-  setIntro(t.settingsRowNotifications(), t.onboardingNotifBody(), widgets::Glyph::info);
+  setIntro(t.settingsRowNotifications(), t.onboardingNotifBody(), widgets::Glyph::bell);
   status_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   content().pack_start(*status_, Gtk::PACK_SHRINK);
-  continue_ = onboardingButton(t.commonContinue(), OnboardingButtonKind::filled, "onboarding.notifications.enable");
+  continue_ =
+      onboardingButton(t.commonContinue(), OnboardingButtonKind::filled, "onboarding.notifications.enable");
   continue_->signal_clicked().connect([this] {
     if (busy_ || !granted_) return;
     if (*granted_) {
@@ -62,14 +66,15 @@ void NotificationsPermissionScreen::render() {
   const AppLocalizations& t = *texts_;
   for (Gtk::Widget* child : status_->get_children()) gtk_widget_destroy(child->gobj());
   if (granted_ == true) {
-    auto* line = Gtk::make_managed<OnboardingStatusLine>(t.onboardingNotifEnabledStatus(), widgets::Glyph::checkCircle);
+    auto* line = Gtk::make_managed<OnboardingStatusLine>(t.onboardingNotifEnabledStatus(),
+                                                         widgets::Glyph::checkCircle);
     widgets::setAutomationId(*line, "onboarding.notifications.status");
     status_->pack_start(*line, Gtk::PACK_SHRINK);
     status_->show_all();
   }
   actions().set_visible(granted_.has_value());
-  widgets::setAutomationId(*continue_, granted_ == true ? "onboarding.notifications.continue"
-                                                        : "onboarding.notifications.enable");
+  widgets::setAutomationId(
+      *continue_, granted_ == true ? "onboarding.notifications.continue" : "onboarding.notifications.enable");
   continue_->setBusy(busy_);
   continue_->set_sensitive(!busy_);
   notNow_->set_visible(granted_ == false);
@@ -93,10 +98,12 @@ engine::Task<void> NotificationsPermissionScreen::request() {
   render();
   const std::shared_ptr<NotificationPermissionService> permission =
       container_.read(notificationPermissionProvider);
-  const engine::JobOutcome<NotificationPermissionResult> answer = co_await engine::settle(permission->request());
+  const engine::JobOutcome<NotificationPermissionResult> answer =
+      co_await engine::settle(permission->request());
   const bool granted = !answer.failed() && answer.value() == NotificationPermissionResult::granted;
   if (answer.failed()) {
-    devWarn("Notification permission request failed", kLog, nullptr, engine::describeException(answer.error()));
+    devWarn("Notification permission request failed", kLog, nullptr,
+            engine::describeException(answer.error()));
   }
   devInfo(std::string("Notification permission granted: ") + (granted ? "true" : "false"), kLog);
   granted_ = granted;
@@ -112,8 +119,8 @@ engine::Task<void> NotificationsPermissionScreen::finish() {
     context_.router().go(routes::login.str());
     co_return;
   }
-  const engine::JobOutcome<void> outcome = co_await engine::settle(
-      persistFirstRunCompletion(completionSave(container_.read(apiClientProvider)), *userId, postAuthContext(container_)));
+  const engine::JobOutcome<void> outcome = co_await engine::settle(persistFirstRunCompletion(
+      completionSave(container_.read(apiClientProvider)), *userId, postAuthContext(container_)));
   if (outcome.failed()) {
     devWarn("Failed to save first-run completion", kLog, nullptr, engine::describeException(outcome.error()));
     widgets::AppNotificationOverlay::show(*this, texts_->firstRunSaveFailed(), true);

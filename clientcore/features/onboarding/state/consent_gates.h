@@ -26,7 +26,8 @@ inline engine::Task<bool> ensureBiometricConsent(engine::ProviderContainer& cont
                                                  std::function<bool()> mounted = {}) {
   return ensureFeatureConsent(FeatureConsent::biometric, container, router, std::move(mounted));
 }
-inline engine::Task<bool> ensureJobCallingConsent(engine::ProviderContainer& container, engine::Router& router,
+inline engine::Task<bool> ensureJobCallingConsent(engine::ProviderContainer& container,
+                                                  engine::Router& router,
                                                   std::function<bool()> mounted = {}) {
   return ensureFeatureConsent(FeatureConsent::jobCalling, container, router, std::move(mounted));
 }

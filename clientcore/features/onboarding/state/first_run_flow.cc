@@ -99,15 +99,21 @@ std::optional<VelmoraCapability> effectiveFirstRunPrimary(const std::vector<Velm
 }
 
 std::string_view firstRunEventName(FirstRunEvent event) {
-  static constexpr std::array<std::string_view, 15> kNames = {
-      "first_run.outcomes_viewed",         "first_run.outcomes_submitted",
-      "first_run.outcomes_skipped",        "first_run.primary_viewed",
-      "first_run.start_viewed",            "first_run.try_now",
-      "first_run.setup_later",             "first_run.first_result_started",
-      "first_run.first_result_failed",     "first_run.first_result_shown",
-      "first_run.preference_save_failed",  "first_run.completion_save_failed",
-      "first_run.notifications_prompted",  "first_run.notifications_granted",
-      "first_run.notifications_declined"};
+  static constexpr std::array<std::string_view, 15> kNames = {"first_run.outcomes_viewed",
+                                                              "first_run.outcomes_submitted",
+                                                              "first_run.outcomes_skipped",
+                                                              "first_run.primary_viewed",
+                                                              "first_run.start_viewed",
+                                                              "first_run.try_now",
+                                                              "first_run.setup_later",
+                                                              "first_run.first_result_started",
+                                                              "first_run.first_result_failed",
+                                                              "first_run.first_result_shown",
+                                                              "first_run.preference_save_failed",
+                                                              "first_run.completion_save_failed",
+                                                              "first_run.notifications_prompted",
+                                                              "first_run.notifications_granted",
+                                                              "first_run.notifications_declined"};
   return kNames[static_cast<std::size_t>(event)];
 }
 

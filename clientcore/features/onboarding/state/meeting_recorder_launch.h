@@ -54,6 +54,7 @@ engine::Task<void> noCallEngine(bool computerAudio);
 }
 
 inline const engine::Provider<MeetingRecordingStarter> meetingRecordingStarterProvider{
-    "meetingRecordingStarterProvider", [](engine::Ref&) -> MeetingRecordingStarter { return detail::noCallEngine; }};
+    "meetingRecordingStarterProvider",
+    [](engine::Ref&) -> MeetingRecordingStarter { return detail::noCallEngine; }};
 
 }  // namespace velmora::onboarding

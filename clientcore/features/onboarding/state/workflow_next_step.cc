@@ -92,7 +92,8 @@ std::optional<std::string> workflowSetupRoute(WorkflowStage stage) {
   return std::nullopt;
 }
 
-std::string workflowActionLabel(WorkflowStage stage, VelmoraCapability capability, const AppLocalizations& t) {
+std::string workflowActionLabel(WorkflowStage stage, VelmoraCapability capability,
+                                const AppLocalizations& t) {
   switch (stage) {
     case WorkflowStage::coverage:
     case WorkflowStage::subscription:
@@ -164,7 +165,8 @@ WorkflowSetupReturn::WorkflowSetupReturn(std::shared_ptr<engine::platform::Prefe
     : preferences_(std::move(preferences)), key_(workflowSetupReturnKey(baseUrl, userId)) {
   if (!preferences_) return;
   if (const auto stored = preferences_->getString(key_)) {
-    if (const auto capability = VelmoraCapability::fromId(*stored)) current_ = workflowCapability(*capability);
+    if (const auto capability = VelmoraCapability::fromId(*stored))
+      current_ = workflowCapability(*capability);
   }
 }
 

@@ -33,7 +33,8 @@ std::optional<std::string> workflowStageBody(WorkflowStage stage, VelmoraCapabil
                                              bool failed = false);
 // The location the stage's button opens; nothing for checking, unavailable and ready.
 std::optional<std::string> workflowSetupRoute(WorkflowStage stage);
-std::string workflowActionLabel(WorkflowStage stage, VelmoraCapability capability, const AppLocalizations& texts);
+std::string workflowActionLabel(WorkflowStage stage, VelmoraCapability capability,
+                                const AppLocalizations& texts);
 
 struct WorkflowChecklistRow {
   std::string label;

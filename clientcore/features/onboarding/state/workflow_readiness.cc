@@ -43,8 +43,8 @@ bool needsCallerId(VelmoraCapability capability) {
 
 std::string toString(WorkflowStage stage) {
   static constexpr std::array<std::string_view, 11> kNames = {
-      "unavailable",  "checking", "coverage",     "number",  "numberPending", "numberReview",
-      "callerId",     "subscription", "credits",  "configure", "ready"};
+      "unavailable", "checking",     "coverage", "number",    "numberPending", "numberReview",
+      "callerId",    "subscription", "credits",  "configure", "ready"};
   return "WorkflowStage." + std::string(kNames[static_cast<std::size_t>(stage)]);
 }
 

@@ -52,8 +52,10 @@ engine::Task<WorkflowReadiness> loadWorkflowReadinessOf(engine::Ref& ref) {
 
 }  // namespace detail
 
-engine::Task<WorkflowReadiness> loadWorkflowReadiness(ApiClient& api, std::optional<std::string> profileUserId,
-                                                      PendingNumberOrderReader pendingOrder, WallClock clock) {
+engine::Task<WorkflowReadiness> loadWorkflowReadiness(ApiClient& api,
+                                                      std::optional<std::string> profileUserId,
+                                                      PendingNumberOrderReader pendingOrder,
+                                                      WallClock clock) {
   const engine::http::HttpResponse response = co_await api.get("/me/workflows/readiness");
   const nlohmann::json& answer = response.json();
   if (!response.isJson() || !answer.is_object()) throw JsonTypeError("a JSON object");

@@ -41,16 +41,16 @@ engine::Task<WorkflowReadiness> loadWorkflowReadinessOf(engine::Ref& ref);
 }  // namespace detail
 
 inline const engine::Provider<PendingNumberOrderReader> pendingNumberOrderReaderProvider{
-    "pendingNumberOrderReaderProvider", [](engine::Ref&) -> PendingNumberOrderReader {
-      return detail::noNumberOrderJournal;
-    }};
+    "pendingNumberOrderReaderProvider",
+    [](engine::Ref&) -> PendingNumberOrderReader { return detail::noNumberOrderJournal; }};
 
 inline const engine::Provider<WallClock> readinessWallClockProvider{
     "readinessWallClockProvider", [](engine::Ref&) -> WallClock { return detail::systemWallClock; }};
 
 // One load, without the provider: GET the readiness, check the account and the freshness against the
 // service's clock, read the journal, build the snapshot, and compare with `profileUserId` when known.
-engine::Task<WorkflowReadiness> loadWorkflowReadiness(ApiClient& api, std::optional<std::string> profileUserId,
+engine::Task<WorkflowReadiness> loadWorkflowReadiness(ApiClient& api,
+                                                      std::optional<std::string> profileUserId,
                                                       PendingNumberOrderReader pendingOrder, WallClock clock);
 
 inline const engine::FutureProvider<WorkflowReadiness> workflowReadinessProvider{

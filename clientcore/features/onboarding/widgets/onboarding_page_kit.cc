@@ -50,7 +50,8 @@ Gtk::Box* onboardingIntro(OnboardingIntroOptions options) {
   widgets::markHeading(*title);
   title->set_name("onboarding.intro.title");
   box->pack_start(*title, Gtk::PACK_SHRINK);
-  box->pack_start(*text(options.body, theme::TextRole::bodyLarge, theme::css::kTextSecondary), Gtk::PACK_SHRINK);
+  box->pack_start(*text(options.body, theme::TextRole::bodyLarge, theme::css::kTextSecondary),
+                  Gtk::PACK_SHRINK);
   if (options.note) {
     box->pack_start(*text(*options.note, theme::TextRole::bodyMedium, theme::css::kTextSecondary),
                     Gtk::PACK_SHRINK);
@@ -78,8 +79,9 @@ PinnedActionBar::PinnedActionBar() : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
   column_.set_margin_bottom(16);
   column_.set_margin_start(24);
   column_.set_margin_end(24);
-  pack_start(*Gtk::make_managed<widgets::ConstrainedContent>(column_, widgets::ConstrainedContent::kPageWidth),
-             Gtk::PACK_SHRINK);
+  pack_start(
+      *Gtk::make_managed<widgets::ConstrainedContent>(column_, widgets::ConstrainedContent::kPageWidth),
+      Gtk::PACK_SHRINK);
 }
 
 void PinnedActionBar::add(Gtk::Widget& child) { column_.pack_start(child, Gtk::PACK_SHRINK); }
@@ -95,7 +97,8 @@ widgets::BusyButton* onboardingButton(const std::string& label, OnboardingButton
 }
 
 ConsentCheckboxTile::ConsentCheckboxTile(const std::string& label, bool ticked,
-                                         std::optional<std::string> subtitle, const std::string& automationId) {
+                                         std::optional<std::string> subtitle,
+                                         const std::string& automationId) {
   label_.set_text(label);
   label_.set_xalign(0);
   label_.set_line_wrap(true);
@@ -123,10 +126,12 @@ void ConsentCheckboxTile::on_toggled() {
   if (changed_) changed_(get_active());
 }
 
-Gtk::Widget* consentStatementsCard(const std::vector<std::string>& statements, ConsentCheckboxTile& checkbox) {
+Gtk::Widget* consentStatementsCard(const std::vector<std::string>& statements,
+                                   ConsentCheckboxTile& checkbox) {
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
   for (const std::string& statement : statements) {
-    column->pack_start(*text(statement, theme::TextRole::bodyMedium, theme::css::kTextPrimary), Gtk::PACK_SHRINK);
+    column->pack_start(*text(statement, theme::TextRole::bodyMedium, theme::css::kTextPrimary),
+                       Gtk::PACK_SHRINK);
   }
   column->pack_start(*Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_HORIZONTAL), Gtk::PACK_SHRINK);
   column->pack_start(checkbox, Gtk::PACK_SHRINK);
@@ -143,9 +148,15 @@ ConsentPage::ConsentPage(Gtk::Widget* header, const std::string& title, const st
 }
 
 void ConsentPage::setHeader(Gtk::Widget& header) {
+  header_ = &header;
   pack_start(header, Gtk::PACK_SHRINK);
   reorder_child(header, 0);
   body_.column().set_margin_top(8);
+}
+
+void ConsentPage::showHeader(bool shown) {
+  if (header_) header_->set_visible(shown);
+  body_.column().set_margin_top(header_ && shown ? 8 : 40);
 }
 
 void ConsentPage::setIntro(const std::string& title, const std::string& intro,

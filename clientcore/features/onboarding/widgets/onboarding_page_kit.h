@@ -103,9 +103,12 @@ class ConsentPage : public Gtk::Box {
 
   // The body under the intro, and the bar of actions.
   Gtk::Box& content() { return content_; }
+  Gtk::Box* intro() { return intro_; }
   PinnedActionBar& actions() { return actions_; }
   // Puts a header bar (managed) above the body, which then starts 8 px under it.
   void setHeader(Gtk::Widget& header);
+  // Shows or hides that header; the body starts 8 px under it, or 40 px from the top without it.
+  void showHeader(bool shown);
   // Replaces the intro's title and body (the gate's texts follow the profile).
   void setIntro(const std::string& title, const std::string& intro,
                 std::optional<widgets::Glyph> icon = std::nullopt);
@@ -114,6 +117,7 @@ class ConsentPage : public Gtk::Box {
   OnboardingScrollBody body_;
   Gtk::Box content_{Gtk::ORIENTATION_VERTICAL, 16};
   Gtk::Box* intro_ = nullptr;
+  Gtk::Widget* header_ = nullptr;
   PinnedActionBar actions_;
 };
 

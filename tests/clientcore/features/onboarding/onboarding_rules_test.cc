@@ -33,8 +33,11 @@ using VC = VelmoraCapability;
 using testing::runUntilDone;
 
 json number(bool didReady, bool callerReady = false, std::string reason = "", bool purchased = true) {
-  json out = {{"phone", "+15550100"}, {"label", "Main"}, {"purchased", purchased},
-              {"caller_ready", callerReady}, {"did_ready", didReady}};
+  json out = {{"phone", "+15550100"},
+              {"label", "Main"},
+              {"purchased", purchased},
+              {"caller_ready", callerReady},
+              {"did_ready", didReady}};
   if (!reason.empty()) out["reason"] = reason;
   return out;
 }
@@ -90,14 +93,19 @@ TEST(WorkflowReadinessAnswer, ABrokenAnswerFailsWithItsOwnErrorAndNeverGuesses) 
       {"numbers an object", [](json& a) { a["numbers"] = json::object(); }, "Unconfirmed workflow readiness"},
       {"eligibility a list", [](json& a) { a["service_eligibility"] = json::array(); },
        "Unconfirmed workflow readiness"},
-      {"eligible as text", [](json& a) { a["service_eligibility"]["sms"] = {{"eligible", "yes"}}; },
+      {"eligible as text",
+       [](json& a) {
+         a["service_eligibility"]["sms"] = {{"eligible", "yes"}};
+       },
        "Unconfirmed workflow eligibility"},
       {"eligibility not an object", [](json& a) { a["service_eligibility"]["sms"] = true; },
        "Unconfirmed workflow eligibility"},
       {"reason a number", [](json& a) { a["service_eligibility"]["sms"]["reason"] = 3; },
        "Unconfirmed workflow eligibility"},
-      {"number without label", [](json& a) { a["numbers"][0].erase("label"); }, "Unconfirmed workflow number"},
-      {"number not an object", [](json& a) { a["numbers"].push_back("+1555"); }, "Unconfirmed workflow number"},
+      {"number without label", [](json& a) { a["numbers"][0].erase("label"); },
+       "Unconfirmed workflow number"},
+      {"number not an object", [](json& a) { a["numbers"].push_back("+1555"); },
+       "Unconfirmed workflow number"},
       {"did_ready as text", [](json& a) { a["numbers"][0]["did_ready"] = "true"; },
        "Unconfirmed workflow number"},
       {"countries an object", [](json& a) { a["number_countries"] = json::object(); },
@@ -146,7 +154,8 @@ TEST(WorkflowReadinessStage, EachSnapshotGivesItsOneNextStep) {
        WorkflowStage::checking},
       {"service down", VC::sms, [](json& a) { a["service_availability"]["sms"] = false; },
        WorkflowStage::unavailable},
-      {"sms ready number but no slot", VC::sms, [](json& a) { a["did_capacity"] = 0; }, WorkflowStage::coverage},
+      {"sms ready number but no slot", VC::sms, [](json& a) { a["did_capacity"] = 0; },
+       WorkflowStage::coverage},
       {"receptionist number pending on the server", VC::aiReceptionist,
        [](json& a) {
          a["numbers"] = json::array({number(false, false, "number_pending")});
@@ -191,14 +200,19 @@ TEST(WorkflowReadinessStage, EachSnapshotGivesItsOneNextStep) {
        [](json& a) { a["numbers"] = json::array({number(true, false)}); }, WorkflowStage::callerId},
       {"live notes without a caller id", VC::liveCallNotes, noNumbers, WorkflowStage::callerId},
       {"assistant needs no number", VC::aiAssistant, noNumbers, WorkflowStage::ready},
-      {"no credits", VC::meetingRecorder, [](json& a) { a["available_credits"] = 0; }, WorkflowStage::credits},
+      {"no credits", VC::meetingRecorder, [](json& a) { a["available_credits"] = 0; },
+       WorkflowStage::credits},
       {"receptionist not configured", VC::aiReceptionist, [](json&) {}, WorkflowStage::configure},
       {"receptionist configured", VC::aiReceptionist, [](json&) {}, WorkflowStage::ready, false, true},
       {"plan lacks the service", VC::recruitingOutreach,
-       [](json& a) { a["service_eligibility"]["job_call"] = {{"eligible", false}, {"reason", "subscription_required"}}; },
+       [](json& a) {
+         a["service_eligibility"]["job_call"] = {{"eligible", false}, {"reason", "subscription_required"}};
+       },
        WorkflowStage::subscription},
       {"ineligible for another reason", VC::recruitingOutreach,
-       [](json& a) { a["service_eligibility"]["job_call"] = {{"eligible", false}, {"reason", ""}}; },
+       [](json& a) {
+         a["service_eligibility"]["job_call"] = {{"eligible", false}, {"reason", ""}};
+       },
        WorkflowStage::checking},
   };
   for (const Case& c : cases) {
@@ -245,7 +259,8 @@ TEST(WorkflowReadinessFreshness, ComparesWithTheServicesClockSoALocalClockOffPas
       {"no Date header: local clock 121 s off", std::nullopt, seconds(121), "Stale workflow readiness"},
       {"no Date header: local clock 119 s off", std::nullopt, seconds(-119), ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(freshness("2031-01-05T10:00:00Z", c.service, c.local), c.error) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(freshness("2031-01-05T10:00:00Z", c.service, c.local), c.error) << c.name;
   EXPECT_EQ(freshness("", at, at), "Unconfirmed workflow readiness");
   EXPECT_EQ(freshness("2031-01-05T12:00:00+02:00", at, at), "");
 }
@@ -253,9 +268,9 @@ TEST(WorkflowReadinessFreshness, ComparesWithTheServicesClockSoALocalClockOffPas
 TEST(WorkflowReadinessFreshness, ReadsOnlyWellFormedHttpDates) {
   EXPECT_EQ(parseHttpDate("Sun, 05 Jan 2031 10:00:00 GMT"), utils::parseUtcInstant("2031-01-05T10:00:00Z"));
   EXPECT_EQ(parseHttpDate("Sun, 29 Feb 2032 23:59:59 GMT"), utils::parseUtcInstant("2032-02-29T23:59:59Z"));
-  for (const char* bad : {"", "Sun, 31 Feb 2031 10:00:00 GMT", "Sun, 05 Jan 2031 25:00:00 GMT",
-                          "Sun, 05 Foo 2031 10:00:00 GMT", "Sun, 05 Jan 2031 10:00:00 UTC",
-                          "Sunday, 05-Jan-31 10:00:00 GMT", "Sun, 0x Jan 2031 10:00:00 GMT"}) {
+  for (const char* bad :
+       {"", "Sun, 31 Feb 2031 10:00:00 GMT", "Sun, 05 Jan 2031 25:00:00 GMT", "Sun, 05 Foo 2031 10:00:00 GMT",
+        "Sun, 05 Jan 2031 10:00:00 UTC", "Sunday, 05-Jan-31 10:00:00 GMT", "Sun, 0x Jan 2031 10:00:00 GMT"}) {
     EXPECT_EQ(parseHttpDate(bad), std::nullopt) << bad;
   }
 }
@@ -310,8 +325,9 @@ TEST_F(NextStepTexts, TheChecklistFollowsTheCapability) {
       out.push_back(row.label + (row.done ? "+" : "-"));
     return out;
   };
-  EXPECT_EQ(labels(VC::aiReceptionist), (std::vector<std::string>{"Number slot+", "Active number+",
-                                                                  "Available credits-", "Receptionist setup-"}));
+  EXPECT_EQ(labels(VC::aiReceptionist),
+            (std::vector<std::string>{"Number slot+", "Active number+", "Available credits-",
+                                      "Receptionist setup-"}));
   EXPECT_EQ(labels(VC::calling), (std::vector<std::string>{"Eligible caller ID+", "Available credits-"}));
   EXPECT_EQ(labels(VC::liveCallNotes), (std::vector<std::string>{"Available credits-"}));
   EXPECT_TRUE(workflowChecklist(VC::sms, WorkflowStage::checking, snapshot, *texts).empty());
@@ -368,8 +384,9 @@ TEST(FirstRunRules, TelemetryCarriesTheRunAndTheChoiceInOrder) {
             R"({"event":"first_run.start_viewed","first_run_variant":"question","flow_version":1,)"
             R"("selected_count":0,"primary_capability_id":"sms"})");
   const std::string attempt = context.ensureAttemptId();
-  LogPayload submitted = firstRunTelemetryPayload(FirstRunEvent::outcomesSubmitted, context, VC::liveCallNotes,
-                                                  {VC::sms, VC::liveCallNotes, VC::aiReceptionist});
+  LogPayload submitted =
+      firstRunTelemetryPayload(FirstRunEvent::outcomesSubmitted, context, VC::liveCallNotes,
+                               {VC::sms, VC::liveCallNotes, VC::aiReceptionist});
   EXPECT_EQ(submitted["first_run_attempt_id"], attempt);
   EXPECT_EQ(submitted["capability_ids"], "ai_receptionist,calling,sms");
   EXPECT_EQ(submitted["selected_count"], 3);
@@ -380,7 +397,9 @@ BasicProfile profileWith(const json& consents, const json& current = json::objec
   return BasicProfile::fromJson({{"consents", consents}, {"current_consent_versions", current}});
 }
 
-json accepted(const std::string& version) { return {{"version", version}, {"accepted_at", "2030-01-01T00:00:00Z"}}; }
+json accepted(const std::string& version) {
+  return {{"version", version}, {"accepted_at", "2030-01-01T00:00:00Z"}};
+}
 
 json allFive(const std::string& version) {
   json out = json::object();
@@ -416,14 +435,14 @@ TEST(ConsentRules, MandatoryVersionsCompareAsNumbers) {
 }
 
 TEST(ConsentRules, AnAcceptRecordsAllFiveWithTheServicesVersions) {
-  const BasicProfile profile = profileWith(json::object(), {{"terms_of_service", "12"}, {"age_18_plus", "21"}});
-  EXPECT_EQ(mandatoryConsentBody(profile),
-            json({{"consents",
-                   {{"terms_of_service", "12"},
-                    {"privacy_policy", "2026-05-16"},
-                    {"eula", "2026-05-16"},
-                    {"ai_processing", "2026-05-16"},
-                    {"age_18_plus", "18"}}}}));
+  const BasicProfile profile =
+      profileWith(json::object(), {{"terms_of_service", "12"}, {"age_18_plus", "21"}});
+  EXPECT_EQ(mandatoryConsentBody(profile), json({{"consents",
+                                                  {{"terms_of_service", "12"},
+                                                   {"privacy_policy", "2026-05-16"},
+                                                   {"eula", "2026-05-16"},
+                                                   {"ai_processing", "2026-05-16"},
+                                                   {"age_18_plus", "18"}}}}));
   std::shared_ptr<const AppLocalizations> texts = i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
   const std::vector<MandatoryConsentRow> rows = mandatoryConsentRows(*texts);
   ASSERT_EQ(rows.size(), 5u);

@@ -36,14 +36,15 @@ class OnboardingScreensTest : public ::testing::Test {
  protected:
   explicit OnboardingScreensTest(const std::string& locale = "en")
       : texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))),
-        wired(service, {engine::overrideWithValue(apiClientSettingsProvider,
-                                                  std::make_shared<const ApiClientSettings>(
-                                                      ApiClientSettings{service.baseUrl() + "/api/v1"})),
-                        engine::overrideWithValue(i18n::screenLocalizationsProvider, texts),
-                        engine::overrideWithValue(notificationPermissionProvider,
-                                                  std::make_shared<NotificationPermissionService>(notifications)),
-                        engine::overrideWithValue(
-                            urlLauncherProvider, std::shared_ptr<engine::platform::UrlLauncher>(launcher))}) {
+        wired(service,
+              {engine::overrideWithValue(apiClientSettingsProvider,
+                                         std::make_shared<const ApiClientSettings>(
+                                             ApiClientSettings{service.baseUrl() + "/api/v1"})),
+               engine::overrideWithValue(i18n::screenLocalizationsProvider, texts),
+               engine::overrideWithValue(notificationPermissionProvider,
+                                         std::make_shared<NotificationPermissionService>(notifications)),
+               engine::overrideWithValue(urlLauncherProvider,
+                                         std::shared_ptr<engine::platform::UrlLauncher>(launcher))}) {
     session_.set(true);
     auto screens = std::make_shared<ScreenRegistry>(wired.container);
     registerOnboardingScreens(*screens);
@@ -158,15 +159,17 @@ class OnboardingScreensTest : public ::testing::Test {
   void resize(int width, int height) { frame_.resize(width, height); }
   void setPalette(theme::ThemeMode mode) { frame_.setPalette(mode); }
 
-  // Light and dark, wide and compact, of what is on screen now.
+  // Light and dark, wide and compact, of what is on screen now (each palette once, light first: a symbolic
+  // icon drawn in the dark palette keeps its colour when the palette goes back to light).
   void screenshots(const std::string& name) {
-    for (const auto& [size, width] : {std::pair{"wide", 1024}, std::pair{"compact", 380}}) {
-      resize(width, 720);
-      settle();
-      setPalette(theme::ThemeMode::light);
-      frame_.screenshot("onboarding", name + "-" + size + "-light");
-      setPalette(theme::ThemeMode::dark);
-      frame_.screenshot("onboarding", name + "-" + size + "-dark");
+    for (const auto& [palette, mode] :
+         {std::pair{"light", theme::ThemeMode::light}, std::pair{"dark", theme::ThemeMode::dark}}) {
+      setPalette(mode);
+      for (const auto& [size, width] : {std::pair{"wide", 1024}, std::pair{"compact", 380}}) {
+        resize(width, 720);
+        settle();
+        frame_.screenshot("onboarding", name + "-" + size + "-" + palette);
+      }
     }
     setPalette(theme::ThemeMode::light);
     resize(1024, 720);

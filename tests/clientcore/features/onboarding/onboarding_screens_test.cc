@@ -12,8 +12,8 @@
 
 #include "clientcore/core/constants/consent_types.h"
 #include "clientcore/core/navigation/post_auth_decision.h"
-#include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/navigation/route_result.h"
+#include "clientcore/core/providers/account_providers.h"
 #include "clientcore/features/onboarding/state/consent_gates.h"
 #include "engine/async/spawn.h"
 #include "tests/clientcore/features/onboarding/onboarding_screen_fixture.h"
@@ -25,7 +25,9 @@ using nlohmann::json;
 using testing::FakeReply;
 using testing::RecordedRequest;
 
-json consent(const std::string& version) { return {{"version", version}, {"accepted_at", "2030-01-01T00:00:00Z"}}; }
+json consent(const std::string& version) {
+  return {{"version", version}, {"accepted_at", "2030-01-01T00:00:00Z"}};
+}
 
 // A profile whose five mandatory consents are at `version` (the age one at "18"), the service asking for
 // `current` of the EULA.
@@ -95,13 +97,16 @@ TEST_F(ConsentGate, VersionsCompareAsNumbersOldCurrentAndNewer) {
 
 TEST_F(ConsentGate, AFailedWriteKeepsTheGateUpWithItsErrorAndTheTicks) {
   serveProfile({{"user_id", "user-1"}});
-  service.onPost("/api/v1/me/profile",
-                 [](const RecordedRequest&, FakeReply& reply) { reply.json({{"error", "Consent store down"}}, 503); });
+  service.onPost("/api/v1/me/profile", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"error", "Consent store down"}}, 503);
+  });
   open("/legal/consent");
   waitFor([&] { return wired.container.read(profileProvider).hasValue(); });
   for (const std::string& row : kRows) tick(row);
   clickName("legal.consent.continue");
-  waitFor([&] { return !requestsTo("POST", "/api/v1/me/profile").empty() && sensitive("legal.consent.continue"); });
+  waitFor([&] {
+    return !requestsTo("POST", "/api/v1/me/profile").empty() && sensitive("legal.consent.continue");
+  });
   EXPECT_EQ(router->location(), "/legal/consent");
   EXPECT_FALSE(toasts().empty());
   for (const std::string& row : kRows) {
@@ -134,7 +139,8 @@ TEST_F(ConsentGate, TheViewButtonsOpenTheirDocuments) {
   open("/legal/consent");
   clickName("legal.consent.ai_processing.view");
   waitFor([&] { return !launcher->launched().empty(); });
-  EXPECT_NE(launcher->launched().back().find("/legal/privacy#ai"), std::string::npos) << launcher->launched().back();
+  EXPECT_NE(launcher->launched().back().find("/legal/privacy#ai"), std::string::npos)
+      << launcher->launched().back();
   launcher->failLaunchesWith("no browser");
   clickName("legal.consent.eula.view");
   waitFor([&] { return !toasts().empty(); });
@@ -163,11 +169,17 @@ TEST_F(FeatureConsents, AGateThatHoldsAnswersAtOnceAndOneThatLacksAsksAndRecords
     json recorded;
   };
   const std::vector<Case> cases = {
-      {onboarding::FeatureConsent::recordingResponsibility, "legal.recording-responsibility",
-       "legal.recording-responsibility.accept", {{"recording_responsibility", "2026-05-16"}}},
-      {onboarding::FeatureConsent::jobCalling, "legal.job-calling", "legal.job-calling.accept",
+      {onboarding::FeatureConsent::recordingResponsibility,
+       "legal.recording-responsibility",
+       "legal.recording-responsibility.accept",
+       {{"recording_responsibility", "2026-05-16"}}},
+      {onboarding::FeatureConsent::jobCalling,
+       "legal.job-calling",
+       "legal.job-calling.accept",
        {{"outbound_calling", "2026-11-16"}}},
-      {onboarding::FeatureConsent::biometric, "legal.biometric", "legal.biometric.accept",
+      {onboarding::FeatureConsent::biometric,
+       "legal.biometric",
+       "legal.biometric.accept",
        {{"biometric", "2026-05-16"}}},
   };
   for (const Case& c : cases) {
@@ -202,8 +214,9 @@ TEST_F(FeatureConsents, AGateThatHoldsAnswersAtOnceAndOneThatLacksAsksAndRecords
 
 TEST_F(FeatureConsents, BackingOutOrAFailedWriteNeverLetsTheFeatureThrough) {
   serveProfile({{"user_id", "user-1"}});
-  service.onPost("/api/v1/me/profile",
-                 [](const RecordedRequest&, FakeReply& reply) { reply.json({{"error", "down"}}, 500); });
+  service.onPost("/api/v1/me/profile", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"error", "down"}}, 500);
+  });
   open("/build");
   bool done = false;
   std::optional<bool> answer;
@@ -211,10 +224,13 @@ TEST_F(FeatureConsents, BackingOutOrAFailedWriteNeverLetsTheFeatureThrough) {
   waitFor([&] { return byName("legal.recording-responsibility") != nullptr; });
   tick("legal.recording-responsibility.checkbox");
   clickName("legal.recording-responsibility.accept");
-  waitFor([&] { return !requestsTo("POST", "/api/v1/me/profile").empty() &&
-                       sensitive("legal.recording-responsibility.accept"); });
+  waitFor([&] {
+    return !requestsTo("POST", "/api/v1/me/profile").empty() &&
+           sensitive("legal.recording-responsibility.accept");
+  });
   EXPECT_FALSE(done);
-  EXPECT_TRUE(dynamic_cast<Gtk::ToggleButton*>(byName("legal.recording-responsibility.checkbox"))->get_active());
+  EXPECT_TRUE(
+      dynamic_cast<Gtk::ToggleButton*>(byName("legal.recording-responsibility.checkbox"))->get_active());
   activate();
   byName("legal.recording-responsibility.checkbox")->grab_focus();
   key(GDK_KEY_Escape);
@@ -283,8 +299,9 @@ TEST_F(CapabilityChoice, TwoChoicesAskForTheFirstOneByRadioCards) {
 }
 
 TEST_F(CapabilityChoice, AFailedSaveKeepsThePageAndMarksNothing) {
-  service.onPost("/api/v1/me/profile",
-                 [](const RecordedRequest&, FakeReply& reply) { reply.json({{"error", "down"}}, 500); });
+  service.onPost("/api/v1/me/profile", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"error", "down"}}, 500);
+  });
   open("/onboarding/outcomes");
   tick("onboarding.outcomes.meeting_recorder");
   clickName("onboarding.outcomes.continue");
@@ -338,8 +355,10 @@ TEST_F(NotificationsStep, GrantedShowsTheStatusAndContinueCompletesTheFirstRun) 
 TEST_F(NotificationsStep, RefusedAsksAgainAndNotNowFinishes) {
   notifications->setAnswering(false);
   open("/onboarding/notifications");
-  waitFor([&] { return byName("onboarding.notifications.enable") && byName("onboarding.notifications.skip") &&
-                       byName("onboarding.notifications.skip")->get_visible(); });
+  waitFor([&] {
+    return byName("onboarding.notifications.enable") && byName("onboarding.notifications.skip") &&
+           byName("onboarding.notifications.skip")->get_visible();
+  });
   EXPECT_EQ(byName("onboarding.notifications.status"), nullptr);
   screenshots("notifications-refused");
   clickName("onboarding.notifications.enable");
@@ -353,9 +372,12 @@ TEST_F(NotificationsStep, RefusedAsksAgainAndNotNowFinishes) {
   notifications->setAnswering(false);
   open("/build");
   open("/onboarding/notifications");
-  waitFor([&] { return byName("onboarding.notifications.skip") && byName("onboarding.notifications.skip")->get_visible(); });
-  service.onPost("/api/v1/me/profile",
-                 [](const RecordedRequest&, FakeReply& reply) { reply.json({{"error", "down"}}, 500); });
+  waitFor([&] {
+    return byName("onboarding.notifications.skip") && byName("onboarding.notifications.skip")->get_visible();
+  });
+  service.onPost("/api/v1/me/profile", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"error", "down"}}, 500);
+  });
   clickName("onboarding.notifications.skip");
   waitFor([&] { return noticed("Couldn’t save your progress. Check your connection and try again."); });
   EXPECT_EQ(wired.preferences->getBool(onboardingCompletedKey("user-1")), std::nullopt);
@@ -366,7 +388,8 @@ TEST_F(NotificationsStep, RefusedAsksAgainAndNotNowFinishes) {
 }
 
 // The gate and the choice once right to left and once in a CJK script.
-class LocalizedPages : public testing::OnboardingScreensTest, public ::testing::WithParamInterface<const char*> {
+class LocalizedPages : public testing::OnboardingScreensTest,
+                       public ::testing::WithParamInterface<const char*> {
  protected:
   LocalizedPages() : testing::OnboardingScreensTest(direction(GetParam())) {}
   ~LocalizedPages() override { widgets::applyTextDirection(i18n::parseLocaleTag("en")); }

@@ -81,20 +81,22 @@ class ReadinessLoad : public ::testing::Test {
   bool journalFails = false;
   testing::AuthTestContainer wired{
       service,
-      {engine::overrideWithValue(apiClientSettingsProvider, std::make_shared<const ApiClientSettings>(
-                                                                ApiClientSettings{service.baseUrl() + "/api/v1"})),
+      {engine::overrideWithValue(
+           apiClientSettingsProvider,
+           std::make_shared<const ApiClientSettings>(ApiClientSettings{service.baseUrl() + "/api/v1"})),
        engine::overrideWithValue(readinessWallClockProvider,
                                  WallClock([this] { return wallNow() + localOffset; })),
-       engine::overrideWithValue(pendingNumberOrderReaderProvider,
-                                 PendingNumberOrderReader([this](std::string) -> engine::Task<std::optional<bool>> {
-                                   if (journalFails) throw std::runtime_error("journal locked");
-                                   co_return journal;
-                                 }))}};
+       engine::overrideWithValue(
+           pendingNumberOrderReaderProvider,
+           PendingNumberOrderReader([this](std::string) -> engine::Task<std::optional<bool>> {
+             if (journalFails) throw std::runtime_error("journal locked");
+             co_return journal;
+           }))}};
 };
 
 TEST_F(ReadinessLoad, PassesWithALocalClockMinutesOffTheServices) {
-  for (const std::chrono::seconds offset : {std::chrono::seconds(-420), std::chrono::seconds(0),
-                                            std::chrono::seconds(300)}) {
+  for (const std::chrono::seconds offset :
+       {std::chrono::seconds(-420), std::chrono::seconds(0), std::chrono::seconds(300)}) {
     localOffset = offset;
     serve([] { return answerCheckedAt(wallNow()); }, wallNow());
     EXPECT_EQ(loadError(), "") << offset.count();
@@ -164,10 +166,12 @@ TEST_F(ReadinessLoad, TheJournalSeamAndTheProfilesAccountDecide) {
   wired.container.invalidate(workflowReadinessProvider);
 
   // Once the profile has loaded, a snapshot of another account is refused.
-  service.onGet("/api/v1/me/profile",
-                [](const RecordedRequest&, FakeReply& reply) { reply.json({{"user_id", "user-2"}}); });
+  service.onGet("/api/v1/me/profile", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"user_id", "user-2"}});
+  });
   wired.container.invalidate(profileProvider);
-  auto listening = wired.container.listen(profileProvider, [](const auto&, const auto&) {}, true);
+  auto listening = wired.container.listen(
+      profileProvider, [](const auto&, const auto&) {}, true);
   EXPECT_EQ(runUntilDone(wired.container.future(profileProvider)).userId, "user-2");
   EXPECT_NE(loadError().find("Workflow account changed"), std::string::npos);
 }
@@ -176,7 +180,8 @@ TEST_F(ReadinessLoad, AWatchedSnapshotRefreshesAMinuteAfterEachLoad) {
   engine::FakeClock clock;
   engine::ScopedClockOverride useIt(clock);
   serve([] { return answerCheckedAt(wallNow()); });
-  auto watching = wired.container.listen(workflowReadinessProvider, [](const auto&, const auto&) {}, true);
+  auto watching = wired.container.listen(
+      workflowReadinessProvider, [](const auto&, const auto&) {}, true);
   EXPECT_TRUE(runMainLoopUntil([&] { return readinessRequests() == 1; }));
   EXPECT_TRUE(runMainLoopUntil([&] { return wired.container.read(workflowReadinessProvider).hasValue(); }));
   clock.advance(std::chrono::seconds(59));
