@@ -7,13 +7,14 @@
 // reported and an eligibility entry; a Date header that reads is an instant whose freshness check accepts an
 // answer checked at that same instant.
 
+#include "clientcore/features/onboarding/state/workflow_readiness.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/features/onboarding/state/workflow_readiness.h"
 #include "engine/json/bounded_parse.h"
 #include "tests/fuzz/fuzz_input.h"
 
@@ -46,13 +47,14 @@ void readDate(const std::string& line) {
 void readAnswer(const std::string& text) {
   velmora::engine::BoundedJson<> read = velmora::engine::parseJsonWithin(text, kMaxDepth);
   if (read.outcome != velmora::engine::JsonParseOutcome::parsed) return;
-  for (const std::optional<bool> pending : {std::optional<bool>(true), std::optional<bool>(false),
-                                            std::optional<bool>()}) {
+  for (const std::optional<bool> pending :
+       {std::optional<bool>(true), std::optional<bool>(false), std::optional<bool>()}) {
     try {
       const WorkflowReadiness snapshot = WorkflowReadiness::fromJson(read.value, pending);
       require(!snapshot.userId().empty(), "a snapshot has its account");
-      require(snapshot.availableCredits() >= 0 && snapshot.reservedCredits() >= 0 && snapshot.didCapacity() >= 0,
-              "counts are never negative");
+      require(
+          snapshot.availableCredits() >= 0 && snapshot.reservedCredits() >= 0 && snapshot.didCapacity() >= 0,
+          "counts are never negative");
       require(snapshot.dids().size() <= snapshot.numbers().size() &&
                   snapshot.callers().size() <= snapshot.numbers().size(),
               "derived numbers come from the answer");

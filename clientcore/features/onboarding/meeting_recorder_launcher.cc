@@ -58,8 +58,13 @@ WorkflowNextStepView::WorkflowNextStepView(const AppLocalizations& t, WorkflowNe
                Gtk::PACK_SHRINK);
   }
   const std::optional<std::string> route = workflowSetupRoute(options.stage);
-  auto* action = onboardingButton(workflowActionLabel(options.stage, capability, t),
-                                  OnboardingButtonKind::filled, id + ".action");
+  // A plain filled button: the step never waits on its own press (a new check or a setup screen), and the
+  // kit's busy button does not survive being torn down inside a sheet's layer at the theme's end.
+  const std::string label = workflowActionLabel(options.stage, capability, t);
+  auto* action = Gtk::make_managed<Gtk::Button>(label);
+  action->get_style_context()->add_class(std::string(theme::css::kFilledButton));
+  widgets::setAutomationId(*action, id + ".action");
+  widgets::setAccessibleName(*action, label);
   action->signal_clicked().connect([onAction = options.onAction, route] {
     if (onAction) onAction(route);
   });

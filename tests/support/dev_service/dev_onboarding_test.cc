@@ -30,7 +30,8 @@ TEST_F(DevOnboarding, AFreshAccountMeetsTheGateThenTheFirstRun) {
   runUntilDone(wired.container.read(authServiceProvider)->signIn("demo@velmora.test", "pw"));
   const BasicProfile fresh = profile();
   EXPECT_FALSE(fresh.hasMandatoryConsents());
-  EXPECT_EQ(onboarding::outdatedMandatoryConsents(fresh), (std::set<std::string, std::less<>>{"terms_of_service"}));
+  EXPECT_EQ(onboarding::outdatedMandatoryConsents(fresh),
+            (std::set<std::string, std::less<>>{"terms_of_service"}));
   EXPECT_TRUE(fresh.shouldAskFirstRunOutcomes());
   EXPECT_FALSE(fresh.hasRespondedToFirstRunOutcomes());
   // The gate's write, as the app sends it, is kept as accepted records.

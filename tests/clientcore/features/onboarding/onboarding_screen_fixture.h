@@ -34,17 +34,20 @@ namespace velmora::testing {
 
 class OnboardingScreensTest : public ::testing::Test {
  protected:
-  explicit OnboardingScreensTest(const std::string& locale = "en")
+  // `extra`: the test's own overrides (a call engine), taken before the fixture's.
+  explicit OnboardingScreensTest(const std::string& locale = "en", std::vector<engine::Override> extra = {})
       : texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))),
         wired(service,
-              {engine::overrideWithValue(apiClientSettingsProvider,
-                                         std::make_shared<const ApiClientSettings>(
-                                             ApiClientSettings{service.baseUrl() + "/api/v1"})),
-               engine::overrideWithValue(i18n::screenLocalizationsProvider, texts),
-               engine::overrideWithValue(notificationPermissionProvider,
-                                         std::make_shared<NotificationPermissionService>(notifications)),
-               engine::overrideWithValue(urlLauncherProvider,
-                                         std::shared_ptr<engine::platform::UrlLauncher>(launcher))}) {
+              withFixture(
+                  std::move(extra),
+                  {engine::overrideWithValue(apiClientSettingsProvider,
+                                             std::make_shared<const ApiClientSettings>(
+                                                 ApiClientSettings{service.baseUrl() + "/api/v1"})),
+                   engine::overrideWithValue(i18n::screenLocalizationsProvider, texts),
+                   engine::overrideWithValue(notificationPermissionProvider,
+                                             std::make_shared<NotificationPermissionService>(notifications)),
+                   engine::overrideWithValue(urlLauncherProvider,
+                                             std::shared_ptr<engine::platform::UrlLauncher>(launcher))})) {
     session_.set(true);
     auto screens = std::make_shared<ScreenRegistry>(wired.container);
     registerOnboardingScreens(*screens);
@@ -62,6 +65,12 @@ class OnboardingScreensTest : public ::testing::Test {
     frame_.takeDown();
     wired.routes.reset();
     router.reset();
+  }
+
+  static std::vector<engine::Override> withFixture(std::vector<engine::Override> first,
+                                                   std::vector<engine::Override> then) {
+    for (auto& one : then) first.push_back(std::move(one));
+    return first;
   }
 
   void settle() { frame_.settle(); }

@@ -6,6 +6,7 @@
 
 #include <atk/atk.h>
 #include <gtest/gtest.h>
+#include <gtkmm/image.h>
 
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -14,7 +15,10 @@
 #include "clientcore/core/navigation/post_auth_decision.h"
 #include "clientcore/core/navigation/route_result.h"
 #include "clientcore/core/providers/account_providers.h"
+#include "clientcore/features/onboarding/meeting_recorder_launcher.h"
 #include "clientcore/features/onboarding/state/consent_gates.h"
+#include "clientcore/features/onboarding/state/meeting_recorder_launch.h"
+#include "clientcore/features/onboarding/widgets/onboarding_page_kit.h"
 #include "engine/async/spawn.h"
 #include "tests/clientcore/features/onboarding/onboarding_screen_fixture.h"
 
@@ -412,6 +416,173 @@ TEST_P(LocalizedPages, GateAndChoiceLayOutInTheirScript) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, LocalizedPages, ::testing::Values("ar", "ja"));
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// The page kit on its own: the intro's order, the status line's wrapping, and the pinned bar's width.
+class PageKit : public testing::OnboardingScreensTest {};
+
+TEST_F(PageKit, IntroStatusLineAndPinnedBarKeepTheirLayout) {
+  Gtk::Box* plain = onboarding::onboardingIntro({.title = "Title", .body = "Body"});
+  std::vector<Gtk::Widget*> parts = plain->get_children();
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_EQ(dynamic_cast<Gtk::Label*>(parts.front())->get_text(), "Title");
+  EXPECT_EQ(dynamic_cast<Gtk::Label*>(parts.back())->get_text(), "Body");
+  Gtk::Box* full = onboarding::onboardingIntro(
+      {.title = "Title", .body = "Body", .note = std::string("Note"), .icon = widgets::Glyph::bell});
+  parts = full->get_children();
+  ASSERT_EQ(parts.size(), 4u);
+  EXPECT_NE(dynamic_cast<Gtk::Image*>(parts.front()), nullptr);
+  EXPECT_EQ(dynamic_cast<Gtk::Label*>(parts.back())->get_text(), "Note");
+  // A box of the test's own takes both (managed widgets go with their container).
+  Gtk::Box owner;
+  owner.add(*plain);
+  owner.add(*full);
+
+  // On a wide window the pinned bar's buttons stay 600 wide at most, and a long status line wraps with its
+  // icon at the top.
+  serveProfile({{"user_id", "user-1"}});
+  open("/onboarding/notifications");
+  waitFor([&] { return byName("onboarding.notifications.status") != nullptr; });
+  resize(1400, 720);
+  settle();
+  EXPECT_LE(byName("onboarding.notifications.continue")->get_allocated_width(), 600);
+  auto* line = Gtk::make_managed<onboarding::OnboardingStatusLine>(std::string(400, 'w') + " end",
+                                                                   widgets::Glyph::checkCircle);
+  auto* holder = dynamic_cast<Gtk::Box*>(byName("onboarding.notifications.status")->get_parent());
+  ASSERT_NE(holder, nullptr);
+  holder->pack_start(*line, Gtk::PACK_SHRINK);
+  line->show_all();
+  settle();
+  std::vector<Gtk::Widget*> row = line->get_children();
+  ASSERT_EQ(row.size(), 2u);
+  EXPECT_EQ(row.front()->get_valign(), Gtk::ALIGN_START);
+  EXPECT_GT(row.back()->get_allocated_height(), row.front()->get_allocated_height());
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+nlohmann::json readinessAnswer(bool recordingEligible = true) {
+  GDateTime* now = g_date_time_new_now_utc();
+  gchar* text = g_date_time_format_iso8601(now);
+  const std::string checkedAt(text);
+  g_free(text);
+  g_date_time_unref(now);
+  nlohmann::json eligibility = {{"eligible", true}};
+  if (!recordingEligible) eligibility = {{"eligible", false}, {"reason", "subscription_required"}};
+  nlohmann::json answer = nlohmann::json::object();
+  answer["user_id"] = "user-1";
+  answer["checked_at"] = checkedAt;
+  answer["available_credits"] = 4;
+  answer["reserved_credits"] = 0;
+  answer["did_capacity"] = 0;
+  answer["numbers"] = nlohmann::json::array();
+  answer["service_availability"] = {{"recording", true}};
+  answer["service_eligibility"] = {{"recording", eligibility}};
+  return answer;
+}
+
+// The meeting recorder's start from the quick actions: readiness, the recording consent, then one call.
+class MeetingRecorderStart : public testing::OnboardingScreensTest {
+ protected:
+  MeetingRecorderStart()
+      : testing::OnboardingScreensTest(
+            "en", {engine::overrideWithValue(
+                      onboarding::meetingRecordingStarterProvider,
+                      onboarding::MeetingRecordingStarter([this](bool) -> engine::Task<void> {
+                        ++calls;
+                        co_return;
+                      }))}) {}
+
+  void press() {
+    engine::spawn(onboarding::startMeetingRecorder(wired.container, *router, *byName("onboarding.outcomes")),
+                  alive, "record");
+  }
+  int calls = 0;
+  engine::AliveToken alive;
+};
+
+TEST_F(MeetingRecorderStart, ChecksReadinessThenTheConsentAndMakesOneCallForTwoPresses) {
+  serveProfile({{"user_id", "user-1"}});
+  service.onGet("/api/v1/me/workflows/readiness",
+                [](const RecordedRequest&, FakeReply& reply) { reply.json(readinessAnswer()); });
+  open("/onboarding/outcomes");
+  press();
+  press();
+  waitFor([&] { return byName("legal.recording-responsibility") != nullptr; });
+  EXPECT_EQ(requestsTo("GET", "/api/v1/me/workflows/readiness").size(), 1u);
+  EXPECT_EQ(calls, 0);
+  tick("legal.recording-responsibility.checkbox");
+  clickName("legal.recording-responsibility.accept");
+  waitFor([&] { return calls == 1; });
+  EXPECT_EQ(router->location(), "/onboarding/outcomes");
+  // The consent now held, the next press goes straight to the call.
+  serveProfile({{"user_id", "user-1"}, {"consents", {{"recording_responsibility", consent("2026-05-16")}}}});
+  wired.container.invalidate(profileProvider);
+  press();
+  waitFor([&] { return calls == 2; });
+}
+
+TEST_F(MeetingRecorderStart, NotReadyOpensTheNextStepSheet) {
+  serveProfile({{"user_id", "user-1"}});
+  service.onGet("/api/v1/me/workflows/readiness",
+                [](const RecordedRequest&, FakeReply& reply) { reply.json(readinessAnswer(false)); });
+  open("/onboarding/outcomes");
+  press();
+  waitFor([&] { return byName("workflow.next-step.meeting_recorder") != nullptr; });
+  EXPECT_TRUE(showsText("Change your plan"));
+  EXPECT_TRUE(showsText("Choose a plan"));
+  screenshot("meeting-recorder-next-step-wide-light");
+  EXPECT_EQ(calls, 0);
+  // Its button closes the sheet and opens the plans, remembering the workflow to come back to.
+  clickName("workflow.next-step.meeting_recorder.action");
+  waitFor([&] { return byName("workflow.next-step.meeting_recorder") == nullptr; });
+  EXPECT_EQ(router->location(), "/profile?tab=1");
+}
+
+TEST_F(MeetingRecorderStart, ABrokenAnswerStartsNothingAndSaysTheCheckFailed) {
+  serveProfile({{"user_id", "user-1"}});
+  open("/onboarding/outcomes");
+  service.onGet("/api/v1/me/workflows/readiness", [](const RecordedRequest&, FakeReply& reply) {
+    nlohmann::json answer = readinessAnswer();
+    answer["available_credits"] = "4";
+    reply.json(answer);
+  });
+  press();
+  waitFor([&] { return noticed("Couldn’t check your setup. Try again."); });
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(byName("legal.recording-responsibility"), nullptr);
+}
+
+TEST_F(MeetingRecorderStart, AFailedCheckShowsItsRetryView) {
+  bool retried = false;
+  auto* view = Gtk::make_managed<onboarding::WorkflowNextStepView>(
+      *texts, onboarding::WorkflowNextStepOptions{
+                  .capability = VelmoraCapability::sms,
+                  .stage = onboarding::WorkflowStage::checking,
+                  .failed = true,
+                  .onAction = [&](std::optional<std::string> route) { retried = !route.has_value(); }});
+  Gtk::Box owner;
+  owner.add(*view);
+  std::vector<std::string> lines;
+  for (Gtk::Widget* child : view->get_children()) {
+    if (auto* label = dynamic_cast<Gtk::Label*>(child)) lines.push_back(label->get_text());
+  }
+  // The failed check's title and no body: nothing is guessed about the account.
+  EXPECT_EQ(lines, (std::vector<std::string>{"Couldn’t check your setup"}));
+  auto* retry = dynamic_cast<Gtk::Button*>(testing::findByName(owner, "workflow.next-step.sms.action"));
+  ASSERT_NE(retry, nullptr);
+  retry->clicked();
+  EXPECT_TRUE(retried);
+}
 
 }  // namespace
 }  // namespace velmora
