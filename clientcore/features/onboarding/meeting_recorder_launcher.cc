@@ -45,6 +45,12 @@ WorkflowNextStepView::WorkflowNextStepView(const AppLocalizations& t, WorkflowNe
   const std::string id = "workflow.next-step." + std::string(capability.id());
   widgets::setAutomationId(*this, id);
   const bool ready = options.stage == WorkflowStage::ready;
+  if (options.sheet) {
+    // The sheet's title row has its own inset; the step lines up under it.
+    set_margin_start(24);
+    set_margin_end(24);
+    set_margin_bottom(24);
+  }
   if (!ready && !options.sheet) {
     Gtk::Label* title = line(workflowStageTitle(options.stage, t, options.failed),
                              theme::TextRole::titleMedium, theme::css::kTextPrimary);

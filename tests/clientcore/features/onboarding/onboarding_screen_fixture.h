@@ -160,6 +160,8 @@ class OnboardingScreensTest : public ::testing::Test {
   bool tabTo(const std::string& name, int limit = 40) {
     for (int i = 0; i < limit; ++i) {
       if (focusName() == name) return true;
+      // Another test's window on the shared display may take the X focus meanwhile.
+      if (!frame_.window().property_is_active()) activate();
       key(GDK_KEY_Tab);
     }
     return focusName() == name;
