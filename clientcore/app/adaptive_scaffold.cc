@@ -27,6 +27,7 @@
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/state/app_lifecycle.h"
 #include "clientcore/core/widgets/duo_bar.h"
+#include "clientcore/features/onboarding/meeting_recorder_launcher.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -131,6 +132,10 @@ AdaptiveScaffold::AdaptiveScaffold(engine::Router& router, Gtk::Widget& child, e
       return container_->read(serviceAvailabilityProvider).isAvailable(service);
     };
     fabOptions.hooks.sessions = softphoneQuickActions(*container_);
+    // The meeting recorder starts through its checks (readiness, the recording consent, the call engine).
+    fabOptions.hooks.sessions.startMeetingRecorder = [this] {
+      return onboarding::startMeetingRecorder(*container_, router_, *this);
+    };
   }
   fab_ = Gtk::make_managed<widgets::ActionsFab>(sharedTexts_, router_, std::move(fabOptions));
   fab_->set_margin_end(16);

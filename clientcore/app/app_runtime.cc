@@ -39,6 +39,7 @@
 #include "clientcore/core/navigation/external_link_route.h"
 #include "clientcore/core/navigation/integration_return.h"
 #include "clientcore/core/navigation/post_auth_decision.h"
+#include "clientcore/core/notifications/notification_permission_service.h"
 #include "clientcore/core/notifications/notification_services.h"
 #include "clientcore/core/platform/desktop_deep_link_service.h"
 #include "clientcore/core/platform/desktop_platform_services.h"
@@ -243,6 +244,10 @@ void startApplication(engine::ClientContext& context) {
                                 std::make_shared<const oauth::OAuthDependencies>(
                                     oauth::OAuthDependencies{.urlLauncher = services.get<UrlLauncher>()})),
       engine::overrideWithValue(securityClipboardProvider, services.get<Clipboard>()),
+      // The first-run notifications step asks the desktop's notification server.
+      engine::overrideWithValue(notificationPermissionProvider,
+                                std::make_shared<NotificationPermissionService>(
+                                    services.get<engine::platform::DesktopNotifications>())),
       engine::overrideWithValue(localTimeZoneProvider, services.get<LocalTimeZone>()),
       engine::overrideWithValue(deviceIdManagerProvider, deviceIds),
       engine::overrideWithValue(i18n::localeDependenciesProvider, locale),

@@ -8,6 +8,7 @@
 #include "clientcore/features/inbound_agents/inbound_agents_screens.h"
 #include "clientcore/features/profile/registered_numbers_screens.h"
 #include "clientcore/features/profile/number_order_screens.h"
+#include "clientcore/features/onboarding/onboarding_screens.h"
 #include "clientcore/features/security/security_screens.h"
 #include "clientcore/features/splash/splash_screens.h"
 
@@ -21,6 +22,7 @@ void registerFeatureScreens(ScreenRegistry& registry) {
   registerBillingScreens(registry);
   registerInboundAgentScreens(registry);
   registerNumberOrderScreens(registry);
+  registerOnboardingScreens(registry);
   activity::registerActivityScreens(registry);
   registerNumbersSectionsScreens(registry);
   registerPlanTabScreens(registry);

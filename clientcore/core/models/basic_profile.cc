@@ -134,6 +134,8 @@ BasicProfile BasicProfile::fromJson(const nlohmann::json& json) {
 bool BasicProfile::isConsentCurrent(std::string_view type) const {
   const auto found = consents.find(std::string(type));
   if (found == consents.end() || found->second.version.empty() || found->second.isWithdrawn()) return false;
+  // A version without a digit cannot be compared with the required one: it does not count as accepted.
+  if (found->second.version.find_first_of("0123456789") == std::string::npos) return false;
   const auto required = currentConsentVersions.find(std::string(type));
   return consentVersionSatisfies(type, found->second.version,
                                  required == currentConsentVersions.end()

@@ -129,6 +129,7 @@ struct BasicProfile {
   static BasicProfile fromJson(const nlohmann::json& json);
 
   // Accepted, not withdrawn, and of a version that meets the service's current one (consentVersionSatisfies).
+  // A version without a digit ("garbage") is unreadable and never current.
   bool isConsentCurrent(std::string_view type) const;
   // Accepted but no longer current. A missing or withdrawn consent is not outdated.
   bool isConsentOutdated(std::string_view type) const;

@@ -9,6 +9,7 @@
 
 #include "engine/async/task.h"
 #include "engine/platform/desktop_notifications.h"
+#include "engine/state/provider.h"
 
 namespace velmora {
 
@@ -31,5 +32,11 @@ class NotificationPermissionService {
 
   std::shared_ptr<engine::platform::DesktopNotifications> notifications_;
 };
+
+// The permission answer of the process: the start-up puts in the one over the desktop's notifications; the
+// default stands for a desktop without them.
+inline const engine::Provider<std::shared_ptr<NotificationPermissionService>> notificationPermissionProvider{
+    "notificationPermissionProvider",
+    [](engine::Ref&) { return std::make_shared<NotificationPermissionService>(nullptr); }};
 
 }  // namespace velmora

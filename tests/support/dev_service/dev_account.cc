@@ -128,6 +128,7 @@ struct DevAccount::State {
     userId = randomUuid();
     who = dev_seed::Identity{userId, settings.email, settings.name, nowIso()};
     profile = dev_seed::profile(who);
+    if (settings.seedProfile) settings.seedProfile(profile);
     numbers = dev_numbers::registeredNumbers(who);
     contacts = dev_seed::contacts(who);
     contactsVersion = static_cast<std::int64_t>(contacts.size());
@@ -389,7 +390,11 @@ struct DevAccount::State {
       // The account's identity and the versions it must accept are the service's to set.
       if (key == "user_id" || key == "email" || key == "current_consent_versions") continue;
       if (key == "consents" && value.is_object()) {
-        for (const auto& [type, entry] : value.items()) profile["consents"][type] = entry;
+        // The client sends each accepted consent as its version; the record keeps it with the time.
+        for (const auto& [type, entry] : value.items()) {
+          profile["consents"][type] =
+              entry.is_string() ? nlohmann::json{{"version", entry}, {"accepted_at", nowIso()}} : entry;
+        }
         continue;
       }
       profile[key] = value;

@@ -44,6 +44,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,6 +65,8 @@ struct DevAccountSettings {
   std::chrono::seconds accessTokenLifetime{std::chrono::hours(1)};
   // Where the codes the service would send go (one line each); nothing when empty.
   std::function<void(const std::string&)> announce;
+  // Changes the seeded profile before the account serves it (a fresh account for the first run).
+  std::function<void(nlohmann::json& profile)> seedProfile;
 };
 
 class DevAccount {

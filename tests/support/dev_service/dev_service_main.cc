@@ -16,6 +16,7 @@
 
 #include "tests/support/dev_service/dev_account.h"
 #include "tests/support/dev_service/dev_log_batches.h"
+#include "tests/support/dev_service/dev_onboarding.h"
 #include "tests/support/dev_service/dev_telemetry.h"
 #include "tests/support/fake_service/fake_service.h"
 
@@ -27,10 +28,11 @@ using velmora::testing::FakeService;
 
 constexpr const char* kUsage =
     "Usage: velmora-dev-service [--port N] [--email ADDRESS] [--password TEXT] [--second-factor]\n"
-    "                           [--device-check]\n"
+    "                           [--device-check] [--fresh]\n"
     "Serves a demo Velmora account on http://127.0.0.1:N/api/v1 (N = 0, the default, takes a free port).\n"
     "  --second-factor   sign-in asks for a two-factor code after the password\n"
-    "  --device-check    a new device confirms a code that is printed here\n";
+    "  --device-check    a new device confirms a code that is printed here\n"
+    "  --fresh           a newcomer: the updated terms to accept, then the first-run questions\n";
 
 struct Options {
   std::uint16_t port = 0;
@@ -63,6 +65,8 @@ std::optional<Options> parse(int argc, char** argv) {
       options.account.requireSecondFactor = true;
     } else if (argument == "--device-check") {
       options.account.requireDeviceCheck = true;
+    } else if (argument == "--fresh") {
+      options.account.seedProfile = velmora::testing::freshDemoProfile;
     } else {
       return std::nullopt;
     }
@@ -103,6 +107,7 @@ int main(int argc, char** argv) {
   try {
     FakeService service(options->port);
     DevAccount account(service, options->account);
+    velmora::testing::serveDevReadiness(service, DevAccount::kApiPrefix, account.userId());
     velmora::testing::serveLogBatches(service, options->account.announce);
     velmora::testing::serveDevTelemetry(service, options->account.announce);
     const DevAccountSettings& settings = account.settings();

@@ -243,6 +243,7 @@ TEST(BasicProfile, mandatoryConsentsMustAllBeCurrent) {
          {{"privacy_policy", {{"version", "2025-01-31"}, {"withdrawn_at", "2025-03-01T00:00:00Z"}}}}}},
        false},
       {"ai processing without a version", {{"consents", {{"ai_processing", {{"version", ""}}}}}}, false},
+      {"eula of an unreadable version", {{"consents", {{"eula", consent("latest")}}}}, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(BasicProfile::fromJson(consentingProfile(c.overrides)).hasMandatoryConsents(), c.mandatory)

@@ -1,0 +1,36 @@
+#include "clientcore/features/onboarding/onboarding_screens.h"
+
+#include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/core/navigation/screens.h"
+#include "clientcore/features/onboarding/feature_consent_screens.h"
+#include "clientcore/features/onboarding/first_run_outcome_screen.h"
+#include "clientcore/features/onboarding/legal_consent_screen.h"
+#include "clientcore/features/onboarding/notifications_permission_screen.h"
+
+namespace velmora {
+
+namespace {
+
+template <typename Screen>
+ScreenBuilder onboardingScreen(engine::ProviderContainer& container) {
+  return [&container](engine::Router& router, const engine::RouterState& state) -> Gtk::Widget* {
+    return Gtk::make_managed<Screen>(container.read(i18n::screenLocalizationsProvider),
+                                     RouteContext(router, state), container);
+  };
+}
+
+}  // namespace
+
+void registerOnboardingScreens(ScreenRegistry& registry) {
+  engine::ProviderContainer& container = registry.container();
+  registry.add(screens::biometricConsent, onboardingScreen<onboarding::BiometricConsentScreen>(container));
+  registry.add(screens::firstRunOutcome, onboardingScreen<onboarding::FirstRunOutcomeScreen>(container));
+  registry.add(screens::jobCallingConsent, onboardingScreen<onboarding::JobCallingConsentScreen>(container));
+  registry.add(screens::legalConsent, onboardingScreen<onboarding::LegalConsentScreen>(container));
+  registry.add(screens::notificationsPermission,
+               onboardingScreen<onboarding::NotificationsPermissionScreen>(container));
+  registry.add(screens::recordingResponsibility,
+               onboardingScreen<onboarding::RecordingResponsibilityScreen>(container));
+}
+
+}  // namespace velmora

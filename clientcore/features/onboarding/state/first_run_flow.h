@@ -1,0 +1,69 @@
+#pragma once
+
+// The rules of the first run shared by its pages: the capabilities offered (live call notes never appear:
+// they count as calling), their names, descriptions and icon tones, whether a choice still needs the
+// capability to start with, the capability it starts with, the workspace it leads to, and the first-run
+// telemetry (one info line per event, component "FirstRun", with the process's variant and attempt id).
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "clientcore/core/logging/dev_log_record.h"
+#include "clientcore/core/models/app_icon_tone.h"
+#include "clientcore/core/models/velmora_capability.h"
+#include "clientcore/core/navigation/first_run_telemetry_context.h"
+#include "clientcore/l10n/generated/app_localizations.h"
+
+namespace velmora::onboarding {
+
+inline constexpr std::array<VelmoraCapability::Value, 6> kFirstRunCatalog = {
+    VelmoraCapability::aiReceptionist,     VelmoraCapability::aiAssistant, VelmoraCapability::meetingRecorder,
+    VelmoraCapability::recruitingOutreach, VelmoraCapability::calling,     VelmoraCapability::sms};
+
+std::string firstRunCapabilityName(const AppLocalizations& texts, VelmoraCapability capability);
+std::string firstRunCapabilityDescription(const AppLocalizations& texts, VelmoraCapability capability);
+AppIconTone firstRunCapabilityTone(VelmoraCapability capability);
+
+// "/build/<id>"; live call notes give "/build/calling?notes=1".
+std::string firstRunWorkspacePath(VelmoraCapability capability);
+// False with fewer than two chosen; else true without a primary among them.
+bool firstRunNeedsPrimaryChoice(const std::vector<VelmoraCapability>& selected,
+                                std::optional<VelmoraCapability> primary);
+// The primary when it is chosen, else the only one chosen, else nothing.
+std::optional<VelmoraCapability> effectiveFirstRunPrimary(const std::vector<VelmoraCapability>& selected,
+                                                          std::optional<VelmoraCapability> primary);
+
+enum class FirstRunEvent {
+  outcomesViewed,
+  outcomesSubmitted,
+  outcomesSkipped,
+  primaryViewed,
+  startViewed,
+  tryNow,
+  setupLater,
+  firstResultStarted,
+  firstResultFailed,
+  firstResultShown,
+  preferenceSaveFailed,
+  completionSaveFailed,
+  notificationsPrompted,
+  notificationsGranted,
+  notificationsDeclined
+};
+
+// "first_run.outcomes_viewed" and so on.
+std::string_view firstRunEventName(FirstRunEvent event);
+
+// The payload of an event, keys in order: event, first_run_variant, first_run_attempt_id (when made),
+// flow_version, selected_count, capability_ids (joined with ",", when any), primary_capability_id.
+LogPayload firstRunTelemetryPayload(FirstRunEvent event, const FirstRunTelemetryContext& context,
+                                    std::optional<VelmoraCapability> primary,
+                                    const std::vector<VelmoraCapability>& selected);
+void recordFirstRunEvent(FirstRunEvent event, const FirstRunTelemetryContext& context,
+                         std::optional<VelmoraCapability> primary = std::nullopt,
+                         const std::vector<VelmoraCapability>& selected = {});
+
+}  // namespace velmora::onboarding

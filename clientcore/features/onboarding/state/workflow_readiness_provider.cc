@@ -1,0 +1,86 @@
+#include "clientcore/features/onboarding/state/workflow_readiness_provider.h"
+
+#include <chrono>
+#include <memory>
+
+#include "clientcore/core/auth/api_client_provider.h"
+#include "clientcore/core/errors/contract_errors.h"
+#include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/providers/account_providers.h"
+#include "engine/async/settle.h"
+#include "engine/async/timer.h"
+
+namespace velmora::onboarding {
+
+namespace {
+
+constexpr std::string_view kLog = "Workflow";
+
+}  // namespace
+
+namespace detail {
+
+engine::Task<std::optional<bool>> noNumberOrderJournal(std::string) { co_return std::nullopt; }
+
+utils::UtcInstant systemWallClock() {
+  return std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+}
+
+engine::Task<WorkflowReadiness> loadWorkflowReadinessOf(engine::Ref& ref) {
+  // Only the loaded profile's account matters: a profile that loads or fails does not run the check again.
+  const std::optional<std::string> profileUserId =
+      ref.watch(profileProvider.select([](const engine::AsyncValue<BasicProfile>& profile) {
+        const BasicProfile* loaded = profile.valueOrNull();
+        return loaded ? std::optional<std::string>(loaded->userId) : std::nullopt;
+      }));
+  const std::shared_ptr<ApiClient> api = ref.watch(apiClientProvider);
+  const PendingNumberOrderReader pendingOrder = ref.watch(pendingNumberOrderReaderProvider);
+  const WallClock clock = ref.watch(readinessWallClockProvider);
+
+  // A watched snapshot refreshes itself a minute after each load; the timer goes with the provider.
+  auto refresh = std::make_shared<engine::Timer>();
+  ref.onDispose([refresh] { refresh->cancel(); });
+  engine::JobOutcome<WorkflowReadiness> outcome =
+      co_await engine::settle(loadWorkflowReadiness(*api, profileUserId, pendingOrder, clock));
+  if (outcome.failed()) {
+    devWarn("Workflow readiness not confirmed", kLog, nullptr, engine::describeException(outcome.error()));
+    std::rethrow_exception(outcome.error());
+  }
+  refresh->start(kReadinessRefresh, [ref]() mutable { ref.invalidateSelf(); });
+  co_return outcome.value();
+}
+
+}  // namespace detail
+
+engine::Task<WorkflowReadiness> loadWorkflowReadiness(ApiClient& api,
+                                                      std::optional<std::string> profileUserId,
+                                                      PendingNumberOrderReader pendingOrder,
+                                                      WallClock clock) {
+  const engine::http::HttpResponse response = co_await api.get("/me/workflows/readiness");
+  const nlohmann::json& answer = response.json();
+  if (!response.isJson() || !answer.is_object()) throw JsonTypeError("a JSON object");
+  const auto userId = answer.find("user_id");
+  if (userId == answer.end() || !userId->is_string() || userId->get<std::string>().empty()) {
+    throw FormatError("Unconfirmed account");
+  }
+  const auto checkedAt = answer.find("checked_at");
+  if (checkedAt != answer.end() && !checkedAt->is_null() && !checkedAt->is_string()) {
+    throw engine::JsonDecodeError("$.checked_at", "expected a string");
+  }
+  const std::string checkedText =
+      checkedAt != answer.end() && checkedAt->is_string() ? checkedAt->get<std::string>() : std::string();
+  // The service's own clock where it tells it, so that a desktop clock a few minutes off passes.
+  std::optional<utils::UtcInstant> serviceNow;
+  if (const auto date = response.headers.get("Date")) serviceNow = parseHttpDate(*date);
+  checkReadinessFreshness(checkedText, serviceNow, clock());
+
+  const std::string user = userId->get<std::string>();
+  const std::optional<bool> pending = co_await pendingOrder(user);
+  WorkflowReadiness snapshot = WorkflowReadiness::fromJson(answer, pending);
+  if (profileUserId && !profileUserId->empty() && *profileUserId != snapshot.userId()) {
+    throw FormatError("Workflow account changed");
+  }
+  co_return snapshot;
+}
+
+}  // namespace velmora::onboarding

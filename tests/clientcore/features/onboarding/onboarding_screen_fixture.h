@@ -1,0 +1,206 @@
+#pragma once
+
+// The onboarding and consent screens in a real window on the app's route table: the screens
+// registerOnboardingScreens adds, a container wired like the start-up's (AuthTestContainer) against the fake
+// service on loopback, a recording URL launcher for the legal links, a fake notification server for the
+// notifications step, the notification host around the router's view, and the app's theme in the palette a
+// test asks for. Screenshots go to build/screenshots/onboarding/.
+
+#include <gtest/gtest.h>
+#include <gtkmm/togglebutton.h>
+
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "clientcore/app/app_router.h"
+#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/core/notifications/notification_permission_service.h"
+#include "clientcore/core/widgets/locale_text_direction.h"
+#include "clientcore/features/onboarding/onboarding_screens.h"
+#include "engine/async/fake_clock.h"
+#include "tests/clientcore/core/auth/auth_test_container.h"
+#include "tests/support/gtk_input.h"
+#include "tests/support/platform_fakes/fake_desktop_notifications.h"
+#include "tests/support/platform_fakes/recording_url_launcher.h"
+#include "tests/support/run_until_done.h"
+#include "tests/support/themed_window.h"
+
+namespace velmora::testing {
+
+class OnboardingScreensTest : public ::testing::Test {
+ protected:
+  // `extra`: the test's own overrides (a call engine), taken before the fixture's.
+  explicit OnboardingScreensTest(const std::string& locale = "en", std::vector<engine::Override> extra = {})
+      : texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))),
+        wired(service,
+              withFixture(
+                  std::move(extra),
+                  {engine::overrideWithValue(apiClientSettingsProvider,
+                                             std::make_shared<const ApiClientSettings>(
+                                                 ApiClientSettings{service.baseUrl() + "/api/v1"})),
+                   engine::overrideWithValue(i18n::screenLocalizationsProvider, texts),
+                   engine::overrideWithValue(notificationPermissionProvider,
+                                             std::make_shared<NotificationPermissionService>(notifications)),
+                   engine::overrideWithValue(urlLauncherProvider,
+                                             std::shared_ptr<engine::platform::UrlLauncher>(launcher))})) {
+    session_.set(true);
+    auto screens = std::make_shared<ScreenRegistry>(wired.container);
+    registerOnboardingScreens(*screens);
+    router = std::shared_ptr<engine::Router>(makeAppRouter(
+        AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
+    wired.routeSessionEvents(*router);
+    runUntilDone(wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
+    runUntilDone(wired.keyring->write(std::string(AuthTokens::kUserIdKey), "user-1"));
+    service.onPost("/api/v1/me/profile", [](const RecordedRequest&, FakeReply& reply) { reply.json({}); });
+    frame_.show(*router, 1024, 720, texts);
+    settle();
+  }
+
+  ~OnboardingScreensTest() override {
+    frame_.takeDown();
+    wired.routes.reset();
+    router.reset();
+  }
+
+  static std::vector<engine::Override> withFixture(std::vector<engine::Override> first,
+                                                   std::vector<engine::Override> then) {
+    for (auto& one : then) first.push_back(std::move(one));
+    return first;
+  }
+
+  void settle() { frame_.settle(); }
+
+  // The profile the service answers with.
+  void serveProfile(nlohmann::json profile) {
+    service.onGet("/api/v1/me/profile",
+                  [profile](const RecordedRequest&, FakeReply& reply) { reply.json(profile); });
+  }
+
+  void open(const std::string& location) {
+    router->go(location);
+    settle();
+  }
+
+  void waitFor(const std::function<bool()>& ready) {
+    EXPECT_TRUE(runMainLoopUntil([&] {
+      settle();
+      return ready();
+    })) << "timed out waiting";
+  }
+
+  Gtk::Widget* byName(const std::string& name) { return findByName(frame_.window(), name); }
+  bool showsText(const std::string& text) {
+    Gtk::Widget* found = findByText(frame_.window(), text);
+    return found && reallyVisible(*found);
+  }
+  bool sensitive(const std::string& name) {
+    Gtk::Widget* found = byName(name);
+    return found && found->is_sensitive();
+  }
+  void clickName(const std::string& name) {
+    Gtk::Widget* found = byName(name);
+    ASSERT_NE(found, nullptr) << name;
+    if (auto* button = dynamic_cast<Gtk::Button*>(found)) {
+      button->clicked();
+    } else {
+      clickAt(*found, 10, 10);
+    }
+    settle();
+  }
+  void tick(const std::string& name, bool on = true) {
+    auto* box = dynamic_cast<Gtk::ToggleButton*>(byName(name));
+    ASSERT_NE(box, nullptr) << name;
+    box->set_active(on);
+    settle();
+  }
+  void key(guint keyval, GdkModifierType modifiers = GdkModifierType(0)) { frame_.key(keyval, modifiers); }
+
+  std::vector<std::string> toasts() { return frame_.toasts(); }
+  bool noticed(const std::string& text) {
+    for (const std::string& one : frame_.toasts()) {
+      if (one == text) return true;
+    }
+    return false;
+  }
+
+  std::vector<RecordedRequest> requestsTo(const std::string& method, const std::string& path) const {
+    std::vector<RecordedRequest> found;
+    for (const auto& request : service.requests()) {
+      if (request.method == method && request.path == path) found.push_back(request);
+    }
+    return found;
+  }
+
+  // Gives the window the keyboard focus as the window manager would (Xvfb has none).
+  void activate() {
+    GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
+    event->focus_change.window = GDK_WINDOW(g_object_ref(frame_.window().get_window()->gobj()));
+    event->focus_change.send_event = TRUE;
+    event->focus_change.in = TRUE;
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(event->focus_change.window));
+    gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+    settle();
+  }
+  // The name of the focused widget, or of its nearest named ancestor.
+  std::string focusName() {
+    for (Gtk::Widget* at = frame_.window().get_focus(); at; at = at->get_parent()) {
+      const std::string name = at->get_name();
+      if (name.find('.') != std::string::npos) return name;
+    }
+    return {};
+  }
+  // Presses Tab until the control `name` has the focus; false after `limit` presses.
+  bool tabTo(const std::string& name, int limit = 40) {
+    for (int i = 0; i < limit; ++i) {
+      if (focusName() == name) return true;
+      // Another test's window on the shared display may take the X focus meanwhile.
+      if (!frame_.window().property_is_active()) activate();
+      key(GDK_KEY_Tab);
+    }
+    return focusName() == name;
+  }
+
+  void resize(int width, int height) { frame_.resize(width, height); }
+  void setPalette(theme::ThemeMode mode) { frame_.setPalette(mode); }
+
+  // Light and dark, wide and compact, of what is on screen now (each palette once, light first: a symbolic
+  // icon drawn in the dark palette keeps its colour when the palette goes back to light).
+  void screenshots(const std::string& name) {
+    for (const auto& [palette, mode] :
+         {std::pair{"light", theme::ThemeMode::light}, std::pair{"dark", theme::ThemeMode::dark}}) {
+      setPalette(mode);
+      for (const auto& [size, width] : {std::pair{"wide", 1024}, std::pair{"compact", 380}}) {
+        resize(width, 720);
+        settle();
+        frame_.screenshot("onboarding", name + "-" + size + "-" + palette);
+      }
+    }
+    setPalette(theme::ThemeMode::light);
+    resize(1024, 720);
+    settle();
+  }
+  void screenshot(const std::string& name) { frame_.screenshot("onboarding", name); }
+
+  engine::FakeClock clock;
+  engine::ScopedClockOverride clockOverride{clock};
+  FakeService service;
+  std::shared_ptr<const AppLocalizations> texts;
+  std::shared_ptr<FakeDesktopNotifications> notifications = std::make_shared<FakeDesktopNotifications>();
+  std::shared_ptr<RecordingUrlLauncher> launcher = std::make_shared<RecordingUrlLauncher>();
+  std::shared_ptr<engine::Router> router;
+  AuthTestContainer wired;
+
+ private:
+  SessionPresence session_;
+  PostAuthGate gate_;
+  ThemedWindow frame_;
+};
+
+}  // namespace velmora::testing

@@ -1,0 +1,588 @@
+// The onboarding and consent screens in a real window against the fake service: the mandatory gate with
+// old, current and newer versions and its accept and failure, the feature consent gates, the first-run
+// capability choice and its saved answer (read through the cards' own accessibles), the notifications step
+// granted and refused, one page walked by keyboard alone, and the pictures of each page in both palettes,
+// compact and wide, and in Arabic and Japanese (build/screenshots/onboarding/).
+
+#include <atk/atk.h>
+#include <gtest/gtest.h>
+#include <gtkmm/image.h>
+
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "clientcore/core/constants/consent_types.h"
+#include "clientcore/core/navigation/post_auth_decision.h"
+#include "clientcore/core/navigation/route_result.h"
+#include "clientcore/core/providers/account_providers.h"
+#include "clientcore/features/onboarding/meeting_recorder_launcher.h"
+#include "clientcore/features/onboarding/state/consent_gates.h"
+#include "clientcore/features/onboarding/state/meeting_recorder_launch.h"
+#include "clientcore/features/onboarding/widgets/onboarding_page_kit.h"
+#include "engine/async/spawn.h"
+#include "tests/clientcore/features/onboarding/onboarding_screen_fixture.h"
+
+namespace velmora {
+namespace {
+
+using nlohmann::json;
+using testing::FakeReply;
+using testing::RecordedRequest;
+
+json consent(const std::string& version) {
+  return {{"version", version}, {"accepted_at", "2030-01-01T00:00:00Z"}};
+}
+
+// A profile whose five mandatory consents are at `version` (the age one at "18"), the service asking for
+// `current` of the EULA.
+json profileAt(const std::string& eula, const std::string& current) {
+  json consents = json::object();
+  for (std::string_view type : kRequiredConsentTypes) {
+    consents[std::string(type)] = consent(type == "age_18_plus" ? "18" : "10");
+  }
+  consents["eula"] = consent(eula);
+  return {{"user_id", "user-1"}, {"consents", consents}, {"current_consent_versions", {{"eula", current}}}};
+}
+
+const std::vector<std::string> kRows = {"legal.consent.terms_of_service", "legal.consent.privacy_policy",
+                                        "legal.consent.eula", "legal.consent.ai_processing",
+                                        "legal.consent.age_18_plus"};
+
+class ConsentGate : public testing::OnboardingScreensTest {};
+
+TEST_F(ConsentGate, ANewAccountTicksAllFiveAndRecordsThemThenRoutesOn) {
+  serveProfile({{"user_id", "user-1"}, {"current_consent_versions", {{"terms_of_service", "12"}}}});
+  open("/legal/consent");
+  waitFor([&] { return !requestsTo("GET", "/api/v1/me/profile").empty(); });
+  settle();
+  EXPECT_TRUE(showsText("Review and agree"));
+  EXPECT_FALSE(showsText("Updated"));
+  EXPECT_EQ(byName("legal.consent.age_18_plus.view"), nullptr);
+  EXPECT_NE(byName("legal.consent.ai_processing.view"), nullptr);
+  screenshots("legal-consent-new");
+  for (const std::string& row : kRows) {
+    EXPECT_FALSE(sensitive("legal.consent.continue")) << row;
+    tick(row);
+  }
+  EXPECT_TRUE(sensitive("legal.consent.continue"));
+  tick("legal.consent.eula", false);
+  EXPECT_FALSE(sensitive("legal.consent.continue"));
+  tick("legal.consent.eula");
+  clickName("legal.consent.continue");
+  waitFor([&] { return router->location() == "/splash"; });
+  const auto writes = requestsTo("POST", "/api/v1/me/profile");
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_EQ(writes[0].json(), json({{"consents",
+                                     {{"terms_of_service", "12"},
+                                      {"privacy_policy", "2026-05-16"},
+                                      {"eula", "2026-05-16"},
+                                      {"ai_processing", "2026-05-16"},
+                                      {"age_18_plus", "18"}}}}));
+}
+
+TEST_F(ConsentGate, VersionsCompareAsNumbersOldCurrentAndNewer) {
+  struct Case {
+    std::string eula;
+    bool updated;
+  };
+  for (const Case& c : {Case{"9", true}, Case{"10", false}, Case{"11", false}}) {
+    serveProfile(profileAt(c.eula, "10"));
+    wired.container.invalidate(profileProvider);
+    open("/build");
+    open("/legal/consent");
+    waitFor([&] { return wired.container.read(profileProvider).hasValue(); });
+    settle();
+    EXPECT_EQ(showsText("Updated terms and policies"), c.updated) << c.eula;
+    EXPECT_EQ(byName("legal.consent.eula.subtitle") != nullptr, c.updated) << c.eula;
+    EXPECT_EQ(byName("legal.consent.terms_of_service.subtitle"), nullptr) << c.eula;
+    if (c.updated) screenshots("legal-consent-updated");
+  }
+}
+
+TEST_F(ConsentGate, AFailedWriteKeepsTheGateUpWithItsErrorAndTheTicks) {
+  serveProfile({{"user_id", "user-1"}});
+  service.onPost("/api/v1/me/profile", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"error", "Consent store down"}}, 503);
+  });
+  open("/legal/consent");
+  waitFor([&] { return wired.container.read(profileProvider).hasValue(); });
+  for (const std::string& row : kRows) tick(row);
+  clickName("legal.consent.continue");
+  waitFor([&] {
+    return !requestsTo("POST", "/api/v1/me/profile").empty() && sensitive("legal.consent.continue");
+  });
+  EXPECT_EQ(router->location(), "/legal/consent");
+  EXPECT_FALSE(toasts().empty());
+  for (const std::string& row : kRows) {
+    EXPECT_TRUE(dynamic_cast<Gtk::ToggleButton*>(byName(row))->get_active()) << row;
+  }
+  screenshots("legal-consent-failed");
+  // A retry that goes through leaves the gate.
+  service.onPost("/api/v1/me/profile", [](const RecordedRequest&, FakeReply& reply) { reply.json({}); });
+  clickName("legal.consent.continue");
+  waitFor([&] { return router->location() == "/splash"; });
+}
+
+TEST_F(ConsentGate, IsReadTickedAndAcceptedByKeyboardAlone) {
+  serveProfile({{"user_id", "user-1"}});
+  open("/legal/consent");
+  waitFor([&] { return wired.container.read(profileProvider).hasValue(); });
+  activate();
+  for (const std::string& row : kRows) {
+    ASSERT_TRUE(tabTo(row)) << row;
+    key(GDK_KEY_space);
+  }
+  ASSERT_TRUE(tabTo("legal.consent.continue"));
+  key(GDK_KEY_Return);
+  waitFor([&] { return router->location() == "/splash"; });
+  EXPECT_EQ(requestsTo("POST", "/api/v1/me/profile").size(), 1u);
+}
+
+TEST_F(ConsentGate, TheViewButtonsOpenTheirDocuments) {
+  serveProfile({{"user_id", "user-1"}});
+  open("/legal/consent");
+  clickName("legal.consent.ai_processing.view");
+  waitFor([&] { return !launcher->launched().empty(); });
+  EXPECT_NE(launcher->launched().back().find("/legal/privacy#ai"), std::string::npos)
+      << launcher->launched().back();
+  launcher->failLaunchesWith("no browser");
+  clickName("legal.consent.eula.view");
+  waitFor([&] { return !toasts().empty(); });
+}
+
+class FeatureConsents : public testing::OnboardingScreensTest {
+ protected:
+  // Awaits the gate of `consent` as a feature would; `answer` and `done` hear how it ended.
+  void startGate(onboarding::FeatureConsent consent, std::optional<bool>* answer, bool* done) {
+    engine::spawn(
+        [](onboarding::FeatureConsent which, engine::ProviderContainer& container, engine::Router& on,
+           std::optional<bool>* out, bool* finished) -> engine::Task<void> {
+          *out = co_await onboarding::ensureFeatureConsent(which, container, on);
+          *finished = true;
+        }(consent, wired.container, *router, answer, done),
+        alive, "gate");
+  }
+  engine::AliveToken alive;
+};
+
+TEST_F(FeatureConsents, AGateThatHoldsAnswersAtOnceAndOneThatLacksAsksAndRecords) {
+  struct Case {
+    onboarding::FeatureConsent consent;
+    const char* page;
+    const char* accept;
+    json recorded;
+  };
+  const std::vector<Case> cases = {
+      {onboarding::FeatureConsent::recordingResponsibility,
+       "legal.recording-responsibility",
+       "legal.recording-responsibility.accept",
+       {{"recording_responsibility", "2026-05-16"}}},
+      {onboarding::FeatureConsent::jobCalling,
+       "legal.job-calling",
+       "legal.job-calling.accept",
+       {{"outbound_calling", "2026-11-16"}}},
+      {onboarding::FeatureConsent::biometric,
+       "legal.biometric",
+       "legal.biometric.accept",
+       {{"biometric", "2026-05-16"}}},
+  };
+  for (const Case& c : cases) {
+    serveProfile({{"user_id", "user-1"}, {"consents", {{"outbound_calling", consent("2026-05-16")}}}});
+    wired.container.invalidate(profileProvider);
+    service.clearRequests();
+    open("/build");
+    std::optional<bool> answer;
+    bool done = false;
+    startGate(c.consent, &answer, &done);
+    waitFor([&] { return byName(c.page) != nullptr; });
+    EXPECT_FALSE(sensitive(c.accept)) << c.page;
+    screenshots(std::string(c.page).substr(6));
+    tick(std::string(c.page) + ".checkbox");
+    clickName(c.accept);
+    waitFor([&] { return done; });
+    EXPECT_EQ(answer, true) << c.page;
+    const auto writes = requestsTo("POST", "/api/v1/me/profile");
+    ASSERT_EQ(writes.size(), 1u) << c.page;
+    EXPECT_EQ(writes[0].json(), json({{"consents", c.recorded}})) << c.page;
+  }
+  // Held: no page.
+  serveProfile({{"user_id", "user-1"}, {"consents", {{"recording_responsibility", consent("1")}}}});
+  wired.container.invalidate(profileProvider);
+  bool done = false;
+  std::optional<bool> answer;
+  startGate(onboarding::FeatureConsent::recordingResponsibility, &answer, &done);
+  waitFor([&] { return done; });
+  EXPECT_EQ(answer, true);
+  EXPECT_EQ(byName("legal.recording-responsibility"), nullptr);
+}
+
+TEST_F(FeatureConsents, BackingOutOrAFailedWriteNeverLetsTheFeatureThrough) {
+  serveProfile({{"user_id", "user-1"}});
+  service.onPost("/api/v1/me/profile", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"error", "down"}}, 500);
+  });
+  open("/build");
+  bool done = false;
+  std::optional<bool> answer;
+  startGate(onboarding::FeatureConsent::recordingResponsibility, &answer, &done);
+  waitFor([&] { return byName("legal.recording-responsibility") != nullptr; });
+  tick("legal.recording-responsibility.checkbox");
+  clickName("legal.recording-responsibility.accept");
+  waitFor([&] {
+    return !requestsTo("POST", "/api/v1/me/profile").empty() &&
+           sensitive("legal.recording-responsibility.accept");
+  });
+  EXPECT_FALSE(done);
+  EXPECT_TRUE(
+      dynamic_cast<Gtk::ToggleButton*>(byName("legal.recording-responsibility.checkbox"))->get_active());
+  activate();
+  byName("legal.recording-responsibility.checkbox")->grab_focus();
+  key(GDK_KEY_Escape);
+  waitFor([&] { return done; });
+  EXPECT_EQ(answer, false);
+  EXPECT_EQ(router->location(), "/build");
+}
+
+// The checked state a screen reader reads from a card's own accessible.
+bool checkedForAssistiveTechnology(Gtk::Widget& widget) {
+  AtkObject* accessible = gtk_widget_get_accessible(widget.gobj());
+  AtkStateSet* states = atk_object_ref_state_set(accessible);
+  const bool checked = atk_state_set_contains_state(states, ATK_STATE_CHECKED);
+  g_object_unref(states);
+  return checked;
+}
+
+class CapabilityChoice : public testing::OnboardingScreensTest {
+ protected:
+  CapabilityChoice() { serveProfile({{"user_id", "user-1"}}); }
+};
+
+TEST_F(CapabilityChoice, ASingleChoiceIsSavedAndLeadsToItsStartPage) {
+  open("/onboarding/outcomes");
+  ASSERT_NE(byName("onboarding.outcomes.calling"), nullptr);
+  EXPECT_EQ(byName("onboarding.outcomes.live_call_notes"), nullptr);
+  EXPECT_FALSE(sensitive("onboarding.outcomes.continue"));
+  screenshots("capability-choice");
+  Gtk::Widget& calling = *byName("onboarding.outcomes.calling");
+  EXPECT_FALSE(checkedForAssistiveTechnology(calling));
+  tick("onboarding.outcomes.calling");
+  EXPECT_TRUE(checkedForAssistiveTechnology(calling));
+  EXPECT_EQ(atk_object_get_name(gtk_widget_get_accessible(calling.gobj())), std::string("Calling"));
+  EXPECT_EQ(atk_object_get_description(gtk_widget_get_accessible(calling.gobj())),
+            std::string("Make and take calls, with AI only when you add it."));
+  clickName("onboarding.outcomes.continue");
+  waitFor([&] { return router->location().rfind("/onboarding/start", 0) == 0; });
+  EXPECT_EQ(router->location(), "/onboarding/start?capability=calling");
+  const auto writes = requestsTo("POST", "/api/v1/me/profile");
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_EQ(writes[0].json()["preferred_capabilities"], json::array({"calling"}));
+  EXPECT_EQ(writes[0].json()["primary_capability"], "calling");
+  EXPECT_EQ(wired.preferences->getBool(firstRunOutcomesRespondedKey("user-1")), true);
+}
+
+TEST_F(CapabilityChoice, TwoChoicesAskForTheFirstOneByRadioCards) {
+  open("/onboarding/outcomes");
+  tick("onboarding.outcomes.sms");
+  tick("onboarding.outcomes.ai_receptionist");
+  clickName("onboarding.outcomes.continue");
+  EXPECT_TRUE(showsText("What should we start with?"));
+  ASSERT_NE(byName("onboarding.primary.ai_receptionist"), nullptr);
+  ASSERT_NE(byName("onboarding.primary.sms"), nullptr);
+  EXPECT_EQ(byName("onboarding.primary.calling"), nullptr);
+  EXPECT_FALSE(sensitive("onboarding.outcomes.continue"));
+  EXPECT_FALSE(checkedForAssistiveTechnology(*byName("onboarding.primary.sms")));
+  EXPECT_EQ(atk_object_get_role(gtk_widget_get_accessible(byName("onboarding.primary.sms")->gobj())),
+            ATK_ROLE_RADIO_BUTTON);
+  screenshots("capability-primary");
+  tick("onboarding.primary.sms");
+  EXPECT_TRUE(checkedForAssistiveTechnology(*byName("onboarding.primary.sms")));
+  clickName("onboarding.outcomes.continue");
+  waitFor([&] { return router->location() == "/onboarding/start?capability=sms"; });
+  EXPECT_EQ(requestsTo("POST", "/api/v1/me/profile").at(0).json()["preferred_capabilities"],
+            json::array({"ai_receptionist", "sms"}));
+}
+
+TEST_F(CapabilityChoice, AFailedSaveKeepsThePageAndMarksNothing) {
+  service.onPost("/api/v1/me/profile", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"error", "down"}}, 500);
+  });
+  open("/onboarding/outcomes");
+  tick("onboarding.outcomes.meeting_recorder");
+  clickName("onboarding.outcomes.continue");
+  waitFor([&] { return noticed("Couldn’t save your progress. Check your connection and try again."); });
+  EXPECT_EQ(router->location(), "/onboarding/outcomes");
+  EXPECT_TRUE(sensitive("onboarding.outcomes.continue"));
+  EXPECT_EQ(wired.preferences->getBool(firstRunOutcomesRespondedKey("user-1")), std::nullopt);
+}
+
+TEST_F(CapabilityChoice, IsChosenAndSavedByKeyboardAlone) {
+  open("/onboarding/outcomes");
+  activate();
+  ASSERT_TRUE(tabTo("onboarding.outcomes.sms"));
+  key(GDK_KEY_space);
+  ASSERT_TRUE(tabTo("onboarding.outcomes.continue"));
+  key(GDK_KEY_Return);
+  waitFor([&] { return router->location() == "/onboarding/start?capability=sms"; });
+}
+
+TEST_F(CapabilityChoice, EditModeRestoresTheSavedChoice) {
+  serveProfile({{"user_id", "user-1"},
+                {"preferred_capabilities", {"calling", "sms"}},
+                {"primary_capability", "live_call_notes"}});
+  open("/onboarding/outcomes?edit=1");
+  waitFor([&] { return sensitive("onboarding.outcomes.continue"); });
+  EXPECT_TRUE(dynamic_cast<Gtk::ToggleButton*>(byName("onboarding.outcomes.calling"))->get_active());
+  EXPECT_TRUE(dynamic_cast<Gtk::ToggleButton*>(byName("onboarding.outcomes.sms"))->get_active());
+  EXPECT_FALSE(byName("onboarding.outcomes.skip")->get_visible());
+  clickName("onboarding.outcomes.continue");
+  waitFor([&] { return !requestsTo("POST", "/api/v1/me/profile").empty(); });
+  EXPECT_EQ(requestsTo("POST", "/api/v1/me/profile").at(0).json()["primary_capability"], "calling");
+}
+
+class NotificationsStep : public testing::OnboardingScreensTest {
+ protected:
+  NotificationsStep() { serveProfile({{"user_id", "user-1"}}); }
+};
+
+TEST_F(NotificationsStep, GrantedShowsTheStatusAndContinueCompletesTheFirstRun) {
+  open("/onboarding/notifications");
+  waitFor([&] { return byName("onboarding.notifications.status") != nullptr; });
+  EXPECT_TRUE(showsText("Notifications are on"));
+  EXPECT_FALSE(byName("onboarding.notifications.skip")->get_visible());
+  screenshots("notifications-granted");
+  clickName("onboarding.notifications.continue");
+  waitFor([&] { return router->location() == "/build"; });
+  EXPECT_EQ(requestsTo("POST", "/api/v1/me/profile").at(0).json(), json({{"first_run_completed", true}}));
+  EXPECT_EQ(wired.preferences->getBool(onboardingCompletedKey("user-1")), true);
+}
+
+TEST_F(NotificationsStep, RefusedAsksAgainAndNotNowFinishes) {
+  notifications->setAnswering(false);
+  open("/onboarding/notifications");
+  waitFor([&] {
+    return byName("onboarding.notifications.enable") && byName("onboarding.notifications.skip") &&
+           byName("onboarding.notifications.skip")->get_visible();
+  });
+  EXPECT_EQ(byName("onboarding.notifications.status"), nullptr);
+  screenshots("notifications-refused");
+  clickName("onboarding.notifications.enable");
+  settle();
+  EXPECT_EQ(router->location(), "/onboarding/notifications");
+  EXPECT_TRUE(requestsTo("POST", "/api/v1/me/profile").empty());
+  // The server answers now: asking again turns them on.
+  notifications->setAnswering(true);
+  clickName("onboarding.notifications.enable");
+  waitFor([&] { return byName("onboarding.notifications.status") != nullptr; });
+  notifications->setAnswering(false);
+  open("/build");
+  open("/onboarding/notifications");
+  waitFor([&] {
+    return byName("onboarding.notifications.skip") && byName("onboarding.notifications.skip")->get_visible();
+  });
+  service.onPost("/api/v1/me/profile", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"error", "down"}}, 500);
+  });
+  clickName("onboarding.notifications.skip");
+  waitFor([&] { return noticed("Couldn’t save your progress. Check your connection and try again."); });
+  EXPECT_EQ(wired.preferences->getBool(onboardingCompletedKey("user-1")), std::nullopt);
+  service.onPost("/api/v1/me/profile", [](const RecordedRequest&, FakeReply& reply) { reply.json({}); });
+  waitFor([&] { return sensitive("onboarding.notifications.skip"); });
+  clickName("onboarding.notifications.skip");
+  waitFor([&] { return router->location() == "/build"; });
+}
+
+// The gate and the choice once right to left and once in a CJK script.
+class LocalizedPages : public testing::OnboardingScreensTest,
+                       public ::testing::WithParamInterface<const char*> {
+ protected:
+  LocalizedPages() : testing::OnboardingScreensTest(direction(GetParam())) {}
+  ~LocalizedPages() override { widgets::applyTextDirection(i18n::parseLocaleTag("en")); }
+  static std::string direction(const char* locale) {
+    widgets::applyTextDirection(i18n::parseLocaleTag(locale));
+    return locale;
+  }
+};
+
+TEST_P(LocalizedPages, GateAndChoiceLayOutInTheirScript) {
+  serveProfile(profileAt("9", "10"));
+  open("/legal/consent");
+  waitFor([&] { return byName("legal.consent.eula.subtitle") != nullptr; });
+  screenshots(std::string("legal-consent-") + GetParam());
+  open("/onboarding/outcomes");
+  screenshots(std::string("capability-choice-") + GetParam());
+  if (std::string(GetParam()) == "ar") {
+    EXPECT_EQ(byName("onboarding.outcomes.sms")->get_direction(), Gtk::TEXT_DIR_RTL);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, LocalizedPages, ::testing::Values("ar", "ja"));
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// The page kit on its own: the intro's order, the status line's wrapping, and the pinned bar's width.
+class PageKit : public testing::OnboardingScreensTest {};
+
+TEST_F(PageKit, IntroStatusLineAndPinnedBarKeepTheirLayout) {
+  Gtk::Box* plain = onboarding::onboardingIntro({.title = "Title", .body = "Body"});
+  std::vector<Gtk::Widget*> parts = plain->get_children();
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_EQ(dynamic_cast<Gtk::Label*>(parts.front())->get_text(), "Title");
+  EXPECT_EQ(dynamic_cast<Gtk::Label*>(parts.back())->get_text(), "Body");
+  Gtk::Box* full = onboarding::onboardingIntro(
+      {.title = "Title", .body = "Body", .note = std::string("Note"), .icon = widgets::Glyph::bell});
+  parts = full->get_children();
+  ASSERT_EQ(parts.size(), 4u);
+  EXPECT_NE(dynamic_cast<Gtk::Image*>(parts.front()), nullptr);
+  EXPECT_EQ(dynamic_cast<Gtk::Label*>(parts.back())->get_text(), "Note");
+  // A box of the test's own takes both (managed widgets go with their container).
+  Gtk::Box owner;
+  owner.add(*plain);
+  owner.add(*full);
+
+  // On a wide window the pinned bar's buttons stay 600 wide at most, and a long status line wraps with its
+  // icon at the top.
+  serveProfile({{"user_id", "user-1"}});
+  open("/onboarding/notifications");
+  waitFor([&] { return byName("onboarding.notifications.status") != nullptr; });
+  resize(1400, 720);
+  settle();
+  EXPECT_LE(byName("onboarding.notifications.continue")->get_allocated_width(), 600);
+  auto* line = Gtk::make_managed<onboarding::OnboardingStatusLine>(std::string(400, 'w') + " end",
+                                                                   widgets::Glyph::checkCircle);
+  auto* holder = dynamic_cast<Gtk::Box*>(byName("onboarding.notifications.status")->get_parent());
+  ASSERT_NE(holder, nullptr);
+  holder->pack_start(*line, Gtk::PACK_SHRINK);
+  line->show_all();
+  settle();
+  std::vector<Gtk::Widget*> row = line->get_children();
+  ASSERT_EQ(row.size(), 2u);
+  EXPECT_EQ(row.front()->get_valign(), Gtk::ALIGN_START);
+  EXPECT_GT(row.back()->get_allocated_height(), row.front()->get_allocated_height());
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+nlohmann::json readinessAnswer(bool recordingEligible = true) {
+  GDateTime* now = g_date_time_new_now_utc();
+  gchar* text = g_date_time_format_iso8601(now);
+  const std::string checkedAt(text);
+  g_free(text);
+  g_date_time_unref(now);
+  nlohmann::json eligibility = {{"eligible", true}};
+  if (!recordingEligible) eligibility = {{"eligible", false}, {"reason", "subscription_required"}};
+  nlohmann::json answer = nlohmann::json::object();
+  answer["user_id"] = "user-1";
+  answer["checked_at"] = checkedAt;
+  answer["available_credits"] = 4;
+  answer["reserved_credits"] = 0;
+  answer["did_capacity"] = 0;
+  answer["numbers"] = nlohmann::json::array();
+  answer["service_availability"] = {{"recording", true}};
+  answer["service_eligibility"] = {{"recording", eligibility}};
+  return answer;
+}
+
+// The meeting recorder's start from the quick actions: readiness, the recording consent, then one call.
+class MeetingRecorderStart : public testing::OnboardingScreensTest {
+ protected:
+  MeetingRecorderStart()
+      : testing::OnboardingScreensTest(
+            "en", {engine::overrideWithValue(
+                      onboarding::meetingRecordingStarterProvider,
+                      onboarding::MeetingRecordingStarter([this](bool) -> engine::Task<void> {
+                        ++calls;
+                        co_return;
+                      }))}) {}
+
+  void press() {
+    engine::spawn(onboarding::startMeetingRecorder(wired.container, *router, *byName("onboarding.outcomes")),
+                  alive, "record");
+  }
+  int calls = 0;
+  engine::AliveToken alive;
+};
+
+TEST_F(MeetingRecorderStart, ChecksReadinessThenTheConsentAndMakesOneCallForTwoPresses) {
+  serveProfile({{"user_id", "user-1"}});
+  service.onGet("/api/v1/me/workflows/readiness",
+                [](const RecordedRequest&, FakeReply& reply) { reply.json(readinessAnswer()); });
+  open("/onboarding/outcomes");
+  press();
+  press();
+  waitFor([&] { return byName("legal.recording-responsibility") != nullptr; });
+  EXPECT_EQ(requestsTo("GET", "/api/v1/me/workflows/readiness").size(), 1u);
+  EXPECT_EQ(calls, 0);
+  tick("legal.recording-responsibility.checkbox");
+  clickName("legal.recording-responsibility.accept");
+  waitFor([&] { return calls == 1; });
+  EXPECT_EQ(router->location(), "/onboarding/outcomes");
+  // The consent now held, the next press goes straight to the call.
+  serveProfile({{"user_id", "user-1"}, {"consents", {{"recording_responsibility", consent("2026-05-16")}}}});
+  wired.container.invalidate(profileProvider);
+  press();
+  waitFor([&] { return calls == 2; });
+}
+
+TEST_F(MeetingRecorderStart, NotReadyOpensTheNextStepSheet) {
+  serveProfile({{"user_id", "user-1"}});
+  service.onGet("/api/v1/me/workflows/readiness",
+                [](const RecordedRequest&, FakeReply& reply) { reply.json(readinessAnswer(false)); });
+  open("/onboarding/outcomes");
+  press();
+  waitFor([&] { return byName("workflow.next-step.meeting_recorder") != nullptr; });
+  EXPECT_TRUE(showsText("Change your plan"));
+  EXPECT_TRUE(showsText("Choose a plan"));
+  screenshot("meeting-recorder-next-step-wide-light");
+  EXPECT_EQ(calls, 0);
+  // Its button closes the sheet and opens the plans, remembering the workflow to come back to.
+  clickName("workflow.next-step.meeting_recorder.action");
+  waitFor([&] { return byName("workflow.next-step.meeting_recorder") == nullptr; });
+  EXPECT_EQ(router->location(), "/profile?tab=1");
+}
+
+TEST_F(MeetingRecorderStart, ABrokenAnswerStartsNothingAndSaysTheCheckFailed) {
+  serveProfile({{"user_id", "user-1"}});
+  open("/onboarding/outcomes");
+  service.onGet("/api/v1/me/workflows/readiness", [](const RecordedRequest&, FakeReply& reply) {
+    nlohmann::json answer = readinessAnswer();
+    answer["available_credits"] = "4";
+    reply.json(answer);
+  });
+  press();
+  waitFor([&] { return noticed("Couldn’t check your setup. Try again."); });
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(byName("legal.recording-responsibility"), nullptr);
+}
+
+TEST_F(MeetingRecorderStart, AFailedCheckShowsItsRetryView) {
+  bool retried = false;
+  auto* view = Gtk::make_managed<onboarding::WorkflowNextStepView>(
+      *texts, onboarding::WorkflowNextStepOptions{
+                  .capability = VelmoraCapability::sms,
+                  .stage = onboarding::WorkflowStage::checking,
+                  .failed = true,
+                  .onAction = [&](std::optional<std::string> route) { retried = !route.has_value(); }});
+  Gtk::Box owner;
+  owner.add(*view);
+  std::vector<std::string> lines;
+  for (Gtk::Widget* child : view->get_children()) {
+    if (auto* label = dynamic_cast<Gtk::Label*>(child)) lines.push_back(label->get_text());
+  }
+  // The failed check's title and no body: nothing is guessed about the account.
+  EXPECT_EQ(lines, (std::vector<std::string>{"Couldn’t check your setup"}));
+  auto* retry = dynamic_cast<Gtk::Button*>(testing::findByName(owner, "workflow.next-step.sms.action"));
+  ASSERT_NE(retry, nullptr);
+  retry->clicked();
+  EXPECT_TRUE(retried);
+}
+
+}  // namespace
+}  // namespace velmora
