@@ -18,9 +18,11 @@
 #include "clientcore/app/router_provider.h"
 #include "clientcore/app/session_event_routes.h"
 #include "clientcore/app/signed_in_services.h"
+#include "clientcore/app/softphone_wiring.h"
 #include "clientcore/app/velmora_app.h"
 #include "clientcore/core/apm/remote_log_service.h"
 #include "clientcore/core/apm/telemetry_capture_user_context.h"
+#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/auth/auth_tokens.h"
 #include "clientcore/core/auth/device_id_manager.h"
@@ -31,6 +33,7 @@
 #include "clientcore/core/contacts/contact_sync.h"
 #include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/contacts/contacts_resets.h"
+#include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/events/sse_service_provider.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/i18n/locale_provider.h"
@@ -53,6 +56,7 @@
 #include "clientcore/core/providers/sidebar_state_notifier.h"
 #include "clientcore/core/providers/theme_mode_notifier.h"
 #include "clientcore/core/services/voip_service.h"
+#include "clientcore/core/storage/sqlite_record_storage.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/updates/desktop_update_service.h"
 #include "clientcore/core/utils/asset_path.h"
@@ -63,6 +67,9 @@
 #include "clientcore/features/billing/overlapping_plans_notice.h"
 #include "clientcore/features/billing/store_adapters.h"
 #include "clientcore/features/inbound_agents/state/inbound_agent_providers.h"
+#include "clientcore/features/onboarding/state/meeting_recorder_launch.h"
+#include "clientcore/features/onboarding/state/workflow_readiness_provider.h"
+#include "clientcore/features/profile/state/number_order_store.h"
 #include "clientcore/features/security/state/secret_clipboard.h"
 #include "clientcore/features/splash/splash_screen.h"
 #include "engine/async/errors.h"
@@ -203,6 +210,33 @@ void makeLiveEvents(Runtime& rt, const engine::PlatformServices& services) {
   });
 }
 
+// The first-run readiness asks the number-order journal whether an order of the user is on record here.
+onboarding::PendingNumberOrderReader numberOrderJournalReader(engine::ProviderContainer& container) {
+  std::shared_ptr<TransactionalRecordStorage> storage;
+  try {
+    storage = createRecordStorage(profile::kNumberOrderStoreName);
+  } catch (const std::exception& error) {
+    devWarn("The number order journal cannot be opened; readiness cannot tell about pending orders",
+            "AppRuntime", nullptr, error.what());
+  }
+  return [storage, &container](std::string userId) -> engine::Task<std::optional<bool>> {
+    if (!storage) co_return std::nullopt;
+    engine::Task<std::optional<bool>> reading = profile::numberOrdersPending(
+        storage, container.read(apiClientProvider)->baseUrl(), std::move(userId));
+    co_return co_await std::move(reading);
+  };
+}
+
+// The meeting recorder's call goes through the softphone; a desktop without one refuses it.
+onboarding::MeetingRecordingStarter meetingRecordingStarter(engine::ProviderContainer& container) {
+  return [&container](bool) -> engine::Task<void> {
+    const std::shared_ptr<VoIPService> voip = softphoneOf(container);
+    if (!voip) throw StateError("No softphone on this desktop");
+    engine::Task<void> starting = voip->startMeetingRecording();
+    co_await std::move(starting);
+  };
+}
+
 }  // namespace
 
 void startApplication(engine::ClientContext& context) {
@@ -259,6 +293,10 @@ void startApplication(engine::ClientContext& context) {
               [preferences = rt.preferences](const std::vector<ProfileRegisteredNumber>& numbers) {
                 if (preferences) publishRefusedCallerIds(*preferences, numbers);
               })),
+      engine::override(onboarding::pendingNumberOrderReaderProvider,
+                       [&rt](engine::Ref&) { return numberOrderJournalReader(*rt.container); }),
+      engine::override(onboarding::meetingRecordingStarterProvider,
+                       [&rt](engine::Ref&) { return meetingRecordingStarter(*rt.container); }),
       // The calls' media: the WebRTC plugin's stack (without it the softphone cannot be built, and says so).
       engine::overrideWithValue(webrtcStackProvider, services.get<engine::platform::WebRTCStack>()),
       // The router is made from the container's session flag and gate, so it comes in once it exists.

@@ -6,9 +6,9 @@
 #include "clientcore/features/billing/plan_tab_screens.h"
 #include "clientcore/features/devices/devices_screens.h"
 #include "clientcore/features/inbound_agents/inbound_agents_screens.h"
-#include "clientcore/features/profile/registered_numbers_screens.h"
-#include "clientcore/features/profile/number_order_screens.h"
 #include "clientcore/features/onboarding/onboarding_screens.h"
+#include "clientcore/features/profile/number_order_screens.h"
+#include "clientcore/features/profile/registered_numbers_screens.h"
 #include "clientcore/features/security/security_screens.h"
 #include "clientcore/features/splash/splash_screens.h"
 
