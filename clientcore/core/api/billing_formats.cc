@@ -3,13 +3,11 @@
 #include <unicode/numberformatter.h>
 #include <unicode/ucurr.h>
 #include <unicode/unistr.h>
-#include <unicode/ures.h>
 
 #include <cctype>
 #include <chrono>
 #include <cmath>
 #include <string>
-#include <unordered_map>
 
 #include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/i18n/message_runtime.h"
@@ -22,17 +20,6 @@ namespace velmora {
 
 namespace {
 
-// Whether ICU has data of exactly this locale (not one reached by fallback).
-bool hasLocaleData(const std::string& name) {
-  if (name.empty()) return false;
-  UErrorCode status = U_ZERO_ERROR;
-  UResourceBundle* bundle = ures_open(nullptr, name.c_str(), &status);
-  const bool exact =
-      U_SUCCESS(status) && status != U_USING_FALLBACK_WARNING && status != U_USING_DEFAULT_WARNING;
-  if (bundle) ures_close(bundle);
-  return exact;
-}
-
 std::string icuName(std::string_view localeName) {
   std::string name(localeName);
   for (char& c : name) {
@@ -41,15 +28,9 @@ std::string icuName(std::string_view localeName) {
   return name;
 }
 
-// Opening ICU's data for each formatted value is costly and the answer never changes in a process: it is
-// looked up once per locale name a thread formats in (a handful).
 std::string knownLocaleOrEnglish(std::string_view localeName) {
-  thread_local std::unordered_map<std::string, std::string> known;
   std::string name = icuName(localeName);
-  if (const auto found = known.find(name); found != known.end()) return found->second;
-  std::string answer = hasLocaleData(name) ? name : "en";
-  known.emplace(std::move(name), answer);
-  return answer;
+  return i18n::hasExactLocaleData(name) ? name : "en";
 }
 
 i18n::TimePoint timePoint(utils::UtcInstant instant) {

@@ -4,6 +4,8 @@
 #include <unicode/smpdtfmt.h>
 #include <unicode/ures.h>
 
+#include <unordered_map>
+
 #include "clientcore/core/i18n/default_formatting_locale.h"
 #include "clientcore/core/i18n/formatter_cache.h"
 #include "clientcore/l10n/generated/app_localizations.h"
@@ -46,16 +48,6 @@ std::string joined(TimePoint time, const std::string& tag, const char* dateSkele
   return format(time, tag, dateSkeleton) + " " + format(time, tag, use24h ? "Hm" : "jm");
 }
 
-// Whether ICU's date data has a bundle of exactly this locale (not one reached by fallback).
-bool hasDateData(const std::string& name) {
-  UErrorCode status = U_ZERO_ERROR;
-  UResourceBundle* bundle = ures_open(nullptr, name.c_str(), &status);
-  const bool exact =
-      U_SUCCESS(status) && status != U_USING_FALLBACK_WARNING && status != U_USING_DEFAULT_WARNING;
-  if (bundle) ures_close(bundle);
-  return exact;
-}
-
 struct LocalDay {
   std::int32_t year;
   std::int32_t julianDay;
@@ -73,12 +65,27 @@ LocalDay localDay(TimePoint time) {
 
 }  // namespace
 
+// Opening ICU's bundle is costly and its answer never changes in a process: it is looked up once per name a
+// thread asks about (a handful).
+bool hasExactLocaleData(const std::string& name) {
+  if (name.empty()) return false;
+  thread_local std::unordered_map<std::string, bool> known;
+  if (const auto found = known.find(name); found != known.end()) return found->second;
+  UErrorCode status = U_ZERO_ERROR;
+  UResourceBundle* bundle = ures_open(nullptr, name.c_str(), &status);
+  const bool exact =
+      U_SUCCESS(status) && status != U_USING_FALLBACK_WARNING && status != U_USING_DEFAULT_WARNING;
+  if (bundle) ures_close(bundle);
+  known.emplace(name, exact);
+  return exact;
+}
+
 std::string localeTagOf(const FormatScope& scope) {
   if (!scope.locale) return tagOrDefault(std::nullopt);
   const std::string name = scope.locale->underscoreName();
-  if (hasDateData(name)) return name;
+  if (hasExactLocaleData(name)) return name;
   const std::string language = canonicalLanguage(scope.locale->language);
-  if (hasDateData(language)) return language;
+  if (hasExactLocaleData(language)) return language;
   return "en";
 }
 

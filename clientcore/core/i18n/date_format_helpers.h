@@ -24,6 +24,9 @@ using TimePoint = std::chrono::system_clock::time_point;
 // locale in the scope, the default formatting locale or "en".
 std::string localeTagOf(const FormatScope& scope);
 
+// Whether ICU has data of exactly this locale name ("pt_BR"), not one reached by fallback.
+bool hasExactLocaleData(const std::string& name);
+
 std::string formatTime(TimePoint time, bool use24h, std::optional<std::string_view> tag = std::nullopt);
 std::string formatClockTime(const FormatScope& scope, TimePoint time);
 std::string formatShortDate(TimePoint time, std::optional<std::string_view> tag = std::nullopt);
