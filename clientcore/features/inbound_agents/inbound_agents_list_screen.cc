@@ -131,7 +131,8 @@ void InboundAgentsListScreen::render() {
     box.pack_start(*error, Gtk::PACK_SHRINK);
   }
   if (const std::vector<InboundAgent>* agents = value.valueOrNull()) {
-    if (agents->empty()) {
+    // After a failed reload only the error shows for an empty list: one out of date claims nothing.
+    if (agents->empty() && !value.hasError()) {
       widgets::EmptyStateOptions empty{.title = t.inboundAgentsEmptyHeadline()};
       if (available) {
         empty.message = t.inboundAgentsEmptyBody();
@@ -144,7 +145,7 @@ void InboundAgentsListScreen::render() {
       auto* state = Gtk::make_managed<widgets::EmptyState>(std::move(empty));
       widgets::setAutomationId(*state, "inbound_agents.list.empty");
       box.pack_start(*state, Gtk::PACK_SHRINK);
-    } else {
+    } else if (!agents->empty()) {
       std::vector<Gtk::Widget*> rows;
       std::map<std::string, RowState> kept;
       for (const InboundAgent& agent : *agents) {

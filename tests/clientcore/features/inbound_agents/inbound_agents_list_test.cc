@@ -99,6 +99,7 @@ TEST_F(ReceptionistList, EmptyFailedAndUnavailableStates) {
   serve({{"agents", {{{"agent_id", "a1"}}, 3}}});
   key(GDK_KEY_F5);
   waitFor([&] { return showsText("Couldn’t load receptionists"); });
+  EXPECT_FALSE(showsText("No receptionists yet")) << "an empty list is not claimed after a failed reload";
   pictures("list-error");
 }
 
