@@ -3,6 +3,7 @@
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/navigation/screens.h"
 #include "clientcore/features/inbound_agents/inbound_agent_detail_screen.h"
+#include "clientcore/features/inbound_agents/inbound_agent_templates_screen.h"
 #include "clientcore/features/inbound_agents/inbound_agents_list_screen.h"
 #include "clientcore/features/inbound_agents/recording_opt_outs_screen.h"
 
@@ -23,6 +24,7 @@ ScreenBuilder receptionistScreen(engine::ProviderContainer& container) {
 void registerInboundAgentScreens(ScreenRegistry& registry) {
   engine::ProviderContainer& container = registry.container();
   registry.add(screens::inboundAgentDetail, receptionistScreen<InboundAgentDetailScreen>(container));
+  registry.add(screens::inboundAgentTemplates, receptionistScreen<InboundAgentTemplatesScreen>(container));
   registry.add(screens::inboundAgentsList, receptionistScreen<InboundAgentsListScreen>(container));
   registry.add(screens::recordingOptOuts, receptionistScreen<RecordingOptOutsScreen>(container));
 }

@@ -132,6 +132,19 @@ TEST_F(DevAccountTest, TheReceptionistsReadThroughTheReceptionistProviders) {
       categories.push_back(category);
   }
   EXPECT_EQ(categories.size(), 3u);
+  // The templates read as the templates screen reads them, presets and the user's own, and a clone is a
+  // new receptionist of the account.
+  const std::vector<InboundAgentTemplate> readable =
+      runUntilDone(wired.container.future(inboundAgentTemplatesProvider(std::nullopt)));
+  EXPECT_EQ(readable.size(), templates.at("templates").size());
+  EXPECT_EQ(std::count_if(readable.begin(), readable.end(), [](const auto& one) { return !one.isSystem(); }),
+            1);
+  const InboundAgent cloned = InboundAgent::fromJson(engine::JsonReader(
+      runUntilDone(api->cloneInboundAgentTemplate("sys_inbound_salon_v1", "Demo Salon", ""))));
+  EXPECT_EQ(cloned.businessName(), "Demo Salon");
+  EXPECT_FALSE(cloned.serviceCatalog.empty());
+  wired.container.invalidate(inboundAgentsProvider);
+  EXPECT_EQ(runUntilDone(wired.container.future(inboundAgentsProvider)).size(), 3u);
   EXPECT_EQ(runUntilDone(wired.container.future(recordingOptOutsProvider)).size(), 2u);
 
   // What the editor sends comes back as sent, the secret stays the service's, and the quote is the wallet's.

@@ -29,6 +29,7 @@ struct State {
   std::vector<json> templates;
   std::vector<json> optOuts;
   int secrets = 0;
+  int clones = 0;
 
   json* agent(const std::string& id) {
     for (json& one : agents) {
@@ -79,11 +80,56 @@ std::shared_ptr<State> seed() {
                        {"routing", {{"mode", "always_ai"}}},
                        {"created_at", "2026-12-21T10:00:00Z"},
                        {"updated_at", "2026-12-21T10:00:00Z"}});
+  // The service's presets (three of them common requests), and one template of the demo user's own.
   s->templates = {
-      {{"template_id", "salon"}, {"category", "appointments"}, {"name", "Salon and spa receptionist"}},
-      {{"template_id", "medical"}, {"category", "appointments"}, {"name", "Medical and dental front desk"}},
-      {{"template_id", "messages"}, {"category", "messages"}, {"name", "Take messages"}},
-      {{"template_id", "trades"}, {"category", "dispatch"}, {"name", "Trades dispatcher"}},
+      {{"template_id", "sys_inbound_generic_v1"},
+       {"user_id", "SYSTEM"},
+       {"category", "messages"},
+       {"name", "Take messages"},
+       {"icon", "message"},
+       {"tags", {"common_request"}}},
+      {{"template_id", "sys_inbound_salon_v1"},
+       {"user_id", "SYSTEM"},
+       {"category", "appointments"},
+       {"name", "Salon and spa receptionist"},
+       {"icon", "scissors"},
+       {"tags", {"common_request"}},
+       {"service_catalog",
+        {{{"name", "Haircut"}, {"duration_minutes", 45}, {"price", "$65"}},
+         {{"name", "Colour"}, {"duration_minutes", 90}, {"price", "from $120"}},
+         {{"name", "Consultation"}}}}},
+      {{"template_id", "sys_inbound_information_v1"},
+       {"user_id", "SYSTEM"},
+       {"category", "messages"},
+       {"name", "Answer questions"},
+       {"icon", "globe"},
+       {"tags", {"common_request"}}},
+      {{"template_id", "tpl_demo_bakery"},
+       {"user_id", "demo"},
+       {"category", "appointments"},
+       {"name", "Bakery orders line"},
+       {"description", "Takes cake orders and answers questions about opening hours."},
+       {"icon", "gift"}},
+      {{"template_id", "sys_inbound_medical_v1"},
+       {"user_id", "SYSTEM"},
+       {"category", "appointments"},
+       {"name", "Medical and dental front desk"},
+       {"icon", "stethoscope"}},
+      {{"template_id", "sys_inbound_trades_v1"},
+       {"user_id", "SYSTEM"},
+       {"category", "dispatch"},
+       {"name", "Trades dispatcher"},
+       {"icon", "wrench"}},
+      {{"template_id", "sys_inbound_after_hours_v1"},
+       {"user_id", "SYSTEM"},
+       {"category", "messages"},
+       {"name", "After-hours assistant"},
+       {"icon", "moon"}},
+      {{"template_id", "sys_inbound_screener_v1"},
+       {"user_id", "SYSTEM"},
+       {"category", "messages"},
+       {"name", "Spam screener"},
+       {"icon", "shield"}},
   };
   s->optOuts = {
       {{"phone", "+14155550177"},
@@ -177,6 +223,32 @@ void registerReceptionistEndpoints(FakeService& service, const std::string& api,
       if (category.empty() || one.value("category", "") == category) list.push_back(one);
     }
     reply.json({{"templates", list}});
+  });
+  service.onPost(api + "/me/inbound-agent-templates/:id/clone", [s, allowed](R request, FakeReply& reply) {
+    if (!allowed(request, reply)) return;
+    const json* from = nullptr;
+    for (const json& one : s->templates) {
+      if (one.value("template_id", "") == request.params.at("id")) from = &one;
+    }
+    if (!from) return void(reply.json({{"code", "template_not_found"}}, 404));
+    const json body = request.json();
+    const std::string number = body.is_object() ? body.value("did_phone_e164", "") : "";
+    const std::string name = body.is_object() ? body.value("business_name", "") : "";
+    const std::string stamp = "2026-12-27T12:00:00Z";
+    json made = {{"agent_id", "rcp_demo_" + std::to_string(++s->clones)},
+                 {"user_id", "demo"},
+                 {"template_id", request.params.at("id")},
+                 {"did_phone_e164", number},
+                 {"enabled", false},
+                 {"business_profile", {{"name", name}}},
+                 {"business_hours", hours()},
+                 {"greeting", name.empty() ? "Hello, how can I help?" : "Thanks for calling " + name + "."},
+                 {"service_catalog", from->value("service_catalog", json::array())},
+                 {"routing", {{"mode", "always_ai"}}},
+                 {"created_at", stamp},
+                 {"updated_at", stamp}};
+    s->agents.push_back(made);
+    reply.json(made);
   });
   service.onGet(api + "/me/recording-optouts", [s, allowed](R request, FakeReply& reply) {
     if (allowed(request, reply)) reply.json({{"entries", s->optOuts}});

@@ -31,6 +31,13 @@ std::vector<InboundAgent> inboundAgentsOf(const nlohmann::json& body) {
   return agents;
 }
 
+std::vector<InboundAgentTemplate> inboundAgentTemplatesOf(const nlohmann::json& body) {
+  std::vector<InboundAgentTemplate> templates;
+  for (const engine::JsonReader& row : strictRows(engine::JsonReader(body), "templates"))
+    templates.push_back(InboundAgentTemplate::fromJson(row));
+  return templates;
+}
+
 namespace detail {
 
 engine::Task<std::vector<InboundAgent>> loadInboundAgents(engine::Ref& ref) {
@@ -72,11 +79,20 @@ engine::Task<std::vector<RecordingOptOutEntry>> loadRecordingOptOuts(engine::Ref
   co_return out;
 }
 
+engine::Task<std::vector<InboundAgentTemplate>> loadInboundAgentTemplates(
+    engine::Ref& ref, const std::optional<std::string>& category) {
+  const std::shared_ptr<ApiClient> api = ref.watch(apiClientProvider);
+  engine::Task<nlohmann::json> fetching = api->listInboundAgentTemplates(category);
+  const nlohmann::json body = co_await std::move(fetching);
+  co_return inboundAgentTemplatesOf(body);
+}
+
 }  // namespace detail
 
 void registerInboundAgentResets(UserScopedResets& resets) {
-  resets.add(UserScopeSlot::receptionists, {inboundAgentsProvider, inboundAgentProvider,
-                                            inboundAgentByDIDProvider, recordingOptOutsProvider});
+  resets.add(UserScopeSlot::receptionists,
+             {inboundAgentsProvider, inboundAgentProvider, inboundAgentByDIDProvider,
+              recordingOptOutsProvider, inboundAgentTemplatesProvider});
 }
 
 }  // namespace velmora
