@@ -147,6 +147,10 @@ std::string formatWeekday(TimePoint time, std::optional<std::string_view> tag) {
   return format(time, tagOrDefault(tag), "E");
 }
 
+std::string formatWeekdayLong(TimePoint time, std::optional<std::string_view> tag) {
+  return format(time, tagOrDefault(tag), "EEEE");
+}
+
 std::string formatRelativeListTime(const FormatScope& scope, TimePoint time, TimePoint now) {
   const LocalDay then = localDay(time);
   const LocalDay today = localDay(now);

@@ -46,6 +46,8 @@ std::string formatTimeRange(const FormatScope& scope, TimePoint start, TimePoint
 std::string formatDayHeader(const FormatScope& scope, TimePoint time);
 std::string formatFullDate(TimePoint time, std::optional<std::string_view> tag = std::nullopt);
 std::string formatWeekday(TimePoint time, std::optional<std::string_view> tag = std::nullopt);
+// The weekday's full name ("Monday").
+std::string formatWeekdayLong(TimePoint time, std::optional<std::string_view> tag = std::nullopt);
 
 // A list row's timestamp: the clock time for today (or later), "Yesterday" from the scope's catalog, the
 // weekday name within a week, else the short date, with the year when it is not this year. Days are

@@ -4,6 +4,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/comboboxtext.h>
 #include <gtkmm/label.h>
+#include <gtkmm/separator.h>
 
 #include <algorithm>
 #include <utility>
@@ -17,17 +18,22 @@
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
+#include "clientcore/core/widgets/app_chip.h"
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_section_header.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/core/widgets/pickers/glass_pickers.h"
+#include "clientcore/core/widgets/pickers/picker_locale.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
+#include "clientcore/core/widgets/wrap_box.h"
 #include "clientcore/features/inbound_agents/inbound_agents_list_screen.h"
 #include "clientcore/features/inbound_agents/state/inbound_agent_providers.h"
 #include "clientcore/features/inbound_agents/widgets/preview_recovery_panel.h"
@@ -181,6 +187,8 @@ void InboundAgentDetailScreen::buildEditor(std::exception_ptr refreshError) {
   enableBox_->pack_start(*enableCard(), Gtk::PACK_SHRINK);
   box.pack_start(*businessSection(), Gtk::PACK_SHRINK);
   box.pack_start(*personaSection(), Gtk::PACK_SHRINK);
+  box.pack_start(*hoursSection(), Gtk::PACK_SHRINK);
+  box.pack_start(*servicesSection(), Gtk::PACK_SHRINK);
   box.pack_start(*routingSection(), Gtk::PACK_SHRINK);
   box.pack_start(*knowledgeSection(), Gtk::PACK_SHRINK);
   box.pack_start(*limitsSection(), Gtk::PACK_SHRINK);
@@ -359,6 +367,184 @@ Gtk::Widget* InboundAgentDetailScreen::personaSection() {
                           [](InboundAgent& a, const std::string& text) { a.objective = text; }, nullptr, 2),
                       Gtk::PACK_SHRINK);
   return section(t.inboundAgentSectionPersona(), *content, "persona");
+}
+
+bool InboundAgentDetailScreen::use24h() const {
+  theme::AppTheme* theme = theme::AppTheme::of(*this);
+  return widgets::use24HourClock(theme && theme->desktop().always24HourClock(), texts_->localeName());
+}
+
+TimePick InboundAgentDetailScreen::timePicker() {
+  return [this](receptionist_hours::HourMinute initial,
+                std::string title) -> engine::Task<std::optional<receptionist_hours::HourMinute>> {
+    const widgets::ModalContext modal{routeContext().router().rootNavigator(), texts_, *this};
+    engine::Task<std::optional<widgets::TimeOfDay>> picking =
+        widgets::showGlassTimePicker(modal, {initial.hour, initial.minute}, std::move(title));
+    const std::optional<widgets::TimeOfDay> picked = co_await std::move(picking);
+    if (!picked) co_return std::nullopt;
+    co_return receptionist_hours::HourMinute{picked->hour, picked->minute};
+  };
+}
+
+Gtk::Widget* InboundAgentDetailScreen::hoursSection() {
+  auto* rows = Gtk::make_managed<DayHoursRows>(
+      texts_, DayHoursRowsOptions{.hours = editor_.agent()->businessHours,
+                                  .use24h = use24h(),
+                                  .automationId = "inbound_agent.hours",
+                                  .pickTime = timePicker(),
+                                  .onChanged = [this](std::vector<DayHours> next) {
+                                    InboundAgent agent = *editor_.agent();
+                                    agent.businessHours = std::move(next);
+                                    edited(std::move(agent));
+                                  }});
+  return section(texts_->inboundAgentSectionHours(), *rows, "hours");
+}
+
+Gtk::Widget* InboundAgentDetailScreen::servicesSection() {
+  const AppLocalizations& t = *texts_;
+  auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+  serviceRows_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  content->pack_start(*serviceRows_, Gtk::PACK_SHRINK);
+  auto* add = labelled(t.inboundAgentServicesAdd(), theme::css::kTextButton, "inbound_agent.services.add",
+                       widgets::Glyph::plus);
+  add->set_halign(Gtk::ALIGN_START);
+  add->signal_clicked().connect([this] {
+    InboundAgent next = *editor_.agent();
+    next.serviceCatalog.push_back(ServiceItem{});
+    edited(std::move(next));
+    renderServiceRows();
+  });
+  content->pack_start(*add, Gtk::PACK_SHRINK);
+  renderServiceRows();
+  return section(t.inboundAgentSectionServices(), *content, "services");
+}
+
+void InboundAgentDetailScreen::renderServiceRows() {
+  const AppLocalizations& t = *texts_;
+  // Every row is made anew from its entry, so that after a removal no field keeps the text of another row.
+  for (Gtk::Widget* child : serviceRows_->get_children()) gtk_widget_destroy(child->gobj());
+  const InboundAgent& agent = *editor_.agent();
+  const std::vector<ServiceItem>& services = agent.serviceCatalog;
+  for (std::size_t index = 0; index < services.size(); ++index) {
+    const ServiceItem& item = services[index];
+    const std::string n = std::to_string(index);
+    if (index > 0) {
+      auto* divider = Gtk::make_managed<Gtk::Separator>();
+      divider->set_margin_top(12);
+      divider->set_margin_bottom(12);
+      serviceRows_->pack_start(*divider, Gtk::PACK_SHRINK);
+    }
+    const auto change = [this, index](const std::function<void(ServiceItem&)>& apply) {
+      InboundAgent next = *editor_.agent();
+      if (index >= next.serviceCatalog.size()) return;
+      apply(next.serviceCatalog[index]);
+      edited(std::move(next));
+    };
+    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    auto* fields = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+    fields->pack_start(*field(t.inboundAgentServiceName(), item.name, "service_name." + n,
+                              [index](InboundAgent& a, const std::string& text) {
+                                if (index < a.serviceCatalog.size()) a.serviceCatalog[index].name = text;
+                              }),
+                       Gtk::PACK_SHRINK);
+    auto* pair = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    pair->set_homogeneous(true);
+    auto durationText = std::make_shared<widgets::TextController>(
+        item.durationMinutes > 0 ? std::to_string(item.durationMinutes) : std::string());
+    auto* duration = Gtk::make_managed<widgets::AppTextField>(
+        texts_,
+        widgets::AppTextFieldOptions{
+            .label = t.inboundAgentServiceDuration(),
+            .controller = durationText,
+            .keyboardType = widgets::KeyboardType::number,
+            .inputAction = widgets::InputAction::next,
+            .inputFormatters = {widgets::digitsOnlyFormatter(), widgets::lengthLimitFormatter(6)},
+            .onChanged = [change](const std::string& text) {
+              change([&text](ServiceItem& s) { s.durationMinutes = text.empty() ? 0 : std::stoll(text); });
+            }});
+    widgets::setAutomationId(*duration, "inbound_agent.field.service_duration." + n);
+    pair->pack_start(*duration, Gtk::PACK_EXPAND_WIDGET);
+    pair->pack_start(*field(t.inboundAgentServicePrice(), item.price, "service_price." + n,
+                            [index](InboundAgent& a, const std::string& text) {
+                              if (index < a.serviceCatalog.size()) a.serviceCatalog[index].price = text;
+                            }),
+                     Gtk::PACK_EXPAND_WIDGET);
+    fields->pack_start(*pair, Gtk::PACK_SHRINK);
+    fields->pack_start(*field(t.inboundAgentServiceNotes(), item.notes, "service_notes." + n,
+                              [index](InboundAgent& a, const std::string& text) {
+                                if (index < a.serviceCatalog.size()) a.serviceCatalog[index].notes = text;
+                              }),
+                       Gtk::PACK_SHRINK);
+    fields->pack_start(
+        *Gtk::make_managed<BookingHoursBlock>(
+            texts_, BookingHoursOptions{.hours = item.workingHours,
+                                        .base = receptionist_hours::bookingHoursBase(agent),
+                                        .use24h = use24h(),
+                                        .automationId = "inbound_agent.service." + n + ".booking",
+                                        .pickTime = timePicker(),
+                                        .onChanged =
+                                            [change](std::vector<DayHours> next) {
+                                              change([&next](ServiceItem& s) {
+                                                s.workingHours = std::move(next);
+                                              });
+                                            }}),
+        Gtk::PACK_SHRINK);
+    if (!agent.employees.empty()) {
+      auto* title = Gtk::make_managed<Gtk::Label>(t.inboundAgentServiceAssignedTitle());
+      title->set_xalign(0);
+      theme::applyTextRole(*title, theme::TextRole::titleSmall);
+      fields->pack_start(*title, Gtk::PACK_SHRINK);
+      auto* hint = Gtk::make_managed<Gtk::Label>(t.inboundAgentServiceAssignedHint());
+      hint->set_xalign(0);
+      hint->set_line_wrap(true);
+      hint->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
+      fields->pack_start(*hint, Gtk::PACK_SHRINK);
+      auto* chips = Gtk::make_managed<widgets::WrapBox>(8, 8);
+      for (const EmployeeBinding& employee : agent.employees) {
+        const std::string id = employee.employeeId;
+        const bool chosen = std::find(item.assignedEmployeeIds.begin(), item.assignedEmployeeIds.end(), id) !=
+                            item.assignedEmployeeIds.end();
+        auto holder = std::make_shared<widgets::AppChip*>(nullptr);
+        auto* chip = Gtk::make_managed<widgets::AppChip>(
+            t, widgets::AppChipOptions{.label = employee.displayName.empty() ? id : employee.displayName,
+                                       .selected = chosen,
+                                       .onTap = [change, id, holder] {
+                                         widgets::AppChip* self = *holder;
+                                         const bool now = !self->selected();
+                                         self->setSelected(now);
+                                         change([&](ServiceItem& s) {
+                                           s.assignedEmployeeIds = receptionist_hours::withStaffChoice(
+                                               s.assignedEmployeeIds, id, now);
+                                         });
+                                       }});
+        *holder = chip;
+        widgets::setAutomationId(*chip, "inbound_agent.service." + n + ".staff." + id);
+        chips->add(*chip);
+      }
+      fields->pack_start(*chips, Gtk::PACK_SHRINK);
+    }
+    row->pack_start(*fields, Gtk::PACK_EXPAND_WIDGET);
+    auto* remove = Gtk::make_managed<Gtk::Button>();
+    remove->get_style_context()->add_class(std::string(theme::css::kIconButton));
+    remove->add(*widgets::makeGlyph(widgets::Glyph::trash, 20));
+    remove->set_valign(Gtk::ALIGN_START);
+    remove->set_tooltip_text(t.inboundAgentServiceRemove());
+    widgets::setAccessibleName(*remove, t.inboundAgentServiceRemove());
+    widgets::setAutomationId(*remove, "inbound_agent.service.remove." + n);
+    remove->signal_clicked().connect([this, index] {
+      InboundAgent next = *editor_.agent();
+      if (index < next.serviceCatalog.size()) next.serviceCatalog.erase(next.serviceCatalog.begin() + index);
+      edited(std::move(next));
+      const engine::AliveToken::Weak alive = alive_.weak();
+      Glib::signal_idle().connect_once([this, alive] {
+        if (alive) renderServiceRows();
+      });
+    });
+    row->pack_start(*remove, Gtk::PACK_SHRINK);
+    widgets::setAutomationId(*row, "inbound_agent.service.row." + n);
+    serviceRows_->pack_start(*row, Gtk::PACK_SHRINK);
+  }
+  serviceRows_->show_all();
 }
 
 Gtk::Widget* InboundAgentDetailScreen::knowledgeSection() {

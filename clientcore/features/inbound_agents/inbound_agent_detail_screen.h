@@ -16,6 +16,7 @@
 
 #include "clientcore/features/inbound_agents/records/inbound_agent.h"
 #include "clientcore/features/inbound_agents/state/inbound_agent_editor.h"
+#include "clientcore/features/inbound_agents/widgets/hours_editor.h"
 #include "clientcore/features/inbound_agents/widgets/receptionist_page.h"
 #include "engine/async/alive_token.h"
 #include "engine/state/async_value.h"
@@ -65,6 +66,11 @@ class InboundAgentDetailScreen : public ReceptionistPage {
   Gtk::Widget* enableCard();
   Gtk::Widget* businessSection();
   Gtk::Widget* personaSection();
+  Gtk::Widget* hoursSection();
+  Gtk::Widget* servicesSection();
+  void renderServiceRows();
+  TimePick timePicker();
+  bool use24h() const;
   Gtk::Widget* knowledgeSection();
   void renderKnowledgeRows();
   Gtk::Widget* routingSection();
@@ -98,6 +104,7 @@ class InboundAgentDetailScreen : public ReceptionistPage {
   Gtk::Button* saveButton_ = nullptr;
   Gtk::Button* testButton_ = nullptr;
   Gtk::Box* knowledgeRows_ = nullptr;
+  Gtk::Box* serviceRows_ = nullptr;
   Gtk::Box* secretBox_ = nullptr;
   Gtk::Box* routingBox_ = nullptr;
   Gtk::Box* enableBox_ = nullptr;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm/comboboxtext.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/switch.h>
 #include <gtkmm/textview.h>
 
 #include <memory>
@@ -120,6 +121,75 @@ TEST_F(ReceptionistEditor, LoadsSectionsAndSavesTheWorkingCopyWhole) {
   EXPECT_EQ(puts[0]["SomethingNew"], json({{"kept", true}})) << "unknown members survive the edit";
   EXPECT_EQ(puts[0]["enabled"], false);
   waitFor([&] { return router->location() == "/settings"; });
+}
+
+// Hours and services: a day switched on takes the default times and one switched off keeps them; services are
+// added, edited, given custom booking hours from the business hours and staff, and the second keeps its own
+// values after the first is removed.
+TEST_F(ReceptionistEditor, HoursAndServicesEditTheWorkingCopy) {
+  stored["business_hours"] = {{{"day", "mon"}, {"open", "08:30"}, {"close", "16:00"}},
+                              {{"day", "sun"}, {"closed", true}}};
+  stored["employees"] = {{{"employee_id", "emp_1"}, {"display_name", "Rosa"}}, {{"employee_id", "emp_2"}}};
+  stored["service_catalog"] = {{{"name", "Haircut"}, {"duration_minutes", 45}, {"price", "$65"}},
+                               {{"name", "Colour"}, {"duration_minutes", 0}, {"notes", "Patch test first"}}};
+  openEditor();
+  pictures("editor-hours", "inbound_agent.detail", "inbound_agent.section.hours");
+  pictures("editor-services", "inbound_agent.detail", "inbound_agent.section.services");
+  EXPECT_EQ(field("service_duration.1")->text(), "") << "a duration of 0 shows nothing";
+  EXPECT_TRUE(byName("inbound_agent.service.0.staff.emp_2") != nullptr) << "a nameless staff member by id";
+
+  auto* sunday = dynamic_cast<Gtk::Switch*>(byName("inbound_agent.hours.sun.switch"));
+  ASSERT_NE(sunday, nullptr);
+  sunday->set_active(true);
+  settle();
+  auto* monday = dynamic_cast<Gtk::Switch*>(byName("inbound_agent.hours.mon.switch"));
+  ASSERT_NE(monday, nullptr);
+  monday->set_active(false);
+  settle();
+
+  type("service_duration.0", "50");
+  clickName("inbound_agent.service.0.staff.emp_1");
+  auto* custom = dynamic_cast<Gtk::Switch*>(byName("inbound_agent.service.0.booking.switch"));
+  ASSERT_NE(custom, nullptr);
+  custom->set_active(true);
+  settle();
+  clickName("inbound_agent.service.remove.0");
+  settle();
+  EXPECT_EQ(field("service_name.0")->text(), "Colour");
+  EXPECT_EQ(field("service_notes.0")->text(), "Patch test first");
+  clickName("inbound_agent.services.add");
+  type("service_name.1", "Blow-dry");
+  type("service_duration.1", "30");
+  type("service_duration.1", "");
+
+  clickName("inbound_agent.detail.save");
+  waitFor([&] { return !puts.empty(); });
+  EXPECT_EQ(puts[0]["business_hours"],
+            json({{{"day", "mon"}, {"open", "08:30"}, {"close", "16:00"}, {"closed", true}},
+                  {{"day", "sun"}, {"open", "09:00"}, {"close", "17:00"}}}));
+  EXPECT_EQ(puts[0]["service_catalog"],
+            json({{{"name", "Colour"}, {"notes", "Patch test first"}}, {{"name", "Blow-dry"}}}));
+}
+
+TEST_F(ReceptionistEditor, AServicesBookingHoursStartFromTheBusinessHoursAndMoveTheChangedDayLast) {
+  stored["business_hours"] = {{{"day", "mon"}, {"open", "09:00"}, {"close", "17:00"}},
+                              {{"day", "tue"}, {"open", "09:00"}, {"close", "17:00"}}};
+  stored["service_catalog"] = {{{"name", "Haircut"}}};
+  openEditor();
+  EXPECT_EQ(byName("inbound_agent.service.0.staff.emp_1"), nullptr) << "no staff: no choice of staff";
+  auto* custom = dynamic_cast<Gtk::Switch*>(byName("inbound_agent.service.0.booking.switch"));
+  ASSERT_NE(custom, nullptr);
+  custom->set_active(true);
+  settle();
+  auto* monday = dynamic_cast<Gtk::Switch*>(byName("inbound_agent.service.0.booking.days.mon.switch"));
+  ASSERT_NE(monday, nullptr);
+  monday->set_active(false);
+  settle();
+  clickName("inbound_agent.detail.save");
+  waitFor([&] { return !puts.empty(); });
+  EXPECT_EQ(puts[0]["service_catalog"][0]["working_hours"],
+            json({{{"day", "tue"}, {"open", "09:00"}, {"close", "17:00"}},
+                  {{"day", "mon"}, {"open", "09:00"}, {"close", "17:00"}, {"closed", true}}}));
 }
 
 TEST_F(ReceptionistEditor, InvalidWebhookIsShownAndNothingIsSent) {
