@@ -3,8 +3,12 @@
 #include <glibmm/main.h>
 #include <gtkmm/button.h>
 #include <gtkmm/comboboxtext.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/entrycompletion.h>
+#include <gtkmm/expander.h>
 #include <gtkmm/label.h>
 #include <gtkmm/separator.h>
+#include <gtkmm/switch.h>
 
 #include <algorithm>
 #include <utility>
@@ -115,6 +119,7 @@ InboundAgentDetailScreen::InboundAgentDetailScreen(std::shared_ptr<const AppLoca
                      container_.invalidate(inboundAgentProvider(id_));
                    }}) {
   setBackHandler([this] { engine::spawn(attemptLeave(), alive_, "leave receptionist editor"); });
+  engine::spawn(loadCalendarSuggestions(), alive_, "calendar suggestions");
   column().set_spacing(16);
   engine::watchWidget(
       ref_, inboundAgentProvider(id_), GTK_WIDGET(gobj()),
@@ -164,6 +169,7 @@ void InboundAgentDetailScreen::buildEditor(std::exception_ptr refreshError) {
   const InboundAgent& agent = *editor_.agent();
   built_ = true;
   fields_.clear();
+  calendarLists_.clear();
   clearColumn();
   for (Gtk::Widget* child : footer().get_children()) gtk_widget_destroy(child->gobj());
   setTitle(receptionistTitle(t, agent));
@@ -189,6 +195,8 @@ void InboundAgentDetailScreen::buildEditor(std::exception_ptr refreshError) {
   box.pack_start(*personaSection(), Gtk::PACK_SHRINK);
   box.pack_start(*hoursSection(), Gtk::PACK_SHRINK);
   box.pack_start(*servicesSection(), Gtk::PACK_SHRINK);
+  box.pack_start(*employeesSection(), Gtk::PACK_SHRINK);
+  box.pack_start(*calendarSection(), Gtk::PACK_SHRINK);
   box.pack_start(*routingSection(), Gtk::PACK_SHRINK);
   box.pack_start(*knowledgeSection(), Gtk::PACK_SHRINK);
   box.pack_start(*limitsSection(), Gtk::PACK_SHRINK);
@@ -545,6 +553,334 @@ void InboundAgentDetailScreen::renderServiceRows() {
     serviceRows_->pack_start(*row, Gtk::PACK_SHRINK);
   }
   serviceRows_->show_all();
+}
+
+namespace {
+
+// The one column of a calendar suggestion list: the calendar's name.
+class CalendarColumns : public Gtk::TreeModelColumnRecord {
+ public:
+  CalendarColumns() { add(name); }
+  Gtk::TreeModelColumn<Glib::ustring> name;
+};
+
+const CalendarColumns& calendarColumns() {
+  static const CalendarColumns columns;
+  return columns;
+}
+
+void fillCalendarList(const Glib::RefPtr<Gtk::ListStore>& list,
+                      const std::vector<receptionist_staff::CalendarSuggestion>& suggestions) {
+  list->clear();
+  for (const receptionist_staff::CalendarSuggestion& one :
+       receptionist_staff::matchingCalendars(suggestions, ""))
+    (*list->append())[calendarColumns().name] = one.name;
+}
+
+}  // namespace
+
+engine::Task<void> InboundAgentDetailScreen::loadCalendarSuggestions() {
+  const std::shared_ptr<ApiClient> api = ref_.read(apiClientProvider);
+  engine::Task<nlohmann::json> asking = api->getCalendars();
+  const engine::JobOutcome<nlohmann::json> outcome = co_await engine::settle(std::move(asking));
+  // A failure only means no suggestions: typing a name still works.
+  if (outcome.failed()) co_return;
+  calendarSuggestions_ = receptionist_staff::calendarSuggestionsFrom(outcome.value());
+  for (const Glib::RefPtr<Gtk::ListStore>& list : calendarLists_)
+    fillCalendarList(list, calendarSuggestions_);
+}
+
+widgets::AppTextField* InboundAgentDetailScreen::calendarNameField(
+    const std::string& id, const std::string& name, const std::string& label, const std::string& helper,
+    const std::string& automationId, std::function<void(const std::string&)> onChanged) {
+  auto controller = std::make_shared<widgets::TextController>(name.empty() ? id : name);
+  auto* input = Gtk::make_managed<widgets::AppTextField>(
+      texts_, widgets::AppTextFieldOptions{.label = label,
+                                           .controller = controller,
+                                           .helper = helper,
+                                           .inputAction = widgets::InputAction::next,
+                                           .onChanged = std::move(onChanged),
+                                           .autocorrect = false});
+  widgets::setAutomationId(*input, automationId);
+  if (Gtk::Entry* entry = input->entry()) {
+    Glib::RefPtr<Gtk::ListStore> list = Gtk::ListStore::create(calendarColumns());
+    fillCalendarList(list, calendarSuggestions_);
+    calendarLists_.push_back(list);
+    Glib::RefPtr<Gtk::EntryCompletion> completion = Gtk::EntryCompletion::create();
+    completion->set_model(list);
+    completion->set_text_column(calendarColumns().name);
+    completion->set_minimum_key_length(0);
+    completion->set_popup_single_match(true);
+    // Any calendar whose name holds what is typed, whatever its case; all of them for an empty field.
+    completion->set_match_func([](const Glib::ustring& typed, const Gtk::TreeModel::const_iterator& row) {
+      const Glib::ustring name = (*row)[calendarColumns().name];
+      return !receptionist_staff::matchingCalendars({{name, name, "internal"}}, typed.raw()).empty();
+    });
+    entry->set_completion(completion);
+    entry->signal_focus_in_event().connect(
+        [entry](GdkEventFocus*) {
+          if (Glib::RefPtr<Gtk::EntryCompletion> shown = entry->get_completion()) shown->complete();
+          return false;
+        },
+        false);
+  }
+  return input;
+}
+
+widgets::AppTextField* InboundAgentDetailScreen::minutesField(const std::string& label, std::int64_t value,
+                                                              bool zeroShown, const std::string& automationId,
+                                                              std::function<void(std::int64_t)> onChanged,
+                                                              std::int64_t whenEmpty) {
+  auto controller = std::make_shared<widgets::TextController>(value > 0 || zeroShown ? std::to_string(value)
+                                                                                     : std::string());
+  auto* input = Gtk::make_managed<widgets::AppTextField>(
+      texts_, widgets::AppTextFieldOptions{
+                  .label = label,
+                  .controller = controller,
+                  .keyboardType = widgets::KeyboardType::number,
+                  .inputAction = widgets::InputAction::next,
+                  .inputFormatters = {widgets::digitsOnlyFormatter(), widgets::lengthLimitFormatter(6)},
+                  .onChanged = [onChanged = std::move(onChanged), whenEmpty](const std::string& text) {
+                    onChanged(text.empty() ? whenEmpty : std::stoll(text));
+                  }});
+  widgets::setAutomationId(*input, automationId);
+  return input;
+}
+
+Gtk::Widget* InboundAgentDetailScreen::employeesSection() {
+  const AppLocalizations& t = *texts_;
+  auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+  auto* hint = Gtk::make_managed<Gtk::Label>(t.inboundAgentEmployeesHint());
+  hint->set_xalign(0);
+  hint->set_line_wrap(true);
+  theme::applyTextRole(*hint, theme::TextRole::bodySmall);
+  hint->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
+  content->pack_start(*hint, Gtk::PACK_SHRINK);
+  employeeRows_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  content->pack_start(*employeeRows_, Gtk::PACK_SHRINK);
+  auto* add = labelled(t.inboundAgentEmployeesAdd(), theme::css::kTextButton, "inbound_agent.staff.add",
+                       widgets::Glyph::plus);
+  add->set_halign(Gtk::ALIGN_START);
+  add->signal_clicked().connect([this] {
+    InboundAgent next = *editor_.agent();
+    next.employees.push_back(receptionist_staff::newEmployee());
+    edited(std::move(next));
+    renderEmployeeRows();
+    renderServiceRows();  // their "Performed by" choice lists the staff
+  });
+  content->pack_start(*add, Gtk::PACK_SHRINK);
+  renderEmployeeRows();
+  return section(t.inboundAgentSectionEmployees(), *content, "staff");
+}
+
+void InboundAgentDetailScreen::renderEmployeeRows() {
+  const AppLocalizations& t = *texts_;
+  for (Gtk::Widget* child : employeeRows_->get_children()) gtk_widget_destroy(child->gobj());
+  const InboundAgent& agent = *editor_.agent();
+  for (std::size_t index = 0; index < agent.employees.size(); ++index) {
+    const EmployeeBinding& member = agent.employees[index];
+    const std::string n = std::to_string(index);
+    if (index > 0) {
+      auto* divider = Gtk::make_managed<Gtk::Separator>();
+      divider->set_margin_top(12);
+      divider->set_margin_bottom(12);
+      employeeRows_->pack_start(*divider, Gtk::PACK_SHRINK);
+    }
+    const auto change = [this, index](const std::function<void(EmployeeBinding&)>& apply) {
+      InboundAgent next = *editor_.agent();
+      if (index >= next.employees.size()) return;
+      apply(next.employees[index]);
+      edited(std::move(next));
+    };
+    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    auto* fields = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+    auto* idField = Gtk::make_managed<widgets::AppTextField>(
+        texts_, widgets::AppTextFieldOptions{
+                    .label = t.inboundAgentEmployeeId(),
+                    .controller = std::make_shared<widgets::TextController>(member.employeeId),
+                    .helper = t.inboundAgentEmployeeIdHint(),
+                    .onChanged =
+                        [change](const std::string& text) {
+                          change([&text](EmployeeBinding& e) { e.employeeId = text; });
+                        },
+                    .autocorrect = false});
+    widgets::setAutomationId(*idField, "inbound_agent.field.staff_id." + n);
+    auto* name = Gtk::make_managed<widgets::AppTextField>(
+        texts_, widgets::AppTextFieldOptions{
+                    .label = t.inboundAgentEmployeeNameLabel(),
+                    .controller = std::make_shared<widgets::TextController>(member.displayName),
+                    .inputAction = widgets::InputAction::next,
+                    .capitalization = widgets::Capitalization::words,
+                    .onChanged = [change, idField](const std::string& text) {
+                      std::string id;
+                      change([&](EmployeeBinding& e) {
+                        e = receptionist_staff::renamed(e, text);
+                        id = e.employeeId;
+                      });
+                      // The id field shows the id that follows the name.
+                      if (idField->text() != id) idField->controller().setText(id);
+                    }});
+    widgets::setAutomationId(*name, "inbound_agent.field.staff_name." + n);
+    fields->pack_start(*name, Gtk::PACK_SHRINK);
+    fields->pack_start(
+        *calendarNameField(member.calendarId, member.calendarName, t.inboundAgentCalendarNameLabel(),
+                           t.inboundAgentEmployeeCalendarHint(), "inbound_agent.field.staff_calendar." + n,
+                           [change](const std::string& text) {
+                             change([&text](EmployeeBinding& e) {
+                               e.calendarName = text;
+                               e.calendarId = text;
+                             });
+                           }),
+        Gtk::PACK_SHRINK);
+    auto* buffers = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    buffers->set_homogeneous(true);
+    buffers->pack_start(
+        *minutesField(t.inboundAgentCalendarBufferBefore(), member.bufferBeforeMinutes, false,
+                      "inbound_agent.field.staff_before." + n,
+                      [change](std::int64_t minutes) {
+                        change([minutes](EmployeeBinding& e) { e.bufferBeforeMinutes = minutes; });
+                      }),
+        Gtk::PACK_EXPAND_WIDGET);
+    buffers->pack_start(
+        *minutesField(t.inboundAgentCalendarBufferAfter(), member.bufferAfterMinutes, false,
+                      "inbound_agent.field.staff_after." + n,
+                      [change](std::int64_t minutes) {
+                        change([minutes](EmployeeBinding& e) { e.bufferAfterMinutes = minutes; });
+                      }),
+        Gtk::PACK_EXPAND_WIDGET);
+    fields->pack_start(*buffers, Gtk::PACK_SHRINK);
+    auto* active = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    auto* activeTitle = Gtk::make_managed<Gtk::Label>(t.inboundAgentEmployeeActive());
+    activeTitle->set_xalign(0);
+    active->pack_start(*activeTitle, Gtk::PACK_EXPAND_WIDGET);
+    auto* activeSwitch = Gtk::make_managed<Gtk::Switch>();
+    activeSwitch->set_active(member.active);
+    activeSwitch->set_valign(Gtk::ALIGN_CENTER);
+    widgets::setAccessibleName(*activeSwitch, t.inboundAgentEmployeeActive());
+    widgets::setAutomationId(*activeSwitch, "inbound_agent.staff." + n + ".active");
+    activeSwitch->property_active().signal_changed().connect([change, activeSwitch] {
+      const bool on = activeSwitch->get_active();
+      change([on](EmployeeBinding& e) { e.active = on; });
+    });
+    active->pack_end(*activeSwitch, Gtk::PACK_SHRINK);
+    fields->pack_start(*active, Gtk::PACK_SHRINK);
+    fields->pack_start(
+        *Gtk::make_managed<BookingHoursBlock>(
+            texts_, BookingHoursOptions{.hours = member.workingHours,
+                                        .base = receptionist_hours::bookingHoursBase(agent),
+                                        .use24h = use24h(),
+                                        .automationId = "inbound_agent.staff." + n + ".booking",
+                                        .pickTime = timePicker(),
+                                        .onChanged =
+                                            [change](std::vector<DayHours> next) {
+                                              change([&next](EmployeeBinding& e) {
+                                                e.workingHours = std::move(next);
+                                              });
+                                            }}),
+        Gtk::PACK_SHRINK);
+    auto* advanced = Gtk::make_managed<Gtk::Expander>(t.commonAdvanced());
+    advanced->add(*idField);
+    widgets::setAutomationId(*advanced, "inbound_agent.staff." + n + ".advanced");
+    fields->pack_start(*advanced, Gtk::PACK_SHRINK);
+    row->pack_start(*fields, Gtk::PACK_EXPAND_WIDGET);
+    auto* remove = Gtk::make_managed<Gtk::Button>();
+    remove->get_style_context()->add_class(std::string(theme::css::kIconButton));
+    remove->add(*widgets::makeGlyph(widgets::Glyph::trash, 20));
+    remove->set_valign(Gtk::ALIGN_START);
+    remove->set_tooltip_text(t.inboundAgentEmployeeRemove());
+    widgets::setAccessibleName(*remove, t.inboundAgentEmployeeRemove());
+    widgets::setAutomationId(*remove, "inbound_agent.staff.remove." + n);
+    remove->signal_clicked().connect([this, index] {
+      InboundAgent next = *editor_.agent();
+      if (index < next.employees.size()) next.employees.erase(next.employees.begin() + index);
+      edited(std::move(next));
+      const engine::AliveToken::Weak alive = alive_.weak();
+      Glib::signal_idle().connect_once([this, alive] {
+        if (!alive) return;
+        renderEmployeeRows();
+        renderServiceRows();
+      });
+    });
+    row->pack_start(*remove, Gtk::PACK_SHRINK);
+    widgets::setAutomationId(*row, "inbound_agent.staff.row." + n);
+    employeeRows_->pack_start(*row, Gtk::PACK_SHRINK);
+  }
+  employeeRows_->show_all();
+}
+
+Gtk::Widget* InboundAgentDetailScreen::calendarSection() {
+  const AppLocalizations& t = *texts_;
+  const InboundAgent& agent = *editor_.agent();
+  const CalendarBindings shown = agent.calendarBindings.value_or(receptionist_staff::defaultCalendar());
+  // Every edit starts from the bindings as they are now (the default until the first one is stored).
+  const auto change = [this](const std::function<void(CalendarBindings&)>& apply) {
+    InboundAgent next = *editor_.agent();
+    CalendarBindings bindings = next.calendarBindings.value_or(receptionist_staff::defaultCalendar());
+    apply(bindings);
+    next.calendarBindings = bindings;
+    edited(std::move(next));
+  };
+  auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+  auto* description = Gtk::make_managed<Gtk::Label>(t.inboundAgentCalendarInternalDescription());
+  description->set_xalign(0);
+  description->set_line_wrap(true);
+  theme::applyTextRole(*description, theme::TextRole::bodySmall);
+  description->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
+  content->pack_start(*description, Gtk::PACK_SHRINK);
+  auto* sync = labelled(t.inboundAgentCalendarSyncLink(), theme::css::kTextButton,
+                        "inbound_agent.calendar.sync", widgets::Glyph::link);
+  sync->set_halign(Gtk::ALIGN_START);
+  sync->signal_clicked().connect([this] { routeContext().router().push("/settings/integrations"); });
+  content->pack_start(*sync, Gtk::PACK_SHRINK);
+  content->pack_start(
+      *calendarNameField(shown.calendarId, shown.calendarName, t.inboundAgentCalendarId(),
+                         t.inboundAgentCalendarInternalHint(), "inbound_agent.field.calendar_name",
+                         [change](const std::string& text) {
+                           change([&text](CalendarBindings& b) {
+                             b = receptionist_staff::withCalendarName(b, text, text);
+                           });
+                         }),
+      Gtk::PACK_SHRINK);
+  content->pack_start(*Gtk::make_managed<BookingHoursBlock>(
+                          texts_, BookingHoursOptions{.hours = shown.workingHours,
+                                                      .base = agent.businessHours,
+                                                      .use24h = use24h(),
+                                                      .automationId = "inbound_agent.calendar.booking",
+                                                      .pickTime = timePicker(),
+                                                      .onChanged =
+                                                          [change](std::vector<DayHours> next) {
+                                                            change([&next](CalendarBindings& b) {
+                                                              b.workingHours = std::move(next);
+                                                            });
+                                                          }}),
+                      Gtk::PACK_SHRINK);
+  const std::string slotLabel = agent.serviceCatalog.empty() ? t.inboundAgentCalendarSlotMinutes()
+                                                             : t.inboundAgentCalendarDefaultDuration();
+  content->pack_start(*minutesField(
+                          slotLabel, shown.slotDurationMinutes, true, "inbound_agent.field.calendar_slot",
+                          [change](std::int64_t minutes) {
+                            change([minutes](CalendarBindings& b) { b.slotDurationMinutes = minutes; });
+                          },
+                          30),
+                      Gtk::PACK_SHRINK);
+  auto* buffers = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  buffers->set_homogeneous(true);
+  buffers->pack_start(
+      *minutesField(t.inboundAgentCalendarBufferBefore(), shown.bufferBeforeMinutes, true,
+                    "inbound_agent.field.calendar_before",
+                    [change](std::int64_t minutes) {
+                      change([minutes](CalendarBindings& b) { b.bufferBeforeMinutes = minutes; });
+                    }),
+      Gtk::PACK_EXPAND_WIDGET);
+  buffers->pack_start(
+      *minutesField(t.inboundAgentCalendarBufferAfter(), shown.bufferAfterMinutes, true,
+                    "inbound_agent.field.calendar_after",
+                    [change](std::int64_t minutes) {
+                      change([minutes](CalendarBindings& b) { b.bufferAfterMinutes = minutes; });
+                    }),
+      Gtk::PACK_EXPAND_WIDGET);
+  content->pack_start(*buffers, Gtk::PACK_SHRINK);
+  return section(t.inboundAgentCalendarSectionTitle(), *content, "calendar");
 }
 
 Gtk::Widget* InboundAgentDetailScreen::knowledgeSection() {

@@ -8,14 +8,19 @@
 // copy and rebuilt only where rows are added or removed, from the rows' own values, so a row below a removed
 // one shows its own text.
 
+#include <gtkmm/liststore.h>
+
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "clientcore/features/inbound_agents/records/inbound_agent.h"
 #include "clientcore/features/inbound_agents/state/inbound_agent_editor.h"
+#include "clientcore/features/inbound_agents/state/receptionist_staff.h"
 #include "clientcore/features/inbound_agents/widgets/hours_editor.h"
 #include "clientcore/features/inbound_agents/widgets/receptionist_page.h"
 #include "engine/async/alive_token.h"
@@ -69,6 +74,18 @@ class InboundAgentDetailScreen : public ReceptionistPage {
   Gtk::Widget* hoursSection();
   Gtk::Widget* servicesSection();
   void renderServiceRows();
+  Gtk::Widget* employeesSection();
+  void renderEmployeeRows();
+  Gtk::Widget* calendarSection();
+  widgets::AppTextField* calendarNameField(const std::string& id, const std::string& name,
+                                           const std::string& label, const std::string& helper,
+                                           const std::string& automationId,
+                                           std::function<void(const std::string&)> onChanged);
+  widgets::AppTextField* minutesField(const std::string& label, std::int64_t value, bool zeroShown,
+                                      const std::string& automationId,
+                                      std::function<void(std::int64_t)> onChanged,
+                                      std::int64_t whenEmpty = 0);
+  engine::Task<void> loadCalendarSuggestions();
   TimePick timePicker();
   bool use24h() const;
   Gtk::Widget* knowledgeSection();
@@ -105,6 +122,10 @@ class InboundAgentDetailScreen : public ReceptionistPage {
   Gtk::Button* testButton_ = nullptr;
   Gtk::Box* knowledgeRows_ = nullptr;
   Gtk::Box* serviceRows_ = nullptr;
+  Gtk::Box* employeeRows_ = nullptr;
+  std::vector<receptionist_staff::CalendarSuggestion> calendarSuggestions_;
+  // The suggestion lists of the calendar name fields on screen, filled when the calendars arrive.
+  std::vector<Glib::RefPtr<Gtk::ListStore>> calendarLists_;
   Gtk::Box* secretBox_ = nullptr;
   Gtk::Box* routingBox_ = nullptr;
   Gtk::Box* enableBox_ = nullptr;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm/comboboxtext.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/entrycompletion.h>
 #include <gtkmm/switch.h>
 #include <gtkmm/textview.h>
 
@@ -190,6 +191,52 @@ TEST_F(ReceptionistEditor, AServicesBookingHoursStartFromTheBusinessHoursAndMove
   EXPECT_EQ(puts[0]["service_catalog"][0]["working_hours"],
             json({{{"day", "tue"}, {"open", "09:00"}, {"close", "17:00"}},
                   {{"day", "mon"}, {"open", "09:00"}, {"close", "17:00"}, {"closed", true}}}));
+}
+
+// Staff and calendar: a new member's id follows the name until the user types one, a calendar name typed
+// makes the app's own calendar with the default slot, a cleared slot is 30, and the user's calendars are
+// offered in name order.
+TEST_F(ReceptionistEditor, StaffAndCalendarEditTheWorkingCopy) {
+  service.onGet("/api/v1/me/calendars", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{{"id", "c1"}, {"name", "Front desk"}}, {{"id", "c2"}, {"name", "Back office"}}});
+  });
+  openEditor();
+  waitFor([&] { return !requestsTo("GET", "/api/v1/me/calendars").empty(); });
+  settle();
+  EXPECT_EQ(field("calendar_slot")->text(), "30");
+  EXPECT_EQ(field("calendar_before")->text(), "0");
+  auto* entry = field("calendar_name")->entry();
+  ASSERT_NE(entry, nullptr);
+  Glib::RefPtr<Gtk::TreeModel> offered = entry->get_completion()->get_model();
+  ASSERT_EQ(offered->children().size(), 2u);
+  Glib::ustring first;
+  offered->children().begin()->get_value(0, first);
+  EXPECT_EQ(first, "Back office");
+
+  clickName("inbound_agent.staff.add");
+  type("staff_name.0", "Maria");
+  EXPECT_EQ(field("staff_id.0")->text(), "emp_maria");
+  type("staff_name.0", "Maria Rossi");
+  EXPECT_EQ(field("staff_id.0")->text(), "emp_maria_rossi");
+  type("staff_id.0", "desk1");
+  type("staff_name.0", "Maria R.");
+  EXPECT_EQ(field("staff_id.0")->text(), "desk1");
+  type("staff_before.0", "10");
+  type("calendar_name", "Front desk");
+  type("calendar_slot", "");
+  pictures("editor-staff", "inbound_agent.detail", "inbound_agent.section.staff");
+
+  clickName("inbound_agent.detail.save");
+  waitFor([&] { return !puts.empty(); });
+  EXPECT_EQ(puts[0]["employees"], json({{{"employee_id", "desk1"},
+                                         {"display_name", "Maria R."},
+                                         {"buffer_before_minutes", 10},
+                                         {"active", true}}}));
+  EXPECT_EQ(puts[0]["calendar_bindings"], json({{"provider", "internal"},
+                                                {"calendar_id", "Front desk"},
+                                                {"calendar_name", "Front desk"},
+                                                {"slot_duration_minutes", 30},
+                                                {"use_internal_store", true}}));
 }
 
 TEST_F(ReceptionistEditor, InvalidWebhookIsShownAndNothingIsSent) {

@@ -1,10 +1,13 @@
-// The rules of the editor's opening hours: reading and writing "HH:mm", which entry of a day is shown,
-// how a change lands in the business hours and in a booking hours block, switching a day, what custom booking
-// hours start from, and a service's staff choice.
+// The rules of the editor's opening hours and staff: reading and writing "HH:mm", which entry of a day is
+// shown, how a change lands in the business hours and in a booking hours block, switching a day, what custom
+// booking hours start from, a service's staff choice, staff ids made from names, the calendar's name and the
+// calendars offered while one is typed.
 
 #include "clientcore/features/inbound_agents/state/receptionist_hours.h"
 
 #include <gtest/gtest.h>
+
+#include "clientcore/features/inbound_agents/state/receptionist_staff.h"
 
 namespace velmora::receptionist_hours {
 namespace {
@@ -85,3 +88,63 @@ TEST(ReceptionistHours, AStaffChoiceAddsOnceAndRemoves) {
 
 }  // namespace
 }  // namespace velmora::receptionist_hours
+
+namespace velmora::receptionist_staff {
+namespace {
+
+TEST(ReceptionistStaff, StaffIdsFollowTheNameUntilTheUserSetsOne) {
+  EXPECT_EQ(slugifyEmployeeId("María López"), "emp_mar_a_l_pez");
+  EXPECT_EQ(slugifyEmployeeId("  Dr. Bob  "), "emp_dr_bob");
+  EXPECT_EQ(slugifyEmployeeId("***"), "");
+  EXPECT_EQ(slugifyEmployeeId("Desk 2"), "emp_desk_2");
+
+  EmployeeBinding member = newEmployee();
+  EXPECT_TRUE(member.active);
+  EXPECT_TRUE(member.workingHours.empty());
+  member = renamed(member, "Maria");
+  EXPECT_EQ(member.employeeId, "emp_maria");
+  member = renamed(member, "Maria Rossi");
+  EXPECT_EQ(member.employeeId, "emp_maria_rossi");
+  member = renamed(member, "");
+  EXPECT_EQ(member.employeeId, "") << "a cleared name clears the id that followed it";
+  member.employeeId = "desk1";
+  member = renamed(member, "Maria");
+  EXPECT_EQ(member.employeeId, "desk1");
+  EXPECT_EQ(member.displayName, "Maria");
+}
+
+TEST(ReceptionistStaff, ACalendarNameIsTheAppsOwnCalendarAndKeepsAutoCreate) {
+  CalendarBindings start = defaultCalendar();
+  EXPECT_EQ(start.slotDurationMinutes, 30);
+  start.autoCreate = true;
+  start.provider = "google";
+  const CalendarBindings named = withCalendarName(start, "Front desk", "Front desk");
+  EXPECT_EQ(named.calendarName, "Front desk");
+  EXPECT_EQ(named.calendarId, "Front desk");
+  EXPECT_EQ(named.provider, "internal");
+  EXPECT_TRUE(named.useInternalStore);
+  EXPECT_TRUE(named.autoCreate);
+}
+
+TEST(ReceptionistStaff, CalendarSuggestionsAreNamedCalendarsInNameOrder) {
+  const nlohmann::json answer = nlohmann::json::array({{{"name", "Front desk"}},
+                                                       {{"name", " back office "}},
+                                                       {{"name", ""}},
+                                                       {{"name", 3}},
+                                                       "junk",
+                                                       {{"id", "x"}},
+                                                       {{"name", "Ärzte"}}});
+  const std::vector<CalendarSuggestion> all = calendarSuggestionsFrom(answer);
+  std::vector<std::string> names;
+  for (const CalendarSuggestion& one : all) names.push_back(one.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"back office", "Front desk", "Ärzte"}));
+  EXPECT_EQ(all[0].id, "back office");
+  EXPECT_EQ(all[0].provider, "internal");
+  EXPECT_EQ(matchingCalendars(all, " DESK ").size(), 1u);
+  EXPECT_EQ(matchingCalendars(all, "").size(), 3u);
+  EXPECT_EQ(matchingCalendars(all, "ärz").size(), 1u);
+  EXPECT_TRUE(calendarSuggestionsFrom(nlohmann::json("nothing")).empty());
+}
+
+}  // namespace
+}  // namespace velmora::receptionist_staff
