@@ -40,6 +40,7 @@
 #include "clientcore/core/widgets/wrap_box.h"
 #include "clientcore/features/inbound_agents/inbound_agents_list_screen.h"
 #include "clientcore/features/inbound_agents/state/inbound_agent_providers.h"
+#include "clientcore/features/inbound_agents/state/inbound_agent_templates.h"
 #include "clientcore/features/inbound_agents/widgets/preview_recovery_panel.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
@@ -188,20 +189,29 @@ void InboundAgentDetailScreen::buildEditor(std::exception_ptr refreshError) {
     notice->get_style_context()->add_class(std::string(theme::css::kWarningText));
     box.pack_start(*Gtk::make_managed<widgets::AppCard>(*notice), Gtk::PACK_SHRINK);
   }
+  // Each build makes the sections it shows anew; the rows of a section not shown have no box.
+  knowledgeRows_ = serviceRows_ = employeeRows_ = routingBox_ = secretBox_ = nullptr;
   enableBox_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-  box.pack_start(*enableBox_, Gtk::PACK_SHRINK);
   enableBox_->pack_start(*enableCard(), Gtk::PACK_SHRINK);
-  box.pack_start(*businessSection(), Gtk::PACK_SHRINK);
-  box.pack_start(*personaSection(), Gtk::PACK_SHRINK);
-  box.pack_start(*hoursSection(), Gtk::PACK_SHRINK);
-  box.pack_start(*servicesSection(), Gtk::PACK_SHRINK);
-  box.pack_start(*employeesSection(), Gtk::PACK_SHRINK);
-  box.pack_start(*calendarSection(), Gtk::PACK_SHRINK);
-  box.pack_start(*routingSection(), Gtk::PACK_SHRINK);
-  box.pack_start(*knowledgeSection(), Gtk::PACK_SHRINK);
-  box.pack_start(*limitsSection(), Gtk::PACK_SHRINK);
-  box.pack_start(*escalationSection(), Gtk::PACK_SHRINK);
-  box.pack_start(*outcomeSection(), Gtk::PACK_SHRINK);
+  if (usesTemplate()) {
+    // An enabled receptionist shows how it answers first; one still off shows what to set up first.
+    if (agent.enabled) box.pack_start(*enableBox_, Gtk::PACK_SHRINK);
+    box.pack_start(*templateSettings(), Gtk::PACK_SHRINK);
+    if (!agent.enabled) box.pack_start(*enableBox_, Gtk::PACK_SHRINK);
+  } else {
+    box.pack_start(*enableBox_, Gtk::PACK_SHRINK);
+    box.pack_start(*businessSection(), Gtk::PACK_SHRINK);
+    box.pack_start(*personaSection(), Gtk::PACK_SHRINK);
+    box.pack_start(*hoursSection(), Gtk::PACK_SHRINK);
+    box.pack_start(*servicesSection(), Gtk::PACK_SHRINK);
+    box.pack_start(*employeesSection(), Gtk::PACK_SHRINK);
+    box.pack_start(*calendarSection(), Gtk::PACK_SHRINK);
+    box.pack_start(*routingSection(), Gtk::PACK_SHRINK);
+    box.pack_start(*knowledgeSection(), Gtk::PACK_SHRINK);
+    box.pack_start(*limitsSection(), Gtk::PACK_SHRINK);
+    box.pack_start(*escalationSection(), Gtk::PACK_SHRINK);
+    box.pack_start(*outcomeSection(), Gtk::PACK_SHRINK);
+  }
   panel_ = Gtk::make_managed<ReceptionistPreviewRecoveryPanel>(
       ref_, texts_, routeContext().router().rootNavigator(), agent.agentId);
   box.pack_start(*panel_, Gtk::PACK_SHRINK);
@@ -239,6 +249,17 @@ void InboundAgentDetailScreen::edited(InboundAgent next, const char* field) {
 }
 
 void InboundAgentDetailScreen::showErrors() {
+  if (usesTemplate() && !editor_.errors().empty()) {
+    if (const std::optional<SetupSection> holder = setupSectionOfField(editor_.errors().front().first)) {
+      const bool wasShown =
+          expanded_.contains(*holder) &&
+          (showMore_ || std::find(priorities_->begin(), priorities_->end(), *holder) != priorities_->end());
+      expanded_.insert(*holder);
+      if (std::find(priorities_->begin(), priorities_->end(), *holder) == priorities_->end())
+        showMore_ = true;
+      if (!wasShown) buildEditor(nullptr);
+    }
+  }
   for (auto& [id, widget] : fields_) widget->setError(editor_.errorOf(id));
   if (!editor_.errors().empty()) {
     widgets::AppNotificationOverlay::show(*this, editor_.errors().front().second, true);
@@ -250,6 +271,12 @@ void InboundAgentDetailScreen::showErrors() {
 Gtk::Widget* InboundAgentDetailScreen::section(const std::string& title, Gtk::Widget& content,
                                                const std::string& id) {
   auto* frame = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  if (usesTemplate()) {
+    // In the settings list the row above gives the heading and the card.
+    frame->pack_start(content, Gtk::PACK_SHRINK);
+    widgets::setAutomationId(*frame, "inbound_agent.section." + id);
+    return frame;
+  }
   auto* header = Gtk::make_managed<widgets::AppSectionHeader>(title, nullptr, widgets::Insets{4, 8, 4, 8});
   frame->pack_start(*header, Gtk::PACK_SHRINK);
   auto* card = Gtk::make_managed<widgets::AppCard>(content);
@@ -428,6 +455,7 @@ Gtk::Widget* InboundAgentDetailScreen::servicesSection() {
 }
 
 void InboundAgentDetailScreen::renderServiceRows() {
+  if (!serviceRows_) return;
   const AppLocalizations& t = *texts_;
   // Every row is made anew from its entry, so that after a removal no field keeps the text of another row.
   for (Gtk::Widget* child : serviceRows_->get_children()) gtk_widget_destroy(child->gobj());
@@ -674,6 +702,7 @@ Gtk::Widget* InboundAgentDetailScreen::employeesSection() {
 }
 
 void InboundAgentDetailScreen::renderEmployeeRows() {
+  if (!employeeRows_) return;
   const AppLocalizations& t = *texts_;
   for (Gtk::Widget* child : employeeRows_->get_children()) gtk_widget_destroy(child->gobj());
   const InboundAgent& agent = *editor_.agent();
@@ -883,6 +912,201 @@ Gtk::Widget* InboundAgentDetailScreen::calendarSection() {
   return section(t.inboundAgentCalendarSectionTitle(), *content, "calendar");
 }
 
+bool InboundAgentDetailScreen::usesTemplate() const {
+  return editor_.agent() && !editor_.agent()->templateId.value_or("").empty();
+}
+
+Gtk::Widget* InboundAgentDetailScreen::setupContent(SetupSection section) {
+  switch (section) {
+    case SetupSection::business:
+      return businessSection();
+    case SetupSection::instructions:
+      return personaSection();
+    case SetupSection::hours:
+      return hoursSection();
+    case SetupSection::routing:
+      return routingSection();
+    case SetupSection::answers:
+      return knowledgeSection();
+    case SetupSection::services:
+      return servicesSection();
+    case SetupSection::staff:
+      return employeesSection();
+    case SetupSection::calendar:
+      return calendarSection();
+    case SetupSection::limits:
+      return limitsSection();
+    case SetupSection::transfers:
+      return escalationSection();
+    case SetupSection::outcomes:
+      return outcomeSection();
+    case SetupSection::tools:
+      return nullptr;
+  }
+  return nullptr;
+}
+
+namespace {
+
+widgets::Glyph setupGlyph(SetupSection section) {
+  switch (section) {
+    case SetupSection::business:
+      return widgets::Glyph::briefcase;
+    case SetupSection::instructions:
+      return widgets::Glyph::chatText;
+    case SetupSection::hours:
+      return widgets::Glyph::calendarCheck;
+    case SetupSection::routing:
+      return widgets::Glyph::phone;
+    case SetupSection::answers:
+      return widgets::Glyph::question;
+    case SetupSection::services:
+      return widgets::Glyph::tag;
+    case SetupSection::staff:
+      return widgets::Glyph::users;
+    case SetupSection::calendar:
+      return widgets::Glyph::calendar;
+    case SetupSection::tools:
+      return widgets::Glyph::wrench;
+    case SetupSection::limits:
+      return widgets::Glyph::shieldCheck;
+    case SetupSection::transfers:
+      return widgets::Glyph::phoneOutgoing;
+    case SetupSection::outcomes:
+      return widgets::Glyph::checkSquare;
+  }
+  return widgets::Glyph::info;
+}
+
+// The row's open or closed mark, which also tells assistive technology the state.
+Gtk::Widget* expandMark(bool open) {
+  Gtk::Image* mark = widgets::makeGlyph(open ? widgets::Glyph::caretUp : widgets::Glyph::caretDown, 18);
+  widgets::hideFromAssistiveTechnology(*mark);
+  return mark;
+}
+
+}  // namespace
+
+Gtk::Widget* InboundAgentDetailScreen::setupRow(SetupSection section,
+                                                const std::optional<InboundAgentTemplate>& found) {
+  const AppLocalizations& t = *texts_;
+  const bool open = expanded_.contains(section);
+  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  const std::string summary = setupSummary(section, *editor_.agent(), t, found);
+  auto* tile = Gtk::make_managed<widgets::AppListTile>(
+      t, widgets::AppListTileOptions{
+             .icon = setupGlyph(section),
+             .title = setupSectionTitle(section, t),
+             .subtitle = open || summary.empty() ? std::nullopt : std::optional<std::string>(summary),
+             .trailing = expandMark(open),
+             .onTap =
+                 [this, section] {
+                   if (expanded_.contains(section)) {
+                     expanded_.erase(section);
+                   } else {
+                     expanded_.insert(section);
+                   }
+                   rebuildSoon();
+                 },
+             .subtitleMaxLines = 2});
+  tile->target().setExpanded(open);
+  widgets::setAutomationId(*tile, "inbound_agent.setup." + toString(section).substr(14));
+  row->pack_start(*tile, Gtk::PACK_SHRINK);
+  if (open) {
+    if (Gtk::Widget* content = setupContent(section)) {
+      content->set_margin_start(16);
+      content->set_margin_end(16);
+      content->set_margin_bottom(16);
+      row->pack_start(*content, Gtk::PACK_SHRINK);
+    }
+  }
+  return row;
+}
+
+Gtk::Widget* InboundAgentDetailScreen::templateSettings() {
+  const AppLocalizations& t = *texts_;
+  const InboundAgent& agent = *editor_.agent();
+  if (!priorities_) priorities_ = setupPriorities(agent);
+  if (!templatesWatched_) {
+    // The header and the instructions' summary follow the templates list once it has come.
+    templatesWatched_ = true;
+    engine::watchWidget(ref_, inboundAgentTemplatesProvider(std::nullopt), GTK_WIDGET(gobj()),
+                        [this](const engine::AsyncValue<std::vector<InboundAgentTemplate>>& value) {
+                          if (value.hasValue() && !value.isLoading() && built_ && usesTemplate())
+                            rebuildSoon();
+                        });
+  }
+  std::optional<InboundAgentTemplate> found;
+  const engine::AsyncValue<std::vector<InboundAgentTemplate>> templates =
+      ref_.read(inboundAgentTemplatesProvider(std::nullopt));
+  if (const std::vector<InboundAgentTemplate>* list = templates.valueOrNull();
+      list && !templates.hasError()) {
+    for (const InboundAgentTemplate& one : *list) {
+      if (one.templateId == agent.templateId.value_or("")) {
+        found = one;
+        break;
+      }
+    }
+  }
+  // The tools have no section of their own in this editor yet: their row is left out.
+  const auto shown = [](const std::vector<SetupSection>& sections) {
+    std::vector<SetupSection> out;
+    for (SetupSection section : sections) {
+      if (section != SetupSection::tools) out.push_back(section);
+    }
+    return out;
+  };
+  auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  const std::string title = found && !InboundAgentTemplateLabels::displayCopy(*found, t).title.empty()
+                                ? InboundAgentTemplateLabels::displayCopy(*found, t).title
+                                : t.inboundAgentSetupPriorities();
+  auto* header = Gtk::make_managed<widgets::AppSectionHeader>(title, nullptr, widgets::Insets{4, 8, 4, 8});
+  widgets::markHeading(header->titleView());
+  box->pack_start(*header, Gtk::PACK_SHRINK);
+  std::vector<Gtk::Widget*> first;
+  for (SetupSection section : shown(*priorities_)) first.push_back(setupRow(section, found));
+  auto* priorities = Gtk::make_managed<widgets::AppGroupedCard>(first, 60);
+  widgets::setAutomationId(*priorities, "inbound_agent.setup.priorities");
+  priorities->set_margin_bottom(16);
+  box->pack_start(*priorities, Gtk::PACK_SHRINK);
+
+  const std::vector<SetupSection> others = shown(otherSections(*priorities_));
+  std::vector<std::string> preview;
+  for (SetupSection section : morePreview(others)) preview.push_back(setupSectionTitle(section, t));
+  std::string previewText;
+  for (const std::string& part : preview) previewText += (previewText.empty() ? "" : " · ") + part;
+  std::vector<Gtk::Widget*> more;
+  auto* moreTile = Gtk::make_managed<widgets::AppListTile>(
+      t, widgets::AppListTileOptions{.icon = widgets::Glyph::dotsThree,
+                                     .title = t.inboundAgentMoreSettings(),
+                                     .subtitle = showMore_ || previewText.empty()
+                                                     ? std::nullopt
+                                                     : std::optional<std::string>(previewText),
+                                     .trailing = expandMark(showMore_),
+                                     .onTap = [this] {
+                                       showMore_ = !showMore_;
+                                       rebuildSoon();
+                                     }});
+  moreTile->target().setExpanded(showMore_);
+  widgets::setAutomationId(*moreTile, "inbound_agent.setup.more");
+  more.push_back(moreTile);
+  if (showMore_) {
+    for (SetupSection section : others) more.push_back(setupRow(section, found));
+  }
+  auto* moreCard = Gtk::make_managed<widgets::AppGroupedCard>(more, 60);
+  widgets::setAutomationId(*moreCard, "inbound_agent.setup.others");
+  box->pack_start(*moreCard, Gtk::PACK_SHRINK);
+  return box;
+}
+
+void InboundAgentDetailScreen::rebuildSoon() {
+  // Not from inside the row that was pressed.
+  const engine::AliveToken::Weak alive = alive_.weak();
+  Glib::signal_idle().connect_once([this, alive] {
+    if (alive && editor_.agent()) buildEditor(nullptr);
+  });
+}
+
 Gtk::Widget* InboundAgentDetailScreen::knowledgeSection() {
   const AppLocalizations& t = *texts_;
   auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
@@ -908,6 +1132,7 @@ Gtk::Widget* InboundAgentDetailScreen::knowledgeSection() {
 }
 
 void InboundAgentDetailScreen::renderKnowledgeRows() {
+  if (!knowledgeRows_) return;
   const AppLocalizations& t = *texts_;
   // Every row is made anew from its entry, so that after a removal no field keeps the text of another row.
   for (Gtk::Widget* child : knowledgeRows_->get_children()) gtk_widget_destroy(child->gobj());
@@ -972,6 +1197,7 @@ Gtk::Widget* InboundAgentDetailScreen::routingSection() {
 }
 
 void InboundAgentDetailScreen::renderRouting() {
+  if (!routingBox_) return;
   const AppLocalizations& t = *texts_;
   for (Gtk::Widget* child : routingBox_->get_children()) gtk_widget_destroy(child->gobj());
   const InboundAgentRouting routing = editor_.agent()->routing.value_or(InboundAgentRouting{});
@@ -1185,6 +1411,7 @@ Gtk::Widget* InboundAgentDetailScreen::outcomeSection() {
 }
 
 void InboundAgentDetailScreen::renderSecret() {
+  if (!secretBox_) return;
   const AppLocalizations& t = *texts_;
   for (Gtk::Widget* child : secretBox_->get_children()) gtk_widget_destroy(child->gobj());
   const std::string secret =

@@ -15,11 +15,14 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "clientcore/features/inbound_agents/records/inbound_agent.h"
+#include "clientcore/features/inbound_agents/records/inbound_agent_template.h"
 #include "clientcore/features/inbound_agents/state/inbound_agent_editor.h"
+#include "clientcore/features/inbound_agents/state/receptionist_setup.h"
 #include "clientcore/features/inbound_agents/state/receptionist_staff.h"
 #include "clientcore/features/inbound_agents/widgets/hours_editor.h"
 #include "clientcore/features/inbound_agents/widgets/receptionist_page.h"
@@ -88,6 +91,11 @@ class InboundAgentDetailScreen : public ReceptionistPage {
   engine::Task<void> loadCalendarSuggestions();
   TimePick timePicker();
   bool use24h() const;
+  bool usesTemplate() const;
+  Gtk::Widget* templateSettings();
+  Gtk::Widget* setupRow(SetupSection section, const std::optional<InboundAgentTemplate>& found);
+  Gtk::Widget* setupContent(SetupSection section);
+  void rebuildSoon();
   Gtk::Widget* knowledgeSection();
   void renderKnowledgeRows();
   Gtk::Widget* routingSection();
@@ -123,6 +131,12 @@ class InboundAgentDetailScreen : public ReceptionistPage {
   Gtk::Box* knowledgeRows_ = nullptr;
   Gtk::Box* serviceRows_ = nullptr;
   Gtk::Box* employeeRows_ = nullptr;
+  // The settings list of a receptionist made from a template: its priorities, chosen once, the rows open
+  // and whether "More settings" is open.
+  std::optional<std::vector<SetupSection>> priorities_;
+  std::set<SetupSection> expanded_;
+  bool showMore_ = false;
+  bool templatesWatched_ = false;
   std::vector<receptionist_staff::CalendarSuggestion> calendarSuggestions_;
   // The suggestion lists of the calendar name fields on screen, filled when the calendars arrive.
   std::vector<Glib::RefPtr<Gtk::ListStore>> calendarLists_;

@@ -48,16 +48,6 @@ Gtk::Button* filledButton(const std::string& label, widgets::Glyph icon, const s
 
 }  // namespace
 
-std::string routingLabel(const AppLocalizations& t, const InboundAgent& agent) {
-  const std::string mode = agent.routing ? agent.routing->mode : "";
-  if (mode == routing_modes::alwaysAi) return t.inboundAgentRoutingAlwaysAi();
-  if (mode == routing_modes::listedCallersAi) return t.inboundAgentRoutingListedCallers();
-  if (mode == routing_modes::timeBased) return t.inboundAgentRoutingTimeBased();
-  if (mode == routing_modes::noAnswerFallback) return t.inboundAgentRoutingNoAnswerFallback();
-  if (mode == routing_modes::ringFirst) return t.inboundAgentRoutingRingFirst();
-  return t.inboundAgentRoutingUnconfigured();
-}
-
 std::string receptionistTitle(const AppLocalizations& t, const InboundAgent& agent) {
   if (!agent.businessName().empty()) return agent.businessName();
   if (agent.hasNumber()) return PhoneNumberService::formatForDisplayLtr(agent.didPhoneE164);

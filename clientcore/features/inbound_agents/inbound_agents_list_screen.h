@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "clientcore/features/inbound_agents/records/inbound_agent.h"
+#include "clientcore/features/inbound_agents/state/receptionist_setup.h"
 #include "clientcore/features/inbound_agents/widgets/receptionist_page.h"
 #include "engine/async/alive_token.h"
 #include "engine/state/async_value.h"
@@ -20,8 +21,6 @@
 
 namespace velmora {
 
-// The routing label of a receptionist's row (also the editor's).
-std::string routingLabel(const AppLocalizations& texts, const InboundAgent& agent);
 // The row title: the business name, else the number, else "Receptionist".
 std::string receptionistTitle(const AppLocalizations& texts, const InboundAgent& agent);
 

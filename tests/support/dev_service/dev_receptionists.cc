@@ -44,7 +44,7 @@ std::shared_ptr<State> seed() {
   s->agents.push_back(
       {{"agent_id", "rcp_demo_salon"},
        {"user_id", "demo"},
-       {"template_id", "salon"},
+       {"template_id", "sys_inbound_salon_v1"},
        {"did_phone_e164", kDemoNumber},
        {"enabled", true},
        {"business_profile",
@@ -89,7 +89,7 @@ std::shared_ptr<State> seed() {
        {"usage_count", 37}});
   s->agents.push_back({{"agent_id", "rcp_demo_plumbing"},
                        {"user_id", "demo"},
-                       {"template_id", "trades"},
+                       {"template_id", "sys_inbound_trades_v1"},
                        {"did_phone_e164", ""},
                        {"enabled", false},
                        {"business_profile", {{"name", "Bayside Plumbing"}, {"type", "Plumber"}}},

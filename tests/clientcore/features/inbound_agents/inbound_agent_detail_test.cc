@@ -17,6 +17,7 @@
 #include "clientcore/core/auth/auth_tokens.h"
 #include "clientcore/core/services/receptionist_preview_recovery_store.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
+#include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/features/inbound_agents/inbound_agent_detail_screen.h"
 #include "tests/clientcore/features/inbound_agents/receptionist_screen_fixture.h"
@@ -237,6 +238,55 @@ TEST_F(ReceptionistEditor, StaffAndCalendarEditTheWorkingCopy) {
                                                 {"calendar_name", "Front desk"},
                                                 {"slot_duration_minutes", 30},
                                                 {"use_internal_store", true}}));
+}
+
+// A receptionist made from a template: its setup priorities with their summaries, rows that open in place,
+// "More settings" naming what it holds, the template's own title once the list has come, and a save that
+// opens the row of its first error.
+TEST_F(ReceptionistEditor, ATemplatesReceptionistShowsItsSettingsList) {
+  stored["template_id"] = "sys_inbound_salon_v1";
+  stored["Enabled"] = true;
+  stored["Greeting"] = "";
+  stored["BusinessProfile"]["timezone"] = "Europe/Rome";
+  service.onGet("/api/v1/me/inbound-agent-templates", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"templates", {{{"template_id", "sys_inbound_salon_v1"}, {"user_id", "SYSTEM"}}}}});
+  });
+  const auto tap = [this](const std::string& row) {
+    auto* tile = dynamic_cast<widgets::AppListTile*>(byName("inbound_agent.setup." + row));
+    ASSERT_NE(tile, nullptr) << row;
+    tile->target().tap();
+    settle();
+  };
+  open("/inbound-agents/a1");
+  waitFor([&] { return showsText("Salon and spa receptionist"); });
+  for (const char* row : {"answers", "hours", "business"})
+    EXPECT_NE(byName("inbound_agent.setup." + std::string(row)), nullptr) << row;
+  EXPECT_TRUE(showsText("Do you have parking? · Do you take walk-ins? · Gift cards?"));
+  EXPECT_TRUE(showsText("Europe/Rome"));
+  EXPECT_TRUE(showsText("Call handling · Transfers · Limits")) << "the closed group names what it holds";
+  EXPECT_EQ(byName("inbound_agent.setup.routing"), nullptr);
+  EXPECT_EQ(byName("inbound_agent.section.business"), nullptr) << "closed rows build no section";
+  pictures("editor-template");
+
+  tap("business");
+  waitFor([&] { return byName("inbound_agent.section.business") != nullptr; });
+  EXPECT_EQ(field("business_name")->text(), "Acme Salon");
+  EXPECT_EQ(findByText(*byName("inbound_agent.setup.business"), "Acme Salon"), nullptr)
+      << "an open row hides its summary";
+  tap("more");
+  waitFor([&] { return byName("inbound_agent.setup.routing") != nullptr; });
+  pictures("editor-template-open");
+
+  // The empty greeting of an enabled receptionist: the save opens the row that holds it.
+  type("business_name", "Acme Salon & Spa");
+  SCOPED_TRACE("closing");
+  tap("more");
+  waitFor([&] { return byName("inbound_agent.setup.routing") == nullptr; });
+  SCOPED_TRACE("saving");
+  clickName("inbound_agent.detail.save");
+  waitFor([&] { return field("greeting") != nullptr; });
+  EXPECT_TRUE(puts.empty());
+  EXPECT_NE(byName("inbound_agent.setup.routing"), nullptr) << "More settings opened for it";
 }
 
 TEST_F(ReceptionistEditor, InvalidWebhookIsShownAndNothingIsSent) {

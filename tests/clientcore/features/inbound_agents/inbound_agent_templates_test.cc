@@ -14,6 +14,7 @@
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/features/inbound_agents/records/inbound_agent_template.h"
 #include "clientcore/features/inbound_agents/state/inbound_agent_providers.h"
+#include "clientcore/features/inbound_agents/state/receptionist_setup.h"
 
 namespace velmora {
 namespace {
@@ -232,6 +233,113 @@ TEST(TemplateCloneNumbers, TheEditorOpensWithTheFlowsFlagAndAFirstRunWins) {
   EXPECT_EQ(templateAgentRoute("rcp_1", false, true), "/inbound-agents/rcp_1?preview=1");
   EXPECT_EQ(templateAgentRoute("rcp_1", true, true), "/inbound-agents/rcp_1?first_run=1");
   EXPECT_EQ(templateAgentRoute("a/b", false, false), "/inbound-agents/a%2Fb");
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+using S = SetupSection;
+
+InboundAgent withTools(std::vector<std::string> tools, std::string mode = "") {
+  InboundAgent agent;
+  agent.templateId = "sys_inbound_salon_v1";
+  if (!tools.empty()) agent.toolSelection = ToolSelection{.builtIn = std::move(tools)};
+  if (!mode.empty()) agent.routing = InboundAgentRouting{.mode = mode};
+  return agent;
+}
+
+TEST(ReceptionistSetup, PrioritiesFollowWhatTheReceptionistDoes) {
+  InboundAgent urgent = withTools({});
+  urgent.escalationRules = EscalationRules{.urgentKeywords = {"flood"}};
+  InboundAgent answers = withTools({});
+  answers.knowledgeBase = {{"Parking?", "Behind the shop."}};
+  struct Case {
+    const char* name;
+    InboundAgent agent;
+    std::vector<S> priorities;
+    std::vector<S> preview;
+  };
+  const std::vector<Case> cases{
+      {"books and routes by time",
+       withTools({"book_appointment"}, "time_based"),
+       {S::services, S::hours, S::staff, S::calendar, S::routing},
+       {S::transfers, S::tools, S::limits}},
+      {"books",
+       withTools({"book_appointment"}),
+       {S::services, S::hours, S::staff, S::calendar},
+       {S::routing, S::transfers, S::tools}},
+      {"routes by time",
+       withTools({}, "time_based"),
+       {S::hours, S::routing, S::transfers},
+       {S::tools, S::limits, S::business}},
+      {"urgent keywords",
+       urgent,
+       {S::instructions, S::transfers, S::outcomes},
+       {S::routing, S::tools, S::limits}},
+      {"nothing yet",
+       withTools({}),
+       {S::instructions, S::outcomes, S::routing},
+       {S::transfers, S::tools, S::limits}},
+      {"answers", answers, {S::answers, S::hours, S::business}, {S::routing, S::transfers, S::tools}},
+      {"text follow-ups without answers",
+       withTools({"send_sms_followup"}),
+       {S::answers, S::hours, S::business},
+       {S::routing, S::transfers, S::tools}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<S> priorities = setupPriorities(c.agent);
+    EXPECT_EQ(priorities, c.priorities);
+    const std::vector<S> others = otherSections(priorities);
+    EXPECT_EQ(others.size() + priorities.size(), allSetupSections().size());
+    EXPECT_EQ(morePreview(others), c.preview);
+  }
+  EXPECT_EQ(toString(S::transfers), "_SetupSection.transfers");
+  EXPECT_EQ(setupSectionOfField("greeting"), S::instructions);
+  EXPECT_EQ(setupSectionOfField("webhook"), S::outcomes);
+  EXPECT_EQ(setupSectionOfField("whitelist"), S::routing);
+  EXPECT_EQ(setupSectionOfField("business_name"), std::nullopt);
+}
+
+TEST_F(TemplateTexts, SummariesShowTheWorkingCopy) {
+  InboundAgent agent;
+  agent.templateId = "sys_inbound_restaurant_v2";
+  agent.objective = "book tables";
+  agent.knowledgeBase = {{"  ", "ignored"}, {"Parking?", "Yes"}, {"Where can I reserve a table?", " "}};
+  agent.serviceCatalog = {{.name = "Tasting menu"}, {.name = " "}, {.name = "Lunch", .durationMinutes = 30}};
+  agent.outcomeWiring = OutcomeWiring{.notifyOwnerSMS = true, .createActionItem = true};
+  EXPECT_EQ(setupSummary(S::answers, agent, *texts, std::nullopt), "Add your reservation link");
+  agent.knowledgeBase[2].answer = "https://book.example/table";
+  EXPECT_EQ(setupSummary(S::answers, agent, *texts, std::nullopt), "Parking? · Where can I reserve a table?");
+  EXPECT_EQ(setupSummary(S::services, agent, *texts, std::nullopt), "Tasting menu   /   Lunch · 30 min");
+  EXPECT_EQ(setupSummary(S::services, InboundAgent{}, *texts, std::nullopt), "Add service");
+  EXPECT_EQ(setupSummary(S::staff, InboundAgent{}, *texts, std::nullopt),
+            "Add staff so callers can book with a specific person.");
+  EXPECT_EQ(setupSummary(S::calendar, InboundAgent{}, *texts, std::nullopt),
+            "Appointments are booked on your Velmora calendar.");
+  EXPECT_EQ(setupSummary(S::outcomes, agent, *texts, std::nullopt), "Text me a summary · Create action item");
+  EXPECT_EQ(setupSummary(S::routing, agent, *texts, std::nullopt), "Call handling not set");
+  EXPECT_EQ(setupSummary(S::limits, agent, *texts, std::nullopt), "");
+
+  // A preset's objective left as it was shows the preset's words; a changed one shows itself.
+  InboundAgentTemplate preset;
+  preset.templateId = "sys_inbound_restaurant_v2";
+  preset.userId = "SYSTEM";
+  preset.objective = "book tables";
+  EXPECT_EQ(setupSummary(S::instructions, agent, *texts, preset),
+            "Send guests your booking page and answer questions about the restaurant.");
+  EXPECT_EQ(setupSummary(S::instructions, agent, *texts, std::nullopt), "book tables");
+  agent.objective = "take orders";
+  EXPECT_EQ(setupSummary(S::instructions, agent, *texts, preset), "take orders");
+
+  FAQEntry link{"Where can I reserve a table?", ""};
+  EXPECT_TRUE(isReservationLink(agent, link));
+  EXPECT_FALSE(isReservationLink(agent, {"where can I reserve a table?", ""}));
+  agent.templateId = "sys_inbound_restaurant_v1";
+  EXPECT_FALSE(isReservationLink(agent, link));
 }
 
 }  // namespace
