@@ -159,8 +159,11 @@ void InboundAgentDetailScreen::onValue(const engine::AsyncValue<std::optional<In
     return;
   }
   if (editor_.agent()) return;  // a reload under the working copy
-  auto* skeleton = Gtk::make_managed<widgets::ListRowSkeleton>(6, true);
-  widgets::setAccessibleName(*skeleton, t.profileAiReceptionistChecking());
+  auto* skeleton =
+      Gtk::make_managed<widgets::ReceptionistEditorSkeleton>(widgets::ReceptionistEditorSkeletonOptions{
+          .previewLabel =
+              preview_ || firstRun_ ? std::optional<std::string>(t.inboundAgentPreviewCall()) : std::nullopt,
+          .semanticsLabel = t.profileAiReceptionistChecking()});
   widgets::setAutomationId(*skeleton, "inbound_agent.detail.loading");
   placeholder(skeleton);
 }

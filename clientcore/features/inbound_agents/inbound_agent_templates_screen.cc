@@ -209,14 +209,16 @@ void InboundAgentTemplatesScreen::render() {
   clearColumn();
   Gtk::Box& box = column();
   if (value.isLoading() && !value.hasValue() && !value.hasError()) {
-    auto* loading = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-    loading->pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(t.inboundAgentCommonRequests(), nullptr,
-                                                                      widgets::Insets{4, 8, 4, 8}),
-                        Gtk::PACK_SHRINK);
-    auto* skeleton = Gtk::make_managed<widgets::ListRowSkeleton>(5, true);
-    loading->pack_start(*skeleton, Gtk::PACK_SHRINK);
+    auto* loading = Gtk::make_managed<widgets::ReceptionistRowsSkeleton>(widgets::ReceptionistRowsOptions{
+        .count = 5,
+        .leading = widgets::ReceptionistRowLeading::glyph,
+        .dividerIndent = 60,
+        .lines = 2,
+        .trailing =
+            [] { return static_cast<Gtk::Widget*>(widgets::makeGlyph(widgets::Glyph::caretRight, 20)); },
+        .header = Gtk::make_managed<widgets::AppSectionHeader>(t.inboundAgentCommonRequests(), nullptr,
+                                                               widgets::Insets{4, 8, 4, 8})});
     widgets::setAutomationId(*loading, "inbound_agent_templates.loading");
-    widgets::setAccessibleName(*loading, t.inboundAgentTemplatesTitle());
     box.pack_start(*loading, Gtk::PACK_SHRINK);
     box.show_all();
     return;

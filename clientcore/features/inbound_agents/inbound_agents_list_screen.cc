@@ -106,9 +106,13 @@ void InboundAgentsListScreen::render() {
   for (Gtk::Widget* child : footer().get_children()) gtk_widget_destroy(child->gobj());
   Gtk::Box& box = column();
   if (value.isLoading() && !value.hasValue() && !value.hasError()) {
-    auto* skeleton = Gtk::make_managed<widgets::ListRowSkeleton>(4, false);
+    auto* skeleton = Gtk::make_managed<widgets::ReceptionistRowsSkeleton>(widgets::ReceptionistRowsOptions{
+        .count = 4,
+        .dividerIndent = 16,
+        .lines = 1,
+        .trailing = [] { return static_cast<Gtk::Widget*>(Gtk::make_managed<Gtk::Switch>()); },
+        .semanticsLabel = t.profileAiReceptionistChecking()});
     widgets::setAutomationId(*skeleton, "inbound_agents.list.loading");
-    widgets::setAccessibleName(*skeleton, t.profileAiReceptionistChecking());
     box.pack_start(*skeleton, Gtk::PACK_SHRINK);
     box.show_all();
     return;

@@ -72,7 +72,13 @@ void RecordingOptOutsScreen::render() {
   };
   if (value.isLoading() && !value.hasValue() && !value.hasError()) {
     hint();
-    auto* skeleton = Gtk::make_managed<widgets::ListRowSkeleton>(4, false);
+    auto* skeleton = Gtk::make_managed<widgets::ReceptionistRowsSkeleton>(widgets::ReceptionistRowsOptions{
+        .count = 4, .dividerIndent = 16, .lines = 1, .trailing = [] {
+          auto* button = Gtk::make_managed<Gtk::Button>();
+          button->get_style_context()->add_class(std::string(theme::css::kIconButton));
+          button->add(*widgets::makeGlyph(widgets::Glyph::trash, 20));
+          return static_cast<Gtk::Widget*>(button);
+        }});
     widgets::setAutomationId(*skeleton, "inbound_agents.optouts.loading");
     box.pack_start(*skeleton, Gtk::PACK_SHRINK);
     box.show_all();

@@ -1,10 +1,17 @@
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
 
 #include <glibmm/main.h>
+#include <gtkmm/button.h>
+#include <gtkmm/switch.h>
 #include <gtkmm/viewport.h>
 
 #include <algorithm>
 #include <cmath>
+
+#include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/glyph.h"
+#include "clientcore/core/widgets/skeletons/layout_ghost.h"
 
 namespace velmora::widgets {
 namespace {
@@ -152,7 +159,117 @@ SkeletonContainer* cardOf(const std::vector<Gtk::Widget*>& rows, int indent, boo
   return card;
 }
 
+// Keeps exactly the room of a real control without showing it (and, with `block`, draws a skeleton block of
+// `radius` over it, or a pill of `pill` px high).
+Gtk::Widget* reserved(Gtk::Widget* child, bool block = false, double radius = 12,
+                      std::optional<double> pill = {}) {
+  return Gtk::make_managed<LayoutGhost>(
+      *child, LayoutGhostOptions{.lineHeight = pill, .radius = radius, .draws = block || pill.has_value()});
+}
+
+// One line of a text role, `fraction` of the width.
+Gtk::Widget* lineSlot(TextRole role, double fraction) { return line(role, BarWidth::of(fraction)); }
+
+// The skeleton under a shimmer, one node for assistive technology.
+ShimmerLoading* placeholder(Gtk::Widget& child, const std::optional<std::string>& label) {
+  auto* shimmer = Gtk::make_managed<ShimmerLoading>(child);
+  if (label) setAccessibleName(*shimmer, *label);
+  return shimmer;
+}
+
+Gtk::Widget* receptionistRow(ReceptionistRowLeading leading, int lines, Gtk::Widget* trailing) {
+  Gtk::Widget* start = nullptr;
+  if (leading == ReceptionistRowLeading::glyph) start = leadingSlot(24, 28);
+  if (leading == ReceptionistRowLeading::avatar) {
+    auto* block = Gtk::make_managed<SkeletonLine>(40, 40, 12);
+    block->set_valign(Gtk::ALIGN_CENTER);
+    start = block;
+  }
+  std::vector<Gtk::Widget*> slots{lineSlot(TextRole::titleSmall, 0.55)};
+  for (int i = 0; i < lines; ++i)
+    slots.push_back(lineSlot(TextRole::bodySmall, i + 1 == lines ? 0.35 : 0.85));
+  return rowOf(start, 16, slots, 2, Insets::symmetric(16, 12), trailing ? reserved(trailing) : nullptr);
+}
+
+// One editor section: its title and a field per entry of `lines` (the field's number of lines).
+Gtk::Widget* sectionSkeleton(const std::vector<int>& lines) {
+  auto* column = box(Gtk::ORIENTATION_VERTICAL, 12);
+  column->pack_start(*lineSlot(TextRole::titleMedium, 0.4), Gtk::PACK_SHRINK);
+  for (int count : lines) {
+    auto* field = box(Gtk::ORIENTATION_VERTICAL);
+    field->set_size_request(-1, count >= 2 ? 24 * count + 24 : 48);
+    column->pack_start(*reserved(field, true), Gtk::PACK_SHRINK);
+  }
+  return Gtk::make_managed<SkeletonContainer>(column, SkeletonContainer::Options{.padding = 16});
+}
+
 }  // namespace
+
+ReceptionistRowsSkeleton::ReceptionistRowsSkeleton(ReceptionistRowsOptions options)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
+  applyInsets(*this, options.padding);
+  set_valign(Gtk::ALIGN_START);
+  if (options.header) pack_start(*options.header, Gtk::PACK_SHRINK);
+  std::vector<Gtk::Widget*> rows;
+  for (int i = 0; i < std::max(0, options.count); ++i)
+    rows.push_back(receptionistRow(options.leading, std::max(0, options.lines),
+                                   options.trailing ? options.trailing() : nullptr));
+  shimmer_ = placeholder(*cardOf(rows, options.dividerIndent, false), options.semanticsLabel);
+  pack_start(*shimmer_, Gtk::PACK_SHRINK);
+  show_all();
+}
+
+ReceptionistExpansionCardsSkeleton::ReceptionistExpansionCardsSkeleton(
+    ReceptionistExpansionCardsOptions options)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
+  applyInsets(*this, options.padding);
+  set_valign(Gtk::ALIGN_START);
+  if (options.header) pack_start(*options.header, Gtk::PACK_SHRINK);
+  auto* cards = box(Gtk::ORIENTATION_VERTICAL, options.spacing);
+  for (int i = 0; i < std::max(0, options.count); ++i) {
+    Gtk::Box* row =
+        rowOf(nullptr, 0, {lineSlot(TextRole::titleSmall, 0.5), lineSlot(TextRole::bodySmall, 0.3)}, 2,
+              Insets::symmetric(16, 12));
+    cards->pack_start(*Gtk::make_managed<SkeletonContainer>(row), Gtk::PACK_SHRINK);
+  }
+  pack_start(*placeholder(*cards, std::nullopt), Gtk::PACK_SHRINK);
+  show_all();
+}
+
+ReceptionistEditorSkeleton::ReceptionistEditorSkeleton(ReceptionistEditorSkeletonOptions options)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
+  applyInsets(*this, {16, 16, 16, 40});
+  set_valign(Gtk::ALIGN_START);
+  for (Gtk::Widget* widget : options.leading) pack_start(*widget, Gtk::PACK_SHRINK);
+  auto* column = box(Gtk::ORIENTATION_VERTICAL, 16);
+  if (options.previewLabel) {
+    auto* preview = box(Gtk::ORIENTATION_VERTICAL, 4);
+    preview->pack_start(*lineSlot(TextRole::titleMedium, 0.6), Gtk::PACK_SHRINK);
+    preview->pack_start(*lineSlot(TextRole::bodyMedium, 0.9), Gtk::PACK_SHRINK);
+    preview->pack_start(*lineSlot(TextRole::bodyMedium, 0.5), Gtk::PACK_SHRINK);
+    auto* button = Gtk::make_managed<Gtk::Button>();
+    button->get_style_context()->add_class(std::string(theme::css::kFilledButton));
+    setGlyphAndLabel(*button, Glyph::phone, 20, *options.previewLabel);
+    Gtk::Widget* held = reserved(button, false, 20, 40);
+    held->set_margin_top(12);
+    preview->pack_start(*held, Gtk::PACK_SHRINK);
+    column->pack_start(
+        *Gtk::make_managed<SkeletonContainer>(preview, SkeletonContainer::Options{.padding = 16}),
+        Gtk::PACK_SHRINK);
+  }
+  std::vector<Gtk::Widget*> switches;
+  for (const auto& [title, subtitle] : {std::pair{0.4, 0.7}, std::pair{0.45, 0.0}}) {
+    std::vector<Gtk::Widget*> slots{lineSlot(TextRole::titleSmall, title)};
+    if (subtitle > 0) slots.push_back(lineSlot(TextRole::bodySmall, subtitle));
+    switches.push_back(
+        rowOf(nullptr, 0, slots, 2, Insets::symmetric(16, 12), reserved(Gtk::make_managed<Gtk::Switch>())));
+  }
+  column->pack_start(*cardOf(switches, 0, false), Gtk::PACK_SHRINK);
+  column->pack_start(*sectionSkeleton({1, 1, 1, 1, 1}), Gtk::PACK_SHRINK);
+  column->pack_start(*sectionSkeleton({2, 2, 1}), Gtk::PACK_SHRINK);
+  pack_start(*placeholder(*column, options.semanticsLabel), Gtk::PACK_SHRINK);
+  show_all();
+}
 
 ListRowSkeleton::ListRowSkeleton(int count, bool twoLines, Insets padding) : count_(std::max(0, count)) {
   std::vector<Gtk::Widget*> rows;

@@ -12,7 +12,9 @@
 // The skeletons that sit under a floating page header take its inset (the height the header covers) as
 // `topInset`. Rows are drawn from the top and clipped at the bottom; none of them scrolls.
 
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "clientcore/core/widgets/skeletons/shimmer_loading.h"
@@ -78,6 +80,54 @@ class GroupedRowsSkeleton : public ShimmerLoading {
 
  private:
   GroupedRowsOptions options_;
+};
+
+// The loading shapes of the receptionist screens, also used by the tool catalog and the connected-tools
+// picker. Each is one node for assistive technology, named by its label when it has one.
+enum class ReceptionistRowLeading { none, glyph, avatar };
+
+struct ReceptionistRowsOptions {
+  int count = 4;
+  Insets padding = {};
+  ReceptionistRowLeading leading = ReceptionistRowLeading::none;
+  int dividerIndent = 16;
+  int lines = 1;
+  // The row end whose room is kept (managed; shown in none of the rows, one made per row).
+  std::function<Gtk::Widget*()> trailing;
+  Gtk::Widget* header = nullptr;  // managed, shown above the card
+  std::optional<std::string> semanticsLabel;
+};
+
+class ReceptionistRowsSkeleton : public Gtk::Box {
+ public:
+  explicit ReceptionistRowsSkeleton(ReceptionistRowsOptions options);
+  ShimmerLoading& shimmer() { return *shimmer_; }
+
+ private:
+  ShimmerLoading* shimmer_ = nullptr;
+};
+
+struct ReceptionistExpansionCardsOptions {
+  int count = 2;
+  Gtk::Widget* header = nullptr;  // managed
+  Insets padding = {};
+  int spacing = 12;
+};
+
+class ReceptionistExpansionCardsSkeleton : public Gtk::Box {
+ public:
+  explicit ReceptionistExpansionCardsSkeleton(ReceptionistExpansionCardsOptions options);
+};
+
+struct ReceptionistEditorSkeletonOptions {
+  std::vector<Gtk::Widget*> leading;  // managed, shown above the shapes as they are
+  std::optional<std::string> previewLabel;
+  std::optional<std::string> semanticsLabel;
+};
+
+class ReceptionistEditorSkeleton : public Gtk::Box {
+ public:
+  explicit ReceptionistEditorSkeleton(ReceptionistEditorSkeletonOptions options);
 };
 
 }  // namespace velmora::widgets

@@ -1,7 +1,8 @@
 // Shimmer and skeletons in real windows: when the sweep runs (shown, enabled, animations on) and when not a
 // single frame is scheduled, the band's stops and its direction in right-to-left text as painted, blocks
 // outside a shimmer drawn static, the composite skeletons' shapes and row counts, growth with larger text,
-// and the layout ghost that holds a real view's room without letting it be drawn, clicked or focused.
+// the layout ghost that holds a real view's room without letting it be drawn, clicked or focused, and the
+// receptionist screens' shapes.
 #include <atk/atk.h>
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
@@ -180,6 +181,55 @@ TEST(ListRowSkeleton, RowsOfACardWithDividersAtTheTextColumn) {
       EXPECT_TRUE(bar.height == 14 || bar.height == 12) << bar.height;
     }
   }
+}
+
+// The receptionist screens' shapes: rows with their leading kind, body lines (the last one short), dividers
+// only between rows and the trailing control's room kept; the editor with its preview card only when asked;
+// each one node for assistive technology, named by its label.
+TEST(ReceptionistSkeletons, RowsLinesDividersAndOneNamedNode) {
+  struct Case {
+    int count;
+    ReceptionistRowLeading leading;
+    int lines;
+  };
+  for (const Case& c : {Case{5, ReceptionistRowLeading::glyph, 2}, Case{1, ReceptionistRowLeading::avatar, 0},
+                        Case{4, ReceptionistRowLeading::none, 1}}) {
+    SCOPED_TRACE(std::to_string(c.count) + " rows of " + std::to_string(c.lines) + " lines");
+    PageTestWindow window(600, 800);
+    auto& skeleton = window.show(Gtk::make_managed<ReceptionistRowsSkeleton>(ReceptionistRowsOptions{
+        .count = c.count,
+        .leading = c.leading,
+        .dividerIndent = 60,
+        .lines = c.lines,
+        .trailing = [] { return static_cast<Gtk::Widget*>(Gtk::make_managed<Gtk::Button>("Go")); },
+        .semanticsLabel = std::string("Checking")}));
+    EXPECT_EQ(findAllOf<Gtk::Separator>(skeleton).size(), static_cast<std::size_t>(c.count - 1));
+    EXPECT_EQ(findAllOf<SkeletonCircle>(skeleton).size(),
+              c.leading == ReceptionistRowLeading::glyph ? static_cast<std::size_t>(c.count) : 0u);
+    const auto lines = findAllOf<SkeletonTextLine>(skeleton);
+    EXPECT_EQ(lines.size(), static_cast<std::size_t>(c.count * (1 + c.lines)));
+    const auto ghosts = findAllOf<LayoutGhost>(skeleton);
+    ASSERT_EQ(ghosts.size(), static_cast<std::size_t>(c.count));
+    EXPECT_TRUE(ghosts[0]->shapes().empty()) << "the trailing control's room is kept, nothing drawn";
+    EXPECT_GT(ghosts[0]->get_allocated_width(), 0);
+    if (c.lines == 1) {
+      // The one body line of a row is the short one.
+      const int rowWidth = lines[1]->get_allocated_width();
+      EXPECT_NEAR(lines[1]->bar().width, 0.35 * rowWidth, 1.5);
+    }
+    AtkObject* node = gtk_widget_get_accessible(GTK_WIDGET(skeleton.shimmer().gobj()));
+    EXPECT_STREQ(atk_object_get_name(node), "Checking");
+    for (SkeletonTextLine* line : lines) EXPECT_TRUE(hiddenFromAssistiveTechnology(*line));
+  }
+  PageTestWindow window(600, 900);
+  auto& plain =
+      window.show(Gtk::make_managed<ReceptionistEditorSkeleton>(ReceptionistEditorSkeletonOptions{}));
+  const std::size_t withoutPreview = findAllOf<LayoutGhost>(plain).size();
+  PageTestWindow second(600, 900);
+  auto& previewed = second.show(Gtk::make_managed<ReceptionistEditorSkeleton>(
+      ReceptionistEditorSkeletonOptions{.previewLabel = std::string("Start test call")}));
+  EXPECT_EQ(findAllOf<LayoutGhost>(previewed).size(), withoutPreview + 1) << "the preview card's button";
+  EXPECT_EQ(withoutPreview, 2u + 5u + 3u) << "two switches and eight fields";
 }
 
 TEST(SkeletonTextLine, BarsAndReservedLinesGrowWithTheText) {
