@@ -9,7 +9,7 @@ namespace velmora {
 namespace {
 
 // Each screen with the catalog text its page is titled with, as the screen itself will title it.
-constexpr std::array<UnbuiltScreen, 39> kUnbuilt = {{
+constexpr std::array<UnbuiltScreen, 38> kUnbuilt = {{
     {screens::about, &AppLocalizations::settingsRowAbout},
     {screens::actions, &AppLocalizations::activityViewOutcomes, true},
     {screens::addContact, &AppLocalizations::contactNewTitle},
@@ -31,7 +31,6 @@ constexpr std::array<UnbuiltScreen, 39> kUnbuilt = {{
     {screens::editJobTemplate, &AppLocalizations::jobsEditTemplate},
     {screens::firstRunStart, &AppLocalizations::firstRunPrimaryHeading},
     {screens::inboundAgentTemplates, &AppLocalizations::inboundAgentTemplatesTitle},
-    {screens::integrations, &AppLocalizations::mcpServersTitle},
     {screens::jobDetail, &AppLocalizations::jobDetailScreenJobDefaultTitle},
     {screens::jobTemplates, &AppLocalizations::jobsTemplatesTitle},
     {screens::jobsHome, &AppLocalizations::jobsHomeTitle},
