@@ -2,7 +2,9 @@
 
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/navigation/screens.h"
+#include "clientcore/features/integrations/developer_screen.h"
 #include "clientcore/features/integrations/integrations_screen.h"
+#include "clientcore/features/integrations/new_api_key_screen.h"
 
 namespace velmora {
 namespace {
@@ -19,7 +21,9 @@ ScreenBuilder integrationsScreen(engine::ProviderContainer& container) {
 
 void registerIntegrationsScreens(ScreenRegistry& registry) {
   engine::ProviderContainer& container = registry.container();
+  registry.add(screens::developer, integrationsScreen<DeveloperScreen>(container));
   registry.add(screens::integrations, integrationsScreen<IntegrationsScreen>(container));
+  registry.add(screens::newApiKey, integrationsScreen<NewAPIKeyScreen>(container));
 }
 
 }  // namespace velmora

@@ -116,6 +116,19 @@ class IntegrationsScreensTest : public ::testing::Test {
     ASSERT_NE(found, nullptr) << name;
     click(*found);
   }
+  // Presses the button that shows `text` (in a dialog or sheet too).
+  void clickText(const std::string& text) {
+    Gtk::Widget* found = findByText(frame_.window(), text);
+    ASSERT_NE(found, nullptr) << text;
+    for (Gtk::Widget* at = found; at; at = at->get_parent()) {
+      if (auto* button = dynamic_cast<Gtk::Button*>(at)) {
+        button->clicked();
+        settle();
+        return;
+      }
+    }
+    FAIL() << "no button shows " << text;
+  }
   void key(guint keyval, GdkModifierType modifiers = GdkModifierType(0)) { frame_.key(keyval, modifiers); }
   std::vector<std::string> notices() { return frame_.toasts(); }
   bool noticed(const std::string& text) {
