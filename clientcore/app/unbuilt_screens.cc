@@ -9,7 +9,7 @@ namespace velmora {
 namespace {
 
 // Each screen with the catalog text its page is titled with, as the screen itself will title it.
-constexpr std::array<UnbuiltScreen, 36> kUnbuilt = {{
+constexpr std::array<UnbuiltScreen, 35> kUnbuilt = {{
     {screens::about, &AppLocalizations::settingsRowAbout},
     {screens::actions, &AppLocalizations::activityViewOutcomes, true},
     {screens::addContact, &AppLocalizations::contactNewTitle},
@@ -35,7 +35,6 @@ constexpr std::array<UnbuiltScreen, 36> kUnbuilt = {{
     {screens::jobsHome, &AppLocalizations::jobsHomeTitle},
     {screens::languageSettings, &AppLocalizations::settingsLanguageTitle},
     {screens::manageConsents, &AppLocalizations::settingsRowPrivacy},
-    {screens::mcpMarketplace, &AppLocalizations::integrationsAddIntegration},
     {screens::notificationSettings, &AppLocalizations::settingsRowNotifications},
     {screens::outlookCalendarSelection,
      &AppLocalizations::settingsOutlookcalendarselectionscreenSelectOutlookCalendars},

@@ -4,6 +4,7 @@
 #include "clientcore/core/navigation/screens.h"
 #include "clientcore/features/integrations/developer_screen.h"
 #include "clientcore/features/integrations/integrations_screen.h"
+#include "clientcore/features/integrations/mcp_marketplace_screen.h"
 #include "clientcore/features/integrations/new_api_key_screen.h"
 
 namespace velmora {
@@ -23,6 +24,7 @@ void registerIntegrationsScreens(ScreenRegistry& registry) {
   engine::ProviderContainer& container = registry.container();
   registry.add(screens::developer, integrationsScreen<DeveloperScreen>(container));
   registry.add(screens::integrations, integrationsScreen<IntegrationsScreen>(container));
+  registry.add(screens::mcpMarketplace, integrationsScreen<MCPMarketplaceScreen>(container));
   registry.add(screens::newApiKey, integrationsScreen<NewAPIKeyScreen>(container));
 }
 

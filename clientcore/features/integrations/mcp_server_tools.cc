@@ -35,6 +35,9 @@ class PermissionsSheet : public Gtk::Box {
   PermissionsSheet(const AppLocalizations& texts, std::vector<McpScopeOption> options,
                    std::vector<std::string> initial, engine::DialogHandle handle)
       : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 16), handle_(handle) {
+    set_margin_start(24);
+    set_margin_end(24);
+    set_margin_bottom(24);
     selector_ = Gtk::make_managed<McpScopeSelector>(
         texts, std::move(options), std::move(initial),
         [this](std::vector<std::string> chosen) { selector_->setSelected(std::move(chosen)); });

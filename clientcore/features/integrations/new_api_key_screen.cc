@@ -12,7 +12,7 @@
 #include "clientcore/core/platform/secret_clipboard.h"
 #include "clientcore/core/providers/wall_clock_provider.h"
 #include "clientcore/core/theme/app_stylesheet.h"
-#include "clientcore/core/theme/text_styles.h"
+#include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"

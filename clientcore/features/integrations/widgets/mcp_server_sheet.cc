@@ -34,6 +34,9 @@ McpServerSheet::McpServerSheet(std::shared_ptr<const AppLocalizations> texts, st
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12), texts_(std::move(texts)), handle_(handle) {
   const AppLocalizations& t = *texts_;
   widgets::setAutomationId(*this, "mcp.server.sheet");
+  set_margin_start(24);
+  set_margin_end(24);
+  set_margin_bottom(24);
   const McpServerFormStart start = mcpServerFormStart(edit);
   mode_ = start.authMode;
   const auto field = [this](widgets::AppTextFieldOptions options, const std::string& value, const char* id) {
