@@ -50,10 +50,15 @@ std::optional<McpUrlProblem> mcpServerUrlProblem(std::string_view text) {
   const bool http = scheme && g_ascii_strcasecmp(scheme, "http") == 0;
   const bool hasHost = host && *host;
   const bool fragment = g_uri_get_fragment(parsed) != nullptr;
+  const bool userInfo = g_uri_get_userinfo(parsed) != nullptr;
   const std::string hostText = hasHost ? host : "";
   g_uri_unref(parsed);
   if (!(https || http) || !hasHost || fragment) return McpUrlProblem::malformed;
-  if (http && !isThisMachine(hostText)) return McpUrlProblem::plainHttpRemote;
+  // The host is judged as written: an escape in it, or a user part, never makes another host this machine.
+  const std::size_t authority = url.find("://") + 3;
+  const std::string written = url.substr(authority, url.find_first_of("/?#", authority) - authority);
+  const bool escaped = written.find('%') != std::string::npos;
+  if (http && (userInfo || escaped || !isThisMachine(hostText))) return McpUrlProblem::plainHttpRemote;
   return std::nullopt;
 }
 

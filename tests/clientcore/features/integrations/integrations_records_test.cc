@@ -18,6 +18,7 @@
 #include "clientcore/features/integrations/records/developer_access.h"
 #include "clientcore/features/integrations/state/api_key_scopes.h"
 #include "clientcore/features/integrations/state/developer_access_providers.h"
+#include "clientcore/features/integrations/state/integration_accounts.h"
 #include "clientcore/features/integrations/state/mcp_marketplace_rules.h"
 #include "clientcore/features/integrations/state/mcp_server_form.h"
 #include "clientcore/features/integrations/state/new_api_key.h"
@@ -155,6 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UrlCase{"http://192.168.1.4/mcp", McpUrlProblem::plainHttpRemote},
                       UrlCase{"http://127.0.0.1.example.com/mcp", McpUrlProblem::plainHttpRemote},
                       UrlCase{"http://localhost.example.com/mcp", McpUrlProblem::plainHttpRemote},
+                      UrlCase{"http://me@127.0.0.1/mcp", McpUrlProblem::plainHttpRemote},
+                      UrlCase{"http://%6Cocalhost/mcp", McpUrlProblem::plainHttpRemote},
                       UrlCase{"ftp://tools.example.com/mcp", McpUrlProblem::malformed},
                       UrlCase{"https:///mcp", McpUrlProblem::malformed},
                       UrlCase{"tools.example.com/mcp", McpUrlProblem::malformed},
@@ -310,6 +313,48 @@ TEST(ApiKeyScopes, ListLabelsGroupsAndNameRule) {
   EXPECT_EQ(apiKeyNameProblem(" " + std::string(80, 'a') + " ", texts()), std::nullopt);
   EXPECT_ANY_THROW(revealedKeyOf({{"key", "vk_1"}}));
   EXPECT_EQ(revealedKeyOf({{"key", "vk_1"}, {"name", "n"}}).key, "vk_1");
+}
+
+TEST(IntegrationAccounts, StatusAndRowsFollowTheProfile) {
+  BasicProfile profile;
+  profile.googleConnected = true;
+  profile.googleAuthInvalid = true;
+  profile.outlookConnected = true;
+  const IntegrationAccount google = integrationAccount(IntegrationProvider::google, profile);
+  EXPECT_TRUE(google.lost);
+  EXPECT_FALSE(google.usable());
+  EXPECT_EQ(google.status(texts()), "Connection lost");
+  EXPECT_EQ(integrationAccount(IntegrationProvider::microsoft, profile).status(texts()), "Connected");
+  EXPECT_EQ(integrationAccount(IntegrationProvider::notion, profile).status(texts()), "Not connected");
+  // An account whose sign-in was lost but that is not connected is only not connected.
+  profile.notionAuthInvalid = true;
+  EXPECT_FALSE(integrationAccount(IntegrationProvider::notion, profile).lost);
+
+  const auto settings = [&](IntegrationProvider provider) {
+    std::vector<std::string> keys;
+    for (const IntegrationSettingRow& row : integrationSettingRows(provider, profile, texts()))
+      keys.emplace_back(row.setting ? ApiClient::settingKey(*row.setting) : std::string_view(*row.location));
+    return keys;
+  };
+  EXPECT_EQ(settings(IntegrationProvider::google),
+            (std::vector<std::string>{"sync_google_calendar_to_velmora", "sync_velmora_calendar_to_google",
+                                      "gmail_send_enabled", "sync_google_tasks_to_velmora",
+                                      "sync_velmora_to_google_tasks"}));
+  profile.gmailReadAvailable = true;
+  profile.syncGoogleCalendarToVelmora = true;
+  EXPECT_EQ(settings(IntegrationProvider::google).at(1), "/settings/calendars");
+  EXPECT_EQ(settings(IntegrationProvider::google).at(3), "gmail_read_enabled");
+  EXPECT_EQ(settings(IntegrationProvider::microsoft).size(), 8u);
+  EXPECT_EQ(settings(IntegrationProvider::microsoft).at(2), "mail_read_enabled");
+  EXPECT_EQ(settings(IntegrationProvider::notion),
+            (std::vector<std::string>{"save_conversations_enabled", "read_enabled"}));
+  for (IntegrationProvider provider : kIntegrationProviders) {
+    for (const IntegrationSettingRow& row : integrationSettingRows(provider, profile, texts())) {
+      if (row.setting) {
+        EXPECT_EQ(ApiClient::integrationOf(*row.setting), accountIntegrationOf(provider));
+      }
+    }
+  }
 }
 
 class DeveloperAccessService : public ApiClientTest {
