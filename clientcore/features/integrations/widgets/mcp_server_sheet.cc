@@ -143,6 +143,8 @@ McpServerSheet::McpServerSheet(std::shared_ptr<const AppLocalizations> texts, st
   pack_start(*buttons, Gtk::PACK_SHRINK);
   show_all();
   setMode(mode_);
+  // The sheet shows all of its content when it opens: the fields of the other modes are hidden again.
+  signal_map().connect([this] { setMode(mode_); });
 }
 
 void McpServerSheet::setMode(std::string mode) {

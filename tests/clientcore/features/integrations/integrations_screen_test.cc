@@ -3,6 +3,9 @@
 // return link that matches, one that matches nothing and one that arrives after the dialog closed, a
 // setting sent as its one flag, and the MCP tiles' actions.
 
+#include <gtkmm/entry.h>
+
+#include "clientcore/core/widgets/app_text_field.h"
 #include "tests/clientcore/features/integrations/integrations_screen_fixture.h"
 
 namespace velmora::testing {
@@ -136,6 +139,52 @@ TEST_F(IntegrationsScreenJapanese, InJapanese) {
   open(kScreen);
   waitFor([this] { return byName("mcp.server.mcp_demo_docs") != nullptr; });
   screenshot("integrations-ja");
+}
+
+}  // namespace
+}  // namespace velmora::testing
+
+namespace velmora::testing {
+namespace {
+
+class McpServerSheetTest : public IntegrationsScreensTest {
+ protected:
+  void type(const std::string& field, const std::string& text) {
+    auto* widget = dynamic_cast<widgets::AppTextField*>(byName(field));
+    ASSERT_NE(widget, nullptr) << field;
+    auto* entry = dynamic_cast<Gtk::Entry*>(&widget->editable());
+    ASSERT_NE(entry, nullptr) << field;
+    entry->set_text(text);
+    settle();
+  }
+};
+
+TEST_F(McpServerSheetTest, TheAddressRuleKeepsTheSheetOpenAndAValidServerIsSent) {
+  open("/settings/integrations");
+  waitFor([this] { return byName("integrations.add-server") != nullptr; });
+  clickName("integrations.add-server");
+  waitFor([this] { return byName("mcp.server.sheet") != nullptr; });
+  screenshot("mcp-server-sheet");
+  type("mcp.server.name", "Wiki");
+  for (const auto& [address, message] : std::vector<std::pair<std::string, std::string>>{
+           {"ftp://wiki.example.com/mcp", "Enter a valid URL that starts with http:// or https://."},
+           {"http://wiki.example.com/mcp", "Enter a valid URL that starts with https://."}}) {
+    type("mcp.server.url", address);
+    clickName("mcp.server.submit");
+    EXPECT_TRUE(showsText(message)) << address;
+    EXPECT_NE(byName("mcp.server.sheet"), nullptr);
+  }
+  EXPECT_TRUE(requestsTo("POST", "/api/v1/me/mcp-servers").empty());
+  type("mcp.server.url", "  https://wiki.example.com/mcp ");
+  clickName("mcp.server.mode.none");
+  clickName("mcp.server.submit");
+  waitFor([this] { return !requestsTo("POST", "/api/v1/me/mcp-servers").empty(); });
+  EXPECT_EQ(requestsTo("POST", "/api/v1/me/mcp-servers").at(0).json(),
+            nlohmann::json({{"Name", "Wiki"},
+                            {"URL", "https://wiki.example.com/mcp"},
+                            {"AuthMode", "none"},
+                            {"Enabled", true}}));
+  waitFor([this] { return showsText("Wiki"); });
 }
 
 }  // namespace
