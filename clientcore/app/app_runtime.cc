@@ -48,6 +48,7 @@
 #include "clientcore/core/platform/desktop_platform_services.h"
 #include "clientcore/core/platform/local_time_zone_provider.h"
 #include "clientcore/core/platform/platform_service_providers.h"
+#include "clientcore/core/platform/secret_clipboard.h"
 #include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/providers/caller_id_choice.h"
@@ -68,9 +69,9 @@
 #include "clientcore/features/billing/overlapping_plans_notice.h"
 #include "clientcore/features/billing/store_adapters.h"
 #include "clientcore/features/inbound_agents/state/inbound_agent_providers.h"
+#include "clientcore/features/integrations/state/developer_access_providers.h"
 #include "clientcore/features/onboarding/state/meeting_recorder_launch.h"
 #include "clientcore/features/profile/state/number_order_store.h"
-#include "clientcore/features/security/state/secret_clipboard.h"
 #include "clientcore/features/splash/splash_screen.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
@@ -271,6 +272,7 @@ void startApplication(engine::ClientContext& context) {
       engine::overrideWithValue(preferencesProvider, rt.preferences),
       engine::overrideWithValue(secureStoreProvider, rt.secureStore),
       engine::overrideWithValue(urlLauncherProvider, services.get<UrlLauncher>()),
+      engine::overrideWithValue(integrationReturnProvider, rt.integrationReturn),
       engine::overrideWithValue(fileSelectorProvider, services.get<FileSelector>()),
       // Google and Apple sign-in open their pages in the browser through the same launcher; each flow binds
       // its own loopback redirect server.
@@ -327,6 +329,7 @@ void startApplication(engine::ClientContext& context) {
   billing::registerStoreResets(rt.resets);
   registerContactsResets(rt.resets);
   registerInboundAgentResets(rt.resets);
+  registerIntegrationResets(rt.resets);
   rt.signedIn = std::make_unique<SignedInServices>(container, *rt.notifications, *rt.liveEvents);
   // The theme follows the desktop until the user picks a mode, and then the stored choice.
   rt.themeMode = container.listen(

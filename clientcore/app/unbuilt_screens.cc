@@ -9,7 +9,7 @@ namespace velmora {
 namespace {
 
 // Each screen with the catalog text its page is titled with, as the screen itself will title it.
-constexpr std::array<UnbuiltScreen, 38> kUnbuilt = {{
+constexpr std::array<UnbuiltScreen, 34> kUnbuilt = {{
     {screens::about, &AppLocalizations::settingsRowAbout},
     {screens::actions, &AppLocalizations::activityViewOutcomes, true},
     {screens::addContact, &AppLocalizations::contactNewTitle},
@@ -24,20 +24,16 @@ constexpr std::array<UnbuiltScreen, 38> kUnbuilt = {{
     {screens::createJob, &AppLocalizations::actionsFabNewCampaign},
     {screens::dashboard, &AppLocalizations::dashboardScreenConversationsTitle, true},
     {screens::dataExport, &AppLocalizations::dataExportTitle},
-    {screens::developer, &AppLocalizations::settingsRowDeveloper},
     {screens::deviceNotificationSettings,
      &AppLocalizations::settingsDevicenotificationsettingsscreenDeviceNotifications},
     {screens::editCategories, &AppLocalizations::dashboardEditcategoriesscreenEditCategories},
     {screens::editJobTemplate, &AppLocalizations::jobsEditTemplate},
     {screens::firstRunStart, &AppLocalizations::firstRunPrimaryHeading},
-    {screens::integrations, &AppLocalizations::mcpServersTitle},
     {screens::jobDetail, &AppLocalizations::jobDetailScreenJobDefaultTitle},
     {screens::jobTemplates, &AppLocalizations::jobsTemplatesTitle},
     {screens::jobsHome, &AppLocalizations::jobsHomeTitle},
     {screens::languageSettings, &AppLocalizations::settingsLanguageTitle},
     {screens::manageConsents, &AppLocalizations::settingsRowPrivacy},
-    {screens::mcpMarketplace, &AppLocalizations::integrationsAddIntegration},
-    {screens::newApiKey, &AppLocalizations::developerNewKeyTitle},
     {screens::notificationSettings, &AppLocalizations::settingsRowNotifications},
     {screens::outlookCalendarSelection,
      &AppLocalizations::settingsOutlookcalendarselectionscreenSelectOutlookCalendars},

@@ -356,29 +356,34 @@ class ApiClient {
 
   // --- Receptionist agents, integrations, MCP, API keys and OAuth grants ------------------------------
 
-  // The settings an integration's settings update may change; only the settings given go into the body.
-  struct GoogleSettingsUpdate {
-    std::optional<bool> gmailRead;
-    std::optional<bool> gmailSend;
-    std::optional<bool> syncCalendarFromGoogle;
-    std::optional<bool> syncCalendarToGoogle;
-    std::optional<bool> syncGoogleTasksToVelmora;
-    std::optional<bool> syncVelmoraToGoogleTasks;
+  // The account integrations the service links, and the settings of each that the user may change.
+  enum class AccountIntegration { google, outlook, notion };
+  enum class IntegrationSetting {
+    // Google
+    syncCalendarFromGoogle,
+    syncCalendarToGoogle,
+    gmailRead,
+    gmailSend,
+    syncGoogleTasksToVelmora,
+    syncVelmoraToGoogleTasks,
+    // Outlook
+    syncCalendarFromOutlook,
+    syncCalendarToOutlook,
+    mailRead,
+    mailSend,
+    syncTodoToVelmora,
+    syncVelmoraToTodo,
+    oneNoteSaveConversationsEnabled,
+    oneNoteReadEnabled,
+    // Notion
+    saveConversationsEnabled,
+    readEnabled,
   };
-  struct OutlookSettingsUpdate {
-    std::optional<bool> mailRead;
-    std::optional<bool> mailSend;
-    std::optional<bool> oneNoteReadEnabled;
-    std::optional<bool> oneNoteSaveConversationsEnabled;
-    std::optional<bool> syncCalendarFromOutlook;
-    std::optional<bool> syncCalendarToOutlook;
-    std::optional<bool> syncVelmoraToTodo;
-    std::optional<bool> syncTodoToVelmora;
-  };
-  struct NotionSettingsUpdate {
-    std::optional<bool> readEnabled;
-    std::optional<bool> saveConversationsEnabled;
-  };
+  // The settings to change, each with its new value; only these go into the body.
+  using IntegrationSettingsUpdate = std::vector<std::pair<IntegrationSetting, bool>>;
+  // Which integration a setting belongs to, and the key it is sent under.
+  static AccountIntegration integrationOf(IntegrationSetting setting);
+  static std::string_view settingKey(IntegrationSetting setting);
 
   // The object whose "agents" array lists the user's receptionist agents.
   engine::Task<nlohmann::json> listInboundAgents();
@@ -400,14 +405,17 @@ class ApiClient {
   // The objects with "auth_url" and "state" that start an integration's authorisation in the browser.
   engine::Task<nlohmann::json> getGoogleAuthUrl();
   engine::Task<nlohmann::json> disconnectGoogle();
-  // The integration's settings after the change.
-  engine::Task<nlohmann::json> updateGoogleSettings(GoogleSettingsUpdate settings);
   engine::Task<nlohmann::json> getOutlookAuthUrl();
   engine::Task<nlohmann::json> disconnectOutlook();
-  engine::Task<nlohmann::json> updateOutlookSettings(OutlookSettingsUpdate settings);
   engine::Task<nlohmann::json> getNotionAuthUrl();
   engine::Task<nlohmann::json> disconnectNotion();
-  engine::Task<nlohmann::json> updateNotionSettings(NotionSettingsUpdate settings);
+  // The same three by integration.
+  engine::Task<nlohmann::json> getIntegrationAuthUrl(AccountIntegration integration);
+  engine::Task<nlohmann::json> disconnectIntegration(AccountIntegration integration);
+  // PUT "/me/<integration>/settings" with the given settings; the integration's settings after the change.
+  // A setting of another integration is a std::invalid_argument (nothing is sent).
+  engine::Task<nlohmann::json> updateIntegrationSettings(AccountIntegration integration,
+                                                         IntegrationSettingsUpdate settings);
   // Finishes an integration authorisation that returned to the app with `state` and `code`.
   engine::Task<void> completeIntegrationOAuth(std::string state, std::string code);
 

@@ -6,6 +6,7 @@
 // log only the method, the telemetry form of the path and the status, so none of them reaches a log line.
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -15,14 +16,6 @@
 namespace velmora {
 
 namespace http = engine::http;
-
-namespace {
-
-void putIfGiven(nlohmann::json& body, const char* name, const std::optional<bool>& value) {
-  if (value) body[name] = *value;
-}
-
-}  // namespace
 
 // --- Receptionist agents and templates ------------------------------------------------------------------
 
@@ -86,59 +79,99 @@ engine::Task<nlohmann::json> ApiClient::cloneInboundAgentTemplate(std::string te
 
 // --- Integrations -----------------------------------------------------------------------------------------
 
+namespace {
+
+using Setting = ApiClient::IntegrationSetting;
+using Integration = ApiClient::AccountIntegration;
+
+struct SettingRow {
+  Setting setting;
+  Integration integration;
+  std::string_view key;
+};
+
+constexpr SettingRow kSettings[] = {
+    {Setting::syncCalendarFromGoogle, Integration::google, "sync_google_calendar_to_velmora"},
+    {Setting::syncCalendarToGoogle, Integration::google, "sync_velmora_calendar_to_google"},
+    {Setting::gmailRead, Integration::google, "gmail_read_enabled"},
+    {Setting::gmailSend, Integration::google, "gmail_send_enabled"},
+    {Setting::syncGoogleTasksToVelmora, Integration::google, "sync_google_tasks_to_velmora"},
+    {Setting::syncVelmoraToGoogleTasks, Integration::google, "sync_velmora_to_google_tasks"},
+    {Setting::syncCalendarFromOutlook, Integration::outlook, "sync_outlook_calendar_to_velmora"},
+    {Setting::syncCalendarToOutlook, Integration::outlook, "sync_velmora_calendar_to_outlook"},
+    {Setting::mailRead, Integration::outlook, "mail_read_enabled"},
+    {Setting::mailSend, Integration::outlook, "mail_send_enabled"},
+    {Setting::syncTodoToVelmora, Integration::outlook, "sync_todo_to_velmora"},
+    {Setting::syncVelmoraToTodo, Integration::outlook, "sync_velmora_to_todo"},
+    {Setting::oneNoteSaveConversationsEnabled, Integration::outlook, "onenote_save_conversations_enabled"},
+    {Setting::oneNoteReadEnabled, Integration::outlook, "onenote_read_enabled"},
+    {Setting::saveConversationsEnabled, Integration::notion, "save_conversations_enabled"},
+    {Setting::readEnabled, Integration::notion, "read_enabled"},
+};
+
+const SettingRow& rowOf(Setting setting) {
+  for (const SettingRow& row : kSettings) {
+    if (row.setting == setting) return row;
+  }
+  throw std::invalid_argument("unknown integration setting");
+}
+
+std::string integrationPath(Integration integration, std::string_view leaf) {
+  switch (integration) {
+    case Integration::google:
+      return "/me/google/" + std::string(leaf);
+    case Integration::outlook:
+      return "/me/outlook/" + std::string(leaf);
+    case Integration::notion:
+      break;
+  }
+  return "/me/notion/" + std::string(leaf);
+}
+
+}  // namespace
+
+ApiClient::AccountIntegration ApiClient::integrationOf(IntegrationSetting setting) {
+  return rowOf(setting).integration;
+}
+
+std::string_view ApiClient::settingKey(IntegrationSetting setting) { return rowOf(setting).key; }
+
 engine::Task<nlohmann::json> ApiClient::getGoogleAuthUrl() {
-  co_return object(co_await send("GET", "/me/google/auth"));
+  return getIntegrationAuthUrl(Integration::google);
 }
-
 engine::Task<nlohmann::json> ApiClient::disconnectGoogle() {
-  co_return object(co_await send("POST", "/me/google/disconnect"));
+  return disconnectIntegration(Integration::google);
 }
-
-engine::Task<nlohmann::json> ApiClient::updateGoogleSettings(GoogleSettingsUpdate settings) {
-  nlohmann::json body = nlohmann::json::object();
-  putIfGiven(body, "sync_google_calendar_to_velmora", settings.syncCalendarFromGoogle);
-  putIfGiven(body, "sync_velmora_calendar_to_google", settings.syncCalendarToGoogle);
-  putIfGiven(body, "gmail_read_enabled", settings.gmailRead);
-  putIfGiven(body, "gmail_send_enabled", settings.gmailSend);
-  putIfGiven(body, "sync_google_tasks_to_velmora", settings.syncGoogleTasksToVelmora);
-  putIfGiven(body, "sync_velmora_to_google_tasks", settings.syncVelmoraToGoogleTasks);
-  co_return object(co_await send("PUT", "/me/google/settings", std::move(body)));
-}
-
 engine::Task<nlohmann::json> ApiClient::getOutlookAuthUrl() {
-  co_return object(co_await send("GET", "/me/outlook/auth"));
+  return getIntegrationAuthUrl(Integration::outlook);
 }
-
 engine::Task<nlohmann::json> ApiClient::disconnectOutlook() {
-  co_return object(co_await send("POST", "/me/outlook/disconnect"));
+  return disconnectIntegration(Integration::outlook);
 }
-
-engine::Task<nlohmann::json> ApiClient::updateOutlookSettings(OutlookSettingsUpdate settings) {
-  nlohmann::json body = nlohmann::json::object();
-  putIfGiven(body, "sync_outlook_calendar_to_velmora", settings.syncCalendarFromOutlook);
-  putIfGiven(body, "sync_velmora_calendar_to_outlook", settings.syncCalendarToOutlook);
-  putIfGiven(body, "mail_read_enabled", settings.mailRead);
-  putIfGiven(body, "mail_send_enabled", settings.mailSend);
-  putIfGiven(body, "sync_todo_to_velmora", settings.syncTodoToVelmora);
-  putIfGiven(body, "sync_velmora_to_todo", settings.syncVelmoraToTodo);
-  putIfGiven(body, "onenote_save_conversations_enabled", settings.oneNoteSaveConversationsEnabled);
-  putIfGiven(body, "onenote_read_enabled", settings.oneNoteReadEnabled);
-  co_return object(co_await send("PUT", "/me/outlook/settings", std::move(body)));
-}
-
 engine::Task<nlohmann::json> ApiClient::getNotionAuthUrl() {
-  co_return object(co_await send("GET", "/me/notion/auth"));
+  return getIntegrationAuthUrl(Integration::notion);
 }
-
 engine::Task<nlohmann::json> ApiClient::disconnectNotion() {
-  co_return object(co_await send("POST", "/me/notion/disconnect"));
+  return disconnectIntegration(Integration::notion);
 }
 
-engine::Task<nlohmann::json> ApiClient::updateNotionSettings(NotionSettingsUpdate settings) {
+engine::Task<nlohmann::json> ApiClient::getIntegrationAuthUrl(AccountIntegration integration) {
+  co_return object(co_await send("GET", integrationPath(integration, "auth")));
+}
+
+engine::Task<nlohmann::json> ApiClient::disconnectIntegration(AccountIntegration integration) {
+  co_return object(co_await send("POST", integrationPath(integration, "disconnect")));
+}
+
+engine::Task<nlohmann::json> ApiClient::updateIntegrationSettings(AccountIntegration integration,
+                                                                  IntegrationSettingsUpdate settings) {
   nlohmann::json body = nlohmann::json::object();
-  putIfGiven(body, "save_conversations_enabled", settings.saveConversationsEnabled);
-  putIfGiven(body, "read_enabled", settings.readEnabled);
-  co_return object(co_await send("PUT", "/me/notion/settings", std::move(body)));
+  for (const auto& [setting, value] : settings) {
+    const SettingRow& row = rowOf(setting);
+    if (row.integration != integration) throw std::invalid_argument("a setting of another integration");
+    body[std::string(row.key)] = value;
+  }
+  co_return object(co_await send("PUT", integrationPath(integration, "settings"), std::move(body)));
 }
 
 engine::Task<void> ApiClient::completeIntegrationOAuth(std::string state, std::string code) {

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "engine/async/broadcast.h"
+#include "engine/state/provider.h"
 
 namespace velmora {
 
@@ -54,5 +55,11 @@ class IntegrationReturn {
   std::string webAppHost_;
   std::map<std::string, std::shared_ptr<IntegrationReturnNotifier>> pending_;
 };
+
+// The process's one registry, which the shell hands return links to and the screens that start a sign-in
+// register with; the start-up provides it (a container without one gets a registry of its own that no link
+// reaches).
+inline const engine::Provider<std::shared_ptr<IntegrationReturn>> integrationReturnProvider{
+    "integrationReturnProvider", [](engine::Ref&) { return std::make_shared<IntegrationReturn>(""); }};
 
 }  // namespace velmora

@@ -8,9 +8,9 @@
 
 #include <memory>
 
+#include "clientcore/core/platform/secret_clipboard.h"
 #include "clientcore/core/widgets/modal_context.h"
 #include "clientcore/features/security/state/mfa_settings_state.h"
-#include "clientcore/features/security/state/secret_clipboard.h"
 #include "clientcore/features/security/widgets/security_page.h"
 #include "engine/async/alive_token.h"
 #include "engine/state/provider_container.h"

@@ -12,9 +12,9 @@
 #include <optional>
 #include <string>
 
+#include "clientcore/core/platform/secret_clipboard.h"
 #include "clientcore/core/widgets/text_controller.h"
 #include "clientcore/features/security/state/mfa_setup_flow.h"
-#include "clientcore/features/security/state/secret_clipboard.h"
 #include "clientcore/features/security/widgets/security_page.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/subscription.h"

@@ -18,6 +18,7 @@
 #include "tests/support/dev_service/dev_account_sign_in.h"
 #include "tests/support/dev_service/dev_billing.h"
 #include "tests/support/dev_service/dev_calls.h"
+#include "tests/support/dev_service/dev_integrations.h"
 #include "tests/support/dev_service/dev_number_orders.h"
 #include "tests/support/dev_service/dev_numbers.h"
 #include "tests/support/dev_service/dev_plan_change.h"
@@ -749,6 +750,11 @@ DevAccount::DevAccount(FakeService& service, DevAccountSettings settings) {
   });
   dev_receptionists::registerReceptionistEndpoints(
       service, api, [s](R request, FakeReply& reply) { return s->authorize(request, reply) != nullptr; });
+  dev_integrations::registerIntegrationEndpoints(
+      service, api,
+      {.authorize = [s](R request, FakeReply& reply) { return s->authorize(request, reply) != nullptr; },
+       .profile = [s]() -> nlohmann::json& { return s->profile; },
+       .announce = [s](const std::string& line) { s->say(line); }});
   service.onGet(api + "/me/contacts", [s](R request, FakeReply& reply) { s->listContacts(request, reply); });
   service.onGet(api + "/me/events/stream",
                 [s](R request, FakeReply& reply) { s->openStream(request, reply); });

@@ -28,7 +28,9 @@
 #include "clientcore/core/events/sse_service.h"
 #include "clientcore/core/models/velmora_capability.h"
 #include "clientcore/core/providers/billing_providers.h"
+#include "clientcore/core/providers/mcp_providers.h"
 #include "clientcore/features/inbound_agents/state/inbound_agent_providers.h"
+#include "clientcore/features/integrations/records/developer_access.h"
 #include "engine/async/fake_clock.h"
 #include "engine/json/json_reader.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
@@ -158,6 +160,34 @@ TEST_F(DevAccountTest, TheReceptionistsReadThroughTheReceptionistProviders) {
   const nlohmann::json quote = runUntilDone(api->getReceptionistActivationQuote(edited.agentId));
   EXPECT_EQ(quote.at("available_credits"), 1340);
   EXPECT_NE(runUntilDone(api->regenerateInboundAgentWebhookSecret(edited.agentId)), "whsec_demo_1f8e2a");
+}
+
+TEST_F(DevAccountTest, TheIntegrationsReadThroughTheIntegrationsRecords) {
+  DevAccount account(service, settings());
+  runUntilDone(auth()->signIn("demo@velmora.test", kPassword));
+  const std::vector<MCPServer> servers = runUntilDone(wired.container.future(mcpServersProvider));
+  ASSERT_EQ(servers.size(), 2u);
+  EXPECT_FALSE(servers[0].lastDiscoveredTools.empty());
+  EXPECT_TRUE(servers[1].isOAuth() && !servers[1].oauthConnected());
+  const McpCatalog catalog = runUntilDone(wired.container.future(mcpCatalogProvider));
+  EXPECT_EQ(catalog.providers.size(), 5u);
+  const utils::UtcInstant now{};
+  EXPECT_EQ(apiKeysOf(runUntilDone(api->listAPIKeys()), now).size(), 3u);
+  EXPECT_EQ(oauthGrantsOf(runUntilDone(api->listOAuthGrants()), now).size(), 2u);
+  EXPECT_TRUE(runUntilDone(api->getProfile()).at("google_connected").get<bool>());
+
+  // A sign-in completes with the state and code the service printed.
+  const nlohmann::json start = runUntilDone(api->getOutlookAuthUrl());
+  const std::string state = start.at("state");
+  std::string code;
+  for (const std::string& line : announced) {
+    if (const auto at = line.find("&code="); at != std::string::npos && line.find(state) != std::string::npos)
+      code = line.substr(at + 6, 16);
+  }
+  ASSERT_EQ(code.size(), 16u);
+  runUntilDone(api->completeIntegrationOAuth(state, code));
+  EXPECT_TRUE(runUntilDone(api->getProfile()).at("outlook_connected").get<bool>());
+  EXPECT_ANY_THROW(runUntilDone(api->completeIntegrationOAuth(state, code))) << "a state completes once";
 }
 
 TEST_F(DevAccountTest, ASignInGivesAConsistentAccountThatTheAppReads) {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "clientcore/core/auth/mfa_records.h"
+#include "clientcore/core/platform/secret_clipboard.h"
 #include "clientcore/core/widgets/modal_context.h"
-#include "clientcore/features/security/state/secret_clipboard.h"
 #include "engine/async/task.h"
 
 namespace velmora {

@@ -162,15 +162,17 @@ TEST_F(ReceptionistEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswe
        .url = "/me/google/disconnect",
        .reply = settings,
        .result = settings},
-      {.name = "updateGoogleSettings with every setting",
+      {.name = "updateIntegrationSettings of Google with every setting",
        .call =
            [](ApiClient& a) {
-             return a.updateGoogleSettings({.gmailRead = true,
-                                            .gmailSend = false,
-                                            .syncCalendarFromGoogle = true,
-                                            .syncCalendarToGoogle = false,
-                                            .syncGoogleTasksToVelmora = true,
-                                            .syncVelmoraToGoogleTasks = false});
+             using S = ApiClient::IntegrationSetting;
+             return a.updateIntegrationSettings(ApiClient::AccountIntegration::google,
+                                                {{S::gmailRead, true},
+                                                 {S::gmailSend, false},
+                                                 {S::syncCalendarFromGoogle, true},
+                                                 {S::syncCalendarToGoogle, false},
+                                                 {S::syncGoogleTasksToVelmora, true},
+                                                 {S::syncVelmoraToGoogleTasks, false}});
            },
        .method = "PUT",
        .route = "/me/google/settings",
@@ -183,16 +185,23 @@ TEST_F(ReceptionistEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswe
                     {"sync_google_tasks_to_velmora", true},
                     {"sync_velmora_to_google_tasks", false}},
        .result = settings},
-      {.name = "updateGoogleSettings with only gmailSend",
-       .call = [](ApiClient& a) { return a.updateGoogleSettings({.gmailSend = true}); },
+      {.name = "updateIntegrationSettings of Google with only gmailSend",
+       .call =
+           [](ApiClient& a) {
+             return a.updateIntegrationSettings(ApiClient::AccountIntegration::google,
+                                                {{ApiClient::IntegrationSetting::gmailSend, true}});
+           },
        .method = "PUT",
        .route = "/me/google/settings",
        .url = "/me/google/settings",
        .reply = settings,
        .body = json{{"gmail_send_enabled", true}},
        .result = settings},
-      {.name = "updateGoogleSettings with nothing sends an empty object",
-       .call = [](ApiClient& a) { return a.updateGoogleSettings({}); },
+      {.name = "updateIntegrationSettings of Google with nothing sends an empty object",
+       .call =
+           [](ApiClient& a) {
+             return a.updateIntegrationSettings(ApiClient::AccountIntegration::google, {});
+           },
        .method = "PUT",
        .route = "/me/google/settings",
        .url = "/me/google/settings",
@@ -213,17 +222,19 @@ TEST_F(ReceptionistEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswe
        .url = "/me/outlook/disconnect",
        .reply = settings,
        .result = settings},
-      {.name = "updateOutlookSettings with every setting",
+      {.name = "updateIntegrationSettings of Outlook with every setting",
        .call =
            [](ApiClient& a) {
-             return a.updateOutlookSettings({.mailRead = true,
-                                             .mailSend = true,
-                                             .oneNoteReadEnabled = false,
-                                             .oneNoteSaveConversationsEnabled = true,
-                                             .syncCalendarFromOutlook = false,
-                                             .syncCalendarToOutlook = true,
-                                             .syncVelmoraToTodo = false,
-                                             .syncTodoToVelmora = true});
+             using S = ApiClient::IntegrationSetting;
+             return a.updateIntegrationSettings(ApiClient::AccountIntegration::outlook,
+                                                {{S::mailRead, true},
+                                                 {S::mailSend, true},
+                                                 {S::oneNoteReadEnabled, false},
+                                                 {S::oneNoteSaveConversationsEnabled, true},
+                                                 {S::syncCalendarFromOutlook, false},
+                                                 {S::syncCalendarToOutlook, true},
+                                                 {S::syncVelmoraToTodo, false},
+                                                 {S::syncTodoToVelmora, true}});
            },
        .method = "PUT",
        .route = "/me/outlook/settings",
@@ -238,8 +249,12 @@ TEST_F(ReceptionistEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswe
                     {"onenote_save_conversations_enabled", true},
                     {"onenote_read_enabled", false}},
        .result = settings},
-      {.name = "updateOutlookSettings sends a given false",
-       .call = [](ApiClient& a) { return a.updateOutlookSettings({.syncTodoToVelmora = false}); },
+      {.name = "updateIntegrationSettings of Outlook sends a given false",
+       .call =
+           [](ApiClient& a) {
+             return a.updateIntegrationSettings(ApiClient::AccountIntegration::outlook,
+                                                {{ApiClient::IntegrationSetting::syncTodoToVelmora, false}});
+           },
        .method = "PUT",
        .route = "/me/outlook/settings",
        .url = "/me/outlook/settings",
@@ -260,10 +275,13 @@ TEST_F(ReceptionistEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswe
        .url = "/me/notion/disconnect",
        .reply = settings,
        .result = settings},
-      {.name = "updateNotionSettings",
+      {.name = "updateIntegrationSettings of Notion",
        .call =
            [](ApiClient& a) {
-             return a.updateNotionSettings({.readEnabled = false, .saveConversationsEnabled = true});
+             using S = ApiClient::IntegrationSetting;
+             return a.updateIntegrationSettings(
+                 ApiClient::AccountIntegration::notion,
+                 {{S::readEnabled, false}, {S::saveConversationsEnabled, true}});
            },
        .method = "PUT",
        .route = "/me/notion/settings",
@@ -271,8 +289,11 @@ TEST_F(ReceptionistEndpointsTest, EachOperationSendsItsRequestAndUnwrapsTheAnswe
        .reply = settings,
        .body = json{{"save_conversations_enabled", true}, {"read_enabled", false}},
        .result = settings},
-      {.name = "updateNotionSettings with nothing sends an empty object",
-       .call = [](ApiClient& a) { return a.updateNotionSettings({}); },
+      {.name = "updateIntegrationSettings of Notion with nothing sends an empty object",
+       .call =
+           [](ApiClient& a) {
+             return a.updateIntegrationSettings(ApiClient::AccountIntegration::notion, {});
+           },
        .method = "PUT",
        .route = "/me/notion/settings",
        .url = "/me/notion/settings",

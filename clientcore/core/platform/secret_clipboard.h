@@ -1,9 +1,10 @@
 #pragma once
 
-// SecretClipboard: puts a secret the user asked to copy (backup codes, a setup key) on the desktop clipboard
-// and takes it off again after 60 s, unless something else was copied meanwhile. The wait runs on the engine
-// clock, so tests advance it instead of waiting. A newer copy replaces the older one's wait. One per provider
-// container (secretClipboardProvider), so that a screen closed within the 60 s still has its secret cleared.
+// SecretClipboard: puts a secret the user asked to copy (backup codes, a setup key, a new API key) on the
+// desktop clipboard and takes it off again after 60 s, unless something else was copied meanwhile. The wait
+// runs on the engine clock, so tests advance it instead of waiting. A newer copy replaces the older one's
+// wait. One per provider container (secretClipboardProvider), so that a screen closed within the 60 s still
+// has its secret cleared.
 
 #include <chrono>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "clientcore/features/security/state/secret_clipboard.h"
+#include "clientcore/core/platform/secret_clipboard.h"
 
 #include <utility>
 

@@ -1,0 +1,370 @@
+#include "clientcore/features/integrations/integrations_screen.h"
+
+#include <glibmm/main.h>
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+#include <gtkmm/separator.h>
+#include <gtkmm/spinner.h>
+
+#include "clientcore/core/auth/api_client_provider.h"
+#include "clientcore/core/errors/user_facing_exception.h"
+#include "clientcore/core/navigation/integration_return.h"
+#include "clientcore/core/navigation/routes.h"
+#include "clientcore/core/platform/platform_service_providers.h"
+#include "clientcore/core/providers/account_providers.h"
+#include "clientcore/core/providers/mcp_providers.h"
+#include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/views/api_error_notifications.h"
+#include "clientcore/core/views/integration_authorization_handoff.h"
+#include "clientcore/core/views/recovery_error_view.h"
+#include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/app_card.h"
+#include "clientcore/core/widgets/app_dialogs.h"
+#include "clientcore/core/widgets/app_list_tile.h"
+#include "clientcore/core/widgets/app_section_header.h"
+#include "clientcore/core/widgets/glyph.h"
+#include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/core/widgets/provider_glyph.h"
+#include "clientcore/core/widgets/skeletons/screen_skeletons.h"
+#include "engine/async/settle.h"
+#include "engine/async/sleep_for.h"
+#include "engine/async/spawn.h"
+#include "engine/state/view/watch_widget.h"
+
+namespace velmora {
+namespace {
+
+using namespace std::chrono_literals;
+
+Gtk::Button* addButton(const AppLocalizations& texts, std::function<void()> onPressed) {
+  auto* button = Gtk::make_managed<Gtk::Button>();
+  button->set_image(*widgets::makeGlyph(widgets::Glyph::plus, 16));
+  button->get_style_context()->add_class(std::string(theme::css::kIconButton));
+  button->set_tooltip_text(texts.mcpServersAdd());
+  widgets::setAccessibleName(*button, texts.mcpServersAdd());
+  widgets::setAutomationId(*button, "integrations.add-server");
+  button->signal_clicked().connect(std::move(onPressed));
+  return button;
+}
+
+std::string textOf(const nlohmann::json& answer, const char* key) {
+  const auto found = answer.find(key);
+  return found != answer.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+Gtk::Widget* divider() {
+  auto* line = Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_HORIZONTAL);
+  return line;
+}
+
+}  // namespace
+
+IntegrationsScreen::IntegrationsScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
+                                       engine::ProviderContainer& container)
+    : IntegrationsPage(
+          *texts, context,
+          IntegrationsPageOptions{.title = texts->mcpServersTitle(),
+                                  .automationId = "integrations",
+                                  .fallbackLocation = routes::settings.str(),
+                                  .onRefresh =
+                                      [this] {
+                                        container_.invalidate(profileProvider);
+                                        container_.invalidate(mcpServersProvider);
+                                      },
+                                  .actions = {addButton(*texts, [this] { actions_.addServer(); })}}),
+      texts_(std::move(texts)),
+      container_(container),
+      ref_(container),
+      actions_(texts_, container, *this, context.router(), [this] { render(); }) {
+  column().set_spacing(8);
+  engine::watchWidget(ref_, profileProvider, GTK_WIDGET(gobj()),
+                      [this](const engine::AsyncValue<BasicProfile>&) { render(); });
+  engine::watchWidget(ref_, mcpServersProvider, GTK_WIDGET(gobj()),
+                      [this](const engine::AsyncValue<std::vector<MCPServer>>&) { render(); });
+  show_all();
+}
+
+void IntegrationsScreen::render() {
+  const AppLocalizations& t = *texts_;
+  const engine::AsyncValue<BasicProfile> profile = ref_.read(profileProvider);
+  clearColumn();
+  Gtk::Box& box = column();
+  if (!profile.hasValue()) {
+    if (profile.hasError()) {
+      box.pack_start(*Gtk::make_managed<widgets::RecoveryErrorView>(
+                         profile.error(), [this] { container_.invalidate(profileProvider); }, t),
+                     Gtk::PACK_SHRINK);
+    } else {
+      auto* accounts = Gtk::make_managed<widgets::ListRowSkeleton>(3);
+      widgets::setAutomationId(*accounts, "integrations.loading");
+      box.pack_start(*accounts, Gtk::PACK_SHRINK);
+      auto* apps = Gtk::make_managed<widgets::ListRowSkeleton>(1);
+      apps->set_margin_top(24);
+      box.pack_start(*apps, Gtk::PACK_SHRINK);
+    }
+    box.show_all();
+    return;
+  }
+  box.pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(t.integrationsSectionAccounts()),
+                 Gtk::PACK_SHRINK);
+  std::vector<Gtk::Widget*> sections;
+  for (IntegrationProvider provider : kIntegrationProviders)
+    sections.push_back(accountSection(provider, profile.value()));
+  box.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(sections, widgets::kDividerIndentPlain),
+                 Gtk::PACK_SHRINK);
+  box.pack_start(*Gtk::make_managed<widgets::AppSectionFooter>(t.integrationsAccountsHint()),
+                 Gtk::PACK_SHRINK);
+  auto* apps = Gtk::make_managed<widgets::AppSectionHeader>(t.integrationsSectionApps());
+  apps->set_margin_top(24);
+  box.pack_start(*apps, Gtk::PACK_SHRINK);
+  box.pack_start(*appsCard(), Gtk::PACK_SHRINK);
+  box.pack_start(*Gtk::make_managed<widgets::AppSectionFooter>(t.integrationsAppsHint()), Gtk::PACK_SHRINK);
+  box.show_all();
+}
+
+Gtk::Widget* IntegrationsScreen::accountSection(IntegrationProvider provider, const BasicProfile& profile) {
+  const AppLocalizations& t = *texts_;
+  const IntegrationAccount account = integrationAccount(provider, profile);
+  const Flags& state = flags(provider);
+  const std::string id = std::string("integrations.") + integrationProviderId(provider);
+  auto* section = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  auto* glyph = Gtk::make_managed<widgets::ProviderGlyph>(integrationProviderId(provider));
+
+  Gtk::Widget* trailing = nullptr;
+  std::function<void()> onTap;
+  const bool expanded = account.usable() && state.expanded;
+  if (account.usable()) {
+    trailing = widgets::makeGlyph(expanded ? widgets::Glyph::caretUp : widgets::Glyph::caretDown, 16);
+    onTap = [this, provider] {
+      flags(provider).expanded = !flags(provider).expanded;
+      render();
+    };
+  } else {
+    auto* button = Gtk::make_managed<Gtk::Button>();
+    button->get_style_context()->add_class(std::string(theme::css::kOutlinedButton));
+    auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    if (state.connecting) {
+      auto* spinner = Gtk::make_managed<Gtk::Spinner>();
+      spinner->set_size_request(16, 16);
+      spinner->start();
+      content->pack_start(*spinner, Gtk::PACK_SHRINK);
+    }
+    const std::string label = account.lost ? t.commonReconnect() : t.commonConnect();
+    content->pack_start(*Gtk::make_managed<Gtk::Label>(label), Gtk::PACK_SHRINK);
+    button->add(*content);
+    widgets::setAccessibleName(*button, label + " " + integrationProviderName(provider, t));
+    widgets::setAutomationId(*button, id + ".connect");
+    button->set_sensitive(!state.connecting);
+    button->set_valign(Gtk::ALIGN_CENTER);
+    button->signal_clicked().connect(
+        [this, provider] { engine::spawn(connect(provider), alive_, "integration connect"); });
+    trailing = button;
+  }
+  auto* header = Gtk::make_managed<widgets::AppListTile>(
+      t, widgets::AppListTileOptions{.leading = glyph,
+                                     .title = integrationProviderName(provider, t),
+                                     .subtitle = account.status(t),
+                                     .trailing = trailing,
+                                     .onTap = onTap,
+                                     .subtitleColor = account.lost ? std::optional(widgets::ThemeColor::role(
+                                                                         &theme::AppColors::warningText))
+                                                                   : std::nullopt});
+  widgets::setAutomationId(*header, id);
+  section->pack_start(*header, Gtk::PACK_SHRINK);
+  if (!expanded) return section;
+
+  section->pack_start(*divider(), Gtk::PACK_SHRINK);
+  for (const IntegrationSettingRow& row : integrationSettingRows(provider, profile, t)) {
+    if (row.dividerAbove) section->pack_start(*divider(), Gtk::PACK_SHRINK);
+    widgets::AppListTileOptions options{.title = row.title, .subtitle = row.subtitle};
+    if (row.setting) {
+      options.switchValue = row.value;
+      options.enabled = !state.updating;
+      options.onSwitchChanged = [this, provider, setting = *row.setting](bool on) {
+        engine::spawn(change(provider, setting, on), alive_, "integration setting");
+      };
+    } else if (row.location) {
+      options.chevron = true;
+      options.onTap = [this, location = *row.location] { routeContext().router().push(location); };
+    }
+    auto* tile = Gtk::make_managed<widgets::AppListTile>(t, std::move(options));
+    if (row.setting)
+      widgets::setAutomationId(*tile, id + "." + std::string(ApiClient::settingKey(*row.setting)));
+    section->pack_start(*tile, Gtk::PACK_SHRINK);
+  }
+  section->pack_start(*divider(), Gtk::PACK_SHRINK);
+  auto* disconnectButton = Gtk::make_managed<Gtk::Button>();
+  disconnectButton->get_style_context()->add_class(std::string(theme::css::kTextButton));
+  if (state.disconnecting) {
+    auto* spinner = Gtk::make_managed<Gtk::Spinner>();
+    spinner->set_size_request(20, 20);
+    spinner->start();
+    disconnectButton->add(*spinner);
+  } else {
+    auto* label = Gtk::make_managed<Gtk::Label>(t.settingsIntegrationsscreenDisconnectAccount());
+    label->get_style_context()->add_class(std::string(theme::css::kDangerText));
+    disconnectButton->add(*label);
+  }
+  widgets::setAccessibleName(*disconnectButton, t.settingsIntegrationsscreenDisconnectAccount());
+  widgets::setAutomationId(*disconnectButton, id + ".disconnect");
+  disconnectButton->set_sensitive(!state.disconnecting);
+  disconnectButton->set_halign(Gtk::ALIGN_START);
+  disconnectButton->set_margin_start(8);
+  disconnectButton->set_margin_top(4);
+  disconnectButton->set_margin_bottom(4);
+  disconnectButton->signal_clicked().connect(
+      [this, provider] { engine::spawn(disconnect(provider), alive_, "integration disconnect"); });
+  section->pack_start(*disconnectButton, Gtk::PACK_SHRINK);
+  return section;
+}
+
+Gtk::Widget* IntegrationsScreen::appsCard() {
+  const AppLocalizations& t = *texts_;
+  const engine::AsyncValue<std::vector<MCPServer>> servers = ref_.read(mcpServersProvider);
+  std::vector<Gtk::Widget*> rows;
+  if (servers.hasError() && !servers.hasValue()) {
+    auto* retry = Gtk::make_managed<Gtk::Button>(t.commonRetry());
+    retry->get_style_context()->add_class(std::string(theme::css::kTextButton));
+    widgets::setAutomationId(*retry, "integrations.apps.retry");
+    retry->set_valign(Gtk::ALIGN_CENTER);
+    retry->signal_clicked().connect([this] { container_.invalidate(mcpServersProvider); });
+    rows.push_back(Gtk::make_managed<widgets::AppListTile>(
+        t, widgets::AppListTileOptions{.icon = widgets::Glyph::warningCircle,
+                                       .iconColor = widgets::ThemeColor::role(&theme::AppColors::danger),
+                                       .title = t.integrationsMcpLoadFailed(),
+                                       .trailing = retry}));
+  } else if (const std::vector<MCPServer>* list = servers.valueOrNull()) {
+    for (const MCPServer& server : *list)
+      rows.push_back(Gtk::make_managed<McpServerTile>(t, server, actions_));
+  }
+  auto* add = Gtk::make_managed<widgets::AppListTile>(
+      t,
+      widgets::AppListTileOptions{.icon = widgets::Glyph::plus,
+                                  .iconColor = widgets::ThemeColor::role(&theme::AppColors::tint),
+                                  .title = t.integrationsAddIntegration(),
+                                  .chevron = true,
+                                  .onTap = [this] { routeContext().router().push(routes::mcpMarketplace); }});
+  widgets::setAutomationId(*add, "integrations-add");
+  rows.push_back(add);
+  return Gtk::make_managed<widgets::AppGroupedCard>(rows);
+}
+
+engine::Task<void> IntegrationsScreen::connect(IntegrationProvider provider) {
+  if (flags(provider).connecting) co_return;
+  flags(provider).connecting = true;
+  render();
+  const std::shared_ptr<const AppLocalizations> texts = texts_;
+  std::exception_ptr failure;
+  try {
+    const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
+    engine::Task<nlohmann::json> asking = api->getIntegrationAuthUrl(accountIntegrationOf(provider));
+    const nlohmann::json answer = co_await std::move(asking);
+    const std::string url = textOf(answer, "auth_url");
+    if (url.empty()) throw UserFacingException(integrationAuthUrlMissing(provider, *texts));
+    // The hand-off shows its own dialog over the page.
+    flags(provider).connecting = false;
+    render();
+    const std::shared_ptr<IntegrationReturn> returns = container_.read(integrationReturnProvider);
+    widgets::IntegrationHandoff handoff{
+        .modal = widgets::ModalContext{routeContext().router().rootNavigator(), texts_, *this},
+        .api = api,
+        .returns = *returns,
+        .launcher = container_.read(urlLauncherProvider)};
+    engine::Task<bool> authorizing =
+        widgets::authorizeIntegration(std::move(handoff), url, textOf(answer, "state"));
+    if (co_await std::move(authorizing)) {
+      engine::Task<void> refreshing = refreshStatus(provider);
+      co_await std::move(refreshing);
+    }
+  } catch (const engine::CancelledError&) {
+    throw;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    widgets::showApiErrorNotification(*this, *texts, failure,
+                                      {.prefix = texts->integrationsScreenConnectFailedPrefix()});
+  }
+  flags(provider).connecting = false;
+  render();
+}
+
+engine::Task<void> IntegrationsScreen::refreshStatus(IntegrationProvider provider) {
+  const std::shared_ptr<const AppLocalizations> texts = texts_;
+  flags(provider).connecting = true;
+  render();
+  std::exception_ptr failure;
+  try {
+    container_.invalidate(profileProvider);
+    engine::Task<void> waiting = engine::sleepFor(500ms);
+    co_await std::move(waiting);
+    engine::Task<BasicProfile> reading = container_.future(profileProvider);
+    const BasicProfile profile = co_await std::move(reading);
+    const std::string name = integrationProviderName(provider, *texts);
+    if (integrationAccount(provider, profile).connected) {
+      widgets::AppNotificationOverlay::show(*this, texts->integrationsScreenProviderConnected(name), false,
+                                            true);
+    } else {
+      widgets::AppNotificationOverlay::show(*this, texts->integrationsScreenProviderNotConnected(name), true);
+    }
+  } catch (const engine::CancelledError&) {
+    throw;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    widgets::showApiErrorNotification(*this, *texts, failure,
+                                      {.prefix = texts->integrationsScreenConnectionStatusError()});
+  }
+  flags(provider).connecting = false;
+}
+
+engine::Task<void> IntegrationsScreen::change(IntegrationProvider provider,
+                                              ApiClient::IntegrationSetting setting, bool value) {
+  const std::shared_ptr<const AppLocalizations> texts = texts_;
+  flags(provider).updating = true;
+  render();
+  const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
+  engine::Task<nlohmann::json> saving =
+      api->updateIntegrationSettings(accountIntegrationOf(provider), {{setting, value}});
+  const engine::JobOutcome<nlohmann::json> outcome = co_await engine::settle(std::move(saving));
+  flags(provider).updating = false;
+  if (outcome.failed()) {
+    widgets::showApiErrorNotification(*this, *texts, outcome.error(),
+                                      {.prefix = texts->integrationsScreenSettingsUpdateFailed()});
+    render();
+    co_return;
+  }
+  container_.invalidate(profileProvider);
+  render();
+  if (setting == ApiClient::IntegrationSetting::syncCalendarFromGoogle && value)
+    routeContext().router().push(routes::settingsCalendars);
+}
+
+engine::Task<void> IntegrationsScreen::disconnect(IntegrationProvider provider) {
+  const std::shared_ptr<const AppLocalizations> texts = texts_;
+  const std::string name = integrationProviderName(provider, *texts);
+  const widgets::ModalContext context{routeContext().router().rootNavigator(), texts_, *this};
+  widgets::ConfirmDialog dialog{.title = texts->integrationsScreenDisconnectTitle(name),
+                                .message = texts->integrationsScreenDisconnectMessage(name),
+                                .confirmLabel = texts->settingsIntegrationsscreenDisconnectAccount(),
+                                .destructive = true};
+  engine::Task<bool> asking = widgets::showAppConfirmDialog(context, std::move(dialog));
+  if (!co_await std::move(asking)) co_return;
+  flags(provider).disconnecting = true;
+  render();
+  const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
+  engine::Task<nlohmann::json> sending = api->disconnectIntegration(accountIntegrationOf(provider));
+  const engine::JobOutcome<nlohmann::json> outcome = co_await engine::settle(std::move(sending));
+  flags(provider).disconnecting = false;
+  if (outcome.failed()) {
+    widgets::showApiErrorNotification(*this, *texts, outcome.error(),
+                                      {.prefix = texts->integrationsScreenDisconnectFailedPrefix()});
+  } else {
+    container_.invalidate(profileProvider);
+    widgets::AppNotificationOverlay::show(*this, integrationDisconnected(provider, *texts), false, true);
+  }
+  render();
+}
+
+}  // namespace velmora

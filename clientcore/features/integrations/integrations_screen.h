@@ -1,0 +1,52 @@
+#pragma once
+
+// IntegrationsScreen: the accounts the service links (Google, Microsoft, Notion) and the MCP servers that
+// give the AI further tools. The accounts are drawn from the profile alone: connecting asks the service for
+// an authorization address and runs the browser hand-off (its return link, or the code typed into its
+// dialog), then re-reads the profile to tell whether the account is connected; a usable account expands to
+// its switches, each change sending that one setting. The apps section shows one tile per server and leads
+// to the marketplace. The header's "Add MCP server" opens the server sheet; F5 reloads both.
+
+#include <array>
+#include <memory>
+
+#include "clientcore/features/integrations/mcp_server_tools.h"
+#include "clientcore/features/integrations/state/integration_accounts.h"
+#include "clientcore/features/integrations/widgets/integrations_page.h"
+#include "engine/async/alive_token.h"
+#include "engine/state/provider_container.h"
+#include "engine/state/ref.h"
+
+namespace velmora {
+
+class IntegrationsScreen : public IntegrationsPage {
+ public:
+  IntegrationsScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
+                     engine::ProviderContainer& container);
+
+ private:
+  struct Flags {
+    bool connecting = false;
+    bool disconnecting = false;
+    bool updating = false;
+    bool expanded = false;
+  };
+
+  void render();
+  Gtk::Widget* accountSection(IntegrationProvider provider, const BasicProfile& profile);
+  Gtk::Widget* appsCard();
+  engine::Task<void> connect(IntegrationProvider provider);
+  engine::Task<void> refreshStatus(IntegrationProvider provider);
+  engine::Task<void> change(IntegrationProvider provider, ApiClient::IntegrationSetting setting, bool value);
+  engine::Task<void> disconnect(IntegrationProvider provider);
+  Flags& flags(IntegrationProvider provider) { return flags_[static_cast<std::size_t>(provider)]; }
+
+  std::shared_ptr<const AppLocalizations> texts_;
+  engine::ProviderContainer& container_;
+  engine::Ref ref_;
+  std::array<Flags, 3> flags_{};
+  McpServerActions actions_;
+  engine::AliveToken alive_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,47 @@
+#pragma once
+
+// MCPMarketplaceScreen: the service's catalog of ready-made MCP integrations, searched and filtered by
+// category, available entries first. An entry that needs nothing connects at once; otherwise the connect
+// sheet asks for its values, token and OAuth scopes first. When the service answers that OAuth is needed,
+// the browser hand-off follows; a completed connect reports in a snackbar and closes the marketplace. The
+// documentation link opens only an https address, and the entries' logos are not fetched: each shows its
+// initial. Every control is reached with Tab; Enter on a row connects it.
+
+#include <memory>
+#include <string>
+
+#include "clientcore/core/models/mcp_catalog.h"
+#include "clientcore/features/integrations/widgets/integrations_page.h"
+#include "engine/async/alive_token.h"
+#include "engine/state/provider_container.h"
+#include "engine/state/ref.h"
+
+namespace velmora {
+
+namespace widgets {
+class AppTextField;
+}
+
+class MCPMarketplaceScreen : public IntegrationsPage {
+ public:
+  MCPMarketplaceScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
+                       engine::ProviderContainer& container);
+
+ private:
+  void render();
+  void renderList();
+  engine::Task<void> connect(McpCatalogProvider entry);
+
+  std::shared_ptr<const AppLocalizations> texts_;
+  engine::ProviderContainer& container_;
+  engine::Ref ref_;
+  std::string query_;
+  std::string category_;
+  widgets::AppTextField* search_ = nullptr;
+  Gtk::Box* list_ = nullptr;
+  Gtk::Box* chips_ = nullptr;
+  bool connecting_ = false;
+  engine::AliveToken alive_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,351 @@
+#include "clientcore/features/integrations/mcp_server_tools.h"
+
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+#include <gtkmm/menubutton.h>
+#include <gtkmm/popover.h>
+
+#include "clientcore/core/api/error_utils.h"
+#include "clientcore/core/auth/api_client_provider.h"
+#include "clientcore/core/errors/user_facing_exception.h"
+#include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/navigation/integration_return.h"
+#include "clientcore/core/platform/platform_service_providers.h"
+#include "clientcore/core/providers/mcp_providers.h"
+#include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/views/integration_authorization_handoff.h"
+#include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/app_dialogs.h"
+#include "clientcore/core/widgets/app_list_tile.h"
+#include "clientcore/core/widgets/glyph.h"
+#include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/features/integrations/widgets/mcp_scope_selector.h"
+#include "clientcore/features/integrations/widgets/mcp_server_sheet.h"
+#include "engine/async/settle.h"
+#include "engine/async/spawn.h"
+
+namespace velmora {
+namespace {
+
+constexpr const char* kComponent = "mcp_servers_screen";
+
+// The permission editor: the scope selector on a working choice, "Cancel" and "Save and sign in".
+class PermissionsSheet : public Gtk::Box {
+ public:
+  PermissionsSheet(const AppLocalizations& texts, std::vector<McpScopeOption> options,
+                   std::vector<std::string> initial, engine::DialogHandle handle)
+      : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 16), handle_(handle) {
+    set_margin_start(24);
+    set_margin_end(24);
+    set_margin_bottom(24);
+    selector_ = Gtk::make_managed<McpScopeSelector>(
+        texts, std::move(options), std::move(initial),
+        [this](std::vector<std::string> chosen) { selector_->setSelected(std::move(chosen)); });
+    pack_start(*selector_, Gtk::PACK_SHRINK);
+    auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    buttons->set_halign(Gtk::ALIGN_END);
+    auto* cancel = Gtk::make_managed<Gtk::Button>(texts.commonCancel());
+    cancel->get_style_context()->add_class(std::string(theme::css::kTextButton));
+    cancel->get_style_context()->add_class(std::string(theme::css::kDialogCancel));
+    cancel->signal_clicked().connect([this] { handle_.close(); });
+    auto* save = Gtk::make_managed<Gtk::Button>(texts.mcpServerPermissionsSave());
+    save->get_style_context()->add_class(std::string(theme::css::kFilledButton));
+    widgets::setAutomationId(*save, "mcp.permissions.save");
+    save->signal_clicked().connect([this] { handle_.close(selector_->selected()); });
+    buttons->pack_start(*cancel, Gtk::PACK_SHRINK);
+    buttons->pack_start(*save, Gtk::PACK_SHRINK);
+    pack_start(*buttons, Gtk::PACK_SHRINK);
+    show_all();
+  }
+
+ private:
+  engine::DialogHandle handle_;
+  McpScopeSelector* selector_ = nullptr;
+};
+
+}  // namespace
+
+McpServerStatus mcpServerStatus(const MCPServer& server, bool refreshing, const AppLocalizations& texts) {
+  const bool unreachable = !server.lastHealthError.empty();
+  const bool needsSignIn = server.isOAuth() && !server.oauthConnected();
+  McpServerStatus status{.warning = unreachable || needsSignIn,
+                         .offersReconnect = needsSignIn && !refreshing};
+  if (refreshing) {
+    status.text = texts.mcpServerRefreshingTools();
+  } else if (unreachable) {
+    status.text = texts.mcpServerUnreachable();
+  } else if (needsSignIn) {
+    status.text = texts.mcpServerOAuthNeedsAuth();
+  } else {
+    status.text = texts.mcpServerToolCount(static_cast<std::int64_t>(server.lastDiscoveredTools.size()));
+  }
+  return status;
+}
+
+McpServerActions::McpServerActions(std::shared_ptr<const AppLocalizations> texts,
+                                   engine::ProviderContainer& container, Gtk::Widget& host,
+                                   engine::Router& router, std::function<void()> onRefreshingChanged)
+    : texts_(std::move(texts)),
+      container_(container),
+      host_(host),
+      router_(router),
+      onRefreshingChanged_(std::move(onRefreshingChanged)) {}
+
+void McpServerActions::run(McpServerAction action, MCPServer server) {
+  engine::spawn(perform(action, std::move(server)), alive_, "mcp server action");
+}
+
+void McpServerActions::addServer() { engine::spawn(showSheet(std::nullopt), alive_, "mcp server sheet"); }
+
+void McpServerActions::snack(const std::string& text) { widgets::AppNotificationOverlay::show(host_, text); }
+
+void McpServerActions::fail(const std::exception_ptr& error) {
+  devError("Request failed", {.name = kComponent, .error = getErrorMessage(error, *texts_)});
+  snack(getPublicErrorMessage(error, *texts_));
+}
+
+engine::Task<void> McpServerActions::perform(McpServerAction action, MCPServer server) {
+  std::exception_ptr failure;
+  try {
+    switch (action) {
+      case McpServerAction::edit: {
+        engine::Task<void> editing = showSheet(server);
+        co_await std::move(editing);
+        break;
+      }
+      case McpServerAction::refreshTools: {
+        engine::Task<void> refreshing = refreshTools(server);
+        co_await std::move(refreshing);
+        co_return;
+      }
+      case McpServerAction::signIn: {
+        engine::Task<void> linking = linkOAuth(server.serverId);
+        co_await std::move(linking);
+        break;
+      }
+      case McpServerAction::permissions: {
+        engine::Task<void> editing = editPermissions(server);
+        co_await std::move(editing);
+        break;
+      }
+      case McpServerAction::remove: {
+        const AppLocalizations& t = *texts_;
+        const widgets::ModalContext context{router_.rootNavigator(), texts_, host_};
+        widgets::ConfirmDialog dialog{.title = t.mcpServerDeleteConfirmTitle(),
+                                      .message = t.mcpServerDeleteConfirmBodyAll(),
+                                      .confirmLabel = t.mcpServerRemoveConfirm(),
+                                      .destructive = true};
+        engine::Task<bool> asking = widgets::showAppConfirmDialog(context, std::move(dialog));
+        if (!co_await std::move(asking)) co_return;
+        const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
+        engine::Task<void> removing = api->deleteMCPServer(server.serverId);
+        co_await std::move(removing);
+        break;
+      }
+    }
+  } catch (const engine::CancelledError&) {
+    throw;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    fail(failure);
+    co_return;
+  }
+  container_.invalidate(mcpServersProvider);
+}
+
+engine::Task<void> McpServerActions::refreshTools(MCPServer server) {
+  const std::string id = server.serverId;
+  refreshing_.insert(id);
+  if (onRefreshingChanged_) onRefreshingChanged_();
+  std::exception_ptr failure;
+  std::optional<std::size_t> count;
+  try {
+    const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
+    engine::Task<nlohmann::json> discovering = api->discoverMCPServerTools(id);
+    co_await std::move(discovering);
+    container_.invalidate(mcpServersProvider);
+    engine::Task<std::vector<MCPServer>> reading = container_.future(mcpServersProvider);
+    const std::vector<MCPServer> fresh = co_await std::move(reading);
+    for (const MCPServer& one : fresh) {
+      if (one.serverId == id) count = one.lastDiscoveredTools.size();
+    }
+  } catch (const engine::CancelledError&) {
+    throw;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  refreshing_.erase(id);
+  if (onRefreshingChanged_) onRefreshingChanged_();
+  if (failure) {
+    fail(failure);
+  } else if (count) {
+    snack(texts_->mcpServerToolCount(static_cast<std::int64_t>(*count)));
+  }
+}
+
+engine::Task<void> McpServerActions::editPermissions(MCPServer server) {
+  const AppLocalizations& t = *texts_;
+  std::vector<McpScopeOption> options;
+  engine::Task<McpCatalog> reading = container_.future(mcpCatalogProvider);
+  engine::JobOutcome<McpCatalog> catalog = co_await engine::settle(std::move(reading));
+  if (!catalog.failed()) {
+    if (const McpCatalogProvider* entry = catalog.value().find(server.catalogId))
+      options = entry->availableScopes;
+  }
+  if (options.empty()) {
+    snack(t.mcpServerPermissionsNone());
+    co_return;
+  }
+  std::vector<std::string> initial = server.oauth ? server.oauth->scopes : std::vector<std::string>{};
+  if (initial.empty()) initial = defaultScopeSelection(options);
+  const widgets::ModalContext context{router_.rootNavigator(), texts_, host_};
+  widgets::ModalContent content = [texts = texts_, options,
+                                   initial](engine::DialogHandle handle) -> Gtk::Widget* {
+    return Gtk::make_managed<PermissionsSheet>(*texts, options, initial, handle);
+  };
+  widgets::BottomSheetOptions sheet{.maxHeightFactor = 0.85,
+                                    .title = t.mcpServerPermissionsTitle(server.title())};
+  engine::Task<std::optional<std::vector<std::string>>> asking =
+      widgets::showAppBottomSheet<std::vector<std::string>>(context, std::move(content), std::move(sheet));
+  const std::optional<std::vector<std::string>> chosen = co_await std::move(asking);
+  if (!chosen) co_return;
+  const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
+  engine::Task<void> saving = api->updateMCPServerScopes(server.serverId, *chosen);
+  co_await std::move(saving);
+  engine::Task<void> linking = linkOAuth(server.serverId);
+  co_await std::move(linking);
+}
+
+engine::Task<void> McpServerActions::linkOAuth(std::string serverId) {
+  const std::shared_ptr<const AppLocalizations> texts = texts_;
+  const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
+  engine::Task<nlohmann::json> starting = api->startMCPServerOAuth(serverId);
+  const nlohmann::json answer = co_await std::move(starting);
+  const auto text = [&answer](const char* key) {
+    const auto found = answer.find(key);
+    return found != answer.end() && found->is_string() ? found->get<std::string>() : std::string();
+  };
+  const std::string url = text("authorize_url");
+  if (url.empty()) throw UserFacingException(texts->mcpServerOAuthError());
+  const std::shared_ptr<IntegrationReturn> returns = container_.read(integrationReturnProvider);
+  widgets::IntegrationHandoff handoff{.modal = widgets::ModalContext{router_.rootNavigator(), texts_, host_},
+                                      .api = api,
+                                      .returns = *returns,
+                                      .launcher = container_.read(urlLauncherProvider)};
+  engine::Task<bool> authorizing = widgets::authorizeIntegration(std::move(handoff), url, text("state"));
+  const bool completed = co_await std::move(authorizing);
+  container_.invalidate(mcpServersProvider);
+  if (!completed) co_return;
+  engine::Task<nlohmann::json> reading = api->getMCPServer(serverId);
+  const nlohmann::json body = co_await std::move(reading);
+  const MCPServer server = MCPServer::fromJson(engine::JsonReader(body));
+  container_.invalidate(mcpServersProvider);
+  snack(server.oauthConnected() ? texts->mcpServerOAuthConnected() : texts->mcpServerOAuthNotYet());
+}
+
+engine::Task<void> McpServerActions::showSheet(std::optional<MCPServer> edit) {
+  const AppLocalizations& t = *texts_;
+  const widgets::ModalContext context{router_.rootNavigator(), texts_, host_};
+  widgets::ModalContent content = [texts = texts_, edit](engine::DialogHandle handle) -> Gtk::Widget* {
+    return Gtk::make_managed<McpServerSheet>(texts, edit, handle);
+  };
+  widgets::BottomSheetOptions sheet{.title = edit ? t.mcpServersEditTitle() : t.mcpServersAdd()};
+  engine::Task<std::optional<McpServerPayload>> asking =
+      widgets::showAppBottomSheet<McpServerPayload>(context, std::move(content), std::move(sheet));
+  const std::optional<McpServerPayload> payload = co_await std::move(asking);
+  if (!payload || payload->url.empty()) co_return;
+  const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
+  std::exception_ptr failure;
+  try {
+    if (edit) {
+      engine::Task<nlohmann::json> updating = api->updateMCPServer(edit->serverId, mcpServerBody(*payload));
+      co_await std::move(updating);
+      container_.invalidate(mcpServersProvider);
+      co_return;
+    }
+    engine::Task<nlohmann::json> creating = api->createMCPServer(mcpServerBody(*payload));
+    const nlohmann::json created = co_await std::move(creating);
+    container_.invalidate(mcpServersProvider);
+    if (payload->authMode != "oauth_bearer") co_return;
+    const MCPServer server = MCPServer::fromJson(engine::JsonReader(created));
+    if (server.serverId.empty()) co_return;
+    engine::Task<void> linking = linkOAuth(server.serverId);
+    co_await std::move(linking);
+  } catch (const engine::CancelledError&) {
+    throw;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) fail(failure);
+}
+
+McpServerTile::McpServerTile(const AppLocalizations& texts, const MCPServer& server,
+                             McpServerActions& actions)
+    : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL) {
+  const bool refreshing = actions.refreshing(server.serverId);
+  const McpServerStatus status = mcpServerStatus(server, refreshing, texts);
+  auto* trailing = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
+  trailing->set_valign(Gtk::ALIGN_CENTER);
+  if (status.offersReconnect) {
+    auto* reconnect = Gtk::make_managed<Gtk::Button>(texts.commonReconnect());
+    reconnect->get_style_context()->add_class(std::string(theme::css::kOutlinedButton));
+    widgets::setAutomationId(*reconnect, "mcp-reconnect-" + server.serverId);
+    reconnect->signal_clicked().connect([&actions, server] { actions.run(McpServerAction::signIn, server); });
+    trailing->pack_start(*reconnect, Gtk::PACK_SHRINK);
+  }
+  auto* more = Gtk::make_managed<Gtk::MenuButton>();
+  more->set_image(*widgets::makeGlyph(widgets::Glyph::dotsThree, 16));
+  more->get_style_context()->add_class(std::string(theme::css::kIconButton));
+  more->set_tooltip_text(texts.commonMore());
+  widgets::setAccessibleName(*more, texts.commonMore());
+  widgets::setAutomationId(*more, "mcp.server.more." + server.serverId);
+  more->set_sensitive(!refreshing);
+  auto* menu = Gtk::make_managed<Gtk::Popover>(*more);
+  auto* items = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  items->set_margin_top(6);
+  items->set_margin_bottom(6);
+  const auto item = [&](const std::string& label, McpServerAction action, const char* id, bool danger) {
+    auto* button = Gtk::make_managed<Gtk::Button>(label);
+    button->get_style_context()->add_class(std::string(theme::css::kTextButton));
+    if (auto* text = dynamic_cast<Gtk::Label*>(button->get_child())) {
+      text->set_xalign(0);
+      if (danger) text->get_style_context()->add_class(std::string(theme::css::kDangerText));
+    }
+    widgets::setAutomationId(*button, std::string("mcp.server.") + id + "." + server.serverId);
+    button->signal_clicked().connect([&actions, server, action, menu] {
+      menu->popdown();
+      actions.run(action, server);
+    });
+    items->pack_start(*button, Gtk::PACK_SHRINK);
+  };
+  item(texts.commonEdit(), McpServerAction::edit, "edit", false);
+  item(texts.mcpServerActionDiscover(), McpServerAction::refreshTools, "refresh", false);
+  if (server.authMode == "oauth_bearer") {
+    item(server.oauthConnected() ? texts.mcpServerActionReauthorize() : texts.mcpServerActionAuthorize(),
+         McpServerAction::signIn, "sign-in", false);
+    if (!server.catalogId.empty())
+      item(texts.mcpServerActionPermissions(), McpServerAction::permissions, "permissions", false);
+  }
+  item(texts.integrationToolsRemove(), McpServerAction::remove, "remove", true);
+  items->show_all();
+  menu->add(*items);
+  more->set_popover(*menu);
+  trailing->pack_start(*more, Gtk::PACK_SHRINK);
+
+  auto* tile = Gtk::make_managed<widgets::AppListTile>(
+      texts, widgets::AppListTileOptions{
+                 .icon = widgets::Glyph::plugs,
+                 .iconColor = widgets::ThemeColor::tone(AppIconTone::blue),
+                 .title = server.title(),
+                 .subtitle = status.text,
+                 .trailing = trailing,
+                 .subtitleColor =
+                     status.warning ? std::optional(widgets::ThemeColor::role(&theme::AppColors::warningText))
+                                    : std::nullopt});
+  widgets::setAutomationId(*tile, "mcp.server." + server.serverId);
+  pack_start(*tile, Gtk::PACK_EXPAND_WIDGET);
+}
+
+}  // namespace velmora

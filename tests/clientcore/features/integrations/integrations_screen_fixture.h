@@ -1,0 +1,201 @@
+#pragma once
+
+// The integrations screens in a real window on the app's route table, against the fake service serving the
+// development account's integrations (tests/support/dev_service/dev_integrations.h: servers, catalog,
+// accounts, keys and grants, all changing as the screens act), with a profile of its own. The browser is a
+// recording launcher; the sign-ins' return links are taken from what the service announces. Pictures go to
+// build/screenshots/integrations/.
+
+#include <gtest/gtest.h>
+#include <gtkmm/button.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "clientcore/app/app_router.h"
+#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/core/navigation/integration_return.h"
+#include "clientcore/core/platform/platform_service_providers.h"
+#include "clientcore/core/widgets/locale_text_direction.h"
+#include "clientcore/features/integrations/integrations_screens.h"
+#include "engine/async/fake_clock.h"
+#include "tests/clientcore/core/auth/auth_test_container.h"
+#include "tests/support/dev_service/dev_account_seed.h"
+#include "tests/support/dev_service/dev_integrations.h"
+#include "tests/support/gtk_input.h"
+#include "tests/support/platform_fakes/recording_url_launcher.h"
+#include "tests/support/run_until_done.h"
+#include "tests/support/themed_window.h"
+
+namespace velmora::testing {
+
+class IntegrationsScreensTest : public ::testing::Test {
+ protected:
+  explicit IntegrationsScreensTest(const std::string& locale = "en", std::vector<engine::Override> extra = {})
+      : texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))),
+        wired(service, withOverrides(std::move(extra))) {
+    widgets::applyTextDirection(i18n::parseLocaleTag(locale));
+    profile =
+        dev_seed::profile(dev_seed::Identity{"user-1", "demo@example.com", "Demo", "2026-01-01T00:00:00Z"});
+    dev_integrations::registerIntegrationEndpoints(
+        service, "/api/v1",
+        {.authorize = [](const RecordedRequest&, FakeReply&) { return true; },
+         .profile = [this]() -> nlohmann::json& { return profile; },
+         .announce = [this](const std::string& line) { announced.push_back(line); }});
+    service.onGet("/api/v1/me/profile",
+                  [this](const RecordedRequest&, FakeReply& reply) { reply.json(profile); });
+    session_.set(true);
+    auto screens = std::make_shared<ScreenRegistry>(wired.container);
+    registerIntegrationsScreens(*screens);
+    router = std::shared_ptr<engine::Router>(makeAppRouter(
+        AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
+    wired.routeSessionEvents(*router);
+    runUntilDone(wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
+    frame_.show(*router, 1024, 720, texts);
+    settle();
+  }
+
+  ~IntegrationsScreensTest() override {
+    frame_.takeDown();
+    wired.routes.reset();
+    router.reset();
+    widgets::applyTextDirection(i18n::parseLocaleTag("en"));
+  }
+
+  std::vector<engine::Override> withOverrides(std::vector<engine::Override> extra) {
+    extra.push_back(engine::overrideWithValue(
+        apiClientSettingsProvider,
+        std::make_shared<const ApiClientSettings>(ApiClientSettings{service.baseUrl() + "/api/v1"})));
+    extra.push_back(engine::overrideWithValue(i18n::screenLocalizationsProvider, texts));
+    extra.push_back(engine::overrideWithValue(urlLauncherProvider, launcher));
+    extra.push_back(engine::overrideWithValue(integrationReturnProvider, returns));
+    return extra;
+  }
+
+  // The return link of the latest sign-in the service started.
+  std::string lastReturnLink() const {
+    for (auto line = announced.rbegin(); line != announced.rend(); ++line) {
+      const auto start = line->find("velmora://");
+      if (start != std::string::npos) return line->substr(start, line->find(' ', start) - start);
+    }
+    return {};
+  }
+
+  void settle() { frame_.settle(); }
+  void open(const std::string& location) {
+    router->go("/settings");
+    settle();
+    router->push(location);
+    settle();
+  }
+  void waitFor(const std::function<bool()>& ready) {
+    EXPECT_TRUE(runMainLoopUntil([&] {
+      settle();
+      return ready();
+    })) << "timed out waiting";
+  }
+  Gtk::Widget* byName(const std::string& name) { return findByName(frame_.window(), name); }
+  bool showsText(const std::string& text) {
+    Gtk::Widget* found = findByText(frame_.window(), text);
+    return found && reallyVisible(*found);
+  }
+  void click(Gtk::Widget& widget) {
+    if (auto* button = dynamic_cast<Gtk::Button*>(&widget)) {
+      button->clicked();
+    } else {
+      clickAt(widget, 10, 10);
+    }
+    settle();
+  }
+  void clickName(const std::string& name) {
+    Gtk::Widget* found = byName(name);
+    ASSERT_NE(found, nullptr) << name;
+    click(*found);
+  }
+  // Presses the button that shows `text` (in a dialog or sheet too).
+  void clickText(const std::string& text) {
+    Gtk::Widget* found = findByText(frame_.window(), text);
+    ASSERT_NE(found, nullptr) << text;
+    for (Gtk::Widget* at = found; at; at = at->get_parent()) {
+      if (auto* button = dynamic_cast<Gtk::Button*>(at)) {
+        button->clicked();
+        settle();
+        return;
+      }
+    }
+    FAIL() << "no button shows " << text;
+  }
+  void key(guint keyval, GdkModifierType modifiers = GdkModifierType(0)) { frame_.key(keyval, modifiers); }
+  std::vector<std::string> notices() { return frame_.toasts(); }
+  bool noticed(const std::string& text) {
+    for (const std::string& one : notices()) {
+      if (one == text) return true;
+    }
+    return false;
+  }
+  std::vector<RecordedRequest> requestsTo(const std::string& method, const std::string& path) const {
+    std::vector<RecordedRequest> found;
+    for (const auto& request : service.requests()) {
+      if (request.method == method && request.path == path) found.push_back(request);
+    }
+    return found;
+  }
+  std::string focusName() {
+    for (Gtk::Widget* at = frame_.window().get_focus(); at; at = at->get_parent()) {
+      const std::string name = at->get_name();
+      if (name.find('.') != std::string::npos || name.find('-') != std::string::npos) return name;
+    }
+    return {};
+  }
+  void activate() {
+    GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
+    event->focus_change.window = GDK_WINDOW(g_object_ref(frame_.window().get_window()->gobj()));
+    event->focus_change.send_event = TRUE;
+    event->focus_change.in = TRUE;
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(event->focus_change.window));
+    gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+    settle();
+  }
+  void resize(int width, int height) { frame_.resize(width, height); }
+  void screenshot(const std::string& name) { frame_.screenshot("integrations", name); }
+  // Light and dark, wide (1024) and compact (420).
+  void pictures(const std::string& name) {
+    for (const bool compact : {false, true}) {
+      resize(compact ? 420 : 1024, 720);
+      settle();
+      for (const theme::ThemeMode mode : {theme::ThemeMode::light, theme::ThemeMode::dark}) {
+        frame_.setPalette(mode);
+        settle();
+        screenshot(name + (compact ? "-compact" : "-wide") +
+                   (mode == theme::ThemeMode::light ? "-light" : "-dark"));
+      }
+    }
+    frame_.setPalette(theme::ThemeMode::light);
+    resize(1024, 720);
+    settle();
+  }
+
+  engine::FakeClock clock;
+  engine::ScopedClockOverride clockOverride{clock};
+  FakeService service;
+  std::shared_ptr<const AppLocalizations> texts;
+  std::shared_ptr<RecordingUrlLauncher> launcher = std::make_shared<RecordingUrlLauncher>();
+  std::shared_ptr<IntegrationReturn> returns = std::make_shared<IntegrationReturn>("app.example.com");
+  nlohmann::json profile;
+  std::vector<std::string> announced;
+  std::shared_ptr<engine::Router> router;
+  AuthTestContainer wired;
+
+ private:
+  SessionPresence session_;
+  PostAuthGate gate_;
+  ThemedWindow frame_;
+};
+
+}  // namespace velmora::testing

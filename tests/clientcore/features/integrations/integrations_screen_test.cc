@@ -1,0 +1,191 @@
+// The integrations screen in a real window against the development account's integrations: what it shows
+// (pictures light and dark, compact and wide, right to left and in Japanese), the account hand-off with a
+// return link that matches, one that matches nothing and one that arrives after the dialog closed, a
+// setting sent as its one flag, and the MCP tiles' actions.
+
+#include <gtkmm/entry.h>
+
+#include "clientcore/core/widgets/app_text_field.h"
+#include "tests/clientcore/features/integrations/integrations_screen_fixture.h"
+
+namespace velmora::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kScreen = "/settings/integrations";
+
+class IntegrationsScreenTest : public IntegrationsScreensTest {};
+
+TEST_F(IntegrationsScreenTest, ShowsTheAccountsAndTheServersOfTheAccount) {
+  open(kScreen);
+  waitFor([this] { return showsText("Company handbook"); });
+  EXPECT_TRUE(showsText("demo@gmail.example.com"));
+  EXPECT_TRUE(showsText("Not connected"));
+  EXPECT_TRUE(showsText("3 tools"));
+  EXPECT_TRUE(showsText("Sign-in needed"));
+  EXPECT_NE(byName("mcp-reconnect-mcp_demo_linear"), nullptr);
+  EXPECT_EQ(byName("mcp-reconnect-mcp_demo_docs"), nullptr);
+  EXPECT_NE(byName("integrations-add"), nullptr);
+  pictures("integrations");
+  clickName("integrations.google");
+  waitFor([this] { return showsText("Import Google Calendar events"); });
+  EXPECT_TRUE(showsText("Read email"));
+  pictures("integrations-google-expanded");
+}
+
+TEST_F(IntegrationsScreenTest, ASettingIsSentAsItsOneFlagAndTheProfileReloaded) {
+  open(kScreen);
+  waitFor([this] { return byName("integrations.google") != nullptr; });
+  clickName("integrations.google");
+  waitFor([this] { return byName("integrations.google.gmail_send_enabled") != nullptr; });
+  clickName("integrations.google.gmail_send_enabled");
+  waitFor([this] { return !requestsTo("PUT", "/api/v1/me/google/settings").empty(); });
+  EXPECT_EQ(requestsTo("PUT", "/api/v1/me/google/settings").at(0).json(),
+            nlohmann::json({{"gmail_send_enabled", true}}));
+  waitFor([this] {
+    return profile["gmail_send_enabled"] == true && requestsTo("GET", "/api/v1/me/profile").size() >= 2;
+  });
+}
+
+TEST_F(IntegrationsScreenTest, TheHandOffCompletesWithTheReturnLinkThatMatches) {
+  open(kScreen);
+  waitFor([this] { return byName("integrations.microsoft.connect") != nullptr; });
+  clickName("integrations.microsoft.connect");
+  waitFor([this] { return !launcher->launched().empty(); });
+  EXPECT_EQ(launcher->launched().at(0).rfind("https://accounts.example.com/outlook/authorize", 0), 0u);
+  // A link of a sign-in nobody waits for is consumed and changes nothing.
+  const std::string stranger =
+      "velmora://app/settings/integration-return.html#state=" + std::string(43, 'z') +
+      "&code=ABCDEFGHIJKLMN23";
+  EXPECT_TRUE(returns->receive(stranger));
+  settle();
+  EXPECT_TRUE(requestsTo("POST", "/api/v1/me/integrations/oauth/complete").empty());
+
+  EXPECT_TRUE(returns->receive(lastReturnLink()));
+  waitFor([this] { return profile["outlook_connected"] == true; });
+  // The profile is read again only after half a second.
+  clock.advance(500ms);
+  waitFor([this] { return noticed("Microsoft connected"); });
+  waitFor([this] { return showsText("demo@outlook.example.com"); });
+}
+
+TEST_F(IntegrationsScreenTest, AReturnLinkAfterTheDialogClosedIsConsumedAndIgnored) {
+  open(kScreen);
+  waitFor([this] { return byName("integrations.notion.connect") != nullptr; });
+  clickName("integrations.notion.connect");
+  waitFor([this] { return !launcher->launched().empty(); });
+  const std::string link = lastReturnLink();
+  key(GDK_KEY_Escape);
+  waitFor([this] {
+    return byName("integrations.notion.connect") && byName("integrations.notion.connect")->is_sensitive();
+  });
+  EXPECT_TRUE(returns->receive(link));
+  settle();
+  EXPECT_TRUE(requestsTo("POST", "/api/v1/me/integrations/oauth/complete").empty());
+  EXPECT_EQ(profile["notion_connected"], false);
+  EXPECT_TRUE(notices().empty());
+}
+
+TEST_F(IntegrationsScreenTest, AServerSignInCompletesThroughTheSameHandOff) {
+  open(kScreen);
+  waitFor([this] { return byName("mcp-reconnect-mcp_demo_linear") != nullptr; });
+  clickName("mcp-reconnect-mcp_demo_linear");
+  waitFor([this] { return !launcher->launched().empty(); });
+  EXPECT_TRUE(returns->receive(lastReturnLink()));
+  waitFor([this] { return noticed("Connected"); });
+  waitFor([this] { return byName("mcp-reconnect-mcp_demo_linear") == nullptr && showsText("3 tools"); });
+}
+
+TEST_F(IntegrationsScreenTest, RemovingAServerAsksFirst) {
+  open(kScreen);
+  waitFor([this] { return byName("mcp.server.remove.mcp_demo_docs") != nullptr; });
+  clickName("mcp.server.remove.mcp_demo_docs");
+  waitFor([this] { return showsText("Remove this integration?"); });
+  key(GDK_KEY_Escape);
+  settle();
+  EXPECT_TRUE(requestsTo("DELETE", "/api/v1/me/mcp-servers/mcp_demo_docs").empty());
+  clickName("mcp.server.remove.mcp_demo_docs");
+  waitFor([this] { return showsText("Remove integration"); });
+  Gtk::Widget* confirm = findByText(*byName("integrations")->get_toplevel(), "Remove integration");
+  ASSERT_NE(confirm, nullptr);
+  for (Gtk::Widget* at = confirm; at; at = at->get_parent()) {
+    if (auto* button = dynamic_cast<Gtk::Button*>(at)) {
+      button->clicked();
+      break;
+    }
+  }
+  waitFor([this] { return !requestsTo("DELETE", "/api/v1/me/mcp-servers/mcp_demo_docs").empty(); });
+  waitFor([this] { return !showsText("Company handbook"); });
+}
+
+class IntegrationsScreenArabic : public IntegrationsScreensTest {
+ protected:
+  IntegrationsScreenArabic() : IntegrationsScreensTest("ar") {}
+};
+
+TEST_F(IntegrationsScreenArabic, RightToLeft) {
+  open(kScreen);
+  waitFor([this] { return byName("mcp.server.mcp_demo_docs") != nullptr; });
+  screenshot("integrations-ar");
+}
+
+class IntegrationsScreenJapanese : public IntegrationsScreensTest {
+ protected:
+  IntegrationsScreenJapanese() : IntegrationsScreensTest("ja") {}
+};
+
+TEST_F(IntegrationsScreenJapanese, InJapanese) {
+  open(kScreen);
+  waitFor([this] { return byName("mcp.server.mcp_demo_docs") != nullptr; });
+  screenshot("integrations-ja");
+}
+
+}  // namespace
+}  // namespace velmora::testing
+
+namespace velmora::testing {
+namespace {
+
+class McpServerSheetTest : public IntegrationsScreensTest {
+ protected:
+  void type(const std::string& field, const std::string& text) {
+    auto* widget = dynamic_cast<widgets::AppTextField*>(byName(field));
+    ASSERT_NE(widget, nullptr) << field;
+    auto* entry = dynamic_cast<Gtk::Entry*>(&widget->editable());
+    ASSERT_NE(entry, nullptr) << field;
+    entry->set_text(text);
+    settle();
+  }
+};
+
+TEST_F(McpServerSheetTest, TheAddressRuleKeepsTheSheetOpenAndAValidServerIsSent) {
+  open("/settings/integrations");
+  waitFor([this] { return byName("integrations.add-server") != nullptr; });
+  clickName("integrations.add-server");
+  waitFor([this] { return byName("mcp.server.sheet") != nullptr; });
+  screenshot("mcp-server-sheet");
+  type("mcp.server.name", "Wiki");
+  for (const auto& [address, message] : std::vector<std::pair<std::string, std::string>>{
+           {"ftp://wiki.example.com/mcp", "Enter a valid URL that starts with http:// or https://."},
+           {"http://wiki.example.com/mcp", "Enter a valid URL that starts with https://."}}) {
+    type("mcp.server.url", address);
+    clickName("mcp.server.submit");
+    EXPECT_TRUE(showsText(message)) << address;
+    EXPECT_NE(byName("mcp.server.sheet"), nullptr);
+  }
+  EXPECT_TRUE(requestsTo("POST", "/api/v1/me/mcp-servers").empty());
+  type("mcp.server.url", "  https://wiki.example.com/mcp ");
+  clickName("mcp.server.mode.none");
+  clickName("mcp.server.submit");
+  waitFor([this] { return !requestsTo("POST", "/api/v1/me/mcp-servers").empty(); });
+  EXPECT_EQ(requestsTo("POST", "/api/v1/me/mcp-servers").at(0).json(),
+            nlohmann::json({{"Name", "Wiki"},
+                            {"URL", "https://wiki.example.com/mcp"},
+                            {"AuthMode", "none"},
+                            {"Enabled", true}}));
+  waitFor([this] { return showsText("Wiki"); });
+}
+
+}  // namespace
+}  // namespace velmora::testing

@@ -1,0 +1,73 @@
+// The MCP marketplace in a real window against the development account's catalog: the list, search and
+// categories (pictures), the whole connect of an entry by keyboard alone, the connect sheet's checks and
+// what it sends, and an OAuth connect whose sign-in is abandoned.
+
+#include "tests/clientcore/features/integrations/integrations_screen_fixture.h"
+
+namespace velmora::testing {
+namespace {
+
+constexpr const char* kScreen = "/mcp-marketplace";
+
+class MarketplaceTest : public IntegrationsScreensTest {};
+
+TEST_F(MarketplaceTest, ListsTheCatalogAvailableFirstAndFilters) {
+  open(kScreen);
+  waitFor([this] { return byName("mcp.marketplace.entry.linear") != nullptr; });
+  EXPECT_TRUE(showsText("Unavailable"));
+  EXPECT_NE(byName("mcp.marketplace.category.all"), nullptr);
+  pictures("marketplace");
+  clickName("mcp.marketplace.category.Support");
+  EXPECT_EQ(byName("mcp.marketplace.entry.linear"), nullptr);
+  EXPECT_NE(byName("mcp.marketplace.entry.zendesk"), nullptr);
+  clickName("mcp.marketplace.entry.legacy-crm");
+  waitFor([this] { return noticed("This integration can’t be connected right now."); });
+}
+
+TEST_F(MarketplaceTest, AnEntryIsFoundAndConnectedByKeyboardAlone) {
+  open(kScreen);
+  waitFor([this] { return byName("mcp.marketplace.entry.weather") != nullptr; });
+  activate();
+  // The search field has the focus: type, then Tab to the only row and press Enter.
+  for (const char c : std::string("forecast")) key(gdk_unicode_to_keyval(static_cast<guint32>(c)));
+  settle();
+  waitFor([this] { return byName("mcp.marketplace.entry.linear") == nullptr; });
+  ASSERT_NE(byName("mcp.marketplace.entry.weather"), nullptr);
+  for (int i = 0; i < 12 && focusName() != "mcp.marketplace.entry.weather"; ++i) key(GDK_KEY_Tab);
+  EXPECT_EQ(focusName(), "mcp.marketplace.entry.weather");
+  key(GDK_KEY_Return);
+  waitFor([this] { return !requestsTo("POST", "/api/v1/me/mcp-catalog/weather/connect").empty(); });
+  EXPECT_EQ(requestsTo("POST", "/api/v1/me/mcp-catalog/weather/connect").at(0).json(),
+            nlohmann::json::object());
+  waitFor([this] { return noticed("Weather connected"); });
+}
+
+TEST_F(MarketplaceTest, TheConnectSheetAsksForWhatTheEntryNeeds) {
+  open(kScreen);
+  waitFor([this] { return byName("mcp.marketplace.entry.zendesk") != nullptr; });
+  clickName("mcp.marketplace.entry.zendesk");
+  waitFor([this] { return byName("mcp.connect.sheet") != nullptr; });
+  screenshot("marketplace-connect-sheet");
+  clickName("mcp.connect.submit");
+  settle();
+  EXPECT_TRUE(showsText("Required"));
+  EXPECT_TRUE(requestsTo("POST", "/api/v1/me/mcp-catalog/zendesk/connect").empty());
+}
+
+TEST_F(MarketplaceTest, AnAbandonedOAuthSignInClosesTheMarketplaceQuietly) {
+  open(kScreen);
+  waitFor([this] { return byName("mcp.marketplace.entry.linear") != nullptr; });
+  clickName("mcp.marketplace.entry.linear");
+  waitFor([this] { return byName("mcp.scopes.read") != nullptr; });
+  clickName("mcp.scopes.full");
+  clickName("mcp.connect.submit");
+  waitFor([this] { return !launcher->launched().empty(); });
+  EXPECT_EQ(requestsTo("POST", "/api/v1/me/mcp-catalog/linear/connect").at(0).json(),
+            nlohmann::json({{"scopes", {"read", "write"}}}));
+  key(GDK_KEY_Escape);
+  waitFor([this] { return byName("mcp.marketplace") == nullptr; });
+  EXPECT_TRUE(notices().empty());
+}
+
+}  // namespace
+}  // namespace velmora::testing
