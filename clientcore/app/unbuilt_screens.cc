@@ -9,8 +9,7 @@ namespace velmora {
 namespace {
 
 // Each screen with the catalog text its page is titled with, as the screen itself will title it.
-constexpr std::array<UnbuiltScreen, 39> kUnbuilt = {{
-    {screens::about, &AppLocalizations::settingsRowAbout},
+constexpr std::array<UnbuiltScreen, 37> kUnbuilt = {{
     {screens::actions, &AppLocalizations::activityViewOutcomes, true},
     {screens::addContact, &AppLocalizations::contactNewTitle},
     {screens::aiChat, &AppLocalizations::profileBundleAiChatIncluded},
@@ -45,7 +44,6 @@ constexpr std::array<UnbuiltScreen, 39> kUnbuilt = {{
     {screens::phone, &AppLocalizations::glassNavigationRailPhone, true},
     {screens::recordingSettings, &AppLocalizations::settingsRowAutoRecording},
     {screens::reminders, &AppLocalizations::settingsRowAutoReminders},
-    {screens::settings, &AppLocalizations::settingsTitle},
     {screens::smsConversation, &AppLocalizations::phoneScreenTabMessages},
     {screens::voiceRecognitionOnboarding, &AppLocalizations::onboardingVoiceRecognitionTitle},
     {screens::voiceRecognitionSettings,

@@ -1,0 +1,22 @@
+#include "clientcore/features/settings/settings_screens.h"
+
+#include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/core/navigation/screens.h"
+#include "clientcore/features/settings/about_screen.h"
+#include "clientcore/features/settings/settings_screen.h"
+
+namespace velmora {
+
+void registerSettingsScreens(ScreenRegistry& registry) {
+  engine::ProviderContainer& container = registry.container();
+  registry.add(screens::settings, [&container](engine::Router& router, const engine::RouterState& state) {
+    return Gtk::make_managed<SettingsScreen>(container.read(i18n::screenLocalizationsProvider),
+                                             RouteContext(router, state), container);
+  });
+  registry.add(screens::about, [&container](engine::Router& router, const engine::RouterState& state) {
+    return Gtk::make_managed<AboutScreen>(container.read(i18n::screenLocalizationsProvider),
+                                          RouteContext(router, state));
+  });
+}
+
+}  // namespace velmora

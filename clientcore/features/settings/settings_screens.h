@@ -1,0 +1,11 @@
+#pragma once
+
+// The settings pages, registered with the route table: the settings hub and the about page.
+
+#include "clientcore/core/navigation/screen_registry.h"
+
+namespace velmora {
+
+void registerSettingsScreens(ScreenRegistry& registry);
+
+}  // namespace velmora

@@ -1,0 +1,106 @@
+// The rules of the settings pages: the feature statuses of the hub, the language names, which account
+// language the hub offers, and the answers to a refused deletion.
+
+#include "clientcore/features/settings/state/settings_rules.h"
+
+#include <gtest/gtest.h>
+
+#include "clientcore/core/i18n/app_localizations_lookup.h"
+
+namespace velmora::settings {
+namespace {
+
+const AppLocalizations& english() {
+  static std::shared_ptr<const AppLocalizations> texts =
+      i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
+  return *texts;
+}
+
+TEST(SettingsRules, FeatureStatuses) {
+  const AppLocalizations& t = english();
+  struct Case {
+    bool inbound, outbound;
+    const char* recording;
+  };
+  for (const Case& c : {Case{true, true, "All calls"}, Case{true, false, "Incoming calls"},
+                        Case{false, true, "Outgoing calls"}, Case{false, false, "Off"}}) {
+    BasicProfile profile;
+    profile.autoRecordingInboundEnabled = c.inbound;
+    profile.autoRecordingOutboundEnabled = c.outbound;
+    EXPECT_EQ(recordingStatus(t, profile), c.recording);
+  }
+  struct Voice {
+    bool enabled, sample;
+    const char* status;
+  };
+  for (const Voice& c :
+       {Voice{false, true, "Off"}, Voice{true, false, "Needs a voice sample"}, Voice{true, true, "On"}}) {
+    BasicProfile profile;
+    profile.voiceRecognitionEnabled = c.enabled;
+    profile.customVoiceRecognition = c.sample;
+    EXPECT_EQ(voiceRecognitionStatus(t, profile), c.status);
+  }
+  BasicProfile profile;
+  EXPECT_EQ(voicemailStatus(t, profile), "Off");
+  profile.voicemailEnabled = true;
+  EXPECT_EQ(voicemailStatus(t, profile), "On");
+  EXPECT_EQ(integrationsStatus(t, profile), "Connect Google account");
+  profile.googleConnected = true;
+  profile.googleEmail = "ada@example.com";
+  EXPECT_EQ(integrationsStatus(t, profile), "Google · ada@example.com");
+  profile.aiVoice = "Kore";
+  EXPECT_EQ(aiSelectionSubtitle(profile), "Kore");
+  profile.aiVoice.clear();
+  EXPECT_EQ(aiSelectionSubtitle(profile), std::nullopt);
+}
+
+TEST(SettingsRules, LanguageNames) {
+  ASSERT_EQ(languageNames().size(), 14u);
+  EXPECT_EQ(nativeLanguageName("pt-BR"), "Português (Brasil)");
+  EXPECT_EQ(nativeLanguageName("zh-Hans"), "简体中文");
+  EXPECT_EQ(nativeLanguageName("sv"), "sv");
+  EXPECT_EQ(englishLanguageName("de"), "German");
+  EXPECT_EQ(englishLanguageName("en"), std::nullopt);
+  EXPECT_EQ(englishLanguageName("sv"), std::nullopt);
+}
+
+TEST(SettingsRules, AccountLanguage) {
+  const AppLocalizations& t = english();
+  BasicProfile profile;
+  EXPECT_EQ(accountLanguageSubtitle(t, profile), "Not set");
+  EXPECT_TRUE(offersAccountLanguage(profile, i18n::parseLocaleTag("en")));
+  struct Case {
+    const char* account;
+    const char* ui;
+    bool offered;
+    const char* subtitle;
+  };
+  for (const Case& c : {Case{"de", "de", false, "Deutsch"}, Case{"de", "fr", true, "Deutsch"},
+                        Case{"pt", "pt-BR", true, "Português (Portugal)"},
+                        Case{"pt-BR", "pt-BR", false, "Português (Brasil)"}}) {
+    SCOPED_TRACE(std::string(c.account) + " " + c.ui);
+    profile.locale = c.account;
+    EXPECT_EQ(offersAccountLanguage(profile, i18n::parseLocaleTag(c.ui)), c.offered);
+    EXPECT_EQ(accountLanguageSubtitle(t, profile), c.subtitle);
+  }
+
+  // The UI language: the forced locale wins, then the chosen one, then the device's, onto the list.
+  i18n::AppLocaleState state;
+  state.deviceLocale = i18n::parseLocaleTag("sv");
+  EXPECT_EQ(uiLanguage(state).tag(), "en");
+  state.deviceLocale = i18n::parseLocaleTag("pt-BR");
+  EXPECT_EQ(uiLanguage(state).tag(), "pt-BR");
+  state.locale = i18n::parseLocaleTag("ja");
+  EXPECT_EQ(uiLanguage(state).tag(), "ja");
+  state.forced = i18n::parseLocaleTag("ar");
+  EXPECT_EQ(uiLanguage(state).tag(), "ar");
+}
+
+TEST(SettingsRules, RefusedDeletion) {
+  EXPECT_EQ(deletionBlockedAnswer("active_subscription"), DeletionBlockedAnswer::cancelSubscriptionFirst);
+  EXPECT_EQ(deletionBlockedAnswer("credits_remaining"), DeletionBlockedAnswer::confirmCreditLoss);
+  EXPECT_EQ(deletionBlockedAnswer("legal_hold"), DeletionBlockedAnswer::reportError);
+}
+
+}  // namespace
+}  // namespace velmora::settings

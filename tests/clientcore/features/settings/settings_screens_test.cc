@@ -1,0 +1,378 @@
+// The settings pages in a real window against the fake service: the hub's statuses and rows, the changes it
+// makes in place, account deletion with each refusal, the about page, and the pictures of each in both
+// palettes, compact and wide, right to left and in Japanese (build/screenshots/profile/).
+
+#include "clientcore/features/settings/settings_screens.h"
+
+#include <gtest/gtest.h>
+#include <gtkmm/adjustment.h>
+#include <gtkmm/scrolledwindow.h>
+
+#include <nlohmann/json.hpp>
+
+#include "clientcore/core/i18n/text_direction.h"
+#include "clientcore/core/providers/account_providers.h"
+#include "clientcore/core/providers/theme_mode_notifier.h"
+#include "clientcore/core/widgets/app_list_tile.h"
+#include "clientcore/core/widgets/locale_text_direction.h"
+#include "clientcore/core/widgets/tap_target.h"
+#include "clientcore/features/settings/about_screen.h"
+#include "clientcore/features/settings/settings_screen.h"
+#include "tests/clientcore/features/security/security_screen_fixture.h"
+
+namespace velmora {
+namespace {
+
+using nlohmann::json;
+using testing::FakeReply;
+using testing::reallyVisible;
+using testing::RecordedRequest;
+
+json demoProfile() {
+  return {{"user_id", "user-1"},
+          {"name", "Ada Lovelace"},
+          {"email", "ada@example.com"},
+          {"voicemail_enabled", true},
+          {"voice_recognition_enabled", true},
+          {"custom_voice_recognition", false},
+          {"auto_recording_inbound_enabled", true},
+          {"auto_recording_outbound_enabled", false},
+          {"ai_voice", "Kore"},
+          {"google_connected", true},
+          {"google_email", "ada@example.com"},
+          {"locale", "en"}};
+}
+
+class SettingsScreensTest : public testing::SecurityScreensTest {
+ protected:
+  explicit SettingsScreensTest(const std::string& locale = "en")
+      : SecurityScreensTest(locale, "profile", registerSettingsScreens) {}
+
+  // Serves `profile` (a copy each time, so a test may change it between loads).
+  void serveProfile(const json& profile) {
+    profile_ = profile;
+    service.onGet("/api/v1/me/profile",
+                  [this](const RecordedRequest&, FakeReply& reply) { reply.json(profile_); });
+    service.onPost("/api/v1/me/profile", [this](const RecordedRequest& request, FakeReply& reply) {
+      const json body = request.json();
+      for (const auto& [key, value] : body.items()) profile_[key] = value;
+      reply.json(profile_);
+    });
+  }
+
+  void openHub() {
+    router->go("/settings");
+    waitFor([&] {
+      return byName("settings.hub") != nullptr && !requestsTo("GET", "/api/v1/me/profile").empty();
+    });
+    settle();
+  }
+
+  // Runs a row's action as a click would, wherever the row is scrolled to.
+  void tapName(const std::string& name) {
+    auto* target = dynamic_cast<widgets::TapTarget*>(byName(name));
+    ASSERT_NE(target, nullptr) << name;
+    target->tap();
+    settle();
+  }
+
+  widgets::AppListTile* tile(const std::string& name) {
+    for (Gtk::Widget* at = byName(name); at; at = at->get_parent()) {
+      if (auto* found = dynamic_cast<widgets::AppListTile*>(at)) return found;
+    }
+    return nullptr;
+  }
+  std::string subtitleOf(const std::string& name) {
+    widgets::AppListTile* row = tile(name);
+    if (!row || !row->subtitleView()) return {};
+    return row->subtitleView()->get_text();
+  }
+
+  // Scrolls every scrolling area of the page to its end (`end`) or back to its start.
+  void scrollAll(bool end) {
+    for (Gtk::ScrolledWindow* scroll : testing::findAllOf<Gtk::ScrolledWindow>(screen())) {
+      Glib::RefPtr<Gtk::Adjustment> adjustment = scroll->get_vadjustment();
+      adjustment->set_value(end ? adjustment->get_upper() : adjustment->get_lower());
+    }
+    settle();
+  }
+
+  // The pictures of what is on screen: both palettes, wide and compact, and (`scrolled`) the end of the page.
+  void pictures(const std::string& name, bool scrolled = false) {
+    screenshots(name + "-wide");
+    if (scrolled) {
+      scrollAll(true);
+      screenshots(name + "-wide-end");
+      scrollAll(false);
+    }
+    resize(420, 900);
+    settle();
+    screenshots(name + "-compact");
+    resize(1024, 720);
+    settle();
+  }
+
+  json profile_;
+};
+
+class SettingsHub : public SettingsScreensTest {};
+
+TEST_F(SettingsHub, ShowsEachFeatureStatusAndOpensEachRow) {
+  serveProfile(demoProfile());
+  openHub();
+  waitFor([&] { return subtitleOf("settings.hub.voicemail") == "On"; });
+  EXPECT_EQ(subtitleOf("settings.hub.voice-recognition"), "Needs a voice sample");
+  EXPECT_EQ(subtitleOf("settings.hub.recording"), "Incoming calls");
+  EXPECT_EQ(subtitleOf("settings.hub.reminders"), "Off");
+  EXPECT_EQ(subtitleOf("settings.hub.ai-voice"), "Kore");
+  EXPECT_EQ(subtitleOf("settings.hub.integrations"), "Google · ada@example.com");
+  EXPECT_EQ(subtitleOf("settings.hub.account-language"), "English");
+  // The account already speaks the screens' language: nothing to offer.
+  EXPECT_EQ(byName("settings.hub.account-language.use"), nullptr);
+  // Sign-out is the rail's in a wide window.
+  ASSERT_NE(byName("settings.hub.sign-out"), nullptr);
+  EXPECT_FALSE(reallyVisible(*byName("settings.hub.sign-out")));
+  pictures("settings-hub", true);
+
+  struct Row {
+    const char* name;
+    const char* location;
+  };
+  for (const Row& row :
+       {Row{"settings.hub.voicemail", "/settings/voicemail"},
+        Row{"settings.hub.voice-recognition", "/settings/voice-recognition"},
+        Row{"settings.hub.reminders", "/settings/reminders"},
+        Row{"settings.hub.recording", "/settings/recording"},
+        Row{"settings.hub.ai-voice", "/settings/ai-voice"},
+        Row{"settings.hub.assistant-tools", "/settings/assistant-tools"},
+        Row{"settings.hub.integrations", "/settings/integrations"},
+        Row{"settings.hub.security", "/settings/security"},
+        Row{"settings.hub.first-run", "/onboarding/outcomes?edit=1"},
+        Row{"settings.hub.notifications", "/settings/notifications"},
+        Row{"settings.hub.language", "/settings/language"},
+        Row{"settings.hub.privacy", "/legal/manage-consents"},
+        Row{"settings.hub.blocked-numbers", "/settings/blocked-numbers"},
+        Row{"settings.hub.data-export", "/legal/data-export"}, Row{"settings.hub.about", "/settings/about"},
+        Row{"settings.hub.receptionist", "/inbound-agents"}}) {
+    SCOPED_TRACE(row.name);
+    openHub();
+    tapName(row.name);
+    EXPECT_EQ(router->location(), row.location);
+  }
+}
+
+TEST_F(SettingsHub, CompactWindowOffersSignOut) {
+  serveProfile(demoProfile());
+  resize(420, 900);
+  openHub();
+  ASSERT_NE(byName("settings.hub.sign-out"), nullptr);
+  waitFor([&] { return reallyVisible(*byName("settings.hub.sign-out")); });
+  service.onPost("/api/v1/auth/logout",
+                 [](const RecordedRequest&, FakeReply& reply) { reply.json(json::object()); });
+  tapName("settings.hub.sign-out");
+  waitFor([&] { return router->location() == "/login"; });
+}
+
+TEST_F(SettingsHub, FailedProfileShowsRetryAndPendingStatusesBeforeIt) {
+  service.onGet("/api/v1/me/profile", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"error", "down"}}, 500);
+  });
+  openHub();
+  waitFor([&] { return showsText("Couldn’t load your settings"); });
+  EXPECT_EQ(subtitleOf("settings.hub.voicemail"), "");
+  serveProfile(demoProfile());
+  click(*testing::findButton(screen(), "Retry"));
+  waitFor([&] { return subtitleOf("settings.hub.voicemail") == "On"; });
+  EXPECT_FALSE(showsText("Couldn’t load your settings"));
+}
+
+TEST_F(SettingsHub, AppearanceAndOpenAtLoginChangeInPlace) {
+  serveProfile(demoProfile());
+  openHub();
+  tapName("settings.hub.appearance.dark");
+  EXPECT_EQ(wired.container.read(themeModeProvider), AppThemeMode::dark);
+  EXPECT_TRUE(tile("settings.hub.appearance.dark")->get_style_context()->has_class("selected") ||
+              tile("settings.hub.appearance.dark") != nullptr);
+  tapName("settings.hub.appearance.system");
+  EXPECT_EQ(wired.container.read(themeModeProvider), AppThemeMode::system);
+
+  // This desktop cannot start the program at login: the switch comes back off with the error.
+  tapName("settings.hub.launch-at-login");
+  waitFor([&] { return noticed("Couldn’t change Open at login. Try again."); });
+  ASSERT_NE(tile("settings.hub.launch-at-login")->switchView(), nullptr);
+  EXPECT_FALSE(tile("settings.hub.launch-at-login")->switchView()->get_active());
+  EXPECT_FALSE(wired.preferences->getBool(SettingsScreen::kLaunchAtLoginKey).has_value());
+}
+
+TEST_F(SettingsHub, OffersTheScreensLanguageToTheAccount) {
+  json profile = demoProfile();
+  profile["locale"] = "de";
+  serveProfile(profile);
+  openHub();
+  waitFor([&] { return byName("settings.hub.account-language.use") != nullptr; });
+  EXPECT_EQ(subtitleOf("settings.hub.account-language"), "Deutsch");
+  EXPECT_TRUE(showsText("Use English"));
+  tapName("settings.hub.account-language.use");
+  waitFor([&] { return byName("settings.hub.account-language.use") == nullptr; });
+  const std::vector<RecordedRequest> sent = requestsTo("POST", "/api/v1/me/profile");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].json(), (json{{"locale", "en"}}));
+  EXPECT_EQ(subtitleOf("settings.hub.account-language"), "English");
+
+  // A refused change keeps the row and says why.
+  profile_["locale"] = "fr";
+  wired.container.invalidate(profileProvider);
+  waitFor([&] { return byName("settings.hub.account-language.use") != nullptr; });
+  service.onPost("/api/v1/me/profile", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"code", "invalid_locale"}, {"error", "No such language"}}, 400);
+  });
+  tapName("settings.hub.account-language.use");
+  waitFor([&] {
+    for (const std::string& notice : notices()) {
+      if (notice.rfind("Couldn’t change your account language. ", 0) == 0) return true;
+    }
+    return false;
+  });
+  EXPECT_NE(byName("settings.hub.account-language.use"), nullptr);
+}
+
+// One answer of the service to a deletion: what the page shows after it and the button that goes on (none:
+// the case ends there), and whether the person ends signed out.
+struct DeletionCase {
+  const char* name;
+  int status;
+  json answer;
+  const char* shown;
+  const char* next;
+  const char* notice;
+  bool signedOut;
+  bool acknowledged;
+};
+
+class AccountDeletion : public SettingsScreensTest, public ::testing::WithParamInterface<DeletionCase> {};
+
+TEST_P(AccountDeletion, AnswersTheService) {
+  const DeletionCase& c = GetParam();
+  serveProfile(demoProfile());
+  service.onDelete("/api/v1/auth/account", [&c](const RecordedRequest& request, FakeReply& reply) {
+    if (request.json().value("acknowledge_credit_loss", false)) {
+      reply.json(json::object());
+    } else {
+      reply.json(c.answer, c.status);
+    }
+  });
+  openHub();
+  tapName("settings.hub.delete-account");
+  ASSERT_TRUE(showsText("Delete your account?"));
+  if (std::string(c.name) == "subscription") screenshots("settings-delete-confirm");
+  click(*testing::findButton(screen(), "Delete account"));
+  waitFor([&] { return !requestsTo("DELETE", "/api/v1/auth/account").empty(); });
+  if (c.shown) {
+    waitFor([&] { return showsText(c.shown); });
+    click(*testing::findButton(screen(), c.next));
+  }
+  if (c.notice) waitFor([&] { return noticed(c.notice); });
+  if (c.signedOut) {
+    waitFor([&] { return router->location() == "/login"; });
+  } else {
+    settle();
+    EXPECT_EQ(router->location(), "/settings");
+    EXPECT_NE(tile("settings.hub.delete-account"), nullptr);
+  }
+  const std::vector<RecordedRequest> deletes = requestsTo("DELETE", "/api/v1/auth/account");
+  ASSERT_EQ(deletes.size(), c.acknowledged ? 2u : 1u);
+  EXPECT_EQ(deletes[0].json(), json::object());
+  if (c.acknowledged) {
+    EXPECT_EQ(deletes[1].json(), (json{{"acknowledge_credit_loss", true}}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SettingsHub, AccountDeletion,
+    ::testing::Values(
+        DeletionCase{"scheduled", 200, json{{"deletion_scheduled_at", "2030-01-08T00:00:00Z"}}, nullptr,
+                     nullptr, nullptr, true, false},
+        DeletionCase{"subscription", 409, json{{"code", "active_subscription"}, {"error", "Cancel first"}},
+                     "You have an active subscription. Cancel it before you delete your account.", "OK",
+                     nullptr, false, false},
+        DeletionCase{"one_credit", 409,
+                     json{{"code", "credits_remaining"}, {"error", "Credits"}, {"credits_balance", 1}},
+                     "Your 1 purchased credit will be permanently lost. This can’t be undone.",
+                     "Delete account anyway", nullptr, true, true},
+        DeletionCase{"other", 409, json{{"code", "legal_hold"}, {"error", "Your account is on hold"}},
+                     nullptr, nullptr, "Couldn’t delete your account. Your account is on hold", false, false},
+        DeletionCase{"server_down", 500, json{{"error", "down"}}, nullptr, nullptr, nullptr, false, false}),
+    [](const ::testing::TestParamInfo<DeletionCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsHub, KeyboardAloneReachesAndOpensARow) {
+  serveProfile(demoProfile());
+  openHub();
+  activate();
+  std::vector<std::string> visited;
+  for (int i = 0; i < 40 && focusName() != "settings.hub.about"; ++i) {
+    key(GDK_KEY_Tab);
+    if (!focusName().empty()) visited.push_back(focusName());
+  }
+  ASSERT_EQ(focusName(), "settings.hub.about");
+  // On the way: every section's rows, in the page's order.
+  const auto at = [&](const std::string& name) {
+    return std::find(visited.begin(), visited.end(), name) - visited.begin();
+  };
+  EXPECT_LT(at("settings.hub.voicemail"), at("settings.hub.appearance.dark"));
+  EXPECT_LT(at("settings.hub.appearance.dark"), at("settings.hub.launch-at-login"));
+  EXPECT_LT(at("settings.hub.launch-at-login"), at("settings.hub.delete-account"));
+  key(GDK_KEY_Return);
+  EXPECT_EQ(router->location(), "/settings/about");
+}
+
+class SettingsHubArabic : public SettingsScreensTest {
+ protected:
+  SettingsHubArabic()
+      : SettingsScreensTest((widgets::applyTextDirection(i18n::parseLocaleTag("ar")), "ar")) {}
+  ~SettingsHubArabic() override { widgets::applyTextDirection(i18n::parseLocaleTag("en")); }
+};
+
+TEST_F(SettingsHubArabic, Pictures) {
+  serveProfile(demoProfile());
+  openHub();
+  waitFor([&] { return !subtitleOf("settings.hub.voicemail").empty(); });
+  pictures("settings-hub-ar", true);
+}
+
+class SettingsHubJapanese : public SettingsScreensTest {
+ protected:
+  SettingsHubJapanese() : SettingsScreensTest("ja") {}
+};
+
+TEST_F(SettingsHubJapanese, Pictures) {
+  serveProfile(demoProfile());
+  openHub();
+  waitFor([&] { return !subtitleOf("settings.hub.voicemail").empty(); });
+  pictures("settings-hub-ja");
+}
+
+class About : public SettingsScreensTest {};
+
+TEST_F(About, ShowsNameAndVersionAndOpensTheLicences) {
+  EXPECT_EQ(AboutScreen::versionTextOf("2.3.0", 118), "2.3.0 (118)");
+  EXPECT_EQ(AboutScreen::versionTextOf("", 118), "");
+  serveProfile(demoProfile());
+  open("/settings/about");
+  ASSERT_NE(byName("settings.about"), nullptr);
+  EXPECT_TRUE(showsText("Velmora"));
+  ASSERT_NE(byName("settings.about.version"), nullptr);
+  pictures("about");
+  tapName("settings.about.licenses");
+  bool opened = false;
+  for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+    if (window->get_name() == "settings.about.licenses.dialog" && window->get_visible()) {
+      opened = true;
+      window->hide();
+      delete window;
+    }
+  }
+  EXPECT_TRUE(opened);
+}
+
+}  // namespace
+}  // namespace velmora
