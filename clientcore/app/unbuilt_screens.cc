@@ -9,7 +9,7 @@ namespace velmora {
 namespace {
 
 // Each screen with the catalog text its page is titled with, as the screen itself will title it.
-constexpr std::array<UnbuiltScreen, 37> kUnbuilt = {{
+constexpr std::array<UnbuiltScreen, 36> kUnbuilt = {{
     {screens::actions, &AppLocalizations::activityViewOutcomes, true},
     {screens::addContact, &AppLocalizations::contactNewTitle},
     {screens::aiChat, &AppLocalizations::profileBundleAiChatIncluded},
@@ -34,7 +34,6 @@ constexpr std::array<UnbuiltScreen, 37> kUnbuilt = {{
     {screens::jobDetail, &AppLocalizations::jobDetailScreenJobDefaultTitle},
     {screens::jobTemplates, &AppLocalizations::jobsTemplatesTitle},
     {screens::jobsHome, &AppLocalizations::jobsHomeTitle},
-    {screens::languageSettings, &AppLocalizations::settingsLanguageTitle},
     {screens::manageConsents, &AppLocalizations::settingsRowPrivacy},
     {screens::mcpMarketplace, &AppLocalizations::integrationsAddIntegration},
     {screens::newApiKey, &AppLocalizations::developerNewKeyTitle},

@@ -3,6 +3,7 @@
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/navigation/screens.h"
 #include "clientcore/features/settings/about_screen.h"
+#include "clientcore/features/settings/language_settings_screen.h"
 #include "clientcore/features/settings/settings_screen.h"
 
 namespace velmora {
@@ -13,6 +14,11 @@ void registerSettingsScreens(ScreenRegistry& registry) {
     return Gtk::make_managed<SettingsScreen>(container.read(i18n::screenLocalizationsProvider),
                                              RouteContext(router, state), container);
   });
+  registry.add(
+      screens::languageSettings, [&container](engine::Router& router, const engine::RouterState& state) {
+        return Gtk::make_managed<LanguageSettingsScreen>(container.read(i18n::screenLocalizationsProvider),
+                                                         RouteContext(router, state), container);
+      });
   registry.add(screens::about, [&container](engine::Router& router, const engine::RouterState& state) {
     return Gtk::make_managed<AboutScreen>(container.read(i18n::screenLocalizationsProvider),
                                           RouteContext(router, state));

@@ -88,6 +88,17 @@ i18n::Locale uiLanguage(const i18n::AppLocaleState& state) {
   return i18n::nearestSupportedLocale(state.effective());
 }
 
+i18n::Locale systemLanguage(const i18n::AppLocaleState& state) {
+  return i18n::nearestSupportedLocale(state.forced ? *state.forced : state.deviceLocale);
+}
+
+std::string accountTagForChoice(const std::optional<i18n::Locale>& choice,
+                                const i18n::AppLocaleState& applied) {
+  if (applied.forced) return i18n::nearestSupportedLocale(*applied.forced).tag();
+  if (choice) return choice->tag();
+  return uiLanguage(applied).tag();
+}
+
 std::string accountLanguageSubtitle(const AppLocalizations& texts, const BasicProfile& profile) {
   if (!profile.locale || profile.locale->empty()) return texts.settingsSubtitleAccountLanguageNotSet();
   const std::optional<i18n::Locale> locale = profile.accountLocale();

@@ -43,6 +43,13 @@ std::optional<std::string> englishLanguageName(std::string_view tag);
 // The language the screens speak, as one of the selectable languages: the forced locale, else the chosen
 // one, else the device's, matched onto the list.
 i18n::Locale uiLanguage(const i18n::AppLocaleState& state);
+// The language "System default" stands for: the forced locale, else the device's, onto the list.
+i18n::Locale systemLanguage(const i18n::AppLocaleState& state);
+// The tag the language page sends to the account for a choice (nothing: follow the system), given the
+// state after the choice was applied: the chosen language, or the language the screens now speak.
+std::string accountTagForChoice(const std::optional<i18n::Locale>& choice,
+                                const i18n::AppLocaleState& applied);
+
 // "Not set" without an account language, else its native name.
 std::string accountLanguageSubtitle(const AppLocalizations& texts, const BasicProfile& profile);
 // The hub offers "Use <UI language>" when the account has no language or another one (by tag: "pt-BR" and

@@ -36,18 +36,23 @@ namespace velmora::testing {
 class SecurityScreensTest : public ::testing::Test {
  protected:
   // `locale`: the catalog the screens show (the text direction is the test's to set before). `more` registers
-  // further screens beside the security ones; the pictures go to build/screenshots/<folder>/.
+  // further screens beside the security ones, `extra` overrides more providers; the pictures go to
+  // build/screenshots/<folder>/.
   explicit SecurityScreensTest(const std::string& locale = "en", std::string folder = "security",
-                               const std::function<void(ScreenRegistry&)>& more = {})
+                               const std::function<void(ScreenRegistry&)>& more = {},
+                               std::vector<engine::Override> extra = {})
       : folder_(std::move(folder)),
         texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))),
-        wired(service, {engine::overrideWithValue(apiClientSettingsProvider,
-                                                  std::make_shared<const ApiClientSettings>(
-                                                      ApiClientSettings{service.baseUrl() + "/api/v1"})),
-                        engine::overrideWithValue(securityClipboardProvider, clipboard),
-                        engine::overrideWithValue(i18n::screenLocalizationsProvider, texts),
-                        engine::overrideWithValue(
-                            urlLauncherProvider, std::shared_ptr<engine::platform::UrlLauncher>(launcher))}) {
+        wired(
+            service,
+            withExtra(std::move(extra),
+                      {engine::overrideWithValue(apiClientSettingsProvider,
+                                                 std::make_shared<const ApiClientSettings>(
+                                                     ApiClientSettings{service.baseUrl() + "/api/v1"})),
+                       engine::overrideWithValue(securityClipboardProvider, clipboard),
+                       engine::overrideWithValue(i18n::screenLocalizationsProvider, texts),
+                       engine::overrideWithValue(
+                           urlLauncherProvider, std::shared_ptr<engine::platform::UrlLauncher>(launcher))})) {
     session_.set(true);
     auto screens = std::make_shared<ScreenRegistry>(wired.container);
     registerSecurityScreens(*screens);
@@ -64,6 +69,12 @@ class SecurityScreensTest : public ::testing::Test {
     frame_.takeDown();
     wired.routes.reset();
     router.reset();
+  }
+
+  static std::vector<engine::Override> withExtra(std::vector<engine::Override> extra,
+                                                 std::vector<engine::Override> base) {
+    for (engine::Override& one : extra) base.push_back(std::move(one));
+    return base;
   }
 
   void settle() { frame_.settle(); }

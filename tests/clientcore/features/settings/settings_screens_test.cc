@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "clientcore/core/i18n/locale_provider.h"
 #include "clientcore/core/i18n/text_direction.h"
 #include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/providers/theme_mode_notifier.h"
@@ -18,7 +19,9 @@
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/features/settings/about_screen.h"
 #include "clientcore/features/settings/settings_screen.h"
+#include "engine/platform/json_preferences.h"
 #include "tests/clientcore/features/security/security_screen_fixture.h"
+#include "tests/support/test_environment.h"
 
 namespace velmora {
 namespace {
@@ -43,10 +46,30 @@ json demoProfile() {
           {"locale", "en"}};
 }
 
+// The locale state's sources in the tests: no forced locale, a device that speaks English, and preferences of
+// their own (a restart reads them again).
+i18n::LocaleSources englishDevice() {
+  return i18n::LocaleSources{
+      .forcedLocale = std::nullopt,
+      .deviceLocales = [] { return std::vector<i18n::Locale>{i18n::parseLocaleTag("en")}; },
+      .channel = {}};
+}
+
+std::vector<engine::Override> localeOverrides() {
+  auto preferences = std::make_shared<engine::platform::JsonPreferences>(testing::makeTempDir("locale"));
+  return {engine::overrideWithValue(i18n::localeDependenciesProvider,
+                                    std::make_shared<const i18n::LocaleDependencies>(
+                                        i18n::LocaleDependencies{preferences, englishDevice()}))};
+}
+
 class SettingsScreensTest : public testing::SecurityScreensTest {
  protected:
   explicit SettingsScreensTest(const std::string& locale = "en")
-      : SecurityScreensTest(locale, "profile", registerSettingsScreens) {}
+      : SecurityScreensTest(locale, "profile", registerSettingsScreens, localeOverrides()) {}
+
+  engine::platform::Preferences& localePreferences() {
+    return *wired.container.read(i18n::localeDependenciesProvider)->preferences;
+  }
 
   // Serves `profile` (a copy each time, so a test may change it between loads).
   void serveProfile(const json& profile) {
@@ -349,6 +372,52 @@ TEST_F(SettingsHubJapanese, Pictures) {
   openHub();
   waitFor([&] { return !subtitleOf("settings.hub.voicemail").empty(); });
   pictures("settings-hub-ja");
+}
+
+class LanguageSettings : public SettingsScreensTest {};
+
+TEST_F(LanguageSettings, AChoiceSwitchesTheAppAndTheAccountAndOutlivesARestart) {
+  serveProfile(demoProfile());
+  open("/settings/language");
+  ASSERT_NE(byName("settings.language"), nullptr);
+  EXPECT_TRUE(tile("settings.language.system")->target().selectedState().value_or(false));
+  EXPECT_EQ(subtitleOf("settings.language.system"), "English");
+  EXPECT_EQ(subtitleOf("settings.language.de"), "German");
+  EXPECT_EQ(subtitleOf("settings.language.en"), "");
+  pictures("language", true);
+
+  // Two quick taps: only the first is applied.
+  auto* first = dynamic_cast<widgets::TapTarget*>(byName("settings.language.pt-BR"));
+  auto* second = dynamic_cast<widgets::TapTarget*>(byName("settings.language.zh-Hans"));
+  ASSERT_TRUE(first && second);
+  first->tap();
+  second->tap();
+  waitFor([&] { return !requestsTo("POST", "/api/v1/me/profile").empty(); });
+  waitFor([&] { return tile("settings.language.pt-BR")->target().selectedState().value_or(false); });
+  std::vector<RecordedRequest> sent = requestsTo("POST", "/api/v1/me/profile");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].json(), (json{{"locale", "pt-BR"}}));
+  EXPECT_EQ(wired.container.read(i18n::localeProvider).locale->tag(), "pt-BR");
+
+  // The next start reads the choice back.
+  i18n::LocaleController restarted(&localePreferences(), englishDevice());
+  restarted.load();
+  ASSERT_TRUE(restarted.state().locale.has_value());
+  EXPECT_EQ(restarted.state().locale->tag(), "pt-BR");
+
+  // Following the system again sends the language the screens now speak; a refused copy keeps the device's
+  // choice and says nothing.
+  service.onPost("/api/v1/me/profile", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"error", "down"}}, 500);
+  });
+  tapName("settings.language.system");
+  waitFor([&] { return requestsTo("POST", "/api/v1/me/profile").size() == 2; });
+  sent = requestsTo("POST", "/api/v1/me/profile");
+  EXPECT_EQ(sent[1].json(), (json{{"locale", "en"}}));
+  settle();
+  EXPECT_FALSE(wired.container.read(i18n::localeProvider).locale.has_value());
+  EXPECT_TRUE(notices().empty());
+  waitFor([&] { return tile("settings.language.system")->target().selectedState().value_or(false); });
 }
 
 class About : public SettingsScreensTest {};
