@@ -9,7 +9,7 @@ namespace velmora {
 namespace {
 
 // Each screen with the catalog text its page is titled with, as the screen itself will title it.
-constexpr std::array<UnbuiltScreen, 36> kUnbuilt = {{
+constexpr std::array<UnbuiltScreen, 35> kUnbuilt = {{
     {screens::actions, &AppLocalizations::activityViewOutcomes, true},
     {screens::addContact, &AppLocalizations::contactNewTitle},
     {screens::aiChat, &AppLocalizations::profileBundleAiChatIncluded},
@@ -37,7 +37,6 @@ constexpr std::array<UnbuiltScreen, 36> kUnbuilt = {{
     {screens::manageConsents, &AppLocalizations::settingsRowPrivacy},
     {screens::mcpMarketplace, &AppLocalizations::integrationsAddIntegration},
     {screens::newApiKey, &AppLocalizations::developerNewKeyTitle},
-    {screens::notificationSettings, &AppLocalizations::settingsRowNotifications},
     {screens::outlookCalendarSelection,
      &AppLocalizations::settingsOutlookcalendarselectionscreenSelectOutlookCalendars},
     {screens::phone, &AppLocalizations::glassNavigationRailPhone, true},

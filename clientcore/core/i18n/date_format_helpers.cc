@@ -4,6 +4,8 @@
 #include <unicode/smpdtfmt.h>
 #include <unicode/ures.h>
 
+#include <chrono>
+#include <memory>
 #include <unordered_map>
 
 #include "clientcore/core/i18n/default_formatting_locale.h"
@@ -95,6 +97,22 @@ std::string formatTime(TimePoint time, bool use24h, std::optional<std::string_vi
 
 std::string formatClockTime(const FormatScope& scope, TimePoint time) {
   return formatTime(time, scope.use24h, localeTagOf(scope));
+}
+
+std::string formatTimeOfDay(const FormatScope& scope, int hour, int minute) {
+  // Today at that hour in the zone the formatters use, so the clock reads exactly the hour and minute.
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(status));
+  if (U_FAILURE(status) || !calendar) return {};
+  calendar->set(UCAL_HOUR_OF_DAY, hour);
+  calendar->set(UCAL_MINUTE, minute);
+  calendar->set(UCAL_SECOND, 0);
+  calendar->set(UCAL_MILLISECOND, 0);
+  const UDate at = calendar->getTime(status);
+  if (U_FAILURE(status)) return {};
+  const TimePoint time{
+      std::chrono::duration_cast<TimePoint::duration>(std::chrono::duration<double, std::milli>(at))};
+  return formatClockTime(scope, time);
 }
 
 std::string formatShortDate(TimePoint time, std::optional<std::string_view> tag) {

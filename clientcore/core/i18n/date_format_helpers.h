@@ -29,6 +29,8 @@ bool hasExactLocaleData(const std::string& name);
 
 std::string formatTime(TimePoint time, bool use24h, std::optional<std::string_view> tag = std::nullopt);
 std::string formatClockTime(const FormatScope& scope, TimePoint time);
+// A time of day on the clock (no date, no zone), "07:05" or "7:05 AM" as formatClockTime writes it.
+std::string formatTimeOfDay(const FormatScope& scope, int hour, int minute);
 std::string formatShortDate(TimePoint time, std::optional<std::string_view> tag = std::nullopt);
 std::string formatShortDateWithYear(TimePoint time, std::optional<std::string_view> tag = std::nullopt);
 std::string formatShortDateWithWeekday(TimePoint time, std::optional<std::string_view> tag = std::nullopt);

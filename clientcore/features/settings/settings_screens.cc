@@ -4,6 +4,7 @@
 #include "clientcore/core/navigation/screens.h"
 #include "clientcore/features/settings/about_screen.h"
 #include "clientcore/features/settings/language_settings_screen.h"
+#include "clientcore/features/settings/notification_settings_screen.h"
 #include "clientcore/features/settings/settings_screen.h"
 
 namespace velmora {
@@ -18,6 +19,11 @@ void registerSettingsScreens(ScreenRegistry& registry) {
       screens::languageSettings, [&container](engine::Router& router, const engine::RouterState& state) {
         return Gtk::make_managed<LanguageSettingsScreen>(container.read(i18n::screenLocalizationsProvider),
                                                          RouteContext(router, state), container);
+      });
+  registry.add(
+      screens::notificationSettings, [&container](engine::Router& router, const engine::RouterState& state) {
+        return Gtk::make_managed<NotificationSettingsScreen>(
+            container.read(i18n::screenLocalizationsProvider), RouteContext(router, state), container);
       });
   registry.add(screens::about, [&container](engine::Router& router, const engine::RouterState& state) {
     return Gtk::make_managed<AboutScreen>(container.read(i18n::screenLocalizationsProvider),

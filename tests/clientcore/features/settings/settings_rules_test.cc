@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/features/settings/state/notification_settings_rules.h"
 
 namespace velmora::settings {
 namespace {
@@ -100,6 +101,36 @@ TEST(SettingsRules, RefusedDeletion) {
   EXPECT_EQ(deletionBlockedAnswer("active_subscription"), DeletionBlockedAnswer::cancelSubscriptionFirst);
   EXPECT_EQ(deletionBlockedAnswer("credits_remaining"), DeletionBlockedAnswer::confirmCreditLoss);
   EXPECT_EQ(deletionBlockedAnswer("legal_hold"), DeletionBlockedAnswer::reportError);
+}
+
+TEST(NotificationSettingsRules, QuietHoursTimes) {
+  struct Case {
+    const char* stored;
+    QuietTime parsed;
+  };
+  for (const Case& c : {Case{"", {22, 0}}, Case{"2200", {22, 0}}, Case{"7:5", {7, 5}}, Case{"07:30", {7, 30}},
+                        Case{"xx:15", {22, 15}}, Case{"23:yy", {23, 0}}, Case{"06:45:00", {6, 45}}}) {
+    SCOPED_TRACE(c.stored);
+    EXPECT_EQ(parseQuietTime(c.stored), c.parsed);
+  }
+  EXPECT_EQ(quietTimeText({7, 5}), "07:05");
+  EXPECT_EQ(quietTimeText({23, 59}), "23:59");
+}
+
+TEST(NotificationSettingsRules, SwitchesShowMutesInvertedAndPendingValuesFirst) {
+  BasicProfile profile;
+  profile.muteCallNotifications = true;
+  PendingValues pending;
+  const NotificationSwitch& calls = notificationTypeSwitches()[0];
+  EXPECT_EQ(calls.key, "mute_call_notifications");
+  EXPECT_FALSE(switchPosition(calls, profile, pending));
+  EXPECT_TRUE(storedFor(calls, false));
+  pending["mute_call_notifications"] = false;
+  EXPECT_TRUE(switchPosition(calls, profile, pending));
+  // Quiet hours are stored as shown.
+  EXPECT_FALSE(switchPosition(quietHoursSwitch(), profile, pending));
+  EXPECT_TRUE(storedFor(quietHoursSwitch(), true));
+  ASSERT_EQ(notificationTypeSwitches().size(), 6u);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "clientcore/core/i18n/locale_provider.h"
 #include "clientcore/core/i18n/text_direction.h"
+#include "clientcore/core/platform/local_time_zone_provider.h"
 #include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/providers/theme_mode_notifier.h"
 #include "clientcore/core/widgets/app_list_tile.h"
@@ -55,11 +56,19 @@ i18n::LocaleSources englishDevice() {
       .channel = {}};
 }
 
+// The desktop's time zone in the tests.
+class BerlinTimeZone : public engine::platform::LocalTimeZone {
+ public:
+  std::string ianaName() const override { return "Europe/Berlin"; }
+};
+
 std::vector<engine::Override> localeOverrides() {
   auto preferences = std::make_shared<engine::platform::JsonPreferences>(testing::makeTempDir("locale"));
   return {engine::overrideWithValue(i18n::localeDependenciesProvider,
                                     std::make_shared<const i18n::LocaleDependencies>(
-                                        i18n::LocaleDependencies{preferences, englishDevice()}))};
+                                        i18n::LocaleDependencies{preferences, englishDevice()})),
+          engine::overrideWithValue(localTimeZoneProvider, std::shared_ptr<engine::platform::LocalTimeZone>(
+                                                               std::make_shared<BerlinTimeZone>()))};
 }
 
 class SettingsScreensTest : public testing::SecurityScreensTest {
@@ -418,6 +427,60 @@ TEST_F(LanguageSettings, AChoiceSwitchesTheAppAndTheAccountAndOutlivesARestart) 
   EXPECT_FALSE(wired.container.read(i18n::localeProvider).locale.has_value());
   EXPECT_TRUE(notices().empty());
   waitFor([&] { return tile("settings.language.system")->target().selectedState().value_or(false); });
+}
+
+class NotificationSettings : public SettingsScreensTest {};
+
+TEST_F(NotificationSettings, SwitchesSendOneKeyAndHoldUntilTheServiceAnswers) {
+  json profile = demoProfile();
+  profile["quiet_hours_start"] = "7:5";
+  profile["quiet_hours_end"] = "";
+  serveProfile(profile);
+  open("/settings/notifications");
+  waitFor([&] { return byName("settings.notifications.mute-all-notifications") != nullptr; });
+  EXPECT_NE(byName("settings.notifications.mute-call-notifications"), nullptr);
+  EXPECT_TRUE(tile("settings.notifications.mute-all-notifications")->switchView()->get_active());
+  pictures("notifications");
+
+  // Muting everything hides the kinds at once; the switch waits for the answer, a refusal brings them back.
+  service.onPost("/api/v1/me/profile", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"error", "Try later"}}, 500).delay(std::chrono::milliseconds(300));
+  });
+  tapName("settings.notifications.mute-all-notifications");
+  EXPECT_EQ(byName("settings.notifications.mute-call-notifications"), nullptr);
+  EXPECT_FALSE(tile("settings.notifications.mute-all-notifications")->target().enabled());
+  waitFor([&] { return requestsTo("POST", "/api/v1/me/profile").size() == 1; });
+  EXPECT_EQ(requestsTo("POST", "/api/v1/me/profile")[0].json(), (json{{"mute_all_notifications", true}}));
+  waitFor([&] { return byName("settings.notifications.mute-call-notifications") != nullptr; });
+  EXPECT_TRUE(tile("settings.notifications.mute-all-notifications")->switchView()->get_active());
+  EXPECT_TRUE(tile("settings.notifications.mute-all-notifications")->target().enabled());
+
+  // Quiet hours for an account without a zone carry the desktop's; the times show once on.
+  serveProfile(profile);
+  service.clearRequests();
+  tapName("settings.notifications.quiet-hours-enabled");
+  waitFor([&] { return byName("settings.notifications.quiet-hours-start") != nullptr; });
+  waitFor([&] { return tile("settings.notifications.quiet-hours-enabled")->target().enabled(); });
+  ASSERT_EQ(requestsTo("POST", "/api/v1/me/profile").size(), 1u);
+  EXPECT_EQ(requestsTo("POST", "/api/v1/me/profile")[0].json(),
+            (json{{"quiet_hours_enabled", true}, {"timezone", "Europe/Berlin"}}));
+  // "7:05 AM" in English (ICU puts a narrow space before the day period).
+  EXPECT_FALSE(testing::findAll(screen(), [](Gtk::Widget& w) {
+                 auto* label = dynamic_cast<Gtk::Label*>(&w);
+                 return label && label->get_text().raw().rfind("7:05", 0) == 0;
+               }).empty());
+  EXPECT_TRUE(showsText("Not set"));
+  screenshots("notifications-quiet-hours");
+
+  // With a zone on the account only the flag goes.
+  profile_["timezone"] = "America/New_York";
+  profile_["quiet_hours_enabled"] = false;
+  wired.container.invalidate(profileProvider);
+  waitFor([&] { return byName("settings.notifications.quiet-hours-start") == nullptr; });
+  service.clearRequests();
+  tapName("settings.notifications.quiet-hours-enabled");
+  waitFor([&] { return requestsTo("POST", "/api/v1/me/profile").size() == 1; });
+  EXPECT_EQ(requestsTo("POST", "/api/v1/me/profile")[0].json(), (json{{"quiet_hours_enabled", true}}));
 }
 
 class About : public SettingsScreensTest {};
