@@ -9,7 +9,7 @@ namespace velmora {
 namespace {
 
 // Each screen with the catalog text its page is titled with, as the screen itself will title it.
-constexpr std::array<UnbuiltScreen, 35> kUnbuilt = {{
+constexpr std::array<UnbuiltScreen, 34> kUnbuilt = {{
     {screens::actions, &AppLocalizations::activityViewOutcomes, true},
     {screens::addContact, &AppLocalizations::contactNewTitle},
     {screens::aiChat, &AppLocalizations::profileBundleAiChatIncluded},
@@ -24,8 +24,6 @@ constexpr std::array<UnbuiltScreen, 35> kUnbuilt = {{
     {screens::dashboard, &AppLocalizations::dashboardScreenConversationsTitle, true},
     {screens::dataExport, &AppLocalizations::dataExportTitle},
     {screens::developer, &AppLocalizations::settingsRowDeveloper},
-    {screens::deviceNotificationSettings,
-     &AppLocalizations::settingsDevicenotificationsettingsscreenDeviceNotifications},
     {screens::editCategories, &AppLocalizations::dashboardEditcategoriesscreenEditCategories},
     {screens::editJobTemplate, &AppLocalizations::jobsEditTemplate},
     {screens::firstRunStart, &AppLocalizations::firstRunPrimaryHeading},

@@ -3,6 +3,7 @@
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/navigation/screens.h"
 #include "clientcore/features/settings/about_screen.h"
+#include "clientcore/features/settings/device_notification_settings_screen.h"
 #include "clientcore/features/settings/language_settings_screen.h"
 #include "clientcore/features/settings/notification_settings_screen.h"
 #include "clientcore/features/settings/settings_screen.h"
@@ -25,6 +26,11 @@ void registerSettingsScreens(ScreenRegistry& registry) {
         return Gtk::make_managed<NotificationSettingsScreen>(
             container.read(i18n::screenLocalizationsProvider), RouteContext(router, state), container);
       });
+  registry.add(screens::deviceNotificationSettings, [&container](engine::Router& router,
+                                                                 const engine::RouterState& state) {
+    return Gtk::make_managed<DeviceNotificationSettingsScreen>(
+        container.read(i18n::screenLocalizationsProvider), RouteContext(router, state), container);
+  });
   registry.add(screens::about, [&container](engine::Router& router, const engine::RouterState& state) {
     return Gtk::make_managed<AboutScreen>(container.read(i18n::screenLocalizationsProvider),
                                           RouteContext(router, state));

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/features/settings/state/device_notification_rules.h"
 #include "clientcore/features/settings/state/notification_settings_rules.h"
+#include "engine/json/json_reader.h"
 
 namespace velmora::settings {
 namespace {
@@ -131,6 +133,35 @@ TEST(NotificationSettingsRules, SwitchesShowMutesInvertedAndPendingValuesFirst) 
   EXPECT_FALSE(switchPosition(quietHoursSwitch(), profile, pending));
   EXPECT_TRUE(storedFor(quietHoursSwitch(), true));
   ASSERT_EQ(notificationTypeSwitches().size(), 6u);
+}
+
+TEST(DeviceNotificationRules, ListsActiveDevicesCurrentFirstThenNewest) {
+  using nlohmann::json;
+  const json answer = {
+      {"devices",
+       {{{"device_id", "old"}, {"active", true}, {"last_login", "2024-01-01"}},
+        {{"device_id", "gone"}, {"active", false}, {"last_login", "2025-06-01"}},
+        {{"device_id", "quiet"}, {"active", "true"}},
+        {{"device_id", "never"}, {"active", true}},
+        {{"device_id", "new"}, {"active", true}, {"last_login", "2025-01-01"}},
+        {{"device_id", "this"}, {"active", true}, {"is_current", true}, {"last_login", "2020"}}}}};
+  std::vector<std::string> order;
+  for (const json& device : listedDevices(answer)) order.push_back(device["device_id"]);
+  EXPECT_EQ(order, (std::vector<std::string>{"this", "new", "old", "never"}));
+  for (const json& bad : {json::object(), json{{"devices", "none"}}, json{{"devices", {1}}}}) {
+    EXPECT_THROW(listedDevices(bad), engine::JsonDecodeError) << bad.dump();
+  }
+}
+
+TEST(DeviceNotificationRules, NamesADevice) {
+  using nlohmann::json;
+  const AppLocalizations& t = english();
+  EXPECT_EQ(deviceTitle(t, json{{"platform", "linux"}}), "Linux device");
+  EXPECT_EQ(deviceTitle(t, json{{"platform", "linux"}, {"device_name", "Work laptop"}}), "Work laptop");
+  EXPECT_EQ(deviceSubtitle(t, json{{"platform", "linux"}}), "Linux");
+  EXPECT_EQ(deviceSubtitle(t, json{{"platform", "linux"}, {"is_current", true}}), "Linux · This device");
+  EXPECT_EQ(platformLabel(t, "iOS"), "Unknown");
+  EXPECT_EQ(platformLabel(t, "macos"), "macOS");
 }
 
 }  // namespace

@@ -483,6 +483,46 @@ TEST_F(NotificationSettings, SwitchesSendOneKeyAndHoldUntilTheServiceAnswers) {
   EXPECT_EQ(requestsTo("POST", "/api/v1/me/profile")[0].json(), (json{{"quiet_hours_enabled", true}}));
 }
 
+class DeviceNotifications : public SettingsScreensTest {};
+
+TEST_F(DeviceNotifications, MutesOneDeviceAndKeepsTheListThroughAFailedRefresh) {
+  serveProfile(demoProfile());
+  int status = 200;
+  serveUnlessFailing("/api/v1/me/devices", status, [] {
+    return json{{"devices",
+                 {{{"device_id", "d-2"},
+                   {"platform", "ios"},
+                   {"device_name", "Ada’s phone"},
+                   {"active", true},
+                   {"last_login", "2025-05-01"}},
+                  {{"device_id", "d-1"}, {"platform", "linux"}, {"active", true}, {"is_current", true}},
+                  {{"device_id", "d-3"}, {"platform", "web"}, {"active", false}}}}};
+  });
+  open("/settings/device-notifications");
+  waitFor([&] { return byName("settings.device-notifications.d-1") != nullptr; });
+  EXPECT_EQ(byName("settings.device-notifications.d-3"), nullptr);
+  EXPECT_EQ(subtitleOf("settings.device-notifications.d-1"), "Linux · This device");
+  EXPECT_TRUE(showsText("Linux device"));
+  pictures("device-notifications");
+
+  service.onPatch("/api/v1/me/devices/d-2/notifications", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"error", "down"}}, 500).delay(std::chrono::milliseconds(200));
+  });
+  tapName("settings.device-notifications.d-2");
+  EXPECT_FALSE(tile("settings.device-notifications.d-2")->switchView()->get_active());
+  EXPECT_FALSE(tile("settings.device-notifications.d-2")->target().enabled());
+  waitFor([&] { return tile("settings.device-notifications.d-2")->target().enabled(); });
+  ASSERT_EQ(requestsTo("PATCH", "/api/v1/me/devices/d-2/notifications").size(), 1u);
+  EXPECT_EQ(requestsTo("PATCH", "/api/v1/me/devices/d-2/notifications")[0].json(), (json{{"muted", true}}));
+  EXPECT_TRUE(tile("settings.device-notifications.d-2")->switchView()->get_active());
+
+  // A failed refresh keeps the list under the error.
+  status = 503;
+  clickName("settings.device-notifications.refresh");
+  waitFor([&] { return showsText("Couldn’t load your devices"); });
+  EXPECT_NE(byName("settings.device-notifications.d-1"), nullptr);
+}
+
 class About : public SettingsScreensTest {};
 
 TEST_F(About, ShowsNameAndVersionAndOpensTheLicences) {
