@@ -9,7 +9,7 @@ namespace velmora {
 namespace {
 
 // Each screen with the catalog text its page is titled with, as the screen itself will title it.
-constexpr std::array<UnbuiltScreen, 34> kUnbuilt = {{
+constexpr std::array<UnbuiltScreen, 33> kUnbuilt = {{
     {screens::actions, &AppLocalizations::activityViewOutcomes, true},
     {screens::addContact, &AppLocalizations::contactNewTitle},
     {screens::aiChat, &AppLocalizations::profileBundleAiChatIncluded},
@@ -22,7 +22,6 @@ constexpr std::array<UnbuiltScreen, 34> kUnbuilt = {{
     {screens::conversationDetail, &AppLocalizations::conversationDetailTitleFallback},
     {screens::createJob, &AppLocalizations::actionsFabNewCampaign},
     {screens::dashboard, &AppLocalizations::dashboardScreenConversationsTitle, true},
-    {screens::dataExport, &AppLocalizations::dataExportTitle},
     {screens::developer, &AppLocalizations::settingsRowDeveloper},
     {screens::editCategories, &AppLocalizations::dashboardEditcategoriesscreenEditCategories},
     {screens::editJobTemplate, &AppLocalizations::jobsEditTemplate},

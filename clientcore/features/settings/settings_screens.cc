@@ -3,6 +3,7 @@
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/navigation/screens.h"
 #include "clientcore/features/settings/about_screen.h"
+#include "clientcore/features/settings/data_export_screen.h"
 #include "clientcore/features/settings/device_notification_settings_screen.h"
 #include "clientcore/features/settings/language_settings_screen.h"
 #include "clientcore/features/settings/notification_settings_screen.h"
@@ -30,6 +31,10 @@ void registerSettingsScreens(ScreenRegistry& registry) {
                                                                  const engine::RouterState& state) {
     return Gtk::make_managed<DeviceNotificationSettingsScreen>(
         container.read(i18n::screenLocalizationsProvider), RouteContext(router, state), container);
+  });
+  registry.add(screens::dataExport, [&container](engine::Router& router, const engine::RouterState& state) {
+    return Gtk::make_managed<DataExportScreen>(container.read(i18n::screenLocalizationsProvider),
+                                               RouteContext(router, state), container);
   });
   registry.add(screens::about, [&container](engine::Router& router, const engine::RouterState& state) {
     return Gtk::make_managed<AboutScreen>(container.read(i18n::screenLocalizationsProvider),

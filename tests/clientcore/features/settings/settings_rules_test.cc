@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/features/settings/state/data_export_rules.h"
 #include "clientcore/features/settings/state/device_notification_rules.h"
 #include "clientcore/features/settings/state/notification_settings_rules.h"
 #include "engine/json/json_reader.h"
@@ -162,6 +164,29 @@ TEST(DeviceNotificationRules, NamesADevice) {
   EXPECT_EQ(deviceSubtitle(t, json{{"platform", "linux"}, {"is_current", true}}), "Linux · This device");
   EXPECT_EQ(platformLabel(t, "iOS"), "Unknown");
   EXPECT_EQ(platformLabel(t, "macos"), "macOS");
+}
+
+TEST(DataExportRules, StatusesAndDownloadLinks) {
+  using nlohmann::json;
+  EXPECT_EQ(exportStatusOf(json::array()), ExportStatus::none);
+  EXPECT_EQ(exportStatusOf(json{{"status", "processing"}}), ExportStatus::processing);
+  EXPECT_EQ(exportStatusOf(json{{"status", "expired"}}), ExportStatus::expired);
+  EXPECT_THROW(exportStatusOf(json{{"status", "queued"}}), FormatError);
+  EXPECT_THROW(exportStatusOf(json::object()), FormatError);
+
+  const char* service = "https://api.velmora.test/api/v1";
+  struct Case {
+    const char* url;
+    bool opened;
+  };
+  for (const Case& c : {Case{"https://api.velmora.test/exports/a.zip?sig=1", true},
+                        Case{"HTTPS://API.velmora.test/exports/a.zip", true},
+                        Case{"http://api.velmora.test/exports/a.zip", false},
+                        Case{"https://api.velmora.test.evil.example/a.zip", false},
+                        Case{"https://user@api.velmora.test/a.zip", false}, Case{"file:///etc/passwd", false},
+                        Case{"/exports/a.zip", false}, Case{"", false}}) {
+    EXPECT_EQ(isServiceDownloadLink(c.url, service), c.opened) << c.url;
+  }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/features/settings/about_screen.h"
+#include "clientcore/features/settings/data_export_screen.h"
 #include "clientcore/features/settings/settings_screen.h"
 #include "engine/platform/json_preferences.h"
 #include "tests/clientcore/features/security/security_screen_fixture.h"
@@ -521,6 +522,118 @@ TEST_F(DeviceNotifications, MutesOneDeviceAndKeepsTheListThroughAFailedRefresh) 
   clickName("settings.device-notifications.refresh");
   waitFor([&] { return showsText("Couldn’t load your devices"); });
   EXPECT_NE(byName("settings.device-notifications.d-1"), nullptr);
+}
+
+class DataExport : public SettingsScreensTest {
+ protected:
+  // Serves the export's status from `status_` ("" fails the read).
+  void serveStatus() {
+    service.onGet("/api/v1/auth/account/data-export/status",
+                  [this](const RecordedRequest&, FakeReply& reply) {
+                    if (status_.empty()) {
+                      reply.json({{"error", "down"}}, 503);
+                    } else {
+                      reply.json({{"status", status_}});
+                    }
+                  });
+  }
+  std::size_t statusReads() { return requestsTo("GET", "/api/v1/auth/account/data-export/status").size(); }
+  std::string status_ = "none";
+};
+
+TEST_F(DataExport, RequestsPollsWhilePreparingAndRecoversFromAFailedRead) {
+  serveProfile(demoProfile());
+  serveStatus();
+  service.onPost("/api/v1/auth/account/data-export", [this](const RecordedRequest&, FakeReply& reply) {
+    status_ = "processing";
+    reply.json({{"status", "processing"}});
+  });
+  open("/legal/data-export");
+  waitFor([&] { return showsText("Request export"); });
+  pictures("data-export");
+  clickName("settings.data-export.action");
+  waitFor([&] {
+    return showsText("We’re preparing your export. This can take a while, and you can leave this screen.");
+  });
+  EXPECT_TRUE(noticed("Export requested"));
+  EXPECT_EQ(byName("settings.data-export.action"), nullptr);
+  screenshots("data-export-processing");
+
+  // Every 12 s a new read; a failed one shows the error and stops the reads until a retry.
+  const std::size_t before = statusReads();
+  clock.advance(DataExportScreen::kPollInterval);
+  waitFor([&] { return statusReads() == before + 1; });
+  status_.clear();
+  clock.advance(DataExportScreen::kPollInterval);
+  waitFor([&] { return showsText("Couldn’t check your export status"); });
+  const std::size_t failed = statusReads();
+  clock.advance(DataExportScreen::kPollInterval * 3);
+  settle();
+  EXPECT_EQ(statusReads(), failed);
+  status_ = "processing";
+  click(*testing::findButton(screen(), "Retry"));
+  waitFor([&] { return !showsText("Couldn’t check your export status"); });
+  status_ = "ready";
+  clock.advance(DataExportScreen::kPollInterval);
+  waitFor([&] { return showsText("Your export is ready"); });
+  screenshots("data-export-ready");
+}
+
+TEST_F(DataExport, OpensOnlyTheServicesOwnHttpsLinks) {
+  serveProfile(demoProfile());
+  status_ = "ready";
+  serveStatus();
+  const std::string serviceHost = "127.0.0.1";
+  struct Case {
+    std::string location;
+    json body;
+    bool opened;
+  };
+  const Case cases[] = {
+      {"https://" + serviceHost + "/exports/archive.zip?sig=abc", json::object(), true},
+      {"", json{{"download_url", "https://" + serviceHost + "/exports/b.zip"}}, true},
+      {"https://downloads.elsewhere.example/archive.zip", json::object(), false},
+      {"http://" + serviceHost + "/exports/archive.zip", json::object(), false},
+      {"", json::object(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.location + c.body.dump());
+    service.onGet("/api/v1/auth/account/data-export/download",
+                  [&c](const RecordedRequest&, FakeReply& reply) {
+                    if (!c.location.empty()) {
+                      reply.header("Location", c.location).json(c.body, 302);
+                    } else {
+                      reply.json(c.body);
+                    }
+                  });
+    const std::size_t launchedBefore = launcher->launched().size();
+    open("/legal/data-export");
+    waitFor([&] { return showsText("Download"); });
+    const std::size_t readsBefore = statusReads();
+    clickName("settings.data-export.action");
+    waitFor([&] { return !requestsTo("GET", "/api/v1/auth/account/data-export/download").empty(); });
+    settle();
+    if (c.opened) {
+      waitFor([&] { return launcher->launched().size() == launchedBefore + 1; });
+    } else {
+      waitFor([&] { return noticed("Couldn’t open the link. Try again."); });
+      EXPECT_EQ(launcher->launched().size(), launchedBefore);
+    }
+    if (c.location.empty() && !c.body.contains("download_url")) {
+      // No link at all: the status is read again, the link may have expired.
+      waitFor([&] { return statusReads() > readsBefore; });
+    }
+    service.clearRequests();
+  }
+}
+
+TEST_F(DataExport, AnUnknownStatusIsAFailedRead) {
+  serveProfile(demoProfile());
+  status_ = "queued";
+  serveStatus();
+  open("/legal/data-export");
+  waitFor([&] { return showsText("Couldn’t check your export status"); });
+  EXPECT_EQ(byName("settings.data-export.action"), nullptr);
 }
 
 class About : public SettingsScreensTest {};
