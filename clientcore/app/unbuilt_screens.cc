@@ -9,7 +9,7 @@ namespace velmora {
 namespace {
 
 // Each screen with the catalog text its page is titled with, as the screen itself will title it.
-constexpr std::array<UnbuiltScreen, 33> kUnbuilt = {{
+constexpr std::array<UnbuiltScreen, 32> kUnbuilt = {{
     {screens::actions, &AppLocalizations::activityViewOutcomes, true},
     {screens::addContact, &AppLocalizations::contactNewTitle},
     {screens::aiChat, &AppLocalizations::profileBundleAiChatIncluded},
@@ -31,7 +31,6 @@ constexpr std::array<UnbuiltScreen, 33> kUnbuilt = {{
     {screens::jobDetail, &AppLocalizations::jobDetailScreenJobDefaultTitle},
     {screens::jobTemplates, &AppLocalizations::jobsTemplatesTitle},
     {screens::jobsHome, &AppLocalizations::jobsHomeTitle},
-    {screens::manageConsents, &AppLocalizations::settingsRowPrivacy},
     {screens::mcpMarketplace, &AppLocalizations::integrationsAddIntegration},
     {screens::newApiKey, &AppLocalizations::developerNewKeyTitle},
     {screens::outlookCalendarSelection,

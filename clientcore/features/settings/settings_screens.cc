@@ -6,6 +6,7 @@
 #include "clientcore/features/settings/data_export_screen.h"
 #include "clientcore/features/settings/device_notification_settings_screen.h"
 #include "clientcore/features/settings/language_settings_screen.h"
+#include "clientcore/features/settings/manage_consents_screen.h"
 #include "clientcore/features/settings/notification_settings_screen.h"
 #include "clientcore/features/settings/settings_screen.h"
 
@@ -36,6 +37,11 @@ void registerSettingsScreens(ScreenRegistry& registry) {
     return Gtk::make_managed<DataExportScreen>(container.read(i18n::screenLocalizationsProvider),
                                                RouteContext(router, state), container);
   });
+  registry.add(
+      screens::manageConsents, [&container](engine::Router& router, const engine::RouterState& state) {
+        return Gtk::make_managed<ManageConsentsScreen>(container.read(i18n::screenLocalizationsProvider),
+                                                       RouteContext(router, state), container);
+      });
   registry.add(screens::about, [&container](engine::Router& router, const engine::RouterState& state) {
     return Gtk::make_managed<AboutScreen>(container.read(i18n::screenLocalizationsProvider),
                                           RouteContext(router, state));

@@ -28,7 +28,7 @@ namespace {
 
 TEST(UnbuiltScreens, EveryScreenHasATitleInEveryCatalog) {
   const std::span<const UnbuiltScreen> unbuilt = unbuiltScreens();
-  ASSERT_EQ(unbuilt.size(), 33u);
+  ASSERT_EQ(unbuilt.size(), 32u);
   ASSERT_EQ(i18n::toolkitLocales().size(), 16u);
   for (const i18n::Locale& locale : i18n::toolkitLocales()) {
     SCOPED_TRACE(locale.tag());
@@ -107,7 +107,7 @@ TEST(UnbuiltScreens, EachPageShowsItsTitleAndTheTabRootsHaveNoBack) {
       {"/jobs", screens::jobsHome, true},
       {"/job/J-7", screens::jobDetail, true},
       {"/conversation/c-1", screens::conversationDetail, true},
-      {"/legal/manage-consents", screens::manageConsents, true},
+      {"/settings/blocked-numbers", screens::blockedNumbers, true},
   };
   for (const int width : {1024, 420}) {
     PlaceholderWindow window(theme::ThemeMode::light, width);

@@ -7,6 +7,7 @@
 
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/features/settings/state/consent_list_rules.h"
 #include "clientcore/features/settings/state/data_export_rules.h"
 #include "clientcore/features/settings/state/device_notification_rules.h"
 #include "clientcore/features/settings/state/notification_settings_rules.h"
@@ -187,6 +188,29 @@ TEST(DataExportRules, StatusesAndDownloadLinks) {
                         Case{"/exports/a.zip", false}, Case{"", false}}) {
     EXPECT_EQ(isServiceDownloadLink(c.url, service), c.opened) << c.url;
   }
+}
+
+TEST(ConsentListRules, VersionsAndTheWithdrawalRecord) {
+  EXPECT_EQ(consentVersionText("2026-05-16", "en"), "May 16, 2026");
+  for (const char* asStored : {"18", "3", "2026-5-16", "2026-13-40", "v2026-05-16"}) {
+    EXPECT_EQ(consentVersionText(asStored, "en"), asStored);
+  }
+  BasicProfile profile;
+  profile.consents["biometric"] = ConsentEntry{.version = "2026-05-16",
+                                               .acceptedAt = utils::parseUtcInstant("2026-06-02T10:00:00Z"),
+                                               .withdrawnAt = std::nullopt};
+  profile.consents["eula"] =
+      ConsentEntry{.version = "", .acceptedAt = std::nullopt, .withdrawnAt = std::nullopt};
+  const std::vector<const ConsentRow*> listed = listedConsentRows(profile);
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0]->type, "biometric");
+  const nlohmann::json record = biometricWithdrawal(profile, *utils::parseUtcInstant("2026-07-01T08:00:00Z"));
+  EXPECT_EQ(record, (nlohmann::json{{"voice_recognition_enabled", false},
+                                    {"consents",
+                                     {{"biometric",
+                                       {{"version", "2026-05-16"},
+                                        {"accepted_at", "2026-06-02T10:00:00Z"},
+                                        {"withdrawn_at", "2026-07-01T08:00:00Z"}}}}}}));
 }
 
 }  // namespace

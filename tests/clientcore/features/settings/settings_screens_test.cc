@@ -87,8 +87,7 @@ class SettingsScreensTest : public testing::SecurityScreensTest {
     service.onGet("/api/v1/me/profile",
                   [this](const RecordedRequest&, FakeReply& reply) { reply.json(profile_); });
     service.onPost("/api/v1/me/profile", [this](const RecordedRequest& request, FakeReply& reply) {
-      const json body = request.json();
-      for (const auto& [key, value] : body.items()) profile_[key] = value;
+      profile_.merge_patch(request.json());
       reply.json(profile_);
     });
   }
@@ -99,6 +98,16 @@ class SettingsScreensTest : public testing::SecurityScreensTest {
       return byName("settings.hub") != nullptr && !requestsTo("GET", "/api/v1/me/profile").empty();
     });
     settle();
+  }
+
+  // Clicks the dialog's button `text` (the last button of that text: the dialog lies above the page).
+  void clickDialogButton(const std::string& text) {
+    std::vector<Gtk::Widget*> found = testing::findAll(screen(), [&](Gtk::Widget& w) {
+      auto* button = dynamic_cast<Gtk::Button*>(&w);
+      return button && reallyVisible(w) && testing::findByText(w, text) != nullptr;
+    });
+    ASSERT_FALSE(found.empty()) << text;
+    click(*found.back());
   }
 
   // Runs a row's action as a click would, wherever the row is scrolled to.
@@ -634,6 +643,81 @@ TEST_F(DataExport, AnUnknownStatusIsAFailedRead) {
   open("/legal/data-export");
   waitFor([&] { return showsText("Couldn’t check your export status"); });
   EXPECT_EQ(byName("settings.data-export.action"), nullptr);
+}
+
+class ManageConsents : public SettingsScreensTest {};
+
+json consent(const char* version, const char* acceptedAt, const char* withdrawnAt = nullptr) {
+  json entry{{"version", version}, {"accepted_at", acceptedAt}};
+  if (withdrawnAt) entry["withdrawn_at"] = withdrawnAt;
+  return entry;
+}
+
+TEST_F(ManageConsents, ListsTheHeldConsentsAndWithdrawsTheBiometricOne) {
+  json profile = demoProfile();
+  profile["voice_recognition_enabled"] = true;
+  profile["consents"] = {{"terms_of_service", consent("2026-05-16", "2026-06-01T10:00:00Z")},
+                         {"privacy_policy", consent("2026-05-16", "2026-06-01T10:00:00Z")},
+                         {"eula", consent("3", "2026-06-01T10:00:00Z")},
+                         {"ai_processing", consent("2026-05-16", "2026-06-01T10:00:00Z")},
+                         {"age_18_plus", consent("18", "2026-06-01T10:00:00Z")},
+                         {"outbound_calling", consent("", "2026-06-01T10:00:00Z")},
+                         {"biometric", consent("2026-05-16", "2026-06-02T10:00:00Z")}};
+  serveProfile(profile);
+  service.onDelete("/api/v1/me/voice-recognition/sample",
+                   [](const RecordedRequest&, FakeReply& reply) { reply.json(json::object()); });
+  open("/legal/manage-consents");
+  waitFor([&] { return byName("settings.consents.terms_of_service") != nullptr; });
+  EXPECT_EQ(subtitleOf("settings.consents.age_18_plus"), "Accepted Jun 1, 2026");
+  EXPECT_EQ(subtitleOf("settings.consents.eula"), "Accepted Jun 1, 2026 · Version 3");
+  EXPECT_EQ(subtitleOf("settings.consents.terms_of_service"), "Accepted Jun 1, 2026 · Version May 16, 2026");
+  EXPECT_EQ(byName("settings.consents.outbound_calling"), nullptr) << "an entry without a version";
+  EXPECT_EQ(byName("settings.consents.recording_responsibility"), nullptr);
+  ASSERT_NE(byName("settings.consents.withdraw"), nullptr);
+  pictures("consents");
+
+  // Documents open in the browser.
+  tapName("settings.consents.privacy_policy");
+  ASSERT_EQ(launcher->launched().size(), 1u);
+  EXPECT_NE(launcher->launched()[0].find("/legal/privacy"), std::string::npos);
+
+  // Cancelling sends nothing.
+  clickName("settings.consents.withdraw");
+  ASSERT_TRUE(showsText("Withdraw voice biometric consent?"));
+  click(*testing::findButton(screen(), "Cancel"));
+  EXPECT_TRUE(requestsTo("DELETE", "/api/v1/me/voice-recognition/sample").empty());
+
+  // Withdrawing deletes the sample and records the withdrawal on the account.
+  clickName("settings.consents.withdraw");
+  clickDialogButton("Withdraw consent");
+  waitFor([&] { return noticed("Voice biometric consent withdrawn"); });
+  ASSERT_EQ(requestsTo("DELETE", "/api/v1/me/voice-recognition/sample").size(), 1u);
+  const std::vector<RecordedRequest> updates = requestsTo("POST", "/api/v1/me/profile");
+  ASSERT_EQ(updates.size(), 1u);
+  const json body = updates[0].json();
+  EXPECT_EQ(body["voice_recognition_enabled"], false);
+  EXPECT_EQ(body["consents"]["biometric"]["version"], "2026-05-16");
+  EXPECT_EQ(body["consents"]["biometric"]["accepted_at"], "2026-06-02T10:00:00Z");
+  EXPECT_TRUE(body["consents"]["biometric"]["withdrawn_at"].is_string());
+  waitFor([&] { return byName("settings.consents.withdraw") == nullptr; });
+  EXPECT_EQ(subtitleOf("settings.consents.biometric").rfind("Withdrawn ", 0), 0u);
+}
+
+TEST_F(ManageConsents, AFailedSampleDeletionSendsNothingElse) {
+  json profile = demoProfile();
+  profile["consents"] = {{"biometric", consent("2026-05-16", "2026-06-02T10:00:00Z")}};
+  serveProfile(profile);
+  service.onDelete("/api/v1/me/voice-recognition/sample", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"error", "Not now"}}, 500);
+  });
+  open("/legal/manage-consents");
+  waitFor([&] { return byName("settings.consents.withdraw") != nullptr; });
+  clickName("settings.consents.withdraw");
+  clickDialogButton("Withdraw consent");
+  waitFor([&] { return !requestsTo("DELETE", "/api/v1/me/voice-recognition/sample").empty(); });
+  settle();
+  EXPECT_TRUE(requestsTo("POST", "/api/v1/me/profile").empty());
+  EXPECT_NE(byName("settings.consents.withdraw"), nullptr);
 }
 
 class About : public SettingsScreensTest {};
