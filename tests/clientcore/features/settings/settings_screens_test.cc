@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "clientcore/core/config/env.h"
 #include "clientcore/core/i18n/locale_provider.h"
 #include "clientcore/core/i18n/text_direction.h"
 #include "clientcore/core/platform/local_time_zone_provider.h"
@@ -365,6 +366,18 @@ TEST_F(SettingsHub, KeyboardAloneReachesAndOpensARow) {
   EXPECT_LT(at("settings.hub.launch-at-login"), at("settings.hub.delete-account"));
   key(GDK_KEY_Return);
   EXPECT_EQ(router->location(), "/settings/about");
+}
+
+TEST_F(SettingsHub, EmailSupportOpensTheMailProgramOrSaysWhereToWrite) {
+  serveProfile(demoProfile());
+  openHub();
+  const std::string address = Env::supportEmail();
+  tapName("settings.hub.help");
+  ASSERT_EQ(launcher->launched().size(), 1u);
+  EXPECT_EQ(launcher->launched()[0], "mailto:" + address);
+  launcher->failLaunchesWith("no mail program");
+  tapName("settings.hub.help");
+  waitFor([&] { return noticed("No email app is set up. Email us at " + address + "."); });
 }
 
 class SettingsHubArabic : public SettingsScreensTest {
