@@ -11,6 +11,7 @@
 #include "clientcore/features/profile/number_order_screens.h"
 #include "clientcore/features/profile/registered_numbers_screens.h"
 #include "clientcore/features/security/security_screens.h"
+#include "clientcore/features/settings/settings_screens.h"
 #include "clientcore/features/splash/splash_screens.h"
 
 namespace velmora {
@@ -28,6 +29,7 @@ void registerFeatureScreens(ScreenRegistry& registry) {
   activity::registerActivityScreens(registry);
   registerNumbersSectionsScreens(registry);
   registerPlanTabScreens(registry);
+  registerSettingsScreens(registry);
 }
 
 }  // namespace velmora

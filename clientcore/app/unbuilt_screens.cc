@@ -9,8 +9,7 @@ namespace velmora {
 namespace {
 
 // Each screen with the catalog text its page is titled with, as the screen itself will title it.
-constexpr std::array<UnbuiltScreen, 34> kUnbuilt = {{
-    {screens::about, &AppLocalizations::settingsRowAbout},
+constexpr std::array<UnbuiltScreen, 27> kUnbuilt = {{
     {screens::actions, &AppLocalizations::activityViewOutcomes, true},
     {screens::addContact, &AppLocalizations::contactNewTitle},
     {screens::aiChat, &AppLocalizations::profileBundleAiChatIncluded},
@@ -23,24 +22,17 @@ constexpr std::array<UnbuiltScreen, 34> kUnbuilt = {{
     {screens::conversationDetail, &AppLocalizations::conversationDetailTitleFallback},
     {screens::createJob, &AppLocalizations::actionsFabNewCampaign},
     {screens::dashboard, &AppLocalizations::dashboardScreenConversationsTitle, true},
-    {screens::dataExport, &AppLocalizations::dataExportTitle},
-    {screens::deviceNotificationSettings,
-     &AppLocalizations::settingsDevicenotificationsettingsscreenDeviceNotifications},
     {screens::editCategories, &AppLocalizations::dashboardEditcategoriesscreenEditCategories},
     {screens::editJobTemplate, &AppLocalizations::jobsEditTemplate},
     {screens::firstRunStart, &AppLocalizations::firstRunPrimaryHeading},
     {screens::jobDetail, &AppLocalizations::jobDetailScreenJobDefaultTitle},
     {screens::jobTemplates, &AppLocalizations::jobsTemplatesTitle},
     {screens::jobsHome, &AppLocalizations::jobsHomeTitle},
-    {screens::languageSettings, &AppLocalizations::settingsLanguageTitle},
-    {screens::manageConsents, &AppLocalizations::settingsRowPrivacy},
-    {screens::notificationSettings, &AppLocalizations::settingsRowNotifications},
     {screens::outlookCalendarSelection,
      &AppLocalizations::settingsOutlookcalendarselectionscreenSelectOutlookCalendars},
     {screens::phone, &AppLocalizations::glassNavigationRailPhone, true},
     {screens::recordingSettings, &AppLocalizations::settingsRowAutoRecording},
     {screens::reminders, &AppLocalizations::settingsRowAutoReminders},
-    {screens::settings, &AppLocalizations::settingsTitle},
     {screens::smsConversation, &AppLocalizations::phoneScreenTabMessages},
     {screens::voiceRecognitionOnboarding, &AppLocalizations::onboardingVoiceRecognitionTitle},
     {screens::voiceRecognitionSettings,

@@ -4,6 +4,9 @@
 #include <unicode/smpdtfmt.h>
 #include <unicode/ures.h>
 
+#include <array>
+#include <chrono>
+#include <memory>
 #include <unordered_map>
 
 #include "clientcore/core/i18n/default_formatting_locale.h"
@@ -95,6 +98,36 @@ std::string formatTime(TimePoint time, bool use24h, std::optional<std::string_vi
 
 std::string formatClockTime(const FormatScope& scope, TimePoint time) {
   return formatTime(time, scope.use24h, localeTagOf(scope));
+}
+
+namespace {
+
+// The instant at which the formatters' zone reads that date (today without one) at that hour and minute.
+std::optional<TimePoint> localInstant(std::optional<std::array<int, 3>> date, int hour, int minute) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(status));
+  if (U_FAILURE(status) || !calendar) return std::nullopt;
+  if (date) calendar->set((*date)[0], (*date)[1] - 1, (*date)[2]);
+  calendar->set(UCAL_HOUR_OF_DAY, hour);
+  calendar->set(UCAL_MINUTE, minute);
+  calendar->set(UCAL_SECOND, 0);
+  calendar->set(UCAL_MILLISECOND, 0);
+  const UDate at = calendar->getTime(status);
+  if (U_FAILURE(status)) return std::nullopt;
+  return TimePoint{
+      std::chrono::duration_cast<TimePoint::duration>(std::chrono::duration<double, std::milli>(at))};
+}
+
+}  // namespace
+
+std::string formatTimeOfDay(const FormatScope& scope, int hour, int minute) {
+  const std::optional<TimePoint> time = localInstant(std::nullopt, hour, minute);
+  return time ? formatClockTime(scope, *time) : std::string();
+}
+
+std::string formatShortCivilDateWithYear(int year, int month, int day, std::optional<std::string_view> tag) {
+  const std::optional<TimePoint> time = localInstant(std::array<int, 3>{year, month, day}, 12, 0);
+  return time ? formatShortDateWithYear(*time, tag) : std::string();
 }
 
 std::string formatShortDate(TimePoint time, std::optional<std::string_view> tag) {

@@ -29,8 +29,13 @@ bool hasExactLocaleData(const std::string& name);
 
 std::string formatTime(TimePoint time, bool use24h, std::optional<std::string_view> tag = std::nullopt);
 std::string formatClockTime(const FormatScope& scope, TimePoint time);
+// A time of day on the clock (no date, no zone), "07:05" or "7:05 AM" as formatClockTime writes it.
+std::string formatTimeOfDay(const FormatScope& scope, int hour, int minute);
 std::string formatShortDate(TimePoint time, std::optional<std::string_view> tag = std::nullopt);
 std::string formatShortDateWithYear(TimePoint time, std::optional<std::string_view> tag = std::nullopt);
+// A calendar date (month 1 to 12) as formatShortDateWithYear writes that day, whatever the time zone.
+std::string formatShortCivilDateWithYear(int year, int month, int day,
+                                         std::optional<std::string_view> tag = std::nullopt);
 std::string formatShortDateWithWeekday(TimePoint time, std::optional<std::string_view> tag = std::nullopt);
 std::string formatShortDateTime(TimePoint time, bool use24h,
                                 std::optional<std::string_view> tag = std::nullopt);

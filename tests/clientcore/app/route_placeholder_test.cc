@@ -28,7 +28,7 @@ namespace {
 
 TEST(UnbuiltScreens, EveryScreenHasATitleInEveryCatalog) {
   const std::span<const UnbuiltScreen> unbuilt = unbuiltScreens();
-  ASSERT_EQ(unbuilt.size(), 34u);
+  ASSERT_EQ(unbuilt.size(), 27u);
   ASSERT_EQ(i18n::toolkitLocales().size(), 16u);
   for (const i18n::Locale& locale : i18n::toolkitLocales()) {
     SCOPED_TRACE(locale.tag());
@@ -102,12 +102,12 @@ TEST(UnbuiltScreens, EachPageShowsItsTitleAndTheTabRootsHaveNoBack) {
       {"/dashboard", screens::dashboard, false},
       {"/calendar", screens::calendar, false},
       {"/phone", screens::phone, false},
-      {"/settings", screens::settings, true},
-      {"/settings/about", screens::about, true},
+      {"/settings/reminders", screens::reminders, true},
+      {"/settings/developer", screens::developer, true},
       {"/jobs", screens::jobsHome, true},
       {"/job/J-7", screens::jobDetail, true},
       {"/conversation/c-1", screens::conversationDetail, true},
-      {"/legal/manage-consents", screens::manageConsents, true},
+      {"/settings/blocked-numbers", screens::blockedNumbers, true},
   };
   for (const int width : {1024, 420}) {
     PlaceholderWindow window(theme::ThemeMode::light, width);
@@ -152,13 +152,13 @@ TEST(UnbuiltScreens, Pictures) {
     const char* location;
     const char* name;
   } pictures[] = {
-      {"en", theme::ThemeMode::light, 1024, "/settings/about", "unbuilt-page-wide-light"},
-      {"en", theme::ThemeMode::dark, 1024, "/settings/about", "unbuilt-page-wide-dark"},
+      {"en", theme::ThemeMode::light, 1024, "/settings/reminders", "unbuilt-page-wide-light"},
+      {"en", theme::ThemeMode::dark, 1024, "/settings/reminders", "unbuilt-page-wide-dark"},
       {"en", theme::ThemeMode::light, 420, "/jobs", "unbuilt-page-compact-light"},
       {"en", theme::ThemeMode::dark, 420, "/jobs", "unbuilt-page-compact-dark"},
       {"en", theme::ThemeMode::light, 420, "/phone", "unbuilt-tab-compact-light"},
       {"en", theme::ThemeMode::dark, 1024, "/phone", "unbuilt-tab-wide-dark"},
-      {"ar", theme::ThemeMode::light, 1024, "/settings/about", "unbuilt-page-ar-wide-light"},
+      {"ar", theme::ThemeMode::light, 1024, "/settings/reminders", "unbuilt-page-ar-wide-light"},
       {"ar", theme::ThemeMode::dark, 420, "/phone", "unbuilt-tab-ar-compact-dark"},
   };
   for (const auto& picture : pictures) {

@@ -17,6 +17,7 @@
 #include "tests/support/dev_service/dev_account.h"
 #include "tests/support/dev_service/dev_log_batches.h"
 #include "tests/support/dev_service/dev_onboarding.h"
+#include "tests/support/dev_service/dev_settings.h"
 #include "tests/support/dev_service/dev_telemetry.h"
 #include "tests/support/fake_service/fake_service.h"
 
@@ -108,6 +109,7 @@ int main(int argc, char** argv) {
     FakeService service(options->port);
     DevAccount account(service, options->account);
     velmora::testing::serveDevReadiness(service, DevAccount::kApiPrefix, account.userId());
+    velmora::testing::serveDevDataExport(service, DevAccount::kApiPrefix);
     velmora::testing::serveLogBatches(service, options->account.announce);
     velmora::testing::serveDevTelemetry(service, options->account.announce);
     const DevAccountSettings& settings = account.settings();

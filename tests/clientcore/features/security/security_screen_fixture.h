@@ -35,19 +35,28 @@ namespace velmora::testing {
 
 class SecurityScreensTest : public ::testing::Test {
  protected:
-  // `locale`: the catalog the screens show (the text direction is the test's to set before).
-  explicit SecurityScreensTest(const std::string& locale = "en")
-      : texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))),
-        wired(service, {engine::overrideWithValue(apiClientSettingsProvider,
-                                                  std::make_shared<const ApiClientSettings>(
-                                                      ApiClientSettings{service.baseUrl() + "/api/v1"})),
-                        engine::overrideWithValue(securityClipboardProvider, clipboard),
-                        engine::overrideWithValue(i18n::screenLocalizationsProvider, texts),
-                        engine::overrideWithValue(
-                            urlLauncherProvider, std::shared_ptr<engine::platform::UrlLauncher>(launcher))}) {
+  // `locale`: the catalog the screens show (the text direction is the test's to set before). `more` registers
+  // further screens beside the security ones, `extra` overrides more providers; the pictures go to
+  // build/screenshots/<folder>/.
+  explicit SecurityScreensTest(const std::string& locale = "en", std::string folder = "security",
+                               const std::function<void(ScreenRegistry&)>& more = {},
+                               std::vector<engine::Override> extra = {})
+      : folder_(std::move(folder)),
+        texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))),
+        wired(
+            service,
+            withExtra(std::move(extra),
+                      {engine::overrideWithValue(apiClientSettingsProvider,
+                                                 std::make_shared<const ApiClientSettings>(
+                                                     ApiClientSettings{service.baseUrl() + "/api/v1"})),
+                       engine::overrideWithValue(securityClipboardProvider, clipboard),
+                       engine::overrideWithValue(i18n::screenLocalizationsProvider, texts),
+                       engine::overrideWithValue(
+                           urlLauncherProvider, std::shared_ptr<engine::platform::UrlLauncher>(launcher))})) {
     session_.set(true);
     auto screens = std::make_shared<ScreenRegistry>(wired.container);
     registerSecurityScreens(*screens);
+    if (more) more(*screens);
     router = std::shared_ptr<engine::Router>(makeAppRouter(
         AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
     wired.routeSessionEvents(*router);
@@ -60,6 +69,12 @@ class SecurityScreensTest : public ::testing::Test {
     frame_.takeDown();
     wired.routes.reset();
     router.reset();
+  }
+
+  static std::vector<engine::Override> withExtra(std::vector<engine::Override> extra,
+                                                 std::vector<engine::Override> base) {
+    for (engine::Override& one : extra) base.push_back(std::move(one));
+    return base;
   }
 
   void settle() { frame_.settle(); }
@@ -171,7 +186,7 @@ class SecurityScreensTest : public ::testing::Test {
 
   void setPalette(theme::ThemeMode mode) { frame_.setPalette(mode); }
 
-  void screenshot(const std::string& name) { frame_.screenshot("security", name); }
+  void screenshot(const std::string& name) { frame_.screenshot(folder_, name); }
 
   // Both palettes of what is on screen now.
   void screenshots(const std::string& name) {
@@ -213,6 +228,7 @@ class SecurityScreensTest : public ::testing::Test {
     }
   }
 
+  std::string folder_;
   // The engine clock of every timer the screens start (notifications, the clipboard's 60 s): it stands
   // still until a test advances it, so nothing leaves the screen while a test looks at it.
   engine::FakeClock clock;

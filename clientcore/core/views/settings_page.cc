@@ -1,4 +1,4 @@
-#include "clientcore/features/security/widgets/security_page.h"
+#include "clientcore/core/views/settings_page.h"
 
 #include <gtkmm/button.h>
 #include <gtkmm/scrolledwindow.h>
@@ -12,7 +12,7 @@
 
 namespace velmora {
 
-SecurityPage::SecurityPage(const AppLocalizations& texts, RouteContext context, const std::string& title,
+SettingsPage::SettingsPage(const AppLocalizations& texts, RouteContext context, const std::string& title,
                            std::string automationId, std::function<void()> onRefresh)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL), context_(std::move(context)), onRefresh_(std::move(onRefresh)) {
   widgets::setAutomationId(*this, automationId);
@@ -62,7 +62,7 @@ SecurityPage::SecurityPage(const AppLocalizations& texts, RouteContext context, 
   pack_start(*background, Gtk::PACK_EXPAND_WIDGET);
 }
 
-bool SecurityPage::on_key_press_event(GdkEventKey* event) {
+bool SettingsPage::on_key_press_event(GdkEventKey* event) {
   if (onRefresh_ && event->keyval == GDK_KEY_F5) {
     onRefresh_();
     return true;
@@ -70,11 +70,11 @@ bool SecurityPage::on_key_press_event(GdkEventKey* event) {
   return Gtk::Box::on_key_press_event(event);
 }
 
-void SecurityPage::leave(std::optional<std::string> fallback) {
+void SettingsPage::leave(std::optional<std::string> fallback) {
   BackNavigation::popOrGo(context_, std::move(fallback));
 }
 
-void SecurityPage::clearColumn() {
+void SettingsPage::clearColumn() {
   // Destroying a managed child takes it out of the column and frees it.
   for (Gtk::Widget* child : column_.get_children()) gtk_widget_destroy(child->gobj());
 }

@@ -1,0 +1,220 @@
+#include "clientcore/features/settings/data_export_screen.h"
+
+#include <glibmm/main.h>
+#include <gtkmm/label.h>
+
+#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/auth/auth_service_provider.h"
+#include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/platform/platform_service_providers.h"
+#include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/views/api_error_notifications.h"
+#include "clientcore/core/views/recovery_error_view.h"
+#include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/busy_button.h"
+#include "clientcore/core/widgets/glyph.h"
+#include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/core/widgets/skeletons/shimmer_loading.h"
+#include "clientcore/core/widgets/skeletons/skeleton_shapes.h"
+#include "engine/async/settle.h"
+#include "engine/async/spawn.h"
+
+namespace velmora {
+
+namespace {
+
+using settings::ExportStatus;
+
+constexpr std::string_view kLogger = "DataExport";
+
+Gtk::Label* paragraph(const std::string& text, std::optional<theme::TextRole> role = std::nullopt) {
+  auto* label = Gtk::make_managed<Gtk::Label>(text);
+  label->set_xalign(0);
+  label->set_line_wrap(true);
+  label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+  if (role) theme::applyTextRole(*label, *role);
+  return label;
+}
+
+}  // namespace
+
+DataExportScreen::DataExportScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
+                                   engine::ProviderContainer& container)
+    : SettingsPage(*texts, context, texts->dataExportTitle(), "settings.data-export"),
+      texts_(std::move(texts)),
+      auth_(container.read(authServiceProvider)),
+      launcher_(container.read(urlLauncherProvider)),
+      serviceBaseUrl_(container.read(apiClientSettingsProvider)->baseUrl) {
+  column().set_spacing(20);
+  Gtk::Label* intro = paragraph(texts_->dataExportIntro(), theme::TextRole::bodyLarge);
+  intro->set_margin_top(8);
+  column().pack_start(*intro, Gtk::PACK_SHRINK);
+  column().pack_start(body_, Gtk::PACK_SHRINK);
+  render();
+  show_all();
+  startLoad();
+}
+
+void DataExportScreen::startLoad() { engine::spawn(loadStatus(), alive_, "data export status"); }
+
+engine::Task<void> DataExportScreen::loadStatus() {
+  loading_ = !status_;
+  loadError_ = nullptr;
+  renderSoon();
+  engine::Task<nlohmann::json> reading = auth_->getDataExportStatus();
+  engine::JobOutcome<nlohmann::json> answer = co_await engine::settle(std::move(reading));
+  std::exception_ptr failure = answer.error();
+  if (!failure) {
+    try {
+      status_ = settings::exportStatusOf(answer.value());
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  loading_ = false;
+  loadError_ = failure;
+  if (status_ == ExportStatus::processing && !loadError_) {
+    if (!poll_.running()) poll_.start(kPollInterval, [this] { startLoad(); });
+  } else {
+    poll_.stop();
+  }
+  renderSoon();
+}
+
+engine::Task<void> DataExportScreen::request() {
+  if (busy_) co_return;
+  busy_ = true;
+  renderSoon();
+  engine::Task<nlohmann::json> asking = auth_->requestDataExport();
+  const engine::JobOutcome<nlohmann::json> sent = co_await engine::settle(std::move(asking));
+  if (sent.failed()) {
+    widgets::showApiErrorNotification(*this, *texts_, sent.error());
+  } else {
+    widgets::AppNotificationOverlay::show(*this, texts_->dataExportRequested());
+  }
+  busy_ = false;
+  engine::Task<void> reading = loadStatus();
+  co_await std::move(reading);
+}
+
+engine::Task<void> DataExportScreen::download() {
+  if (busy_) co_return;
+  busy_ = true;
+  renderSoon();
+  engine::Task<std::optional<std::string>> asking = auth_->getDataExportDownloadUrl();
+  const engine::JobOutcome<std::optional<std::string>> link = co_await engine::settle(std::move(asking));
+  if (link.failed()) {
+    widgets::showApiErrorNotification(*this, *texts_, link.error());
+  } else if (!link.value() || link.value()->empty()) {
+    widgets::showLinkFailureNotification(*this, *texts_);
+    busy_ = false;
+    engine::Task<void> reading = loadStatus();
+    co_await std::move(reading);
+    co_return;
+  } else if (!settings::isServiceDownloadLink(*link.value(), serviceBaseUrl_) || !launcher_) {
+    // Only the service's own https address goes to the browser.
+    devLog("Refused a download link outside the service", kLogger, {.level = LogLevel::warn});
+    widgets::showLinkFailureNotification(*this, *texts_);
+  } else {
+    engine::Task<void> opening = launcher_->launch(*link.value());
+    const engine::JobOutcome<void> opened = co_await engine::settle(std::move(opening));
+    if (opened.failed()) widgets::showLinkFailureNotification(*this, *texts_);
+  }
+  busy_ = false;
+  renderSoon();
+}
+
+void DataExportScreen::renderSoon() {
+  // Rebuilt from the main loop: the button that was pressed may be what changed the state.
+  if (queuedRender_.connected()) return;
+  queuedRender_ = Glib::signal_idle().connect(sigc::mem_fun(*this, &DataExportScreen::renderQueued));
+}
+
+bool DataExportScreen::renderQueued() {
+  render();
+  return false;
+}
+
+void DataExportScreen::render() {
+  queuedRender_.disconnect();
+  const AppLocalizations& t = *texts_;
+  for (Gtk::Widget* child : body_.get_children()) gtk_widget_destroy(child->gobj());
+  body_.set_spacing(16);
+  if (loadError_) {
+    body_.pack_start(*Gtk::make_managed<widgets::RecoveryErrorView>(
+                         loadError_, [this] { startLoad(); }, t,
+                         widgets::RecoveryErrorOptions{.errorTitle = t.dataExportStatusLoadFailed(),
+                                                       .fallbackMessage = t.commonConnectionErrorRetry()}),
+                     Gtk::PACK_SHRINK);
+    body_.show_all();
+    return;
+  }
+  if (loading_) {
+    auto* bar = Gtk::make_managed<widgets::SkeletonLine>(180, 48, 24);
+    bar->set_halign(Gtk::ALIGN_START);
+    auto* shimmer = Gtk::make_managed<widgets::ShimmerLoading>(*bar);
+    widgets::setAutomationId(*shimmer, "settings.data-export.loading");
+    body_.pack_start(*shimmer, Gtk::PACK_SHRINK);
+    body_.show_all();
+    return;
+  }
+  if (!status_) return;
+
+  auto statusLine = [&](widgets::Glyph glyph, std::string_view colour, Gtk::Widget& text) {
+    auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
+    Gtk::Image* icon = widgets::makeGlyph(glyph, 24);
+    icon->get_style_context()->add_class(std::string(colour));
+    icon->set_valign(Gtk::ALIGN_START);
+    widgets::hideFromAssistiveTechnology(*icon);
+    line->pack_start(*icon, Gtk::PACK_SHRINK);
+    line->pack_start(text, Gtk::PACK_EXPAND_WIDGET);
+    widgets::markLiveRegion(*line);
+    widgets::setAutomationId(*line, "settings.data-export.status");
+    body_.pack_start(*line, Gtk::PACK_SHRINK);
+  };
+  std::optional<std::string> button;
+  bool downloads = false;
+  switch (*status_) {
+    case ExportStatus::processing:
+      statusLine(widgets::Glyph::clock, theme::css::kTextSecondary, *paragraph(t.dataExportProcessing()));
+      break;
+    case ExportStatus::ready: {
+      auto* text = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
+      text->pack_start(*paragraph(t.dataExportReadyTitle(), theme::TextRole::titleMedium), Gtk::PACK_SHRINK);
+      text->pack_start(*paragraph(t.dataExportReadyBody()), Gtk::PACK_SHRINK);
+      statusLine(widgets::Glyph::checkCircle, theme::css::kSuccessText, *text);
+      button = t.dataExportDownloadButton();
+      downloads = true;
+      break;
+    }
+    case ExportStatus::failed:
+      statusLine(widgets::Glyph::warningCircle, theme::css::kDangerText, *paragraph(t.dataExportFailed()));
+      button = t.commonRetry();
+      break;
+    case ExportStatus::expired: {
+      Gtk::Label* text = paragraph(t.dataExportExpired());
+      widgets::markLiveRegion(*text);
+      widgets::setAutomationId(*text, "settings.data-export.status");
+      body_.pack_start(*text, Gtk::PACK_SHRINK);
+      button = t.dataExportRequestButton();
+      break;
+    }
+    case ExportStatus::none:
+      button = t.dataExportRequestButton();
+      break;
+  }
+  if (button) {
+    auto* action = Gtk::make_managed<widgets::BusyButton>(*button, theme::css::kFilledButton);
+    action->setBusy(busy_);
+    action->set_sensitive(!busy_);
+    action->set_halign(Gtk::ALIGN_START);
+    widgets::setAutomationId(*action, "settings.data-export.action");
+    action->signal_clicked().connect(
+        [this, downloads] { engine::spawn(downloads ? download() : request(), alive_, "data export"); });
+    body_.pack_start(*action, Gtk::PACK_SHRINK);
+  }
+  body_.show_all();
+}
+
+}  // namespace velmora

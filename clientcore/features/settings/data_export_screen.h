@@ -1,0 +1,57 @@
+#pragma once
+
+// DataExportScreen: asks the service for an archive of the account's data and downloads it once prepared.
+// It shows the export's state as the service reports it, reads it again every 12 s while it is being
+// prepared (a failed read stops that until a retry), and hands a ready download to the desktop browser,
+// but only a link that is https on the service's own host; any other is refused and logged.
+
+#include <gtkmm/box.h>
+
+#include <exception>
+#include <memory>
+#include <optional>
+
+#include "clientcore/core/auth/auth_service.h"
+#include "clientcore/core/views/settings_page.h"
+#include "clientcore/features/settings/state/data_export_rules.h"
+#include "engine/async/alive_token.h"
+#include "engine/async/periodic_timer.h"
+#include "engine/async/task.h"
+#include "engine/platform/url_launcher.h"
+#include "engine/state/provider_container.h"
+
+namespace velmora {
+
+class DataExportScreen : public SettingsPage {
+ public:
+  static constexpr auto kPollInterval = std::chrono::seconds(12);
+
+  DataExportScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
+                   engine::ProviderContainer& container);
+
+  bool polling() const { return poll_.running(); }
+
+ private:
+  void render();
+  void renderSoon();
+  bool renderQueued();
+  void startLoad();
+  engine::Task<void> loadStatus();
+  engine::Task<void> request();
+  engine::Task<void> download();
+
+  std::shared_ptr<const AppLocalizations> texts_;
+  std::shared_ptr<AuthService> auth_;
+  std::shared_ptr<engine::platform::UrlLauncher> launcher_;
+  std::string serviceBaseUrl_;
+  std::optional<settings::ExportStatus> status_;
+  std::exception_ptr loadError_;
+  bool loading_ = true;
+  bool busy_ = false;
+  Gtk::Box body_{Gtk::ORIENTATION_VERTICAL};
+  engine::PeriodicTimer poll_;
+  sigc::connection queuedRender_;
+  engine::AliveToken alive_;
+};
+
+}  // namespace velmora

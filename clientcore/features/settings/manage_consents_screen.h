@@ -1,0 +1,47 @@
+#pragma once
+
+// ManageConsentsScreen: the agreements and consents the account holds, when each was accepted or withdrawn
+// and in which version, with their documents; the voice biometric consent can be withdrawn here. That
+// deletes the voice sample and records the withdrawal on the account in one profile update (recognition
+// off and the consent marked withdrawn). Everything shown comes from the profile as loaded.
+
+#include <gtkmm/box.h>
+
+#include <memory>
+
+#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/models/basic_profile.h"
+#include "clientcore/core/views/settings_page.h"
+#include "engine/async/alive_token.h"
+#include "engine/async/task.h"
+#include "engine/platform/url_launcher.h"
+#include "engine/state/async_value.h"
+#include "engine/state/provider_container.h"
+#include "engine/state/ref.h"
+
+namespace velmora {
+
+class ManageConsentsScreen : public SettingsPage {
+ public:
+  ManageConsentsScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
+                       engine::ProviderContainer& container);
+
+ private:
+  void render();
+  void renderSoon();
+  bool renderQueued();
+  engine::Task<void> withdrawBiometric();
+  engine::Task<void> openDocument(std::string url);
+
+  std::shared_ptr<const AppLocalizations> texts_;
+  engine::ProviderContainer& container_;
+  engine::Ref ref_;
+  std::shared_ptr<engine::platform::UrlLauncher> launcher_;
+  engine::AsyncValue<BasicProfile> profile_;
+  bool withdrawing_ = false;
+  Gtk::Box body_{Gtk::ORIENTATION_VERTICAL};
+  sigc::connection queuedRender_;
+  engine::AliveToken alive_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,485 @@
+#include "clientcore/features/settings/settings_screen.h"
+
+#include <glibmm/main.h>
+#include <gtkmm/spinner.h>
+
+#include "clientcore/core/adaptive/window_size_class.h"
+#include "clientcore/core/auth/api_client_provider.h"
+#include "clientcore/core/auth/auth_service_provider.h"
+#include "clientcore/core/config/env.h"
+#include "clientcore/core/errors/account_deletion_blocked_error.h"
+#include "clientcore/core/i18n/locale_provider.h"
+#include "clientcore/core/navigation/routes.h"
+#include "clientcore/core/platform/launch_at_login_service.h"
+#include "clientcore/core/platform/platform_service_providers.h"
+#include "clientcore/core/providers/account_providers.h"
+#include "clientcore/core/providers/theme_mode_notifier.h"
+#include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/views/api_error_notifications.h"
+#include "clientcore/core/views/recovery_error_view.h"
+#include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/app_card.h"
+#include "clientcore/core/widgets/app_dialogs.h"
+#include "clientcore/core/widgets/app_list_tile.h"
+#include "clientcore/core/widgets/app_section_header.h"
+#include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/features/settings/state/settings_rules.h"
+#include "engine/async/settle.h"
+#include "engine/async/spawn.h"
+#include "engine/state/view/watch_widget.h"
+
+namespace velmora {
+
+namespace {
+
+using widgets::AppListTile;
+using widgets::AppListTileOptions;
+using widgets::Glyph;
+
+// Empties a slot; destroying a managed child takes it out and frees it.
+void clearSlot(Gtk::Box& slot) {
+  for (Gtk::Widget* child : slot.get_children()) gtk_widget_destroy(child->gobj());
+}
+
+void fillSlot(Gtk::Box& slot, Gtk::Widget& content) {
+  clearSlot(slot);
+  slot.pack_start(content, Gtk::PACK_SHRINK);
+  slot.show_all();
+}
+
+AppListTile* row(const AppLocalizations& texts, const std::string& automationId, AppListTileOptions options) {
+  auto* tile = Gtk::make_managed<AppListTile>(texts, std::move(options));
+  widgets::setAutomationId(tile->target(), automationId);
+  return tile;
+}
+
+// A row that opens a page: icon, title, the status (or its pending placeholder) and a chevron.
+AppListTile* entryRow(const AppLocalizations& texts, const std::string& automationId, Glyph icon,
+                      std::string title, std::optional<std::string> subtitle, bool pending,
+                      std::function<void()> onTap) {
+  AppListTileOptions options{
+      .icon = icon, .title = std::move(title), .chevron = true, .onTap = std::move(onTap)};
+  if (pending) {
+    options.pendingSubtitle = texts.workflowChecking();
+  } else if (subtitle) {
+    options.subtitle = std::move(subtitle);
+    options.subtitleMaxLines = 1;
+  }
+  return row(texts, automationId, std::move(options));
+}
+
+Gtk::Spinner* smallSpinner() {
+  auto* spinner = Gtk::make_managed<Gtk::Spinner>();
+  spinner->set_size_request(16, 16);
+  spinner->start();
+  return spinner;
+}
+
+Gtk::Widget* section(const std::string& title, Gtk::Widget& content) {
+  auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  box->pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(title), Gtk::PACK_SHRINK);
+  box->pack_start(content, Gtk::PACK_SHRINK);
+  return box;
+}
+
+}  // namespace
+
+SettingsScreen::SettingsScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
+                               engine::ProviderContainer& container)
+    : SettingsPage(*texts, context, texts->settingsTitle(), "settings.hub"),
+      texts_(std::move(texts)),
+      container_(container),
+      ref_(container),
+      auth_(container.read(authServiceProvider)),
+      preferences_(container.read(preferencesProvider)),
+      profile_(engine::AsyncValue<BasicProfile>::loading()) {
+  const AppLocalizations& t = *texts_;
+  engine::Router& router = context.router();
+  auto push = [&router](std::string location) { return [&router, location] { router.push(location); }; };
+
+  if (preferences_) launchAtLogin_ = preferences_->getBool(kLaunchAtLoginKey).value_or(false);
+
+  Gtk::Box& box = column();
+  box.pack_start(*section(t.settingsSectionFeatures(), featuresSlot_), Gtk::PACK_SHRINK);
+  box.pack_start(*section(t.settingsScreenAppearanceSection(), appearanceSlot_), Gtk::PACK_SHRINK);
+  box.pack_start(*section(t.settingsScreenDesktopSection(), desktopSlot_), Gtk::PACK_SHRINK);
+  box.pack_start(*section(t.settingsSectionAccount(), accountSlot_), Gtk::PACK_SHRINK);
+
+  auto* preferences = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  preferences->pack_start(languageSlot_, Gtk::PACK_SHRINK);
+  preferences->pack_start(*Gtk::make_managed<widgets::AppSectionFooter>(t.settingsAccountLanguageHelper()),
+                          Gtk::PACK_SHRINK);
+  box.pack_start(*section(t.settingsSectionPreferences(), *preferences), Gtk::PACK_SHRINK);
+  box.pack_start(*section(t.settingsSectionPrivacy(), privacySlot_), Gtk::PACK_SHRINK);
+
+  auto* support = Gtk::make_managed<widgets::AppGroupedCard>(std::vector<Gtk::Widget*>{
+      row(t, "settings.hub.help",
+          {.icon = Glyph::lifebuoy,
+           .title = t.settingsRowHelp(),
+           .onTap = [this] { engine::spawn(emailSupport(), alive_, "email support"); },
+           .external = true}),
+      entryRow(t, "settings.hub.about", Glyph::info, t.settingsRowAbout(), std::nullopt, false,
+               push(std::string(routes::settingsAbout.str()))),
+  });
+  box.pack_start(*section(t.settingsSectionSupport(), *support), Gtk::PACK_SHRINK);
+
+  engine::watchWidget(ref_, profileProvider, GTK_WIDGET(gobj()),
+                      [this](const engine::AsyncValue<BasicProfile>& value) {
+                        profile_ = value;
+                        renderSoon();
+                      });
+  engine::watchWidget(ref_, themeModeProvider, GTK_WIDGET(gobj()),
+                      [this](const AppThemeMode&) { renderSoon(); });
+  engine::watchWidget(ref_, i18n::localeProvider, GTK_WIDGET(gobj()),
+                      [this](const i18n::AppLocaleState& state) {
+                        locale_ = state;
+                        renderSoon();
+                      });
+  renderChangingRows();
+  signal_size_allocate().connect([this](Gtk::Allocation&) { updateSignOutVisibility(); }, false);
+  show_all();
+  updateSignOutVisibility();
+}
+
+void SettingsScreen::renderFeatures() {
+  const AppLocalizations& t = *texts_;
+  engine::Router& router = routeContext().router();
+  auto push = [&router](RoutePath location) { return [&router, location] { router.push(location); }; };
+  const BasicProfile* profile = profile_.valueOrNull();
+  const bool pending = !profile && !profile_.hasError();
+  auto status = [&](std::string (*rule)(const AppLocalizations&, const BasicProfile&)) {
+    return profile ? std::optional<std::string>(rule(t, *profile)) : std::nullopt;
+  };
+
+  auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+  if (profile_.hasError() && !profile) {
+    content->pack_start(*Gtk::make_managed<widgets::RecoveryErrorView>(
+                            profile_.error(), [this] { container_.invalidate(profileProvider); }, t,
+                            widgets::RecoveryErrorOptions{.errorTitle = t.settingsProfileLoadFailed()}),
+                        Gtk::PACK_SHRINK);
+  }
+  auto* card = Gtk::make_managed<widgets::AppGroupedCard>(std::vector<Gtk::Widget*>{
+      entryRow(t, "settings.hub.voicemail", Glyph::voicemail, t.settingsRowVoicemail(),
+               status(settings::voicemailStatus), pending, push(routes::settingsVoicemail)),
+      entryRow(t, "settings.hub.voice-recognition", Glyph::microphone,
+               t.settingsVoicerecognitionsettingsscreenEnableVoiceRecognition(),
+               status(settings::voiceRecognitionStatus), pending, push(routes::settingsVoiceRecognition)),
+      entryRow(t, "settings.hub.reminders", Glyph::bell, t.settingsRowAutoReminders(),
+               status(settings::remindersStatus), pending, push(routes::settingsReminders)),
+      entryRow(t, "settings.hub.recording", Glyph::record, t.settingsRowAutoRecording(),
+               status(settings::recordingStatus), pending, push(routes::settingsRecording)),
+      entryRow(t, "settings.hub.ai-voice", Glyph::sparkle, t.settingsRowAiVoice(),
+               profile ? settings::aiSelectionSubtitle(*profile) : std::nullopt, pending,
+               push(routes::settingsAiVoice)),
+      entryRow(t, "settings.hub.assistant-tools", Glyph::wrench, t.integrationToolsAssistantRow(),
+               std::nullopt, false, push(routes::settingsAssistantTools)),
+      entryRow(t, "settings.hub.integrations", Glyph::plugs, t.mcpServersTitle(),
+               status(settings::integrationsStatus), pending, push(routes::settingsIntegrations)),
+      entryRow(t, "settings.hub.receptionist", Glyph::robot, t.firstRunCapabilityAiReceptionist(),
+               std::nullopt, false, push(routes::inboundAgents)),
+  });
+  content->pack_start(*card, Gtk::PACK_SHRINK);
+  fillSlot(featuresSlot_, *content);
+}
+
+void SettingsScreen::renderAppearance() {
+  const AppLocalizations& t = *texts_;
+  const AppThemeMode current = container_.read(themeModeProvider);
+  struct Choice {
+    AppThemeMode mode;
+    std::string title;
+    const char* id;
+  };
+  std::vector<Gtk::Widget*> rows;
+  for (const Choice& choice : {Choice{AppThemeMode::system, t.settingsAppearanceSystem(), "system"},
+                               Choice{AppThemeMode::light, t.settingsAppearanceLight(), "light"},
+                               Choice{AppThemeMode::dark, t.settingsAppearanceDark(), "dark"}}) {
+    const bool selected = choice.mode == current;
+    Gtk::Widget* check = nullptr;
+    if (selected) {
+      Gtk::Image* glyph = widgets::makeGlyph(Glyph::check, 20);
+      glyph->get_style_context()->add_class(std::string(theme::css::kAccentText));
+      widgets::hideFromAssistiveTechnology(*glyph);
+      check = glyph;
+    }
+    const AppThemeMode mode = choice.mode;
+    auto* tile =
+        row(t, std::string("settings.hub.appearance.") + choice.id,
+            {.title = choice.title,
+             .trailing = check,
+             .onTap = [this, mode] { container_.read(themeModeProvider.notifier()).setThemeMode(mode); },
+             .selected = selected});
+    rows.push_back(tile);
+  }
+  fillSlot(appearanceSlot_, *Gtk::make_managed<widgets::AppGroupedCard>(rows, widgets::kDividerIndentPlain));
+}
+
+void SettingsScreen::renderLaunchAtLogin() {
+  const AppLocalizations& t = *texts_;
+  auto* tile = row(t, "settings.hub.launch-at-login",
+                   {.icon = Glyph::power,
+                    .title = t.settingsDesktopLaunchAtLogin(),
+                    .subtitle = t.settingsDesktopLaunchAtLoginSubtitle(),
+                    .switchValue = launchAtLogin_,
+                    .onSwitchChanged = [this](bool on) {
+                      engine::spawn(toggleLaunchAtLogin(on), alive_, "launch at login");
+                    }});
+  fillSlot(desktopSlot_, *Gtk::make_managed<widgets::AppGroupedCard>(std::vector<Gtk::Widget*>{tile}));
+}
+
+void SettingsScreen::renderAccount() {
+  const AppLocalizations& t = *texts_;
+  engine::Router& router = routeContext().router();
+  std::vector<Gtk::Widget*> rows{entryRow(t, "settings.hub.security", Glyph::shieldCheck,
+                                          t.settingsSectionSecurity(), std::nullopt, false,
+                                          [&router] { router.push(routes::settingsSecurity); })};
+  auto* signOut = row(t, "settings.hub.sign-out",
+                      {.icon = Glyph::signOut,
+                       .title = t.glassNavigationRailLogOut(),
+                       .trailing = loggingOut_ ? smallSpinner() : nullptr,
+                       .onTap = [this] { engine::spawn(this->signOut(), alive_, "sign out"); },
+                       .enabled = !loggingOut_ && !deleting_});
+  signOutRow_ = signOut;
+  rows.push_back(signOut);
+  fillSlot(accountSlot_, *Gtk::make_managed<widgets::AppGroupedCard>(rows));
+  updateSignOutVisibility();
+}
+
+void SettingsScreen::updateSignOutVisibility() {
+  if (!signOutRow_ || !get_window()) return;
+  const bool compact = adaptive::isCompact(*this);
+  if (signOutRow_->get_visible() == compact) return;
+  // The row and the divider above it.
+  Gtk::Widget* rows = signOutRow_->get_parent();
+  signOutRow_->set_visible(compact);
+  if (rows) {
+    std::vector<Gtk::Widget*> children = dynamic_cast<Gtk::Container*>(rows)->get_children();
+    for (std::size_t i = 1; i < children.size(); ++i) {
+      if (children[i] == signOutRow_) children[i - 1]->set_visible(compact);
+    }
+  }
+}
+
+void SettingsScreen::renderLanguageRows() {
+  const AppLocalizations& t = *texts_;
+  engine::Router& router = routeContext().router();
+  auto push = [&router](std::string location) { return [&router, location] { router.push(location); }; };
+  const BasicProfile* profile = profile_.valueOrNull();
+  const i18n::Locale ui = settings::uiLanguage(locale_);
+
+  std::vector<Gtk::Widget*> rows{
+      entryRow(t, "settings.hub.first-run", Glyph::squaresFour, t.settingsRowFirstRunPreferences(),
+               std::nullopt, false, push(routes::withQuery(routes::onboardingOutcomes, {{"edit", "1"}}))),
+      entryRow(t, "settings.hub.notifications", Glyph::bell, t.settingsRowNotifications(), std::nullopt,
+               false, push(std::string(routes::settingsNotifications.str()))),
+      // This desktop has no settings page of the application to open: the row answers with nothing.
+      entryRow(t, "settings.hub.permissions", Glyph::lock, t.settingsRowPermissions(), std::nullopt, false,
+               [] {}),
+      entryRow(t, "settings.hub.language", Glyph::translate, t.settingsLanguageTitle(), std::nullopt, false,
+               push(std::string(routes::settingsLanguage.str()))),
+  };
+  AppListTileOptions account{.icon = Glyph::globe, .title = t.settingsRowAccountLanguage()};
+  if (profile) {
+    account.subtitle = settings::accountLanguageSubtitle(t, *profile);
+  } else if (!profile_.hasError()) {
+    account.pendingSubtitle = t.workflowChecking();
+  }
+  rows.push_back(row(t, "settings.hub.account-language", std::move(account)));
+  if (profile && settings::offersAccountLanguage(*profile, ui)) {
+    rows.push_back(row(t, "settings.hub.account-language.use",
+                       {.title = t.settingsAccountLanguageUseButton(settings::nativeLanguageName(ui.tag())),
+                        .trailing = updatingLanguage_ ? smallSpinner() : nullptr,
+                        .onTap =
+                            [this] {
+                              if (updatingLanguage_) return;
+                              engine::spawn(useUiLanguageForAccount(), alive_, "account language");
+                            },
+                        .enabled = !updatingLanguage_}));
+  }
+  fillSlot(languageSlot_, *Gtk::make_managed<widgets::AppGroupedCard>(rows));
+}
+
+void SettingsScreen::renderPrivacy() {
+  const AppLocalizations& t = *texts_;
+  engine::Router& router = routeContext().router();
+  auto push = [&router](RoutePath location) { return [&router, location] { router.push(location); }; };
+  auto* card = Gtk::make_managed<widgets::AppGroupedCard>(std::vector<Gtk::Widget*>{
+      entryRow(t, "settings.hub.privacy", Glyph::shieldCheck, t.settingsRowPrivacy(), std::nullopt, false,
+               push(routes::legalManageConsents)),
+      entryRow(t, "settings.hub.blocked-numbers", Glyph::prohibit, t.settingsRowBlockedNumbers(),
+               std::nullopt, false, push(routes::settingsBlockedNumbers)),
+      entryRow(t, "settings.hub.data-export", Glyph::downloadSimple, t.dataExportTitle(), std::nullopt, false,
+               push(routes::legalDataExport)),
+      row(t, "settings.hub.delete-account",
+          {.icon = Glyph::trash,
+           .iconColor = widgets::ThemeColor::role(&theme::AppColors::danger),
+           .title = t.settingsActionDeleteAccount(),
+           .trailing = deleting_ ? smallSpinner() : nullptr,
+           .onTap = [this] { engine::spawn(deleteAccount(), alive_, "delete account"); },
+           .enabled = !loggingOut_ && !deleting_}),
+  });
+  fillSlot(privacySlot_, *card);
+}
+
+void SettingsScreen::renderSoon() {
+  // The rows are rebuilt from the main loop: a row's own tap or switch may be what changed the state.
+  if (queuedRender_.connected()) return;
+  queuedRender_ = Glib::signal_idle().connect(sigc::mem_fun(*this, &SettingsScreen::renderQueued));
+}
+
+bool SettingsScreen::renderQueued() {
+  renderChangingRows();
+  return false;
+}
+
+void SettingsScreen::renderChangingRows() {
+  queuedRender_.disconnect();
+  renderFeatures();
+  renderAppearance();
+  renderLaunchAtLogin();
+  renderAccount();
+  renderLanguageRows();
+  renderPrivacy();
+}
+
+engine::Task<void> SettingsScreen::toggleLaunchAtLogin(bool on) {
+  launchAtLogin_ = on;
+  renderSoon();
+  engine::Task<bool> change = on ? LaunchAtLoginService::enable() : LaunchAtLoginService::disable();
+  const engine::JobOutcome<bool> outcome = co_await engine::settle(std::move(change));
+  if (!outcome.failed() && outcome.value()) {
+    if (preferences_) preferences_->setBool(kLaunchAtLoginKey, on);
+    co_return;
+  }
+  launchAtLogin_ = !on;
+  renderSoon();
+  widgets::AppNotificationOverlay::show(*this, texts_->settingsLaunchAtLoginUpdateFailedGeneric(), true);
+}
+
+engine::Task<void> SettingsScreen::useUiLanguageForAccount() {
+  if (updatingLanguage_) co_return;
+  updatingLanguage_ = true;
+  renderSoon();
+  const std::string tag = settings::uiLanguage(locale_).tag();
+  std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
+  engine::Task<void> update = api->updateProfile(nlohmann::json{{"locale", tag}});
+  const engine::JobOutcome<void> sent = co_await engine::settle(std::move(update));
+  if (sent.failed()) {
+    updatingLanguage_ = false;
+    renderSoon();
+    widgets::showApiErrorNotification(*this, *texts_, sent.error(),
+                                      {.prefix = texts_->settingsAccountLanguageUpdateFailed()});
+    co_return;
+  }
+  container_.invalidate(profileProvider);
+  engine::Task<BasicProfile> reload = container_.future(profileProvider);
+  (void)co_await engine::settle(std::move(reload));
+  updatingLanguage_ = false;
+  renderSoon();
+}
+
+engine::Task<void> SettingsScreen::signOut() {
+  if (loggingOut_ || deleting_) co_return;
+  loggingOut_ = true;
+  renderSoon();
+  engine::Task<void> leaving = auth_->logout();
+  const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(leaving));
+  loggingOut_ = false;
+  if (outcome.failed()) {
+    renderSoon();
+    widgets::showApiErrorNotification(*this, *texts_, outcome.error());
+    co_return;
+  }
+  routeContext().router().go(routes::login);
+}
+
+engine::Task<void> SettingsScreen::deleteAccount() {
+  if (loggingOut_ || deleting_) co_return;
+  const AppLocalizations& t = *texts_;
+  const widgets::ModalContext modal{routeContext().router().rootNavigator(), texts_, *this};
+  engine::Task<bool> asking =
+      widgets::showAppConfirmDialog(modal, {.title = t.dialogDeleteAccountTitle(),
+                                            .message = t.dialogDeleteAccountBody(),
+                                            .confirmLabel = t.settingsActionDeleteAccount(),
+                                            .destructive = true});
+  if (!co_await std::move(asking)) co_return;
+  deleting_ = true;
+  renderSoon();
+  engine::Task<nlohmann::json> deleting = auth_->deleteAccount();
+  const engine::JobOutcome<nlohmann::json> outcome = co_await engine::settle(std::move(deleting));
+  deleting_ = false;
+  renderSoon();
+  if (!outcome.failed()) {
+    routeContext().router().go(routes::login);
+    co_return;
+  }
+  std::optional<settings::DeletionBlockedAnswer> answer;
+  std::int64_t balance = 0;
+  std::string message;
+  try {
+    std::rethrow_exception(outcome.error());
+  } catch (const AccountDeletionBlockedError& blocked) {
+    answer = settings::deletionBlockedAnswer(blocked.code());
+    balance = blocked.creditsBalance().value_or(0);
+    message = blocked.error();
+  } catch (...) {
+  }
+  if (!answer) {
+    widgets::showApiErrorNotification(*this, t, outcome.error());
+    co_return;
+  }
+  switch (*answer) {
+    case settings::DeletionBlockedAnswer::cancelSubscriptionFirst: {
+      engine::Task<void> notice = widgets::showAppNoticeDialog(
+          modal, t.dialogActiveSubscriptionTitle(), t.dialogActiveSubscriptionBody(), t.dialogActionOk());
+      co_await std::move(notice);
+      break;
+    }
+    case settings::DeletionBlockedAnswer::confirmCreditLoss: {
+      engine::Task<void> again = deleteWithCreditLoss(balance);
+      co_await std::move(again);
+      break;
+    }
+    case settings::DeletionBlockedAnswer::reportError:
+      widgets::AppNotificationOverlay::show(
+          *this,
+          t.settingsDeleteAccountFailed() + ". " + (message.empty() ? t.coreErrorUnexpected() : message),
+          true);
+      break;
+  }
+}
+
+engine::Task<void> SettingsScreen::deleteWithCreditLoss(std::int64_t balance) {
+  const AppLocalizations& t = *texts_;
+  const widgets::ModalContext modal{routeContext().router().rootNavigator(), texts_, *this};
+  engine::Task<bool> asking =
+      widgets::showAppConfirmDialog(modal, {.title = t.dialogPurchasedCreditsTitle(),
+                                            .message = t.dialogPurchasedCreditsBody(balance),
+                                            .confirmLabel = t.dialogActionDeleteAnyway(),
+                                            .destructive = true});
+  if (!co_await std::move(asking)) co_return;
+  deleting_ = true;
+  renderSoon();
+  engine::Task<nlohmann::json> deleting = auth_->deleteAccount(true);
+  const engine::JobOutcome<nlohmann::json> outcome = co_await engine::settle(std::move(deleting));
+  deleting_ = false;
+  renderSoon();
+  if (outcome.failed()) {
+    widgets::showApiErrorNotification(*this, t, outcome.error());
+    co_return;
+  }
+  routeContext().router().go(routes::login);
+}
+
+engine::Task<void> SettingsScreen::emailSupport() {
+  const std::string address = Env::supportEmail();
+  std::shared_ptr<engine::platform::UrlLauncher> launcher = container_.read(urlLauncherProvider);
+  bool opened = false;
+  if (launcher) {
+    engine::Task<void> launching = launcher->launch("mailto:" + address);
+    opened = !(co_await engine::settle(std::move(launching))).failed();
+  }
+  if (!opened) widgets::AppNotificationOverlay::show(*this, texts_->settingsHelpNoMailApp(address), true);
+}
+
+}  // namespace velmora

@@ -1,0 +1,79 @@
+#pragma once
+
+// SettingsScreen: the one entry to every preference and account page. Features with a one-line status each
+// (from the profile), the appearance and the desktop's "Open at login" changed in place, the account and
+// language rows, privacy and data (account deletion among them) and support. Every other row pushes its
+// page, so back returns here. Work that ends after the page closed changes nothing on it.
+
+#include <gtkmm/box.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "clientcore/core/auth/auth_service.h"
+#include "clientcore/core/i18n/app_locale_state.h"
+#include "clientcore/core/models/basic_profile.h"
+#include "clientcore/core/views/settings_page.h"
+#include "engine/async/alive_token.h"
+#include "engine/async/task.h"
+#include "engine/platform/preferences.h"
+#include "engine/state/async_value.h"
+#include "engine/state/provider_container.h"
+#include "engine/state/ref.h"
+
+namespace velmora {
+
+class SettingsScreen : public SettingsPage {
+ public:
+  static constexpr std::string_view kLaunchAtLoginKey = "launch_at_login_enabled";
+
+  SettingsScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
+                 engine::ProviderContainer& container);
+
+  bool launchAtLogin() const { return launchAtLogin_; }
+
+ private:
+  void renderFeatures();
+  void renderAppearance();
+  void renderLaunchAtLogin();
+  void renderAccount();
+  void renderLanguageRows();
+  void renderPrivacy();
+  void updateSignOutVisibility();
+  void renderSoon();
+  void renderChangingRows();
+  bool renderQueued();
+
+  engine::Task<void> toggleLaunchAtLogin(bool on);
+  engine::Task<void> useUiLanguageForAccount();
+  engine::Task<void> signOut();
+  engine::Task<void> deleteAccount();
+  engine::Task<void> deleteWithCreditLoss(std::int64_t balance);
+  engine::Task<void> emailSupport();
+
+  std::shared_ptr<const AppLocalizations> texts_;
+  engine::ProviderContainer& container_;
+  engine::Ref ref_;
+  std::shared_ptr<AuthService> auth_;
+  std::shared_ptr<engine::platform::Preferences> preferences_;
+  engine::AsyncValue<BasicProfile> profile_;
+  i18n::AppLocaleState locale_;
+
+  bool launchAtLogin_ = false;
+  bool loggingOut_ = false;
+  bool deleting_ = false;
+  bool updatingLanguage_ = false;
+  sigc::connection queuedRender_;
+
+  Gtk::Box featuresSlot_{Gtk::ORIENTATION_VERTICAL};
+  Gtk::Box appearanceSlot_{Gtk::ORIENTATION_VERTICAL};
+  Gtk::Box desktopSlot_{Gtk::ORIENTATION_VERTICAL};
+  Gtk::Box accountSlot_{Gtk::ORIENTATION_VERTICAL};
+  Gtk::Box languageSlot_{Gtk::ORIENTATION_VERTICAL};
+  Gtk::Box privacySlot_{Gtk::ORIENTATION_VERTICAL};
+  Gtk::Widget* signOutRow_ = nullptr;
+  engine::AliveToken alive_;
+};
+
+}  // namespace velmora
