@@ -395,8 +395,10 @@ engine::Task<void> VoIPService::placeCall(std::string destination, MakeCallOptio
     log("Starting WebRTC call");
     const std::optional<std::string> from =
         identity.empty() ? state().currentCallerId : std::optional<std::string>(identity);
-    const std::string callId = co_await calls_->startCall(internal ? std::nullopt : from, dial,
-                                                          options.inboundAgentId, options.jobTest);
+    // The task is built first: GCC 12 destroys argument temporaries inside a co_await expression twice.
+    engine::Task<std::string> starting =
+        calls_->startCall(internal ? std::nullopt : from, dial, options.inboundAgentId, options.jobTest);
+    const std::string callId = co_await std::move(starting);
     currentCallId_ = callId;
     currentDestination_ = destination;
     bool autoRecording = true;
