@@ -100,12 +100,14 @@ ActiveCallView::ActiveCallView(engine::ProviderContainer& container,
                                std::shared_ptr<VoIPService> voip)
     : container_(container), texts_(std::move(texts)), voip_(std::move(voip)) {
   const AppLocalizations& t = *texts_;
-  theme::setCssClass(*this, "background");
   widgets::setAutomationId(*this, "call.activeCall");
   set_can_focus(false);
 
   root_.set_orientation(Gtk::ORIENTATION_VERTICAL);
-  scroll_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  // The screen is opaque over the page under it.
+  theme::setCssClass(root_, "background");
+  // The content asks for no width of its own: the grid follows the screen's width instead of holding it.
+  scroll_.set_policy(Gtk::POLICY_EXTERNAL, Gtk::POLICY_AUTOMATIC);
   scroll_.set_vexpand(true);
   content_.set_orientation(Gtk::ORIENTATION_VERTICAL);
   content_.set_margin_top(16);
@@ -279,8 +281,10 @@ ActiveCallView::ActiveCallView(engine::ProviderContainer& container,
   picker_->show();
 
   // Every child's size is set; now follow the width (cells and the content's side inset).
-  content_.signal_size_allocate().connect([this](Gtk::Allocation& allocation) {
-    const int width = allocation.get_width();
+  // The screen's own width decides the grid (never the content's, which the grid itself holds wide).
+  signal_size_allocate().connect([this](Gtk::Allocation& allocation) {
+    const int inset = std::max(16, (allocation.get_width() - 600) / 2);
+    const int width = allocation.get_width() - 2 * inset;
     if (width == gridWidth_) return;
     Glib::signal_idle().connect_once([this, width, alive = alive_.weak()] {
       if (alive) layoutGrid(width);
