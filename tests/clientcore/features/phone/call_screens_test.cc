@@ -11,6 +11,7 @@
 
 #include "clientcore/app/live_event_dispatch.h"
 #include "clientcore/app/softphone_wiring.h"
+#include "clientcore/core/events/call_events.h"
 #include "clientcore/core/events/sse_service_provider.h"
 #include "clientcore/core/events/transcript_events.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
@@ -21,6 +22,7 @@
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/features/phone/active_call_view.h"
 #include "clientcore/features/phone/call_overlay.h"
+#include "clientcore/features/phone/widgets/call_waiting_banner.h"
 #include "clientcore/features/phone/widgets/live_transcript_view.h"
 #include "clientcore/features/phone/widgets/recording_consent_sheet.h"
 #include "clientcore/features/phone/widgets/recording_unavailable_banner.h"
@@ -319,6 +321,36 @@ TEST_F(CallScreensTest, TheSameCallDrivenByTheKeyboardAlone) {
   EXPECT_FALSE(view()->pickerOpen());
   frame.key(GDK_KEY_e, GDK_CONTROL_MASK);
   waitFor([&] { return view() == nullptr; }, "the screen to go");
+}
+
+TEST_F(CallScreensTest, AWaitingRingShowsItsBannerThatSilencesAndDeclinesIt) {
+  ASSERT_TRUE(voip);
+  connectPhoneCall();
+  // A second caller rings while the call goes on (the offer as the event stream delivers it).
+  const std::string ring = "waiting-1";
+  live::callEvents.publish(wired.container, live::WebRTCOffer{ring,
+                                                              {{"call_id", ring},
+                                                               {"sdp", "v=0"},
+                                                               {"caller_number", "+13125550199"},
+                                                               {"caller_name", "Sam Lee"}}});
+  waitFor([&] { return layer->waitingBanner() != nullptr; }, "the waiting call's banner");
+  ASSERT_NE(layer->waitingBanner(), nullptr);
+  calls::CallWaitingBanner& banner = *layer->waitingBanner();
+  EXPECT_EQ(banner.callId(), ring);
+  EXPECT_EQ(banner.nameText(), "Sam Lee");
+  EXPECT_EQ(banner.statusText(), texts->phoneSecondaryCallIncoming());
+  EXPECT_TRUE(banner.get_child_visible());
+  screenshots("call-waiting");
+  banner.quietButton().clicked();
+  frame.settle();
+  EXPECT_EQ(banner.statusText(), texts->phoneSecondaryCallIncomingQuieted());
+  EXPECT_FALSE(banner.quietButton().is_sensitive());
+  EXPECT_TRUE(banner.declineButton().is_sensitive());
+  banner.declineButton().clicked();
+  waitFor([&] { return layer->waitingBanner() == nullptr; }, "the banner to go");
+  // The call itself goes on.
+  EXPECT_EQ(state().status, VoIPCallStatus::connected);
+  EXPECT_NE(view(), nullptr);
 }
 
 class CallScreensInLanguagesTest : public CallScreensTest,
