@@ -34,8 +34,9 @@ enum class UserScopeSlot : std::size_t {
   selectedConversation,  // conversations: the selected conversation
   phoneLists,            // phone: messages, recents, contacts, contacts cache
   receptionists,         // AI receptionists: the receptionists, one by id or number, recording opt-outs
+  liveCalls,             // calls: the live transcripts of calls
 };
-inline constexpr std::size_t kUserScopeSlotCount = static_cast<std::size_t>(UserScopeSlot::receptionists) + 1;
+inline constexpr std::size_t kUserScopeSlotCount = static_cast<std::size_t>(UserScopeSlot::liveCalls) + 1;
 
 class UserScopedResets {
  public:

@@ -129,4 +129,8 @@ std::vector<engine::Subscription> routeLiveTranscriptEvents(engine::ProviderCont
   return routes;
 }
 
+void registerLiveCallResets(UserScopedResets& resets) {
+  resets.add(UserScopeSlot::liveCalls, {liveTranscriptProvider});
+}
+
 }  // namespace velmora

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "clientcore/core/auth/user_scoped_resets.h"
 #include "clientcore/core/models/transcript_tool_activity.h"
 #include "engine/async/subscription.h"
 #include "engine/state/notifier.h"
@@ -70,5 +71,8 @@ inline const engine::NotifierProvider<LiveTranscriptNotifier> liveTranscriptProv
 // Events without a usable "call_id" are dropped.
 [[nodiscard]] std::vector<engine::Subscription> routeLiveTranscriptEvents(
     engine::ProviderContainer& container);
+
+// The live transcripts are account data: dropped at every sign-in, in a slot of their own after the rest.
+void registerLiveCallResets(UserScopedResets& resets);
 
 }  // namespace velmora

@@ -122,6 +122,18 @@ TEST_F(LiveTranscriptTest, ToolActivitiesAreAnchoredAfterTheLastFinalTurn) {
   EXPECT_EQ((*of("c1")->activities)[1].afterTurnOrder(), 5);
 }
 
+TEST_F(LiveTranscriptTest, TheSignInResetDropsEveryTranscript) {
+  chunk({{"call_id", "c1"}, {"is_final", true}, {"turn_order", 1}, {"text", "the first account's"}});
+  ASSERT_TRUE(of("c1"));
+  UserScopedResets resets;
+  registerLiveCallResets(resets);
+  resetUserScopedProviders(container, resets);
+  EXPECT_TRUE(container.read(liveTranscriptProvider).empty());
+  // The events still reach the new notifier.
+  chunk({{"call_id", "c2"}, {"is_final", true}, {"turn_order", 1}, {"text", "the second account's"}});
+  EXPECT_TRUE(of("c2"));
+}
+
 std::unique_ptr<AppLocalizations> english() { return i18n::lookupAppLocalizations(i18n::Locale("en")); }
 
 TEST(InCallRules, InitialsTakeTheFirstLetterOfTheFirstAndLastWord) {
