@@ -21,6 +21,7 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/label_fit.h"
 #include "clientcore/features/phone/state/in_call_rules.h"
+#include "clientcore/features/phone/state/in_velmora_notifier.h"
 #include "clientcore/features/phone/widgets/live_transcript_view.h"
 #include "clientcore/features/phone/widgets/recording_consent_sheet.h"
 #include "clientcore/features/phone/widgets/recording_unavailable_banner.h"
@@ -197,6 +198,7 @@ ActiveCallView::ActiveCallView(engine::ProviderContainer& container,
       {.icon = widgets::Glyph::dotsNine, .label = t.phoneActiveCallKeypad(), .automationId = "call.keypad"});
   audio_ = control(
       {.icon = widgets::Glyph::speakerHigh, .label = t.phoneActiveCallAudio(), .automationId = "call.audio"});
+  ai_ = control({.icon = widgets::Glyph::userPlus, .label = t.prepaidAddAi(), .automationId = "call.ai"});
   gridControls_ = {record_, mute_, keypad_, audio_};
 
   scroll_.add(content_);
@@ -323,6 +325,23 @@ ActiveCallView::ActiveCallView(engine::ProviderContainer& container,
     });
   }
   show_all();
+  // The AI in this call: its control follows its state, and a new failure shows as a notice.
+  aiStates_ = container_.listen(inVelmoraProvider, [this](const std::optional<InVelmoraStates>& before,
+                                                          const InVelmoraStates& now) {
+    if (!state_.activeCallId) return;
+    const InVelmoraState was = before ? inVelmoraStateOf(*before, *state_.activeCallId) : InVelmoraState{};
+    const InVelmoraState is = inVelmoraStateOf(now, *state_.activeCallId);
+    if (is.failure && is.failure != was.failure) {
+      showNotice(InCallNotice{.title = addAIFailureMessage(*texts_, *is.failure),
+                              .tone = *is.failure == InVelmoraFailure::uncertain ? InCallNoticeTone::warning
+                                                                                 : InCallNoticeTone::error});
+    }
+    applyControls(state_, experienceOf(state_));
+  });
+  if (voip_) {
+    budgets_ = voip_->calls().budgetStream().listen(
+        [this](const std::optional<CallBudget>&) { applyControls(state_, experienceOf(state_)); });
+  }
   signal_hierarchy_changed().connect([this](Gtk::Widget*) { followWindowKeys(); });
   followWindowKeys();
   states_ = container_.listen(
@@ -330,7 +349,11 @@ ActiveCallView::ActiveCallView(engine::ProviderContainer& container,
       true);
 }
 
-ActiveCallView::~ActiveCallView() { windowKeys_.disconnect(); }
+ActiveCallView::~ActiveCallView() {
+  windowKeys_.disconnect();
+  // The AI control is nobody's child while no AI control applies.
+  if (ai_ && !ai_->get_parent()) delete ai_;
+}
 
 void ActiveCallView::buildKeypad() {
   keypadBox_.set_orientation(Gtk::ORIENTATION_VERTICAL);
@@ -563,11 +586,79 @@ void ActiveCallView::applyControls(const VoIPState& state, VoIPCallExperience ex
   picker_->setOutputs(outputs, state.selectedAudioOutputId);
   pickerHolder_.set_visible(connected && pickerOpen_);
 
+  applyAiControl(state);
+
   sendTones_.set_label(sendTonesLabel(t, state.pendingDtmfExtension));
   sendTones_.set_visible(connected && state.isWaitingForDtmfConfirmation);
   incoming_.set_visible(ringingIn);
   end_->set_visible(!ringingIn);
   if (gridWidth_ > 0) layoutGrid(gridWidth_);
+}
+
+void ActiveCallView::applyAiControl(const VoIPState& state) {
+  const AppLocalizations& t = *texts_;
+  std::optional<AiControl> control;
+  InVelmoraState ai;
+  if (state.activeCallId) {
+    ai = inVelmoraStateOf(container_.read(inVelmoraProvider), *state.activeCallId);
+    const std::optional<CallBudget> budget = voip_ ? voip_->calls().currentBudget() : std::nullopt;
+    // A telephone call paid from a prepaid reservation without a shared in-app limit.
+    const bool funded = !state.isAIOrRecordingCall && budget && budget->callId() == *state.activeCallId &&
+                        !budget->reservationId().empty() && !budget->sessionId();
+    ServiceAvailability availability;
+    try {
+      availability = container_.read(serviceAvailabilityProvider);
+    } catch (const std::exception&) {
+    }
+    control = aiControlFor(ai, {.funded = funded,
+                                .connected = state.status == VoIPCallStatus::connected,
+                                .availability = std::move(availability)});
+  }
+  const bool shown = control.has_value();
+  if (shown) {
+    const std::string callId = *state.activeCallId;
+    const auto add = [this, callId] {
+      engine::spawn(container_.read(inVelmoraProvider.notifier()).addAI(callId), alive_, "add the AI");
+    };
+    const auto drop = [this, callId] {
+      engine::spawn(container_.read(inVelmoraProvider.notifier()).dropAI(callId), alive_, "drop the AI");
+    };
+    InCallControlButton::Look look{
+        .icon = widgets::Glyph::sparkle, .isActive = true, .activeTint = true, .automationId = "call.ai"};
+    std::function<void()> tap;
+    switch (*control) {
+      case AiControl::handoff:
+        look.label = t.phoneActiveCallHandingOff();
+        break;
+      case AiControl::pending:
+        look.label = ai.busy         ? t.prepaidDropAiRemoving()
+                     : ai.connecting ? t.prepaidAddAiConnecting()
+                                     : t.prepaidDropAi();
+        if (!ai.busy) tap = drop;
+        break;
+      case AiControl::add:
+        look.icon = widgets::Glyph::userPlus;
+        look.isActive = false;
+        look.label = ai.busy ? t.prepaidAddAiAdding() : t.prepaidAddAi();
+        if (!ai.busy) tap = add;
+        break;
+      case AiControl::remove:
+        look.label = ai.busy ? t.prepaidDropAiRemoving() : t.prepaidDropAi();
+        if (!ai.busy) tap = drop;
+        break;
+    }
+    ai_->update(std::move(look), std::move(tap));
+  }
+  const bool listed = std::find(gridControls_.begin(), gridControls_.end(), ai_) != gridControls_.end();
+  if (shown != listed) {
+    if (shown) {
+      gridControls_.push_back(ai_);
+    } else {
+      gridControls_.pop_back();
+      if (ai_->get_parent() == &grid_) grid_.remove(*ai_);
+    }
+    gridCount_ = 0;
+  }
 }
 
 void ActiveCallView::layoutGrid(int contentWidth) {

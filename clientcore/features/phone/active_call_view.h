@@ -67,6 +67,8 @@ class ActiveCallView : public Gtk::Overlay {
   InCallControlButton* muteControl() { return mute_; }
   InCallControlButton* keypadControl() { return keypad_; }
   InCallControlButton* audioControl() { return audio_; }
+  // The AI control; in the grid only while a control applies to the call.
+  InCallControlButton* aiControl() { return ai_; }
   InCallControlButton* endControl() { return end_; }
   InCallControlButton* acceptControl() { return accept_; }
   InCallControlButton* declineControl() { return decline_; }
@@ -92,6 +94,7 @@ class ActiveCallView : public Gtk::Overlay {
   void applyIdentity(const VoIPState& state, VoIPCallExperience experience);
   void applyControls(const VoIPState& state, VoIPCallExperience experience);
   void applyTimers(const VoIPState& state);
+  void applyAiControl(const VoIPState& state);
   void layoutGrid(int contentWidth);
   void tickCall();
   void tickRecording();
@@ -137,6 +140,7 @@ class ActiveCallView : public Gtk::Overlay {
   InCallControlButton* mute_ = nullptr;
   InCallControlButton* keypad_ = nullptr;
   InCallControlButton* audio_ = nullptr;
+  InCallControlButton* ai_ = nullptr;
   InCallControlButton* end_ = nullptr;
   InCallControlButton* accept_ = nullptr;
   InCallControlButton* decline_ = nullptr;
@@ -169,6 +173,8 @@ class ActiveCallView : public Gtk::Overlay {
   engine::Subscription states_;
   engine::Subscription outputsLost_;
   sigc::connection windowKeys_;
+  engine::Subscription aiStates_;
+  engine::Subscription budgets_;
   engine::AliveToken alive_;
 };
 

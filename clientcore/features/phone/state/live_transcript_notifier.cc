@@ -7,6 +7,7 @@
 
 #include "clientcore/core/events/call_events.h"
 #include "clientcore/core/events/transcript_events.h"
+#include "clientcore/features/phone/state/in_velmora_notifier.h"
 
 namespace velmora {
 namespace {
@@ -130,7 +131,7 @@ std::vector<engine::Subscription> routeLiveTranscriptEvents(engine::ProviderCont
 }
 
 void registerLiveCallResets(UserScopedResets& resets) {
-  resets.add(UserScopeSlot::liveCalls, {liveTranscriptProvider});
+  resets.add(UserScopeSlot::liveCalls, {liveTranscriptProvider, inVelmoraProvider});
 }
 
 }  // namespace velmora
