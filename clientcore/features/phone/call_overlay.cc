@@ -90,7 +90,10 @@ CallOverlay::CallOverlay(Gtk::Widget& content, engine::ProviderContainer& contai
                              [this](const std::optional<bool>&, const bool&) { applyTopUp(); });
 }
 
-CallOverlay::~CallOverlay() { g_object_set_data(G_OBJECT(gobj()), kLayerKey, nullptr); }
+CallOverlay::~CallOverlay() {
+  // The toolkit may have finalised the widget first (a managed child of a destroyed parent).
+  if (gobj()) g_object_set_data(G_OBJECT(gobj()), kLayerKey, nullptr);
+}
 
 CallOverlay* CallOverlay::of(const Gtk::Widget& widget) {
   for (GtkWidget* w = const_cast<GtkWidget*>(widget.gobj()); w; w = gtk_widget_get_parent(w))
