@@ -675,7 +675,6 @@ button.app-search-clear {
 button.app-search-clear:hover { background-color: alpha(@velmora_danger, 0.08); }
 )";
 
-
 // The call screens: the round call controls and the keypad's keys, the avatar, the cards and sheet over a
 // call, and the return-to-call pill.
 constexpr std::string_view kCallRules = R"(

@@ -1,8 +1,8 @@
 #include "clientcore/features/phone/widgets/live_transcript_view.h"
 
 #include <glibmm/main.h>
-#include <gtkmm/adjustment.h>
 #include <glibmm/ustring.h>
+#include <gtkmm/adjustment.h>
 
 #include <algorithm>
 #include <utility>

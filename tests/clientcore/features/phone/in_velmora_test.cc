@@ -25,12 +25,15 @@ class InVelmoraTest : public testing::ApiClientTest {
 
   void answerAdd(int status, nlohmann::json body = nlohmann::json::object()) {
     service.onPost("/api/v1/me/calls/:id/ai/add",
-                   [status, body](const testing::RecordedRequest&, testing::FakeReply& reply) { reply.json(body, status); });
+                   [status, body](const testing::RecordedRequest&, testing::FakeReply& reply) {
+                     reply.json(body, status);
+                   });
   }
   void answerDrop(int status) {
-    service.onPost("/api/v1/me/calls/:id/ai/drop", [status](const testing::RecordedRequest&, testing::FakeReply& reply) {
-      reply.json(nlohmann::json::object(), status);
-    });
+    service.onPost("/api/v1/me/calls/:id/ai/drop",
+                   [status](const testing::RecordedRequest&, testing::FakeReply& reply) {
+                     reply.json(nlohmann::json::object(), status);
+                   });
   }
   InVelmoraNotifier& ai() { return wired.container.read(inVelmoraProvider.notifier()); }
   InVelmoraState of(const std::string& id) {
