@@ -432,11 +432,18 @@ VoIPCallExperience ActiveCallView::experienceOf(const VoIPState& state) const {
 }
 
 void ActiveCallView::apply(const VoIPState& state) {
+  const bool statusChanged = state.status != state_.status || state.isOutgoingCall != state_.isOutgoingCall;
   state_ = state;
   applyTimers(state);
   const VoIPCallExperience experience = experienceOf(state);
   applyIdentity(state, experience);
   applyControls(state, experience);
+  // A control that went (accept once answered) leaves the focus on the call's main action.
+  if (statusChanged && get_mapped()) {
+    const auto* window = dynamic_cast<const Gtk::Window*>(get_toplevel());
+    const Gtk::Widget* focus = window ? window->get_focus() : nullptr;
+    if (!focus || !focus->is_ancestor(*this) || !focus->is_visible()) focusMainAction();
+  }
 }
 
 void ActiveCallView::applyTimers(const VoIPState& state) {

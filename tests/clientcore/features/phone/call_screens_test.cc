@@ -311,7 +311,9 @@ TEST_F(CallScreensTest, TheSameCallDrivenByTheKeyboardAlone) {
     EXPECT_TRUE(focus->is_ancestor(*view())) << focus->get_name();
     visited.push_back(focus->get_name());
   }
-  EXPECT_NE(std::find(visited.begin(), visited.end(), "call.mute"), visited.end());
+  std::string walk;
+  for (const std::string& name : visited) walk += name + " ";
+  EXPECT_NE(std::find(visited.begin(), visited.end(), "call.mute"), visited.end()) << walk;
   EXPECT_NE(std::find(visited.begin(), visited.end(), "call.audio"), visited.end());
   // The audio control opens the picker; Escape closes it.
   view()->audioControl()->button().grab_focus();
