@@ -93,6 +93,18 @@ class CallScreensTest : public testing::ApiClientTest {
   }
 
   VoIPState state() { return wired.container.read(voipStateProvider); }
+  // The window in front, as a window manager would make it (Xvfb has none).
+  void activate() {
+    GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
+    event->focus_change.window = GDK_WINDOW(g_object_ref(frame.window().get_window()->gobj()));
+    event->focus_change.send_event = TRUE;
+    event->focus_change.in = TRUE;
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(event->focus_change.window));
+    gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+    frame.settle();
+  }
   calls::ActiveCallView* view() { return layer->callView(); }
   void waitFor(const std::function<bool()>& ready, const char* what) {
     EXPECT_TRUE(runMainLoopUntil([&] {
@@ -295,8 +307,9 @@ TEST_F(CallScreensTest, ToppingUpOverACallShowsTheReturnBarWithItsTimeAndBringsT
 TEST_F(CallScreensTest, TheSameCallDrivenByTheKeyboardAlone) {
   ASSERT_TRUE(voip);
   connectPhoneCall();
+  activate();
   // The end-call button has the focus; the digits go out as touch tones, Ctrl+M mutes.
-  EXPECT_TRUE(view()->endControl()->button().has_focus());
+  EXPECT_TRUE(view()->endControl()->button().is_focus());
   frame.key(GDK_KEY_7);
   frame.key(GDK_KEY_asterisk);
   EXPECT_EQ(view()->typedTones(), "7*");
