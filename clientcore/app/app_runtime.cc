@@ -71,6 +71,7 @@
 #include "clientcore/features/inbound_agents/state/inbound_agent_providers.h"
 #include "clientcore/features/integrations/state/developer_access_providers.h"
 #include "clientcore/features/onboarding/state/meeting_recorder_launch.h"
+#include "clientcore/features/phone/state/live_transcript_notifier.h"
 #include "clientcore/features/profile/state/number_order_store.h"
 #include "clientcore/features/splash/splash_screen.h"
 #include "engine/async/errors.h"
@@ -330,6 +331,7 @@ void startApplication(engine::ClientContext& context) {
   registerContactsResets(rt.resets);
   registerInboundAgentResets(rt.resets);
   registerIntegrationResets(rt.resets);
+  registerLiveCallResets(rt.resets);
   rt.signedIn = std::make_unique<SignedInServices>(container, *rt.notifications, *rt.liveEvents);
   // The theme follows the desktop until the user picks a mode, and then the stored choice.
   rt.themeMode = container.listen(

@@ -20,6 +20,8 @@
 #include "clientcore/core/providers/change_marker_providers.h"
 #include "clientcore/core/providers/numbers_live_events.h"
 #include "clientcore/core/providers/numbers_providers.h"
+#include "clientcore/features/phone/state/in_velmora_notifier.h"
+#include "clientcore/features/phone/state/live_transcript_notifier.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -57,6 +59,10 @@ void LiveEventDispatch::setupCallbacks() {
         if (subscriptionUpdated_) subscriptionUpdated_(event.body);
       }));
   subscriptions_.push_back(refreshContactsOnContactEvents(container_));
+  // The live transcript hears a call's end before the softphone does.
+  for (engine::Subscription& transcript : routeLiveTranscriptEvents(container_))
+    subscriptions_.push_back(std::move(transcript));
+  for (engine::Subscription& ai : routeInVelmoraEvents(container_)) subscriptions_.push_back(std::move(ai));
   for (engine::Subscription& call : routeCallEventsToSoftphone(container_, alive_))
     subscriptions_.push_back(std::move(call));
   if (notifications_) {

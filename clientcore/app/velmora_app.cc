@@ -6,6 +6,7 @@
 #include "clientcore/app/chrome/app_destination_search.h"
 #include "clientcore/app/chrome/app_route_canvas.h"
 #include "clientcore/app/chrome/desktop_title_bar.h"
+#include "clientcore/app/softphone_wiring.h"
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/apm/apm_service.h"
 #include "clientcore/core/apm/route_trace_observer.h"
@@ -29,6 +30,8 @@
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/core/widgets/modal_context.h"
 #include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/features/phone/call_overlay.h"
+#include "clientcore/features/phone/call_start_refusal_host.h"
 #include "engine/async/errors.h"
 #include "engine/async/frame_scheduler.h"
 #include "engine/async/settle.h"
@@ -50,7 +53,10 @@ VelmoraApp::VelmoraApp(engine::ProviderContainer& container, engine::Router& rou
   // 42 px of the window and everything routed (dialogs and notifications too) starts below it.
   auto* canvas = Gtk::make_managed<widgets::AppRouteCanvas>(*view);
   auto* margin = Gtk::make_managed<widgets::DuoTopMargin>(*canvas);
-  notifications_ = Gtk::make_managed<widgets::NotificationHost>(*margin, texts);
+  // The call's layer over the routes, under the notifications: the in-call screen while a call is on.
+  callLayer_ = Gtk::make_managed<calls::CallOverlay>(*margin, container_, texts,
+                                                     [this] { return softphoneOf(container_); });
+  notifications_ = Gtk::make_managed<widgets::NotificationHost>(*callLayer_, texts);
   titleBar_ = Gtk::make_managed<widgets::DesktopTitleBar>(texts, platform.windowManager, titleBarActions());
   pack_start(*titleBar_, Gtk::PACK_SHRINK);
   pack_start(*notifications_, Gtk::PACK_EXPAND_WIDGET);
@@ -68,6 +74,8 @@ VelmoraApp::VelmoraApp(engine::ProviderContainer& container, engine::Router& rou
   }
   followLifecycle();
   followCallerIdDialogs();
+  refusalHost_ = std::make_unique<calls::CallStartRefusalHost>(
+      container_, router_, *this, [this] { return container_.read(i18n::screenLocalizationsProvider); });
   if (platform.tray) {
     trayClicks_ = platform.tray->menuItemClicks().listen([this](const std::string& key) {
       engine::spawn(shell_->onTrayMenuItemClick(key), alive_, "tray menu");
@@ -81,6 +89,7 @@ VelmoraApp::VelmoraApp(engine::ProviderContainer& container, engine::Router& rou
       [this, alive](const std::optional<std::shared_ptr<const AppLocalizations>>& previous,
                     const std::shared_ptr<const AppLocalizations>& catalog) {
         notifications_->setTexts(container_.read(i18n::screenLocalizationsProvider));
+        callLayer_->setTexts(container_.read(i18n::screenLocalizationsProvider));
         titleBar_->setTexts(container_.read(i18n::screenLocalizationsProvider));
         const bool changed = previous.has_value();
         engine::addPostFrameCallback([this, alive, catalog, changed] {

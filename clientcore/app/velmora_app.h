@@ -24,6 +24,11 @@
 
 namespace velmora {
 
+namespace calls {
+class CallOverlay;
+class CallStartRefusalHost;
+}  // namespace calls
+
 namespace widgets {
 class AppBackButton;
 class NotificationHost;
@@ -39,6 +44,8 @@ class VelmoraApp : public Gtk::Box {
   // The layer of notifications over the routes (and the call banner).
   widgets::NotificationHost& notificationHost() { return *notifications_; }
   widgets::DesktopTitleBar& titleBar() { return *titleBar_; }
+  // The call's layer over the routes: the in-call screen and its banners.
+  calls::CallOverlay& callLayer() { return *callLayer_; }
   // The title bar's back (also Escape's and Alt+Left's on a page that shows no back button of its own): pops,
   // else opens the fallback of the path.
   void goBack();
@@ -58,6 +65,8 @@ class VelmoraApp : public Gtk::Box {
   engine::Router& router_;
   widgets::NotificationHost* notifications_ = nullptr;
   widgets::DesktopTitleBar* titleBar_ = nullptr;
+  calls::CallOverlay* callLayer_ = nullptr;
+  std::unique_ptr<calls::CallStartRefusalHost> refusalHost_;
   std::unique_ptr<adaptive::SizeClassWatcher> sizeClass_;
   std::unique_ptr<DesktopShell> shell_;
   std::unique_ptr<widgets::ShellKeys> keys_;

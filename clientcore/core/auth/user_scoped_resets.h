@@ -35,8 +35,9 @@ enum class UserScopeSlot : std::size_t {
   phoneLists,            // phone: messages, recents, contacts, contacts cache
   receptionists,         // AI receptionists: the receptionists, one by id or number, recording opt-outs
   integrations,          // integrations: the MCP servers, the API keys and the OAuth grants
+  liveCalls,             // calls: the live transcripts of calls
 };
-inline constexpr std::size_t kUserScopeSlotCount = static_cast<std::size_t>(UserScopeSlot::integrations) + 1;
+inline constexpr std::size_t kUserScopeSlotCount = static_cast<std::size_t>(UserScopeSlot::liveCalls) + 1;
 
 class UserScopedResets {
  public:

@@ -24,6 +24,7 @@
 #include "clientcore/core/providers/caller_id_choice.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/providers/voip_state_provider.h"
+#include "clientcore/core/services/call_audio_devices.h"
 #include "engine/async/errors.h"
 #include "engine/async/idle.h"
 #include "engine/async/sleep_for.h"
@@ -394,8 +395,10 @@ engine::Task<void> VoIPService::placeCall(std::string destination, MakeCallOptio
     log("Starting WebRTC call");
     const std::optional<std::string> from =
         identity.empty() ? state().currentCallerId : std::optional<std::string>(identity);
-    const std::string callId = co_await calls_->startCall(internal ? std::nullopt : from, dial,
-                                                          options.inboundAgentId, options.jobTest);
+    // The task is built first: GCC 12 destroys argument temporaries inside a co_await expression twice.
+    engine::Task<std::string> starting =
+        calls_->startCall(internal ? std::nullopt : from, dial, options.inboundAgentId, options.jobTest);
+    const std::string callId = co_await std::move(starting);
     currentCallId_ = callId;
     currentDestination_ = destination;
     bool autoRecording = true;
@@ -1504,6 +1507,97 @@ void VoIPService::onRecordingUnavailable(const live::RecordingUnavailable& event
 
 // ---------------------------------------------------------------------------------------------------------
 
+// Call audio.
+
+std::shared_ptr<engine::platform::WebRTCStack> VoIPService::audioStack() {
+  try {
+    return container_.read(webrtcStackProvider);
+  } catch (const std::exception& error) {
+    warn(std::string("No WebRTC stack for the call audio: ") + error.what());
+  }
+  return nullptr;
+}
+
+void VoIPService::followAudioDevices() {
+  if (devicesFollowed_) return;
+  const std::shared_ptr<engine::platform::WebRTCStack> stack = audioStack();
+  if (!stack) return;
+  devicesFollowed_ = true;
+  deviceChanges_ = stack->devicesChanged().listen([this] {
+    if (disposed_ || !state().hasActiveCall() || state().audioOutputDevices.empty()) return;
+    engine::spawn(refreshAudioOutputDevices(), alive_, "audio outputs after a device change");
+  });
+}
+
+engine::Task<void> VoIPService::refreshAudioOutputDevices() {
+  log("Refreshing audio output devices (updateSelection: true)...");
+  followAudioDevices();
+  const std::shared_ptr<engine::platform::WebRTCStack> stack = audioStack();
+  if (!stack) co_return;
+  try {
+    const std::vector<engine::platform::AudioDevice> all = stack->enumerateDevices();
+    const auto texts = container_.read(i18n::appLocalizationsProvider);
+    std::vector<AudioOutputDevice> outputs = audioOutputsOf(all, texts->phoneActivecallviewAudioOutput());
+    const VoIPState now = state();
+    std::optional<std::string> selected = now.selectedAudioOutputId;
+    std::optional<std::string> lost;
+    const auto listed = [&](const std::string& id) {
+      return std::any_of(outputs.begin(), outputs.end(),
+                         [&](const AudioOutputDevice& d) { return d.id == id; });
+    };
+    if (selected && !listed(*selected)) {
+      // The chosen output went: the call plays to the desktop's default, which the stack does by itself.
+      for (const AudioOutputDevice& device : now.audioOutputDevices)
+        if (device.id == *selected) lost = device.label;
+      if (!lost) lost = *selected;
+      selected.reset();
+      for (const engine::platform::AudioDevice& device : all)
+        if (device.kind == "audiooutput" && device.isDefault) selected = device.id;
+    }
+    if (!selected) selected = chooseAudioOutput(outputs, std::nullopt, now.isSpeakerOn);
+    log("Found " + std::to_string(outputs.size()) + " audio outputs");
+    VoIPState next = now.copyWith({.audioOutputDevices = outputs});
+    if (selected) next = next.copyWith({.selectedAudioOutputId = *selected});
+    setState(std::move(next));
+    if (lost) {
+      stack->selectAudioOutput(std::nullopt);
+      outputLost_.emit(*lost);
+    }
+  } catch (...) {
+    warn("Error refreshing audio devices: " + errorType(std::current_exception()));
+  }
+}
+
+engine::Task<void> VoIPService::selectAudioOutput(std::string deviceId) {
+  const VoIPState now = state();
+  const auto device = std::find_if(now.audioOutputDevices.begin(), now.audioOutputDevices.end(),
+                                   [&](const AudioOutputDevice& d) { return d.id == deviceId; });
+  if (device == now.audioOutputDevices.end()) {
+    warn("Error selecting audio output: not listed");
+    co_return;
+  }
+  const std::shared_ptr<engine::platform::WebRTCStack> stack = audioStack();
+  if (!stack) co_return;
+  const bool speakerphone = device->type == AudioOutputType::speaker;
+  log("Selecting audio output: " + device->label);
+  setState(now.copyWith({.isSpeakerOn = speakerphone, .selectedAudioOutputId = deviceId}));
+  try {
+    stack->selectAudioOutput(deviceId);
+    engine::Task<void> switching = stack->setSpeakerphoneOn(speakerphone);
+    co_await std::move(switching);
+  } catch (...) {
+    warn("Native audio route change failed, rolling back: " + errorType(std::current_exception()));
+    VoIPState back = state();
+    back.isSpeakerOn = now.isSpeakerOn;
+    back.selectedAudioOutputId = now.selectedAudioOutputId;
+    setState(std::move(back));
+    try {
+      stack->selectAudioOutput(now.selectedAudioOutputId);
+    } catch (...) {
+    }
+  }
+}
+
 void VoIPService::dispose() {
   if (disposed_) return;
   health_.stop();
@@ -1512,6 +1606,7 @@ void VoIPService::dispose() {
   recordingConfirm_.cancel();
   recordingFallback_.cancel();
   callStates_ = {};
+  deviceChanges_ = {};
   disposed_ = true;
 }
 

@@ -46,6 +46,7 @@
 #include "clientcore/core/models/voip_transitions.h"
 #include "clientcore/core/services/webrtc_call_service.h"
 #include "engine/async/alive_token.h"
+#include "engine/async/broadcast.h"
 #include "engine/async/clock.h"
 #include "engine/async/periodic_timer.h"
 #include "engine/async/retry.h"
@@ -187,6 +188,15 @@ class VoIPService {
   engine::Task<void> stopRecording();
   engine::Task<void> startMeetingRecording();
 
+  // Call audio. refreshAudioOutputDevices lists the stack's outputs into the state and keeps the choice while
+  // its device is listed (else chooses again); selectAudioOutput plays the calls to a listed output. Neither
+  // fails: errors are logged and the state stays. While a call is on, an output that comes or goes lists
+  // them again; when the chosen one went, the call plays to the desktop's default and audioOutputLost()
+  // tells the label of the one that went.
+  engine::Task<void> refreshAudioOutputDevices();
+  engine::Task<void> selectAudioOutput(std::string deviceId);
+  engine::Broadcast<std::string>& audioOutputLost() { return outputLost_; }
+
   // The caller id.
   void setPreferredCallerId(std::string number);
   void clearNoCallerIdError();
@@ -311,6 +321,12 @@ class VoIPService {
   std::uint64_t recordingGeneration_ = 0;
   std::optional<std::string> lastStartFailureCode_;
   bool meetingStarting_ = false;
+
+  std::shared_ptr<engine::platform::WebRTCStack> audioStack();
+  void followAudioDevices();
+  engine::Broadcast<std::string> outputLost_;
+  engine::Subscription deviceChanges_;
+  bool devicesFollowed_ = false;
 
   std::shared_ptr<bool> lifetime_ = std::make_shared<bool>(true);
   engine::AliveToken alive_;

@@ -675,6 +675,63 @@ button.app-search-clear {
 button.app-search-clear:hover { background-color: alpha(@velmora_danger, 0.08); }
 )";
 
+// The call screens: the round call controls and the keypad's keys, the avatar, the cards and sheet over a
+// call, and the return-to-call pill.
+constexpr std::string_view kCallRules = R"(
+button.call-control {
+  min-width: 64px;
+  min-height: 64px;
+  padding: 0;
+  border-radius: 9999px;
+  -gtk-outline-radius: 9999px;
+  background-image: none;
+  background-color: @velmora_fill_subtle;
+  border: 1px solid @velmora_divider;
+  box-shadow: none;
+  color: @velmora_text_primary;
+}
+button.call-control:hover { background-color: @velmora_surface_sunken; }
+button.call-control.call-active { background-color: @velmora_text_primary; border-color: transparent; color: @velmora_background; }
+button.call-control.call-active-tint { background-color: @velmora_tint; border-color: transparent; color: @velmora_on_tint; }
+button.call-control.call-danger { background-color: @velmora_danger_fill; border-color: transparent; color: @velmora_on_status_fill; }
+button.call-control.call-success { background-color: @velmora_success_fill; border-color: transparent; color: @velmora_on_status_fill; }
+button.call-control:disabled { background-color: @velmora_fill_subtle; border: 1px solid @velmora_divider; color: @velmora_text_disabled; }
+button.call-control.call-large { min-width: 72px; min-height: 72px; }
+.call-avatar {
+  min-width: 88px;
+  min-height: 88px;
+  border-radius: 9999px;
+  background-color: @velmora_fill_subtle;
+  border: 1px solid @velmora_divider;
+}
+.call-card {
+  background-color: @velmora_surface_raised;
+  border: 1px solid @velmora_divider;
+  border-radius: 16px;
+  box-shadow: 0 6px 20px @velmora_shadow_tint;
+}
+.call-transcript { background-color: @velmora_surface; border: 1px solid @velmora_divider; border-radius: 12px; }
+.call-warning-box { background-color: @velmora_warning_wash; border: 1px solid @velmora_divider; border-radius: 12px; }
+.call-sheet {
+  background-color: @velmora_surface_raised;
+  border: 1px solid @velmora_divider;
+  border-radius: 28px 28px 0 0;
+}
+button.call-row { border: none; border-radius: 0; background-image: none; background-color: transparent; box-shadow: none; padding: 12px 16px; -gtk-outline-radius: 0; }
+button.call-row:hover { background-color: @velmora_fill_subtle; }
+button.call-row.call-row-selected { background-color: @velmora_tint_wash; }
+button.call-return {
+  min-height: 48px;
+  border-radius: 9999px;
+  -gtk-outline-radius: 9999px;
+  background-image: none;
+  background-color: @velmora_tint;
+  border: none;
+  color: @velmora_on_tint;
+  box-shadow: 0 4px 16px @velmora_shadow_tint;
+}
+)";
+
 }  // namespace
 
 Argb bottomBarIndicator(const AppColors& colors, Brightness brightness) {
@@ -728,6 +785,7 @@ std::string appStylesheet(const AppColors& colors, Brightness brightness) {
   }
   css += kRules;
   css += kComponentRules;
+  css += kCallRules;
   // The bottom bar's selection pill: stronger on a dark palette.
   css += ".app-bottom-bar-indicator { background-color: " + bottomBarIndicator(colors, brightness).css() +
          "; }\n";

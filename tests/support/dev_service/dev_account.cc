@@ -837,6 +837,8 @@ DevAccount::~DevAccount() {
 }
 
 const DevAccountSettings& DevAccount::settings() const { return state_->settings; }
+DevCalls& DevAccount::calls() { return *state_->calls; }
+
 const std::string& DevAccount::userId() const { return state_->userId; }
 std::string DevAccount::secondFactorCode() const { return state_->authenticatorCode; }
 std::vector<std::string> DevAccount::backupCodes() const { return state_->backupCodes; }

@@ -69,6 +69,8 @@ struct DevAccountSettings {
   std::function<void(nlohmann::json& profile)> seedProfile;
 };
 
+class DevCalls;
+
 class DevAccount {
  public:
   static constexpr const char* kApiPrefix = "/api/v1";
@@ -91,6 +93,8 @@ class DevAccount {
   std::vector<std::string> backupCodes() const;
   // The code of the newest device check, until it is used.
   std::optional<std::string> deviceCode() const;
+  // The account's softphone calls (their media peer and what it heard).
+  DevCalls& calls();
 
   struct State;
 

@@ -166,6 +166,7 @@ struct DevCalls::State : std::enable_shared_from_this<DevCalls::State> {
       send("recording_started", {{"rtc_call_id", id}, {"call_id", id}});
       say("Recording of " + id + " started");
     });
+    scheduleTranscript(id);
     after(std::chrono::duration_cast<milliseconds>(kBudgetWarningAfter), id, [this, id] {
       json warning = budget(*call);
       warning["remaining_seconds"] = (kCallLength - kBudgetWarningAfter).count();
@@ -174,6 +175,57 @@ struct DevCalls::State : std::enable_shared_from_this<DevCalls::State> {
     });
     after(std::chrono::duration_cast<milliseconds>(kCallLength), id, [this] {
       end("hung up by the far end after " + std::to_string(kCallLength.count()) + " s", true);
+    });
+  }
+
+  // What the cloud service streams while a call runs: the AI's phase, the transcript (a partial turn, then
+  // the finals with turn 3 before turn 2), a tool at work, and, later, that this call cannot be recorded.
+  void scheduleTranscript(const std::string& id) {
+    using std::chrono::milliseconds;
+    const auto chunk = [this, id](json body) {
+      body["call_id"] = id;
+      send("transcript_chunk", body);
+    };
+    after(milliseconds(2000), id, [this, id] {
+      send("call_phase_changed", {{"call_id", id}, {"phase", "owner"}});
+    });
+    after(milliseconds(3000), id, [chunk] {
+      chunk({{"is_final", false}, {"speaker", "user"}, {"text", "Hi, I'd like"}});
+    });
+    after(milliseconds(4000), id, [chunk] {
+      chunk({{"is_final", true},
+             {"turn_order", 1},
+             {"speaker", "user"},
+             {"text", "Hi, I'd like to book a table for Friday."}});
+    });
+    after(milliseconds(5000), id, [chunk] {
+      chunk(
+          {{"is_final", true}, {"turn_order", 3}, {"speaker", "user"}, {"text", "Seven would be perfect."}});
+    });
+    after(milliseconds(5500), id, [chunk] {
+      chunk({{"is_final", true},
+             {"turn_order", 2},
+             {"speaker", "2"},
+             {"text", "Of course. What time suits you?"}});
+    });
+    after(milliseconds(6500), id, [this, id] {
+      send("transcript_tool_started", {{"call_id", id},
+                                       {"id", id + "-tool-1"},
+                                       {"kind", "web_search"},
+                                       {"phase", "running"},
+                                       {"query", "Friday opening hours"}});
+    });
+    after(milliseconds(8000), id, [this, id] {
+      send("transcript_tool_activity", {{"call_id", id},
+                                        {"id", id + "-tool-1"},
+                                        {"kind", "web_search"},
+                                        {"phase", "finished"},
+                                        {"query", "Friday opening hours"}});
+      say("Transcript of " + id + " sent (turn 3 before turn 2)");
+    });
+    after(milliseconds(12000), id, [this, id] {
+      send("recording_unavailable", {{"call_id", id}, {"reason", "subscription_required"}});
+      say("Recording of " + id + " unavailable: subscription_required");
     });
   }
 
@@ -301,6 +353,12 @@ struct DevCalls::State : std::enable_shared_from_this<DevCalls::State> {
       refuse(reply, 400, "invalid_request", "sdp is required");
       return;
     }
+    if (++placed == kRefusedPlacement) {
+      // One start per run is refused for credits, as the wallet would.
+      refuse(reply, 402, "insufficient_credits", "Not enough credits to start this call");
+      say("Call start refused: insufficient credits");
+      return;
+    }
     end("ended: the app placed another call", true);
     const std::string id = "dev-call-" + std::to_string(++made);
     call = newCall(id);
@@ -422,6 +480,7 @@ struct DevCalls::State : std::enable_shared_from_this<DevCalls::State> {
   engine::Timer ringTimer;
   bool rang = false;
   int made = 0;
+  int placed = 0;
   std::string digits;
   engine::AliveToken alive;  // last: the peer's work ends before the rest goes
 };

@@ -9,7 +9,10 @@
 //                                               call's budget; then "webrtc_ice" for each of the peer's
 //                                               candidates, "call_ringing", "call_connected",
 //                                               "recording_started", a "budget_warning" and, kCallLength
-//                                               after the answer, "call_ended" (the peer hangs up)
+//                                               after the answer, "call_ended" (the peer hangs up); while
+//                                               it runs, the AI's phase, transcript chunks (one turn out of
+//                                               order), a tool's activity and "recording_unavailable". The
+//                                               kRefusedPlacement-th call of a run is refused for credits
 //   GET  /me/webrtc/calls/:id/offer             the demo ring's offer (with a budget), 404 for any other id
 //   POST /me/webrtc/calls/:id/answer            the app answers the demo ring: "call_answered", then the
 //                                               recording, budget and end events as for a placed call
@@ -50,6 +53,8 @@ class DevCalls {
   static constexpr std::chrono::seconds kCallLength{20};
   static constexpr std::chrono::seconds kBudgetWarningAfter{15};
   static constexpr std::chrono::seconds kRingDelay{8};
+  // The placement of the run that is refused for credits (402 "insufficient_credits").
+  static constexpr int kRefusedPlacement = 2;
   static constexpr const char* kCallerName = "Maya Patel";
   static constexpr const char* kCallerNumber = "+13125550111";
 

@@ -121,7 +121,9 @@ class DevCallsTest : public testing::ApiClientTest {
   bool heardTheService = false;
 };
 
-TEST_F(DevCallsTest, APlacedCallCarriesTheToneAndItsEventsUntilTheFarEndHangsUpAndASecondCallWorks) {
+TEST_F(
+    DevCallsTest,
+    APlacedCallCarriesTheToneAndItsEventsUntilTheFarEndHangsUpTheNextIsRefusedForCreditsAndTheOneAfterWorks) {
   const std::string first = runUntilDone(calls.startCall(std::nullopt, "ai"));
   EXPECT_EQ(first, "dev-call-1");
   ASSERT_TRUE(runMainLoopUntil([&] { return connected(); })) << "the call never connected";
@@ -131,14 +133,18 @@ TEST_F(DevCallsTest, APlacedCallCarriesTheToneAndItsEventsUntilTheFarEndHangsUpA
   ASSERT_TRUE(runMainLoopUntil([&] { return !calls.currentCall(); })) << "the far end's end did not end it";
   EXPECT_EQ(events,
             (std::vector<std::string>{"ringing dev-call-1", "connected dev-call-1", "recording dev-call-1",
+                                      "phase dev-call-1", "recording unavailable dev-call-1",
                                       "budget dev-call-1", "ended dev-call-1"}));
   EXPECT_EQ(states.back(), WebRTCCallState::disconnected);
   EXPECT_TRUE(announcedWith("Call dev-call-1 hung up by the far end after 20 s"));
 
+  // The second start of the run is refused for credits; the next one goes through.
+  EXPECT_THROW(runUntilDone(calls.startCall(std::nullopt, "+13125550123")), engine::http::HttpError);
+  EXPECT_TRUE(announcedWith("Call start refused: insufficient credits"));
   heardTheService = false;
-  const std::string second = runUntilDone(calls.startCall(std::nullopt, "+13125550123"));
-  EXPECT_EQ(second, "dev-call-2");
-  ASSERT_TRUE(spin([&] { return heardTheService; })) << "the second call carried no tone";
+  const std::string third = runUntilDone(calls.startCall(std::nullopt, "+13125550123"));
+  EXPECT_EQ(third, "dev-call-2");
+  ASSERT_TRUE(spin([&] { return heardTheService; })) << "the next call carried no tone";
   runUntilDone(calls.sendDTMF("42#"));
   runUntilDone(calls.hangup());
   EXPECT_TRUE(announcedWith("Call dev-call-2 hung up in the app"));

@@ -1,0 +1,896 @@
+#include "clientcore/features/phone/active_call_view.h"
+
+#include <gdk/gdkkeysyms.h>
+#include <glibmm/main.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "clientcore/core/i18n/number_format_helpers.h"
+#include "clientcore/core/i18n/phone_number_service.h"
+#include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/models/recording_start_failure.h"
+#include "clientcore/core/models/velmora_capability_visuals.h"
+#include "clientcore/core/providers/billing_providers.h"
+#include "clientcore/core/providers/numbers_providers.h"
+#include "clientcore/core/providers/voip_state_provider.h"
+#include "clientcore/core/theme/app_icon_tone.h"
+#include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/theme/text_styles.h"
+#include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/label_fit.h"
+#include "clientcore/features/phone/state/in_call_rules.h"
+#include "clientcore/features/phone/state/in_velmora_notifier.h"
+#include "clientcore/features/phone/widgets/live_transcript_view.h"
+#include "clientcore/features/phone/widgets/recording_consent_sheet.h"
+#include "clientcore/features/phone/widgets/recording_unavailable_banner.h"
+#include "engine/async/errors.h"
+#include "engine/async/settle.h"
+#include "engine/async/spawn.h"
+
+namespace velmora::calls {
+namespace {
+
+using namespace std::chrono_literals;
+constexpr std::string_view kComponent = "ActiveCallView";
+constexpr std::array<char, 12> kDigits = {'1', '2', '3', '4', '5', '6', '7', '8', '9', '*', '0', '#'};
+
+const char* lettersOf(char digit) {
+  switch (digit) {
+    case '2':
+      return "ABC";
+    case '3':
+      return "DEF";
+    case '4':
+      return "GHI";
+    case '5':
+      return "JKL";
+    case '6':
+      return "MNO";
+    case '7':
+      return "PQRS";
+    case '8':
+      return "TUV";
+    case '9':
+      return "WXYZ";
+    case '0':
+      return "+";
+    default:
+      return "";
+  }
+}
+
+widgets::Glyph recordGlyph(RecordIcon icon) {
+  switch (icon) {
+    case RecordIcon::record:
+      return widgets::Glyph::record;
+    case RecordIcon::stop:
+      return widgets::Glyph::stop;
+    case RecordIcon::pause:
+      return widgets::Glyph::pause;
+    case RecordIcon::play:
+      return widgets::Glyph::play;
+  }
+  return widgets::Glyph::record;
+}
+
+widgets::Glyph capabilityGlyph(VelmoraCapability capability) {
+  switch (capability) {
+    case VelmoraCapability::meetingRecorder:
+      return widgets::Glyph::microphone;
+    case VelmoraCapability::aiReceptionist:
+      return widgets::Glyph::headset;
+    case VelmoraCapability::recruitingOutreach:
+      return widgets::Glyph::briefcase;
+    default:
+      return widgets::Glyph::sparkle;
+  }
+}
+
+Gtk::Label* spacer(int height) {
+  auto* label = Gtk::make_managed<Gtk::Label>();
+  label->set_size_request(-1, height);
+  return label;
+}
+
+}  // namespace
+
+ActiveCallView::ActiveCallView(engine::ProviderContainer& container,
+                               std::shared_ptr<const AppLocalizations> texts,
+                               std::shared_ptr<VoIPService> voip)
+    : container_(container), texts_(std::move(texts)), voip_(std::move(voip)) {
+  const AppLocalizations& t = *texts_;
+  widgets::setAutomationId(*this, "call.activeCall");
+  set_can_focus(false);
+
+  root_.set_orientation(Gtk::ORIENTATION_VERTICAL);
+  // The screen is opaque over the page under it.
+  theme::setCssClass(root_, "background");
+  // The content asks for no width of its own: the grid follows the screen's width instead of holding it.
+  scroll_.set_policy(Gtk::POLICY_EXTERNAL, Gtk::POLICY_AUTOMATIC);
+  scroll_.set_vexpand(true);
+  content_.set_orientation(Gtk::ORIENTATION_VERTICAL);
+  content_.set_margin_top(16);
+  content_.set_margin_bottom(8);
+
+  // Who is on the line.
+  identity_.set_orientation(Gtk::ORIENTATION_VERTICAL);
+  identity_.set_halign(Gtk::ALIGN_FILL);
+  theme::setCssClass(avatar_, "call-avatar");
+  avatar_.set_size_request(88, 88);
+  avatar_.set_halign(Gtk::ALIGN_CENTER);
+  avatar_.set_valign(Gtk::ALIGN_CENTER);
+  widgets::hideFromAssistiveTechnology(avatar_);
+  initials_.set_halign(Gtk::ALIGN_CENTER);
+  initials_.set_valign(Gtk::ALIGN_CENTER);
+  initials_.set_hexpand(true);
+  theme::applyTextRole(initials_, theme::TextRole::displaySmall);
+  avatar_.pack_start(initials_, Gtk::PACK_EXPAND_WIDGET);
+  avatarIcon_ = widgets::makeGlyph(widgets::Glyph::user, 40);
+  avatarIcon_->set_hexpand(true);
+  avatar_.pack_start(*avatarIcon_, Gtk::PACK_EXPAND_WIDGET);
+  avatarStack_.set_transition_type(Gtk::STACK_TRANSITION_TYPE_CROSSFADE);
+  avatarStack_.add(avatar_, "avatar");
+  auto* noAvatar = Gtk::make_managed<Gtk::Box>();
+  noAvatar->set_size_request(88, 1);
+  avatarStack_.add(*noAvatar, "none");
+  avatarStack_.set_vhomogeneous(false);
+  avatarStack_.set_halign(Gtk::ALIGN_CENTER);
+  identity_.pack_start(avatarStack_, Gtk::PACK_SHRINK);
+  identity_.pack_start(*spacer(16), Gtk::PACK_SHRINK);
+  name_.set_justify(Gtk::JUSTIFY_CENTER);
+  name_.set_lines(2);
+  name_.set_ellipsize(Pango::ELLIPSIZE_END);
+  name_.set_line_wrap(true);
+  theme::applyTextRole(name_, theme::TextRole::headlineLarge);
+  widgets::setAutomationId(name_, "call.name");
+  identity_.pack_start(name_, Gtk::PACK_SHRINK);
+  number_.set_margin_top(4);
+  number_.set_justify(Gtk::JUSTIFY_CENTER);
+  number_.set_direction(Gtk::TEXT_DIR_LTR);
+  theme::applyTextRole(number_, theme::TextRole::bodyLarge);
+  theme::setCssClass(number_, theme::css::kTextSecondary);
+  number_.set_no_show_all(true);
+  identity_.pack_start(number_, Gtk::PACK_SHRINK);
+  status_.set_margin_top(4);
+  theme::applyTextRole(status_, theme::TextRole::bodyLarge);
+  theme::setCssClass(status_, theme::css::kTextSecondary);
+  theme::setCssClass(status_, theme::kTabularClass);
+  widgets::setAutomationId(status_, "call.status");
+  identity_.pack_start(status_, Gtk::PACK_SHRINK);
+  identityBanner_ = Gtk::make_managed<RecordingUnavailableBanner>(container_, texts_);
+  identityBanner_->set_margin_top(12);
+  identity_.pack_start(*identityBanner_, Gtk::PACK_SHRINK);
+  content_.pack_start(identity_, Gtk::PACK_SHRINK);
+
+  // The call column (transcript and controls) and the keypad, cross-faded.
+  callColumn_.set_orientation(Gtk::ORIENTATION_VERTICAL);
+  banner_ = Gtk::make_managed<RecordingUnavailableBanner>(container_, texts_);
+  banner_->set_margin_bottom(12);
+  callColumn_.pack_start(*banner_, Gtk::PACK_SHRINK);
+  transcript_ = Gtk::make_managed<LiveTranscriptView>(container_, texts_);
+  transcript_->set_size_request(-1, 180);
+  transcript_->set_no_show_all(false);
+  callColumn_.pack_start(*transcript_, Gtk::PACK_EXPAND_WIDGET);
+  grid_.set_halign(Gtk::ALIGN_CENTER);
+  grid_.set_row_spacing(16);
+  grid_.set_margin_top(16);
+  callColumn_.pack_start(grid_, Gtk::PACK_SHRINK);
+  buildKeypad();
+  middle_.set_transition_type(Gtk::STACK_TRANSITION_TYPE_CROSSFADE);
+  middle_.set_vhomogeneous(false);
+  middle_.add(callColumn_, "call");
+  middle_.add(keypadBox_, "keypad");
+  middle_.set_margin_top(16);
+  content_.pack_start(middle_, Gtk::PACK_EXPAND_WIDGET);
+
+  const auto control = [](InCallControlButton::Look look) {
+    return Gtk::make_managed<InCallControlButton>(std::move(look), nullptr);
+  };
+  record_ = control(
+      {.icon = widgets::Glyph::record, .label = t.phoneActiveCallRecord(), .automationId = "call.record"});
+  mute_ = control({.icon = widgets::Glyph::microphone,
+                   .label = t.phoneActiveCallMute(),
+                   .automationId = "call.mute",
+                   .shortcut = "Ctrl+M"});
+  keypad_ = control(
+      {.icon = widgets::Glyph::dotsNine, .label = t.phoneActiveCallKeypad(), .automationId = "call.keypad"});
+  audio_ = control(
+      {.icon = widgets::Glyph::speakerHigh, .label = t.phoneActiveCallAudio(), .automationId = "call.audio"});
+  ai_ = control({.icon = widgets::Glyph::userPlus, .label = t.prepaidAddAi(), .automationId = "call.ai"});
+  gridControls_ = {record_, mute_, keypad_, audio_};
+
+  scroll_.add(content_);
+  root_.pack_start(scroll_, Gtk::PACK_EXPAND_WIDGET);
+
+  // The pinned actions: the waiting tones, answer and decline, or hang up.
+  pinned_.set_orientation(Gtk::ORIENTATION_VERTICAL);
+  pinned_.set_margin_start(16);
+  pinned_.set_margin_end(16);
+  pinned_.set_margin_top(8);
+  pinned_.set_margin_bottom(24);
+  theme::setCssClass(sendTones_, theme::css::kFilledButton);
+  sendTones_.set_halign(Gtk::ALIGN_CENTER);
+  sendTones_.set_margin_bottom(16);
+  sendTones_.set_no_show_all(true);
+  widgets::setAutomationId(sendTones_, "call.sendTones");
+  sendTones_.signal_clicked().connect([this] {
+    if (voip_) engine::spawn(voip_->confirmDtmfWait(), alive_, "confirm touch tones");
+  });
+  pinned_.pack_start(sendTones_, Gtk::PACK_SHRINK);
+  incoming_.set_orientation(Gtk::ORIENTATION_HORIZONTAL);
+  incoming_.set_homogeneous(true);
+  incoming_.set_halign(Gtk::ALIGN_CENTER);
+  incoming_.set_size_request(std::min(360, 320), -1);
+  incoming_.set_no_show_all(true);
+  decline_ = control({.icon = widgets::Glyph::phoneDisconnect,
+                      .label = t.phoneActivecallviewDecline(),
+                      .fill = ControlFill::danger,
+                      .diameter = 72,
+                      .automationId = "call.decline",
+                      .shortcut = "Ctrl+E"});
+  accept_ = control({.icon = widgets::Glyph::phone,
+                     .label = t.phoneActivecallviewAccept(),
+                     .fill = ControlFill::success,
+                     .diameter = 72,
+                     .automationId = "call.accept",
+                     .shortcut = "Ctrl+Return"});
+  decline_->update(decline_->look(), [this] {
+    if (voip_) engine::spawn(voip_->hangup(), alive_, "decline");
+  });
+  accept_->update(accept_->look(), [this] {
+    if (voip_) engine::spawn(voip_->answerCall(), alive_, "answer");
+  });
+  incoming_.pack_start(*decline_, Gtk::PACK_EXPAND_WIDGET);
+  incoming_.pack_start(*accept_, Gtk::PACK_EXPAND_WIDGET);
+  pinned_.pack_start(incoming_, Gtk::PACK_SHRINK);
+  end_ = control({.icon = widgets::Glyph::phoneDisconnect,
+                  .label = t.phoneActiveCallEndCall(),
+                  .semanticLabel = t.phoneActiveCallEndCall(),
+                  .fill = ControlFill::danger,
+                  .diameter = 72,
+                  .showLabel = false,
+                  .automationId = "call.end",
+                  .shortcut = "Ctrl+E"});
+  end_->update(end_->look(), [this] {
+    if (voip_) engine::spawn(voip_->hangup(), alive_, "hang up");
+  });
+  end_->set_no_show_all(true);
+  pinned_.pack_start(*end_, Gtk::PACK_SHRINK);
+  root_.pack_start(pinned_, Gtk::PACK_SHRINK);
+  add(root_);
+
+  // Over the body: the picker, the notice above it, and the consent sheet over everything.
+  for (Gtk::Box* holder : {&pickerHolder_, &noticeHolder_}) {
+    holder->set_halign(Gtk::ALIGN_CENTER);
+    holder->set_valign(Gtk::ALIGN_END);
+    holder->set_margin_start(16);
+    holder->set_margin_end(16);
+    holder->set_margin_bottom(112);
+    holder->set_no_show_all(true);
+    add_overlay(*holder);
+  }
+  picker_ = Gtk::make_managed<InCallDevicePicker>(
+      t,
+      [this](const std::string& id) {
+        if (voip_) engine::spawn(voip_->selectAudioOutput(id), alive_, "select audio output");
+        closePicker();
+      },
+      [this] { closePicker(); });
+  picker_->set_size_request(std::min(440, 360), -1);
+  pickerHolder_.pack_start(*picker_, Gtk::PACK_EXPAND_WIDGET);
+  picker_->show();
+
+  // Every child's size is set; now follow the width (cells and the content's side inset).
+  // The screen's own width decides the grid (never the content's, which the grid itself holds wide).
+  signal_size_allocate().connect([this](Gtk::Allocation& allocation) {
+    const int inset = std::max(16, (allocation.get_width() - 600) / 2);
+    const int width = allocation.get_width() - 2 * inset;
+    if (width == gridWidth_) return;
+    Glib::signal_idle().connect_once([this, width, alive = alive_.weak()] {
+      if (alive) layoutGrid(width);
+    });
+  });
+  scroll_.signal_size_allocate().connect([this](Gtk::Allocation& allocation) {
+    const int inset = std::max(16, (allocation.get_width() - 600) / 2);
+    if (content_.get_margin_start() != inset) {
+      Glib::signal_idle().connect_once([this, inset, alive = alive_.weak()] {
+        if (!alive) return;
+        content_.set_margin_start(inset);
+        content_.set_margin_end(inset);
+      });
+    }
+    const int transcriptHeight = std::clamp(allocation.get_height() - 464, 180, 360);
+    int w = 0;
+    int h = 0;
+    transcript_->get_size_request(w, h);
+    if (h != transcriptHeight)
+      Glib::signal_idle().connect_once([this, transcriptHeight, alive = alive_.weak()] {
+        if (alive) transcript_->set_size_request(-1, transcriptHeight);
+      });
+    const int pickerHeight = std::clamp(get_allocated_height() - 112 - 16, 160, 440);
+    if (pickerHeight != pickerMaxHeight_) {
+      pickerMaxHeight_ = pickerHeight;
+      Glib::signal_idle().connect_once([this, pickerHeight, alive = alive_.weak()] {
+        if (alive) picker_->setMaxHeight(pickerHeight);
+      });
+    }
+  });
+
+  if (voip_) {
+    outputsLost_ = voip_->audioOutputLost().listen([this](const std::string&) {
+      showNotice(
+          InCallNotice{.title = texts_->phoneActiveCallAudioOutputLost(), .tone = InCallNoticeTone::warning});
+    });
+  }
+  show_all();
+  // The AI in this call: its control follows its state, and a new failure shows as a notice.
+  aiStates_ = container_.listen(inVelmoraProvider, [this](const std::optional<InVelmoraStates>& before,
+                                                          const InVelmoraStates& now) {
+    if (!state_.activeCallId) return;
+    const InVelmoraState was = before ? inVelmoraStateOf(*before, *state_.activeCallId) : InVelmoraState{};
+    const InVelmoraState is = inVelmoraStateOf(now, *state_.activeCallId);
+    if (is.failure && is.failure != was.failure) {
+      showNotice(InCallNotice{.title = addAIFailureMessage(*texts_, *is.failure),
+                              .tone = *is.failure == InVelmoraFailure::uncertain ? InCallNoticeTone::warning
+                                                                                 : InCallNoticeTone::error});
+    }
+    applyControls(state_, experienceOf(state_));
+  });
+  if (voip_) {
+    budgets_ = voip_->calls().budgetStream().listen(
+        [this](const std::optional<CallBudget>&) { applyControls(state_, experienceOf(state_)); });
+  }
+  signal_hierarchy_changed().connect([this](Gtk::Widget*) { followWindowKeys(); });
+  followWindowKeys();
+  states_ = container_.listen(
+      voipStateProvider, [this](const std::optional<VoIPState>&, const VoIPState& state) { apply(state); },
+      true);
+}
+
+ActiveCallView::~ActiveCallView() {
+  windowKeys_.disconnect();
+  // The AI control is nobody's child while no AI control applies.
+  if (ai_ && !ai_->get_parent()) delete ai_;
+}
+
+void ActiveCallView::buildKeypad() {
+  keypadBox_.set_orientation(Gtk::ORIENTATION_VERTICAL);
+  keypadBox_.set_halign(Gtk::ALIGN_CENTER);
+  keypadBox_.set_direction(Gtk::TEXT_DIR_LTR);
+  tonesDisplay_.set_direction(Gtk::TEXT_DIR_LTR);
+  tonesDisplay_.set_ellipsize(Pango::ELLIPSIZE_START);
+  tonesDisplay_.set_size_request(-1, 40);
+  theme::applyTextRole(tonesDisplay_, theme::TextRole::headlineMedium);
+  theme::setCssClass(tonesDisplay_, theme::kTabularClass);
+  widgets::setAutomationId(tonesDisplay_, "call.keypad.display");
+  keypadBox_.pack_start(tonesDisplay_, Gtk::PACK_SHRINK);
+  auto* keys = Gtk::make_managed<Gtk::Grid>();
+  keys->set_direction(Gtk::TEXT_DIR_LTR);
+  keys->set_column_spacing(20);
+  keys->set_row_spacing(12);
+  keys->set_margin_top(12);
+  keys->set_halign(Gtk::ALIGN_CENTER);
+  for (std::size_t i = 0; i < kDigits.size(); ++i) {
+    const char digit = kDigits[i];
+    auto* key = Gtk::make_managed<Gtk::Button>();
+    theme::setCssClass(*key, "call-control");
+    key->set_size_request(72, 72);
+    auto* face = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+    face->set_valign(Gtk::ALIGN_CENTER);
+    auto* character = Gtk::make_managed<Gtk::Label>(std::string(1, digit));
+    theme::applyTextRole(*character, theme::TextRole::headlineMedium);
+    face->pack_start(*character, Gtk::PACK_SHRINK);
+    if (*lettersOf(digit)) {
+      auto* letters = Gtk::make_managed<Gtk::Label>(lettersOf(digit));
+      theme::applyTextRole(*letters, theme::TextRole::labelSmall);
+      theme::setCssClass(*letters, theme::css::kTextSecondary);
+      face->pack_start(*letters, Gtk::PACK_SHRINK);
+    }
+    key->add(*face);
+    widgets::setAccessibleName(*key, std::string(1, digit));
+    widgets::setAutomationId(*key, std::string("call.keypad.") + (digit == '*'   ? "star"
+                                                                  : digit == '#' ? "hash"
+                                                                                 : std::string(1, digit)));
+    key->signal_clicked().connect([this, digit] { pressDigit(digit); });
+    keys->attach(*key, static_cast<int>(i % 3), static_cast<int>(i / 3));
+    keys_[i] = key;
+  }
+  keypadBox_.pack_start(*keys, Gtk::PACK_SHRINK);
+  hideKeypad_.set_label(texts_->phoneActivecallviewHide());
+  theme::setCssClass(hideKeypad_, theme::css::kTextButton);
+  hideKeypad_.set_halign(Gtk::ALIGN_CENTER);
+  hideKeypad_.set_margin_top(12);
+  widgets::setAutomationId(hideKeypad_, "call.keypad.hide");
+  hideKeypad_.signal_clicked().connect([this] {
+    keypadShown_ = false;
+    apply(state_);
+    keypad_->button().grab_focus();
+  });
+  keypadBox_.pack_start(hideKeypad_, Gtk::PACK_SHRINK);
+}
+
+Gtk::Button* ActiveCallView::keypadKey(char digit) {
+  for (std::size_t i = 0; i < kDigits.size(); ++i)
+    if (kDigits[i] == digit) return keys_[i];
+  return nullptr;
+}
+
+VoIPCallExperience ActiveCallView::experienceOf(const VoIPState& state) const {
+  std::shared_ptr<AINumbersCache> cache;
+  try {
+    cache = container_.read(aiNumbersCacheProvider);
+  } catch (const std::exception&) {
+  }
+  return voipCallExperience(
+      state.callRemoteNumber,
+      [cache](const std::string& number) -> std::optional<std::string> {
+        return cache ? cache->getTypeForNumber(number) : std::nullopt;
+      },
+      state.isAIOrRecordingCall);
+}
+
+void ActiveCallView::apply(const VoIPState& state) {
+  const bool statusChanged = state.status != state_.status || state.isOutgoingCall != state_.isOutgoingCall;
+  state_ = state;
+  applyTimers(state);
+  const VoIPCallExperience experience = experienceOf(state);
+  applyIdentity(state, experience);
+  applyControls(state, experience);
+  // A control that went (accept once answered) leaves the focus on the call's main action.
+  if (statusChanged && get_mapped()) {
+    const auto* window = dynamic_cast<const Gtk::Window*>(get_toplevel());
+    const Gtk::Widget* focus = window ? window->get_focus() : nullptr;
+    if (!focus || !focus->is_ancestor(*this) || !focus->is_visible()) focusMainAction();
+  }
+}
+
+void ActiveCallView::applyTimers(const VoIPState& state) {
+  const bool connected = state.status == VoIPCallStatus::connected;
+  if (connected && state.callStartTime) {
+    if (!callTimer_.running()) {
+      callTimerStart_ = state.callStartTime;
+      callElapsed_ = elapsedSince(*callTimerStart_, std::chrono::system_clock::now());
+      callTimer_.start(1s, [this] { tickCall(); });
+    }
+  } else {
+    callTimer_.stop();
+    callTimerStart_.reset();
+    callElapsed_ = 0s;
+    keypadShown_ = false;
+    typedTones_.clear();
+  }
+  if (state.recordingStartTime && state.isRecording && !state.isPaused) {
+    if (!recordingTimer_.running()) {
+      recordingTimerStart_ = state.recordingStartTime;
+      recordingElapsed_ = elapsedSince(*recordingTimerStart_, std::chrono::system_clock::now());
+      recordingTimer_.start(1s, [this] { tickRecording(); });
+    }
+  } else if (state.isRecording && state.isPaused) {
+    recordingTimer_.stop();
+  } else {
+    recordingTimer_.stop();
+    recordingElapsed_ = 0s;
+  }
+}
+
+void ActiveCallView::tickCall() {
+  if (!callTimerStart_) return;
+  callElapsed_ = elapsedSince(*callTimerStart_, std::chrono::system_clock::now());
+  status_.set_text(callStatusText(*texts_, state_, callElapsed_));
+}
+
+void ActiveCallView::tickRecording() {
+  if (!recordingTimerStart_) return;
+  recordingElapsed_ = elapsedSince(*recordingTimerStart_, std::chrono::system_clock::now());
+  applyControls(state_, experienceOf(state_));
+}
+
+void ActiveCallView::applyIdentity(const VoIPState& state, VoIPCallExperience experience) {
+  const std::optional<VelmoraCapability> capability = inCallCapability(experience, state.callRemoteNumber);
+  const std::optional<std::string> initials =
+      capability || !state.callDisplayName ? std::nullopt : callInitials(*state.callDisplayName);
+  for (const AppIconTone tone :
+       {AppIconTone::blue, AppIconTone::violet, AppIconTone::green, AppIconTone::amber, AppIconTone::rose})
+    theme::setCssClass(*avatarIcon_, std::string(theme::css::kTonePrefix) + theme::iconToneName(tone), false);
+  theme::setCssClass(*avatarIcon_, theme::css::kTextSecondary, !capability);
+  if (capability) {
+    widgets::setGlyph(*avatarIcon_, capabilityGlyph(*capability), 40);
+    theme::setCssClass(*avatarIcon_, std::string(theme::css::kTonePrefix) +
+                                         theme::iconToneName(capabilityTone(*capability)));
+  } else {
+    widgets::setGlyph(*avatarIcon_, widgets::Glyph::user, 40);
+  }
+  avatarIcon_->set_visible(!initials);
+  initials_.set_visible(initials.has_value());
+  initials_.set_text(initials.value_or(""));
+
+  std::string name = state.callDisplayName && !state.callDisplayName->empty() ? *state.callDisplayName
+                                                                              : texts_->commonUnknown();
+  if (PhoneNumberService::isNumberLike(name)) name = PhoneNumberService::ltrIsolate(name);
+  name_.set_text(name);
+  const bool showNumber = shouldShowPhoneNumber(experience, state.callDisplayName, state.callRemoteNumber);
+  if (showNumber) number_.set_text(PhoneNumberService::formatForDisplay(*state.callRemoteNumber));
+  number_.set_visible(showNumber);
+  status_.set_text(callStatusText(*texts_, state, callElapsed_));
+  if (state.status != VoIPCallStatus::connected) widgets::markLiveRegion(status_);
+  avatarStack_.set_visible_child(keypadShown_ ? "none" : "avatar");
+
+  const std::vector<std::optional<std::string>> ids = {state.activeCallId,
+                                                       voip_ ? voip_->currentCallId() : std::nullopt};
+  const bool connected = state.status == VoIPCallStatus::connected;
+  // The banner above the transcript while the call column shows, else under the identity.
+  const bool bannerAbove = connected && state.activeCallId && !keypadShown_;
+  banner_->setCallIds(bannerAbove ? ids : std::vector<std::optional<std::string>>{});
+  identityBanner_->setCallIds(bannerAbove ? std::vector<std::optional<std::string>>{} : ids);
+}
+
+void ActiveCallView::applyControls(const VoIPState& state, VoIPCallExperience experience) {
+  const AppLocalizations& t = *texts_;
+  const bool connected = state.status == VoIPCallStatus::connected;
+  const bool ringingIn = state.status == VoIPCallStatus::ringing && !state.isOutgoingCall;
+
+  middle_.set_visible(connected);
+  middle_.set_visible_child(keypadShown_ ? "keypad" : "call");
+  transcript_->set_visible(state.activeCallId.has_value());
+  tonesDisplay_.set_text(typedTones_);
+
+  const std::optional<RecordingUnavailableNotice> unavailable = container_.read(recordingUnavailableProvider);
+  const std::vector<std::optional<std::string>> ids = {state.activeCallId,
+                                                       voip_ ? voip_->currentCallId() : std::nullopt};
+  const bool manualStartBlocked =
+      unavailable && unavailable->blocksManualStart() &&
+      std::find(ids.begin(), ids.end(), std::optional<std::string>(unavailable->callId)) != ids.end();
+  LiveTranscriptView::Options transcript;
+  transcript.callId = state.activeCallId.value_or("");
+  transcript.otherSpeakerLabel = otherSpeakerLabel(experience, state.callDisplayName, state.callRemoteNumber);
+  transcript.recordingOff = !state.isRecording && experience == VoIPCallExperience::phone;
+  if (!state.isRecordingTogglePending && !manualStartBlocked)
+    transcript.onTurnOnRecording = [this] { startRecordingGuarded(); };
+  transcript_->setOptions(std::move(transcript));
+
+  const RecordControlLook look = recordControlLook(t, state, recordingElapsed_);
+  record_->update({.icon = recordGlyph(look.icon),
+                   .label = look.label,
+                   .semanticLabel = look.semanticLabel,
+                   .semanticValue = look.semanticValue,
+                   .fill = look.filled ? ControlFill::danger : ControlFill::none,
+                   .tabularLabel = look.tabular,
+                   .automationId = "call.record"},
+                  look.enabled ? std::function<void()>([this] { tapRecord(); }) : nullptr);
+  mute_->update({.icon = state.isMuted ? widgets::Glyph::microphoneSlash : widgets::Glyph::microphone,
+                 .label = t.phoneActiveCallMute(),
+                 .isActive = state.isMuted,
+                 .toggled = state.isMuted,
+                 .automationId = "call.mute",
+                 .shortcut = "Ctrl+M"},
+                [this] { toggleMute(); });
+  keypad_->update({.icon = widgets::Glyph::dotsNine,
+                   .label = t.phoneActiveCallKeypad(),
+                   .isActive = keypadShown_,
+                   .expanded = keypadShown_,
+                   .automationId = "call.keypad"},
+                  [this] { toggleKeypad(); });
+  const std::optional<AudioOutputDevice> output = state.selectedAudioOutput();
+  const std::string shortName = output ? inCallOutputShortName(t, *output) : t.phoneActiveCallAudio();
+  const bool routed =
+      output && (output->type == AudioOutputType::bluetooth || output->type == AudioOutputType::wired);
+  audio_->update({.icon = output ? inCallOutputIcon(output->type) : widgets::Glyph::speakerHigh,
+                  .label = shortName,
+                  .semanticLabel = t.phoneActiveCallAudio(),
+                  .semanticValue = shortName,
+                  .isActive = pickerOpen_ || routed,
+                  .activeTint = true,
+                  .expanded = pickerOpen_,
+                  .automationId = "call.audio"},
+                 [this] { togglePicker(); });
+
+  // The picker follows the outputs while it is open.
+  std::vector<AudioOutputDevice> outputs;
+  for (const AudioOutputDevice& device : state.audioOutputDevices)
+    if (!(state.isAIOrRecordingCall && device.type == AudioOutputType::receiver)) outputs.push_back(device);
+  picker_->setOutputs(outputs, state.selectedAudioOutputId);
+  pickerHolder_.set_visible(connected && pickerOpen_);
+
+  applyAiControl(state);
+
+  sendTones_.set_label(sendTonesLabel(t, state.pendingDtmfExtension));
+  sendTones_.set_visible(connected && state.isWaitingForDtmfConfirmation);
+  incoming_.set_visible(ringingIn);
+  end_->set_visible(!ringingIn);
+  if (gridWidth_ > 0) layoutGrid(gridWidth_);
+}
+
+void ActiveCallView::applyAiControl(const VoIPState& state) {
+  const AppLocalizations& t = *texts_;
+  std::optional<AiControl> control;
+  InVelmoraState ai;
+  if (state.activeCallId) {
+    ai = inVelmoraStateOf(container_.read(inVelmoraProvider), *state.activeCallId);
+    const std::optional<CallBudget> budget = voip_ ? voip_->calls().currentBudget() : std::nullopt;
+    // A telephone call paid from a prepaid reservation without a shared in-app limit.
+    const bool funded = !state.isAIOrRecordingCall && budget && budget->callId() == *state.activeCallId &&
+                        !budget->reservationId().empty() && !budget->sessionId();
+    ServiceAvailability availability;
+    try {
+      availability = container_.read(serviceAvailabilityProvider);
+    } catch (const std::exception&) {
+    }
+    control = aiControlFor(ai, {.funded = funded,
+                                .connected = state.status == VoIPCallStatus::connected,
+                                .availability = std::move(availability)});
+  }
+  const bool shown = control.has_value();
+  if (shown) {
+    const std::string callId = *state.activeCallId;
+    const auto add = [this, callId] {
+      engine::spawn(container_.read(inVelmoraProvider.notifier()).addAI(callId), alive_, "add the AI");
+    };
+    const auto drop = [this, callId] {
+      engine::spawn(container_.read(inVelmoraProvider.notifier()).dropAI(callId), alive_, "drop the AI");
+    };
+    InCallControlButton::Look look{
+        .icon = widgets::Glyph::sparkle, .isActive = true, .activeTint = true, .automationId = "call.ai"};
+    std::function<void()> tap;
+    switch (*control) {
+      case AiControl::handoff:
+        look.label = t.phoneActiveCallHandingOff();
+        break;
+      case AiControl::pending:
+        look.label = ai.busy         ? t.prepaidDropAiRemoving()
+                     : ai.connecting ? t.prepaidAddAiConnecting()
+                                     : t.prepaidDropAi();
+        if (!ai.busy) tap = drop;
+        break;
+      case AiControl::add:
+        look.icon = widgets::Glyph::userPlus;
+        look.isActive = false;
+        look.label = ai.busy ? t.prepaidAddAiAdding() : t.prepaidAddAi();
+        if (!ai.busy) tap = add;
+        break;
+      case AiControl::remove:
+        look.label = ai.busy ? t.prepaidDropAiRemoving() : t.prepaidDropAi();
+        if (!ai.busy) tap = drop;
+        break;
+    }
+    ai_->update(std::move(look), std::move(tap));
+  }
+  const bool listed = std::find(gridControls_.begin(), gridControls_.end(), ai_) != gridControls_.end();
+  if (shown != listed) {
+    if (shown) {
+      gridControls_.push_back(ai_);
+    } else {
+      gridControls_.pop_back();
+      if (ai_->get_parent() == &grid_) grid_.remove(*ai_);
+    }
+    gridCount_ = 0;
+  }
+}
+
+void ActiveCallView::layoutGrid(int contentWidth) {
+  gridWidth_ = contentWidth;
+  const ControlGridLayout layout =
+      controlGridLayout(contentWidth, static_cast<int>(gridControls_.size()), false);
+  for (InCallControlButton* control : gridControls_) control->set_size_request(layout.cellWidth, -1);
+  const int columns = layout.oneRow ? static_cast<int>(gridControls_.size()) : layout.columns;
+  // Re-attach only when the arrangement changes.
+  if (gridCount_ == static_cast<std::size_t>(columns)) return;
+  gridCount_ = static_cast<std::size_t>(columns);
+  for (InCallControlButton* control : gridControls_)
+    if (control->get_parent() == &grid_) grid_.remove(*control);
+  for (Gtk::Widget* child : grid_.get_children()) delete child;
+  for (std::size_t i = 0; i < gridControls_.size(); ++i)
+    grid_.attach(*gridControls_[i], static_cast<int>(i) % columns, static_cast<int>(i) / columns);
+  if (layout.oneRow && layout.trailingEmptyCell) {
+    auto* empty = Gtk::make_managed<Gtk::Box>();
+    empty->set_size_request(layout.cellWidth, -1);
+    grid_.attach(*empty, columns, 0);
+  }
+  grid_.show_all();
+}
+
+void ActiveCallView::focusMainAction() {
+  const bool ringingIn = state_.status == VoIPCallStatus::ringing && !state_.isOutgoingCall;
+  (ringingIn ? accept_ : end_)->button().grab_focus();
+}
+
+void ActiveCallView::pressDigit(char digit) {
+  if (state_.status != VoIPCallStatus::connected) return;
+  typedTones_.push_back(digit);
+  // One tone after the other, in the order they were pressed.
+  unsentTones_.push_back(digit);
+  if (voip_ && !sendingTones_) {
+    sendingTones_ = true;
+    engine::spawn(
+        [](ActiveCallView& view) -> engine::Task<void> {
+          while (!view.unsentTones_.empty()) {
+            const std::string tone(1, view.unsentTones_.front());
+            view.unsentTones_.erase(0, 1);
+            engine::Task<void> sending = view.voip_->sendDTMF(tone);
+            co_await std::move(sending);
+          }
+          view.sendingTones_ = false;
+        }(*this),
+        alive_, "touch tones");
+  }
+  tonesDisplay_.set_text(typedTones_);
+}
+
+void ActiveCallView::toggleKeypad() {
+  keypadShown_ = !keypadShown_;
+  pickerOpen_ = false;
+  apply(state_);
+  if (keypadShown_) keys_[0]->grab_focus();
+}
+
+void ActiveCallView::toggleMute() {
+  if (!voip_) return;
+  const bool before = container_.read(voipStateProvider).isMuted;
+  voip_->toggleMute();
+  // The softphone keeps the microphone as it was when the switch failed: the control stays true to it.
+  if (container_.read(voipStateProvider).isMuted == before)
+    showNotice(InCallNotice{.title = texts_->phoneActiveCallMuteFailed(), .tone = InCallNoticeTone::error});
+}
+
+void ActiveCallView::togglePicker() {
+  pickerOpen_ = !pickerOpen_;
+  if (pickerOpen_) {
+    keypadShown_ = false;
+    if (voip_) engine::spawn(voip_->refreshAudioOutputDevices(), alive_, "audio outputs");
+  }
+  apply(state_);
+  if (pickerOpen_ && !picker_->rows().empty()) picker_->rows().front()->grab_focus();
+}
+
+void ActiveCallView::closePicker() {
+  if (!pickerOpen_) return;
+  pickerOpen_ = false;
+  apply(state_);
+  audio_->button().grab_focus();
+}
+
+void ActiveCallView::tapRecord() {
+  if (state_.isRecordingTogglePending) return;
+  if (!state_.isRecording) {
+    startRecordingGuarded();
+  } else if (voip_) {
+    engine::spawn(voip_->toggleRecording(), alive_, "toggle recording");
+  }
+}
+
+void ActiveCallView::startRecordingGuarded() {
+  if (!voip_) return;
+  engine::spawn(
+      [](ActiveCallView& view) -> engine::Task<void> {
+        engine::Task<InCallGuardOutcome> guarding = guardedRecordingStart(
+            view.voip_, view.container_, [&view] { return view.requestRecordingConsent(); });
+        const InCallGuardOutcome outcome = co_await std::move(guarding);
+        view.showGuardOutcome(outcome);
+      }(*this),
+      alive_, "guarded recording start");
+}
+
+engine::Task<bool> ActiveCallView::requestRecordingConsent() {
+  // One sheet answers every request made while it is up.
+  return consentFlight_.run([this]() -> engine::Task<bool> {
+    consentAnswer_.emplace();
+    consentAccepted_ = false;
+    sheet_ = Gtk::make_managed<RecordingConsentSheet>(
+        container_, texts_, [this](bool accepted) { resolveRecordingConsent(accepted); });
+    add_overlay(*sheet_);
+    sheet_->show();
+    sheet_->grab_focus();
+    engine::Wakeup answer = *consentAnswer_;
+    co_await answer;
+    co_return consentAccepted_;
+  });
+}
+
+void ActiveCallView::resolveRecordingConsent(bool accepted) {
+  if (!consentAnswer_) return;
+  engine::Wakeup answer = *consentAnswer_;
+  consentAnswer_.reset();
+  consentAccepted_ = accepted;
+  if (sheet_) {
+    RecordingConsentSheet* sheet = sheet_;
+    sheet_ = nullptr;
+    // The sheet is taken away after the turn: this runs inside its own handler.
+    Glib::signal_idle().connect_once([sheet, alive = alive_.weak()] {
+      if (alive) delete sheet;
+    });
+    sheet->hide();
+  }
+  record_->button().grab_focus();
+  answer.fire();
+}
+
+void ActiveCallView::showGuardOutcome(InCallGuardOutcome outcome) {
+  const AppLocalizations& t = *texts_;
+  switch (outcome) {
+    case InCallGuardOutcome::done:
+    case InCallGuardOutcome::cancelled:
+      return;
+    case InCallGuardOutcome::permissionDenied:
+      showNotice(InCallNotice{.title = t.loopbackScreenRecordingPermissionTitle(),
+                              .body = t.loopbackScreenRecordingPermissionBody(),
+                              .tone = InCallNoticeTone::warning});
+      return;
+    case InCallGuardOutcome::failed: {
+      const std::optional<std::string> code = voip_ ? voip_->lastRecordingStartFailureCode() : std::nullopt;
+      const std::optional<std::string> why = recordingStartFailureMessage(t, code);
+      if (why) {
+        showNotice(InCallNotice{
+            .title = t.phoneRecordingStartFailedTitle(), .body = *why, .tone = InCallNoticeTone::error});
+      } else {
+        showNotice(InCallNotice{.title = t.phoneRecordingStartFailed(), .tone = InCallNoticeTone::error});
+      }
+      return;
+    }
+  }
+}
+
+void ActiveCallView::showNotice(std::optional<InCallNotice> notice) {
+  notice_ = std::move(notice);
+  if (noticeCard_) {
+    noticeHolder_.remove(*noticeCard_);
+    delete noticeCard_;
+    noticeCard_ = nullptr;
+  }
+  if (notice_) {
+    noticeCard_ = Gtk::manage(new InCallNoticeCard(
+        *texts_, *notice_,
+        [this] {
+          Glib::signal_idle().connect_once([this, alive = alive_.weak()] {
+            if (alive) showNotice(std::nullopt);
+          });
+        },
+        nullptr));
+    noticeCard_->set_size_request(std::min(440, 360), -1);
+    noticeHolder_.pack_start(*noticeCard_, Gtk::PACK_EXPAND_WIDGET);
+    noticeCard_->show();
+  }
+  noticeHolder_.set_visible(notice_.has_value());
+}
+
+void ActiveCallView::followWindowKeys() {
+  windowKeys_.disconnect();
+  auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
+  if (!window || !window->get_is_toplevel()) return;
+  // Before the focused control: the call's shortcuts work wherever the focus is while the screen shows.
+  windowKeys_ = window->signal_key_press_event().connect(
+      [this](GdkEventKey* event) { return get_mapped() && handleKey(event); }, false);
+}
+
+bool ActiveCallView::handleKey(GdkEventKey* event) {
+  if (sheet_) return false;
+  const bool control = (event->state & GDK_CONTROL_MASK) != 0;
+  const bool ringingIn = state_.status == VoIPCallStatus::ringing && !state_.isOutgoingCall;
+  const guint key = gdk_keyval_to_lower(event->keyval);
+  if (control && (key == GDK_KEY_Return || key == GDK_KEY_KP_Enter) && ringingIn) {
+    accept_->button().clicked();
+    return true;
+  }
+  if (control && key == GDK_KEY_e) {
+    (ringingIn ? decline_ : end_)->button().clicked();
+    return true;
+  }
+  if (control && key == GDK_KEY_m) {
+    toggleMute();
+    return true;
+  }
+  if (!control && state_.status == VoIPCallStatus::connected) {
+    const gunichar c = gdk_keyval_to_unicode(event->keyval);
+    if ((c >= '0' && c <= '9') || c == '*' || c == '#') {
+      pressDigit(static_cast<char>(c));
+      return true;
+    }
+  }
+  if (event->keyval == GDK_KEY_Escape && pickerOpen_) {
+    closePicker();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace velmora::calls

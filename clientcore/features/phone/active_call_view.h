@@ -1,0 +1,181 @@
+#pragma once
+
+// ActiveCallView: the full-window screen of a softphone call, drawn by the call layer (CallOverlay) over
+// every route while the softphone's status is not disconnected. It shows who is on the line, the status and
+// the call's time, the live transcript, and the call's controls: record (with the recording consent first),
+// mute, the touch-tone keypad, the audio output and its picker; answer and decline for an incoming ring, hang
+// up otherwise. Every action goes to the softphone (VoIPService); the screen keeps only what is its own: the
+// keypad and the tones typed on it, the picker, the notice on screen and the consent sheet.
+//
+// Keyboard: Ctrl+Return answers a ring, Ctrl+E declines it or hangs up, Ctrl+M mutes, and the digits, * and #
+// send touch tones while connected. Every control takes the focus in turn and shows it.
+//
+// A call that is no phone call (the AI assistant, the meeting recorder, a test call) is shown by this screen
+// until it connects.
+
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/grid.h>
+#include <gtkmm/label.h>
+#include <gtkmm/overlay.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/stack.h>
+#include <gtkmm/window.h>
+
+#include <array>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "clientcore/core/models/voip_call_experience.h"
+#include "clientcore/core/services/voip_service.h"
+#include "clientcore/features/phone/state/recording_guards.h"
+#include "clientcore/features/phone/widgets/in_call_controls.h"
+#include "clientcore/l10n/generated/app_localizations.h"
+#include "engine/async/alive_token.h"
+#include "engine/async/periodic_timer.h"
+#include "engine/async/single_flight.h"
+#include "engine/async/subscription.h"
+#include "engine/state/provider_container.h"
+
+namespace velmora::calls {
+
+class LiveTranscriptView;
+class RecordingConsentSheet;
+class RecordingUnavailableBanner;
+
+class ActiveCallView : public Gtk::Overlay {
+ public:
+  ActiveCallView(engine::ProviderContainer& container, std::shared_ptr<const AppLocalizations> texts,
+                 std::shared_ptr<VoIPService> voip);
+  ~ActiveCallView() override;
+
+  // Gives the keyboard focus to the call's main action (accept while ringing, else hang up).
+  void focusMainAction();
+
+  // What the screen shows, for tests and assistive technology's checks.
+  std::string nameText() const { return name_.get_text(); }
+  std::string numberText() const { return number_.get_visible() ? number_.get_text() : ""; }
+  std::string statusText() const { return status_.get_text(); }
+  const std::string& typedTones() const { return typedTones_; }
+  bool keypadShown() const { return keypadShown_; }
+  bool pickerOpen() const { return pickerOpen_; }
+  const std::optional<InCallNotice>& notice() const { return notice_; }
+  InCallControlButton* recordControl() { return record_; }
+  InCallControlButton* muteControl() { return mute_; }
+  InCallControlButton* keypadControl() { return keypad_; }
+  InCallControlButton* audioControl() { return audio_; }
+  // The AI control; in the grid only while a control applies to the call.
+  InCallControlButton* aiControl() { return ai_; }
+  InCallControlButton* endControl() { return end_; }
+  InCallControlButton* acceptControl() { return accept_; }
+  InCallControlButton* declineControl() { return decline_; }
+  InCallDevicePicker* picker() { return picker_; }
+  InCallNoticeCard* noticeCard() { return noticeCard_; }
+  RecordingConsentSheet* consentSheet() { return sheet_; }
+  LiveTranscriptView* transcript() { return transcript_; }
+  RecordingUnavailableBanner* recordingBanner() { return banner_; }
+  Gtk::Button* keypadKey(char digit);
+  Gtk::Button& hideKeypadButton() { return hideKeypad_; }
+
+  // The actions of the controls, as the keyboard and the buttons run them.
+  void pressDigit(char digit);
+  void toggleKeypad();
+  void toggleMute();
+  void togglePicker();
+  void tapRecord();
+
+ private:
+  void followWindowKeys();
+  bool handleKey(GdkEventKey* event);
+  void apply(const VoIPState& state);
+  void applyIdentity(const VoIPState& state, VoIPCallExperience experience);
+  void applyControls(const VoIPState& state, VoIPCallExperience experience);
+  void applyTimers(const VoIPState& state);
+  void applyAiControl(const VoIPState& state);
+  void layoutGrid(int contentWidth);
+  void tickCall();
+  void tickRecording();
+  void closePicker();
+  void showNotice(std::optional<InCallNotice> notice);
+  void showGuardOutcome(InCallGuardOutcome outcome);
+  void startRecordingGuarded();
+  engine::Task<bool> requestRecordingConsent();
+  void resolveRecordingConsent(bool accepted);
+  VoIPCallExperience experienceOf(const VoIPState& state) const;
+  void buildKeypad();
+
+  engine::ProviderContainer& container_;
+  std::shared_ptr<const AppLocalizations> texts_;
+  std::shared_ptr<VoIPService> voip_;
+  VoIPState state_;
+
+  Gtk::Box root_;
+  Gtk::ScrolledWindow scroll_;
+  Gtk::Box content_;
+  Gtk::Box identity_;
+  Gtk::Stack avatarStack_;
+  Gtk::Box avatar_;
+  Gtk::Label initials_;
+  Gtk::Image* avatarIcon_ = nullptr;
+  Gtk::Label name_;
+  Gtk::Label number_;
+  Gtk::Label status_;
+  RecordingUnavailableBanner* identityBanner_ = nullptr;
+  Gtk::Stack middle_;
+  Gtk::Box callColumn_;
+  RecordingUnavailableBanner* banner_ = nullptr;
+  LiveTranscriptView* transcript_ = nullptr;
+  Gtk::Grid grid_;
+  Gtk::Box keypadBox_;
+  Gtk::Label tonesDisplay_;
+  std::array<Gtk::Button*, 12> keys_{};
+  Gtk::Button hideKeypad_;
+  Gtk::Box pinned_;
+  Gtk::Button sendTones_;
+  Gtk::Box incoming_;
+  InCallControlButton* record_ = nullptr;
+  InCallControlButton* mute_ = nullptr;
+  InCallControlButton* keypad_ = nullptr;
+  InCallControlButton* audio_ = nullptr;
+  InCallControlButton* ai_ = nullptr;
+  InCallControlButton* end_ = nullptr;
+  InCallControlButton* accept_ = nullptr;
+  InCallControlButton* decline_ = nullptr;
+  std::vector<InCallControlButton*> gridControls_;
+  int gridWidth_ = -1;
+  int pickerMaxHeight_ = -1;
+  std::size_t gridCount_ = 0;
+
+  Gtk::Box pickerHolder_;
+  InCallDevicePicker* picker_ = nullptr;
+  Gtk::Box noticeHolder_;
+  InCallNoticeCard* noticeCard_ = nullptr;
+  RecordingConsentSheet* sheet_ = nullptr;
+
+  bool keypadShown_ = false;
+  bool pickerOpen_ = false;
+  std::string typedTones_;
+  std::string unsentTones_;
+  bool sendingTones_ = false;
+  std::optional<InCallNotice> notice_;
+  std::optional<VoIPTimePoint> callTimerStart_;
+  std::optional<VoIPTimePoint> recordingTimerStart_;
+  std::chrono::seconds callElapsed_{0};
+  std::chrono::seconds recordingElapsed_{0};
+  engine::PeriodicTimer callTimer_;
+  engine::PeriodicTimer recordingTimer_;
+  std::optional<engine::Wakeup> consentAnswer_;
+  bool consentAccepted_ = false;
+  engine::SingleFlight<bool> consentFlight_;
+  engine::Subscription states_;
+  engine::Subscription outputsLost_;
+  sigc::connection windowKeys_;
+  engine::Subscription aiStates_;
+  engine::Subscription budgets_;
+  engine::AliveToken alive_;
+};
+
+}  // namespace velmora::calls

@@ -1,0 +1,78 @@
+#pragma once
+
+// LiveTranscriptNotifier (liveTranscriptProvider): the live transcript of each call in progress, keyed by
+// call id, as the service streams it: the final turns in the service's turn order, the partial text of the
+// turn being spoken, and the AI's tool activities with the turn each happened after. The shell's live events
+// feed it ("transcript_chunk", "transcript_tool_started", "transcript_tool_activity"; "call_ended" clears the
+// call); the in-call screens show one call's entry. Chunks that arrive out of order or twice land once, in
+// turn order. The transcripts are account data: the user-scoped reset drops them at every sign-in.
+//
+//   container.read(liveTranscriptProvider.notifier()).appendChunk("c1", true, "user", "Hello", 1);
+//   std::shared_ptr<const LiveTranscript> t = transcriptOf(container.read(liveTranscriptProvider), "c1");
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "clientcore/core/auth/user_scoped_resets.h"
+#include "clientcore/core/models/transcript_tool_activity.h"
+#include "engine/async/subscription.h"
+#include "engine/state/notifier.h"
+#include "engine/state/notifier_provider.h"
+#include "engine/state/provider_container.h"
+
+namespace velmora {
+
+struct LiveTranscriptTurn {
+  std::int64_t turnOrder = 0;
+  std::string text;  // never empty
+  std::optional<std::string> speaker;
+  bool operator==(const LiveTranscriptTurn&) const = default;
+};
+
+struct LiveTranscript {
+  std::string callId;
+  // Sorted by turnOrder, one turn per turnOrder.
+  std::vector<LiveTranscriptTurn> finals;
+  std::string pendingText;
+  // In arrival order, at most TranscriptToolActivity::kMaxActivities.
+  ToolActivityList activities = emptyToolActivityList();
+
+  bool empty() const { return finals.empty() && pendingText.empty() && activities->empty(); }
+};
+
+// Call id to its transcript; each change replaces the map and the one entry it touches.
+using LiveTranscripts = std::map<std::string, std::shared_ptr<const LiveTranscript>>;
+
+// The call's transcript, or null.
+std::shared_ptr<const LiveTranscript> transcriptOf(const LiveTranscripts& all, const std::string& callId);
+
+class LiveTranscriptNotifier : public engine::Notifier<LiveTranscripts> {
+ public:
+  explicit LiveTranscriptNotifier(engine::Ref ref) : Notifier(std::move(ref), LiveTranscripts{}) {}
+
+  // A partial chunk replaces the pending text; a final one puts its turn in its place (replacing a turn of
+  // the same order) and clears the pending text; a final one without text only clears it.
+  void appendChunk(const std::string& callId, bool isFinal, std::optional<std::string> speaker,
+                   const std::string& text, std::int64_t turnOrder);
+  // One tool event, anchored after the last final turn; an event that changes nothing publishes nothing.
+  void applyToolActivity(const std::string& callId, const nlohmann::json& event);
+  void clear(const std::string& callId);
+};
+
+inline const engine::NotifierProvider<LiveTranscriptNotifier> liveTranscriptProvider{
+    "liveTranscriptProvider"};
+
+// The transcript events and the end of a call to the notifier, for as long as the subscriptions are kept.
+// Events without a usable "call_id" are dropped.
+[[nodiscard]] std::vector<engine::Subscription> routeLiveTranscriptEvents(
+    engine::ProviderContainer& container);
+
+// The live transcripts are account data: dropped at every sign-in, in a slot of their own after the rest.
+void registerLiveCallResets(UserScopedResets& resets);
+
+}  // namespace velmora

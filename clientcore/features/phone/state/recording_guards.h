@@ -1,0 +1,45 @@
+#pragma once
+
+// The recording guards of the call screens: before the user records a call by hand, the account must hold
+// the acknowledgment that recording is their legal responsibility (the profile's consent
+// "recording_responsibility"). The guard asks the calling screen for it (the screen shows its consent sheet
+// and answers) when the profile lacks it, then asks the softphone to record, and gives the outcome the screen
+// turns into a notice. The sheet stores the acknowledgment with saveRecordingResponsibility.
+//
+//   InCallGuardOutcome outcome = co_await guardedRecordingStart(voip, container, [this] { return ask(); });
+
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "clientcore/core/models/basic_profile.h"
+#include "clientcore/core/services/voip_service.h"
+#include "engine/async/task.h"
+#include "engine/state/provider_container.h"
+
+namespace velmora {
+
+// "InCallGuardOutcome." and the member's name.
+enum class InCallGuardOutcome { done, cancelled, permissionDenied, failed };
+std::string_view toString(InCallGuardOutcome outcome);
+
+inline constexpr const char* kRecordingResponsibilityConsent = "recording_responsibility";
+inline constexpr const char* kRecordingResponsibilityVersion = "2026-05-16";
+
+// An entry with a version and no withdrawal; any version counts.
+bool holdsRecordingResponsibility(const BasicProfile& profile);
+// The current profile's answer (loaded when it is not); false when the profile cannot be had.
+engine::Task<bool> hasRecordingResponsibilityConsent(engine::ProviderContainer& container);
+// Writes the acknowledgment to the profile and drops the cached profile; fails as the request fails.
+engine::Task<void> saveRecordingResponsibility(engine::ProviderContainer& container);
+
+// Shows the consent sheet (or joins the one shown) and ends with its answer.
+using RecordingConsentRequest = std::function<engine::Task<bool>()>;
+
+// The consent step, then the softphone's recording start: done when it accepted, failed when it refused
+// or threw, cancelled when the user declined.
+engine::Task<InCallGuardOutcome> guardedRecordingStart(std::shared_ptr<VoIPService> voip,
+                                                       engine::ProviderContainer& container,
+                                                       RecordingConsentRequest askConsent);
+
+}  // namespace velmora

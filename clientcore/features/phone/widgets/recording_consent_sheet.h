@@ -1,0 +1,60 @@
+#pragma once
+
+// RecordingConsentSheet: the acknowledgment that recording is the user's legal responsibility, asked over a
+// call screen before the first recording by hand. A scrim over the whole call and a sheet at the bottom with
+// the explanation, a checkbox and two buttons; accepting writes the consent to the profile (once: while it
+// saves, cancel, Escape and the scrim do nothing and accept is off), a failed save shows its line and lets
+// the user try again. It answers through `onResult`: true once the consent is stored, false when declined.
+// The call screen owns it and takes it away after the answer; when the screen goes first, nothing answers.
+
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/checkbutton.h>
+#include <gtkmm/eventbox.h>
+#include <gtkmm/label.h>
+#include <gtkmm/overlay.h>
+
+#include <functional>
+#include <memory>
+
+#include "clientcore/l10n/generated/app_localizations.h"
+#include "engine/async/alive_token.h"
+#include "engine/state/provider_container.h"
+
+namespace velmora::calls {
+
+class RecordingConsentSheet : public Gtk::Overlay {
+ public:
+  RecordingConsentSheet(engine::ProviderContainer& container, std::shared_ptr<const AppLocalizations> texts,
+                        std::function<void(bool accepted)> onResult);
+
+  Gtk::CheckButton& checkbox() { return checkbox_; }
+  Gtk::Button& acceptButton() { return accept_; }
+  Gtk::Button& cancelButton() { return cancel_; }
+  Gtk::EventBox& scrim() { return scrim_; }
+  bool busy() const { return busy_; }
+  std::string errorText() const { return error_.get_visible() ? error_.get_text() : ""; }
+
+  void cancel();
+  void accept();
+
+ protected:
+  bool on_key_press_event(GdkEventKey* event) override;
+
+ private:
+  void refresh();
+
+  engine::ProviderContainer& container_;
+  std::shared_ptr<const AppLocalizations> texts_;
+  std::function<void(bool)> onResult_;
+  Gtk::EventBox scrim_;
+  Gtk::Box sheet_;
+  Gtk::CheckButton checkbox_;
+  Gtk::Label error_;
+  Gtk::Button cancel_;
+  Gtk::Button accept_;
+  bool busy_ = false;
+  engine::AliveToken alive_;
+};
+
+}  // namespace velmora::calls

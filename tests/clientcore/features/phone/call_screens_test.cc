@@ -1,0 +1,389 @@
+// The call screens in a real window, as the root screen lays them out (the call layer over the routed
+// content, inside the notification host), driven through the real softphone against the development
+// account: real media on loopback (GStreamer's test elements on the app's side, the service's webrtcbin
+// peer on the other), the real event stream and dispatch. Pictures go to build/screenshots/calls/.
+
+#include <gtest/gtest.h>
+#include <gtkmm/label.h>
+
+#include <memory>
+#include <string>
+
+#include "clientcore/app/live_event_dispatch.h"
+#include "clientcore/app/softphone_wiring.h"
+#include "clientcore/core/events/call_events.h"
+#include "clientcore/core/events/sse_service_provider.h"
+#include "clientcore/core/events/transcript_events.h"
+#include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/core/providers/billing_providers.h"
+#include "clientcore/core/providers/top_up_over_call.h"
+#include "clientcore/core/providers/voip_state_provider.h"
+#include "clientcore/core/widgets/locale_text_direction.h"
+#include "clientcore/features/phone/active_call_view.h"
+#include "clientcore/features/phone/call_overlay.h"
+#include "clientcore/features/phone/widgets/call_waiting_banner.h"
+#include "clientcore/features/phone/widgets/live_transcript_view.h"
+#include "clientcore/features/phone/widgets/recording_consent_sheet.h"
+#include "clientcore/features/phone/widgets/recording_unavailable_banner.h"
+#include "engine/async/fake_clock.h"
+#include "plugins/webrtc/gst_webrtc_stack.h"
+#include "tests/clientcore/core/api/api_test_fixture.h"
+#include "tests/support/dev_service/dev_account.h"
+#include "tests/support/dev_service/dev_calls.h"
+#include "tests/support/gtk_input.h"
+#include "tests/support/themed_window.h"
+
+namespace velmora {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::runMainLoopUntil;
+using testing::runUntilDone;
+
+plugins::GstWebRTCStack::Options testElements() {
+  plugins::GstWebRTCStack::Options options;
+  options.source = "audiotestsrc is-live=true wave=sine volume=0.3 freq=440";
+  options.sink = "fakesink sync=true";
+  options.watchDevices = false;
+  return options;
+}
+
+class CallScreensTest : public testing::ApiClientTest {
+ protected:
+  explicit CallScreensTest(theme::ThemeMode mode = theme::ThemeMode::light)
+      : ApiClientTest(overrides()), frame(mode) {
+    runUntilDone(wired.container.read(authServiceProvider)->signIn("demo@velmora.test", "demo password"));
+    dispatch.setupCallbacks();
+    sse = wired.container.read(sseServiceProvider);
+    sse->connect();
+    EXPECT_TRUE(runMainLoopUntil([this] { return sse->state() == SSEConnectionState::connected; }));
+    voip = softphoneOf(wired.container);
+    // The routed content stands for whatever page the call was started from.
+    page.set_text("The page under the call");
+    layer = std::make_unique<calls::CallOverlay>(page, wired.container, texts, [this] { return voip; });
+    host = std::make_unique<widgets::NotificationHost>(*layer, texts);
+    frame.window().add(*host);
+    frame.window().set_default_size(1024, 720);
+    frame.window().show_all();
+    runMainLoopUntil([&] { return frame.window().get_mapped(); });
+    frame.settle();
+  }
+  ~CallScreensTest() override {
+    if (voip) runUntilDone(voip->hangup());
+    frame.settle();
+    frame.window().remove();
+    host.reset();
+    layer.reset();
+    sse->disconnect();
+    widgets::applyTextDirection(i18n::parseLocaleTag("en"));
+  }
+
+  std::vector<engine::Override> overrides() {
+    return {engine::override(webrtcStackProvider,
+                             [](engine::Ref&) -> std::shared_ptr<engine::platform::WebRTCStack> {
+                               return std::make_shared<plugins::GstWebRTCStack>(testElements());
+                             }),
+            engine::override(sseServiceSettingsProvider,
+                             [this](engine::Ref&) {
+                               return std::make_shared<const SSEServiceSettings>(
+                                   SSEServiceSettings{service.baseUrl() + "/api/v1"});
+                             }),
+            engine::override(i18n::screenLocalizationsProvider, [this](engine::Ref&) { return texts; })};
+  }
+
+  VoIPState state() { return wired.container.read(voipStateProvider); }
+  // The window in front, as a window manager would make it (Xvfb has none).
+  void activate() {
+    GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
+    event->focus_change.window = GDK_WINDOW(g_object_ref(frame.window().get_window()->gobj()));
+    event->focus_change.send_event = TRUE;
+    event->focus_change.in = TRUE;
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(event->focus_change.window));
+    gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+    frame.settle();
+  }
+  calls::ActiveCallView* view() { return layer->callView(); }
+  void waitFor(const std::function<bool()>& ready, const char* what) {
+    EXPECT_TRUE(runMainLoopUntil([&] {
+      clock.advance(1ms);
+      frame.settle();
+      return ready();
+    })) << "timed out waiting for "
+        << what;
+  }
+  void connectPhoneCall() {
+    engine::spawn(voip->makeCall("+14155550100"), "test call");
+    waitFor([&] { return view() != nullptr; }, "the in-call screen");
+    waitFor([&] { return state().status == VoIPCallStatus::connected; }, "the call to connect");
+    frame.settle();
+  }
+  void chunk(nlohmann::json body) {
+    body["call_id"] = *state().activeCallId;
+    live::transcriptEvents.publish(wired.container, live::TranscriptChunk{body});
+    frame.settle();
+  }
+  void screenshots(const std::string& name) {
+    for (const theme::ThemeMode mode : {theme::ThemeMode::light, theme::ThemeMode::dark}) {
+      frame.setPalette(mode);
+      const std::string palette = mode == theme::ThemeMode::dark ? "dark" : "light";
+      for (const auto& [width, size] : {std::pair{1024, "wide"}, std::pair{420, "compact"}}) {
+        frame.resize(width, 760);
+        frame.screenshot("calls", name + "-" + size + "-" + palette);
+      }
+    }
+    frame.setPalette(theme::ThemeMode::light);
+    frame.resize(1024, 720);
+  }
+
+  std::shared_ptr<const AppLocalizations> texts{i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"))};
+  engine::FakeClock clock;
+  engine::ScopedClockOverride useClock{clock};
+  testing::DevAccount account{service, {.password = "demo password"}};
+  LiveEventDispatch dispatch{wired.container, nullptr};
+  std::shared_ptr<SSEService> sse;
+  std::shared_ptr<VoIPService> voip;
+  testing::ThemedWindow frame;
+  Gtk::Label page;
+  std::unique_ptr<calls::CallOverlay> layer;
+  std::unique_ptr<widgets::NotificationHost> host;
+};
+
+TEST_F(CallScreensTest, APlacedCallShowsItsScreenThroughConnectingAndConnectedUntilItIsHungUp) {
+  ASSERT_TRUE(voip);
+  EXPECT_EQ(view(), nullptr);
+  engine::spawn(voip->makeCall("+14155550100"), "test call");
+  waitFor([&] { return view() != nullptr; }, "the in-call screen");
+  EXPECT_FALSE(page.is_sensitive()) << "the page under a call stays out of the keyboard's reach";
+  EXPECT_TRUE(view()->statusText() == texts->phoneActiveCallStatusCalling() ||
+              view()->statusText() == texts->phoneActiveCallStatusRinging())
+      << view()->statusText();
+  waitFor([&] { return state().status == VoIPCallStatus::connected; }, "the call to connect");
+  EXPECT_TRUE(view()->recordControl()->get_mapped());
+  EXPECT_TRUE(view()->endControl()->get_mapped());
+  EXPECT_FALSE(view()->acceptControl()->get_mapped());
+
+  // Mute, and the control follows the microphone.
+  view()->muteControl()->button().clicked();
+  frame.settle();
+  EXPECT_TRUE(state().isMuted);
+  EXPECT_TRUE(view()->muteControl()->look().isActive);
+  view()->muteControl()->button().clicked();
+  frame.settle();
+  EXPECT_FALSE(state().isMuted);
+
+  // Touch tones from the keypad reach the service and the display.
+  view()->keypadControl()->button().clicked();
+  frame.settle();
+  EXPECT_TRUE(view()->keypadShown());
+  view()->keypadKey('4')->clicked();
+  view()->keypadKey('2')->clicked();
+  view()->keypadKey('#')->clicked();
+  EXPECT_EQ(view()->typedTones(), "42#");
+  waitFor([&] { return account.calls().digits() == "42#"; }, "the tones at the service");
+  screenshots("in-call-keypad");
+  view()->hideKeypadButton().clicked();
+  EXPECT_FALSE(view()->keypadShown());
+
+  // Transcript chunks out of order and twice land once, in turn order; another call's chunk is not shown.
+  chunk({{"is_final", true}, {"turn_order", 2}, {"speaker", "2"}, {"text", "Second turn"}});
+  chunk({{"is_final", true}, {"turn_order", 1}, {"speaker", "user"}, {"text", "First turn"}});
+  chunk({{"is_final", true}, {"turn_order", 2}, {"speaker", "2"}, {"text", "Second turn"}});
+  chunk({{"is_final", false}, {"text", "Still speak"}});
+  live::transcriptEvents.publish(
+      wired.container,
+      live::TranscriptChunk{{{"call_id", "another-call"}, {"is_final", true}, {"text", "Not here"}}});
+  frame.settle();
+  const std::vector<std::string> lines = view()->transcript()->lines();
+  const auto at = [&](const std::string& text) {
+    return std::find(lines.begin(), lines.end(), text) - lines.begin();
+  };
+  EXPECT_LT(at("First turn"), at("Second turn"));
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Second turn"), 1);
+  EXPECT_EQ(std::find(lines.begin(), lines.end(), "Not here"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Still speak"), lines.end());
+  screenshots("in-call");
+
+  // Hang up from the keyboard: the screen goes, the page comes back.
+  frame.key(GDK_KEY_e, GDK_CONTROL_MASK);
+  waitFor([&] { return view() == nullptr; }, "the screen to go");
+  EXPECT_EQ(state().status, VoIPCallStatus::disconnected);
+  EXPECT_TRUE(page.is_sensitive());
+}
+
+TEST_F(CallScreensTest, RecordingByHandAsksForTheAcknowledgmentOnceAndStoresIt) {
+  ASSERT_TRUE(voip);
+  connectPhoneCall();
+  waitFor([&] { return !state().isRecordingTogglePending; }, "the automatic recording to settle");
+  if (state().isRecording) {
+    // The demo service records every call; stop it so that a recording by hand can start.
+    runUntilDone(voip->stopRecording());
+    waitFor([&] { return !state().isRecording; }, "the recording to stop");
+  }
+  view()->recordControl()->button().clicked();
+  waitFor([&] { return view()->consentSheet() != nullptr; }, "the consent sheet");
+  calls::RecordingConsentSheet& sheet = *view()->consentSheet();
+  EXPECT_FALSE(sheet.acceptButton().is_sensitive()) << "accept waits for the checkbox";
+  // A second request while the sheet is up joins it.
+  view()->transcript()->setOptions({.callId = *state().activeCallId, .recordingOff = true});
+  screenshots("recording-consent");
+  sheet.checkbox().set_active(true);
+  EXPECT_TRUE(sheet.acceptButton().is_sensitive());
+  sheet.acceptButton().clicked();
+  waitFor([&] { return view()->consentSheet() == nullptr; }, "the sheet to go");
+  waitFor([&] { return state().isRecording; }, "the recording to start");
+  const auto posts =
+      std::count_if(service.requests().begin(), service.requests().end(), [](const auto& request) {
+        return request.method == "POST" && request.path == "/api/v1/me/profile" &&
+               request.body.find("recording_responsibility") != std::string::npos;
+      });
+  EXPECT_EQ(posts, 1);
+  EXPECT_EQ(view()->recordControl()->look().icon, widgets::Glyph::stop);
+  EXPECT_FALSE(view()->notice().has_value());
+}
+
+TEST_F(CallScreensTest, TheDeclinedAcknowledgmentStartsNothingAndEscapeDeclines) {
+  ASSERT_TRUE(voip);
+  connectPhoneCall();
+  waitFor([&] { return !state().isRecordingTogglePending; }, "the automatic recording to settle");
+  if (state().isRecording) {
+    runUntilDone(voip->stopRecording());
+    waitFor([&] { return !state().isRecording; }, "the recording to stop");
+  }
+  view()->tapRecord();
+  waitFor([&] { return view()->consentSheet() != nullptr; }, "the consent sheet");
+  view()->consentSheet()->grab_focus();
+  frame.key(GDK_KEY_Escape);
+  waitFor([&] { return view()->consentSheet() == nullptr; }, "the sheet to go");
+  frame.settle();
+  EXPECT_FALSE(state().isRecording);
+  EXPECT_FALSE(view()->notice().has_value());
+}
+
+TEST_F(CallScreensTest, TheRecordingBannerShowsForThisCallOnly) {
+  ASSERT_TRUE(voip);
+  connectPhoneCall();
+  auto& notices = wired.container.read(recordingUnavailableProvider.notifier());
+  notices.set(RecordingUnavailableNotice{"someone-else", "subscription_required", std::nullopt});
+  frame.settle();
+  EXPECT_FALSE(view()->recordingBanner()->shown());
+  notices.set(RecordingUnavailableNotice{*state().activeCallId, "insufficient_credits", std::nullopt});
+  frame.settle();
+  EXPECT_FALSE(view()->recordingBanner()->shown());
+  notices.set(RecordingUnavailableNotice{*state().activeCallId, "subscription_required", std::nullopt});
+  frame.settle();
+  EXPECT_TRUE(view()->recordingBanner()->shown());
+  EXPECT_EQ(view()->recordingBanner()->message(), texts->prepaidRecordingOffBannerSubscription());
+}
+
+TEST_F(CallScreensTest, ToppingUpOverACallShowsTheReturnBarWithItsTimeAndBringsTheCallBack) {
+  ASSERT_TRUE(voip);
+  connectPhoneCall();
+  waitFor([&] { return state().callStartTime.has_value(); }, "the call's start time");
+  wired.container.read(topUpOverCallProvider.notifier()).set(true);
+  frame.settle();
+  EXPECT_FALSE(layer->callShown());
+  EXPECT_TRUE(layer->returnBar().get_mapped());
+  EXPECT_TRUE(page.is_sensitive());
+  EXPECT_TRUE(layer->returnBar().ticking());
+  EXPECT_FALSE(layer->returnBar().timeText().empty());
+  screenshots("return-to-call");
+  layer->returnBar().clicked();
+  frame.settle();
+  EXPECT_FALSE(wired.container.read(topUpOverCallProvider));
+  EXPECT_TRUE(layer->callShown());
+  EXPECT_FALSE(layer->returnBar().get_mapped());
+
+  // The call ends while topping up: the flag goes down, so the next call shows at once.
+  wired.container.read(topUpOverCallProvider.notifier()).set(true);
+  frame.settle();
+  runUntilDone(voip->hangup());
+  waitFor([&] { return !wired.container.read(topUpOverCallProvider); }, "the flag to go down");
+  EXPECT_FALSE(layer->returnBar().get_mapped());
+}
+
+TEST_F(CallScreensTest, TheSameCallDrivenByTheKeyboardAlone) {
+  ASSERT_TRUE(voip);
+  connectPhoneCall();
+  activate();
+  // The end-call button has the focus; the digits go out as touch tones, Ctrl+M mutes.
+  EXPECT_TRUE(view()->endControl()->button().is_focus());
+  frame.key(GDK_KEY_7);
+  frame.key(GDK_KEY_asterisk);
+  EXPECT_EQ(view()->typedTones(), "7*");
+  frame.key(GDK_KEY_m, GDK_CONTROL_MASK);
+  EXPECT_TRUE(state().isMuted);
+  // Tab walks the controls, never the page under the call.
+  std::vector<std::string> visited;
+  for (int i = 0; i < 8; ++i) {
+    frame.key(GDK_KEY_Tab);
+    Gtk::Widget* focus = frame.window().get_focus();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(focus->is_ancestor(*view())) << focus->get_name();
+    visited.push_back(focus->get_name());
+  }
+  std::string walk;
+  for (const std::string& name : visited) walk += name + " ";
+  EXPECT_NE(std::find(visited.begin(), visited.end(), "call.mute"), visited.end()) << walk;
+  EXPECT_NE(std::find(visited.begin(), visited.end(), "call.audio"), visited.end());
+  // The audio control opens the picker; Escape closes it.
+  view()->audioControl()->button().grab_focus();
+  frame.key(GDK_KEY_space);
+  EXPECT_TRUE(view()->pickerOpen());
+  frame.key(GDK_KEY_Escape);
+  EXPECT_FALSE(view()->pickerOpen());
+  frame.key(GDK_KEY_e, GDK_CONTROL_MASK);
+  waitFor([&] { return view() == nullptr; }, "the screen to go");
+}
+
+TEST_F(CallScreensTest, AWaitingRingShowsItsBannerThatSilencesAndDeclinesIt) {
+  ASSERT_TRUE(voip);
+  connectPhoneCall();
+  // A second caller rings while the call goes on (the offer as the event stream delivers it).
+  const std::string ring = "waiting-1";
+  live::callEvents.publish(wired.container, live::WebRTCOffer{ring,
+                                                              {{"call_id", ring},
+                                                               {"sdp", "v=0"},
+                                                               {"caller_number", "+13125550199"},
+                                                               {"caller_name", "Sam Lee"}}});
+  waitFor([&] { return layer->waitingBanner() != nullptr; }, "the waiting call's banner");
+  ASSERT_NE(layer->waitingBanner(), nullptr);
+  calls::CallWaitingBanner& banner = *layer->waitingBanner();
+  EXPECT_EQ(banner.callId(), ring);
+  EXPECT_EQ(banner.nameText(), "Sam Lee");
+  EXPECT_EQ(banner.statusText(), texts->phoneSecondaryCallIncoming());
+  EXPECT_TRUE(banner.get_child_visible());
+  screenshots("call-waiting");
+  banner.quietButton().clicked();
+  frame.settle();
+  EXPECT_EQ(banner.statusText(), texts->phoneSecondaryCallIncomingQuieted());
+  EXPECT_FALSE(banner.quietButton().is_sensitive());
+  EXPECT_TRUE(banner.declineButton().is_sensitive());
+  banner.declineButton().clicked();
+  waitFor([&] { return layer->waitingBanner() == nullptr; }, "the banner to go");
+  // The call itself goes on.
+  EXPECT_EQ(state().status, VoIPCallStatus::connected);
+  EXPECT_NE(view(), nullptr);
+}
+
+class CallScreensInLanguagesTest : public CallScreensTest,
+                                   public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CallScreensInLanguagesTest, TheInCallScreenReadsInItsLanguage) {
+  texts = i18n::lookupAppLocalizations(i18n::parseLocaleTag(GetParam()));
+  widgets::applyTextDirection(i18n::parseLocaleTag(GetParam()));
+  layer->setTexts(texts);
+  ASSERT_TRUE(voip);
+  connectPhoneCall();
+  chunk({{"is_final", true}, {"turn_order", 1}, {"speaker", "user"}, {"text", "Hello"}});
+  frame.screenshot("calls", std::string("in-call-wide-light-") + GetParam());
+  frame.resize(420, 760);
+  frame.screenshot("calls", std::string("in-call-compact-light-") + GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, CallScreensInLanguagesTest, ::testing::Values("ar", "ja"));
+
+}  // namespace
+}  // namespace velmora
