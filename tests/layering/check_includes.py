@@ -65,8 +65,10 @@ LAYERS = {
     VIEWS: BELOW_KIT + KIT + [VIEWS_STATE],
     "clientcore/features": ALL_CORE,
     "clientcore/features/inbound_agents": ALL_CORE,
+    "clientcore/features/jobs": ALL_CORE,
     "clientcore/app/chrome": BELOW_KIT + KIT,
     "clientcore/app": ALL_CORE + ["clientcore/features", "clientcore/features/inbound_agents",
+                                  "clientcore/features/jobs",
                                   "clientcore/app/chrome"],
     "clientcore/main.cc": ALL_CORE + ["clientcore/app"],
 }
