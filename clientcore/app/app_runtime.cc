@@ -67,6 +67,7 @@
 #include "clientcore/features/billing/overlapping_plans_notice.h"
 #include "clientcore/features/billing/store_adapters.h"
 #include "clientcore/features/inbound_agents/state/inbound_agent_providers.h"
+#include "clientcore/features/jobs/state/jobs_list_notifier.h"
 #include "clientcore/features/onboarding/state/meeting_recorder_launch.h"
 #include "clientcore/features/onboarding/state/workflow_readiness_provider.h"
 #include "clientcore/features/profile/state/number_order_store.h"
@@ -327,6 +328,7 @@ void startApplication(engine::ClientContext& context) {
   billing::registerStoreResets(rt.resets);
   registerContactsResets(rt.resets);
   registerInboundAgentResets(rt.resets);
+  registerJobsResets(rt.resets);
   rt.signedIn = std::make_unique<SignedInServices>(container, *rt.notifications, *rt.liveEvents);
   // The theme follows the desktop until the user picks a mode, and then the stored choice.
   rt.themeMode = container.listen(

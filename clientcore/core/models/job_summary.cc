@@ -157,6 +157,27 @@ std::string JobSummary::describe() const {
 
 std::ostream& operator<<(std::ostream& out, const JobSummary& summary) { return out << summary.describe(); }
 
+std::vector<JobSummary> readJobSummaryPage(const nlohmann::json& page,
+                                           const std::function<void(const std::exception&)>& skipped) {
+  const JsonReader body(page);
+  if (!body.isObject())
+    body.fail(std::string("expected an object, found ") + engine::detail::jsonTypeName(page));
+  const std::optional<JsonReader> rows = body.optional<JsonReader>({"jobs", "Jobs"});
+  std::vector<JobSummary> out;
+  if (!rows) return out;
+  if (!rows->isArray())
+    rows->fail(std::string("expected a list, found ") + engine::detail::jsonTypeName(rows->raw()));
+  for (const JsonReader& row : rows->elements()) {
+    if (!row.isObject()) continue;
+    try {
+      out.push_back(JobSummary::fromJson(row));
+    } catch (const std::exception& e) {
+      if (skipped) skipped(e);
+    }
+  }
+  return out;
+}
+
 }  // namespace velmora
 
 std::size_t std::hash<velmora::JobSummary>::operator()(const velmora::JobSummary& s) const noexcept {

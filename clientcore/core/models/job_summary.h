@@ -18,6 +18,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "clientcore/core/models/job_response.h"
 #include "clientcore/core/utils/utc_instant.h"
@@ -58,6 +59,12 @@ struct JobSummary {
 };
 
 std::ostream& operator<<(std::ostream& out, const JobSummary& summary);
+
+// The rows of a summary page: its "jobs" list (else "Jobs"; neither gives no rows, another type fails with
+// JsonDecodeError). Elements that are not objects are skipped; a row that does not read is handed to
+// `skipped` and left out.
+std::vector<JobSummary> readJobSummaryPage(const nlohmann::json& page,
+                                           const std::function<void(const std::exception&)>& skipped);
 
 namespace job_summary_detail {
 // The lenient readers: never fail.

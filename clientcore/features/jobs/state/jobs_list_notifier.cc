@@ -72,24 +72,10 @@ JobsListEntry JobsListState::operator[](const JobFilter& filter) const {
 }
 
 std::vector<JobSummary> jobSummariesOf(const nlohmann::json& page) {
-  const engine::JsonReader body(page);
-  if (!body.isObject())
-    body.fail(std::string("expected an object, found ") + engine::detail::jsonTypeName(page));
-  const std::optional<engine::JsonReader> rows = body.optional<engine::JsonReader>({"jobs", "Jobs"});
-  std::vector<JobSummary> out;
-  if (!rows) return out;
-  if (!rows->isArray())
-    rows->fail(std::string("expected a list, found ") + engine::detail::jsonTypeName(rows->raw()));
-  for (const engine::JsonReader& row : rows->elements()) {
-    if (!row.isObject()) continue;
-    try {
-      out.push_back(JobSummary::fromJson(row));
-    } catch (const std::exception& e) {
-      devLog("Skipped an unreadable campaign row", kLog,
-             {.level = LogLevel::error, .sendRemote = true, .error = std::string(e.what())});
-    }
-  }
-  return out;
+  return readJobSummaryPage(page, [](const std::exception& e) {
+    devLog("Skipped an unreadable campaign row", kLog,
+           {.level = LogLevel::error, .sendRemote = true, .error = std::string(e.what())});
+  });
 }
 
 engine::Task<std::vector<JobSummary>> fetchJobSummaries(std::shared_ptr<ApiClient> api, JobFilter filter) {
