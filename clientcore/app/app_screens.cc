@@ -6,6 +6,7 @@
 #include "clientcore/features/billing/plan_tab_screens.h"
 #include "clientcore/features/devices/devices_screens.h"
 #include "clientcore/features/inbound_agents/inbound_agents_screens.h"
+#include "clientcore/features/jobs/jobs_screens.h"
 #include "clientcore/features/onboarding/onboarding_screens.h"
 #include "clientcore/features/profile/number_order_screens.h"
 #include "clientcore/features/profile/registered_numbers_screens.h"
@@ -21,6 +22,7 @@ void registerFeatureScreens(ScreenRegistry& registry) {
   registerSecurityScreens(registry);
   registerBillingScreens(registry);
   registerInboundAgentScreens(registry);
+  registerJobsScreens(registry);
   registerNumberOrderScreens(registry);
   registerOnboardingScreens(registry);
   activity::registerActivityScreens(registry);

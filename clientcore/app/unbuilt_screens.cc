@@ -9,7 +9,7 @@ namespace velmora {
 namespace {
 
 // Each screen with the catalog text its page is titled with, as the screen itself will title it.
-constexpr std::array<UnbuiltScreen, 39> kUnbuilt = {{
+constexpr std::array<UnbuiltScreen, 37> kUnbuilt = {{
     {screens::about, &AppLocalizations::settingsRowAbout},
     {screens::actions, &AppLocalizations::activityViewOutcomes, true},
     {screens::addContact, &AppLocalizations::contactNewTitle},
@@ -32,9 +32,7 @@ constexpr std::array<UnbuiltScreen, 39> kUnbuilt = {{
     {screens::firstRunStart, &AppLocalizations::firstRunPrimaryHeading},
     {screens::inboundAgentTemplates, &AppLocalizations::inboundAgentTemplatesTitle},
     {screens::integrations, &AppLocalizations::mcpServersTitle},
-    {screens::jobDetail, &AppLocalizations::jobDetailScreenJobDefaultTitle},
     {screens::jobTemplates, &AppLocalizations::jobsTemplatesTitle},
-    {screens::jobsHome, &AppLocalizations::jobsHomeTitle},
     {screens::languageSettings, &AppLocalizations::settingsLanguageTitle},
     {screens::manageConsents, &AppLocalizations::settingsRowPrivacy},
     {screens::mcpMarketplace, &AppLocalizations::integrationsAddIntegration},

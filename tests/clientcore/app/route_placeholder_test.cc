@@ -28,7 +28,7 @@ namespace {
 
 TEST(UnbuiltScreens, EveryScreenHasATitleInEveryCatalog) {
   const std::span<const UnbuiltScreen> unbuilt = unbuiltScreens();
-  ASSERT_EQ(unbuilt.size(), 39u);
+  ASSERT_EQ(unbuilt.size(), 37u);
   ASSERT_EQ(i18n::toolkitLocales().size(), 16u);
   for (const i18n::Locale& locale : i18n::toolkitLocales()) {
     SCOPED_TRACE(locale.tag());
@@ -154,8 +154,8 @@ TEST(UnbuiltScreens, Pictures) {
   } pictures[] = {
       {"en", theme::ThemeMode::light, 1024, "/settings/about", "unbuilt-page-wide-light"},
       {"en", theme::ThemeMode::dark, 1024, "/settings/about", "unbuilt-page-wide-dark"},
-      {"en", theme::ThemeMode::light, 420, "/jobs", "unbuilt-page-compact-light"},
-      {"en", theme::ThemeMode::dark, 420, "/jobs", "unbuilt-page-compact-dark"},
+      {"en", theme::ThemeMode::light, 420, "/job-templates", "unbuilt-page-compact-light"},
+      {"en", theme::ThemeMode::dark, 420, "/job-templates", "unbuilt-page-compact-dark"},
       {"en", theme::ThemeMode::light, 420, "/phone", "unbuilt-tab-compact-light"},
       {"en", theme::ThemeMode::dark, 1024, "/phone", "unbuilt-tab-wide-dark"},
       {"ar", theme::ThemeMode::light, 1024, "/settings/about", "unbuilt-page-ar-wide-light"},
