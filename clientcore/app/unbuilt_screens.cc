@@ -9,14 +9,13 @@ namespace velmora {
 namespace {
 
 // Each screen with the catalog text its page is titled with, as the screen itself will title it.
-constexpr std::array<UnbuiltScreen, 37> kUnbuilt = {{
+constexpr std::array<UnbuiltScreen, 36> kUnbuilt = {{
     {screens::about, &AppLocalizations::settingsRowAbout},
     {screens::actions, &AppLocalizations::activityViewOutcomes, true},
     {screens::addContact, &AppLocalizations::contactNewTitle},
     {screens::aiChat, &AppLocalizations::profileBundleAiChatIncluded},
     {screens::aiVoiceSettings, &AppLocalizations::settingsRowAiVoice},
     {screens::assistantConnectedTools, &AppLocalizations::integrationToolsAssistantRow},
-    {screens::blockedNumbers, &AppLocalizations::blockedNumbersTitle},
     {screens::build, &AppLocalizations::navigationBuild, true},
     {screens::calendar, &AppLocalizations::glassNavigationRailCalendar, true},
     {screens::calendarSelection, &AppLocalizations::settingsCalendarselectionscreenSelectCalendars},

@@ -2,6 +2,7 @@
 
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/navigation/screens.h"
+#include "clientcore/features/jobs/blocked_numbers_screen.h"
 #include "clientcore/features/jobs/job_detail_screen.h"
 #include "clientcore/features/jobs/jobs_home_screen.h"
 
@@ -22,6 +23,7 @@ void registerJobsScreens(ScreenRegistry& registry) {
   engine::ProviderContainer& container = registry.container();
   registry.add(screens::jobsHome, jobsScreen<JobsHomeScreen>(container));
   registry.add(screens::jobDetail, jobsScreen<JobDetailScreen>(container));
+  registry.add(screens::blockedNumbers, jobsScreen<BlockedNumbersScreen>(container));
 }
 
 }  // namespace velmora

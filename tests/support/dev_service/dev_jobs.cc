@@ -15,6 +15,15 @@ using R = const RecordedRequest&;
 
 std::int64_t nowSeconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
+std::string isoOf(std::int64_t seconds) {
+  const std::time_t when = static_cast<std::time_t>(seconds);
+  std::tm utc{};
+  gmtime_r(&when, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
+}
+
 json attempt(int number, std::int64_t started, const std::string& disposition, int seconds,
              const std::string& conversation = "", const std::string& failureCode = "") {
   json one{{"attempt_number", number},      {"started_at", started},
@@ -368,7 +377,7 @@ DevJobs::DevJobs(FakeService& service, const std::string& api, DevJobHooks hooks
     if (!held) return;
     json entries = json::array();
     for (const Blocked& b : held->blocked) {
-      json entry{{"phone", b.phone}, {"reason", b.reason}, {"created_at", b.added}};
+      json entry{{"phone", b.phone}, {"reason", b.reason}, {"created_at", isoOf(b.added)}};
       if (!b.note.empty()) entry["note"] = b.note;
       entries.push_back(entry);
     }
@@ -387,7 +396,7 @@ DevJobs::DevJobs(FakeService& service, const std::string& api, DevJobHooks hooks
     held->blocked.insert(held->blocked.begin(),
                          Blocked{phone, "manual", body.value("note", std::string()), nowSeconds()});
     held->hooks.announce("Number blocked: " + phone);
-    reply.json({{"phone", phone}, {"reason", "manual"}, {"created_at", nowSeconds()}});
+    reply.json({{"phone", phone}, {"reason", "manual"}, {"created_at", isoOf(nowSeconds())}});
   });
   service.onDelete(api + "/me/dnc/:phone", [guard](R request, FakeReply& reply) {
     const std::shared_ptr<State> held = guard(request, reply);

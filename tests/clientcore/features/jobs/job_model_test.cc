@@ -11,6 +11,8 @@
 #include "clientcore/core/models/job_requests.h"
 #include "clientcore/core/models/job_response.h"
 #include "clientcore/core/models/job_summary.h"
+#include "clientcore/features/jobs/records/dnc_entry.h"
+#include "clientcore/features/jobs/state/job_detail_controller.h"
 
 namespace velmora::testing {
 namespace {
@@ -290,6 +292,34 @@ TEST(JobSummaryEvents, FromAndWithEvents) {
   EXPECT_EQ(counted, *fresh) << "countsReported takes no part";
   EXPECT_EQ(std::hash<JobSummary>{}(counted), std::hash<JobSummary>{}(*fresh));
   EXPECT_EQ(fresh->describe(), "JobSummary(j, queued, 0/3)");
+}
+
+TEST(DoNotCallEntries, ReadStrictlyAndSkipNonObjects) {
+  const std::vector<DNCEntry> entries = dncEntriesOf({{"entries",
+                                                       {{{"phone", "+14155550199"},
+                                                         {"reason", "complaint"},
+                                                         {"note", "n"},
+                                                         {"created_at", "2026-01-02T03:04:05Z"},
+                                                         {"source", "callee"}},
+                                                        7,
+                                                        {{"phone", "+14155550198"}}}}});
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].reason, "complaint");
+  EXPECT_EQ(entries[1].reason, "");
+  EXPECT_TRUE(dncEntriesOf(json::object()).empty());
+  EXPECT_THROW(dncEntriesOf({{"entries", {{{"phone", 5}}}}}), engine::JsonDecodeError);
+  EXPECT_THROW(dncEntriesOf({{"entries", {{{"phone", "+1"}, {"source", false}}}}}), engine::JsonDecodeError);
+}
+
+TEST(JobExport, TheSuggestedNameKeepsOnlyLettersDigitsDashAndUnderscore) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"job_42-A", "call-task-job_42-A-results.csv"},
+      {"../../etc/passwd", "call-task-etcpasswd-results.csv"},
+      {"a/b", "call-task-ab-results.csv"},
+      {"..", "call-task-job-results.csv"},
+      {"\u00e9t\u00e9 job", "call-task-tjob-results.csv"},
+  };
+  for (const auto& [id, name] : rows) EXPECT_EQ(JobDetailController::exportFileName(id), name) << id;
 }
 
 }  // namespace

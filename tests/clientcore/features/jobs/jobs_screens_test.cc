@@ -22,9 +22,11 @@
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/providers/change_marker_providers.h"
 #include "clientcore/core/widgets/app_list_tile.h"
+#include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/features/jobs/job_detail_screen.h"
@@ -157,6 +159,7 @@ class JobsScreensTest : public ::testing::Test {
     settle();
   }
   JobDetailScreen* detail() { return dynamic_cast<JobDetailScreen*>(byName("jobs.detail")); }
+  Gtk::Widget& frame() { return frame_.window(); }
 
   engine::FakeClock clock;
   engine::ScopedClockOverride clockOverride{clock};
@@ -336,6 +339,47 @@ TEST_F(JobsScreensTest, AnUnreadableJobShowsTheRecoveryView) {
   waitFor([&] { return byName("jobs.detail.error") != nullptr; });
   EXPECT_TRUE(showsText(texts->jobsJobdetailscreenFailedToLoadJob()));
   EXPECT_FALSE(detail()->controller().polling());
+}
+
+TEST_F(JobsScreensTest, BlockedNumbersUnblockByKeyboardAloneAndBlockANumber) {
+  open("/settings/blocked-numbers");
+  waitFor([&] { return byName("blocked_numbers.rows") != nullptr; });
+  EXPECT_TRUE(showsText(texts->blockedNumbersIntro()));
+  EXPECT_TRUE(showsText("Requested by email"));
+  pictures("blocked-numbers");
+
+  activate();
+  ASSERT_TRUE(tabTo("blocked_numbers.unblock.+14155550199"));
+  key(GDK_KEY_Return);
+  waitFor([&] { return findButton(frame(), texts->blockedNumbersUnblockNumber()) != nullptr; });
+  EXPECT_TRUE(showsText(texts->blockedNumbersUnblockDialogBodyWithReason(
+      texts->blockedNumbersReasonCalleeRequest(), PhoneNumberService::formatForDisplayLtr("+14155550199"))));
+  auto* confirm = dynamic_cast<Gtk::Button*>(findButton(frame(), texts->blockedNumbersUnblockNumber()));
+  ASSERT_NE(confirm, nullptr);
+  confirm->grab_focus();
+  key(GDK_KEY_Return);
+  waitFor([&] {
+    return byName("blocked_numbers.row.+14155550199") == nullptr && byName("blocked_numbers.rows");
+  });
+  EXPECT_EQ(count("DELETE", "/api/v1/me/dnc/+14155550199"), 1u);
+
+  clickName("blocked_numbers.add_button");
+  waitFor([&] { return byName("blocked_numbers.add.phone") != nullptr; });
+  auto* phone = dynamic_cast<widgets::AppTextField*>(byName("blocked_numbers.add.phone"));
+  ASSERT_NE(phone, nullptr);
+  phone->entry()->set_text("55501");
+  clickName("blocked_numbers.add.submit");
+  EXPECT_TRUE(showsText(texts->blockedNumbersInvalidPhone())) << "too few digits: refused at once";
+  pictures("blocked-numbers-add");
+  phone->entry()->set_text("+1 415-555-0177");
+  clickName("blocked_numbers.add.submit");
+  waitFor([&] { return byName("blocked_numbers.row.+14155550177") != nullptr; });
+  ASSERT_EQ(count("POST", "/api/v1/me/dnc"), 1u);
+  for (const RecordedRequest& request : service.requests()) {
+    if (request.method == "POST" && request.path == "/api/v1/me/dnc") {
+      EXPECT_EQ(request.json(), json({{"phone", "+14155550177"}})) << "no note when none was given";
+    }
+  }
 }
 
 class JobsScreensArabic : public JobsScreensTest {
