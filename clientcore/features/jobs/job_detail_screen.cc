@@ -155,6 +155,13 @@ JobDetailScreen::JobDetailScreen(std::shared_ptr<const AppLocalizations> texts, 
   show_all();
 }
 
+JobDetailScreen::~JobDetailScreen() {
+  // The views outlive these members (the page's children go last): they must not look for them.
+  for (auto& [id, held] : budgets_) {
+    if (held.view) held.view->onGone = nullptr;
+  }
+}
+
 void JobDetailScreen::run(engine::Task<void> task, std::string name) {
   engine::spawn(std::move(task), alive_, std::move(name));
 }
@@ -466,6 +473,7 @@ Gtk::Widget* JobDetailScreen::targetDetail(const JobResponse& job, std::size_t p
                        Gtk::PACK_SHRINK);
   }
   column->pack_start(*resultBlocks(target), Gtk::PACK_SHRINK);
+  if (Gtk::Widget* budget = budgetView(job, target)) column->pack_start(*budget, Gtk::PACK_SHRINK);
   if (target.attempts && !target.attempts->empty()) {
     auto* attempts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
     attempts->pack_start(
@@ -474,14 +482,16 @@ Gtk::Widget* JobDetailScreen::targetDetail(const JobResponse& job, std::size_t p
                    theme::css::kTextSecondary, false),
         Gtk::PACK_SHRINK);
     for (const JobAttempt& attempt : *target.attempts) {
-      std::string line = attempt.disposition ? humanizeJobDisposition(t, *attempt.disposition)
-                                             : t.jobsAttemptsUnknownDisposition();
+      const std::string how = attempt.disposition ? humanizeJobDisposition(t, *attempt.disposition)
+                                                  : t.jobsAttemptsUnknownDisposition();
+      std::string line = how;
       line += " · " + i18n::formatDateTime(widgets::formatScopeOf(t), wall(attempt.startedAt));
       if (attempt.durationSeconds && *attempt.durationSeconds > 0)
         line += " · " + i18n::formatTimer(std::chrono::seconds(*attempt.durationSeconds));
       attempts->pack_start(*textLabel(line), Gtk::PACK_SHRINK);
       if (const std::optional<std::string> why = jobAttemptFailureMessage(t, attempt)) {
-        if (target.isFailed() || attempt.failureCode)
+        // Said once: a failure whose text is the disposition's own label adds nothing.
+        if ((target.isFailed() || attempt.failureCode) && *why != how)
           attempts->pack_start(*textLabel(*why, theme::css::kDangerText), Gtk::PACK_SHRINK);
       }
     }
@@ -512,6 +522,32 @@ Gtk::Widget* JobDetailScreen::targetDetail(const JobResponse& job, std::size_t p
   if (!actions->get_children().empty()) column->pack_start(*actions, Gtk::PACK_SHRINK);
   widgets::setAutomationId(*column, id + ".detail");
   return column;
+}
+
+Gtk::Widget* JobDetailScreen::budgetView(const JobResponse& job, const JobTarget& target) {
+  // A recipient that was called, or is being called, has a budget; its id must be one the service can name.
+  const bool called = target.isInProgress() || (target.attempts && !target.attempts->empty());
+  if (!called || target.targetId.empty()) return nullptr;
+  Budget& held = budgets_[target.targetId];
+  if (!held.state) {
+    const std::string id = target.targetId;
+    held.state =
+        std::make_unique<JobTargetBudget>(container_, job.jobId, id, target.isInProgress(), [this, id] {
+          const auto found = budgets_.find(id);
+          if (found != budgets_.end() && found->second.view) found->second.view->refresh();
+        });
+  } else {
+    held.state->setInProgress(target.isInProgress());
+  }
+  auto* view = Gtk::make_managed<JobTargetBudgetView>(texts_, *held.state);
+  widgets::setAutomationId(*view, "jobs.budget." + target.targetId);
+  held.view = view;
+  const std::string id = target.targetId;
+  view->onGone = [this, id, view] {
+    const auto found = budgets_.find(id);
+    if (found != budgets_.end() && found->second.view == view) found->second.view = nullptr;
+  };
+  return view;
 }
 
 Gtk::Widget* JobDetailScreen::resultBlocks(const JobTarget& target) {

@@ -8,6 +8,7 @@
 // The job is kept fresh by JobDetailController (polling while calling, live status events); the polling
 // ends with the page. The export is saved where the user chooses. F5 and the refresh button reload.
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -15,6 +16,8 @@
 
 #include "clientcore/features/jobs/state/job_detail_controller.h"
 #include "clientcore/features/jobs/state/job_results.h"
+#include "clientcore/features/jobs/state/job_target_budget.h"
+#include "clientcore/features/jobs/widgets/job_target_budget_view.h"
 #include "clientcore/features/jobs/widgets/jobs_page.h"
 #include "engine/async/alive_token.h"
 #include "engine/state/provider_container.h"
@@ -25,6 +28,7 @@ class JobDetailScreen : public JobsPage {
  public:
   JobDetailScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                   engine::ProviderContainer& container);
+  ~JobDetailScreen() override;
 
   JobDetailController& controller() { return controller_; }
   // Opens or closes the detail of the recipient at `position`.
@@ -42,6 +46,7 @@ class JobDetailScreen : public JobsPage {
   Gtk::Widget* recipients(const JobResponse& job);
   Gtk::Widget* targetDetail(const JobResponse& job, std::size_t position);
   Gtk::Widget* resultBlocks(const JobTarget& target);
+  Gtk::Widget* budgetView(const JobResponse& job, const JobTarget& target);
   void run(engine::Task<void> task, std::string name);
   void act(std::string action);
   void confirmCancel();
@@ -56,6 +61,13 @@ class JobDetailScreen : public JobsPage {
   engine::ProviderContainer& container_;
   JobDetailController controller_;
   std::set<std::size_t> expanded_;
+  // The credit limit of each recipient whose detail was opened, kept across the page's rebuilds, and the
+  // view that shows it now.
+  struct Budget {
+    std::unique_ptr<JobTargetBudget> state;
+    JobTargetBudgetView* view = nullptr;
+  };
+  std::map<std::string, Budget> budgets_;
   // The overview of the job it was computed for (by its update time and status).
   std::optional<std::pair<std::string, JobResultsOverview>> overview_;
   engine::AliveToken alive_;

@@ -8,6 +8,7 @@
 
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <gtkmm/adjustment.h>
 #include <gtkmm/button.h>
 
 #include <algorithm>
@@ -20,10 +21,12 @@
 
 #include "clientcore/app/app_router.h"
 #include "clientcore/core/api/api_client.h"
+#include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/platform/platform_service_providers.h"
+#include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/providers/change_marker_providers.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_text_field.h"
@@ -33,6 +36,7 @@
 #include "clientcore/features/jobs/state/jobs_list_notifier.h"
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
+#include "tests/clientcore/core/models/job_budget_readings.h"
 #include "tests/support/dev_service/dev_jobs.h"
 #include "tests/support/gtk_input.h"
 #include "tests/support/platform_fakes/recording_file_selector.h"
@@ -143,10 +147,11 @@ class JobsScreensTest : public ::testing::Test {
     }
     return focusName() == name;
   }
-  void pictures(const std::string& name) {
+  void pictures(const std::string& name, const std::string& scrolledTo = "") {
     for (const bool compact : {false, true}) {
       frame_.resize(compact ? 420 : 1024, 720);
       settle();
+      if (!scrolledTo.empty()) scrollTo(scrolledTo);
       for (const theme::ThemeMode mode : {theme::ThemeMode::light, theme::ThemeMode::dark}) {
         frame_.setPalette(mode);
         settle();
@@ -159,6 +164,20 @@ class JobsScreensTest : public ::testing::Test {
     settle();
   }
   JobDetailScreen* detail() { return dynamic_cast<JobDetailScreen*>(byName("jobs.detail")); }
+  // Scrolls the detail page so that the widget named `name` stands at the top of its view.
+  void scrollTo(const std::string& name) {
+    JobDetailScreen* page = detail();
+    Gtk::Widget* target = byName(name);
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(target, nullptr) << name;
+    settle();
+    int x = 0;
+    int y = 0;
+    target->translate_coordinates(page->column(), 0, 0, x, y);
+    Glib::RefPtr<Gtk::Adjustment> adjustment = page->scroller().get_vadjustment();
+    adjustment->set_value(std::min<double>(y, adjustment->get_upper() - adjustment->get_page_size()));
+    settle();
+  }
   Gtk::Widget& frame() { return frame_.window(); }
 
   engine::FakeClock clock;
@@ -268,7 +287,7 @@ TEST_F(JobsScreensTest, RetryOneRecipientAndARefusedRetryLeavesItAsItWas) {
   waitFor([&] { return byName("jobs.detail.target.1.retry") != nullptr; });
   EXPECT_TRUE(showsText(texts->jobsAttemptsTitle() + " · " + texts->jobsAttemptsCount(2)));
   EXPECT_TRUE(showsText("Line was busy"));
-  pictures("detail-recipient");
+  pictures("detail-recipient", "jobs.detail.target.1");
 
   service.onPost("/api/v1/me/jobs/job_demo_running/targets/1/retry",
                  [](const RecordedRequest&, FakeReply& reply) {
@@ -289,6 +308,37 @@ TEST_F(JobsScreensTest, RetryOneRecipientAndARefusedRetryLeavesItAsItWas) {
   });
   EXPECT_EQ(count("POST", "/api/v1/me/jobs/job_demo_running/targets/1/retry"), 2u);
   EXPECT_GT(count("GET", "/api/v1/me/jobs/job_demo_running"), loads) << "reloaded after the change";
+}
+
+TEST_F(JobsScreensTest, ARecipientBeingCalledShowsItsCreditLimit) {
+  service.onGet("/api/v1/me/subscriptions", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"billing_wallet", {{"available_credits", 40}, {"reserved_credits", 40}, {"revision", 3}}}});
+  });
+  service.onGet("/api/v1/me/jobs/job-1", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"job_id", "job-1"},
+                {"status", "in_progress"},
+                {"mission", {{"objective", "Confirm the delivery window"}}},
+                {"targets",
+                 {{{"target_id", "target-1"},
+                   {"name", "Ava Thompson"},
+                   {"phone", "+14155550111"},
+                   {"status", "in_progress"}}}}});
+  });
+  service.onGet("/api/v1/me/jobs/job-1/targets/target-1/budget",
+                [](const RecordedRequest&, FakeReply& reply) { reply.json(activeJobBudgetReading()); });
+  auto account = wired.container.listen(subscriptionsProvider, [](const auto&, const auto&) {});
+  wired.container.read(sessionPresenceProvider)->set(true);
+  waitFor([&] { return !wired.container.read(subscriptionsProvider).isLoading(); });
+  open("/job/job-1");
+  waitFor([&] { return byName("jobs.budget.target-1") != nullptr; });
+  clock.advance(std::chrono::seconds(0));
+  waitFor([&] { return byName("jobs.budget.time_left") != nullptr; });
+  EXPECT_TRUE(showsText(texts->prepaidCallTimeLeft("5:00")));
+  EXPECT_TRUE(showsText(texts->prepaidChargedSoFar(0)));
+  clock.advance(std::chrono::seconds(3));
+  settle();
+  EXPECT_TRUE(showsText(texts->prepaidCallTimeLeft("4:57"))) << "counted down on the clock";
+  pictures("detail-budget", "jobs.budget.target-1");
 }
 
 TEST_F(JobsScreensTest, ResultsAreSavedWhereTheUserChooses) {
