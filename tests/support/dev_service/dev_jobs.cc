@@ -1,6 +1,7 @@
 #include "tests/support/dev_service/dev_jobs.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <utility>
 #include <vector>
@@ -91,6 +92,58 @@ json job(const std::string& id, const std::string& status, const std::string& ob
       {"updated_at", created}};
 }
 
+// The reservation of a demo call: a time-ordered id whose last digits name the call.
+std::string reservationOf(int call) {
+  char tail[13];
+  std::snprintf(tail, sizeof tail, "%012x", call);
+  return std::string("0190a0b2-7c3d-7e4f-8a5b-") + tail;
+}
+
+json budgetOf(const std::string& reservation, std::int64_t deadline, const std::string& stopReason = "") {
+  json budget{{"reservation_id", reservation},
+              {"reserved_credits", 40},
+              {"max_duration_seconds", 300},
+              {"deadline", isoOf(deadline)}};
+  if (!stopReason.empty()) budget["stop_reason"] = stopReason;
+  return budget;
+}
+
+// A call of the running task as its budget reports it.
+struct DemoCall {
+  std::string jobId;
+  std::string targetId;
+  std::string executionId;
+  std::string reservation;
+  std::int64_t deadline = 0;
+  bool ended = false;
+  std::int64_t charged = 0;
+};
+
+json readingOf(const DemoCall& call) {
+  const std::int64_t now = nowSeconds();
+  json accounting{{"reservation_id", call.reservation},
+                  {"session_id", "job_" + call.executionId},
+                  {"service", "job_call"},
+                  {"state", call.ended ? "settled" : "active"},
+                  {"wallet_revision", 7},
+                  {"authorized_credits", 40},
+                  {"reserved_credits", call.ended ? 0 : 40},
+                  {"credits_charged", call.charged},
+                  {"released_credits", call.ended ? 40 - call.charged : 0},
+                  {"customer_charge_final", call.ended},
+                  {"termination_confirmed", call.ended},
+                  {"price_version", "p1"},
+                  {"deadline", isoOf(call.deadline)},
+                  {"max_duration_seconds", 300}};
+  return {{"job_id", call.jobId},
+          {"target_id", call.targetId},
+          {"execution_id", call.executionId},
+          {"work_state", call.ended ? "completed" : "active"},
+          {"observed_at", isoOf(now)},
+          {"budget", budgetOf(call.reservation, call.deadline)},
+          {"accounting", accounting}};
+}
+
 struct Blocked {
   std::string phone;
   std::string reason;
@@ -106,6 +159,29 @@ struct DevJobs::State {
   std::vector<Blocked> blocked;
   engine::PeriodicTimer ticker;
   bool started = false;
+  std::vector<DemoCall> calls;
+  int callCount = 0;
+
+  DemoCall* call(const std::string& jobId, const std::string& targetId) {
+    for (DemoCall& one : calls) {
+      if (one.jobId == jobId && one.targetId == targetId) return &one;
+    }
+    return nullptr;
+  }
+
+  // The budget hint of a call that starts: the service sends it with the call's budget.
+  void callStarted(const std::string& jobId, const std::string& targetId) {
+    DemoCall started{jobId, targetId, "exec-" + targetId, reservationOf(++callCount), nowSeconds() + 300};
+    std::erase_if(calls, [&](const DemoCall& c) { return c.jobId == jobId && c.targetId == targetId; });
+    calls.push_back(started);
+    hooks.send("job_budget", {{"job_id", jobId},
+                              {"target_id", targetId},
+                              {"execution_id", started.executionId},
+                              {"sequence", 1},
+                              {"stage", "started"},
+                              {"remaining_seconds", 300},
+                              {"budget", budgetOf(started.reservation, started.deadline)}});
+  }
 
   json* find(const std::string& id) {
     for (json& one : jobs) {
@@ -152,6 +228,10 @@ struct DevJobs::State {
         const std::string name = t["name"];
         const bool confirmed = name.size() % 2 == 0;
         t["status"] = "completed";
+        if (DemoCall* ended = call(kRunningJob, t["target_id"])) {
+          ended->ended = true;
+          ended->charged = 6;
+        }
         t["attempts"] = json::array(
             {attempt(1, nowSeconds() - 60, "answered", 58, "conv_" + t["target_id"].get<std::string>())});
         t["result"] = bookedResult(name, confirmed ? "Tuesday at 10:30" : "Thursday afternoon", confirmed);
@@ -162,6 +242,7 @@ struct DevJobs::State {
     for (json& t : targets) {
       if (t["status"] == "pending" || t["status"] == "queued") {
         t["status"] = "in_progress";
+        callStarted(kRunningJob, t["target_id"]);
         calling = true;
         break;
       }
@@ -194,6 +275,7 @@ DevJobs::DevJobs(FakeService& service, const std::string& api, DevJobHooks hooks
                            target("t4", "Liam Chen", "+14155550114", "pending"),
                            target("t5", "Zoe Martin", "+14155550115", "pending"),
                        })));
+  s.calls.push_back({kRunningJob, "t3", "exec-t3", reservationOf(++s.callCount), now + 240});
   s.jobs.push_back(job("job_demo_scheduled", "scheduled", "Remind Saturday clients of their appointments",
                        now - 2 * 3600,
                        json::array({target("s1", "Ethan Brooks", "+14155550121", "pending"),
@@ -370,6 +452,17 @@ DevJobs::DevJobs(FakeService& service, const std::string& api, DevJobHooks hooks
              result.value("outcome", "") + ",\"" + result.value("summary", "") + "\"\n";
     }
     reply.body(csv, "text/csv");
+  });
+
+  service.onGet(api + "/me/jobs/:id/targets/:target/budget", [guard](R request, FakeReply& reply) {
+    const std::shared_ptr<State> held = guard(request, reply);
+    if (!held) return;
+    const DemoCall* one = held->call(request.params.at("id"), request.params.at("target"));
+    if (!one) {
+      reply.json({{"code", "not_found"}, {"message", "No call for this recipient"}}, 404);
+      return;
+    }
+    reply.json(readingOf(*one));
   });
 
   service.onGet(api + "/me/dnc", [guard](R request, FakeReply& reply) {

@@ -13,6 +13,8 @@
 //   POST   /me/jobs/:id/targets/:index/retry
 //   PATCH  /me/jobs/:id/targets/:index/schedule {"scheduled_at"}
 //   GET    /me/jobs/:id/export?format=csv     text/csv
+//   GET    /me/jobs/:id/targets/:target/budget the budget of the recipient's call (a "job_budget" hint is
+//                                              sent when a call starts)
 //   GET    /me/dnc, POST /me/dnc, DELETE /me/dnc/:phone
 
 #include <chrono>

@@ -341,6 +341,31 @@ TEST_F(JobsScreensTest, ARecipientBeingCalledShowsItsCreditLimit) {
   pictures("detail-budget", "jobs.budget.target-1");
 }
 
+TEST_F(JobsScreensTest, TheDemoCallsBudgetsReadAsTheServiceWouldSendThem) {
+  service.onGet("/api/v1/me/subscriptions", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json(
+        {{"billing_wallet", {{"available_credits", 1340}, {"reserved_credits", 40}, {"revision", 7}}}});
+  });
+  auto account = wired.container.listen(subscriptionsProvider, [](const auto&, const auto&) {});
+  wired.container.read(sessionPresenceProvider)->set(true);
+  waitFor([&] { return !wired.container.read(subscriptionsProvider).isLoading(); });
+  open("/job/job_demo_running");
+  waitFor([&] { return byName("jobs.detail.target.2") != nullptr; });
+  clickName("jobs.detail.target.2");
+  waitFor([&] { return byName("jobs.budget.t3") != nullptr; });
+  clock.advance(std::chrono::seconds(0));
+  waitFor([&] { return byName("jobs.budget.time_left") != nullptr; });
+
+  // The next step ends that call and starts the next one, with its budget hint.
+  demo.step();
+  const auto hint =
+      std::find_if(sent.begin(), sent.end(), [](const auto& e) { return e.first == "job_budget"; });
+  ASSERT_NE(hint, sent.end());
+  const JobBudgetHint read = JobBudgetHint::fromJson(hint->second);
+  EXPECT_EQ(read.targetId(), "t4");
+  EXPECT_EQ(read.stage(), "started");
+}
+
 TEST_F(JobsScreensTest, ResultsAreSavedWhereTheUserChooses) {
   const std::string folder = makeTempDir("job-export");
   files->answerWith(folder + "/chosen.csv");
