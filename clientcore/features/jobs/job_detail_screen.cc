@@ -5,6 +5,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 #include <gtkmm/spinner.h>
+#include <sigc++/adaptors/track_obj.h>
 
 #include <algorithm>
 #include <utility>
@@ -32,6 +33,7 @@
 #include "clientcore/core/widgets/wrap_box.h"
 #include "clientcore/features/jobs/state/job_wording.h"
 #include "clientcore/features/jobs/widgets/job_status_badge.h"
+#include "clientcore/features/jobs/widgets/job_target_estimate_view.h"
 #include "engine/async/background_queue.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
@@ -453,12 +455,14 @@ Gtk::Widget* JobDetailScreen::recipients(const JobResponse& job) {
 
 void JobDetailScreen::toggleTarget(std::size_t position) {
   if (!expanded_.erase(position)) expanded_.insert(position);
-  // Rebuilt after the tap that asked for it.
-  Glib::signal_idle().connect_once([this, position] {
-    render();
-    if (Gtk::Widget* row = findNamed(*this, "jobs.detail.target." + std::to_string(position)))
-      row->grab_focus();
-  });
+  // Rebuilt after the tap that asked for it (tracked: a page that goes first drops the call).
+  Glib::signal_idle().connect_once(sigc::track_obj(
+      [this, position] {
+        render();
+        if (Gtk::Widget* row = findNamed(*this, "jobs.detail.target." + std::to_string(position)))
+          row->grab_focus();
+      },
+      *this));
 }
 
 Gtk::Widget* JobDetailScreen::targetDetail(const JobResponse& job, std::size_t position) {
@@ -474,6 +478,22 @@ Gtk::Widget* JobDetailScreen::targetDetail(const JobResponse& job, std::size_t p
   }
   column->pack_start(*resultBlocks(target), Gtk::PACK_SHRINK);
   if (Gtk::Widget* budget = budgetView(job, target)) column->pack_start(*budget, Gtk::PACK_SHRINK);
+  if (!job.isTerminal() && (target.isReschedulable() || target.isFailed())) {
+    const std::string targetId = target.targetId;
+    auto* estimate = Gtk::make_managed<JobTargetEstimateView>(
+        texts_, container_, routeContext().router().rootNavigator(),
+        JobTargetEstimateOptions{.jobId = job.jobId,
+                                 .targetId = targetId,
+                                 .quoteIndex = controller_.state().quoteRevision,
+                                 .enabled = true,
+                                 .requested = estimates_.count(targetId) > 0,
+                                 .onRequest = [this, targetId] {
+                                   estimates_.insert(targetId);
+                                   Glib::signal_idle().connect_once(
+                                       sigc::track_obj([this] { render(); }, *this));
+                                 }});
+    column->pack_start(*estimate, Gtk::PACK_SHRINK);
+  }
   if (target.attempts && !target.attempts->empty()) {
     auto* attempts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
     attempts->pack_start(

@@ -68,6 +68,8 @@ class JobDetailScreen : public JobsPage {
     JobTargetBudgetView* view = nullptr;
   };
   std::map<std::string, Budget> budgets_;
+  // The recipients whose estimate was asked for.
+  std::set<std::string> estimates_;
   // The overview of the job it was computed for (by its update time and status).
   std::optional<std::pair<std::string, JobResultsOverview>> overview_;
   engine::AliveToken alive_;

@@ -5,6 +5,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/progressbar.h>
 #include <gtkmm/scrolledwindow.h>
+#include <sigc++/adaptors/track_obj.h>
 
 #include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/navigation/routes.h"
@@ -107,11 +108,11 @@ void JobsHomeScreen::renderChips() {
   for (std::size_t i = 0; i < filters().size(); ++i) {
     const std::optional<std::string> filter = filters()[i];
     auto* chip = Gtk::make_managed<widgets::AppChip>(
-        t,
-        widgets::AppChipOptions{.label = labels[i], .selected = filter == filter_, .onTap = [this, filter] {
-                                  // The chips are rebuilt by the choice: not from inside a chip's own tap.
-                                  Glib::signal_idle().connect_once([this, filter] { select(filter); });
-                                }});
+        t, widgets::AppChipOptions{
+               .label = labels[i], .selected = filter == filter_, .onTap = [this, filter] {
+                 // The chips are rebuilt by the choice: not from inside a chip's own tap.
+                 Glib::signal_idle().connect_once(sigc::track_obj([this, filter] { select(filter); }, *this));
+               }});
     widgets::setAutomationId(*chip, "jobs.home.filter." + filterKey(filter));
     row->pack_start(*chip, Gtk::PACK_SHRINK);
   }
@@ -200,7 +201,7 @@ Gtk::Widget* JobsHomeScreen::empty() {
     options.title = t.jobsHomeEmptyFilteredTitle();
     options.secondaryActionLabel = t.jobsHomeShowAll();
     options.onSecondaryAction = [this] {
-      Glib::signal_idle().connect_once([this] { select(std::nullopt); });
+      Glib::signal_idle().connect_once(sigc::track_obj([this] { select(std::nullopt); }, *this));
     };
   }
   auto* state = Gtk::make_managed<widgets::EmptyState>(std::move(options));

@@ -356,6 +356,13 @@ TEST_F(JobsScreensTest, TheDemoCallsBudgetsReadAsTheServiceWouldSendThem) {
   clock.advance(std::chrono::seconds(0));
   waitFor([&] { return byName("jobs.budget.time_left") != nullptr; });
 
+  // A recipient still to be called offers the estimate of its call, and shows it once asked.
+  clickName("jobs.detail.target.3");
+  waitFor([&] { return byName("jobs.estimate.t4") != nullptr; });
+  clickName("jobs.estimate.t4");
+  waitFor([&] { return byName("jobs.estimate.quote.t4") != nullptr; });
+  EXPECT_TRUE(showsText(texts->prepaidQuoteJobNote()));
+
   // The next step ends that call and starts the next one, with its budget hint.
   demo.step();
   const auto hint =
