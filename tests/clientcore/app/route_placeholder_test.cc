@@ -104,8 +104,8 @@ TEST(UnbuiltScreens, EachPageShowsItsTitleAndTheTabRootsHaveNoBack) {
       {"/phone", screens::phone, false},
       {"/settings", screens::settings, true},
       {"/settings/about", screens::about, true},
-      {"/jobs", screens::jobsHome, true},
-      {"/job/J-7", screens::jobDetail, true},
+      {"/job-templates", screens::jobTemplates, true},
+      {"/job/create", screens::createJob, true},
       {"/conversation/c-1", screens::conversationDetail, true},
       {"/legal/manage-consents", screens::manageConsents, true},
   };

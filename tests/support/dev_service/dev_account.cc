@@ -552,7 +552,7 @@ struct DevAccount::State {
     }
     listeners.push_back(Listener{std::move(stream), *deviceId});
     if (calls) calls->streamOpened();
-    if (jobs) jobs->streamOpened();
+    if (jobs && settings.callingJobRuns) jobs->streamOpened();
     if (!heartbeats.running()) heartbeats.start(kHeartbeatInterval, [this] { beat(); });
     if (!happenings.running() && sent.size() < script.size())
       happenings.start(kLiveEventInterval, [this] { happen(); });
