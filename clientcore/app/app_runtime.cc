@@ -70,6 +70,7 @@
 #include "clientcore/features/billing/store_adapters.h"
 #include "clientcore/features/inbound_agents/state/inbound_agent_providers.h"
 #include "clientcore/features/integrations/state/developer_access_providers.h"
+#include "clientcore/features/jobs/state/jobs_list_notifier.h"
 #include "clientcore/features/onboarding/state/meeting_recorder_launch.h"
 #include "clientcore/features/phone/state/live_transcript_notifier.h"
 #include "clientcore/features/profile/state/number_order_store.h"
@@ -332,6 +333,7 @@ void startApplication(engine::ClientContext& context) {
   registerInboundAgentResets(rt.resets);
   registerIntegrationResets(rt.resets);
   registerLiveCallResets(rt.resets);
+  registerJobsResets(rt.resets);
   rt.signedIn = std::make_unique<SignedInServices>(container, *rt.notifications, *rt.liveEvents);
   // The theme follows the desktop until the user picks a mode, and then the stored choice.
   rt.themeMode = container.listen(

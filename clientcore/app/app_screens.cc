@@ -7,6 +7,7 @@
 #include "clientcore/features/devices/devices_screens.h"
 #include "clientcore/features/inbound_agents/inbound_agents_screens.h"
 #include "clientcore/features/integrations/integrations_screens.h"
+#include "clientcore/features/jobs/jobs_screens.h"
 #include "clientcore/features/onboarding/onboarding_screens.h"
 #include "clientcore/features/profile/number_order_screens.h"
 #include "clientcore/features/profile/registered_numbers_screens.h"
@@ -24,6 +25,7 @@ void registerFeatureScreens(ScreenRegistry& registry) {
   registerBillingScreens(registry);
   registerInboundAgentScreens(registry);
   registerIntegrationsScreens(registry);
+  registerJobsScreens(registry);
   registerNumberOrderScreens(registry);
   registerOnboardingScreens(registry);
   activity::registerActivityScreens(registry);

@@ -22,6 +22,7 @@
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/features/phone/state/in_velmora_notifier.h"
 #include "clientcore/features/phone/state/live_transcript_notifier.h"
+#include "clientcore/features/jobs/state/jobs_list_notifier.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -51,6 +52,7 @@ void LiveEventDispatch::setupCallbacks() {
   account_ = std::make_unique<AccountLiveEvents>(container_);
   for (engine::Subscription& marker : markChangesOfLiveEvents(container_))
     subscriptions_.push_back(std::move(marker));
+  subscriptions_.push_back(applyJobStatusEventsToJobsList(container_));
   subscriptions_.push_back(refetchNumbersOnBillingEvents(container_));
   subscriptions_.push_back(refreshBillingOnSubscriptionEvents(container_));
   // After the invalidations above: the handler's dialog reads fresh billing state.

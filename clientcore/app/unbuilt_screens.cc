@@ -9,13 +9,12 @@ namespace velmora {
 namespace {
 
 // Each screen with the catalog text its page is titled with, as the screen itself will title it.
-constexpr std::array<UnbuiltScreen, 27> kUnbuilt = {{
+constexpr std::array<UnbuiltScreen, 24> kUnbuilt = {{
     {screens::actions, &AppLocalizations::activityViewOutcomes, true},
     {screens::addContact, &AppLocalizations::contactNewTitle},
     {screens::aiChat, &AppLocalizations::profileBundleAiChatIncluded},
     {screens::aiVoiceSettings, &AppLocalizations::settingsRowAiVoice},
     {screens::assistantConnectedTools, &AppLocalizations::integrationToolsAssistantRow},
-    {screens::blockedNumbers, &AppLocalizations::blockedNumbersTitle},
     {screens::build, &AppLocalizations::navigationBuild, true},
     {screens::calendar, &AppLocalizations::glassNavigationRailCalendar, true},
     {screens::calendarSelection, &AppLocalizations::settingsCalendarselectionscreenSelectCalendars},
@@ -25,9 +24,7 @@ constexpr std::array<UnbuiltScreen, 27> kUnbuilt = {{
     {screens::editCategories, &AppLocalizations::dashboardEditcategoriesscreenEditCategories},
     {screens::editJobTemplate, &AppLocalizations::jobsEditTemplate},
     {screens::firstRunStart, &AppLocalizations::firstRunPrimaryHeading},
-    {screens::jobDetail, &AppLocalizations::jobDetailScreenJobDefaultTitle},
     {screens::jobTemplates, &AppLocalizations::jobsTemplatesTitle},
-    {screens::jobsHome, &AppLocalizations::jobsHomeTitle},
     {screens::outlookCalendarSelection,
      &AppLocalizations::settingsOutlookcalendarselectionscreenSelectOutlookCalendars},
     {screens::phone, &AppLocalizations::glassNavigationRailPhone, true},

@@ -66,9 +66,11 @@ LAYERS = {
     "clientcore/features": ALL_CORE,
     "clientcore/features/inbound_agents": ALL_CORE,
     "clientcore/features/integrations": ALL_CORE,
+    "clientcore/features/jobs": ALL_CORE,
     "clientcore/app/chrome": BELOW_KIT + KIT,
     "clientcore/app": ALL_CORE + ["clientcore/features", "clientcore/features/inbound_agents",
-                                  "clientcore/features/integrations", "clientcore/app/chrome"],
+                                  "clientcore/features/integrations", "clientcore/features/jobs",
+                                  "clientcore/app/chrome"],
     "clientcore/main.cc": ALL_CORE + ["clientcore/app"],
 }
 

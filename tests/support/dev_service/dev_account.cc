@@ -19,6 +19,7 @@
 #include "tests/support/dev_service/dev_billing.h"
 #include "tests/support/dev_service/dev_calls.h"
 #include "tests/support/dev_service/dev_integrations.h"
+#include "tests/support/dev_service/dev_jobs.h"
 #include "tests/support/dev_service/dev_number_orders.h"
 #include "tests/support/dev_service/dev_numbers.h"
 #include "tests/support/dev_service/dev_plan_change.h"
@@ -552,6 +553,7 @@ struct DevAccount::State {
     }
     listeners.push_back(Listener{std::move(stream), *deviceId});
     if (calls) calls->streamOpened();
+    if (jobs && settings.callingJobRuns) jobs->streamOpened();
     if (!heartbeats.running()) heartbeats.start(kHeartbeatInterval, [this] { beat(); });
     if (!happenings.running() && sent.size() < script.size())
       happenings.start(kLiveEventInterval, [this] { happen(); });
@@ -688,6 +690,7 @@ struct DevAccount::State {
   engine::PeriodicTimer heartbeats;
   engine::PeriodicTimer happenings;
   std::unique_ptr<DevCalls> calls;
+  std::unique_ptr<DevJobs> jobs;
 };
 
 DevAccount::DevAccount(FakeService& service, DevAccountSettings settings) {
@@ -815,6 +818,21 @@ DevAccount::DevAccount(FakeService& service, DevAccountSettings settings) {
                        [weak](const std::string& line) {
                          if (const std::shared_ptr<State> account = weak.lock()) account->say(line);
                        }});
+  s->jobs = std::make_unique<DevJobs>(
+      service, api,
+      DevJobHooks{.authorize =
+                      [weak](R request, FakeReply& reply) {
+                        const std::shared_ptr<State> account = weak.lock();
+                        return account && account->authorize(request, reply) != nullptr;
+                      },
+                  .send =
+                      [weak](const std::string& name, const nlohmann::json& data) {
+                        if (const std::shared_ptr<State> account = weak.lock()) account->sendLive(name, data);
+                      },
+                  .announce =
+                      [weak](const std::string& line) {
+                        if (const std::shared_ptr<State> account = weak.lock()) account->say(line);
+                      }});
   registerDevNumberOrders(
       service, api,
       {.authorize = [s](R request, FakeReply& reply) { return s->authorize(request, reply) != nullptr; },
@@ -833,6 +851,7 @@ DevAccount::DevAccount(FakeService& service, DevAccountSettings settings) {
 // The handlers stay with the service; the streams end with the account.
 DevAccount::~DevAccount() {
   state_->calls.reset();
+  state_->jobs.reset();
   state_->closeStreams();
 }
 

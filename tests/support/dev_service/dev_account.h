@@ -67,6 +67,9 @@ struct DevAccountSettings {
   std::function<void(const std::string&)> announce;
   // Changes the seeded profile before the account serves it (a fresh account for the first run).
   std::function<void(nlohmann::json& profile)> seedProfile;
+  // The running call task calls its recipients, one every DevJobs::kStep, once the event stream opens (off
+  // for a test that counts the stream's other events).
+  bool callingJobRuns = true;
 };
 
 class DevCalls;

@@ -514,7 +514,9 @@ TEST_F(DevAccountTest, TheAddressBookReachesTheContactsCacheThroughTheContactSyn
 TEST_F(DevAccountTest, TheEventStreamCarriesHeartbeatsAndTheAccountsHappeningsThatTheGateAllows) {
   engine::FakeClock clock;
   engine::ScopedClockOverride useClock(clock);
-  DevAccount account(service, settings());
+  DevAccountSettings quiet = settings();
+  quiet.callingJobRuns = false;
+  DevAccount account(service, quiet);
   runUntilDone(auth()->signIn("demo@velmora.test", kPassword));
   std::shared_ptr<AuthTokens> tokens = wired.container.read(authTokensProvider);
   std::shared_ptr<SessionPresence> presence = wired.container.read(sessionPresenceProvider);

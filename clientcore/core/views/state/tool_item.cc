@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "clientcore/core/errors/contract_errors.h"
+#include "clientcore/core/models/job_response.h"
 #include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/utils/utc_instant.h"
 #include "engine/async/settle.h"
@@ -33,20 +34,6 @@ std::optional<std::string> optionalText(const json* value) {
   if (!value) return std::nullopt;
   if (!value->is_string()) throw JsonTypeError("a JSON string");
   return value->get<std::string>();
-}
-
-Time now() { return std::chrono::system_clock::now(); }
-
-// A creation time: whole seconds since 1970 for an integer, ISO 8601 for a string (a malformed one fails),
-// the present for anything else.
-Time creationTime(const json* value) {
-  if (value && value->is_number_integer()) return Time(std::chrono::seconds(value->get<std::int64_t>()));
-  if (value && value->is_string()) {
-    const std::optional<utils::UtcInstant> instant = utils::parseDateTime(value->get<std::string>());
-    if (!instant) throw FormatError("Invalid tool item time");
-    return std::chrono::time_point_cast<Time::duration>(*instant);
-  }
-  return now();
 }
 
 ToolItem base(std::string entity, std::string id, json record) {
@@ -101,26 +88,18 @@ ToolItem conversationItem(std::string id, json record) {
   return item;
 }
 
+// A job through the job reader (a member it cannot read fails the load, naming the member): its objective,
+// else its first recipient's name or number; its creation time.
 ToolItem jobItem(std::string id, json record) {
   ToolItem item = base("job", std::move(id), std::move(record));
-  std::string title;
-  if (const json* mission = member(item.record, "mission", "Mission")) {
-    if (!mission->is_object()) throw JsonTypeError("a JSON object");
-    title = utils::trimmedCopy(optionalText(member(*mission, "objective", "Objective")).value_or(""));
-  }
-  if (const json* targets = member(item.record, "targets", "Targets")) {
-    if (!targets->is_array()) throw JsonTypeError("a JSON array");
-    for (const json& target : *targets) {
-      if (!target.is_object()) throw JsonTypeError("a JSON object");
-    }
-    if (title.empty() && !targets->empty()) {
-      const json& first = targets->front();
-      const std::optional<std::string> name = optionalText(member(first, "name", "Name"));
-      title = name ? *name : optionalText(member(first, "phone", "Phone")).value_or("");
-    }
+  const JobResponse job = JobResponse::fromJson(engine::JsonReader(item.record));
+  std::string title = utils::trimmedCopy(job.objective());
+  if (title.empty() && !job.targets.empty()) {
+    const JobTarget& first = job.targets.front();
+    title = first.name ? *first.name : first.phone;
   }
   item.title = std::move(title);
-  item.date = creationTime(member(item.record, "created_at", "CreatedAt"));
+  item.date = std::chrono::time_point_cast<Time::duration>(job.createdAt);
   return item;
 }
 

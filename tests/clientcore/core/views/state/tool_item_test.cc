@@ -134,7 +134,7 @@ TEST_F(ToolItemTest, GoneItemsAreNoneAndOtherFailuresPassOn) {
   EXPECT_THROW(load("event", "broken"), engine::http::HttpError);
   EXPECT_THROW(load("action", "typed"), JsonTypeError);
   EXPECT_THROW(load("event", "late"), JsonTypeError);
-  EXPECT_THROW(load("job", "bad"), JsonTypeError);
+  EXPECT_THROW(load("job", "bad"), engine::JsonDecodeError);
 }
 
 TEST_F(ToolItemTest, IdsThatCouldSteerARouteAreRefusedBeforeAnyRequest) {

@@ -1,0 +1,810 @@
+#include "clientcore/features/jobs/job_detail_screen.h"
+
+#include <glib.h>
+#include <glibmm/main.h>
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+#include <gtkmm/spinner.h>
+#include <sigc++/adaptors/track_obj.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "clientcore/core/api/error_utils.h"
+#include "clientcore/core/i18n/date_format_helpers.h"
+#include "clientcore/core/i18n/number_format_helpers.h"
+#include "clientcore/core/i18n/phone_number_service.h"
+#include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/navigation/routes.h"
+#include "clientcore/core/platform/platform_service_providers.h"
+#include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/views/domain_view_parts.h"
+#include "clientcore/core/views/recovery_error_view.h"
+#include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/app_card.h"
+#include "clientcore/core/widgets/app_dialogs.h"
+#include "clientcore/core/widgets/app_list_tile.h"
+#include "clientcore/core/widgets/app_section_header.h"
+#include "clientcore/core/widgets/glyph.h"
+#include "clientcore/core/widgets/modal_context.h"
+#include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/core/widgets/pickers/glass_pickers.h"
+#include "clientcore/core/widgets/skeletons/screen_skeletons.h"
+#include "clientcore/core/widgets/wrap_box.h"
+#include "clientcore/features/jobs/state/job_wording.h"
+#include "clientcore/features/jobs/widgets/job_status_badge.h"
+#include "clientcore/features/jobs/widgets/job_target_estimate_view.h"
+#include "engine/async/background_queue.h"
+#include "engine/async/errors.h"
+#include "engine/async/settle.h"
+#include "engine/async/spawn.h"
+#include "engine/http/http_error.h"
+
+namespace velmora {
+namespace {
+
+constexpr std::string_view kLog = "JobDetailScreen";
+
+std::string routeId(const RouteContext& context) {
+  if (!context.routeState()) return "";
+  const auto found = context.routeState()->pathParameters.find("id");
+  return found == context.routeState()->pathParameters.end() ? "" : found->second;
+}
+
+std::chrono::system_clock::time_point wall(utils::UtcInstant instant) {
+  return std::chrono::time_point_cast<std::chrono::system_clock::duration>(instant);
+}
+
+Gtk::Label* textLabel(const std::string& text, std::string_view css = theme::css::kTextPrimary,
+                      bool wrap = true) {
+  auto* label = Gtk::make_managed<Gtk::Label>(text);
+  label->set_xalign(0);
+  if (wrap) {
+    label->set_line_wrap(true);
+    label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+  }
+  label->set_selectable(false);
+  label->get_style_context()->add_class(std::string(css));
+  return label;
+}
+
+Gtk::Widget* card(Gtk::Widget& child, const std::string& id) {
+  auto* holder = Gtk::make_managed<widgets::AppCard>(child);
+  widgets::setAutomationId(*holder, id);
+  return holder;
+}
+
+// A label and its value, one row of a card.
+Gtk::Widget* factRow(const std::string& label, const std::string& value) {
+  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
+  auto* name = textLabel(label, theme::css::kTextSecondary, false);
+  auto* shown = textLabel(value);
+  shown->set_xalign(1);
+  shown->set_halign(Gtk::ALIGN_END);
+  row->pack_start(*name, Gtk::PACK_SHRINK);
+  row->pack_end(*shown, Gtk::PACK_EXPAND_WIDGET);
+  return row;
+}
+
+Gtk::Button* button(const std::string& label, std::string_view css, std::optional<widgets::Glyph> icon,
+                    const std::string& id) {
+  auto* pressed = Gtk::make_managed<Gtk::Button>();
+  pressed->get_style_context()->add_class(std::string(css));
+  auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  if (icon) content->pack_start(*widgets::makeGlyph(*icon, 16), Gtk::PACK_SHRINK);
+  content->pack_start(*Gtk::make_managed<Gtk::Label>(label), Gtk::PACK_SHRINK);
+  pressed->add(*content);
+  widgets::setAccessibleName(*pressed, label);
+  widgets::setAutomationId(*pressed, id);
+  return pressed;
+}
+
+std::string targetStatusLabel(const AppLocalizations& t, const JobTarget& target) {
+  if (target.isPending()) return t.jobStatusQueued();
+  if (target.isSkipped()) return t.jobDispositionNotCalled();
+  return jobStatusLabel(t, target.status);
+}
+
+std::string serviceCode(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const engine::http::HttpError& e) {
+    if (!e.response()) return "";
+    const nlohmann::json& body = e.response()->json();
+    if (body.is_object() && body.contains("code") && body["code"].is_string()) return body["code"];
+  } catch (...) {
+  }
+  return "";
+}
+
+// The widget below `root` named `name` (its automation id), else null.
+Gtk::Widget* findNamed(Gtk::Widget& root, const std::string& name) {
+  if (root.get_name() == name) return &root;
+  if (auto* container = dynamic_cast<Gtk::Container*>(&root)) {
+    for (Gtk::Widget* child : container->get_children()) {
+      if (Gtk::Widget* found = findNamed(*child, name)) return found;
+    }
+  }
+  return nullptr;
+}
+
+std::string localeTag(const AppLocalizations& t) { return i18n::localeTagOf(widgets::formatScopeOf(t)); }
+
+// Writes the text to the path, replacing what is there.
+void writeText(const std::string& path, const std::string& text) {
+  GError* error = nullptr;
+  if (!g_file_set_contents(path.c_str(), text.data(), static_cast<gssize>(text.size()), &error)) {
+    const std::string message = error ? error->message : "write failed";
+    if (error) g_error_free(error);
+    throw std::runtime_error(message);
+  }
+}
+
+}  // namespace
+
+JobDetailScreen::JobDetailScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
+                                 engine::ProviderContainer& container)
+    : JobsPage(*texts, context,
+               JobsPageOptions{.title = texts->jobsJobDetailJobDetails(),
+                               .automationId = "jobs.detail",
+                               .fallbackLocation = routes::jobs.str(),
+                               .onRefresh = [this] { controller_.refresh(); }}),
+      texts_(std::move(texts)),
+      container_(container),
+      controller_(container, routeId(context), [this] { render(); }) {
+  controller_.start();
+  render();
+  show_all();
+}
+
+JobDetailScreen::~JobDetailScreen() {
+  // The views outlive these members (the page's children go last): they must not look for them.
+  for (auto& [id, held] : budgets_) {
+    if (held.view) held.view->onGone = nullptr;
+  }
+}
+
+void JobDetailScreen::run(engine::Task<void> task, std::string name) {
+  engine::spawn(std::move(task), alive_, std::move(name));
+}
+
+void JobDetailScreen::notifyFailure(std::exception_ptr error, const std::string& prefix) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const engine::http::HttpError& e) {
+    if (e.statusCode() == 401) return;
+  } catch (...) {
+  }
+  devWarn("Job action failed", kLog, nullptr, engine::describeException(error));
+  const std::string message = getPublicErrorMessage(error, *texts_);
+  widgets::AppNotificationOverlay::show(*this, prefix.empty() ? message : prefix + ". " + message, true);
+}
+
+void JobDetailScreen::updateHeader() {
+  const AppLocalizations& t = *texts_;
+  const JobDetailState& s = controller_.state();
+  std::vector<widgets::AppHeaderAction> menu;
+  std::string subtitle;
+  if (s.job) {
+    const JobResponse& job = *s.job;
+    subtitle =
+        t.jobsDetailCreatedOn(i18n::formatDateTime(widgets::formatScopeOf(t), wall(job.createdAt), true));
+    if (job.isInProgress())
+      menu.push_back({t.jobsJobDetailPause(), widgets::Glyph::pause, [this] { act("pause"); }});
+    const bool hasResults = std::any_of(job.targets.begin(), job.targets.end(), [](const JobTarget& target) {
+      return target.isCompleted() || target.isFailed();
+    });
+    if (hasResults) {
+      if (s.isExporting) {
+        menu.push_back({t.jobsDetailExporting(), widgets::Glyph::downloadSimple, nullptr});
+      } else {
+        menu.push_back({t.jobsExportButton(), widgets::Glyph::downloadSimple, [this] { exportResults(); }});
+      }
+    }
+    const bool cancellable = job.isQueued() || job.isInProgress() || job.isPaused() || job.isScheduled();
+    if (cancellable && !job.isTerminal())
+      menu.push_back(
+          {t.jobsDetailCancelCampaign(), widgets::Glyph::prohibit, [this] { confirmCancel(); }, true});
+    menu.push_back({t.jobsDetailDeleteCampaign(), widgets::Glyph::trash, [this] { confirmDelete(); }, true});
+  }
+  setHeader(std::move(menu), subtitle);
+}
+
+void JobDetailScreen::render() {
+  const AppLocalizations& t = *texts_;
+  const JobDetailState& s = controller_.state();
+  updateHeader();
+  clearColumn();
+  Gtk::Box& box = column();
+  if (s.isLoading) {
+    auto* skeleton = Gtk::make_managed<widgets::ListRowSkeleton>(4, true);
+    widgets::setAutomationId(*skeleton, "jobs.detail.loading");
+    widgets::setAccessibleName(*skeleton, t.jobsJobDetailJobDetails());
+    box.pack_start(*skeleton, Gtk::PACK_SHRINK);
+  } else if (s.loadError) {
+    auto* error = Gtk::make_managed<widgets::RecoveryErrorView>(
+        s.loadError, [this] { run(controller_.load(false, false), "job detail retry"); }, t,
+        widgets::RecoveryErrorOptions{.errorTitle = t.jobsJobdetailscreenFailedToLoadJob()});
+    widgets::setAutomationId(*error, "jobs.detail.error");
+    box.pack_start(*error, Gtk::PACK_SHRINK);
+  } else if (s.job) {
+    renderContent(*s.job);
+  }
+  renderFooter();
+  box.show_all();
+}
+
+void JobDetailScreen::renderContent(const JobResponse& job) {
+  const AppLocalizations& t = *texts_;
+  const JobDetailState& s = controller_.state();
+  Gtk::Box& box = column();
+  if (s.refreshError) {
+    auto* error = Gtk::make_managed<widgets::RecoveryErrorView>(
+        s.refreshError, [this] { controller_.refresh(); }, t,
+        widgets::RecoveryErrorOptions{.errorTitle = t.jobsJobdetailscreenFailedToLoadJob()});
+    widgets::setAutomationId(*error, "jobs.detail.refresh_error");
+    box.pack_start(*error, Gtk::PACK_SHRINK);
+  }
+  box.pack_start(*hero(job), Gtk::PACK_SHRINK);
+  if (const std::optional<std::string> message = jobPauseMessage(t, job))
+    box.pack_start(*pauseBanner(job, *message), Gtk::PACK_SHRINK);
+  const bool batch = job.targets.size() >= 2 && job.jobType != "single";
+  if (batch) box.pack_start(*overview(job), Gtk::PACK_SHRINK);
+  box.pack_start(*facts(job), Gtk::PACK_SHRINK);
+  if (job.mission && job.mission->context && !job.mission->context->empty()) {
+    box.pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(t.jobsJobdetailscreenContext(), nullptr,
+                                                                 widgets::Insets{4, 8, 4, 0}),
+                   Gtk::PACK_SHRINK);
+    box.pack_start(*card(*textLabel(*job.mission->context), "jobs.detail.context"), Gtk::PACK_SHRINK);
+  }
+  if (!job.targets.empty()) box.pack_start(*recipients(job), Gtk::PACK_SHRINK);
+  if (!batch && job.targets.size() == 1) {
+    box.pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(t.jobsJobdetailscreenResults(), nullptr,
+                                                                 widgets::Insets{4, 8, 4, 0}),
+                   Gtk::PACK_SHRINK);
+    box.pack_start(*targetDetail(job, 0), Gtk::PACK_SHRINK);
+  }
+}
+
+void JobDetailScreen::renderFooter() {
+  const AppLocalizations& t = *texts_;
+  const JobDetailState& s = controller_.state();
+  for (Gtk::Widget* child : footer().get_children()) gtk_widget_destroy(child->gobj());
+  if (s.job && !s.isLoading && !s.loadError) {
+    const JobResponse& job = *s.job;
+    if (job.isPaused()) {
+      auto* resume = button(t.jobsDetailResumeCampaign(), theme::css::kFilledButton, widgets::Glyph::play,
+                            "jobs.detail.resume");
+      resume->set_sensitive(!s.isActing);
+      resume->signal_clicked().connect([this] { act("resume"); });
+      footer().pack_start(*resume, Gtk::PACK_SHRINK);
+    } else if ((job.isFailed() || job.isPartiallyCompleted()) && !controller_.failedTargets().empty()) {
+      auto* retry = button(t.jobsJobDetailRetry(), theme::css::kFilledButton,
+                           s.isRetrying ? std::nullopt : std::optional(widgets::Glyph::arrowClockwise),
+                           "jobs.detail.retry_failed");
+      retry->set_sensitive(!s.isRetrying);
+      retry->signal_clicked().connect([this] { retryFailed(); });
+      footer().pack_start(*retry, Gtk::PACK_SHRINK);
+    }
+  }
+  footer().show_all();
+}
+
+Gtk::Widget* JobDetailScreen::hero(const JobResponse& job) {
+  const AppLocalizations& t = *texts_;
+  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+  const std::string objective =
+      job.objective().empty() ? t.jobDetailScreenJobDefaultTitle() : job.objective();
+  auto* title = textLabel(objective);
+  widgets::markHeading(*title);
+  title->get_style_context()->add_class("title-2");
+  widgets::setAutomationId(*title, "jobs.detail.objective");
+  column->pack_start(*title, Gtk::PACK_SHRINK);
+  auto* meta = Gtk::make_managed<widgets::WrapBox>(8, 4);
+  auto* badge = makeJobStatusBadge(t, job.status);
+  widgets::setAutomationId(*badge, "jobs.detail.status");
+  meta->append(*badge);
+  if (job.targets.size() > 1) {
+    const std::string count =
+        jobNotStarted(job.status, job.finishedTargets())
+            ? t.jobsDetailRecipientCount(static_cast<std::int64_t>(job.targets.size()))
+            : t.jobsHomeProgress(job.finishedTargets(), static_cast<std::int64_t>(job.targets.size()));
+    meta->append(*textLabel(count, theme::css::kTextTertiary, false));
+  }
+  column->pack_start(*meta, Gtk::PACK_SHRINK);
+  return column;
+}
+
+Gtk::Widget* JobDetailScreen::pauseBanner(const JobResponse& job, const std::string& message) {
+  const AppLocalizations& t = *texts_;
+  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+  auto* heading = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  heading->pack_start(*widgets::makeGlyph(widgets::Glyph::pause, 16), Gtk::PACK_SHRINK);
+  heading->pack_start(*textLabel(t.jobPausedTitle(), theme::css::kWarningText, false), Gtk::PACK_SHRINK);
+  column->pack_start(*heading, Gtk::PACK_SHRINK);
+  column->pack_start(*textLabel(message), Gtk::PACK_SHRINK);
+  if (jobPauseOffersPlans(job)) {
+    auto* plans =
+        button(t.jobPauseViewPlans(), theme::css::kOutlinedButton, std::nullopt, "jobs.detail.view_plans");
+    plans->set_halign(Gtk::ALIGN_START);
+    plans->signal_clicked().connect([this] { routeContext().router().push(routes::settingsBilling.str()); });
+    column->pack_start(*plans, Gtk::PACK_SHRINK);
+  }
+  auto* banner = Gtk::make_managed<widgets::AppCard>(
+      *column, widgets::AppCardOptions{.color = widgets::ThemeColor::role(&theme::AppColors::warningWash),
+                                       .border = widgets::CardBorder{
+                                           .color = widgets::ThemeColor::role(&theme::AppColors::warning)}});
+  widgets::setAutomationId(*banner, "jobs.detail.pause_banner");
+  return banner;
+}
+
+Gtk::Widget* JobDetailScreen::overview(const JobResponse& job) {
+  const AppLocalizations& t = *texts_;
+  const std::string key = utils::formatUtcInstant(job.updatedAt) + job.status +
+                          std::to_string(job.targets.size()) + std::to_string(job.finishedTargets());
+  // Computed once per loaded job: a poll that brings the same job back reuses it.
+  if (!overview_ || overview_->first != key)
+    overview_.emplace(key, aggregateJobResults(t, job, localeTag(t)));
+  const JobResultsOverview& results = overview_->second;
+  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+  column->pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(t.jobsOverviewTitle(), nullptr,
+                                                                   widgets::Insets{4, 8, 4, 0}),
+                     Gtk::PACK_SHRINK);
+  auto* counts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 10);
+  counts->pack_start(
+      *factRow(t.jobsOverviewFinished(), t.jobsOverviewFinishedValue(results.finished, results.total)),
+      Gtk::PACK_SHRINK);
+  if (job.aggregateResults && job.aggregateResults->totalCostCents)
+    counts->pack_start(
+        *factRow(t.jobsCreditsUsed(),
+                 i18n::formatCredits(widgets::formatScopeOf(t), *job.aggregateResults->totalCostCents)),
+        Gtk::PACK_SHRINK);
+  column->pack_start(*card(*counts, "jobs.detail.overview"), Gtk::PACK_SHRINK);
+  if (!results.started()) {
+    column->pack_start(*textLabel(t.jobsOverviewNotStarted(), theme::css::kTextSecondary), Gtk::PACK_SHRINK);
+    return column;
+  }
+  const auto countCard = [&](const std::string& title, const std::vector<JobResultsOverview::Count>& rows,
+                             const std::string& id) {
+    auto* list = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 10);
+    for (const JobResultsOverview::Count& row : rows)
+      list->pack_start(*factRow(row.label, i18n::formatCount(widgets::formatScopeOf(t), row.count)),
+                       Gtk::PACK_SHRINK);
+    column->pack_start(*textLabel(title, theme::css::kTextSecondary, false), Gtk::PACK_SHRINK);
+    column->pack_start(*card(*list, id), Gtk::PACK_SHRINK);
+  };
+  if (!results.outcomes.empty())
+    countCard(t.jobsOverviewOutcomes(), results.outcomes, "jobs.detail.outcomes");
+  if (!results.failures.empty())
+    countCard(t.jobsOverviewWhyFailed(), results.failures, "jobs.detail.why_failed");
+  if (results.collected.empty()) {
+    column->pack_start(*textLabel(t.jobsOverviewNoData(), theme::css::kTextSecondary), Gtk::PACK_SHRINK);
+  } else {
+    for (const JobResultsOverview::Collected& field : results.collected)
+      countCard(field.label, field.values, "jobs.detail.collected." + field.label);
+  }
+  return column;
+}
+
+Gtk::Widget* JobDetailScreen::facts(const JobResponse& job) {
+  const AppLocalizations& t = *texts_;
+  auto* rows = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 10);
+  const i18n::FormatScope scope = widgets::formatScopeOf(t);
+  if (job.scheduling && job.scheduling->startAt)
+    rows->pack_start(*factRow(t.jobsDetailStartTimeLabel(),
+                              i18n::formatDateTime(scope, wall(*job.scheduling->startAt), true)),
+                     Gtk::PACK_SHRINK);
+  if (job.callerId && !job.callerId->empty())
+    rows->pack_start(*factRow(t.jobsCreatejobscreenCallerIdLabel(),
+                              PhoneNumberService::formatForDisplayLtr(*job.callerId)),
+                     Gtk::PACK_SHRINK);
+  if (job.mission && job.mission->persona && !job.mission->persona->empty())
+    rows->pack_start(*factRow(t.jobsDetailPersonaLabel(), *job.mission->persona), Gtk::PACK_SHRINK);
+  rows->pack_start(*factRow(t.jobDetailScreenRecipients(),
+                            t.jobsDetailRecipientCount(static_cast<std::int64_t>(job.targets.size()))),
+                   Gtk::PACK_SHRINK);
+  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+  column->pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(t.jobsDetailDetailsHeader(), nullptr,
+                                                                   widgets::Insets{4, 8, 4, 0}),
+                     Gtk::PACK_SHRINK);
+  column->pack_start(*card(*rows, "jobs.detail.facts"), Gtk::PACK_SHRINK);
+  return column;
+}
+
+Gtk::Widget* JobDetailScreen::recipients(const JobResponse& job) {
+  const AppLocalizations& t = *texts_;
+  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+  column->pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(t.jobDetailScreenRecipients(), nullptr,
+                                                                   widgets::Insets{4, 8, 4, 0}),
+                     Gtk::PACK_SHRINK);
+  std::vector<Gtk::Widget*> rows;
+  for (std::size_t i = 0; i < job.targets.size(); ++i) {
+    const JobTarget& target = job.targets[i];
+    const std::string number = PhoneNumberService::formatForDisplayLtr(target.phone);
+    const std::string title = target.name && !target.name->empty() ? *target.name : number;
+    std::string subtitle = targetStatusLabel(t, target);
+    if (target.result && target.result->outcome && !target.result->outcome->empty())
+      subtitle += " · " + humanizeJobOutcome(t, *target.result->outcome);
+    if (target.name && !target.name->empty()) subtitle += " · " + number;
+    auto* holder = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+    const bool open = expanded_.count(i) > 0;
+    auto* caret = widgets::makeGlyph(open ? widgets::Glyph::caretDown : widgets::Glyph::caretRight, 16);
+    auto* tile = Gtk::make_managed<widgets::AppListTile>(
+        t, widgets::AppListTileOptions{.icon = widgets::Glyph::user,
+                                       .title = title,
+                                       .subtitle = subtitle,
+                                       .trailing = caret,
+                                       .onTap = [this, i] { toggleTarget(i); }});
+    tile->target().setExpanded(open);
+    widgets::setAutomationId(*tile, "jobs.detail.target." + std::to_string(i));
+    holder->pack_start(*tile, Gtk::PACK_SHRINK);
+    if (open) {
+      Gtk::Widget* detail = targetDetail(job, i);
+      detail->set_margin_start(16);
+      detail->set_margin_end(16);
+      detail->set_margin_bottom(12);
+      holder->pack_start(*detail, Gtk::PACK_SHRINK);
+    }
+    rows.push_back(holder);
+  }
+  auto* group = Gtk::make_managed<widgets::AppGroupedCard>(rows);
+  widgets::setAutomationId(*group, "jobs.detail.recipients");
+  column->pack_start(*group, Gtk::PACK_SHRINK);
+  return column;
+}
+
+void JobDetailScreen::toggleTarget(std::size_t position) {
+  if (!expanded_.erase(position)) expanded_.insert(position);
+  // Rebuilt after the tap that asked for it (tracked: a page that goes first drops the call).
+  Glib::signal_idle().connect_once(sigc::track_obj(
+      [this, position] {
+        render();
+        if (Gtk::Widget* row = findNamed(*this, "jobs.detail.target." + std::to_string(position)))
+          row->grab_focus();
+      },
+      *this));
+}
+
+Gtk::Widget* JobDetailScreen::targetDetail(const JobResponse& job, std::size_t position) {
+  const AppLocalizations& t = *texts_;
+  const JobTarget& target = job.targets[position];
+  const std::string id = "jobs.detail.target." + std::to_string(position);
+  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+  if (target.scheduledAt && target.isReschedulable()) {
+    column->pack_start(*textLabel(t.jobsTargetScheduledFor(i18n::formatDateTime(
+                                      widgets::formatScopeOf(t), wall(*target.scheduledAt), true)),
+                                  theme::css::kTextSecondary),
+                       Gtk::PACK_SHRINK);
+  }
+  column->pack_start(*resultBlocks(target), Gtk::PACK_SHRINK);
+  if (Gtk::Widget* budget = budgetView(job, target)) column->pack_start(*budget, Gtk::PACK_SHRINK);
+  if (!job.isTerminal() && (target.isReschedulable() || target.isFailed())) {
+    const std::string targetId = target.targetId;
+    auto* estimate = Gtk::make_managed<JobTargetEstimateView>(
+        texts_, container_, routeContext().router().rootNavigator(),
+        JobTargetEstimateOptions{.jobId = job.jobId,
+                                 .targetId = targetId,
+                                 .quoteIndex = controller_.state().quoteRevision,
+                                 .enabled = true,
+                                 .requested = estimates_.count(targetId) > 0,
+                                 .onRequest = [this, targetId] {
+                                   estimates_.insert(targetId);
+                                   Glib::signal_idle().connect_once(
+                                       sigc::track_obj([this] { render(); }, *this));
+                                 }});
+    column->pack_start(*estimate, Gtk::PACK_SHRINK);
+  }
+  if (target.attempts && !target.attempts->empty()) {
+    auto* attempts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
+    attempts->pack_start(
+        *textLabel(t.jobsAttemptsTitle() + " · " +
+                       t.jobsAttemptsCount(static_cast<std::int64_t>(target.attempts->size())),
+                   theme::css::kTextSecondary, false),
+        Gtk::PACK_SHRINK);
+    for (const JobAttempt& attempt : *target.attempts) {
+      const std::string how = attempt.disposition ? humanizeJobDisposition(t, *attempt.disposition)
+                                                  : t.jobsAttemptsUnknownDisposition();
+      std::string line = how;
+      line += " · " + i18n::formatDateTime(widgets::formatScopeOf(t), wall(attempt.startedAt));
+      if (attempt.durationSeconds && *attempt.durationSeconds > 0)
+        line += " · " + i18n::formatTimer(std::chrono::seconds(*attempt.durationSeconds));
+      attempts->pack_start(*textLabel(line), Gtk::PACK_SHRINK);
+      if (const std::optional<std::string> why = jobAttemptFailureMessage(t, attempt)) {
+        // Said once: a failure whose text is the disposition's own label adds nothing.
+        if ((target.isFailed() || attempt.failureCode) && *why != how)
+          attempts->pack_start(*textLabel(*why, theme::css::kDangerText), Gtk::PACK_SHRINK);
+      }
+    }
+    column->pack_start(*attempts, Gtk::PACK_SHRINK);
+  }
+  auto* actions = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  const JobDetailState& s = controller_.state();
+  const bool busy = std::find(s.busyTargets.begin(), s.busyTargets.end(), position) != s.busyTargets.end();
+  if (target.isFailed()) {
+    auto* retry = button(t.jobsTargetRetryCall(), theme::css::kOutlinedButton, widgets::Glyph::arrowClockwise,
+                         id + ".retry");
+    retry->set_sensitive(!busy && !s.isActing);
+    retry->signal_clicked().connect([this, position] { retryTarget(position); });
+    actions->pack_start(*retry, Gtk::PACK_SHRINK);
+  }
+  if (target.isReschedulable() && job.isScheduleEditable()) {
+    auto* change = button(t.jobsTargetChangeCallTime(), theme::css::kOutlinedButton,
+                          widgets::Glyph::calendarBlank, id + ".reschedule");
+    change->set_sensitive(!busy);
+    change->signal_clicked().connect([this, position] { changeCallTime(position); });
+    actions->pack_start(*change, Gtk::PACK_SHRINK);
+  }
+  if (busy) {
+    auto* spinner = Gtk::make_managed<Gtk::Spinner>();
+    spinner->start();
+    actions->pack_start(*spinner, Gtk::PACK_SHRINK);
+  }
+  if (!actions->get_children().empty()) column->pack_start(*actions, Gtk::PACK_SHRINK);
+  widgets::setAutomationId(*column, id + ".detail");
+  return column;
+}
+
+Gtk::Widget* JobDetailScreen::budgetView(const JobResponse& job, const JobTarget& target) {
+  // A recipient that was called, or is being called, has a budget; its id must be one the service can name.
+  const bool called = target.isInProgress() || (target.attempts && !target.attempts->empty());
+  if (!called || target.targetId.empty()) return nullptr;
+  Budget& held = budgets_[target.targetId];
+  if (!held.state) {
+    const std::string id = target.targetId;
+    held.state =
+        std::make_unique<JobTargetBudget>(container_, job.jobId, id, target.isInProgress(), [this, id] {
+          const auto found = budgets_.find(id);
+          if (found != budgets_.end() && found->second.view) found->second.view->refresh();
+        });
+  } else {
+    held.state->setInProgress(target.isInProgress());
+  }
+  auto* view = Gtk::make_managed<JobTargetBudgetView>(texts_, *held.state);
+  widgets::setAutomationId(*view, "jobs.budget." + target.targetId);
+  held.view = view;
+  const std::string id = target.targetId;
+  view->onGone = [this, id, view] {
+    const auto found = budgets_.find(id);
+    if (found != budgets_.end() && found->second.view == view) found->second.view = nullptr;
+  };
+  return view;
+}
+
+Gtk::Widget* JobDetailScreen::resultBlocks(const JobTarget& target) {
+  const AppLocalizations& t = *texts_;
+  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 10);
+  const std::optional<JobTargetResult>& result = target.result;
+  const bool hasResult =
+      result && (result->summary || result->outcome || result->aiAnalysis || result->collectedData ||
+                 (result->transcript && !result->transcript->empty()));
+  if (!hasResult) {
+    if (target.isFailed()) {
+      column->pack_start(*textLabel(t.jobsResultWhyFailedTitle(), theme::css::kTextSecondary, false),
+                         Gtk::PACK_SHRINK);
+      std::optional<std::string> why;
+      if (target.attempts && !target.attempts->empty())
+        why = jobAttemptFailureMessage(t, target.attempts->back());
+      column->pack_start(*textLabel(why.value_or(t.jobsResultWhyFailedNoReason()), theme::css::kDangerText),
+                         Gtk::PACK_SHRINK);
+    } else {
+      column->pack_start(*textLabel(t.jobsTargetDetailResultsAfterCall(), theme::css::kTextSecondary),
+                         Gtk::PACK_SHRINK);
+    }
+    return column;
+  }
+  const auto block = [&](const std::string& title, Gtk::Widget* body) {
+    column->pack_start(*textLabel(title, theme::css::kTextSecondary, false), Gtk::PACK_SHRINK);
+    column->pack_start(*body, Gtk::PACK_SHRINK);
+  };
+  if (result->outcome && !result->outcome->empty())
+    block(t.jobsTemplateOutcomeLabel(), textLabel(humanizeJobOutcome(t, *result->outcome)));
+  if (result->summary && !result->summary->empty()) block(t.jobResultSummary(), textLabel(*result->summary));
+  if (result->aiAnalysis && !result->aiAnalysis->empty()) {
+    // The analysis is a JSON object of findings where the service sends one, else plain text.
+    std::string shown = *result->aiAnalysis;
+    try {
+      const nlohmann::json parsed = nlohmann::json::parse(*result->aiAnalysis);
+      if (parsed.is_object()) {
+        shown.clear();
+        for (const auto& [key, value] : parsed.items()) {
+          const std::optional<std::string> text = formatCollectedValue(t, value, localeTag(t));
+          if (!text) continue;
+          if (!shown.empty()) shown += "\n";
+          shown += humanizeJobToken(key) + ": " + *text;
+        }
+      }
+    } catch (const nlohmann::json::exception&) {
+    }
+    if (!shown.empty()) block(t.jobResultAnalysis(), textLabel(shown));
+  }
+  if (result->collectedData && result->collectedData->is_object() && !result->collectedData->empty()) {
+    auto* rows = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
+    for (const auto& [key, value] : result->collectedData->items()) {
+      const std::optional<std::string> text = formatCollectedValue(t, value, localeTag(t));
+      rows->pack_start(*factRow(humanizeJobToken(key), text.value_or("—")), Gtk::PACK_SHRINK);
+    }
+    block(t.jobsJobdetailscreenCollectedData(), rows);
+  }
+  if (result->questionResponses && !result->questionResponses->empty()) {
+    auto* answers = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
+    for (const JobQuestionResponse& answer : *result->questionResponses) {
+      answers->pack_start(*textLabel(answer.question, theme::css::kTextSecondary), Gtk::PACK_SHRINK);
+      answers->pack_start(*textLabel(answer.response.value_or(t.jobsResultNotAnswered())), Gtk::PACK_SHRINK);
+    }
+    block(t.jobsResultQuestionsAndAnswers(), answers);
+  }
+  if (result->transcript && !result->transcript->empty()) {
+    auto* turns = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
+    const std::size_t shown = result->transcriptOmittedAfter
+                                  ? static_cast<std::size_t>(*result->transcriptOmittedAfter)
+                                  : result->transcript->size();
+    for (std::size_t i = 0; i < std::min(shown, result->transcript->size()); ++i) {
+      const JobTranscriptTurn& turn = (*result->transcript)[i];
+      const bool ai = turn.role == "ai" || turn.role == "assistant";
+      auto* line = textLabel(turn.text, ai ? theme::css::kTextPrimary : theme::css::kAccentText);
+      turns->pack_start(*line, Gtk::PACK_SHRINK);
+    }
+    block(t.jobResultTranscript(), turns);
+  }
+  return column;
+}
+
+void JobDetailScreen::act(std::string action) {
+  run(
+      [](JobDetailScreen* self, std::string action) -> engine::Task<void> {
+        engine::Task<void> acting = self->controller_.act(action);
+        engine::JobOutcome<void> done = co_await engine::settle(std::move(acting));
+        if (done.failed()) {
+          const bool terminal = self->controller_.state().job && self->controller_.state().job->isTerminal();
+          if (action == "delete" && serviceCode(done.error()) == "job_history_retained") {
+            widgets::AppNotificationOverlay::show(
+                *self,
+                terminal ? self->texts_->jobsDeleteNotAllowed() : self->texts_->jobsDeleteNotAllowedActive(),
+                true);
+          } else {
+            self->notifyFailure(done.error());
+          }
+          co_return;
+        }
+        if (action == "delete") self->leave();
+      }(this, std::move(action)),
+      "job action");
+}
+
+void JobDetailScreen::confirmCancel() {
+  run(
+      [](JobDetailScreen* self) -> engine::Task<void> {
+        const AppLocalizations& t = *self->texts_;
+        const widgets::ModalContext modal{self->routeContext().router().rootNavigator(), self->texts_, *self};
+        engine::Task<bool> asking =
+            widgets::showAppConfirmDialog(modal, {.title = t.jobsDetailCancelConfirmTitle(),
+                                                  .message = t.jobsDetailCancelConfirmBody(),
+                                                  .confirmLabel = t.jobsDetailCancelCampaign(),
+                                                  .destructive = true,
+                                                  .cancelText = t.jobsDetailKeepCampaign()});
+        if (co_await std::move(asking)) self->act("cancel");
+      }(this),
+      "job cancel");
+}
+
+void JobDetailScreen::confirmDelete() {
+  if (!controller_.state().job) return;
+  run(
+      [](JobDetailScreen* self) -> engine::Task<void> {
+        const AppLocalizations& t = *self->texts_;
+        const JobResponse& job = *self->controller_.state().job;
+        const bool active = job.isScheduled() || job.isQueued() || job.isInProgress() || job.isPaused();
+        const widgets::ModalContext modal{self->routeContext().router().rootNavigator(), self->texts_, *self};
+        engine::Task<bool> asking = widgets::showAppConfirmDialog(
+            modal,
+            {.title = t.jobsJobdetailscreenDeleteJob(),
+             .message = active ? t.jobsDetailDeleteActiveConfirmBody() : t.jobsDetailDeleteConfirmBody(),
+             .confirmLabel = t.jobsDetailDeleteCampaign(),
+             .destructive = true});
+        if (co_await std::move(asking)) self->act("delete");
+      }(this),
+      "job delete");
+}
+
+void JobDetailScreen::retryFailed() {
+  const std::vector<std::size_t> positions = controller_.failedTargets();
+  if (positions.empty() || controller_.state().isRetrying) return;
+  run(
+      [](JobDetailScreen* self, std::vector<std::size_t> positions) -> engine::Task<void> {
+        const AppLocalizations& t = *self->texts_;
+        const auto count = static_cast<std::int64_t>(positions.size());
+        const widgets::ModalContext modal{self->routeContext().router().rootNavigator(), self->texts_, *self};
+        engine::Task<bool> asking = widgets::showAppConfirmDialog(
+            modal, {.title = t.jobDetailScreenRetryFailedCalls(count),
+                    .message = t.jobsJobdetailscreenThisWillRetryAllFailedTarget(),
+                    .confirmLabel = t.jobsRetryCallsConfirm()});
+        if (!co_await std::move(asking)) co_return;
+        engine::Task<void> retrying = self->controller_.retryTargets(positions);
+        engine::JobOutcome<void> done = co_await engine::settle(std::move(retrying));
+        if (done.failed()) {
+          self->notifyFailure(done.error());
+          co_return;
+        }
+        widgets::AppNotificationOverlay::show(*self, t.jobsJobdetailscreenRetryingFailedCalls(count));
+      }(this, positions),
+      "job retry failed");
+}
+
+void JobDetailScreen::retryTarget(std::size_t position) {
+  run(
+      [](JobDetailScreen* self, std::size_t position) -> engine::Task<void> {
+        engine::Task<void> retrying = self->controller_.act("retry:" + std::to_string(position));
+        engine::JobOutcome<void> done = co_await engine::settle(std::move(retrying));
+        if (done.failed()) {
+          self->notifyFailure(done.error());
+          co_return;
+        }
+        widgets::AppNotificationOverlay::show(*self, self->texts_->jobsJobdetailscreenRetryingFailedCalls(1));
+      }(this, position),
+      "job retry target");
+}
+
+void JobDetailScreen::changeCallTime(std::size_t position) {
+  run(
+      [](JobDetailScreen* self, std::size_t position) -> engine::Task<void> {
+        const AppLocalizations& t = *self->texts_;
+        const widgets::CivilDateTime now = widgets::civilNow();
+        widgets::CivilDateTime latest = now;
+        latest.year += 1;
+        const widgets::ModalContext modal{self->routeContext().router().rootNavigator(), self->texts_, *self};
+        engine::Task<std::optional<widgets::CivilDateTime>> picking =
+            widgets::showGlassDateTimePicker(modal, now, now, latest, t.jobsTargetChangeCallTime());
+        const std::optional<widgets::CivilDateTime> chosen = co_await std::move(picking);
+        if (!chosen) co_return;
+        GDateTime* local =
+            g_date_time_new_local(chosen->year, chosen->month, chosen->day, chosen->hour, chosen->minute, 0);
+        if (!local) co_return;
+        const std::int64_t seconds = g_date_time_to_unix(local);
+        g_date_time_unref(local);
+        RescheduleTargetRequest request{.scheduledAt = utils::UtcInstant(std::chrono::seconds(seconds))};
+        engine::Task<void> sending = self->controller_.reschedule(position, request);
+        engine::JobOutcome<void> done = co_await engine::settle(std::move(sending));
+        if (done.failed()) self->notifyFailure(done.error());
+      }(this, position),
+      "job reschedule");
+}
+
+void JobDetailScreen::exportResults() {
+  if (!controller_.state().job || controller_.state().isExporting) return;
+  run(
+      [](JobDetailScreen* self) -> engine::Task<void> {
+        const AppLocalizations& t = *self->texts_;
+        const std::shared_ptr<engine::platform::FileSelector> selector =
+            self->container_.read(fileSelectorProvider);
+        const std::string name = JobDetailController::exportFileName(self->controller_.jobId());
+        engine::Task<std::string> fetching = self->controller_.fetchExport();
+        engine::JobOutcome<std::string> csv = co_await engine::settle(std::move(fetching));
+        if (csv.failed()) {
+          self->notifyFailure(csv.error(), t.jobsExportFailed());
+          co_return;
+        }
+        if (!selector) {
+          widgets::AppNotificationOverlay::show(*self, t.jobsExportFailed(), true);
+          co_return;
+        }
+        engine::Task<std::optional<std::string>> asking = selector->saveFile(
+            {.title = t.jobsExportButton(),
+             .filters = {{.label = "CSV", .patterns = {"*.csv"}, .mimeTypes = {"text/csv"}}},
+             .suggestedName = name});
+        engine::JobOutcome<std::optional<std::string>> path = co_await engine::settle(std::move(asking));
+        if (path.failed()) {
+          self->notifyFailure(path.error(), t.jobsExportFailed());
+          co_return;
+        }
+        if (!path.value()) co_return;
+        // Written off the main loop, straight where the user chose: nothing is left in a temporary folder.
+        static engine::BackgroundQueue disk("job export");
+        engine::Task<void> writing =
+            disk.run([target = *path.value(), text = csv.take()] { writeText(target, text); });
+        engine::JobOutcome<void> written = co_await engine::settle(std::move(writing));
+        if (written.failed()) self->notifyFailure(written.error(), t.jobsExportFailed());
+      }(this),
+      "job export");
+}
+
+}  // namespace velmora

@@ -1,0 +1,78 @@
+#pragma once
+
+// JobDetailScreen ("/job/:id"): one call task: the hero (objective and status), the pause banner, the
+// overview of a batch (finished recipients, outcomes, why calls failed, collected values), the details, the
+// context, the recipients with their results (outcome, summary, analysis, collected data, call attempts and
+// transcript, retry and change of the call time) and, for a single call, its results. The overflow menu
+// pauses, exports, cancels and deletes; the bottom action resumes a paused task or retries its failed calls.
+// The job is kept fresh by JobDetailController (polling while calling, live status events); the polling
+// ends with the page. The export is saved where the user chooses. F5 and the refresh button reload.
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "clientcore/features/jobs/state/job_detail_controller.h"
+#include "clientcore/features/jobs/state/job_results.h"
+#include "clientcore/features/jobs/state/job_target_budget.h"
+#include "clientcore/features/jobs/widgets/job_target_budget_view.h"
+#include "clientcore/features/jobs/widgets/jobs_page.h"
+#include "engine/async/alive_token.h"
+#include "engine/state/provider_container.h"
+
+namespace velmora {
+
+class JobDetailScreen : public JobsPage {
+ public:
+  JobDetailScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
+                  engine::ProviderContainer& container);
+  ~JobDetailScreen() override;
+
+  JobDetailController& controller() { return controller_; }
+  // Opens or closes the detail of the recipient at `position`.
+  void toggleTarget(std::size_t position);
+
+ private:
+  void render();
+  void updateHeader();
+  void renderContent(const JobResponse& job);
+  void renderFooter();
+  Gtk::Widget* hero(const JobResponse& job);
+  Gtk::Widget* pauseBanner(const JobResponse& job, const std::string& message);
+  Gtk::Widget* overview(const JobResponse& job);
+  Gtk::Widget* facts(const JobResponse& job);
+  Gtk::Widget* recipients(const JobResponse& job);
+  Gtk::Widget* targetDetail(const JobResponse& job, std::size_t position);
+  Gtk::Widget* resultBlocks(const JobTarget& target);
+  Gtk::Widget* budgetView(const JobResponse& job, const JobTarget& target);
+  void run(engine::Task<void> task, std::string name);
+  void act(std::string action);
+  void confirmCancel();
+  void confirmDelete();
+  void retryFailed();
+  void retryTarget(std::size_t position);
+  void changeCallTime(std::size_t position);
+  void exportResults();
+  void notifyFailure(std::exception_ptr error, const std::string& prefix = "");
+
+  std::shared_ptr<const AppLocalizations> texts_;
+  engine::ProviderContainer& container_;
+  JobDetailController controller_;
+  std::set<std::size_t> expanded_;
+  // The credit limit of each recipient whose detail was opened, kept across the page's rebuilds, and the
+  // view that shows it now.
+  struct Budget {
+    std::unique_ptr<JobTargetBudget> state;
+    JobTargetBudgetView* view = nullptr;
+  };
+  std::map<std::string, Budget> budgets_;
+  // The recipients whose estimate was asked for.
+  std::set<std::string> estimates_;
+  // The overview of the job it was computed for (by its update time and status).
+  std::optional<std::pair<std::string, JobResultsOverview>> overview_;
+  engine::AliveToken alive_;
+};
+
+}  // namespace velmora

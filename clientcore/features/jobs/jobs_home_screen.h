@@ -1,0 +1,52 @@
+#pragma once
+
+// JobsHomeScreen ("/jobs"): the account's call tasks, newest first, with filter chips (all, scheduled,
+// calling, completed, failed), one row per task (objective, status, progress or recipients, creation time)
+// that opens its detail, the empty, loading and failed states, and "New call task" while outgoing AI calls
+// are available. The list is the jobs list notifier's entry of the chosen filter: the screen attaches to the
+// filter it shows and detaches when it goes or the filter changes. F5 and the refresh button reload.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "clientcore/core/models/job_summary.h"
+#include "clientcore/features/jobs/widgets/jobs_page.h"
+#include "engine/state/provider_container.h"
+#include "engine/state/ref.h"
+
+namespace velmora {
+
+class JobsListNotifier;
+
+class JobsHomeScreen : public JobsPage {
+ public:
+  JobsHomeScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
+                 engine::ProviderContainer& container);
+  ~JobsHomeScreen() override;
+
+  // The filters of the chips, in order (none: all).
+  static const std::vector<std::optional<std::string>>& filters();
+
+ private:
+  void render();
+  void renderChips();
+  void select(std::optional<std::string> filter);
+  void syncAttachment();
+  Gtk::Widget* row(const JobSummary& summary);
+  Gtk::Widget* list(const std::vector<JobSummary>& jobs, bool reloading);
+  Gtk::Widget* empty();
+
+  std::shared_ptr<const AppLocalizations> texts_;
+  engine::ProviderContainer& container_;
+  engine::Ref ref_;
+  std::optional<std::string> filter_;
+  // The notifier and filter attached to, and the last list shown with its filter.
+  JobsListNotifier* attached_ = nullptr;
+  std::optional<std::string> attachedFilter_;
+  std::optional<std::vector<JobSummary>> lastShown_;
+  sigc::connection pendingAttach_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,29 @@
+#include "clientcore/features/jobs/jobs_screens.h"
+
+#include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/core/navigation/screens.h"
+#include "clientcore/features/jobs/blocked_numbers_screen.h"
+#include "clientcore/features/jobs/job_detail_screen.h"
+#include "clientcore/features/jobs/jobs_home_screen.h"
+
+namespace velmora {
+namespace {
+
+template <typename Screen>
+ScreenBuilder jobsScreen(engine::ProviderContainer& container) {
+  return [&container](engine::Router& router, const engine::RouterState& state) -> Gtk::Widget* {
+    return Gtk::make_managed<Screen>(container.read(i18n::screenLocalizationsProvider),
+                                     RouteContext(router, state), container);
+  };
+}
+
+}  // namespace
+
+void registerJobsScreens(ScreenRegistry& registry) {
+  engine::ProviderContainer& container = registry.container();
+  registry.add(screens::jobsHome, jobsScreen<JobsHomeScreen>(container));
+  registry.add(screens::jobDetail, jobsScreen<JobDetailScreen>(container));
+  registry.add(screens::blockedNumbers, jobsScreen<BlockedNumbersScreen>(container));
+}
+
+}  // namespace velmora

@@ -1,0 +1,25 @@
+#include "clientcore/features/jobs/records/dnc_entry.h"
+
+namespace velmora {
+
+DNCEntry DNCEntry::fromJson(const engine::JsonReader& in) {
+  (void)in.optional<std::string>("source");
+  return {in.optionalOr<std::string>("phone", ""), in.optionalOr<std::string>("reason", ""),
+          in.optionalOr<std::string>("note", ""), in.optionalOr<std::string>("created_at", "")};
+}
+
+std::vector<DNCEntry> dncEntriesOf(const nlohmann::json& body) {
+  const engine::JsonReader answer(body);
+  std::vector<DNCEntry> entries;
+  if (!answer.isObject()) return entries;
+  const std::optional<engine::JsonReader> list = answer.optional<engine::JsonReader>("entries");
+  if (!list) return entries;
+  if (!list->isArray())
+    list->fail(std::string("expected a list, found ") + engine::detail::jsonTypeName(list->raw()));
+  for (const engine::JsonReader& row : list->elements()) {
+    if (row.isObject()) entries.push_back(DNCEntry::fromJson(row));
+  }
+  return entries;
+}
+
+}  // namespace velmora

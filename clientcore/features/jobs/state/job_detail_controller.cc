@@ -1,0 +1,360 @@
+#include "clientcore/features/jobs/state/job_detail_controller.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/auth/api_client_provider.h"
+#include "clientcore/core/auth/auth_service_provider.h"
+#include "clientcore/core/errors/contract_errors.h"
+#include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/models/job_summary.h"
+#include "clientcore/core/providers/change_marker_providers.h"
+#include "clientcore/core/utils/utc_instant.h"
+#include "clientcore/core/views/state/app_lifecycle.h"
+#include "clientcore/features/jobs/state/jobs_list_notifier.h"
+#include "engine/async/errors.h"
+#include "engine/async/settle.h"
+#include "engine/async/spawn.h"
+#include "engine/http/http_error.h"
+
+namespace velmora {
+namespace {
+
+constexpr std::string_view kLog = "JobDetail";
+
+bool unauthorized(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const engine::http::HttpError& e) {
+    return e.statusCode() == 401;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool costPending(const JobResponse& job) {
+  if (job.aggregateResults && job.aggregateResults->costPending) return true;
+  for (const JobTarget& target : job.targets) {
+    if (!target.attempts) continue;
+    for (const JobAttempt& attempt : *target.attempts) {
+      if (attempt.costPending) return true;
+    }
+  }
+  return false;
+}
+
+nlohmann::json timeText(const std::optional<utils::UtcInstant>& when) {
+  return when ? nlohmann::json(utils::formatUtcInstant(*when)) : nlohmann::json();
+}
+
+template <typename Record>
+nlohmann::json listJson(const std::optional<std::vector<Record>>& records) {
+  nlohmann::json out = nlohmann::json::array();
+  for (const Record& record : records.value_or(std::vector<Record>{})) out.push_back(record.toJson());
+  return out;
+}
+
+}  // namespace
+
+JobDetailController::JobDetailController(engine::ProviderContainer& container, std::string jobId,
+                                         std::function<void()> changed)
+    : container_(container),
+      jobId_(std::move(jobId)),
+      changed_(std::move(changed)),
+      api_(container.read(apiClientProvider)) {}
+
+JobDetailController::~JobDetailController() {
+  ++generation_;
+  poll_.stop();
+}
+
+void JobDetailController::changed() {
+  if (changed_) changed_();
+}
+
+void JobDetailController::start() {
+  const std::shared_ptr<AppLifecycle> lifecycle = container_.read(appLifecycleProvider);
+  foreground_ = lifecycle->state() != AppLifecycleState::hidden;
+  lifecycle_ = lifecycle->changes().listen([this](AppLifecycleState next) {
+    foreground_ = next == AppLifecycleState::resumed;
+    if (!foreground_) {
+      poll_.stop();
+      return;
+    }
+    if (needsPolling()) engine::spawn(load(true, false), alive_, "job detail resume");
+    syncPolling();
+  });
+  statusMarker_ = container_.listen(
+      jobStatusChangedIdProvider,
+      [this](const std::optional<std::optional<std::string>>&, const std::optional<std::string>& marked) {
+        if (marked != jobId_) return;
+        // Reset after this change has reached every listener.
+        engine::spawn(
+            [](JobDetailController* self) -> engine::Task<void> {
+              self->container_.read(jobStatusChangedIdProvider.notifier()).set(std::nullopt);
+              engine::Task<void> reloading = self->load(true, false);
+              co_await std::move(reloading);
+            }(this),
+            alive_, "job detail status event");
+      });
+  const std::shared_ptr<SessionPresence> session = container_.read(sessionPresenceProvider);
+  std::weak_ptr<SessionPresence> weak = session;
+  session_ = session->changes().listen([this, weak] {
+    const std::shared_ptr<SessionPresence> presence = weak.lock();
+    if (presence && presence->present() == false) {
+      clearLoadedJob();
+      changed();
+    }
+  });
+  engine::spawn(load(false, false), alive_, "job detail load");
+}
+
+bool JobDetailController::needsPolling() const {
+  return state_.job && (state_.job->isActive() || costPending(*state_.job));
+}
+
+void JobDetailController::syncPolling() {
+  if (foreground_ && needsPolling()) {
+    if (!poll_.running()) {
+      poll_.start(kPollInterval, [this] {
+        if (state_.isLoading || state_.isRefreshing) return;
+        engine::spawn(load(true, false), alive_, "job detail poll");
+      });
+    }
+  } else {
+    poll_.stop();
+  }
+}
+
+void JobDetailController::clearLoadedJob() {
+  ++generation_;
+  poll_.stop();
+  state_.job.reset();
+  lastQuoteSignature_.reset();
+  state_.loadError = nullptr;
+  state_.refreshError = nullptr;
+  state_.isLoading = false;
+  state_.isRefreshing = false;
+}
+
+std::string JobDetailController::quoteSignature(const JobResponse& job) {
+  const JobMission mission = job.mission.value_or(JobMission{});
+  nlohmann::json targets = nlohmann::json::array();
+  for (const JobTarget& target : job.targets) {
+    targets.push_back({target.targetId, target.phone,
+                       target.targetVariables ? nlohmann::json(*target.targetVariables) : nlohmann::json(),
+                       timeText(target.scheduledAt), target.ignoreCallingWindow});
+  }
+  const nlohmann::json signature{
+      {"objective", mission.objective.value_or("")},
+      {"context", mission.context.value_or("")},
+      {"tone", mission.tone.value_or("")},
+      {"persona", mission.persona.value_or("")},
+      {"share", mission.userInfoToShare ? nlohmann::json(*mission.userInfoToShare) : nlohmann::json()},
+      {"questions", listJson(mission.questions)},
+      {"data", listJson(mission.dataToCollect)},
+      {"outcomes", listJson(job.successCriteria ? job.successCriteria->possibleOutcomes : std::nullopt)},
+      {"constraints", job.constraints ? job.constraints->toJson() : nlohmann::json()},
+      {"variables", job.jobVariables ? nlohmann::json(*job.jobVariables) : nlohmann::json()},
+      {"model", job.aiModel.value_or("")},
+      {"voice", job.aiVoice.value_or("")},
+      {"callerId", job.callerId.value_or("")},
+      {"startAt", timeText(job.scheduling ? job.scheduling->startAt : std::nullopt)},
+      {"ignoreWindow", job.scheduling && job.scheduling->ignoreCallingWindow},
+      {"targets", targets},
+  };
+  return signature.dump();
+}
+
+engine::Task<void> JobDetailController::load(bool background, bool userInitiated) {
+  const bool silent = background && state_.job && state_.job->jobId == jobId_;
+  const std::uint64_t generation = ++generation_;
+  state_.isLoading = !silent;
+  state_.isRefreshing = silent;
+  state_.loadError = nullptr;
+  changed();
+  engine::Task<nlohmann::json> fetching = api_->getJob(jobId_);
+  engine::JobOutcome<nlohmann::json> answer = co_await engine::settle(std::move(fetching));
+  if (generation != generation_) co_return;
+  std::exception_ptr failure;
+  std::optional<JobResponse> job;
+  if (answer.failed()) {
+    failure = answer.error();
+  } else {
+    try {
+      job = JobResponse::fromJson(engine::JsonReader(answer.value()));
+      if (job->jobId != jobId_) throw FormatError("Mismatched saved job");
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  if (failure) {
+    if (forceQuoteRefresh_) {
+      ++state_.quoteRevision;
+      forceQuoteRefresh_ = false;
+    }
+    devWarn("Job load failed", kLog, {{"background", background}}, engine::describeException(failure));
+    if (unauthorized(failure)) {
+      clearLoadedJob();
+      changed();
+      co_return;
+    }
+    if (!silent) {
+      state_.loadError = failure;
+    } else if (userInitiated) {
+      state_.refreshError = failure;
+    }
+    state_.isLoading = false;
+    state_.isRefreshing = false;
+    changed();
+    co_return;
+  }
+  const std::string signature = quoteSignature(*job);
+  if (forceQuoteRefresh_ || (lastQuoteSignature_ && *lastQuoteSignature_ != signature))
+    ++state_.quoteRevision;
+  forceQuoteRefresh_ = false;
+  lastQuoteSignature_ = signature;
+  state_.job = std::move(job);
+  state_.isLoading = false;
+  state_.isRefreshing = false;
+  state_.refreshError = nullptr;
+  container_.read(jobsListProvider.notifier()).upsert(JobSummary::fromJob(*state_.job));
+  syncPolling();
+  changed();
+}
+
+void JobDetailController::refresh() { engine::spawn(load(true, true), alive_, "job detail refresh"); }
+
+engine::Task<void> JobDetailController::reloadAfterChange() {
+  forceQuoteRefresh_ = true;
+  engine::Task<void> reloading = load(true, true);
+  co_await std::move(reloading);
+}
+
+void JobDetailController::refreshLists() {
+  engine::spawn(container_.read(jobsListProvider.notifier()).refresh(), alive_, "jobs list refresh");
+}
+
+engine::Task<void> JobDetailController::act(std::string action) {
+  if (!state_.job) co_return;
+  const std::string jobId = state_.job->jobId;
+  state_.isActing = true;
+  changed();
+  std::exception_ptr failure;
+  try {
+    if (action == "pause" || action == "resume" || action == "cancel") {
+      const std::string status = action == "pause" ? "paused" : action == "resume" ? "queued" : "cancelled";
+      engine::Task<void> sending = api_->updateJobStatus(jobId, status);
+      co_await std::move(sending);
+    } else if (action == "delete") {
+      engine::Task<void> deleting = api_->deleteJob(jobId);
+      co_await std::move(deleting);
+    } else if (action.starts_with("retry:")) {
+      const std::string_view rest = std::string_view(action).substr(6);
+      std::size_t position = 0;
+      const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), position);
+      if (error == std::errc() && end == rest.data() + rest.size() && !rest.empty()) {
+        setBusy(position, true);
+        engine::Task<void> retrying = api_->retryJobTarget(jobId, position);
+        engine::JobOutcome<void> sent = co_await engine::settle(std::move(retrying));
+        setBusy(position, false);
+        if (sent.failed()) std::rethrow_exception(sent.error());
+      }
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  state_.isActing = false;
+  if (failure) {
+    changed();
+    std::rethrow_exception(failure);
+  }
+  if (action == "delete") {
+    container_.read(jobsListProvider.notifier()).remove(jobId);
+    refreshLists();
+    changed();
+    co_return;
+  }
+  refreshLists();
+  engine::Task<void> reloading = reloadAfterChange();
+  co_await std::move(reloading);
+}
+
+std::vector<std::size_t> JobDetailController::failedTargets() const {
+  std::vector<std::size_t> positions;
+  if (!state_.job) return positions;
+  for (std::size_t i = 0; i < state_.job->targets.size(); ++i) {
+    if (state_.job->targets[i].isFailed()) positions.push_back(i);
+  }
+  return positions;
+}
+
+void JobDetailController::setBusy(std::size_t position, bool busy) {
+  std::vector<std::size_t>& held = state_.busyTargets;
+  std::erase(held, position);
+  if (busy) held.push_back(position);
+  changed();
+}
+
+engine::Task<void> JobDetailController::retryTargets(std::vector<std::size_t> positions) {
+  if (!state_.job || state_.isRetrying || positions.empty()) co_return;
+  const std::string jobId = state_.job->jobId;
+  state_.isRetrying = true;
+  changed();
+  std::exception_ptr failure;
+  for (std::size_t position : positions) {
+    engine::Task<void> retrying = api_->retryJobTarget(jobId, position);
+    engine::JobOutcome<void> sent = co_await engine::settle(std::move(retrying));
+    if (sent.failed()) {
+      failure = sent.error();
+      break;
+    }
+  }
+  if (!failure) {
+    refreshLists();
+    engine::Task<void> reloading = reloadAfterChange();
+    co_await std::move(reloading);
+  }
+  state_.isRetrying = false;
+  changed();
+  if (failure) std::rethrow_exception(failure);
+}
+
+engine::Task<void> JobDetailController::reschedule(std::size_t position, RescheduleTargetRequest request) {
+  if (!state_.job) co_return;
+  const std::string jobId = state_.job->jobId;
+  setBusy(position, true);
+  engine::Task<nlohmann::json> sending = api_->rescheduleJobTarget(jobId, position, request.toJson());
+  engine::JobOutcome<nlohmann::json> sent = co_await engine::settle(std::move(sending));
+  setBusy(position, false);
+  if (sent.failed()) std::rethrow_exception(sent.error());
+  refreshLists();
+  engine::Task<void> reloading = reloadAfterChange();
+  co_await std::move(reloading);
+}
+
+engine::Task<std::string> JobDetailController::fetchExport() {
+  if (!state_.job || state_.isExporting) co_return std::string();
+  state_.isExporting = true;
+  changed();
+  engine::Task<std::string> fetching = api_->exportJobResults(state_.job->jobId);
+  engine::JobOutcome<std::string> csv = co_await engine::settle(std::move(fetching));
+  state_.isExporting = false;
+  changed();
+  if (csv.failed()) std::rethrow_exception(csv.error());
+  co_return csv.take();
+}
+
+std::string JobDetailController::exportFileName(const std::string& jobId) {
+  std::string safe;
+  for (const char c : jobId) {
+    const bool kept =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    if (kept) safe += c;
+  }
+  if (safe.empty()) safe = "job";
+  return "call-task-" + safe + "-results.csv";
+}
+
+}  // namespace velmora

@@ -1,0 +1,115 @@
+#pragma once
+
+// JobDetailController: what the job detail page knows of one call task and what it does with it, without a
+// widget: the loads (the first one, a silent one in the background, one the user asked for), polling every
+// 6 s while the job is queued or calling or its cost is still pending and the app is in front, a silent
+// reload when a live status event names this job, the status actions, retrying failed recipients, the
+// reschedule of one recipient and the results export. It tells its owner of every change through `changed`.
+//
+//   JobDetailController detail(container, "J-7", [this] { render(); });
+//   detail.start();
+//   co_await detail.act("pause");                 // throws the request's failure; nothing changed locally
+//
+// Only the latest load lands: each load takes a generation, and a load overtaken by a later one, by the
+// sign-out or by the controller's end is dropped. A failed first load is the page's error; a failed load
+// the user asked for shows above the loaded job; a failed poll changes nothing. A job whose id is not the
+// page's fails as "Mismatched saved job". HTTP 401 forgets the job. Destroying the controller (the page
+// goes) stops the polling and drops every load in flight.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "clientcore/core/models/job_requests.h"
+#include "clientcore/core/models/job_response.h"
+#include "engine/async/alive_token.h"
+#include "engine/async/periodic_timer.h"
+#include "engine/async/subscription.h"
+#include "engine/async/task.h"
+#include "engine/state/provider_container.h"
+
+namespace velmora {
+
+class ApiClient;
+
+struct JobDetailState {
+  std::optional<JobResponse> job;
+  bool isLoading = true;
+  bool isRefreshing = false;
+  bool isActing = false;
+  bool isRetrying = false;
+  bool isExporting = false;
+  std::exception_ptr loadError;
+  std::exception_ptr refreshError;
+  // Recipients whose retry or reschedule is on its way, by position.
+  std::vector<std::size_t> busyTargets;
+  // Counts the loads after which a recipient's price must be asked for again (what it depends on changed,
+  // or the page changed the job).
+  std::int64_t quoteRevision = 0;
+};
+
+class JobDetailController {
+ public:
+  static constexpr std::chrono::seconds kPollInterval{6};
+
+  JobDetailController(engine::ProviderContainer& container, std::string jobId, std::function<void()> changed);
+  ~JobDetailController();
+  JobDetailController(const JobDetailController&) = delete;
+  JobDetailController& operator=(const JobDetailController&) = delete;
+
+  const std::string& jobId() const { return jobId_; }
+  const JobDetailState& state() const { return state_; }
+  // The first load, and from then on the lifecycle, the live status events and the session.
+  void start();
+  // A load; `background` keeps the loaded job on screen while it runs.
+  engine::Task<void> load(bool background, bool userInitiated);
+  // The user asked (F5, the refresh button, the retry of the inline error).
+  void refresh();
+  bool needsPolling() const;
+  bool polling() const { return poll_.running(); }
+
+  // "pause", "resume", "cancel", "delete" or "retry:" and a recipient's position. Throws what the service
+  // answered; the job is then as it was.
+  engine::Task<void> act(std::string action);
+  // The positions of the failed recipients, in list order.
+  std::vector<std::size_t> failedTargets() const;
+  // Retries the recipients one after the other; the first failure ends the run and is thrown.
+  engine::Task<void> retryTargets(std::vector<std::size_t> positions);
+  engine::Task<void> reschedule(std::size_t position, RescheduleTargetRequest request);
+  // The results as CSV text.
+  engine::Task<std::string> fetchExport();
+  // "call-task-<id>-results.csv", the id reduced to letters, digits, "-" and "_".
+  static std::string exportFileName(const std::string& jobId);
+
+ private:
+  void changed();
+  void syncPolling();
+  void clearLoadedJob();
+  void setBusy(std::size_t position, bool busy);
+  engine::Task<void> reloadAfterChange();
+  void refreshLists();
+  static std::string quoteSignature(const JobResponse& job);
+
+  engine::ProviderContainer& container_;
+  std::string jobId_;
+  std::function<void()> changed_;
+  std::shared_ptr<ApiClient> api_;
+  JobDetailState state_;
+  std::uint64_t generation_ = 0;
+  std::optional<std::string> lastQuoteSignature_;
+  bool forceQuoteRefresh_ = false;
+  bool foreground_ = true;
+  engine::PeriodicTimer poll_;
+  engine::Subscription lifecycle_;
+  engine::Subscription statusMarker_;
+  engine::Subscription session_;
+  engine::AliveToken alive_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,66 @@
+#include "clientcore/features/jobs/state/job_results.h"
+
+#include <algorithm>
+#include <map>
+
+#include "clientcore/features/jobs/state/job_wording.h"
+
+namespace velmora {
+namespace {
+
+using Count = JobResultsOverview::Count;
+
+std::vector<Count> sorted(const std::map<std::string, std::int64_t>& counts) {
+  std::vector<Count> out;
+  for (const auto& [label, count] : counts) out.push_back({label, count});
+  std::stable_sort(out.begin(), out.end(), [](const Count& a, const Count& b) { return a.count > b.count; });
+  return out;
+}
+
+}  // namespace
+
+JobResultsOverview aggregateJobResults(const AppLocalizations& t, const JobResponse& job,
+                                       std::string_view localeTag) {
+  JobResultsOverview overview;
+  overview.total = static_cast<std::int64_t>(job.targets.size());
+  overview.finished = job.finishedTargets();
+  std::map<std::string, std::int64_t> outcomes;
+  std::map<std::string, std::int64_t> failures;
+  std::map<std::string, std::map<std::string, std::int64_t>> collected;
+  for (const JobTarget& target : job.targets) {
+    if (target.result && target.result->outcome && !target.result->outcome->empty())
+      outcomes[humanizeJobOutcome(t, *target.result->outcome)] += 1;
+    if (target.isFailed()) {
+      std::optional<std::string> why;
+      if (target.attempts && !target.attempts->empty())
+        why = jobAttemptFailureMessage(t, target.attempts->back());
+      failures[why.value_or(t.jobsResultWhyFailedNoReason())] += 1;
+    }
+    if (target.result && target.result->collectedData && target.result->collectedData->is_object()) {
+      for (const auto& [key, value] : target.result->collectedData->items()) {
+        if (const std::optional<std::string> text = formatCollectedValue(t, value, localeTag))
+          collected[key][*text] += 1;
+      }
+    }
+  }
+  // The service's totals, where it keeps them, stand for the whole job (it may hold more recipients than
+  // one answer lists).
+  if (job.aggregateResults) {
+    const JobAggregateResults& totals = *job.aggregateResults;
+    if (totals.totalTargets > 0) {
+      overview.total = totals.totalTargets;
+      overview.finished = totals.completed + totals.failed;
+    }
+    if (totals.outcomes && !totals.outcomes->empty()) {
+      outcomes.clear();
+      for (const auto& [outcome, count] : *totals.outcomes) outcomes[humanizeJobOutcome(t, outcome)] += count;
+    }
+  }
+  overview.outcomes = sorted(outcomes);
+  overview.failures = sorted(failures);
+  for (const auto& [key, values] : collected)
+    overview.collected.push_back({humanizeJobToken(key), sorted(values)});
+  return overview;
+}
+
+}  // namespace velmora

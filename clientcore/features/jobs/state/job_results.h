@@ -1,0 +1,45 @@
+#pragma once
+
+// The aggregated results of a call task as its overview shows them: how many recipients finished, how
+// many calls came to each outcome, why calls failed, and the values collected per data key. Computed once
+// for a loaded job (the page keeps it until the next load), from the service's totals where it sends them
+// and from the recipients otherwise. Outcome and failure labels are the catalog's wording of the codes.
+//
+//   const JobResultsOverview overview = aggregateJobResults(texts, job, "en");
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "clientcore/core/models/job_response.h"
+#include "clientcore/l10n/generated/app_localizations.h"
+
+namespace velmora {
+
+struct JobResultsOverview {
+  struct Count {
+    std::string label;
+    std::int64_t count = 0;
+    bool operator==(const Count&) const = default;
+  };
+  struct Collected {
+    std::string label;  // the data key, humanised
+    std::vector<Count> values;
+    bool operator==(const Collected&) const = default;
+  };
+  std::int64_t finished = 0;
+  std::int64_t total = 0;
+  std::vector<Count> outcomes;  // most frequent first, then by label
+  std::vector<Count> failures;
+  std::vector<Collected> collected;
+
+  bool started() const { return finished > 0; }
+  bool operator==(const JobResultsOverview&) const = default;
+};
+
+JobResultsOverview aggregateJobResults(const AppLocalizations& t, const JobResponse& job,
+                                       std::string_view localeTag);
+
+}  // namespace velmora

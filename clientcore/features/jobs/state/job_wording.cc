@@ -1,0 +1,233 @@
+#include "clientcore/features/jobs/state/job_wording.h"
+
+#include <unicode/numberformatter.h>
+
+#include <algorithm>
+#include <cctype>
+#include <initializer_list>
+#include <vector>
+
+#include "clientcore/core/i18n/formatter_cache.h"
+#include "clientcore/core/i18n/message_runtime.h"
+
+namespace velmora {
+namespace {
+
+using Message = const std::string& (AppLocalizations::*)() const;
+
+struct CodeRow {
+  std::initializer_list<std::string_view> codes;
+  Message message;
+};
+
+std::optional<std::string> lookUp(const AppLocalizations& t, std::string_view code,
+                                  std::initializer_list<CodeRow> table) {
+  for (const CodeRow& row : table) {
+    if (std::find(row.codes.begin(), row.codes.end(), code) != row.codes.end()) return (t.*row.message)();
+  }
+  return std::nullopt;
+}
+
+bool isOneOf(std::string_view code, std::initializer_list<std::string_view> codes) {
+  return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+std::string trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r\n\f\v");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t\r\n\f\v");
+  return std::string(text.substr(first, last - first + 1));
+}
+
+std::string formatNumber(double value, std::string_view localeTag) {
+  const icu::number::LocalizedNumberFormatter* decimal =
+      i18n::FormatterCache::shared().decimalFormat(localeTag);
+  if (decimal) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::number::FormattedNumber formatted =
+        decimal->precision(icu::number::Precision::maxFraction(3)).formatDouble(value, status);
+    std::string out;
+    if (U_SUCCESS(status)) formatted.toString(status).toUTF8String(out);
+    if (U_SUCCESS(status) && !out.empty()) return out;
+  }
+  nlohmann::json plain = value;
+  return plain.dump();
+}
+
+}  // namespace
+
+std::optional<std::string> jobRefusalMessage(const AppLocalizations& t, std::string_view code) {
+  using A = AppLocalizations;
+  return lookUp(
+      t, code,
+      {
+          {{"subscription_required"}, &A::jobRefusalSubscriptionRequired},
+          {{"insufficient_credits"}, &A::jobRefusalInsufficientCredits},
+          {{"credits_held"}, &A::jobRefusalFundsReserved},
+          {{"funds_reserved"}, &A::jobRefusalBusy},
+          {{"concurrency_limit"}, &A::jobRefusalConcurrencyLimit},
+          {{"pricing_unavailable"}, &A::jobRefusalPricingUnavailable},
+          {{"billing_unavailable", "billing_capacity_exceeded"}, &A::jobRefusalBillingUnavailable},
+          {{"budget_expired"}, &A::jobRefusalBudgetExpired},
+          {{"did_reconciliation_required"}, &A::jobRefusalNumberReview},
+          {{"payment_review_required"}, &A::jobRefusalPaymentReview},
+          {{"destination_unsupported"}, &A::jobRefusalDestinationUnsupported},
+          {{"no_verified_caller", "no_caller_id", "no_outbound_number"}, &A::jobRefusalNoVerifiedCaller},
+          {{"calling_unavailable", "dnc_unavailable", "account_unavailable"},
+           &A::jobRefusalCallingUnavailable},
+          {{"reconciliation_required"}, &A::jobRefusalReconciliationRequired},
+          {{"outside_calling_window"}, &A::jobRefusalOutsideCallingWindow},
+          {{"schedule_expired", "invalid_schedule"}, &A::jobRefusalScheduleEnded},
+          {{"dnc_suppressed"}, &A::jobRefusalDoNotCall},
+          {{"account_inactive"}, &A::jobRefusalAccountInactive},
+          {{"dependency_unavailable"}, &A::jobRefusalDependencyUnavailable},
+      });
+}
+
+std::optional<std::string> jobDialFailureMessage(const AppLocalizations& t, std::string_view code) {
+  using A = AppLocalizations;
+  return lookUp(t, code,
+                {
+                    {{"busy"}, &A::jobDispositionBusy},
+                    {{"no_answer"}, &A::jobsJobdetailscreenQuestionNoAnswer},
+                    {{"voicemail"}, &A::jobDispositionVoicemail},
+                    {{"rejected"}, &A::jobDispositionRejected},
+                    {{"call_rejected"}, &A::jobAttemptCarrierRejected},
+                    {{"timeout"}, &A::jobAttemptTimeout},
+                    {{"sip_resolve", "auth_rejected", "dialer_unavailable", "internal_error"},
+                     &A::jobAttemptServiceProblem},
+                    {{"failed", "unknown"}, &A::jobsResultFailedNoReason},
+                });
+}
+
+std::optional<std::string> jobAttemptFailureMessage(const AppLocalizations& t, const JobAttempt& attempt) {
+  if (attempt.failureCode) {
+    if (auto message = jobRefusalMessage(t, *attempt.failureCode)) return message;
+    if (auto message = jobDialFailureMessage(t, *attempt.failureCode)) return message;
+  }
+  if (attempt.failureReason) {
+    std::string reason = trimmed(*attempt.failureReason);
+    if (!reason.empty()) return reason;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> jobRefusalDispositionLabel(const AppLocalizations& t, std::string_view code) {
+  if (isOneOf(code, {"subscription_required", "did_reconciliation_required", "destination_unsupported"}))
+    return t.jobDispositionNotCalled();
+  if (isOneOf(code, {"insufficient_credits", "funds_reserved", "credits_held", "concurrency_limit",
+                     "pricing_unavailable", "billing_unavailable", "billing_capacity_exceeded",
+                     "budget_expired", "payment_review_required"}))
+    return t.jobPausedTitle();
+  return std::nullopt;
+}
+
+std::optional<std::string> jobPauseMessage(const AppLocalizations& t, const JobResponse& job) {
+  if (!job.isPaused()) return std::nullopt;
+  if (job.reconciliationRequired) return t.jobRefusalReconciliationRequired();
+  if (!job.pauseReason || job.pauseReason->empty()) return std::nullopt;
+  const std::string& reason = *job.pauseReason;
+  if (isOneOf(reason, {"user_paused", "insufficient_credits", "credits_held", "credits_paced",
+                       "budget_expired", "budget_exhausted"}))
+    return std::nullopt;
+  if (auto message = jobRefusalMessage(t, reason)) return message;
+  return t.jobPausedGeneric();
+}
+
+bool jobPauseOffersPlans(const JobResponse& job) {
+  return job.isPaused() && !job.reconciliationRequired && job.pauseReason == "subscription_required";
+}
+
+std::string humanizeJobDisposition(const AppLocalizations& t, std::string_view disposition) {
+  using A = AppLocalizations;
+  if (auto label = lookUp(t, disposition,
+                          {
+                              {{"no_answer"}, &A::jobsJobdetailscreenQuestionNoAnswer},
+                              {{"busy"}, &A::jobDispositionBusy},
+                              {{"voicemail"}, &A::jobDispositionVoicemail},
+                              {{"failed"}, &A::jobDispositionFailed},
+                              {{"answered"}, &A::jobDispositionAnsweredFailed},
+                              {{"suppressed"}, &A::jobDispositionNotCalled},
+                              {{"rejected"}, &A::jobDispositionRejected},
+                          }))
+    return *label;
+  if (auto label = jobRefusalDispositionLabel(t, disposition)) return *label;
+  return humanizeJobToken(disposition);
+}
+
+std::string humanizeJobOutcome(const AppLocalizations& t, std::string_view outcome) {
+  using A = AppLocalizations;
+  if (auto label = lookUp(t, outcome,
+                          {
+                              {{"completed"}, &A::jobStatusCompleted},
+                              {{"extraction_failed"}, &A::jobOutcomeExtractionFailed},
+                              {{"callback_requested"}, &A::jobOutcomeCallbackRequested},
+                              {{"voicemail"}, &A::jobDispositionVoicemail},
+                              {{"no_answer"}, &A::jobsJobdetailscreenQuestionNoAnswer},
+                              {{"busy"}, &A::jobDispositionBusy},
+                              {{"failed"}, &A::jobDispositionFailed},
+                              {{"suppressed"}, &A::jobDispositionNotCalled},
+                              {{"rejected"}, &A::jobDispositionRejected},
+                          }))
+    return *label;
+  return humanizeJobToken(outcome);
+}
+
+std::string humanizeJobToken(std::string_view token) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (const char c : token) {
+    if (c == '_' || c == '-' || std::isspace(static_cast<unsigned char>(c))) {
+      if (!part.empty()) parts.push_back(std::move(part));
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  if (!part.empty()) parts.push_back(std::move(part));
+  if (parts.empty()) return std::string(token);
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    std::string word = parts[i];
+    std::string upper = word;
+    std::string lower = word;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const bool acronym = word.size() <= 3 && word == upper && word != lower;
+    if (!acronym) {
+      word = lower;
+      if (i == 0) word[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
+    }
+    if (i > 0) out += ' ';
+    out += word;
+  }
+  return out;
+}
+
+std::optional<std::string> formatCollectedValue(const AppLocalizations& t, const nlohmann::json& value,
+                                                std::string_view localeTag) {
+  if (value.is_null()) return std::nullopt;
+  if (value.is_boolean()) return value.get<bool>() ? t.jobsCollectedDataYes() : t.jobsCollectedDataNo();
+  if (value.is_number_integer() && !value.is_number_unsigned())
+    return i18n::formatDecimal(localeTag, value.get<std::int64_t>());
+  if (value.is_number()) return formatNumber(value.get<double>(), localeTag);
+  if (value.is_string()) {
+    std::string text = trimmed(value.get_ref<const std::string&>());
+    if (text.empty()) return std::nullopt;
+    return text;
+  }
+  if (value.is_array() || value.is_object()) {
+    std::string out;
+    for (const auto& element : value) {
+      const std::optional<std::string> text = formatCollectedValue(t, element, localeTag);
+      if (!text) continue;
+      if (!out.empty()) out += ", ";
+      out += *text;
+    }
+    if (out.empty()) return std::nullopt;
+    return out;
+  }
+  return value.dump();
+}
+
+}  // namespace velmora

@@ -1,0 +1,59 @@
+#pragma once
+
+// JobsPage: the frame of the call-task pages: the page header with the title, the back action (pop, else the
+// page's fallback location), a refresh button and an overflow menu that the page may replace, an optional
+// line under the title, and below it one scrolling column at most 600 wide on the page background, with a
+// bar under the column that stays in view (the bottom action). F5 and the refresh button reload.
+
+#include <gtkmm/box.h>
+#include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "clientcore/core/navigation/route_context.h"
+#include "clientcore/core/widgets/app_page_header.h"
+#include "clientcore/l10n/generated/app_localizations.h"
+
+namespace velmora {
+
+struct JobsPageOptions {
+  std::string title;
+  std::string automationId;
+  std::string fallbackLocation;
+  std::function<void()> onRefresh;
+};
+
+class JobsPage : public Gtk::Box {
+ public:
+  JobsPage(const AppLocalizations& texts, RouteContext context, JobsPageOptions options);
+
+  Gtk::Box& column() { return column_; }
+  // Above the scrolling column, under the header (the filter chips).
+  Gtk::Box& top() { return top_; }
+  Gtk::Box& footer() { return footer_; }
+  Gtk::ScrolledWindow& scroller() { return *scroll_; }
+  const RouteContext& routeContext() const { return context_; }
+  void leave();
+  void clearColumn();
+  // The header again with these menu entries and the line under the title (none when empty).
+  void setHeader(std::vector<widgets::AppHeaderAction> overflow, const std::string& subtitle);
+  widgets::AppPageHeader* header() { return header_; }
+
+ private:
+  bool on_key_press_event(GdkEventKey* event) override;
+  void buildHeader(std::vector<widgets::AppHeaderAction> overflow, const std::string& subtitle);
+
+  const AppLocalizations& texts_;
+  RouteContext context_;
+  JobsPageOptions options_;
+  widgets::AppPageHeader* header_ = nullptr;
+  Gtk::Box top_{Gtk::ORIENTATION_VERTICAL};
+  Gtk::Box column_{Gtk::ORIENTATION_VERTICAL};
+  Gtk::Box footer_{Gtk::ORIENTATION_HORIZONTAL};
+  Gtk::ScrolledWindow* scroll_ = nullptr;
+};
+
+}  // namespace velmora

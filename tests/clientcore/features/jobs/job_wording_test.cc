@@ -1,0 +1,136 @@
+// The wording of job codes as tables: refusals, dial failures, attempt failures with the service's own
+// reason, pause banners, disposition and outcome labels, token humanising and collected values.
+
+#include "clientcore/features/jobs/state/job_wording.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "clientcore/core/i18n/app_localizations_lookup.h"
+
+namespace velmora::testing {
+namespace {
+
+using nlohmann::json;
+
+const AppLocalizations& t() {
+  static const std::unique_ptr<AppLocalizations> en =
+      i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
+  return *en;
+}
+
+JobResponse paused(std::optional<std::string> reason, bool reconciliation = false) {
+  JobResponse job;
+  job.jobId = "j";
+  job.status = "paused";
+  job.pauseReason = std::move(reason);
+  job.reconciliationRequired = reconciliation;
+  return job;
+}
+
+TEST(JobWording, RefusalMessages) {
+  struct Row {
+    const char* code;
+    std::optional<std::string> text;
+  };
+  const Row rows[] = {
+      {"subscription_required", t().jobRefusalSubscriptionRequired()},
+      {"insufficient_credits", t().jobRefusalInsufficientCredits()},
+      {"credits_held", t().jobRefusalFundsReserved()},
+      {"funds_reserved", t().jobRefusalBusy()},
+      {"billing_capacity_exceeded", t().jobRefusalBillingUnavailable()},
+      {"no_outbound_number", t().jobRefusalNoVerifiedCaller()},
+      {"dnc_unavailable", t().jobRefusalCallingUnavailable()},
+      {"invalid_schedule", t().jobRefusalScheduleEnded()},
+      {"dnc_suppressed", "This number is in Blocked numbers, so it wasn’t called."},
+      {"dependency_unavailable", t().jobRefusalDependencyUnavailable()},
+      {"busy", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Row& row : rows) EXPECT_EQ(jobRefusalMessage(t(), row.code), row.text) << row.code;
+}
+
+TEST(JobWording, AttemptFailures) {
+  struct Row {
+    std::optional<std::string> code;
+    std::optional<std::string> reason;
+    std::optional<std::string> text;
+  };
+  const Row rows[] = {
+      {"timeout", "SIP 408", t().jobAttemptTimeout()},
+      {"credits_held", std::nullopt, t().jobRefusalFundsReserved()},
+      {"busy", std::nullopt, "Line was busy"},
+      {"unknown", std::nullopt, t().jobsResultFailedNoReason()},
+      {"sip_503", "  SIP 503 \n", "SIP 503"},
+      {"sip_503", "   ", std::nullopt},
+      {std::nullopt, std::nullopt, std::nullopt},
+  };
+  for (const Row& row : rows) {
+    JobAttempt attempt;
+    attempt.failureCode = row.code;
+    attempt.failureReason = row.reason;
+    EXPECT_EQ(jobAttemptFailureMessage(t(), attempt), row.text) << row.code.value_or("(none)");
+  }
+}
+
+TEST(JobWording, PauseMessages) {
+  EXPECT_EQ(jobPauseMessage(t(), paused("user_paused")), std::nullopt);
+  EXPECT_EQ(jobPauseMessage(t(), paused("budget_exhausted")), std::nullopt);
+  EXPECT_EQ(jobPauseMessage(t(), paused("dnc_unavailable")), t().jobRefusalCallingUnavailable());
+  EXPECT_EQ(jobPauseMessage(t(), paused("solar_flare")), t().jobPausedGeneric());
+  EXPECT_EQ(jobPauseMessage(t(), paused("user_paused", true)), t().jobRefusalReconciliationRequired());
+  EXPECT_EQ(jobPauseMessage(t(), paused(std::nullopt)), std::nullopt);
+  JobResponse running = paused("dnc_unavailable");
+  running.status = "in_progress";
+  EXPECT_EQ(jobPauseMessage(t(), running), std::nullopt);
+
+  EXPECT_TRUE(jobPauseOffersPlans(paused("subscription_required")));
+  EXPECT_FALSE(jobPauseOffersPlans(paused("subscription_required", true)));
+  EXPECT_FALSE(jobPauseOffersPlans(paused("insufficient_credits")));
+}
+
+TEST(JobWording, DispositionAndOutcomeLabels) {
+  EXPECT_EQ(humanizeJobDisposition(t(), "answered"), "Answered, then failed");
+  EXPECT_EQ(humanizeJobOutcome(t(), "answered"), "Answered");
+  EXPECT_EQ(humanizeJobDisposition(t(), "credits_held"), "Calling paused");
+  EXPECT_EQ(humanizeJobDisposition(t(), "subscription_required"), "Not called");
+  EXPECT_EQ(humanizeJobOutcome(t(), "callback_requested"), "Callback requested");
+  EXPECT_EQ(humanizeJobOutcome(t(), "credits_held"), "Credits held") << "outcomes know no refusals";
+  EXPECT_EQ(humanizeJobOutcome(t(), "completed"), "Completed");
+}
+
+TEST(JobWording, HumanizeTokens) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"no_answer", "No answer"},
+      {"AI_follow-up", "AI follow up"},
+      {"VOICEMAIL", "Voicemail"},
+      {"sms", "Sms"},
+      {"call SMS", "Call SMS"},
+      {"42", "42"},
+      {"___", "___"},
+      {"", ""},
+      {"A1_slot", "A1 slot"},
+  };
+  for (const auto& [token, label] : rows) EXPECT_EQ(humanizeJobToken(token), label) << token;
+}
+
+TEST(JobWording, CollectedValues) {
+  EXPECT_EQ(formatCollectedValue(t(), json(true), "en"), "Yes");
+  EXPECT_EQ(formatCollectedValue(t(), json(false), "en"), "No");
+  EXPECT_EQ(formatCollectedValue(t(), json(1234.5), "en"), "1,234.5");
+  EXPECT_EQ(formatCollectedValue(t(), json(1234.5), "de"), "1.234,5");
+  EXPECT_EQ(formatCollectedValue(t(), json(2.0 / 3.0), "en"), "0.667");
+  EXPECT_EQ(formatCollectedValue(t(), json(12000), "en"), "12,000");
+  EXPECT_EQ(formatCollectedValue(t(), json("   "), "en"), std::nullopt);
+  EXPECT_EQ(formatCollectedValue(t(), json::array({"a", nullptr, 2}), "en"), "a, 2");
+  EXPECT_EQ(formatCollectedValue(t(), json::array(), "en"), std::nullopt);
+  EXPECT_EQ(formatCollectedValue(t(), json({{"a", "x"}, {"b", 3}}), "en"), "x, 3");
+  EXPECT_EQ(formatCollectedValue(t(), json(nullptr), "en"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace velmora::testing

@@ -1,0 +1,496 @@
+// The call-task screens in a real window against the demo account's jobs on the fake service: the home list
+// with its filters (by keyboard alone), the detail of a running task (hero, overview, recipients, results),
+// polling that stops when the page goes, a live status event, retrying one recipient (and a refused retry
+// that leaves it as it was), the results saved where the user chooses, the empty and failed states, and
+// pictures in both palettes, compact and wide, right to left and in Japanese (build/screenshots/jobs/).
+
+#include "clientcore/features/jobs/jobs_screens.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <gtkmm/adjustment.h>
+#include <gtkmm/button.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "clientcore/app/app_router.h"
+#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/auth/auth_service_provider.h"
+#include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/core/i18n/phone_number_service.h"
+#include "clientcore/core/platform/platform_service_providers.h"
+#include "clientcore/core/providers/billing_providers.h"
+#include "clientcore/core/providers/change_marker_providers.h"
+#include "clientcore/core/widgets/app_list_tile.h"
+#include "clientcore/core/widgets/app_text_field.h"
+#include "clientcore/core/widgets/locale_text_direction.h"
+#include "clientcore/core/widgets/tap_target.h"
+#include "clientcore/features/jobs/job_detail_screen.h"
+#include "clientcore/features/jobs/state/jobs_list_notifier.h"
+#include "engine/async/fake_clock.h"
+#include "tests/clientcore/core/auth/auth_test_container.h"
+#include "tests/clientcore/core/models/job_budget_readings.h"
+#include "tests/support/dev_service/dev_jobs.h"
+#include "tests/support/gtk_input.h"
+#include "tests/support/platform_fakes/recording_file_selector.h"
+#include "tests/support/run_until_done.h"
+#include "tests/support/test_environment.h"
+#include "tests/support/themed_window.h"
+
+namespace velmora::testing {
+namespace {
+
+using nlohmann::json;
+
+class JobsScreensTest : public ::testing::Test {
+ protected:
+  explicit JobsScreensTest(const std::string& locale = "en")
+      : texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))), wired(service, overrides()) {
+    widgets::applyTextDirection(i18n::parseLocaleTag(locale));
+    session_.set(true);
+    auto screens = std::make_shared<ScreenRegistry>(wired.container);
+    registerJobsScreens(*screens);
+    router = std::shared_ptr<engine::Router>(makeAppRouter(
+        AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
+    wired.routeSessionEvents(*router);
+    runUntilDone(wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
+    frame_.show(*router, 1024, 720, texts);
+    settle();
+  }
+
+  ~JobsScreensTest() override {
+    frame_.takeDown();
+    wired.routes.reset();
+    router.reset();
+    widgets::applyTextDirection(i18n::parseLocaleTag("en"));
+  }
+
+  std::vector<engine::Override> overrides() {
+    return {engine::overrideWithValue(
+                apiClientSettingsProvider,
+                std::make_shared<const ApiClientSettings>(ApiClientSettings{service.baseUrl() + "/api/v1"})),
+            engine::overrideWithValue(i18n::screenLocalizationsProvider, texts),
+            engine::overrideWithValue(fileSelectorProvider,
+                                      std::static_pointer_cast<engine::platform::FileSelector>(files))};
+  }
+
+  void settle() { frame_.settle(); }
+  void open(const std::string& location) {
+    router->go("/settings");
+    settle();
+    router->push(location);
+    settle();
+  }
+  void waitFor(const std::function<bool()>& ready) {
+    EXPECT_TRUE(runMainLoopUntil([&] {
+      settle();
+      return ready();
+    })) << "timed out waiting";
+  }
+  Gtk::Widget* byName(const std::string& name) { return findByName(frame_.window(), name); }
+  bool showsText(const std::string& text) {
+    Gtk::Widget* found = findByText(frame_.window(), text);
+    return found && reallyVisible(*found);
+  }
+  void clickName(const std::string& name) {
+    Gtk::Widget* found = byName(name);
+    ASSERT_NE(found, nullptr) << name;
+    if (auto* button = dynamic_cast<Gtk::Button*>(found)) {
+      button->clicked();
+    } else if (auto* tile = dynamic_cast<widgets::AppListTile*>(found)) {
+      tile->target().tap();
+    } else if (auto* target = dynamic_cast<widgets::TapTarget*>(found)) {
+      target->tap();
+    } else {
+      clickAt(*found, 10, 10);
+    }
+    settle();
+  }
+  void key(guint keyval, GdkModifierType modifiers = GdkModifierType(0)) { frame_.key(keyval, modifiers); }
+  std::vector<std::string> notices() { return frame_.toasts(); }
+  std::size_t count(const std::string& method, const std::string& path) const {
+    return std::count_if(service.requests().begin(), service.requests().end(),
+                         [&](const RecordedRequest& r) { return r.method == method && r.path == path; });
+  }
+  std::string focusName() {
+    for (Gtk::Widget* at = frame_.window().get_focus(); at; at = at->get_parent()) {
+      const std::string name = at->get_name();
+      if (name.find('.') != std::string::npos) return name;
+    }
+    return {};
+  }
+  void activate() {
+    GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
+    event->focus_change.window = GDK_WINDOW(g_object_ref(frame_.window().get_window()->gobj()));
+    event->focus_change.send_event = TRUE;
+    event->focus_change.in = TRUE;
+    GdkSeat* seat = gdk_window_get_display(event->focus_change.window)
+                        ? gdk_display_get_default_seat(gdk_window_get_display(event->focus_change.window))
+                        : nullptr;
+    if (seat) gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+    settle();
+  }
+  // Tabs until the widget named `name` (or one inside it) has the focus.
+  bool tabTo(const std::string& name, int limit = 80) {
+    for (int i = 0; i < limit; ++i) {
+      if (focusName() == name) return true;
+      key(GDK_KEY_Tab);
+    }
+    return focusName() == name;
+  }
+  void pictures(const std::string& name, const std::string& scrolledTo = "") {
+    for (const bool compact : {false, true}) {
+      frame_.resize(compact ? 420 : 1024, 720);
+      settle();
+      if (!scrolledTo.empty()) scrollTo(scrolledTo);
+      for (const theme::ThemeMode mode : {theme::ThemeMode::light, theme::ThemeMode::dark}) {
+        frame_.setPalette(mode);
+        settle();
+        frame_.screenshot("jobs", name + (compact ? "-compact" : "-wide") +
+                                      (mode == theme::ThemeMode::light ? "-light" : "-dark"));
+      }
+    }
+    frame_.setPalette(theme::ThemeMode::light);
+    frame_.resize(1024, 720);
+    settle();
+  }
+  JobDetailScreen* detail() { return dynamic_cast<JobDetailScreen*>(byName("jobs.detail")); }
+  // Scrolls the detail page so that the widget named `name` stands at the top of its view.
+  void scrollTo(const std::string& name) {
+    JobDetailScreen* page = detail();
+    Gtk::Widget* target = byName(name);
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(target, nullptr) << name;
+    settle();
+    int x = 0;
+    int y = 0;
+    target->translate_coordinates(page->column(), 0, 0, x, y);
+    Glib::RefPtr<Gtk::Adjustment> adjustment = page->scroller().get_vadjustment();
+    adjustment->set_value(std::min<double>(y, adjustment->get_upper() - adjustment->get_page_size()));
+    settle();
+  }
+  Gtk::Widget& frame() { return frame_.window(); }
+
+  engine::FakeClock clock;
+  engine::ScopedClockOverride clockOverride{clock};
+  FakeService service;
+  std::shared_ptr<RecordingFileSelector> files = std::make_shared<RecordingFileSelector>();
+  std::vector<std::pair<std::string, json>> sent;
+  DevJobs demo{service, "/api/v1",
+               DevJobHooks{.authorize = [](const RecordedRequest&, FakeReply&) { return true; },
+                           .send = [this](const std::string& name,
+                                          const json& data) { sent.emplace_back(name, data); },
+                           .announce = [](const std::string&) {}}};
+  std::shared_ptr<const AppLocalizations> texts;
+  std::shared_ptr<engine::Router> router;
+  AuthTestContainer wired;
+
+ private:
+  SessionPresence session_;
+  PostAuthGate gate_;
+  ThemedWindow frame_;
+};
+
+TEST_F(JobsScreensTest, HomeListsEveryTaskAndFiltersByKeyboardAlone) {
+  open("/jobs");
+  waitFor([&] { return byName("jobs.home.row.job_demo_running") != nullptr; });
+  EXPECT_TRUE(showsText("Offer next week's openings to clients due for a cut"));
+  EXPECT_TRUE(showsText(texts->jobsHomeProgress(2, 5))) << "a running batch shows its progress";
+  EXPECT_TRUE(showsText(texts->jobsDetailRecipientCount(3))) << "a scheduled batch shows its recipients";
+  EXPECT_TRUE(showsText(texts->jobDetailScreenJobDefaultTitle())) << "a task without an objective";
+  EXPECT_TRUE(showsText("Unknown") == false);
+  pictures("home");
+
+  activate();
+  ASSERT_TRUE(tabTo("jobs.home.filter.completed"));
+  key(GDK_KEY_Return);
+  waitFor([&] {
+    return byName("jobs.home.row.job_demo_completed") && !byName("jobs.home.row.job_demo_running");
+  });
+  const RecordedRequest& last = service.requests().back();
+  EXPECT_EQ(last.path, "/api/v1/me/jobs");
+  EXPECT_NE(last.rawQuery.find("status=completed"), std::string::npos);
+
+  ASSERT_TRUE(tabTo("jobs.home.row.job_demo_completed"));
+  key(GDK_KEY_Return);
+  waitFor([&] { return detail() && showsText("Confirm tomorrow's colour appointments"); });
+}
+
+TEST_F(JobsScreensTest, AFilterWithNothingOffersAllAndAFailedLoadItsRetry) {
+  open("/jobs");
+  waitFor([&] { return byName("jobs.home.rows") != nullptr; });
+  service.onGet("/api/v1/me/jobs", [](const RecordedRequest& request, FakeReply& reply) {
+    if (request.rawQuery.find("status=failed") != std::string::npos) {
+      reply.json({{"code", "unavailable"}}, 503);
+    } else {
+      reply.json({{"jobs", json::array()}});
+    }
+  });
+  clickName("jobs.home.filter.scheduled");
+  waitFor([&] { return byName("jobs.home.empty") != nullptr; });
+  EXPECT_TRUE(showsText(texts->jobsHomeEmptyFilteredTitle()));
+  EXPECT_TRUE(showsText(texts->jobsHomeShowAll()));
+  clickName("jobs.home.filter.failed");
+  waitFor([&] { return byName("jobs.home.error") != nullptr; });
+  EXPECT_TRUE(showsText(texts->jobsHomeLoadError()));
+  pictures("home-error");
+}
+
+TEST_F(JobsScreensTest, DetailOfARunningTaskPollsFollowsEventsAndStopsWhenThePageGoes) {
+  open("/jobs");
+  waitFor([&] { return byName("jobs.home.rows") != nullptr; });
+  router->push("/job/job_demo_running");
+  waitFor([&] { return byName("jobs.detail.recipients") != nullptr; });
+  EXPECT_TRUE(showsText(texts->jobsOverviewTitle()));
+  EXPECT_TRUE(showsText("Offer the openings of next week first. Never promise a discount."));
+  EXPECT_TRUE(showsText("Booked")) << "the outcome breakdown";
+  ASSERT_NE(detail(), nullptr);
+  EXPECT_TRUE(detail()->controller().polling());
+  pictures("detail-running");
+
+  const std::string path = "/api/v1/me/jobs/job_demo_running";
+  const std::size_t before = count("GET", path);
+  clock.advance(JobDetailController::kPollInterval);
+  waitFor([&] { return count("GET", path) == before + 1; });
+
+  // A live status event for this job reloads it once and resets the marker; one for another job does not.
+  demo.step();
+  wired.container.read(jobStatusChangedIdProvider.notifier()).set(std::string("job_demo_queued"));
+  settle();
+  EXPECT_EQ(count("GET", path), before + 1);
+  wired.container.read(jobStatusChangedIdProvider.notifier()).set(std::string("job_demo_running"));
+  waitFor([&] { return count("GET", path) == before + 2; });
+  EXPECT_EQ(wired.container.read(jobStatusChangedIdProvider), std::nullopt);
+  waitFor([&] { return showsText(texts->jobsOverviewFinishedValue(3, 5)); });
+
+  router->pop();
+  waitFor([&] { return detail() == nullptr; });
+  const std::size_t gone = count("GET", path);
+  clock.advance(JobDetailController::kPollInterval * 3);
+  drainMainLoop();
+  EXPECT_EQ(count("GET", path), gone) << "no poll after the page went";
+}
+
+TEST_F(JobsScreensTest, RetryOneRecipientAndARefusedRetryLeavesItAsItWas) {
+  open("/job/job_demo_running");
+  waitFor([&] { return byName("jobs.detail.target.1") != nullptr; });
+  clickName("jobs.detail.target.1");
+  waitFor([&] { return byName("jobs.detail.target.1.retry") != nullptr; });
+  EXPECT_TRUE(showsText(texts->jobsAttemptsTitle() + " · " + texts->jobsAttemptsCount(2)));
+  EXPECT_TRUE(showsText("Line was busy"));
+  pictures("detail-recipient", "jobs.detail.target.1");
+
+  service.onPost("/api/v1/me/jobs/job_demo_running/targets/1/retry",
+                 [](const RecordedRequest&, FakeReply& reply) {
+                   reply.json({{"code", "target_not_retryable"}}, 409);
+                 });
+  clickName("jobs.detail.target.1.retry");
+  waitFor([&] { return !notices().empty(); });
+  EXPECT_NE(byName("jobs.detail.target.1.retry"), nullptr) << "still failed, still offered";
+
+  const std::size_t loads = count("GET", "/api/v1/me/jobs/job_demo_running");
+  service.onPost("/api/v1/me/jobs/job_demo_running/targets/1/retry",
+                 [](const RecordedRequest&, FakeReply& reply) { reply.json(json::object()); });
+  clickName("jobs.detail.target.1.retry");
+  waitFor([&] {
+    const std::vector<std::string> shown = notices();
+    return std::find(shown.begin(), shown.end(), texts->jobsJobdetailscreenRetryingFailedCalls(1)) !=
+           shown.end();
+  });
+  EXPECT_EQ(count("POST", "/api/v1/me/jobs/job_demo_running/targets/1/retry"), 2u);
+  EXPECT_GT(count("GET", "/api/v1/me/jobs/job_demo_running"), loads) << "reloaded after the change";
+}
+
+TEST_F(JobsScreensTest, ARecipientBeingCalledShowsItsCreditLimit) {
+  service.onGet("/api/v1/me/subscriptions", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"billing_wallet", {{"available_credits", 40}, {"reserved_credits", 40}, {"revision", 3}}}});
+  });
+  service.onGet("/api/v1/me/jobs/job-1", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"job_id", "job-1"},
+                {"status", "in_progress"},
+                {"mission", {{"objective", "Confirm the delivery window"}}},
+                {"targets",
+                 {{{"target_id", "target-1"},
+                   {"name", "Ava Thompson"},
+                   {"phone", "+14155550111"},
+                   {"status", "in_progress"}}}}});
+  });
+  service.onGet("/api/v1/me/jobs/job-1/targets/target-1/budget",
+                [](const RecordedRequest&, FakeReply& reply) { reply.json(activeJobBudgetReading()); });
+  auto account = wired.container.listen(subscriptionsProvider, [](const auto&, const auto&) {});
+  wired.container.read(sessionPresenceProvider)->set(true);
+  waitFor([&] { return !wired.container.read(subscriptionsProvider).isLoading(); });
+  open("/job/job-1");
+  waitFor([&] { return byName("jobs.budget.target-1") != nullptr; });
+  clock.advance(std::chrono::seconds(0));
+  waitFor([&] { return byName("jobs.budget.time_left") != nullptr; });
+  EXPECT_TRUE(showsText(texts->prepaidCallTimeLeft("5:00")));
+  EXPECT_TRUE(showsText(texts->prepaidChargedSoFar(0)));
+  clock.advance(std::chrono::seconds(3));
+  settle();
+  EXPECT_TRUE(showsText(texts->prepaidCallTimeLeft("4:57"))) << "counted down on the clock";
+  pictures("detail-budget", "jobs.budget.target-1");
+}
+
+TEST_F(JobsScreensTest, TheDemoCallsBudgetsReadAsTheServiceWouldSendThem) {
+  service.onGet("/api/v1/me/subscriptions", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json(
+        {{"billing_wallet", {{"available_credits", 1340}, {"reserved_credits", 40}, {"revision", 7}}}});
+  });
+  auto account = wired.container.listen(subscriptionsProvider, [](const auto&, const auto&) {});
+  wired.container.read(sessionPresenceProvider)->set(true);
+  waitFor([&] { return !wired.container.read(subscriptionsProvider).isLoading(); });
+  open("/job/job_demo_running");
+  waitFor([&] { return byName("jobs.detail.target.2") != nullptr; });
+  clickName("jobs.detail.target.2");
+  waitFor([&] { return byName("jobs.budget.t3") != nullptr; });
+  clock.advance(std::chrono::seconds(0));
+  waitFor([&] { return byName("jobs.budget.time_left") != nullptr; });
+
+  // A recipient still to be called offers the estimate of its call, and shows it once asked.
+  clickName("jobs.detail.target.3");
+  waitFor([&] { return byName("jobs.estimate.t4") != nullptr; });
+  clickName("jobs.estimate.t4");
+  waitFor([&] { return byName("jobs.estimate.quote.t4") != nullptr; });
+  EXPECT_TRUE(showsText(texts->prepaidQuoteJobNote()));
+
+  // The next step ends that call and starts the next one, with its budget hint.
+  demo.step();
+  const auto hint =
+      std::find_if(sent.begin(), sent.end(), [](const auto& e) { return e.first == "job_budget"; });
+  ASSERT_NE(hint, sent.end());
+  const JobBudgetHint read = JobBudgetHint::fromJson(hint->second);
+  EXPECT_EQ(read.targetId(), "t4");
+  EXPECT_EQ(read.stage(), "started");
+}
+
+TEST_F(JobsScreensTest, ResultsAreSavedWhereTheUserChooses) {
+  const std::string folder = makeTempDir("job-export");
+  files->answerWith(folder + "/chosen.csv");
+  open("/job/job_demo_completed");
+  waitFor([&] { return byName("jobs.detail.recipients") != nullptr; });
+  pictures("detail-completed");
+  ASSERT_NE(detail(), nullptr);
+  // The overflow entry's action, as the menu runs it.
+  widgets::AppPageHeader* header = detail()->header();
+  ASSERT_NE(header, nullptr);
+  header->openOverflowMenu();
+  settle();
+  Gtk::Button* exportItem = nullptr;
+  for (Gtk::Button* item : header->overflowItems()) {
+    if (findByText(*item, texts->jobsExportButton())) exportItem = item;
+  }
+  ASSERT_NE(exportItem, nullptr);
+  exportItem->clicked();
+  waitFor([&] { return g_file_test((folder + "/chosen.csv").c_str(), G_FILE_TEST_EXISTS); });
+  std::ifstream in(folder + "/chosen.csv");
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str().substr(0, 34), "name,phone,status,outcome,summary\n");
+  EXPECT_NE(text.str().find("Emma Scott,+14155550141,completed,booked"), std::string::npos);
+  ASSERT_EQ(files->saveRequests().size(), 1u);
+  EXPECT_EQ(files->saveRequests()[0].suggestedName, "call-task-job_demo_completed-results.csv");
+}
+
+TEST_F(JobsScreensTest, APausedTaskExplainsWhyAndResumes) {
+  open("/job/job_demo_paused");
+  waitFor([&] { return byName("jobs.detail.pause_banner") != nullptr; });
+  EXPECT_TRUE(showsText(texts->jobRefusalSubscriptionRequired()));
+  EXPECT_NE(byName("jobs.detail.view_plans"), nullptr);
+  pictures("detail-paused");
+  clickName("jobs.detail.resume");
+  waitFor([&] { return byName("jobs.detail.pause_banner") == nullptr; });
+  ASSERT_FALSE(service.requests().empty());
+  EXPECT_EQ(count("PATCH", "/api/v1/me/jobs/job_demo_paused/status"), 1u);
+}
+
+TEST_F(JobsScreensTest, AnUnreadableJobShowsTheRecoveryView) {
+  service.onGet("/api/v1/me/jobs/broken", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"job_id", "broken"}, {"targets", {{{"attempts", {{{"started_at", "not a date"}}}}}}}});
+  });
+  open("/job/broken");
+  waitFor([&] { return byName("jobs.detail.error") != nullptr; });
+  EXPECT_TRUE(showsText(texts->jobsJobdetailscreenFailedToLoadJob()));
+  EXPECT_FALSE(detail()->controller().polling());
+}
+
+TEST_F(JobsScreensTest, BlockedNumbersUnblockByKeyboardAloneAndBlockANumber) {
+  open("/settings/blocked-numbers");
+  waitFor([&] { return byName("blocked_numbers.rows") != nullptr; });
+  EXPECT_TRUE(showsText(texts->blockedNumbersIntro()));
+  EXPECT_TRUE(showsText("Requested by email"));
+  pictures("blocked-numbers");
+
+  activate();
+  ASSERT_TRUE(tabTo("blocked_numbers.unblock.+14155550199"));
+  key(GDK_KEY_Return);
+  waitFor([&] { return findButton(frame(), texts->blockedNumbersUnblockNumber()) != nullptr; });
+  EXPECT_TRUE(showsText(texts->blockedNumbersUnblockDialogBodyWithReason(
+      texts->blockedNumbersReasonCalleeRequest(), PhoneNumberService::formatForDisplayLtr("+14155550199"))));
+  auto* confirm = dynamic_cast<Gtk::Button*>(findButton(frame(), texts->blockedNumbersUnblockNumber()));
+  ASSERT_NE(confirm, nullptr);
+  confirm->grab_focus();
+  key(GDK_KEY_Return);
+  waitFor([&] {
+    return byName("blocked_numbers.row.+14155550199") == nullptr && byName("blocked_numbers.rows");
+  });
+  EXPECT_EQ(count("DELETE", "/api/v1/me/dnc/+14155550199"), 1u);
+
+  clickName("blocked_numbers.add_button");
+  waitFor([&] { return byName("blocked_numbers.add.phone") != nullptr; });
+  auto* phone = dynamic_cast<widgets::AppTextField*>(byName("blocked_numbers.add.phone"));
+  ASSERT_NE(phone, nullptr);
+  phone->entry()->set_text("55501");
+  clickName("blocked_numbers.add.submit");
+  EXPECT_TRUE(showsText(texts->blockedNumbersInvalidPhone())) << "too few digits: refused at once";
+  pictures("blocked-numbers-add");
+  phone->entry()->set_text("+1 415-555-0177");
+  clickName("blocked_numbers.add.submit");
+  waitFor([&] { return byName("blocked_numbers.row.+14155550177") != nullptr; });
+  ASSERT_EQ(count("POST", "/api/v1/me/dnc"), 1u);
+  for (const RecordedRequest& request : service.requests()) {
+    if (request.method == "POST" && request.path == "/api/v1/me/dnc") {
+      EXPECT_EQ(request.json(), json({{"phone", "+14155550177"}})) << "no note when none was given";
+    }
+  }
+}
+
+class JobsScreensArabic : public JobsScreensTest {
+ protected:
+  JobsScreensArabic() : JobsScreensTest("ar") {}
+};
+
+TEST_F(JobsScreensArabic, HomeAndDetailRightToLeft) {
+  open("/jobs");
+  waitFor([&] { return byName("jobs.home.rows") != nullptr; });
+  pictures("home-ar");
+  open("/job/job_demo_running");
+  waitFor([&] { return byName("jobs.detail.recipients") != nullptr; });
+  pictures("detail-ar");
+}
+
+class JobsScreensJapanese : public JobsScreensTest {
+ protected:
+  JobsScreensJapanese() : JobsScreensTest("ja") {}
+};
+
+TEST_F(JobsScreensJapanese, HomeAndDetailInJapanese) {
+  open("/jobs");
+  waitFor([&] { return byName("jobs.home.rows") != nullptr; });
+  pictures("home-ja");
+  open("/job/job_demo_completed");
+  waitFor([&] { return byName("jobs.detail.recipients") != nullptr; });
+  pictures("detail-ja");
+}
+
+}  // namespace
+}  // namespace velmora::testing
