@@ -20,6 +20,7 @@
 #include "clientcore/core/providers/change_marker_providers.h"
 #include "clientcore/core/providers/numbers_live_events.h"
 #include "clientcore/core/providers/numbers_providers.h"
+#include "clientcore/features/dashboard/state/conversation_live_events.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -57,6 +58,13 @@ void LiveEventDispatch::setupCallbacks() {
         if (subscriptionUpdated_) subscriptionUpdated_(event.body);
       }));
   subscriptions_.push_back(refreshContactsOnContactEvents(container_));
+  // A created conversation of the call on the softphone binds that call to it.
+  for (engine::Subscription& conversation : conversations::followConversationEvents(
+           container_, [this](const std::string& callSid, const std::string& conversationId) {
+             const std::shared_ptr<VoIPService> voip = softphoneOf(container_);
+             if (voip && voip->currentCallId() == callSid) voip->setActiveConversationId(conversationId);
+           }))
+    subscriptions_.push_back(std::move(conversation));
   for (engine::Subscription& call : routeCallEventsToSoftphone(container_, alive_))
     subscriptions_.push_back(std::move(call));
   if (notifications_) {
