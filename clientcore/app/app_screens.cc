@@ -5,6 +5,7 @@
 #include "clientcore/features/billing/billing_screens.h"
 #include "clientcore/features/billing/plan_tab_screens.h"
 #include "clientcore/features/devices/devices_screens.h"
+#include "clientcore/features/dashboard/dashboard_screens.h"
 #include "clientcore/features/inbound_agents/inbound_agents_screens.h"
 #include "clientcore/features/onboarding/onboarding_screens.h"
 #include "clientcore/features/profile/number_order_screens.h"
@@ -24,6 +25,7 @@ void registerFeatureScreens(ScreenRegistry& registry) {
   registerNumberOrderScreens(registry);
   registerOnboardingScreens(registry);
   activity::registerActivityScreens(registry);
+  conversations::registerDashboardScreens(registry);
   registerNumbersSectionsScreens(registry);
   registerPlanTabScreens(registry);
 }

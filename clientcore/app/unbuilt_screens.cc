@@ -9,7 +9,7 @@ namespace velmora {
 namespace {
 
 // Each screen with the catalog text its page is titled with, as the screen itself will title it.
-constexpr std::array<UnbuiltScreen, 39> kUnbuilt = {{
+constexpr std::array<UnbuiltScreen, 37> kUnbuilt = {{
     {screens::about, &AppLocalizations::settingsRowAbout},
     {screens::actions, &AppLocalizations::activityViewOutcomes, true},
     {screens::addContact, &AppLocalizations::contactNewTitle},
@@ -20,9 +20,7 @@ constexpr std::array<UnbuiltScreen, 39> kUnbuilt = {{
     {screens::build, &AppLocalizations::navigationBuild, true},
     {screens::calendar, &AppLocalizations::glassNavigationRailCalendar, true},
     {screens::calendarSelection, &AppLocalizations::settingsCalendarselectionscreenSelectCalendars},
-    {screens::conversationDetail, &AppLocalizations::conversationDetailTitleFallback},
     {screens::createJob, &AppLocalizations::actionsFabNewCampaign},
-    {screens::dashboard, &AppLocalizations::dashboardScreenConversationsTitle, true},
     {screens::dataExport, &AppLocalizations::dataExportTitle},
     {screens::developer, &AppLocalizations::settingsRowDeveloper},
     {screens::deviceNotificationSettings,
