@@ -17,6 +17,7 @@
 #include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/models/velmora_capability_visuals.h"
 #include "clientcore/core/navigation/routes.h"
+#include "engine/router/route_location.h"
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
@@ -154,26 +155,55 @@ DashboardScreen::DashboardScreen(std::shared_ptr<const AppLocalizations> texts, 
   });
   renderBanner();
 
+  source_ = source;
   // Opening the view refreshes the feed, or switches it to the source's type.
-  const std::optional<std::string> activity = activitySourceOf(handoff_, source);
-  Glib::signal_idle().connect_once([this, activity] {
-    if (!get_realized() && !get_parent()) return;
-    ConversationsNotifier& feed = container_.read(conversationsProvider.notifier());
-    const ConversationsState state = container_.read(conversationsProvider);
-    if (activity) {
-      container_.read(selectedConversationProvider.notifier()).set(nullptr);
-      if (state.typeFilter != activity || state.actorFilter) {
-        setFilters(std::nullopt, activity);
-        return;
-      }
-    }
-    if (state.firstLoad()) return;
-    feed.refresh();
-  });
+  const std::string now = context_.router().location();
+  if (!handoff_ && FirstResultHandoff::fromUri(now)) {
+    followLocation(now);
+  } else {
+    scheduleActivityRefresh(activitySourceOf(handoff_, source));
+  }
+  locations_ = context_.router().locationChanges().listen(
+      [this](const std::string& location) { followLocation(location); });
   show_all();
 }
 
 DashboardScreen::~DashboardScreen() = default;
+
+void DashboardScreen::scheduleActivityRefresh(std::optional<std::string> activity) {
+  Glib::signal_idle().connect_once(
+      [this, activity] {
+        const ConversationsState state = container_.read(conversationsProvider);
+        if (activity) {
+          container_.read(selectedConversationProvider.notifier()).set(nullptr);
+          if (state.typeFilter != activity || state.actorFilter) {
+            setFilters(std::nullopt, activity);
+            return;
+          }
+        }
+        if (state.firstLoad()) return;
+        container_.read(conversationsProvider.notifier()).refresh();
+      },
+      Glib::PRIORITY_DEFAULT_IDLE);
+}
+
+void DashboardScreen::followLocation(const std::string& location) {
+  const engine::RouteLocation parsed = engine::RouteLocation::parse(location);
+  if (parsed.path() != routes::dashboard.str()) return;
+  const std::optional<FirstResultHandoff> handoff = FirstResultHandoff::fromUri(location);
+  std::optional<std::string> source;
+  for (const auto& [name, value] : parsed.query())
+    if (name == "source" && !source) source = value;
+  const bool newHandoff = handoff && (!handoff_ || *handoff != *handoff_);
+  const bool newSource = source && source != source_;
+  handoff_ = handoff;
+  source_ = source;
+  if (showBanner_ != handoff.has_value() || newHandoff) {
+    showBanner_ = handoff.has_value();
+    renderBanner();
+  }
+  if (newHandoff || newSource) scheduleActivityRefresh(activitySourceOf(handoff, source));
+}
 
 void DashboardScreen::renderHeader() {
   const AppLocalizations& t = *texts_;

@@ -23,6 +23,7 @@
 #include "clientcore/features/dashboard/state/conversations_search_notifier.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
+#include "engine/async/subscription.h"
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
@@ -62,6 +63,9 @@ class DashboardScreen : public Gtk::Box {
   engine::Task<void> deleteConversation(std::string id);
   void showFilterSheet();
   void closeSearch();
+  // A "/dashboard" location: its hand-off shows the banner, its source switches the feed to its type.
+  void followLocation(const std::string& location);
+  void scheduleActivityRefresh(std::optional<std::string> activity);
   const std::vector<nlohmann::json>& shownRows() const { return rows_; }
 
   std::shared_ptr<const AppLocalizations> texts_;
@@ -80,6 +84,8 @@ class DashboardScreen : public Gtk::Box {
   std::string listMode_;
   std::string detailId_;
   std::map<std::string, Gtk::Widget*> rowWidgets_;
+  std::optional<std::string> source_;
+  engine::Subscription locations_;
   engine::AliveToken alive_;
 };
 

@@ -4,6 +4,7 @@
 // pictures light and dark, compact and wide, right to left and in Japanese (build/screenshots/conversations/).
 
 #include <gtest/gtest.h>
+#include <gtkmm/button.h>
 #include <gtkmm/label.h>
 
 #include <functional>
@@ -129,6 +130,18 @@ class ConversationsScreens : public ::testing::Test {
     resize(1024, 720);
     settle();
   }
+  // The window takes the keyboard focus, as a window the user clicked into.
+  void activate() {
+    GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
+    event->focus_change.window = GDK_WINDOW(g_object_ref(frame_.window().get_window()->gobj()));
+    event->focus_change.send_event = TRUE;
+    event->focus_change.in = TRUE;
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(event->focus_change.window));
+    gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+    settle();
+  }
   json selected() { return wired.container.read(conversations::selectedConversationProvider); }
   std::string focusName() {
     for (Gtk::Widget* at = frame_.window().get_focus(); at; at = at->get_parent()) {
@@ -144,10 +157,12 @@ class ConversationsScreens : public ::testing::Test {
   std::shared_ptr<engine::Router> router;
   json rows = feed();
 
+ protected:
+  ThemedWindow frame_;
+
  private:
   SessionPresence session_;
   PostAuthGate gate_;
-  ThemedWindow frame_;
 };
 
 TEST_F(ConversationsScreens, TheFeedOpensItsFirstConversationBesideItOnAWideWindow) {
@@ -193,6 +208,7 @@ TEST_F(ConversationsScreens, ARowIsDeletedByKeyboardAloneAfterTheConfirmation) {
   resize(420, 720);
   router->go("/dashboard");
   waitFor([&] { return byName("dashboard.row.c2") != nullptr; });
+  activate();
   Gtk::Widget* row = byName("dashboard.row.c2");
   row->grab_focus();
   settle();
@@ -200,7 +216,13 @@ TEST_F(ConversationsScreens, ARowIsDeletedByKeyboardAloneAfterTheConfirmation) {
   key(GDK_KEY_Delete);
   waitFor([&] { return showsText(texts->dashboardScreenDeleteConversationTitle()); });
   screenshot("delete-confirm-compact-light");
-  key(GDK_KEY_Tab);
+  // Tab reaches the destructive button; Enter presses it.
+  const auto onConfirm = [&] {
+    auto* focused = dynamic_cast<Gtk::Button*>(frame_.window().get_focus());
+    return focused && accessibleName(*focused) == texts->dashboardScreenDeleteConversationConfirm();
+  };
+  for (int i = 0; i < 8 && !onConfirm(); ++i) key(GDK_KEY_Tab);
+  ASSERT_TRUE(onConfirm());
   key(GDK_KEY_Return);
   waitFor([&] { return !showsText(texts->dashboardScreenDeleteConversationTitle()); });
   bool deleted = false;
@@ -214,14 +236,23 @@ TEST_F(ConversationsScreens, ARowIsDeletedByKeyboardAloneAfterTheConfirmation) {
 
 TEST_F(ConversationsScreens, AnEmptyFeedShowsTheChecklistAndTheHandOffShowsTheBanner) {
   rows = json::array();
+  router->go("/dashboard");
+  waitFor([&] { return byName("dashboard.checklist") != nullptr; });
+  EXPECT_TRUE(showsText(texts->activityEmptyTitle()));
+  EXPECT_TRUE(showsText(texts->dashboardScreenStepRegisterNumberTitle()));
+  EXPECT_EQ(byName("first_result.banner"), nullptr);
+  pictures("checklist");
+
   router->go(FirstResultHandoff(FirstResultHandoff::aiAssistant).activityRoute());
   waitFor([&] { return byName("first_result.banner") != nullptr; });
   EXPECT_TRUE(showsText(texts->firstRunResultReadyTitle()));
-  waitFor([&] { return byName("dashboard.checklist") != nullptr; });
-  EXPECT_TRUE(showsText(texts->activityEmptyTitle()));
+  waitFor([&] { return showsText(texts->dashboardFilteredEmpty()); });
   EXPECT_NE(service.requests().back().rawQuery.find("type=ai_talk"), std::string::npos)
       << "the hand-off's source switches the feed to its type";
   pictures("first-result");
+  dynamic_cast<Gtk::Button*>(byName("first_result.banner.close"))->clicked();
+  waitFor([&] { return router->location() == "/dashboard"; });
+  waitFor([&] { return byName("first_result.banner") == nullptr; });
 }
 
 class ConversationsScreensRtl : public ConversationsScreens {
