@@ -39,7 +39,6 @@
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/core/widgets/theme_color.h"
 #include "clientcore/core/widgets/widget_css.h"
-#include "clientcore/features/activity/activity_header.h"
 #include "clientcore/features/dashboard/conversation_detail_screen.h"
 #include "clientcore/features/dashboard/records/conversation_record.h"
 #include "clientcore/features/dashboard/widgets/collected_data_panel.h"
@@ -125,13 +124,14 @@ std::string typeLabel(const AppLocalizations& t, const std::optional<std::string
 
 DashboardScreen::DashboardScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                                  engine::ProviderContainer& container, std::optional<FirstResultHandoff> handoff,
-                                 std::optional<std::string> source)
+                                 std::optional<std::string> source, ConversationsHeaderFactory header)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       texts_(std::move(texts)),
       context_(std::move(context)),
       container_(container),
       ref_(container),
       handoff_(handoff),
+      header_(std::move(header)),
       showBanner_(handoff.has_value()) {
   widgets::setAutomationId(*this, "dashboard");
   pack_start(headerSlot_, Gtk::PACK_SHRINK);
@@ -221,9 +221,7 @@ void DashboardScreen::renderHeader() {
         [this] { closeSearch(); });
   }
   const std::optional<std::string> next = nextShortcutType(feed.typeFilter);
-  auto* header = Gtk::make_managed<activity::ActivityHeader>(
-      t, activity::ActivityHeaderOptions{
-             .view = 0,
+  ConversationsHeaderOptions options{
              .onSearch =
                  [this] {
                    const ConversationsSearchState now = container_.read(conversationsSearchProvider);
@@ -249,7 +247,12 @@ void DashboardScreen::renderHeader() {
              .onMenuSelected = [this](const std::string&) { container_.read(conversationsProvider.notifier()).refresh(); },
              .filterCount = (feed.typeFilter ? 1 : 0) + (feed.actorFilter ? 1 : 0),
              .searchActive = search.isExpanded || search.hasFilters(),
-             .searchField = searchField});
+             .searchField = searchField};
+  Gtk::Widget* header = header_ ? header_(t, std::move(options)) : nullptr;
+  if (!header) {
+    // Without the Activity tab's header: the search field alone.
+    header = searchField ? searchField : Gtk::make_managed<Gtk::Box>();
+  }
   headerSlot_.pack_start(*header, Gtk::PACK_SHRINK);
   headerSlot_.show_all();
 }

@@ -9,15 +9,18 @@
 
 #include <gtkmm/box.h>
 
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "clientcore/core/adaptive/master_detail_layout.h"
 #include "clientcore/core/models/first_result_handoff.h"
 #include "clientcore/core/navigation/route_context.h"
+#include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/paginated_list_view.h"
 #include "clientcore/features/dashboard/state/conversations_notifier.h"
 #include "clientcore/features/dashboard/state/conversations_search_notifier.h"
@@ -28,6 +31,25 @@
 #include "engine/state/ref.h"
 
 namespace velmora::conversations {
+
+// The header of the conversations view: the Activity tab's header with its tools, which the app builds
+// (features do not reach each other), from these options.
+struct ConversationsHeaderOptions {
+  std::function<void()> onSearch;
+  std::function<void()> onShortcut;
+  widgets::Glyph shortcutIcon = widgets::Glyph::chatsCircle;
+  std::string shortcutLabel;
+  std::optional<std::string> shortcutHint;
+  bool shortcutActive = false;
+  std::function<void()> onFilter;
+  std::vector<std::pair<std::string, std::string>> menuItems;  // id, label
+  std::function<void(const std::string&)> onMenuSelected;
+  int filterCount = 0;
+  bool searchActive = false;
+  Gtk::Widget* searchField = nullptr;  // managed; shown in place of the view switcher while given
+};
+using ConversationsHeaderFactory =
+    std::function<Gtk::Widget*(const AppLocalizations& texts, ConversationsHeaderOptions options)>;
 
 // The activity source of a location: the hand-off's, else `source` when it names a conversation type.
 std::optional<std::string> activitySourceOf(const std::optional<FirstResultHandoff>& handoff,
@@ -40,7 +62,7 @@ class DashboardScreen : public Gtk::Box {
  public:
   DashboardScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                   engine::ProviderContainer& container, std::optional<FirstResultHandoff> handoff,
-                  std::optional<std::string> source);
+                  std::optional<std::string> source, ConversationsHeaderFactory header = nullptr);
   ~DashboardScreen() override;
 
   widgets::PaginatedListView* list() const { return list_; }
@@ -73,6 +95,7 @@ class DashboardScreen : public Gtk::Box {
   engine::ProviderContainer& container_;
   engine::Ref ref_;
   std::optional<FirstResultHandoff> handoff_;
+  ConversationsHeaderFactory header_;
   bool showBanner_ = false;
   Gtk::Box headerSlot_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Box bannerSlot_{Gtk::ORIENTATION_VERTICAL};

@@ -10,13 +10,13 @@
 
 namespace velmora::conversations {
 
-void registerDashboardScreens(ScreenRegistry& registry) {
+void registerDashboardScreens(ScreenRegistry& registry, ConversationsHeaderFactory header) {
   engine::ProviderContainer& container = registry.container();
   registry.add(screens::dashboard,
-               [&container](engine::Router& router, const engine::RouterState& state) -> Gtk::Widget* {
+               [&container, header](engine::Router& router, const engine::RouterState& state) -> Gtk::Widget* {
                  return Gtk::make_managed<DashboardScreen>(
                      container.read(i18n::screenLocalizationsProvider), RouteContext(router, state), container,
-                     FirstResultHandoff::fromUri(state.location()), state.queryParameter("source"));
+                     FirstResultHandoff::fromUri(state.location()), state.queryParameter("source"), header);
                });
   registry.add(screens::conversationDetail,
                [&container](engine::Router& router, const engine::RouterState& state) -> Gtk::Widget* {

@@ -4,9 +4,11 @@
 // conversations view) and one conversation ("/conversation/:id").
 
 #include "clientcore/core/navigation/screen_registry.h"
+#include "clientcore/features/dashboard/dashboard_screen.h"
 
 namespace velmora::conversations {
 
-void registerDashboardScreens(ScreenRegistry& registry);
+// `header` builds the conversations view's header (the app gives the Activity tab's).
+void registerDashboardScreens(ScreenRegistry& registry, ConversationsHeaderFactory header = nullptr);
 
 }  // namespace velmora::conversations

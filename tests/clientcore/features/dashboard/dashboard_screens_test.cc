@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "clientcore/app/app_router.h"
+#include "clientcore/app/app_screens.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
@@ -77,7 +78,7 @@ class ConversationsScreens : public ::testing::Test {
     widgets::applyTextDirection(i18n::parseLocaleTag(locale));
     session_.set(true);
     auto screens = std::make_shared<ScreenRegistry>(wired.container);
-    conversations::registerDashboardScreens(*screens);
+    conversations::registerDashboardScreens(*screens, conversationsActivityHeader());
     router = std::shared_ptr<engine::Router>(makeAppRouter(
         AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
     wired.routeSessionEvents(*router);
