@@ -99,19 +99,7 @@ ConversationDetailScreen::ConversationDetailScreen(std::shared_ptr<const AppLoca
   column_.set_margin_bottom(48);
   column_.set_spacing(24);
   column_.set_halign(Gtk::ALIGN_FILL);
-  auto* limit = Gtk::make_managed<Gtk::Box>();
-  limit->set_halign(Gtk::ALIGN_CENTER);
-  limit->pack_start(column_, Gtk::PACK_EXPAND_WIDGET);
-  column_.set_size_request(-1, -1);
-  limit->signal_size_allocate().connect([this, limit](Gtk::Allocation&) {
-    const int available = scroller_.get_allocated_width();
-    const int want = std::min(available, 720);
-    int width = 0;
-    int height = 0;
-    limit->get_size_request(width, height);
-    if (want > 0 && width != want) limit->set_size_request(want, -1);
-  });
-  scroller_.add(*limit);
+  scroller_.add(column_);
   pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);
 
   if (!id_.empty()) {
