@@ -280,7 +280,8 @@ void startApplication(engine::ClientContext& context) {
                                     oauth::OAuthDependencies{.urlLauncher = services.get<UrlLauncher>()})),
       engine::overrideWithValue(securityClipboardProvider, services.get<Clipboard>()),
       engine::overrideWithValue(clipboardProvider, services.get<Clipboard>()),
-      engine::overrideWithValue(audioPlayerFactoryProvider, services.get<engine::platform::AudioPlayerFactory>()),
+      engine::overrideWithValue(audioPlayerFactoryProvider,
+                                services.get<engine::platform::AudioPlayerFactory>()),
       // The first-run notifications step asks the desktop's notification server.
       engine::overrideWithValue(notificationPermissionProvider,
                                 std::make_shared<NotificationPermissionService>(

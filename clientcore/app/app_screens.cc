@@ -5,8 +5,8 @@
 #include "clientcore/features/auth/auth_screens.h"
 #include "clientcore/features/billing/billing_screens.h"
 #include "clientcore/features/billing/plan_tab_screens.h"
-#include "clientcore/features/devices/devices_screens.h"
 #include "clientcore/features/dashboard/dashboard_screens.h"
+#include "clientcore/features/devices/devices_screens.h"
 #include "clientcore/features/inbound_agents/inbound_agents_screens.h"
 #include "clientcore/features/onboarding/onboarding_screens.h"
 #include "clientcore/features/profile/number_order_screens.h"
@@ -17,24 +17,25 @@
 namespace velmora {
 
 conversations::ConversationsHeaderFactory conversationsActivityHeader() {
-  return [](const AppLocalizations& texts, conversations::ConversationsHeaderOptions options) -> Gtk::Widget* {
-    std::vector<activity::ActivityMenuItem> menu;
-    for (auto& [id, label] : options.menuItems) menu.push_back({id, label});
-    return Gtk::make_managed<activity::ActivityHeader>(
-        texts, activity::ActivityHeaderOptions{.view = 0,
-                                               .onSearch = std::move(options.onSearch),
-                                               .onShortcut = std::move(options.onShortcut),
-                                               .shortcutIcon = options.shortcutIcon,
-                                               .shortcutLabel = std::move(options.shortcutLabel),
-                                               .shortcutHint = std::move(options.shortcutHint),
-                                               .shortcutActive = options.shortcutActive,
-                                               .onFilter = std::move(options.onFilter),
-                                               .menuItems = std::move(menu),
-                                               .onMenuSelected = std::move(options.onMenuSelected),
-                                               .filterCount = options.filterCount,
-                                               .searchActive = options.searchActive,
-                                               .searchField = options.searchField});
-  };
+  return
+      [](const AppLocalizations& texts, conversations::ConversationsHeaderOptions options) -> Gtk::Widget* {
+        std::vector<activity::ActivityMenuItem> menu;
+        for (auto& [id, label] : options.menuItems) menu.push_back({id, label});
+        return Gtk::make_managed<activity::ActivityHeader>(
+            texts, activity::ActivityHeaderOptions{.view = 0,
+                                                   .onSearch = std::move(options.onSearch),
+                                                   .onShortcut = std::move(options.onShortcut),
+                                                   .shortcutIcon = options.shortcutIcon,
+                                                   .shortcutLabel = std::move(options.shortcutLabel),
+                                                   .shortcutHint = std::move(options.shortcutHint),
+                                                   .shortcutActive = options.shortcutActive,
+                                                   .onFilter = std::move(options.onFilter),
+                                                   .menuItems = std::move(menu),
+                                                   .onMenuSelected = std::move(options.onMenuSelected),
+                                                   .filterCount = options.filterCount,
+                                                   .searchActive = options.searchActive,
+                                                   .searchField = options.searchField});
+      };
 }
 
 void registerFeatureScreens(ScreenRegistry& registry) {

@@ -60,7 +60,7 @@ void LiveEventDispatch::setupCallbacks() {
   subscriptions_.push_back(refreshContactsOnContactEvents(container_));
   // A created conversation of the call on the softphone binds that call to it.
   for (engine::Subscription& conversation : conversations::followConversationEvents(
-           container_, [this](const std::string& callSid, const std::string& conversationId) {
+           container_, [this](const std::string&callSid, const std::string&conversationId) {
              const std::shared_ptr<VoIPService> voip = softphoneOf(container_);
              if (voip && voip->currentCallId() == callSid) voip->setActiveConversationId(conversationId);
            }))

@@ -170,8 +170,8 @@ class PagedList {
 
   void landed(bool firstPage, Page<Item, Cursor> page) {
     if (firstPage) {
-      if (merge_.firstPage) page = merge_.firstPage(state_.items, state_.atEnd ? std::nullopt : next_,
-                                                    std::move(page));
+      if (merge_.firstPage)
+        page = merge_.firstPage(state_.items, state_.atEnd ? std::nullopt : next_, std::move(page));
       state_.items = std::move(page.items);
       state_.pages = 1;
       state_.loadingFirstPage = false;

@@ -38,9 +38,10 @@ inline const engine::Provider<std::shared_ptr<engine::platform::FileSelector>> f
     "fileSelectorProvider", [](engine::Ref&) { return std::shared_ptr<engine::platform::FileSelector>(); }};
 
 // The desktop's sound players (a conversation's recording); none in a container without sound.
-inline const engine::Provider<std::shared_ptr<engine::platform::AudioPlayerFactory>> audioPlayerFactoryProvider{
-    "audioPlayerFactoryProvider",
-    [](engine::Ref&) { return std::shared_ptr<engine::platform::AudioPlayerFactory>(); }};
+inline const engine::Provider<std::shared_ptr<engine::platform::AudioPlayerFactory>>
+    audioPlayerFactoryProvider{"audioPlayerFactoryProvider", [](engine::Ref&) {
+                                 return std::shared_ptr<engine::platform::AudioPlayerFactory>();
+                               }};
 
 // The desktop clipboard (copying a conversation); none in a container without one.
 inline const engine::Provider<std::shared_ptr<engine::platform::Clipboard>> clipboardProvider{

@@ -167,8 +167,8 @@ engine::Task<void> ConversationDetailScreen::fetchDetails() {
 void ConversationDetailScreen::renderHeader() {
   const AppLocalizations& t = *texts_;
   for (Gtk::Widget* child : headerSlot_.get_children()) gtk_widget_destroy(child->gobj());
-  const std::string title = conversationTitle(record_).empty() ? t.conversationDetailTitleFallback()
-                                                               : conversationTitle(record_);
+  const std::string title =
+      conversationTitle(record_).empty() ? t.conversationDetailTitleFallback() : conversationTitle(record_);
   auto* titles = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
   auto* heading = textLabel(title, TextRole::titleLarge, theme::css::kTextPrimary);
   heading->set_line_wrap(false);
@@ -178,11 +178,11 @@ void ConversationDetailScreen::renderHeader() {
   titles->pack_start(*heading, Gtk::PACK_SHRINK);
   if (const auto at = conversationCreatedAt(record_)) {
     const i18n::FormatScope scope{.catalog = &t};
-    titles->pack_start(*textLabel(i18n::formatDateTime(
-                                      scope, std::chrono::time_point_cast<std::chrono::system_clock::duration>(*at),
-                                      true),
-                                  TextRole::bodySmall, theme::css::kTextSecondary),
-                       Gtk::PACK_SHRINK);
+    titles->pack_start(
+        *textLabel(i18n::formatDateTime(
+                       scope, std::chrono::time_point_cast<std::chrono::system_clock::duration>(*at), true),
+                   TextRole::bodySmall, theme::css::kTextSecondary),
+        Gtk::PACK_SHRINK);
   } else if (loading_) {
     titles->pack_start(*Gtk::make_managed<widgets::SkeletonLine>(120.0, 12), Gtk::PACK_SHRINK);
   }
@@ -238,9 +238,9 @@ void ConversationDetailScreen::render() {
   if (loading_ && !hasTitle) {
     auto* pending = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
     widgets::setAutomationId(*pending, "conversation.detail.loading");
-    pending->pack_start(*textLabel(t.conversationSummaryInProgress(), TextRole::bodyMedium,
-                                   theme::css::kTextSecondary),
-                        Gtk::PACK_SHRINK);
+    pending->pack_start(
+        *textLabel(t.conversationSummaryInProgress(), TextRole::bodyMedium, theme::css::kTextSecondary),
+        Gtk::PACK_SHRINK);
     for (double width : {280.0, 280.0, 180.0})
       pending->pack_start(*Gtk::make_managed<widgets::SkeletonLine>(width, 14), Gtk::PACK_SHRINK);
     column_.pack_start(*Gtk::make_managed<widgets::AppCard>(*pending), Gtk::PACK_SHRINK);
@@ -283,8 +283,8 @@ void ConversationDetailScreen::render() {
   }
 
   auto* section = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-  auto* heading = Gtk::make_managed<widgets::AppSectionHeader>(t.dashboardConversationdetailscreenTranscript(),
-                                                               nullptr, widgets::Insets{0, 0, 0, 4});
+  auto* heading = Gtk::make_managed<widgets::AppSectionHeader>(
+      t.dashboardConversationdetailscreenTranscript(), nullptr, widgets::Insets{0, 0, 0, 4});
   widgets::markHeading(heading->titleView());
   section->pack_start(*heading, Gtk::PACK_SHRINK);
   std::string aiDigits;
@@ -321,7 +321,8 @@ Gtk::Widget* ConversationDetailScreen::summarySection() {
   const AppLocalizations& t = *texts_;
   auto* section = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
   auto* tools = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
-  auto* copy = iconButton(widgets::Glyph::copy, t.conversationDetailCopyConversation(), "conversation.detail.copy");
+  auto* copy =
+      iconButton(widgets::Glyph::copy, t.conversationDetailCopyConversation(), "conversation.detail.copy");
   copy->signal_clicked().connect([this] { copyConversation(); });
   tools->pack_start(*copy, Gtk::PACK_SHRINK);
   auto* heading = Gtk::make_managed<widgets::AppSectionHeader>(t.callShareSectionSummary(), tools,
@@ -348,14 +349,15 @@ Gtk::Widget* ConversationDetailScreen::summarySection() {
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   if (state == ConversationSummaryState::pending || state == ConversationSummaryState::unavailable) {
     Gtk::Image* mark = widgets::makeGlyph(
-        state == ConversationSummaryState::pending ? widgets::Glyph::clock : widgets::Glyph::warningCircle, 16);
+        state == ConversationSummaryState::pending ? widgets::Glyph::clock : widgets::Glyph::warningCircle,
+        16);
     theme::setCssClass(*mark, theme::css::kTextSecondary);
     mark->set_valign(Gtk::ALIGN_START);
     row->pack_start(*mark, Gtk::PACK_SHRINK);
   }
-  auto* summary = textLabel(text, TextRole::bodyMedium,
-                            state == ConversationSummaryState::ready ? theme::css::kTextPrimary
-                                                                     : theme::css::kTextSecondary);
+  auto* summary = textLabel(
+      text, TextRole::bodyMedium,
+      state == ConversationSummaryState::ready ? theme::css::kTextPrimary : theme::css::kTextSecondary);
   summary->set_selectable(true);
   widgets::setAutomationId(*summary, "conversation.detail.summary");
   row->pack_start(*summary, Gtk::PACK_EXPAND_WIDGET);
@@ -368,7 +370,8 @@ Gtk::Widget* ConversationDetailScreen::collectedDataSection() {
   std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return std::tolower(c); });
   if (type != "inbound_ai_answered") return nullptr;
   const std::string outcome = textAt(record_, "outcome").value_or("");
-  const auto data = parseCollectedData(record_.contains("collected_data") ? record_["collected_data"] : json());
+  const auto data =
+      parseCollectedData(record_.contains("collected_data") ? record_["collected_data"] : json());
   if (outcome.empty() && data.empty()) return nullptr;
   return Gtk::make_managed<InboundCollectedDataPanel>(*texts_, outcome, data);
 }
@@ -378,9 +381,11 @@ void ConversationDetailScreen::copyConversation() {
   try {
     const std::shared_ptr<engine::platform::Clipboard> clipboard = container_.read(clipboardProvider);
     if (!clipboard) throw std::runtime_error("no clipboard on this desktop");
-    const ShareDocument doc = formatCallShare({}, record_, t.dashboardConversationDetailCallSummaryFallback(), t);
+    const ShareDocument doc =
+        formatCallShare({}, record_, t.dashboardConversationDetailCallSummaryFallback(), t);
     clipboard->setHtml(doc.html, doc.plainText);
-    widgets::AppNotificationOverlay::show(*this, t.dashboardConversationDetailScreenCopiedPaste(), false, true);
+    widgets::AppNotificationOverlay::show(*this, t.dashboardConversationDetailScreenCopiedPaste(), false,
+                                          true);
   } catch (...) {
     widgets::showApiErrorNotification(*this, t, std::current_exception(),
                                       {.prefix = t.dashboardConversationdetailscreenFailedToCopy()});

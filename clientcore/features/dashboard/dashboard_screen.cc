@@ -17,7 +17,6 @@
 #include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/models/velmora_capability_visuals.h"
 #include "clientcore/core/navigation/routes.h"
-#include "engine/router/route_location.h"
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
@@ -44,6 +43,7 @@
 #include "clientcore/features/dashboard/widgets/collected_data_panel.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
+#include "engine/router/route_location.h"
 #include "engine/state/view/watch_widget.h"
 
 namespace velmora::conversations {
@@ -53,10 +53,11 @@ using nlohmann::json;
 using theme::TextRole;
 
 constexpr std::array<std::string_view, 7> kActivitySources = {
-    "ai_talk", "voice_notes", "voice_mail", "outbound_calls", "inbound_calls", "job_calls", "inbound_ai_answered"};
-constexpr std::array<std::string_view, 7> kSheetTypes = {"ai_talk",        "inbound_ai_answered", "inbound_calls",
-                                                          "outbound_calls", "job_calls",           "voice_notes",
-                                                          "voice_mail"};
+    "ai_talk",       "voice_notes", "voice_mail",         "outbound_calls",
+    "inbound_calls", "job_calls",   "inbound_ai_answered"};
+constexpr std::array<std::string_view, 7> kSheetTypes = {
+    "ai_talk",   "inbound_ai_answered", "inbound_calls", "outbound_calls",
+    "job_calls", "voice_notes",         "voice_mail"};
 
 widgets::Glyph glyphOf(IconGlyph icon) {
   const auto glyph = static_cast<widgets::Glyph>(static_cast<std::uint32_t>(icon.codePoint));
@@ -98,7 +99,8 @@ std::string lower(std::string text) {
 std::optional<std::string> activitySourceOf(const std::optional<FirstResultHandoff>& handoff,
                                             const std::optional<std::string>& source) {
   if (handoff) return std::string(handoff->source());
-  if (source && std::find(kActivitySources.begin(), kActivitySources.end(), *source) != kActivitySources.end())
+  if (source &&
+      std::find(kActivitySources.begin(), kActivitySources.end(), *source) != kActivitySources.end())
     return source;
   return std::nullopt;
 }
@@ -123,8 +125,9 @@ std::string typeLabel(const AppLocalizations& t, const std::optional<std::string
 }
 
 DashboardScreen::DashboardScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
-                                 engine::ProviderContainer& container, std::optional<FirstResultHandoff> handoff,
-                                 std::optional<std::string> source, ConversationsHeaderFactory header)
+                                 engine::ProviderContainer& container,
+                                 std::optional<FirstResultHandoff> handoff, std::optional<std::string> source,
+                                 ConversationsHeaderFactory header)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       texts_(std::move(texts)),
       context_(std::move(context)),
@@ -214,40 +217,42 @@ void DashboardScreen::renderHeader() {
   if (search.isExpanded) {
     searchField = Gtk::make_managed<widgets::SearchBarWidget>(
         texts_, widgets::SearchType::conversations,
-        widgets::bindSearchBar(ref_, conversationsSearchProvider,
-                               [](const ConversationsSearchState& s) {
-                                 return widgets::SearchBarState{s.fullTextQuery, s.filters.size(), s.isExpanded};
-                               }),
+        widgets::bindSearchBar(
+            ref_, conversationsSearchProvider,
+            [](const ConversationsSearchState& s) {
+              return widgets::SearchBarState{s.fullTextQuery, s.filters.size(), s.isExpanded};
+            }),
         [this] { closeSearch(); });
   }
   const std::optional<std::string> next = nextShortcutType(feed.typeFilter);
   ConversationsHeaderOptions options{
-             .onSearch =
-                 [this] {
-                   const ConversationsSearchState now = container_.read(conversationsSearchProvider);
-                   if (!now.isExpanded && !now.hasFilters()) {
-                     container_.read(conversationsSearchProvider.notifier()).setExpanded(true);
-                   } else {
-                     closeSearch();
-                   }
-                 },
-             .onShortcut =
-                 [this] {
-                   const ConversationsState now = container_.read(conversationsProvider);
-                   closeSearch();
-                   setFilters(now.actorFilter, nextShortcutType(now.typeFilter));
-                 },
-             .shortcutIcon = feed.typeFilter ? glyphOf(conversationTypeIcon(*feed.typeFilter))
-                                             : widgets::Glyph::chatsCircle,
-             .shortcutLabel = t.activityTypeShortcutTooltip(typeLabel(t, feed.typeFilter)),
-             .shortcutHint = t.activityTypeShortcutHint(typeLabel(t, next)),
-             .shortcutActive = feed.typeFilter.has_value(),
-             .onFilter = [this] { showFilterSheet(); },
-             .menuItems = {{"refresh", t.deviceNotificationsRefresh()}},
-             .onMenuSelected = [this](const std::string&) { container_.read(conversationsProvider.notifier()).refresh(); },
-             .filterCount = (feed.typeFilter ? 1 : 0) + (feed.actorFilter ? 1 : 0),
-             .searchActive = search.isExpanded || search.hasFilters(),
-             .searchField = searchField};
+      .onSearch =
+          [this] {
+            const ConversationsSearchState now = container_.read(conversationsSearchProvider);
+            if (!now.isExpanded && !now.hasFilters()) {
+              container_.read(conversationsSearchProvider.notifier()).setExpanded(true);
+            } else {
+              closeSearch();
+            }
+          },
+      .onShortcut =
+          [this] {
+            const ConversationsState now = container_.read(conversationsProvider);
+            closeSearch();
+            setFilters(now.actorFilter, nextShortcutType(now.typeFilter));
+          },
+      .shortcutIcon =
+          feed.typeFilter ? glyphOf(conversationTypeIcon(*feed.typeFilter)) : widgets::Glyph::chatsCircle,
+      .shortcutLabel = t.activityTypeShortcutTooltip(typeLabel(t, feed.typeFilter)),
+      .shortcutHint = t.activityTypeShortcutHint(typeLabel(t, next)),
+      .shortcutActive = feed.typeFilter.has_value(),
+      .onFilter = [this] { showFilterSheet(); },
+      .menuItems = {{"refresh", t.deviceNotificationsRefresh()}},
+      .onMenuSelected =
+          [this](const std::string&) { container_.read(conversationsProvider.notifier()).refresh(); },
+      .filterCount = (feed.typeFilter ? 1 : 0) + (feed.actorFilter ? 1 : 0),
+      .searchActive = search.isExpanded || search.hasFilters(),
+      .searchField = searchField};
   Gtk::Widget* header = header_ ? header_(t, std::move(options)) : nullptr;
   if (!header) {
     // Without the Activity tab's header: the search field alone.
@@ -293,15 +298,23 @@ void DashboardScreen::renderBanner() {
 Gtk::Widget* DashboardScreen::rowFor(const json& record, bool deletable) {
   const AppLocalizations& t = *texts_;
   const std::string id = textAt(record, "ConversationId").value_or("");
-  const std::string title = conversationTitle(record).empty() ? t.conversationDetailTitleFallback()
-                                                              : conversationTitle(record);
+  const std::string title =
+      conversationTitle(record).empty() ? t.conversationDetailTitleFallback() : conversationTitle(record);
   const ConversationSummaryState state = conversationSummaryState(record);
   std::string summary;
   switch (state) {
-    case ConversationSummaryState::ready: summary = textAt(record, "TranscriptSummary").value_or(""); break;
-    case ConversationSummaryState::pending: summary = t.conversationSummaryInProgress(); break;
-    case ConversationSummaryState::unavailable: summary = t.conversationSummaryUnavailable(); break;
-    case ConversationSummaryState::none: summary = t.dashboardScreenNoSummaryAvailable(); break;
+    case ConversationSummaryState::ready:
+      summary = textAt(record, "TranscriptSummary").value_or("");
+      break;
+    case ConversationSummaryState::pending:
+      summary = t.conversationSummaryInProgress();
+      break;
+    case ConversationSummaryState::unavailable:
+      summary = t.conversationSummaryUnavailable();
+      break;
+    case ConversationSummaryState::none:
+      summary = t.dashboardScreenNoSummaryAvailable();
+      break;
   }
   std::string meta;
   if (const auto actor = conversationActor(record)) {
@@ -310,8 +323,8 @@ Gtk::Widget* DashboardScreen::rowFor(const json& record, bool deletable) {
   }
   if (const auto at = conversationCreatedAt(record)) {
     const i18n::FormatScope scope{.catalog = &t};
-    const std::string when =
-        i18n::formatRelativeListTime(scope, std::chrono::time_point_cast<std::chrono::system_clock::duration>(*at));
+    const std::string when = i18n::formatRelativeListTime(
+        scope, std::chrono::time_point_cast<std::chrono::system_clock::duration>(*at));
     meta = meta.empty() ? when : meta + " \u00b7 " + when;
   }
 
@@ -321,7 +334,8 @@ Gtk::Widget* DashboardScreen::rowFor(const json& record, bool deletable) {
   content->set_margin_top(12);
   content->set_margin_bottom(12);
   const std::optional<ConversationKind> kind = conversationKindOf(record);
-  Gtk::Image* icon = widgets::makeGlyph(kind ? glyphOf(conversationKindIcon(*kind)) : widgets::Glyph::phone, 24);
+  Gtk::Image* icon =
+      widgets::makeGlyph(kind ? glyphOf(conversationKindIcon(*kind)) : widgets::Glyph::phone, 24);
   icon->set_size_request(28, -1);
   icon->set_valign(Gtk::ALIGN_START);
   const AppIconTone tone = kind ? conversationKindTone(*kind) : AppIconTone::blue;
@@ -332,18 +346,20 @@ Gtk::Widget* DashboardScreen::rowFor(const json& record, bool deletable) {
   auto* summaryRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
   if (state == ConversationSummaryState::pending || state == ConversationSummaryState::unavailable) {
     Gtk::Image* mark = widgets::makeGlyph(
-        state == ConversationSummaryState::pending ? widgets::Glyph::clock : widgets::Glyph::warningCircle, 14);
+        state == ConversationSummaryState::pending ? widgets::Glyph::clock : widgets::Glyph::warningCircle,
+        14);
     theme::setCssClass(*mark, theme::css::kTextTertiary);
     summaryRow->pack_start(*mark, Gtk::PACK_SHRINK);
   }
   const bool twoLines = state == ConversationSummaryState::ready || state == ConversationSummaryState::none;
-  summaryRow->pack_start(*line(summary, TextRole::bodyMedium,
-                               state == ConversationSummaryState::ready ? theme::css::kTextSecondary
-                                                                        : theme::css::kTextTertiary,
-                               twoLines ? 2 : 1),
-                         Gtk::PACK_EXPAND_WIDGET);
+  summaryRow->pack_start(
+      *line(summary, TextRole::bodyMedium,
+            state == ConversationSummaryState::ready ? theme::css::kTextSecondary : theme::css::kTextTertiary,
+            twoLines ? 2 : 1),
+      Gtk::PACK_EXPAND_WIDGET);
   texts->pack_start(*summaryRow, Gtk::PACK_SHRINK);
-  if (!meta.empty()) texts->pack_start(*line(meta, TextRole::bodySmall, theme::css::kTextTertiary), Gtk::PACK_SHRINK);
+  if (!meta.empty())
+    texts->pack_start(*line(meta, TextRole::bodySmall, theme::css::kTextTertiary), Gtk::PACK_SHRINK);
   if (lower(textAt(record, "conversation_type").value_or("")) == "inbound_ai_answered") {
     const std::string outcome = textAt(record, "outcome").value_or("");
     if (!outcome.empty()) {
@@ -363,8 +379,8 @@ Gtk::Widget* DashboardScreen::rowFor(const json& record, bool deletable) {
   target->add(*content);
   target->setRole(widgets::TapTarget::Role::button);
   const json selected = ref_.read(selectedConversationProvider);
-  const bool isSelected = adaptive::isExpandedOrLarger(*this) && !id.empty() &&
-                          textAt(selected, "ConversationId") == id;
+  const bool isSelected =
+      adaptive::isExpandedOrLarger(*this) && !id.empty() && textAt(selected, "ConversationId") == id;
   theme::setCssClass(*target, "selected", isSelected);
   target->setSelectedState(isSelected ? std::optional<bool>(true) : std::nullopt);
   widgets::setAccessibleName(*target, title);
@@ -452,10 +468,12 @@ Gtk::Widget* DashboardScreen::checklist() {
       {widgets::Glyph::headset, t.dashboardScreenStepStartTalkingTitle(), false,
        [this, dialIn] {
          if (dialIn.empty()) {
-           widgets::AppNotificationOverlay::show(*this, texts_->dashboardDashboardscreenNoAiNumberAvailableYet());
+           widgets::AppNotificationOverlay::show(*this,
+                                                 texts_->dashboardDashboardscreenNoAiNumberAvailableYet());
            return;
          }
-         widgets::AppNotificationOverlay::show(*this, texts_->dashboardDashboardscreenCouldNotLaunchCall(), true);
+         widgets::AppNotificationOverlay::show(*this, texts_->dashboardDashboardscreenCouldNotLaunchCall(),
+                                               true);
        }},
   };
   std::vector<Gtk::Widget*> rows;
@@ -470,9 +488,12 @@ Gtk::Widget* DashboardScreen::checklist() {
                           Gtk::PACK_SHRINK);
       trailing = doneRow;
     }
-    rows.push_back(Gtk::make_managed<widgets::AppListTile>(
-        t, widgets::AppListTileOptions{.icon = step.icon, .title = step.title, .trailing = trailing,
-                                       .chevron = !step.done, .onTap = step.tap}));
+    rows.push_back(
+        Gtk::make_managed<widgets::AppListTile>(t, widgets::AppListTileOptions{.icon = step.icon,
+                                                                               .title = step.title,
+                                                                               .trailing = trailing,
+                                                                               .chevron = !step.done,
+                                                                               .onTap = step.tap}));
   }
   column->pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(rows), Gtk::PACK_SHRINK);
   return column;
@@ -487,17 +508,26 @@ void DashboardScreen::renderList() {
   std::vector<json> rows;
   if (searching) {
     for (const ConversationSearchResult& hit : search.results) rows.push_back(hit.toConversationRecord());
-    if (search.isLoading && rows.empty()) mode = "loading";
-    else if (search.error && rows.empty()) mode = "search-error";
-    else if (rows.empty()) mode = "search-empty";
-    else mode = "search";
+    if (search.isLoading && rows.empty())
+      mode = "loading";
+    else if (search.error && rows.empty())
+      mode = "search-error";
+    else if (rows.empty())
+      mode = "search-empty";
+    else
+      mode = "search";
   } else {
     rows = feed.items();
-    if (rows.empty() && feed.firstLoad()) mode = "loading";
-    else if (rows.empty() && feed.error()) mode = "error";
-    else if (rows.empty() && (feed.typeFilter || feed.actorFilter)) mode = feed.isLoading() ? "loading" : "filtered-empty";
-    else if (rows.empty()) mode = feed.isLoading() ? "loading" : "checklist";
-    else mode = "feed";
+    if (rows.empty() && feed.firstLoad())
+      mode = "loading";
+    else if (rows.empty() && feed.error())
+      mode = "error";
+    else if (rows.empty() && (feed.typeFilter || feed.actorFilter))
+      mode = feed.isLoading() ? "loading" : "filtered-empty";
+    else if (rows.empty())
+      mode = feed.isLoading() ? "loading" : "checklist";
+    else
+      mode = "feed";
   }
   const bool listMode = mode == "feed" || mode == "search";
   const json selected = ref_.read(selectedConversationProvider);
@@ -513,7 +543,8 @@ void DashboardScreen::renderList() {
     if (searching) {
       list_->update(rows_.size(), search.hasMore && search.nextCursor, search.isLoadingMore);
     } else {
-      list_->update(rows_.size(), feed.hasMore(), feed.isLoading() && !feed.isRefreshing(), feed.list.nextPageError);
+      list_->update(rows_.size(), feed.hasMore(), feed.isLoading() && !feed.isRefreshing(),
+                    feed.list.nextPageError);
     }
     layout_->setSinglePane(false);
     return;
@@ -531,12 +562,15 @@ void DashboardScreen::renderList() {
     content = Gtk::make_managed<widgets::RecoveryErrorView>(
         mode == "error" ? feed.error() : search.error,
         [this, mode] {
-          if (mode == "error") container_.read(conversationsProvider.notifier()).retry();
-          else engine::spawn(container_.read(conversationsSearchProvider.notifier()).search(), alive_, "search");
+          if (mode == "error")
+            container_.read(conversationsProvider.notifier()).retry();
+          else
+            engine::spawn(container_.read(conversationsSearchProvider.notifier()).search(), alive_, "search");
         },
         t,
-        widgets::RecoveryErrorOptions{.errorTitle = mode == "error" ? t.activityConversationsLoadFailed()
-                                                                    : t.dashboardDashboardscreenSearchFailed(),
+        widgets::RecoveryErrorOptions{.errorTitle = mode == "error"
+                                                        ? t.activityConversationsLoadFailed()
+                                                        : t.dashboardDashboardscreenSearchFailed(),
                                       .padding = widgets::Insets::all(16)});
   } else if (mode == "filtered-empty" || mode == "search-empty") {
     widgets::EmptyStateOptions empty{.title = t.dashboardFilteredEmpty()};
@@ -576,7 +610,8 @@ void DashboardScreen::renderList() {
     if (searching) {
       list_->update(rows_.size(), search.hasMore && search.nextCursor, search.isLoadingMore);
     } else {
-      list_->update(rows_.size(), feed.hasMore(), feed.isLoading() && !feed.isRefreshing(), feed.list.nextPageError);
+      list_->update(rows_.size(), feed.hasMore(), feed.isLoading() && !feed.isRefreshing(),
+                    feed.list.nextPageError);
     }
     content = list_;
   }
@@ -615,7 +650,8 @@ void DashboardScreen::renderDetail() {
   } else if (adaptive::MasterDetailLayout::panesTakeTurns(*layout_)) {
     options.onBack = [this] { container_.read(selectedConversationProvider.notifier()).set(nullptr); };
   }
-  auto* detail = Gtk::make_managed<ConversationDetailScreen>(texts_, context_, container_, selected, std::move(options));
+  auto* detail =
+      Gtk::make_managed<ConversationDetailScreen>(texts_, context_, container_, selected, std::move(options));
   widgets::setAutomationId(*detail, "detail-" + id);
   layout_->setDetail(detail);
 }
@@ -667,7 +703,8 @@ void DashboardScreen::showFilterSheet() {
               column->set_margin_start(16);
               column->set_margin_end(16);
               column->set_margin_bottom(16);
-              auto* heading = line(t.dashboardDashboardscreenByType(), TextRole::titleSmall, theme::css::kTextPrimary);
+              auto* heading =
+                  line(t.dashboardDashboardscreenByType(), TextRole::titleSmall, theme::css::kTextPrimary);
               widgets::markHeading(*heading);
               column->pack_start(*heading, Gtk::PACK_SHRINK);
               auto* chips = Gtk::make_managed<Gtk::FlowBox>();
@@ -718,7 +755,8 @@ engine::Task<void> DashboardScreen::deleteConversation(std::string id) {
     co_return;
   }
   const json selected = container_.read(selectedConversationProvider);
-  if (textAt(selected, "ConversationId") == id) container_.read(selectedConversationProvider.notifier()).set(nullptr);
+  if (textAt(selected, "ConversationId") == id)
+    container_.read(selectedConversationProvider.notifier()).set(nullptr);
 }
 
 bool DashboardScreen::on_key_press_event(GdkEventKey* event) {

@@ -12,12 +12,13 @@ namespace velmora::conversations {
 
 void registerDashboardScreens(ScreenRegistry& registry, ConversationsHeaderFactory header) {
   engine::ProviderContainer& container = registry.container();
-  registry.add(screens::dashboard,
-               [&container, header](engine::Router& router, const engine::RouterState& state) -> Gtk::Widget* {
-                 return Gtk::make_managed<DashboardScreen>(
-                     container.read(i18n::screenLocalizationsProvider), RouteContext(router, state), container,
-                     FirstResultHandoff::fromUri(state.location()), state.queryParameter("source"), header);
-               });
+  registry.add(
+      screens::dashboard,
+      [&container, header](engine::Router& router, const engine::RouterState& state) -> Gtk::Widget* {
+        return Gtk::make_managed<DashboardScreen>(
+            container.read(i18n::screenLocalizationsProvider), RouteContext(router, state), container,
+            FirstResultHandoff::fromUri(state.location()), state.queryParameter("source"), header);
+      });
   registry.add(screens::conversationDetail,
                [&container](engine::Router& router, const engine::RouterState& state) -> Gtk::Widget* {
                  const std::string id = state.pathParameter("id");
@@ -29,8 +30,8 @@ void registerDashboardScreens(ScreenRegistry& registry, ConversationsHeaderFacto
                      record = *given;
                  }
                  return Gtk::make_managed<ConversationDetailScreen>(
-                     container.read(i18n::screenLocalizationsProvider), RouteContext(router, state), container,
-                     std::move(record));
+                     container.read(i18n::screenLocalizationsProvider), RouteContext(router, state),
+                     container, std::move(record));
                });
 }
 

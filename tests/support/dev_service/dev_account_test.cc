@@ -3,7 +3,6 @@
 // check, the renewal of an expired access token, the session limited to managing devices, and the live
 // events through the real event stream client with the delivery gate that previews them.
 #include "tests/support/dev_service/dev_account.h"
-#include "tests/support/dev_service/dev_conversations.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +33,7 @@
 #include "engine/async/fake_clock.h"
 #include "engine/json/json_reader.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
+#include "tests/support/dev_service/dev_conversations.h"
 
 namespace velmora {
 namespace {
@@ -504,10 +504,11 @@ TEST_F(DevAccountTest, TheConversationsPageSearchOpenAnswerAndServeTheirRecordin
   EXPECT_TRUE(answer.at("answer").get<std::string>().starts_with("**Haircut booked"));
 
   // The voicemail of the event stream is fetched by id, and listed from then on.
-  const nlohmann::json voicemail =
-      runUntilDone(api->getConversation(testing::dev_conversations::voicemailReceived().data.at("conversation_id")));
+  const nlohmann::json voicemail = runUntilDone(
+      api->getConversation(testing::dev_conversations::voicemailReceived().data.at("conversation_id")));
   EXPECT_EQ(voicemail.at("conversation_type"), "voice_mail");
-  EXPECT_EQ(runUntilDone(api->getConversations()).at("items")[0].at("ConversationId"), voicemail.at("ConversationId"));
+  EXPECT_EQ(runUntilDone(api->getConversations()).at("items")[0].at("ConversationId"),
+            voicemail.at("ConversationId"));
   runUntilDone(api->deleteConversation("cv-demo-assistant"));
   EXPECT_THROW(runUntilDone(api->getConversation("cv-demo-assistant")), HttpError);
 }

@@ -81,25 +81,27 @@ std::vector<json> seed(const std::string& baseUrl) {
           {"outcome", "ok"},
           {"started_at", "2026-12-27T16:05:12Z"},
           {"finished_at", "2026-12-27T16:05:13Z"}}}}});
-  all.push_back({{"ConversationId", "cv-demo-assistant"},
-                 {"Title", "Plan for Saturday"},
-                 {"conversation_type", "ai_talk"},
-                 {"Actor", "personal"},
-                 {"CreatedAt", "2026-12-27T09:30:00Z"},
-                 {"TranscriptSummary", "You asked for a plan for Saturday: farmers market at 9, lunch at Lucca."},
-                 {"Transcript",
-                  {turn("user", "What should I do on Saturday morning?", "0:00"),
-                   turn("assistant", "The farmers market on Ferry Plaza opens at 8. Then lunch at Lucca?", "0:05"),
-                   turn("user", "Great, book Lucca for noon.", "0:12")}},
-                 {"ToolActivity",
-                  {{{"id", "ta-demo-2"},
-                    {"kind", "web_search"},
-                    {"outcome", "ok"},
-                    {"query", "farmers market saturday hours"},
-                    {"started_at", "2026-12-27T09:30:06Z"},
-                    {"finished_at", "2026-12-27T09:30:08Z"},
-                    {"sources",
-                     {{{"title", "Ferry Plaza Farmers Market"}, {"url", "https://www.ferrybuildingmarketplace.com/"}}}}}}}});
+  all.push_back(
+      {{"ConversationId", "cv-demo-assistant"},
+       {"Title", "Plan for Saturday"},
+       {"conversation_type", "ai_talk"},
+       {"Actor", "personal"},
+       {"CreatedAt", "2026-12-27T09:30:00Z"},
+       {"TranscriptSummary", "You asked for a plan for Saturday: farmers market at 9, lunch at Lucca."},
+       {"Transcript",
+        {turn("user", "What should I do on Saturday morning?", "0:00"),
+         turn("assistant", "The farmers market on Ferry Plaza opens at 8. Then lunch at Lucca?", "0:05"),
+         turn("user", "Great, book Lucca for noon.", "0:12")}},
+       {"ToolActivity",
+        {{{"id", "ta-demo-2"},
+          {"kind", "web_search"},
+          {"outcome", "ok"},
+          {"query", "farmers market saturday hours"},
+          {"started_at", "2026-12-27T09:30:06Z"},
+          {"finished_at", "2026-12-27T09:30:08Z"},
+          {"sources",
+           {{{"title", "Ferry Plaza Farmers Market"},
+             {"url", "https://www.ferrybuildingmarketplace.com/"}}}}}}}});
   all.push_back({{"ConversationId", "cv-demo-outbound"},
                  {"Title", "Call with Harbor Street Bakery"},
                  {"conversation_type", "outbound_calls"},
@@ -164,7 +166,9 @@ std::string query(R request, const std::string& name) {
 
 dev_seed::LiveEvent voicemailReceived() {
   return {"voicemail_received",
-          {{"conversation_id", kVoicemailId}, {"caller_name", "Dr. Ortiz's office"}, {"caller_number", "+13125550147"}}};
+          {{"conversation_id", kVoicemailId},
+           {"caller_name", "Dr. Ortiz's office"},
+           {"caller_number", "+13125550147"}}};
 }
 
 void registerConversationEndpoints(FakeService& service, const std::string& api, const std::string& baseUrl,
@@ -235,7 +239,8 @@ void registerConversationEndpoints(FakeService& service, const std::string& api,
     reply.json({{"items", hits}, {"total_hits", hits.size()}});
   });
   service.onGet(api + "/me/conversations/:id/live-transcript", [authorize](R request, FakeReply& reply) {
-    if (authorize(request, reply)) reply.json({{"active", false}, {"chunks", json::array()}, {"latest_seq", 0}});
+    if (authorize(request, reply))
+      reply.json({{"active", false}, {"chunks", json::array()}, {"latest_seq", 0}});
   });
   service.onGet(api + "/me/conversations/:id/recording", [s, authorize](R request, FakeReply& reply) {
     if (!authorize(request, reply)) return;
@@ -246,8 +251,9 @@ void registerConversationEndpoints(FakeService& service, const std::string& api,
     const json* one = s->find(request.params.at("id"));
     const std::string title = one ? one->value("Title", "this conversation") : "this conversation";
     ++s->answers;
-    reply.json({{"answer", "**" + title + "**\n\n- The caller's request was handled on the call.\n- Nothing is "
-                           "left open; no follow-up is needed."}});
+    reply.json({{"answer", "**" + title +
+                               "**\n\n- The caller's request was handled on the call.\n- Nothing is "
+                               "left open; no follow-up is needed."}});
   });
   service.onGet(api + "/me/actors", [s, authorize](R request, FakeReply& reply) {
     if (!authorize(request, reply)) return;

@@ -7,7 +7,8 @@
 //                                     last "#", else nothing (also for a value that is not an object)
 //   conversationCreatedAt(record)     "CreatedAt" as an instant, when it is a text that parses
 //   conversationSummaryState(record)  ready, pending, unavailable or none (the summary card and the rows)
-//   conversationKindOf(record)        the kind whose icon and tone a row shows, from type, provider, direction
+//   conversationKindOf(record)        the kind whose icon and tone a row shows, from type, provider,
+//   direction
 //
 // Readers of a key with a wrong type throw JsonTypeError where the caller must not go on with a guess
 // (textOr on a key that is not a text).

@@ -7,8 +7,8 @@
 #include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/i18n/number_format_helpers.h"
 #include "clientcore/core/models/transcript_tool_activity.h"
-#include "clientcore/core/views/state/tool_activity_presenter.h"
 #include "clientcore/core/utils/utc_instant.h"
+#include "clientcore/core/views/state/tool_activity_presenter.h"
 #include "clientcore/features/dashboard/records/conversation_record.h"
 
 namespace velmora::conversations {
@@ -54,12 +54,23 @@ std::string escapeHtml(const std::string& text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -78,8 +89,10 @@ ShareDocument formatCallShare(const std::vector<ShareItem>& items, const json& r
   const std::string date = i18n::formatLongDateTime(at);
   std::optional<std::string> duration;
   if (record.is_object() && record.contains("DurationSeconds") && !record["DurationSeconds"].is_null()) {
-    if (!record["DurationSeconds"].is_number_integer()) throw JsonTypeError("\"DurationSeconds\" as an integer");
-    duration = i18n::formatCompactDuration(t, std::chrono::seconds(record["DurationSeconds"].get<std::int64_t>()));
+    if (!record["DurationSeconds"].is_number_integer())
+      throw JsonTypeError("\"DurationSeconds\" as an integer");
+    duration =
+        i18n::formatCompactDuration(t, std::chrono::seconds(record["DurationSeconds"].get<std::int64_t>()));
   }
   const std::string actor = textOr(record, "Actor");
   json turns = json::array();
@@ -108,7 +121,8 @@ ShareDocument formatCallShare(const std::vector<ShareItem>& items, const json& r
   if (!summary.empty()) text += t.callShareSectionSummary() + "\n" + summary + "\n\n";
   if (!actions.empty()) {
     text += t.callShareSectionActionItems() + "\n";
-    for (const ShareItem* item : actions) text += std::string(item->done ? "\u2611" : "\u2610") + " " + item->title + "\n";
+    for (const ShareItem* item : actions)
+      text += std::string(item->done ? "\u2611" : "\u2610") + " " + item->title + "\n";
     text += "\n";
   }
   if (!events.empty()) {
@@ -125,14 +139,17 @@ ShareDocument formatCallShare(const std::vector<ShareItem>& items, const json& r
   html += "</p>\n<hr>\n";
   if (!summary.empty()) {
     html += "<h2>" + escapeHtml(t.callShareSectionSummary()) + "</h2>\n";
-    html += "<p style=\"background: #f5f5f5; padding: 12px; border-radius: 8px;\">" + escapeHtml(summary) + "</p>\n";
+    html += "<p style=\"background: #f5f5f5; padding: 12px; border-radius: 8px;\">" + escapeHtml(summary) +
+            "</p>\n";
   }
   if (!actions.empty()) {
-    html += "<h2>" + escapeHtml(t.callShareSectionActionItems()) + "</h2>\n<ul style=\"list-style: none; padding-left: 0;\">\n";
+    html += "<h2>" + escapeHtml(t.callShareSectionActionItems()) +
+            "</h2>\n<ul style=\"list-style: none; padding-left: 0;\">\n";
     for (const ShareItem* item : actions) {
       html += "<li style=\"padding: 4px 0; ";
       if (item->done) html += "text-decoration: line-through; color: #888;";
-      html += std::string("\">") + (item->done ? "\u2611" : "\u2610") + " " + escapeHtml(item->title) + "</li>\n";
+      html +=
+          std::string("\">") + (item->done ? "\u2611" : "\u2610") + " " + escapeHtml(item->title) + "</li>\n";
     }
     html += "</ul>\n";
   }
@@ -152,7 +169,8 @@ ShareDocument formatCallShare(const std::vector<ShareItem>& items, const json& r
         const std::string speaker = roleOf(t, turn);
         if (words.empty()) continue;
         text += speaker + ": " + words + "\n\n";
-        html += "<p style=\"margin: 12px 0;\"><strong>" + escapeHtml(speaker) + ":</strong> " + escapeHtml(words) + "</p>\n";
+        html += "<p style=\"margin: 12px 0;\"><strong>" + escapeHtml(speaker) + ":</strong> " +
+                escapeHtml(words) + "</p>\n";
       } else if (entry.activity()) {
         const TranscriptToolActivity& activity = *entry.activity();
         const std::string line = toolActivityLine(t, activity);
@@ -166,14 +184,16 @@ ShareDocument formatCallShare(const std::vector<ShareItem>& items, const json& r
         if (linked) {
           html += "<ul style=\"margin-top: 0;\">\n";
           for (const ToolActivitySource& source : activity.sources())
-            html += "<li><a href=\"" + escapeHtml(source.url()) + "\">" + escapeHtml(sourceLabel(source)) + "</a></li>\n";
+            html += "<li><a href=\"" + escapeHtml(source.url()) + "\">" + escapeHtml(sourceLabel(source)) +
+                    "</a></li>\n";
           html += "</ul>\n";
         }
       }
     }
   }
   text += std::string(kRule) + "\n" + t.callShareFooter();
-  html += "<hr>\n<p style=\"color: #aaa; font-size: 12px;\">" + escapeHtml(t.callShareFooter()) + "</p>\n</div>";
+  html +=
+      "<hr>\n<p style=\"color: #aaa; font-size: 12px;\">" + escapeHtml(t.callShareFooter()) + "</p>\n</div>";
   return {title, std::move(text), std::move(html)};
 }
 

@@ -5,7 +5,8 @@
 // from the record or the items is escaped in the HTML ("&", "<", ">", quotes), so a title or summary from
 // the service is shown as text, never as markup.
 //
-//   ShareDocument doc = formatCallShare(items, record, texts.dashboardConversationDetailCallSummaryFallback(),
+//   ShareDocument doc = formatCallShare(items, record,
+//   texts.dashboardConversationDetailCallSummaryFallback(),
 //                                       texts, now);
 //   clipboard->setHtml(doc.html, doc.plainText);
 //

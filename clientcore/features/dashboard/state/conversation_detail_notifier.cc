@@ -31,7 +31,9 @@ bool ConversationDetailState::isInProgress() const {
 
 ConversationDetailNotifier::ConversationDetailNotifier(engine::Ref ref, std::shared_ptr<ApiClient> api,
                                                        std::string conversationId)
-    : Notifier(std::move(ref), ConversationDetailState{}), api_(std::move(api)), id_(std::move(conversationId)) {}
+    : Notifier(std::move(ref), ConversationDetailState{}),
+      api_(std::move(api)),
+      id_(std::move(conversationId)) {}
 
 engine::Task<void> ConversationDetailNotifier::fetchIfNeeded(json seed) {
   if (!state().conversation.is_null()) co_return;
@@ -49,8 +51,8 @@ engine::Task<void> ConversationDetailNotifier::fetchIfNeeded(json seed) {
     }
   } catch (...) {
     const std::exception_ptr failure = std::current_exception();
-    devError("ConversationDetail fetch failed", {.name = std::string(kLogger),
-                                                 .error = engine::describeException(failure)});
+    devError("ConversationDetail fetch failed",
+             {.name = std::string(kLogger), .error = engine::describeException(failure)});
     ConversationDetailState next = state();
     next.loading = false;
     next.error = failure;
@@ -70,7 +72,8 @@ void ConversationDetailNotifier::applyTranscriptChunk(const json& payload) {
   const std::int64_t seq = truncatedInteger(in, "seq", 0);
   const std::int64_t latest = state().latestSeq;
   if (seq != 0 && seq <= latest) return;
-  if (seq != 0 && latest != 0 && seq > latest + 1) engine::spawn(hydrateLiveBuffer(latest), alive(), "live transcript");
+  if (seq != 0 && latest != 0 && seq > latest + 1)
+    engine::spawn(hydrateLiveBuffer(latest), alive(), "live transcript");
 
   const bool isFinal = in.optionalOr<bool>("is_final", false);
   std::string text = in.optionalOr<std::string>("text", "");

@@ -80,9 +80,10 @@ class ConversationDetailNotifier : public engine::Notifier<ConversationDetailSta
   std::string id_;
 };
 
-inline const engine::NotifierProviderFamily<ConversationDetailNotifier, std::string> conversationDetailProvider{
-    "conversationDetailProvider", [](engine::Ref& ref, const std::string& id) {
-      return std::make_unique<ConversationDetailNotifier>(ref, ref.watch(apiClientProvider), id);
-    }};
+inline const engine::NotifierProviderFamily<ConversationDetailNotifier, std::string>
+    conversationDetailProvider{"conversationDetailProvider", [](engine::Ref& ref, const std::string& id) {
+                                 return std::make_unique<ConversationDetailNotifier>(
+                                     ref, ref.watch(apiClientProvider), id);
+                               }};
 
 }  // namespace velmora::conversations

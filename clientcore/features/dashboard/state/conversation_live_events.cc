@@ -65,7 +65,8 @@ engine::Task<void> prependVoicemail(engine::ProviderContainer& container, std::s
     std::shared_ptr<ApiClient> api = container.read(apiClientProvider);
     engine::Task<json> fetch = api->getConversation(id);
     const json record = co_await std::move(fetch);
-    guarded("voicemail_received", [&] { container.read(conversationsProvider.notifier()).prependItem(record); });
+    guarded("voicemail_received",
+            [&] { container.read(conversationsProvider.notifier()).prependItem(record); });
   } catch (const engine::CancelledError&) {
     throw;
   } catch (...) {
@@ -80,48 +81,49 @@ std::vector<engine::Subscription> followConversationEvents(engine::ProviderConta
                                                            BindActiveCall bindActiveCall) {
   engine::ProviderContainer* c = &container;
   std::vector<engine::Subscription> subscriptions;
-  subscriptions.push_back(live::conversationEvents.listen(container, [c, bind = std::move(bindActiveCall)](
-                                                                         const live::ConversationEvent& event) {
-    if (const auto* created = std::get_if<live::ConversationCreated>(&event)) {
-      guarded("conversation_created", [&] {
-        devInfo("SSE: Conversation created", kLogger);
-        const json& body = created->body;
-        const std::optional<std::string> id = conversationIdOf(body);
-        if (id && !live::isEventIdentifier(*id)) {
-          devWarn("SSE: Skipped a conversation with a malformed id", kLogger);
-          return;
+  subscriptions.push_back(live::conversationEvents.listen(
+      container, [c, bind = std::move(bindActiveCall)](const live::ConversationEvent& event) {
+        if (const auto* created = std::get_if<live::ConversationCreated>(&event)) {
+          guarded("conversation_created", [&] {
+            devInfo("SSE: Conversation created", kLogger);
+            const json& body = created->body;
+            const std::optional<std::string> id = conversationIdOf(body);
+            if (id && !live::isEventIdentifier(*id)) {
+              devWarn("SSE: Skipped a conversation with a malformed id", kLogger);
+              return;
+            }
+            c->read(conversationsProvider.notifier()).prependItem(body);
+            const std::optional<std::string> callSid = textAt(body, "CallSid");
+            const std::string conversationId = textAt(body, "ConversationId").value_or("");
+            if (bind && callSid && !conversationId.empty()) bind(*callSid, conversationId);
+          });
+        } else if (const auto* updated = std::get_if<live::ConversationUpdated>(&event)) {
+          guarded("conversation_updated", [&] {
+            const json& body = updated->body;
+            const std::optional<std::string> id = conversationIdOf(body);
+            if (id && !live::isEventIdentifier(*id)) {
+              devWarn("SSE: Skipped an update with a malformed conversation id", kLogger);
+              return;
+            }
+            c->read(conversationsProvider.notifier()).upsertItem(body);
+            const std::string conversationId = textAt(body, "ConversationId").value_or("");
+            if (!conversationId.empty() && knownConversation(*c, conversationId))
+              c->read(conversationDetailProvider(conversationId).notifier()).applyConversationUpdated(body);
+          });
+        } else if (const auto* deleted = std::get_if<live::ConversationDeleted>(&event)) {
+          guarded("conversation_deleted",
+                  [&] { c->read(conversationsProvider.notifier()).removeItem(deleted->itemId); });
+        } else if (const auto* voicemail = std::get_if<live::VoicemailReceived>(&event)) {
+          devInfo("SSE: Voicemail received", kLogger);
+          const std::string& id = voicemail->conversationId;
+          if (id.empty()) return;
+          if (!live::isEventIdentifier(id)) {
+            devWarn("SSE: Skipped a voicemail with a malformed conversation id", kLogger);
+            return;
+          }
+          engine::spawn(prependVoicemail(*c, id), "voicemail conversation");
         }
-        c->read(conversationsProvider.notifier()).prependItem(body);
-        const std::optional<std::string> callSid = textAt(body, "CallSid");
-        const std::string conversationId = textAt(body, "ConversationId").value_or("");
-        if (bind && callSid && !conversationId.empty()) bind(*callSid, conversationId);
-      });
-    } else if (const auto* updated = std::get_if<live::ConversationUpdated>(&event)) {
-      guarded("conversation_updated", [&] {
-        const json& body = updated->body;
-        const std::optional<std::string> id = conversationIdOf(body);
-        if (id && !live::isEventIdentifier(*id)) {
-          devWarn("SSE: Skipped an update with a malformed conversation id", kLogger);
-          return;
-        }
-        c->read(conversationsProvider.notifier()).upsertItem(body);
-        const std::string conversationId = textAt(body, "ConversationId").value_or("");
-        if (!conversationId.empty() && knownConversation(*c, conversationId))
-          c->read(conversationDetailProvider(conversationId).notifier()).applyConversationUpdated(body);
-      });
-    } else if (const auto* deleted = std::get_if<live::ConversationDeleted>(&event)) {
-      guarded("conversation_deleted", [&] { c->read(conversationsProvider.notifier()).removeItem(deleted->itemId); });
-    } else if (const auto* voicemail = std::get_if<live::VoicemailReceived>(&event)) {
-      devInfo("SSE: Voicemail received", kLogger);
-      const std::string& id = voicemail->conversationId;
-      if (id.empty()) return;
-      if (!live::isEventIdentifier(id)) {
-        devWarn("SSE: Skipped a voicemail with a malformed conversation id", kLogger);
-        return;
-      }
-      engine::spawn(prependVoicemail(*c, id), "voicemail conversation");
-    }
-  }));
+      }));
   subscriptions.push_back(live::transcriptEvents.listen(container, [c](const live::TranscriptEvent& event) {
     if (const auto* chunk = std::get_if<live::TranscriptChunk>(&event)) {
       guarded("transcript_chunk", [&] {

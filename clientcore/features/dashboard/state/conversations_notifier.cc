@@ -78,10 +78,8 @@ void ConversationsNotifier::makeList() {
       },
       [this](const engine::PagedListState<json>& list) { publish(list); });
   pages_->setMerge(
-      {.firstPage =
-           [this](const std::vector<json>& held, const std::optional<std::string>& heldNext, FeedPage fresh) {
-             return mergeFirstPage(held, heldNext, std::move(fresh));
-           },
+      {.firstPage = [this](const std::vector<json>& held, const std::optional<std::string>& heldNext,
+                           FeedPage fresh) { return mergeFirstPage(held, heldNext, std::move(fresh)); },
        .nextPage =
            [](const std::vector<json>& held, std::vector<json> page) {
              std::set<std::string> ids;
@@ -198,12 +196,14 @@ engine::Task<void> ConversationsNotifier::deleteConversation(std::string id) {
   } catch (...) {
     if (removed && mounted()) {
       pages_->edit([&](std::vector<json>& rows) {
-        if (std::any_of(rows.begin(), rows.end(), [&](const json& row) { return conversationIdOnly(row) == id; }))
+        if (std::any_of(rows.begin(), rows.end(),
+                        [&](const json& row) { return conversationIdOnly(row) == id; }))
           return;
         // Back after the row it followed, among the rows held now; by its time when that row went too.
         auto place = rows.end();
         if (predecessor) {
-          place = std::find_if(rows.begin(), rows.end(), [&](const json& row) { return sameId(row, predecessor); });
+          place = std::find_if(rows.begin(), rows.end(),
+                               [&](const json& row) { return sameId(row, predecessor); });
           if (place != rows.end()) {
             rows.insert(std::next(place), *removed);
             return;

@@ -103,8 +103,8 @@ inline const engine::NotifierProvider<ConversationsNotifier> conversationsProvid
 
 // The conversation open in the feed's detail pane (a record, or null for none); process-wide, reset at
 // sign-in. The actions screen sets it with "_openedFromActions" true.
-inline const engine::StateProvider<nlohmann::json> selectedConversationProvider{"selectedConversationProvider",
-                                                                              nullptr};
+inline const engine::StateProvider<nlohmann::json> selectedConversationProvider{
+    "selectedConversationProvider", nullptr};
 
 // Inserts `record` before the first entry whose "CreatedAt" is strictly earlier (entries without a time are
 // passed over); at the head when the record has no time, at the end when nothing is earlier.

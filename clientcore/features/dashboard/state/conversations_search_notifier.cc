@@ -109,7 +109,8 @@ void ConversationsSearchNotifier::clearAllFilters() {
   }
 }
 
-ApiClient::ConversationSearch ConversationsSearchNotifier::parameters(std::optional<std::string> cursor) const {
+ApiClient::ConversationSearch ConversationsSearchNotifier::parameters(
+    std::optional<std::string> cursor) const {
   ApiClient::ConversationSearch search;
   if (!state().fullTextQuery.empty()) search.query = state().fullTextQuery;
   for (const ConversationFilterCondition& condition : state().filters) {

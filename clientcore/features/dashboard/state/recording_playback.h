@@ -23,19 +23,13 @@
 #include <string_view>
 
 #include "clientcore/core/api/api_client.h"
+#include "clientcore/features/dashboard/records/recording_address.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/subscription.h"
 #include "engine/async/task.h"
 #include "engine/platform/audio_player.h"
 
 namespace velmora::conversations {
-
-// The path of `url` under `baseUrl` ("/me/conversations/c1/recording"), when the rule above lets it be
-// fetched; nothing otherwise.
-std::optional<std::string> recordingPathFor(std::string_view url, std::string_view baseUrl);
-
-// The index in the record's "Transcript" of the last turn whose "Offset" is not later than `position`.
-std::optional<std::size_t> currentTurnFor(const nlohmann::json& record, std::chrono::milliseconds position);
 
 class RecordingRefused : public std::runtime_error {
  public:
@@ -52,8 +46,9 @@ struct PlaybackSnapshot {
 
 class RecordingPlayback {
  public:
-  RecordingPlayback(std::shared_ptr<ApiClient> api, std::shared_ptr<engine::platform::AudioPlayerFactory> audio,
-                    std::string url, std::string cacheFolder);
+  RecordingPlayback(std::shared_ptr<ApiClient> api,
+                    std::shared_ptr<engine::platform::AudioPlayerFactory> audio, std::string url,
+                    std::string cacheFolder);
   ~RecordingPlayback();
   RecordingPlayback(const RecordingPlayback&) = delete;
   RecordingPlayback& operator=(const RecordingPlayback&) = delete;

@@ -22,9 +22,9 @@ namespace {
 using nlohmann::json;
 using theme::TextRole;
 
-constexpr std::array<std::string_view, 10> kOrder = {"caller_name", "callback_phone", "callback_number",
-                                                     "service_name", "service", "appointment_time",
-                                                     "start_iso", "reason", "message", "urgency"};
+constexpr std::array<std::string_view, 10> kOrder = {
+    "caller_name",      "callback_phone", "callback_number", "service_name", "service",
+    "appointment_time", "start_iso",      "reason",          "message",      "urgency"};
 
 std::string trimmed(const std::string& text) {
   const auto first = text.find_first_not_of(" \t\r\n");
@@ -55,11 +55,12 @@ std::string labelOf(const AppLocalizations& t, const std::string& key) {
 std::string valueOf(const std::string& key, const std::string& value) {
   if (key == "appointment_time" || key == "start_iso") {
     if (const auto at = utils::parseDateTime(value))
-      return i18n::formatShortDateTimeWithWeekday(std::chrono::time_point_cast<std::chrono::system_clock::duration>(*at),
-                                                  false);
+      return i18n::formatShortDateTimeWithWeekday(
+          std::chrono::time_point_cast<std::chrono::system_clock::duration>(*at), false);
     return value;
   }
-  if (key == "callback_phone" || key == "callback_number") return PhoneNumberService::formatForDisplayLtr(value);
+  if (key == "callback_phone" || key == "callback_number")
+    return PhoneNumberService::formatForDisplayLtr(value);
   return value;
 }
 
@@ -73,16 +74,21 @@ OutcomeStyle styleOf(const AppLocalizations& t, const std::string& outcome) {
   using widgets::Glyph;
   using widgets::ThemeColor;
   if (outcome == "appointment_booked")
-    return {t.inboundOutcomeAppointmentBooked(), ThemeColor::role(&theme::AppColors::success), Glyph::calendarCheck};
-  if (outcome == "appointment_rescheduled") return {t.inboundOutcomeAppointmentRescheduled(), std::nullopt, Glyph::calendarBlank};
+    return {t.inboundOutcomeAppointmentBooked(), ThemeColor::role(&theme::AppColors::success),
+            Glyph::calendarCheck};
+  if (outcome == "appointment_rescheduled")
+    return {t.inboundOutcomeAppointmentRescheduled(), std::nullopt, Glyph::calendarBlank};
   if (outcome == "appointment_cancelled")
-    return {t.inboundOutcomeAppointmentCancelled(), ThemeColor::role(&theme::AppColors::warning), Glyph::calendarX};
+    return {t.inboundOutcomeAppointmentCancelled(), ThemeColor::role(&theme::AppColors::warning),
+            Glyph::calendarX};
   if (outcome == "ai_system_error")
-    return {t.inboundOutcomeAISystemError(), ThemeColor::role(&theme::AppColors::danger), Glyph::warningCircle};
+    return {t.inboundOutcomeAISystemError(), ThemeColor::role(&theme::AppColors::danger),
+            Glyph::warningCircle};
   if (outcome == "message_taken") return {t.inboundOutcomeMessageTaken(), std::nullopt, Glyph::note};
   if (outcome == "escalated")
     return {t.inboundOutcomeEscalated(), ThemeColor::role(&theme::AppColors::warning), Glyph::phoneOutgoing};
-  if (outcome == "caller_hung_up") return {t.inboundOutcomeCallerHungUp(), std::nullopt, Glyph::phoneDisconnect};
+  if (outcome == "caller_hung_up")
+    return {t.inboundOutcomeCallerHungUp(), std::nullopt, Glyph::phoneDisconnect};
   if (outcome == "spam_dropped") return {t.inboundOutcomeSpamDropped(), std::nullopt, Glyph::shieldCheck};
   return {t.inboundOutcomeOther(), std::nullopt, Glyph::question};
 }
@@ -99,11 +105,13 @@ CollectedData parseCollectedData(const json& value) {
   return data;
 }
 
-std::vector<std::pair<std::string, std::string>> capturedFields(const AppLocalizations& t, const CollectedData& data) {
+std::vector<std::pair<std::string, std::string>> capturedFields(const AppLocalizations& t,
+                                                                const CollectedData& data) {
   CollectedData kept;
   for (const auto& entry : data)
     if (!trimmed(entry.second).empty()) kept.push_back(entry);
-  std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return rank(a.first) < rank(b.first); });
+  std::stable_sort(kept.begin(), kept.end(),
+                   [](const auto& a, const auto& b) { return rank(a.first) < rank(b.first); });
   std::vector<std::pair<std::string, std::string>> fields;
   for (const auto& [key, value] : kept) fields.emplace_back(labelOf(t, key), valueOf(key, value));
   return fields;
@@ -131,7 +139,8 @@ InboundCollectedDataPanel::InboundCollectedDataPanel(const AppLocalizations& t, 
   theme::applyTextRole(*title, TextRole::titleSmall);
   widgets::markHeading(*title);
   top->pack_start(*title, Gtk::PACK_SHRINK);
-  if (!outcome.empty()) top->pack_start(*Gtk::make_managed<InboundOutcomeBadge>(t, outcome), Gtk::PACK_SHRINK);
+  if (!outcome.empty())
+    top->pack_start(*Gtk::make_managed<InboundOutcomeBadge>(t, outcome), Gtk::PACK_SHRINK);
   content->pack_start(*top, Gtk::PACK_SHRINK);
   if (!fields.empty()) {
     auto* grid = Gtk::make_managed<Gtk::Grid>();

@@ -32,7 +32,8 @@ class InboundOutcomeBadge : public Gtk::Box {
 
 class InboundCollectedDataPanel : public Gtk::Box {
  public:
-  InboundCollectedDataPanel(const AppLocalizations& texts, const std::string& outcome, const CollectedData& data);
+  InboundCollectedDataPanel(const AppLocalizations& texts, const std::string& outcome,
+                            const CollectedData& data);
 };
 
 }  // namespace velmora::conversations

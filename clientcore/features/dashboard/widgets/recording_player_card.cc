@@ -86,22 +86,25 @@ void RecordingPlayerCard::update() {
   if (Gtk::Widget* child = play_.get_child()) gtk_widget_destroy(child->gobj());
   play_.add(*widgets::makeGlyph(now.playing ? widgets::Glyph::pause : widgets::Glyph::play, 20));
   play_.show_all();
-  const std::string label = now.playing ? t.conversationDetailPauseRecording() : t.conversationDetailPlayRecording();
+  const std::string label =
+      now.playing ? t.conversationDetailPauseRecording() : t.conversationDetailPlayRecording();
   play_.set_tooltip_text(label);
   widgets::setAccessibleName(play_, label);
   play_.set_sensitive(now.ready && !now.loading);
   updating_ = true;
-  const double length = std::max<double>(1, std::chrono::duration_cast<std::chrono::seconds>(now.length).count());
+  const double length =
+      std::max<double>(1, std::chrono::duration_cast<std::chrono::seconds>(now.length).count());
   slider_.set_range(0, length);
-  slider_.set_value(std::clamp<double>(std::chrono::duration_cast<std::chrono::seconds>(now.position).count(), 0, length));
+  slider_.set_value(
+      std::clamp<double>(std::chrono::duration_cast<std::chrono::seconds>(now.position).count(), 0, length));
   updating_ = false;
   slider_.set_sensitive(now.ready && now.length.count() > 0);
   elapsed_.set_text(timer(now.position));
   total_.set_text(timer(now.length));
-  widgets::setAccessibleDescription(slider_, t.conversationDetailPlaybackPosition(timer(now.position), timer(now.length)));
-  const std::optional<std::size_t> turn = now.playing || now.position.count() > 0
-                                              ? currentTurnFor(record_, now.position)
-                                              : std::nullopt;
+  widgets::setAccessibleDescription(
+      slider_, t.conversationDetailPlaybackPosition(timer(now.position), timer(now.length)));
+  const std::optional<std::size_t> turn =
+      now.playing || now.position.count() > 0 ? currentTurnFor(record_, now.position) : std::nullopt;
   if (turn != currentTurn_) {
     currentTurn_ = turn;
     if (onCurrentTurn) onCurrentTurn(turn);
@@ -114,7 +117,8 @@ void RecordingPlayerCard::togglePlay() {
         engine::Task<void> toggling = self->playback_->togglePlay();
         const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(toggling));
         if (outcome.failed())
-          widgets::AppNotificationOverlay::show(*self, self->texts_->dashboardConversationdetailscreenFailedToPlayAudio(), true);
+          widgets::AppNotificationOverlay::show(
+              *self, self->texts_->dashboardConversationdetailscreenFailedToPlayAudio(), true);
       }(this),
       alive_, "recording play");
 }
@@ -130,7 +134,8 @@ void RecordingPlayerCard::playFrom(std::chrono::milliseconds position) {
         engine::Task<void> starting = self->playback_->playFrom(at);
         const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(starting));
         if (outcome.failed())
-          widgets::AppNotificationOverlay::show(*self, self->texts_->dashboardConversationdetailscreenFailedToPlayAudio(), true);
+          widgets::AppNotificationOverlay::show(
+              *self, self->texts_->dashboardConversationdetailscreenFailedToPlayAudio(), true);
       }(this, position),
       alive_, "recording play from");
 }

@@ -10,8 +10,8 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/accessibility.h"
-#include "clientcore/core/widgets/skeletons/skeleton_shapes.h"
 #include "clientcore/core/widgets/app_card.h"
+#include "clientcore/core/widgets/skeletons/skeleton_shapes.h"
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/features/dashboard/records/conversation_record.h"
 
@@ -51,7 +51,10 @@ std::string isolatedIfNumber(const std::string& text) {
 bool looksLikeNumber(const std::string& role) {
   const std::string digits = digitsOf(role);
   if (digits.size() >= 7 && digits.size() <= 15 && digits[0] != '0' &&
-      std::all_of(role.begin(), role.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == ' ' || c == '-' || c == '(' || c == ')'; }))
+      std::all_of(role.begin(), role.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == ' ' || c == '-' || c == '(' ||
+               c == ')';
+      }))
     return true;
   return !digits.empty() && role.size() > 7 && digits.size() * 2 >= role.size();
 }
@@ -131,7 +134,8 @@ void TranscriptView::show(const json& record, const ConversationDetailState& sta
   };
   if (hasFinalTranscript(record)) {
     const json& turns = record["Transcript"];
-    const std::vector<TranscriptToolActivity> activities = TranscriptToolActivity::listFromConversation(record);
+    const std::vector<TranscriptToolActivity> activities =
+        TranscriptToolActivity::listFromConversation(record);
     for (const TranscriptEntry& entry : buildTranscriptTimeline(turns, activities)) {
       if (entry.isTurn()) {
         Gtk::Widget* row = bubble(*entry.turn(), entry.turnIndex(), false);
@@ -142,10 +146,10 @@ void TranscriptView::show(const json& record, const ConversationDetailState& sta
       }
     }
   } else if (state.hasLiveContent() || !state.liveActivities->empty()) {
-    std::vector<TranscriptToolActivity> activities(state.liveActivities->begin(), state.liveActivities->end());
-    std::stable_sort(activities.begin(), activities.end(), [](const auto& a, const auto& b) {
-      return a.afterTurnOrder() < b.afterTurnOrder();
-    });
+    std::vector<TranscriptToolActivity> activities(state.liveActivities->begin(),
+                                                   state.liveActivities->end());
+    std::stable_sort(activities.begin(), activities.end(),
+                     [](const auto& a, const auto& b) { return a.afterTurnOrder() < b.afterTurnOrder(); });
     std::size_t next = 0;
     const auto activitiesBefore = [&](std::optional<std::int64_t> order) {
       while (next < activities.size() && (!order || activities[next].afterTurnOrder() < *order)) {
@@ -179,7 +183,8 @@ void TranscriptView::show(const json& record, const ConversationDetailState& sta
     }
     pack_start(*skeleton, Gtk::PACK_SHRINK);
   } else {
-    auto* none = Gtk::make_managed<Gtk::Label>(texts_.dashboardConversationdetailscreenNoTranscriptAvailable());
+    auto* none =
+        Gtk::make_managed<Gtk::Label>(texts_.dashboardConversationdetailscreenNoTranscriptAvailable());
     none->set_xalign(0);
     none->set_line_wrap(true);
     theme::setCssClass(*none, theme::css::kTextSecondary);
@@ -233,9 +238,10 @@ Gtk::Widget* TranscriptView::bubble(const json& turn, std::optional<std::size_t>
   widgets::AppCardOptions look{
       .padding = widgets::Insets::symmetric(14, 10),
       .color = widgets::ThemeColor::role(user ? &theme::AppColors::tintWash : &theme::AppColors::surface),
-      .border = current ? std::optional(widgets::CardBorder{widgets::ThemeColor::role(&theme::AppColors::tint), 2})
-                : user  ? std::optional(widgets::CardBorder{.width = 0})
-                        : std::nullopt,
+      .border =
+          current ? std::optional(widgets::CardBorder{widgets::ThemeColor::role(&theme::AppColors::tint), 2})
+          : user  ? std::optional(widgets::CardBorder{.width = 0})
+                  : std::nullopt,
       .accessibleName = label + ": " + text};
   if (index && offsetMs && options_.onTurnActivated) {
     const std::size_t at = *index;

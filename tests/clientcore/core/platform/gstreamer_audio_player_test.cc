@@ -6,8 +6,8 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -85,7 +85,8 @@ TEST_F(GstAudioPlayerTest, aRecordingPausesSeeksAndTellsItsPositionAndLength) {
   std::chrono::milliseconds heard{0};
   engine::Subscription length =
       player.lengthChanges().listen([&](std::chrono::milliseconds l) { lengths.push_back(l); });
-  engine::Subscription position = player.positionChanges().listen([&](std::chrono::milliseconds p) { heard = p; });
+  engine::Subscription position =
+      player.positionChanges().listen([&](std::chrono::milliseconds p) { heard = p; });
   runUntilDone(player.play(recording));
   ASSERT_TRUE(testing::runMainLoopUntil([&] { return player.length().has_value(); }));
   EXPECT_NEAR(static_cast<double>(player.length()->count()), 2000.0, 50.0);

@@ -63,7 +63,8 @@ TEST(CallShareFormatter, FormatsPlainTextAndEscapedHtml) {
   const ShareDocument bare = formatCallShare({}, json::object(), "Conversation summary", *texts);
   EXPECT_EQ(bare.subject, "Conversation summary");
   EXPECT_FALSE(has(bare.plainText, "Summary\n"));
-  EXPECT_TRUE(has(bare.plainText, "\u2500\n\n\u2500")) << "no sections between the separators: " << bare.plainText;
+  EXPECT_TRUE(has(bare.plainText, "\u2500\n\n\u2500"))
+      << "no sections between the separators: " << bare.plainText;
   EXPECT_THROW(formatCallShare({}, {{"Transcript", "text"}}, "x", *texts), std::exception);
   EXPECT_THROW(formatCallShare({}, {{"DurationSeconds", 1.5}}, "x", *texts), std::exception);
 }

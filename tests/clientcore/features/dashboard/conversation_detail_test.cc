@@ -34,7 +34,8 @@ class ConversationDetail : public ::testing::Test {
                                                       ApiClientSettings{service.baseUrl() + "/api/v1"}))}) {
     runUntilDone(wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
     service.onGet("/api/v1/me/conversations", [](const RecordedRequest&, FakeReply& reply) {
-      reply.json({{"items", json::array({{{"ConversationId", "c1"}, {"Title", "Lunch"}}})}, {"nextCursor", nullptr}});
+      reply.json({{"items", json::array({{{"ConversationId", "c1"}, {"Title", "Lunch"}}})},
+                  {"nextCursor", nullptr}});
     });
   }
   conversations::ConversationDetailNotifier& detail(const std::string& id = "c1") {
@@ -56,8 +57,8 @@ class ConversationDetail : public ::testing::Test {
     return found;
   }
   static json chunk(std::int64_t seq, std::int64_t order, std::string text, bool final = true) {
-    return {{"conversation_id", "c1"}, {"seq", seq}, {"turn_order", order}, {"text", std::move(text)},
-            {"is_final", final}, {"speaker", "1"}};
+    return {{"conversation_id", "c1"}, {"seq", seq},        {"turn_order", order},
+            {"text", std::move(text)}, {"is_final", final}, {"speaker", "1"}};
   }
 
   FakeService service;
@@ -65,15 +66,17 @@ class ConversationDetail : public ::testing::Test {
 };
 
 TEST_F(ConversationDetail, ChunksRepeatsAndGapsThatFetchTheLiveTranscript) {
-  service.onGet("/api/v1/me/conversations/c1/live-transcript", [this](const RecordedRequest&, FakeReply& reply) {
-    // Turn 9 arrives live while the fetch is on its way, and stays.
-    detail().applyTranscriptChunk(chunk(0, 9, "late"));
-    reply.json({{"active", true},
-                {"chunks", {{{"seq", 8}, {"turn_order", 2}, {"text", "fetched"}, {"is_final", true}},
-                            {{"seq", 6}, {"text", "no order"}, {"is_final", true}},
-                            {{"seq", 99}, {"turn_order", 7}, {"text", "partial"}, {"is_final", false}}}},
-                {"latest_seq", 8}});
-  });
+  service.onGet("/api/v1/me/conversations/c1/live-transcript",
+                [this](const RecordedRequest&, FakeReply& reply) {
+                  // Turn 9 arrives live while the fetch is on its way, and stays.
+                  detail().applyTranscriptChunk(chunk(0, 9, "late"));
+                  reply.json({{"active", true},
+                              {"chunks",
+                               {{{"seq", 8}, {"turn_order", 2}, {"text", "fetched"}, {"is_final", true}},
+                                {{"seq", 6}, {"text", "no order"}, {"is_final", true}},
+                                {{"seq", 99}, {"turn_order", 7}, {"text", "partial"}, {"is_final", false}}}},
+                              {"latest_seq", 8}});
+                });
   detail().applyTranscriptChunk(chunk(40, 0, "first"));
   EXPECT_EQ(state().latestSeq, 40) << "the first chunk never counts as a gap";
   EXPECT_TRUE(hydrations().empty());
@@ -101,16 +104,19 @@ TEST_F(ConversationDetail, ChunksRepeatsAndGapsThatFetchTheLiveTranscript) {
 TEST_F(ConversationDetail, UpdatesKeepAHeldTranscriptAndToolActivityAnchorsAfterTheLatestTurn) {
   runUntilDone(detail().fetchIfNeeded({{"ConversationId", "c1"}, {"Title", "Lunch"}}));
   EXPECT_FALSE(state().loading);
-  detail().applyToolActivity({{"conversation_id", "c1"}, {"id", "t1"}, {"kind", "web_search"}, {"phase", "started"}});
+  detail().applyToolActivity(
+      {{"conversation_id", "c1"}, {"id", "t1"}, {"kind", "web_search"}, {"phase", "started"}});
   ASSERT_EQ(state().liveActivities->size(), 1u);
   EXPECT_EQ(state().liveActivities->at(0).afterTurnOrder(), -1);
   detail().applyTranscriptChunk(chunk(1, 0, "hello"));
   detail().applyTranscriptChunk(chunk(2, 3, "book it"));
-  detail().applyToolActivity({{"conversation_id", "c1"}, {"id", "t2"}, {"kind", "web_search"}, {"phase", "started"}});
+  detail().applyToolActivity(
+      {{"conversation_id", "c1"}, {"id", "t2"}, {"kind", "web_search"}, {"phase", "started"}});
   ASSERT_EQ(state().liveActivities->size(), 2u);
   EXPECT_EQ(state().liveActivities->at(1).afterTurnOrder(), 3);
 
-  detail().applyConversationUpdated({{"ConversationId", "c1"}, {"Transcript", json::array()}, {"Title", "New"}});
+  detail().applyConversationUpdated(
+      {{"ConversationId", "c1"}, {"Transcript", json::array()}, {"Title", "New"}});
   EXPECT_EQ(state().conversation.value("Title", ""), "New");
   EXPECT_TRUE(state().hasLiveContent()) << "an empty transcript keeps the buffer";
   detail().applyConversationUpdated({{"Transcript", {{{"Role", "user"}, {"Text", "hello"}}}}});
@@ -126,7 +132,8 @@ TEST_F(ConversationDetail, LiveEventsReachTheFeedAndTheDetailAndUnknownOrMalform
   std::vector<std::pair<std::string, std::string>> bound;
   std::vector<engine::Subscription> subscriptions = conversations::followConversationEvents(
       wired.container, [&](const std::string& call, const std::string& id) { bound.emplace_back(call, id); });
-  ASSERT_TRUE(runMainLoopUntil([&] { return !wired.container.read(conversations::conversationsProvider).isLoading(); }));
+  ASSERT_TRUE(runMainLoopUntil(
+      [&] { return !wired.container.read(conversations::conversationsProvider).isLoading(); }));
   service.onGet("/api/v1/me/conversations/vm1", [](const RecordedRequest&, FakeReply& reply) {
     reply.json({{"ConversationId", "vm1"}, {"conversation_type", "voice_mail"}});
   });
@@ -139,7 +146,8 @@ TEST_F(ConversationDetail, LiveEventsReachTheFeedAndTheDetailAndUnknownOrMalform
 
   live::conversationEvents.publish(wired.container,
                                    live::ConversationCreated{{{"ConversationId", "c2"}, {"CallSid", "CA1"}}});
-  live::conversationEvents.publish(wired.container, live::ConversationCreated{{{"ConversationId", "bad id"}}});
+  live::conversationEvents.publish(wired.container,
+                                   live::ConversationCreated{{{"ConversationId", "bad id"}}});
   live::conversationEvents.publish(wired.container, live::VoicemailReceived{"vm1", "", "", json::object()});
   ASSERT_TRUE(runMainLoopUntil([&] { return feedIds() == "vm1,c2,c1"; })) << feedIds();
   EXPECT_EQ(bound, (std::vector<std::pair<std::string, std::string>>{{"CA1", "c2"}}));
@@ -154,8 +162,8 @@ TEST_F(ConversationDetail, LiveEventsReachTheFeedAndTheDetailAndUnknownOrMalform
   EXPECT_EQ(turns(), "0:hi") << "a malformed chunk is dropped";
   EXPECT_TRUE(state("nobody").liveChunks.empty()) << "no state for a conversation the app does not show";
 
-  live::conversationEvents.publish(wired.container,
-                                   live::ConversationUpdated{{{"ConversationId", "c1"}, {"Title", "Dinner"}}});
+  live::conversationEvents.publish(
+      wired.container, live::ConversationUpdated{{{"ConversationId", "c1"}, {"Title", "Dinner"}}});
   EXPECT_EQ(state().conversation.value("Title", ""), "Dinner");
   live::conversationEvents.publish(wired.container, live::ConversationDeleted{"c2"});
   EXPECT_EQ(feedIds(), "vm1,c1");

@@ -22,8 +22,9 @@ using conversations::conversationsSearchProvider;
 using nlohmann::json;
 
 json hit(const std::string& id) {
-  return {{"conversation_id", id}, {"title", "About " + id}, {"summary", nullptr}, {"created_at", "2026-12-20T10:00:00Z"},
-          {"topics", {"food"}}, {"score", 1.5}};
+  return {{"conversation_id", id}, {"title", "About " + id},
+          {"summary", nullptr},    {"created_at", "2026-12-20T10:00:00Z"},
+          {"topics", {"food"}},    {"score", 1.5}};
 }
 
 class ConversationsSearch : public ::testing::Test {
@@ -33,36 +34,41 @@ class ConversationsSearch : public ::testing::Test {
                                                   std::make_shared<const ApiClientSettings>(
                                                       ApiClientSettings{service.baseUrl() + "/api/v1"}))}) {
     runUntilDone(wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
-    service.onGet("/api/v1/me/conversations/search", [this](const RecordedRequest& request, FakeReply& reply) {
-      std::string q;
-      std::string cursor;
-      for (const auto& [name, value] : request.query) {
-        if (name == "q") q = value;
-        if (name == "cursor") cursor = value;
-      }
-      queries.push_back(q + (cursor.empty() ? "" : "@" + cursor));
-      if (onRequest) std::exchange(onRequest, nullptr)();
-      if (q == "broken") {
-        reply.json({{"items", {{{"title", "no id"}}}}});
-        return;
-      }
-      if (cursor.empty()) {
-        reply.json({{"items", {hit(q + "1"), hit(q + "2")}}, {"next_cursor", "p2"}, {"total_hits", 3}});
-        return;
-      }
-      reply.json({{"items", {hit(q + "3")}}});
-    });
+    service.onGet(
+        "/api/v1/me/conversations/search", [this](const RecordedRequest& request, FakeReply& reply) {
+          std::string q;
+          std::string cursor;
+          for (const auto& [name, value] : request.query) {
+            if (name == "q") q = value;
+            if (name == "cursor") cursor = value;
+          }
+          queries.push_back(q + (cursor.empty() ? "" : "@" + cursor));
+          if (onRequest) std::exchange(onRequest, nullptr)();
+          if (q == "broken") {
+            reply.json({{"items", {{{"title", "no id"}}}}});
+            return;
+          }
+          if (cursor.empty()) {
+            reply.json({{"items", {hit(q + "1"), hit(q + "2")}}, {"next_cursor", "p2"}, {"total_hits", 3}});
+            return;
+          }
+          reply.json({{"items", {hit(q + "3")}}});
+        });
   }
   conversations::ConversationsSearchNotifier& search() {
     return wired.container.read(conversationsSearchProvider.notifier());
   }
-  conversations::ConversationsSearchState state() { return wired.container.read(conversationsSearchProvider); }
+  conversations::ConversationsSearchState state() {
+    return wired.container.read(conversationsSearchProvider);
+  }
   std::string hits() {
     std::string text;
     for (const auto& result : state().results) text += (text.empty() ? "" : ",") + result.conversationId;
     return text;
   }
-  void waitIdle() { ASSERT_TRUE(runMainLoopUntil([&] { return !state().isLoading; })); }
+  void waitIdle() {
+    ASSERT_TRUE(runMainLoopUntil([&] { return !state().isLoading; }));
+  }
 
   engine::FakeClock clock;
   engine::ScopedClockOverride useClock{clock};

@@ -27,7 +27,8 @@ json row(int n) {
   // Newest first: row 1 is the latest.
   char at[32];
   std::snprintf(at, sizeof at, "2026-12-%02dT%02d:00:00Z", 27 - n / 24, 23 - n % 24);
-  return {{"ConversationId", "c" + std::to_string(n)}, {"Title", "Call " + std::to_string(n)}, {"CreatedAt", at}};
+  return {
+      {"ConversationId", "c" + std::to_string(n)}, {"Title", "Call " + std::to_string(n)}, {"CreatedAt", at}};
 }
 
 json rows(int from, int to) {
@@ -221,7 +222,8 @@ TEST(ConversationRecord, IdsSummariesAndKinds) {
     json record;
     ConversationSummaryState state;
   } summaries[] = {
-      {{{"TranscriptSummary", "   "}, {"processing_status", "processing"}}, ConversationSummaryState::pending},
+      {{{"TranscriptSummary", "   "}, {"processing_status", "processing"}},
+       ConversationSummaryState::pending},
       {{{"processing_status", "incomplete"}, {"processing_stop_reason", "live_billing_pending"}},
        ConversationSummaryState::pending},
       {{{"processing_status", "incomplete"}, {"processing_stop_reason", "other"}},
@@ -230,7 +232,8 @@ TEST(ConversationRecord, IdsSummariesAndKinds) {
       {json::object(), ConversationSummaryState::none},
       {{{"TranscriptSummary", "Booked a table"}}, ConversationSummaryState::ready},
   };
-  for (const auto& c : summaries) EXPECT_EQ(conversations::conversationSummaryState(c.record), c.state) << c.record;
+  for (const auto& c : summaries)
+    EXPECT_EQ(conversations::conversationSummaryState(c.record), c.state) << c.record;
 
   const struct {
     json record;

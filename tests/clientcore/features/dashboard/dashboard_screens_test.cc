@@ -1,7 +1,10 @@
 // The conversations feed and one conversation in a real window on the app's route table, against the fake
 // service: rows of every kind, the detail pane beside the feed on wide windows and a page of its own on
 // compact ones, the transcript, a delete by keyboard alone, the first-result banner of the hand-off, and
-// pictures light and dark, compact and wide, right to left and in Japanese (build/screenshots/conversations/).
+// pictures light and dark, compact and wide, right to left and in Japanese
+// (build/screenshots/conversations/).
+
+#include "clientcore/features/dashboard/dashboard_screens.h"
 
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
@@ -21,7 +24,6 @@
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/features/dashboard/conversation_detail_screen.h"
 #include "clientcore/features/dashboard/dashboard_screen.h"
-#include "clientcore/features/dashboard/dashboard_screens.h"
 #include "clientcore/features/dashboard/state/conversations_notifier.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/gtk_input.h"
@@ -124,7 +126,8 @@ class ConversationsScreens : public ::testing::Test {
       for (const theme::ThemeMode mode : {theme::ThemeMode::light, theme::ThemeMode::dark}) {
         frame_.setPalette(mode);
         settle();
-        screenshot(name + (compact ? "-compact" : "-wide") + (mode == theme::ThemeMode::light ? "-light" : "-dark"));
+        screenshot(name + (compact ? "-compact" : "-wide") +
+                   (mode == theme::ThemeMode::light ? "-light" : "-dark"));
       }
     }
     frame_.setPalette(theme::ThemeMode::light);

@@ -43,13 +43,17 @@ TEST(RecordingAddress, OnlyTheServicesOwnHostIsFetched) {
       {"/api/v1/rec.mp3", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(recordingPathFor(c.url, base), c.path) << c.url;
-  EXPECT_EQ(recordingPathFor("http://127.0.0.1:4010/api/v1/rec.wav", "http://127.0.0.1:4010/api/v1"), "/rec.wav")
+  EXPECT_EQ(recordingPathFor("http://127.0.0.1:4010/api/v1/rec.wav", "http://127.0.0.1:4010/api/v1"),
+            "/rec.wav")
       << "a service on loopback keeps its own scheme";
 }
 
 TEST(RecordingTurns, TheTurnHeardIsTheLastOneStarted) {
   const json record = {{"Transcript",
-                        {{{"Offset", "0:05"}}, {{"Text", "no offset"}}, {{"Offset", "0:12"}}, {{"Offset", "0:30"}},
+                        {{{"Offset", "0:05"}},
+                         {{"Text", "no offset"}},
+                         {{"Offset", "0:12"}},
+                         {{"Offset", "0:30"}},
                          {{"Offset", "1:02:03"}}}}};
   EXPECT_EQ(conversations::currentTurnFor(record, 15s), 2u);
   EXPECT_EQ(conversations::currentTurnFor(record, 2s), std::nullopt);
@@ -69,8 +73,8 @@ class RecordingPlaybackTest : public ::testing::Test {
     });
   }
   std::unique_ptr<conversations::RecordingPlayback> playback(const std::string& url) {
-    return std::make_unique<conversations::RecordingPlayback>(wired.container.read(apiClientProvider), audio, url,
-                                                              folder);
+    return std::make_unique<conversations::RecordingPlayback>(wired.container.read(apiClientProvider), audio,
+                                                              url, folder);
   }
 
   FakeService service;
@@ -85,7 +89,8 @@ TEST_F(RecordingPlaybackTest, AServedRecordingPlaysPausesSeeksAndEnds) {
   ASSERT_EQ(audio->players().size(), 1u);
   FakeAudioPlayer& fake = *audio->players()[0];
   gchar* contents = nullptr;
-  ASSERT_TRUE(g_file_get_contents(fake.source().c_str(), &contents, nullptr, nullptr)) << "played from the file";
+  ASSERT_TRUE(g_file_get_contents(fake.source().c_str(), &contents, nullptr, nullptr))
+      << "played from the file";
   EXPECT_STREQ(contents, "RIFF-demo-recording");
   g_free(contents);
   const RecordedRequest& fetched = service.requests().back();
