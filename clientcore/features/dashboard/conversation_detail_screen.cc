@@ -96,7 +96,8 @@ ConversationDetailScreen::ConversationDetailScreen(std::shared_ptr<const AppLoca
   column_.set_margin_start(16);
   column_.set_margin_end(16);
   column_.set_margin_top(8);
-  column_.set_margin_bottom(48);
+  // Room at the end for the quick-actions button above the last turn.
+  column_.set_margin_bottom(160);
   column_.set_spacing(24);
   column_.set_halign(Gtk::ALIGN_FILL);
   scroller_.add(column_);
