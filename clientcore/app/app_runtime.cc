@@ -68,6 +68,7 @@
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/features/billing/overlapping_plans_notice.h"
 #include "clientcore/features/billing/store_adapters.h"
+#include "clientcore/features/dashboard/state/dashboard_resets.h"
 #include "clientcore/features/inbound_agents/state/inbound_agent_providers.h"
 #include "clientcore/features/integrations/state/developer_access_providers.h"
 #include "clientcore/features/jobs/state/jobs_list_notifier.h"
@@ -282,6 +283,9 @@ void startApplication(engine::ClientContext& context) {
                                 std::make_shared<const oauth::OAuthDependencies>(
                                     oauth::OAuthDependencies{.urlLauncher = services.get<UrlLauncher>()})),
       engine::overrideWithValue(securityClipboardProvider, services.get<Clipboard>()),
+      engine::overrideWithValue(clipboardProvider, services.get<Clipboard>()),
+      engine::overrideWithValue(audioPlayerFactoryProvider,
+                                services.get<engine::platform::AudioPlayerFactory>()),
       // The first-run notifications step asks the desktop's notification server.
       engine::overrideWithValue(notificationPermissionProvider,
                                 std::make_shared<NotificationPermissionService>(
@@ -334,6 +338,7 @@ void startApplication(engine::ClientContext& context) {
   registerIntegrationResets(rt.resets);
   registerLiveCallResets(rt.resets);
   registerJobsResets(rt.resets);
+  conversations::registerConversationResets(rt.resets);
   rt.signedIn = std::make_unique<SignedInServices>(container, *rt.notifications, *rt.liveEvents);
   // The theme follows the desktop until the user picks a mode, and then the stored choice.
   rt.themeMode = container.listen(

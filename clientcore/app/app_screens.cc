@@ -1,9 +1,11 @@
 #include "clientcore/app/app_screens.h"
 
+#include "clientcore/features/activity/activity_header.h"
 #include "clientcore/features/activity/activity_screens.h"
 #include "clientcore/features/auth/auth_screens.h"
 #include "clientcore/features/billing/billing_screens.h"
 #include "clientcore/features/billing/plan_tab_screens.h"
+#include "clientcore/features/dashboard/dashboard_screens.h"
 #include "clientcore/features/devices/devices_screens.h"
 #include "clientcore/features/inbound_agents/inbound_agents_screens.h"
 #include "clientcore/features/integrations/integrations_screens.h"
@@ -17,6 +19,28 @@
 
 namespace velmora {
 
+conversations::ConversationsHeaderFactory conversationsActivityHeader() {
+  return
+      [](const AppLocalizations& texts, conversations::ConversationsHeaderOptions options) -> Gtk::Widget* {
+        std::vector<activity::ActivityMenuItem> menu;
+        for (auto& [id, label] : options.menuItems) menu.push_back({id, label});
+        return Gtk::make_managed<activity::ActivityHeader>(
+            texts, activity::ActivityHeaderOptions{.view = 0,
+                                                   .onSearch = std::move(options.onSearch),
+                                                   .onShortcut = std::move(options.onShortcut),
+                                                   .shortcutIcon = options.shortcutIcon,
+                                                   .shortcutLabel = std::move(options.shortcutLabel),
+                                                   .shortcutHint = std::move(options.shortcutHint),
+                                                   .shortcutActive = options.shortcutActive,
+                                                   .onFilter = std::move(options.onFilter),
+                                                   .menuItems = std::move(menu),
+                                                   .onMenuSelected = std::move(options.onMenuSelected),
+                                                   .filterCount = options.filterCount,
+                                                   .searchActive = options.searchActive,
+                                                   .searchField = options.searchField});
+      };
+}
+
 void registerFeatureScreens(ScreenRegistry& registry) {
   registerSplashScreens(registry);
   registerAuthScreens(registry);
@@ -29,6 +53,7 @@ void registerFeatureScreens(ScreenRegistry& registry) {
   registerNumberOrderScreens(registry);
   registerOnboardingScreens(registry);
   activity::registerActivityScreens(registry);
+  conversations::registerDashboardScreens(registry, conversationsActivityHeader());
   registerNumbersSectionsScreens(registry);
   registerPlanTabScreens(registry);
   registerSettingsScreens(registry);

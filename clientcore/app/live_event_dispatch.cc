@@ -23,6 +23,7 @@
 #include "clientcore/features/phone/state/in_velmora_notifier.h"
 #include "clientcore/features/phone/state/live_transcript_notifier.h"
 #include "clientcore/features/jobs/state/jobs_list_notifier.h"
+#include "clientcore/features/dashboard/state/conversation_live_events.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -65,6 +66,13 @@ void LiveEventDispatch::setupCallbacks() {
   for (engine::Subscription& transcript : routeLiveTranscriptEvents(container_))
     subscriptions_.push_back(std::move(transcript));
   for (engine::Subscription& ai : routeInVelmoraEvents(container_)) subscriptions_.push_back(std::move(ai));
+  // A created conversation of the call on the softphone binds that call to it.
+  for (engine::Subscription& conversation : conversations::followConversationEvents(
+           container_, [this](const std::string&callSid, const std::string&conversationId) {
+             const std::shared_ptr<VoIPService> voip = softphoneOf(container_);
+             if (voip && voip->currentCallId() == callSid) voip->setActiveConversationId(conversationId);
+           }))
+    subscriptions_.push_back(std::move(conversation));
   for (engine::Subscription& call : routeCallEventsToSoftphone(container_, alive_))
     subscriptions_.push_back(std::move(call));
   if (notifications_) {

@@ -9,7 +9,7 @@ namespace velmora {
 namespace {
 
 // Each screen with the catalog text its page is titled with, as the screen itself will title it.
-constexpr std::array<UnbuiltScreen, 24> kUnbuilt = {{
+constexpr std::array<UnbuiltScreen, 22> kUnbuilt = {{
     {screens::actions, &AppLocalizations::activityViewOutcomes, true},
     {screens::addContact, &AppLocalizations::contactNewTitle},
     {screens::aiChat, &AppLocalizations::profileBundleAiChatIncluded},
@@ -18,9 +18,7 @@ constexpr std::array<UnbuiltScreen, 24> kUnbuilt = {{
     {screens::build, &AppLocalizations::navigationBuild, true},
     {screens::calendar, &AppLocalizations::glassNavigationRailCalendar, true},
     {screens::calendarSelection, &AppLocalizations::settingsCalendarselectionscreenSelectCalendars},
-    {screens::conversationDetail, &AppLocalizations::conversationDetailTitleFallback},
     {screens::createJob, &AppLocalizations::actionsFabNewCampaign},
-    {screens::dashboard, &AppLocalizations::dashboardScreenConversationsTitle, true},
     {screens::editCategories, &AppLocalizations::dashboardEditcategoriesscreenEditCategories},
     {screens::editJobTemplate, &AppLocalizations::jobsEditTemplate},
     {screens::firstRunStart, &AppLocalizations::firstRunPrimaryHeading},

@@ -38,6 +38,11 @@
 //    for this list (a service that repeats a cursor would otherwise be asked for the same pages for ever);
 //    the repetition is logged.
 //
+// A list whose items also change by other means (live events, optimistic edits) changes them with edit(),
+// which tells the listener like a landed page, and may join landed pages to what it holds with setMerge():
+// a first page can keep rows that it does not cover, a later page can leave out rows already held. Both
+// see the items as they are when the page lands, edits made meanwhile included.
+//
 // The loader is called with no cursor for the first page and with the previous page's next cursor after
 // that; its failures (exceptions) become the page errors. `changed` is called with the new state after every
 // change, last thing, so it may call the list's operations again. Cursor is compared with == and ordered with
@@ -51,6 +56,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/async/alive_token.h"
 #include "engine/async/latest_wins.h"
@@ -71,6 +77,15 @@ class PagedList {
  public:
   using Loader = std::function<Task<Page<Item, Cursor>>(std::optional<Cursor> cursor)>;
   using Listener = std::function<void(const PagedListState<Item>& state)>;
+  // How a landed page joins the items held. `firstPage` is given the items held, the cursor after them
+  // (none at the end) and the fresh first page, and returns the items and next cursor to hold instead;
+  // `nextPage` is given the items held and a later page's items, and returns the items to append.
+  struct Merge {
+    std::function<Page<Item, Cursor>(const std::vector<Item>& held, const std::optional<Cursor>& heldNext,
+                                     Page<Item, Cursor> fresh)>
+        firstPage;
+    std::function<std::vector<Item>(const std::vector<Item>& held, std::vector<Item> page)> nextPage;
+  };
 
   // `name` names the list in log lines and task labels.
   PagedList(std::string name, Loader loader, Listener changed)
@@ -79,6 +94,15 @@ class PagedList {
   PagedList& operator=(const PagedList&) = delete;
 
   const PagedListState<Item>& state() const { return state_; }
+
+  void setMerge(Merge merge) { merge_ = std::move(merge); }
+
+  // Changes the items in place and tells the listener; a load in flight goes on and lands on the result.
+  template <typename Change>
+  void edit(Change&& change) {
+    std::forward<Change>(change)(state_.items);
+    changed_(state_);
+  }
 
   void refresh() {
     ++state_.generation;
@@ -146,11 +170,14 @@ class PagedList {
 
   void landed(bool firstPage, Page<Item, Cursor> page) {
     if (firstPage) {
+      if (merge_.firstPage)
+        page = merge_.firstPage(state_.items, state_.atEnd ? std::nullopt : next_, std::move(page));
       state_.items = std::move(page.items);
       state_.pages = 1;
       state_.loadingFirstPage = false;
       handedOut_.clear();
     } else {
+      if (merge_.nextPage) page.items = merge_.nextPage(state_.items, std::move(page.items));
       state_.items.insert(state_.items.end(), std::make_move_iterator(page.items.begin()),
                           std::make_move_iterator(page.items.end()));
       ++state_.pages;
@@ -179,6 +206,7 @@ class PagedList {
   std::string name_;
   Loader loader_;
   Listener changed_;
+  Merge merge_;
   PagedListState<Item> state_;
   // The cursor of the page after the last one; none at the end.
   std::optional<Cursor> next_;

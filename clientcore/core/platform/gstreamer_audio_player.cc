@@ -66,10 +66,16 @@ struct GstAudioPlayer::Shared {
   std::uint64_t restarts = 0;
   std::shared_ptr<Pending> pending;
   engine::Broadcast<AudioPlayerState> changes;
+  engine::Broadcast<std::chrono::milliseconds> positions;
+  engine::Broadcast<std::chrono::milliseconds> lengths;
+  std::chrono::milliseconds position{0};
+  std::optional<std::chrono::milliseconds> length;
+  guint ticker = 0;
   bool open = true;
   bool watching = false;
 
   ~Shared() {
+    stopTicking();
     if (!playbin) return;
     if (watching) {
       GstBus* bus = gst_element_get_bus(playbin);
@@ -83,8 +89,51 @@ struct GstAudioPlayer::Shared {
   void setState(AudioPlayerState next) {
     if (next == state) return;
     state = next;
+    if (next == AudioPlayerState::playing) {
+      startTicking();
+    } else {
+      stopTicking();
+    }
     if (open) changes.emit(next);
   }
+
+  void startTicking() {
+    if (ticker) return;
+    ticker = g_timeout_add_full(G_PRIORITY_DEFAULT, 250, &Shared::onTick, new std::weak_ptr<Shared>(self),
+                                [](gpointer data) { delete static_cast<std::weak_ptr<Shared>*>(data); });
+  }
+  void stopTicking() {
+    if (ticker) g_source_remove(ticker);
+    ticker = 0;
+  }
+  static gboolean onTick(gpointer data) {
+    std::shared_ptr<Shared> shared = static_cast<std::weak_ptr<Shared>*>(data)->lock();
+    if (!shared) return G_SOURCE_REMOVE;
+    shared->readPosition();
+    return G_SOURCE_CONTINUE;
+  }
+  void readPosition() {
+    gint64 at = 0;
+    if (!playbin || !gst_element_query_position(playbin, GST_FORMAT_TIME, &at) || at < 0) return;
+    const std::chrono::milliseconds now{at / GST_MSECOND};
+    if (now == position) return;
+    position = now;
+    if (open) positions.emit(now);
+  }
+  void readLength() {
+    gint64 total = 0;
+    if (!playbin || !gst_element_query_duration(playbin, GST_FORMAT_TIME, &total) || total <= 0) return;
+    const std::chrono::milliseconds known{total / GST_MSECOND};
+    if (length == known) return;
+    length = known;
+    if (open) lengths.emit(known);
+  }
+  void setPosition(std::chrono::milliseconds at) {
+    position = at;
+    if (open) positions.emit(at);
+  }
+
+  std::weak_ptr<Shared> self;
 
   // Ends a play() still waiting: with `failure`, or as done when nullopt (it was replaced or stopped).
   void settle(std::optional<std::string> failure) {
@@ -96,7 +145,8 @@ struct GstAudioPlayer::Shared {
 
   void halt() { gst_element_set_state(playbin, GST_STATE_NULL); }
 
-  void build(const std::weak_ptr<Shared>& self) {
+  void build(const std::weak_ptr<Shared>& owner) {
+    self = owner;
     unavailable = gstreamerFailure();
     if (unavailable) return;
     playbin = gst_element_factory_make("playbin", nullptr);
@@ -122,7 +172,7 @@ struct GstAudioPlayer::Shared {
       g_object_set(playbin, "audio-sink", output, nullptr);
     }
     GstBus* bus = gst_element_get_bus(playbin);
-    gst_bus_add_watch_full(bus, G_PRIORITY_DEFAULT, &Shared::onMessage, new std::weak_ptr<Shared>(self),
+    gst_bus_add_watch_full(bus, G_PRIORITY_DEFAULT, &Shared::onMessage, new std::weak_ptr<Shared>(owner),
                            [](gpointer data) { delete static_cast<std::weak_ptr<Shared>*>(data); });
     watching = true;
     gst_object_unref(bus);
@@ -145,8 +195,14 @@ struct GstAudioPlayer::Shared {
           setState(AudioPlayerState::playing);
           settle(std::nullopt);
         }
+        if (now == GST_STATE_PLAYING || now == GST_STATE_PAUSED) readLength();
         break;
       }
+      case GST_MESSAGE_DURATION_CHANGED:
+      case GST_MESSAGE_ASYNC_DONE:
+        readLength();
+        readPosition();
+        break;
       case GST_MESSAGE_ERROR: {
         const std::string failure = describeError(message);
         halt();
@@ -166,6 +222,7 @@ struct GstAudioPlayer::Shared {
             gst_element_set_state(playbin, GST_STATE_PLAYING);
           }
         } else {
+          if (length) setPosition(*length);
           halt();
           setState(AudioPlayerState::completed);
         }
@@ -187,6 +244,8 @@ engine::Task<void> playOn(std::shared_ptr<Shared> shared, std::string source) {
   shared->halt();
   shared->setState(AudioPlayerState::stopped);
   shared->restarts = 0;
+  shared->position = std::chrono::milliseconds(0);
+  shared->length.reset();
   g_object_set(shared->playbin, "uri", uri.c_str(), "volume", shared->volume, nullptr);
   auto pending = std::make_shared<Shared::Pending>();
   shared->pending = pending;
@@ -271,9 +330,41 @@ void GstAudioPlayer::stop() {
   shared_->setState(AudioPlayerState::stopped);
 }
 
+void GstAudioPlayer::pause() {
+  if (!shared_->playbin || shared_->state != AudioPlayerState::playing) return;
+  shared_->readPosition();
+  gst_element_set_state(shared_->playbin, GST_STATE_PAUSED);
+  shared_->setState(AudioPlayerState::paused);
+}
+
+void GstAudioPlayer::resume() {
+  if (!shared_->playbin || shared_->state != AudioPlayerState::paused) return;
+  gst_element_set_state(shared_->playbin, GST_STATE_PLAYING);
+  shared_->setState(AudioPlayerState::playing);
+}
+
+void GstAudioPlayer::seek(std::chrono::milliseconds position) {
+  if (!shared_->playbin) return;
+  if (shared_->state != AudioPlayerState::playing && shared_->state != AudioPlayerState::paused) return;
+  std::chrono::milliseconds to = std::max(position, std::chrono::milliseconds(0));
+  if (shared_->length) to = std::min(to, *shared_->length);
+  if (gst_element_seek_simple(shared_->playbin, GST_FORMAT_TIME,
+                              static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                              static_cast<gint64>(to.count()) * GST_MSECOND))
+    shared_->setPosition(to);
+}
+
+std::chrono::milliseconds GstAudioPlayer::position() const { return shared_->position; }
+
+std::optional<std::chrono::milliseconds> GstAudioPlayer::length() const { return shared_->length; }
+
 AudioPlayerState GstAudioPlayer::state() const { return shared_->state; }
 
 engine::Broadcast<AudioPlayerState>& GstAudioPlayer::stateChanges() { return shared_->changes; }
+
+engine::Broadcast<std::chrono::milliseconds>& GstAudioPlayer::positionChanges() { return shared_->positions; }
+
+engine::Broadcast<std::chrono::milliseconds>& GstAudioPlayer::lengthChanges() { return shared_->lengths; }
 
 std::uint64_t GstAudioPlayer::restarts() const { return shared_->restarts; }
 

@@ -6,7 +6,8 @@
 //
 // GStreamer runs the stream on threads of its own; everything this object does and announces happens on the
 // main loop, through the pipeline's bus. A loop starts the source again from its beginning when it ends.
-// play() waits at most `startLimit` for the sound to start.
+// play() waits at most `startLimit` for the sound to start. While it plays, the position is read from the
+// pipeline four times a second; the length when the pipeline learns it.
 //
 // The output can be chosen as a GStreamer pipeline description (`audioSink`, for instance "fakesink
 // sync=true"); by default it is the environment variable VELMORA_AUDIO_SINK when set, else the desktop's.
@@ -42,8 +43,15 @@ class GstAudioPlayer : public engine::platform::AudioPlayer {
   void setVolume(double volume) override;
   double volume() const override;
   void stop() override;
+  void pause() override;
+  void resume() override;
+  void seek(std::chrono::milliseconds position) override;
+  std::chrono::milliseconds position() const override;
+  std::optional<std::chrono::milliseconds> length() const override;
   engine::platform::AudioPlayerState state() const override;
   engine::Broadcast<engine::platform::AudioPlayerState>& stateChanges() override;
+  engine::Broadcast<std::chrono::milliseconds>& positionChanges() override;
+  engine::Broadcast<std::chrono::milliseconds>& lengthChanges() override;
 
   // How often a looping source has started again since the last play() (for tests and diagnostics).
   std::uint64_t restarts() const;

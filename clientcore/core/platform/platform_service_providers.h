@@ -17,6 +17,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "engine/platform/audio_player.h"
+#include "engine/platform/clipboard.h"
 #include "engine/platform/file_selector.h"
 #include "engine/platform/preferences.h"
 #include "engine/platform/secure_store.h"
@@ -34,6 +36,16 @@ inline const engine::Provider<std::shared_ptr<engine::platform::UrlLauncher>> ur
 // The desktop's file dialogs (the regulatory documents' upload); none in a container without them.
 inline const engine::Provider<std::shared_ptr<engine::platform::FileSelector>> fileSelectorProvider{
     "fileSelectorProvider", [](engine::Ref&) { return std::shared_ptr<engine::platform::FileSelector>(); }};
+
+// The desktop's sound players (a conversation's recording); none in a container without sound.
+inline const engine::Provider<std::shared_ptr<engine::platform::AudioPlayerFactory>>
+    audioPlayerFactoryProvider{"audioPlayerFactoryProvider", [](engine::Ref&) {
+                                 return std::shared_ptr<engine::platform::AudioPlayerFactory>();
+                               }};
+
+// The desktop clipboard (copying a conversation); none in a container without one.
+inline const engine::Provider<std::shared_ptr<engine::platform::Clipboard>> clipboardProvider{
+    "clipboardProvider", [](engine::Ref&) { return std::shared_ptr<engine::platform::Clipboard>(); }};
 
 inline const engine::Provider<std::shared_ptr<engine::platform::Preferences>> preferencesProvider{
     "preferencesProvider", [](engine::Ref&) -> std::shared_ptr<engine::platform::Preferences> {

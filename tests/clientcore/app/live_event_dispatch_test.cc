@@ -366,20 +366,15 @@ TEST_F(LiveEventDispatchTest, theEventsOfFeaturesNotBuiltYetChangeNothing) {
                                           "recording_unavailable",
                                           "budget_warning",
                                           "budget_stopped",
-                                          "transcript_chunk",
-                                          "transcript_tool_started",
-                                          "transcript_tool_activity",
                                           "transcript_web_search",
-                                          "conversation_created",
-                                          "conversation_updated",
                                           "preferred_number_changed",
                                           "sms_sent",
                                           "connected",
                                           "heartbeat"};
   connectAndWait();
   const std::size_t requests = service.requests().size();
+  // The conversation and transcript events reach the conversations feature (its own tests).
   for (const char* event : seams) pushEventAndWait(event, call);
-  pushEventAndWait("conversation_deleted", {{"item_id", "V-1"}});
   testing::drainMainLoop();
   EXPECT_TRUE(signedIn());
   EXPECT_EQ(path(), "/build");

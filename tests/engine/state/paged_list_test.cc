@@ -7,6 +7,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -198,6 +199,54 @@ TEST(PagedList, MovesThroughItsStates) {
     }
     EXPECT_EQ(service.requests, c.requests);
   }
+}
+
+TEST(PagedList, EditsLandBetweenPagesAndMergesSeeThem) {
+  ScriptedService service;
+  TestList list("test list", service.loader(), [](const auto&) {});
+  std::vector<std::string> heldAtMerge;
+  std::optional<std::string> heldNextAtMerge;
+  list.setMerge({.firstPage =
+                     [&](const std::vector<std::string>& held, const std::optional<std::string>& heldNext,
+                         TestPage fresh) {
+                       heldAtMerge = held;
+                       heldNextAtMerge = heldNext;
+                       // Keeps the held rows the fresh page lacks, and the held continuation.
+                       if (held.empty()) return fresh;
+                       for (const std::string& item : held) {
+                         if (std::find(fresh.items.begin(), fresh.items.end(), item) == fresh.items.end())
+                           fresh.items.push_back(item);
+                       }
+                       fresh.next = heldNext;
+                       return fresh;
+                     },
+                 .nextPage =
+                     [](const std::vector<std::string>& held, std::vector<std::string> page) {
+                       std::erase_if(page, [&](const std::string& item) {
+                         return std::find(held.begin(), held.end(), item) != held.end();
+                       });
+                       return page;
+                     }});
+  list.refresh();
+  service.gates.open(0, TestPage{{"a", "b"}, "c1"});
+  drainMainLoop();
+  list.loadMore();
+  // A live row arrives while the next page is on its way; the page repeats it and it is not doubled.
+  list.edit([](std::vector<std::string>& items) { items.insert(items.begin(), "live"); });
+  EXPECT_EQ(describe(list.state()), "live,a,b more");
+  service.gates.open(1, TestPage{{"live", "c"}, "c2"});
+  drainMainLoop();
+  EXPECT_EQ(describe(list.state()), "live,a,b,c");
+
+  list.refresh();
+  service.gates.open(2, TestPage{{"a", "z"}, "c1"});
+  drainMainLoop();
+  EXPECT_EQ(heldAtMerge, (std::vector<std::string>{"live", "a", "b", "c"}));
+  EXPECT_EQ(heldNextAtMerge, "c2");
+  EXPECT_EQ(describe(list.state()), "a,z,live,b,c");
+  list.loadMore();
+  drainMainLoop();
+  EXPECT_EQ(service.requests.back(), "c2") << "the merge's cursor is the one asked for next";
 }
 
 TEST(PagedList, ASupersededLoadIsTornDownAtOnce) {

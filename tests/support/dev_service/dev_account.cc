@@ -20,6 +20,7 @@
 #include "tests/support/dev_service/dev_calls.h"
 #include "tests/support/dev_service/dev_integrations.h"
 #include "tests/support/dev_service/dev_jobs.h"
+#include "tests/support/dev_service/dev_conversations.h"
 #include "tests/support/dev_service/dev_number_orders.h"
 #include "tests/support/dev_service/dev_numbers.h"
 #include "tests/support/dev_service/dev_plan_change.h"
@@ -139,6 +140,7 @@ struct DevAccount::State {
     for (int i = 0; i < 4; ++i) backupCodes.push_back(randomToken(4));
     devices.push_back(Device{randomUuid(), "android", "Pixel 8", true, false, who.createdAt, "en", "en-US"});
     script = dev_seed::liveEvents(who);
+    script.push_back(dev_conversations::voicemailReceived());
     script.push_back(dev_billing::subscriptionUpdated());
     script.push_back(dev_plan_change::doubleBillingWarning());
   }
@@ -758,6 +760,9 @@ DevAccount::DevAccount(FakeService& service, DevAccountSettings settings) {
       {.authorize = [s](R request, FakeReply& reply) { return s->authorize(request, reply) != nullptr; },
        .profile = [s]() -> nlohmann::json& { return s->profile; },
        .announce = [s](const std::string& line) { s->say(line); }});
+  dev_conversations::registerConversationEndpoints(
+      service, api, service.baseUrl() + api,
+      [s](R request, FakeReply& reply) { return s->authorize(request, reply) != nullptr; });
   service.onGet(api + "/me/contacts", [s](R request, FakeReply& reply) { s->listContacts(request, reply); });
   service.onGet(api + "/me/events/stream",
                 [s](R request, FakeReply& reply) { s->openStream(request, reply); });

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@
 #include "engine/async/fake_clock.h"
 #include "engine/json/json_reader.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
+#include "tests/support/dev_service/dev_conversations.h"
 
 namespace velmora {
 namespace {
@@ -511,6 +513,49 @@ TEST_F(DevAccountTest, TheAddressBookReachesTheContactsCacheThroughTheContactSyn
   }
 }
 
+TEST_F(DevAccountTest, TheConversationsPageSearchOpenAnswerAndServeTheirRecording) {
+  DevAccount account(service, settings());
+  runUntilDone(auth()->signIn("demo@velmora.test", kPassword));
+  const nlohmann::json first = runUntilDone(api->getConversations());
+  ASSERT_EQ(first.at("items").size(), 5u);
+  const nlohmann::json rest =
+      runUntilDone(api->getConversations({.cursor = first.at("nextCursor").get<std::string>()}));
+  EXPECT_EQ(rest.at("items").size(), 2u);
+  EXPECT_TRUE(rest.at("nextCursor").is_null());
+  std::set<std::string> kinds;
+  for (const auto* page : {&first, &rest})
+    for (const auto& one : page->at("items")) kinds.insert(one.at("conversation_type").get<std::string>());
+  EXPECT_EQ(kinds.size(), 7u) << "one conversation of every kind";
+  const nlohmann::json voicemails = runUntilDone(api->getConversations({.type = "voice_mail"}));
+  EXPECT_EQ(voicemails.at("items").size(), 1u);
+
+  const nlohmann::json booked = runUntilDone(api->getConversation("cv-demo-receptionist"));
+  EXPECT_EQ(booked.at("outcome"), "appointment_booked");
+  const std::string url = booked.at("RecordingURL");
+  EXPECT_TRUE(url.starts_with(apiUrl(""))) << "the recording is on the service's own address";
+  engine::http::HttpOptions download;
+  download.responseType = engine::http::ResponseType::bytes;
+  const engine::http::HttpResponse wav = runUntilDone(
+      api->httpClient().get("/me/conversations/cv-demo-receptionist/recording", std::move(download)));
+  EXPECT_EQ(wav.statusCode, 200);
+
+  const nlohmann::json hits = runUntilDone(api->searchConversations({.query = "haircut"}));
+  ASSERT_EQ(hits.at("items").size(), 1u);
+  EXPECT_EQ(hits.at("items")[0].at("conversation_id"), "cv-demo-receptionist");
+  const nlohmann::json answer =
+      runUntilDone(api->askConversation("cv-demo-receptionist", "What was booked?", std::nullopt));
+  EXPECT_TRUE(answer.at("answer").get<std::string>().starts_with("**Haircut booked"));
+
+  // The voicemail of the event stream is fetched by id, and listed from then on.
+  const nlohmann::json voicemail = runUntilDone(
+      api->getConversation(testing::dev_conversations::voicemailReceived().data.at("conversation_id")));
+  EXPECT_EQ(voicemail.at("conversation_type"), "voice_mail");
+  EXPECT_EQ(runUntilDone(api->getConversations()).at("items")[0].at("ConversationId"),
+            voicemail.at("ConversationId"));
+  runUntilDone(api->deleteConversation("cv-demo-assistant"));
+  EXPECT_THROW(runUntilDone(api->getConversation("cv-demo-assistant")), HttpError);
+}
+
 TEST_F(DevAccountTest, TheEventStreamCarriesHeartbeatsAndTheAccountsHappeningsThatTheGateAllows) {
   engine::FakeClock clock;
   engine::ScopedClockOverride useClock(clock);
@@ -539,6 +584,7 @@ TEST_F(DevAccountTest, TheEventStreamCarriesHeartbeatsAndTheAccountsHappeningsTh
       }));
   heard.push_back(live::calendarEvents.on<live::CalendarEventCreated>(wired.container, record("event")));
   heard.push_back(live::jobEvents.on<live::JobStatusChanged>(wired.container, record("job")));
+  heard.push_back(live::conversationEvents.on<live::VoicemailReceived>(wired.container, record("voicemail")));
   heard.push_back(live::billingEvents.on<live::SubscriptionUpdated>(
       wired.container, [&received](const live::SubscriptionUpdated& event) {
         received.push_back("subscription " + event.body.dump());
@@ -593,20 +639,22 @@ TEST_F(DevAccountTest, TheEventStreamCarriesHeartbeatsAndTheAccountsHappeningsTh
   EXPECT_EQ(contacts.at("version"), 7);
   EXPECT_EQ(contacts.at("contacts").size(), 7u);
 
-  // The rest of the script (the plan renewal and the double-billing warning last), then only heartbeats.
-  for (std::size_t count = 4; count <= 7; ++count) {
+  // The rest of the script (a voicemail, then the plan renewal and the double-billing warning last), then
+  // only heartbeats.
+  for (std::size_t count = 4; count <= 8; ++count) {
     clock.advance(DevAccount::kLiveEventInterval);
     ASSERT_TRUE(testing::runMainLoopUntil([&] { return received.size() == count; }));
   }
   EXPECT_TRUE(received[3].starts_with("event ")) << received[3];
   EXPECT_TRUE(received[4].starts_with("job ")) << received[4];
-  EXPECT_TRUE(received[5].starts_with("subscription ")) << received[5];
+  EXPECT_TRUE(received[5].starts_with("voicemail ")) << received[5];
   EXPECT_TRUE(received[6].starts_with("subscription ")) << received[6];
+  EXPECT_TRUE(received[7].starts_with("subscription ")) << received[7];
   clock.advance(DevAccount::kHeartbeatInterval * 2);
   const auto beatsBefore = heartbeats();
   clock.advance(DevAccount::kHeartbeatInterval);
   ASSERT_TRUE(testing::runMainLoopUntil([&] { return heartbeats() > beatsBefore; }));
-  EXPECT_EQ(received.size(), 7u);
+  EXPECT_EQ(received.size(), 8u);
   sse.disconnect();
 }
 

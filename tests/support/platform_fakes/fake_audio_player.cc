@@ -13,6 +13,7 @@ engine::Task<void> FakeAudioPlayer::play(std::string source) {
     throw engine::platform::AudioPlayerError(*log_->playFailure);
   }
   source_ = std::move(source);
+  position_ = std::chrono::milliseconds(0);
   setState(AudioPlayerState::playing);
   co_return;
 }
@@ -36,6 +37,34 @@ void FakeAudioPlayer::finish() {
   if (state_ == AudioPlayerState::playing && !looping_) setState(AudioPlayerState::completed);
 }
 
+void FakeAudioPlayer::pause() {
+  record("pause");
+  if (state_ == AudioPlayerState::playing) setState(AudioPlayerState::paused);
+}
+
+void FakeAudioPlayer::resume() {
+  record("resume");
+  if (state_ == AudioPlayerState::paused) setState(AudioPlayerState::playing);
+}
+
+void FakeAudioPlayer::seek(std::chrono::milliseconds position) {
+  record("seek " + std::to_string(position.count()));
+  if (state_ != AudioPlayerState::playing && state_ != AudioPlayerState::paused) return;
+  position_ = length_ ? std::clamp(position, std::chrono::milliseconds(0), *length_)
+                      : std::max(position, std::chrono::milliseconds(0));
+  positions_.emit(position_);
+}
+
+void FakeAudioPlayer::advanceTo(std::chrono::milliseconds position) {
+  position_ = position;
+  positions_.emit(position_);
+}
+
+void FakeAudioPlayer::setLength(std::chrono::milliseconds length) {
+  length_ = length;
+  lengths_.emit(length);
+}
+
 void FakeAudioPlayer::setState(AudioPlayerState state) {
   if (state == state_) return;
   state_ = state;
@@ -44,7 +73,7 @@ void FakeAudioPlayer::setState(AudioPlayerState state) {
 
 std::unique_ptr<engine::platform::AudioPlayer> FakeAudioPlayerFactory::createPlayer() {
   log_->players.emplace_back();
-  return std::make_unique<FakeAudioPlayer>(log_, log_->players.size() - 1);
+  return std::make_unique<FakeAudioPlayer>(log_, log_->players.size() - 1, players_);
 }
 
 }  // namespace velmora::testing

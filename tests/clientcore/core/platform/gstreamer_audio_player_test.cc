@@ -6,6 +6,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -74,6 +75,34 @@ TEST_F(GstAudioPlayerTest, aSoundPlaysToItsEnd) {
   // A completed player plays again, from a file URI this time.
   runUntilDone(player.play("file://" + tone));
   EXPECT_EQ(player.state(), AudioPlayerState::playing);
+}
+
+TEST_F(GstAudioPlayerTest, aRecordingPausesSeeksAndTellsItsPositionAndLength) {
+  const std::string recording = writeTone(folder, "recording.wav", 2.0);
+  GstAudioPlayer player(toNowhere);
+  ASSERT_NE(player.pipeline(), nullptr) << "GStreamer's playbin is missing";
+  std::vector<std::chrono::milliseconds> lengths;
+  std::chrono::milliseconds heard{0};
+  engine::Subscription length =
+      player.lengthChanges().listen([&](std::chrono::milliseconds l) { lengths.push_back(l); });
+  engine::Subscription position =
+      player.positionChanges().listen([&](std::chrono::milliseconds p) { heard = p; });
+  runUntilDone(player.play(recording));
+  ASSERT_TRUE(testing::runMainLoopUntil([&] { return player.length().has_value(); }));
+  EXPECT_NEAR(static_cast<double>(player.length()->count()), 2000.0, 50.0);
+  EXPECT_FALSE(lengths.empty());
+
+  player.pause();
+  EXPECT_EQ(player.state(), AudioPlayerState::paused);
+  player.seek(std::chrono::milliseconds(1500));
+  EXPECT_EQ(heard, std::chrono::milliseconds(1500)) << "a seek tells its position at once";
+  player.seek(std::chrono::seconds(60));
+  EXPECT_EQ(player.position(), *player.length()) << "clamped to the length";
+  player.seek(std::chrono::milliseconds(1500));
+  player.resume();
+  EXPECT_EQ(player.state(), AudioPlayerState::playing);
+  ASSERT_TRUE(testing::runMainLoopUntil([&] { return player.state() == AudioPlayerState::completed; }));
+  EXPECT_GE(heard.count(), 1500) << "it went on from where it was sought to";
 }
 
 TEST_F(GstAudioPlayerTest, aLoopStartsAgainUntilItIsStopped) {

@@ -1,0 +1,449 @@
+#include "clientcore/features/dashboard/conversation_detail_screen.h"
+
+#include <gdk/gdkkeysyms.h>
+#include <glibmm/main.h>
+#include <gtkmm/button.h>
+
+#include <utility>
+
+#include "clientcore/core/adaptive/window_size_class.h"
+#include "clientcore/core/api/error_utils.h"
+#include "clientcore/core/auth/api_client_provider.h"
+#include "clientcore/core/contacts/contacts_cache_service.h"
+#include "clientcore/core/i18n/date_format_helpers.h"
+#include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/navigation/back_navigation.h"
+#include "clientcore/core/navigation/routes.h"
+#include "clientcore/core/platform/platform_service_providers.h"
+#include "clientcore/core/providers/change_marker_providers.h"
+#include "clientcore/core/providers/numbers_providers.h"
+#include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/views/api_error_notifications.h"
+#include "clientcore/core/views/recovery_error_view.h"
+#include "clientcore/core/views/transcript_tool_activity_row.h"
+#include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/app_card.h"
+#include "clientcore/core/widgets/app_dialogs.h"
+#include "clientcore/core/widgets/app_page_header.h"
+#include "clientcore/core/widgets/app_section_header.h"
+#include "clientcore/core/widgets/glyph.h"
+#include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/core/widgets/skeletons/skeleton_shapes.h"
+#include "clientcore/features/dashboard/records/conversation_record.h"
+#include "clientcore/features/dashboard/state/call_share_formatter.h"
+#include "clientcore/features/dashboard/state/conversation_live_events.h"
+#include "clientcore/features/dashboard/state/conversations_notifier.h"
+#include "clientcore/features/dashboard/widgets/collected_data_panel.h"
+#include "clientcore/features/dashboard/widgets/recording_player_card.h"
+#include "engine/async/errors.h"
+#include "engine/async/settle.h"
+#include "engine/async/spawn.h"
+#include "engine/state/view/watch_widget.h"
+
+namespace velmora::conversations {
+namespace {
+
+using nlohmann::json;
+using theme::TextRole;
+
+constexpr std::string_view kLogger = "ConversationDetail";
+
+Gtk::Button* iconButton(widgets::Glyph glyph, const std::string& tooltip, const std::string& id) {
+  auto* button = Gtk::make_managed<Gtk::Button>();
+  button->add(*widgets::makeGlyph(glyph, 20));
+  theme::setCssClass(*button, theme::css::kIconButton);
+  button->set_tooltip_text(tooltip);
+  widgets::setAccessibleName(*button, tooltip);
+  widgets::setAutomationId(*button, id);
+  button->set_valign(Gtk::ALIGN_CENTER);
+  return button;
+}
+
+Gtk::Label* textLabel(const std::string& text, TextRole role, std::string_view colour) {
+  auto* label = Gtk::make_managed<Gtk::Label>(text);
+  label->set_xalign(0);
+  label->set_line_wrap(true);
+  label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+  theme::applyTextRole(*label, role);
+  theme::setCssClass(*label, colour);
+  return label;
+}
+
+}  // namespace
+
+ConversationDetailHooks& conversationDetailHooks() {
+  static ConversationDetailHooks hooks;
+  return hooks;
+}
+
+ConversationDetailScreen::ConversationDetailScreen(std::shared_ptr<const AppLocalizations> texts,
+                                                   RouteContext context, engine::ProviderContainer& container,
+                                                   json conversation, ConversationDetailOptions options)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+      texts_(std::move(texts)),
+      context_(std::move(context)),
+      container_(container),
+      ref_(container),
+      options_(std::move(options)),
+      record_(std::move(conversation)) {
+  id_ = conversationIdOf(record_).value_or("");
+  callId_ = textAt(record_, "CallSid").value_or(id_);
+  widgets::setAutomationId(*this, "conversation.detail");
+  set_can_focus(true);
+  pack_start(headerSlot_, Gtk::PACK_SHRINK);
+  scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  column_.set_margin_start(16);
+  column_.set_margin_end(16);
+  column_.set_margin_top(8);
+  // Room at the end for the quick-actions button above the last turn.
+  column_.set_margin_bottom(160);
+  column_.set_spacing(24);
+  column_.set_halign(Gtk::ALIGN_FILL);
+  scroller_.add(column_);
+  pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);
+
+  if (!id_.empty()) {
+    container_.read(openedConversationsProvider)->insert(id_);
+    engine::watchWidget(ref_, conversationDetailProvider(id_), GTK_WIDGET(gobj()),
+                        [this](const ConversationDetailState& state) {
+                          if (state.conversation.is_object() && state.conversation != record_) {
+                            record_ = state.conversation;
+                            renderedKey_.clear();
+                          }
+                          render();
+                        });
+    engine::watchWidget(ref_, conversationActionsChangedProvider, GTK_WIDGET(gobj()),
+                        [this](const std::optional<std::string>& changed) {
+                          const std::optional<std::string> callSid = textAt(record_, "CallSid");
+                          if (!changed || !callSid || *changed != *callSid) return;
+                          Glib::signal_idle().connect_once([this] {
+                            container_.read(conversationActionsChangedProvider.notifier()).set(std::nullopt);
+                            renderedKey_.clear();
+                            render();
+                          });
+                        });
+    auto& detail = container_.read(conversationDetailProvider(id_).notifier());
+    engine::spawn(detail.fetchIfNeeded(record_), alive_, "conversation seed");
+  }
+  engine::spawn(fetchDetails(), alive_, "conversation details");
+  render();
+  show_all();
+}
+
+ConversationDetailScreen::~ConversationDetailScreen() = default;
+
+const json& ConversationDetailScreen::shownRecord() const { return record_; }
+
+engine::Task<void> ConversationDetailScreen::fetchDetails() {
+  devLog("Fetching details", kLogger, {.payload = LogPayload{{"id", id_}}});
+  if (id_.empty()) {
+    devLog("No conversation ID found", kLogger, {.level = LogLevel::error});
+    co_return;
+  }
+  std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
+  engine::Task<json> fetch = api->getConversation(id_);
+  const engine::JobOutcome<json> outcome = co_await engine::settle(std::move(fetch));
+  if (outcome.failed()) {
+    devLog("Failed to fetch details", kLogger,
+           {.level = LogLevel::error, .error = engine::describeException(outcome.error())});
+    loading_ = false;
+    error_ = outcome.error();
+    renderedKey_.clear();
+    render();
+    co_return;
+  }
+  const json& reply = outcome.value();
+  devLog("Fetch details success", kLogger,
+         {.payload = LogPayload{{"id", id_},
+                                {"hasSummary", reply.contains("TranscriptSummary")},
+                                {"summaryLength", textAt(reply, "TranscriptSummary").value_or("").size()}}});
+  container_.read(conversationDetailProvider(id_).notifier()).applyFetchedConversation(reply);
+  loading_ = false;
+  error_ = nullptr;
+  renderedKey_.clear();
+  render();
+}
+
+void ConversationDetailScreen::renderHeader() {
+  const AppLocalizations& t = *texts_;
+  for (Gtk::Widget* child : headerSlot_.get_children()) gtk_widget_destroy(child->gobj());
+  const std::string title =
+      conversationTitle(record_).empty() ? t.conversationDetailTitleFallback() : conversationTitle(record_);
+  auto* titles = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
+  auto* heading = textLabel(title, TextRole::titleLarge, theme::css::kTextPrimary);
+  heading->set_line_wrap(false);
+  heading->set_ellipsize(Pango::ELLIPSIZE_END);
+  widgets::markHeading(*heading);
+  widgets::setAutomationId(*heading, "conversation.detail.title");
+  titles->pack_start(*heading, Gtk::PACK_SHRINK);
+  if (const auto at = conversationCreatedAt(record_)) {
+    const i18n::FormatScope scope{.catalog = &t};
+    titles->pack_start(
+        *textLabel(i18n::formatDateTime(
+                       scope, std::chrono::time_point_cast<std::chrono::system_clock::duration>(*at), true),
+                   TextRole::bodySmall, theme::css::kTextSecondary),
+        Gtk::PACK_SHRINK);
+  } else if (loading_) {
+    titles->pack_start(*Gtk::make_managed<widgets::SkeletonLine>(120.0, 12), Gtk::PACK_SHRINK);
+  }
+  std::vector<widgets::AppHeaderAction> overflow;
+  const bool wide = adaptive::isExpandedOrLarger(*this);
+  if (wide && textAt(record_, "conversation_type") != "ai_talk") {
+    // The ask-AI mode joins here with the ask-AI panel.
+  }
+  if (wide && conversationDetailHooks().newActionItem) {
+    const std::string actor = textAt(record_, "Actor").value_or("");
+    overflow.push_back({t.actionItemNewAction(), widgets::Glyph::checkSquare,
+                        [this, actor] { conversationDetailHooks().newActionItem(callId_, actor); }});
+  }
+  if (wide && conversationDetailHooks().newEvent) {
+    const std::string actor = textAt(record_, "Actor").value_or("");
+    overflow.push_back({t.dashboardCalendarEventDetailSheetNewEvent(), widgets::Glyph::calendarPlus,
+                        [this, actor] { conversationDetailHooks().newEvent(callId_, actor); }});
+  }
+  overflow.push_back({t.dashboardScreenDeleteConversationConfirm(), widgets::Glyph::trash,
+                      [this] { confirmDelete(); }, true});
+  const bool showBack = !(options_.embedded && !options_.onBack);
+  auto* header = Gtk::make_managed<widgets::AppPageHeader>(
+      t, widgets::AppPageHeaderOptions{.title = titles,
+                                       .showBack = showBack,
+                                       .localBack = options_.embedded,
+                                       .overflowActions = std::move(overflow),
+                                       .router = &context_.router()});
+  if (Gtk::Widget* leading = header->leadingView()) {
+    if (auto* back = dynamic_cast<Gtk::Button*>(leading)) {
+      back->signal_clicked().connect([this] { goBack(); });
+    }
+  }
+  headerSlot_.pack_start(*header, Gtk::PACK_SHRINK);
+  headerSlot_.show_all();
+}
+
+void ConversationDetailScreen::render() {
+  const AppLocalizations& t = *texts_;
+  const ConversationDetailState state =
+      id_.empty() ? ConversationDetailState{} : container_.read(conversationDetailProvider(id_));
+  const bool hasTitle = record_.is_object() && record_.contains("Title");
+  const std::string key = record_.dump() + (loading_ ? "L" : "") + (error_ ? "E" : "");
+  if (key == renderedKey_ && transcript_) {
+    // Only the live buffer moved.
+    transcript_->show(record_, state, loading_);
+    return;
+  }
+  renderedKey_ = key;
+  renderHeader();
+  for (Gtk::Widget* child : column_.get_children()) gtk_widget_destroy(child->gobj());
+  transcript_ = nullptr;
+  player_ = nullptr;
+  if (loading_ && !hasTitle) {
+    auto* pending = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+    widgets::setAutomationId(*pending, "conversation.detail.loading");
+    pending->pack_start(
+        *textLabel(t.conversationSummaryInProgress(), TextRole::bodyMedium, theme::css::kTextSecondary),
+        Gtk::PACK_SHRINK);
+    for (double width : {280.0, 280.0, 180.0})
+      pending->pack_start(*Gtk::make_managed<widgets::SkeletonLine>(width, 14), Gtk::PACK_SHRINK);
+    column_.pack_start(*Gtk::make_managed<widgets::AppCard>(*pending), Gtk::PACK_SHRINK);
+    transcript_ = Gtk::make_managed<TranscriptView>(t, TranscriptViewOptions{});
+    transcript_->show(json::object(), ConversationDetailState{}, true);
+    column_.pack_start(*transcript_, Gtk::PACK_SHRINK);
+    column_.show_all();
+    return;
+  }
+  if (error_ && !hasTitle) {
+    auto* error = Gtk::make_managed<widgets::RecoveryErrorView>(
+        error_,
+        [this] {
+          loading_ = true;
+          error_ = nullptr;
+          renderedKey_.clear();
+          render();
+          engine::spawn(fetchDetails(), alive_, "conversation details");
+        },
+        t, widgets::RecoveryErrorOptions{.errorTitle = t.phoneSmsHistoryLoadFailed()});
+    widgets::setAutomationId(*error, "conversation.detail.error");
+    column_.pack_start(*error, Gtk::PACK_SHRINK);
+    column_.show_all();
+    return;
+  }
+
+  const std::string url = textAt(record_, "RecordingURL").value_or("");
+  if (!url.empty()) {
+    player_ = Gtk::make_managed<RecordingPlayerCard>(texts_, container_, url, record_);
+    player_->onCurrentTurn = [this](std::optional<std::size_t> turn) {
+      if (transcript_) transcript_->setHighlightedTurn(turn);
+    };
+    column_.pack_start(*player_, Gtk::PACK_SHRINK);
+  }
+  if (Gtk::Widget* captured = collectedDataSection()) column_.pack_start(*captured, Gtk::PACK_SHRINK);
+  column_.pack_start(*summarySection(), Gtk::PACK_SHRINK);
+  if (conversationDetailHooks().actionsSection) {
+    if (Gtk::Widget* actions = conversationDetailHooks().actionsSection(id_, callId_))
+      column_.pack_start(*actions, Gtk::PACK_SHRINK);
+  }
+
+  auto* section = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+  auto* heading = Gtk::make_managed<widgets::AppSectionHeader>(
+      t.dashboardConversationdetailscreenTranscript(), nullptr, widgets::Insets{0, 0, 0, 4});
+  widgets::markHeading(heading->titleView());
+  section->pack_start(*heading, Gtk::PACK_SHRINK);
+  std::string aiDigits;
+  if (const AINumbersData* numbers = ref_.read(aiNumbersProvider).valueOrNull()) {
+    if (const auto number = numbers->defaultNumber())
+      for (char c : number->number)
+        if (c >= '0' && c <= '9') aiDigits += c;
+  }
+  transcript_ = Gtk::make_managed<TranscriptView>(
+      t, TranscriptViewOptions{
+             .resolver = contactsCacheNameResolver(container_),
+             .aiNumberDigits = aiDigits,
+             .onTurnActivated = url.empty() ? std::function<void(std::size_t, std::int64_t)>()
+                                            : [this](std::size_t, std::int64_t offsetMs) {
+                                                if (player_) player_->playFrom(std::chrono::milliseconds(offsetMs));
+                                              },
+             .activityRow = [this](const TranscriptToolActivity& activity) -> Gtk::Widget* {
+               engine::Router* router = &context_.router();
+               return Gtk::make_managed<widgets::TranscriptToolActivityRow>(
+                   ref_, texts_,
+                   widgets::ToolItemNavigation{&router->rootNavigator(),
+                                               [router](const std::string& to, std::any extra) {
+                                                 router->push(to, std::move(extra));
+                                               }},
+                   activity);
+             }});
+  transcript_->show(record_, state, loading_);
+  section->pack_start(*transcript_, Gtk::PACK_SHRINK);
+  column_.pack_start(*section, Gtk::PACK_SHRINK);
+  column_.show_all();
+}
+
+Gtk::Widget* ConversationDetailScreen::summarySection() {
+  const AppLocalizations& t = *texts_;
+  auto* section = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+  auto* tools = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
+  auto* copy =
+      iconButton(widgets::Glyph::copy, t.conversationDetailCopyConversation(), "conversation.detail.copy");
+  copy->signal_clicked().connect([this] { copyConversation(); });
+  tools->pack_start(*copy, Gtk::PACK_SHRINK);
+  auto* heading = Gtk::make_managed<widgets::AppSectionHeader>(t.callShareSectionSummary(), tools,
+                                                               widgets::Insets{0, 0, 0, 4});
+  widgets::markHeading(heading->titleView());
+  section->pack_start(*heading, Gtk::PACK_SHRINK);
+
+  const ConversationSummaryState state = conversationSummaryState(record_);
+  std::string text;
+  switch (state) {
+    case ConversationSummaryState::ready:
+      text = textAt(record_, "TranscriptSummary").value_or("");
+      break;
+    case ConversationSummaryState::pending:
+      text = t.conversationSummaryInProgress();
+      break;
+    case ConversationSummaryState::unavailable:
+      text = t.conversationSummaryUnavailable();
+      break;
+    case ConversationSummaryState::none:
+      text = t.dashboardScreenNoSummaryAvailable();
+      break;
+  }
+  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  if (state == ConversationSummaryState::pending || state == ConversationSummaryState::unavailable) {
+    Gtk::Image* mark = widgets::makeGlyph(
+        state == ConversationSummaryState::pending ? widgets::Glyph::clock : widgets::Glyph::warningCircle,
+        16);
+    theme::setCssClass(*mark, theme::css::kTextSecondary);
+    mark->set_valign(Gtk::ALIGN_START);
+    row->pack_start(*mark, Gtk::PACK_SHRINK);
+  }
+  auto* summary = textLabel(
+      text, TextRole::bodyMedium,
+      state == ConversationSummaryState::ready ? theme::css::kTextPrimary : theme::css::kTextSecondary);
+  summary->set_selectable(true);
+  widgets::setAutomationId(*summary, "conversation.detail.summary");
+  row->pack_start(*summary, Gtk::PACK_EXPAND_WIDGET);
+  section->pack_start(*Gtk::make_managed<widgets::AppCard>(*row), Gtk::PACK_SHRINK);
+  return section;
+}
+
+Gtk::Widget* ConversationDetailScreen::collectedDataSection() {
+  std::string type = textAt(record_, "conversation_type").value_or("");
+  std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (type != "inbound_ai_answered") return nullptr;
+  const std::string outcome = textAt(record_, "outcome").value_or("");
+  const auto data =
+      parseCollectedData(record_.contains("collected_data") ? record_["collected_data"] : json());
+  if (outcome.empty() && data.empty()) return nullptr;
+  return Gtk::make_managed<InboundCollectedDataPanel>(*texts_, outcome, data);
+}
+
+void ConversationDetailScreen::copyConversation() {
+  const AppLocalizations& t = *texts_;
+  try {
+    const std::shared_ptr<engine::platform::Clipboard> clipboard = container_.read(clipboardProvider);
+    if (!clipboard) throw std::runtime_error("no clipboard on this desktop");
+    const ShareDocument doc =
+        formatCallShare({}, record_, t.dashboardConversationDetailCallSummaryFallback(), t);
+    clipboard->setHtml(doc.html, doc.plainText);
+    widgets::AppNotificationOverlay::show(*this, t.dashboardConversationDetailScreenCopiedPaste(), false,
+                                          true);
+  } catch (...) {
+    widgets::showApiErrorNotification(*this, t, std::current_exception(),
+                                      {.prefix = t.dashboardConversationdetailscreenFailedToCopy()});
+  }
+}
+
+void ConversationDetailScreen::confirmDelete() {
+  if (id_.empty()) return;
+  engine::spawn(deleteConversation(), alive_, "delete conversation");
+}
+
+engine::Task<void> ConversationDetailScreen::deleteConversation() {
+  const AppLocalizations& t = *texts_;
+  const widgets::ModalContext modal{context_.router().rootNavigator(), texts_, *this};
+  engine::Task<bool> asking = widgets::showAppConfirmDialog(
+      modal, widgets::ConfirmDialog{.title = t.dashboardScreenDeleteConversationTitle(),
+                                    .message = t.dashboardScreenDeleteConversationMessage(),
+                                    .confirmLabel = t.dashboardScreenDeleteConversationConfirm(),
+                                    .destructive = true});
+  if (!co_await std::move(asking)) co_return;
+  engine::Task<void> deleting = container_.read(conversationsProvider.notifier()).deleteConversation(id_);
+  const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(deleting));
+  if (outcome.failed()) {
+    widgets::showApiErrorNotification(*this, t, outcome.error(),
+                                      {.prefix = t.dashboardScreenDeleteConversationFailed()});
+    co_return;
+  }
+  if (options_.onDeleted) {
+    options_.onDeleted();
+  } else {
+    BackNavigation::popOrGo(context_, std::string(routes::dashboard.str()));
+  }
+}
+
+void ConversationDetailScreen::goBack() {
+  if (options_.onBack) {
+    options_.onBack();
+    return;
+  }
+  BackNavigation::popOrGo(context_, std::string(routes::dashboard.str()));
+}
+
+bool ConversationDetailScreen::on_key_press_event(GdkEventKey* event) {
+  if (Gtk::Box::on_key_press_event(event)) return true;
+  if (event->keyval == GDK_KEY_Delete && !id_.empty()) {
+    confirmDelete();
+    return true;
+  }
+  if (player_ && event->keyval == GDK_KEY_space) {
+    player_->togglePlay();
+    return true;
+  }
+  if (player_ && (event->keyval == GDK_KEY_Left || event->keyval == GDK_KEY_Right)) {
+    player_->seekBy(std::chrono::seconds(event->keyval == GDK_KEY_Left ? -5 : 5));
+    return true;
+  }
+  return false;
+}
+
+}  // namespace velmora::conversations

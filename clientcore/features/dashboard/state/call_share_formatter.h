@@ -1,0 +1,48 @@
+#pragma once
+
+// CallShareFormatter: one conversation with its action items and events as a document to share: plain text
+// for the desktop's share facility and for the clipboard's plain form, HTML for its rich form. Every text
+// from the record or the items is escaped in the HTML ("&", "<", ">", quotes), so a title or summary from
+// the service is shown as text, never as markup.
+//
+//   ShareDocument doc = formatCallShare(items, record,
+//   texts.dashboardConversationDetailCallSummaryFallback(),
+//                                       texts, now);
+//   clipboard->setHtml(doc.html, doc.plainText);
+//
+// A record value of another type than the document reads (a "CreatedAt" that is no text, a "Transcript"
+// that is no list, a "DurationSeconds" that is no integer, a turn's "Role" or "Text" that is no text, a
+// "Title" or "TranscriptSummary" that is no text) throws JsonTypeError; the caller reports it.
+
+#include <chrono>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "clientcore/l10n/generated/app_localizations.h"
+
+namespace velmora::conversations {
+
+// An action item or event of the call, as the document shows it.
+struct ShareItem {
+  std::string type;  // "action" or "event"; others are left out
+  std::string title;
+  bool done = false;                      // an action item's status is "completed"
+  std::optional<std::int64_t> eventTime;  // Unix seconds
+};
+
+struct ShareDocument {
+  std::string subject;
+  std::string plainText;
+  std::string html;
+};
+
+std::string escapeHtml(const std::string& text);
+
+ShareDocument formatCallShare(const std::vector<ShareItem>& items, const nlohmann::json& record,
+                              const std::string& fallbackTitle, const AppLocalizations& texts,
+                              std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+
+}  // namespace velmora::conversations

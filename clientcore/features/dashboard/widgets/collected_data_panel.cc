@@ -1,0 +1,173 @@
+#include "clientcore/features/dashboard/widgets/collected_data_panel.h"
+
+#include <gtkmm/grid.h>
+#include <gtkmm/label.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "clientcore/core/i18n/date_format_helpers.h"
+#include "clientcore/core/i18n/phone_number_service.h"
+#include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/utils/utc_instant.h"
+#include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/app_card.h"
+#include "clientcore/core/widgets/app_status_badge.h"
+
+namespace velmora::conversations {
+namespace {
+
+using nlohmann::json;
+using theme::TextRole;
+
+constexpr std::array<std::string_view, 10> kOrder = {
+    "caller_name",      "callback_phone", "callback_number", "service_name", "service",
+    "appointment_time", "start_iso",      "reason",          "message",      "urgency"};
+
+std::string trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+std::size_t rank(const std::string& key) {
+  const auto found = std::find(kOrder.begin(), kOrder.end(), key);
+  return static_cast<std::size_t>(found - kOrder.begin());
+}
+
+std::string labelOf(const AppLocalizations& t, const std::string& key) {
+  if (key == "caller_name") return t.inboundCollectedCallerName();
+  if (key == "callback_phone" || key == "callback_number") return t.inboundCollectedCallbackNumber();
+  if (key == "service_name" || key == "service") return t.inboundCollectedService();
+  if (key == "appointment_time" || key == "start_iso") return t.inboundCollectedAppointmentTime();
+  if (key == "reason" || key == "message") return t.inboundCollectedMessage();
+  if (key == "urgency") return t.inboundCollectedUrgency();
+  std::string label = key;
+  std::replace(label.begin(), label.end(), '_', ' ');
+  label = trimmed(label);
+  if (label.empty()) return key;
+  label[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(label[0])));
+  return label;
+}
+
+std::string valueOf(const std::string& key, const std::string& value) {
+  if (key == "appointment_time" || key == "start_iso") {
+    if (const auto at = utils::parseDateTime(value))
+      return i18n::formatShortDateTimeWithWeekday(
+          std::chrono::time_point_cast<std::chrono::system_clock::duration>(*at), false);
+    return value;
+  }
+  if (key == "callback_phone" || key == "callback_number")
+    return PhoneNumberService::formatForDisplayLtr(value);
+  return value;
+}
+
+struct OutcomeStyle {
+  std::string label;
+  std::optional<widgets::ThemeColor> color;
+  widgets::Glyph icon;
+};
+
+OutcomeStyle styleOf(const AppLocalizations& t, const std::string& outcome) {
+  using widgets::Glyph;
+  using widgets::ThemeColor;
+  if (outcome == "appointment_booked")
+    return {t.inboundOutcomeAppointmentBooked(), ThemeColor::role(&theme::AppColors::success),
+            Glyph::calendarCheck};
+  if (outcome == "appointment_rescheduled")
+    return {t.inboundOutcomeAppointmentRescheduled(), std::nullopt, Glyph::calendarBlank};
+  if (outcome == "appointment_cancelled")
+    return {t.inboundOutcomeAppointmentCancelled(), ThemeColor::role(&theme::AppColors::warning),
+            Glyph::calendarX};
+  if (outcome == "ai_system_error")
+    return {t.inboundOutcomeAISystemError(), ThemeColor::role(&theme::AppColors::danger),
+            Glyph::warningCircle};
+  if (outcome == "message_taken") return {t.inboundOutcomeMessageTaken(), std::nullopt, Glyph::note};
+  if (outcome == "escalated")
+    return {t.inboundOutcomeEscalated(), ThemeColor::role(&theme::AppColors::warning), Glyph::phoneOutgoing};
+  if (outcome == "caller_hung_up")
+    return {t.inboundOutcomeCallerHungUp(), std::nullopt, Glyph::phoneDisconnect};
+  if (outcome == "spam_dropped") return {t.inboundOutcomeSpamDropped(), std::nullopt, Glyph::shieldCheck};
+  return {t.inboundOutcomeOther(), std::nullopt, Glyph::question};
+}
+
+}  // namespace
+
+CollectedData parseCollectedData(const json& value) {
+  CollectedData data;
+  if (!value.is_object()) return data;
+  for (const auto& [key, entry] : value.items()) {
+    if (entry.is_null()) continue;
+    data.emplace_back(key, entry.is_string() ? entry.get<std::string>() : entry.dump());
+  }
+  return data;
+}
+
+std::vector<std::pair<std::string, std::string>> capturedFields(const AppLocalizations& t,
+                                                                const CollectedData& data) {
+  CollectedData kept;
+  for (const auto& entry : data)
+    if (!trimmed(entry.second).empty()) kept.push_back(entry);
+  std::stable_sort(kept.begin(), kept.end(),
+                   [](const auto& a, const auto& b) { return rank(a.first) < rank(b.first); });
+  std::vector<std::pair<std::string, std::string>> fields;
+  for (const auto& [key, value] : kept) fields.emplace_back(labelOf(t, key), valueOf(key, value));
+  return fields;
+}
+
+InboundOutcomeBadge::InboundOutcomeBadge(const AppLocalizations& t, const std::string& outcome) {
+  const OutcomeStyle style = styleOf(t, outcome);
+  widgets::AppStatusBadgeOptions options{.label = style.label, .icon = style.icon, .neutral = !style.color};
+  if (style.color) options.color = *style.color;
+  auto* badge = Gtk::make_managed<widgets::AppStatusBadge>(std::move(options));
+  badge->set_halign(Gtk::ALIGN_START);
+  pack_start(*badge, Gtk::PACK_SHRINK);
+  widgets::setAutomationId(*this, "conversation.outcome");
+}
+
+InboundCollectedDataPanel::InboundCollectedDataPanel(const AppLocalizations& t, const std::string& outcome,
+                                                     const CollectedData& data)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL) {
+  const auto fields = capturedFields(t, data);
+  if (outcome.empty() && fields.empty()) return;
+  auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+  auto* top = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  auto* title = Gtk::make_managed<Gtk::Label>(t.inboundCollectedDataTitle());
+  title->set_xalign(0);
+  theme::applyTextRole(*title, TextRole::titleSmall);
+  widgets::markHeading(*title);
+  top->pack_start(*title, Gtk::PACK_SHRINK);
+  if (!outcome.empty())
+    top->pack_start(*Gtk::make_managed<InboundOutcomeBadge>(t, outcome), Gtk::PACK_SHRINK);
+  content->pack_start(*top, Gtk::PACK_SHRINK);
+  if (!fields.empty()) {
+    auto* grid = Gtk::make_managed<Gtk::Grid>();
+    grid->set_column_spacing(16);
+    grid->set_row_spacing(8);
+    int row = 0;
+    for (const auto& [label, value] : fields) {
+      auto* name = Gtk::make_managed<Gtk::Label>(label);
+      name->set_xalign(0);
+      name->set_valign(Gtk::ALIGN_START);
+      theme::applyTextRole(*name, TextRole::bodySmall);
+      theme::setCssClass(*name, theme::css::kTextSecondary);
+      auto* shown = Gtk::make_managed<Gtk::Label>(value);
+      shown->set_xalign(0);
+      shown->set_line_wrap(true);
+      shown->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+      shown->set_hexpand(true);
+      shown->set_selectable(true);
+      theme::applyTextRole(*shown, TextRole::bodyMedium);
+      grid->attach(*name, 0, row);
+      grid->attach(*shown, 1, row);
+      ++row;
+    }
+    content->pack_start(*grid, Gtk::PACK_SHRINK);
+  }
+  pack_start(*Gtk::make_managed<widgets::AppCard>(*content), Gtk::PACK_SHRINK);
+  widgets::setAutomationId(*this, "conversation.captured");
+}
+
+}  // namespace velmora::conversations

@@ -1,0 +1,286 @@
+// The conversations feed and one conversation in a real window on the app's route table, against the fake
+// service: rows of every kind, the detail pane beside the feed on wide windows and a page of its own on
+// compact ones, the transcript, a delete by keyboard alone, the first-result banner of the hand-off, and
+// pictures light and dark, compact and wide, right to left and in Japanese
+// (build/screenshots/conversations/).
+
+#include "clientcore/features/dashboard/dashboard_screens.h"
+
+#include <gtest/gtest.h>
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "clientcore/app/app_router.h"
+#include "clientcore/app/app_screens.h"
+#include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/core/widgets/locale_text_direction.h"
+#include "clientcore/core/widgets/tap_target.h"
+#include "clientcore/features/dashboard/conversation_detail_screen.h"
+#include "clientcore/features/dashboard/dashboard_screen.h"
+#include "clientcore/features/dashboard/state/conversations_notifier.h"
+#include "tests/clientcore/core/auth/auth_test_container.h"
+#include "tests/support/gtk_input.h"
+#include "tests/support/run_until_done.h"
+#include "tests/support/themed_window.h"
+
+namespace velmora::testing {
+namespace {
+
+using nlohmann::json;
+
+json feed() {
+  return json::array(
+      {{{"ConversationId", "c1"},
+        {"CallSid", "CA1"},
+        {"Title", "Haircut booked for Friday"},
+        {"conversation_type", "inbound_ai_answered"},
+        {"Actor", "+13125550123"},
+        {"CreatedAt", "2026-12-27T16:05:00Z"},
+        {"TranscriptSummary", "Maya booked a haircut for Friday at 2:30 PM with Jordan."},
+        {"outcome", "appointment_booked"},
+        {"collected_data", {{"caller_name", "Maya Patel"}, {"service_name", "Haircut"}}},
+        {"Transcript",
+         {{{"Role", "assistant"}, {"Text", "Thanks for calling, how can I help?"}, {"Offset", "0:00"}},
+          {{"Role", "+13125550123"}, {"Text", "I'd like a haircut on Friday."}, {"Offset", "0:04"}},
+          {{"Role", "user"}, {"Text", "Friday at 2:30 works."}, {"Offset", "0:10"}}}}},
+       {{"ConversationId", "c2"},
+        {"Title", "Plan for Saturday"},
+        {"conversation_type", "ai_talk"},
+        {"Actor", "personal"},
+        {"CreatedAt", "2026-12-27T09:30:00Z"},
+        {"TranscriptSummary", "Farmers market at 9, then lunch at Lucca."}},
+       {{"ConversationId", "c3"},
+        {"Title", ""},
+        {"conversation_type", "job_calls"},
+        {"CreatedAt", "2026-12-26T12:00:00Z"},
+        {"processing_status", "processing"}},
+       {{"ConversationId", "c4"},
+        {"Title", "Voicemail from the dentist"},
+        {"conversation_type", "voice_mail"},
+        {"Actor", "+13125550147"},
+        {"CreatedAt", "2026-12-23T08:20:00Z"},
+        {"processing_status", "incomplete"}}});
+}
+
+class ConversationsScreens : public ::testing::Test {
+ protected:
+  explicit ConversationsScreens(const std::string& locale = "en")
+      : texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))),
+        wired(service, {engine::overrideWithValue(apiClientSettingsProvider,
+                                                  std::make_shared<const ApiClientSettings>(
+                                                      ApiClientSettings{service.baseUrl() + "/api/v1"})),
+                        engine::overrideWithValue(i18n::screenLocalizationsProvider, texts)}) {
+    widgets::applyTextDirection(i18n::parseLocaleTag(locale));
+    session_.set(true);
+    auto screens = std::make_shared<ScreenRegistry>(wired.container);
+    conversations::registerDashboardScreens(*screens, conversationsActivityHeader());
+    router = std::shared_ptr<engine::Router>(makeAppRouter(
+        AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
+    wired.routeSessionEvents(*router);
+    runUntilDone(wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
+    service.onGet("/api/v1/me/conversations", [this](const RecordedRequest&, FakeReply& reply) {
+      reply.json({{"items", rows}, {"nextCursor", nullptr}});
+    });
+    service.onGet("/api/v1/me/conversations/:id", [this](const RecordedRequest& request, FakeReply& reply) {
+      for (const json& one : rows)
+        if (one.value("ConversationId", "") == request.params.at("id")) return void(reply.json(one));
+      reply.json({{"code", "NOT_FOUND"}}, 404);
+    });
+    frame_.show(*router, 1024, 720, texts);
+    settle();
+  }
+  ~ConversationsScreens() override {
+    frame_.takeDown();
+    wired.routes.reset();
+    router.reset();
+    widgets::applyTextDirection(i18n::parseLocaleTag("en"));
+  }
+
+  void settle() { frame_.settle(); }
+  void waitFor(const std::function<bool()>& ready) {
+    EXPECT_TRUE(runMainLoopUntil([&] {
+      settle();
+      return ready();
+    })) << "timed out waiting";
+  }
+  Gtk::Widget* byName(const std::string& name) { return findByName(frame_.window(), name); }
+  bool showsText(const std::string& text) {
+    Gtk::Widget* found = findByText(frame_.window(), text);
+    return found && reallyVisible(*found);
+  }
+  void key(guint keyval, GdkModifierType modifiers = GdkModifierType(0)) { frame_.key(keyval, modifiers); }
+  void resize(int width, int height) { frame_.resize(width, height); }
+  void screenshot(const std::string& name) { frame_.screenshot("conversations", name); }
+  void pictures(const std::string& name, bool compactToo = true) {
+    for (const bool compact : {false, true}) {
+      if (compact && !compactToo) continue;
+      resize(compact ? 420 : 1024, 720);
+      settle();
+      for (const theme::ThemeMode mode : {theme::ThemeMode::light, theme::ThemeMode::dark}) {
+        frame_.setPalette(mode);
+        settle();
+        screenshot(name + (compact ? "-compact" : "-wide") +
+                   (mode == theme::ThemeMode::light ? "-light" : "-dark"));
+      }
+    }
+    frame_.setPalette(theme::ThemeMode::light);
+    resize(1024, 720);
+    settle();
+  }
+  // The window takes the keyboard focus, as a window the user clicked into.
+  void activate() {
+    GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
+    event->focus_change.window = GDK_WINDOW(g_object_ref(frame_.window().get_window()->gobj()));
+    event->focus_change.send_event = TRUE;
+    event->focus_change.in = TRUE;
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(event->focus_change.window));
+    gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+    settle();
+  }
+  json selected() { return wired.container.read(conversations::selectedConversationProvider); }
+  std::string focusName() {
+    for (Gtk::Widget* at = frame_.window().get_focus(); at; at = at->get_parent()) {
+      const std::string name = at->get_name();
+      if (name.find('.') != std::string::npos) return name;
+    }
+    return {};
+  }
+
+  FakeService service;
+  std::shared_ptr<const AppLocalizations> texts;
+  AuthTestContainer wired;
+  std::shared_ptr<engine::Router> router;
+  json rows = feed();
+
+ protected:
+  ThemedWindow frame_;
+
+ private:
+  SessionPresence session_;
+  PostAuthGate gate_;
+};
+
+TEST_F(ConversationsScreens, TheFeedOpensItsFirstConversationBesideItOnAWideWindow) {
+  router->go("/dashboard");
+  waitFor([&] { return byName("dashboard.row.c1") != nullptr; });
+  EXPECT_TRUE(showsText("Haircut booked for Friday"));
+  EXPECT_TRUE(showsText(texts->conversationDetailTitleFallback())) << "an empty title shows the fallback";
+  EXPECT_TRUE(showsText(texts->inboundOutcomeAppointmentBooked()));
+  EXPECT_TRUE(showsText(texts->conversationSummaryInProgress()));
+  waitFor([&] { return byName("detail-c1") != nullptr; });
+  EXPECT_EQ(selected().value("ConversationId", ""), "c1") << "the first row opens in the pane";
+  waitFor([&] { return showsText("I'd like a haircut on Friday."); });
+  EXPECT_TRUE(showsText(texts->inboundCollectedDataTitle()));
+  EXPECT_TRUE(showsText("Maya Patel"));
+  pictures("feed-and-detail", false);
+
+  // Another row replaces the pane.
+  auto* row = dynamic_cast<widgets::TapTarget*>(byName("dashboard.row.c2"));
+  ASSERT_NE(row, nullptr);
+  row->tap();
+  waitFor([&] { return byName("detail-c2") != nullptr; });
+  EXPECT_EQ(selected().value("ConversationId", ""), "c2");
+}
+
+TEST_F(ConversationsScreens, ACompactWindowOpensAConversationOnItsOwnPage) {
+  resize(420, 720);
+  router->go("/dashboard");
+  waitFor([&] { return byName("dashboard.row.c1") != nullptr; });
+  settle();
+  EXPECT_TRUE(selected().is_null()) << "nothing opens by itself on a compact window";
+  pictures("feed");
+  resize(420, 720);
+  dynamic_cast<widgets::TapTarget*>(byName("dashboard.row.c1"))->tap();
+  settle();
+  EXPECT_EQ(router->location(), "/conversation/c1");
+  waitFor([&] { return showsText("Friday at 2:30 works."); });
+  pictures("detail");
+}
+
+TEST_F(ConversationsScreens, ARowIsDeletedByKeyboardAloneAfterTheConfirmation) {
+  service.onDelete("/api/v1/me/conversations/:id",
+                   [](const RecordedRequest&, FakeReply& reply) { reply.status(204); });
+  resize(420, 720);
+  router->go("/dashboard");
+  waitFor([&] { return byName("dashboard.row.c2") != nullptr; });
+  activate();
+  Gtk::Widget* row = byName("dashboard.row.c2");
+  row->grab_focus();
+  settle();
+  EXPECT_EQ(focusName(), "dashboard.row.c2");
+  key(GDK_KEY_Delete);
+  waitFor([&] { return showsText(texts->dashboardScreenDeleteConversationTitle()); });
+  screenshot("delete-confirm-compact-light");
+  // Tab reaches the destructive button; Enter presses it.
+  const auto onConfirm = [&] {
+    auto* focused = dynamic_cast<Gtk::Button*>(frame_.window().get_focus());
+    return focused && accessibleName(*focused) == texts->dashboardScreenDeleteConversationConfirm();
+  };
+  for (int i = 0; i < 8 && !onConfirm(); ++i) key(GDK_KEY_Tab);
+  ASSERT_TRUE(onConfirm());
+  key(GDK_KEY_Return);
+  waitFor([&] { return !showsText(texts->dashboardScreenDeleteConversationTitle()); });
+  bool deleted = false;
+  waitFor([&] {
+    for (const auto& request : service.requests())
+      if (request.method == "DELETE" && request.path == "/api/v1/me/conversations/c2") deleted = true;
+    return deleted || byName("dashboard.row.c2") == nullptr;
+  });
+  waitFor([&] { return byName("dashboard.row.c2") == nullptr; });
+}
+
+TEST_F(ConversationsScreens, AnEmptyFeedShowsTheChecklistAndTheHandOffShowsTheBanner) {
+  rows = json::array();
+  router->go("/dashboard");
+  waitFor([&] { return byName("dashboard.checklist") != nullptr; });
+  EXPECT_TRUE(showsText(texts->activityEmptyTitle()));
+  EXPECT_TRUE(showsText(texts->dashboardScreenStepRegisterNumberTitle()));
+  EXPECT_EQ(byName("first_result.banner"), nullptr);
+  pictures("checklist");
+
+  router->go(FirstResultHandoff(FirstResultHandoff::aiAssistant).activityRoute());
+  waitFor([&] { return byName("first_result.banner") != nullptr; });
+  EXPECT_TRUE(showsText(texts->firstRunResultReadyTitle()));
+  waitFor([&] { return showsText(texts->dashboardFilteredEmpty()); });
+  EXPECT_NE(service.requests().back().rawQuery.find("type=ai_talk"), std::string::npos)
+      << "the hand-off's source switches the feed to its type";
+  pictures("first-result");
+  dynamic_cast<Gtk::Button*>(byName("first_result.banner.close"))->clicked();
+  waitFor([&] { return router->location() == "/dashboard"; });
+  waitFor([&] { return byName("first_result.banner") == nullptr; });
+}
+
+class ConversationsScreensRtl : public ConversationsScreens {
+ public:
+  ConversationsScreensRtl() : ConversationsScreens("ar") {}
+};
+
+TEST_F(ConversationsScreensRtl, ArabicLaysOutRightToLeft) {
+  router->go("/dashboard");
+  waitFor([&] { return byName("detail-c1") != nullptr; });
+  waitFor([&] { return showsText("I'd like a haircut on Friday."); });
+  screenshot("feed-and-detail-ar");
+}
+
+class ConversationsScreensJa : public ConversationsScreens {
+ public:
+  ConversationsScreensJa() : ConversationsScreens("ja") {}
+};
+
+TEST_F(ConversationsScreensJa, JapaneseFitsTheRows) {
+  router->go("/dashboard");
+  waitFor([&] { return byName("detail-c1") != nullptr; });
+  screenshot("feed-and-detail-ja");
+}
+
+}  // namespace
+}  // namespace velmora::testing
