@@ -49,6 +49,7 @@
 #include "clientcore/core/platform/local_time_zone_provider.h"
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/providers/account_providers.h"
+#include "clientcore/core/providers/actions_providers.h"
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/providers/caller_id_choice.h"
 #include "clientcore/core/providers/numbers_providers.h"
@@ -64,6 +65,7 @@
 #include "clientcore/core/views/window_lifecycle.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/features/actions/state/actions_resets.h"
 #include "clientcore/features/billing/overlapping_plans_notice.h"
 #include "clientcore/features/billing/store_adapters.h"
 #include "clientcore/features/inbound_agents/state/inbound_agent_providers.h"
@@ -327,6 +329,8 @@ void startApplication(engine::ClientContext& context) {
   billing::registerStoreResets(rt.resets);
   registerContactsResets(rt.resets);
   registerInboundAgentResets(rt.resets);
+  registerActionsResets(rt.resets);
+  actions::registerActionsFeatureResets(rt.resets);
   rt.signedIn = std::make_unique<SignedInServices>(container, *rt.notifications, *rt.liveEvents);
   // The theme follows the desktop until the user picks a mode, and then the stored choice.
   rt.themeMode = container.listen(
