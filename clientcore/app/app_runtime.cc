@@ -65,7 +65,7 @@
 #include "clientcore/core/views/window_lifecycle.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
-#include "clientcore/features/actions/state/actions_resets.h"
+#include "clientcore/features/activity/state/actions_resets.h"
 #include "clientcore/features/billing/overlapping_plans_notice.h"
 #include "clientcore/features/billing/store_adapters.h"
 #include "clientcore/features/inbound_agents/state/inbound_agent_providers.h"

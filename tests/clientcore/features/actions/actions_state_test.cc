@@ -10,9 +10,9 @@
 #include "clientcore/core/events/action_events.h"
 #include "clientcore/core/events/job_events.h"
 #include "clientcore/core/providers/actions_providers.h"
-#include "clientcore/features/actions/state/action_item_operations.h"
-#include "clientcore/features/actions/state/actions_live_events.h"
-#include "clientcore/features/actions/state/actions_search_notifier.h"
+#include "clientcore/features/activity/state/action_item_operations.h"
+#include "clientcore/features/activity/state/actions_live_events.h"
+#include "clientcore/features/activity/state/actions_search_notifier.h"
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 

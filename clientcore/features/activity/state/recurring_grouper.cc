@@ -1,4 +1,4 @@
-#include "clientcore/features/actions/state/recurring_grouper.h"
+#include "clientcore/features/activity/state/recurring_grouper.h"
 
 #include <algorithm>
 #include <map>

@@ -1,4 +1,4 @@
-#include "clientcore/features/actions/state/actions_live_events.h"
+#include "clientcore/features/activity/state/actions_live_events.h"
 
 #include <exception>
 #include <string>
@@ -8,7 +8,7 @@
 #include "clientcore/core/events/job_events.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/providers/actions_providers.h"
-#include "clientcore/features/actions/state/actions_search_notifier.h"
+#include "clientcore/features/activity/state/actions_search_notifier.h"
 #include "engine/async/spawn.h"
 
 namespace velmora::actions {

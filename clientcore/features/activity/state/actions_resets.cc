@@ -1,7 +1,7 @@
-#include "clientcore/features/actions/state/actions_resets.h"
+#include "clientcore/features/activity/state/actions_resets.h"
 
-#include "clientcore/features/actions/state/actions_search_notifier.h"
-#include "clientcore/features/actions/state/selected_action.h"
+#include "clientcore/features/activity/state/actions_search_notifier.h"
+#include "clientcore/features/activity/state/selected_action.h"
 
 namespace velmora::actions {
 

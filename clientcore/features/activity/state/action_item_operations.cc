@@ -1,4 +1,4 @@
-#include "clientcore/features/actions/state/action_item_operations.h"
+#include "clientcore/features/activity/state/action_item_operations.h"
 
 #include <algorithm>
 

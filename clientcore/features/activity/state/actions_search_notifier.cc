@@ -1,4 +1,4 @@
-#include "clientcore/features/actions/state/actions_search_notifier.h"
+#include "clientcore/features/activity/state/actions_search_notifier.h"
 
 #include <cstdio>
 #include <utility>
