@@ -9,9 +9,8 @@ namespace velmora {
 namespace {
 
 // Each screen with the catalog text its page is titled with, as the screen itself will title it.
-constexpr std::array<UnbuiltScreen, 39> kUnbuilt = {{
+constexpr std::array<UnbuiltScreen, 37> kUnbuilt = {{
     {screens::about, &AppLocalizations::settingsRowAbout},
-    {screens::actions, &AppLocalizations::activityViewOutcomes, true},
     {screens::addContact, &AppLocalizations::contactNewTitle},
     {screens::aiChat, &AppLocalizations::profileBundleAiChatIncluded},
     {screens::aiVoiceSettings, &AppLocalizations::settingsRowAiVoice},
@@ -27,7 +26,6 @@ constexpr std::array<UnbuiltScreen, 39> kUnbuilt = {{
     {screens::developer, &AppLocalizations::settingsRowDeveloper},
     {screens::deviceNotificationSettings,
      &AppLocalizations::settingsDevicenotificationsettingsscreenDeviceNotifications},
-    {screens::editCategories, &AppLocalizations::dashboardEditcategoriesscreenEditCategories},
     {screens::editJobTemplate, &AppLocalizations::jobsEditTemplate},
     {screens::firstRunStart, &AppLocalizations::firstRunPrimaryHeading},
     {screens::inboundAgentTemplates, &AppLocalizations::inboundAgentTemplatesTitle},
