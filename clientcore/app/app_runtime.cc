@@ -65,6 +65,7 @@
 #include "clientcore/core/views/window_lifecycle.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/features/activity/actions_hooks.h"
 #include "clientcore/features/activity/state/actions_resets.h"
 #include "clientcore/features/billing/overlapping_plans_notice.h"
 #include "clientcore/features/billing/store_adapters.h"
@@ -288,6 +289,11 @@ void startApplication(engine::ClientContext& context) {
       engine::overrideWithValue(deviceIdManagerProvider, deviceIds),
       engine::overrideWithValue(i18n::localeDependenciesProvider, locale),
       engine::overrideWithValue(sessionUserContextsProvider, userContexts),
+      // The action item sheet and row of the actions feature, for the transcripts and the conversations.
+      engine::overrideWithValue(widgets::toolItemSheetsProvider,
+                                activity::withActionSheet({}, [&rt] { return rt.container.get(); })),
+      engine::overrideWithValue(widgets::actionItemViewsProvider,
+                                activity::actionItemViews([&rt] { return rt.container.get(); })),
       // Every load of the registered numbers rewrites the digits a prepaid call refuses.
       engine::overrideWithValue(
           refusedCallerIdsPublisherProvider,

@@ -23,8 +23,10 @@
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/providers/actions_providers.h"
+#include "clientcore/core/views/tool_item_opener.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/core/widgets/tap_target.h"
+#include "clientcore/features/activity/actions_hooks.h"
 #include "clientcore/features/activity/activity_screens.h"
 #include "clientcore/features/activity/state/actions_search_notifier.h"
 #include "engine/async/fake_clock.h"
@@ -67,7 +69,9 @@ class ActionsScreenTest : public ::testing::Test {
     return {engine::overrideWithValue(
                 apiClientSettingsProvider,
                 std::make_shared<const ApiClientSettings>(ApiClientSettings{service.baseUrl() + "/api/v1"})),
-            engine::overrideWithValue(i18n::screenLocalizationsProvider, texts)};
+            engine::overrideWithValue(i18n::screenLocalizationsProvider, texts),
+            engine::overrideWithValue(widgets::toolItemSheetsProvider,
+                                      activity::withActionSheet({}, [this] { return &wired.container; }))};
   }
 
   void settle() { frame_.settle(); }
@@ -223,6 +227,24 @@ TEST_F(ActionsScreenTest, aSearchReplacesTheListsAndTheSheetAndTheEditorOpen) {
   waitFor([&] { return byName("actions.categories.row.Personal errands") != nullptr; });
   EXPECT_TRUE(showsText("Uncategorized")) << "the sentinel reads in the user's words";
   pictures("categories");
+}
+
+TEST_F(ActionsScreenTest, anActionOpenedFromATranscriptRowReachesItsSheet) {
+  openActions();
+  ToolItem item{.entity = "action", .id = "ac-02-demo", .title = "Confirm the deposit for the table"};
+  item.record = {{"type", "action"},
+                 {"id", "ac-02-demo"},
+                 {"title", "Confirm the deposit for the table"},
+                 {"category", "Work"},
+                 {"created_at", "2024-03-01T10:00:00Z"}};
+  const widgets::ToolItemNavigation navigation{&router->rootNavigator(),
+                                               [this](const std::string& to, std::any) { router->push(to); }};
+  engine::AliveToken alive;
+  engine::spawn(widgets::openToolItem(wired.container.ref(), texts, screen(), navigation, item), alive,
+                "tool item");
+  waitFor([&] { return byName("actions.sheet") != nullptr && showsText("Edit action item"); }, "the sheet");
+  clickName("actions.sheet.cancel");
+  waitFor([&] { return byName("actions.sheet") == nullptr; }, "the sheet closed");
 }
 
 class ActionsScreenInArabic : public ActionsScreenTest {
