@@ -17,6 +17,7 @@
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/domain_view_parts.h"
 #include "clientcore/core/views/recovery_error_view.h"
+#include "clientcore/core/views/recurrence_scope_dialogs.h"
 #include "clientcore/core/views/state/outside_text.h"
 #include "clientcore/core/views/state/tool_item.h"
 #include "clientcore/core/views/tool_item_opener.h"
@@ -1086,7 +1087,7 @@ engine::Task<void> ActionsScreen::deleteItem(ActionResponse item, bool fromHeade
   std::optional<RecurrenceEditScope> scope;
   if (!item.isAction() && item.isRecurring) {
     engine::Task<std::optional<RecurrenceEditScope>> asking =
-        showRecurrenceDeleteScope(modal(), RecurrenceDeleteContext::of(item, fromHeader));
+        widgets::showRecurrenceDeleteScope(modal(), RecurrenceDeleteContext::of(item, fromHeader));
     scope = co_await std::move(asking);
     if (!scope) co_return;
   }

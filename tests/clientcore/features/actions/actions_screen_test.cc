@@ -99,6 +99,9 @@ class ActionsScreenTest : public ::testing::Test {
       button->clicked();
     } else if (auto* target = dynamic_cast<widgets::TapTarget*>(found)) {
       target->tap();
+    } else if (std::vector<widgets::TapTarget*> inner = findAllOf<widgets::TapTarget>(*found);
+               !inner.empty()) {
+      inner.front()->tap();
     } else {
       clickAt(*found, 10, 10);
     }
@@ -137,6 +140,7 @@ class ActionsScreenTest : public ::testing::Test {
     settle();
   }
   void picture(const std::string& name) { frame_.screenshot("actions", name); }
+  void key(guint keyval) { frame_.key(keyval, GdkModifierType(0)); }
 
   engine::FakeClock clock;
   engine::ScopedClockOverride clockOverride{clock};
@@ -274,6 +278,35 @@ TEST_F(ActionsScreenTest, theRecurrencePickerEditsTheRuleAndReportsEachEdit) {
   picker->setNever();
   EXPECT_FALSE(picker->rule().count || picker->rule().until);
   delete picker;
+}
+
+TEST_F(ActionsScreenTest, theFilterSheetNarrowsTheListsAndARecurringDeleteAsksItsScope) {
+  openActions();
+  clickName("activity.filter");
+  waitFor([&] { return byName("actions.filter.due.0") != nullptr; }, "the filter sheet");
+  picture("filter-wide-light");
+  clickName("actions.filter.due.0");
+  waitFor([&] { return wired.container.read(actionsFilterProvider).dueDate == DueDateFilter::overdue; },
+          "the filter");
+  waitFor([&] { return showsText("Book the plumber for the kitchen sink") && !showsText("Team stand-up"); },
+          "the overdue items alone");
+  EXPECT_FALSE(showsText("Send the Friday menu to Jonas"));
+  wired.container.read(actionsFilterProvider.notifier()).set(ActionsFilter{});
+  waitFor([&] { return showsText("Team stand-up"); }, "the whole feed again");
+
+  // The series header's Delete asks which occurrences go: from a header, this one or all.
+  Gtk::Widget* series = byName("actions.series.st-00-demo");
+  ASSERT_NE(series, nullptr);
+  series->grab_focus();
+  key(GDK_KEY_Delete);
+  waitFor([&] { return byName("recurrence.scope.all") != nullptr; }, "the scope question");
+  EXPECT_EQ(byName("recurrence.scope.this_and_future"), nullptr) << "a series header offers two scopes";
+  picture("scope-wide-light");
+  clickName("recurrence.scope.all");
+  waitFor([&] { return !requestsTo("DELETE", "/api/v1/me/events/st-00-demo").empty(); }, "the delete");
+  EXPECT_EQ(requestsTo("DELETE", "/api/v1/me/events/st-00-demo").back().query,
+            (engine::http::QueryParameters{{"delete_scope", "all"}}));
+  waitFor([&] { return !showsText("Team stand-up"); }, "the series gone");
 }
 
 class ActionsScreenInArabic : public ActionsScreenTest {
