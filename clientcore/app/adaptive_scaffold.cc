@@ -27,6 +27,7 @@
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/state/app_lifecycle.h"
 #include "clientcore/core/widgets/duo_bar.h"
+#include "clientcore/features/activity/actions_hooks.h"
 #include "clientcore/features/onboarding/meeting_recorder_launcher.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
@@ -132,6 +133,9 @@ AdaptiveScaffold::AdaptiveScaffold(engine::Router& router, Gtk::Widget& child, e
       return container_->read(serviceAvailabilityProvider).isAvailable(service);
     };
     fabOptions.hooks.sessions = softphoneQuickActions(*container_);
+    fabOptions.hooks.openItemSheet =
+        activity::quickActionItemSheet(*container_, router_, sharedTexts_, *this);
+    fabOptions.hooks.refreshActionLists = [this] { activity::refreshActionLists(*container_); };
     // The meeting recorder starts through its checks (readiness, the recording consent, the call engine).
     fabOptions.hooks.sessions.startMeetingRecorder = [this] {
       return onboarding::startMeetingRecorder(*container_, router_, *this);

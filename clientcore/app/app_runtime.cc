@@ -50,6 +50,7 @@
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/platform/secret_clipboard.h"
 #include "clientcore/core/providers/account_providers.h"
+#include "clientcore/core/providers/actions_providers.h"
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/providers/caller_id_choice.h"
 #include "clientcore/core/providers/numbers_providers.h"
@@ -66,6 +67,8 @@
 #include "clientcore/core/views/window_lifecycle.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/features/activity/actions_hooks.h"
+#include "clientcore/features/activity/state/actions_resets.h"
 #include "clientcore/features/billing/overlapping_plans_notice.h"
 #include "clientcore/features/billing/store_adapters.h"
 #include "clientcore/features/dashboard/state/dashboard_resets.h"
@@ -294,6 +297,11 @@ void startApplication(engine::ClientContext& context) {
       engine::overrideWithValue(deviceIdManagerProvider, deviceIds),
       engine::overrideWithValue(i18n::localeDependenciesProvider, locale),
       engine::overrideWithValue(sessionUserContextsProvider, userContexts),
+      // The action item sheet and row of the actions feature, for the transcripts and the conversations.
+      engine::overrideWithValue(widgets::toolItemSheetsProvider,
+                                activity::withActionSheet({}, [&rt] { return rt.container.get(); })),
+      engine::overrideWithValue(widgets::actionItemViewsProvider,
+                                activity::actionItemViews([&rt] { return rt.container.get(); })),
       // Every load of the registered numbers rewrites the digits a prepaid call refuses.
       engine::overrideWithValue(
           refusedCallerIdsPublisherProvider,
@@ -339,6 +347,8 @@ void startApplication(engine::ClientContext& context) {
   registerLiveCallResets(rt.resets);
   registerJobsResets(rt.resets);
   conversations::registerConversationResets(rt.resets);
+  registerActionsResets(rt.resets);
+  actions::registerActionsFeatureResets(rt.resets);
   rt.signedIn = std::make_unique<SignedInServices>(container, *rt.notifications, *rt.liveEvents);
   // The theme follows the desktop until the user picks a mode, and then the stored choice.
   rt.themeMode = container.listen(

@@ -24,6 +24,7 @@
 #include "clientcore/features/phone/state/live_transcript_notifier.h"
 #include "clientcore/features/jobs/state/jobs_list_notifier.h"
 #include "clientcore/features/dashboard/state/conversation_live_events.h"
+#include "clientcore/features/activity/state/actions_live_events.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -54,6 +55,8 @@ void LiveEventDispatch::setupCallbacks() {
   for (engine::Subscription& marker : markChangesOfLiveEvents(container_))
     subscriptions_.push_back(std::move(marker));
   subscriptions_.push_back(applyJobStatusEventsToJobsList(container_));
+  for (engine::Subscription& items : actions::applyLiveItemEvents(container_))
+    subscriptions_.push_back(std::move(items));
   subscriptions_.push_back(refetchNumbersOnBillingEvents(container_));
   subscriptions_.push_back(refreshBillingOnSubscriptionEvents(container_));
   // After the invalidations above: the handler's dialog reads fresh billing state.

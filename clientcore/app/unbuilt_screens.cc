@@ -9,8 +9,7 @@ namespace velmora {
 namespace {
 
 // Each screen with the catalog text its page is titled with, as the screen itself will title it.
-constexpr std::array<UnbuiltScreen, 22> kUnbuilt = {{
-    {screens::actions, &AppLocalizations::activityViewOutcomes, true},
+constexpr std::array<UnbuiltScreen, 20> kUnbuilt = {{
     {screens::addContact, &AppLocalizations::contactNewTitle},
     {screens::aiChat, &AppLocalizations::profileBundleAiChatIncluded},
     {screens::aiVoiceSettings, &AppLocalizations::settingsRowAiVoice},
@@ -19,7 +18,6 @@ constexpr std::array<UnbuiltScreen, 22> kUnbuilt = {{
     {screens::calendar, &AppLocalizations::glassNavigationRailCalendar, true},
     {screens::calendarSelection, &AppLocalizations::settingsCalendarselectionscreenSelectCalendars},
     {screens::createJob, &AppLocalizations::actionsFabNewCampaign},
-    {screens::editCategories, &AppLocalizations::dashboardEditcategoriesscreenEditCategories},
     {screens::editJobTemplate, &AppLocalizations::jobsEditTemplate},
     {screens::firstRunStart, &AppLocalizations::firstRunPrimaryHeading},
     {screens::jobTemplates, &AppLocalizations::jobsTemplatesTitle},

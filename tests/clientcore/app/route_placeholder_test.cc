@@ -28,7 +28,7 @@ namespace {
 
 TEST(UnbuiltScreens, EveryScreenHasATitleInEveryCatalog) {
   const std::span<const UnbuiltScreen> unbuilt = unbuiltScreens();
-  ASSERT_EQ(unbuilt.size(), 22u);
+  ASSERT_EQ(unbuilt.size(), 20u);
   ASSERT_EQ(i18n::toolkitLocales().size(), 16u);
   for (const i18n::Locale& locale : i18n::toolkitLocales()) {
     SCOPED_TRACE(locale.tag());
@@ -42,7 +42,7 @@ TEST(UnbuiltScreens, EveryScreenHasATitleInEveryCatalog) {
   }
   int tabRoots = 0;
   for (const UnbuiltScreen& screen : unbuilt) tabRoots += screen.tabRoot;
-  EXPECT_EQ(tabRoots, 5) << "Build, the three Activity views and Phone";
+  EXPECT_EQ(tabRoots, 4) << "Build, the conversations and calendar views and Phone";
   EXPECT_EQ(findUnbuiltScreen(screens::login), nullptr) << "a built screen is not on the list";
 }
 
@@ -98,7 +98,6 @@ TEST(UnbuiltScreens, EachPageShowsItsTitleAndTheTabRootsHaveNoBack) {
   };
   const std::vector<Case> cases = {
       {"/build", screens::build, false},
-      {"/actions", screens::actions, false},
       {"/dashboard", screens::dashboard, false},
       {"/calendar", screens::calendar, false},
       {"/phone", screens::phone, false},

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ctime>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -16,6 +17,7 @@
 #include "tests/support/dev_service/dev_account_security.h"
 #include "tests/support/dev_service/dev_account_seed.h"
 #include "tests/support/dev_service/dev_account_sign_in.h"
+#include "tests/support/dev_service/dev_actions.h"
 #include "tests/support/dev_service/dev_billing.h"
 #include "tests/support/dev_service/dev_calls.h"
 #include "tests/support/dev_service/dev_integrations.h"
@@ -143,6 +145,8 @@ struct DevAccount::State {
     script.push_back(dev_conversations::voicemailReceived());
     script.push_back(dev_billing::subscriptionUpdated());
     script.push_back(dev_plan_change::doubleBillingWarning());
+    for (dev_seed::LiveEvent& item : dev_actions::liveItemEvents(userId.substr(0, 8), std::time(nullptr)))
+      script.push_back(std::move(item));
   }
 
   void say(const std::string& line) const {
@@ -582,6 +586,7 @@ struct DevAccount::State {
       return;
     }
     dev_seed::LiveEvent event = script[sent.size()];
+    if (actions) dev_actions::fileLive(*actions, event);
     if (event.name == "sms_received") {
       messages[event.data.at("message_id").get<std::string>()] = {event.data.at("from").get<std::string>(),
                                                                   event.data.at("body").get<std::string>()};
@@ -684,6 +689,8 @@ struct DevAccount::State {
     std::string deviceId;
   };
   std::vector<dev_seed::LiveEvent> script;
+  // The action items and events, filed here as their live events are sent.
+  std::shared_ptr<dev_actions::ActionStore> actions;
   std::vector<Listener> listeners;
   // Every live event sent so far, as its id and its frame, so that a connection resumes after the last one
   // it saw.
@@ -762,6 +769,9 @@ DevAccount::DevAccount(FakeService& service, DevAccountSettings settings) {
        .announce = [s](const std::string& line) { s->say(line); }});
   dev_conversations::registerConversationEndpoints(
       service, api, service.baseUrl() + api,
+      [s](R request, FakeReply& reply) { return s->authorize(request, reply) != nullptr; });
+  s->actions = dev_actions::registerActionEndpoints(
+      service, api, s->userId.substr(0, 8), std::time(nullptr),
       [s](R request, FakeReply& reply) { return s->authorize(request, reply) != nullptr; });
   service.onGet(api + "/me/contacts", [s](R request, FakeReply& reply) { s->listContacts(request, reply); });
   service.onGet(api + "/me/events/stream",

@@ -650,11 +650,16 @@ TEST_F(DevAccountTest, TheEventStreamCarriesHeartbeatsAndTheAccountsHappeningsTh
   EXPECT_TRUE(received[5].starts_with("voicemail ")) << received[5];
   EXPECT_TRUE(received[6].starts_with("subscription ")) << received[6];
   EXPECT_TRUE(received[7].starts_with("subscription ")) << received[7];
+  // Then the demo's live action item (not listened to here) and the meeting booked after it.
+  clock.advance(DevAccount::kLiveEventInterval);
+  clock.advance(DevAccount::kLiveEventInterval);
+  ASSERT_TRUE(testing::runMainLoopUntil([&] { return received.size() == 9; }));
+  EXPECT_TRUE(received[8].starts_with("event ")) << received[8];
   clock.advance(DevAccount::kHeartbeatInterval * 2);
   const auto beatsBefore = heartbeats();
   clock.advance(DevAccount::kHeartbeatInterval);
   ASSERT_TRUE(testing::runMainLoopUntil([&] { return heartbeats() > beatsBefore; }));
-  EXPECT_EQ(received.size(), 8u);
+  EXPECT_EQ(received.size(), 9u);
   sse.disconnect();
 }
 

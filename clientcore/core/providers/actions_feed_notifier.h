@@ -1,0 +1,94 @@
+#pragma once
+
+// ActionsFeedNotifier (actionsFeedProvider): the flat feed of action items, events and jobs that the timeline
+// and conversation-grouped views of the actions screen show, and that other features read (the calendar
+// looks an event up in it by id). It pages "/me/actions" on an engine::PagedList, narrowed by the same
+// ActionsFilter as the categorised notifier (the category and contact go to the service and are tested
+// again here, a due-date criterion is applied here only), and takes the same local changes.
+//
+//   ActionsFeedNotifier& feed = container.read(actionsFeedProvider.notifier());
+//   feed.toggleItemStatus(id, "completed");
+//
+// One load may fetch several pages: pages whose items all fail the filter are skipped at once, a refresh
+// that keeps the shown rows refills at least as many as were shown (all of them when all had been shown),
+// and a page that repeats its cursor ends the feed. The list's tickets drop a page of a superseded load.
+// A page that loadMore() appends joins the feed as it is when the page lands, so local changes made
+// meanwhile survive; a refresh replaces the feed with the service's pages.
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "clientcore/core/api/actions_service.h"
+#include "clientcore/core/providers/actions_filter.h"
+#include "clientcore/core/providers/item_snapshot.h"
+#include "engine/async/wakeup.h"
+#include "engine/state/notifier.h"
+#include "engine/state/paged_list.h"
+
+namespace velmora {
+
+struct ActionsFeedState {
+  std::vector<ActionResponse> items;
+  std::optional<std::string> nextCursor;
+  bool isLoading = false;
+  bool hasMore = true;
+  std::exception_ptr error;
+  bool loadedOnce = false;
+  // A refresh that keeps the shown rows runs over a non-empty feed (a refresh mark, not a skeleton).
+  bool isRefreshing = false;
+
+  const ActionResponse* find(const std::string& id) const;
+  bool operator==(const ActionsFeedState&) const = default;
+};
+
+class ActionsFeedNotifier : public engine::Notifier<ActionsFeedState> {
+ public:
+  // Starts the first refresh at once.
+  ActionsFeedNotifier(engine::Ref ref, std::shared_ptr<ActionsService> service);
+
+  const ActionsFilter& filter() const { return filter_; }
+
+  // Completes when the load has landed or failed (or was superseded).
+  engine::Task<void> refresh(bool keepItems = true);
+  void loadMore();
+  engine::Task<void> setFilter(ActionsFilter filter);
+
+  void addItem(const ActionResponse& item);
+  bool updateItem(const ActionResponse& item);
+  void upsertItem(const ActionResponse& item);
+  void removeItem(const std::string& id);
+  void removeItems(const std::vector<std::string>& ids);
+  // Every record with the id gets the status; the order stays.
+  void toggleItemStatus(const std::string& id, const std::string& status);
+  void markCompleting(const std::string& id) { completing_.insert(id); }
+  void clearCompleting(const std::string& id) { completing_.erase(id); }
+  bool isCompleting(const std::string& id) const { return completing_.contains(id); }
+
+  ItemSnapshot snapshot(const std::string& id) const;
+  void restore(const ItemSnapshot& snapshot);
+
+ private:
+  engine::Task<engine::Page<ActionResponse, std::string>> loadPages(std::optional<std::string> cursor);
+  void pagesChanged(const engine::PagedListState<ActionResponse>& paged);
+
+  std::shared_ptr<ActionsService> service_;
+  ActionsFilter filter_;
+  std::set<std::string> completing_;
+  // What the load that starts next covers: at least `target_` items, or every page.
+  std::size_t target_ = 0;
+  bool loadAll_ = false;
+  // The list's items already taken into the feed, the pages they came in, and the load they came from.
+  std::size_t taken_ = 0;
+  std::size_t pagesSeen_ = 0;
+  std::uint64_t landed_ = 0;
+  std::optional<std::string> lastCursor_;
+  // The refreshes that wait for the load to end.
+  std::vector<engine::Wakeup> waiting_;
+  engine::PagedList<ActionResponse, std::string> pages_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,88 @@
+#include "clientcore/features/activity/actions_hooks.h"
+
+#include <exception>
+
+#include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/providers/actions_providers.h"
+#include "clientcore/features/activity/widgets/action_item_sheet.h"
+#include "clientcore/features/activity/widgets/action_item_tile.h"
+#include "engine/async/spawn.h"
+
+namespace velmora::activity {
+
+namespace {
+
+constexpr std::string_view kLog = "ActionItem";
+
+}  // namespace
+
+void refreshActionLists(engine::ProviderContainer& container) {
+  if (container.holds(actionsFeedProvider)) {
+    ActionsFeedNotifier& feed = container.read(actionsFeedProvider.notifier());
+    engine::spawn(feed.refresh(), "ActionsFeed.refresh");
+  }
+  if (container.holds(categorizedActionsProvider)) {
+    CategorizedActionsNotifier& lists = container.read(categorizedActionsProvider.notifier());
+    engine::spawn(lists.refresh(), "CategorizedActions.refresh");
+  }
+}
+
+widgets::ToolItemSheets withActionSheet(widgets::ToolItemSheets sheets, ContainerOf container) {
+  sheets.actionSheet = [container](const widgets::ModalContext& context,
+                                   nlohmann::json record) -> engine::Task<void> {
+    engine::ProviderContainer* held = container();
+    if (!held) co_return;
+    std::optional<ActionResponse> item;
+    try {
+      item = ActionResponse::fromJson(engine::JsonReader(record));
+    } catch (const std::exception& error) {
+      devWarn("Unreadable action item not shown", kLog, nullptr, error.what());
+      co_return;
+    }
+    engine::Task<bool> sheet =
+        showActionItemDetailSheet(context, engine::Ref(*held), item, std::nullopt, std::nullopt);
+    if (co_await std::move(sheet)) refreshActionLists(*held);
+  };
+  return sheets;
+}
+
+widgets::ActionItemViews actionItemViews(ContainerOf container) {
+  widgets::ActionItemViews views;
+  views.tile = [](std::shared_ptr<const AppLocalizations> texts, const ActionResponse& item,
+                  widgets::ActionItemRowHooks hooks) -> Gtk::Widget* {
+    return Gtk::make_managed<ActionItemTile>(
+        std::move(texts), item,
+        ActionItemTileOptions{.onTap = std::move(hooks.onTap),
+                              .onStatusToggle = std::move(hooks.onStatusToggle),
+                              .onDelete = std::move(hooks.onDelete)});
+  };
+  views.sheet = [container](const widgets::ModalContext& context, std::optional<ActionResponse> item,
+                            std::optional<std::string> callSid,
+                            std::optional<std::string> defaultActor) -> engine::Task<bool> {
+    engine::ProviderContainer* held = container();
+    if (!held) co_return false;
+    engine::Task<bool> sheet =
+        showActionItemDetailSheet(context, engine::Ref(*held), item, callSid, defaultActor);
+    co_return co_await std::move(sheet);
+  };
+  return views;
+}
+
+QuickItemSheet quickActionItemSheet(engine::ProviderContainer& container, engine::Router& router,
+                                    std::shared_ptr<const AppLocalizations> texts, Gtk::Widget& from) {
+  engine::ProviderContainer* held = &container;
+  engine::Router* shown = &router;
+  Gtk::Widget* anchor = &from;
+  return [held, shown, texts, anchor](
+             bool actionItem, std::optional<std::string> callSid,
+             std::optional<std::string> defaultActor) -> engine::Task<std::optional<std::any>> {
+    if (!actionItem) co_return std::nullopt;
+    const widgets::ModalContext context{shown->rootNavigator(), texts, *anchor};
+    engine::Task<bool> sheet =
+        showActionItemDetailSheet(context, engine::Ref(*held), std::nullopt, callSid, defaultActor);
+    if (!co_await std::move(sheet)) co_return std::nullopt;
+    co_return std::optional<std::any>(std::any(true));
+  };
+}
+
+}  // namespace velmora::activity

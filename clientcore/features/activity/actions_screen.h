@@ -1,0 +1,107 @@
+#pragma once
+
+// ActionsScreen: the Activity tab's second view ("/actions"): the user's action items and events from calls,
+// with a third view for calling jobs. Three views: the timeline (the feed grouped by call, with past events
+// and completed actions folded away), the categories (a block per category, or four sections while a
+// category or contact filter is on) and the jobs; a search replaces whichever is shown while it has a query.
+// The header carries the view shortcut, the search, the filter (with its count) and the menu (the views,
+// Select, Manage categories); in selection mode it turns into the selection bar (Move, Delete, Done).
+//
+// The lists are the shared notifiers (core/providers/actions_providers.h); every change goes through
+// ActionItemOperations, which changes both lists at once and puts an item back exactly when its request
+// fails. Items open in their sheet; completing an action leaves it in its open place, shown done, for 5 s.
+// In selection mode rows are dragged onto a category header (GTK's drag and drop) to move them there; the
+// row's context menu (right click, Menu, Shift+F10) and the bar's Move button do the same by keyboard.
+
+#include <gtkmm/box.h>
+#include <gtkmm/scrolledwindow.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "clientcore/core/models/action_response.h"
+#include "clientcore/core/navigation/route_context.h"
+#include "clientcore/core/widgets/modal_context.h"
+#include "clientcore/features/activity/state/recurring_grouper.h"
+#include "clientcore/l10n/generated/app_localizations.h"
+#include "engine/async/alive_token.h"
+#include "engine/async/task.h"
+#include "engine/state/provider_container.h"
+#include "engine/state/ref.h"
+
+namespace velmora::activity {
+
+enum class ActionsViewMode { chronological, jobs, categorized };
+
+class ActionsScreen : public Gtk::Box {
+ public:
+  ActionsScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
+                engine::ProviderContainer& container);
+  ~ActionsScreen() override;
+
+  ActionsViewMode viewMode() const { return mode_; }
+  bool selectMode() const { return selectMode_; }
+  const std::vector<std::string>& selectedIds() const { return selected_; }
+  // The same as the view shortcut, the menu's Select and a drop of `id` on the header of `category`.
+  void selectView(ActionsViewMode mode);
+  void enterSelectMode();
+  void toggleSelected(const std::string& id);
+  void dropOnCategory(const std::string& id, const std::string& category);
+
+ private:
+  widgets::ModalContext modal();
+  void scheduleRender();
+  void render();
+  Gtk::Widget* header();
+  Gtk::Widget* selectionBar();
+  Gtk::Widget* body();
+  Gtk::Widget* timeline();
+  Gtk::Widget* categories();
+  Gtk::Widget* jobs();
+  Gtk::Widget* searchResults();
+  Gtk::Widget* listState(const std::exception_ptr& error, bool empty, bool loading, bool loadedOnce);
+  void groupedCards(Gtk::Box& into, const std::vector<actions::TimelineEntry>& entries, bool showCategory,
+                    std::optional<std::string> headerActor, bool showContact = true);
+  Gtk::Widget* tile(const ActionResponse& item, bool showCategory, bool showContact);
+  Gtk::Widget* seriesTile(const actions::RecurringEventGroup& group, bool showContact);
+  Gtk::Widget* callHeader(const ActionResponse& item);
+  Gtk::Widget* foldedSection(const std::string& title, bool expanded, std::size_t count,
+                             std::function<void()> toggle, Gtk::Widget* children, const std::string& id);
+  Gtk::Widget* categoryHeader(const std::string& category);
+
+  void loadMoreNearEnd();
+  void showFilter();
+  void onMenu(const std::string& id);
+  void exitSelectMode();
+  engine::Task<void> bulkDelete();
+  engine::Task<void> pickCategoryAndMove(std::vector<std::string> ids);
+  engine::Task<void> moveTo(std::vector<std::string> ids, std::string category);
+  engine::Task<void> openItem(ActionResponse item);
+  engine::Task<void> deleteItem(ActionResponse item, bool fromHeader);
+  engine::Task<void> confirmAndDelete(ActionResponse item);
+  engine::Task<void> toggleStatus(ActionResponse item);
+  void finishCompletion(const std::string& id);
+  void reportFailure(const std::exception_ptr& failure, const std::string& prefix);
+
+  std::shared_ptr<const AppLocalizations> texts_;
+  RouteContext context_;
+  engine::ProviderContainer& container_;
+  engine::Ref ref_;
+  ActionsViewMode mode_ = ActionsViewMode::chronological;
+  bool selectMode_ = false;
+  bool dragging_ = false;
+  std::vector<std::string> selected_;
+  std::optional<std::string> jobsStatus_;
+  // Actions shown done in their open place while their completion runs, and its timers.
+  std::map<std::string, sigc::connection> completing_;
+  std::exception_ptr shownFeedError_, shownListsError_, shownSearchError_;
+  Gtk::Box headerSlot_{Gtk::ORIENTATION_VERTICAL};
+  Gtk::ScrolledWindow scroll_;
+  sigc::connection pendingRender_;
+  engine::AliveToken alive_;
+};
+
+}  // namespace velmora::activity

@@ -1,0 +1,144 @@
+#include "clientcore/features/activity/state/action_item_operations.h"
+
+#include <algorithm>
+
+#include "clientcore/core/providers/actions_providers.h"
+#include "engine/async/settle.h"
+#include "engine/async/spawn.h"
+
+namespace velmora::actions {
+
+namespace {
+
+CategorizedActionsNotifier& categorized(engine::ProviderContainer& container) {
+  return container.read(categorizedActionsProvider.notifier());
+}
+ActionsFeedNotifier& feed(engine::ProviderContainer& container) {
+  return container.read(actionsFeedProvider.notifier());
+}
+
+void refreshBoth(engine::ProviderContainer& container) {
+  ActionsFeedNotifier& feedLists = feed(container);
+  engine::spawn(feedLists.refresh(), "ActionsFeed.refresh");
+  CategorizedActionsNotifier& categoryLists = categorized(container);
+  engine::spawn(categoryLists.refresh(), "CategorizedActions.refresh");
+}
+
+}  // namespace
+
+std::vector<ActionResponse> allLoadedItems(engine::ProviderContainer& container) {
+  std::vector<ActionResponse> loaded;
+  const CategorizedActionsState& lists = container.read(categorizedActionsProvider);
+  for (const std::vector<ActionResponse>* list :
+       {&lists.futureEvents, &lists.pastEvents, &lists.pendingActions, &lists.completedActions,
+        &lists.allItems})
+    loaded.insert(loaded.end(), list->begin(), list->end());
+  const ActionsFeedState& items = container.read(actionsFeedProvider);
+  loaded.insert(loaded.end(), items.items.begin(), items.items.end());
+  return loaded;
+}
+
+ItemIds splitLoaded(const std::vector<ActionResponse>& loaded, const std::vector<std::string>& ids) {
+  ItemIds split;
+  for (const std::string& id : ids) {
+    const auto found =
+        std::find_if(loaded.begin(), loaded.end(), [&](const ActionResponse& item) { return item.id == id; });
+    if (found == loaded.end()) continue;
+    (found->isAction() ? split.actionIds : split.eventIds).push_back(id);
+  }
+  return split;
+}
+
+engine::Task<std::exception_ptr> ActionItemOperations::setStatus(ActionResponse item, std::string status,
+                                                                 bool completing) {
+  const ItemSnapshot inFeed = feed(container_).snapshot(item.id);
+  const ItemSnapshot inCategories = categorized(container_).snapshot(item.id);
+  if (completing) {
+    feed(container_).markCompleting(item.id);
+    categorized(container_).markCompleting(item.id);
+  } else {
+    feed(container_).clearCompleting(item.id);
+    categorized(container_).clearCompleting(item.id);
+  }
+  feed(container_).toggleItemStatus(item.id, status);
+  if (status == "completed") {
+    categorized(container_).completeItemOptimistically(item.id);
+  } else {
+    categorized(container_).uncompleteItemOptimistically(item.id);
+  }
+  std::shared_ptr<ActionsService> service = container_.read(actionsServiceProvider);
+  engine::Task<void> request = service->updateAction(item.id, ActionUpdate{.status = status});
+  engine::Task<engine::JobOutcome<void>> settled = engine::settle(std::move(request));
+  const engine::JobOutcome<void> outcome = co_await std::move(settled);
+  if (!outcome.failed()) co_return nullptr;
+  feed(container_).clearCompleting(item.id);
+  categorized(container_).clearCompleting(item.id);
+  feed(container_).restore(inFeed);
+  categorized(container_).restore(inCategories);
+  co_return outcome.error();
+}
+
+engine::Task<ActionItemOperations::Deleted> ActionItemOperations::deleteItem(
+    ActionResponse item, std::optional<RecurrenceEditScope> scope) {
+  const ItemSnapshot inFeed = feed(container_).snapshot(item.id);
+  const ItemSnapshot inCategories = categorized(container_).snapshot(item.id);
+  feed(container_).removeItem(item.id);
+  categorized(container_).removeItem(item.id);
+  std::shared_ptr<ActionsService> service = container_.read(actionsServiceProvider);
+  Deleted deleted;
+  if (item.isAction()) {
+    engine::Task<void> request = service->deleteAction(item.id);
+    engine::Task<engine::JobOutcome<void>> settled = engine::settle(std::move(request));
+    const engine::JobOutcome<void> outcome = co_await std::move(settled);
+    deleted.failure = outcome.error();
+    if (!outcome.failed()) deleted.ids = {item.id};
+  } else {
+    engine::Task<std::vector<std::string>> request = service->deleteEvent(item.id, scope);
+    engine::Task<engine::JobOutcome<std::vector<std::string>>> settled = engine::settle(std::move(request));
+    const engine::JobOutcome<std::vector<std::string>> outcome = co_await std::move(settled);
+    deleted.failure = outcome.error();
+    if (!outcome.failed()) {
+      deleted.ids = outcome.value();
+      if (std::find(deleted.ids.begin(), deleted.ids.end(), item.id) == deleted.ids.end())
+        deleted.ids.insert(deleted.ids.begin(), item.id);
+      if (deleted.ids.size() > 1) {
+        feed(container_).removeItems(deleted.ids);
+        categorized(container_).removeItems(deleted.ids);
+      }
+    }
+  }
+  if (deleted.failure) {
+    feed(container_).restore(inFeed);
+    categorized(container_).restore(inCategories);
+  }
+  co_return deleted;
+}
+
+engine::Task<std::exception_ptr> ActionItemOperations::bulkDelete(std::vector<std::string> ids) {
+  const ItemIds split = splitLoaded(allLoadedItems(container_), ids);
+  std::shared_ptr<ActionsService> service = container_.read(actionsServiceProvider);
+  engine::Task<void> request = service->bulkDelete(split.actionIds, split.eventIds);
+  engine::Task<engine::JobOutcome<void>> settled = engine::settle(std::move(request));
+  const engine::JobOutcome<void> outcome = co_await std::move(settled);
+  if (outcome.failed()) {
+    refreshBoth(container_);
+    co_return outcome.error();
+  }
+  feed(container_).removeItems(ids);
+  categorized(container_).removeItems(ids);
+  co_return nullptr;
+}
+
+engine::Task<std::exception_ptr> ActionItemOperations::moveToCategory(std::vector<std::string> ids,
+                                                                      std::string category) {
+  const ItemIds split = splitLoaded(allLoadedItems(container_), ids);
+  std::shared_ptr<ActionsService> service = container_.read(actionsServiceProvider);
+  engine::Task<void> request = service->bulkUpdateCategory(split.actionIds, category, split.eventIds);
+  engine::Task<engine::JobOutcome<void>> settled = engine::settle(std::move(request));
+  const engine::JobOutcome<void> outcome = co_await std::move(settled);
+  if (outcome.failed()) co_return outcome.error();
+  refreshBoth(container_);
+  co_return nullptr;
+}
+
+}  // namespace velmora::actions

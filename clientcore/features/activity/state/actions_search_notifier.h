@@ -1,0 +1,105 @@
+#pragma once
+
+// ActionsSearchNotifier (actionsSearchProvider): the full-text search over action items and events behind
+// the actions screen's search field. Typing waits 300 ms of quiet before it searches; each search asks for
+// the first page of "/me/actions/search/unified", and loadMore() appends the next one. Hits are light
+// records (ActionEventSearchResult); the results view turns them into rows and opens the full item.
+//
+//   ActionsSearchNotifier& search = container.read(actionsSearchProvider.notifier());
+//   search.setFullTextQuery(text);                 // every change of the field
+//   engine::spawn(search.search(), alive_);        // refresh, retry, after an opened item changed
+//
+// Every keystroke and every search takes a new generation (loadMore keeps the current one), and an answer is
+// applied only while its generation is current, so a page asked for before the query changed never lands.
+// The live dispatch runs search() again after every item change while a search is active.
+
+#include <exception>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/auth/api_client_provider.h"
+#include "clientcore/core/utils/utc_instant.h"
+#include "engine/async/debouncer.h"
+#include "engine/async/latest_wins.h"
+#include "engine/state/notifier.h"
+#include "engine/state/notifier_provider.h"
+
+namespace velmora::actions {
+
+// The fields a structured condition of the search may name; the request builder reads these four.
+enum class ActionFilterField { status, category, actor, dateRange };
+
+struct FilterCondition {
+  ActionFilterField field = ActionFilterField::status;
+  std::optional<std::string> value;
+  std::optional<std::string> secondValue;
+  bool operator==(const FilterCondition&) const = default;
+};
+
+enum class SearchItemType { all };
+
+struct ActionEventSearchResult {
+  std::string id;
+  std::string type;
+  std::string title;
+  std::optional<std::string> status;
+  std::optional<std::string> category;
+  std::optional<std::string> actor;
+  std::optional<utils::UtcInstant> startTime;
+  utils::UtcInstant createdAt{};
+
+  // Also checks the members it does not keep; any violation fails the hit (and with it the page).
+  static ActionEventSearchResult fromUnifiedJson(const engine::JsonReader& in);
+  bool isAction() const { return type == "action"; }
+  bool operator==(const ActionEventSearchResult&) const = default;
+};
+
+struct ActionsSearchState {
+  std::string fullTextQuery;
+  std::vector<FilterCondition> filters;
+  SearchItemType itemType = SearchItemType::all;
+  bool isAdvancedMode = false;
+  bool isExpanded = false;
+  bool isSearchActive = false;
+  std::vector<ActionEventSearchResult> results;
+  std::optional<std::string> nextCursor;
+  std::int64_t totalHits = 0;
+  bool isLoading = false;
+  bool isLoadingMore = false;
+  std::exception_ptr error;
+
+  bool hasFilters() const { return !filters.empty() || !fullTextQuery.empty(); }
+  bool operator==(const ActionsSearchState&) const = default;
+};
+
+// The query of a search: "q", then the conditions' keys (a later one of a key wins), dates as YYYY-MM-DD.
+std::map<std::string, std::string> searchQueryParameters(const ActionsSearchState& state);
+// The date of a date-time text as "2024-03-05", from its own fields; empty when it is no date-time.
+std::string searchDate(const std::string& dateTime);
+
+class ActionsSearchNotifier : public engine::Notifier<ActionsSearchState> {
+ public:
+  ActionsSearchNotifier(engine::Ref ref, std::shared_ptr<ApiClient> api);
+
+  void setFullTextQuery(std::string query);
+  void setExpanded(bool expanded);
+  void clearSearch();
+  engine::Task<void> search();
+  engine::Task<void> loadMore();
+
+ private:
+  std::shared_ptr<ApiClient> api_;
+  engine::LatestWins generations_;
+  engine::Debouncer typing_;
+};
+
+inline const engine::NotifierProvider<ActionsSearchNotifier> actionsSearchProvider{
+    "actionsSearchProvider", [](engine::Ref& ref) {
+      return std::make_unique<ActionsSearchNotifier>(ref, ref.watch(apiClientProvider));
+    }};
+
+}  // namespace velmora::actions

@@ -1,0 +1,29 @@
+#pragma once
+
+// The action item sheet: creates one action item, or edits or deletes an existing one: its title, its
+// category, its due date (a floating date and time; 23:59 stands for the day without a time) and the contact
+// it concerns. It changes nothing locally: it calls the actions service and completes with true after a
+// save or a delete, so that its opener reloads or trims its lists; with nothing when it was closed otherwise.
+// Cancel asks before it drops changes.
+//
+//   const bool changed = co_await showActionItemDetailSheet(modal(), ref_, item, std::nullopt, std::nullopt);
+
+#include <optional>
+#include <string>
+
+#include "clientcore/core/models/action_response.h"
+#include "clientcore/core/widgets/modal_context.h"
+#include "engine/async/task.h"
+#include "engine/state/ref.h"
+
+namespace velmora::activity {
+
+engine::Task<bool> showActionItemDetailSheet(const widgets::ModalContext& context, engine::Ref ref,
+                                             std::optional<ActionResponse> action,
+                                             std::optional<std::string> callSid,
+                                             std::optional<std::string> defaultActor);
+
+// The floating encoding of a chosen local due date: the epoch seconds of the same fields read as UTC.
+std::int64_t floatingDueDate(int year, int month, int day, int hour, int minute);
+
+}  // namespace velmora::activity

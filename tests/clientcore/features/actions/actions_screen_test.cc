@@ -1,0 +1,335 @@
+// The actions screen in a real window on the app's route table against the demo account's action items
+// (the development service's store on the fake service): the timeline grouped by call, the category view,
+// selection with its bulk bar, a move to a category by the selection bar (the keyboard path) and by a drop
+// on a category header, the search results, the item sheet and the categories editor, with pictures in both
+// palettes, compact and wide, and in Arabic and Japanese (build/screenshots/actions/).
+
+#include "clientcore/features/activity/actions_screen.h"
+
+#include <gtest/gtest.h>
+#include <gtkmm/adjustment.h>
+#include <gtkmm/button.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/label.h>
+
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "clientcore/app/app_router.h"
+#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/core/i18n/calendar_days.h"
+#include "clientcore/core/providers/actions_providers.h"
+#include "clientcore/core/views/recurrence_picker.h"
+#include "clientcore/core/views/tool_item_opener.h"
+#include "clientcore/core/widgets/locale_text_direction.h"
+#include "clientcore/core/widgets/tap_target.h"
+#include "clientcore/features/activity/actions_hooks.h"
+#include "clientcore/features/activity/activity_screens.h"
+#include "clientcore/features/activity/state/actions_search_notifier.h"
+#include "engine/async/fake_clock.h"
+#include "tests/clientcore/core/auth/auth_test_container.h"
+#include "tests/support/dev_service/dev_actions.h"
+#include "tests/support/gtk_input.h"
+#include "tests/support/run_until_done.h"
+#include "tests/support/themed_window.h"
+
+namespace velmora::testing {
+namespace {
+
+using nlohmann::json;
+
+class ActionsScreenTest : public ::testing::Test {
+ protected:
+  explicit ActionsScreenTest(const std::string& locale = "en")
+      : texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))), wired(service, overrides()) {
+    widgets::applyTextDirection(i18n::parseLocaleTag(locale));
+    store = dev_actions::registerActionEndpoints(service, "/api/v1", "demo", std::time(nullptr),
+                                                 [](const RecordedRequest&, FakeReply&) { return true; });
+    session_.set(true);
+    auto screens = std::make_shared<ScreenRegistry>(wired.container);
+    activity::registerActivityScreens(*screens);
+    router = std::shared_ptr<engine::Router>(makeAppRouter(
+        AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
+    wired.routeSessionEvents(*router);
+    runUntilDone(wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
+    frame_.show(*router, 1024, 720, texts);
+    settle();
+  }
+  ~ActionsScreenTest() override {
+    frame_.takeDown();
+    wired.routes.reset();
+    router.reset();
+    widgets::applyTextDirection(i18n::parseLocaleTag("en"));
+  }
+
+  std::vector<engine::Override> overrides() {
+    return {engine::overrideWithValue(
+                apiClientSettingsProvider,
+                std::make_shared<const ApiClientSettings>(ApiClientSettings{service.baseUrl() + "/api/v1"})),
+            engine::overrideWithValue(i18n::screenLocalizationsProvider, texts),
+            engine::overrideWithValue(widgets::toolItemSheetsProvider,
+                                      activity::withActionSheet({}, [this] { return &wired.container; }))};
+  }
+
+  void settle() { frame_.settle(); }
+  void waitFor(const std::function<bool()>& ready, const char* what = "") {
+    EXPECT_TRUE(runMainLoopUntil([&] {
+      settle();
+      return ready();
+    })) << "timed out waiting "
+        << what;
+  }
+  Gtk::Widget* byName(const std::string& name) { return findByName(frame_.window(), name); }
+  // A shown label holds the text (outside texts are shown inside direction isolates).
+  bool showsText(const std::string& text) {
+    return !findAll(frame_.window(), [&](Gtk::Widget& w) {
+              auto* label = dynamic_cast<Gtk::Label*>(&w);
+              return label && reallyVisible(w) && label->get_text().find(text) != Glib::ustring::npos;
+            }).empty();
+  }
+  void clickName(const std::string& name) {
+    Gtk::Widget* found = byName(name);
+    ASSERT_NE(found, nullptr) << name;
+    if (auto* button = dynamic_cast<Gtk::Button*>(found)) {
+      button->clicked();
+    } else if (auto* target = dynamic_cast<widgets::TapTarget*>(found)) {
+      target->tap();
+    } else if (std::vector<widgets::TapTarget*> inner = findAllOf<widgets::TapTarget>(*found);
+               !inner.empty()) {
+      inner.front()->tap();
+    } else {
+      clickAt(*found, 10, 10);
+    }
+    settle();
+  }
+  static Gtk::Widget* byNameIn(Gtk::Widget& root, const std::string& name) { return findByName(root, name); }
+  activity::ActionsScreen& screen() {
+    auto* found = dynamic_cast<activity::ActionsScreen*>(byName("actions.screen"));
+    EXPECT_NE(found, nullptr);
+    return *found;
+  }
+  void openActions() {
+    router->go("/actions");
+    waitFor([&] { return showsText("Send the Friday menu to Jonas"); });
+  }
+  std::vector<RecordedRequest> requestsTo(const std::string& method, const std::string& path) const {
+    std::vector<RecordedRequest> found;
+    for (const auto& request : service.requests()) {
+      if (request.method == method && request.path == path) found.push_back(request);
+    }
+    return found;
+  }
+  void pictures(const std::string& name) {
+    for (const bool compact : {false, true}) {
+      frame_.resize(compact ? 420 : 1024, 720);
+      settle();
+      for (const theme::ThemeMode mode : {theme::ThemeMode::light, theme::ThemeMode::dark}) {
+        frame_.setPalette(mode);
+        settle();
+        frame_.screenshot("actions", name + (compact ? "-compact" : "-wide") +
+                                         (mode == theme::ThemeMode::light ? "-light" : "-dark"));
+      }
+    }
+    frame_.setPalette(theme::ThemeMode::light);
+    frame_.resize(1024, 720);
+    settle();
+  }
+  void picture(const std::string& name) { frame_.screenshot("actions", name); }
+  void key(guint keyval) { frame_.key(keyval, GdkModifierType(0)); }
+
+  engine::FakeClock clock;
+  engine::ScopedClockOverride clockOverride{clock};
+  FakeService service;
+  std::shared_ptr<const AppLocalizations> texts;
+  std::shared_ptr<engine::Router> router;
+  AuthTestContainer wired;
+  std::shared_ptr<dev_actions::ActionStore> store;
+
+ private:
+  SessionPresence session_;
+  PostAuthGate gate_;
+  ThemedWindow frame_;
+};
+
+TEST_F(ActionsScreenTest, theTimelineGroupsItemsByCallAndFoldsThePast) {
+  openActions();
+  EXPECT_TRUE(showsText("Team stand-up")) << "the series shows once";
+  EXPECT_TRUE(showsText("Call three caterers for quotes")) << "the job's row";
+  EXPECT_FALSE(showsText("Email Priya the signed contract")) << "completed actions are folded away";
+  ASSERT_NE(byName("actions.section.completed"), nullptr);
+  clickName("actions.section.completed");
+  waitFor([&] { return showsText("Email Priya the signed contract"); });
+  clickName("actions.section.completed");
+  pictures("timeline");
+}
+
+TEST_F(ActionsScreenTest, theCategoryViewSelectionAndAMoveByKeyboardAndByDrop) {
+  openActions();
+  screen().selectView(activity::ActionsViewMode::categorized);
+  waitFor([&] { return byName("actions.category.Work") != nullptr; });
+  EXPECT_NE(byName("actions.category.Home"), nullptr);
+  pictures("categorized");
+
+  screen().enterSelectMode();
+  waitFor([&] { return byName("actions.selection_bar") != nullptr; });
+  screen().toggleSelected("ac-01-demo");
+  screen().toggleSelected("ac-03-demo");
+  waitFor([&] { return showsText("2 selected"); });
+  pictures("selection");
+
+  // The selection bar's Move and the picker's row: the move without a pointer.
+  runUntilDone(wired.container.future(categoriesProvider));
+  clickName("actions.selection.move");
+  waitFor([&] { return byName("actions.category_picker.Follow-ups") != nullptr; }, "the picker");
+  clickName("actions.category_picker.Follow-ups");
+  waitFor([&] { return requestsTo("POST", "/api/v1/me/actions/bulk-category").size() == 1; }, "the move");
+  const json moved = json::parse(requestsTo("POST", "/api/v1/me/actions/bulk-category").back().body);
+  EXPECT_EQ(moved.at("category"), "Follow-ups");
+  EXPECT_EQ(moved.at("action_ids"), (json{"ac-01-demo", "ac-03-demo"}));
+  waitFor([&] { return showsText("Select items"); }, "the emptied selection");
+
+  // A drop of one row on a category header moves it with the selected rows.
+  Gtk::Widget* header = byName("actions.category.Work");
+  ASSERT_NE(header, nullptr);
+  EXPECT_NE(gtk_drag_dest_get_target_list(header->gobj()), nullptr) << "the header takes dropped rows";
+  Gtk::Widget* row = byName("actions.item.ac-02-demo");
+  ASSERT_NE(row, nullptr);
+  EXPECT_NE(gtk_drag_source_get_target_list(row->gobj()), nullptr) << "rows can be dragged in selection mode";
+  screen().toggleSelected("ac-04-demo");
+  screen().dropOnCategory("ac-02-demo", "Home");
+  waitFor([&] { return requestsTo("POST", "/api/v1/me/actions/bulk-category").size() == 2; }, "the drop");
+  const json dropped = json::parse(requestsTo("POST", "/api/v1/me/actions/bulk-category").back().body);
+  EXPECT_EQ(dropped.at("category"), "Home");
+  EXPECT_EQ(dropped.at("action_ids"), (json{"ac-04-demo", "ac-02-demo"}));
+  clickName("actions.selection.done");
+  EXPECT_EQ(byName("actions.selection_bar"), nullptr);
+}
+
+TEST_F(ActionsScreenTest, aSearchReplacesTheListsAndTheSheetAndTheEditorOpen) {
+  openActions();
+  wired.container.read(actions::actionsSearchProvider.notifier()).setExpanded(true);
+  wired.container.read(actions::actionsSearchProvider.notifier()).setFullTextQuery("friday");
+  clock.advance(std::chrono::milliseconds(300));
+  waitFor([&] {
+    return byName("actions.search_results") != nullptr && showsText("Send the Friday menu to Jonas");
+  });
+  EXPECT_FALSE(showsText("Team stand-up"));
+  pictures("search");
+  wired.container.read(actions::actionsSearchProvider.notifier()).clearSearch();
+  waitFor([&] { return showsText("Team stand-up"); });
+
+  clickName("actions.item.ac-04-demo");
+  waitFor([&] { return byName("actions.sheet") != nullptr; });
+  EXPECT_FALSE(byName("actions.sheet.save")->get_sensitive()) << "nothing changed yet";
+  pictures("sheet");
+  clickName("actions.sheet.cancel");
+  waitFor([&] { return byName("actions.sheet") == nullptr; });
+
+  router->push("/actions/edit-categories");
+  waitFor([&] { return byName("actions.categories.row.Personal errands") != nullptr; });
+  EXPECT_TRUE(showsText("Uncategorized")) << "the sentinel reads in the user's words";
+  pictures("categories");
+}
+
+TEST_F(ActionsScreenTest, anActionOpenedFromATranscriptRowReachesItsSheet) {
+  openActions();
+  ToolItem item{.entity = "action", .id = "ac-02-demo", .title = "Confirm the deposit for the table"};
+  item.record = {{"type", "action"},
+                 {"id", "ac-02-demo"},
+                 {"title", "Confirm the deposit for the table"},
+                 {"category", "Work"},
+                 {"created_at", "2024-03-01T10:00:00Z"}};
+  const widgets::ToolItemNavigation navigation{&router->rootNavigator(),
+                                               [this](const std::string& to, std::any) { router->push(to); }};
+  engine::AliveToken alive;
+  engine::spawn(widgets::openToolItem(wired.container.ref(), texts, screen(), navigation, item), alive,
+                "tool item");
+  waitFor([&] { return byName("actions.sheet") != nullptr && showsText("Edit action item"); }, "the sheet");
+  clickName("actions.sheet.cancel");
+  waitFor([&] { return byName("actions.sheet") == nullptr; }, "the sheet closed");
+}
+
+TEST_F(ActionsScreenTest, theRecurrencePickerEditsTheRuleAndReportsEachEdit) {
+  std::vector<RecurrenceConfig> reported;
+  const auto jan31 = i18n::localTime({.year = 2024, .month = 1, .day = 31, .hour = 10});
+  auto* picker = Gtk::make_managed<widgets::RecurrencePicker>(
+      texts, router->rootNavigator(), RecurrenceConfig{}, jan31,
+      [&reported](const RecurrenceConfig& rule) { reported.push_back(rule); });
+  EXPECT_EQ(byNameIn(*picker, "recurrence.interval"), nullptr)
+      << "a rule that does not repeat has no interval";
+  picker->chooseFrequency(RecurrenceFrequency::monthly);
+  EXPECT_EQ(picker->rule().byMonthDay, 31);
+  picker->chooseFrequency(RecurrenceFrequency::weekly);
+  picker->toggleDay(5);
+  picker->toggleDay(1);
+  EXPECT_EQ(picker->rule().byDay, (std::vector<int>{1, 5}));
+  picker->setUntil(jan31 + std::chrono::hours(24 * 60));
+  picker->setCount(3);
+  EXPECT_FALSE(picker->rule().until) << "a count clears the end date";
+  EXPECT_EQ(reported.size(), 6u);
+  auto* summary = dynamic_cast<Gtk::Label*>(byNameIn(*picker, "recurrence.summary"));
+  ASSERT_NE(summary, nullptr);
+  EXPECT_EQ(std::string(summary->get_text()), "Weekly on Mon, Fri, 3 times");
+  picker->setNever();
+  EXPECT_FALSE(picker->rule().count || picker->rule().until);
+  delete picker;
+}
+
+TEST_F(ActionsScreenTest, theFilterSheetNarrowsTheListsAndARecurringDeleteAsksItsScope) {
+  openActions();
+  clickName("activity.filter");
+  waitFor([&] { return byName("actions.filter.due.0") != nullptr; }, "the filter sheet");
+  picture("filter-wide-light");
+  clickName("actions.filter.due.0");
+  waitFor([&] { return wired.container.read(actionsFilterProvider).dueDate == DueDateFilter::overdue; },
+          "the filter");
+  waitFor([&] { return showsText("Book the plumber for the kitchen sink") && !showsText("Team stand-up"); },
+          "the overdue items alone");
+  EXPECT_FALSE(showsText("Send the Friday menu to Jonas"));
+  wired.container.read(actionsFilterProvider.notifier()).set(ActionsFilter{});
+  waitFor([&] { return showsText("Team stand-up"); }, "the whole feed again");
+
+  // The series header's Delete asks which occurrences go: from a header, this one or all.
+  Gtk::Widget* series = byName("actions.series.st-00-demo");
+  ASSERT_NE(series, nullptr);
+  series->grab_focus();
+  key(GDK_KEY_Delete);
+  waitFor([&] { return byName("recurrence.scope.all") != nullptr; }, "the scope question");
+  EXPECT_EQ(byName("recurrence.scope.this_and_future"), nullptr) << "a series header offers two scopes";
+  picture("scope-wide-light");
+  clickName("recurrence.scope.all");
+  waitFor([&] { return !requestsTo("DELETE", "/api/v1/me/events/st-00-demo").empty(); }, "the delete");
+  EXPECT_EQ(requestsTo("DELETE", "/api/v1/me/events/st-00-demo").back().query,
+            (engine::http::QueryParameters{{"delete_scope", "all"}}));
+  waitFor([&] { return !showsText("Team stand-up"); }, "the series gone");
+}
+
+class ActionsScreenInArabic : public ActionsScreenTest {
+ protected:
+  ActionsScreenInArabic() : ActionsScreenTest("ar") {}
+};
+class ActionsScreenInJapanese : public ActionsScreenTest {
+ protected:
+  ActionsScreenInJapanese() : ActionsScreenTest("ja") {}
+};
+
+TEST_F(ActionsScreenInArabic, theTimelineReadsRightToLeft) {
+  openActions();
+  picture("timeline-ar-wide-light");
+  screen().selectView(activity::ActionsViewMode::categorized);
+  waitFor([&] { return byName("actions.category.Work") != nullptr; });
+  picture("categorized-ar-wide-light");
+}
+
+TEST_F(ActionsScreenInJapanese, theTimelineInJapanese) {
+  openActions();
+  picture("timeline-ja-wide-light");
+}
+
+}  // namespace
+}  // namespace velmora::testing

@@ -1,0 +1,353 @@
+// The actions service, the shared lists and the search against the fake service: what each request sends
+// and accepts, the lists' paging and filters, the optimistic changes that come back exactly as they were
+// after a failure, the bulk operations, the debounced search whose stale answers never land, and the live
+// item events (one malformed entry of a call's analysis does not stop the others).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "clientcore/core/events/action_events.h"
+#include "clientcore/core/events/job_events.h"
+#include "clientcore/core/providers/actions_providers.h"
+#include "clientcore/features/activity/state/action_item_operations.h"
+#include "clientcore/features/activity/state/actions_live_events.h"
+#include "clientcore/features/activity/state/actions_search_notifier.h"
+#include "engine/async/fake_clock.h"
+#include "tests/clientcore/core/api/api_test_fixture.h"
+
+namespace velmora {
+namespace {
+
+using actions::ActionItemOperations;
+using nlohmann::json;
+using testing::FakeReply;
+using testing::RecordedRequest;
+using testing::runMainLoopUntil;
+using testing::runUntilDone;
+
+json item(const std::string& id, json extra = json::object()) {
+  json body = {{"type", "action"},   {"id", id},         {"title", "Item " + id},
+               {"category", "Work"}, {"status", "open"}, {"created_at", "2024-03-01T10:00:00Z"}};
+  body.update(extra);
+  return body;
+}
+
+class ActionsStateTest : public testing::ApiClientTest {
+ protected:
+  ActionsStateTest() { signIn(); }
+
+  // The flat pages of all categories: `perPage` items of `items` a page, cursors "c1", "c2", ...
+  void serveAllCategories(std::vector<json> items, std::size_t perPage = 20) {
+    service.onGet(
+        "/api/v1/me/actions/categorized", [items, perPage](const RecordedRequest& request, FakeReply& reply) {
+          std::size_t page = 0;
+          for (const auto& [key, value] : request.query) {
+            if (key == "cursor") page = std::stoul(value.substr(1));
+          }
+          json list = json::array();
+          for (std::size_t i = page * perPage; i < std::min(items.size(), (page + 1) * perPage); ++i)
+            list.push_back(items[i]);
+          const bool more = (page + 1) * perPage < items.size();
+          json body = {{"items", list}, {"has_more", more}};
+          if (more) body["next_cursor"] = "c" + std::to_string(page + 1);
+          reply.json(body);
+        });
+  }
+  void serveFeed(std::vector<json> items, std::size_t perPage = 20) {
+    service.onGet("/api/v1/me/actions", [items, perPage](const RecordedRequest& request, FakeReply& reply) {
+      std::size_t page = 0;
+      for (const auto& [key, value] : request.query) {
+        if (key == "cursor") page = std::stoul(value.substr(1));
+      }
+      json list = json::array();
+      for (std::size_t i = page * perPage; i < std::min(items.size(), (page + 1) * perPage); ++i)
+        list.push_back(items[i]);
+      json body = {{"items", list}};
+      if ((page + 1) * perPage < items.size()) body["nextCursor"] = "c" + std::to_string(page + 1);
+      reply.json(body);
+    });
+  }
+  std::size_t requestsTo(const std::string& method, const std::string& path) const {
+    return static_cast<std::size_t>(
+        std::count_if(service.requests().begin(), service.requests().end(),
+                      [&](const auto& r) { return r.method == method && r.path == "/api/v1" + path; }));
+  }
+  const RecordedRequest& last(const std::string& method, const std::string& path) const {
+    for (auto it = service.requests().rbegin(); it != service.requests().rend(); ++it) {
+      if (it->method == method && it->path == "/api/v1" + path) return *it;
+    }
+    throw std::runtime_error("no request to " + path);
+  }
+  // Both lists, loaded once.
+  void loadLists() {
+    auto feedListen = wired.container.listen(actionsFeedProvider, [](const auto&, const auto&) {});
+    ASSERT_TRUE(runMainLoopUntil([&] { return feedState().loadedOnce; }));
+    ASSERT_TRUE(runMainLoopUntil([&] { return listsState().loadedOnce; }));
+  }
+
+  // The notifiers' own states, as they are now (a provider's read value follows on the next turn).
+  const ActionsFeedState& feedState() { return wired.container.read(actionsFeedProvider.notifier()).state(); }
+  const CategorizedActionsState& listsState() {
+    return wired.container.read(categorizedActionsProvider.notifier()).state();
+  }
+  const actions::ActionsSearchState& searchState() {
+    return wired.container.read(actions::actionsSearchProvider.notifier()).state();
+  }
+
+  std::shared_ptr<ActionsService> actionsService = wired.container.read(actionsServiceProvider);
+};
+
+TEST_F(ActionsStateTest, theServiceSendsAndAcceptsWhatEachEndpointTakes) {
+  service.onGet("/api/v1/me/actions/categorized", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"items", json::array()}});
+  });
+  runUntilDone(actionsService->getAllCategorizedActions());
+  EXPECT_EQ(last("GET", "/me/actions/categorized").query, (engine::http::QueryParameters{{"limit", "20"}}));
+  runUntilDone(actionsService->getCategorizedActionsAndEvents("+15550001", std::nullopt));
+  EXPECT_EQ(last("GET", "/me/actions/categorized").query,
+            (engine::http::QueryParameters{{"actor", "+15550001"}, {"limit", "20"}}));
+
+  int bulkStatus = 206;
+  service.onPost("/api/v1/me/actions/bulk-category",
+                 [&](const RecordedRequest&, FakeReply& reply) { reply.json(json::object(), bulkStatus); });
+  EXPECT_NO_THROW(runUntilDone(actionsService->bulkUpdateCategory({"a"}, "Home", {})));
+  service.onPost("/api/v1/me/actions/bulk-delete",
+                 [](const RecordedRequest&, FakeReply& reply) { reply.status(204); });
+  EXPECT_THROW(runUntilDone(actionsService->bulkDelete({"a"}, {})), ActionsServiceError);
+
+  service.onPost("/api/v1/me/actions",
+                 [](const RecordedRequest&, FakeReply& reply) { reply.json(item("new"), 201); });
+  EXPECT_EQ(
+      runUntilDone(actionsService->createAction({.actor = "Personal", .category = "Work", .content = "Hi"}))
+          .id,
+      "new");
+  service.onPost("/api/v1/me/actions", [](const RecordedRequest&, FakeReply& reply) { reply.status(204); });
+  EXPECT_THROW(
+      runUntilDone(actionsService->createAction({.actor = "Personal", .category = "Work", .content = "Hi"})),
+      ActionsServiceError);
+
+  service.onDelete("/api/v1/me/events/:id", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"deleted_event_ids", json::array({"a", 7, "b"})}});
+  });
+  EXPECT_EQ(runUntilDone(actionsService->deleteEvent("a", RecurrenceEditScope::thisAndFuture)),
+            (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(last("DELETE", "/me/events/a").query,
+            (engine::http::QueryParameters{{"delete_scope", "this_and_future"}}));
+  service.onDelete("/api/v1/me/events/:id",
+                   [](const RecordedRequest&, FakeReply& reply) { reply.status(200); });
+  EXPECT_EQ(runUntilDone(actionsService->deleteEvent("e1")), (std::vector<std::string>{"e1"}));
+
+  service.onDelete("/api/v1/me/categories/:name",
+                   [](const RecordedRequest&, FakeReply& reply) { reply.status(200); });
+  runUntilDone(actionsService->deleteCategory("Home & Garden"));
+  EXPECT_EQ(sentUrls().back(), apiUrl("/me/categories/Home%20%26%20Garden"));
+
+  EXPECT_EQ(ActionsService::updateBody({.clearDueDate = true}), (json{{"clear_due_date", true}}));
+  NewEvent event{.title = "Stand-up", .category = "Work", .eventTime = 100, .actor = "Personal"};
+  event.recurrence = RecurrenceConfig{};
+  event.recurrence->frequency = RecurrenceFrequency::weekly;
+  event.recurrence->byDay = {0, 6};
+  const json body = ActionsService::eventBody(event);
+  EXPECT_FALSE(body.contains("recurrence_interval")) << "interval 1 is not sent";
+  EXPECT_FALSE(body.contains("all_day"));
+  EXPECT_EQ(body.at("recurrence_by_day"), (json{"SU", "SA"}));
+  EXPECT_EQ(ActionsService::eventUpdateBody({.title = "x"}).at("all_day"), false);
+}
+
+TEST_F(ActionsStateTest, aRefreshRefillsTheShownRowsAndAFilterPagesPastEmptyPages) {
+  std::vector<json> items;
+  for (int i = 0; i < 65; ++i) items.push_back(item("a" + std::to_string(i)));
+  serveAllCategories(items);
+  serveFeed(items);
+  loadLists();
+  CategorizedActionsNotifier& lists = wired.container.read(categorizedActionsProvider.notifier());
+  runUntilDone(lists.loadMore());
+  runUntilDone(lists.loadMore());
+  EXPECT_EQ(listsState().allItems.size(), 60u);
+  const std::size_t before = requestsTo("GET", "/me/actions/categorized");
+  runUntilDone(lists.refresh());
+  EXPECT_EQ(requestsTo("GET", "/me/actions/categorized") - before, 3u) << "refilled to the 60 rows shown";
+  EXPECT_EQ(listsState().allItems.size(), 60u);
+
+  // Only the last item is overdue: the feed pages until it found one.
+  items.back()["due_date"] = 1000;
+  serveFeed(items);
+  ActionsFeedNotifier& feed = wired.container.read(actionsFeedProvider.notifier());
+  runUntilDone(feed.setFilter({.dueDate = DueDateFilter::overdue}));
+  const ActionsFeedState& shown = feedState();
+  ASSERT_EQ(shown.items.size(), 1u);
+  EXPECT_EQ(shown.items[0].id, "a64");
+  EXPECT_FALSE(shown.hasMore);
+}
+
+TEST_F(ActionsStateTest, aFailedStatusChangeOrDeleteBringsTheItemBackExactly) {
+  serveAllCategories({item("a1"), item("a2"), item("a3")});
+  serveFeed({item("a1"), item("a2"), item("a3")});
+  loadLists();
+  const CategorizedActionsState listsBefore = listsState();
+  const ActionsFeedState feedBefore = feedState();
+  std::optional<std::string> statusWhileSent;
+  bool presentWhileDeleting = true;
+  service.onPut("/api/v1/me/actions/:id", [&](const RecordedRequest&, FakeReply& reply) {
+    statusWhileSent = feedState().find("a2")->status;
+    reply.json({{"error", "nope"}}, 500);
+  });
+  service.onDelete("/api/v1/me/actions/:id", [&](const RecordedRequest&, FakeReply& reply) {
+    presentWhileDeleting = feedState().find("a2") != nullptr || listsState().find("a2") != nullptr;
+    reply.json({{"error", "nope"}}, 500);
+  });
+  ActionItemOperations operations(wired.container);
+  const ActionResponse second = *feedBefore.find("a2");
+
+  EXPECT_TRUE(runUntilDone(operations.setStatus(second, "completed", true)));
+  EXPECT_EQ(statusWhileSent, "completed") << "optimistic";
+  EXPECT_EQ(listsState().allItems, listsBefore.allItems);
+  EXPECT_EQ(feedState().items, feedBefore.items);
+  EXPECT_FALSE(wired.container.read(actionsFeedProvider.notifier()).isCompleting("a2"));
+
+  const ActionItemOperations::Deleted deleted = runUntilDone(operations.deleteItem(second, std::nullopt));
+  EXPECT_FALSE(presentWhileDeleting) << "removed before the request";
+  EXPECT_TRUE(deleted.failure);
+  EXPECT_EQ(listsState().allItems, listsBefore.allItems) << "back in its place";
+  EXPECT_EQ(feedState().items, feedBefore.items);
+}
+
+TEST_F(ActionsStateTest, bulkOperationsSendOnlyLoadedItemsAndAFailureKeepsThem) {
+  serveAllCategories({item("a1"), item("e1", {{"type", "event"}, {"event_time", 100}}), item("a2")});
+  serveFeed({});
+  loadLists();
+  service.onPost("/api/v1/me/actions/bulk-delete", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"error", "busy"}}, 503);
+  });
+  ActionItemOperations operations(wired.container);
+  EXPECT_TRUE(runUntilDone(operations.bulkDelete({"a1", "gone", "e1"})));
+  EXPECT_EQ(json::parse(last("POST", "/me/actions/bulk-delete").body),
+            (json{{"action_ids", {"a1"}}, {"event_ids", {"e1"}}}))
+      << "an id no longer loaded is left out";
+  ASSERT_TRUE(runMainLoopUntil([&] { return !listsState().isLoading; }));
+  EXPECT_EQ(listsState().allItems.size(), 3u) << "nothing removed";
+
+  service.onPost("/api/v1/me/actions/bulk-delete",
+                 [](const RecordedRequest&, FakeReply& reply) { reply.json({}); });
+  EXPECT_FALSE(runUntilDone(operations.bulkDelete({"a1", "e1"})));
+  EXPECT_EQ(listsState().allItems.size(), 1u);
+
+  service.onPost("/api/v1/me/actions/bulk-category",
+                 [](const RecordedRequest&, FakeReply& reply) { reply.json(json::object(), 206); });
+  EXPECT_FALSE(runUntilDone(operations.moveToCategory({"a2"}, "Home"))) << "a partial move counts as done";
+}
+
+TEST_F(ActionsStateTest, structuredModeFilesLiveItemsIntoTheirSections) {
+  service.onGet("/api/v1/me/actions/categorized", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"pending_actions", json::array({item("a1")})}});
+  });
+  serveFeed({});
+  loadLists();
+  CategorizedActionsNotifier& lists = wired.container.read(categorizedActionsProvider.notifier());
+  runUntilDone(lists.setFilter({.category = "Work"}));
+  const std::int64_t now = epochSeconds(std::chrono::system_clock::now());
+  const auto read = [](const json& body) { return ActionResponse::fromJson(engine::JsonReader(body)); };
+  lists.addItem(read(item("past", {{"type", "event"}, {"event_time", now - 1}})));
+  lists.addItem(read(item("series", {{"type", "event"}, {"event_time", now - 1}, {"is_recurring", true}})));
+  lists.addItem(read(item("done", {{"status", "completed"}})));
+  lists.addItem(read(item("elsewhere", {{"category", "Home"}})));
+  const CategorizedActionsState& state = listsState();
+  EXPECT_EQ(state.pastEvents.front().id, "past");
+  EXPECT_EQ(state.futureEvents.front().id, "series") << "an active series stays upcoming";
+  EXPECT_EQ(state.completedActions.front().id, "done");
+  EXPECT_EQ(state.find("elsewhere"), nullptr) << "an item of another category is ignored";
+
+  lists.markCompleting("a1");
+  EXPECT_TRUE(lists.updateItem(read(item("a1", {{"title", "echo"}}))));
+  EXPECT_EQ(state.pendingActions.front().title, "Item a1") << "the echo of an own change is ignored";
+}
+
+TEST_F(ActionsStateTest, aCallsAnalysisWithOneMalformedEntryAppliesTheOthers) {
+  serveAllCategories({item("a1")});
+  serveFeed({item("a1")});
+  loadLists();
+  std::vector<engine::Subscription> live = actions::applyLiveItemEvents(wired.container);
+  json payload = {{"actions", json::array({item("a1", {{"title", "Renamed"}}),
+                                           item("bad", {{"created_at", 5}}), item("a9")})},
+                  {"events", json::array({item("e1", {{"type", "event"}}), "not an object"})},
+                  {"call_sid", "CA1"}};
+  live::actionEvents.publish(wired.container, live::ItemsSynced::fromJson(payload));
+  const ActionsFeedState& feed = feedState();
+  EXPECT_EQ(feed.find("a1")->title, "Renamed");
+  EXPECT_NE(feed.find("a9"), nullptr);
+  EXPECT_NE(feed.find("e1"), nullptr);
+  EXPECT_EQ(feed.find("bad"), nullptr);
+  EXPECT_NE(listsState().find("a9"), nullptr);
+  EXPECT_TRUE(logged("SSE: Error parsing items_sync action"));
+
+  live::jobEvents.publish(
+      wired.container,
+      live::JobStatusChanged::fromJson({{"job_id", "j1"}, {"status", "in_progress"}, {"objective", "Book"}}));
+  ASSERT_NE(feed.find("j1"), nullptr);
+  EXPECT_EQ(feed.find("j1")->type, "job");
+  EXPECT_EQ(listsState().find("j1")->status, "in_progress");
+}
+
+class ActionsSearchTest : public ActionsStateTest {
+ protected:
+  engine::FakeClock clock;
+  engine::ScopedClockOverride useClock{clock};
+};
+
+TEST_F(ActionsSearchTest, typingSearchesOnceForTheLastTextAndStaleAnswersNeverLand) {
+  std::vector<std::string> queries;
+  service.onGet("/api/v1/me/actions/search/unified", [&](const RecordedRequest& request, FakeReply& reply) {
+    std::string q;
+    for (const auto& [key, value] : request.query) {
+      if (key == "q") q = value;
+    }
+    queries.push_back(q);
+    if (q == "slow") reply.delay(std::chrono::milliseconds(150));
+    reply.json(
+        {{"items",
+          json::array(
+              {{{"id", q}, {"type", "action"}, {"title", q}, {"created_at", "2024-03-01T10:00:00Z"}}})},
+         {"total_hits", 1}});
+  });
+  actions::ActionsSearchNotifier& search = wired.container.read(actions::actionsSearchProvider.notifier());
+  search.setFullTextQuery("c");
+  search.setFullTextQuery("ca");
+  search.setFullTextQuery("cal");
+  EXPECT_TRUE(searchState().isLoading);
+  clock.advance(std::chrono::milliseconds(300));
+  ASSERT_TRUE(runMainLoopUntil([&] { return !searchState().isLoading; }));
+  EXPECT_EQ(queries, (std::vector<std::string>{"cal"}));
+  EXPECT_EQ(searchState().results.at(0).id, "cal");
+
+  // The answer for "slow" arrives after the user typed on: it is dropped.
+  search.setFullTextQuery("slow");
+  clock.advance(std::chrono::milliseconds(300));
+  ASSERT_TRUE(runMainLoopUntil([&] { return queries.size() == 2; }));
+  search.setFullTextQuery("");
+  runMainLoopUntil([] { return false; }, std::chrono::milliseconds(400));
+  EXPECT_EQ(searchState().results.at(0).id, "cal") << "the stale answer did not land";
+  clock.advance(std::chrono::milliseconds(300));
+  ASSERT_TRUE(runMainLoopUntil([&] { return !searchState().isSearchActive; }));
+  EXPECT_TRUE(searchState().results.empty());
+  EXPECT_EQ(queries.size(), 2u) << "clearing the text sends nothing";
+  EXPECT_EQ(searchState().totalHits, 0);
+
+  // A page whose hit has an unreadable due date fails as a whole and keeps the search active.
+  service.onGet("/api/v1/me/actions/search/unified", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"items", json::array({{{"id", "x"},
+                                        {"type", "action"},
+                                        {"title", "x"},
+                                        {"created_at", "2024-03-01T10:00:00Z"},
+                                        {"due_date", "soon"}}})}});
+  });
+  search.setFullTextQuery("x");
+  clock.advance(std::chrono::milliseconds(300));
+  ASSERT_TRUE(runMainLoopUntil([&] { return !searchState().isLoading; }));
+  EXPECT_TRUE(searchState().error);
+  EXPECT_TRUE(searchState().isSearchActive);
+  EXPECT_EQ(actions::searchDate("2024-03-05T23:00:00Z"), "2024-03-05");
+}
+
+}  // namespace
+}  // namespace velmora
