@@ -66,6 +66,7 @@
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/features/billing/overlapping_plans_notice.h"
 #include "clientcore/features/billing/store_adapters.h"
+#include "clientcore/features/calendar/state/calendar_notifier.h"
 #include "clientcore/features/inbound_agents/state/inbound_agent_providers.h"
 #include "clientcore/features/onboarding/state/meeting_recorder_launch.h"
 #include "clientcore/features/onboarding/state/workflow_readiness_provider.h"
@@ -327,6 +328,7 @@ void startApplication(engine::ClientContext& context) {
   billing::registerStoreResets(rt.resets);
   registerContactsResets(rt.resets);
   registerInboundAgentResets(rt.resets);
+  calendar::registerCalendarResets(rt.resets);
   rt.signedIn = std::make_unique<SignedInServices>(container, *rt.notifications, *rt.liveEvents);
   // The theme follows the desktop until the user picks a mode, and then the stored choice.
   rt.themeMode = container.listen(

@@ -20,6 +20,7 @@
 #include "clientcore/core/providers/change_marker_providers.h"
 #include "clientcore/core/providers/numbers_live_events.h"
 #include "clientcore/core/providers/numbers_providers.h"
+#include "clientcore/features/calendar/state/calendar_live_events.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -49,6 +50,8 @@ void LiveEventDispatch::setupCallbacks() {
   account_ = std::make_unique<AccountLiveEvents>(container_);
   for (engine::Subscription& marker : markChangesOfLiveEvents(container_))
     subscriptions_.push_back(std::move(marker));
+  for (engine::Subscription& calendar : calendar::followCalendarLiveEvents(container_))
+    subscriptions_.push_back(std::move(calendar));
   subscriptions_.push_back(refetchNumbersOnBillingEvents(container_));
   subscriptions_.push_back(refreshBillingOnSubscriptionEvents(container_));
   // After the invalidations above: the handler's dialog reads fresh billing state.

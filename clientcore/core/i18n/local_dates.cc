@@ -13,7 +13,8 @@ namespace velmora::i18n {
 namespace {
 
 UDate toUDate(TimePoint time) {
-  return static_cast<UDate>(std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count());
+  return static_cast<UDate>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count());
 }
 
 TimePoint fromUDate(UDate date) {
@@ -87,7 +88,8 @@ TimePoint startOfLocalDay(TimePoint time) { return localMidnight(localDateOf(tim
 TimePoint addLocalDays(TimePoint time, int days) {
   const LocalDateTime local = localDateTimeOf(time);
   const auto sub = time - std::chrono::floor<std::chrono::seconds>(time);
-  return localInstant(local.year, local.month, local.day + days, local.hour, local.minute, local.second) + sub;
+  return localInstant(local.year, local.month, local.day + days, local.hour, local.minute, local.second) +
+         sub;
 }
 
 LocalDate addDays(LocalDate date, int days) {

@@ -32,8 +32,16 @@ TimePoint parseDateOrDateTime(const JsonReader& in, std::string_view key, const 
     if (std::sscanf(text.c_str(), "%4d-%2d-%2d", &y, &m, &d) == 3 && m >= 1 && m <= 12 && d >= 1 &&
         d <= i18n::daysInMonth(y, m))
       return i18n::localMidnight({y, m, d});
-  } else if (const std::optional<utils::UtcInstant> instant = utils::parseDateTime(text)) {
+  } else if (const std::optional<utils::UtcInstant> instant = utils::parseUtcInstant(text)) {
     return std::chrono::time_point_cast<TimePoint::duration>(*instant);
+  } else if (utils::parseDateTime(text)) {
+    // Without a zone: a wall time in the user's zone, as the calendar reckons it (not the process's TZ).
+    int y = 0, m = 0, d = 0, hour = 0, minute = 0, second = 0;
+    char separator = 0;
+    const int read = std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d:%2d", &y, &m, &d, &separator, &hour,
+                                 &minute, &second);
+    if (read >= 6 && (separator == 'T' || separator == ' '))
+      return i18n::localInstant(y, m, d, hour, minute, second);
   }
   throw JsonDecodeError(in.path() + "." + std::string(key), "expected an ISO 8601 date or date-time");
 }
@@ -42,7 +50,8 @@ TimePoint parseDateOrDateTime(const JsonReader& in, std::string_view key, const 
 TimePoint utcDayAsLocalMidnight(TimePoint instant) {
   const auto days = std::chrono::floor<std::chrono::days>(instant);
   const std::chrono::year_month_day ymd{days};
-  return i18n::localMidnight({static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
+  return i18n::localMidnight({static_cast<int>(ymd.year()),
+                              static_cast<int>(static_cast<unsigned>(ymd.month())),
                               static_cast<int>(static_cast<unsigned>(ymd.day()))});
 }
 
@@ -314,10 +323,14 @@ Argb parseHexColor(const std::optional<std::string>& text) {
   std::uint32_t value = 0;
   for (const char c : hex) {
     int digit = 0;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else return kDefaultCalendarColor;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
+    else
+      return kDefaultCalendarColor;
     value = (value << 4) | static_cast<std::uint32_t>(digit);
   }
   return value;
@@ -325,7 +338,8 @@ Argb parseHexColor(const std::optional<std::string>& text) {
 
 std::string colorToHex(Argb color) {
   char buffer[8];
-  std::snprintf(buffer, sizeof buffer, "#%02X%02X%02X", (color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF);
+  std::snprintf(buffer, sizeof buffer, "#%02X%02X%02X", (color >> 16) & 0xFF, (color >> 8) & 0xFF,
+                color & 0xFF);
   return buffer;
 }
 
@@ -358,7 +372,9 @@ std::vector<CalendarItem> CalendarState::itemsOn(i18n::LocalDate date) const {
   return found->second->itemsForDay(date.day);
 }
 
-std::vector<CalendarItem> CalendarState::selectedDayItems() const { return itemsOn(i18n::localDateOf(selectedDate)); }
+std::vector<CalendarItem> CalendarState::selectedDayItems() const {
+  return itemsOn(i18n::localDateOf(selectedDate));
+}
 
 std::set<std::string> CalendarsState::hiddenKeys() const {
   std::set<std::string> keys;

@@ -10,9 +10,10 @@
 // - CalendarMonthData, CalendarState, CalendarsState: what the notifiers publish. Values: a change builds a
 //   new record; month data is shared between published states and never changed after publication.
 //
-// Times are instants; "local" dates are calendar days in the user's zone (clientcore/core/i18n/local_dates.h).
-// A search result that cannot be read (a required key missing, a value of the wrong type, a date that does
-// not parse) throws engine::JsonDecodeError, which fails the month it came in.
+// Times are instants; "local" dates are calendar days in the user's zone
+// (clientcore/core/i18n/local_dates.h). A search result that cannot be read (a required key missing, a value
+// of the wrong type, a date that does not parse) throws engine::JsonDecodeError, which fails the month it
+// came in.
 
 #include <chrono>
 #include <cstdint>
@@ -79,7 +80,9 @@ struct CalendarSource {
 
   // A member of a series: recurring, or any of the recurrence texts set.
   bool belongsToSeries() const;
-  bool isRecurringInstance() const { return recurrenceType == "materialized" || recurrenceType == "exception"; }
+  bool isRecurringInstance() const {
+    return recurrenceType == "materialized" || recurrenceType == "exception";
+  }
   bool isRecurringException() const { return recurrenceType == "exception"; }
   bool operator==(const CalendarSource&) const = default;
 };

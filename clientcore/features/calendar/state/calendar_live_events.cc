@@ -17,7 +17,8 @@ void fileRecord(engine::ProviderContainer& container, const nlohmann::json& body
     const CalendarSource record = CalendarSource::fromJson(body, type);
     container.read(calendarProvider.notifier()).applyServerItem(record);
   } catch (const std::exception& error) {
-    devWarn(std::string("Calendar: unreadable ") + what + " skipped: " + error.what(), CalendarNotifier::kLogName);
+    devWarn(std::string("Calendar: unreadable ") + what + " skipped: " + error.what(),
+            CalendarNotifier::kLogName);
   }
 }
 
@@ -37,18 +38,22 @@ std::vector<engine::Subscription> followCalendarLiveEvents(engine::ProviderConta
       container, [c](const live::ActionCreated& event) { fileRecord(*c, event.body, "action", "action"); }));
   subscriptions.push_back(live::actionEvents.on<live::ActionUpdated>(
       container, [c](const live::ActionUpdated& event) { fileRecord(*c, event.body, "action", "action"); }));
-  subscriptions.push_back(live::actionEvents.on<live::ActionDeleted>(container, [c](const live::ActionDeleted& event) {
-    c->read(calendarProvider.notifier()).removeItem(event.itemId);
-  }));
-  subscriptions.push_back(live::actionEvents.on<live::ItemsSynced>(container, [c](const live::ItemsSynced& event) {
-    if (!event.body.is_object()) return;
-    fileList(*c, event.body, "actions", "items_sync action", "action");
-    fileList(*c, event.body, "events", "items_sync event", "event");
-  }));
+  subscriptions.push_back(
+      live::actionEvents.on<live::ActionDeleted>(container, [c](const live::ActionDeleted& event) {
+        c->read(calendarProvider.notifier()).removeItem(event.itemId);
+      }));
+  subscriptions.push_back(
+      live::actionEvents.on<live::ItemsSynced>(container, [c](const live::ItemsSynced& event) {
+        if (!event.body.is_object()) return;
+        fileList(*c, event.body, "actions", "items_sync action", "action");
+        fileList(*c, event.body, "events", "items_sync event", "event");
+      }));
   subscriptions.push_back(live::calendarEvents.on<live::CalendarEventCreated>(
-      container, [c](const live::CalendarEventCreated& event) { fileRecord(*c, event.body, "event", "event"); }));
+      container,
+      [c](const live::CalendarEventCreated& event) { fileRecord(*c, event.body, "event", "event"); }));
   subscriptions.push_back(live::calendarEvents.on<live::CalendarEventUpdated>(
-      container, [c](const live::CalendarEventUpdated& event) { fileRecord(*c, event.body, "event", "event"); }));
+      container,
+      [c](const live::CalendarEventUpdated& event) { fileRecord(*c, event.body, "event", "event"); }));
   subscriptions.push_back(live::calendarEvents.on<live::CalendarEventDeleted>(
       container, [c](const live::CalendarEventDeleted& event) {
         c->read(calendarProvider.notifier()).applyServerRemoval({event.itemId});

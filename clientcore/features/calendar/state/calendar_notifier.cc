@@ -33,8 +33,8 @@ struct LoadedMonth {
   std::size_t received = 0;
 };
 
-LoadedMonth placeInMonth(const std::vector<nlohmann::json>& events, const std::vector<nlohmann::json>& actions,
-                         i18n::LocalDate first, TimePoint now) {
+LoadedMonth placeInMonth(const std::vector<nlohmann::json>& events,
+                         const std::vector<nlohmann::json>& actions, i18n::LocalDate first, TimePoint now) {
   LoadedMonth out;
   out.received = events.size() + actions.size();
   std::vector<CalendarItem> items;
@@ -53,14 +53,14 @@ LoadedMonth placeInMonth(const std::vector<nlohmann::json>& events, const std::v
 }  // namespace
 
 engine::Task<std::vector<nlohmann::json>> searchAllPages(std::shared_ptr<ApiClient> api, bool events,
-                                                         std::optional<std::string> category, std::string from,
-                                                         std::string to) {
+                                                         std::optional<std::string> category,
+                                                         std::string from, std::string to) {
   std::vector<nlohmann::json> results;
   std::optional<std::string> cursor;
   std::set<std::string> seen;
   for (;;) {
-    engine::Task<nlohmann::json> request =
-        events ? api->searchEvents(category, cursor, from, to) : api->searchActions(category, cursor, from, to);
+    engine::Task<nlohmann::json> request = events ? api->searchEvents(category, cursor, from, to)
+                                                  : api->searchActions(category, cursor, from, to);
     const nlohmann::json page = co_await std::move(request);
     const engine::JsonReader in(page);
     if (!in.isObject()) throw engine::JsonDecodeError("$", "expected an object");
@@ -299,8 +299,8 @@ void CalendarNotifier::applyServerRemoval(const std::vector<std::string>& ids) {
       for (const CalendarItem& item : list) {
         const bool self = hit.contains(item.id) &&
                           (item.recurring.value_or(false) || (item.source && item.source->belongsToSeries()));
-        const bool master = item.source && item.source->recurrenceMasterId &&
-                            hit.contains(*item.source->recurrenceMasterId);
+        const bool master =
+            item.source && item.source->recurrenceMasterId && hit.contains(*item.source->recurrenceMasterId);
         series = series || self || master;
       }
     }
@@ -371,7 +371,8 @@ void CalendarNotifier::reloadAfterSeriesChange() {
   for (const TimePoint month : months) startLoad(month, true);
 }
 
-void registerCalendarResets(UserScopedResets& resets) { resets.add(UserScopeSlot::calendar, {calendarProvider, calendarsProvider});
+void registerCalendarResets(UserScopedResets& resets) {
+  resets.add(UserScopeSlot::calendar, {calendarProvider, calendarsProvider});
 }
 
 }  // namespace velmora::calendar

@@ -41,8 +41,8 @@ inline constexpr std::chrono::seconds kSeriesMaxWait{30};
 // page, another type fails; "next_cursor" must be a text or null. The loop ends at a missing or empty
 // cursor, and at one the service sent before (so a service that repeats itself cannot keep it going).
 engine::Task<std::vector<nlohmann::json>> searchAllPages(std::shared_ptr<ApiClient> api, bool events,
-                                                         std::optional<std::string> category, std::string from,
-                                                         std::string to);
+                                                         std::optional<std::string> category,
+                                                         std::string from, std::string to);
 
 class CalendarNotifier : public engine::Notifier<CalendarState> {
  public:

@@ -66,7 +66,8 @@ engine::Task<void> CalendarsNotifier::load() {
     setState(CalendarsState{.calendars = state().calendars, .isLoading = false, .error = failure});
     co_return;
   }
-  setState(CalendarsState{.calendars = sortedCalendars(std::move(calendars)), .isLoading = false, .error = nullptr});
+  setState(CalendarsState{
+      .calendars = sortedCalendars(std::move(calendars)), .isLoading = false, .error = nullptr});
 }
 
 const Calendar* CalendarsNotifier::byKey(const std::string& key) const {
@@ -94,8 +95,10 @@ engine::Task<void> CalendarsNotifier::toggleVisibility(std::string name) {
     next = all;
   } else {
     next = visible;
-    if (visible.contains(key)) next.erase(key);
-    else next.insert(key);
+    if (visible.contains(key))
+      next.erase(key);
+    else
+      next.insert(key);
   }
   engine::Task<void> apply = setVisibleKeys(std::move(next));
   co_await std::move(apply);
