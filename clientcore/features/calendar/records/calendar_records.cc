@@ -159,6 +159,10 @@ bool CalendarSource::belongsToSeries() const {
 std::string normalizeCalendarName(std::string_view name) {
   if (name.empty()) return {};
   const icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), name.size()));
+  // Text that is not UTF-8 (never a JSON string) is kept as it is rather than cut at a guessed boundary.
+  std::string whole;
+  text.toUTF8String(whole);
+  if (whole != name) return std::string(name);
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::BreakIterator> clusters(
       icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
