@@ -20,7 +20,7 @@
 #include "clientcore/core/providers/change_marker_providers.h"
 #include "clientcore/core/providers/numbers_live_events.h"
 #include "clientcore/core/providers/numbers_providers.h"
-#include "clientcore/features/calendar/state/calendar_live_events.h"
+#include "clientcore/features/activity/calendar/state/calendar_live_events.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"

@@ -1,6 +1,6 @@
 // The month cache, its live merge and the user calendars against the fake service, through the real REST
 // client of a container wired like the start-up's. Timers run on a fake clock.
-#include "clientcore/features/calendar/state/calendar_notifier.h"
+#include "clientcore/features/activity/calendar/state/calendar_notifier.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 #include "clientcore/core/events/action_events.h"
 #include "clientcore/core/events/calendar_events.h"
 #include "clientcore/core/events/live_event_routes.h"
-#include "clientcore/features/calendar/state/calendar_live_events.h"
-#include "clientcore/features/calendar/state/calendars_notifier.h"
+#include "clientcore/features/activity/calendar/state/calendar_live_events.h"
+#include "clientcore/features/activity/calendar/state/calendars_notifier.h"
 #include "engine/async/fake_clock.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"

@@ -1,4 +1,4 @@
-#include "clientcore/features/calendar/records/calendar_records.h"
+#include "clientcore/features/activity/calendar/records/calendar_records.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "clientcore/features/calendar/records/calendar_records.h"
+#include "clientcore/features/activity/calendar/records/calendar_records.h"
 
 namespace velmora::calendar {
 

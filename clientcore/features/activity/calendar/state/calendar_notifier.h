@@ -24,7 +24,7 @@
 
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/auth/user_scoped_resets.h"
-#include "clientcore/features/calendar/records/calendar_records.h"
+#include "clientcore/features/activity/calendar/records/calendar_records.h"
 #include "engine/async/clock.h"
 #include "engine/async/task.h"
 #include "engine/async/timer.h"

@@ -1,4 +1,4 @@
-#include "clientcore/features/calendar/state/timeline_layout.h"
+#include "clientcore/features/activity/calendar/state/timeline_layout.h"
 
 #include <algorithm>
 #include <cmath>

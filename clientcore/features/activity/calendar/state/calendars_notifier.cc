@@ -1,4 +1,4 @@
-#include "clientcore/features/calendar/state/calendars_notifier.h"
+#include "clientcore/features/activity/calendar/state/calendars_notifier.h"
 
 #include <algorithm>
 #include <cctype>

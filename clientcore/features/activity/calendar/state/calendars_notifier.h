@@ -13,7 +13,7 @@
 #include <string>
 
 #include "clientcore/core/api/api_client.h"
-#include "clientcore/features/calendar/records/calendar_records.h"
+#include "clientcore/features/activity/calendar/records/calendar_records.h"
 #include "engine/async/task.h"
 #include "engine/state/notifier.h"
 #include "engine/state/notifier_provider.h"

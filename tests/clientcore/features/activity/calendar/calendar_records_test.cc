@@ -1,5 +1,5 @@
 // The calendar's records, its day arithmetic in the user's zone and the timeline layout, without a display.
-#include "clientcore/features/calendar/records/calendar_records.h"
+#include "clientcore/features/activity/calendar/records/calendar_records.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "clientcore/core/i18n/local_dates.h"
-#include "clientcore/features/calendar/state/timeline_layout.h"
+#include "clientcore/features/activity/calendar/state/timeline_layout.h"
 #include "engine/json/json_reader.h"
 #include "tests/clientcore/l10n/icu_test_support.h"
 

@@ -1,11 +1,11 @@
-#include "clientcore/features/calendar/state/calendar_live_events.h"
+#include "clientcore/features/activity/calendar/state/calendar_live_events.h"
 
 #include <string>
 
 #include "clientcore/core/events/action_events.h"
 #include "clientcore/core/events/calendar_events.h"
 #include "clientcore/core/logging/dev_logger.h"
-#include "clientcore/features/calendar/state/calendar_notifier.h"
+#include "clientcore/features/activity/calendar/state/calendar_notifier.h"
 #include "engine/async/errors.h"
 
 namespace velmora::calendar {

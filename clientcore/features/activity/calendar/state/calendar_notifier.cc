@@ -1,4 +1,4 @@
-#include "clientcore/features/calendar/state/calendar_notifier.h"
+#include "clientcore/features/activity/calendar/state/calendar_notifier.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,7 +8,7 @@
 
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
-#include "clientcore/features/calendar/state/calendars_notifier.h"
+#include "clientcore/features/activity/calendar/state/calendars_notifier.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
