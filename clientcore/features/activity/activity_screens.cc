@@ -1,10 +1,11 @@
 #include "clientcore/features/activity/activity_screens.h"
 
+#include "clientcore/features/activity/calendar/calendar_screens.h"
+
 namespace velmora::activity {
 
-// None of the three views is built yet: they are listed with the other unbuilt screens
-// (clientcore/app/unbuilt_screens.cc), and the tab host shows their placeholders under the view switcher. A
-// view registers here when it is built, and leaves that list.
-void registerActivityScreens(ScreenRegistry&) {}
+// The views built so far register here; the others are listed with the unbuilt screens
+// (clientcore/app/unbuilt_screens.cc), and the tab host shows their placeholders under the view switcher.
+void registerActivityScreens(ScreenRegistry& registry) { calendar::registerCalendarScreens(registry); }
 
 }  // namespace velmora::activity

@@ -28,7 +28,7 @@ namespace {
 
 TEST(UnbuiltScreens, EveryScreenHasATitleInEveryCatalog) {
   const std::span<const UnbuiltScreen> unbuilt = unbuiltScreens();
-  ASSERT_EQ(unbuilt.size(), 39u);
+  ASSERT_EQ(unbuilt.size(), 38u);
   ASSERT_EQ(i18n::toolkitLocales().size(), 16u);
   for (const i18n::Locale& locale : i18n::toolkitLocales()) {
     SCOPED_TRACE(locale.tag());
@@ -42,7 +42,7 @@ TEST(UnbuiltScreens, EveryScreenHasATitleInEveryCatalog) {
   }
   int tabRoots = 0;
   for (const UnbuiltScreen& screen : unbuilt) tabRoots += screen.tabRoot;
-  EXPECT_EQ(tabRoots, 5) << "Build, the three Activity views and Phone";
+  EXPECT_EQ(tabRoots, 4) << "Build, two Activity views and Phone";
   EXPECT_EQ(findUnbuiltScreen(screens::login), nullptr) << "a built screen is not on the list";
 }
 

@@ -17,6 +17,7 @@
 #include "tests/support/dev_service/dev_account_seed.h"
 #include "tests/support/dev_service/dev_account_sign_in.h"
 #include "tests/support/dev_service/dev_billing.h"
+#include "tests/support/dev_service/dev_calendar.h"
 #include "tests/support/dev_service/dev_calls.h"
 #include "tests/support/dev_service/dev_number_orders.h"
 #include "tests/support/dev_service/dev_numbers.h"
@@ -748,6 +749,8 @@ DevAccount::DevAccount(FakeService& service, DevAccountSettings settings) {
     return s->authorize(request, reply) != nullptr;
   });
   dev_receptionists::registerReceptionistEndpoints(
+      service, api, [s](R request, FakeReply& reply) { return s->authorize(request, reply) != nullptr; });
+  dev_calendar::registerCalendarEndpoints(
       service, api, [s](R request, FakeReply& reply) { return s->authorize(request, reply) != nullptr; });
   service.onGet(api + "/me/contacts", [s](R request, FakeReply& reply) { s->listContacts(request, reply); });
   service.onGet(api + "/me/events/stream",

@@ -1,5 +1,6 @@
 #include "clientcore/features/activity/calendar/records/calendar_records.h"
 
+#include <glib.h>
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
@@ -345,6 +346,21 @@ std::string colorToHex(Argb color) {
   std::snprintf(buffer, sizeof buffer, "#%02X%02X%02X", (color >> 16) & 0xFF, (color >> 8) & 0xFF,
                 color & 0xFF);
   return buffer;
+}
+
+bool isOpenableMeetingLink(std::string_view link) {
+  if (link.empty() || link.size() > 2048) return false;
+  for (const char c : link) {
+    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) return false;
+  }
+  const std::string text(link);
+  GUri* uri = g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr);
+  if (!uri) return false;
+  const char* scheme = g_uri_get_scheme(uri);
+  const char* host = g_uri_get_host(uri);
+  const bool ok = scheme && g_ascii_strcasecmp(scheme, "https") == 0 && host && *host;
+  g_uri_unref(uri);
+  return ok;
 }
 
 Calendar Calendar::fromJson(const nlohmann::json& map) {

@@ -139,6 +139,10 @@ Argb parseHexColor(const std::optional<std::string>& text);
 // "#RRGGBB" in upper case, without alpha.
 std::string colorToHex(Argb color);
 
+// Whether a meeting link may be opened: https with a host, and nothing else (no other scheme, no blanks or
+// control characters).
+bool isOpenableMeetingLink(std::string_view link);
+
 struct Calendar {
   std::string name;
   Argb color = kDefaultCalendarColor;

@@ -1,0 +1,11 @@
+#pragma once
+
+// The calendar's screens in the route table: the calendar view of the Activity tab ("/calendar").
+
+#include "clientcore/core/navigation/screen_registry.h"
+
+namespace velmora::calendar {
+
+void registerCalendarScreens(ScreenRegistry& registry);
+
+}  // namespace velmora::calendar
