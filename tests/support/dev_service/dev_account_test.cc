@@ -28,7 +28,9 @@
 #include "clientcore/core/events/sse_service.h"
 #include "clientcore/core/models/velmora_capability.h"
 #include "clientcore/core/providers/billing_providers.h"
+#include "clientcore/features/activity/calendar/state/calendar_notifier.h"
 #include "clientcore/features/inbound_agents/state/inbound_agent_providers.h"
+#include "engine/async/errors.h"
 #include "engine/async/fake_clock.h"
 #include "engine/json/json_reader.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
@@ -145,6 +147,27 @@ TEST_F(DevAccountTest, TheReceptionistsReadThroughTheReceptionistProviders) {
   const nlohmann::json quote = runUntilDone(api->getReceptionistActivationQuote(edited.agentId));
   EXPECT_EQ(quote.at("available_credits"), 1340);
   EXPECT_NE(runUntilDone(api->regenerateInboundAgentWebhookSecret(edited.agentId)), "whsec_demo_1f8e2a");
+}
+
+TEST_F(DevAccountTest, TheCalendarLoadsEveryPageOfTheMonthAndItsCalendars) {
+  DevAccount account(service, settings());
+  runUntilDone(auth()->signIn("demo@velmora.test", kPassword));
+  calendar::CalendarNotifier& month = wired.container.read(calendar::calendarProvider.notifier());
+  runUntilDone(month.refresh());
+  const calendar::CalendarMonthData* now = month.state().currentMonthData();
+  ASSERT_NE(now, nullptr);
+  EXPECT_FALSE(now->error) << engine::describeException(now->error);
+  std::size_t items = 0;
+  for (const auto& [day, list] : now->items) items += list.size();
+  EXPECT_GT(items, 5u) << "more than one page of five";
+  EXPECT_FALSE(month.state().selectedDayItems().empty()) << "today has the standup and the review";
+  const nlohmann::json calendars = runUntilDone(api->getCalendars());
+  ASSERT_EQ(calendars.size(), 4u);
+  EXPECT_FALSE(calendars[3].at("visible").get<bool>());
+  EXPECT_EQ(runUntilDone(api->listGoogleCalendars()).size(), 2u);
+  EXPECT_EQ(runUntilDone(api->listOutlookCalendars()).size(), 2u);
+  const nlohmann::json master = runUntilDone(api->getEvent("ev-yoga"));
+  EXPECT_EQ(master.at("recurrence_display"), "Weekly");
 }
 
 TEST_F(DevAccountTest, ASignInGivesAConsistentAccountThatTheAppReads) {

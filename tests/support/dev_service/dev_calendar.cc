@@ -186,13 +186,7 @@ void registerCalendarEndpoints(FakeService& service, const std::string& api,
                                std::function<bool(const RecordedRequest&, FakeReply&)> authorize) {
   std::shared_ptr<State> s = seed();
   auto allowed = std::move(authorize);
-  service.onGet(api + "/me/events/search", [s, allowed](R request, FakeReply& reply) {
-    if (allowed(request, reply)) reply.json(page(s->events, "start_time", request, "date_from", "date_to"));
-  });
-  service.onGet(api + "/me/actions/search", [s, allowed](R request, FakeReply& reply) {
-    if (allowed(request, reply))
-      reply.json(page(s->actions, "due_date", request, "due_date_from", "due_date_to"));
-  });
+  // One event; registered first, since the last matching pattern wins and "/me/events/search" is no id.
   service.onGet(api + "/me/events/:id", [s, allowed](R request, FakeReply& reply) {
     if (!allowed(request, reply)) return;
     const std::string id = request.params.at("id");
@@ -205,6 +199,13 @@ void registerCalendarEndpoints(FakeService& service, const std::string& api,
     }
     if (const json* one = s->event(id)) return void(reply.json(record(*one)));
     reply.json({{"detail", "Event not found"}}, 404);
+  });
+  service.onGet(api + "/me/events/search", [s, allowed](R request, FakeReply& reply) {
+    if (allowed(request, reply)) reply.json(page(s->events, "start_time", request, "date_from", "date_to"));
+  });
+  service.onGet(api + "/me/actions/search", [s, allowed](R request, FakeReply& reply) {
+    if (allowed(request, reply))
+      reply.json(page(s->actions, "due_date", request, "due_date_from", "due_date_to"));
   });
   service.onPost(api + "/me/events", [s, allowed](R request, FakeReply& reply) {
     if (!allowed(request, reply)) return;
