@@ -27,6 +27,7 @@
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/state/app_lifecycle.h"
 #include "clientcore/core/widgets/duo_bar.h"
+#include "clientcore/features/activity/calendar/calendar_event_sheet.h"
 #include "clientcore/features/onboarding/meeting_recorder_launcher.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
@@ -37,6 +38,8 @@ namespace velmora {
 using adaptive::WindowSizeClass;
 
 namespace {
+
+engine::Task<std::optional<std::any>> noItemSheet() { co_return std::nullopt; }
 
 // The location a click on the tab opens.
 std::string tabLocation(int index) {
@@ -132,6 +135,15 @@ AdaptiveScaffold::AdaptiveScaffold(engine::Router& router, Gtk::Widget& child, e
       return container_->read(serviceAvailabilityProvider).isAvailable(service);
     };
     fabOptions.hooks.sessions = softphoneQuickActions(*container_);
+    // A new event opens the calendar's event sheet; the action item sheet belongs to the actions screen.
+    fabOptions.hooks.openItemSheet =
+        [this](bool actionItem, std::optional<std::string> callSid,
+               std::optional<std::string>) -> engine::Task<std::optional<std::any>> {
+      if (actionItem) return noItemSheet();
+      return calendar::openQuickActionEventSheet(
+          *container_, widgets::ModalContext{router_.rootNavigator(), sharedTexts_, *this},
+          std::move(callSid));
+    };
     // The meeting recorder starts through its checks (readiness, the recording consent, the call engine).
     fabOptions.hooks.sessions.startMeetingRecorder = [this] {
       return onboarding::startMeetingRecorder(*container_, router_, *this);

@@ -61,9 +61,11 @@
 #include "clientcore/core/updates/desktop_update_service.h"
 #include "clientcore/core/utils/asset_path.h"
 #include "clientcore/core/views/state/app_lifecycle.h"
+#include "clientcore/core/views/tool_item_opener.h"
 #include "clientcore/core/views/window_lifecycle.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/features/activity/calendar/calendar_event_sheet.h"
 #include "clientcore/features/activity/calendar/state/calendar_notifier.h"
 #include "clientcore/features/billing/overlapping_plans_notice.h"
 #include "clientcore/features/billing/store_adapters.h"
@@ -294,6 +296,12 @@ void startApplication(engine::ClientContext& context) {
               [preferences = rt.preferences](const std::vector<ProfileRegisteredNumber>& numbers) {
                 if (preferences) publishRefusedCallerIds(*preferences, numbers);
               })),
+      // The transcript's tool rows open calendar events in the calendar's own sheet.
+      engine::override(widgets::toolItemSheetsProvider,
+                       [&rt](engine::Ref&) {
+                         return widgets::ToolItemSheets{.eventSheet =
+                                                            calendar::toolItemEventSheet(*rt.container)};
+                       }),
       engine::override(onboarding::pendingNumberOrderReaderProvider,
                        [&rt](engine::Ref&) { return numberOrderJournalReader(*rt.container); }),
       engine::override(onboarding::meetingRecordingStarterProvider,

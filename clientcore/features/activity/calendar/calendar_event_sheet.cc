@@ -57,7 +57,7 @@ class EventSheetContent : public Gtk::Box {
  public:
   EventSheetContent(const widgets::ModalContext& modal, engine::ProviderContainer& container,
                     std::shared_ptr<const CalendarSource> event, std::optional<i18n::LocalDate> date,
-                    engine::DialogHandle handle)
+                    std::optional<std::string> callSid, engine::DialogHandle handle)
       : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12),
         texts_(modal.texts),
         navigator_(modal.navigator),
@@ -79,6 +79,7 @@ class EventSheetContent : public Gtk::Box {
                              i18n::localInstant(day.year, day.month, day.day, 9, 0).time_since_epoch())
                              .count();
       draft_.durationMinutes = 60;
+      draft_.callSid = std::move(callSid);
     }
     const std::vector<Calendar>& calendars = container_.read(calendarsProvider.notifier()).state().calendars;
     if (!event_ && draft_.category.empty()) {
@@ -332,6 +333,7 @@ class EventSheetContent : public Gtk::Box {
     save_.set_sensitive(false);
     std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
     std::exception_ptr failure;
+    std::shared_ptr<const CalendarSource> saved;
     if (event_) {
       engine::Task<void> request = updateCalendarEvent(api, event_->id, draft, std::nullopt);
       const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(request));
@@ -347,6 +349,7 @@ class EventSheetContent : public Gtk::Box {
         updated.conferenceLink = draft.conferenceLink;
         updated.attendees = draft.attendees;
         container_.read(calendarProvider.notifier()).applyServerItem(updated);
+        saved = std::make_shared<const CalendarSource>(std::move(updated));
       }
     } else {
       engine::Task<CalendarSource> request = createCalendarEvent(api, draft);
@@ -354,7 +357,8 @@ class EventSheetContent : public Gtk::Box {
       if (created.failed()) {
         failure = created.error();
       } else {
-        container_.read(calendarProvider.notifier()).applyServerItem(created.take());
+        saved = std::make_shared<const CalendarSource>(created.take());
+        container_.read(calendarProvider.notifier()).applyServerItem(*saved);
       }
     }
     busy_ = false;
@@ -366,7 +370,7 @@ class EventSheetContent : public Gtk::Box {
                                         {.prefix = texts_->calendarEventSaveFailed()});
       co_return;
     }
-    close(EventSheetResult{.changed = true});
+    close(EventSheetResult{.changed = true, .saved = saved});
   }
 
   engine::Task<void> remove_() {
@@ -465,18 +469,19 @@ class EventSheetContent : public Gtk::Box {
 engine::Task<EventSheetResult> showCalendarEventDetailSheet(const widgets::ModalContext& modal,
                                                             engine::ProviderContainer& container,
                                                             std::shared_ptr<const CalendarSource> event,
-                                                            std::optional<i18n::LocalDate> date) {
+                                                            std::optional<i18n::LocalDate> date,
+                                                            std::optional<std::string> callSid) {
   const AppLocalizations& t = *modal.texts;
   widgets::ModalContext context = modal;
   const std::string title =
       event ? t.dashboardCalendarEventDetailSheetEditEvent() : t.dashboardCalendarEventDetailSheetNewEvent();
   engine::Task<std::optional<EventSheetResult>> sheet = widgets::showAppBottomSheet<EventSheetResult>(
       context,
-      [context, &container, event, date](engine::DialogHandle handle) -> Gtk::Widget* {
+      [context, &container, event, date, callSid](engine::DialogHandle handle) -> Gtk::Widget* {
         auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
         scroll->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
         scroll->set_propagate_natural_height(true);
-        scroll->add(*Gtk::make_managed<EventSheetContent>(context, container, event, date, handle));
+        scroll->add(*Gtk::make_managed<EventSheetContent>(context, container, event, date, callSid, handle));
         if (Gtk::Widget* viewport = scroll->get_child()) viewport->show();
         scroll->show();
         return scroll;
@@ -484,6 +489,40 @@ engine::Task<EventSheetResult> showCalendarEventDetailSheet(const widgets::Modal
       widgets::BottomSheetOptions{.maxHeightFactor = 0.85, .title = title});
   const std::optional<EventSheetResult> result = co_await std::move(sheet);
   co_return result.value_or(EventSheetResult{});
+}
+
+std::function<engine::Task<std::optional<nlohmann::json>>(const widgets::ModalContext&, nlohmann::json)>
+toolItemEventSheet(engine::ProviderContainer& container) {
+  engine::ProviderContainer* c = &container;
+  return [c](const widgets::ModalContext& modal,
+             nlohmann::json record) -> engine::Task<std::optional<nlohmann::json>> {
+    return [](engine::ProviderContainer* c, widgets::ModalContext modal,
+              nlohmann::json record) -> engine::Task<std::optional<nlohmann::json>> {
+      std::shared_ptr<const CalendarSource> event;
+      try {
+        event = std::make_shared<const CalendarSource>(CalendarSource::fromJson(record, "event"));
+      } catch (const std::exception& error) {
+        devWarn(std::string("Calendar: an event that cannot be read was not opened: ") + error.what(),
+                CalendarNotifier::kLogName);
+        co_return std::nullopt;
+      }
+      engine::Task<EventSheetResult> sheet = showCalendarEventDetailSheet(modal, *c, event, std::nullopt);
+      const EventSheetResult result = co_await std::move(sheet);
+      if (result.series) co_return result.series->toJson();
+      if (result.saved) co_return result.saved->toJson();
+      co_return std::nullopt;
+    }(c, modal, std::move(record));
+  };
+}
+
+engine::Task<std::optional<std::any>> openQuickActionEventSheet(engine::ProviderContainer& container,
+                                                                widgets::ModalContext modal,
+                                                                std::optional<std::string> callSid) {
+  engine::Task<EventSheetResult> sheet =
+      showCalendarEventDetailSheet(modal, container, nullptr, std::nullopt, std::move(callSid));
+  const EventSheetResult result = co_await std::move(sheet);
+  if (!result.changed) co_return std::nullopt;
+  co_return std::any(true);
 }
 
 engine::Task<void> showCalendarFilterSheet(const widgets::ModalContext& modal,

@@ -152,6 +152,42 @@ CalendarSource CalendarSource::fromJson(const nlohmann::json& map, std::string_v
   return s;
 }
 
+nlohmann::json CalendarSource::toJson() const {
+  nlohmann::json out{{"type", type},
+                     {"id", id},
+                     {"title", title},
+                     {"category", category},
+                     {"created_at", createdAt},
+                     {"call_sid", callSid},
+                     {"total_targets", totalTargets},
+                     {"completed_targets", completedTargets},
+                     {"is_recurring", isRecurring}};
+  const auto put = [&out](const char* key, const auto& value) {
+    if (value) out[key] = *value;
+  };
+  put("status", status);
+  put("event_time", eventTime);
+  put("duration_minutes", durationMinutes);
+  put("due_date", dueDate);
+  put("actor", actor);
+  put("description", description);
+  put("location", location);
+  put("end_time", endTime);
+  put("all_day", allDay);
+  put("conference_link", conferenceLink);
+  put("event_status", eventStatus);
+  if (organizer) out["organizer"] = organizer->toJson();
+  nlohmann::json people = nlohmann::json::array();
+  for (const EventPerson& one : attendees) people.push_back(one.toJson());
+  out["attendees"] = std::move(people);
+  put("sync_to_external", syncToExternal);
+  put("recurrence_type", recurrenceType);
+  put("recurrence_master_id", recurrenceMasterId);
+  put("recurrence", recurrenceRule);
+  put("recurrence_display", recurrenceDisplay);
+  return out;
+}
+
 bool CalendarSource::belongsToSeries() const {
   const auto set = [](const std::optional<std::string>& text) { return text && !text->empty(); };
   return isRecurring || set(recurrenceType) || set(recurrenceMasterId) || set(recurrenceRule);

@@ -78,6 +78,8 @@ struct CalendarSource {
   // it); times are whole seconds or ISO 8601 texts.
   static CalendarSource fromJson(const nlohmann::json& map, std::string_view defaultType = {});
 
+  // The record in the service's form (what fromJson reads back).
+  nlohmann::json toJson() const;
   // A member of a series: recurring, or any of the recurrence texts set.
   bool belongsToSeries() const;
   bool isRecurringInstance() const {

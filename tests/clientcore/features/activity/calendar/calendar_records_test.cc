@@ -110,6 +110,9 @@ TEST(CalendarRecords, LiveRecordsArePlacedByEventTimeOrDueDay) {
   EXPECT_TRUE(dueDay->isAllDay());
 
   EXPECT_FALSE(CalendarItem::fromSource(CalendarSource::fromJson({{"type", "action"}, {"id", "a"}})));
+  event.attendees = {{"Ana", "ana@example.com"}, {std::nullopt, "leo@example.com"}};
+  event.recurrenceMasterId = "m";
+  EXPECT_EQ(CalendarSource::fromJson(event.toJson()), event) << "a record written reads back the same";
   EXPECT_THROW(CalendarSource::fromJson({{"id", "x"}}), engine::JsonDecodeError);
   EXPECT_EQ(CalendarSource::fromJson({{"id", "x"}}, "event").type, "event");
   EXPECT_TRUE(CalendarSource::fromJson({{"type", "event"}, {"id", "x"}, {"recurrence_master_id", "m"}})

@@ -24,8 +24,10 @@
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/features/activity/activity_screens.h"
+#include "clientcore/features/activity/calendar/calendar_event_sheet.h"
 #include "clientcore/features/activity/calendar/state/calendar_notifier.h"
 #include "clientcore/features/activity/calendar/state/calendars_notifier.h"
+#include "engine/async/spawn.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/clientcore/l10n/icu_test_support.h"
 #include "tests/support/gtk_input.h"
@@ -329,6 +331,29 @@ TEST_F(CalendarScreenTest, TheEventSheetSavesClearedFieldsAndKeepsEditsWhenSavin
   EXPECT_EQ(body["title"], "Team standup");
   EXPECT_EQ(body["attendees"], json::array());
   EXPECT_EQ(body["description"], "");
+}
+
+TEST_F(CalendarScreenTest, AnEventOpenedFromATranscriptRowReachesItsSheet) {
+  // What the tool item opener loaded for the row (GET /me/events/{id}).
+  const json record{{"type", "event"},          {"id", "review"},         {"title", "Quarterly review"},
+                    {"event_time", 1741784400}, {"duration_minutes", 90}, {"category", "Work"}};
+  const auto sheet = calendar::toolItemEventSheet(wired.container);
+  std::optional<std::optional<json>> result;
+  engine::spawn(
+      [](auto sheet, widgets::ModalContext modal, json record,
+         std::optional<std::optional<json>>* result) -> engine::Task<void> {
+        engine::Task<std::optional<json>> open = sheet(modal, record);
+        *result = co_await std::move(open);
+      }(sheet, widgets::ModalContext{router->rootNavigator(), texts, frame_.window()}, record, &result),
+      "tool item sheet");
+  waitFor([&] { return byName("calendar.eventSheet") != nullptr; });
+  EXPECT_EQ(std::string(dynamic_cast<Gtk::Entry*>(byName("calendar.eventSheet.title"))->get_text()),
+            "Quarterly review");
+  dynamic_cast<Gtk::Button*>(byName("calendar.eventSheet.save"))->clicked();
+  waitFor([&] { return result.has_value(); });
+  ASSERT_TRUE(result->has_value()) << "a saved event comes back for the opener to show again";
+  EXPECT_EQ((**result)["id"], "review");
+  EXPECT_EQ(requestsTo("PUT", "/api/v1/me/events/review").size(), 1u);
 }
 
 TEST_F(CalendarScreenTest, TheCalendarsPanelShowsOnlyOneCalendarAtATap) {
