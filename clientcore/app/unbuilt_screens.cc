@@ -9,7 +9,7 @@ namespace velmora {
 namespace {
 
 // Each screen with the catalog text its page is titled with, as the screen itself will title it.
-constexpr std::array<UnbuiltScreen, 38> kUnbuilt = {{
+constexpr std::array<UnbuiltScreen, 36> kUnbuilt = {{
     {screens::about, &AppLocalizations::settingsRowAbout},
     {screens::actions, &AppLocalizations::activityViewOutcomes, true},
     {screens::addContact, &AppLocalizations::contactNewTitle},
@@ -18,7 +18,6 @@ constexpr std::array<UnbuiltScreen, 38> kUnbuilt = {{
     {screens::assistantConnectedTools, &AppLocalizations::integrationToolsAssistantRow},
     {screens::blockedNumbers, &AppLocalizations::blockedNumbersTitle},
     {screens::build, &AppLocalizations::navigationBuild, true},
-    {screens::calendarSelection, &AppLocalizations::settingsCalendarselectionscreenSelectCalendars},
     {screens::conversationDetail, &AppLocalizations::conversationDetailTitleFallback},
     {screens::createJob, &AppLocalizations::actionsFabNewCampaign},
     {screens::dashboard, &AppLocalizations::dashboardScreenConversationsTitle, true},
@@ -39,8 +38,6 @@ constexpr std::array<UnbuiltScreen, 38> kUnbuilt = {{
     {screens::mcpMarketplace, &AppLocalizations::integrationsAddIntegration},
     {screens::newApiKey, &AppLocalizations::developerNewKeyTitle},
     {screens::notificationSettings, &AppLocalizations::settingsRowNotifications},
-    {screens::outlookCalendarSelection,
-     &AppLocalizations::settingsOutlookcalendarselectionscreenSelectOutlookCalendars},
     {screens::phone, &AppLocalizations::glassNavigationRailPhone, true},
     {screens::recordingSettings, &AppLocalizations::settingsRowAutoRecording},
     {screens::reminders, &AppLocalizations::settingsRowAutoReminders},

@@ -143,8 +143,10 @@ std::shared_ptr<State> seed() {
                 action("act-gift", "Order a birthday gift", 2, "completed", "Family"),
                 action("act-forms", "Sign the school forms", 5, "open", "Family")};
   s->google = json::array(
-      {{{"id", "g-primary"}, {"name", "maya@example.com"}, {"sync_enabled", true}, {"primary", true}},
-       {{"id", "g-holidays"}, {"name", "Holidays"}, {"sync_enabled", false}}});
+      {{{"id", "g-velmora"}, {"summary", "Velmora"}, {"sync_enabled", true}, {"is_velmora_calendar", true}},
+       {{"id", "g-primary"}, {"summary", "maya@example.com"}, {"sync_enabled", true}},
+       {{"id", "g-holidays"}, {"summary", "Holidays"}, {"sync_enabled", false}},
+       {{"id", "g-readonly"}, {"summary", "Shared (read only)"}, {"can_sync", false}}});
   s->outlook = json::array({{{"id", "o-work"}, {"name", "Work (Outlook)"}, {"sync_enabled", true}},
                             {{"id", "o-shared"}, {"name", "Shared team calendar"}, {"sync_enabled", false}}});
   return s;

@@ -25,6 +25,7 @@
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/features/activity/activity_screens.h"
 #include "clientcore/features/activity/calendar/calendar_event_sheet.h"
+#include "clientcore/features/activity/calendar/calendar_selection_screen.h"
 #include "clientcore/features/activity/calendar/state/calendar_notifier.h"
 #include "clientcore/features/activity/calendar/state/calendars_notifier.h"
 #include "engine/async/spawn.h"
@@ -365,6 +366,46 @@ TEST_F(CalendarScreenTest, TheCalendarsPanelShowsOnlyOneCalendarAtATap) {
   dynamic_cast<Gtk::Button*>(byName("calendar.calendarsPanel.showAll"))->clicked();
   waitFor([&] { return requestsTo("PATCH", "/api/v1/me/calendars/Birthdays").size() == 1; });
   EXPECT_EQ(requestsTo("PATCH", "/api/v1/me/calendars/Birthdays")[0].json(), json({{"visible", true}}));
+}
+
+TEST_F(CalendarScreenTest, ExternalCalendarsSwitchAndComeBackWhenRefused) {
+  service.onGet("/api/v1/me/google/calendars", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json(
+        {{"calendars",
+          json::array(
+              {{{"id", "own"}, {"summary", "Velmora"}, {"sync_enabled", true}, {"is_velmora_calendar", true}},
+               {{"id", "work"}, {"summary", "Work"}},
+               {{"id", "shared"}, {"summary", "Shared"}, {"can_sync", false}},
+               {{"summary", "no id"}}})}});
+  });
+  int status = 500;
+  service.onPatch("/api/v1/me/google/calendars/:id", [&status](const RecordedRequest&, FakeReply& reply) {
+    reply.json(json::object(), status);
+  });
+  router->go("/settings");
+  settle();
+  router->push("/settings/calendars");
+  waitFor([&] {
+    auto* page = dynamic_cast<calendar::CalendarSelectionScreen*>(byName("calendar.selection.google"));
+    return page && !page->calendars().empty();
+  });
+  auto* page = dynamic_cast<calendar::CalendarSelectionScreen*>(byName("calendar.selection.google"));
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->calendars().size(), 3u) << "an entry without an id is left out";
+  EXPECT_TRUE(showsText("Always synced by Velmora"));
+  EXPECT_TRUE(showsText("Can’t be synced"));
+  pictures("google-calendars");
+  engine::spawn(page->toggle("work", true), "switch");
+  waitFor([&] { return requestsTo("PATCH", "/api/v1/me/google/calendars/work").size() == 1; });
+  EXPECT_EQ(requestsTo("PATCH", "/api/v1/me/google/calendars/work")[0].json(),
+            json({{"sync_enabled", true}}));
+  waitFor([&] { return !toasts().empty(); });
+  EXPECT_FALSE(page->calendars()[1].contains("sync_enabled")) << "back to absent, shown as off";
+  status = 200;
+  engine::spawn(page->toggle("work", true), "switch");
+  waitFor([&] { return requestsTo("PATCH", "/api/v1/me/google/calendars/work").size() == 2; });
+  settle();
+  EXPECT_EQ(page->calendars()[1].at("sync_enabled"), true);
 }
 
 class CalendarScreenRtl : public CalendarScreenTest {
