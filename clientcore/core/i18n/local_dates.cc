@@ -3,6 +3,7 @@
 #include <unicode/calendar.h>
 #include <unicode/locid.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -18,6 +19,9 @@ UDate toUDate(TimePoint time) {
 }
 
 TimePoint fromUDate(UDate date) {
+  // The clock counts nanoseconds (some 292 years either side of 1970); ICU's range is far wider.
+  constexpr double kLimit = 9.2e12;  // milliseconds
+  date = std::clamp(date, -kLimit, kLimit);
   return TimePoint(std::chrono::duration_cast<TimePoint::duration>(
       std::chrono::milliseconds(static_cast<long long>(std::floor(date)))));
 }

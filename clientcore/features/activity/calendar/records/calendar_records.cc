@@ -20,6 +20,26 @@ namespace {
 using engine::JsonDecodeError;
 using engine::JsonReader;
 
+// The instants a record may name: 1701 to 2199 (the clock counts nanoseconds, and holds only some 292 years
+// either side of 1970, so anything further would overflow on the way to it).
+constexpr std::int64_t kFirstSecond = -8488800000;  // 1701-01-01T00:00:00Z
+constexpr std::int64_t kLastSecond = 7258118399;    // 2199-12-31T23:59:59Z
+constexpr int kFirstYear = 1701;
+constexpr int kLastYear = 2199;
+// Ten years: longer is no event.
+constexpr int kLongestMinutes = 10 * 366 * 24 * 60;
+
+[[noreturn]] void outOfRange(const JsonReader& in, std::string_view key) {
+  throw JsonDecodeError(in.path() + "." + std::string(key),
+                        "expected a time between the years 1701 and 2199");
+}
+
+TimePoint checkedInstant(const JsonReader& in, std::string_view key, utils::UtcInstant instant) {
+  const std::int64_t seconds = std::chrono::floor<std::chrono::seconds>(instant).time_since_epoch().count();
+  if (seconds < kFirstSecond || seconds > kLastSecond) outOfRange(in, key);
+  return std::chrono::time_point_cast<TimePoint::duration>(instant);
+}
+
 std::int64_t secondsOf(TimePoint time) {
   return std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch()).count();
 }
@@ -31,11 +51,14 @@ TimePoint parseDateOrDateTime(const JsonReader& in, std::string_view key, const 
   if (text.size() == 10 && text[4] == '-' && text[7] == '-') {
     int y = 0, m = 0, d = 0;
     if (std::sscanf(text.c_str(), "%4d-%2d-%2d", &y, &m, &d) == 3 && m >= 1 && m <= 12 && d >= 1 &&
-        d <= i18n::daysInMonth(y, m))
+        d <= i18n::daysInMonth(y, m)) {
+      if (y < kFirstYear || y > kLastYear) outOfRange(in, key);
       return i18n::localMidnight({y, m, d});
+    }
   } else if (const std::optional<utils::UtcInstant> instant = utils::parseUtcInstant(text)) {
-    return std::chrono::time_point_cast<TimePoint::duration>(*instant);
-  } else if (utils::parseDateTime(text)) {
+    return checkedInstant(in, key, *instant);
+  } else if (const std::optional<utils::UtcInstant> local = utils::parseDateTime(text)) {
+    checkedInstant(in, key, *local);
     // Without a zone: a wall time in the user's zone, as the calendar reckons it (not the process's TZ).
     int y = 0, m = 0, d = 0, hour = 0, minute = 0, second = 0;
     char separator = 0;
@@ -60,10 +83,12 @@ TimePoint parseUtcDay(const JsonReader& in, std::string_view key, const std::str
   if (text.size() == 10) {
     int y = 0, m = 0, d = 0;
     if (std::sscanf(text.c_str(), "%4d-%2d-%2d", &y, &m, &d) == 3 && m >= 1 && m <= 12 && d >= 1 &&
-        d <= i18n::daysInMonth(y, m))
+        d <= i18n::daysInMonth(y, m)) {
+      if (y < kFirstYear || y > kLastYear) outOfRange(in, key);
       return i18n::localMidnight({y, m, d});
+    }
   } else if (const std::optional<utils::UtcInstant> instant = utils::parseDateTime(text)) {
-    return utcDayAsLocalMidnight(std::chrono::time_point_cast<TimePoint::duration>(*instant));
+    return utcDayAsLocalMidnight(checkedInstant(in, key, *instant));
   }
   throw JsonDecodeError(in.path() + "." + std::string(key), "expected an ISO 8601 date or date-time");
 }
@@ -76,7 +101,17 @@ std::optional<std::int64_t> optionalSeconds(const JsonReader& in, std::string_vi
     const TimePoint time = parseDateOrDateTime(in, key, value->get<std::string>());
     return secondsOf(time);
   }
-  return in.optional<std::int64_t>(key);
+  const std::optional<std::int64_t> seconds = in.optional<std::int64_t>(key);
+  if (seconds && (*seconds < kFirstSecond || *seconds > kLastSecond)) outOfRange(in, key);
+  return seconds;
+}
+
+// Minutes, 0 to ten years.
+std::optional<int> optionalDuration(const JsonReader& in) {
+  const std::optional<int> minutes = in.optional<int>("duration_minutes");
+  if (minutes && (*minutes < 0 || *minutes > kLongestMinutes))
+    throw JsonDecodeError(in.path() + ".duration_minutes", "expected minutes from 0 to ten years");
+  return minutes;
 }
 
 std::vector<EventPerson> readPeople(const JsonReader& in, std::string_view key) {
@@ -128,7 +163,7 @@ CalendarSource CalendarSource::fromJson(const nlohmann::json& map, std::string_v
   s.category = in.optionalOr<std::string>("category", "");
   s.status = in.optional<std::string>("status");
   s.eventTime = optionalSeconds(in, "event_time");
-  s.durationMinutes = in.optional<int>("duration_minutes");
+  s.durationMinutes = optionalDuration(in);
   s.dueDate = optionalSeconds(in, "due_date");
   s.createdAt = in.optionalOr<std::string>("created_at", "");
   s.callSid = in.optionalOr<std::string>("call_sid", "");
@@ -256,7 +291,7 @@ CalendarItem CalendarItem::fromEventSearchResult(const nlohmann::json& map, Time
   item.title = in.optionalOr<std::string>("title", "");
   const std::optional<std::string> start = in.optional<std::string>("start_time");
   item.startTime = start ? parseDateOrDateTime(in, "start_time", *start) : now;
-  item.durationMinutes = in.optional<int>("duration_minutes");
+  item.durationMinutes = optionalDuration(in);
   item.allDay = in.optionalOr<bool>("all_day", false);
   item.location = in.optional<std::string>("location");
   item.conferenceLink = in.optional<std::string>("conference_link");

@@ -88,7 +88,12 @@ TEST(CalendarRecords, SearchResultsBecomeItemsWithTheirSource) {
 
   for (const json& bad : {json{{"title", "no id"}}, json{{"event_id", "e"}, {"duration_minutes", 30.5}},
                           json{{"event_id", "e"}, {"start_time", "tomorrow"}},
-                          json{{"event_id", "e"}, {"attendees", json::array({"Ana"})}}}) {
+                          json{{"event_id", "e"}, {"attendees", json::array({"Ana"})}},
+                          // Beyond what the clock holds (a fuzzed input overflowed it), and endless.
+                          json{{"event_id", "e"}, {"start_time", "1012-03-12T09:00:00"}},
+                          json{{"event_id", "e"}, {"start_time", "2400-01-01"}},
+                          json{{"event_id", "e"}, {"duration_minutes", 2147483647}},
+                          json{{"event_id", "e"}, {"duration_minutes", -5}}}) {
     EXPECT_THROW(CalendarItem::fromEventSearchResult(bad, kNow), engine::JsonDecodeError) << bad.dump();
   }
 }
@@ -114,6 +119,8 @@ TEST(CalendarRecords, LiveRecordsArePlacedByEventTimeOrDueDay) {
   event.recurrenceMasterId = "m";
   EXPECT_EQ(CalendarSource::fromJson(event.toJson()), event) << "a record written reads back the same";
   EXPECT_THROW(CalendarSource::fromJson({{"id", "x"}}), engine::JsonDecodeError);
+  EXPECT_THROW(CalendarSource::fromJson({{"type", "event"}, {"id", "x"}, {"event_time", 1000000000000000}}),
+               engine::JsonDecodeError);
   EXPECT_EQ(CalendarSource::fromJson({{"id", "x"}}, "event").type, "event");
   EXPECT_TRUE(CalendarSource::fromJson({{"type", "event"}, {"id", "x"}, {"recurrence_master_id", "m"}})
                   .belongsToSeries());
