@@ -366,6 +366,11 @@ TEST_F(CalendarScreenTest, TheCalendarsPanelShowsOnlyOneCalendarAtATap) {
   dynamic_cast<Gtk::Button*>(byName("calendar.calendarsPanel.showAll"))->clicked();
   waitFor([&] { return requestsTo("PATCH", "/api/v1/me/calendars/Birthdays").size() == 1; });
   EXPECT_EQ(requestsTo("PATCH", "/api/v1/me/calendars/Birthdays")[0].json(), json({{"visible", true}}));
+  // The header, built again without the highlight, still holds the view switcher.
+  key(GDK_KEY_Escape);
+  waitFor([&] { return byName("calendar.calendarsPanel") == nullptr; });
+  waitFor([&] { return shown("activity.view.0"); });
+  screenshot("after-show-all");
 }
 
 TEST_F(CalendarScreenTest, ExternalCalendarsSwitchAndComeBackWhenRefused) {
