@@ -28,6 +28,7 @@
 #include "clientcore/core/views/state/app_lifecycle.h"
 #include "clientcore/core/widgets/duo_bar.h"
 #include "clientcore/features/activity/actions_hooks.h"
+#include "clientcore/features/activity/calendar/calendar_event_sheet.h"
 #include "clientcore/features/onboarding/meeting_recorder_launcher.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
@@ -133,8 +134,16 @@ AdaptiveScaffold::AdaptiveScaffold(engine::Router& router, Gtk::Widget& child, e
       return container_->read(serviceAvailabilityProvider).isAvailable(service);
     };
     fabOptions.hooks.sessions = softphoneQuickActions(*container_);
+    // A new action item opens the actions feature's sheet, a new event the calendar's event sheet.
+    auto actionItemSheet = activity::quickActionItemSheet(*container_, router_, sharedTexts_, *this);
     fabOptions.hooks.openItemSheet =
-        activity::quickActionItemSheet(*container_, router_, sharedTexts_, *this);
+        [this, actionItemSheet](bool actionItem, std::optional<std::string> callSid,
+                                std::optional<std::string> other) -> engine::Task<std::optional<std::any>> {
+      if (actionItem) return actionItemSheet(actionItem, std::move(callSid), std::move(other));
+      return calendar::openQuickActionEventSheet(
+          *container_, widgets::ModalContext{router_.rootNavigator(), sharedTexts_, *this},
+          std::move(callSid));
+    };
     fabOptions.hooks.refreshActionLists = [this] { activity::refreshActionLists(*container_); };
     // The meeting recorder starts through its checks (readiness, the recording consent, the call engine).
     fabOptions.hooks.sessions.startMeetingRecorder = [this] {

@@ -64,10 +64,13 @@
 #include "clientcore/core/updates/desktop_update_service.h"
 #include "clientcore/core/utils/asset_path.h"
 #include "clientcore/core/views/state/app_lifecycle.h"
+#include "clientcore/core/views/tool_item_opener.h"
 #include "clientcore/core/views/window_lifecycle.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/features/activity/actions_hooks.h"
+#include "clientcore/features/activity/calendar/calendar_event_sheet.h"
+#include "clientcore/features/activity/calendar/state/calendar_notifier.h"
 #include "clientcore/features/activity/state/actions_resets.h"
 #include "clientcore/features/billing/overlapping_plans_notice.h"
 #include "clientcore/features/billing/store_adapters.h"
@@ -297,9 +300,16 @@ void startApplication(engine::ClientContext& context) {
       engine::overrideWithValue(deviceIdManagerProvider, deviceIds),
       engine::overrideWithValue(i18n::localeDependenciesProvider, locale),
       engine::overrideWithValue(sessionUserContextsProvider, userContexts),
-      // The action item sheet and row of the actions feature, for the transcripts and the conversations.
-      engine::overrideWithValue(widgets::toolItemSheetsProvider,
-                                activity::withActionSheet({}, [&rt] { return rt.container.get(); })),
+      // The transcript's tool rows open action items in the actions feature's sheet and calendar events in
+      // the calendar's own sheet.
+      engine::override(widgets::toolItemSheetsProvider,
+                       [&rt](engine::Ref&) {
+                         return activity::withActionSheet(
+                             widgets::ToolItemSheets{.eventSheet =
+                                                         calendar::toolItemEventSheet(*rt.container)},
+                             [&rt] { return rt.container.get(); });
+                       }),
+      // The action item row of the actions feature, for the conversations.
       engine::overrideWithValue(widgets::actionItemViewsProvider,
                                 activity::actionItemViews([&rt] { return rt.container.get(); })),
       // Every load of the registered numbers rewrites the digits a prepaid call refuses.
@@ -349,6 +359,7 @@ void startApplication(engine::ClientContext& context) {
   conversations::registerConversationResets(rt.resets);
   registerActionsResets(rt.resets);
   actions::registerActionsFeatureResets(rt.resets);
+  calendar::registerCalendarResets(rt.resets);
   rt.signedIn = std::make_unique<SignedInServices>(container, *rt.notifications, *rt.liveEvents);
   // The theme follows the desktop until the user picks a mode, and then the stored choice.
   rt.themeMode = container.listen(

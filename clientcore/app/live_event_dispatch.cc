@@ -20,11 +20,12 @@
 #include "clientcore/core/providers/change_marker_providers.h"
 #include "clientcore/core/providers/numbers_live_events.h"
 #include "clientcore/core/providers/numbers_providers.h"
+#include "clientcore/features/activity/calendar/state/calendar_live_events.h"
+#include "clientcore/features/activity/state/actions_live_events.h"
+#include "clientcore/features/dashboard/state/conversation_live_events.h"
+#include "clientcore/features/jobs/state/jobs_list_notifier.h"
 #include "clientcore/features/phone/state/in_velmora_notifier.h"
 #include "clientcore/features/phone/state/live_transcript_notifier.h"
-#include "clientcore/features/jobs/state/jobs_list_notifier.h"
-#include "clientcore/features/dashboard/state/conversation_live_events.h"
-#include "clientcore/features/activity/state/actions_live_events.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -57,6 +58,8 @@ void LiveEventDispatch::setupCallbacks() {
   subscriptions_.push_back(applyJobStatusEventsToJobsList(container_));
   for (engine::Subscription& items : actions::applyLiveItemEvents(container_))
     subscriptions_.push_back(std::move(items));
+  for (engine::Subscription& calendar : calendar::followCalendarLiveEvents(container_))
+    subscriptions_.push_back(std::move(calendar));
   subscriptions_.push_back(refetchNumbersOnBillingEvents(container_));
   subscriptions_.push_back(refreshBillingOnSubscriptionEvents(container_));
   // After the invalidations above: the handler's dialog reads fresh billing state.

@@ -9,20 +9,16 @@ namespace velmora {
 namespace {
 
 // Each screen with the catalog text its page is titled with, as the screen itself will title it.
-constexpr std::array<UnbuiltScreen, 20> kUnbuilt = {{
+constexpr std::array<UnbuiltScreen, 17> kUnbuilt = {{
     {screens::addContact, &AppLocalizations::contactNewTitle},
     {screens::aiChat, &AppLocalizations::profileBundleAiChatIncluded},
     {screens::aiVoiceSettings, &AppLocalizations::settingsRowAiVoice},
     {screens::assistantConnectedTools, &AppLocalizations::integrationToolsAssistantRow},
     {screens::build, &AppLocalizations::navigationBuild, true},
-    {screens::calendar, &AppLocalizations::glassNavigationRailCalendar, true},
-    {screens::calendarSelection, &AppLocalizations::settingsCalendarselectionscreenSelectCalendars},
     {screens::createJob, &AppLocalizations::actionsFabNewCampaign},
     {screens::editJobTemplate, &AppLocalizations::jobsEditTemplate},
     {screens::firstRunStart, &AppLocalizations::firstRunPrimaryHeading},
     {screens::jobTemplates, &AppLocalizations::jobsTemplatesTitle},
-    {screens::outlookCalendarSelection,
-     &AppLocalizations::settingsOutlookcalendarselectionscreenSelectOutlookCalendars},
     {screens::phone, &AppLocalizations::glassNavigationRailPhone, true},
     {screens::recordingSettings, &AppLocalizations::settingsRowAutoRecording},
     {screens::reminders, &AppLocalizations::settingsRowAutoReminders},

@@ -184,6 +184,14 @@ std::string formatWeekdayLong(TimePoint time, std::optional<std::string_view> ta
   return format(time, tagOrDefault(tag), "EEEE");
 }
 
+std::string formatMonthYear(TimePoint time, std::optional<std::string_view> tag) {
+  return format(time, tagOrDefault(tag), "yMMMM");
+}
+
+std::string formatHourOfDay(const FormatScope& scope, TimePoint time) {
+  return format(time, localeTagOf(scope), scope.use24h ? "H" : "j");
+}
+
 std::string formatRelativeListTime(const FormatScope& scope, TimePoint time, TimePoint now) {
   const LocalDay then = localDay(time);
   const LocalDay today = localDay(now);

@@ -1,12 +1,12 @@
 #pragma once
 
 // Date and time texts in the user's language, on ICU: the locale's own pattern for each CLDR skeleton
-// ("Hm", "jm", "MMMd", "yMMMd", "MMMEd", "yMMMEd", "MMMMEEEEd", "E", "EEEE"), a date skeleton followed by
-// a time skeleton joined by one space. Times are instants, shown in ICU's default time zone (the user's
-// zone). Functions without a locale tag use the process-wide default formatting locale, "en" when unset.
-// No function fails: a tag without data falls back along ICU's chain to its language and the root.
-// The ICU objects behind them are built once and kept in FormatterCache::shared(), which follows changes of
-// the default time zone; like the cache, these functions run on the main loop only.
+// ("Hm", "jm", "j", "MMMd", "yMMMd", "MMMEd", "yMMMEd", "MMMMEEEEd", "yMMMM", "E", "EEEE"), a date skeleton
+// followed by a time skeleton joined by one space. Times are instants, shown in ICU's default time zone (the
+// user's zone). Functions without a locale tag use the process-wide default formatting locale, "en" when
+// unset. No function fails: a tag without data falls back along ICU's chain to its language and the root. The
+// ICU objects behind them are built once and kept in FormatterCache::shared(), which follows changes of the
+// default time zone; like the cache, these functions run on the main loop only.
 
 #include <chrono>
 #include <optional>
@@ -53,6 +53,10 @@ std::string formatFullDate(TimePoint time, std::optional<std::string_view> tag =
 std::string formatWeekday(TimePoint time, std::optional<std::string_view> tag = std::nullopt);
 // The weekday's full name ("Monday").
 std::string formatWeekdayLong(TimePoint time, std::optional<std::string_view> tag = std::nullopt);
+// The month and year ("March 2025"), and an hour of the clock in the locale's own form ("1 PM", "13"), for
+// the calendar's headings and time grids.
+std::string formatMonthYear(TimePoint time, std::optional<std::string_view> tag = std::nullopt);
+std::string formatHourOfDay(const FormatScope& scope, TimePoint time);
 
 // A list row's timestamp: the clock time for today (or later), "Yesterday" from the scope's catalog, the
 // weekday name within a week, else the short date, with the year when it is not this year. Days are

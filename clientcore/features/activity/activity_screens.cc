@@ -4,6 +4,7 @@
 #include "clientcore/core/navigation/route_context.h"
 #include "clientcore/core/navigation/screens.h"
 #include "clientcore/features/activity/actions_screen.h"
+#include "clientcore/features/activity/calendar/calendar_screens.h"
 #include "clientcore/features/activity/edit_categories_screen.h"
 
 namespace velmora::activity {
@@ -26,6 +27,7 @@ void registerActivityScreens(ScreenRegistry& registry) {
   engine::ProviderContainer& container = registry.container();
   registry.add(screens::actions, activityScreen<ActionsScreen>(container));
   registry.add(screens::editCategories, activityScreen<EditCategoriesScreen>(container));
+  calendar::registerCalendarScreens(registry);
 }
 
 }  // namespace velmora::activity

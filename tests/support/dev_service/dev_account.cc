@@ -19,10 +19,11 @@
 #include "tests/support/dev_service/dev_account_sign_in.h"
 #include "tests/support/dev_service/dev_actions.h"
 #include "tests/support/dev_service/dev_billing.h"
+#include "tests/support/dev_service/dev_calendar.h"
 #include "tests/support/dev_service/dev_calls.h"
+#include "tests/support/dev_service/dev_conversations.h"
 #include "tests/support/dev_service/dev_integrations.h"
 #include "tests/support/dev_service/dev_jobs.h"
-#include "tests/support/dev_service/dev_conversations.h"
 #include "tests/support/dev_service/dev_number_orders.h"
 #include "tests/support/dev_service/dev_numbers.h"
 #include "tests/support/dev_service/dev_plan_change.h"
@@ -773,6 +774,8 @@ DevAccount::DevAccount(FakeService& service, DevAccountSettings settings) {
   s->actions = dev_actions::registerActionEndpoints(
       service, api, s->userId.substr(0, 8), std::time(nullptr),
       [s](R request, FakeReply& reply) { return s->authorize(request, reply) != nullptr; });
+  dev_calendar::registerCalendarEndpoints(
+      service, api, [s](R request, FakeReply& reply) { return s->authorize(request, reply) != nullptr; });
   service.onGet(api + "/me/contacts", [s](R request, FakeReply& reply) { s->listContacts(request, reply); });
   service.onGet(api + "/me/events/stream",
                 [s](R request, FakeReply& reply) { s->openStream(request, reply); });

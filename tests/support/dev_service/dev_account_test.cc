@@ -30,8 +30,10 @@
 #include "clientcore/core/models/velmora_capability.h"
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/providers/mcp_providers.h"
+#include "clientcore/features/activity/calendar/state/calendar_notifier.h"
 #include "clientcore/features/inbound_agents/state/inbound_agent_providers.h"
 #include "clientcore/features/integrations/records/developer_access.h"
+#include "engine/async/errors.h"
 #include "engine/async/fake_clock.h"
 #include "engine/json/json_reader.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
@@ -190,6 +192,27 @@ TEST_F(DevAccountTest, TheIntegrationsReadThroughTheIntegrationsRecords) {
   runUntilDone(api->completeIntegrationOAuth(state, code));
   EXPECT_TRUE(runUntilDone(api->getProfile()).at("outlook_connected").get<bool>());
   EXPECT_ANY_THROW(runUntilDone(api->completeIntegrationOAuth(state, code))) << "a state completes once";
+}
+
+TEST_F(DevAccountTest, TheCalendarLoadsEveryPageOfTheMonthAndItsCalendars) {
+  DevAccount account(service, settings());
+  runUntilDone(auth()->signIn("demo@velmora.test", kPassword));
+  calendar::CalendarNotifier& month = wired.container.read(calendar::calendarProvider.notifier());
+  runUntilDone(month.refresh());
+  const calendar::CalendarMonthData* now = month.state().currentMonthData();
+  ASSERT_NE(now, nullptr);
+  EXPECT_FALSE(now->error) << engine::describeException(now->error);
+  std::size_t items = 0;
+  for (const auto& [day, list] : now->items) items += list.size();
+  EXPECT_GT(items, 5u) << "more than one page of five";
+  EXPECT_FALSE(month.state().selectedDayItems().empty()) << "today has the standup and the review";
+  const nlohmann::json calendars = runUntilDone(api->getCalendars());
+  ASSERT_EQ(calendars.size(), 4u);
+  EXPECT_FALSE(calendars[3].at("visible").get<bool>());
+  EXPECT_EQ(runUntilDone(api->listGoogleCalendars()).size(), 4u);
+  EXPECT_EQ(runUntilDone(api->listOutlookCalendars()).size(), 2u);
+  const nlohmann::json master = runUntilDone(api->getEvent("ev-yoga"));
+  EXPECT_EQ(master.at("recurrence_display"), "Weekly");
 }
 
 TEST_F(DevAccountTest, ASignInGivesAConsistentAccountThatTheAppReads) {

@@ -49,7 +49,8 @@ std::optional<std::string> recordingPathFor(std::string_view url, std::string_vi
   const std::optional<Origin> service = originOf(baseUrl);
   if (!target || !service || target->hasQueryOrUser) return std::nullopt;
   // https, or the service's own plain http on loopback (which the client's origin guard alone allows).
-  if (target->scheme != "https" && !(target->scheme == "http" && service->scheme == "http")) return std::nullopt;
+  if (target->scheme != "https" && !(target->scheme == "http" && service->scheme == "http"))
+    return std::nullopt;
   if (target->scheme != service->scheme || target->host != service->host || target->port != service->port)
     return std::nullopt;
   std::string base = service->path;

@@ -12,9 +12,9 @@
 
 namespace velmora::conversations {
 
-// The path of `url` under `baseUrl` ("/me/conversations/c1/recording"), when it is https (or the service's own
-// plain http on loopback) on the service's own host and port, under its base path, without user info or dot
-// segments; nothing otherwise.
+// The path of `url` under `baseUrl` ("/me/conversations/c1/recording"), when it is https (or the service's
+// own plain http on loopback) on the service's own host and port, under its base path, without user info or
+// dot segments; nothing otherwise.
 std::optional<std::string> recordingPathFor(std::string_view url, std::string_view baseUrl);
 
 // The index in the record's "Transcript" of the last turn whose "Offset" ("m:ss") is not later than

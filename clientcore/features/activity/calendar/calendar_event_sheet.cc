@@ -1,0 +1,570 @@
+#include "clientcore/features/activity/calendar/calendar_event_sheet.h"
+
+#include <glibmm/main.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/comboboxtext.h>
+#include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/separator.h>
+
+#include <algorithm>
+#include <any>
+#include <set>
+#include <utility>
+
+#include "clientcore/core/auth/api_client_provider.h"
+#include "clientcore/core/i18n/date_format_helpers.h"
+#include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/platform/platform_service_providers.h"
+#include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/theme/text_styles.h"
+#include "clientcore/core/views/api_error_notifications.h"
+#include "clientcore/core/views/domain_view_parts.h"
+#include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/app_dialogs.h"
+#include "clientcore/core/widgets/app_text_field.h"
+#include "clientcore/core/widgets/glyph.h"
+#include "clientcore/core/widgets/pickers/glass_pickers.h"
+#include "clientcore/features/activity/calendar/api/calendar_requests.h"
+#include "clientcore/features/activity/calendar/state/calendar_notifier.h"
+#include "clientcore/features/activity/calendar/state/calendars_notifier.h"
+#include "engine/async/alive_token.h"
+#include "engine/async/errors.h"
+#include "engine/async/settle.h"
+#include "engine/async/spawn.h"
+
+namespace velmora::calendar {
+namespace {
+
+constexpr int kDurations[] = {15, 30, 45, 60, 90, 120, 180, 240};
+
+Gtk::Label* fieldLabel(const std::string& text) {
+  auto* label = Gtk::make_managed<Gtk::Label>(text);
+  label->set_xalign(0);
+  label->get_style_context()->add_class(std::string(theme::cssClass(theme::TextRole::labelMedium)));
+  label->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
+  return label;
+}
+
+bool plausibleEmail(const std::string& text) {
+  const std::size_t at = text.find('@');
+  return at != std::string::npos && at > 0 && text.find('.', at) != std::string::npos && text.back() != '.' &&
+         text.find(' ') == std::string::npos && text.find('@', at + 1) == std::string::npos;
+}
+
+class EventSheetContent : public Gtk::Box {
+ public:
+  EventSheetContent(const widgets::ModalContext& modal, engine::ProviderContainer& container,
+                    std::shared_ptr<const CalendarSource> event, std::optional<i18n::LocalDate> date,
+                    std::optional<std::string> callSid, engine::DialogHandle handle)
+      : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12),
+        texts_(modal.texts),
+        navigator_(modal.navigator),
+        container_(container),
+        event_(std::move(event)),
+        handle_(handle) {
+    const AppLocalizations& t = *texts_;
+    scope_ = widgets::formatScopeOf(t);
+    tag_ = i18n::localeTagOf(scope_);
+    widgets::setAutomationId(*this, "calendar.eventSheet");
+    set_margin_start(20);
+    set_margin_end(20);
+    set_margin_bottom(20);
+    if (event_) {
+      draft_ = EventDraft::of(*event_);
+    } else {
+      const i18n::LocalDate day = date.value_or(i18n::localDateOf(std::chrono::system_clock::now()));
+      draft_.eventTime = std::chrono::duration_cast<std::chrono::seconds>(
+                             i18n::localInstant(day.year, day.month, day.day, 9, 0).time_since_epoch())
+                             .count();
+      draft_.durationMinutes = 60;
+      draft_.callSid = std::move(callSid);
+    }
+    const std::vector<Calendar>& calendars = container_.read(calendarsProvider.notifier()).state().calendars;
+    if (!event_ && draft_.category.empty()) {
+      for (const Calendar& c : calendars) {
+        if (c.isDefault) draft_.category = c.name;
+      }
+      if (draft_.category.empty() && !calendars.empty()) draft_.category = calendars.front().name;
+    }
+
+    title_ = Gtk::make_managed<widgets::AppTextField>(
+        texts_, widgets::AppTextFieldOptions{.label = t.dashboardCalendareventdetailsheetEventName(),
+                                             .capitalization = widgets::Capitalization::sentences,
+                                             .autofocus = true,
+                                             .onChanged = [this](const std::string&) { changed(); }});
+    title_->controller().setText(draft_.title);
+    widgets::setAutomationId(title_->editable(), "calendar.eventSheet.title");
+    pack_start(*title_, Gtk::PACK_SHRINK);
+
+    auto* when = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    for (Gtk::Button* button : {&dateButton_, &timeButton_}) {
+      button->get_style_context()->add_class(std::string(theme::css::kOutlinedButton));
+      when->pack_start(*button, Gtk::PACK_EXPAND_WIDGET);
+    }
+    widgets::setAutomationId(dateButton_, "calendar.eventSheet.date");
+    widgets::setAutomationId(timeButton_, "calendar.eventSheet.time");
+    dateButton_.signal_clicked().connect([this] { engine::spawn(pickDate(), alive_, "event date"); });
+    timeButton_.signal_clicked().connect([this] { engine::spawn(pickTime(), alive_, "event time"); });
+    for (const int minutes : kDurations) duration_.append(std::to_string(minutes), durationText(minutes));
+    duration_.set_active_id(std::to_string(draft_.durationMinutes.value_or(60)));
+    if (duration_.get_active_row_number() < 0) {
+      duration_.append(std::to_string(draft_.durationMinutes.value_or(60)),
+                       durationText(draft_.durationMinutes.value_or(60)));
+      duration_.set_active_id(std::to_string(draft_.durationMinutes.value_or(60)));
+    }
+    duration_.signal_changed().connect([this] { changed(); });
+    widgets::setAccessibleName(duration_, t.dashboardCalendareventdetailsheetDurationLabel());
+    when->pack_start(duration_, Gtk::PACK_SHRINK);
+    pack_start(*fieldLabel(t.dashboardCalendareventdetailsheetDateLabel() + " · " +
+                           t.dashboardCalendareventdetailsheetTimeLabel()),
+               Gtk::PACK_SHRINK);
+    pack_start(*when, Gtk::PACK_SHRINK);
+    showWhen();
+
+    std::set<std::string> names;
+    for (const Calendar& c : calendars) {
+      if (names.insert(c.name).second)
+        calendar_.append(c.name, c.name.empty() ? t.actionsUncategorized() : c.name);
+    }
+    if (!draft_.category.empty() && !names.contains(draft_.category))
+      calendar_.append(draft_.category, draft_.category);
+    calendar_.set_active_id(draft_.category);
+    calendar_.signal_changed().connect([this] { changed(); });
+    widgets::setAccessibleName(calendar_, t.dashboardCalendareventdetailsheetCategoryLabel());
+    pack_start(*fieldLabel(t.dashboardCalendareventdetailsheetCategoryLabel()), Gtk::PACK_SHRINK);
+    pack_start(calendar_, Gtk::PACK_SHRINK);
+
+    location_ = textField(t.dashboardCalendareventdetailsheetLocationLabel(), draft_.location, "location");
+    link_ = textField(t.dashboardCalendareventdetailsheetAddConferenceLink(), draft_.conferenceLink, "link",
+                      widgets::KeyboardType::url);
+    openLink_.set_label(t.calendarEventOpenMeetingLink());
+    openLink_.get_style_context()->add_class(std::string(theme::css::kTextButton));
+    openLink_.set_halign(Gtk::ALIGN_START);
+    widgets::setAutomationId(openLink_, "calendar.eventSheet.openLink");
+    openLink_.signal_clicked().connect([this] { engine::spawn(openLink(), alive_, "meeting link"); });
+    pack_start(openLink_, Gtk::PACK_SHRINK);
+    description_ = Gtk::make_managed<widgets::AppTextField>(
+        texts_, widgets::AppTextFieldOptions{.label = t.jobsTemplateLabelDescription(),
+                                             .maxLines = 4,
+                                             .minLines = 2,
+                                             .onChanged = [this](const std::string&) { changed(); }});
+    description_->controller().setText(draft_.description);
+    widgets::setAutomationId(description_->editable(), "calendar.eventSheet.description");
+    pack_start(*description_, Gtk::PACK_SHRINK);
+
+    pack_start(*fieldLabel(t.dashboardCalendareventdetailsheetAttendeesLabel()), Gtk::PACK_SHRINK);
+    pack_start(attendees_, Gtk::PACK_SHRINK);
+    attendee_ = Gtk::make_managed<widgets::AppTextField>(
+        texts_, widgets::AppTextFieldOptions{.label = t.dashboardCalendareventdetailsheetAddAttendeeEmail(),
+                                             .keyboardType = widgets::KeyboardType::emailAddress,
+                                             .onSubmitted = [this](const std::string&) { addAttendee(); }});
+    widgets::setAutomationId(attendee_->editable(), "calendar.eventSheet.attendee");
+    auto* addRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    addRow->pack_start(*attendee_, Gtk::PACK_EXPAND_WIDGET);
+    auto* add = Gtk::make_managed<Gtk::Button>(t.calendarEventAddAttendee());
+    add->get_style_context()->add_class(std::string(theme::css::kTextButton));
+    add->signal_clicked().connect([this] { addAttendee(); });
+    addRow->pack_start(*add, Gtk::PACK_SHRINK);
+    pack_start(*addRow, Gtk::PACK_SHRINK);
+    showAttendees();
+
+    auto* actions = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    if (event_ && event_->isRecurringInstance() && event_->recurrenceMasterId &&
+        !event_->recurrenceMasterId->empty()) {
+      auto* series = Gtk::make_managed<Gtk::Button>(t.calendarEventViewSeries());
+      series->get_style_context()->add_class(std::string(theme::css::kTextButton));
+      widgets::setAutomationId(*series, "calendar.eventSheet.series");
+      series->signal_clicked().connect([this] { engine::spawn(viewSeries(), alive_, "event series"); });
+      actions->pack_start(*series, Gtk::PACK_SHRINK);
+    }
+    if (event_) {
+      auto* remove = Gtk::make_managed<Gtk::Button>(t.dashboardCalendareventdetailsheetDeleteEvent());
+      remove->get_style_context()->add_class(std::string(theme::css::kDestructiveButton));
+      widgets::setAutomationId(*remove, "calendar.eventSheet.delete");
+      remove->signal_clicked().connect([this] { engine::spawn(remove_(), alive_, "event delete"); });
+      actions->pack_start(*remove, Gtk::PACK_SHRINK);
+    }
+    save_.set_label(event_ ? t.commonSave() : t.calendarEventAddAction());
+    save_.get_style_context()->add_class(std::string(theme::css::kFilledButton));
+    widgets::setAutomationId(save_, "calendar.eventSheet.save");
+    save_.signal_clicked().connect([this] { engine::spawn(save(), alive_, "event save"); });
+    actions->pack_end(save_, Gtk::PACK_SHRINK);
+    pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
+    pack_start(*actions, Gtk::PACK_SHRINK);
+    showLink();
+    show_all();
+    openLink_.set_visible(isOpenableMeetingLink(widgets::trimmedText(link_->text())));
+  }
+
+ private:
+  widgets::ModalContext modal() { return widgets::ModalContext{navigator_, texts_, *this}; }
+
+  std::string durationText(int minutes) const {
+    if (minutes < 60) return texts_->commonDurationMinutes(minutes);
+    if (minutes % 60 == 0) return texts_->commonDurationHours(minutes / 60);
+    return texts_->commonDurationHoursMinutes(std::to_string(minutes / 60), std::to_string(minutes % 60));
+  }
+
+  widgets::AppTextField* textField(const std::string& name, const std::string& value, const std::string& id,
+                                   widgets::KeyboardType keyboard = widgets::KeyboardType::text) {
+    auto* field = Gtk::make_managed<widgets::AppTextField>(
+        texts_, widgets::AppTextFieldOptions{
+                    .label = name, .keyboardType = keyboard, .onChanged = [this](const std::string&) {
+                      changed();
+                      showLink();
+                    }});
+    field->controller().setText(value);
+    widgets::setAutomationId(field->editable(), "calendar.eventSheet." + id);
+    pack_start(*field, Gtk::PACK_SHRINK);
+    return field;
+  }
+
+  void changed() { hasChanges_ = true; }
+
+  void showLink() {
+    if (link_) openLink_.set_visible(isOpenableMeetingLink(widgets::trimmedText(link_->text())));
+  }
+
+  TimePoint start() const { return TimePoint(std::chrono::seconds(draft_.eventTime)); }
+
+  void showWhen() {
+    dateButton_.set_label(i18n::formatShortDateWithYear(start(), tag_));
+    timeButton_.set_label(i18n::formatClockTime(scope_, start()));
+  }
+
+  void showAttendees() {
+    for (Gtk::Widget* child : attendees_.get_children()) gtk_widget_destroy(child->gobj());
+    for (std::size_t i = 0; i < draft_.attendees.size(); ++i) {
+      const EventPerson& person = draft_.attendees[i];
+      auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+      auto* name = Gtk::make_managed<Gtk::Label>(person.name && !person.name->empty()
+                                                     ? *person.name + " · " + person.email.value_or("")
+                                                     : person.email.value_or(""));
+      name->set_xalign(0);
+      name->set_ellipsize(Pango::ELLIPSIZE_END);
+      row->pack_start(*name, Gtk::PACK_EXPAND_WIDGET);
+      auto* remove = Gtk::make_managed<Gtk::Button>();
+      remove->add(*widgets::makeGlyph(widgets::Glyph::close, 16));
+      remove->get_style_context()->add_class(std::string(theme::css::kIconButton));
+      widgets::setAccessibleName(*remove, texts_->commonDelete() + " " + person.email.value_or(""));
+      widgets::setAutomationId(*remove, "calendar.eventSheet.removeAttendee." + std::to_string(i));
+      remove->signal_clicked().connect([this, i] {
+        if (i < draft_.attendees.size())
+          draft_.attendees.erase(draft_.attendees.begin() + static_cast<long>(i));
+        changed();
+        Glib::signal_idle().connect_once([this] { showAttendees(); });
+      });
+      row->pack_start(*remove, Gtk::PACK_SHRINK);
+      attendees_.pack_start(*row, Gtk::PACK_SHRINK);
+    }
+    attendees_.show_all();
+  }
+
+  void addAttendee() {
+    const std::string email = widgets::trimmedText(attendee_->text());
+    if (email.empty()) return;
+    if (!plausibleEmail(email)) {
+      attendee_->setError(texts_->dashboardCalendareventdetailsheetPleaseEnterAValidEmailAddres());
+      return;
+    }
+    for (const EventPerson& one : draft_.attendees) {
+      if (one.email == email) {
+        attendee_->setError(texts_->dashboardCalendareventdetailsheetThisAttendeeHasAlreadyBeenAd());
+        return;
+      }
+    }
+    attendee_->setError(std::nullopt);
+    draft_.attendees.push_back({std::nullopt, email});
+    attendee_->controller().setText("");
+    changed();
+    showAttendees();
+  }
+
+  engine::Task<void> pickDate() {
+    const i18n::LocalDateTime local = i18n::localDateTimeOf(start());
+    engine::Task<std::optional<widgets::CivilDateTime>> picking = widgets::showGlassDatePicker(
+        modal(), widgets::CivilDateTime{local.year, local.month, local.day, local.hour, local.minute},
+        widgets::DatePickerOptions{.localeTag = tag_});
+    const std::optional<widgets::CivilDateTime> chosen = co_await std::move(picking);
+    if (!chosen) co_return;
+    setStart(chosen->year, chosen->month, chosen->day, local.hour, local.minute);
+  }
+
+  engine::Task<void> pickTime() {
+    const i18n::LocalDateTime local = i18n::localDateTimeOf(start());
+    engine::Task<std::optional<widgets::TimeOfDay>> picking =
+        widgets::showGlassTimePicker(modal(), widgets::TimeOfDay{local.hour, local.minute},
+                                     texts_->dashboardCalendareventdetailsheetTimeLabel(), tag_);
+    const std::optional<widgets::TimeOfDay> chosen = co_await std::move(picking);
+    if (!chosen) co_return;
+    setStart(local.year, local.month, local.day, chosen->hour, chosen->minute);
+  }
+
+  void setStart(int year, int month, int day, int hour, int minute) {
+    draft_.eventTime = std::chrono::duration_cast<std::chrono::seconds>(
+                           i18n::localInstant(year, month, day, hour, minute).time_since_epoch())
+                           .count();
+    changed();
+    showWhen();
+  }
+
+  EventDraft collect() const {
+    EventDraft draft = draft_;
+    draft.title = widgets::trimmedText(title_->text());
+    draft.location = widgets::trimmedText(location_->text());
+    draft.conferenceLink = widgets::trimmedText(link_->text());
+    draft.description = widgets::trimmedText(description_->text());
+    draft.category = calendar_.get_active_id();
+    if (!duration_.get_active_id().empty()) draft.durationMinutes = std::stoi(duration_.get_active_id());
+    return draft;
+  }
+
+  engine::Task<void> save() {
+    if (busy_) co_return;
+    const EventDraft draft = collect();
+    if (draft.title.empty()) {
+      title_->setError(texts_->calendarEventTitleRequired());
+      co_return;
+    }
+    title_->setError(std::nullopt);
+    busy_ = true;
+    save_.set_sensitive(false);
+    std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
+    std::exception_ptr failure;
+    std::shared_ptr<const CalendarSource> saved;
+    if (event_) {
+      engine::Task<void> request = updateCalendarEvent(api, event_->id, draft, std::nullopt);
+      const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(request));
+      failure = outcome.failed() ? outcome.error() : nullptr;
+      if (!failure) {
+        CalendarSource updated = *event_;
+        updated.title = draft.title;
+        updated.category = draft.category;
+        updated.eventTime = draft.eventTime;
+        updated.durationMinutes = draft.durationMinutes;
+        updated.description = draft.description;
+        updated.location = draft.location;
+        updated.conferenceLink = draft.conferenceLink;
+        updated.attendees = draft.attendees;
+        container_.read(calendarProvider.notifier()).applyServerItem(updated);
+        saved = std::make_shared<const CalendarSource>(std::move(updated));
+      }
+    } else {
+      engine::Task<CalendarSource> request = createCalendarEvent(api, draft);
+      engine::JobOutcome<CalendarSource> created = co_await engine::settle(std::move(request));
+      if (created.failed()) {
+        failure = created.error();
+      } else {
+        saved = std::make_shared<const CalendarSource>(created.take());
+        container_.read(calendarProvider.notifier()).applyServerItem(*saved);
+      }
+    }
+    busy_ = false;
+    save_.set_sensitive(true);
+    if (failure) {
+      devWarn("Calendar event save failed: " + engine::describeException(failure),
+              CalendarNotifier::kLogName);
+      widgets::showApiErrorNotification(*this, *texts_, failure,
+                                        {.prefix = texts_->calendarEventSaveFailed()});
+      co_return;
+    }
+    close(EventSheetResult{.changed = true, .saved = saved});
+  }
+
+  engine::Task<void> remove_() {
+    if (busy_ || !event_) co_return;
+    engine::Task<bool> asking = widgets::showAppConfirmDialog(
+        modal(),
+        widgets::ConfirmDialog{
+            .title = texts_->calendarEventDeleteTitle(),
+            .message = texts_->dashboardCalendareventdetailsheetDeleteEventConfirmBody(event_->title),
+            .confirmLabel = texts_->dashboardCalendareventdetailsheetDeleteEvent(),
+            .destructive = true});
+    if (!co_await std::move(asking)) co_return;
+    busy_ = true;
+    std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
+    engine::Task<std::vector<std::string>> request = deleteCalendarEvent(api, event_->id, std::nullopt);
+    engine::JobOutcome<std::vector<std::string>> outcome = co_await engine::settle(std::move(request));
+    busy_ = false;
+    if (outcome.failed()) {
+      widgets::showApiErrorNotification(*this, *texts_, outcome.error(),
+                                        {.prefix = texts_->calendarEventDeleteFailed()});
+      co_return;
+    }
+    container_.read(calendarProvider.notifier()).applyServerRemoval(outcome.take());
+    close(EventSheetResult{.changed = true});
+  }
+
+  engine::Task<void> viewSeries() {
+    std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
+    engine::Task<nlohmann::json> request = api->getEvent(*event_->recurrenceMasterId);
+    engine::JobOutcome<nlohmann::json> outcome = co_await engine::settle(std::move(request));
+    std::exception_ptr failure = outcome.failed() ? outcome.error() : nullptr;
+    std::shared_ptr<const CalendarSource> master;
+    if (!failure) {
+      try {
+        master = std::make_shared<const CalendarSource>(CalendarSource::fromJson(outcome.take(), "event"));
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    }
+    if (failure) {
+      widgets::showApiErrorNotification(
+          *this, *texts_, failure,
+          {.fallbackMessage = texts_->dashboardCalendareventdetailsheetCouldNotLoadSeries()});
+      co_return;
+    }
+    close(EventSheetResult{.series = master});
+  }
+
+  engine::Task<void> openLink() {
+    const std::string link = widgets::trimmedText(link_->text());
+    std::shared_ptr<engine::platform::UrlLauncher> launcher = container_.read(urlLauncherProvider);
+    if (!isOpenableMeetingLink(link) || !launcher) {
+      devWarn("Calendar: a meeting link that is not https with a host was not opened",
+              CalendarNotifier::kLogName);
+      co_return;
+    }
+    engine::Task<void> launching = launcher->launch(link);
+    const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(launching));
+    if (outcome.failed())
+      widgets::showApiErrorNotification(*this, *texts_, outcome.error(),
+                                        {.fallbackMessage = texts_->calendarEventOpenLinkFailed()});
+  }
+
+  void close(EventSheetResult result) {
+    engine::DialogHandle handle = handle_;
+    Glib::signal_idle().connect_once([handle, result] { handle.close(std::any(result)); });
+  }
+
+  std::shared_ptr<const AppLocalizations> texts_;
+  engine::RootNavigator& navigator_;
+  engine::ProviderContainer& container_;
+  std::shared_ptr<const CalendarSource> event_;
+  engine::DialogHandle handle_;
+  i18n::FormatScope scope_;
+  std::string tag_;
+  EventDraft draft_;
+  widgets::AppTextField* title_ = nullptr;
+  widgets::AppTextField* location_ = nullptr;
+  widgets::AppTextField* link_ = nullptr;
+  widgets::AppTextField* description_ = nullptr;
+  widgets::AppTextField* attendee_ = nullptr;
+  Gtk::Button dateButton_;
+  Gtk::Button timeButton_;
+  Gtk::ComboBoxText duration_;
+  Gtk::ComboBoxText calendar_;
+  Gtk::Button openLink_;
+  Gtk::Box attendees_{Gtk::ORIENTATION_VERTICAL, 4};
+  Gtk::Button save_;
+  bool hasChanges_ = false;
+  bool busy_ = false;
+  engine::AliveToken alive_;
+};
+
+}  // namespace
+
+engine::Task<EventSheetResult> showCalendarEventDetailSheet(const widgets::ModalContext& modal,
+                                                            engine::ProviderContainer& container,
+                                                            std::shared_ptr<const CalendarSource> event,
+                                                            std::optional<i18n::LocalDate> date,
+                                                            std::optional<std::string> callSid) {
+  const AppLocalizations& t = *modal.texts;
+  widgets::ModalContext context = modal;
+  const std::string title =
+      event ? t.dashboardCalendarEventDetailSheetEditEvent() : t.dashboardCalendarEventDetailSheetNewEvent();
+  engine::Task<std::optional<EventSheetResult>> sheet = widgets::showAppBottomSheet<EventSheetResult>(
+      context,
+      [context, &container, event, date, callSid](engine::DialogHandle handle) -> Gtk::Widget* {
+        auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
+        scroll->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+        scroll->set_propagate_natural_height(true);
+        scroll->add(*Gtk::make_managed<EventSheetContent>(context, container, event, date, callSid, handle));
+        if (Gtk::Widget* viewport = scroll->get_child()) viewport->show();
+        scroll->show();
+        return scroll;
+      },
+      widgets::BottomSheetOptions{.maxHeightFactor = 0.85, .title = title});
+  const std::optional<EventSheetResult> result = co_await std::move(sheet);
+  co_return result.value_or(EventSheetResult{});
+}
+
+std::function<engine::Task<std::optional<nlohmann::json>>(const widgets::ModalContext&, nlohmann::json)>
+toolItemEventSheet(engine::ProviderContainer& container) {
+  engine::ProviderContainer* c = &container;
+  return [c](const widgets::ModalContext& modal,
+             nlohmann::json record) -> engine::Task<std::optional<nlohmann::json>> {
+    return [](engine::ProviderContainer* c, widgets::ModalContext modal,
+              nlohmann::json record) -> engine::Task<std::optional<nlohmann::json>> {
+      std::shared_ptr<const CalendarSource> event;
+      try {
+        event = std::make_shared<const CalendarSource>(CalendarSource::fromJson(record, "event"));
+      } catch (const std::exception& error) {
+        devWarn(std::string("Calendar: an event that cannot be read was not opened: ") + error.what(),
+                CalendarNotifier::kLogName);
+        co_return std::nullopt;
+      }
+      engine::Task<EventSheetResult> sheet = showCalendarEventDetailSheet(modal, *c, event, std::nullopt);
+      const EventSheetResult result = co_await std::move(sheet);
+      if (result.series) co_return result.series->toJson();
+      if (result.saved) co_return result.saved->toJson();
+      co_return std::nullopt;
+    }(c, modal, std::move(record));
+  };
+}
+
+engine::Task<std::optional<std::any>> openQuickActionEventSheet(engine::ProviderContainer& container,
+                                                                widgets::ModalContext modal,
+                                                                std::optional<std::string> callSid) {
+  engine::Task<EventSheetResult> sheet =
+      showCalendarEventDetailSheet(modal, container, nullptr, std::nullopt, std::move(callSid));
+  const EventSheetResult result = co_await std::move(sheet);
+  if (!result.changed) co_return std::nullopt;
+  co_return std::any(true);
+}
+
+engine::Task<void> showCalendarFilterSheet(const widgets::ModalContext& modal,
+                                           engine::ProviderContainer& container) {
+  const AppLocalizations& t = *modal.texts;
+  widgets::ModalContext context = modal;
+  engine::Task<std::optional<std::string>> sheet = widgets::showAppBottomSheet<std::string>(
+      context,
+      [&container, &t](engine::DialogHandle handle) -> Gtk::Widget* {
+        auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
+        const std::optional<std::string> current =
+            container.read(calendarProvider.notifier()).state().category;
+        const auto option = [&](const std::string& title, const std::string& value, bool marked) {
+          auto* button = Gtk::make_managed<Gtk::Button>();
+          button->set_relief(Gtk::RELIEF_NONE);
+          button->get_style_context()->add_class(std::string(theme::css::kListTile));
+          auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+          auto* label = Gtk::make_managed<Gtk::Label>(title);
+          label->set_xalign(0);
+          row->pack_start(*label, Gtk::PACK_EXPAND_WIDGET);
+          if (marked) row->pack_start(*widgets::makeGlyph(widgets::Glyph::check, 20), Gtk::PACK_SHRINK);
+          button->add(*row);
+          widgets::setAccessibleName(*button, title);
+          button->signal_clicked().connect([handle, value] {
+            Glib::signal_idle().connect_once([handle, value] { handle.close(std::any(value)); });
+          });
+          column->pack_start(*button, Gtk::PACK_SHRINK);
+        };
+        option(t.calendarFilterAll(), "", !current);
+        for (const Calendar& c : container.read(calendarsProvider.notifier()).state().calendars) {
+          const std::string name = widgets::trimmedText(c.name);
+          option(name.empty() || name == kUncategorizedKey ? t.actionsUncategorized() : name, "=" + c.name,
+                 current == c.name);
+        }
+        column->show_all();
+        return column;
+      },
+      widgets::BottomSheetOptions{.title = t.activityFilter()});
+  const std::optional<std::string> chosen = co_await std::move(sheet);
+  if (!chosen) co_return;
+  container.read(calendarProvider.notifier())
+      .setCategory(chosen->empty() ? std::nullopt : std::optional<std::string>(chosen->substr(1)));
+}
+
+}  // namespace velmora::calendar

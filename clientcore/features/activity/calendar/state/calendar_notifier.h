@@ -1,0 +1,97 @@
+#pragma once
+
+// CalendarNotifier (calendarProvider): the state of the calendar screen. It loads months on demand from the
+// events and the actions searches (every page, until the service sends no cursor or one it sent before),
+// keeps them in a cache keyed by month key, merges the live changes of events and action items into the
+// cached months, and holds the selected date, view mode, layout and category filter.
+//
+// Per month only the newest load publishes: a load overtaken by a newer one of the same month, by a
+// category change, by a series reload that dropped its month, or by the notifier's end changes nothing. A
+// failed load keeps the items shown before and stores its error in the month; a quiet reload (stale months,
+// series changes) that fails leaves the month as it was. A change to a recurring series reloads the shown
+// months quietly 5 s after the last change and never later than 30 s after the first.
+//
+//   CalendarNotifier& calendar = container.read(calendarProvider.notifier());
+//   calendar.selectDate(date);           // loads the month when it is not cached
+//   calendar.applyServerItem(record);    // a live event's record
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/auth/user_scoped_resets.h"
+#include "clientcore/features/activity/calendar/records/calendar_records.h"
+#include "engine/async/clock.h"
+#include "engine/async/task.h"
+#include "engine/async/timer.h"
+#include "engine/state/notifier.h"
+#include "engine/state/notifier_provider.h"
+
+namespace velmora::calendar {
+
+inline constexpr std::chrono::seconds kStaleAfter{60};
+inline constexpr std::chrono::seconds kSeriesDebounce{5};
+inline constexpr std::chrono::seconds kSeriesMaxWait{30};
+
+// Every page of one search, the objects of each "items" list in order. "items" absent or null is an empty
+// page, another type fails; "next_cursor" must be a text or null. The loop ends at a missing or empty
+// cursor, and at one the service sent before (so a service that repeats itself cannot keep it going).
+engine::Task<std::vector<nlohmann::json>> searchAllPages(std::shared_ptr<ApiClient> api, bool events,
+                                                         std::optional<std::string> category,
+                                                         std::string from, std::string to);
+
+class CalendarNotifier : public engine::Notifier<CalendarState> {
+ public:
+  static constexpr const char* kLogName = "Calendar";
+
+  explicit CalendarNotifier(engine::Ref ref);
+
+  engine::Task<void> loadMonth(TimePoint date, bool quiet = false);
+  engine::Task<void> refresh();
+  void reloadIfStale();
+  void selectDate(TimePoint date);
+  void goToToday();
+  void setViewMode(CalendarViewMode mode);
+  void setLayout(CalendarLayout layout);
+  void setCategory(std::optional<std::string> category);
+
+  void applyServerItem(const CalendarSource& record);
+  void upsertItem(const CalendarItem& item);
+  void applyServerRemoval(const std::vector<std::string>& ids);
+  void removeItems(const std::set<std::string>& ids);
+  void removeItem(const std::string& id) { removeItems({id}); }
+  void toggleItemStatus(const std::string& id, const std::string& status);
+
+  // The months a view shows now: the selected month, and in the week mode also those of the dates six days
+  // before and after the selected date.
+  std::vector<std::string> shownMonthKeys() const;
+  // The current record of a cached item, first match in cache order.
+  std::shared_ptr<const CalendarSource> cachedSource(const std::string& id) const;
+
+ private:
+  void publishCache(MonthCache cache);
+  bool superseded(const std::string& key, int generation, const std::optional<std::string>& category) const;
+  void scheduleSeriesReload();
+  void reloadAfterSeriesChange();
+  // Removes `ids` from every month of `cache`; true when an item went.
+  static bool removeFrom(MonthCache& cache, const std::set<std::string>& ids);
+  void startLoad(TimePoint date, bool quiet);
+
+  std::shared_ptr<ApiClient> api_;
+  std::map<std::string, int> latestGeneration_;
+  std::map<std::string, int> inFlight_;
+  engine::Timer seriesDebounce_;
+  engine::Timer seriesMaxWait_;
+};
+
+inline const engine::NotifierProvider<CalendarNotifier> calendarProvider{"calendarProvider"};
+
+// The calendar's share of the reset at a new signed-in stretch (its `calendar` slot): the month cache and
+// the user calendars, both account data.
+void registerCalendarResets(UserScopedResets& resets);
+
+}  // namespace velmora::calendar

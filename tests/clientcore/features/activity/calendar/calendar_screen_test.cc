@@ -1,0 +1,443 @@
+// The calendar view of the Activity tab in a real window on the app's route table, against the fake
+// service: the month grid with the day's agenda, the week, day and schedule grids, the search, the calendars
+// panel and the event sheet (saving cleared fields, a failed save that keeps the edits), one week walked by
+// the keyboard alone across a daylight-saving change, and pictures in both palettes, compact and wide,
+// right to left and in Japanese (build/screenshots/calendar/).
+
+#include "clientcore/features/activity/calendar/calendar_screen.h"
+
+#include <gdk/gdkkeysyms.h>
+#include <gtest/gtest.h>
+#include <gtkmm/button.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/textview.h>
+
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "clientcore/app/app_router.h"
+#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/core/widgets/locale_text_direction.h"
+#include "clientcore/features/activity/activity_screens.h"
+#include "clientcore/features/activity/calendar/calendar_event_sheet.h"
+#include "clientcore/features/activity/calendar/calendar_selection_screen.h"
+#include "clientcore/features/activity/calendar/state/calendar_notifier.h"
+#include "clientcore/features/activity/calendar/state/calendars_notifier.h"
+#include "engine/async/spawn.h"
+#include "tests/clientcore/core/auth/auth_test_container.h"
+#include "tests/clientcore/l10n/icu_test_support.h"
+#include "tests/support/gtk_input.h"
+#include "tests/support/run_until_done.h"
+#include "tests/support/themed_window.h"
+
+namespace velmora::testing {
+namespace {
+
+using calendar::CalendarNotifier;
+using calendar::calendarProvider;
+using calendar::CalendarViewMode;
+using nlohmann::json;
+
+std::string query(const RecordedRequest& request, const std::string& name) {
+  for (const auto& [key, value] : request.query) {
+    if (key == name) return value;
+  }
+  return {};
+}
+
+json event(const std::string& id, const std::string& title, const std::string& start, int minutes,
+           const std::string& category) {
+  return {{"event_id", id},
+          {"title", title},
+          {"start_time", start},
+          {"duration_minutes", minutes},
+          {"category", category}};
+}
+
+// March 2025 in Berlin: a busy 12 March, and the week of 24 to 30 March, whose Sunday has 23 hours.
+json marchEvents() {
+  json standup = event("standup", "Team standup", "2025-03-12T09:30:00", 30, "Work");
+  standup["conference_link"] = "https://meet.example.com/standup";
+  standup["description"] = "Daily check-in";
+  standup["attendees"] = json::array({{{"name", "Maya"}, {"email", "maya@example.com"}}});
+  json review = event("review", "Quarterly review", "2025-03-12T14:00:00", 90, "Work");
+  review["location"] = "Room 4B";
+  review["description"] = "Numbers for the quarter";
+  json yoga = event("yoga-2", "Yoga class", "2025-03-12T18:00:00", 60, "Personal");
+  yoga["recurring"] = true;
+  yoga["recurrence_master_id"] = "yoga";
+  yoga["recurrence_type"] = "materialized";
+  json trip = event("trip", "Family trip", "2025-03-12", 0, "Family");
+  trip["all_day"] = true;
+  return json::array({standup, review,
+                      event("dentist", "Call the dentist", "2025-03-12T14:30:00", 30, "Personal"), yoga, trip,
+                      event("planning", "Planning", "2025-03-27T10:00:00", 60, "Work"),
+                      event("brunch", "Brunch", "2025-03-30T11:00:00", 90, "Family"),
+                      event("flight", "Early flight", "2025-03-31T07:00:00", 60, "Work"),
+                      event("hidden", "Someone's birthday", "2025-03-12T00:00:00", 30, "Birthdays")});
+}
+
+class CalendarScreenTest : public ::testing::Test {
+ protected:
+  explicit CalendarScreenTest(const std::string& locale = "en")
+      : texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))), wired(service, withOverrides()) {
+    widgets::applyTextDirection(i18n::parseLocaleTag(locale));
+    serve();
+    session_.set(true);
+    auto screens = std::make_shared<ScreenRegistry>(wired.container);
+    activity::registerActivityScreens(*screens);
+    router = std::shared_ptr<engine::Router>(makeAppRouter(
+        AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
+    wired.routeSessionEvents(*router);
+    runUntilDone(wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
+    calendar().selectDate(i18n::localInstant(2025, 3, 12, 10));
+    frame_.show(*router, 1024, 760, texts);
+    router->go("/calendar");
+    waitFor([&] { return screen() != nullptr && !calendar().state().isLoading; });
+  }
+
+  ~CalendarScreenTest() override {
+    frame_.takeDown();
+    wired.routes.reset();
+    router.reset();
+    widgets::applyTextDirection(i18n::parseLocaleTag("en"));
+  }
+
+  void serve() {
+    service.onGet("/api/v1/me/events/search", [this](const RecordedRequest& request, FakeReply& reply) {
+      json items = json::array();
+      for (const json& one : events) {
+        const std::string day = one.value("start_time", "").substr(0, 10);
+        if (day >= query(request, "date_from") && day <= query(request, "date_to")) items.push_back(one);
+      }
+      reply.json({{"items", items}, {"next_cursor", nullptr}});
+    });
+    service.onGet("/api/v1/me/actions/search", [](const RecordedRequest& request, FakeReply& reply) {
+      json items = json::array();
+      if (query(request, "due_date_from") == "2025-03-01") {
+        items.push_back({{"action_item_id", "invoice"},
+                         {"title", "Send the invoice"},
+                         {"due_date", "2025-03-12"},
+                         {"status", "open"},
+                         {"category", "Work"}});
+        items.push_back({{"action_item_id", "forms"},
+                         {"title", "Sign the forms"},
+                         {"due_date", "2025-03-10"},
+                         {"status", "open"},
+                         {"category", "Family"}});
+      }
+      reply.json({{"items", items}});
+    });
+    service.onGet("/api/v1/me/calendars", [](const RecordedRequest&, FakeReply& reply) {
+      reply.json(json::array(
+          {{{"name", "Work"}, {"color", "#1E88E5"}, {"sort_order", 0}, {"is_default", true}},
+           {{"name", "Personal"}, {"color", "#43A047"}, {"sort_order", 1}},
+           {{"name", "Family"}, {"color", "#FB8C00"}, {"sort_order", 2}},
+           {{"name", "Birthdays"}, {"color", "#8E24AA"}, {"visible", false}, {"sort_order", 3}}}));
+    });
+    service.onPatch("/api/v1/me/calendars/:name",
+                    [](const RecordedRequest&, FakeReply& reply) { reply.json(json::object()); });
+    service.onPut("/api/v1/me/events/:id", [this](const RecordedRequest&, FakeReply& reply) {
+      reply.json(json::object(), saveStatus);
+    });
+  }
+
+  std::vector<engine::Override> withOverrides() {
+    return {engine::overrideWithValue(
+                apiClientSettingsProvider,
+                std::make_shared<const ApiClientSettings>(ApiClientSettings{service.baseUrl() + "/api/v1"})),
+            engine::overrideWithValue(i18n::screenLocalizationsProvider, texts)};
+  }
+
+  CalendarNotifier& calendar() { return wired.container.read(calendarProvider.notifier()); }
+  calendar::CalendarScreen* screen() {
+    return dynamic_cast<calendar::CalendarScreen*>(findByName(frame_.window(), "calendar.screen"));
+  }
+  void settle() { frame_.settle(); }
+  void waitFor(const std::function<bool()>& ready) {
+    EXPECT_TRUE(runMainLoopUntil([&] {
+      settle();
+      return ready();
+    })) << "timed out waiting";
+  }
+  Gtk::Widget* byName(const std::string& name) { return findByName(frame_.window(), name); }
+  // On screen: visible and mapped (a page of a stack that is not shown is visible, but not mapped).
+  bool shown(const std::string& name) {
+    Gtk::Widget* found = byName(name);
+    return found && reallyVisible(*found) && found->get_mapped();
+  }
+  bool showsText(const std::string& text) {
+    Gtk::Widget* found = findByText(frame_.window(), text);
+    return found && reallyVisible(*found);
+  }
+  void key(guint keyval) { frame_.key(keyval); }
+  std::vector<RecordedRequest> requestsTo(const std::string& method, const std::string& path) const {
+    std::vector<RecordedRequest> found;
+    for (const auto& request : service.requests()) {
+      if (request.method == method && request.path == path) found.push_back(request);
+    }
+    return found;
+  }
+  void screenshot(const std::string& name) { frame_.screenshot("calendar", name); }
+  void pictures(const std::string& name) {
+    for (const bool compact : {false, true}) {
+      frame_.resize(compact ? 420 : 1024, 760);
+      settle();
+      for (const theme::ThemeMode mode : {theme::ThemeMode::light, theme::ThemeMode::dark}) {
+        frame_.setPalette(mode);
+        settle();
+        screenshot(name + (compact ? "-compact" : "-wide") +
+                   (mode == theme::ThemeMode::light ? "-light" : "-dark"));
+      }
+    }
+    frame_.setPalette(theme::ThemeMode::light);
+    frame_.resize(1024, 760);
+    settle();
+  }
+  std::vector<std::string> toasts() { return frame_.toasts(); }
+
+  i18n::test::ScopedTimeZone zone{"Europe/Berlin"};
+  FakeService service;
+  std::shared_ptr<const AppLocalizations> texts;
+  std::shared_ptr<engine::Router> router;
+  AuthTestContainer wired;
+  json events = marchEvents();
+  int saveStatus = 200;
+
+  SessionPresence session_;
+  PostAuthGate gate_;
+  ThemedWindow frame_;
+};
+
+TEST_F(CalendarScreenTest, TheMonthShowsTheDaysAgendaWithoutHiddenCalendars) {
+  waitFor([&] { return showsText("Quarterly review"); });
+  EXPECT_TRUE(showsText("Team standup"));
+  EXPECT_TRUE(showsText("Send the invoice"));
+  EXPECT_TRUE(showsText("March 2025"));
+  EXPECT_FALSE(showsText("Someone's birthday")) << "Birthdays is hidden";
+  pictures("month");
+
+  // The grid by keyboard: the next day, then Page Down to April.
+  screen()->monthGrid().grab_focus();
+  key(GDK_KEY_Right);
+  EXPECT_EQ(i18n::localDateOf(calendar().state().selectedDate), (i18n::LocalDate{2025, 3, 13}));
+  key(GDK_KEY_Page_Down);
+  EXPECT_EQ(i18n::localDateOf(calendar().state().selectedDate), (i18n::LocalDate{2025, 4, 13}));
+  waitFor([&] { return calendar().state().monthCache.contains("2025-04"); });
+}
+
+TEST_F(CalendarScreenTest, AWeekAcrossTheDaylightSavingChangeWalkedByKeyboard) {
+  // In English weeks start on Sunday: the week of Monday 31 March starts on Sunday 30 March, the 23-hour day.
+  calendar().selectDate(i18n::localInstant(2025, 3, 31, 10));
+  calendar().setViewMode(CalendarViewMode::week);
+  waitFor([&] {
+    return !calendar().state().isLoading && calendar().state().monthCache.contains("2025-04") &&
+           screen()->timeGrid().input().columns.size() == 7;
+  });
+  const calendar::TimeGridInput& week = screen()->timeGrid().input();
+  std::vector<int> days;
+  for (const calendar::TimeGridColumn& column : week.columns) days.push_back(column.date->day);
+  EXPECT_EQ(days, (std::vector<int>{30, 31, 1, 2, 3, 4, 5})) << "seven calendar days, none lost or doubled";
+  ASSERT_EQ(week.columns[0].timed.size(), 1u);
+  EXPECT_EQ(week.columns[0].timed[0].id, "brunch");
+  EXPECT_EQ(week.columns[1].timed[0].id, "flight");
+  pictures("week");
+
+  Gtk::Widget* grid = byName("calendar.grid");
+  ASSERT_NE(grid, nullptr);
+  grid->grab_focus();
+  key(GDK_KEY_Left);  // Sunday, across the change
+  EXPECT_EQ(i18n::localDateOf(calendar().state().selectedDate), (i18n::LocalDate{2025, 3, 30}));
+  key(GDK_KEY_Down);
+  EXPECT_EQ(screen()->timeGrid().focusedItemId(), "brunch");
+  screenshot("week-keyboard-focus");
+  key(GDK_KEY_Return);
+  waitFor([&] { return byName("calendar.eventSheet") != nullptr; });
+  EXPECT_TRUE(showsText("Edit event"));
+  key(GDK_KEY_Escape);
+  waitFor([&] { return byName("calendar.eventSheet") == nullptr; });
+  grid->grab_focus();
+  key(GDK_KEY_Left);  // past the week's start: the week before
+  EXPECT_EQ(i18n::localDateOf(calendar().state().selectedDate), (i18n::LocalDate{2025, 3, 29}));
+  EXPECT_EQ(screen()->timeGrid().input().columns.front().date, (i18n::LocalDate{2025, 3, 23}));
+  key(GDK_KEY_Page_Down);
+  EXPECT_EQ(i18n::localDateOf(calendar().state().selectedDate), (i18n::LocalDate{2025, 4, 5}));
+}
+
+TEST_F(CalendarScreenTest, DayScheduleAndSearch) {
+  calendar().setViewMode(CalendarViewMode::day);
+  waitFor([&] { return screen()->timeGrid().input().columns.size() == 1; });
+  EXPECT_EQ(screen()->timeGrid().input().columns[0].allDay.size(), 2u) << "the trip and the invoice";
+  pictures("day");
+  calendar().setLayout(calendar::CalendarLayout::schedule);
+  waitFor([&] { return screen()->timeGrid().input().columns.size() == 3; });
+  EXPECT_EQ(screen()->timeGrid().input().columns[0].label, "Work");
+  pictures("schedule");
+
+  calendar().setViewMode(CalendarViewMode::month);
+  Gtk::Widget* searchButton = byName("activity.search");
+  ASSERT_NE(searchButton, nullptr);
+  dynamic_cast<Gtk::Button*>(searchButton)->clicked();
+  waitFor([&] { return byName("calendar.search") != nullptr; });
+  auto* field = dynamic_cast<Gtk::Entry*>(byName("calendar.search"));
+  ASSERT_NE(field, nullptr);
+  field->set_text("QUARTER");
+  waitFor([&] { return screen()->searchMatches() == 1u; });
+  EXPECT_TRUE(showsText("Quarterly review")) << "by its description, in any case";
+  screenshot("search-wide-light");
+  field->set_text("nothing like it");
+  waitFor([&] { return screen()->searchMatches() == 0u; });
+  screenshot("search-none");
+}
+
+TEST_F(CalendarScreenTest, TheEventSheetSavesClearedFieldsAndKeepsEditsWhenSavingFails) {
+  waitFor([&] { return byName("calendar.item.standup") != nullptr; });
+  dynamic_cast<Gtk::Button*>(byName("calendar.item.standup"))->clicked();
+  waitFor([&] { return byName("calendar.eventSheet") != nullptr; });
+  pictures("event-sheet");
+  auto* link = dynamic_cast<Gtk::Entry*>(byName("calendar.eventSheet.link"));
+  ASSERT_NE(link, nullptr);
+  EXPECT_TRUE(byName("calendar.eventSheet.openLink")->get_visible()) << "https with a host";
+  link->set_text("javascript:alert(1)");
+  settle();
+  EXPECT_FALSE(byName("calendar.eventSheet.openLink")->get_visible());
+  link->set_text("");
+  // The one attendee goes too, and the description.
+  ASSERT_NE(byName("calendar.eventSheet.removeAttendee.0"), nullptr);
+  dynamic_cast<Gtk::Button*>(byName("calendar.eventSheet.removeAttendee.0"))->clicked();
+  auto* description = dynamic_cast<Gtk::TextView*>(byName("calendar.eventSheet.description"));
+  ASSERT_NE(description, nullptr);
+  EXPECT_EQ(std::string(description->get_buffer()->get_text()), "Daily check-in");
+  description->get_buffer()->set_text("");
+  settle();
+  saveStatus = 500;
+  dynamic_cast<Gtk::Button*>(byName("calendar.eventSheet.save"))->clicked();
+  waitFor([&] { return requestsTo("PUT", "/api/v1/me/events/standup").size() == 1; });
+  waitFor([&] { return !toasts().empty(); });
+  ASSERT_NE(byName("calendar.eventSheet"), nullptr) << "a failed save keeps the sheet open";
+  EXPECT_EQ(std::string(dynamic_cast<Gtk::Entry*>(byName("calendar.eventSheet.link"))->get_text()), "")
+      << "with the user's edits";
+  saveStatus = 200;
+  dynamic_cast<Gtk::Button*>(byName("calendar.eventSheet.save"))->clicked();
+  waitFor([&] { return byName("calendar.eventSheet") == nullptr; });
+  const std::vector<RecordedRequest> saves = requestsTo("PUT", "/api/v1/me/events/standup");
+  ASSERT_EQ(saves.size(), 2u);
+  const json body = saves.back().json();
+  EXPECT_EQ(body["conference_link"], "");
+  EXPECT_EQ(body["title"], "Team standup");
+  EXPECT_EQ(body["attendees"], json::array());
+  EXPECT_EQ(body["description"], "");
+}
+
+TEST_F(CalendarScreenTest, AnEventOpenedFromATranscriptRowReachesItsSheet) {
+  // What the tool item opener loaded for the row (GET /me/events/{id}).
+  const json record{{"type", "event"},          {"id", "review"},         {"title", "Quarterly review"},
+                    {"event_time", 1741784400}, {"duration_minutes", 90}, {"category", "Work"}};
+  const auto sheet = calendar::toolItemEventSheet(wired.container);
+  std::optional<std::optional<json>> result;
+  engine::spawn(
+      [](auto sheet, widgets::ModalContext modal, json record,
+         std::optional<std::optional<json>>* result) -> engine::Task<void> {
+        engine::Task<std::optional<json>> open = sheet(modal, record);
+        *result = co_await std::move(open);
+      }(sheet, widgets::ModalContext{router->rootNavigator(), texts, frame_.window()}, record, &result),
+      "tool item sheet");
+  waitFor([&] { return byName("calendar.eventSheet") != nullptr; });
+  EXPECT_EQ(std::string(dynamic_cast<Gtk::Entry*>(byName("calendar.eventSheet.title"))->get_text()),
+            "Quarterly review");
+  dynamic_cast<Gtk::Button*>(byName("calendar.eventSheet.save"))->clicked();
+  waitFor([&] { return result.has_value(); });
+  ASSERT_TRUE(result->has_value()) << "a saved event comes back for the opener to show again";
+  EXPECT_EQ((**result)["id"], "review");
+  EXPECT_EQ(requestsTo("PUT", "/api/v1/me/events/review").size(), 1u);
+}
+
+TEST_F(CalendarScreenTest, TheCalendarsPanelShowsOnlyOneCalendarAtATap) {
+  Gtk::Widget* shortcut = byName("activity.shortcut");
+  ASSERT_NE(shortcut, nullptr);
+  dynamic_cast<Gtk::Button*>(shortcut)->clicked();
+  waitFor([&] { return byName("calendar.calendarsPanel") != nullptr; });
+  pictures("calendars-panel");
+  dynamic_cast<Gtk::Button*>(byName("calendar.calendarsPanel.showAll"))->clicked();
+  waitFor([&] { return requestsTo("PATCH", "/api/v1/me/calendars/Birthdays").size() == 1; });
+  EXPECT_EQ(requestsTo("PATCH", "/api/v1/me/calendars/Birthdays")[0].json(), json({{"visible", true}}));
+  // The header, built again without the highlight, still holds the view switcher.
+  key(GDK_KEY_Escape);
+  waitFor([&] { return byName("calendar.calendarsPanel") == nullptr; });
+  waitFor([&] { return shown("activity.view.0"); });
+  screenshot("after-show-all");
+}
+
+TEST_F(CalendarScreenTest, ExternalCalendarsSwitchAndComeBackWhenRefused) {
+  service.onGet("/api/v1/me/google/calendars", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json(
+        {{"calendars",
+          json::array(
+              {{{"id", "own"}, {"summary", "Velmora"}, {"sync_enabled", true}, {"is_velmora_calendar", true}},
+               {{"id", "work"}, {"summary", "Work"}},
+               {{"id", "shared"}, {"summary", "Shared"}, {"can_sync", false}},
+               {{"summary", "no id"}}})}});
+  });
+  int status = 500;
+  service.onPatch("/api/v1/me/google/calendars/:id", [&status](const RecordedRequest&, FakeReply& reply) {
+    reply.json(json::object(), status);
+  });
+  router->go("/settings");
+  settle();
+  router->push("/settings/calendars");
+  waitFor([&] {
+    auto* page = dynamic_cast<calendar::CalendarSelectionScreen*>(byName("calendar.selection.google"));
+    return page && !page->calendars().empty();
+  });
+  auto* page = dynamic_cast<calendar::CalendarSelectionScreen*>(byName("calendar.selection.google"));
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->calendars().size(), 3u) << "an entry without an id is left out";
+  EXPECT_TRUE(showsText("Always synced by Velmora"));
+  EXPECT_TRUE(showsText("Can’t be synced"));
+  pictures("google-calendars");
+  engine::spawn(page->toggle("work", true), "switch");
+  waitFor([&] { return requestsTo("PATCH", "/api/v1/me/google/calendars/work").size() == 1; });
+  EXPECT_EQ(requestsTo("PATCH", "/api/v1/me/google/calendars/work")[0].json(),
+            json({{"sync_enabled", true}}));
+  waitFor([&] { return !toasts().empty(); });
+  EXPECT_FALSE(page->calendars()[1].contains("sync_enabled")) << "back to absent, shown as off";
+  status = 200;
+  engine::spawn(page->toggle("work", true), "switch");
+  waitFor([&] { return requestsTo("PATCH", "/api/v1/me/google/calendars/work").size() == 2; });
+  settle();
+  EXPECT_EQ(page->calendars()[1].at("sync_enabled"), true);
+}
+
+class CalendarScreenRtl : public CalendarScreenTest {
+ public:
+  CalendarScreenRtl() : CalendarScreenTest("ar") {}
+};
+
+TEST_F(CalendarScreenRtl, ArabicLaysOutRightToLeft) {
+  waitFor([&] { return byName("calendar.item.review") != nullptr; });
+  screenshot("month-ar");
+  calendar().setViewMode(CalendarViewMode::week);
+  waitFor([&] { return screen()->timeGrid().input().columns.size() == 7; });
+  screenshot("week-ar");
+}
+
+class CalendarScreenJa : public CalendarScreenTest {
+ public:
+  CalendarScreenJa() : CalendarScreenTest("ja") {}
+};
+
+TEST_F(CalendarScreenJa, JapaneseFitsTheGrids) {
+  waitFor([&] { return byName("calendar.item.review") != nullptr; });
+  screenshot("month-ja");
+  calendar().setViewMode(CalendarViewMode::day);
+  waitFor([&] { return screen()->timeGrid().input().columns.size() == 1; });
+  screenshot("day-ja");
+}
+
+}  // namespace
+}  // namespace velmora::testing
