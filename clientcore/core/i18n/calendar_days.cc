@@ -101,10 +101,10 @@ TimePoint addLocalMonths(TimePoint time, std::int32_t months) {
 }
 
 std::int32_t daysInMonth(std::int32_t year, std::int32_t month) {
-  using namespace std::chrono;
-  const year_month_day_last last{std::chrono::year{year} / std::chrono::month{static_cast<unsigned>(month)} /
-                                 std::chrono::last};
-  return static_cast<std::int32_t>(static_cast<unsigned>(last.day()));
+  static constexpr std::int32_t kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12) return 30;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
 }  // namespace velmora::i18n

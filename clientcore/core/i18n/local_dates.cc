@@ -89,13 +89,6 @@ TimePoint localMidnight(LocalDate date) { return localInstant(date.year, date.mo
 
 TimePoint startOfLocalDay(TimePoint time) { return localMidnight(localDateOf(time)); }
 
-TimePoint addLocalDays(TimePoint time, int days) {
-  const LocalDateTime local = localDateTimeOf(time);
-  const auto sub = time - std::chrono::floor<std::chrono::seconds>(time);
-  return localInstant(local.year, local.month, local.day + days, local.hour, local.minute, local.second) +
-         sub;
-}
-
 LocalDate addDays(LocalDate date, int days) {
   return civilFromDays(daysFromCivil(date.year, date.month, date.day) + days);
 }
@@ -110,13 +103,6 @@ int isoWeekdayOf(LocalDate date) {
   const long days = daysFromCivil(date.year, date.month, date.day);
   const long shifted = ((days % 7) + 7 + 3) % 7;  // 0 = Monday
   return static_cast<int>(shifted) + 1;
-}
-
-int daysInMonth(int year, int month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12) return 30;
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
 int firstDayOfWeekOf(std::string_view localeTag) {

@@ -13,6 +13,8 @@
 #include <compare>
 #include <string_view>
 
+#include "clientcore/core/i18n/calendar_days.h"
+
 namespace velmora::i18n {
 
 using TimePoint = std::chrono::system_clock::time_point;
@@ -45,14 +47,12 @@ TimePoint localInstant(int year, int month, int day, int hour = 0, int minute = 
 TimePoint localMidnight(LocalDate date);
 // Local midnight of the day the instant falls on.
 TimePoint startOfLocalDay(TimePoint time);
-// The same wall time `days` calendar days later (earlier when negative).
-TimePoint addLocalDays(TimePoint time, int days);
+// addLocalDays and daysInMonth: calendar_days.h.
 
 // Pure date arithmetic (no zone involved).
 LocalDate addDays(LocalDate date, int days);
 int daysBetween(LocalDate from, LocalDate to);
 int isoWeekdayOf(LocalDate date);  // 1 = Monday .. 7 = Sunday
-int daysInMonth(int year, int month);
 
 // The locale's first day of the week, 0 = Sunday .. 6 = Saturday ("en_US" 0, "de" 1, "ar" 6).
 int firstDayOfWeekOf(std::string_view localeTag);
