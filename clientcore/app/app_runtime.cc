@@ -69,6 +69,7 @@
 #include "clientcore/features/inbound_agents/state/inbound_agent_providers.h"
 #include "clientcore/features/onboarding/state/meeting_recorder_launch.h"
 #include "clientcore/features/onboarding/state/workflow_readiness_provider.h"
+#include "clientcore/features/phone/state/phone_requests.h"
 #include "clientcore/features/profile/state/number_order_store.h"
 #include "clientcore/features/security/state/secret_clipboard.h"
 #include "clientcore/features/splash/splash_screen.h"
@@ -326,6 +327,7 @@ void startApplication(engine::ClientContext& context) {
   registerBillingResets(rt.resets);
   billing::registerStoreResets(rt.resets);
   registerContactsResets(rt.resets);
+  registerPhoneResets(rt.resets);
   registerInboundAgentResets(rt.resets);
   rt.signedIn = std::make_unique<SignedInServices>(container, *rt.notifications, *rt.liveEvents);
   // The theme follows the desktop until the user picks a mode, and then the stored choice.

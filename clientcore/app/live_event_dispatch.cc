@@ -20,6 +20,7 @@
 #include "clientcore/core/providers/change_marker_providers.h"
 #include "clientcore/core/providers/numbers_live_events.h"
 #include "clientcore/core/providers/numbers_providers.h"
+#include "clientcore/features/phone/state/phone_live_events.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -59,6 +60,9 @@ void LiveEventDispatch::setupCallbacks() {
   subscriptions_.push_back(refreshContactsOnContactEvents(container_));
   for (engine::Subscription& call : routeCallEventsToSoftphone(container_, alive_))
     subscriptions_.push_back(std::move(call));
+  // After the softphone's step: a finished call joins recents once the call is over.
+  for (engine::Subscription& phone : followPhoneLiveEvents(container_))
+    subscriptions_.push_back(std::move(phone));
   if (notifications_) {
     notifications_->setSessionRefresh([this] { return refreshSession(); });
     // Read while each record is published: the user the event was sent for.

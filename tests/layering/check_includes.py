@@ -65,9 +65,10 @@ LAYERS = {
     VIEWS: BELOW_KIT + KIT + [VIEWS_STATE],
     "clientcore/features": ALL_CORE,
     "clientcore/features/inbound_agents": ALL_CORE,
+    "clientcore/features/phone": ALL_CORE,
     "clientcore/app/chrome": BELOW_KIT + KIT,
     "clientcore/app": ALL_CORE + ["clientcore/features", "clientcore/features/inbound_agents",
-                                  "clientcore/app/chrome"],
+                                  "clientcore/features/phone", "clientcore/app/chrome"],
     "clientcore/main.cc": ALL_CORE + ["clientcore/app"],
 }
 

@@ -1,0 +1,62 @@
+#include "clientcore/features/phone/records/call_history_item.h"
+
+#include <string_view>
+
+#include "clientcore/core/errors/contract_errors.h"
+
+namespace velmora {
+namespace {
+
+const nlohmann::json* member(const nlohmann::json& json, std::string_view key) {
+  const auto found = json.find(key);
+  if (found == json.end() || found->is_null()) return nullptr;
+  return &*found;
+}
+
+std::string text(const nlohmann::json& json, std::string_view key, std::string fallback) {
+  const nlohmann::json* value = member(json, key);
+  if (!value) return fallback;
+  if (!value->is_string()) throw FormatError("Invalid call history " + std::string(key));
+  return value->get<std::string>();
+}
+
+}  // namespace
+
+CallHistoryItem CallHistoryItem::fromJson(const nlohmann::json& json, utils::UtcInstant now) {
+  if (!json.is_object()) throw FormatError("Invalid call history item");
+  CallHistoryItem item;
+  item.callSessionId = text(json, "call_session_id", "");
+  item.fromPhone = text(json, "from_phone", "");
+  item.toPhone = text(json, "to_phone", "");
+  item.direction = text(json, "direction", "outbound");
+  item.conversationType = text(json, "conversation_type", "");
+  item.status = text(json, "status", "initiated");
+  if (const nlohmann::json* duration = member(json, "duration_seconds")) {
+    if (!duration->is_number_integer()) throw FormatError("Invalid call history duration_seconds");
+    item.durationSeconds = duration->get<std::int64_t>();
+  }
+  item.createdAt = now;
+  if (const nlohmann::json* created = member(json, "created_at")) {
+    if (!created->is_string()) throw FormatError("Invalid call history created_at");
+    const std::optional<utils::UtcInstant> at = utils::parseDateTime(created->get<std::string>());
+    if (!at) throw FormatError("Invalid call history created_at");
+    item.createdAt = *at;
+  }
+  return item;
+}
+
+engine::Page<CallHistoryItem, std::string> callHistoryPageFromJson(const nlohmann::json& answer,
+                                                                   utils::UtcInstant now) {
+  if (!answer.is_object()) throw FormatError("Invalid call history page");
+  engine::Page<CallHistoryItem, std::string> page;
+  if (const nlohmann::json* items = member(answer, "items")) {
+    if (!items->is_array()) throw FormatError("Invalid call history items");
+    page.items.reserve(items->size());
+    for (const nlohmann::json& item : *items) page.items.push_back(CallHistoryItem::fromJson(item, now));
+  }
+  const std::string next = text(answer, "nextCursor", "");
+  if (!next.empty()) page.next = next;
+  return page;
+}
+
+}  // namespace velmora
