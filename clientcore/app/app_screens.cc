@@ -7,6 +7,7 @@
 #include "clientcore/features/devices/devices_screens.h"
 #include "clientcore/features/inbound_agents/inbound_agents_screens.h"
 #include "clientcore/features/onboarding/onboarding_screens.h"
+#include "clientcore/features/phone/phone_screens.h"
 #include "clientcore/features/profile/number_order_screens.h"
 #include "clientcore/features/profile/registered_numbers_screens.h"
 #include "clientcore/features/security/security_screens.h"
@@ -23,6 +24,7 @@ void registerFeatureScreens(ScreenRegistry& registry) {
   registerInboundAgentScreens(registry);
   registerNumberOrderScreens(registry);
   registerOnboardingScreens(registry);
+  registerPhoneScreens(registry);
   activity::registerActivityScreens(registry);
   registerNumbersSectionsScreens(registry);
   registerPlanTabScreens(registry);

@@ -9,10 +9,9 @@ namespace velmora {
 namespace {
 
 // Each screen with the catalog text its page is titled with, as the screen itself will title it.
-constexpr std::array<UnbuiltScreen, 39> kUnbuilt = {{
+constexpr std::array<UnbuiltScreen, 36> kUnbuilt = {{
     {screens::about, &AppLocalizations::settingsRowAbout},
     {screens::actions, &AppLocalizations::activityViewOutcomes, true},
-    {screens::addContact, &AppLocalizations::contactNewTitle},
     {screens::aiChat, &AppLocalizations::profileBundleAiChatIncluded},
     {screens::aiVoiceSettings, &AppLocalizations::settingsRowAiVoice},
     {screens::assistantConnectedTools, &AppLocalizations::integrationToolsAssistantRow},
@@ -42,11 +41,9 @@ constexpr std::array<UnbuiltScreen, 39> kUnbuilt = {{
     {screens::notificationSettings, &AppLocalizations::settingsRowNotifications},
     {screens::outlookCalendarSelection,
      &AppLocalizations::settingsOutlookcalendarselectionscreenSelectOutlookCalendars},
-    {screens::phone, &AppLocalizations::glassNavigationRailPhone, true},
     {screens::recordingSettings, &AppLocalizations::settingsRowAutoRecording},
     {screens::reminders, &AppLocalizations::settingsRowAutoReminders},
     {screens::settings, &AppLocalizations::settingsTitle},
-    {screens::smsConversation, &AppLocalizations::phoneScreenTabMessages},
     {screens::voiceRecognitionOnboarding, &AppLocalizations::onboardingVoiceRecognitionTitle},
     {screens::voiceRecognitionSettings,
      &AppLocalizations::settingsVoicerecognitionsettingsscreenEnableVoiceRecognition},

@@ -28,7 +28,7 @@ namespace {
 
 TEST(UnbuiltScreens, EveryScreenHasATitleInEveryCatalog) {
   const std::span<const UnbuiltScreen> unbuilt = unbuiltScreens();
-  ASSERT_EQ(unbuilt.size(), 39u);
+  ASSERT_EQ(unbuilt.size(), 36u);
   ASSERT_EQ(i18n::toolkitLocales().size(), 16u);
   for (const i18n::Locale& locale : i18n::toolkitLocales()) {
     SCOPED_TRACE(locale.tag());
@@ -42,7 +42,7 @@ TEST(UnbuiltScreens, EveryScreenHasATitleInEveryCatalog) {
   }
   int tabRoots = 0;
   for (const UnbuiltScreen& screen : unbuilt) tabRoots += screen.tabRoot;
-  EXPECT_EQ(tabRoots, 5) << "Build, the three Activity views and Phone";
+  EXPECT_EQ(tabRoots, 4) << "Build and the three Activity views";
   EXPECT_EQ(findUnbuiltScreen(screens::login), nullptr) << "a built screen is not on the list";
 }
 
@@ -101,7 +101,6 @@ TEST(UnbuiltScreens, EachPageShowsItsTitleAndTheTabRootsHaveNoBack) {
       {"/actions", screens::actions, false},
       {"/dashboard", screens::dashboard, false},
       {"/calendar", screens::calendar, false},
-      {"/phone", screens::phone, false},
       {"/settings", screens::settings, true},
       {"/settings/about", screens::about, true},
       {"/jobs", screens::jobsHome, true},
@@ -156,10 +155,10 @@ TEST(UnbuiltScreens, Pictures) {
       {"en", theme::ThemeMode::dark, 1024, "/settings/about", "unbuilt-page-wide-dark"},
       {"en", theme::ThemeMode::light, 420, "/jobs", "unbuilt-page-compact-light"},
       {"en", theme::ThemeMode::dark, 420, "/jobs", "unbuilt-page-compact-dark"},
-      {"en", theme::ThemeMode::light, 420, "/phone", "unbuilt-tab-compact-light"},
-      {"en", theme::ThemeMode::dark, 1024, "/phone", "unbuilt-tab-wide-dark"},
+      {"en", theme::ThemeMode::light, 420, "/build", "unbuilt-tab-compact-light"},
+      {"en", theme::ThemeMode::dark, 1024, "/build", "unbuilt-tab-wide-dark"},
       {"ar", theme::ThemeMode::light, 1024, "/settings/about", "unbuilt-page-ar-wide-light"},
-      {"ar", theme::ThemeMode::dark, 420, "/phone", "unbuilt-tab-ar-compact-dark"},
+      {"ar", theme::ThemeMode::dark, 420, "/build", "unbuilt-tab-ar-compact-dark"},
   };
   for (const auto& picture : pictures) {
     SCOPED_TRACE(picture.name);

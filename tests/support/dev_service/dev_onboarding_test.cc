@@ -8,8 +8,8 @@
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/models/basic_profile.h"
+#include "clientcore/core/providers/workflow_readiness_provider.h"
 #include "clientcore/features/onboarding/state/consent_rules.h"
-#include "clientcore/features/onboarding/state/workflow_readiness_provider.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/support/dev_service/dev_account.h"
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "clientcore/core/models/velmora_capability.h"
-#include "clientcore/features/onboarding/state/workflow_readiness.h"
+#include "clientcore/core/models/workflow_readiness.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/platform/preferences.h"
 

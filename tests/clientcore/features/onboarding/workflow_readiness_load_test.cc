@@ -9,7 +9,7 @@
 
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/providers/account_providers.h"
-#include "clientcore/features/onboarding/state/workflow_readiness_provider.h"
+#include "clientcore/core/providers/workflow_readiness_provider.h"
 #include "engine/async/fake_clock.h"
 #include "engine/async/settle.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"

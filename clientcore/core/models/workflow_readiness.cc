@@ -1,4 +1,4 @@
-#include "clientcore/features/onboarding/state/workflow_readiness.h"
+#include "clientcore/core/models/workflow_readiness.h"
 
 #include <array>
 #include <chrono>

@@ -22,7 +22,7 @@
 #include <string>
 
 #include "clientcore/core/api/api_client.h"
-#include "clientcore/features/onboarding/state/workflow_readiness.h"
+#include "clientcore/core/models/workflow_readiness.h"
 #include "engine/async/task.h"
 #include "engine/state/future_provider.h"
 #include "engine/state/provider.h"

@@ -1,4 +1,4 @@
-#include "clientcore/features/onboarding/state/workflow_readiness_provider.h"
+#include "clientcore/core/providers/workflow_readiness_provider.h"
 
 #include <chrono>
 #include <memory>
