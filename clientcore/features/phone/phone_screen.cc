@@ -1,6 +1,8 @@
 #include "clientcore/features/phone/phone_screen.h"
 
 #include <glibmm/main.h>
+#include <gtkmm/grid.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include "clientcore/core/adaptive/window_size_class.h"
 #include "clientcore/core/contacts/contacts_cache_service.h"
@@ -8,6 +10,7 @@
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/providers/sidebar_state_notifier.h"
 #include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/theme/design_tokens.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_capsule_tabs.h"
 #include "clientcore/features/phone/sms_conversation_screen.h"
@@ -95,6 +98,8 @@ Gtk::Widget* PhoneScreen::page(int index) {
 
 void PhoneScreen::build() {
   built_ = true;
+  // The number being typed survives the change of layout.
+  const std::string typed = keypad_ ? keypad_->number() : "";
   keypad_ = nullptr;
   messages_ = nullptr;
   tabs_ = nullptr;
@@ -118,28 +123,52 @@ void PhoneScreen::build() {
     content_->pack_start(*tabs_, Gtk::PACK_SHRINK);
     pages_ = Gtk::make_managed<Gtk::Stack>();
     pages_->set_transition_type(Gtk::STACK_TRANSITION_TYPE_NONE);
-    for (int i = 0; i < 4; ++i) pages_->add(*page(i), std::to_string(i));
+    for (int i = 0; i < 4; ++i) {
+      Gtk::Widget* shown = page(i);
+      if (i == kKeypad) {
+        // The keypad scrolls when the window is short, and keeps clear of the floating navigation island.
+        auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
+        scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+        shown->set_margin_bottom(static_cast<int>(theme::islandFootprint(*this)) + 8);
+        scroller->add(*shown);
+        shown = scroller;
+      } else {
+        shown->set_margin_bottom(static_cast<int>(theme::islandFootprint(*this)));
+      }
+      pages_->add(*shown, std::to_string(i));
+    }
     content_->pack_start(*pages_, Gtk::PACK_EXPAND_WIDGET);
     content_->show_all();
     pages_->set_visible_child(std::to_string(page_));
+    if (keypad_) keypad_->type(typed);
     return;
   }
-  auto* split = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
-  split->set_homogeneous(false);
+  // The keypad on the start side, two fifths of the width; the list side the other three.
+  auto* split = Gtk::make_managed<Gtk::Grid>();
+  split->set_column_homogeneous(true);
+  split->set_column_spacing(16);
+  split->set_margin_end(16);
+  const auto side = [](Gtk::Widget& child) {
+    // Each side scrolls sideways rather than hold the window wider than it is.
+    auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
+    scroller->set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_NEVER);
+    scroller->set_hexpand(true);
+    scroller->set_vexpand(true);
+    scroller->add(child);
+    return scroller;
+  };
   auto* keypadSide = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-  keypadSide->set_hexpand(true);
   keypadSide->pack_start(*page(kKeypad), Gtk::PACK_EXPAND_WIDGET);
-  split->pack_start(*keypadSide, Gtk::PACK_EXPAND_WIDGET);
+  split->attach(*side(*keypadSide), 0, 0, 2, 1);
   pages_ = Gtk::make_managed<Gtk::Stack>();
   pages_->set_transition_type(Gtk::STACK_TRANSITION_TYPE_NONE);
-  pages_->set_hexpand(true);
-  pages_->set_size_request(360, -1);
   pages_->add(*page(kRecents), "0");
   pages_->add(*page(kContacts), "1");
   pages_->add(*page(kMessages), "2");
-  split->pack_start(*pages_, Gtk::PACK_EXPAND_WIDGET);
+  split->attach(*side(*pages_), 2, 0, 3, 1);
   content_->pack_start(*split, Gtk::PACK_EXPAND_WIDGET);
   content_->show_all();
+  if (keypad_) keypad_->type(typed);
   showWideSub(wideSub_);
 }
 

@@ -123,6 +123,17 @@ SmsConversationScreen::SmsConversationScreen(std::shared_ptr<const AppLocalizati
                                            .minLines = 1,
                                            .onChanged = [this](const std::string&) { updateSendButton(); }});
   widgets::setAutomationId(*field_, "sms.composer");
+  // Enter writes a new line; Ctrl+Enter sends.
+  field_->editable().signal_key_press_event().connect(
+      [this](GdkEventKey* event) {
+        if ((event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter) &&
+            (event->state & GDK_CONTROL_MASK)) {
+          send();
+          return true;
+        }
+        return false;
+      },
+      false);
   composer_.pack_start(*field_, Gtk::PACK_EXPAND_WIDGET);
   sendButton_ = Gtk::make_managed<Gtk::Button>();
   sendButton_->add(*widgets::makeGlyph(widgets::Glyph::paperPlaneTilt, 20));
@@ -405,7 +416,7 @@ void SmsConversationScreen::renderSetup() {
     choice->signal_changed().connect([this, choice] { selectedSender_ = choice->get_active_id(); });
     setup_.pack_start(*choice, Gtk::PACK_EXPAND_WIDGET);
   } else {
-    const auto& only = readiness->dids().front();
+    const onboarding::WorkflowNumber only = readiness->dids().front();
     const std::string number = PhoneNumberService::formatForDisplayLtr(only.phone);
     auto* line =
         label(only.label.empty() ? t.phoneSmsFromNumber(number) : t.phoneSmsFromSender(only.label, number),

@@ -1,7 +1,7 @@
 #include "clientcore/features/phone/widgets/keypad_view.h"
 
-#include <gtkmm/button.h>
 #include <glibmm/main.h>
+#include <gtkmm/button.h>
 #include <gtkmm/clipboard.h>
 #include <gtkmm/gesturelongpress.h>
 #include <gtkmm/spinner.h>
@@ -46,16 +46,16 @@ namespace velmora {
 namespace {
 
 constexpr const char* kLog = "KeypadView";
-constexpr int kKeyDiameter = 64;
+constexpr int kKeyDiameter = 58;
 
 struct KeySpec {
   const char* label;
   const char* sub;
   const char* longPress;
 };
-constexpr KeySpec kKeys[12] = {{"1", "", ""},    {"2", "ABC", ""},  {"3", "DEF", ""},   {"4", "GHI", ""},
-                               {"5", "JKL", ""}, {"6", "MNO", ""},  {"7", "PQRS", ""},  {"8", "TUV", ""},
-                               {"9", "WXYZ", ""}, {"*", "", ","},   {"0", "+", "+"},    {"#", "", ";"}};
+constexpr KeySpec kKeys[12] = {{"1", "", ""},     {"2", "ABC", ""}, {"3", "DEF", ""},  {"4", "GHI", ""},
+                               {"5", "JKL", ""},  {"6", "MNO", ""}, {"7", "PQRS", ""}, {"8", "TUV", ""},
+                               {"9", "WXYZ", ""}, {"*", "", ","},   {"0", "+", "+"},   {"#", "", ";"}};
 
 void round(Gtk::Widget& widget, int diameter, const std::string& fill) {
   widgets::setWidgetCss(widget, "border-radius: 9999px; min-width: " + std::to_string(diameter) +
@@ -115,14 +115,15 @@ KeypadView::KeypadView(std::shared_ptr<const AppLocalizations> texts, RouteConte
   display->pack_start(detail_, Gtk::PACK_SHRINK);
   pack_start(*display, Gtk::PACK_SHRINK);
 
-  grid_.set_row_spacing(12);
+  grid_.set_row_spacing(10);
   grid_.set_column_spacing(12);
   grid_.set_halign(Gtk::ALIGN_CENTER);
   grid_.set_margin_top(8);
   // The key grid reads left to right in every language.
   grid_.set_direction(Gtk::TEXT_DIR_LTR);
   widgets::setAutomationId(grid_, "keypad.grid");
-  for (int i = 0; i < 12; ++i) grid_.attach(*key(kKeys[i].label, kKeys[i].sub, kKeys[i].longPress), i % 3, i / 3);
+  for (int i = 0; i < 12; ++i)
+    grid_.attach(*key(kKeys[i].label, kKeys[i].sub, kKeys[i].longPress), i % 3, i / 3);
 
   auto* callButton = Gtk::make_managed<Gtk::Button>();
   callButton->add(*widgets::makeGlyph(widgets::Glyph::phone, 28));
@@ -158,22 +159,25 @@ KeypadView::KeypadView(std::shared_ptr<const AppLocalizations> texts, RouteConte
                         renderCallerId();
                         renderNumber();
                       });
-  engine::watchWidget(ref_, subscriptionsProvider, GTK_WIDGET(gobj()), [this](const engine::AsyncValue<SubscriptionsData>&) {
-    updateRate();
-  });
-  engine::watchWidget(ref_, contactsCacheProvider, GTK_WIDGET(gobj()), [this](const ContactsCacheState&) { renderNumber(); });
+  engine::watchWidget(ref_, subscriptionsProvider, GTK_WIDGET(gobj()),
+                      [this](const engine::AsyncValue<SubscriptionsData>&) { updateRate(); });
+  engine::watchWidget(ref_, contactsCacheProvider, GTK_WIDGET(gobj()),
+                      [this](const ContactsCacheState&) { renderNumber(); });
   show_all();
   renderNumber();
   signal_map().connect([this] { focusKeypad(); });
 }
 
-Gtk::Widget* KeypadView::key(const std::string& labelText, const std::string& sub, const std::string& longPress) {
+Gtk::Widget* KeypadView::key(const std::string& labelText, const std::string& sub,
+                             const std::string& longPress) {
   auto* button = Gtk::make_managed<Gtk::Button>();
   auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
   content->set_valign(Gtk::ALIGN_CENTER);
-  content->pack_start(*label(labelText, theme::TextRole::headlineMedium, theme::css::kTextPrimary), Gtk::PACK_SHRINK);
+  content->pack_start(*label(labelText, theme::TextRole::headlineMedium, theme::css::kTextPrimary),
+                      Gtk::PACK_SHRINK);
   if (!sub.empty())
-    content->pack_start(*label(sub, theme::TextRole::labelSmall, theme::css::kTextSecondary), Gtk::PACK_SHRINK);
+    content->pack_start(*label(sub, theme::TextRole::labelSmall, theme::css::kTextSecondary),
+                        Gtk::PACK_SHRINK);
   button->add(*content);
   round(*button, kKeyDiameter, "background: @velmora_surface_raised; border: 1px solid @velmora_divider;");
   widgets::setAccessibleName(*button, sub.empty() ? labelText : labelText + " " + sub);
@@ -278,7 +282,8 @@ void KeypadView::renderNumber() {
   const std::string shown = PhoneNumberService::formatAsTyped(number_, region_);
   std::optional<std::string> name;
   std::vector<KeypadSuggestion> suggestions;
-  if (digits.size() >= keypad::kSuggestionDigits) suggestions = container_.read(keypadSuggestionsProvider(digits));
+  if (digits.size() >= keypad::kSuggestionDigits)
+    suggestions = container_.read(keypadSuggestionsProvider(digits));
   if (digits.size() >= keypad::kContactNameDigits) name = keypad::contactName(digits, suggestions);
   Glib::RefPtr<Gtk::StyleContext> style = numberLine_.get_style_context();
   for (const auto& cls : style->list_classes()) style->remove_class(cls);
@@ -291,7 +296,8 @@ void KeypadView::renderNumber() {
     numberLine_.set_text(*name);
     theme::applyTextRole(numberLine_, theme::TextRole::headlineSmall);
     style->add_class(std::string(theme::css::kTextPrimary));
-    auto* line = Gtk::make_managed<widgets::PhoneNumberText>(shown, widgets::PhoneNumberText::Options{.align = widgets::TextAlign::center});
+    auto* line = Gtk::make_managed<widgets::PhoneNumberText>(
+        shown, widgets::PhoneNumberText::Options{.align = widgets::TextAlign::center});
     theme::applyTextRole(*line, theme::TextRole::bodyMedium);
     line->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
     line->get_style_context()->add_class(std::string(theme::kTabularClass));
@@ -304,10 +310,12 @@ void KeypadView::renderNumber() {
     if (!pickedSuggestion_ && !suggestions.empty()) {
       const KeypadSuggestion first = suggestions.front();
       auto* button = Gtk::make_managed<Gtk::Button>(texts_->profileNumbersStatusPair(
-          PhoneNumberService::isNumberLike(first.name) ? PhoneNumberService::ltrIsolate(first.name) : first.name,
+          PhoneNumberService::isNumberLike(first.name) ? PhoneNumberService::ltrIsolate(first.name)
+                                                       : first.name,
           PhoneNumberService::formatForDisplayLtr(first.displayNumber)));
       button->get_style_context()->add_class(std::string(theme::css::kTextButton));
-      if (auto* text = dynamic_cast<Gtk::Label*>(button->get_child())) text->set_ellipsize(Pango::ELLIPSIZE_END);
+      if (auto* text = dynamic_cast<Gtk::Label*>(button->get_child()))
+        text->set_ellipsize(Pango::ELLIPSIZE_END);
       widgets::setAutomationId(*button, "keypad.suggestion");
       button->signal_clicked().connect([this, first] {
         number_ = first.number;
@@ -323,7 +331,8 @@ void KeypadView::renderNumber() {
   if (callKey_) {
     const bool callable = canCall();
     callKey_->set_opacity(callable ? 1.0 : 0.38);
-    widgets::setAccessibleDescription(*callKey_, callable ? "" : texts_->phoneRecentsviewPleaseVerifyANumberForOutbou());
+    widgets::setAccessibleDescription(*callKey_,
+                                      callable ? "" : texts_->phoneRecentsviewPleaseVerifyANumberForOutbou());
   }
   renderEstimate();
 }
@@ -334,8 +343,10 @@ void KeypadView::renderCallerId() {
   const auto card = [this](widgets::Glyph icon, const std::string& text, std::function<void()> onTap,
                            const std::string& id) {
     auto* tile = Gtk::make_managed<widgets::AppListTile>(
-        *texts_, widgets::AppListTileOptions{.icon = icon, .title = text, .chevron = true, .onTap = std::move(onTap)});
-    auto* framed = Gtk::make_managed<widgets::AppCard>(*tile, widgets::AppCardOptions{.padding = widgets::Insets::all(0)});
+        *texts_,
+        widgets::AppListTileOptions{.icon = icon, .title = text, .chevron = true, .onTap = std::move(onTap)});
+    auto* framed = Gtk::make_managed<widgets::AppCard>(
+        *tile, widgets::AppCardOptions{.padding = widgets::Insets::all(0)});
     widgets::setAutomationId(*tile, id);
     framed->set_margin_start(24);
     framed->set_margin_end(24);
@@ -381,24 +392,28 @@ void KeypadView::renderCallerId() {
     }
   }
   if (selectable.empty()) {
-    card(widgets::Glyph::warning,
-         noSelectableCallerIdMessage(*texts_, data->registeredNumbers, texts_->phoneKeypadviewNoVerifiedCallerId()),
-         [this] { context_.router().push("/profile?tab=2"); }, "keypad.callerId.none");
+    card(
+        widgets::Glyph::warning,
+        noSelectableCallerIdMessage(*texts_, data->registeredNumbers,
+                                    texts_->phoneKeypadviewNoVerifiedCallerId()),
+        [this] { context_.router().push("/profile?tab=2"); }, "keypad.callerId.none");
   } else if (const auto chosen = selectableCallerIdRow(selectable, selectedCallerId_)) {
-    card(widgets::Glyph::phone,
-         texts_->phoneKeypadviewCallerIdLabelNumber(chosen->displayLabel(*texts_),
-                                                    PhoneNumberService::formatForDisplayLtr(chosen->number)),
-         [this] { showCallerIdSheet(); }, "keypad.callerId");
+    card(
+        widgets::Glyph::phone,
+        texts_->phoneKeypadviewCallerIdLabelNumber(chosen->displayLabel(*texts_),
+                                                   PhoneNumberService::formatForDisplayLtr(chosen->number)),
+        [this] { showCallerIdSheet(); }, "keypad.callerId");
   } else if (!choice) {
     auto* skeleton = Gtk::make_managed<widgets::ListRowSkeleton>(1, false);
     skeleton->set_margin_start(24);
     skeleton->set_margin_end(24);
     callerId_.pack_start(*skeleton, Gtk::PACK_SHRINK);
   } else {
-    card(widgets::Glyph::warning,
-         texts_->prepaidCallerIdSavedRefused(PhoneNumberService::formatForDisplayLtr(
-             refusedPreferredCallerId_.value_or(selectedCallerId_.value_or("")))),
-         [this] { showCallerIdSheet(); }, "keypad.callerId.refused");
+    card(
+        widgets::Glyph::warning,
+        texts_->prepaidCallerIdSavedRefused(PhoneNumberService::formatForDisplayLtr(
+            refusedPreferredCallerId_.value_or(selectedCallerId_.value_or("")))),
+        [this] { showCallerIdSheet(); }, "keypad.callerId.refused");
   }
   callerId_.show_all();
 }
@@ -441,7 +456,8 @@ void KeypadView::chooseCallerId(const std::string& number) {
   if (const auto preferences = container_.read(preferencesProvider))
     preferences->setString(kPreferredCallerIdKey, number);
   try {
-    if (const std::shared_ptr<VoIPService> voip = container_.read(voipServiceProvider)) voip->setPreferredCallerId(number);
+    if (const std::shared_ptr<VoIPService> voip = container_.read(voipServiceProvider))
+      voip->setPreferredCallerId(number);
   } catch (const std::exception& error) {
     devLog("No softphone for the preferred caller id", kLog, {.error = error.what()});
   }
@@ -488,16 +504,19 @@ void KeypadView::showCallerIdSheet() {
                 widgets::setAutomationId(*row, "keypad.callerIdSheet." + number.number);
                 rows.push_back(row);
               }
-              column->pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(rows, widgets::kDividerIndentPlain),
-                                 Gtk::PACK_SHRINK);
+              column->pack_start(
+                  *Gtk::make_managed<widgets::AppGroupedCard>(rows, widgets::kDividerIndentPlain),
+                  Gtk::PACK_SHRINK);
               for (const ProfileRegisteredNumber& number : blocked) {
                 auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
                 row->set_size_request(-1, 56);
                 row->set_margin_start(16);
-                auto* title = label(number.displayLabel(*texts), theme::TextRole::bodyLarge, theme::css::kTextPrimary);
+                auto* title =
+                    label(number.displayLabel(*texts), theme::TextRole::bodyLarge, theme::css::kTextPrimary);
                 title->set_halign(Gtk::ALIGN_START);
                 row->pack_start(*title, Gtk::PACK_SHRINK);
-                auto* digits = Gtk::make_managed<widgets::PhoneNumberText>(PhoneNumberService::formatForDisplay(number.number));
+                auto* digits = Gtk::make_managed<widgets::PhoneNumberText>(
+                    PhoneNumberService::formatForDisplay(number.number));
                 row->pack_start(*digits, Gtk::PACK_SHRINK);
                 auto* reason = label(texts->prepaidCallerIdNotEligibleReason(), theme::TextRole::bodySmall,
                                      theme::css::kTextSecondary);
@@ -548,8 +567,8 @@ void KeypadView::renderEstimate() {
         .walletRevision = data->billingWallet->revision()};
     if (!quote_) {
       clearBox(estimate_);
-      quote_ = Gtk::make_managed<widgets::CallQuotePreview>(engine::Ref(container_), texts_,
-                                                             context_.router().rootNavigator(), std::move(config));
+      quote_ = Gtk::make_managed<widgets::CallQuotePreview>(
+          engine::Ref(container_), texts_, context_.router().rootNavigator(), std::move(config));
       estimate_.pack_start(*quote_, Gtk::PACK_SHRINK);
       estimate_.show_all();
     } else {
@@ -595,8 +614,8 @@ void KeypadView::updateRate() {
     rateLoading_ = true;
     renderEstimate();
     engine::spawn(
-        [](KeypadView* self, std::shared_ptr<ApiClient> api, std::string digits, std::optional<std::string> source,
-           std::uint64_t generation) -> engine::Task<void> {
+        [](KeypadView* self, std::shared_ptr<ApiClient> api, std::string digits,
+           std::optional<std::string> source, std::uint64_t generation) -> engine::Task<void> {
           engine::Task<std::optional<double>> asked = api->getRate(std::move(digits), std::move(source));
           const std::optional<double> rate = co_await std::move(asked);
           if (generation != self->rateGeneration_) co_return;
@@ -620,7 +639,8 @@ void KeypadView::call() {
   }
   if (!selectedCallerId_) {
     widgets::AppNotificationOverlay::show(
-        *this, noSelectableCallerIdMessage(*texts_, list, texts_->phoneRecentsviewPleaseVerifyANumberForOutbou()));
+        *this,
+        noSelectableCallerIdMessage(*texts_, list, texts_->phoneRecentsviewPleaseVerifyANumberForOutbou()));
     return;
   }
   std::shared_ptr<VoIPService> voip;
