@@ -59,4 +59,33 @@ engine::Page<CallHistoryItem, std::string> callHistoryPageFromJson(const nlohman
   return page;
 }
 
+CallHistoryItem callHistoryItemOfEndedCall(const nlohmann::json& payload, utils::UtcInstant now) {
+  if (!payload.is_object()) throw FormatError("Invalid call_ended payload");
+  const auto text = [&payload](const char* key) -> std::string {
+    const auto found = payload.find(key);
+    if (found == payload.end() || found->is_null()) return {};
+    if (!found->is_string()) throw FormatError(std::string("Invalid call_ended ") + key);
+    return found->get<std::string>();
+  };
+  CallHistoryItem item;
+  item.callSessionId = text("call_session_id");
+  item.fromPhone = text("from_phone");
+  item.toPhone = text("to_phone");
+  item.direction = text("direction");
+  item.conversationType = text("conversation_type");
+  const std::string status = text("status");
+  item.status = status.empty() ? "completed" : status;
+  if (const auto duration = payload.find("duration_seconds");
+      duration != payload.end() && !duration->is_null()) {
+    if (!duration->is_number_integer()) throw FormatError("Invalid call_ended duration_seconds");
+    item.durationSeconds = duration->get<std::int64_t>();
+  }
+  item.createdAt = now;
+  if (const auto start = payload.find("start_time"); start != payload.end() && start->is_string()) {
+    if (const std::optional<utils::UtcInstant> at = utils::parseDateTime(start->get<std::string>()))
+      item.createdAt = *at;
+  }
+  return item;
+}
+
 }  // namespace velmora

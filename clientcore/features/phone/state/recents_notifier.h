@@ -43,9 +43,4 @@ class RecentsNotifier : public engine::Notifier<engine::PagedListState<CallHisto
 
 inline const engine::NotifierProvider<RecentsNotifier> recentsProvider{"recentsProvider"};
 
-// The call of a "call_ended" event's payload, as recents lists it: its session, numbers, direction and
-// type (absent: empty), duration (absent: 0), status (absent: "completed") and start time (absent or
-// unreadable: `now`). FormatError for a member of the wrong type: the event adds no row.
-CallHistoryItem callHistoryItemOfEndedCall(const nlohmann::json& payload, utils::UtcInstant now);
-
 }  // namespace velmora

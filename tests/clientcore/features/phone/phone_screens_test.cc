@@ -366,3 +366,34 @@ TEST_F(PhoneScreensTest, AThreadByTheKeyboardAlone) {
 
 }  // namespace
 }  // namespace velmora::testing
+
+namespace velmora::testing {
+namespace {
+
+// The tab in a right-to-left language and in Japanese: the keypad's grid and numbers stay left to right.
+class PhoneScreensInLanguage : public PhoneScreensTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  PhoneScreensInLanguage() : PhoneScreensTest(GetParam()) {}
+};
+
+TEST_P(PhoneScreensInLanguage, KeypadAndRecents) {
+  show(420);
+  waitFor([&] { return byName("keypad.callerId") != nullptr; });
+  screen()->keypad()->type("4155550134");
+  settle();
+  EXPECT_EQ(byName("keypad.grid")->get_direction(), Gtk::TEXT_DIR_LTR);
+  const std::string tag = GetParam();
+  pictures("keypad-" + tag);
+  frame_.resize(420, 720);
+  settle();
+  click("phone.tab.recents");
+  waitFor([&] { return byName("phone.recents.row.s-0") != nullptr; });
+  pictures("recents-" + tag, [&] {
+    if (screen()->compactLayout()) click("phone.tab.recents");
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PhoneScreensInLanguage, ::testing::Values("ar", "ja"));
+
+}  // namespace
+}  // namespace velmora::testing
