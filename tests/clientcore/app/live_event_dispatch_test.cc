@@ -357,7 +357,6 @@ TEST_F(LiveEventDispatchTest, theEventsOfFeaturesNotBuiltYetChangeNothing) {
                                           "call_connected",
                                           "call_answered",
                                           "call_declined",
-                                          "call_ended",
                                           "call_phase_changed",
                                           "ai_added_to_call",
                                           "ai_dropped_from_call",
@@ -373,7 +372,6 @@ TEST_F(LiveEventDispatchTest, theEventsOfFeaturesNotBuiltYetChangeNothing) {
                                           "conversation_created",
                                           "conversation_updated",
                                           "preferred_number_changed",
-                                          "sms_sent",
                                           "connected",
                                           "heartbeat"};
   connectAndWait();

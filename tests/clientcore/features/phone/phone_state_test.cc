@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "clientcore/core/contacts/contact_sync.h"
 #include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/events/call_events.h"
 #include "clientcore/core/events/message_events.h"
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/features/phone/records/sms_records.h"
+#include "clientcore/features/phone/state/contact_form.h"
 #include "clientcore/features/phone/state/keypad_rules.h"
 #include "clientcore/features/phone/state/keypad_suggestions.h"
 #include "clientcore/features/phone/state/messages_notifier.h"
@@ -448,6 +450,87 @@ TEST(SMSReceipt, RefusesWhatContradictsTheMessage) {
   open.maximumChargeCredits = 4;
   EXPECT_THROW(open.withReceipt({{"billing_status", "settled"}, {"credits_charged", 5}}), FormatError);
   EXPECT_EQ(open.withReceipt({{"to", "(415) 555-0134"}, {"status", "pending"}}).status, "delivered");
+}
+
+}  // namespace
+}  // namespace velmora::testing
+
+namespace velmora::testing {
+namespace {
+
+// --- The contact form -----------------------------------------------------------------------------------
+
+TEST(ContactForm, FillsFromTheContactAsStored) {
+  const ServerContact contact("c-1", "Ana María López",
+                              {ContactPhoneNumber("14155550134", "+1 415 555 0134", "mobile")},
+                              {ContactEmail("ana@example.com", "personal")}, std::nullopt, "manual");
+  const ContactFormFields fields = contactFormOf(contact);
+  EXPECT_EQ(fields.firstName, "Ana");
+  EXPECT_EQ(fields.lastName, "María López");
+  EXPECT_EQ(fields.phone, "+1 415 555 0134") << "the stored form, \"+\" and all";
+  EXPECT_EQ(fields.email, "ana@example.com");
+  const ServerContact single("c-2", "Bo", {}, {}, std::nullopt, "manual");
+  EXPECT_EQ(contactFormOf(single), (ContactFormFields{"Bo", "", "", ""}));
+}
+
+TEST(ContactForm, ValidatesTheTrimmedFields) {
+  struct Case {
+    ContactFormFields fields;
+    bool firstNameMissing;
+    bool emailInvalid;
+  };
+  const Case cases[] = {{{"Ana", "", "", ""}, false, false},
+                        {{"   ", "López", "", ""}, true, false},
+                        {{"Ana", "", "", "ana.example.com"}, false, true},
+                        {{"Ana", "", "", " a@b "}, false, false},
+                        {{"", "", "", "x"}, true, true}};
+  for (const Case& c : cases) {
+    const ContactFormErrors errors = contactFormErrors(c.fields);
+    EXPECT_EQ(errors.firstNameMissing, c.firstNameMissing) << c.fields.firstName << "|" << c.fields.email;
+    EXPECT_EQ(errors.emailInvalid, c.emailInvalid) << c.fields.firstName << "|" << c.fields.email;
+  }
+  EXPECT_EQ(trimmedContactForm({" Ana ", " López", "+1 415 ", " a@b "}),
+            (ContactFormFields{"Ana", "López", "+1 415", "a@b"}));
+}
+
+// An edit saved while a contact sync waits for its download stays in the cache after the sync installs the
+// downloaded list.
+TEST_F(PhoneStateTest, AnEditMadeDuringAContactSyncIsKept) {
+  const json stale = {{"contact_id", "c-1"},
+                      {"display_name", "Ana Lopez"},
+                      {"phone_numbers", {{{"number", "+1 415 555 0134"}, {"label", "mobile"}}}},
+                      {"source", "manual"}};
+  service.onGet("/api/v1/me/contacts", [stale](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"contacts", {stale}}, {"version", 3}}).delay(std::chrono::milliseconds(150));
+  });
+  ContactsCacheService& cache = container().read(contactsCacheProvider.notifier());
+  runUntilDone(cache.cacheLoaded());
+  runUntilDone(cache.mergeServerContacts({ServerContact::fromJson(stale)}));
+  engine::AliveToken alive;
+  bool synced = false;
+  engine::spawn(
+      [](engine::ProviderContainer& c, bool& done) -> engine::Task<void> {
+        engine::Task<void> sync = ContactSync::syncContactsWithServer(c);
+        co_await std::move(sync);
+        done = true;
+      }(container(), synced),
+      alive, "sync");
+  // The list's download is on its way (its probe answered).
+  waitFor([&] { return service.requests().size() >= 2; });
+  // What the contact form does with the service's answers (without a contacts version).
+  const ServerContact edited("c-1", "Ana María López",
+                             {ContactPhoneNumber("+1 415 555 0134", "+1 415 555 0134", "mobile")}, {},
+                             std::nullopt, "manual");
+  cache.updateServerContact(edited);
+  cache.addServerContact(ServerContact("c-2", "Bo Chen", {}, {}, std::nullopt, "manual"));
+  waitFor([&] { return synced; });
+  const ContactsCacheState& state = container().read(contactsCacheProvider.notifier()).state();
+  std::vector<std::string> names;
+  for (const CachedContact& c : state.serverContacts()) names.push_back(c.displayName());
+  EXPECT_NE(std::find(names.begin(), names.end(), "Ana María López"), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), "Bo Chen"), names.end());
+  EXPECT_EQ(std::find(names.begin(), names.end(), "Ana Lopez"), names.end());
+  EXPECT_EQ(state.serverContacts().front().originalPhoneNumbers().front(), "+1 415 555 0134");
 }
 
 }  // namespace
