@@ -80,6 +80,7 @@
 #include "clientcore/features/jobs/state/jobs_list_notifier.h"
 #include "clientcore/features/onboarding/state/meeting_recorder_launch.h"
 #include "clientcore/features/phone/state/live_transcript_notifier.h"
+#include "clientcore/features/phone/state/phone_requests.h"
 #include "clientcore/features/profile/state/number_order_store.h"
 #include "clientcore/features/splash/splash_screen.h"
 #include "engine/async/errors.h"
@@ -352,6 +353,7 @@ void startApplication(engine::ClientContext& context) {
   registerBillingResets(rt.resets);
   billing::registerStoreResets(rt.resets);
   registerContactsResets(rt.resets);
+  registerPhoneResets(rt.resets);
   registerInboundAgentResets(rt.resets);
   registerIntegrationResets(rt.resets);
   registerLiveCallResets(rt.resets);

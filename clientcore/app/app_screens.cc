@@ -11,6 +11,7 @@
 #include "clientcore/features/integrations/integrations_screens.h"
 #include "clientcore/features/jobs/jobs_screens.h"
 #include "clientcore/features/onboarding/onboarding_screens.h"
+#include "clientcore/features/phone/phone_screens.h"
 #include "clientcore/features/profile/number_order_screens.h"
 #include "clientcore/features/profile/registered_numbers_screens.h"
 #include "clientcore/features/security/security_screens.h"
@@ -52,6 +53,7 @@ void registerFeatureScreens(ScreenRegistry& registry) {
   registerJobsScreens(registry);
   registerNumberOrderScreens(registry);
   registerOnboardingScreens(registry);
+  registerPhoneScreens(registry);
   activity::registerActivityScreens(registry);
   conversations::registerDashboardScreens(registry, conversationsActivityHeader());
   registerNumbersSectionsScreens(registry);

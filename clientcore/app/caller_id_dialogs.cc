@@ -11,6 +11,7 @@
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/providers/voip_state_provider.h"
 #include "clientcore/core/widgets/app_dialogs.h"
+#include "clientcore/features/phone/state/phone_requests.h"
 
 namespace velmora {
 
@@ -63,8 +64,7 @@ engine::Task<void> showRefusedCallerIdDialog(widgets::ModalContext context,
       .confirmLabel = texts.prepaidCallerIdChoose()};
   const bool confirmed = co_await widgets::showAppConfirmDialog(context, std::move(dialog));
   closeCallerIdDialog(container);
-  // The phone tab opens on its keypad.
-  if (confirmed) router.go(routes::phone);
+  if (confirmed) openPhoneKeypad(container, router);
 }
 
 }  // namespace velmora

@@ -26,6 +26,7 @@
 #include "clientcore/features/jobs/state/jobs_list_notifier.h"
 #include "clientcore/features/phone/state/in_velmora_notifier.h"
 #include "clientcore/features/phone/state/live_transcript_notifier.h"
+#include "clientcore/features/phone/state/phone_live_events.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -81,6 +82,9 @@ void LiveEventDispatch::setupCallbacks() {
     subscriptions_.push_back(std::move(conversation));
   for (engine::Subscription& call : routeCallEventsToSoftphone(container_, alive_))
     subscriptions_.push_back(std::move(call));
+  // After the softphone's step: a finished call joins recents once the call is over.
+  for (engine::Subscription& phone : followPhoneLiveEvents(container_))
+    subscriptions_.push_back(std::move(phone));
   if (notifications_) {
     notifications_->setSessionRefresh([this] { return refreshSession(); });
     // Read while each record is published: the user the event was sent for.

@@ -9,8 +9,7 @@ namespace velmora {
 namespace {
 
 // Each screen with the catalog text its page is titled with, as the screen itself will title it.
-constexpr std::array<UnbuiltScreen, 17> kUnbuilt = {{
-    {screens::addContact, &AppLocalizations::contactNewTitle},
+constexpr std::array<UnbuiltScreen, 14> kUnbuilt = {{
     {screens::aiChat, &AppLocalizations::profileBundleAiChatIncluded},
     {screens::aiVoiceSettings, &AppLocalizations::settingsRowAiVoice},
     {screens::assistantConnectedTools, &AppLocalizations::integrationToolsAssistantRow},
@@ -19,10 +18,8 @@ constexpr std::array<UnbuiltScreen, 17> kUnbuilt = {{
     {screens::editJobTemplate, &AppLocalizations::jobsEditTemplate},
     {screens::firstRunStart, &AppLocalizations::firstRunPrimaryHeading},
     {screens::jobTemplates, &AppLocalizations::jobsTemplatesTitle},
-    {screens::phone, &AppLocalizations::glassNavigationRailPhone, true},
     {screens::recordingSettings, &AppLocalizations::settingsRowAutoRecording},
     {screens::reminders, &AppLocalizations::settingsRowAutoReminders},
-    {screens::smsConversation, &AppLocalizations::phoneScreenTabMessages},
     {screens::voiceRecognitionOnboarding, &AppLocalizations::onboardingVoiceRecognitionTitle},
     {screens::voiceRecognitionSettings,
      &AppLocalizations::settingsVoicerecognitionsettingsscreenEnableVoiceRecognition},

@@ -67,9 +67,11 @@ LAYERS = {
     "clientcore/features/inbound_agents": ALL_CORE,
     "clientcore/features/integrations": ALL_CORE,
     "clientcore/features/jobs": ALL_CORE,
+    "clientcore/features/phone": ALL_CORE,
     "clientcore/app/chrome": BELOW_KIT + KIT,
     "clientcore/app": ALL_CORE + ["clientcore/features", "clientcore/features/inbound_agents",
                                   "clientcore/features/integrations", "clientcore/features/jobs",
+                                  "clientcore/features/phone",
                                   "clientcore/app/chrome"],
     "clientcore/main.cc": ALL_CORE + ["clientcore/app"],
 }

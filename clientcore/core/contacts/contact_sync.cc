@@ -90,6 +90,8 @@ engine::Task<Download> downloadPages(ApiClient& api, std::optional<Time> since, 
 engine::Task<void> runSync(ContactsCacheService& cache, ApiClient& api, WallClock wallClock) {
   AsyncTurnQueue::Turn turn = co_await cache.serverSyncTurn();
   co_await cache.cacheLoaded();
+  // A contact saved while the list downloads is applied again on top of it.
+  const ContactsCacheService::EditHold held = cache.holdEdits();
   const ContactsCacheState cached = cache.state();
   const bool needsFullSync = fullSyncDue(cached.serverLastSync(), wallClock());
   const bool incremental = !needsFullSync && cached.serverLastUpdated() && !cached.serverContacts().empty();
@@ -150,6 +152,7 @@ engine::Task<void> runSync(ContactsCacheService& cache, ApiClient& api, WallCloc
 engine::Task<void> runRefresh(ContactsCacheService& cache, ApiClient& api, std::int64_t version) {
   AsyncTurnQueue::Turn turn = co_await cache.serverSyncTurn();
   co_await cache.cacheLoaded();
+  const ContactsCacheService::EditHold held = cache.holdEdits();
   if (!cache.isVersionBehind(version)) {
     devLog("Contacts already at version " + std::to_string(cache.state().contactsVersion()) +
                "; no refresh for version " + std::to_string(version),

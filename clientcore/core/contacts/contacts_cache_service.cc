@@ -252,9 +252,23 @@ engine::Task<void> ContactsCacheService::mergeUpdatedContacts(std::vector<Server
   log("Incremental merge complete: " + std::to_string(state().serverContacts().size()) + " total contacts");
 }
 
+ContactsCacheService::EditHold ContactsCacheService::holdEdits() {
+  ++editHolds_;
+  if (!heldEdits_) heldEdits_.emplace();
+  return EditHold(this, taskLifetime());
+}
+
+ContactsCacheService::EditHold::~EditHold() {
+  if (!cache_ || alive_.expired()) return;
+  if (--cache_->editHolds_ > 0 || !cache_->heldEdits_) return;
+  // No merge took the held changes: the list as it stands is stored.
+  (void)cache_->withHeldEdits(nullptr);
+}
+
 engine::Task<void> ContactsCacheService::storeAndInstall(std::shared_ptr<const ContactList> list,
                                                          std::optional<Time> lastUpdated) {
-  heldEdits_.emplace();
+  // The changes held by a sync since before its download are replayed on this list too.
+  if (!heldEdits_) heldEdits_.emplace();
   const Time mergedAt = now();
   if (store_) {
     ServerContactsWrite change{.contacts = list, .lastSync = mergedAt, .lastUpdated = lastUpdated};
@@ -265,6 +279,7 @@ engine::Task<void> ContactsCacheService::storeAndInstall(std::shared_ptr<const C
     }
   }
   list = withHeldEdits(std::move(list));
+  if (editHolds_ > 0) heldEdits_.emplace();
   setState(state().copyWith(
       {.serverContacts = std::move(list), .serverLastSync = mergedAt, .serverLastUpdated = lastUpdated}));
 }

@@ -102,6 +102,27 @@ class ContactsCacheService : public engine::Notifier<ContactsCacheState> {
   // its last change of the cache.
   AsyncTurnQueue::Acquire serverSyncTurn() { return serverSyncs_.acquire(); }
 
+  // Keeps the single-contact changes made from now on (the contact screens' own saves) to apply them again
+  // on top of what the next merge installs, until the hold ends: a sync holds them from before its download,
+  // so a list downloaded before a change cannot undo it. Ending the hold without a merge stores the list as
+  // it stands. The hold ends with the cache, too.
+  class EditHold {
+   public:
+    EditHold() = default;
+    EditHold(EditHold&& other) noexcept
+        : cache_(std::exchange(other.cache_, nullptr)), alive_(other.alive_) {}
+    EditHold& operator=(EditHold&&) = delete;
+    ~EditHold();
+
+   private:
+    friend class ContactsCacheService;
+    EditHold(ContactsCacheService* cache, std::weak_ptr<engine::detail::OwnerState> alive)
+        : cache_(cache), alive_(std::move(alive)) {}
+    ContactsCacheService* cache_ = nullptr;
+    std::weak_ptr<engine::detail::OwnerState> alive_;
+  };
+  EditHold holdEdits();
+
  private:
   struct Edit {
     enum class Kind { add, update, remove } kind;
@@ -132,6 +153,7 @@ class ContactsCacheService : public engine::Notifier<ContactsCacheState> {
   std::optional<ContactsCacheStore> store_;
   // The single-contact changes made since the running merge (or the load) started; none when none runs.
   std::optional<std::vector<Edit>> heldEdits_;
+  int editHolds_ = 0;
   AsyncTurnQueue loading_;
   AsyncTurnQueue merges_;
   AsyncTurnQueue serverSyncs_;

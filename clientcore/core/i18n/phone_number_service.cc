@@ -1,10 +1,13 @@
 #include "clientcore/core/i18n/phone_number_service.h"
 
 #include <glib.h>
+#include <phonenumbers/asyoutypeformatter.h>
 #include <phonenumbers/phonenumberutil.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <memory>
 #include <utility>
 
 #include "clientcore/core/i18n/locale.h"
@@ -192,6 +195,56 @@ std::string formatForDisplay(std::string_view text) {
   std::string formatted;
   util->Format(number, PhoneNumberUtil::INTERNATIONAL, &formatted);
   return formatted.empty() ? input : formatted;
+}
+
+namespace {
+
+std::size_t countDigits(std::string_view text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }));
+}
+
+// The layout of a number part while it is typed, without the library.
+std::string typedFallback(std::string_view number, std::string_view region) {
+  std::string digits;
+  for (char c : number)
+    if (c >= '0' && c <= '9') digits.push_back(c);
+  if (digits.empty()) return std::string(number);
+  const bool plus = number.front() == '+';
+  const bool nanp = region == "US" || region == "CA";
+  const auto northAmerican = [](std::string_view d, std::string prefix) {
+    std::string out = std::move(prefix);
+    if (d.size() <= 3) return out.append(d);
+    out.append(d.substr(0, 3)).append(") ");
+    if (d.size() <= 6) return out.append(d.substr(3));
+    return out.append(d.substr(3, 3)).append("-").append(d.substr(6));
+  };
+  if (plus && nanp && digits.front() == '1' && digits.size() <= 11)
+    return northAmerican(std::string_view(digits).substr(1), "+1 (");
+  if (plus) return "+" + digits;
+  if (!nanp || digits.size() > 10) return digits;
+  if (digits.size() <= 3) return digits;
+  return northAmerican(digits, "(");
+}
+
+}  // namespace
+
+std::string formatAsTyped(std::string_view text, std::string_view region) {
+  if (text.empty()) return {};
+  auto [number, tail] = splitDtmfExtension(text);
+  if (number.empty()) return tail;
+  if (number.size() > kMaxNumberLength || countDigits(number) < 3) return number + tail;
+  using ::i18n::phonenumbers::AsYouTypeFormatter;
+  using ::i18n::phonenumbers::PhoneNumberUtil;
+  const std::string regionCode(region.empty() ? "US" : region);
+  std::unique_ptr<AsYouTypeFormatter> formatter(
+      PhoneNumberUtil::GetInstance()->GetAsYouTypeFormatter(regionCode));
+  std::string result;
+  for (char c : number) {
+    if ((c >= '0' && c <= '9') || c == '+') formatter->InputDigit(static_cast<unsigned char>(c), &result);
+  }
+  if (result.empty() || countDigits(result) < countDigits(number)) result = typedFallback(number, regionCode);
+  return result + tail;
 }
 
 std::string formatForDisplayLtr(std::string_view text) { return ltrIsolate(formatForDisplay(text)); }

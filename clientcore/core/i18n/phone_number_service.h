@@ -37,6 +37,14 @@ bool isE164Like(std::string_view text);
 // international number, else the text unchanged.
 std::string formatForDisplay(std::string_view text);
 
+// The dial string laid out as the keypad shows it while it is typed, partial numbers included: the number
+// part through libphonenumber's as-you-type formatter for `region` (an international number finds its own
+// country from its calling code), the touch-tone tail unchanged. Fewer than 3 digits come back as typed. An
+// answer that drops a digit is not used: then North American numbers ("US", "CA") get "(AAA) NNN-XXXX"
+// as far as they go, "+1 (AAA) NNN-XXXX" with their country code, and others "+" and the digits, or the
+// digits alone.
+std::string formatAsTyped(std::string_view text, std::string_view region);
+
 // formatForDisplay, as one left-to-right isolate (ltrIsolate), for a number inside right-to-left text.
 std::string formatForDisplayLtr(std::string_view text);
 

@@ -357,7 +357,6 @@ TEST_F(LiveEventDispatchTest, theEventsOfFeaturesNotBuiltYetChangeNothing) {
                                           "call_connected",
                                           "call_answered",
                                           "call_declined",
-                                          "call_ended",
                                           "call_phase_changed",
                                           "ai_added_to_call",
                                           "ai_dropped_from_call",
@@ -368,7 +367,6 @@ TEST_F(LiveEventDispatchTest, theEventsOfFeaturesNotBuiltYetChangeNothing) {
                                           "budget_stopped",
                                           "transcript_web_search",
                                           "preferred_number_changed",
-                                          "sms_sent",
                                           "connected",
                                           "heartbeat"};
   connectAndWait();

@@ -28,7 +28,7 @@ namespace {
 
 TEST(UnbuiltScreens, EveryScreenHasATitleInEveryCatalog) {
   const std::span<const UnbuiltScreen> unbuilt = unbuiltScreens();
-  ASSERT_EQ(unbuilt.size(), 17u);
+  ASSERT_EQ(unbuilt.size(), 14u);
   ASSERT_EQ(i18n::toolkitLocales().size(), 16u);
   for (const i18n::Locale& locale : i18n::toolkitLocales()) {
     SCOPED_TRACE(locale.tag());
@@ -42,7 +42,7 @@ TEST(UnbuiltScreens, EveryScreenHasATitleInEveryCatalog) {
   }
   int tabRoots = 0;
   for (const UnbuiltScreen& screen : unbuilt) tabRoots += screen.tabRoot;
-  EXPECT_EQ(tabRoots, 4) << "Build, the conversations and calendar views and Phone";
+  EXPECT_EQ(tabRoots, 1) << "Build";
   EXPECT_EQ(findUnbuiltScreen(screens::login), nullptr) << "a built screen is not on the list";
 }
 
@@ -98,15 +98,12 @@ TEST(UnbuiltScreens, EachPageShowsItsTitleAndTheTabRootsHaveNoBack) {
   };
   const std::vector<Case> cases = {
       {"/build", screens::build, false},
-      {"/dashboard", screens::dashboard, false},
-      {"/calendar", screens::calendar, false},
-      {"/phone", screens::phone, false},
       {"/settings/reminders", screens::reminders, true},
-      {"/settings/developer", screens::developer, true},
-      {"/jobs", screens::jobsHome, true},
-      {"/job/J-7", screens::jobDetail, true},
-      {"/conversation/c-1", screens::conversationDetail, true},
-      {"/settings/blocked-numbers", screens::blockedNumbers, true},
+      {"/settings/voicemail", screens::voicemailSettings, true},
+      {"/job-templates", screens::jobTemplates, true},
+      {"/job/create", screens::createJob, true},
+      {"/chat", screens::aiChat, true},
+      {"/settings/ai-voice", screens::aiVoiceSettings, true},
   };
   for (const int width : {1024, 420}) {
     PlaceholderWindow window(theme::ThemeMode::light, width);
@@ -153,12 +150,12 @@ TEST(UnbuiltScreens, Pictures) {
   } pictures[] = {
       {"en", theme::ThemeMode::light, 1024, "/settings/reminders", "unbuilt-page-wide-light"},
       {"en", theme::ThemeMode::dark, 1024, "/settings/reminders", "unbuilt-page-wide-dark"},
-      {"en", theme::ThemeMode::light, 420, "/jobs", "unbuilt-page-compact-light"},
-      {"en", theme::ThemeMode::dark, 420, "/jobs", "unbuilt-page-compact-dark"},
-      {"en", theme::ThemeMode::light, 420, "/phone", "unbuilt-tab-compact-light"},
-      {"en", theme::ThemeMode::dark, 1024, "/phone", "unbuilt-tab-wide-dark"},
+      {"en", theme::ThemeMode::light, 420, "/job-templates", "unbuilt-page-compact-light"},
+      {"en", theme::ThemeMode::dark, 420, "/job-templates", "unbuilt-page-compact-dark"},
+      {"en", theme::ThemeMode::light, 420, "/build", "unbuilt-tab-compact-light"},
+      {"en", theme::ThemeMode::dark, 1024, "/build", "unbuilt-tab-wide-dark"},
       {"ar", theme::ThemeMode::light, 1024, "/settings/reminders", "unbuilt-page-ar-wide-light"},
-      {"ar", theme::ThemeMode::dark, 420, "/phone", "unbuilt-tab-ar-compact-dark"},
+      {"ar", theme::ThemeMode::dark, 420, "/build", "unbuilt-tab-ar-compact-dark"},
   };
   for (const auto& picture : pictures) {
     SCOPED_TRACE(picture.name);

@@ -26,6 +26,7 @@
 #include "tests/support/dev_service/dev_jobs.h"
 #include "tests/support/dev_service/dev_number_orders.h"
 #include "tests/support/dev_service/dev_numbers.h"
+#include "tests/support/dev_service/dev_phone.h"
 #include "tests/support/dev_service/dev_plan_change.h"
 #include "tests/support/dev_service/dev_plans.h"
 #include "tests/support/dev_service/dev_receptionists.h"
@@ -851,6 +852,14 @@ DevAccount::DevAccount(FakeService& service, DevAccountSettings settings) {
                       [weak](const std::string& line) {
                         if (const std::shared_ptr<State> account = weak.lock()) account->say(line);
                       }});
+  dev_phone::registerPhoneEndpoints(
+      service, api,
+      {.authorize = [s](R request, FakeReply& reply) { return s->authorize(request, reply) != nullptr; },
+       .send =
+           [weak](const std::string& name, const nlohmann::json& data) {
+             if (const std::shared_ptr<State> account = weak.lock()) account->sendLive(name, data);
+           },
+       .announce = [s](const std::string& line) { s->say(line); }});
   registerDevNumberOrders(
       service, api,
       {.authorize = [s](R request, FakeReply& reply) { return s->authorize(request, reply) != nullptr; },

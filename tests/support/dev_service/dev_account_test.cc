@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "clientcore/core/api/call_quote_api.h"
 #include "clientcore/core/auth/device_challenge_exception.h"
 #include "clientcore/core/auth/mfa_required_exception.h"
 #include "clientcore/core/constants/consent_types.h"
@@ -34,6 +35,9 @@
 #include "clientcore/features/inbound_agents/state/inbound_agent_providers.h"
 #include "clientcore/features/integrations/records/developer_access.h"
 #include "engine/async/errors.h"
+#include "clientcore/core/utils/uuid.h"
+#include "clientcore/features/phone/records/call_history_item.h"
+#include "clientcore/features/phone/records/sms_records.h"
 #include "engine/async/fake_clock.h"
 #include "engine/json/json_reader.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
@@ -213,6 +217,48 @@ TEST_F(DevAccountTest, TheCalendarLoadsEveryPageOfTheMonthAndItsCalendars) {
   EXPECT_EQ(runUntilDone(api->listOutlookCalendars()).size(), 2u);
   const nlohmann::json master = runUntilDone(api->getEvent("ev-yoga"));
   EXPECT_EQ(master.at("recurrence_display"), "Weekly");
+}
+
+TEST_F(DevAccountTest, ThePhoneTabReadsItsHistoryAndTextsThroughTheirReaders) {
+  DevAccount account(service, settings());
+  runUntilDone(auth()->signIn("demo@velmora.test", kPassword));
+  const utils::UtcInstant now = systemWallClock();
+  // A history of a few pages, each read whole.
+  std::optional<std::string> cursor;
+  std::size_t calls = 0;
+  int pages = 0;
+  do {
+    const auto page = callHistoryPageFromJson(runUntilDone(api->getCallHistory(cursor)), now);
+    calls += page.items.size();
+    cursor = page.next;
+    ++pages;
+  } while (cursor && pages < 10);
+  EXPECT_EQ(pages, 3);
+  EXPECT_EQ(calls, 70u);
+  // Threads with delivered, pending and failed texts.
+  const std::vector<SMSConversation> threads =
+      smsConversationsFromJson(runUntilDone(api->getSMSConversations()), now);
+  ASSERT_EQ(threads.size(), 3u);
+  std::set<std::string> statuses;
+  for (const SMSConversation& thread : threads) {
+    for (const SMSMessage& m :
+         smsMessagesPageFromJson(runUntilDone(api->getSMSMessages(thread.phone)), now).messages)
+      statuses.insert(m.status);
+  }
+  EXPECT_TRUE(statuses.contains("delivered") && statuses.contains("pending") && statuses.contains("failed"));
+  // A quote, then a send whose receipt merges into the local copy and settles when checked.
+  const nlohmann::json quote = runUntilDone(api->getSMSQuote("+13125550147", "Hello", "+13125550134"));
+  EXPECT_EQ(quote.at("estimated_credits"), 1);
+  SMSMessage local;
+  local.messageId = "temp_r-1";
+  local.toPhone = "+13125550134";
+  local.requestId = utils::uuidV4();
+  local.status = "sending";
+  const SMSMessage sent =
+      local.withReceipt(runUntilDone(api->sendSMS("Hello", "+13125550147", local.requestId, "+13125550134")));
+  EXPECT_EQ(sent.status, "sent");
+  const SMSMessage settled = sent.withReceipt(runUntilDone(api->getSMSRequestResult(*local.requestId)));
+  EXPECT_EQ(settled.creditsCharged, 1);
 }
 
 TEST_F(DevAccountTest, ASignInGivesAConsistentAccountThatTheAppReads) {

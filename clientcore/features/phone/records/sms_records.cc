@@ -1,0 +1,227 @@
+#include "clientcore/features/phone/records/sms_records.h"
+
+#include <algorithm>
+#include <array>
+
+#include "clientcore/core/errors/contract_errors.h"
+
+namespace velmora {
+namespace {
+
+const nlohmann::json* member(const nlohmann::json& json, std::string_view key) {
+  const auto found = json.find(key);
+  if (found == json.end() || found->is_null()) return nullptr;
+  return &*found;
+}
+
+std::optional<std::string> optionalText(const nlohmann::json& json, std::string_view key,
+                                        std::string_view what) {
+  const nlohmann::json* value = member(json, key);
+  if (!value) return std::nullopt;
+  if (!value->is_string()) throw FormatError(std::string(what) + std::string(key));
+  return value->get<std::string>();
+}
+
+std::string text(const nlohmann::json& json, std::string_view key, std::string_view what) {
+  return optionalText(json, key, what).value_or("");
+}
+
+// A credit amount: an integer of at least 0, else absent.
+std::optional<std::int64_t> credits(const nlohmann::json& json, std::string_view key) {
+  const nlohmann::json* value = member(json, key);
+  if (!value || !value->is_number_integer()) return std::nullopt;
+  if (value->is_number_unsigned()) {
+    const auto amount = value->get<std::uint64_t>();
+    if (amount > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
+    return static_cast<std::int64_t>(amount);
+  }
+  const auto amount = value->get<std::int64_t>();
+  if (amount < 0) return std::nullopt;
+  return amount;
+}
+
+utils::UtcInstant time(const nlohmann::json& json, std::string_view key, utils::UtcInstant now,
+                       std::string_view what) {
+  const nlohmann::json* value = member(json, key);
+  if (!value) return now;
+  if (!value->is_string()) throw FormatError(std::string(what) + std::string(key));
+  const std::optional<utils::UtcInstant> at = utils::parseDateTime(value->get<std::string>());
+  if (!at) throw FormatError(std::string(what) + std::string(key));
+  return *at;
+}
+
+bool isFinal(const std::string& status) {
+  return status == sms_status::sent || status == sms_status::delivered || status == sms_status::failed;
+}
+
+constexpr std::string_view kInvalidMessage = "Invalid SMS message ";
+constexpr std::string_view kInvalidReceipt = "Invalid SMS receipt ";
+
+}  // namespace
+
+std::string smsPhoneDigits(std::string_view phone) {
+  std::string digits;
+  for (char c : phone)
+    if (c >= '0' && c <= '9') digits.push_back(c);
+  if (digits.size() == 10) digits.insert(digits.begin(), '1');
+  return digits;
+}
+
+SMSMessage SMSMessage::fromJson(const nlohmann::json& json, utils::UtcInstant now) {
+  if (!json.is_object()) throw FormatError("Invalid SMS message");
+  SMSMessage message;
+  message.messageId = text(json, "message_id", kInvalidMessage);
+  message.conversationPhone = text(json, "conversation_phone", kInvalidMessage);
+  message.direction = text(json, "direction", kInvalidMessage);
+  message.fromPhone = text(json, "from_phone", kInvalidMessage);
+  message.toPhone = text(json, "to_phone", kInvalidMessage);
+  message.body = text(json, "body", kInvalidMessage);
+  message.status = text(json, "status", kInvalidMessage);
+  message.createdAt = time(json, "created_at", now, kInvalidMessage);
+  message.requestId = optionalText(json, "request_id", kInvalidMessage);
+  message.reservationId = optionalText(json, "reservation_id", kInvalidMessage);
+  message.billingStatus = optionalText(json, "billing_status", kInvalidMessage);
+  (void)optionalText(json, "code", kInvalidMessage);
+  message.reservedCredits = credits(json, "reserved_credits");
+  message.maximumChargeCredits = credits(json, "maximum_charge_credits");
+  if (message.billingStatus == "settled") message.creditsCharged = credits(json, "credits_charged");
+  return message;
+}
+
+bool SMSMessage::canCheckReceipt() const {
+  if (!requestId || requestId->empty()) return false;
+  return isUnconfirmed() || billingStatus == "pending" || (billingStatus == "settled" && !creditsCharged);
+}
+
+SMSSendOutcome SMSMessage::outcome() const {
+  if (isSent() || isDelivered()) return SMSSendOutcome::sent;
+  if (isFailed()) return SMSSendOutcome::failed;
+  return SMSSendOutcome::unknown;
+}
+
+SMSMessage SMSMessage::withReceipt(const nlohmann::json& receipt) const {
+  if (!receipt.is_object()) throw FormatError("Invalid SMS receipt");
+  for (const char* key :
+       {"message_id", "reservation_id", "request_id", "from", "to", "billing_status", "code"}) {
+    const nlohmann::json* value = member(receipt, key);
+    if (value && !value->is_string()) throw FormatError(std::string(kInvalidReceipt) + key);
+  }
+  const std::optional<std::string> receiptRequest = optionalText(receipt, "request_id", kInvalidReceipt);
+  if (receiptRequest && receiptRequest != requestId) throw FormatError("SMS receipt request mismatch");
+  std::array<std::optional<std::int64_t>, 3> amounts;
+  const std::array<const char*, 3> amountKeys = {"reserved_credits", "maximum_charge_credits",
+                                                 "credits_charged"};
+  for (std::size_t i = 0; i < amountKeys.size(); ++i) {
+    if (!member(receipt, amountKeys[i])) continue;
+    amounts[i] = credits(receipt, amountKeys[i]);
+    if (!amounts[i]) throw FormatError(std::string(kInvalidReceipt) + amountKeys[i]);
+  }
+  const std::optional<std::string> id = optionalText(receipt, "message_id", kInvalidReceipt);
+  const std::optional<std::string> reservation = optionalText(receipt, "reservation_id", kInvalidReceipt);
+  const std::optional<std::string> to = optionalText(receipt, "to", kInvalidReceipt);
+  if (id && id->empty()) throw FormatError("SMS receipt identity mismatch");
+  if (id && !isTemporary() && *id != messageId) throw FormatError("SMS receipt identity mismatch");
+  if (reservation && reservationId && *reservation != *reservationId)
+    throw FormatError("SMS receipt identity mismatch");
+  if (to && smsPhoneDigits(*to) != smsPhoneDigits(toPhone))
+    throw FormatError("SMS receipt identity mismatch");
+  if (reservation && (!receiptRequest || receiptRequest != requestId))
+    throw FormatError("Funded SMS receipt missing request identity");
+
+  std::string status = sms_status::unknown;
+  if (const nlohmann::json* given = member(receipt, "status"); given && given->is_string()) {
+    const std::string value = given->get<std::string>();
+    if (value == sms_status::sent || value == sms_status::delivered || value == sms_status::failed ||
+        value == sms_status::unknown || value == sms_status::pending)
+      status = value;
+  }
+  if ((status == sms_status::sent || status == sms_status::delivered) && isTemporary() && !id)
+    throw FormatError("SMS acceptance missing message identity");
+
+  const std::optional<std::string> billing =
+      optionalText(receipt, "billing_status", kInvalidReceipt).has_value()
+          ? optionalText(receipt, "billing_status", kInvalidReceipt)
+          : billingStatus;
+  const std::optional<std::int64_t> reserved = amounts[0] ? amounts[0] : reservedCredits;
+  const std::optional<std::int64_t> limit = amounts[1] ? amounts[1] : maximumChargeCredits;
+  if (maximumChargeCredits && limit != maximumChargeCredits)
+    throw FormatError("Conflicting SMS charge limit");
+  std::optional<std::int64_t> charge;
+  if (billing == "settled") charge = amounts[2] ? amounts[2] : creditsCharged;
+  if (charge) {
+    const std::optional<std::int64_t> cap = limit ? limit : reserved;
+    if (cap && *charge > *cap) throw FormatError("SMS charge exceeds authorization");
+  }
+  if (isSettledWithCharge()) {
+    if (billing != "settled") return *this;
+    if (charge == creditsCharged && status == this->status) return *this;
+    throw FormatError("Conflicting final SMS receipt");
+  }
+  if (isFinal(this->status) && (status == sms_status::unknown || status == sms_status::pending))
+    status = this->status;
+
+  SMSMessage merged = *this;
+  if (id) merged.messageId = *id;
+  if (const std::optional<std::string> from = optionalText(receipt, "from", kInvalidReceipt))
+    merged.fromPhone = *from;
+  if (reservation) merged.reservationId = reservation;
+  merged.status = status;
+  merged.billingStatus = billing;
+  merged.reservedCredits = reserved;
+  merged.maximumChargeCredits = limit;
+  merged.creditsCharged = charge;
+  return merged;
+}
+
+SMSMessage SMSMessage::preferKnownReceipt(const SMSMessage& held) const {
+  // One message: the same id, or the same request. A page copy that does not repeat the request id is still
+  // the message it names, so it cannot take a known outcome back either.
+  const bool same = messageId == held.messageId || (requestId && requestId == held.requestId);
+  if (!same) return *this;
+  if (held.isSettledWithCharge()) return held;
+  if (!isSending() && !isUnconfirmed()) return *this;
+  if (isFinal(held.status)) return held;
+  return *this;
+}
+
+SMSConversation SMSConversation::fromJson(const nlohmann::json& json, utils::UtcInstant now) {
+  constexpr std::string_view what = "Invalid SMS conversation ";
+  if (!json.is_object()) throw FormatError("Invalid SMS conversation");
+  SMSConversation conversation;
+  conversation.phone = text(json, "phone", what);
+  conversation.lastMessage = text(json, "last_message", what);
+  conversation.lastMessageAt = time(json, "last_message_at", now, what);
+  (void)optionalText(json, "direction", what);
+  if (const nlohmann::json* unread = member(json, "unread_count")) {
+    if (!unread->is_number_integer()) throw FormatError(std::string(what) + "unread_count");
+    conversation.unreadCount = unread->get<std::int64_t>();
+  }
+  return conversation;
+}
+
+std::vector<SMSConversation> smsConversationsFromJson(const nlohmann::json& answer, utils::UtcInstant now) {
+  if (!answer.is_object()) throw FormatError("Invalid SMS conversations");
+  std::vector<SMSConversation> list;
+  if (const nlohmann::json* items = member(answer, "conversations")) {
+    if (!items->is_array()) throw FormatError("Invalid SMS conversations");
+    for (const nlohmann::json& item : *items) list.push_back(SMSConversation::fromJson(item, now));
+  }
+  std::stable_sort(list.begin(), list.end(), [](const SMSConversation& a, const SMSConversation& b) {
+    return a.lastMessageAt > b.lastMessageAt;
+  });
+  return list;
+}
+
+SMSMessagesPage smsMessagesPageFromJson(const nlohmann::json& answer, utils::UtcInstant now) {
+  if (!answer.is_object()) throw FormatError("Invalid SMS messages");
+  SMSMessagesPage page;
+  if (const nlohmann::json* items = member(answer, "messages")) {
+    if (!items->is_array()) throw FormatError("Invalid SMS messages");
+    for (const nlohmann::json& item : *items) page.messages.push_back(SMSMessage::fromJson(item, now));
+  }
+  std::reverse(page.messages.begin(), page.messages.end());
+  page.nextCursor = optionalText(answer, "next_cursor", "Invalid SMS messages ");
+  return page;
+}
+
+}  // namespace velmora

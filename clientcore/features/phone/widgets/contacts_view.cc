@@ -1,0 +1,411 @@
+#include "clientcore/features/phone/widgets/contacts_view.h"
+
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+#include <glibmm/main.h>
+#include <gtkmm/separator.h>
+
+#include <algorithm>
+#include <chrono>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/auth/api_client_provider.h"
+#include "clientcore/core/contacts/contact_sync.h"
+#include "clientcore/core/contacts/contacts_cache_service.h"
+#include "clientcore/core/i18n/phone_number_service.h"
+#include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/models/contact_models.h"
+#include "clientcore/core/navigation/routes.h"
+#include "clientcore/core/providers/caller_id_choice.h"
+#include "clientcore/core/providers/numbers_providers.h"
+#include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/views/contact_avatar.h"
+#include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/app_card.h"
+#include "clientcore/core/widgets/app_dialogs.h"
+#include "clientcore/core/widgets/app_list_tile.h"
+#include "clientcore/core/widgets/app_section_header.h"
+#include "clientcore/core/widgets/app_text_field.h"
+#include "clientcore/core/widgets/empty_state.h"
+#include "clientcore/core/widgets/glyph.h"
+#include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/core/widgets/phone_number_text.h"
+#include "clientcore/core/widgets/skeletons/screen_skeletons.h"
+#include "clientcore/core/utils/text_trim.h"
+#include "engine/async/settle.h"
+#include "engine/async/spawn.h"
+#include "engine/state/view/watch_widget.h"
+
+namespace velmora {
+namespace {
+
+constexpr const char* kLog = "Contacts";
+
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+std::optional<std::string> listKey(const std::string& digits) {
+  if (digits.size() < 7) return std::nullopt;
+  return digits.size() >= 10 ? digits.substr(digits.size() - 10) : digits;
+}
+
+std::string titleOf(const std::string& name) {
+  return PhoneNumberService::isNumberLike(name) ? PhoneNumberService::ltrIsolate(name) : name;
+}
+
+}  // namespace
+
+std::vector<CachedContact> mergedContacts(const ContactsCacheState& cache) {
+  std::vector<std::string> order;
+  std::unordered_map<std::string, const CachedContact*> byKey;
+  for (const CachedContact& contact : cache.contacts()) {
+    for (const std::string& number : contact.phoneNumbers()) {
+      const std::optional<std::string> key = listKey(number);
+      if (!key || byKey.contains(*key)) continue;
+      order.push_back(*key);
+      byKey[*key] = &contact;
+    }
+  }
+  for (const CachedContact& contact : cache.serverContacts()) {
+    for (const std::string& number : contact.phoneNumbers()) {
+      const std::optional<std::string> key = listKey(number);
+      if (!key) continue;
+      if (!byKey.contains(*key)) order.push_back(*key);
+      byKey[*key] = &contact;
+    }
+  }
+  std::vector<CachedContact> merged;
+  std::unordered_set<std::string> taken;
+  for (const std::string& key : order) {
+    const CachedContact* contact = byKey[key];
+    if (taken.insert(contact->id()).second) merged.push_back(*contact);
+  }
+  for (const CachedContact& contact : cache.serverContacts()) {
+    if (contact.phoneNumbers().empty() && taken.insert(contact.id()).second) merged.push_back(contact);
+  }
+  std::stable_sort(merged.begin(), merged.end(), [](const CachedContact& a, const CachedContact& b) {
+    return lower(a.displayName()) < lower(b.displayName());
+  });
+  return merged;
+}
+
+bool contactMatches(const CachedContact& contact, const std::string& query) {
+  if (query.empty()) return true;
+  if (lower(contact.displayName()).find(query) != std::string::npos) return true;
+  for (const std::string& number : contact.originalPhoneNumbers())
+    if (number.find(query) != std::string::npos) return true;
+  for (const std::string& email : contact.emails())
+    if (lower(email).find(query) != std::string::npos) return true;
+  return false;
+}
+
+ContactsView::ContactsView(PhoneActions actions)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0), actions_(std::move(actions)), ref_(*actions_.container) {
+  const AppLocalizations& t = *actions_.texts;
+  widgets::setAutomationId(*this, "phone.contacts");
+  auto* header = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  header->set_margin_start(16);
+  header->set_margin_end(16);
+  header->set_margin_top(8);
+  header->set_margin_bottom(8);
+  search_ = Gtk::make_managed<widgets::AppTextField>(
+      actions_.texts, widgets::AppTextFieldOptions{
+                          .hint = t.phoneContactsviewSearchContacts(),
+                          .inputAction = widgets::InputAction::search,
+                          .clearButton = true,
+                          .onChanged =
+                              [this](const std::string& text) {
+                                debounce_.start(std::chrono::milliseconds(200), [this, text] {
+                                  query_ = lower(text);
+                                  render();
+                                });
+                              },
+                          .prefixIcon = widgets::Glyph::magnifyingGlass,
+                          .autocorrect = false,
+                          .suggestions = false});
+  widgets::setAutomationId(*search_, "phone.contacts.search");
+  header->pack_start(*search_, Gtk::PACK_EXPAND_WIDGET);
+  auto* add = Gtk::make_managed<Gtk::Button>();
+  add->add(*widgets::makeGlyph(widgets::Glyph::userPlus, 20));
+  add->get_style_context()->add_class(std::string(theme::css::kIconButton));
+  add->set_tooltip_text(t.phoneContactsviewAddContact());
+  add->set_valign(Gtk::ALIGN_CENTER);
+  widgets::setAccessibleName(*add, t.phoneContactsviewAddContact());
+  widgets::setAutomationId(*add, "phone.addContact");
+  add->signal_clicked().connect([this] { actions_.context.router().push(routes::contactsAdd.str()); });
+  header->pack_start(*add, Gtk::PACK_SHRINK);
+  pack_start(*header, Gtk::PACK_SHRINK);
+  scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  body_.set_margin_start(16);
+  body_.set_margin_end(16);
+  body_.set_margin_bottom(24);
+  scroller_.add(body_);
+  pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);
+  engine::watchWidget(ref_, contactsCacheProvider, GTK_WIDGET(gobj()), [this](const ContactsCacheState&) { render(); });
+  engine::watchWidget(ref_, aiNumbersProvider, GTK_WIDGET(gobj()), [this](const engine::AsyncValue<AINumbersData>&) {
+    render();
+  });
+  show_all();
+  Glib::signal_idle().connect_once([this, alive = alive_.lifetime()] {
+    if (!alive.expired()) refresh();
+  });
+}
+
+void ContactsView::refresh() {
+  ContactsCacheService& cache = actions_.container->read(contactsCacheProvider.notifier());
+  engine::spawn(cache.syncContacts(), alive_, "device contacts");
+  engine::spawn(ContactSync::syncContactsWithServer(*actions_.container), alive_, "server contacts");
+}
+
+void ContactsView::render() {
+  const AppLocalizations& t = *actions_.texts;
+  for (Gtk::Widget* child : body_.get_children()) gtk_widget_destroy(child->gobj());
+  const ContactsCacheState cache = actions_.container->read(contactsCacheProvider);
+  const engine::AsyncValue<AINumbersData> ai = actions_.container->read(aiNumbersProvider);
+  std::vector<AINumberEntry> aiNumbers;
+  if (const AINumbersData* data = ai.valueOrNull())
+    for (const AINumberEntry& entry : data->numbers)
+      if (entry.isDefault) aiNumbers.push_back(entry);
+  std::vector<CachedContact> contacts = mergedContacts(cache);
+  const auto aiTitle = [&t](const AINumberEntry& entry) {
+    return entry.type == "SPEAK_WITH_AI" ? t.firstRunCapabilityAiAssistant() : t.firstRunCapabilityMeetingRecorder();
+  };
+  if (contacts.empty() && aiNumbers.empty()) {
+    if (cache.isLoaded() && !(ai.isLoading() && !ai.hasValue())) {
+      auto* empty = Gtk::make_managed<widgets::EmptyState>(widgets::EmptyStateOptions{
+          .title = t.phoneContactsviewNoContactsAvailable(),
+          .message = t.phoneContactsEmptyBodyNoSync(),
+          .actionLabel = t.phoneContactsviewAddContact(),
+          .onAction = [this] { actions_.context.router().push(routes::contactsAdd.str()); },
+          .actionIcon = widgets::Glyph::userPlus,
+          .padding = widgets::Insets::all(8)});
+      widgets::setAutomationId(*empty, "phone.contacts.empty");
+      body_.pack_start(*empty, Gtk::PACK_SHRINK);
+    } else {
+      body_.pack_start(*Gtk::make_managed<widgets::GroupedRowsSkeleton>(
+                           widgets::GroupedRowsOptions{.rowsPerCard = {6}, .leadingSize = 40, .dividerIndent = 72}),
+                       Gtk::PACK_SHRINK);
+    }
+    body_.show_all();
+    return;
+  }
+  std::erase_if(contacts, [this](const CachedContact& c) { return !contactMatches(c, query_); });
+  std::erase_if(aiNumbers, [this, &aiTitle](const AINumberEntry& entry) {
+    return !query_.empty() && lower(aiTitle(entry)).find(query_) == std::string::npos &&
+           entry.number.find(query_) == std::string::npos;
+  });
+  if (contacts.empty() && aiNumbers.empty()) {
+    const std::string typed = search_ ? utils::trimmedCopy(search_->text()) : "";
+    auto* none = Gtk::make_managed<widgets::EmptyState>(widgets::EmptyStateOptions{
+        .title = t.phoneContactsviewNoContactsFoundFor(typed),
+        .secondaryActionLabel = t.commonClear(),
+        .onSecondaryAction =
+            [this] {
+              debounce_.cancel();
+              search_->controller().setText("");
+              query_.clear();
+              render();
+            },
+        .padding = widgets::Insets::all(8)});
+    widgets::setAutomationId(*none, "phone.contacts.noResults");
+    body_.pack_start(*none, Gtk::PACK_SHRINK);
+    body_.show_all();
+    return;
+  }
+  if (!aiNumbers.empty()) {
+    body_.pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(t.appTitle(), nullptr, widgets::Insets{4, 8, 4, 4}),
+                     Gtk::PACK_SHRINK);
+    std::vector<Gtk::Widget*> rows;
+    for (const AINumberEntry& entry : aiNumbers) {
+      const bool assistant = entry.type == "SPEAK_WITH_AI";
+      auto* tile = Gtk::make_managed<widgets::AppListTile>(
+          t, widgets::AppListTileOptions{
+                 .icon = assistant ? widgets::Glyph::chatCircleText : widgets::Glyph::record,
+                 .iconColor = widgets::ThemeColor::role(assistant ? &theme::AppColors::brandViolet
+                                                                  : &theme::AppColors::brandPink),
+                 .title = aiTitle(entry),
+                 .subtitle = PhoneNumberService::formatForDisplayLtr(entry.number),
+                 .trailing = widgets::makeGlyph(widgets::Glyph::phone, 20),
+                 .onTap = [this, number = entry.number] { actions_.call(*this, number, false); }});
+      widgets::setAutomationId(*tile, "phone.contacts.ai." + entry.type);
+      rows.push_back(tile);
+    }
+    body_.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(rows), Gtk::PACK_SHRINK);
+  }
+  if (!contacts.empty()) {
+    if (!aiNumbers.empty())
+      body_.pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(t.phoneScreenTabContacts(), nullptr,
+                                                                      widgets::Insets{4, 16, 4, 4}),
+                       Gtk::PACK_SHRINK);
+    std::vector<Gtk::Widget*> rows;
+    for (const CachedContact& contact : contacts) rows.push_back(contactRow(contact));
+    body_.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(rows, 72), Gtk::PACK_SHRINK);
+  }
+  body_.show_all();
+}
+
+Gtk::Widget* ContactsView::contactRow(const CachedContact& contact) {
+  const AppLocalizations& t = *actions_.texts;
+  const std::string first = contact.originalPhoneNumbers().empty() ? "" : contact.originalPhoneNumbers().front();
+  auto* avatar = Gtk::make_managed<widgets::ContactAvatar>(widgets::ContactAvatar::Options{
+      .nameOrNumber = first.empty() ? contact.displayName() : first, .displayName = contact.displayName(), .size = 40});
+  std::string subtitle = !first.empty()              ? PhoneNumberService::formatForDisplayLtr(first)
+                         : !contact.emails().empty() ? contact.emails().front()
+                                                     : t.phoneContactsviewNoContactInfo();
+  auto* tile = Gtk::make_managed<widgets::AppListTile>(
+      t, widgets::AppListTileOptions{.leading = avatar,
+                                     .title = titleOf(contact.displayName()),
+                                     .subtitle = subtitle,
+                                     .onTap = [this, contact] { openCard(contact); },
+                                     .subtitleMaxLines = 1});
+  widgets::setAutomationId(*tile, "phone.contacts.row." + contact.id());
+  return tile;
+}
+
+void ContactsView::openCard(const CachedContact& contact) {
+  const engine::AsyncValue<RegisteredNumbersData> numbers = actions_.container->read(registeredNumbersProvider);
+  const RegisteredNumbersData* data = numbers.valueOrNull();
+  const bool eligible = data && !selectableCallerIds(data->registeredNumbers).empty();
+  const bool blocked = data && !eligible && !blockedCallerIds(data->registeredNumbers).empty();
+  widgets::ModalContext modal{actions_.context.router().rootNavigator(), actions_.texts, *this};
+  engine::spawn(
+      [](ContactsView* self, widgets::ModalContext modal, CachedContact contact, bool loaded, bool eligible,
+         bool blocked) -> engine::Task<void> {
+        const std::shared_ptr<const AppLocalizations> texts = self->actions_.texts;
+        engine::Task<std::optional<std::string>> dialog = widgets::showAppDialog<std::string>(
+            modal,
+            [texts, contact, loaded, eligible, blocked](engine::DialogHandle handle) -> Gtk::Widget* {
+              const AppLocalizations& t = *texts;
+              auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+              auto* heading = Gtk::make_managed<Gtk::Label>(titleOf(contact.displayName()));
+              theme::applyTextRole(*heading, theme::TextRole::titleLarge);
+              heading->set_halign(Gtk::ALIGN_START);
+              widgets::markHeading(*heading);
+              column->pack_start(*heading, Gtk::PACK_SHRINK);
+              if (!contact.originalPhoneNumbers().empty() && loaded && !eligible) {
+                auto* hint = Gtk::make_managed<Gtk::Label>(blocked ? t.prepaidCallerIdNoneEligible()
+                                                                   : t.phoneKeypadviewNoVerifiedCallerId());
+                hint->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
+                hint->set_halign(Gtk::ALIGN_START);
+                hint->set_line_wrap(true);
+                column->pack_start(*hint, Gtk::PACK_SHRINK);
+              }
+              for (const std::string& number : contact.originalPhoneNumbers()) {
+                auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
+                row->set_size_request(-1, 48);
+                auto* text = Gtk::make_managed<widgets::PhoneNumberText>(PhoneNumberService::formatForDisplay(number));
+                row->pack_start(*text, Gtk::PACK_EXPAND_WIDGET);
+                if (eligible) {
+                  for (const auto& [glyph, label, action] :
+                       {std::tuple{widgets::Glyph::chatCircleText, t.commonMessage(), std::string("message:")},
+                        std::tuple{widgets::Glyph::phone, t.commonCall(), std::string("call:")}}) {
+                    auto* button = Gtk::make_managed<Gtk::Button>();
+                    button->add(*widgets::makeGlyph(glyph, 20));
+                    button->get_style_context()->add_class(std::string(theme::css::kIconButton));
+                    button->set_tooltip_text(label);
+                    widgets::setAccessibleName(*button, label);
+                    widgets::setAutomationId(*button, "phone.contactCard." + action.substr(0, action.size() - 1));
+                    button->signal_clicked().connect([handle, result = action + number] { handle.close(std::any(result)); });
+                    row->pack_start(*button, Gtk::PACK_SHRINK);
+                  }
+                }
+                column->pack_start(*row, Gtk::PACK_SHRINK);
+              }
+              if (!contact.emails().empty()) {
+                column->pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
+                for (const std::string& email : contact.emails()) {
+                  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+                  row->pack_start(*widgets::makeGlyph(widgets::Glyph::envelopeSimple, 18), Gtk::PACK_SHRINK);
+                  auto* address = Gtk::make_managed<Gtk::Label>(email);
+                  address->set_halign(Gtk::ALIGN_START);
+                  address->set_selectable(true);
+                  row->pack_start(*address, Gtk::PACK_EXPAND_WIDGET);
+                  column->pack_start(*row, Gtk::PACK_SHRINK);
+                }
+              }
+              if (contact.isManual()) {
+                column->pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
+                auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+                buttons->set_homogeneous(true);
+                auto* edit = Gtk::make_managed<Gtk::Button>(t.commonEdit());
+                edit->get_style_context()->add_class(std::string(theme::css::kOutlinedButton));
+                widgets::setAutomationId(*edit, "phone.contactCard.edit");
+                edit->signal_clicked().connect([handle] { handle.close(std::any(std::string("edit"))); });
+                auto* remove = Gtk::make_managed<Gtk::Button>(t.commonDelete());
+                remove->get_style_context()->add_class(std::string(theme::css::kTextButton));
+                remove->get_style_context()->add_class(std::string(theme::css::kDangerText));
+                widgets::setAutomationId(*remove, "phone.contactCard.delete");
+                remove->signal_clicked().connect([handle] { handle.close(std::any(std::string("delete"))); });
+                buttons->pack_start(*edit);
+                buttons->pack_start(*remove);
+                column->pack_start(*buttons, Gtk::PACK_SHRINK);
+              }
+              column->show_all();
+              return column;
+            },
+            widgets::AppDialogOptions{.accessibleTitle = contact.displayName()});
+        const std::optional<std::string> choice = co_await std::move(dialog);
+        if (!choice) co_return;
+        if (choice->starts_with("message:")) self->actions_.message(choice->substr(8));
+        if (choice->starts_with("call:")) self->actions_.call(*self, choice->substr(5));
+        if (*choice == "edit") self->edit(contact);
+        if (*choice == "delete") {
+          engine::Task<void> removal = self->remove(contact);
+          co_await std::move(removal);
+        }
+      }(this, modal, contact, data != nullptr, eligible, blocked),
+      alive_, "contact card");
+}
+
+void ContactsView::edit(const CachedContact& contact) {
+  const AppLocalizations& t = *actions_.texts;
+  std::vector<ContactPhoneNumber> phones;
+  for (const std::string& entered : contact.originalPhoneNumbers()) {
+    // The number as the user stored it ("+" and all), so an edit that leaves it alone keeps its form.
+    phones.emplace_back(entered, entered, t.phoneContactLabelMobile());
+  }
+  std::vector<ContactEmail> emails;
+  for (const std::string& address : contact.emails()) emails.emplace_back(address, t.phoneContactLabelPersonal());
+  const ServerContact server(contact.id(), contact.displayName(), std::move(phones), std::move(emails), std::nullopt,
+                             ServerContact::kManualSource);
+  actions_.context.router().push(routes::contactsEdit.str(), std::any(server));
+}
+
+engine::Task<void> ContactsView::remove(CachedContact contact) {
+  const AppLocalizations& t = *actions_.texts;
+  widgets::ModalContext modal{actions_.context.router().rootNavigator(), actions_.texts, *this};
+  engine::Task<bool> asked = widgets::showAppConfirmDialog(
+      modal, widgets::ConfirmDialog{.title = t.phoneContactsviewDeleteContact(),
+                                    .message = t.phoneContactsviewDeleteContactConfirmation(contact.displayName()),
+                                    .confirmLabel = t.phoneContactsDeleteContactAction(),
+                                    .destructive = true});
+  if (!co_await std::move(asked)) co_return;
+  const std::shared_ptr<ApiClient> api = actions_.container->read(apiClientProvider);
+  engine::Task<nlohmann::json> request = api->deleteContact(contact.id());
+  const engine::JobOutcome<nlohmann::json> answer = co_await engine::settle(std::move(request));
+  try {
+    if (answer.failed()) std::rethrow_exception(answer.error());
+    std::optional<std::int64_t> version;
+    const nlohmann::json& body = answer.value();
+    if (body.is_object() && body.contains("version") && !body["version"].is_null()) {
+      if (!body["version"].is_number_integer()) throw std::runtime_error("Invalid contacts version");
+      version = body["version"].get<std::int64_t>();
+    }
+    actions_.container->read(contactsCacheProvider.notifier()).removeServerContact(contact.id(), version);
+    widgets::AppNotificationOverlay::show(*this, t.phoneContactsviewContactDeleted(), false, true);
+  } catch (const engine::CancelledError&) {
+    throw;
+  } catch (const std::exception& error) {
+    devLog("Failed to delete contact", kLog, {.level = LogLevel::warn, .error = error.what()});
+    widgets::AppNotificationOverlay::show(*this, t.phoneContactsviewFailedToDeleteContact(), true);
+  }
+}
+
+}  // namespace velmora

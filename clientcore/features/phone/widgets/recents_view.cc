@@ -1,0 +1,229 @@
+#include "clientcore/features/phone/widgets/recents_view.h"
+
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+
+#include "clientcore/core/contacts/contacts_cache_service.h"
+#include "clientcore/core/i18n/date_format_helpers.h"
+#include "clientcore/core/i18n/phone_number_service.h"
+#include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/views/contact_avatar.h"
+#include "clientcore/core/views/domain_view_parts.h"
+#include "clientcore/core/views/recovery_error_view.h"
+#include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/app_card.h"
+#include "clientcore/core/widgets/app_dialogs.h"
+#include "clientcore/core/widgets/app_list_tile.h"
+#include "clientcore/core/widgets/app_section_header.h"
+#include "clientcore/core/widgets/empty_state.h"
+#include "clientcore/core/widgets/glyph.h"
+#include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/core/widgets/phone_number_text.h"
+#include "clientcore/core/widgets/skeletons/screen_skeletons.h"
+#include "clientcore/features/phone/state/phone_requests.h"
+#include "clientcore/features/phone/state/phone_texts.h"
+#include "clientcore/features/phone/state/recents_notifier.h"
+#include "engine/async/spawn.h"
+#include "engine/state/view/watch_widget.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kAvatarIndent = 72;
+
+engine::Task<void> refreshed(engine::ProviderContainer* container) {
+  container->read(recentsProvider.notifier()).refresh();
+  co_return;
+}
+
+}  // namespace
+
+RecentsView::RecentsView(PhoneActions actions, bool compact)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), actions_(std::move(actions)), compact_(compact), ref_(*actions_.container) {
+  widgets::setAutomationId(*this, "phone.recents");
+  engine::ProviderContainer* container = actions_.container;
+  list_ = Gtk::make_managed<widgets::PaginatedListView>(widgets::PaginatedListOptions{
+      .itemBuilder = [this](std::size_t index) { return section(index); },
+      .onLoadMore = [container] { container->read(recentsProvider.notifier()).loadMore(); },
+      .onRefresh = [container] { return refreshed(container); },
+      .padding = widgets::Insets{16, 8, 16, 24},
+      .loadingBuilder =
+          [] {
+            auto* skeleton = Gtk::make_managed<widgets::GroupedRowsSkeleton>(
+                widgets::GroupedRowsOptions{.rowsPerCard = {6}, .withTitles = true, .leadingSize = 40,
+                                            .dividerIndent = kAvatarIndent, .padding = widgets::Insets{16, 8, 16, 8}});
+            widgets::setAutomationId(*skeleton, "phone.recents.loading");
+            return skeleton;
+          },
+      .errorBuilder =
+          [this](std::exception_ptr error) -> Gtk::Widget* {
+            auto* view = Gtk::make_managed<widgets::RecoveryErrorView>(
+                error, [this] { actions_.container->read(recentsProvider.notifier()).retry(); }, *actions_.texts,
+                widgets::RecoveryErrorOptions{.errorTitle = actions_.texts->phoneRecentsLoadFailed(),
+                                              .padding = widgets::Insets::all(16)});
+            widgets::setAutomationId(*view, "phone.recents.error");
+            return view;
+          },
+      .emptyBuilder = [this] { return emptyView(); }});
+  pack_start(*list_, Gtk::PACK_EXPAND_WIDGET);
+  engine::watchWidget(ref_, recentsProvider, GTK_WIDGET(gobj()),
+                      [this](const engine::PagedListState<CallHistoryItem>& state) { render(state); });
+  engine::watchWidget(ref_, contactsCacheProvider, GTK_WIDGET(gobj()), [this](const ContactsCacheState&) {
+    if (!state_.items.empty()) list_->reload();
+  });
+  show_all();
+}
+
+Gtk::Widget* RecentsView::emptyView() {
+  const AppLocalizations& t = *actions_.texts;
+  widgets::EmptyStateOptions options{.title = t.phoneRecentsviewNoRecentCalls(),
+                                     .message = t.phoneRecentsviewYourCallHistoryWillAppearHer(),
+                                     .padding = widgets::Insets::all(24)};
+  if (compact_) {
+    options.actionLabel = t.phoneRecentsOpenKeypad();
+    options.actionIcon = widgets::Glyph::dotsNine;
+    options.onAction = [this] { openPhoneKeypad(*actions_.container, actions_.context.router()); };
+  }
+  auto* view = Gtk::make_managed<widgets::EmptyState>(std::move(options));
+  widgets::setAutomationId(*view, "phone.recents.empty");
+  return view;
+}
+
+void RecentsView::render(const engine::PagedListState<CallHistoryItem>& state) {
+  const bool changed = state.items != state_.items;
+  state_ = state;
+  sections_ = groupCallsByDay(*actions_.texts, state_.items);
+  const std::exception_ptr error = state.firstPageError ? state.firstPageError : state.nextPageError;
+  // With rows shown, a failure is one more entry at the end of the list.
+  const std::size_t count = sections_.size() + (error && !state_.items.empty() ? 1 : 0);
+  if (changed) list_->reload();
+  const bool loadingFirst = state.loadingFirstPage || state.pages == 0;
+  list_->update(count, !state.atEnd && !error, state.loading() || (loadingFirst && !error),
+                state_.items.empty() ? error : nullptr);
+}
+
+Gtk::Widget* RecentsView::section(std::size_t index) {
+  if (index >= sections_.size()) {
+    const std::exception_ptr error = state_.firstPageError ? state_.firstPageError : state_.nextPageError;
+    auto* view = Gtk::make_managed<widgets::RecoveryErrorView>(
+        error, [this] { actions_.container->read(recentsProvider.notifier()).retry(); }, *actions_.texts,
+        widgets::RecoveryErrorOptions{.errorTitle = actions_.texts->phoneRecentsLoadFailed(),
+                                      .padding = widgets::Insets::all(16)});
+    widgets::setAutomationId(*view, "phone.recents.pageError");
+    view->show_all();
+    return view;
+  }
+  const auto& [heading, indices] = sections_[index];
+  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  auto* header = Gtk::make_managed<widgets::AppSectionHeader>(heading, nullptr, widgets::Insets{4, 16, 4, 8});
+  widgets::markHeading(*header);
+  column->pack_start(*header, Gtk::PACK_SHRINK);
+  std::vector<Gtk::Widget*> rows;
+  for (std::size_t i : indices) rows.push_back(row(state_.items[i]));
+  column->pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(rows, kAvatarIndent), Gtk::PACK_SHRINK);
+  column->show_all();
+  return column;
+}
+
+Gtk::Widget* RecentsView::row(const CallHistoryItem& item) {
+  const AppLocalizations& t = *actions_.texts;
+  const std::string& number = item.remoteNumber();
+  const ContactLookupResult who = actions_.container->read(contactsCacheProvider.notifier()).lookupByPhone(number);
+  auto* avatar = Gtk::make_managed<widgets::ContactAvatar>(widgets::ContactAvatar::Options{
+      .nameOrNumber = number.empty() ? who.displayName : number,
+      .size = 40,
+      .resolver = contactsCacheNameResolver(*actions_.container)});
+  auto* trailing = Gtk::make_managed<Gtk::Label>(
+      i18n::formatClockTime(widgets::formatScopeOf(t), std::chrono::time_point_cast<std::chrono::system_clock::duration>(item.createdAt)));
+  theme::applyTextRole(*trailing, theme::TextRole::bodySmall);
+  trailing->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
+  trailing->get_style_context()->add_class(std::string(theme::kTabularClass));
+  auto* tile = Gtk::make_managed<widgets::AppListTile>(
+      t, widgets::AppListTileOptions{
+             .leading = avatar,
+             .title = PhoneNumberService::isNumberLike(who.displayName) ? PhoneNumberService::ltrIsolate(who.displayName)
+                                                                        : who.displayName,
+             .subtitle = callRowDetail(t, item),
+             .trailing = trailing,
+             .onTap = [this, item] { open(item); },
+             .subtitleMaxLines = 1,
+             .subtitleColor = item.isMissed() ? std::optional(widgets::ThemeColor::role(&theme::AppColors::danger))
+                                              : std::nullopt});
+  tile->titleView().set_ellipsize(Pango::ELLIPSIZE_END);
+  if (item.isMissed()) tile->titleView().get_style_context()->add_class(std::string(theme::css::kDangerText));
+  // The direction of the call before its detail line.
+  if (Gtk::Label* detail = tile->subtitleView()) {
+    if (auto* parent = dynamic_cast<Gtk::Box*>(detail->get_parent())) {
+      auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
+      Gtk::Image* arrow = widgets::makeGlyph(item.isMissed()    ? widgets::Glyph::phoneX
+                                             : item.isInbound() ? widgets::Glyph::phoneIncoming
+                                                                : widgets::Glyph::phoneOutgoing,
+                                             14);
+      arrow->get_style_context()->add_class(
+          std::string(item.isMissed() ? theme::css::kDangerText : theme::css::kTextSecondary));
+      detail->reference();
+      parent->remove(*detail);
+      line->pack_start(*arrow, Gtk::PACK_SHRINK);
+      line->pack_start(*detail, Gtk::PACK_EXPAND_WIDGET);
+      detail->unreference();
+      parent->pack_start(*line, Gtk::PACK_SHRINK);
+    }
+  }
+  widgets::setAutomationId(*tile, "phone.recents.row." + item.callSessionId);
+  return tile;
+}
+
+void RecentsView::open(const CallHistoryItem& item) {
+  const AppLocalizations& t = *actions_.texts;
+  const std::string number = item.remoteNumber();
+  if (number.empty()) {
+    widgets::AppNotificationOverlay::show(*this, t.phoneRecentsviewNoPhoneNumberAvailable());
+    return;
+  }
+  const ContactLookupResult who = actions_.container->read(contactsCacheProvider.notifier()).lookupByPhone(number);
+  const std::string formatted = PhoneNumberService::formatForDisplay(number);
+  const std::string title = who.contactId ? who.displayName : formatted;
+  widgets::ModalContext modal{actions_.context.router().rootNavigator(), actions_.texts, *this};
+  engine::spawn(
+      [](RecentsView* self, widgets::ModalContext modal, std::string title, std::optional<std::string> second,
+         std::string number) -> engine::Task<void> {
+        const std::shared_ptr<const AppLocalizations> texts = self->actions_.texts;
+        engine::Task<std::optional<std::string>> dialog = widgets::showAppDialog<std::string>(
+            modal,
+            [texts, title, second](engine::DialogHandle handle) -> Gtk::Widget* {
+              auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+              auto* heading = Gtk::make_managed<Gtk::Label>(
+                  PhoneNumberService::isNumberLike(title) ? PhoneNumberService::ltrIsolate(title) : title);
+              theme::applyTextRole(*heading, theme::TextRole::titleLarge);
+              heading->set_halign(Gtk::ALIGN_START);
+              column->pack_start(*heading, Gtk::PACK_SHRINK);
+              if (second) column->pack_start(*Gtk::make_managed<widgets::PhoneNumberText>(*second), Gtk::PACK_SHRINK);
+              auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+              buttons->set_halign(Gtk::ALIGN_END);
+              auto* message = Gtk::make_managed<Gtk::Button>();
+              widgets::setGlyphAndLabel(*message, widgets::Glyph::chatCircleText, 16, texts->commonMessage());
+              message->get_style_context()->add_class(std::string(theme::css::kOutlinedButton));
+              widgets::setAutomationId(*message, "phone.recents.dialog.message");
+              message->signal_clicked().connect([handle] { handle.close(std::any(std::string("message"))); });
+              auto* call = Gtk::make_managed<Gtk::Button>();
+              widgets::setGlyphAndLabel(*call, widgets::Glyph::phone, 16, texts->commonCall());
+              call->get_style_context()->add_class(std::string(theme::css::kFilledButton));
+              widgets::setAutomationId(*call, "phone.recents.dialog.call");
+              call->signal_clicked().connect([handle] { handle.close(std::any(std::string("call"))); });
+              buttons->pack_start(*message, Gtk::PACK_SHRINK);
+              buttons->pack_start(*call, Gtk::PACK_SHRINK);
+              column->pack_start(*buttons, Gtk::PACK_SHRINK);
+              column->show_all();
+              call->grab_focus();
+              return column;
+            },
+            widgets::AppDialogOptions{.accessibleTitle = title});
+        const std::optional<std::string> choice = co_await std::move(dialog);
+        if (choice == "call") self->actions_.call(*self, number);
+        if (choice == "message") self->actions_.message(number);
+      }(this, modal, title, who.contactId ? std::optional(formatted) : std::nullopt, number),
+      alive_, "recents call dialog");
+}
+
+}  // namespace velmora

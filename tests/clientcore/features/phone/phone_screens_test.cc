@@ -1,0 +1,399 @@
+// The phone tab in a real window on the app's route table against the fake service: keypad entry by pointer
+// and by keyboard, recents paging, the contacts and messages pages, and a text thread driven by the keyboard
+// alone. Pictures (light and dark, compact and wide, Arabic and Japanese) go to build/screenshots/phone/.
+
+#include "clientcore/features/phone/phone_screens.h"
+
+#include <gtest/gtest.h>
+#include <gtkmm/adjustment.h>
+#include <gtkmm/button.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "clientcore/app/app_router.h"
+#include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/core/models/workflow_readiness.h"
+#include "clientcore/core/providers/account_providers.h"
+#include "clientcore/core/providers/sidebar_state_notifier.h"
+#include "clientcore/core/providers/workflow_readiness_provider.h"
+#include "clientcore/core/widgets/locale_text_direction.h"
+#include "clientcore/core/widgets/paginated_list_view.h"
+#include "clientcore/features/phone/phone_screen.h"
+#include "clientcore/features/phone/state/messages_notifier.h"
+#include "clientcore/features/phone/widgets/keypad_view.h"
+#include "tests/clientcore/core/auth/auth_test_container.h"
+#include "tests/support/gtk_input.h"
+#include "tests/support/run_until_done.h"
+#include "tests/support/themed_window.h"
+
+namespace velmora::testing {
+namespace {
+
+using nlohmann::json;
+
+json historyItem(int i) {
+  return {{"call_session_id", "s-" + std::to_string(i)},
+          {"from_phone", i % 2 ? "+14155550134" : "+14155550100"},
+          {"to_phone", i % 2 ? "+14155550100" : "+14155550177"},
+          {"direction", i % 2 ? "inbound" : "outbound"},
+          {"conversation_type", i % 2 ? "inbound_call" : "outbound_call"},
+          {"duration_seconds", i % 3 ? 65 : 0},
+          {"status", i % 3 ? "completed" : "missed"},
+          {"created_at", "2026-12-2" + std::to_string(7 - std::min(i / 12, 6)) + "T1" +
+                             std::to_string(i % 10) + ":00:00Z"}};
+}
+
+json readinessAnswer() {
+  json availability = json::object();
+  json eligibility = json::object();
+  for (const char* service :
+       {"receptionist", "ai_live", "recording", "job_call", "pstn_outbound", "sms", "number_provision"}) {
+    availability[service] = true;
+    eligibility[service] = {{"eligible", true}};
+  }
+  return {{"user_id", "user-1"},
+          {"checked_at", "2031-01-05T10:00:00Z"},
+          {"available_credits", 5},
+          {"reserved_credits", 0},
+          {"did_capacity", 1},
+          {"numbers", json::array({{{"phone", "+14155550100"},
+                                    {"label", "Main"},
+                                    {"purchased", true},
+                                    {"caller_ready", true},
+                                    {"did_ready", true}}})},
+          {"service_availability", availability},
+          {"service_eligibility", eligibility},
+          {"number_countries", json::array({"US"})}};
+}
+
+class PhoneScreensTest : public ::testing::Test {
+ protected:
+  PhoneScreensTest() : PhoneScreensTest("en") {}
+  explicit PhoneScreensTest(const std::string& locale)
+      : texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))), wired(service, overrides()) {
+    widgets::applyTextDirection(i18n::parseLocaleTag(locale));
+    serve();
+    session_.set(true);
+    auto screens = std::make_shared<ScreenRegistry>(wired.container);
+    registerPhoneScreens(*screens);
+    router = std::shared_ptr<engine::Router>(makeAppRouter(
+        AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
+    wired.routeSessionEvents(*router);
+    runUntilDone(wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
+  }
+  ~PhoneScreensTest() override {
+    frame_.takeDown();
+    wired.routes.reset();
+    router.reset();
+    widgets::applyTextDirection(i18n::parseLocaleTag("en"));
+  }
+
+  std::vector<engine::Override> overrides() {
+    return {engine::overrideWithValue(
+                apiClientSettingsProvider,
+                std::make_shared<const ApiClientSettings>(ApiClientSettings{service.baseUrl() + "/api/v1"})),
+            engine::overrideWithValue(i18n::screenLocalizationsProvider, texts),
+            engine::override(onboarding::workflowReadinessProvider,
+                             [](engine::Ref&) -> engine::Task<onboarding::WorkflowReadiness> {
+                               co_return onboarding::WorkflowReadiness::fromJson(readinessAnswer(), false);
+                             })};
+  }
+
+  void serve() {
+    service.onGet("/api/v1/me/numbers", [](const RecordedRequest&, FakeReply& reply) {
+      reply.json({{"registered_numbers",
+                   {{{"number", "+14155550100"},
+                     {"phone_e164", "+14155550100"},
+                     {"label", "Mobile"},
+                     {"status", "verified"},
+                     {"outbound_status", "verified"}}}}});
+    });
+    service.onGet("/api/v1/me/call-history", [this](const RecordedRequest& request, FakeReply& reply) {
+      std::string cursor;
+      for (const auto& [key, value] : request.query)
+        if (key == "cursor") cursor = value;
+      const int from = cursor.empty() ? 0 : std::stoi(cursor);
+      json items = json::array();
+      for (int i = from; i < from + 30 && i < historySize; ++i) items.push_back(historyItem(i));
+      json page = {{"items", items}};
+      if (from + 30 < historySize) page["nextCursor"] = std::to_string(from + 30);
+      reply.json(page);
+    });
+    service.onGet("/api/v1/me/contacts", [](const RecordedRequest&, FakeReply& reply) {
+      reply.json({{"contacts",
+                   {{{"contact_id", "c-1"},
+                     {"display_name", "Ana María López"},
+                     {"phone_numbers", {{{"number", "+1 415 555 0134"}, {"label", "mobile"}}}},
+                     {"emails", {{{"address", "ana@example.com"}, {"label", "personal"}}}},
+                     {"source", "manual"}},
+                    {{"contact_id", "c-2"},
+                     {"display_name", "Bo Chen"},
+                     {"phone_numbers", {{{"number", "+1 (650) 555-0199"}, {"label", "work"}}}},
+                     {"source", "device_sync"}}}},
+                  {"version", 3}});
+    });
+    service.onGet("/api/v1/me/sms", [](const RecordedRequest&, FakeReply& reply) {
+      reply.json({{"conversations",
+                   {{{"phone", "+14155550134"},
+                     {"last_message", "See you then."},
+                     {"last_message_at", "2026-12-27T09:00:00Z"},
+                     {"unread_count", 1}},
+                    {{"phone", "+16505550111"},
+                     {"last_message", "Thanks!"},
+                     {"last_message_at", "2026-12-20T09:00:00Z"}}}}});
+    });
+    service.onGet("/api/v1/me/sms/:phone", [](const RecordedRequest&, FakeReply& reply) {
+      reply.json({{"messages",
+                   {{{"message_id", "m-3"},
+                     {"direction", "outbound"},
+                     {"body", "On my way."},
+                     {"status", "failed"},
+                     {"to_phone", "+14155550134"},
+                     {"created_at", "2026-12-27T09:30:00Z"}},
+                    {{"message_id", "m-2"},
+                     {"direction", "outbound"},
+                     {"body", "Bringing the drafts."},
+                     {"status", "pending"},
+                     {"request_id", "r-2"},
+                     {"billing_status", "pending"},
+                     {"to_phone", "+14155550134"},
+                     {"created_at", "2026-12-27T09:10:00Z"}},
+                    {{"message_id", "m-1"},
+                     {"direction", "inbound"},
+                     {"body", "Are we still on for Thursday?"},
+                     {"status", "received"},
+                     {"created_at", "2026-12-26T18:00:00Z"}}}},
+                  {"next_cursor", nullptr}});
+    });
+    service.onPost("/api/v1/me/billing/quote", [](const RecordedRequest&, FakeReply& reply) {
+      reply.json({{"service", "sms"},
+                  {"estimated_credits", 1},
+                  {"minimum_required_credits", 1},
+                  {"price_version", "v1"},
+                  {"expires_at", "2099-01-01T00:00:00Z"}});
+    });
+    service.onPost("/api/v1/me/sms", [](const RecordedRequest& request, FakeReply& reply) {
+      reply.json({{"request_id", request.headers.get("Idempotency-Key").value_or("")},
+                  {"message_id", "m-9"},
+                  {"status", "sent"},
+                  {"to", "+14155550134"}});
+    });
+    service.onGet("/api/v1/me/subscriptions",
+                  [](const RecordedRequest&, FakeReply& reply) { reply.json(json::object()); });
+    service.onGet("/api/v1/rate", [](const RecordedRequest&, FakeReply& reply) {
+      reply.json({{"credits", 2}});
+    });
+  }
+
+  void show(int width, const std::string& location = "/phone") {
+    frame_.show(*router, width, 720, texts);
+    settle();
+    router->go(location);
+    settle();
+  }
+  void settle() { frame_.settle(); }
+  void waitFor(const std::function<bool()>& ready) {
+    EXPECT_TRUE(runMainLoopUntil([&] {
+      settle();
+      return ready();
+    })) << "timed out waiting";
+  }
+  Gtk::Widget* byName(const std::string& name) { return findByName(frame_.window(), name); }
+  bool showsText(const std::string& text) {
+    Gtk::Widget* found = findByText(frame_.window(), text);
+    return found && reallyVisible(*found);
+  }
+  void click(const std::string& name) {
+    Gtk::Widget* found = byName(name);
+    ASSERT_NE(found, nullptr) << name;
+    if (auto* button = dynamic_cast<Gtk::Button*>(found)) {
+      button->clicked();
+    } else {
+      clickAt(*found, 10, 10);
+    }
+    settle();
+  }
+  void key(guint keyval, GdkModifierType modifiers = GdkModifierType(0)) { frame_.key(keyval, modifiers); }
+  void typeKeys(const std::string& text) {
+    for (char c : text) key(gdk_unicode_to_keyval(static_cast<unsigned char>(c)));
+  }
+  PhoneScreen* screen() { return dynamic_cast<PhoneScreen*>(byName("phone.screen")); }
+  std::size_t requests(const std::string& path) const {
+    std::size_t n = 0;
+    for (const auto& request : service.requests()) n += request.path == path;
+    return n;
+  }
+  void pictures(const std::string& name, const std::function<void()>& prepare = nullptr) {
+    for (const int width : {1024, 420}) {
+      frame_.resize(width, 720);
+      settle();
+      if (prepare) prepare();
+      for (const theme::ThemeMode mode : {theme::ThemeMode::light, theme::ThemeMode::dark}) {
+        frame_.setPalette(mode);
+        settle();
+        frame_.screenshot("phone", name + (width < 600 ? "-compact" : "-wide") +
+                                       (mode == theme::ThemeMode::light ? "-light" : "-dark"));
+      }
+    }
+    frame_.setPalette(theme::ThemeMode::light);
+  }
+
+  FakeService service;
+  std::shared_ptr<const AppLocalizations> texts;
+  AuthTestContainer wired;
+  std::shared_ptr<engine::Router> router;
+  int historySize = 45;
+  ThemedWindow frame_;
+
+ private:
+  SessionPresence session_;
+  PostAuthGate gate_;
+};
+
+TEST_F(PhoneScreensTest, KeypadTakesThePointerAndTheKeyboard) {
+  show(420);
+  ASSERT_NE(screen(), nullptr);
+  EXPECT_EQ(screen()->currentPage(), 1);
+  waitFor([&] { return byName("keypad.callerId") != nullptr; });
+  for (const char* digit : {"4", "1", "5"}) click(std::string("keypad.key.") + digit);
+  KeypadView* keypad = screen()->keypad();
+  ASSERT_NE(keypad, nullptr);
+  EXPECT_EQ(keypad->number(), "415");
+  keypad->focusKeypad();
+  settle();
+  typeKeys("5550134");
+  EXPECT_EQ(keypad->number(), "4155550134");
+  EXPECT_TRUE(showsText("(415) 555-0134"));
+  EXPECT_TRUE(keypad->canCall());
+  key(GDK_KEY_BackSpace);
+  EXPECT_EQ(keypad->number(), "415555013");
+  typeKeys("a,");  // neither letters nor separators type
+  EXPECT_EQ(keypad->number(), "415555013");
+  key(GDK_KEY_plus);
+  EXPECT_EQ(keypad->number(), "+415555013");
+  waitFor([&] { return requests("/api/v1/rate") > 0; });
+  EXPECT_EQ(requests("/api/v1/rate"), 1u) << "one request after the typing stopped";
+  keypad->clear();
+  keypad->type("415");
+  settle();
+  pictures("keypad");
+}
+
+TEST_F(PhoneScreensTest, RecentsPageOnAndShowTheirDays) {
+  historySize = 45;
+  show(420);
+  click("phone.tab.recents");
+  EXPECT_EQ(screen()->currentPage(), 0);
+  waitFor([&] { return byName("phone.recents.row.s-0") != nullptr; });
+  // Scrolling to the end asks for the second page.
+  for (auto* scroller : findAllOf<Gtk::ScrolledWindow>(*byName("phone.recents"))) {
+    Glib::RefPtr<Gtk::Adjustment> adjustment = scroller->get_vadjustment();
+    adjustment->set_value(adjustment->get_upper());
+  }
+  waitFor([&] { return requests("/api/v1/me/call-history") >= 2; });
+  EXPECT_EQ(requests("/api/v1/me/call-history"), 2u) << "the end of the history asks nothing more";
+  for (auto* scroller : findAllOf<Gtk::ScrolledWindow>(*byName("phone.recents")))
+    scroller->get_vadjustment()->set_value(0);
+  pictures("recents", [&] {
+    if (!screen()->compactLayout()) return;
+    click("phone.tab.recents");
+  });
+}
+
+TEST_F(PhoneScreensTest, ContactsAndMessagesPages) {
+  show(420);
+  click("phone.tab.contacts");
+  waitFor([&] { return byName("phone.contacts.row.c-1") != nullptr; });
+  EXPECT_TRUE(showsText("Ana María López"));
+  pictures("contacts", [&] {
+    if (screen()->compactLayout()) {
+      click("phone.tab.contacts");
+    } else {
+      wired.container.read(sidebarStateProvider.notifier()).setPhoneSubIndex(1);
+      settle();
+    }
+  });
+  frame_.resize(420, 720);
+  settle();
+  click("phone.tab.messages");
+  waitFor([&] { return byName("phone.messages.row.4155550134") != nullptr; });
+  pictures("messages", [&] {
+    if (screen()->compactLayout()) {
+      click("phone.tab.messages");
+    } else {
+      wired.container.read(sidebarStateProvider.notifier()).setPhoneSubIndex(2);
+      settle();
+    }
+  });
+}
+
+TEST_F(PhoneScreensTest, AThreadByTheKeyboardAlone) {
+  show(420, "/sms/%2B14155550134");
+  waitFor([&] { return byName("sms.bubble.m-1") != nullptr; });
+  EXPECT_TRUE(showsText(texts->phoneSmsNotSent()));
+  EXPECT_TRUE(showsText(texts->prepaidSMSCheckStatus()));
+  pictures("thread");
+  frame_.resize(420, 720);
+  settle();
+  auto* composer = byName("sms.composer");
+  ASSERT_NE(composer, nullptr);
+  Gtk::Widget* editable = nullptr;
+  for (Gtk::Widget* w : findAll(*composer, [](Gtk::Widget& w) { return w.get_can_focus(); })) {
+    editable = w;
+    break;
+  }
+  ASSERT_NE(editable, nullptr);
+  editable->grab_focus();
+  settle();
+  typeKeys("Hello");
+  key(GDK_KEY_Return, GDK_CONTROL_MASK);
+  waitFor([&] { return showsText(texts->phoneSmsSendText()); });
+  // The dialog's "Send text", pressed as the keyboard presses a focused button.
+  Gtk::Widget* confirm = findButton(frame_.window(), texts->phoneSmsSendText());
+  ASSERT_NE(confirm, nullptr);
+  confirm->activate();
+  settle();
+  waitFor([&] { return byName("sms.bubble.m-9") != nullptr; });
+  EXPECT_EQ(wired.container.read(messagesProvider).messages.back().body, "Hello");
+}
+
+}  // namespace
+}  // namespace velmora::testing
+
+namespace velmora::testing {
+namespace {
+
+// The tab in a right-to-left language and in Japanese: the keypad's grid and numbers stay left to right.
+class PhoneScreensInLanguage : public PhoneScreensTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  PhoneScreensInLanguage() : PhoneScreensTest(GetParam()) {}
+};
+
+TEST_P(PhoneScreensInLanguage, KeypadAndRecents) {
+  show(420);
+  waitFor([&] { return byName("keypad.callerId") != nullptr; });
+  screen()->keypad()->type("4155550134");
+  settle();
+  EXPECT_EQ(byName("keypad.grid")->get_direction(), Gtk::TEXT_DIR_LTR);
+  const std::string tag = GetParam();
+  pictures("keypad-" + tag);
+  frame_.resize(420, 720);
+  settle();
+  click("phone.tab.recents");
+  waitFor([&] { return byName("phone.recents.row.s-0") != nullptr; });
+  pictures("recents-" + tag, [&] {
+    if (screen()->compactLayout()) click("phone.tab.recents");
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PhoneScreensInLanguage, ::testing::Values("ar", "ja"));
+
+}  // namespace
+}  // namespace velmora::testing
