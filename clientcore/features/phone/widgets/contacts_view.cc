@@ -1,8 +1,8 @@
 #include "clientcore/features/phone/widgets/contacts_view.h"
 
+#include <glibmm/main.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
-#include <glibmm/main.h>
 #include <gtkmm/separator.h>
 
 #include <algorithm>
@@ -23,6 +23,7 @@
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/views/contact_avatar.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
@@ -35,7 +36,6 @@
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/phone_number_text.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
-#include "clientcore/core/utils/text_trim.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
@@ -116,20 +116,20 @@ ContactsView::ContactsView(PhoneActions actions)
   header->set_margin_top(8);
   header->set_margin_bottom(8);
   search_ = Gtk::make_managed<widgets::AppTextField>(
-      actions_.texts, widgets::AppTextFieldOptions{
-                          .hint = t.phoneContactsviewSearchContacts(),
-                          .inputAction = widgets::InputAction::search,
-                          .clearButton = true,
-                          .onChanged =
-                              [this](const std::string& text) {
-                                debounce_.start(std::chrono::milliseconds(200), [this, text] {
-                                  query_ = lower(text);
-                                  render();
-                                });
-                              },
-                          .prefixIcon = widgets::Glyph::magnifyingGlass,
-                          .autocorrect = false,
-                          .suggestions = false});
+      actions_.texts, widgets::AppTextFieldOptions{.hint = t.phoneContactsviewSearchContacts(),
+                                                   .inputAction = widgets::InputAction::search,
+                                                   .clearButton = true,
+                                                   .onChanged =
+                                                       [this](const std::string& text) {
+                                                         debounce_.start(std::chrono::milliseconds(200),
+                                                                         [this, text] {
+                                                                           query_ = lower(text);
+                                                                           render();
+                                                                         });
+                                                       },
+                                                   .prefixIcon = widgets::Glyph::magnifyingGlass,
+                                                   .autocorrect = false,
+                                                   .suggestions = false});
   widgets::setAutomationId(*search_, "phone.contacts.search");
   header->pack_start(*search_, Gtk::PACK_EXPAND_WIDGET);
   auto* add = Gtk::make_managed<Gtk::Button>();
@@ -148,10 +148,10 @@ ContactsView::ContactsView(PhoneActions actions)
   body_.set_margin_bottom(24);
   scroller_.add(body_);
   pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);
-  engine::watchWidget(ref_, contactsCacheProvider, GTK_WIDGET(gobj()), [this](const ContactsCacheState&) { render(); });
-  engine::watchWidget(ref_, aiNumbersProvider, GTK_WIDGET(gobj()), [this](const engine::AsyncValue<AINumbersData>&) {
-    render();
-  });
+  engine::watchWidget(ref_, contactsCacheProvider, GTK_WIDGET(gobj()),
+                      [this](const ContactsCacheState&) { render(); });
+  engine::watchWidget(ref_, aiNumbersProvider, GTK_WIDGET(gobj()),
+                      [this](const engine::AsyncValue<AINumbersData>&) { render(); });
   show_all();
   Glib::signal_idle().connect_once([this, alive = alive_.lifetime()] {
     if (!alive.expired()) refresh();
@@ -175,7 +175,8 @@ void ContactsView::render() {
       if (entry.isDefault) aiNumbers.push_back(entry);
   std::vector<CachedContact> contacts = mergedContacts(cache);
   const auto aiTitle = [&t](const AINumberEntry& entry) {
-    return entry.type == "SPEAK_WITH_AI" ? t.firstRunCapabilityAiAssistant() : t.firstRunCapabilityMeetingRecorder();
+    return entry.type == "SPEAK_WITH_AI" ? t.firstRunCapabilityAiAssistant()
+                                         : t.firstRunCapabilityMeetingRecorder();
   };
   if (contacts.empty() && aiNumbers.empty()) {
     if (cache.isLoaded() && !(ai.isLoading() && !ai.hasValue())) {
@@ -189,8 +190,8 @@ void ContactsView::render() {
       widgets::setAutomationId(*empty, "phone.contacts.empty");
       body_.pack_start(*empty, Gtk::PACK_SHRINK);
     } else {
-      body_.pack_start(*Gtk::make_managed<widgets::GroupedRowsSkeleton>(
-                           widgets::GroupedRowsOptions{.rowsPerCard = {6}, .leadingSize = 40, .dividerIndent = 72}),
+      body_.pack_start(*Gtk::make_managed<widgets::GroupedRowsSkeleton>(widgets::GroupedRowsOptions{
+                           .rowsPerCard = {6}, .leadingSize = 40, .dividerIndent = 72}),
                        Gtk::PACK_SHRINK);
     }
     body_.show_all();
@@ -203,25 +204,26 @@ void ContactsView::render() {
   });
   if (contacts.empty() && aiNumbers.empty()) {
     const std::string typed = search_ ? utils::trimmedCopy(search_->text()) : "";
-    auto* none = Gtk::make_managed<widgets::EmptyState>(widgets::EmptyStateOptions{
-        .title = t.phoneContactsviewNoContactsFoundFor(typed),
-        .secondaryActionLabel = t.commonClear(),
-        .onSecondaryAction =
-            [this] {
-              debounce_.cancel();
-              search_->controller().setText("");
-              query_.clear();
-              render();
-            },
-        .padding = widgets::Insets::all(8)});
+    auto* none = Gtk::make_managed<widgets::EmptyState>(
+        widgets::EmptyStateOptions{.title = t.phoneContactsviewNoContactsFoundFor(typed),
+                                   .secondaryActionLabel = t.commonClear(),
+                                   .onSecondaryAction =
+                                       [this] {
+                                         debounce_.cancel();
+                                         search_->controller().setText("");
+                                         query_.clear();
+                                         render();
+                                       },
+                                   .padding = widgets::Insets::all(8)});
     widgets::setAutomationId(*none, "phone.contacts.noResults");
     body_.pack_start(*none, Gtk::PACK_SHRINK);
     body_.show_all();
     return;
   }
   if (!aiNumbers.empty()) {
-    body_.pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(t.appTitle(), nullptr, widgets::Insets{4, 8, 4, 4}),
-                     Gtk::PACK_SHRINK);
+    body_.pack_start(
+        *Gtk::make_managed<widgets::AppSectionHeader>(t.appTitle(), nullptr, widgets::Insets{4, 8, 4, 4}),
+        Gtk::PACK_SHRINK);
     std::vector<Gtk::Widget*> rows;
     for (const AINumberEntry& entry : aiNumbers) {
       const bool assistant = entry.type == "SPEAK_WITH_AI";
@@ -242,7 +244,7 @@ void ContactsView::render() {
   if (!contacts.empty()) {
     if (!aiNumbers.empty())
       body_.pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(t.phoneScreenTabContacts(), nullptr,
-                                                                      widgets::Insets{4, 16, 4, 4}),
+                                                                     widgets::Insets{4, 16, 4, 4}),
                        Gtk::PACK_SHRINK);
     std::vector<Gtk::Widget*> rows;
     for (const CachedContact& contact : contacts) rows.push_back(contactRow(contact));
@@ -253,9 +255,12 @@ void ContactsView::render() {
 
 Gtk::Widget* ContactsView::contactRow(const CachedContact& contact) {
   const AppLocalizations& t = *actions_.texts;
-  const std::string first = contact.originalPhoneNumbers().empty() ? "" : contact.originalPhoneNumbers().front();
-  auto* avatar = Gtk::make_managed<widgets::ContactAvatar>(widgets::ContactAvatar::Options{
-      .nameOrNumber = first.empty() ? contact.displayName() : first, .displayName = contact.displayName(), .size = 40});
+  const std::string first =
+      contact.originalPhoneNumbers().empty() ? "" : contact.originalPhoneNumbers().front();
+  auto* avatar = Gtk::make_managed<widgets::ContactAvatar>(
+      widgets::ContactAvatar::Options{.nameOrNumber = first.empty() ? contact.displayName() : first,
+                                      .displayName = contact.displayName(),
+                                      .size = 40});
   std::string subtitle = !first.empty()              ? PhoneNumberService::formatForDisplayLtr(first)
                          : !contact.emails().empty() ? contact.emails().front()
                                                      : t.phoneContactsviewNoContactInfo();
@@ -270,7 +275,8 @@ Gtk::Widget* ContactsView::contactRow(const CachedContact& contact) {
 }
 
 void ContactsView::openCard(const CachedContact& contact) {
-  const engine::AsyncValue<RegisteredNumbersData> numbers = actions_.container->read(registeredNumbersProvider);
+  const engine::AsyncValue<RegisteredNumbersData> numbers =
+      actions_.container->read(registeredNumbersProvider);
   const RegisteredNumbersData* data = numbers.valueOrNull();
   const bool eligible = data && !selectableCallerIds(data->registeredNumbers).empty();
   const bool blocked = data && !eligible && !blockedCallerIds(data->registeredNumbers).empty();
@@ -300,19 +306,23 @@ void ContactsView::openCard(const CachedContact& contact) {
               for (const std::string& number : contact.originalPhoneNumbers()) {
                 auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
                 row->set_size_request(-1, 48);
-                auto* text = Gtk::make_managed<widgets::PhoneNumberText>(PhoneNumberService::formatForDisplay(number));
+                auto* text =
+                    Gtk::make_managed<widgets::PhoneNumberText>(PhoneNumberService::formatForDisplay(number));
                 row->pack_start(*text, Gtk::PACK_EXPAND_WIDGET);
                 if (eligible) {
                   for (const auto& [glyph, label, action] :
-                       {std::tuple{widgets::Glyph::chatCircleText, t.commonMessage(), std::string("message:")},
+                       {std::tuple{widgets::Glyph::chatCircleText, t.commonMessage(),
+                                   std::string("message:")},
                         std::tuple{widgets::Glyph::phone, t.commonCall(), std::string("call:")}}) {
                     auto* button = Gtk::make_managed<Gtk::Button>();
                     button->add(*widgets::makeGlyph(glyph, 20));
                     button->get_style_context()->add_class(std::string(theme::css::kIconButton));
                     button->set_tooltip_text(label);
                     widgets::setAccessibleName(*button, label);
-                    widgets::setAutomationId(*button, "phone.contactCard." + action.substr(0, action.size() - 1));
-                    button->signal_clicked().connect([handle, result = action + number] { handle.close(std::any(result)); });
+                    widgets::setAutomationId(*button,
+                                             "phone.contactCard." + action.substr(0, action.size() - 1));
+                    button->signal_clicked().connect(
+                        [handle, result = action + number] { handle.close(std::any(result)); });
                     row->pack_start(*button, Gtk::PACK_SHRINK);
                   }
                 }
@@ -372,9 +382,10 @@ void ContactsView::edit(const CachedContact& contact) {
     phones.emplace_back(entered, entered, t.phoneContactLabelMobile());
   }
   std::vector<ContactEmail> emails;
-  for (const std::string& address : contact.emails()) emails.emplace_back(address, t.phoneContactLabelPersonal());
-  const ServerContact server(contact.id(), contact.displayName(), std::move(phones), std::move(emails), std::nullopt,
-                             ServerContact::kManualSource);
+  for (const std::string& address : contact.emails())
+    emails.emplace_back(address, t.phoneContactLabelPersonal());
+  const ServerContact server(contact.id(), contact.displayName(), std::move(phones), std::move(emails),
+                             std::nullopt, ServerContact::kManualSource);
   actions_.context.router().push(routes::contactsEdit.str(), std::any(server));
 }
 
@@ -382,10 +393,11 @@ engine::Task<void> ContactsView::remove(CachedContact contact) {
   const AppLocalizations& t = *actions_.texts;
   widgets::ModalContext modal{actions_.context.router().rootNavigator(), actions_.texts, *this};
   engine::Task<bool> asked = widgets::showAppConfirmDialog(
-      modal, widgets::ConfirmDialog{.title = t.phoneContactsviewDeleteContact(),
-                                    .message = t.phoneContactsviewDeleteContactConfirmation(contact.displayName()),
-                                    .confirmLabel = t.phoneContactsDeleteContactAction(),
-                                    .destructive = true});
+      modal,
+      widgets::ConfirmDialog{.title = t.phoneContactsviewDeleteContact(),
+                             .message = t.phoneContactsviewDeleteContactConfirmation(contact.displayName()),
+                             .confirmLabel = t.phoneContactsDeleteContactAction(),
+                             .destructive = true});
   if (!co_await std::move(asked)) co_return;
   const std::shared_ptr<ApiClient> api = actions_.container->read(apiClientProvider);
   engine::Task<nlohmann::json> request = api->deleteContact(contact.id());

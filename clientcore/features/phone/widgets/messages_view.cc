@@ -44,7 +44,8 @@ std::string numberKey(const std::string& number) {
 }
 
 std::size_t digitCount(const std::string& text) {
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }));
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }));
 }
 
 std::string dialable(const std::string& text) {
@@ -78,8 +79,9 @@ std::vector<RecipientSuggestion> recipientSuggestions(engine::ProviderContainer&
     for (const SMSConversation& conversation : container.read(messagesProvider).conversations) {
       if (list.size() >= 5) break;
       if (!taken.insert(numberKey(conversation.phone)).second) continue;
-      list.push_back({named(conversation.phone).value_or(PhoneNumberService::formatForDisplay(conversation.phone)),
-                      conversation.phone, t.recipientRecentMessage()});
+      list.push_back(
+          {named(conversation.phone).value_or(PhoneNumberService::formatForDisplay(conversation.phone)),
+           conversation.phone, t.recipientRecentMessage()});
     }
     for (const CallHistoryItem& call : container.read(recentsProvider).items) {
       if (list.size() >= 10) break;
@@ -91,11 +93,13 @@ std::vector<RecipientSuggestion> recipientSuggestions(engine::ProviderContainer&
     return list;
   }
   const std::string needle = lower(query);
-  for (const CachedContact& contact : container.read(contactsCacheProvider.notifier()).searchByNameOrPhone(query)) {
+  for (const CachedContact& contact :
+       container.read(contactsCacheProvider.notifier()).searchByNameOrPhone(query)) {
     if (list.size() >= 8) break;
-    const std::string number = !contact.originalPhoneNumbers().empty() ? contact.originalPhoneNumbers().front()
-                               : !contact.phoneNumbers().empty()       ? contact.phoneNumbers().front()
-                                                                       : "";
+    const std::string number = !contact.originalPhoneNumbers().empty()
+                                   ? contact.originalPhoneNumbers().front()
+                               : !contact.phoneNumbers().empty() ? contact.phoneNumbers().front()
+                                                                 : "";
     if (number.empty() || !taken.insert(numberKey(number)).second) continue;
     const bool byName = lower(contact.displayName()).find(needle) != std::string::npos;
     list.push_back({contact.displayName(), number,
@@ -104,7 +108,8 @@ std::vector<RecipientSuggestion> recipientSuggestions(engine::ProviderContainer&
   }
   if (digitCount(query) >= 7) {
     const std::string number = dialable(query);
-    list.push_back({t.recipientSendToNumber(PhoneNumberService::formatForDisplayLtr(number)), number, "", true});
+    list.push_back(
+        {t.recipientSendToNumber(PhoneNumberService::formatForDisplayLtr(number)), number, "", true});
   }
   return list;
 }
@@ -136,25 +141,26 @@ MessagesView::MessagesView(PhoneActions actions)
   recipient_.set_margin_end(16);
   recipient_.set_margin_top(8);
   field_ = Gtk::make_managed<widgets::AppTextField>(
-      actions_.texts,
-      widgets::AppTextFieldOptions{
-          .hint = t.jobsCreatejobscreenNameOrPhoneNumber(),
-          .inputAction = widgets::InputAction::go,
-          .clearButton = true,
-          .onChanged =
-              [this](const std::string& text) {
-                debounce_.start(std::chrono::milliseconds(300), [this, text] { renderRecipients(utils::trimmedCopy(text)); });
-              },
-          .onSubmitted =
-              [this](const std::string& text) {
-                if (digitCount(text) < 7) return;
-                const std::string number = dialable(text);
-                closeRecipientField();
-                actions_.message(number);
-              },
-          .prefixIcon = widgets::Glyph::magnifyingGlass,
-          .autocorrect = false,
-          .suggestions = false});
+      actions_.texts, widgets::AppTextFieldOptions{.hint = t.jobsCreatejobscreenNameOrPhoneNumber(),
+                                                   .inputAction = widgets::InputAction::go,
+                                                   .clearButton = true,
+                                                   .onChanged =
+                                                       [this](const std::string& text) {
+                                                         debounce_.start(
+                                                             std::chrono::milliseconds(300), [this, text] {
+                                                               renderRecipients(utils::trimmedCopy(text));
+                                                             });
+                                                       },
+                                                   .onSubmitted =
+                                                       [this](const std::string& text) {
+                                                         if (digitCount(text) < 7) return;
+                                                         const std::string number = dialable(text);
+                                                         closeRecipientField();
+                                                         actions_.message(number);
+                                                       },
+                                                   .prefixIcon = widgets::Glyph::magnifyingGlass,
+                                                   .autocorrect = false,
+                                                   .suggestions = false});
   widgets::setAutomationId(*field_, "phone.recipient.field");
   recipient_.pack_start(*field_, Gtk::PACK_SHRINK);
   recipient_.pack_start(suggestions_, Gtk::PACK_SHRINK);
@@ -170,12 +176,14 @@ MessagesView::MessagesView(PhoneActions actions)
   pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);
 
   engine::watchWidget(ref_, messagesProvider, GTK_WIDGET(gobj()), [this](const MessagesState&) { render(); });
-  engine::watchWidget(ref_, contactsCacheProvider, GTK_WIDGET(gobj()), [this](const ContactsCacheState&) { render(); });
-  engine::watchWidget(ref_, serviceAvailabilityProvider, GTK_WIDGET(gobj()), [this](const ServiceAvailability& a) {
-    smsAvailable_ = a.isAvailable("sms");
-    if (newMessage_) newMessage_->set_visible(smsAvailable_);
-    render();
-  });
+  engine::watchWidget(ref_, contactsCacheProvider, GTK_WIDGET(gobj()),
+                      [this](const ContactsCacheState&) { render(); });
+  engine::watchWidget(ref_, serviceAvailabilityProvider, GTK_WIDGET(gobj()),
+                      [this](const ServiceAvailability& a) {
+                        smsAvailable_ = a.isAvailable("sms");
+                        if (newMessage_) newMessage_->set_visible(smsAvailable_);
+                        render();
+                      });
   engine::watchWidget(ref_, phoneNewMessageRequestProvider, GTK_WIDGET(gobj()), [this](const bool& asked) {
     if (!asked) return;
     Glib::signal_idle().connect_once([this, alive = alive_.lifetime()] {
@@ -206,7 +214,8 @@ void MessagesView::closeRecipientField() {
 
 void MessagesView::renderRecipients(const std::string& query) {
   for (Gtk::Widget* child : suggestions_.get_children()) gtk_widget_destroy(child->gobj());
-  const std::vector<RecipientSuggestion> list = recipientSuggestions(*actions_.container, *actions_.texts, query);
+  const std::vector<RecipientSuggestion> list =
+      recipientSuggestions(*actions_.container, *actions_.texts, query);
   if (list.empty()) return;
   std::vector<Gtk::Widget*> rows;
   for (const RecipientSuggestion& suggestion : list) {
@@ -254,9 +263,12 @@ void MessagesView::render() {
         state.conversationsError,
         [this] {
           if (!actions_.container->read(messagesProvider).isLoading)
-            engine::spawn(actions_.container->read(messagesProvider.notifier()).refresh(), alive_, "messages retry");
+            engine::spawn(actions_.container->read(messagesProvider.notifier()).refresh(), alive_,
+                          "messages retry");
         },
-        t, widgets::RecoveryErrorOptions{.errorTitle = t.phoneMessagesLoadFailed(), .padding = widgets::Insets::all(8)});
+        t,
+        widgets::RecoveryErrorOptions{.errorTitle = t.phoneMessagesLoadFailed(),
+                                      .padding = widgets::Insets::all(8)});
     widgets::setAutomationId(*view, "phone.messages.error");
     error = view;
   }
@@ -266,7 +278,8 @@ void MessagesView::render() {
     } else {
       auto* empty = Gtk::make_managed<widgets::EmptyState>(widgets::EmptyStateOptions{
           .title = t.phoneSmsconversationscreenNoMessagesYetTypeBelowToStar(),
-          .message = smsAvailable_ ? t.phoneMessagesviewStartAConversationByTappingT() : t.phoneMessagesSmsUnavailable(),
+          .message = smsAvailable_ ? t.phoneMessagesviewStartAConversationByTappingT()
+                                   : t.phoneMessagesSmsUnavailable(),
           .padding = widgets::Insets::all(8)});
       widgets::setAutomationId(*empty, "phone.messages.empty");
       body_.pack_start(*empty, Gtk::PACK_SHRINK);
@@ -287,8 +300,10 @@ Gtk::Widget* MessagesView::row(const SMSConversation& conversation) {
   const AppLocalizations& t = *actions_.texts;
   const ContactLookupResult who =
       actions_.container->read(contactsCacheProvider.notifier()).lookupByPhone(conversation.phone);
-  auto* avatar = Gtk::make_managed<widgets::ContactAvatar>(widgets::ContactAvatar::Options{
-      .nameOrNumber = conversation.phone, .size = 40, .resolver = contactsCacheNameResolver(*actions_.container)});
+  auto* avatar = Gtk::make_managed<widgets::ContactAvatar>(
+      widgets::ContactAvatar::Options{.nameOrNumber = conversation.phone,
+                                      .size = 40,
+                                      .resolver = contactsCacheNameResolver(*actions_.container)});
   auto* end = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
   auto* time = Gtk::make_managed<Gtk::Label>(i18n::formatRelativeListTime(
       widgets::formatScopeOf(t),
@@ -301,7 +316,8 @@ Gtk::Widget* MessagesView::row(const SMSConversation& conversation) {
     auto* dot = Gtk::make_managed<Gtk::Box>();
     dot->set_size_request(8, 8);
     dot->set_halign(Gtk::ALIGN_END);
-    widgets::setWidgetCss(*dot, "background: @velmora_tint; border-radius: 9999px; min-width: 8px; min-height: 8px;");
+    widgets::setWidgetCss(
+        *dot, "background: @velmora_tint; border-radius: 9999px; min-width: 8px; min-height: 8px;");
     widgets::setAccessibleName(*dot, t.phoneMessagesUnreadA11y(conversation.unreadCount));
     widgets::keepInAccessibleRow(*dot);
     end->pack_start(*dot, Gtk::PACK_SHRINK);
@@ -309,8 +325,9 @@ Gtk::Widget* MessagesView::row(const SMSConversation& conversation) {
   auto* tile = Gtk::make_managed<widgets::AppListTile>(
       t, widgets::AppListTileOptions{
              .leading = avatar,
-             .title = PhoneNumberService::isNumberLike(who.displayName) ? PhoneNumberService::ltrIsolate(who.displayName)
-                                                                        : who.displayName,
+             .title = PhoneNumberService::isNumberLike(who.displayName)
+                          ? PhoneNumberService::ltrIsolate(who.displayName)
+                          : who.displayName,
              .subtitle = conversation.lastMessage,
              .trailing = end,
              .onTap = [this, phone = conversation.phone] { actions_.message(phone); },

@@ -33,7 +33,8 @@ struct RecipientSuggestion {
 
 // The suggestions of the recipient field for `query` (trimmed; empty: the recent ones).
 std::vector<RecipientSuggestion> recipientSuggestions(engine::ProviderContainer& container,
-                                                      const AppLocalizations& texts, const std::string& query);
+                                                      const AppLocalizations& texts,
+                                                      const std::string& query);
 
 class MessagesView : public Gtk::Box {
  public:

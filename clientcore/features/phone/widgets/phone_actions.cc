@@ -23,7 +23,8 @@ void PhoneActions::call(Gtk::Widget& from, const std::string& number, bool needs
     if (const RegisteredNumbersData* data = value.valueOrNull()) numbers = data->registeredNumbers;
     if (!numbers || selectableCallerIds(*numbers).empty()) {
       widgets::AppNotificationOverlay::show(
-          from, noSelectableCallerIdMessage(*texts, numbers, texts->phoneRecentsviewPleaseVerifyANumberForOutbou()));
+          from, noSelectableCallerIdMessage(*texts, numbers,
+                                            texts->phoneRecentsviewPleaseVerifyANumberForOutbou()));
       return;
     }
   }

@@ -40,7 +40,10 @@ engine::Task<void> refreshed(engine::ProviderContainer* container) {
 }  // namespace
 
 RecentsView::RecentsView(PhoneActions actions, bool compact)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), actions_(std::move(actions)), compact_(compact), ref_(*actions_.container) {
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+      actions_(std::move(actions)),
+      compact_(compact),
+      ref_(*actions_.container) {
   widgets::setAutomationId(*this, "phone.recents");
   engine::ProviderContainer* container = actions_.container;
   list_ = Gtk::make_managed<widgets::PaginatedListView>(widgets::PaginatedListOptions{
@@ -51,20 +54,22 @@ RecentsView::RecentsView(PhoneActions actions, bool compact)
       .loadingBuilder =
           [] {
             auto* skeleton = Gtk::make_managed<widgets::GroupedRowsSkeleton>(
-                widgets::GroupedRowsOptions{.rowsPerCard = {6}, .withTitles = true, .leadingSize = 40,
-                                            .dividerIndent = kAvatarIndent, .padding = widgets::Insets{16, 8, 16, 8}});
+                widgets::GroupedRowsOptions{.rowsPerCard = {6},
+                                            .withTitles = true,
+                                            .leadingSize = 40,
+                                            .dividerIndent = kAvatarIndent,
+                                            .padding = widgets::Insets{16, 8, 16, 8}});
             widgets::setAutomationId(*skeleton, "phone.recents.loading");
             return skeleton;
           },
-      .errorBuilder =
-          [this](std::exception_ptr error) -> Gtk::Widget* {
-            auto* view = Gtk::make_managed<widgets::RecoveryErrorView>(
-                error, [this] { actions_.container->read(recentsProvider.notifier()).retry(); }, *actions_.texts,
-                widgets::RecoveryErrorOptions{.errorTitle = actions_.texts->phoneRecentsLoadFailed(),
-                                              .padding = widgets::Insets::all(16)});
-            widgets::setAutomationId(*view, "phone.recents.error");
-            return view;
-          },
+      .errorBuilder = [this](std::exception_ptr error) -> Gtk::Widget* {
+        auto* view = Gtk::make_managed<widgets::RecoveryErrorView>(
+            error, [this] { actions_.container->read(recentsProvider.notifier()).retry(); }, *actions_.texts,
+            widgets::RecoveryErrorOptions{.errorTitle = actions_.texts->phoneRecentsLoadFailed(),
+                                          .padding = widgets::Insets::all(16)});
+        widgets::setAutomationId(*view, "phone.recents.error");
+        return view;
+      },
       .emptyBuilder = [this] { return emptyView(); }});
   pack_start(*list_, Gtk::PACK_EXPAND_WIDGET);
   engine::watchWidget(ref_, recentsProvider, GTK_WIDGET(gobj()),
@@ -129,27 +134,31 @@ Gtk::Widget* RecentsView::section(std::size_t index) {
 Gtk::Widget* RecentsView::row(const CallHistoryItem& item) {
   const AppLocalizations& t = *actions_.texts;
   const std::string& number = item.remoteNumber();
-  const ContactLookupResult who = actions_.container->read(contactsCacheProvider.notifier()).lookupByPhone(number);
-  auto* avatar = Gtk::make_managed<widgets::ContactAvatar>(widgets::ContactAvatar::Options{
-      .nameOrNumber = number.empty() ? who.displayName : number,
-      .size = 40,
-      .resolver = contactsCacheNameResolver(*actions_.container)});
-  auto* trailing = Gtk::make_managed<Gtk::Label>(
-      i18n::formatClockTime(widgets::formatScopeOf(t), std::chrono::time_point_cast<std::chrono::system_clock::duration>(item.createdAt)));
+  const ContactLookupResult who =
+      actions_.container->read(contactsCacheProvider.notifier()).lookupByPhone(number);
+  auto* avatar = Gtk::make_managed<widgets::ContactAvatar>(
+      widgets::ContactAvatar::Options{.nameOrNumber = number.empty() ? who.displayName : number,
+                                      .size = 40,
+                                      .resolver = contactsCacheNameResolver(*actions_.container)});
+  auto* trailing = Gtk::make_managed<Gtk::Label>(i18n::formatClockTime(
+      widgets::formatScopeOf(t),
+      std::chrono::time_point_cast<std::chrono::system_clock::duration>(item.createdAt)));
   theme::applyTextRole(*trailing, theme::TextRole::bodySmall);
   trailing->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
   trailing->get_style_context()->add_class(std::string(theme::kTabularClass));
   auto* tile = Gtk::make_managed<widgets::AppListTile>(
       t, widgets::AppListTileOptions{
              .leading = avatar,
-             .title = PhoneNumberService::isNumberLike(who.displayName) ? PhoneNumberService::ltrIsolate(who.displayName)
-                                                                        : who.displayName,
+             .title = PhoneNumberService::isNumberLike(who.displayName)
+                          ? PhoneNumberService::ltrIsolate(who.displayName)
+                          : who.displayName,
              .subtitle = callRowDetail(t, item),
              .trailing = trailing,
              .onTap = [this, item] { open(item); },
              .subtitleMaxLines = 1,
-             .subtitleColor = item.isMissed() ? std::optional(widgets::ThemeColor::role(&theme::AppColors::danger))
-                                              : std::nullopt});
+             .subtitleColor = item.isMissed()
+                                  ? std::optional(widgets::ThemeColor::role(&theme::AppColors::danger))
+                                  : std::nullopt});
   tile->titleView().set_ellipsize(Pango::ELLIPSIZE_END);
   if (item.isMissed()) tile->titleView().get_style_context()->add_class(std::string(theme::css::kDangerText));
   // The direction of the call before its detail line.
@@ -181,7 +190,8 @@ void RecentsView::open(const CallHistoryItem& item) {
     widgets::AppNotificationOverlay::show(*this, t.phoneRecentsviewNoPhoneNumberAvailable());
     return;
   }
-  const ContactLookupResult who = actions_.container->read(contactsCacheProvider.notifier()).lookupByPhone(number);
+  const ContactLookupResult who =
+      actions_.container->read(contactsCacheProvider.notifier()).lookupByPhone(number);
   const std::string formatted = PhoneNumberService::formatForDisplay(number);
   const std::string title = who.contactId ? who.displayName : formatted;
   widgets::ModalContext modal{actions_.context.router().rootNavigator(), actions_.texts, *this};
@@ -198,7 +208,8 @@ void RecentsView::open(const CallHistoryItem& item) {
               theme::applyTextRole(*heading, theme::TextRole::titleLarge);
               heading->set_halign(Gtk::ALIGN_START);
               column->pack_start(*heading, Gtk::PACK_SHRINK);
-              if (second) column->pack_start(*Gtk::make_managed<widgets::PhoneNumberText>(*second), Gtk::PACK_SHRINK);
+              if (second)
+                column->pack_start(*Gtk::make_managed<widgets::PhoneNumberText>(*second), Gtk::PACK_SHRINK);
               auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
               buttons->set_halign(Gtk::ALIGN_END);
               auto* message = Gtk::make_managed<Gtk::Button>();
