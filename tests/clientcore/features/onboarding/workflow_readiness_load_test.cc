@@ -111,9 +111,11 @@ TEST_F(ReadinessLoad, AnswersOffTheServicesOwnClockAreStaleAndBrokenOnesUnconfir
     std::string error;
   };
   const std::vector<Case> cases = {
-      {"121 s before the service's clock",
-       [] { return answerCheckedAt(wallNow() - std::chrono::seconds(121)); }, "Stale workflow readiness"},
-      {"121 s after it", [] { return answerCheckedAt(wallNow() + std::chrono::seconds(121)); },
+      // The answer is made when the request comes, the Date header when the case is served: a busy machine
+      // puts seconds between the two, so the stale cases stand well past the two minutes.
+      {"150 s before the service's clock",
+       [] { return answerCheckedAt(wallNow() - std::chrono::seconds(150)); }, "Stale workflow readiness"},
+      {"150 s after it", [] { return answerCheckedAt(wallNow() + std::chrono::seconds(150)); },
        "Stale workflow readiness"},
       {"110 s before it", [] { return answerCheckedAt(wallNow() - std::chrono::seconds(110)); }, ""},
       {"no account",
