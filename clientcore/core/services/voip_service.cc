@@ -209,7 +209,9 @@ engine::Task<bool> VoIPService::registerDevice() {
     if (appLocale.empty()) appLocale = deviceLocale;
     const auto locales = i18n::deviceLocales(i18n::processEnvironment());
     const std::string osLocale = locales.empty() ? deviceLocale : locales.front().tag();
-    (void)co_await api_->registerDevice(appLocale, deviceId, osLocale, "production");
+    engine::Task<nlohmann::json> registering =
+        api_->registerDevice(appLocale, deviceId, osLocale, "production");
+    (void)co_await std::move(registering);
     if (disposed_) co_return false;
     container_.invalidate(profileProvider);
     if (!preferences->setBool("device_registered", true)) warn("Could not store device_registered");
@@ -737,7 +739,9 @@ engine::Task<std::optional<nlohmann::json>> VoIPService::fetchPendingOffer(std::
   limits.receiveTimeout = options_.offerPullLimit;
   for (int attempt = 1; attempt <= 2; ++attempt) {
     try {
-      const auto response = co_await api_->httpClient().get(callPath(callId, "/offer"), limits);
+      engine::Task<engine::http::HttpResponse> pulling =
+          api_->httpClient().get(callPath(callId, "/offer"), limits);
+      const auto response = co_await std::move(pulling);
       if (!response.isJson() || !response.json().is_object()) co_return std::nullopt;
       co_return response.json();
     } catch (const engine::CancelledError&) {
@@ -824,7 +828,8 @@ engine::Task<void> VoIPService::answerPending() {
   const std::uint64_t generation = ++callGeneration_;
   callStates_ = calls_->stateStream().listen(
       [this, generation](const WebRTCCallState& s) { onIncomingState(generation, s); });
-  co_await calls_->answerIncomingCall(callId, std::move(iceServers), sdp);
+  engine::Task<void> answering = calls_->answerIncomingCall(callId, std::move(iceServers), sdp);
+  co_await std::move(answering);
   if (!pending_ || pending_->callId != callId) co_return;
   std::vector<nlohmann::json> buffered = std::exchange(pending_->iceBuffer, {});
   if (!buffered.empty())
@@ -913,7 +918,9 @@ engine::Task<void> VoIPService::postRingHangup(std::string callId) {
   engine::http::HttpOptions limits;
   limits.sendTimeout = std::chrono::seconds(3);
   limits.receiveTimeout = std::chrono::seconds(3);
-  (void)co_await api_->httpClient().post(callPath(callId, "/hangup"), {}, limits);
+  engine::Task<engine::http::HttpResponse> telling =
+      api_->httpClient().post(callPath(callId, "/hangup"), {}, limits);
+  (void)co_await std::move(telling);
 }
 
 void VoIPService::clearWaiting() {

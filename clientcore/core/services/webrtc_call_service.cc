@@ -360,7 +360,8 @@ engine::Task<std::string> WebRTCCallService::startCall(std::optional<std::string
       co_await std::move(preparing);
       requireCallSetup(generation);
     }
-    const engine::http::HttpResponse servers = co_await api_->get("/me/webrtc/ice-servers");
+    engine::Task<engine::http::HttpResponse> asking = api_->get("/me/webrtc/ice-servers");
+    const engine::http::HttpResponse servers = co_await std::move(asking);
     requireCallSetup(generation);
     nlohmann::json iceServers = nlohmann::json::array();
     if (servers.json().is_object() && servers.json().contains("ice_servers") &&
@@ -397,8 +398,9 @@ engine::Task<std::string> WebRTCCallService::startCall(std::optional<std::string
     // Made before the await: GCC 12 mishandles the temporaries of a conditional inside a co_await expression.
     engine::http::HttpOptions options = fundedRequestOptions();
     if (journaled) options = fundedRequestOptions(journaled->requestId());
-    const engine::http::HttpResponse created =
-        co_await api_->httpClient().post("/me/webrtc/calls", body, std::move(options));
+    engine::Task<engine::http::HttpResponse> creating =
+        api_->httpClient().post("/me/webrtc/calls", body, std::move(options));
+    const engine::http::HttpResponse created = co_await std::move(creating);
     const nlohmann::json& answer = created.json();
     if (!answer.is_object()) throw FormatError("The call answer is not an object");
     const auto id = idOf(answer, "call_id");
@@ -499,7 +501,9 @@ engine::Task<void> WebRTCCallService::answerIncomingCall(std::string callId, nlo
 }
 
 engine::Task<void> WebRTCCallService::postJson(std::string path, nlohmann::json body) {
-  (void)co_await api_->httpClient().post(std::move(path), std::move(body));
+  engine::Task<engine::http::HttpResponse> posting =
+      api_->httpClient().post(std::move(path), std::move(body));
+  (void)co_await std::move(posting);
 }
 
 engine::Task<void> WebRTCCallService::sendICECandidate(std::string callId, IceCandidate candidate) {
@@ -520,7 +524,9 @@ engine::Task<void> WebRTCCallService::sendICECandidate(std::string callId, IceCa
 engine::Task<void> WebRTCCallService::notifyBackendHangup(std::string callId) {
   if (!isHangupId(callId)) co_return;
   try {
-    (void)co_await api_->httpClient().post(callPath(callId, "/hangup"), {}, hangupOptions());
+    engine::Task<engine::http::HttpResponse> telling =
+        api_->httpClient().post(callPath(callId, "/hangup"), {}, hangupOptions());
+    (void)co_await std::move(telling);
   } catch (const engine::CancelledError&) {
     throw;
   } catch (...) {
