@@ -38,7 +38,7 @@ void roundedRect(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, do
   cr->close_path();
 }
 
-struct TextSpec {
+struct TextLook {
   double size = 12;  // px
   bool bold = false;
   int maxLines = 1;
@@ -47,18 +47,18 @@ struct TextSpec {
 
 // Draws `text` in the widget's face at (x, y), at most `width` wide, ellipsised; returns its height.
 double drawText(Gtk::Widget& widget, const Cairo::RefPtr<Cairo::Context>& cr, const std::string& text,
-                double x, double y, double width, theme::Argb color, TextSpec spec) {
+                double x, double y, double width, theme::Argb color, TextLook look) {
   if (width <= 0) return 0;
   Glib::RefPtr<Pango::Layout> layout = widget.create_pango_layout(text);
   Pango::FontDescription font = widget.get_style_context()->get_font();
-  font.set_absolute_size(spec.size * PANGO_SCALE);
-  font.set_weight(spec.bold ? Pango::WEIGHT_SEMIBOLD : Pango::WEIGHT_NORMAL);
+  font.set_absolute_size(look.size * PANGO_SCALE);
+  font.set_weight(look.bold ? Pango::WEIGHT_SEMIBOLD : Pango::WEIGHT_NORMAL);
   layout->set_font_description(font);
   layout->set_width(static_cast<int>(width * PANGO_SCALE));
   layout->set_ellipsize(Pango::ELLIPSIZE_END);
-  layout->set_height(spec.maxLines == 1 ? -1 : -spec.maxLines);
-  if (spec.maxLines > 1) layout->set_wrap(Pango::WRAP_WORD_CHAR);
-  layout->set_alignment(spec.align);
+  layout->set_height(look.maxLines == 1 ? -1 : -look.maxLines);
+  if (look.maxLines > 1) layout->set_wrap(Pango::WRAP_WORD_CHAR);
+  layout->set_alignment(look.align);
   setColor(cr, color);
   cr->move_to(x, y);
   layout->show_in_cairo_context(cr);
