@@ -80,6 +80,10 @@ ContactAvatar::ContactAvatar(Options options)
       diameter_(std::max(1, static_cast<int>(std::lround(options_.size)))) {
   theme::setCssClass(*this, theme::css::kAvatar);
   set_size_request(diameter_, diameter_);
+  // The letters centre inside the circle; their expansion must not spread to the row around the avatar,
+  // where it would take a share of the row's spare width and push the title along.
+  set_hexpand(false);
+  set_vexpand(false);
   set_halign(Gtk::ALIGN_CENTER);
   set_valign(Gtk::ALIGN_CENTER);
   glyph_.set_halign(Gtk::ALIGN_CENTER);

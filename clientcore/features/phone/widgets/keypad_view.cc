@@ -48,6 +48,19 @@ namespace {
 constexpr const char* kLog = "KeypadView";
 constexpr int kKeyDiameter = 58;
 
+// The number's spaces as no-break spaces: a narrow card wraps before the number, never inside it.
+std::string unbroken(std::string_view number) {
+  std::string out;
+  for (const char c : number) {
+    if (c == ' ') {
+      out += "\u00A0";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 struct KeySpec {
   const char* label;
   const char* sub;
@@ -348,8 +361,8 @@ void KeypadView::renderCallerId() {
     auto* framed = Gtk::make_managed<widgets::AppCard>(
         *tile, widgets::AppCardOptions{.padding = widgets::Insets::all(0)});
     widgets::setAutomationId(*tile, id);
-    framed->set_margin_start(24);
-    framed->set_margin_end(24);
+    framed->set_margin_start(16);
+    framed->set_margin_end(16);
     framed->set_margin_top(4);
     framed->set_margin_bottom(4);
     callerId_.pack_start(*framed, Gtk::PACK_SHRINK);
@@ -365,8 +378,8 @@ void KeypadView::renderCallerId() {
       callerId_.pack_start(*error, Gtk::PACK_SHRINK);
     } else {
       auto* skeleton = Gtk::make_managed<widgets::ListRowSkeleton>(1, false);
-      skeleton->set_margin_start(24);
-      skeleton->set_margin_end(24);
+      skeleton->set_margin_start(16);
+      skeleton->set_margin_end(16);
       callerId_.pack_start(*skeleton, Gtk::PACK_SHRINK);
     }
     callerId_.show_all();
@@ -401,12 +414,12 @@ void KeypadView::renderCallerId() {
     card(
         widgets::Glyph::phone,
         texts_->phoneKeypadviewCallerIdLabelNumber(chosen->displayLabel(*texts_),
-                                                   PhoneNumberService::formatForDisplayLtr(chosen->number)),
+                                                   unbroken(PhoneNumberService::formatForDisplayLtr(chosen->number))),
         [this] { showCallerIdSheet(); }, "keypad.callerId");
   } else if (!choice) {
     auto* skeleton = Gtk::make_managed<widgets::ListRowSkeleton>(1, false);
-    skeleton->set_margin_start(24);
-    skeleton->set_margin_end(24);
+    skeleton->set_margin_start(16);
+    skeleton->set_margin_end(16);
     callerId_.pack_start(*skeleton, Gtk::PACK_SHRINK);
   } else {
     card(

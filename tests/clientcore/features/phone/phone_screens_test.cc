@@ -316,6 +316,9 @@ TEST_F(PhoneScreensTest, ContactsAndMessagesPages) {
     if (screen()->compactLayout()) {
       click("phone.tab.contacts");
     } else {
+      // The scaffold of this router keeps its own sub-choice (it has no container): the rail's row marks
+      // it, the provider switches the screen, as the app's scaffold does both.
+      click("nav.phone.contacts");
       wired.container.read(sidebarStateProvider.notifier()).setPhoneSubIndex(1);
       settle();
     }
@@ -328,6 +331,9 @@ TEST_F(PhoneScreensTest, ContactsAndMessagesPages) {
     if (screen()->compactLayout()) {
       click("phone.tab.messages");
     } else {
+      // The scaffold of this router keeps its own sub-choice (it has no container): the rail's row marks
+      // it, the provider switches the screen, as the app's scaffold does both.
+      click("nav.phone.messages");
       wired.container.read(sidebarStateProvider.notifier()).setPhoneSubIndex(2);
       settle();
     }
