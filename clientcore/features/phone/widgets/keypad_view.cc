@@ -413,8 +413,8 @@ void KeypadView::renderCallerId() {
   } else if (const auto chosen = selectableCallerIdRow(selectable, selectedCallerId_)) {
     card(
         widgets::Glyph::phone,
-        texts_->phoneKeypadviewCallerIdLabelNumber(chosen->displayLabel(*texts_),
-                                                   unbroken(PhoneNumberService::formatForDisplayLtr(chosen->number))),
+        texts_->phoneKeypadviewCallerIdLabelNumber(
+            chosen->displayLabel(*texts_), unbroken(PhoneNumberService::formatForDisplayLtr(chosen->number))),
         [this] { showCallerIdSheet(); }, "keypad.callerId");
   } else if (!choice) {
     auto* skeleton = Gtk::make_managed<widgets::ListRowSkeleton>(1, false);
