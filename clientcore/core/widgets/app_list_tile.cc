@@ -64,6 +64,10 @@ AppListTile::AppListTile(const AppLocalizations& texts, AppListTileOptions optio
   title_.set_xalign(0);
   title_.set_line_wrap(true);
   title_.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+  if (options_.titleMaxLines) {
+    title_.set_lines(*options_.titleMaxLines);
+    title_.set_ellipsize(Pango::ELLIPSIZE_END);
+  }
   theme::applyTextRole(title_, TextRole::titleSmall);
   column_.pack_start(title_, Gtk::PACK_SHRINK);
   column_.set_valign(Gtk::ALIGN_CENTER);

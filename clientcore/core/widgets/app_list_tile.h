@@ -46,6 +46,7 @@ struct AppListTileOptions {
   std::function<void(bool)> onSwitchChanged;
   bool external = false;
   bool enabled = true;
+  std::optional<int> titleMaxLines;  // cut with an ellipsis after so many lines
   std::optional<int> subtitleMaxLines;
   std::optional<ThemeColor> subtitleColor;
   std::optional<std::string> pendingSubtitle;

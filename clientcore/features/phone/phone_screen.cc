@@ -21,6 +21,7 @@
 #include "clientcore/features/phone/widgets/keypad_view.h"
 #include "clientcore/features/phone/widgets/messages_view.h"
 #include "clientcore/features/phone/widgets/recents_view.h"
+#include "clientcore/features/phone/widgets/recipient_search_field.h"
 #include "engine/async/spawn.h"
 #include "engine/router/route_location.h"
 #include "engine/state/view/watch_widget.h"
@@ -59,6 +60,10 @@ PhoneScreen::PhoneScreen(std::shared_ptr<const AppLocalizations> texts, RouteCon
   location_ = context_.router().locationChanges().listen(
       [this](const std::string& location) { applyLocation(location); });
   // Any keypad request shows the keypad, also on a screen that already shows "/phone".
+  recipientOpen_ =
+      ref_.listen(phoneRecipientFieldOpenProvider, [this](const std::optional<bool>&, const bool&) {
+        if (compact_) showRecipientField();
+      });
   keypadRequests_ = ref_.listen(phoneKeypadRequestProvider,
                                 [this](const std::optional<int>&, const int&) { showKeypad(); });
   engine::watchWidget(ref_, sidebarStateProvider, GTK_WIDGET(gobj()), [this](const SidebarState& sidebar) {
@@ -91,7 +96,8 @@ Gtk::Widget* PhoneScreen::page(int index) {
     case kContacts:
       return Gtk::make_managed<ContactsView>(actions);
     default:
-      messages_ = Gtk::make_managed<MessagesView>(actions);
+      // The compact tab shows the recipient field in its header, in place of the tabs.
+      messages_ = Gtk::make_managed<MessagesView>(actions, compact_);
       return messages_;
   }
 }
@@ -103,6 +109,8 @@ void PhoneScreen::build() {
   keypad_ = nullptr;
   messages_ = nullptr;
   tabs_ = nullptr;
+  header_ = nullptr;
+  recipient_ = nullptr;
   pages_ = nullptr;
   if (content_) gtk_widget_destroy(GTK_WIDGET(content_->gobj()));
   content_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
@@ -120,7 +128,9 @@ void PhoneScreen::build() {
     tabs_->set_margin_top(12);
     tabs_->set_margin_bottom(4);
     widgets::setAutomationId(*tabs_, "phone.tabs");
-    content_->pack_start(*tabs_, Gtk::PACK_SHRINK);
+    header_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+    header_->pack_start(*tabs_, Gtk::PACK_SHRINK);
+    content_->pack_start(*header_, Gtk::PACK_SHRINK);
     pages_ = Gtk::make_managed<Gtk::Stack>();
     pages_->set_transition_type(Gtk::STACK_TRANSITION_TYPE_NONE);
     for (int i = 0; i < 4; ++i) {
@@ -141,6 +151,7 @@ void PhoneScreen::build() {
     content_->show_all();
     pages_->set_visible_child(std::to_string(page_));
     if (keypad_) keypad_->type(typed);
+    showRecipientField();
     return;
   }
   // The keypad on the start side, two fifths of the width; the list side the other three.
@@ -172,11 +183,37 @@ void PhoneScreen::build() {
   showWideSub(wideSub_);
 }
 
+void PhoneScreen::showRecipientField() {
+  if (!header_ || !tabs_) return;
+  const bool open = page_ == kMessages && container_.read(phoneRecipientFieldOpenProvider);
+  if (open == (recipient_ != nullptr)) return;
+  if (recipient_) {
+    gtk_widget_destroy(GTK_WIDGET(recipient_->gobj()));
+    recipient_ = nullptr;
+    tabs_->show();
+    return;
+  }
+  PhoneActions actions{texts_, context_, &container_, nullptr};
+  recipient_ = Gtk::make_managed<RecipientSearchField>(
+      actions,
+      RecipientSearchFieldOptions{
+          .onSelected =
+              [this](const std::string& number) {
+                container_.read(phoneRecipientFieldOpenProvider.notifier()).set(false);
+                goToSms(number);
+              },
+          .onClose = [this] { container_.read(phoneRecipientFieldOpenProvider.notifier()).set(false); }});
+  tabs_->hide();
+  header_->pack_start(*recipient_, Gtk::PACK_SHRINK);
+  recipient_->show();
+}
+
 void PhoneScreen::selectPage(int index) {
   page_ = index;
   if (tabs_) tabs_->setSelectedIndex(index);
   if (index != kMessages) container_.read(phoneRecipientFieldOpenProvider.notifier()).set(false);
   if (compact_ && pages_) pages_->set_visible_child(std::to_string(index));
+  showRecipientField();
   if (index == kKeypad) {
     container_.invalidate(registeredNumbersProvider);
     if (keypad_) keypad_->focusKeypad();

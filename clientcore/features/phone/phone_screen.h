@@ -27,6 +27,7 @@ class AppCapsuleTabs;
 }
 class KeypadView;
 class MessagesView;
+class RecipientSearchField;
 
 class PhoneScreen : public Gtk::Box {
  public:
@@ -48,6 +49,8 @@ class PhoneScreen : public Gtk::Box {
  private:
   void build();
   void selectPage(int page);
+  // The compact header holds the tabs, or the recipient field while it is open on the messages page.
+  void showRecipientField();
   void showWideSub(int sub);
   void applyLocation(const std::string& location);
   Gtk::Widget* page(int index);
@@ -64,10 +67,13 @@ class PhoneScreen : public Gtk::Box {
   Gtk::Box* content_ = nullptr;
   Gtk::Stack* pages_ = nullptr;
   widgets::AppCapsuleTabs* tabs_ = nullptr;
+  Gtk::Box* header_ = nullptr;
+  RecipientSearchField* recipient_ = nullptr;
   KeypadView* keypad_ = nullptr;
   MessagesView* messages_ = nullptr;
   engine::Subscription location_;
   engine::Subscription keypadRequests_;
+  engine::Subscription recipientOpen_;
   engine::AliveToken alive_;
 };
 

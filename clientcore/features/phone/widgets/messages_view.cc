@@ -30,92 +30,18 @@
 #include "clientcore/features/phone/state/messages_notifier.h"
 #include "clientcore/features/phone/state/phone_requests.h"
 #include "clientcore/features/phone/state/recents_notifier.h"
+#include "clientcore/features/phone/widgets/recipient_search_field.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
 namespace velmora {
-namespace {
+namespace {}  // namespace
 
-std::string numberKey(const std::string& number) {
-  std::string digits;
-  for (char c : number)
-    if (c >= '0' && c <= '9') digits.push_back(c);
-  return digits.size() >= 10 ? digits.substr(digits.size() - 10) : digits;
-}
-
-std::size_t digitCount(const std::string& text) {
-  return static_cast<std::size_t>(
-      std::count_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }));
-}
-
-std::string dialable(const std::string& text) {
-  std::string kept;
-  for (char c : text)
-    if ((c >= '0' && c <= '9') || c == '+') kept.push_back(c);
-  return kept;
-}
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
-}  // namespace
-
-std::vector<RecipientSuggestion> recipientSuggestions(engine::ProviderContainer& container,
-                                                      const AppLocalizations& t, const std::string& query) {
-  std::vector<RecipientSuggestion> list;
-  std::unordered_set<std::string> taken;
-  const ContactsCacheState cache = container.read(contactsCacheProvider);
-  const auto named = [&cache](const std::string& phone) -> std::optional<std::string> {
-    const std::optional<std::string> key = contactPhoneKey(phone);
-    if (!key) return std::nullopt;
-    const auto found = cache.phoneToContact().find(*key);
-    if (found == cache.phoneToContact().end()) return std::nullopt;
-    return found->second.displayName();
-  };
-  if (query.empty()) {
-    for (const SMSConversation& conversation : container.read(messagesProvider).conversations) {
-      if (list.size() >= 5) break;
-      if (!taken.insert(numberKey(conversation.phone)).second) continue;
-      list.push_back(
-          {named(conversation.phone).value_or(PhoneNumberService::formatForDisplay(conversation.phone)),
-           conversation.phone, t.recipientRecentMessage()});
-    }
-    for (const CallHistoryItem& call : container.read(recentsProvider).items) {
-      if (list.size() >= 10) break;
-      const std::string& number = call.remoteNumber();
-      if (number.empty() || !taken.insert(numberKey(number)).second) continue;
-      list.push_back({named(number).value_or(PhoneNumberService::formatForDisplay(number)), number,
-                      t.recipientRecentCall()});
-    }
-    return list;
-  }
-  const std::string needle = lower(query);
-  for (const CachedContact& contact :
-       container.read(contactsCacheProvider.notifier()).searchByNameOrPhone(query)) {
-    if (list.size() >= 8) break;
-    const std::string number = !contact.originalPhoneNumbers().empty()
-                                   ? contact.originalPhoneNumbers().front()
-                               : !contact.phoneNumbers().empty() ? contact.phoneNumbers().front()
-                                                                 : "";
-    if (number.empty() || !taken.insert(numberKey(number)).second) continue;
-    const bool byName = lower(contact.displayName()).find(needle) != std::string::npos;
-    list.push_back({contact.displayName(), number,
-                    byName ? PhoneNumberService::ltrIsolate(PhoneNumberService::formatForDisplay(number))
-                           : PhoneNumberService::formatForDisplayLtr(number)});
-  }
-  if (digitCount(query) >= 7) {
-    const std::string number = dialable(query);
-    list.push_back(
-        {t.recipientSendToNumber(PhoneNumberService::formatForDisplayLtr(number)), number, "", true});
-  }
-  return list;
-}
-
-MessagesView::MessagesView(PhoneActions actions)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0), actions_(std::move(actions)), ref_(*actions_.container) {
+MessagesView::MessagesView(PhoneActions actions, bool hostShowsRecipientField)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0),
+      actions_(std::move(actions)),
+      hostShowsRecipientField_(hostShowsRecipientField),
+      ref_(*actions_.container) {
   const AppLocalizations& t = *actions_.texts;
   widgets::setAutomationId(*this, "phone.messages");
   auto* top = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
@@ -127,7 +53,7 @@ MessagesView::MessagesView(PhoneActions actions)
   newMessage->get_style_context()->add_class(std::string(theme::css::kFilledButton));
   widgets::setAutomationId(*newMessage, "phone.newMessage");
   newMessage->signal_clicked().connect([this] {
-    if (recipient_.get_visible()) {
+    if (actions_.container->read(phoneRecipientFieldOpenProvider)) {
       closeRecipientField();
     } else {
       openRecipientField();
@@ -137,35 +63,7 @@ MessagesView::MessagesView(PhoneActions actions)
   top->pack_end(*newMessage, Gtk::PACK_SHRINK);
   pack_start(*top, Gtk::PACK_SHRINK);
 
-  recipient_.set_margin_start(16);
-  recipient_.set_margin_end(16);
-  recipient_.set_margin_top(8);
-  field_ = Gtk::make_managed<widgets::AppTextField>(
-      actions_.texts, widgets::AppTextFieldOptions{.hint = t.jobsCreatejobscreenNameOrPhoneNumber(),
-                                                   .inputAction = widgets::InputAction::go,
-                                                   .clearButton = true,
-                                                   .onChanged =
-                                                       [this](const std::string& text) {
-                                                         debounce_.start(
-                                                             std::chrono::milliseconds(300), [this, text] {
-                                                               renderRecipients(utils::trimmedCopy(text));
-                                                             });
-                                                       },
-                                                   .onSubmitted =
-                                                       [this](const std::string& text) {
-                                                         if (digitCount(text) < 7) return;
-                                                         const std::string number = dialable(text);
-                                                         closeRecipientField();
-                                                         actions_.message(number);
-                                                       },
-                                                   .prefixIcon = widgets::Glyph::magnifyingGlass,
-                                                   .autocorrect = false,
-                                                   .suggestions = false});
-  widgets::setAutomationId(*field_, "phone.recipient.field");
-  recipient_.pack_start(*field_, Gtk::PACK_SHRINK);
-  recipient_.pack_start(suggestions_, Gtk::PACK_SHRINK);
-  recipient_.set_no_show_all(true);
-  pack_start(recipient_, Gtk::PACK_SHRINK);
+  pack_start(recipientSlot_, Gtk::PACK_SHRINK);
 
   scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   body_.set_margin_start(16);
@@ -184,6 +82,8 @@ MessagesView::MessagesView(PhoneActions actions)
                         if (newMessage_) newMessage_->set_visible(smsAvailable_);
                         render();
                       });
+  engine::watchWidget(ref_, phoneRecipientFieldOpenProvider, GTK_WIDGET(gobj()),
+                      [this](const bool& open) { showRecipientField(open && !hostShowsRecipientField_); });
   engine::watchWidget(ref_, phoneNewMessageRequestProvider, GTK_WIDGET(gobj()), [this](const bool& asked) {
     if (!asked) return;
     Glib::signal_idle().connect_once([this, alive = alive_.lifetime()] {
@@ -198,51 +98,29 @@ MessagesView::MessagesView(PhoneActions actions)
 
 void MessagesView::openRecipientField() {
   actions_.container->read(phoneRecipientFieldOpenProvider.notifier()).set(true);
-  recipient_.set_no_show_all(false);
-  recipient_.show_all();
-  renderRecipients("");
-  if (Gtk::Entry* entry = field_->entry()) entry->grab_focus();
 }
 
 void MessagesView::closeRecipientField() {
-  debounce_.cancel();
   actions_.container->read(phoneRecipientFieldOpenProvider.notifier()).set(false);
-  field_->controller().setText("");
-  recipient_.hide();
-  recipient_.set_no_show_all(true);
 }
 
-void MessagesView::renderRecipients(const std::string& query) {
-  for (Gtk::Widget* child : suggestions_.get_children()) gtk_widget_destroy(child->gobj());
-  const std::vector<RecipientSuggestion> list =
-      recipientSuggestions(*actions_.container, *actions_.texts, query);
-  if (list.empty()) return;
-  std::vector<Gtk::Widget*> rows;
-  for (const RecipientSuggestion& suggestion : list) {
-    Gtk::Widget* leading =
-        suggestion.direct
-            ? static_cast<Gtk::Widget*>(widgets::makeGlyph(widgets::Glyph::dotsNine, 24))
-            : Gtk::make_managed<widgets::ContactAvatar>(widgets::ContactAvatar::Options{
-                  .nameOrNumber = suggestion.phone, .displayName = suggestion.displayName, .size = 36});
-    auto* tile = Gtk::make_managed<widgets::AppListTile>(
-        *actions_.texts,
-        widgets::AppListTileOptions{
-            .leading = leading,
-            .title = PhoneNumberService::isNumberLike(suggestion.displayName)
-                         ? PhoneNumberService::ltrIsolate(suggestion.displayName)
-                         : suggestion.displayName,
-            .subtitle = suggestion.detail.empty() ? std::nullopt : std::optional(suggestion.detail),
-            .onTap =
-                [this, phone = suggestion.phone] {
-                  closeRecipientField();
-                  actions_.message(phone);
-                },
-            .subtitleMaxLines = 1});
-    widgets::setAutomationId(*tile, "phone.recipient.suggestion." + numberKey(suggestion.phone));
-    rows.push_back(tile);
+void MessagesView::showRecipientField(bool shown) {
+  if (shown == (recipient_ != nullptr)) return;
+  if (recipient_) {
+    gtk_widget_destroy(GTK_WIDGET(recipient_->gobj()));
+    recipient_ = nullptr;
+    return;
   }
-  suggestions_.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(rows, 68), Gtk::PACK_SHRINK);
-  suggestions_.show_all();
+  // A fresh field each time: nothing typed or found survives from one opening to the next.
+  recipient_ = Gtk::make_managed<RecipientSearchField>(
+      actions_, RecipientSearchFieldOptions{.onSelected =
+                                                [this](const std::string& number) {
+                                                  closeRecipientField();
+                                                  actions_.message(number);
+                                                },
+                                            .onClose = [this] { closeRecipientField(); }});
+  recipientSlot_.pack_start(*recipient_, Gtk::PACK_SHRINK);
+  recipient_->show();
 }
 
 void MessagesView::render() {
@@ -336,7 +214,7 @@ Gtk::Widget* MessagesView::row(const SMSConversation& conversation) {
                                   ? std::optional(widgets::ThemeColor::role(&theme::AppColors::textPrimary))
                                   : std::nullopt});
   tile->titleView().set_ellipsize(Pango::ELLIPSIZE_END);
-  widgets::setAutomationId(*tile, "phone.messages.row." + numberKey(conversation.phone));
+  widgets::setAutomationId(*tile, "phone.messages.row." + recipientNumberKey(conversation.phone));
   return tile;
 }
 

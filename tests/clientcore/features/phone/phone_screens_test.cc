@@ -20,6 +20,7 @@
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/models/workflow_readiness.h"
+#include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/providers/sidebar_state_notifier.h"
 #include "clientcore/core/providers/workflow_readiness_provider.h"
@@ -27,6 +28,7 @@
 #include "clientcore/core/widgets/paginated_list_view.h"
 #include "clientcore/features/phone/phone_screen.h"
 #include "clientcore/features/phone/state/messages_notifier.h"
+#include "clientcore/features/phone/state/phone_requests.h"
 #include "clientcore/features/phone/widgets/keypad_view.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/gtk_input.h"
@@ -135,7 +137,9 @@ class PhoneScreensTest : public ::testing::Test {
                      {"source", "manual"}},
                     {{"contact_id", "c-2"},
                      {"display_name", "Bo Chen"},
-                     {"phone_numbers", {{{"number", "+1 (650) 555-0199"}, {"label", "work"}}}},
+                     {"phone_numbers",
+                      {{{"number", "+1 (650) 555-0199"}, {"label", "work"}},
+                       {{"number", "+1 650 555 0100"}, {"label", "home"}}}},
                      {"source", "device_sync"}}}},
                   {"version", 3}});
     });
@@ -338,6 +342,34 @@ TEST_F(PhoneScreensTest, ContactsAndMessagesPages) {
       settle();
     }
   });
+}
+
+TEST_F(PhoneScreensTest, TheRecipientFieldTakesTheCompactHeaderAndAsksWhichOfAContactsNumbers) {
+  show(420);
+  click("phone.tab.messages");
+  waitFor([&] { return byName("phone.messages.row.4155550134") != nullptr; });
+  click("phone.newMessage");
+  EXPECT_TRUE(wired.container.read(phoneRecipientFieldOpenProvider));
+  waitFor([&] { return byName("phone.recipient.suggestion.4155550134") != nullptr; });
+  EXPECT_FALSE(reallyVisible(*byName("phone.tabs"))) << "the field stands in place of the tabs";
+  auto* entry = dynamic_cast<Gtk::Entry*>(byName("phone.recipient.entry"));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_TRUE(entry->is_focus()) << "the field takes the keyboard focus";
+  typeKeys("Bo");
+  waitFor([&] { return showsText(texts->phoneRecipientsearchfieldPhoneNumberCount(2)); });
+  for (const theme::ThemeMode mode : {theme::ThemeMode::light, theme::ThemeMode::dark}) {
+    frame_.setPalette(mode);
+    settle();
+    frame_.screenshot(
+        "phone", std::string("recipient-compact-") + (mode == theme::ThemeMode::light ? "light" : "dark"));
+  }
+  frame_.setPalette(theme::ThemeMode::light);
+  click("phone.recipient.suggestion.6505550199");
+  waitFor([&] { return byName("phone.recipient.number.1") != nullptr; });
+  click("phone.recipient.number.1");
+  waitFor([&] { return router->location() == routes::sms("+1 650 555 0100"); });
+  EXPECT_FALSE(wired.container.read(phoneRecipientFieldOpenProvider))
+      << "picking a recipient closes the field";
 }
 
 TEST_F(PhoneScreensTest, AThreadByTheKeyboardAlone) {
