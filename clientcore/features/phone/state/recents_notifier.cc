@@ -1,5 +1,7 @@
 #include "clientcore/features/phone/state/recents_notifier.h"
 
+#include <algorithm>
+#include <iterator>
 #include <unordered_set>
 
 #include "clientcore/core/auth/api_client_provider.h"
@@ -18,6 +20,32 @@ engine::Task<engine::Page<CallHistoryItem, std::string>> loadPage(std::shared_pt
 
 }  // namespace
 
+engine::Page<CallHistoryItem, std::string> mergeRecentsFirstPage(
+    const std::vector<CallHistoryItem>& held, const std::optional<std::string>& heldNext,
+    engine::Page<CallHistoryItem, std::string> fresh) {
+  const bool more = fresh.next && !fresh.next->empty();
+  if (!more || fresh.items.empty()) return fresh;
+  std::unordered_set<std::string> listed;
+  for (const CallHistoryItem& item : fresh.items) {
+    if (!item.callSessionId.empty()) listed.insert(item.callSessionId);
+  }
+  const bool overlaps = std::any_of(held.begin(), held.end(), [&listed](const CallHistoryItem& item) {
+    return !item.callSessionId.empty() && listed.contains(item.callSessionId);
+  });
+  if (!overlaps) return fresh;
+  const utils::UtcInstant last = fresh.items.back().createdAt;
+  std::vector<CallHistoryItem> kept;
+  for (const CallHistoryItem& item : held) {
+    if (item.callSessionId.empty() || listed.contains(item.callSessionId) || item.createdAt > last) continue;
+    kept.push_back(item);
+  }
+  if (kept.empty()) return fresh;
+  fresh.items.insert(fresh.items.end(), std::make_move_iterator(kept.begin()),
+                     std::make_move_iterator(kept.end()));
+  fresh.next = heldNext;
+  return fresh;
+}
+
 RecentsNotifier::RecentsNotifier(engine::Ref ref)
     : Notifier(std::move(ref), {}),
       api_(this->ref().watch(apiClientProvider)),
@@ -27,6 +55,24 @@ RecentsNotifier::RecentsNotifier(engine::Ref ref)
             return loadPage(api_, clock, std::move(cursor));
           },
           [this](const engine::PagedListState<CallHistoryItem>& next) { publish(next); }) {
+  pages_.setMerge(
+      {.firstPage =
+           [](const std::vector<CallHistoryItem>& held, const std::optional<std::string>& heldNext,
+              engine::Page<CallHistoryItem, std::string> fresh) {
+             return mergeRecentsFirstPage(held, heldNext, std::move(fresh));
+           },
+       .nextPage =
+           [](const std::vector<CallHistoryItem>& held, std::vector<CallHistoryItem> page) {
+             // A later page adds no call already listed (calls without a session id are all kept).
+             std::unordered_set<std::string> ids;
+             for (const CallHistoryItem& item : held) {
+               if (!item.callSessionId.empty()) ids.insert(item.callSessionId);
+             }
+             std::erase_if(page, [&ids](const CallHistoryItem& item) {
+               return !item.callSessionId.empty() && ids.contains(item.callSessionId);
+             });
+             return page;
+           }});
   this->ref().onDispose([this] { pages_.stop(); });
   pages_.refresh();
 }

@@ -2,8 +2,9 @@
 
 // RecentsNotifier (recentsProvider): the call history of the phone tab, newest first, in pages of 30 from
 // "/me/call-history" on the engine's PagedList: the first page loads when the provider is first read,
-// loadMore() asks for the next one, refresh() reloads the first page, retry() the failed one. A page that
-// does not read fails as a whole and the rows already shown stay.
+// loadMore() asks for the next one, refresh() reloads the first page and merges it with the rows shown
+// (mergeRecentsFirstPage), retry() the failed one. A page that does not read fails as a whole and the rows
+// already shown stay.
 //
 // prependItem() puts a finished call (the live "call_ended" event) at the top; a call that is already listed
 // moves there instead of showing twice. The shown items never hold one call session twice: a later page
@@ -21,6 +22,14 @@
 #include "engine/state/paged_list.h"
 
 namespace velmora {
+
+// How a refreshed first page `fresh` joins the rows held (`held`, with `heldNext` the cursor after them).
+// When the fresh page overlaps the rows held and has a page after it, the older rows held below it stay
+// (those with a session id it does not list and not newer than its last row) and paging goes on from
+// `heldNext`; otherwise the fresh page replaces the rows and paging restarts from its own cursor.
+engine::Page<CallHistoryItem, std::string> mergeRecentsFirstPage(
+    const std::vector<CallHistoryItem>& held, const std::optional<std::string>& heldNext,
+    engine::Page<CallHistoryItem, std::string> fresh);
 
 class RecentsNotifier : public engine::Notifier<engine::PagedListState<CallHistoryItem>> {
  public:

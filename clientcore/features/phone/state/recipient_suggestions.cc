@@ -17,24 +17,26 @@ constexpr std::size_t kContactRows = 8;
 constexpr std::size_t kDirectNumberDigits = 7;
 
 std::size_t asciiDigits(std::string_view text) {
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }));
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }));
 }
 
 }  // namespace
 
-std::vector<RecipientSuggestion> recipientSuggestions(const RecipientSources& sources, const AppLocalizations& t,
-                                                      std::string_view query) {
+std::vector<RecipientSuggestion> recipientSuggestions(const RecipientSources& sources,
+                                                      const AppLocalizations& t, std::string_view query) {
   std::vector<RecipientSuggestion> list;
   std::unordered_set<std::string> taken;
   const auto recent = [&](const std::string& number, std::string detail) {
     std::optional<CachedContact> contact =
         sources.contactForNumber ? sources.contactForNumber(number) : std::nullopt;
-    list.push_back({.displayName = contact ? contact->displayName() : PhoneNumberService::formatForDisplay(number),
-                    .phone = number,
-                    .value = number,
-                    .contactId = contact ? std::optional(contact->id()) : std::nullopt,
-                    .matchType = RecipientMatchType::recent,
-                    .detail = std::move(detail)});
+    list.push_back(
+        {.displayName = contact ? contact->displayName() : PhoneNumberService::formatForDisplay(number),
+         .phone = number,
+         .value = number,
+         .contactId = contact ? std::optional(contact->id()) : std::nullopt,
+         .matchType = RecipientMatchType::recent,
+         .detail = std::move(detail)});
   };
   if (query.empty()) {
     for (const std::string& phone : sources.conversations) {
@@ -54,20 +56,21 @@ std::vector<RecipientSuggestion> recipientSuggestions(const RecipientSources& so
       sources.searchContacts ? sources.searchContacts(query) : std::vector<CachedContact>{};
   for (const CachedContact& contact : found) {
     if (list.size() >= kContactRows) break;
-    const std::string number = !contact.originalPhoneNumbers().empty() ? contact.originalPhoneNumbers().front()
-                               : !contact.phoneNumbers().empty()       ? contact.phoneNumbers().front()
-                                                                       : "";
+    const std::string number = !contact.originalPhoneNumbers().empty()
+                                   ? contact.originalPhoneNumbers().front()
+                               : !contact.phoneNumbers().empty() ? contact.phoneNumbers().front()
+                                                                 : "";
     if (number.empty() || !taken.insert(recipientNumberKey(number)).second) continue;
     const bool byName = contactLowerCase(contact.displayName()).find(needle) != std::string::npos;
-    list.push_back(
-        {.displayName = contact.displayName(),
-         .phone = number,
-         .value = number,
-         .phoneNumbers = contact.originalPhoneNumbers(),
-         .contactId = contact.id(),
-         .matchType = byName ? RecipientMatchType::name : RecipientMatchType::phone,
-         .detail = byName ? std::optional(PhoneNumberService::ltrIsolate(PhoneNumberService::formatForDisplay(number)))
-                          : std::nullopt});
+    list.push_back({.displayName = contact.displayName(),
+                    .phone = number,
+                    .value = number,
+                    .phoneNumbers = contact.originalPhoneNumbers(),
+                    .contactId = contact.id(),
+                    .matchType = byName ? RecipientMatchType::name : RecipientMatchType::phone,
+                    .detail = byName ? std::optional(PhoneNumberService::ltrIsolate(
+                                           PhoneNumberService::formatForDisplay(number)))
+                                     : std::nullopt});
   }
   if (std::optional<std::string> number = recipientFromSubmittedText(query)) {
     list.push_back({.displayName = t.recipientSendToNumber(PhoneNumberService::formatForDisplayLtr(*number)),
@@ -91,7 +94,8 @@ RecipientSources recipientSources(engine::ProviderContainer& container) {
   RecipientSources sources;
   for (const SMSConversation& conversation : container.read(messagesProvider).conversations)
     sources.conversations.push_back(conversation.phone);
-  for (const CallHistoryItem& call : container.read(recentsProvider).items) sources.recentCalls.push_back(call.remoteNumber());
+  for (const CallHistoryItem& call : container.read(recentsProvider).items)
+    sources.recentCalls.push_back(call.remoteNumber());
   ContactsCacheService& cache = container.read(contactsCacheProvider.notifier());
   sources.searchContacts = [&cache](std::string_view query) { return cache.searchByNameOrPhone(query); };
   const ContactsCacheState state = container.read(contactsCacheProvider);

@@ -29,8 +29,8 @@ struct RecipientSources {
 };
 
 // The suggestions for `query` (trimmed by the caller; empty: the recent ones).
-std::vector<RecipientSuggestion> recipientSuggestions(const RecipientSources& sources, const AppLocalizations& texts,
-                                                      std::string_view query);
+std::vector<RecipientSuggestion> recipientSuggestions(const RecipientSources& sources,
+                                                      const AppLocalizations& texts, std::string_view query);
 
 // The number a submitted text selects: with at least 7 ASCII digits, the text reduced to its ASCII digits
 // and "+" signs; otherwise none.

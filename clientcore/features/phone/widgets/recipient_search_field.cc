@@ -11,8 +11,8 @@
 #include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/views/contact_avatar.h"
 #include "clientcore/core/widgets/accessibility.h"
-#include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_card.h"
+#include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/glass/glass_controls.h"
 #include "clientcore/core/widgets/glyph.h"
@@ -122,16 +122,15 @@ Gtk::Widget* RecipientSearchField::row(const RecipientSuggestion& suggestion) {
     count = label;
   }
   auto* tile = Gtk::make_managed<widgets::AppListTile>(
-      t, widgets::AppListTileOptions{
-             .leading = leading,
-             .title = PhoneNumberService::isNumberLike(suggestion.displayName)
-                          ? PhoneNumberService::ltrIsolate(suggestion.displayName)
-                          : suggestion.displayName,
-             .subtitle = second,
-             .trailing = count,
-             .onTap = [this, suggestion] { choose(suggestion); },
-             .titleMaxLines = 1,
-             .subtitleMaxLines = 1});
+      t, widgets::AppListTileOptions{.leading = leading,
+                                     .title = PhoneNumberService::isNumberLike(suggestion.displayName)
+                                                  ? PhoneNumberService::ltrIsolate(suggestion.displayName)
+                                                  : suggestion.displayName,
+                                     .subtitle = second,
+                                     .trailing = count,
+                                     .onTap = [this, suggestion] { choose(suggestion); },
+                                     .titleMaxLines = 1,
+                                     .subtitleMaxLines = 1});
   tile->set_size_request(-1, 56);
   widgets::setAutomationId(*tile, "phone.recipient.suggestion." + recipientNumberKey(suggestion.phone));
   return tile;
@@ -146,8 +145,8 @@ void RecipientSearchField::choose(const RecipientSuggestion& suggestion) {
   // Several numbers: the user picks one, handed on exactly as the contact stores it.
   widgets::ModalContext modal{actions_.context.router().rootNavigator(), actions_.texts, *this};
   engine::spawn(
-      [](RecipientSearchField* self, widgets::ModalContext modal, RecipientSuggestion suggestion)
-          -> engine::Task<void> {
+      [](RecipientSearchField* self, widgets::ModalContext modal,
+         RecipientSuggestion suggestion) -> engine::Task<void> {
         const std::shared_ptr<const AppLocalizations> texts = self->actions_.texts;
         const std::vector<std::string> numbers = suggestion.phoneNumbers;
         engine::Task<std::optional<std::string>> sheet = widgets::showAppBottomSheet<std::string>(

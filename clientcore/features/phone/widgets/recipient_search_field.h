@@ -4,8 +4,8 @@
 // phone number", its close button "Close") and, under it, a card of suggested recipients (recipient_
 // suggestions.h) at most 320 px high. It takes the keyboard focus when first shown and starts with the recent
 // recipients; each change of the text searches again after a 300 ms pause. Choosing a row hands its number to
-// `onSelected`; a contact with several numbers first asks which one in a sheet, and the number chosen there is
-// handed on exactly as stored. Enter hands on a typed number of 7 digits or more (digits and "+" only).
+// `onSelected`; a contact with several numbers first asks which one in a sheet, and the number chosen there
+// is handed on exactly as stored. Enter hands on a typed number of 7 digits or more (digits and "+" only).
 
 #include <gtkmm/box.h>
 #include <gtkmm/scrolledwindow.h>

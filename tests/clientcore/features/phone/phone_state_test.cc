@@ -238,6 +238,81 @@ TEST_F(PhoneStateTest, RecentsPageOnAndKeepTheRowsWhenAPageFails) {
   EXPECT_EQ(calls, 3);
 }
 
+CallHistoryItem callAt(const std::string& id, const std::string& at) {
+  CallHistoryItem item;
+  item.callSessionId = id;
+  item.createdAt = *utils::parseUtcInstant("2026-12-27T" + at + ":00Z");
+  return item;
+}
+
+std::vector<std::string> sessions(const std::vector<CallHistoryItem>& items) {
+  std::vector<std::string> ids;
+  for (const CallHistoryItem& item : items) ids.push_back(item.callSessionId);
+  return ids;
+}
+
+TEST(RecentsRefresh, AnOverlappingFreshPageKeepsTheOlderRowsBelowItAndTheirCursor) {
+  using P = engine::Page<CallHistoryItem, std::string>;
+  // Held after two pages: a newer row "x" that the fresh page no longer lists, and a row without a session.
+  const std::vector<CallHistoryItem> held = {callAt("a", "10:00"), callAt("x", "09:30"),
+                                             callAt("b", "09:00"), callAt("c", "08:00"),
+                                             callAt("", "07:30"),  callAt("d", "07:00")};
+  const struct {
+    const char* name;
+    P fresh;
+    std::vector<std::string> items;
+    std::optional<std::string> next;
+  } cases[] = {
+      {"overlap with a page after it",
+       P{{callAt("n", "11:00"), callAt("a", "10:00"), callAt("b", "09:00")}, "p2"},
+       {"n", "a", "b", "c", "d"},
+       "p3"},
+      {"no overlap: many new calls", P{{callAt("n", "11:00"), callAt("m", "10:30")}, "p2"}, {"n", "m"}, "p2"},
+      {"the last page",
+       P{{callAt("n", "11:00"), callAt("a", "10:00")}, std::nullopt},
+       {"n", "a"},
+       std::nullopt},
+      {"an empty cursor is the last page", P{{callAt("a", "10:00")}, ""}, {"a"}, ""},
+      {"an empty page", P{{}, "p2"}, {}, "p2"},
+  };
+  for (const auto& c : cases) {
+    const P merged = mergeRecentsFirstPage(held, "p3", c.fresh);
+    EXPECT_EQ(sessions(merged.items), c.items) << c.name;
+    EXPECT_EQ(merged.next, c.next) << c.name;
+  }
+}
+
+TEST_F(PhoneStateTest, ARefreshAfterTwoPagesKeepsTheOlderRowsAndPagesOnFromTheirCursor) {
+  int firstPages = 0;
+  std::vector<std::string> cursors;
+  service.onGet("/api/v1/me/call-history", [&](const RecordedRequest& request, FakeReply& reply) {
+    std::string cursor;
+    for (const auto& [key, value] : request.query)
+      if (key == "cursor") cursor = value;
+    cursors.push_back(cursor);
+    if (cursor.empty()) {
+      json items = json::array();
+      if (firstPages++ > 0) items.push_back(historyItem("new", "+1009"));  // a call made meanwhile
+      items.push_back(historyItem("a", "+1001"));
+      reply.json({{"items", items}, {"nextCursor", "p2"}});
+    } else if (cursor == "p2") {
+      reply.json({{"items", {historyItem("b", "+1002")}}, {"nextCursor", "p3"}});
+    } else {
+      reply.json({{"items", {historyItem("c", "+1003")}}});
+    }
+  });
+  container().read(recentsProvider);
+  waitFor([&] { return container().read(recentsProvider).pages == 1; });
+  container().read(recentsProvider.notifier()).loadMore();
+  waitFor([&] { return container().read(recentsProvider).items.size() == 2; });
+  container().read(recentsProvider.notifier()).refresh();
+  waitFor([&] { return container().read(recentsProvider).items.size() == 3; });
+  EXPECT_EQ(sessions(container().read(recentsProvider).items), (std::vector<std::string>{"new", "a", "b"}));
+  container().read(recentsProvider.notifier()).loadMore();
+  waitFor([&] { return container().read(recentsProvider).items.size() == 4; });
+  EXPECT_EQ(cursors.back(), "p3") << "paging goes on below the rows kept";
+}
+
 TEST_F(PhoneStateTest, AFinishedCallAddsOneRowOnTop) {
   service.onGet("/api/v1/me/call-history", [](const RecordedRequest&, FakeReply& reply) {
     reply.json({{"items", {historyItem("a", "+1001")}}});

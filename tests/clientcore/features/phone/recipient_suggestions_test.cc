@@ -52,14 +52,18 @@ class RecipientSuggestionsTest : public ::testing::Test {
 TEST_F(RecipientSuggestionsTest, NothingTypedOffersFiveTextsThenCallsTenInAllEachNumberOnce) {
   for (int i = 0; i < 7; ++i) conversations.push_back("+1415555010" + std::to_string(i));
   // The first call is a number also texted (another form of it): listed once, as a recent message.
-  calls = {"4155550100", "", "+12125550101", "+12125550101", "+12125550102", "+12125550103",
-           "+12125550104", "+12125550105", "+12125550106"};
+  calls = {"4155550100",   "",
+           "+12125550101", "+12125550101",
+           "+12125550102", "+12125550103",
+           "+12125550104", "+12125550105",
+           "+12125550106"};
   address = {contact("c-1", "Ana María López", {"+1 415-555-0102"})};
   const std::vector<RecipientSuggestion> list = suggest("");
   ASSERT_EQ(list.size(), 10u);
-  EXPECT_EQ(values(list), (std::vector<std::string>{"+14155550100", "+14155550101", "+14155550102", "+14155550103",
-                                                    "+14155550104", "+12125550101", "+12125550102", "+12125550103",
-                                                    "+12125550104", "+12125550105"}));
+  EXPECT_EQ(values(list),
+            (std::vector<std::string>{"+14155550100", "+14155550101", "+14155550102", "+14155550103",
+                                      "+14155550104", "+12125550101", "+12125550102", "+12125550103",
+                                      "+12125550104", "+12125550105"}));
   for (std::size_t i = 0; i < list.size(); ++i) {
     EXPECT_EQ(list[i].matchType, RecipientMatchType::recent);
     EXPECT_EQ(list[i].detail, i < 5 ? texts->recipientRecentMessage() : texts->recipientRecentCall()) << i;
@@ -75,14 +79,17 @@ TEST_F(RecipientSuggestionsTest, ATypedTextOffersEightContactsOncePerNumberNameM
            contact("c-2", "Bo Chen (work)", {"650-555-0199"}),  // the same number: the first contact wins
            contact("c-3", "Nobody", {}),                        // no number: left out
            contact("c-4", "Dana", {"+1 212 555 0104"})};        // found by number
-  for (int i = 5; i < 14; ++i) found.push_back(contact("c-" + std::to_string(i), "Bob " + std::to_string(i), {"+1 303 555 01" + std::to_string(i)}));
+  for (int i = 5; i < 14; ++i)
+    found.push_back(
+        contact("c-" + std::to_string(i), "Bob " + std::to_string(i), {"+1 303 555 01" + std::to_string(i)}));
   const std::vector<RecipientSuggestion> list = suggest("bo");
   ASSERT_EQ(list.size(), 8u);
   EXPECT_EQ(list[0].displayName, "Bo Chen");
   EXPECT_EQ(list[0].value, "+1 (650) 555-0199") << "the number as the contact stores it";
   EXPECT_EQ(list[0].phoneNumbers, (std::vector<std::string>{"+1 (650) 555-0199", "+1 650 555 0100"}));
   EXPECT_EQ(list[0].matchType, RecipientMatchType::name);
-  EXPECT_EQ(list[0].detail, PhoneNumberService::ltrIsolate(PhoneNumberService::formatForDisplay("+1 (650) 555-0199")));
+  EXPECT_EQ(list[0].detail,
+            PhoneNumberService::ltrIsolate(PhoneNumberService::formatForDisplay("+1 (650) 555-0199")));
   EXPECT_EQ(list[1].displayName, "Dana");
   EXPECT_EQ(list[1].matchType, RecipientMatchType::phone);
   EXPECT_FALSE(list[1].detail);
@@ -107,7 +114,8 @@ TEST_F(RecipientSuggestionsTest, ATypedNumberJoinsLastFromSevenDigits) {
     ASSERT_EQ(list.size(), 2u) << "the typed number is offered even beside a contact with it: " << c.query;
     EXPECT_EQ(list.back().matchType, RecipientMatchType::directNumber);
     EXPECT_EQ(list.back().value, *c.direct);
-    EXPECT_EQ(list.back().displayName, texts->recipientSendToNumber(PhoneNumberService::formatForDisplayLtr(*c.direct)));
+    EXPECT_EQ(list.back().displayName,
+              texts->recipientSendToNumber(PhoneNumberService::formatForDisplayLtr(*c.direct)));
     EXPECT_FALSE(list.back().detail);
   }
 }
