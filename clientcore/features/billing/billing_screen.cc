@@ -13,6 +13,7 @@
 
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/api/billing_formats.h"
+#include "clientcore/core/api/stripe_checkout.h"
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/logging/dev_logger.h"
@@ -38,7 +39,6 @@
 #include "clientcore/core/widgets/page_frame.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
 #include "clientcore/features/billing/plan_change_runner.h"
-#include "clientcore/features/billing/stripe_checkout.h"
 #include "engine/async/errors.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"

@@ -3,6 +3,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 
+#include "clientcore/core/api/stripe_checkout.h"
 #include "clientcore/core/models/billing_wire.h"
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/theme/app_stylesheet.h"
@@ -13,7 +14,6 @@
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/label_fit.h"
-#include "clientcore/features/billing/stripe_checkout.h"
 
 namespace velmora::billing {
 

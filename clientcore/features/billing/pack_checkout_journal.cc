@@ -7,12 +7,12 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "clientcore/core/api/stripe_checkout.h"
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/models/journaled_request_fields.h"
 #include "clientcore/core/models/plan_change_platform.h"
 #include "clientcore/core/utils/uuid.h"
-#include "clientcore/features/billing/stripe_checkout.h"
 #include "engine/http/http_error.h"
 #include "engine/json/bounded_parse.h"
 

@@ -31,10 +31,10 @@
 #include <string_view>
 #include <vector>
 
+#include "clientcore/core/api/stripe_checkout.h"
 #include "clientcore/core/storage/record_storage_exception.h"
 #include "clientcore/core/storage/record_transaction_abort.h"
 #include "clientcore/core/storage/transactional_record_storage.h"
-#include "clientcore/features/billing/stripe_checkout.h"
 #include "engine/async/task.h"
 
 namespace velmora::billing {

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "clientcore/core/api/billing_formats.h"
+#include "clientcore/core/api/stripe_checkout.h"
 #include "clientcore/core/models/billing_wire.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
@@ -15,7 +16,6 @@
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/label_fit.h"
-#include "clientcore/features/billing/stripe_checkout.h"
 
 namespace velmora::billing {
 

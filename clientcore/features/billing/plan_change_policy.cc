@@ -4,8 +4,8 @@
 #include <chrono>
 #include <vector>
 
+#include "clientcore/core/api/stripe_checkout.h"
 #include "clientcore/core/models/phone_rental_offer.h"
-#include "clientcore/features/billing/stripe_checkout.h"
 
 namespace velmora::billing {
 namespace {

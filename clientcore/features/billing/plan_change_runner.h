@@ -34,11 +34,11 @@
 
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/api/billing_formats.h"
+#include "clientcore/core/api/stripe_checkout.h"
 #include "clientcore/core/models/change_result.h"
 #include "clientcore/core/models/plan_change_platform.h"
 #include "clientcore/core/models/subscriptions_data.h"
 #include "clientcore/features/billing/store_adapters.h"
-#include "clientcore/features/billing/stripe_checkout.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/cancel_token.h"
 #include "engine/async/clock.h"

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "clientcore/core/api/stripe_checkout.h"
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/auth/auth_tokens.h"
@@ -27,6 +28,7 @@
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/views/state/billing_ids.h"
 #include "clientcore/core/views/state/billing_notice_rules.h"
+#include "clientcore/core/views/stripe_switch_campaign.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_capsule_tabs.h"
 #include "clientcore/core/widgets/app_card.h"
@@ -52,7 +54,6 @@
 #include "clientcore/features/billing/plan_change_sheet.h"
 #include "clientcore/features/billing/plan_tab_parts.h"
 #include "clientcore/features/billing/plan_tab_rules.h"
-#include "clientcore/features/billing/stripe_checkout.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/router/view/dialog_handle.h"
@@ -327,6 +328,8 @@ Gtk::Widget* PlanTabPage::buildHead(const SubscriptionsData& data) {
                            .rates = [this] { engine::spawn(showCreditRatesSheet(), alive_, "credit rates"); },
                            .buy = [this] { openCreditPurchase(); }}),
                    Gtk::PACK_SHRINK);
+  // The Stripe offers, with their own actions here (reserve, store, checkout).
+  head->pack_start(*Gtk::make_managed<StripeSwitchCampaign>(texts_, container_), Gtk::PACK_SHRINK);
 
   auto noticeAction = [this](BillingNoticeAction action, const std::optional<std::string>& link) {
     if (action != BillingNoticeAction::openInvoice) return;

@@ -35,8 +35,6 @@ namespace velmora::billing {
 namespace {
 
 constexpr std::string_view kBilling = "Billing";
-constexpr std::string_view kAppStoreHost = "apps.apple.com";
-constexpr std::string_view kPlayHost = "play.google.com";
 
 std::optional<BillingProvider> providerOf(const ChangePrecondition& precondition) {
   if (precondition.provider) return precondition.provider;
@@ -406,12 +404,10 @@ std::optional<std::string> storeRenewalPage(const ChangePrecondition& preconditi
   const std::optional<BillingProvider> provider = providerOf(precondition);
   const std::optional<std::string> url = precondition.manage ? precondition.manage->url : std::nullopt;
   if (provider == BillingProvider::apple) {
-    return httpsOn(url, kAppStoreHost)
-        .value_or("https://" + std::string(kAppStoreHost) + "/account/subscriptions");
+    return httpsOn(url, kAppStoreHost).value_or(*storeSubscriptionsPage(BillingProvider::apple));
   }
   if (provider == BillingProvider::google) {
-    return httpsOn(url, kPlayHost)
-        .value_or("https://" + std::string(kPlayHost) + "/store/account/subscriptions");
+    return httpsOn(url, kPlayStoreHost).value_or(*storeSubscriptionsPage(BillingProvider::google));
   }
   return std::nullopt;
 }

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "clientcore/core/api/stripe_checkout.h"
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
 #include "clientcore/core/utils/sha256.h"
 #include "clientcore/core/utils/uuid.h"
-#include "clientcore/features/billing/stripe_checkout.h"
 #include "engine/http/http_error.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/support/platform_fakes/recording_url_launcher.h"

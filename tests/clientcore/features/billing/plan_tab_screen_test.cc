@@ -327,6 +327,57 @@ TEST_F(PlanTabScreenTest, aLinkOutsideStripeAndARefusalOpenNothing) {
   EXPECT_TRUE(launcher->launched().empty());
 }
 
+TEST_F(PlanTabScreenTest, theSwitchOfferCardActsByItsStage) {
+  json offer = {{"eligible", true},
+                {"source_provider", "apple"},
+                {"state", "waiting_for_expiry"},
+                {"reserved", true},
+                {"target_plan_id", "pro"},
+                {"target_cadence", "monthly"},
+                {"currency", "usd"},
+                {"list_amount_minor", 2900},
+                {"offer_amount_minor", 2552},
+                {"paid_through", "2027-01-20T10:00:00Z"}};
+  service.onGet("/api/v1/me/profile", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"user_id", "user-1"}, {"email", "ana@example.com"}, {"name", "Ana"}});
+  });
+  service.onGet("/api/v1/me/subscriptions/stripe-switch-offer",
+                [&offer](const RecordedRequest&, FakeReply& reply) { reply.json(offer); });
+  checkoutReply = {{"currency", "usd"},
+                   {"amount_subtotal", 2900},
+                   {"discount_minor", 348},
+                   {"amount_total", 2552},
+                   {"checkout_url", kCheckout}};
+  openPlanTab();
+  const auto action = [&] { return dynamic_cast<Gtk::Button*>(byName("billing.stripe_campaign.action")); };
+  waitFor([&] { return action() != nullptr; });
+  EXPECT_EQ(action()->get_label(), texts->deviceNotificationsRefresh())
+      << "a reserved offer waiting for its term";
+  auto* stage = dynamic_cast<Gtk::Label*>(byName("billing.stripe_switch.stage"));
+  ASSERT_NE(stage, nullptr);
+  EXPECT_EQ(stage->get_text().substr(0, texts->stripeSwitchReserved().size()), texts->stripeSwitchReserved());
+  EXPECT_EQ(byName("billing.stripe_campaign.close"), nullptr) << "the plan tab's card stays";
+  screenshots("stripe-switch-waiting");
+
+  // The store term ended: a refresh reads the offer ready, and checking out opens the checked page.
+  offer["state"] = "ready";
+  press("billing.stripe_campaign.action");
+  waitFor([&] { return action() && action()->get_label() == texts->planChangeSwitchCheckout(); });
+  EXPECT_TRUE(posts("/me/purchases/stripe/checkout").empty()) << "refreshing asks nothing of the checkout";
+  press("billing.stripe_campaign.action");
+  waitFor([&] { return !launcher->launched().empty(); });
+  EXPECT_EQ(launcher->launched(), (std::vector<std::string>{kCheckout}));
+  EXPECT_EQ(posts("/me/purchases/stripe/checkout").back().json()["switch_offer"], true);
+
+  // A changed price opens nothing and says so in the card.
+  checkoutReply["amount_total"] = 2000;
+  waitFor([&] { return action() && action()->get_sensitive(); });
+  press("billing.stripe_campaign.action");
+  waitFor([&] { return byName("billing.stripe_switch.error") != nullptr; });
+  EXPECT_EQ(launcher->launched().size(), 1u);
+  EXPECT_TRUE(showsText(texts->stripeSwitchFailed()));
+}
+
 TEST_F(PlanTabScreenTest, aCreditPackIsBoughtThroughTheJournal) {
   openPlanTab();
   press(std::string(billing_ids::kCreditsBuy));

@@ -2,7 +2,7 @@
 // intro-priced checkout, the Stripe-only plans, opening a page through the real launch rule, and the return
 // links that bring the browser back into the app.
 
-#include "clientcore/features/billing/stripe_checkout.h"
+#include "clientcore/core/api/stripe_checkout.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // checkout against the fake service, and the providers' choices (no first offer for a paying user, the
 // reload at the end of the store term).
 
-#include "clientcore/features/billing/stripe_switch_offer.h"
+#include "clientcore/core/api/stripe_switch_offer.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/providers/billing_providers.h"
-#include "clientcore/features/billing/stripe_switch_providers.h"
+#include "clientcore/core/providers/stripe_switch_providers.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/support/run_until_done.h"
 
@@ -69,7 +69,8 @@ TEST(StripeIntroPrice, KeepsOnlyTheCampaignsDiscount) {
 }
 
 TEST(StripeSwitchOffer, ReadsOnlyEligibleStoreOffersInAKnownStage) {
-  const std::optional<StripeSwitchOffer> read = StripeSwitchOffer::parse(switchOffer("waiting_for_expiry", true));
+  const std::optional<StripeSwitchOffer> read =
+      StripeSwitchOffer::parse(switchOffer("waiting_for_expiry", true));
   ASSERT_TRUE(read);
   EXPECT_EQ(read->sourceProvider, BillingProvider::apple);
   EXPECT_EQ(read->stage, StripeSwitchStage::waitingForExpiry);
@@ -85,7 +86,8 @@ TEST(StripeSwitchOffer, ReadsOnlyEligibleStoreOffersInAKnownStage) {
   noDate.erase("paid_through");
   for (const json& refused : {text, stripe, noDate, switchOffer("Ready"), switchOffer("expired")})
     EXPECT_FALSE(StripeSwitchOffer::parse(refused)) << refused.dump();
-  EXPECT_FALSE(StripeSwitchOffer::parse(switchOffer("ready", "true"))->reserved) << "only the boolean reserves";
+  EXPECT_FALSE(StripeSwitchOffer::parse(switchOffer("ready", "true"))->reserved)
+      << "only the boolean reserves";
 }
 
 TEST(StripeFirstPrices, OnePlanAndCadenceTwiceEmptiesTheList) {
@@ -104,7 +106,8 @@ TEST(StripeFirstPrices, OnePlanAndCadenceTwiceEmptiesTheList) {
 TEST(StripeOfferReload, WaitsForTheTermInStepsOfTheLongestTimer) {
   const utils::UtcInstant now = *utils::parseUtcInstant("2027-01-01T00:00:00Z");
   using std::chrono::milliseconds;
-  EXPECT_EQ(billing::stripeOfferReloadDelay(now + std::chrono::hours(24 * 40), now), milliseconds(2'147'483'647));
+  EXPECT_EQ(billing::stripeOfferReloadDelay(now + std::chrono::hours(24 * 40), now),
+            milliseconds(2'147'483'647));
   EXPECT_EQ(billing::stripeOfferReloadDelay(now + std::chrono::minutes(5), now), milliseconds(300'000));
   EXPECT_EQ(billing::stripeOfferReloadDelay(now + std::chrono::microseconds(300), now), milliseconds(1));
   EXPECT_FALSE(billing::stripeOfferReloadDelay(now, now));
@@ -118,18 +121,25 @@ class StripeSwitchApiTest : public ApiClientTest {
 };
 
 TEST_F(StripeSwitchApiTest, AsksTheOfferEndpointsForTheWebPlatform) {
-  service.onGet("/api/v1/me/subscriptions/stripe-switch-offer",
-                [](const RecordedRequest&, FakeReply& reply) { reply.json(switchOffer("turn_off_renewal")); });
-  service.onPost("/api/v1/me/subscriptions/stripe-switch-offer/reserve",
-                 [](const RecordedRequest&, FakeReply& reply) { reply.json(switchOffer("turn_off_renewal", true)); });
+  service.onGet("/api/v1/me/subscriptions/stripe-switch-offer", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json(switchOffer("turn_off_renewal"));
+  });
+  service.onPost(
+      "/api/v1/me/subscriptions/stripe-switch-offer/reserve",
+      [](const RecordedRequest&, FakeReply& reply) { reply.json(switchOffer("turn_off_renewal", true)); });
   service.onPost("/api/v1/me/subscriptions/stripe-switch-offer/impression",
-                 [](const RecordedRequest&, FakeReply& reply) { reply.json({{"claimed", true}}); });
+                 [](const RecordedRequest&, FakeReply& reply) {
+                   reply.json({{"claimed", true}});
+                 });
   service.onPost("/api/v1/me/subscriptions/stripe-first-offer/impression",
-                 [](const RecordedRequest&, FakeReply& reply) { reply.json({{"claimed", "true"}}); });
+                 [](const RecordedRequest&, FakeReply& reply) {
+                   reply.json({{"claimed", "true"}});
+                 });
   EXPECT_EQ(runUntilDone(offers.offer(PlanChangePlatform::web))->stage, StripeSwitchStage::turnOffRenewal);
   EXPECT_TRUE(runUntilDone(offers.reserve(PlanChangePlatform::web))->reserved);
   EXPECT_TRUE(runUntilDone(offers.claimImpression(PlanChangePlatform::web)));
-  EXPECT_FALSE(runUntilDone(offers.claimImpression(PlanChangePlatform::web, true))) << "only the boolean claims";
+  EXPECT_FALSE(runUntilDone(offers.claimImpression(PlanChangePlatform::web, true)))
+      << "only the boolean claims";
   for (const RecordedRequest& request : service.requests()) {
     EXPECT_EQ(request.rawQuery, "platform=web") << request.path;
     if (request.method == "POST") {
@@ -151,7 +161,8 @@ TEST_F(StripeSwitchApiTest, ChecksOutOnlyAReadyOfferAtThePriceShown) {
   EXPECT_TRUE(service.requests().empty()) << "nothing asked before the store term ended";
 
   const StripeSwitchOffer ready = *StripeSwitchOffer::parse(switchOffer("ready", true));
-  EXPECT_EQ(runUntilDone(offers.checkout(PlanChangePlatform::web, ready)), "https://checkout.stripe.com/c/pay/cs_switch");
+  EXPECT_EQ(runUntilDone(offers.checkout(PlanChangePlatform::web, ready)),
+            "https://checkout.stripe.com/c/pay/cs_switch");
   const json body = service.requests().back().json();
   EXPECT_EQ(body["switch_offer"], true);
   EXPECT_EQ(body["product_id"], "pro");
@@ -175,10 +186,10 @@ TEST_F(StripeSwitchApiTest, ChecksOutOnlyAReadyOfferAtThePriceShown) {
 TEST_F(StripeSwitchApiTest, APayingUserGetsNoFirstOfferAFreePlanDoes) {
   std::string plan = "pro";
   service.onGet("/api/v1/me/subscriptions", [&plan](const RecordedRequest&, FakeReply& reply) {
-    reply.json({{"subscriptions", json::array({{{"group", "bundle"},
-                                               {"plan_id", plan},
-                                               {"status", "active"},
-                                               {"platform", "stripe"}}})}});
+    reply.json(
+        {{"subscriptions",
+          json::array(
+              {{{"group", "bundle"}, {"plan_id", plan}, {"status", "active"}, {"platform", "stripe"}}})}});
   });
   service.onGet("/api/v1/me/subscriptions/stripe-first-offer", [](const RecordedRequest&, FakeReply& reply) {
     reply.json({{"eligible", true}, {"offers", {price("pro", "monthly", 2900, 2552)}}});

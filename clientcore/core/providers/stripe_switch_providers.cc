@@ -1,4 +1,4 @@
-#include "clientcore/features/billing/stripe_switch_providers.h"
+#include "clientcore/core/providers/stripe_switch_providers.h"
 
 #include <algorithm>
 #include <memory>
@@ -89,13 +89,16 @@ const engine::FutureProviderFamily<std::vector<StripeIntroPrice>, std::string> s
 
 const engine::FutureProviderFamily<bool, std::string> stripeSwitchImpressionProvider{
     "stripeSwitchImpressionProvider",
-    [](engine::Ref& ref, const std::string& userId) { return claim(ref, userId, false); }, engine::autoDispose};
+    [](engine::Ref& ref, const std::string& userId) { return claim(ref, userId, false); },
+    engine::autoDispose};
 
 const engine::FutureProviderFamily<bool, std::string> stripeFirstImpressionProvider{
     "stripeFirstImpressionProvider",
-    [](engine::Ref& ref, const std::string& userId) { return claim(ref, userId, true); }, engine::autoDispose};
+    [](engine::Ref& ref, const std::string& userId) { return claim(ref, userId, true); },
+    engine::autoDispose};
 
-std::optional<std::chrono::milliseconds> stripeOfferReloadDelay(utils::UtcInstant paidThrough, utils::UtcInstant now) {
+std::optional<std::chrono::milliseconds> stripeOfferReloadDelay(utils::UtcInstant paidThrough,
+                                                                utils::UtcInstant now) {
   if (paidThrough <= now) return std::nullopt;
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(paidThrough - now);
   return std::clamp(left, std::chrono::milliseconds(1), std::chrono::milliseconds(2'147'483'647));

@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "clientcore/core/api/api_client.h"
+#include "clientcore/core/api/stripe_checkout.h"
 #include "clientcore/core/models/plan_change_platform.h"
 #include "clientcore/core/models/plan_target.h"
 #include "clientcore/core/utils/utc_instant.h"
-#include "clientcore/features/billing/stripe_checkout.h"
 #include "engine/async/task.h"
 
 namespace velmora::billing {
@@ -72,7 +72,8 @@ std::vector<StripeIntroPrice> stripeFirstPricesOf(const nlohmann::json& body);
 // call fails with the client's error on a refused answer.
 class StripeSwitchApi {
  public:
-  explicit StripeSwitchApi(std::shared_ptr<ApiClient> api, StripeLinkSettings settings = stripeLinkSettings());
+  explicit StripeSwitchApi(std::shared_ptr<ApiClient> api,
+                           StripeLinkSettings settings = stripeLinkSettings());
 
   engine::Task<std::optional<StripeSwitchOffer>> offer(PlanChangePlatform platform);
   engine::Task<std::optional<StripeSwitchOffer>> reserve(PlanChangePlatform platform);
@@ -85,7 +86,8 @@ class StripeSwitchApi {
   engine::Task<std::string> firstCheckout(PlanChangePlatform platform, StripeIntroPrice price);
 
  private:
-  engine::Task<std::string> checkoutAt(PlanChangePlatform platform, StripeIntroPrice price, nlohmann::json extra);
+  engine::Task<std::string> checkoutAt(PlanChangePlatform platform, StripeIntroPrice price,
+                                       nlohmann::json extra);
 
   std::shared_ptr<ApiClient> api_;
   StripeLinkSettings settings_;

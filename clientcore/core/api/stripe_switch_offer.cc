@@ -1,4 +1,4 @@
-#include "clientcore/features/billing/stripe_switch_offer.h"
+#include "clientcore/core/api/stripe_switch_offer.h"
 
 #include <set>
 #include <stdexcept>
@@ -57,10 +57,12 @@ std::optional<StripeIntroPrice> StripeIntroPrice::parse(const nlohmann::json& va
   if (!object) return std::nullopt;
   const nlohmann::json& currency = billing_json::member(*object, "currency");
   if (!currency.is_string() || currency.get_ref<const std::string&>() != "usd") return std::nullopt;
-  const std::optional<std::string> plan = billing_json::string(billing_json::member(*object, "target_plan_id"));
+  const std::optional<std::string> plan =
+      billing_json::string(billing_json::member(*object, "target_plan_id"));
   const std::optional<BillingCadence> cadence =
       fromWire<BillingCadence>(billing_json::member(*object, "target_cadence"));
-  const std::optional<std::int64_t> list = billing_json::integer(billing_json::member(*object, "list_amount_minor"));
+  const std::optional<std::int64_t> list =
+      billing_json::integer(billing_json::member(*object, "list_amount_minor"));
   const std::optional<std::int64_t> offer =
       billing_json::integer(billing_json::member(*object, "offer_amount_minor"));
   if (!plan || *plan == "free" || !cadence || !list || !offer) return std::nullopt;
@@ -78,7 +80,8 @@ std::optional<StripeSwitchOffer> StripeSwitchOffer::parse(const nlohmann::json& 
   const std::optional<utils::UtcInstant> paidThrough =
       billing_json::parseBillingDateTime(billing_json::member(*object, "paid_through"));
   const std::optional<StripeSwitchStage> stage = stageOf(billing_json::member(*object, "state"));
-  if (!price || !provider || *provider == BillingProvider::stripe || !paidThrough || !stage) return std::nullopt;
+  if (!price || !provider || *provider == BillingProvider::stripe || !paidThrough || !stage)
+    return std::nullopt;
   const nlohmann::json& reserved = billing_json::member(*object, "reserved");
   return StripeSwitchOffer{.sourceProvider = *provider,
                            .stage = *stage,
@@ -115,7 +118,8 @@ StripeSwitchApi::StripeSwitchApi(std::shared_ptr<ApiClient> api, StripeLinkSetti
     : api_(std::move(api)), settings_(std::move(settings)) {}
 
 engine::Task<std::optional<StripeSwitchOffer>> StripeSwitchApi::offer(PlanChangePlatform platform) {
-  engine::Task<http::HttpResponse> request = api_->httpClient().get(std::string(kSwitchOffer), platformOptions(platform));
+  engine::Task<http::HttpResponse> request =
+      api_->httpClient().get(std::string(kSwitchOffer), platformOptions(platform));
   const http::HttpResponse response = co_await std::move(request);
   const std::optional<nlohmann::json> body = bodyOf(response);
   co_return body ? StripeSwitchOffer::parse(*body) : std::nullopt;
@@ -130,7 +134,8 @@ engine::Task<std::optional<StripeSwitchOffer>> StripeSwitchApi::reserve(PlanChan
 }
 
 engine::Task<std::vector<StripeIntroPrice>> StripeSwitchApi::firstPrices(PlanChangePlatform platform) {
-  engine::Task<http::HttpResponse> request = api_->httpClient().get(std::string(kFirstOffer), platformOptions(platform));
+  engine::Task<http::HttpResponse> request =
+      api_->httpClient().get(std::string(kFirstOffer), platformOptions(platform));
   const http::HttpResponse response = co_await std::move(request);
   const std::optional<nlohmann::json> body = bodyOf(response);
   co_return body ? stripeFirstPricesOf(*body) : std::vector<StripeIntroPrice>{};
@@ -152,8 +157,10 @@ engine::Task<std::string> StripeSwitchApi::checkout(PlanChangePlatform platform,
   co_return co_await std::move(starting);
 }
 
-engine::Task<std::string> StripeSwitchApi::firstCheckout(PlanChangePlatform platform, StripeIntroPrice price) {
-  nlohmann::json extra = {{"require_first_offer", true}, {"expected_offer_amount_minor", price.offerAmountMinor}};
+engine::Task<std::string> StripeSwitchApi::firstCheckout(PlanChangePlatform platform,
+                                                         StripeIntroPrice price) {
+  nlohmann::json extra = {{"require_first_offer", true},
+                          {"expected_offer_amount_minor", price.offerAmountMinor}};
   engine::Task<std::string> starting = checkoutAt(platform, std::move(price), std::move(extra));
   co_return co_await std::move(starting);
 }

@@ -1,4 +1,4 @@
-#include "clientcore/features/billing/stripe_checkout.h"
+#include "clientcore/core/api/stripe_checkout.h"
 
 #include <glib.h>
 
@@ -164,6 +164,18 @@ std::string checkedIntroCheckoutUrl(const nlohmann::json& answer, const IntroChe
   const std::optional<std::string> url = billing_json::string(billing_json::member(*object, "checkout_url"));
   if (!url || !isStripeCheckoutUrl(*url, settings)) throw FormatError("Invalid Stripe Checkout URL");
   return *url;
+}
+
+std::optional<std::string> storeSubscriptionsPage(BillingProvider provider) {
+  switch (provider) {
+    case BillingProvider::apple:
+      return "https://" + std::string(kAppStoreHost) + "/account/subscriptions";
+    case BillingProvider::google:
+      return "https://" + std::string(kPlayStoreHost) + "/store/account/subscriptions";
+    case BillingProvider::stripe:
+      break;
+  }
+  return std::nullopt;
 }
 
 engine::Task<bool> launchHostedBillingLink(engine::platform::UrlLauncher& launcher, std::string uri) {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "clientcore/core/models/plan_change_platform.h"
+#include "clientcore/core/models/plan_target.h"
 #include "engine/async/task.h"
 #include "engine/platform/url_launcher.h"
 
@@ -34,6 +35,9 @@ inline constexpr std::string_view kStripeReturnScheme = "velmora";
 inline constexpr std::string_view kStripeReturnPath = "/desktop-return.html";
 // Stripe's hosted-checkout host.
 inline constexpr std::string_view kStripeCheckoutHost = "checkout.stripe.com";
+// The app stores' web hosts.
+inline constexpr std::string_view kAppStoreHost = "apps.apple.com";
+inline constexpr std::string_view kPlayStoreHost = "play.google.com";
 
 struct StripeLinkSettings {
   // The web app's origin, without a trailing "/" ("https://app.velmora.example").
@@ -96,6 +100,10 @@ struct IntroCheckoutPrice {
 // the one shown.
 std::string checkedIntroCheckoutUrl(const nlohmann::json& answer, const IntroCheckoutPrice& price,
                                     const StripeLinkSettings& settings);
+
+// The app store's page of the account's subscriptions, where a store plan's renewal is turned off: the App
+// Store's for apple, Google Play's for google (nothing for stripe).
+std::optional<std::string> storeSubscriptionsPage(BillingProvider provider);
 
 // Opens a hosted billing page in the default browser: true when the desktop opened it, false (logged, without
 // the link) when the launcher refused it or the desktop could not open it.

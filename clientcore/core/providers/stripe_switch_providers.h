@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "clientcore/core/api/stripe_switch_offer.h"
 #include "clientcore/core/models/plan_change_platform.h"
-#include "clientcore/features/billing/stripe_switch_offer.h"
 #include "engine/state/future_provider.h"
 #include "engine/state/provider.h"
 #include "engine/state/provider_family.h"
@@ -22,14 +22,17 @@
 namespace velmora::billing {
 
 extern const engine::Provider<std::optional<PlanChangePlatform>> stripeSwitchSurfaceProvider;
-extern const engine::FutureProviderFamily<std::optional<StripeSwitchOffer>, std::string> stripeSwitchOfferProvider;
-extern const engine::FutureProviderFamily<std::vector<StripeIntroPrice>, std::string> stripeFirstPricesProvider;
+extern const engine::FutureProviderFamily<std::optional<StripeSwitchOffer>, std::string>
+    stripeSwitchOfferProvider;
+extern const engine::FutureProviderFamily<std::vector<StripeIntroPrice>, std::string>
+    stripeFirstPricesProvider;
 extern const engine::FutureProviderFamily<bool, std::string> stripeSwitchImpressionProvider;
 extern const engine::FutureProviderFamily<bool, std::string> stripeFirstImpressionProvider;
 
 // How long after `now` an offer paid through `paidThrough` is loaded again: the time left in whole
 // milliseconds, at least 1 and at most 2,147,483,647 (the longest timer; a later end is waited for in
 // steps); nothing when the term has already ended.
-std::optional<std::chrono::milliseconds> stripeOfferReloadDelay(utils::UtcInstant paidThrough, utils::UtcInstant now);
+std::optional<std::chrono::milliseconds> stripeOfferReloadDelay(utils::UtcInstant paidThrough,
+                                                                utils::UtcInstant now);
 
 }  // namespace velmora::billing
