@@ -54,10 +54,11 @@ std::int64_t creditRate(const nlohmann::json* value) {
 }
 
 const std::array<std::string_view, 30> kFallbackNames = {
-    "Achernar", "Achird",   "Algenib",   "Algieba",     "Alnilam",    "Aoede",      "Autonoe",    "Callirrhoe",
-    "Charon",   "Despina",  "Enceladus", "Erinome",     "Fenrir",     "Gacrux",     "Iapetus",    "Kore",
-    "Laomedeia", "Leda",    "Orus",      "Puck",        "Pulcherrima", "Rasalgethi", "Sadachbia", "Sadaltager",
-    "Schedar",  "Sulafat",  "Umbriel",   "Vindemiatrix", "Zephyr",    "Zubenelgenubi"};
+    "Achernar", "Achird",     "Algenib",     "Algieba",      "Alnilam",   "Aoede",
+    "Autonoe",  "Callirrhoe", "Charon",      "Despina",      "Enceladus", "Erinome",
+    "Fenrir",   "Gacrux",     "Iapetus",     "Kore",         "Laomedeia", "Leda",
+    "Orus",     "Puck",       "Pulcherrima", "Rasalgethi",   "Sadachbia", "Sadaltager",
+    "Schedar",  "Sulafat",    "Umbriel",     "Vindemiatrix", "Zephyr",    "Zubenelgenubi"};
 
 struct Recommendation {
   std::string_view language;

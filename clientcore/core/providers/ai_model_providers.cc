@@ -23,7 +23,8 @@ std::string defaultVoiceSampleOrigin(engine::Ref&) { return Env::contentOrigin()
 
 }  // namespace detail
 
-bool invalidateAIModelOptionsOnRefusal(engine::ProviderContainer& container, const std::exception_ptr& error) {
+bool invalidateAIModelOptionsOnRefusal(engine::ProviderContainer& container,
+                                       const std::exception_ptr& error) {
   if (!isAISelectionRefusal(error)) return false;
   container.invalidate(aiModelOptionsProvider);
   return true;

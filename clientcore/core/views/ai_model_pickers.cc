@@ -25,7 +25,8 @@ const AIModelsResponse* loadedOf(const engine::AsyncValue<AIModelsResponse>& val
 
 }  // namespace
 
-void fillPickerField(Gtk::ComboBoxText& field, const std::vector<PickerEntry>& entries, const std::string& active) {
+void fillPickerField(Gtk::ComboBoxText& field, const std::vector<PickerEntry>& entries,
+                     const std::string& active) {
   field.remove_all();
   for (const PickerEntry& entry : entries) field.append(entry.value, entry.label);
   field.set_active_id(active);
@@ -132,7 +133,8 @@ void AIVoiceDropdown::update(std::string model, std::string voice) {
 }
 
 void AIVoiceDropdown::render() {
-  entries_ = aiVoiceEntries(*texts_, loadedOf(catalogue_), options_.model, options_.inherited, options_.voice);
+  entries_ =
+      aiVoiceEntries(*texts_, loadedOf(catalogue_), options_.model, options_.inherited, options_.voice);
   filling_ = true;
   fillPickerField(field_, entries_, options_.voice);
   filling_ = false;

@@ -33,7 +33,8 @@ namespace velmora {
 // disabled while that catalogue loads.
 class AIModelOptionsRetry : public Gtk::Box {
  public:
-  AIModelOptionsRetry(const AppLocalizations& texts, engine::ProviderContainer& container, std::string service);
+  AIModelOptionsRetry(const AppLocalizations& texts, engine::ProviderContainer& container,
+                      std::string service);
 
   Gtk::Button& retryButton() { return retry_; }
 
@@ -113,6 +114,7 @@ class AIVoiceDropdown : public Gtk::Box {
 };
 
 // Fills `field` with `entries` and selects `active`, ellipsizing the labels.
-void fillPickerField(Gtk::ComboBoxText& field, const std::vector<PickerEntry>& entries, const std::string& active);
+void fillPickerField(Gtk::ComboBoxText& field, const std::vector<PickerEntry>& entries,
+                     const std::string& active);
 
 }  // namespace velmora

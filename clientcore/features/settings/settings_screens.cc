@@ -3,6 +3,7 @@
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/navigation/screens.h"
 #include "clientcore/features/settings/about_screen.h"
+#include "clientcore/features/settings/ai_voice_settings_screen.h"
 #include "clientcore/features/settings/data_export_screen.h"
 #include "clientcore/features/settings/device_notification_settings_screen.h"
 #include "clientcore/features/settings/language_settings_screen.h"
@@ -41,6 +42,11 @@ void registerSettingsScreens(ScreenRegistry& registry) {
       screens::manageConsents, [&container](engine::Router& router, const engine::RouterState& state) {
         return Gtk::make_managed<ManageConsentsScreen>(container.read(i18n::screenLocalizationsProvider),
                                                        RouteContext(router, state), container);
+      });
+  registry.add(
+      screens::aiVoiceSettings, [&container](engine::Router& router, const engine::RouterState& state) {
+        return Gtk::make_managed<AIVoiceSettingsScreen>(container.read(i18n::screenLocalizationsProvider),
+                                                        RouteContext(router, state), container);
       });
   registry.add(screens::about, [&container](engine::Router& router, const engine::RouterState& state) {
     return Gtk::make_managed<AboutScreen>(container.read(i18n::screenLocalizationsProvider),

@@ -28,8 +28,8 @@ std::vector<PickerEntry> aiModelOptionEntries(const AppLocalizations& texts, con
 std::vector<PickerEntry> aiModelEntries(const AppLocalizations& texts, const AIModelsResponse* loaded,
                                         std::string_view value, std::string_view inherited) {
   const AIModelOption* standsFor = loaded ? loaded->resolve("", inherited) : nullptr;
-  std::vector<PickerEntry> entries{
-      {"", standsFor ? texts.aiSelectionUseDefaultModel(standsFor->displayName) : texts.aiSelectionUseDefault()}};
+  std::vector<PickerEntry> entries{{"", standsFor ? texts.aiSelectionUseDefaultModel(standsFor->displayName)
+                                                  : texts.aiSelectionUseDefault()}};
   if (loaded) {
     for (PickerEntry& entry : aiModelOptionEntries(texts, *loaded)) entries.push_back(std::move(entry));
   }

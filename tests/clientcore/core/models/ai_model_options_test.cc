@@ -136,9 +136,9 @@ TEST(AIModelOptions, KeepsAVoiceAcrossAModelChange) {
   for (const Case& c : {
            Case{"gemini-live", "", ""},  // the default stays the default
            Case{"gemini-live", "Kore", "Kore"},
-           Case{"gemini-live", "alloy", "Puck"},   // the model's default voice
-           Case{"gpt-live", "Kore", "alloy"},      // no default voice: the first one
-           Case{"silent", "Kore", ""},             // no voices at all
+           Case{"gemini-live", "alloy", "Puck"},  // the model's default voice
+           Case{"gpt-live", "Kore", "alloy"},     // no default voice: the first one
+           Case{"silent", "Kore", ""},            // no voices at all
        }) {
     SCOPED_TRACE(std::string(c.model) + "/" + c.voice);
     EXPECT_EQ(response.reconcileVoice(c.model, c.voice), c.expected);
@@ -190,16 +190,17 @@ TEST(AIModelOptions, RecommendsAVoicePerLanguage) {
     const char* tag;
     std::optional<std::string> voice;
   };
-  for (const Case& c : {Case{"en", "Puck"}, Case{"pt-BR", "Laomedeia"}, Case{"zh-Hans", "Despina"},
-                        Case{"AR_eg", "Achernar"}, Case{"ja", "Kore"}, Case{"it", std::nullopt},
-                        Case{"ko", std::nullopt}, Case{"", std::nullopt}}) {
+  for (const Case& c :
+       {Case{"en", "Puck"}, Case{"pt-BR", "Laomedeia"}, Case{"zh-Hans", "Despina"}, Case{"AR_eg", "Achernar"},
+        Case{"ja", "Kore"}, Case{"it", std::nullopt}, Case{"ko", std::nullopt}, Case{"", std::nullopt}}) {
     SCOPED_TRACE(c.tag);
     EXPECT_EQ(recommendedVoiceForLocale(c.tag), c.voice);
   }
 }
 
 TEST(AIModelOptions, BuildsThePreviewAddressWithTheNameAsOneSegment) {
-  EXPECT_EQ(voiceSampleUrl("https://content.example", "Puck"), "https://content.example/voice-samples/Puck.mp3");
+  EXPECT_EQ(voiceSampleUrl("https://content.example", "Puck"),
+            "https://content.example/voice-samples/Puck.mp3");
   EXPECT_EQ(voiceSamplePath("../x?y"), "/voice-samples/..%2Fx%3Fy.mp3");
 }
 

@@ -57,7 +57,8 @@ TEST_F(AIModelProvidersTest, EachServiceHasItsOwnCatalogue) {
   engine::Ref ref(wired.container);
   engine::Subscription live = ref.listen(aiModelOptionsProvider("ai_live"), [](const auto&, const auto&) {});
   engine::Subscription jobs = ref.listen(aiModelOptionsProvider("job_call"), [](const auto&, const auto&) {});
-  EXPECT_EQ(runUntilDone(wired.container.future(aiModelOptionsProvider("ai_live"))).selected, "model-ai_live");
+  EXPECT_EQ(runUntilDone(wired.container.future(aiModelOptionsProvider("ai_live"))).selected,
+            "model-ai_live");
   EXPECT_EQ(runUntilDone(wired.container.future(aiModelOptionsProvider("job_call"))).selected,
             "model-job_call");
   EXPECT_EQ(loadsOf("ai_live"), 1u);
@@ -70,11 +71,13 @@ TEST_F(AIModelProvidersTest, AnAnswerThatDoesNotReadIsTheError) {
   });
   engine::Ref ref(wired.container);
   engine::Subscription live = ref.listen(aiModelOptionsProvider("ai_live"), [](const auto&, const auto&) {});
-  EXPECT_THROW(runUntilDone(wired.container.future(aiModelOptionsProvider("ai_live"))), engine::JsonDecodeError);
+  EXPECT_THROW(runUntilDone(wired.container.future(aiModelOptionsProvider("ai_live"))),
+               engine::JsonDecodeError);
   EXPECT_TRUE(wired.container.read(aiModelOptionsProvider("ai_live")).hasError());
 
-  service.onGet("/api/v1/me/ai-models",
-                [](const RecordedRequest&, FakeReply& reply) { reply.json({{"error", "down"}}, 503); });
+  service.onGet("/api/v1/me/ai-models", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"error", "down"}}, 503);
+  });
   wired.container.invalidate(aiModelOptionsProvider("ai_live"));
   EXPECT_THROW(runUntilDone(wired.container.future(aiModelOptionsProvider("ai_live"))),
                engine::http::HttpError);
@@ -83,7 +86,8 @@ TEST_F(AIModelProvidersTest, AnAnswerThatDoesNotReadIsTheError) {
 TEST_F(AIModelProvidersTest, ARefusedSelectionReloadsEveryServiceAndOtherFailuresNone) {
   engine::Ref ref(wired.container);
   engine::Subscription live = ref.listen(aiModelOptionsProvider("ai_live"), [](const auto&, const auto&) {});
-  engine::Subscription agents = ref.listen(aiModelOptionsProvider("receptionist"), [](const auto&, const auto&) {});
+  engine::Subscription agents =
+      ref.listen(aiModelOptionsProvider("receptionist"), [](const auto&, const auto&) {});
   runUntilDone(wired.container.future(aiModelOptionsProvider("ai_live")));
   runUntilDone(wired.container.future(aiModelOptionsProvider("receptionist")));
 
@@ -93,10 +97,11 @@ TEST_F(AIModelProvidersTest, ARefusedSelectionReloadsEveryServiceAndOtherFailure
     bool refusal;
   };
   std::size_t expected = 1;
-  for (const Case& c : {Case{400, {{"code", "ai_model_not_offered"}}, true},
-                        Case{400, {{"code", "ai_voice_not_offered"}}, true},
-                        Case{503, {{"code", "ai_model_unavailable"}}, true},
-                        Case{400, {{"code", "invalid_name"}}, false}, Case{500, {{"error", "down"}}, false}}) {
+  for (const Case& c :
+       {Case{400, {{"code", "ai_model_not_offered"}}, true},
+        Case{400, {{"code", "ai_voice_not_offered"}}, true},
+        Case{503, {{"code", "ai_model_unavailable"}}, true}, Case{400, {{"code", "invalid_name"}}, false},
+        Case{500, {{"error", "down"}}, false}}) {
     SCOPED_TRACE(c.body.dump());
     const std::exception_ptr error = httpFailure(c.status, c.body);
     EXPECT_EQ(invalidateAIModelOptionsOnRefusal(wired.container, error), c.refusal);
