@@ -363,8 +363,10 @@ engine::Task<void> AIVoiceSettingsScreen::save(std::string model, std::string vo
     widgets::showApiErrorNotification(*this, *texts_, sent.error());
     co_return;
   }
-  if (std::shared_ptr<engine::platform::Preferences> preferences = container_.read(preferencesProvider)) {
-    preferences->setString(kAiVoiceKey, voice);
+  std::shared_ptr<engine::platform::Preferences> preferences = container_.read(preferencesProvider);
+  if (!preferences || !preferences->setString(kAiVoiceKey, voice)) {
+    // The profile reload copies the voice again.
+    devWarn("Could not cache the AI voice", kLogName);
   }
   container_.invalidate(profileProvider);
   container_.invalidate(aiModelOptionsProvider);

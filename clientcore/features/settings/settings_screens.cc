@@ -9,6 +9,7 @@
 #include "clientcore/features/settings/language_settings_screen.h"
 #include "clientcore/features/settings/manage_consents_screen.h"
 #include "clientcore/features/settings/notification_settings_screen.h"
+#include "clientcore/features/settings/recording_settings_screen.h"
 #include "clientcore/features/settings/settings_screen.h"
 
 namespace velmora {
@@ -47,6 +48,11 @@ void registerSettingsScreens(ScreenRegistry& registry) {
       screens::aiVoiceSettings, [&container](engine::Router& router, const engine::RouterState& state) {
         return Gtk::make_managed<AIVoiceSettingsScreen>(container.read(i18n::screenLocalizationsProvider),
                                                         RouteContext(router, state), container);
+      });
+  registry.add(
+      screens::recordingSettings, [&container](engine::Router& router, const engine::RouterState& state) {
+        return Gtk::make_managed<RecordingSettingsScreen>(container.read(i18n::screenLocalizationsProvider),
+                                                          RouteContext(router, state), container);
       });
   registry.add(screens::about, [&container](engine::Router& router, const engine::RouterState& state) {
     return Gtk::make_managed<AboutScreen>(container.read(i18n::screenLocalizationsProvider),

@@ -1,7 +1,8 @@
-// The AI voice page in a real window against the fake service: the assistant's catalogue with its badges and
-// rate, a voice or model picked and saved in one profile update (the voice carried over a model change), a
-// refused save keeping the selection and reloading the catalogue, the fallback voices of a failed catalogue,
-// the previews on the platform's player, and the pictures (build/screenshots/profile/).
+// The AI voice and recording pages in a real window against the fake service: the assistant's catalogue with
+// its badges and rate, a voice or model picked and saved in one profile update (the voice carried over a
+// model change), a refused save keeping the selection and reloading the catalogue, the fallback voices of a
+// failed catalogue, the previews on the platform's player; the recording switches with the setup and
+// responsibility checks before one is turned on; and the pictures (build/screenshots/profile/).
 #include <gtest/gtest.h>
 #include <gtkmm/comboboxtext.h>
 
@@ -15,7 +16,9 @@
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/core/widgets/tap_target.h"
+#include "clientcore/features/onboarding/onboarding_screens.h"
 #include "clientcore/features/settings/ai_voice_settings_screen.h"
+#include "clientcore/features/settings/recording_settings_screen.h"
 #include "clientcore/features/settings/settings_screens.h"
 #include "engine/platform/json_preferences.h"
 #include "tests/clientcore/features/security/security_screen_fixture.h"
@@ -79,8 +82,13 @@ struct PreviewParts {
 class AIVoiceSettings : protected PreviewParts, public testing::SecurityScreensTest {
  protected:
   explicit AIVoiceSettings(const std::string& locale = "en", const std::string& device = "en")
-      : SecurityScreensTest(locale, "profile", registerSettingsScreens,
-                            overridesFor(device, audio, sampleService.baseUrl())) {
+      : SecurityScreensTest(
+            locale, "profile",
+            [](ScreenRegistry& registry) {
+              registerSettingsScreens(registry);
+              registerOnboardingScreens(registry);
+            },
+            overridesFor(device, audio, sampleService.baseUrl())) {
     profile_ = {{"user_id", "user-1"}, {"name", "Ada Lovelace"}, {"ai_voice", "Kore"}, {"ai_model", ""}};
     service.onGet("/api/v1/me/profile",
                   [this](const RecordedRequest&, FakeReply& reply) { reply.json(profile_); });
@@ -318,6 +326,137 @@ TEST_F(AIVoiceSettingsJapanese, Pictures) {
   openPage();
   EXPECT_FALSE(badgeOf("Kore").empty());
   pictures("ai-voice-ja");
+}
+
+// The readiness answer with the recording service ready or waiting for a subscription.
+json readiness(bool recorderReady) {
+  GDateTime* now = g_date_time_new_now_utc();
+  gchar* text = g_date_time_format_iso8601(now);
+  const std::string checkedAt(text);
+  g_free(text);
+  g_date_time_unref(now);
+  return {{"user_id", "user-1"},
+          {"checked_at", checkedAt},
+          {"available_credits", 5},
+          {"reserved_credits", 0},
+          {"did_capacity", 1},
+          {"numbers", json::array()},
+          {"service_availability", {{"recording", true}}},
+          {"service_eligibility",
+           {{"recording", recorderReady ? json{{"eligible", true}}
+                                        : json{{"eligible", false}, {"reason", "subscription_required"}}}}}};
+}
+
+class RecordingSettings : public AIVoiceSettings {
+ protected:
+  RecordingSettings() {
+    profile_["auto_recording_inbound_enabled"] = true;
+    profile_["auto_recording_outbound_enabled"] = false;
+    profile_["consents"] = {
+        {"recording_responsibility", {{"version", "2026-05-16"}, {"accepted_at", "2030-01-01T00:00:00Z"}}}};
+    service.onGet("/api/v1/me/workflows/readiness",
+                  [this](const RecordedRequest&, FakeReply& reply) { reply.json(readiness(recorderReady)); });
+  }
+
+  void openRecording() {
+    open("/settings/recording");
+    waitFor([&] { return byName("settings.recording.outbound") != nullptr; });
+  }
+  widgets::AppListTile* tile(const std::string& name) {
+    for (Gtk::Widget* at = byName(name); at; at = at->get_parent()) {
+      if (auto* found = dynamic_cast<widgets::AppListTile*>(at)) return found;
+    }
+    return nullptr;
+  }
+  bool switchOn(const std::string& name) {
+    widgets::AppListTile* row = tile(name);
+    return row && row->switchView() && row->switchView()->get_active();
+  }
+  void tapName(const std::string& name) {
+    auto* target = dynamic_cast<widgets::TapTarget*>(byName(name));
+    ASSERT_NE(target, nullptr) << name;
+    target->tap();
+    settle();
+  }
+  RecordingSettingsScreen* recordingPage() {
+    std::vector<RecordingSettingsScreen*> found = testing::findAllOf<RecordingSettingsScreen>(screen());
+    return found.empty() ? nullptr : found.front();
+  }
+
+  bool recorderReady = true;
+};
+
+TEST_F(RecordingSettings, TurningOnChecksTheSetupAndSendsOneKey) {
+  openRecording();
+  EXPECT_TRUE(switchOn("settings.recording.inbound"));
+  EXPECT_FALSE(switchOn("settings.recording.outbound"));
+  pictures("recording-settings");
+
+  tapName("settings.recording.outbound");
+  waitFor([&] { return switchOn("settings.recording.outbound") && !recordingPage()->saving(); });
+  EXPECT_EQ(requestsTo("GET", "/api/v1/me/workflows/readiness").size(), 1u);
+  const std::vector<RecordedRequest> sent = requestsTo("POST", "/api/v1/me/profile");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].json(), (json{{"auto_recording_outbound_enabled", true}}));
+  EXPECT_EQ(wired.preferences->getBool("auto_recording_outbound_enabled"), true);
+
+  // Turning off asks nothing.
+  tapName("settings.recording.inbound");
+  waitFor([&] { return !switchOn("settings.recording.inbound") && !recordingPage()->saving(); });
+  EXPECT_EQ(requestsTo("GET", "/api/v1/me/workflows/readiness").size(), 1u);
+  EXPECT_EQ(requestsTo("POST", "/api/v1/me/profile").back().json(),
+            (json{{"auto_recording_inbound_enabled", false}}));
+  EXPECT_EQ(wired.preferences->getBool("auto_recording_inbound_enabled"), false);
+}
+
+TEST_F(RecordingSettings, WithoutMeetingRecorderItOffersTheSetupAndStaysOff) {
+  recorderReady = false;
+  openRecording();
+  tapName("settings.recording.outbound");
+  waitFor([&] { return showsText("Set up Meeting recorder?"); });
+  EXPECT_TRUE(showsText("Automatic call recording needs Meeting recorder to be set up first."));
+  screenshots("recording-settings-setup");
+  click(*testing::findButton(screen(), "Not now"));
+  settle();
+  EXPECT_FALSE(switchOn("settings.recording.outbound"));
+  EXPECT_TRUE(requestsTo("POST", "/api/v1/me/profile").empty());
+
+  tapName("settings.recording.outbound");
+  waitFor([&] { return showsText("Set up Meeting recorder?"); });
+  click(*testing::findButton(screen(), "Set up Meeting recorder"));
+  waitFor([&] { return router->location() == "/build/meeting_recorder"; });
+  EXPECT_TRUE(requestsTo("POST", "/api/v1/me/profile").empty());
+}
+
+TEST_F(RecordingSettings, DecliningResponsibilityOrAFailedSaveChangesNothing) {
+  profile_.erase("consents");
+  openRecording();
+  tapName("settings.recording.outbound");
+  waitFor([&] { return byName("legal.recording-responsibility") != nullptr; });
+  router->pop();
+  waitFor([&] { return router->location() == "/settings/recording"; });
+  waitFor([&] { return byName("settings.recording.outbound") != nullptr; });
+  EXPECT_FALSE(switchOn("settings.recording.outbound"));
+  EXPECT_TRUE(requestsTo("POST", "/api/v1/me/profile").empty());
+
+  // The service refuses: the preference keeps the old value, the error shows.
+  wired.preferences->setBool("auto_recording_inbound_enabled", true);
+  refusal = "invalid_request";
+  tapName("settings.recording.inbound");
+  waitFor([&] { return !requestsTo("POST", "/api/v1/me/profile").empty() && !recordingPage()->saving(); });
+  settle();
+  EXPECT_TRUE(switchOn("settings.recording.inbound"));
+  EXPECT_EQ(wired.preferences->getBool("auto_recording_inbound_enabled"), true);
+  EXPECT_FALSE(notices().empty());
+}
+
+TEST_F(RecordingSettings, AFailedProfileShowsTheRetry) {
+  service.onGet("/api/v1/me/profile", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"error", "down"}}, 500);
+  });
+  open("/settings/recording");
+  waitFor([&] { return showsText("Couldn’t load your settings"); });
+  screenshots("recording-settings-error");
 }
 
 }  // namespace
