@@ -13,6 +13,7 @@
 #include "clientcore/core/i18n/text_direction.h"
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/providers/ai_model_providers.h"
+#include "clientcore/core/views/ai_model_pickers.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/core/widgets/tap_target.h"
@@ -290,6 +291,54 @@ TEST_F(AIVoiceSettings, PreviewsPlayStopSwitchAndReportAMissingSample) {
   click(*dynamic_cast<Gtk::Button*>(byName("settings.ai-voice.voice.Kore.preview")));
   waitFor([&] { return noticed("Couldn’t play the Kore preview. Try again later."); });
   EXPECT_FALSE(page()->playingVoice().has_value());
+}
+
+TEST_F(AIVoiceSettings, AVoiceIsPickedWithTheKeyboardAlone) {
+  openPage();
+  activate();
+  byName("settings.ai-voice.voice.Puck")->grab_focus();
+  key(GDK_KEY_Return);
+  waitFor([&] { return noticed("Voice changed to Puck"); });
+  EXPECT_EQ(requestsTo("POST", "/api/v1/me/profile").size(), 1u);
+}
+
+TEST_F(AIVoiceSettings, TheEditorsPickersListTheCatalogueAndRecoverAFailedLoad) {
+  serveCatalogue({{"error", "down"}}, 503);
+  std::vector<std::string> picked;
+  auto* model = Gtk::make_managed<AIModelDropdown>(
+      texts, wired.container,
+      AIModelDropdownOptions{.service = "receptionist",
+                             .label = "AI model",
+                             .value = "retired-model",
+                             .onChanged = [&](const std::string& id) { picked.push_back(id); }});
+  auto* voice = Gtk::make_managed<AIVoiceDropdown>(
+      texts, wired.container,
+      AIVoiceDropdownOptions{.service = "receptionist", .label = "Voice", .voice = "Kore"});
+  Gtk::Box box(Gtk::ORIENTATION_VERTICAL);
+  box.pack_start(*model);
+  box.pack_start(*voice);
+  waitFor([&] { return model->retryRow() != nullptr; });
+  using E = PickerEntry;
+  EXPECT_EQ(model->entries(), (std::vector<E>{{"", "Use my default"}, {"retired-model", "retired-model"}}));
+  EXPECT_EQ(std::string(model->field().get_active_id()), "retired-model");
+  // The default model is empty: the fallback voices, the stored one among them.
+  EXPECT_EQ(voice->entries().size(), 31u);
+  EXPECT_EQ(std::string(voice->field().get_active_id()), "Kore");
+
+  serveCatalogue(catalogue());
+  model->retryRow()->retryButton().clicked();
+  waitFor([&] { return model->retryRow() == nullptr; });
+  EXPECT_EQ(model->entries().front(), (E{"", "Use my default (Gemini Live)"}));
+  EXPECT_EQ(model->entries().back(), (E{"retired-model", "retired-model"}));
+  EXPECT_EQ(
+      voice->entries(),
+      (std::vector<E>{{"", "Use my default"}, {"Puck", "Puck"}, {"Kore", "Kore"}, {"Zephyr", "Zephyr"}}));
+  EXPECT_TRUE(picked.empty()) << "filling the field is no pick";
+
+  model->field().set_active_id("gpt-live");
+  EXPECT_EQ(picked, (std::vector<std::string>{"gpt-live"}));
+  voice->update("gpt-live", "echo");
+  EXPECT_EQ(std::string(voice->field().get_active_id()), "echo");
 }
 
 class AIVoiceSettingsItalian : public AIVoiceSettings {
