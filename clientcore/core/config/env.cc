@@ -65,6 +65,7 @@ std::string Env::downloadHost() { return settings::kDownloadHost; }
 std::string Env::webAppHost() { return settings::kWebAppHost; }
 std::string Env::webAppDevHost() { return settings::kWebAppDevHost; }
 std::string Env::webOrigin() { return settings::kWebOrigin; }
+std::string Env::contentOrigin() { return settings::kContentOrigin; }
 std::string Env::supportEmail() { return settings::kSupportEmail; }
 std::string Env::appVersion() { return settings::kAppVersion; }
 std::int64_t Env::appBuild() { return settings::kAppBuild; }

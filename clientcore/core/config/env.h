@@ -43,6 +43,8 @@ class Env {
   static std::string webAppDevHost();
   // The public web origin of the legal pages, without a trailing "/".
   static std::string webOrigin();
+  // The origin of the service's content host (voice samples), without a trailing "/".
+  static std::string contentOrigin();
   // The address that mail to the service's support goes to.
   static std::string supportEmail();
 

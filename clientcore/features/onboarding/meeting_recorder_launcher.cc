@@ -5,6 +5,7 @@
 
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/core/navigation/feature_consent_gates.h"
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/providers/workflow_readiness_provider.h"
@@ -15,7 +16,6 @@
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
-#include "clientcore/features/onboarding/state/consent_gates.h"
 #include "clientcore/features/onboarding/state/meeting_recorder_launch.h"
 #include "clientcore/features/onboarding/state/workflow_next_step.h"
 #include "clientcore/features/onboarding/widgets/onboarding_page_kit.h"

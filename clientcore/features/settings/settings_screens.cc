@@ -3,11 +3,13 @@
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/navigation/screens.h"
 #include "clientcore/features/settings/about_screen.h"
+#include "clientcore/features/settings/ai_voice_settings_screen.h"
 #include "clientcore/features/settings/data_export_screen.h"
 #include "clientcore/features/settings/device_notification_settings_screen.h"
 #include "clientcore/features/settings/language_settings_screen.h"
 #include "clientcore/features/settings/manage_consents_screen.h"
 #include "clientcore/features/settings/notification_settings_screen.h"
+#include "clientcore/features/settings/recording_settings_screen.h"
 #include "clientcore/features/settings/settings_screen.h"
 
 namespace velmora {
@@ -41,6 +43,16 @@ void registerSettingsScreens(ScreenRegistry& registry) {
       screens::manageConsents, [&container](engine::Router& router, const engine::RouterState& state) {
         return Gtk::make_managed<ManageConsentsScreen>(container.read(i18n::screenLocalizationsProvider),
                                                        RouteContext(router, state), container);
+      });
+  registry.add(
+      screens::aiVoiceSettings, [&container](engine::Router& router, const engine::RouterState& state) {
+        return Gtk::make_managed<AIVoiceSettingsScreen>(container.read(i18n::screenLocalizationsProvider),
+                                                        RouteContext(router, state), container);
+      });
+  registry.add(
+      screens::recordingSettings, [&container](engine::Router& router, const engine::RouterState& state) {
+        return Gtk::make_managed<RecordingSettingsScreen>(container.read(i18n::screenLocalizationsProvider),
+                                                          RouteContext(router, state), container);
       });
   registry.add(screens::about, [&container](engine::Router& router, const engine::RouterState& state) {
     return Gtk::make_managed<AboutScreen>(container.read(i18n::screenLocalizationsProvider),

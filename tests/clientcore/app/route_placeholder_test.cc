@@ -28,7 +28,7 @@ namespace {
 
 TEST(UnbuiltScreens, EveryScreenHasATitleInEveryCatalog) {
   const std::span<const UnbuiltScreen> unbuilt = unbuiltScreens();
-  ASSERT_EQ(unbuilt.size(), 14u);
+  ASSERT_EQ(unbuilt.size(), 12u);
   ASSERT_EQ(i18n::toolkitLocales().size(), 16u);
   for (const i18n::Locale& locale : i18n::toolkitLocales()) {
     SCOPED_TRACE(locale.tag());
@@ -103,7 +103,6 @@ TEST(UnbuiltScreens, EachPageShowsItsTitleAndTheTabRootsHaveNoBack) {
       {"/job-templates", screens::jobTemplates, true},
       {"/job/create", screens::createJob, true},
       {"/chat", screens::aiChat, true},
-      {"/settings/ai-voice", screens::aiVoiceSettings, true},
   };
   for (const int width : {1024, 420}) {
     PlaceholderWindow window(theme::ThemeMode::light, width);

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "tests/support/dev_service/dev_account.h"
+#include "tests/support/dev_service/dev_ai_and_security_code.h"
 #include "tests/support/dev_service/dev_log_batches.h"
 #include "tests/support/dev_service/dev_onboarding.h"
 #include "tests/support/dev_service/dev_settings.h"
@@ -110,6 +111,8 @@ int main(int argc, char** argv) {
     DevAccount account(service, options->account);
     velmora::testing::serveDevReadiness(service, DevAccount::kApiPrefix, account.userId());
     velmora::testing::serveDevDataExport(service, DevAccount::kApiPrefix);
+    velmora::testing::serveDevAIModels(service, DevAccount::kApiPrefix);
+    velmora::testing::serveDevSecurityCode(service, DevAccount::kApiPrefix);
     velmora::testing::serveLogBatches(service, options->account.announce);
     velmora::testing::serveDevTelemetry(service, options->account.announce);
     const DevAccountSettings& settings = account.settings();

@@ -3,8 +3,9 @@
 // The rules of the consent pages, without a widget: the rows of the mandatory consent gate (type, text,
 // document), which of them are outdated for a profile, the versions an accept records, and the three
 // feature consents (voice recognition, outgoing AI calls, recording) with the condition each is met by and
-// the version it records. A consent whose recorded version cannot be read as a version (no digit in it)
-// counts as not accepted and is logged once per check.
+// the version it records (the feature consents and their gates are core/navigation/feature_consent_gates.h).
+// A consent whose recorded version cannot be read as a version (no digit in it) counts as not accepted and
+// is logged once per check.
 
 #include <optional>
 #include <set>
@@ -14,6 +15,7 @@
 
 #include "clientcore/core/constants/legal_urls.h"
 #include "clientcore/core/models/basic_profile.h"
+#include "clientcore/core/navigation/feature_consent_gates.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
 namespace velmora::onboarding {
@@ -29,9 +31,6 @@ struct MandatoryConsentRow {
 // The five mandatory rows, in the fixed order of kRequiredConsentTypes.
 std::vector<MandatoryConsentRow> mandatoryConsentRows(const AppLocalizations& texts);
 
-// A version text the comparison can read: non-empty with at least one digit ("2026-05-16", "18", "v3").
-bool isReadableConsentVersion(std::string_view version);
-
 // The mandatory types accepted once but no longer current. An entry with an unreadable version is not
 // accepted (so not outdated either) and is logged.
 std::set<std::string, std::less<>> outdatedMandatoryConsents(const BasicProfile& profile);
@@ -41,20 +40,5 @@ bool mandatoryConsentsMet(const BasicProfile& profile);
 
 // The body of the consent write: {"consents": {type: version}} for all five types.
 nlohmann::json mandatoryConsentBody(const BasicProfile& profile);
-
-enum class FeatureConsent { biometric, jobCalling, recordingResponsibility };
-
-struct FeatureConsentRule {
-  std::string_view type;
-  std::string_view version;
-  std::string_view route;
-  std::string_view fallback;
-};
-
-const FeatureConsentRule& featureConsentRule(FeatureConsent consent);
-// Whether the profile already holds the feature's consent.
-bool featureConsentMet(FeatureConsent consent, const BasicProfile& profile);
-// {"consents": {type: version}}.
-nlohmann::json featureConsentBody(FeatureConsent consent);
 
 }  // namespace velmora::onboarding

@@ -12,11 +12,11 @@
 #include <optional>
 
 #include "clientcore/core/constants/consent_types.h"
+#include "clientcore/core/navigation/feature_consent_gates.h"
 #include "clientcore/core/navigation/post_auth_decision.h"
 #include "clientcore/core/navigation/route_result.h"
 #include "clientcore/core/providers/account_providers.h"
 #include "clientcore/features/onboarding/meeting_recorder_launcher.h"
-#include "clientcore/features/onboarding/state/consent_gates.h"
 #include "clientcore/features/onboarding/state/meeting_recorder_launch.h"
 #include "clientcore/features/onboarding/widgets/onboarding_page_kit.h"
 #include "engine/async/spawn.h"
