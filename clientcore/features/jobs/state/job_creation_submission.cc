@@ -202,12 +202,13 @@ engine::Task<json> JobCreationSubmission::submit(json body, Lookup lookup, Send 
 
   engine::Task<std::string> user = journalUser();
   const std::string userId = co_await std::move(user);
-  pending_ = PendingJobSubmission::create(body, requestId_, userId);
+  PendingJobSubmission fresh = PendingJobSubmission::create(body, requestId_, userId);
 
-  engine::Task<std::optional<PendingJobSubmission>> preparing = store_->prepare(*pending_);
+  // The entry this instance works on only once the journal holds it.
+  engine::Task<std::optional<PendingJobSubmission>> preparing = store_->prepare(fresh);
   std::optional<PendingJobSubmission> stored = co_await std::move(preparing);
+  pending_ = stored ? std::move(*stored) : std::move(fresh);
   if (stored) {
-    pending_ = std::move(stored);
     if (!resumed) {
       engine::Task<std::optional<json>> looking = lookupSaved(lookup);
       std::optional<json> known = co_await std::move(looking);

@@ -446,6 +446,7 @@ TEST_F(JobCreationTest, ADifferentDraftIsRefusedWhileOneIsUnresolved) {
   } catch (const PendingJobSubmissionExists& exists) {
     EXPECT_EQ(exists.pending().requestId(), kRequestId);
   }
+  EXPECT_FALSE(other->pending().has_value()) << "nothing of its own was journaled";
   EXPECT_EQ(posted.size(), 1u);
 }
 
