@@ -100,7 +100,6 @@ TEST(UnbuiltScreens, EachPageShowsItsTitleAndTheTabRootsHaveNoBack) {
       {"/build", screens::build, false},
       {"/settings/reminders", screens::reminders, true},
       {"/settings/voicemail", screens::voicemailSettings, true},
-      {"/settings/recording", screens::recordingSettings, true},
       {"/job/create", screens::createJob, true},
       {"/chat", screens::aiChat, true},
       {"/settings/ai-voice", screens::aiVoiceSettings, true},
