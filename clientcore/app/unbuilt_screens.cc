@@ -9,14 +9,12 @@ namespace velmora {
 namespace {
 
 // Each screen with the catalog text its page is titled with, as the screen itself will title it.
-constexpr std::array<UnbuiltScreen, 12> kUnbuilt = {{
+constexpr std::array<UnbuiltScreen, 10> kUnbuilt = {{
     {screens::aiChat, &AppLocalizations::profileBundleAiChatIncluded},
     {screens::assistantConnectedTools, &AppLocalizations::integrationToolsAssistantRow},
     {screens::build, &AppLocalizations::navigationBuild, true},
     {screens::createJob, &AppLocalizations::actionsFabNewCampaign},
-    {screens::editJobTemplate, &AppLocalizations::jobsEditTemplate},
     {screens::firstRunStart, &AppLocalizations::firstRunPrimaryHeading},
-    {screens::jobTemplates, &AppLocalizations::jobsTemplatesTitle},
     {screens::reminders, &AppLocalizations::settingsRowAutoReminders},
     {screens::voiceRecognitionOnboarding, &AppLocalizations::onboardingVoiceRecognitionTitle},
     {screens::voiceRecognitionSettings,

@@ -32,6 +32,7 @@
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
 #include "clientcore/core/widgets/wrap_box.h"
 #include "clientcore/features/jobs/state/job_wording.h"
+#include "clientcore/features/jobs/widgets/calling_window_dialog.h"
 #include "clientcore/features/jobs/widgets/job_status_badge.h"
 #include "clientcore/features/jobs/widgets/job_target_estimate_view.h"
 #include "engine/async/background_queue.h"
@@ -761,9 +762,22 @@ void JobDetailScreen::changeCallTime(std::size_t position) {
         if (!local) co_return;
         const std::int64_t seconds = g_date_time_to_unix(local);
         g_date_time_unref(local);
-        RescheduleTargetRequest request{.scheduledAt = utils::UtcInstant(std::chrono::seconds(seconds))};
-        engine::Task<void> sending = self->controller_.reschedule(position, request);
-        engine::JobOutcome<void> done = co_await engine::settle(std::move(sending));
+        const RescheduleTargetRequest request{.scheduledAt =
+                                                  utils::UtcInstant(std::chrono::seconds(seconds))};
+        // Outside the recipient's calling hours the service asks first; the user may call anyway.
+        const std::function<engine::Task<bool>(const CallingWindowPrompt&)> confirm =
+            [modal, texts = self->texts_](const CallingWindowPrompt& prompt) {
+              return confirmCallOutsideHours(modal, texts, prompt);
+            };
+        const std::function<engine::Task<bool>(bool)> send = [self, position,
+                                                              request](bool ignore) -> engine::Task<bool> {
+          engine::Task<void> sending =
+              self->controller_.reschedule(position, ignore ? request.withIgnoreCallingWindow() : request);
+          co_await std::move(sending);
+          co_return true;
+        };
+        engine::Task<std::optional<bool>> rescheduling = runWithCallingWindowConfirm<bool>(confirm, send);
+        engine::JobOutcome<std::optional<bool>> done = co_await engine::settle(std::move(rescheduling));
         if (done.failed()) self->notifyFailure(done.error());
       }(this, position),
       "job reschedule");

@@ -3,7 +3,9 @@
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/navigation/screens.h"
 #include "clientcore/features/jobs/blocked_numbers_screen.h"
+#include "clientcore/features/jobs/edit_job_template_screen.h"
 #include "clientcore/features/jobs/job_detail_screen.h"
+#include "clientcore/features/jobs/job_templates_screen.h"
 #include "clientcore/features/jobs/jobs_home_screen.h"
 
 namespace velmora {
@@ -24,6 +26,8 @@ void registerJobsScreens(ScreenRegistry& registry) {
   registry.add(screens::jobsHome, jobsScreen<JobsHomeScreen>(container));
   registry.add(screens::jobDetail, jobsScreen<JobDetailScreen>(container));
   registry.add(screens::blockedNumbers, jobsScreen<BlockedNumbersScreen>(container));
+  registry.add(screens::jobTemplates, jobsScreen<JobTemplatesScreen>(container));
+  registry.add(screens::editJobTemplate, jobsScreen<EditJobTemplateScreen>(container));
 }
 
 }  // namespace velmora

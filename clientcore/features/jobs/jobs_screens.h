@@ -1,6 +1,7 @@
 #pragma once
 
-// The calling jobs' screens on the route table: the jobs home, the job detail and the blocked numbers.
+// The calling jobs' screens on the route table: the jobs home, the job detail, the blocked numbers, the
+// job templates and the template editor.
 
 #include "clientcore/core/navigation/screen_registry.h"
 

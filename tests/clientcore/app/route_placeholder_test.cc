@@ -28,7 +28,7 @@ namespace {
 
 TEST(UnbuiltScreens, EveryScreenHasATitleInEveryCatalog) {
   const std::span<const UnbuiltScreen> unbuilt = unbuiltScreens();
-  ASSERT_EQ(unbuilt.size(), 12u);
+  ASSERT_EQ(unbuilt.size(), 10u);
   ASSERT_EQ(i18n::toolkitLocales().size(), 16u);
   for (const i18n::Locale& locale : i18n::toolkitLocales()) {
     SCOPED_TRACE(locale.tag());
@@ -100,7 +100,6 @@ TEST(UnbuiltScreens, EachPageShowsItsTitleAndTheTabRootsHaveNoBack) {
       {"/build", screens::build, false},
       {"/settings/reminders", screens::reminders, true},
       {"/settings/voicemail", screens::voicemailSettings, true},
-      {"/job-templates", screens::jobTemplates, true},
       {"/job/create", screens::createJob, true},
       {"/chat", screens::aiChat, true},
   };
@@ -149,8 +148,8 @@ TEST(UnbuiltScreens, Pictures) {
   } pictures[] = {
       {"en", theme::ThemeMode::light, 1024, "/settings/reminders", "unbuilt-page-wide-light"},
       {"en", theme::ThemeMode::dark, 1024, "/settings/reminders", "unbuilt-page-wide-dark"},
-      {"en", theme::ThemeMode::light, 420, "/job-templates", "unbuilt-page-compact-light"},
-      {"en", theme::ThemeMode::dark, 420, "/job-templates", "unbuilt-page-compact-dark"},
+      {"en", theme::ThemeMode::light, 420, "/settings/reminders", "unbuilt-page-compact-light"},
+      {"en", theme::ThemeMode::dark, 420, "/settings/reminders", "unbuilt-page-compact-dark"},
       {"en", theme::ThemeMode::light, 420, "/build", "unbuilt-tab-compact-light"},
       {"en", theme::ThemeMode::dark, 1024, "/build", "unbuilt-tab-wide-dark"},
       {"ar", theme::ThemeMode::light, 1024, "/settings/reminders", "unbuilt-page-ar-wide-light"},

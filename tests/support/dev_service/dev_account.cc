@@ -23,6 +23,7 @@
 #include "tests/support/dev_service/dev_calls.h"
 #include "tests/support/dev_service/dev_conversations.h"
 #include "tests/support/dev_service/dev_integrations.h"
+#include "tests/support/dev_service/dev_job_templates.h"
 #include "tests/support/dev_service/dev_jobs.h"
 #include "tests/support/dev_service/dev_number_orders.h"
 #include "tests/support/dev_service/dev_numbers.h"
@@ -859,6 +860,10 @@ DevAccount::DevAccount(FakeService& service, DevAccountSettings settings) {
            [weak](const std::string& name, const nlohmann::json& data) {
              if (const std::shared_ptr<State> account = weak.lock()) account->sendLive(name, data);
            },
+       .announce = [s](const std::string& line) { s->say(line); }});
+  registerDevJobTemplates(
+      service, api,
+      {.authorize = [s](R request, FakeReply& reply) { return s->authorize(request, reply) != nullptr; },
        .announce = [s](const std::string& line) { s->say(line); }});
   registerDevNumberOrders(
       service, api,

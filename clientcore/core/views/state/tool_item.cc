@@ -6,6 +6,7 @@
 
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/models/job_response.h"
+#include "clientcore/core/models/job_template.h"
 #include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/utils/utc_instant.h"
 #include "engine/async/settle.h"
@@ -22,18 +23,6 @@ const json* member(const json& object, std::string_view key) {
   if (!object.is_object()) return nullptr;
   const auto found = object.find(std::string(key));
   return found == object.end() || found->is_null() ? nullptr : &*found;
-}
-
-// The snake-case key first, the PascalCase one when the first is absent or null.
-const json* member(const json& object, std::string_view snake, std::string_view pascal) {
-  const json* value = member(object, snake);
-  return value ? value : member(object, pascal);
-}
-
-std::optional<std::string> optionalText(const json* value) {
-  if (!value) return std::nullopt;
-  if (!value->is_string()) throw JsonTypeError("a JSON string");
-  return value->get<std::string>();
 }
 
 ToolItem base(std::string entity, std::string id, json record) {
@@ -103,9 +92,11 @@ ToolItem jobItem(std::string id, json record) {
   return item;
 }
 
+// A call task template through the template reader (a member it cannot read fails the load): its name.
 ToolItem templateItem(std::string id, json record) {
   ToolItem item = base("job_template", std::move(id), std::move(record));
-  item.title = optionalText(member(item.record, "name", "Name")).value_or("");
+  const JobTemplate jobTemplate = JobTemplate::fromJson(engine::JsonReader(item.record));
+  item.title = jobTemplate.name.value_or("");
   return item;
 }
 

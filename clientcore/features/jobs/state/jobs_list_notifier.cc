@@ -8,6 +8,7 @@
 #include "clientcore/core/events/job_events.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/views/state/app_lifecycle.h"
+#include "clientcore/features/jobs/state/job_templates_notifier.h"
 #include "engine/async/errors.h"
 #include "engine/async/wakeup.h"
 
@@ -328,7 +329,9 @@ const engine::NotifierProvider<JobsListNotifier> jobsListProvider{
           ref, [api](JobFilter filter) { return fetchJobSummaries(api, std::move(filter)); });
     }};
 
-void registerJobsResets(UserScopedResets& resets) { resets.add(UserScopeSlot::jobsList, {jobsListProvider}); }
+void registerJobsResets(UserScopedResets& resets) {
+  resets.add(UserScopeSlot::jobsList, {jobsListProvider, jobTemplatesProvider});
+}
 
 engine::Subscription applyJobStatusEventsToJobsList(engine::ProviderContainer& container) {
   engine::ProviderContainer* c = &container;

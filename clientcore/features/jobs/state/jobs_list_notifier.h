@@ -133,7 +133,7 @@ class JobsListNotifier : public engine::Notifier<JobsListState> {
 // Kept for the process; reset with the user's data at sign-in (registerJobsResets).
 extern const engine::NotifierProvider<JobsListNotifier> jobsListProvider;
 
-// The jobs share of the reset at sign-in, in the jobsList slot.
+// The jobs share of the reset at sign-in, in the jobsList slot: the jobs lists and the job templates.
 void registerJobsResets(UserScopedResets& resets);
 
 // The list step of the live "job_status" events: each event's payload goes to the jobs list; one without a

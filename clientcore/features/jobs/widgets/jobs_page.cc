@@ -49,13 +49,33 @@ JobsPage::JobsPage(const AppLocalizations& texts, RouteContext context, JobsPage
 void JobsPage::buildHeader(std::vector<widgets::AppHeaderAction> overflow, const std::string& subtitle) {
   const std::string& id = options_.automationId;
   auto* back = Gtk::make_managed<widgets::AppBackButton>(
-      texts_, widgets::AppBackButtonOptions{.onPressed = [this] { leave(); }, .hideUnderTitleBar = true});
+      texts_, widgets::AppBackButtonOptions{.onPressed =
+                                                [this] {
+                                                  if (options_.onBack) {
+                                                    options_.onBack();
+                                                  } else {
+                                                    leave();
+                                                  }
+                                                },
+                                            .hideUnderTitleBar = true});
   widgets::setAutomationId(*back, id + ".back");
   auto* title = Gtk::make_managed<Gtk::Label>(options_.title);
   title->set_xalign(0);
   title->set_ellipsize(Pango::ELLIPSIZE_END);
   widgets::markHeading(*title);
   std::vector<Gtk::Widget*> actions;
+  if (options_.action) {
+    auto* own = Gtk::make_managed<Gtk::Button>();
+    own->set_image(*widgets::makeGlyph(options_.action->icon, 16));
+    own->get_style_context()->add_class(std::string(theme::css::kIconButton));
+    own->set_tooltip_text(options_.action->label);
+    widgets::setAccessibleName(*own, options_.action->label);
+    widgets::setAutomationId(*own, id + ".action");
+    own->signal_clicked().connect([this] {
+      if (options_.action->onPressed) options_.action->onPressed();
+    });
+    actions.push_back(own);
+  }
   if (options_.onRefresh) {
     auto* refresh = Gtk::make_managed<Gtk::Button>();
     refresh->set_image(*widgets::makeGlyph(widgets::Glyph::arrowClockwise, 16));

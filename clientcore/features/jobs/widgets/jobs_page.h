@@ -10,6 +10,7 @@
 #include <gtkmm/scrolledwindow.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,11 @@ struct JobsPageOptions {
   std::string automationId;
   std::string fallbackLocation;
   std::function<void()> onRefresh;
+  // An icon button of the page's own before the refresh button ("New template"); its label is the tooltip
+  // and the accessible name.
+  std::optional<widgets::AppHeaderAction> action;
+  // What the back button does instead of leaving (a form that asks before it drops changes).
+  std::function<void()> onBack;
 };
 
 class JobsPage : public Gtk::Box {

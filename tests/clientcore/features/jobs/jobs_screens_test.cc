@@ -31,6 +31,7 @@
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
+#include "clientcore/core/widgets/pickers/glass_picker_content.h"
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/features/jobs/job_detail_screen.h"
 #include "clientcore/features/jobs/state/jobs_list_notifier.h"
@@ -278,6 +279,46 @@ TEST_F(JobsScreensTest, DetailOfARunningTaskPollsFollowsEventsAndStopsWhenThePag
   clock.advance(JobDetailController::kPollInterval * 3);
   drainMainLoop();
   EXPECT_EQ(count("GET", path), gone) << "no poll after the page went";
+}
+
+TEST_F(JobsScreensTest, ANewCallTimeOutsideCallingHoursIsAskedAboutOnce) {
+  std::vector<json> bodies;
+  service.onPatch("/api/v1/me/jobs/job_demo_scheduled/targets/0/schedule",
+                  [&bodies](const RecordedRequest& request, FakeReply& reply) {
+                    bodies.push_back(request.json());
+                    if (request.json().value("ignore_calling_window", false)) {
+                      reply.json({{"target_id", "s1"}, {"status", "pending"}});
+                    } else {
+                      reply.json({{"code", "calling_window_confirmation"}, {"local_time", "3:10 AM"}}, 409);
+                    }
+                  });
+  open("/job/job_demo_scheduled");
+  waitFor([&] { return byName("jobs.detail.target.0") != nullptr; });
+  clickName("jobs.detail.target.0");
+  const auto pickTime = [&] {
+    clickName("jobs.detail.target.0.reschedule");
+    waitFor([&] { return !findAllOf<widgets::GlassPickerContent>(frame()).empty(); });
+    findAllOf<widgets::GlassPickerContent>(frame()).front()->confirmButton().clicked();
+    waitFor([&] { return findButton(frame(), texts->jobsCallingWindowConfirmAction()) != nullptr; });
+  };
+
+  // Declined: nothing more is sent.
+  pickTime();
+  EXPECT_TRUE(showsText(texts->jobsCallingWindowConfirmBody("3:10 AM")));
+  pictures("detail-calling-window");
+  dynamic_cast<Gtk::Button*>(findButton(frame(), texts->commonCancel()))->clicked();
+  settle();
+  ASSERT_EQ(bodies.size(), 1u);
+  EXPECT_FALSE(bodies[0].contains("ignore_calling_window"));
+
+  // Confirmed: exactly one more request, with the flag.
+  pickTime();
+  dynamic_cast<Gtk::Button*>(findButton(frame(), texts->jobsCallingWindowConfirmAction()))->clicked();
+  waitFor([&] { return bodies.size() == 3; });
+  EXPECT_EQ(bodies[2]["ignore_calling_window"], true);
+  EXPECT_EQ(bodies[2]["scheduled_at"], bodies[1]["scheduled_at"]);
+  drainMainLoop();
+  EXPECT_EQ(bodies.size(), 3u);
 }
 
 TEST_F(JobsScreensTest, RetryOneRecipientAndARefusedRetryLeavesItAsItWas) {

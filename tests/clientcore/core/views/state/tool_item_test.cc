@@ -128,6 +128,7 @@ TEST_F(ToolItemTest, GoneItemsAreNoneAndOtherFailuresPassOn) {
   answers["actions/typed"] = parseJson(R"({"title":42})");
   answers["events/late"] = parseJson(R"({"title":"x","event_time":"soon"})");
   answers["jobs/bad"] = parseJson(R"({"job_id":"bad","targets":{"phone":"x"}})");
+  answers["job-templates/bad"] = parseJson(R"({"template_id":"bad","target_schema":{"max_targets":3.0}})");
   EXPECT_FALSE(load("event", "missing"));
   EXPECT_FALSE(load("contact", "missing"));
   EXPECT_FALSE(load("unknown_kind", "x1"));
@@ -135,6 +136,8 @@ TEST_F(ToolItemTest, GoneItemsAreNoneAndOtherFailuresPassOn) {
   EXPECT_THROW(load("action", "typed"), JsonTypeError);
   EXPECT_THROW(load("event", "late"), JsonTypeError);
   EXPECT_THROW(load("job", "bad"), engine::JsonDecodeError);
+  EXPECT_THROW(load("job_template", "bad"), engine::JsonDecodeError)
+      << "a template reads whole or not at all";
 }
 
 TEST_F(ToolItemTest, IdsThatCouldSteerARouteAreRefusedBeforeAnyRequest) {

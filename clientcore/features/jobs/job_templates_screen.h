@@ -1,0 +1,40 @@
+#pragma once
+
+// JobTemplatesScreen ("/job-templates"): the templates a call task can start from, the user's own ("Your
+// templates", each opening the template editor, with Duplicate and Delete in its "More" menu) and the
+// service's built-in ones ("Built-in templates", each with "Copy and edit", which opens the editor on a
+// copy). "New template" in the header opens the editor for a new one; F5 and the refresh button reload. The
+// list is the templates store's (jobTemplatesProvider); the screen refreshes it when it opens.
+
+#include <memory>
+
+#include "clientcore/core/models/job_template.h"
+#include "clientcore/features/jobs/widgets/jobs_page.h"
+#include "engine/async/alive_token.h"
+#include "engine/state/provider_container.h"
+#include "engine/state/ref.h"
+
+namespace velmora {
+
+class JobTemplatesScreen : public JobsPage {
+ public:
+  JobTemplatesScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
+                     engine::ProviderContainer& container);
+
+ private:
+  void refresh();
+  void render();
+  Gtk::Widget* templateRow(const JobTemplate& jobTemplate, bool system);
+  void openEdit(const JobTemplate& jobTemplate);
+  void copyAndEdit(JobTemplate jobTemplate);
+  void duplicate(JobTemplate jobTemplate);
+  void confirmDelete(JobTemplate jobTemplate);
+
+  std::shared_ptr<const AppLocalizations> texts_;
+  engine::ProviderContainer& container_;
+  engine::Ref ref_;
+  bool loadedOnce_ = false;
+  engine::AliveToken alive_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,116 @@
+#include "clientcore/features/jobs/state/job_templates_notifier.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/auth/api_client_provider.h"
+#include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/core/logging/dev_logger.h"
+#include "engine/async/errors.h"
+#include "engine/async/settle.h"
+
+namespace velmora {
+namespace {
+
+std::vector<JobTemplate> withSystem(const std::vector<JobTemplate>& all, bool system) {
+  std::vector<JobTemplate> out;
+  std::copy_if(all.begin(), all.end(), std::back_inserter(out),
+               [system](const JobTemplate& one) { return one.isSystem == system; });
+  return out;
+}
+
+JobTemplate templateOf(const nlohmann::json& reply) {
+  return JobTemplate::fromJson(engine::JsonReader(reply));
+}
+
+}  // namespace
+
+std::vector<JobTemplate> JobTemplatesState::systemTemplates() const { return withSystem(templates, true); }
+std::vector<JobTemplate> JobTemplatesState::userTemplates() const { return withSystem(templates, false); }
+
+std::optional<JobTemplate> JobTemplatesState::byId(const std::string& templateId) const {
+  for (const JobTemplate& one : templates) {
+    if (one.templateId == templateId) return one;
+  }
+  return std::nullopt;
+}
+
+std::vector<JobTemplate> jobTemplatesOf(const nlohmann::json& reply) {
+  const engine::JsonReader in(reply);
+  if (!in.isObject()) in.fail("expected an object");
+  std::vector<JobTemplate> out;
+  const std::optional<engine::JsonReader> list = in.optional<engine::JsonReader>("templates");
+  if (!list) return out;
+  if (!list->isArray()) list->fail("expected a list");
+  for (const engine::JsonReader& element : list->elements()) out.push_back(JobTemplate::fromJson(element));
+  return out;
+}
+
+JobTemplatesNotifier::JobTemplatesNotifier(engine::Ref ref)
+    : Notifier(std::move(ref), JobTemplatesState{}), api_(this->ref().watch(apiClientProvider)) {}
+
+engine::Task<void> JobTemplatesNotifier::refresh() {
+  setState(JobTemplatesState{.templates = state().templates, .isLoading = true, .error = nullptr});
+  engine::Task<nlohmann::json> request = api_->listJobTemplates();
+  engine::JobOutcome<nlohmann::json> outcome = co_await engine::settle(std::move(request));
+  std::exception_ptr failure = outcome.failed() ? outcome.error() : nullptr;
+  std::vector<JobTemplate> templates;
+  if (!failure) {
+    try {
+      templates = jobTemplatesOf(outcome.take());
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  if (failure) {
+    devWarn("Job templates load error: " + engine::describeException(failure), kLogName);
+    setState(JobTemplatesState{.templates = state().templates, .isLoading = false, .error = failure});
+    co_return;
+  }
+  setState(JobTemplatesState{.templates = std::move(templates), .isLoading = false, .error = nullptr});
+}
+
+engine::Task<JobTemplate> JobTemplatesNotifier::create(JobTemplate jobTemplate) {
+  engine::Task<nlohmann::json> request = api_->createJobTemplate(jobTemplate.toJson());
+  const nlohmann::json reply = co_await std::move(request);
+  JobTemplate made = templateOf(reply);
+  JobTemplatesState next = state();
+  next.templates.push_back(made);
+  setState(std::move(next));
+  co_return made;
+}
+
+engine::Task<JobTemplate> JobTemplatesNotifier::update(std::string templateId, JobTemplate jobTemplate) {
+  engine::Task<nlohmann::json> request = api_->updateJobTemplate(templateId, jobTemplate.toUpdateJson());
+  const nlohmann::json reply = co_await std::move(request);
+  JobTemplate updated = templateOf(reply);
+  JobTemplatesState next = state();
+  for (JobTemplate& one : next.templates) {
+    if (one.templateId == templateId) one = updated;
+  }
+  setState(std::move(next));
+  co_return updated;
+}
+
+engine::Task<void> JobTemplatesNotifier::remove(std::string templateId) {
+  engine::Task<void> request = api_->deleteJobTemplate(templateId);
+  co_await std::move(request);
+  JobTemplatesState next = state();
+  std::erase_if(next.templates, [&](const JobTemplate& one) { return one.templateId == templateId; });
+  setState(std::move(next));
+}
+
+engine::Task<JobTemplate> JobTemplatesNotifier::clone(std::string templateId) {
+  const std::shared_ptr<const AppLocalizations> texts = ref().read(i18n::appLocalizationsProvider);
+  engine::Task<nlohmann::json> request = api_->getJobTemplate(templateId);
+  const nlohmann::json reply = co_await std::move(request);
+  const JobTemplate source = templateOf(reply);
+  const std::string name = source.name ? *source.name : texts->jobsCreateJobTemplate();
+  engine::Task<JobTemplate> creating = create(source.copyWith(texts->jobsTemplateCopyOfName(name)));
+  co_return co_await std::move(creating);
+}
+
+const engine::NotifierProvider<JobTemplatesNotifier> jobTemplatesProvider{"jobTemplatesProvider"};
+
+}  // namespace velmora

@@ -1,0 +1,403 @@
+// The job templates screen and the template editor in a real window against the demo account's templates
+// on the fake service: both sections, opening and copying (by keyboard alone too), duplicating and deleting
+// from the row menu, the empty and failed states, the editor's dirty state and save button, a refused empty
+// name, a save that keeps every member the editor does not show, a built-in template saved as the user's
+// own, the discard question, and pictures in both palettes, compact and wide, right to left and in Japanese
+// (build/screenshots/job_creation/).
+
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <gtkmm/button.h>
+#include <gtkmm/menubutton.h>
+#include <gtkmm/popover.h>
+#include <gtkmm/textview.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "clientcore/app/app_router.h"
+#include "clientcore/core/auth/auth_service_provider.h"
+#include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/core/widgets/app_chip.h"
+#include "clientcore/core/widgets/app_list_tile.h"
+#include "clientcore/core/widgets/app_text_field.h"
+#include "clientcore/core/widgets/locale_text_direction.h"
+#include "clientcore/core/widgets/tap_target.h"
+#include "clientcore/features/jobs/edit_job_template_screen.h"
+#include "clientcore/features/jobs/jobs_screens.h"
+#include "tests/clientcore/core/auth/auth_test_container.h"
+#include "tests/support/dev_service/dev_job_templates.h"
+#include "tests/support/gtk_input.h"
+#include "tests/support/run_until_done.h"
+#include "tests/support/themed_window.h"
+
+namespace velmora::testing {
+namespace {
+
+using nlohmann::json;
+
+class JobTemplatesScreensTest : public ::testing::Test {
+ protected:
+  explicit JobTemplatesScreensTest(const std::string& locale = "en")
+      : texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))), wired(service, overrides()) {
+    widgets::applyTextDirection(i18n::parseLocaleTag(locale));
+    registerDevJobTemplates(service, "/api/v1",
+                            {.authorize = [](const RecordedRequest&, FakeReply&) { return true; },
+                             .announce = [](const std::string&) {}});
+    session_.set(true);
+    auto screens = std::make_shared<ScreenRegistry>(wired.container);
+    registerJobsScreens(*screens);
+    router = std::shared_ptr<engine::Router>(makeAppRouter(
+        AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
+    wired.routeSessionEvents(*router);
+    runUntilDone(wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
+    frame_.show(*router, 1024, 720, texts);
+    settle();
+  }
+
+  ~JobTemplatesScreensTest() override {
+    frame_.takeDown();
+    wired.routes.reset();
+    router.reset();
+    widgets::applyTextDirection(i18n::parseLocaleTag("en"));
+  }
+
+  std::vector<engine::Override> overrides() {
+    return {engine::overrideWithValue(
+                apiClientSettingsProvider,
+                std::make_shared<const ApiClientSettings>(ApiClientSettings{service.baseUrl() + "/api/v1"})),
+            engine::overrideWithValue(i18n::screenLocalizationsProvider, texts)};
+  }
+
+  void settle() { frame_.settle(); }
+  void open(const std::string& location) {
+    router->go("/settings");
+    settle();
+    router->push(location);
+    settle();
+  }
+  void openList() {
+    open("/job-templates");
+    waitFor([&] { return byName("job_templates.system") != nullptr; });
+  }
+  void waitFor(const std::function<bool()>& ready, int line = __builtin_LINE()) {
+    EXPECT_TRUE(runMainLoopUntil([&] {
+      settle();
+      return ready();
+    })) << "timed out waiting at line "
+        << line;
+  }
+  Gtk::Widget* byName(const std::string& name) { return findByName(frame_.window(), name); }
+  bool showsText(const std::string& text) {
+    Gtk::Widget* found = findByText(frame_.window(), text);
+    return found && reallyVisible(*found);
+  }
+  void clickName(const std::string& name) {
+    Gtk::Widget* found = byName(name);
+    ASSERT_NE(found, nullptr) << name;
+    if (auto* button = dynamic_cast<Gtk::Button*>(found)) {
+      button->clicked();
+    } else if (auto* tile = dynamic_cast<widgets::AppListTile*>(found)) {
+      tile->target().tap();
+    } else if (auto* chip = dynamic_cast<widgets::AppChip*>(found); chip && chip->tapTarget()) {
+      chip->tapTarget()->tap();
+    } else {
+      clickAt(*found, 10, 10);
+    }
+    settle();
+  }
+  // An entry of a user template's "More" menu.
+  void menuItem(const std::string& templateId, const std::string& action) {
+    auto* more = dynamic_cast<Gtk::MenuButton*>(byName("job_templates.more." + templateId));
+    ASSERT_NE(more, nullptr);
+    Gtk::Popover* menu = more->get_popover();
+    ASSERT_NE(menu, nullptr);
+    auto* item = dynamic_cast<Gtk::Button*>(findByName(*menu, "job_templates." + action + "." + templateId));
+    ASSERT_NE(item, nullptr);
+    item->clicked();
+    settle();
+  }
+  void confirm(const std::string& label) {
+    waitFor([&] { return findButton(frame_.window(), label) != nullptr; });
+    auto* button = dynamic_cast<Gtk::Button*>(findButton(frame_.window(), label));
+    ASSERT_NE(button, nullptr) << label;
+    button->clicked();
+    settle();
+  }
+  bool hasButton(const std::string& label) { return findButton(frame_.window(), label) != nullptr; }
+  std::vector<std::string> notices() { return frame_.toasts(); }
+  bool noticed(const std::string& text) {
+    const std::vector<std::string> shown = notices();
+    return std::find(shown.begin(), shown.end(), text) != shown.end();
+  }
+  void key(guint keyval, GdkModifierType modifiers = GdkModifierType(0)) { frame_.key(keyval, modifiers); }
+  std::string focusName() {
+    for (Gtk::Widget* at = frame_.window().get_focus(); at; at = at->get_parent()) {
+      const std::string name = at->get_name();
+      if (name.find('.') != std::string::npos) return name;
+    }
+    return {};
+  }
+  void activate() {
+    GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
+    event->focus_change.window = GDK_WINDOW(g_object_ref(frame_.window().get_window()->gobj()));
+    event->focus_change.send_event = TRUE;
+    event->focus_change.in = TRUE;
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(event->focus_change.window));
+    if (seat) gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+    settle();
+  }
+  bool tabTo(const std::string& name, int limit = 120) {
+    for (int i = 0; i < limit; ++i) {
+      if (focusName() == name) return true;
+      key(GDK_KEY_Tab);
+    }
+    return focusName() == name;
+  }
+  std::vector<RecordedRequest> requests(const std::string& method) const {
+    std::vector<RecordedRequest> out;
+    for (const RecordedRequest& r : service.requests()) {
+      if (r.method == method) out.push_back(r);
+    }
+    return out;
+  }
+  EditJobTemplateScreen* editor() {
+    return dynamic_cast<EditJobTemplateScreen*>(byName("job_template_editor"));
+  }
+  widgets::AppTextField* field(const std::string& name) {
+    return dynamic_cast<widgets::AppTextField*>(byName("job_template_editor." + name));
+  }
+  // Types into a field of the editor as the user would (the whole text at once).
+  void type(const std::string& name, const std::string& text) {
+    widgets::AppTextField* shown = field(name);
+    ASSERT_NE(shown, nullptr) << name;
+    if (shown->entry()) {
+      shown->entry()->set_text(text);
+    } else {
+      shown->textView()->get_buffer()->set_text(text);
+    }
+    settle();
+  }
+  bool saveEnabled() {
+    Gtk::Widget* save = byName("job_template_editor.save");
+    return save && save->is_sensitive();
+  }
+  void pictures(const std::string& name) {
+    for (const bool compact : {false, true}) {
+      frame_.resize(compact ? 420 : 1024, 720);
+      settle();
+      for (const theme::ThemeMode mode : {theme::ThemeMode::light, theme::ThemeMode::dark}) {
+        frame_.setPalette(mode);
+        settle();
+        frame_.screenshot("job_creation", name + (compact ? "-compact" : "-wide") +
+                                              (mode == theme::ThemeMode::light ? "-light" : "-dark"));
+      }
+    }
+    frame_.setPalette(theme::ThemeMode::light);
+    frame_.resize(1024, 720);
+    settle();
+  }
+  void picture(const std::string& name, int width) {
+    frame_.resize(width, 720);
+    settle();
+    frame_.screenshot("job_creation", name);
+  }
+
+  FakeService service;
+  std::shared_ptr<const AppLocalizations> texts;
+  std::shared_ptr<engine::Router> router;
+  AuthTestContainer wired;
+
+ private:
+  SessionPresence session_;
+  PostAuthGate gate_;
+  ThemedWindow frame_;
+};
+
+TEST_F(JobTemplatesScreensTest, ListsBothSectionsAndOpensACopyOfABuiltInTemplate) {
+  openList();
+  EXPECT_TRUE(showsText(texts->jobsMyTemplates()));
+  EXPECT_TRUE(showsText(texts->jobsSystemTemplates()));
+  EXPECT_TRUE(showsText("Call the dentist"));
+  EXPECT_TRUE(showsText("Move my check-up to a free morning")) << "the description as subtitle";
+  EXPECT_TRUE(showsText("Restaurant reservation"));
+  pictures("templates");
+
+  // A built-in row does nothing itself; its button opens the editor on a copy.
+  auto* builtIn = dynamic_cast<widgets::AppListTile*>(byName("job_templates.row.tpl_sys_reservation"));
+  ASSERT_NE(builtIn, nullptr);
+  EXPECT_FALSE(builtIn->hasTapAction());
+  clickName("job_templates.copy.tpl_sys_reservation");
+  waitFor([&] { return editor() != nullptr; });
+  ASSERT_EQ(requests("POST").size(), 1u);
+  EXPECT_EQ(json::parse(requests("POST")[0].body)["name"], "Copy of Restaurant reservation");
+  EXPECT_TRUE(editor()->isUpdate()) << "the copy is the user's own";
+  EXPECT_EQ(field("name")->text(), "Copy of Restaurant reservation");
+}
+
+TEST_F(JobTemplatesScreensTest, DuplicateAndDeleteFromTheRowMenu) {
+  openList();
+  menuItem("tpl_user_landlord", "duplicate");
+  waitFor([&] { return showsText("Copy of Landlord repairs"); });
+  EXPECT_TRUE(noticed(texts->jobsTemplateDuplicated()));
+
+  menuItem("tpl_user_landlord", "delete");
+  waitFor([&] { return showsText(texts->jobsDeleteTemplateBody("Landlord repairs")); });
+  pictures("templates-delete");
+  confirm(texts->jobsDeleteTemplateConfirm());
+  waitFor([&] { return byName("job_templates.row.tpl_user_landlord") == nullptr; });
+  ASSERT_EQ(requests("DELETE").size(), 1u);
+  EXPECT_EQ(requests("DELETE")[0].path, "/api/v1/me/job-templates/tpl_user_landlord");
+}
+
+TEST_F(JobTemplatesScreensTest, EmptyAndFailedLists) {
+  service.onGet("/api/v1/me/job-templates", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"templates", json::array()}});
+  });
+  open("/job-templates");
+  waitFor([&] { return byName("job_templates.empty") != nullptr; });
+  EXPECT_TRUE(showsText(texts->jobsTemplatesEmptyTitle()));
+  EXPECT_TRUE(showsText(texts->jobsTemplatesEmptyBody()));
+  pictures("templates-empty");
+
+  service.onGet("/api/v1/me/job-templates", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"code", "unavailable"}}, 503);
+  });
+  clickName("job_templates.refresh");
+  waitFor([&] { return byName("job_templates.error") != nullptr; });
+  EXPECT_TRUE(showsText(texts->jobsTemplatesLoadErrorTitle()));
+}
+
+TEST_F(JobTemplatesScreensTest, EditingAUserTemplateKeepsWhatTheFormDoesNotShow) {
+  openList();
+  clickName("job_templates.row.tpl_user_dentist");
+  waitFor([&] { return editor() != nullptr; });
+  EXPECT_TRUE(showsText(texts->jobsEditTemplate()));
+  EXPECT_TRUE(showsText(texts->jobsCreateSaveTemplate()));
+  EXPECT_FALSE(saveEnabled()) << "nothing changed yet";
+  pictures("template-editor");
+
+  type("description", "Something else");
+  EXPECT_TRUE(saveEnabled());
+  type("description", "Move my check-up to a free morning");
+  EXPECT_FALSE(saveEnabled()) << "changed back";
+
+  type("objective", "Move the check-up to {{weekday}} morning in the week of {{week}}");
+  clickName("job_template_editor.tone.friendly");
+  clickName("job_template_editor.icon.heart");
+  EXPECT_TRUE(saveEnabled());
+  clickName("job_template_editor.save");
+  waitFor([&] { return byName("job_templates.system") != nullptr; });
+  ASSERT_EQ(requests("PUT").size(), 1u);
+  const json sent = json::parse(requests("PUT")[0].body);
+  EXPECT_EQ(requests("PUT")[0].path, "/api/v1/me/job-templates/tpl_user_dentist");
+  EXPECT_EQ(sent["icon"], "heart");
+  EXPECT_EQ(sent["mission_template"]["tone"], "friendly");
+  EXPECT_EQ(sent["mission_template"]["dynamic_info_keys"], json({"week", "weekday", "user_name"}));
+  // Members the form does not show go back as they came.
+  EXPECT_EQ(sent["mission_template"]["questions"][0]["follow_up"], "Any before 9?");
+  EXPECT_EQ(sent["scheduling_defaults"]["retry_policy"]["retry_delay_minutes"], 60);
+  EXPECT_EQ(sent["tags"], json({"health"}));
+  EXPECT_EQ(sent["category"], "medical");
+  EXPECT_EQ(sent["ai_model"], "");
+  EXPECT_EQ(sent["mcp_server_selections"], json::array());
+  EXPECT_FALSE(sent.contains("is_system") || sent.contains("template_id") || sent.contains("variables"));
+}
+
+TEST_F(JobTemplatesScreensTest, ANewTemplateNeedsANameAndABuiltInOneIsSavedAsTheUsersOwn) {
+  open("/job-templates/new");
+  waitFor([&] { return editor() != nullptr; });
+  EXPECT_TRUE(showsText(texts->jobsNewTemplate()));
+  EXPECT_TRUE(saveEnabled()) << "a new template can always be created";
+  clickName("job_template_editor.save");
+  EXPECT_TRUE(showsText(texts->jobsTemplateNameRequired()));
+  EXPECT_TRUE(requests("POST").empty());
+  pictures("template-editor-new");
+
+  // An edit location reached without the template opens as a new one.
+  open("/job-templates/edit/tpl_user_dentist");
+  waitFor([&] { return editor() != nullptr; });
+  EXPECT_FALSE(editor()->isUpdate());
+  EXPECT_TRUE(showsText(texts->jobsCreateTemplate()));
+
+  // A built-in template passed along is created anew as the user's.
+  JobTemplate builtIn;
+  builtIn.templateId = "tpl_sys_delivery";
+  builtIn.name = "Delivery follow-up";
+  builtIn.isSystem = true;
+  builtIn.category = "business";
+  router->go("/settings");
+  settle();
+  router->push("/job-templates/edit/tpl_sys_delivery", builtIn);
+  settle();
+  waitFor([&] { return editor() != nullptr && field("name")->text() == "Delivery follow-up"; });
+  EXPECT_TRUE(showsText(texts->jobsEditTemplate()));
+  EXPECT_FALSE(editor()->isUpdate());
+  clickName("job_template_editor.save");
+  waitFor([&] { return requests("POST").size() == 1; });
+  const json sent = json::parse(requests("POST")[0].body);
+  EXPECT_EQ(sent["name"], "Delivery follow-up");
+  EXPECT_EQ(sent["category"], "business");
+  EXPECT_FALSE(sent.contains("is_system"));
+  EXPECT_TRUE(requests("PUT").empty()) << "the built-in template is unchanged";
+}
+
+TEST_F(JobTemplatesScreensTest, LeavingWithChangesAsksFirst) {
+  openList();
+  clickName("job_templates.row.tpl_user_landlord");
+  waitFor([&] { return editor() != nullptr; });
+  type("context", "Flat 3");
+  clickName("job_template_editor.back");
+  waitFor([&] { return hasButton(texts->commonKeepEditing()); });
+  EXPECT_TRUE(showsText(texts->jobsTemplateDiscardBody()));
+  confirm(texts->commonKeepEditing());
+  EXPECT_NE(editor(), nullptr) << "still editing";
+  clickName("job_template_editor.back");
+  confirm(texts->commonDiscard());
+  waitFor([&] { return editor() == nullptr && byName("job_templates.system") != nullptr; });
+  EXPECT_TRUE(requests("PUT").empty());
+}
+
+TEST_F(JobTemplatesScreensTest, OpenAndSaveByKeyboardAlone) {
+  openList();
+  activate();
+  ASSERT_TRUE(tabTo("job_templates.row.tpl_user_landlord"));
+  key(GDK_KEY_Return);
+  waitFor([&] { return editor() != nullptr; });
+  ASSERT_TRUE(tabTo("job_template_editor.tone.casual"));
+  key(GDK_KEY_Return);
+  ASSERT_TRUE(tabTo("job_template_editor.save"));
+  key(GDK_KEY_Return);
+  waitFor([&] { return requests("PUT").size() == 1; });
+  EXPECT_EQ(json::parse(requests("PUT")[0].body)["mission_template"]["tone"], "casual");
+}
+
+class JobTemplatesScreensLocaleTest : public JobTemplatesScreensTest,
+                                      public ::testing::WithParamInterface<const char*> {
+ protected:
+  JobTemplatesScreensLocaleTest() : JobTemplatesScreensTest(GetParam()) {}
+};
+
+TEST_P(JobTemplatesScreensLocaleTest, ListAndEditorPictures) {
+  const std::string tag = GetParam();
+  openList();
+  EXPECT_TRUE(showsText(texts->jobsSystemTemplates()));
+  picture("templates-" + tag + "-wide", 1024);
+  picture("templates-" + tag + "-compact", 420);
+  clickName("job_templates.row.tpl_user_dentist");
+  waitFor([&] { return editor() != nullptr; });
+  picture("template-editor-" + tag + "-wide", 1024);
+  picture("template-editor-" + tag + "-compact", 420);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, JobTemplatesScreensLocaleTest, ::testing::Values("ar", "ja"));
+
+}  // namespace
+}  // namespace velmora::testing
