@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "clientcore/core/auth/api_client_provider.h"
+#include "clientcore/core/providers/connected_tools_providers.h"
 #include "clientcore/core/providers/mcp_providers.h"
 #include "clientcore/core/providers/wall_clock_provider.h"
 
@@ -29,7 +30,8 @@ engine::Task<std::vector<OAuthGrant>> loadOAuthGrants(engine::Ref& ref) {
 }  // namespace detail
 
 void registerIntegrationResets(UserScopedResets& resets) {
-  resets.add(UserScopeSlot::integrations, {mcpServersProvider, apiKeysProvider, oauthGrantsProvider});
+  resets.add(UserScopeSlot::integrations,
+             {mcpServersProvider, assistantToolChoiceProvider, apiKeysProvider, oauthGrantsProvider});
 }
 
 }  // namespace velmora
