@@ -9,10 +9,9 @@ namespace velmora {
 namespace {
 
 // Each screen with the catalog text its page is titled with, as the screen itself will title it.
-constexpr std::array<UnbuiltScreen, 13> kUnbuilt = {{
+constexpr std::array<UnbuiltScreen, 12> kUnbuilt = {{
     {screens::aiChat, &AppLocalizations::profileBundleAiChatIncluded},
     {screens::aiVoiceSettings, &AppLocalizations::settingsRowAiVoice},
-    {screens::build, &AppLocalizations::navigationBuild, true},
     {screens::createJob, &AppLocalizations::actionsFabNewCampaign},
     {screens::editJobTemplate, &AppLocalizations::jobsEditTemplate},
     {screens::firstRunStart, &AppLocalizations::firstRunPrimaryHeading},

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "clientcore/app/caller_id_dialogs.h"
-#include "clientcore/app/chrome/app_destination_search.h"
+#include "clientcore/core/views/app_destination_search.h"
 #include "clientcore/app/chrome/app_route_canvas.h"
 #include "clientcore/app/chrome/desktop_title_bar.h"
 #include "clientcore/app/softphone_wiring.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "clientcore/app/app_router.h"
-#include "clientcore/app/chrome/app_destination_search.h"
+#include "clientcore/core/views/app_destination_search.h"
 #include "clientcore/app/chrome/glass_navigation_rail.h"
 #include "clientcore/app/velmora_app.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"

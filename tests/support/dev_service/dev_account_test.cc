@@ -34,7 +34,7 @@
 #include "clientcore/core/utils/uuid.h"
 #include "clientcore/features/activity/calendar/state/calendar_notifier.h"
 #include "clientcore/features/inbound_agents/state/inbound_agent_providers.h"
-#include "clientcore/features/integrations/records/developer_access.h"
+#include "clientcore/core/models/developer_access.h"
 #include "clientcore/features/phone/records/call_history_item.h"
 #include "clientcore/features/phone/records/sms_records.h"
 #include "engine/async/errors.h"
