@@ -9,12 +9,11 @@ namespace velmora {
 namespace {
 
 // Each screen with the catalog text its page is titled with, as the screen itself will title it.
-constexpr std::array<UnbuiltScreen, 12> kUnbuilt = {{
+constexpr std::array<UnbuiltScreen, 11> kUnbuilt = {{
     {screens::aiChat, &AppLocalizations::profileBundleAiChatIncluded},
     {screens::aiVoiceSettings, &AppLocalizations::settingsRowAiVoice},
     {screens::createJob, &AppLocalizations::actionsFabNewCampaign},
     {screens::editJobTemplate, &AppLocalizations::jobsEditTemplate},
-    {screens::firstRunStart, &AppLocalizations::firstRunPrimaryHeading},
     {screens::jobTemplates, &AppLocalizations::jobsTemplatesTitle},
     {screens::recordingSettings, &AppLocalizations::settingsRowAutoRecording},
     {screens::reminders, &AppLocalizations::settingsRowAutoReminders},

@@ -5,6 +5,7 @@
 #include "clientcore/features/onboarding/build_screen.h"
 #include "clientcore/features/onboarding/feature_consent_screens.h"
 #include "clientcore/features/onboarding/first_run_outcome_screen.h"
+#include "clientcore/features/onboarding/first_run_start_screen.h"
 #include "clientcore/features/onboarding/legal_consent_screen.h"
 #include "clientcore/features/onboarding/notifications_permission_screen.h"
 
@@ -27,6 +28,7 @@ void registerOnboardingScreens(ScreenRegistry& registry) {
   registry.add(screens::biometricConsent, onboardingScreen<onboarding::BiometricConsentScreen>(container));
   registry.add(screens::build, onboardingScreen<onboarding::BuildScreen>(container));
   registry.add(screens::firstRunOutcome, onboardingScreen<onboarding::FirstRunOutcomeScreen>(container));
+  registry.add(screens::firstRunStart, onboardingScreen<onboarding::FirstRunStartScreen>(container));
   registry.add(screens::jobCallingConsent, onboardingScreen<onboarding::JobCallingConsentScreen>(container));
   registry.add(screens::legalConsent, onboardingScreen<onboarding::LegalConsentScreen>(container));
   registry.add(screens::notificationsPermission,

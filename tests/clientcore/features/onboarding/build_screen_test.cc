@@ -6,6 +6,7 @@
 
 #include <gtkmm/label.h>
 
+#include "clientcore/core/navigation/post_auth_decision.h"
 #include "clientcore/core/views/app_destination_search.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/features/onboarding/sms_connection_sheet.h"
@@ -171,6 +172,53 @@ TEST_F(BuildScreenTest, TheSmsSheetShowsTheSendersTheUrlAndTheGrants) {
   screenshot("build-sms-sheet");
   key(GDK_KEY_Escape);
   waitFor([this] { return byName("sms.connect.sheet") == nullptr; });
+}
+
+class FirstRunStart : public OnboardingScreensTest {
+ protected:
+  FirstRunStart() { serveProfile({{"user_id", "user-1"}}); }
+};
+
+// The first run from the capability choice to its start page, set up now: the workspace in notes mode.
+TEST_F(FirstRunStart, SetUpNowFromTheChoiceOpensTheWorkspace) {
+  open("/onboarding/outcomes");
+  tick("onboarding.outcomes.calling");
+  clickName("onboarding.outcomes.continue");
+  waitFor([&] { return byName("onboarding.start.try-now") != nullptr; });
+  EXPECT_TRUE(showsText("You can also set it up later from Build."));
+  screenshots("first-run-start");
+  // Two presses in a row finish once.
+  auto* now = dynamic_cast<Gtk::Button*>(byName("onboarding.start.try-now"));
+  ASSERT_NE(now, nullptr);
+  now->clicked();
+  now->clicked();
+  waitFor([&] { return router->location() == "/build/calling"; });
+  const auto writes = requestsTo("POST", "/api/v1/me/profile");
+  ASSERT_EQ(writes.size(), 2u) << "the choice, then one completion";
+  EXPECT_EQ(writes[1].json(), json({{"first_run_completed", true}, {"first_run_outcomes_version", 1}}));
+  EXPECT_EQ(wired.preferences->getBool(onboardingCompletedKey("user-1")), true);
+}
+
+TEST_F(FirstRunStart, LiveCallNotesStartAsCallingAndLaterOpensTheOverview) {
+  open("/onboarding/start?capability=live_call_notes");
+  waitFor([&] { return byName("onboarding.start.try-now") != nullptr; });
+  EXPECT_TRUE(showsText("Calling"));
+  clickName("onboarding.start.set-up-later");
+  waitFor([&] { return router->location() == "/build"; });
+}
+
+TEST_F(FirstRunStart, AFailedSaveKeepsThePageAndAnUnknownIdGoesBackToTheChoice) {
+  service.onPost("/api/v1/me/profile", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"error", "boom"}}, 500);
+  });
+  open("/onboarding/start?capability=sms");
+  waitFor([&] { return byName("onboarding.start.try-now") != nullptr; });
+  clickName("onboarding.start.set-up-later");
+  waitFor([&] { return noticed("Couldn’t save your progress. Check your connection and try again."); });
+  EXPECT_TRUE(sensitive("onboarding.start.set-up-later"));
+  EXPECT_EQ(wired.preferences->getBool(onboardingCompletedKey("user-1")), std::nullopt);
+  open("/onboarding/start?capability=nothing");
+  waitFor([&] { return router->location().rfind("/onboarding/outcomes", 0) == 0; });
 }
 
 }  // namespace
