@@ -174,6 +174,34 @@ TEST_F(BuildScreenTest, TheSmsSheetShowsTheSendersTheUrlAndTheGrants) {
   waitFor([this] { return byName("sms.connect.sheet") == nullptr; });
 }
 
+class BuildInOtherScripts : public OnboardingScreensTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  BuildInOtherScripts() : OnboardingScreensTest(GetParam()) {
+    widgets::applyTextDirection(i18n::parseLocaleTag(GetParam()));
+    json profile =
+        dev_seed::profile(dev_seed::Identity{"user-1", "demo@example.com", "Demo", "2026-01-01T00:00:00Z"});
+    serveProfile(profile);
+    service.onGet("/api/v1/me/workflows/readiness", [](const RecordedRequest&, FakeReply& reply) {
+      reply.json(devReadiness("user-1", nowIso()));
+    });
+    service.onGet("/api/v1/me/inbound-agents", [](const RecordedRequest&, FakeReply& reply) {
+      reply.json({{"agents", json::array()}});
+    });
+  }
+  ~BuildInOtherScripts() override { widgets::applyTextDirection(i18n::parseLocaleTag("en")); }
+};
+
+TEST_P(BuildInOtherScripts, OverviewAndWorkspace) {
+  open("/build");
+  waitFor([this] { return byName("build.row.sms") != nullptr && byName("build.loading") == nullptr; });
+  screenshot(std::string("build-overview-") + GetParam());
+  open("/build/meeting_recorder");
+  waitFor([this] { return byName("build.next-step") != nullptr; });
+  screenshot(std::string("build-recorder-") + GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, BuildInOtherScripts, ::testing::Values("ar", "ja"));
+
 class FirstRunStart : public OnboardingScreensTest {
  protected:
   FirstRunStart() { serveProfile({{"user_id", "user-1"}}); }
