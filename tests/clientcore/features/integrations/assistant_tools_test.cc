@@ -3,6 +3,7 @@
 // and instructions over the budget.
 
 #include "clientcore/core/views/connected_tools_picker.h"
+#include "clientcore/core/views/integration_tools_tile.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "tests/clientcore/features/integrations/integrations_screen_fixture.h"
@@ -125,6 +126,29 @@ TEST_F(AssistantToolsTest, InstructionsOverTheBudgetAreRefusedWithTheBudget) {
   settle();
   clickName("integration-tools.done");
   waitFor([this] { return !requestsTo("PUT", "/api/v1/me/assistant/mcp-tools").empty(); });
+}
+
+// The summary row of a tool choice: the count while the catalog loads, then a line per account; nothing but
+// the pending line while its owner has no choice yet.
+TEST_F(AssistantToolsTest, TheToolsRowSummarisesTheChoiceAgainstTheCatalog) {
+  std::vector<MCPServerSelection> choice = {
+      {.serverId = "mcp_demo_docs", .enabledToolNames = {"read_page", "list_policies"}},
+      {.serverId = "gone", .enabledToolNames = {"*"}}};
+  int taps = 0;
+  auto tile = std::make_unique<widgets::IntegrationToolsTile>(
+      engine::Ref(wired.container), texts,
+      widgets::IntegrationToolsTileOptions{.choice = choice, .onTap = [&taps] { ++taps; }});
+  EXPECT_EQ(tile->row().subtitleView()->get_text(), "Tools from 2 integrations");
+  waitFor([&] { return tile->row().subtitleView()->get_text() != "Tools from 2 integrations"; });
+  EXPECT_EQ(tile->row().subtitleView()->get_text(), "Company handbook · 2 tools, Integration removed");
+  tile->setChoice(std::nullopt, true);
+  EXPECT_EQ(tile->row().subtitleView(), nullptr);
+  EXPECT_NE(tile->row().pendingView(), nullptr);
+  tile->setChoice(
+      std::vector<MCPServerSelection>{{.serverId = "mcp_demo_linear", .enabledToolNames = {"*"}}});
+  EXPECT_EQ(tile->row().subtitleView()->get_text(), "Linear · reconnect needed");
+  tile->row().target().tap();
+  EXPECT_EQ(taps, 1);
 }
 
 class AssistantToolsInOtherScripts : public IntegrationsScreensTest,
