@@ -3,6 +3,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
+#include <gtkmm/window.h>
 
 #include <utility>
 #include <vector>
@@ -79,6 +80,28 @@ std::optional<VelmoraCapability> capabilityOf(const RouteContext& context, bool&
   }
   if (found && *found != VelmoraCapability::calling) notes = false;
   return found;
+}
+
+// Gives the focus to the first control at or below the widget of that name.
+bool grabFirstFocusable(Gtk::Widget& widget) {
+  if (widget.get_can_focus() && widget.is_sensitive() && widget.get_mapped()) {
+    widget.grab_focus();
+    return true;
+  }
+  if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+    for (Gtk::Widget* child : container->get_children())
+      if (grabFirstFocusable(*child)) return true;
+  }
+  return false;
+}
+
+bool focusNamed(Gtk::Widget& root, const std::string& name) {
+  if (root.get_name() == name) return grabFirstFocusable(root);
+  if (auto* container = dynamic_cast<Gtk::Container*>(&root)) {
+    for (Gtk::Widget* child : container->get_children())
+      if (focusNamed(*child, name)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -160,12 +183,23 @@ void BuildScreen::navigate(const std::string& route) {
 }
 
 void BuildScreen::render() {
+  // The page is made again whenever the profile or readiness changes (readiness refreshes every minute); the
+  // keyboard focus goes back to the control of the same name.
+  std::string focused;
+  if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) {
+    for (Gtk::Widget* at = window->get_focus(); at && at != &column_; at = at->get_parent()) {
+      if (!at->is_ancestor(column_)) break;
+      const std::string name = at->get_name();
+      if (focused.empty() && name.rfind("build.", 0) == 0) focused = name;
+    }
+  }
   for (Gtk::Widget* child : column_.get_children()) gtk_widget_destroy(child->gobj());
   if (capability_)
     renderWorkspace(column_, *capability_);
   else
     renderOverview(column_);
   column_.show_all();
+  if (!focused.empty()) focusNamed(column_, focused);
 }
 
 void BuildScreen::renderOverview(Gtk::Box& column) {

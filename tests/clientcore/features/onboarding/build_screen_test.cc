@@ -7,6 +7,7 @@
 #include <gtkmm/label.h>
 
 #include "clientcore/core/navigation/post_auth_decision.h"
+#include "clientcore/core/providers/workflow_readiness_provider.h"
 #include "clientcore/core/views/app_destination_search.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/features/onboarding/sms_connection_sheet.h"
@@ -116,6 +117,20 @@ TEST_F(BuildScreenTest, TheSearchPillOpensADestinationFromTheHeader) {
   const std::string path = pages.front()->shown().front().path;
   pages.front()->rows().front()->target().tap();
   waitFor([&] { return router->state().path() == path; });
+}
+
+TEST_F(BuildScreenTest, TheKeyboardFocusStaysPutWhenReadinessIsCheckedAgain) {
+  open("/build");
+  waitFor([this] { return !subtitleOf("build.row.sms").empty(); });
+  activate();
+  ASSERT_TRUE(tabTo("build.row.sms"));
+  const std::size_t checks = requestsTo("GET", "/api/v1/me/workflows/readiness").size();
+  wired.container.invalidate(onboarding::workflowReadinessProvider);
+  waitFor([&] { return requestsTo("GET", "/api/v1/me/workflows/readiness").size() > checks; });
+  settle();
+  EXPECT_EQ(focusName(), "build.row.sms");
+  key(GDK_KEY_Return);
+  waitFor([&] { return router->location() == "/build/sms"; });
 }
 
 TEST_F(BuildScreenTest, AReceptionistWorkspaceWithoutAReceptionistAsksToSetOneUp) {
