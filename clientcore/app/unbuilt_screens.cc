@@ -9,12 +9,9 @@ namespace velmora {
 namespace {
 
 // Each screen with the catalog text its page is titled with, as the screen itself will title it.
-constexpr std::array<UnbuiltScreen, 10> kUnbuilt = {{
+constexpr std::array<UnbuiltScreen, 7> kUnbuilt = {{
     {screens::aiChat, &AppLocalizations::profileBundleAiChatIncluded},
-    {screens::assistantConnectedTools, &AppLocalizations::integrationToolsAssistantRow},
-    {screens::build, &AppLocalizations::navigationBuild, true},
     {screens::createJob, &AppLocalizations::actionsFabNewCampaign},
-    {screens::firstRunStart, &AppLocalizations::firstRunPrimaryHeading},
     {screens::reminders, &AppLocalizations::settingsRowAutoReminders},
     {screens::voiceRecognitionOnboarding, &AppLocalizations::onboardingVoiceRecognitionTitle},
     {screens::voiceRecognitionSettings,

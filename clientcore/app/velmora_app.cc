@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "clientcore/app/caller_id_dialogs.h"
-#include "clientcore/app/chrome/app_destination_search.h"
 #include "clientcore/app/chrome/app_route_canvas.h"
 #include "clientcore/app/chrome/desktop_title_bar.h"
 #include "clientcore/app/softphone_wiring.h"
@@ -23,6 +22,7 @@
 #include "clientcore/core/providers/voip_state_provider.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/updates/desktop_update_service.h"
+#include "clientcore/core/views/app_destination_search.h"
 #include "clientcore/core/views/state/app_lifecycle.h"
 #include "clientcore/core/widgets/app_back_button.h"
 #include "clientcore/core/widgets/app_dialogs.h"

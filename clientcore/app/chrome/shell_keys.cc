@@ -6,6 +6,8 @@
 #include <array>
 #include <memory>
 
+#include "clientcore/core/widgets/app_shortcuts.h"
+
 namespace velmora::widgets {
 namespace {
 
@@ -29,7 +31,8 @@ const std::vector<ShellShortcut>& shellShortcuts() {
       {GDK_KEY_Left, GDK_MOD1_MASK, ShellCommand::back},
       {GDK_KEY_q, GDK_CONTROL_MASK, ShellCommand::quit},
       {GDK_KEY_comma, GDK_CONTROL_MASK, ShellCommand::openSettings},
-      {GDK_KEY_f, GDK_CONTROL_MASK, ShellCommand::findDestination},
+      {widgets::kFindDestinationShortcut.keyval, widgets::kFindDestinationShortcut.modifiers,
+       ShellCommand::findDestination},
   };
   return shortcuts;
 }

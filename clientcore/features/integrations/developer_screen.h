@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "clientcore/features/integrations/records/developer_access.h"
+#include "clientcore/core/models/developer_access.h"
 #include "clientcore/features/integrations/widgets/integrations_page.h"
 #include "engine/async/alive_token.h"
 #include "engine/state/provider_container.h"

@@ -2,6 +2,7 @@
 
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/navigation/screens.h"
+#include "clientcore/features/integrations/assistant_connected_tools_screen.h"
 #include "clientcore/features/integrations/developer_screen.h"
 #include "clientcore/features/integrations/integrations_screen.h"
 #include "clientcore/features/integrations/mcp_marketplace_screen.h"
@@ -22,6 +23,8 @@ ScreenBuilder integrationsScreen(engine::ProviderContainer& container) {
 
 void registerIntegrationsScreens(ScreenRegistry& registry) {
   engine::ProviderContainer& container = registry.container();
+  registry.add(screens::assistantConnectedTools,
+               integrationsScreen<AssistantConnectedToolsScreen>(container));
   registry.add(screens::developer, integrationsScreen<DeveloperScreen>(container));
   registry.add(screens::integrations, integrationsScreen<IntegrationsScreen>(container));
   registry.add(screens::mcpMarketplace, integrationsScreen<MCPMarketplaceScreen>(container));

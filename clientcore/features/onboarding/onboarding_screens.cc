@@ -2,8 +2,10 @@
 
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/navigation/screens.h"
+#include "clientcore/features/onboarding/build_screen.h"
 #include "clientcore/features/onboarding/feature_consent_screens.h"
 #include "clientcore/features/onboarding/first_run_outcome_screen.h"
+#include "clientcore/features/onboarding/first_run_start_screen.h"
 #include "clientcore/features/onboarding/legal_consent_screen.h"
 #include "clientcore/features/onboarding/notifications_permission_screen.h"
 
@@ -24,7 +26,9 @@ ScreenBuilder onboardingScreen(engine::ProviderContainer& container) {
 void registerOnboardingScreens(ScreenRegistry& registry) {
   engine::ProviderContainer& container = registry.container();
   registry.add(screens::biometricConsent, onboardingScreen<onboarding::BiometricConsentScreen>(container));
+  registry.add(screens::build, onboardingScreen<onboarding::BuildScreen>(container));
   registry.add(screens::firstRunOutcome, onboardingScreen<onboarding::FirstRunOutcomeScreen>(container));
+  registry.add(screens::firstRunStart, onboardingScreen<onboarding::FirstRunStartScreen>(container));
   registry.add(screens::jobCallingConsent, onboardingScreen<onboarding::JobCallingConsentScreen>(container));
   registry.add(screens::legalConsent, onboardingScreen<onboarding::LegalConsentScreen>(container));
   registry.add(screens::notificationsPermission,

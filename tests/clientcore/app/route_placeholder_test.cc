@@ -1,7 +1,7 @@
 // The pages of the screens not built yet: every screen on the list has a title text in each of the 16
 // catalogs; its page shows that title and the kit's empty state, never the screen's class name; a page has a
-// back button, and the four tab roots have none. Pictures of an unbuilt page and an unbuilt tab root, light
-// and dark, compact and wide, in English and Arabic, go to build/screenshots/keys/.
+// back button (a tab root would have none; every tab root is built). Pictures of an unbuilt page, light and
+// dark, compact and wide, in English and Arabic, go to build/screenshots/keys/.
 
 #include <gtest/gtest.h>
 #include <gtkmm/label.h>
@@ -28,7 +28,7 @@ namespace {
 
 TEST(UnbuiltScreens, EveryScreenHasATitleInEveryCatalog) {
   const std::span<const UnbuiltScreen> unbuilt = unbuiltScreens();
-  ASSERT_EQ(unbuilt.size(), 10u);
+  ASSERT_EQ(unbuilt.size(), 7u);
   ASSERT_EQ(i18n::toolkitLocales().size(), 16u);
   for (const i18n::Locale& locale : i18n::toolkitLocales()) {
     SCOPED_TRACE(locale.tag());
@@ -42,7 +42,7 @@ TEST(UnbuiltScreens, EveryScreenHasATitleInEveryCatalog) {
   }
   int tabRoots = 0;
   for (const UnbuiltScreen& screen : unbuilt) tabRoots += screen.tabRoot;
-  EXPECT_EQ(tabRoots, 1) << "Build";
+  EXPECT_EQ(tabRoots, 0) << "every tab root is built";
   EXPECT_EQ(findUnbuiltScreen(screens::login), nullptr) << "a built screen is not on the list";
 }
 
@@ -97,11 +97,7 @@ TEST(UnbuiltScreens, EachPageShowsItsTitleAndTheTabRootsHaveNoBack) {
     bool back;
   };
   const std::vector<Case> cases = {
-      {"/build", screens::build, false},
-      {"/settings/reminders", screens::reminders, true},
-      {"/settings/voicemail", screens::voicemailSettings, true},
       {"/job/create", screens::createJob, true},
-      {"/chat", screens::aiChat, true},
   };
   for (const int width : {1024, 420}) {
     PlaceholderWindow window(theme::ThemeMode::light, width);
@@ -146,14 +142,12 @@ TEST(UnbuiltScreens, Pictures) {
     const char* location;
     const char* name;
   } pictures[] = {
-      {"en", theme::ThemeMode::light, 1024, "/settings/reminders", "unbuilt-page-wide-light"},
-      {"en", theme::ThemeMode::dark, 1024, "/settings/reminders", "unbuilt-page-wide-dark"},
-      {"en", theme::ThemeMode::light, 420, "/settings/reminders", "unbuilt-page-compact-light"},
-      {"en", theme::ThemeMode::dark, 420, "/settings/reminders", "unbuilt-page-compact-dark"},
-      {"en", theme::ThemeMode::light, 420, "/build", "unbuilt-tab-compact-light"},
-      {"en", theme::ThemeMode::dark, 1024, "/build", "unbuilt-tab-wide-dark"},
-      {"ar", theme::ThemeMode::light, 1024, "/settings/reminders", "unbuilt-page-ar-wide-light"},
-      {"ar", theme::ThemeMode::dark, 420, "/build", "unbuilt-tab-ar-compact-dark"},
+      {"en", theme::ThemeMode::light, 1024, "/job/create", "unbuilt-page-wide-light"},
+      {"en", theme::ThemeMode::dark, 1024, "/job/create", "unbuilt-page-wide-dark"},
+      {"en", theme::ThemeMode::light, 420, "/job/create", "unbuilt-page-compact-light"},
+      {"en", theme::ThemeMode::dark, 420, "/job/create", "unbuilt-page-compact-dark"},
+      {"ar", theme::ThemeMode::light, 1024, "/job/create", "unbuilt-page-ar-wide-light"},
+      {"ar", theme::ThemeMode::dark, 420, "/job/create", "unbuilt-page-ar-compact-dark"},
   };
   for (const auto& picture : pictures) {
     SCOPED_TRACE(picture.name);

@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "clientcore/app/app_router.h"
-#include "clientcore/app/chrome/app_destination_search.h"
 #include "clientcore/app/chrome/glass_navigation_rail.h"
 #include "clientcore/app/velmora_app.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/navigation/screen_registry.h"
 #include "clientcore/core/navigation/screens.h"
+#include "clientcore/core/views/app_destination_search.h"
 #include "clientcore/core/widgets/app_back_button.h"
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/modal_context.h"

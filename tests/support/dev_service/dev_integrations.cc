@@ -78,6 +78,10 @@ struct State {
   json catalog = catalogSeed();
   std::vector<json> keys;
   std::vector<json> grants;
+  // The assistant's tool choice of "/me/assistant/mcp-tools".
+  json assistantTools =
+      json::array({{{"server_id", "mcp_demo_docs"}, {"enabled_tool_names", {"search_handbook", "read_page"}}},
+                   {{"server_id", "mcp_demo_linear"}, {"enabled_tool_names", {"*"}}}});
   // Pending sign-ins: state to what completes (an integration name or "mcp:<server id>").
   std::map<std::string, std::string> pending;
   int serial = 0;
@@ -107,13 +111,18 @@ struct State {
 };
 
 void seedServers(State& s) {
-  s.servers.push_back({{"ServerId", "mcp_demo_docs"},
-                       {"Name", "Company handbook"},
-                       {"URL", "https://handbook.example.com/mcp"},
-                       {"AuthMode", "static_bearer"},
-                       {"Enabled", true},
-                       {"LastDiscoveredTools", tools({"search_handbook", "read_page", "list_policies"})},
-                       {"CreatedAt", "2026-03-02T10:00:00Z"}});
+  s.servers.push_back(
+      {{"ServerId", "mcp_demo_docs"},
+       {"Name", "Company handbook"},
+       {"URL", "https://handbook.example.com/mcp"},
+       {"AuthMode", "static_bearer"},
+       {"Enabled", true},
+       {"LastDiscoveredTools",
+        json::array({{{"Name", "search_handbook"},
+                      {"Description", "Finds handbook pages; open a hit with read_page."}},
+                     {{"Name", "read_page"}, {"Description", "Reads one handbook page."}},
+                     {{"Name", "list_policies"}, {"Description", "Lists the company policies."}}})},
+       {"CreatedAt", "2026-03-02T10:00:00Z"}});
   s.servers.push_back({{"ServerId", "mcp_demo_linear"},
                        {"Name", "Linear"},
                        {"URL", "https://mcp.linear.app/mcp"},
@@ -259,14 +268,42 @@ void registerMcp(FakeService& service, const std::string& api, const std::shared
     }
     reply.json(answer);
   });
+  // The connected-tools catalog: one account per server; a server signed in through OAuth that has no
+  // token yet is an account to reconnect.
   service.onGet(api + "/me/mcp-tools", [s, ok](R request, FakeReply& reply) {
     if (!ok(request, reply)) return;
-    json out = json::array();
+    json accounts = json::array();
     for (const json& one : s->servers) {
-      for (const json& tool : one["LastDiscoveredTools"])
-        out.push_back({{"server_id", one["ServerId"]}, {"name", tool["Name"]}});
+      json tools = json::array();
+      for (const json& tool : one.value("LastDiscoveredTools", json::array()))
+        tools.push_back({{"name", tool.value("Name", "")}, {"description", tool.value("Description", "")}});
+      const bool signedOut = one.value("AuthMode", "") == "oauth_bearer" &&
+                             !(one.contains("OAuth") && !one["OAuth"].value("access_token", "").empty());
+      accounts.push_back({{"server_id", one["ServerId"]},
+                          {"name", one.value("Name", "")},
+                          {"status", !one.value("Enabled", true) ? "off"
+                                     : signedOut                 ? "reconnect"
+                                                                 : "connected"},
+                          {"tools", tools}});
     }
-    reply.json({{"tools", out}});
+    reply.json({{"accounts", accounts},
+                {"limits", {{"instruction_chars", 300}, {"instructions_total_chars", 4000}}}});
+  });
+  service.onGet(api + "/me/assistant/mcp-tools", [s, ok](R request, FakeReply& reply) {
+    if (!ok(request, reply)) return;
+    reply.json({{"mcp_server_selections", s->assistantTools}});
+  });
+  service.onPut(api + "/me/assistant/mcp-tools", [s, ok](R request, FakeReply& reply) {
+    if (!ok(request, reply)) return;
+    const json body = request.json();
+    if (!body.is_object() || !body.contains("mcp_server_selections") ||
+        !body["mcp_server_selections"].is_array())
+      return void(
+          reply.json({{"code", "invalid_request"}, {"error", "mcp_server_selections is required"}}, 400));
+    s->assistantTools = body["mcp_server_selections"];
+    s->hooks.announce("Assistant tools saved: " + std::to_string(s->assistantTools.size()) +
+                      " integration(s)");
+    reply.json({{"mcp_server_selections", s->assistantTools}});
   });
 }
 

@@ -30,9 +30,9 @@ struct DevIntegrationHooks {
 // Google connected, with calendar import and e-mail on; Microsoft and Notion not connected.
 void seedProfile(nlohmann::json& profile);
 
-// "/me/mcp-servers", "/me/mcp-catalog", "/me/mcp-tools", the "auth", "disconnect" and "settings" endpoints of
-// "/me/google", "/me/outlook" and "/me/notion", "/me/integrations/oauth/complete", "/auth/api-keys" and
-// "/auth/oauth-grants" under `api`.
+// "/me/mcp-servers", "/me/mcp-catalog", "/me/mcp-tools", "/me/assistant/mcp-tools", the "auth",
+// "disconnect" and "settings" endpoints of "/me/google", "/me/outlook" and "/me/notion",
+// "/me/integrations/oauth/complete", "/auth/api-keys" and "/auth/oauth-grants" under `api`.
 void registerIntegrationEndpoints(FakeService& service, const std::string& api, DevIntegrationHooks hooks);
 
 }  // namespace velmora::testing::dev_integrations

@@ -1,35 +1,13 @@
 #include "clientcore/features/integrations/state/developer_access_providers.h"
 
-#include <memory>
-#include <utility>
-
-#include "clientcore/core/auth/api_client_provider.h"
+#include "clientcore/core/providers/connected_tools_providers.h"
 #include "clientcore/core/providers/mcp_providers.h"
-#include "clientcore/core/providers/wall_clock_provider.h"
 
 namespace velmora {
-namespace detail {
-
-engine::Task<std::vector<APIKey>> loadApiKeys(engine::Ref& ref) {
-  const std::shared_ptr<ApiClient> api = ref.watch(apiClientProvider);
-  const WallClock clock = ref.read(wallClockProvider);
-  engine::Task<nlohmann::json> fetching = api->listAPIKeys();
-  const nlohmann::json body = co_await std::move(fetching);
-  co_return apiKeysOf(body, clock());
-}
-
-engine::Task<std::vector<OAuthGrant>> loadOAuthGrants(engine::Ref& ref) {
-  const std::shared_ptr<ApiClient> api = ref.watch(apiClientProvider);
-  const WallClock clock = ref.read(wallClockProvider);
-  engine::Task<nlohmann::json> fetching = api->listOAuthGrants();
-  const nlohmann::json body = co_await std::move(fetching);
-  co_return oauthGrantsOf(body, clock());
-}
-
-}  // namespace detail
 
 void registerIntegrationResets(UserScopedResets& resets) {
-  resets.add(UserScopeSlot::integrations, {mcpServersProvider, apiKeysProvider, oauthGrantsProvider});
+  resets.add(UserScopeSlot::integrations,
+             {mcpServersProvider, assistantToolChoiceProvider, apiKeysProvider, oauthGrantsProvider});
 }
 
 }  // namespace velmora

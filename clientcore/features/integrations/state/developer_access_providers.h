@@ -1,34 +1,13 @@
 #pragma once
 
-// The outside access of the account, each list released when no screen watches it and loaded again when one
-// does (the developer screen invalidates them after every change):
-//
-//   apiKeysProvider       the API keys of GET "/auth/api-keys" (unrevoked first, newest first)
-//   oauthGrantsProvider   the OAuth grants of GET "/auth/oauth-grants" (latest activity first)
-//
-// A failed request, or an answer of the wrong shape, is their error state. They hold account data:
-// registerIntegrationResets puts them, with the MCP servers, into the reset at sign-in.
-
-#include <vector>
+// The integrations share of the reset at sign-in: the MCP servers, the assistant's tool choice, the API keys
+// and the OAuth grants (core/providers/developer_access_providers.h) are account data.
 
 #include "clientcore/core/auth/user_scoped_resets.h"
-#include "clientcore/features/integrations/records/developer_access.h"
-#include "engine/async/task.h"
-#include "engine/state/future_provider.h"
+#include "clientcore/core/providers/developer_access_providers.h"
 
 namespace velmora {
 
-namespace detail {
-engine::Task<std::vector<APIKey>> loadApiKeys(engine::Ref& ref);
-engine::Task<std::vector<OAuthGrant>> loadOAuthGrants(engine::Ref& ref);
-}  // namespace detail
-
-inline const engine::FutureProvider<std::vector<APIKey>> apiKeysProvider{
-    "apiKeysProvider", detail::loadApiKeys, engine::autoDispose};
-inline const engine::FutureProvider<std::vector<OAuthGrant>> oauthGrantsProvider{
-    "oauthGrantsProvider", detail::loadOAuthGrants, engine::autoDispose};
-
-// The integrations share of the reset at sign-in: the MCP servers, the API keys and the OAuth grants.
 void registerIntegrationResets(UserScopedResets& resets);
 
 }  // namespace velmora

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/features/integrations/records/developer_access.h"
+#include "clientcore/core/models/developer_access.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/task.h"
 #include "engine/state/provider_container.h"

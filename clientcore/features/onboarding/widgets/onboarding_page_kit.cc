@@ -160,9 +160,14 @@ void ConsentPage::showHeader(bool shown) {
 }
 
 void ConsentPage::setIntro(const std::string& title, const std::string& intro,
-                           std::optional<widgets::Glyph> icon) {
+                           std::optional<widgets::Glyph> icon, std::optional<std::string> note,
+                           std::string iconClass) {
   if (intro_) gtk_widget_destroy(GTK_WIDGET(intro_->gobj()));
-  intro_ = onboardingIntro({.title = title, .body = intro, .icon = icon});
+  intro_ = onboardingIntro({.title = title,
+                            .body = intro,
+                            .note = std::move(note),
+                            .icon = icon,
+                            .iconClass = std::move(iconClass)});
   body_.column().pack_start(*intro_, Gtk::PACK_SHRINK);
   body_.column().reorder_child(*intro_, 0);
   intro_->show_all();

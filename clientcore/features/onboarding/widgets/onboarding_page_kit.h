@@ -111,7 +111,8 @@ class ConsentPage : public Gtk::Box {
   void showHeader(bool shown);
   // Replaces the intro's title and body (the gate's texts follow the profile).
   void setIntro(const std::string& title, const std::string& intro,
-                std::optional<widgets::Glyph> icon = std::nullopt);
+                std::optional<widgets::Glyph> icon = std::nullopt,
+                std::optional<std::string> note = std::nullopt, std::string iconClass = {});
 
  private:
   OnboardingScrollBody body_;

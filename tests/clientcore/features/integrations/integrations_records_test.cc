@@ -12,10 +12,10 @@
 
 #include "clientcore/core/errors/user_facing_exception.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/core/models/developer_access.h"
 #include "clientcore/core/models/mcp_catalog.h"
 #include "clientcore/core/models/mcp_server.h"
 #include "clientcore/core/providers/mcp_providers.h"
-#include "clientcore/features/integrations/records/developer_access.h"
 #include "clientcore/features/integrations/state/api_key_scopes.h"
 #include "clientcore/features/integrations/state/developer_access_providers.h"
 #include "clientcore/features/integrations/state/integration_accounts.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/app/chrome/app_destination_search.h"
+#include "clientcore/core/views/app_destination_search.h"
 #include "clientcore/core/widgets/app_back_button.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_list_tile.h"

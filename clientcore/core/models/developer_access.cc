@@ -1,4 +1,4 @@
-#include "clientcore/features/integrations/records/developer_access.h"
+#include "clientcore/core/models/developer_access.h"
 
 #include <algorithm>
 

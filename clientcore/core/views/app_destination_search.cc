@@ -1,4 +1,4 @@
-#include "clientcore/app/chrome/app_destination_search.h"
+#include "clientcore/core/views/app_destination_search.h"
 
 #include <gtkmm/adjustment.h>
 #include <gtkmm/bin.h>
@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-#include "clientcore/app/chrome/shell_keys.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/utils/text_trim.h"
@@ -14,6 +13,7 @@
 #include "clientcore/core/widgets/app_back_button.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_list_tile.h"
+#include "clientcore/core/widgets/app_shortcuts.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/page_frame.h"
 #include "clientcore/core/widgets/widget_css.h"
@@ -220,7 +220,7 @@ AppDestinationSearch::AppDestinationSearch(std::shared_ptr<const AppLocalization
   theme::setCssClass(target_, "app-destination-search");
   setAutomationId(target_, "build.search");
   setAccessibleName(target_, texts_->navigationSearchHint());
-  target_.set_tooltip_text(shortcutHint(texts_->navigationSearchHint(), ShellCommand::findDestination));
+  target_.set_tooltip_text(withShortcutHint(texts_->navigationSearchHint(), kFindDestinationShortcut));
   target_.setOnTap([this] { open(); });
   // A stadium on the header's glass.
   palette_ = followPalette(target_, [this](const theme::AppColors& colors, theme::Brightness) {

@@ -1,0 +1,268 @@
+// The Build tab in a real window against the fake service: the overview's order and statuses (pictures), the
+// destination search pill opening a result from the header, a workspace's next step and links, calling in
+// notes mode, an id that names no workflow, and the SMS connection sheet with its grants.
+
+#include "clientcore/features/onboarding/build_screen.h"
+
+#include <gtkmm/label.h>
+
+#include "clientcore/core/navigation/post_auth_decision.h"
+#include "clientcore/core/providers/workflow_readiness_provider.h"
+#include "clientcore/core/views/app_destination_search.h"
+#include "clientcore/core/widgets/app_list_tile.h"
+#include "clientcore/features/onboarding/sms_connection_sheet.h"
+#include "clientcore/features/onboarding/state/build_workspace.h"
+#include "tests/clientcore/features/onboarding/onboarding_screen_fixture.h"
+#include "tests/support/dev_service/dev_account_seed.h"
+#include "tests/support/dev_service/dev_onboarding.h"
+
+namespace velmora::testing {
+namespace {
+
+using nlohmann::json;
+
+std::string nowIso() {
+  GDateTime* now = g_date_time_new_now_utc();
+  gchar* text = g_date_time_format_iso8601(now);
+  std::string iso(text);
+  g_free(text);
+  g_date_time_unref(now);
+  return iso;
+}
+
+class BuildScreenTest : public OnboardingScreensTest {
+ protected:
+  BuildScreenTest() {
+    profile =
+        dev_seed::profile(dev_seed::Identity{"user-1", "demo@example.com", "Demo", "2026-01-01T00:00:00Z"});
+    service.onGet("/api/v1/me/profile",
+                  [this](const RecordedRequest&, FakeReply& reply) { reply.json(profile); });
+    service.onGet("/api/v1/me/workflows/readiness",
+                  [this](const RecordedRequest&, FakeReply& reply) { reply.json(readiness); });
+    service.onGet("/api/v1/me/inbound-agents", [this](const RecordedRequest&, FakeReply& reply) {
+      reply.json({{"agents", agents}});
+    });
+    service.onGet("/api/v1/auth/oauth-grants", [this](const RecordedRequest&, FakeReply& reply) {
+      reply.json({{"grants", grants}});
+    });
+  }
+  onboarding::BuildScreen* screen() {
+    if (auto* overview = dynamic_cast<onboarding::BuildScreen*>(byName("build"))) return overview;
+    for (const VelmoraCapability one : VelmoraCapability::values()) {
+      if (auto* page =
+              dynamic_cast<onboarding::BuildScreen*>(byName("build.workspace." + std::string(one.id()))))
+        return page;
+    }
+    return nullptr;
+  }
+  std::string subtitleOf(const std::string& name) {
+    auto* tile = dynamic_cast<widgets::AppListTile*>(byName(name));
+    if (!tile || !tile->subtitleView()) return {};
+    return tile->subtitleView()->get_text();
+  }
+
+  json profile;
+  json readiness = devReadiness("user-1", nowIso());
+  json agents = json::array();
+  json grants = json::array();
+};
+
+TEST(BuildWorkspaceRules, OrderDescriptionsRoutesAndStatuses) {
+  using C = VelmoraCapability;
+  const std::vector<C> ordered = onboarding::orderedBuildCapabilities({C::sms, C::liveCallNotes});
+  const std::vector<C> expected = {
+      C::calling, C::sms, C::aiReceptionist, C::aiAssistant, C::meetingRecorder, C::recruitingOutreach};
+  EXPECT_EQ(ordered, expected);
+  EXPECT_EQ(onboarding::buildTaskRoute(C::liveCallNotes), "/phone");
+  EXPECT_EQ(onboarding::buildTaskRoute(C::aiAssistant), std::nullopt);
+  EXPECT_EQ(onboarding::buildHistoryRoute(C::meetingRecorder), "/dashboard?source=voice_notes");
+  EXPECT_TRUE(onboarding::buildRouteSwitchesTab("/profile?tab=2"));
+  EXPECT_FALSE(onboarding::buildRouteSwitchesTab("/profile/edit"));
+  EXPECT_FALSE(onboarding::buildRouteSwitchesTab("/inbound-agents"));
+  EXPECT_EQ(onboarding::smsConnectionUrl("https://api.example.com/api/v1/"),
+            "https://api.example.com/api/v1/mcp/sms");
+}
+
+TEST_F(BuildScreenTest, TheOverviewPutsTheChosenWorkflowsFirst) {
+  profile["preferred_capabilities"] = {"sms", "live_call_notes"};
+  readiness["numbers"][0]["did_ready"] = true;
+  readiness["numbers"][0]["purchased"] = true;
+  open("/build");
+  waitFor([this] {
+    return !subtitleOf("build.row.calling").empty() && !subtitleOf("build.row.ai_receptionist").empty();
+  });
+  EXPECT_TRUE(showsText("Your workflows"));
+  EXPECT_TRUE(showsText("Other workflows"));
+  // A number is in place, but no receptionist.
+  EXPECT_EQ(subtitleOf("build.row.ai_receptionist"), "Needs setup");
+  EXPECT_NE(byName("build.search"), nullptr);
+  screenshots("build-overview");
+}
+
+TEST_F(BuildScreenTest, TheSearchPillOpensADestinationFromTheHeader) {
+  open("/build");
+  waitFor([this] { return byName("build.search") != nullptr; });
+  auto* search = findAllOf<widgets::AppDestinationSearch>(*byName("build")).front();
+  search->target().tap();
+  settle();
+  auto pages = findAllOf<widgets::DestinationSearchPage>(*byName("build")->get_toplevel());
+  waitFor([&] {
+    pages = findAllOf<widgets::DestinationSearchPage>(*byName("build")->get_toplevel());
+    return !pages.empty();
+  });
+  ASSERT_FALSE(pages.empty());
+  pages.front()->field().set_text("Integrations");
+  settle();
+  ASSERT_FALSE(pages.front()->shown().empty());
+  const std::string path = pages.front()->shown().front().path;
+  pages.front()->rows().front()->target().tap();
+  waitFor([&] { return router->state().path() == path; });
+}
+
+TEST_F(BuildScreenTest, TheKeyboardFocusStaysPutWhenReadinessIsCheckedAgain) {
+  open("/build");
+  waitFor([this] { return !subtitleOf("build.row.sms").empty(); });
+  activate();
+  ASSERT_TRUE(tabTo("build.row.sms"));
+  const std::size_t checks = requestsTo("GET", "/api/v1/me/workflows/readiness").size();
+  wired.container.invalidate(onboarding::workflowReadinessProvider);
+  waitFor([&] { return requestsTo("GET", "/api/v1/me/workflows/readiness").size() > checks; });
+  settle();
+  EXPECT_EQ(focusName(), "build.row.sms");
+  key(GDK_KEY_Return);
+  waitFor([&] { return router->location() == "/build/sms"; });
+}
+
+TEST_F(BuildScreenTest, AReceptionistWorkspaceWithoutAReceptionistAsksToSetOneUp) {
+  readiness["numbers"][0]["did_ready"] = true;
+  readiness["numbers"][0]["purchased"] = true;
+  open("/build/ai_receptionist");
+  waitFor([this] { return byName("build.next-step") != nullptr; });
+  EXPECT_TRUE(showsText("Set up your receptionist"));
+  EXPECT_NE(byName("build.link.receptionists"), nullptr);
+  EXPECT_NE(byName("build.link.history"), nullptr);
+  screenshots("build-receptionist");
+}
+
+TEST_F(BuildScreenTest, NotesModeAndUnknownIds) {
+  profile["auto_recording_inbound_enabled"] = true;
+  open("/build/live_call_notes");
+  waitFor([this] { return byName("build.notes") != nullptr; });
+  ASSERT_NE(screen(), nullptr);
+  EXPECT_EQ(screen()->capability(), VelmoraCapability(VelmoraCapability::calling));
+  EXPECT_TRUE(screen()->notesMode());
+  waitFor([this] { return subtitleOf("build.notes") == "Incoming calls"; });
+  open("/build/no_such_workflow");
+  waitFor([this] { return byName("build.row.sms") != nullptr; });
+  EXPECT_EQ(screen()->capability(), std::nullopt);
+}
+
+TEST_F(BuildScreenTest, TheSmsSheetShowsTheSendersTheUrlAndTheGrants) {
+  readiness["numbers"][0]["did_ready"] = true;
+  readiness["numbers"][0]["purchased"] = true;
+  grants = {{{"client_id", "claude-desktop"}, {"client_name", ""}, {"sms_only", true}, {"scopes", {"sms"}}},
+            {{"client_id", "cursor"}, {"client_name", "Cursor"}, {"scopes", {"mcp:full"}}}};
+  open("/build/sms");
+  waitFor([this] { return byName("build.link.sms-connect") != nullptr; });
+  auto* connect = dynamic_cast<widgets::AppListTile*>(byName("build.link.sms-connect"));
+  ASSERT_NE(connect, nullptr);
+  connect->target().tap();
+  waitFor([this] { return byName("sms.connect.state") != nullptr; });
+  EXPECT_TRUE(showsText("SMS access approved"));
+  EXPECT_TRUE(showsText("claude-desktop"));
+  EXPECT_TRUE(
+      showsText("A connected app has access beyond SMS. To limit it to SMS, reconnect it with this URL."));
+  auto* url = dynamic_cast<Gtk::Label*>(byName("sms.connect.url"));
+  ASSERT_NE(url, nullptr);
+  EXPECT_EQ(url->get_text(), service.baseUrl() + "/api/v1/mcp/sms");
+  auto* instructions = dynamic_cast<Gtk::Label*>(byName("sms.connect.instructions"));
+  ASSERT_NE(instructions, nullptr);
+  const std::string claude = instructions->get_text();
+  auto* other = dynamic_cast<widgets::TapTarget*>(byName("sms.connect.client.other"));
+  ASSERT_NE(other, nullptr);
+  other->tap();
+  settle();
+  EXPECT_NE(instructions->get_text(), claude);
+  EXPECT_EQ(instructions->get_text(), texts->workflowSmsInstructions());
+  screenshot("build-sms-sheet");
+  key(GDK_KEY_Escape);
+  waitFor([this] { return byName("sms.connect.sheet") == nullptr; });
+}
+
+class BuildInOtherScripts : public OnboardingScreensTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  BuildInOtherScripts() : OnboardingScreensTest(GetParam()) {
+    widgets::applyTextDirection(i18n::parseLocaleTag(GetParam()));
+    json profile =
+        dev_seed::profile(dev_seed::Identity{"user-1", "demo@example.com", "Demo", "2026-01-01T00:00:00Z"});
+    serveProfile(profile);
+    service.onGet("/api/v1/me/workflows/readiness", [](const RecordedRequest&, FakeReply& reply) {
+      reply.json(devReadiness("user-1", nowIso()));
+    });
+    service.onGet("/api/v1/me/inbound-agents", [](const RecordedRequest&, FakeReply& reply) {
+      reply.json({{"agents", json::array()}});
+    });
+  }
+  ~BuildInOtherScripts() override { widgets::applyTextDirection(i18n::parseLocaleTag("en")); }
+};
+
+TEST_P(BuildInOtherScripts, OverviewAndWorkspace) {
+  open("/build");
+  waitFor([this] { return byName("build.row.sms") != nullptr && byName("build.loading") == nullptr; });
+  screenshot(std::string("build-overview-") + GetParam());
+  open("/build/meeting_recorder");
+  waitFor([this] { return byName("build.next-step") != nullptr; });
+  screenshot(std::string("build-recorder-") + GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, BuildInOtherScripts, ::testing::Values("ar", "ja"));
+
+class FirstRunStart : public OnboardingScreensTest {
+ protected:
+  FirstRunStart() { serveProfile({{"user_id", "user-1"}}); }
+};
+
+// The first run from the capability choice to its start page, set up now: the workspace in notes mode.
+TEST_F(FirstRunStart, SetUpNowFromTheChoiceOpensTheWorkspace) {
+  open("/onboarding/outcomes");
+  tick("onboarding.outcomes.calling");
+  clickName("onboarding.outcomes.continue");
+  waitFor([&] { return byName("onboarding.start.try-now") != nullptr; });
+  EXPECT_TRUE(showsText("You can also set it up later from Build."));
+  screenshots("first-run-start");
+  // Two presses in a row finish once.
+  auto* now = dynamic_cast<Gtk::Button*>(byName("onboarding.start.try-now"));
+  ASSERT_NE(now, nullptr);
+  now->clicked();
+  now->clicked();
+  waitFor([&] { return router->location() == "/build/calling"; });
+  const auto writes = requestsTo("POST", "/api/v1/me/profile");
+  ASSERT_EQ(writes.size(), 2u) << "the choice, then one completion";
+  EXPECT_EQ(writes[1].json(), json({{"first_run_completed", true}, {"first_run_outcomes_version", 1}}));
+  EXPECT_EQ(wired.preferences->getBool(onboardingCompletedKey("user-1")), true);
+}
+
+TEST_F(FirstRunStart, LiveCallNotesStartAsCallingAndLaterOpensTheOverview) {
+  open("/onboarding/start?capability=live_call_notes");
+  waitFor([&] { return byName("onboarding.start.try-now") != nullptr; });
+  EXPECT_TRUE(showsText("Calling"));
+  clickName("onboarding.start.set-up-later");
+  waitFor([&] { return router->location() == "/build"; });
+}
+
+TEST_F(FirstRunStart, AFailedSaveKeepsThePageAndAnUnknownIdGoesBackToTheChoice) {
+  service.onPost("/api/v1/me/profile", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"error", "boom"}}, 500);
+  });
+  open("/onboarding/start?capability=sms");
+  waitFor([&] { return byName("onboarding.start.try-now") != nullptr; });
+  clickName("onboarding.start.set-up-later");
+  waitFor([&] { return noticed("Couldn’t save your progress. Check your connection and try again."); });
+  EXPECT_TRUE(sensitive("onboarding.start.set-up-later"));
+  EXPECT_EQ(wired.preferences->getBool(onboardingCompletedKey("user-1")), std::nullopt);
+  open("/onboarding/start?capability=nothing");
+  waitFor([&] { return router->location().rfind("/onboarding/outcomes", 0) == 0; });
+}
+
+}  // namespace
+}  // namespace velmora::testing
