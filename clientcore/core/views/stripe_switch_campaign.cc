@@ -78,14 +78,18 @@ class AccountOffer : public Gtk::Box {
 
   // The value `provider` holds now (none while it loads or failed); its later changes draw the card again.
   template <typename T>
-  const T* follow(const engine::FutureProvider<T>& provider, std::vector<engine::Subscription>& held) {
+  std::optional<T> follow(const engine::FutureProvider<T>& provider,
+                          std::vector<engine::Subscription>& held) {
     if (held.empty()) {
-      held.push_back(container_.listen(
-          provider, [this](const auto&, const auto&) { Glib::signal_idle().connect_once([this, alive = alive_.lifetime()] {
-                                                          if (!alive.expired()) render();
-                                                        }); }));
+      held.push_back(container_.listen(provider, [this](const auto&, const auto&) {
+        Glib::signal_idle().connect_once([this, alive = alive_.lifetime()] {
+          if (!alive.expired()) render();
+        });
+      }));
     }
-    return container_.read(provider).valueOrNull();
+    const engine::AsyncValue<T> value = container_.read(provider);
+    if (const T* current = value.valueOrNull()) return *current;
+    return std::nullopt;
   }
 
   Gtk::Widget* build() {
@@ -100,16 +104,19 @@ class AccountOffer : public Gtk::Box {
     }
     if (onOpenOffer_) {
       if (offer->reserved) return nullptr;
-      const bool* granted = follow(billing::stripeSwitchImpressionProvider(userId_), switchImpression_);
+      const std::optional<bool> granted =
+          follow(billing::stripeSwitchImpressionProvider(userId_), switchImpression_);
       if (!granted || !*granted) return nullptr;
     }
     return switchOfferCard(*offer);
   }
 
   Gtk::Widget* firstOfferCard() {
-    const std::vector<StripeIntroPrice>* prices = follow(billing::stripeFirstPricesProvider(userId_), firstPrices_);
+    const std::optional<std::vector<StripeIntroPrice>> prices =
+        follow(billing::stripeFirstPricesProvider(userId_), firstPrices_);
     if (!prices || prices->empty()) return nullptr;
-    const bool* granted = follow(billing::stripeFirstImpressionProvider(userId_), firstImpression_);
+    const std::optional<bool> granted =
+        follow(billing::stripeFirstImpressionProvider(userId_), firstImpression_);
     if (!granted || !*granted) return nullptr;
     const AppLocalizations& t = *texts_;
     auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
@@ -120,10 +127,13 @@ class AccountOffer : public Gtk::Box {
       monthly = monthly || price.targetCadence == BillingCadence::monthly;
       yearly = yearly || price.targetCadence == BillingCadence::yearly;
     }
-    if (monthly) column->pack_start(*line(t.stripeSwitchTitle(), theme::TextRole::bodyMedium, theme::css::kTextPrimary), Gtk::PACK_SHRINK);
-    if (yearly)
-      column->pack_start(*line(t.stripeSwitchYearTitle(), theme::TextRole::bodyMedium, theme::css::kTextPrimary),
+    if (monthly)
+      column->pack_start(*line(t.stripeSwitchTitle(), theme::TextRole::bodyMedium, theme::css::kTextPrimary),
                          Gtk::PACK_SHRINK);
+    if (yearly)
+      column->pack_start(
+          *line(t.stripeSwitchYearTitle(), theme::TextRole::bodyMedium, theme::css::kTextPrimary),
+          Gtk::PACK_SHRINK);
     column->pack_start(*action(t.stripeSwitchView(), [this] { onOpenOffer_(); }), Gtk::PACK_SHRINK);
     return card(*column, "billing.stripe_first");
   }
@@ -132,26 +142,30 @@ class AccountOffer : public Gtk::Box {
     const AppLocalizations& t = *texts_;
     const bool yearlyOffer = offer.targetCadence == BillingCadence::yearly;
     auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
-    column->pack_start(*heading(yearlyOffer ? t.stripeSwitchYearTitle() : t.stripeSwitchTitle(), bool(onOpenOffer_)),
-                       Gtk::PACK_SHRINK);
+    column->pack_start(
+        *heading(yearlyOffer ? t.stripeSwitchYearTitle() : t.stripeSwitchTitle(), bool(onOpenOffer_)),
+        Gtk::PACK_SHRINK);
     const std::string plan = planDisplayName(t, offer.targetPlanId);
     column->pack_start(*line(yearlyOffer ? t.stripeSwitchYearTerms(plan) : t.stripeSwitchTerms(plan),
                              theme::TextRole::bodyMedium, theme::css::kTextSecondary),
                        Gtk::PACK_SHRINK);
-    column->pack_start(*line(t.stripeSwitchPrice(formatMinorAmount(offer.offerAmountMinor, "USD", t.localeName()),
-                                                 formatMinorAmount(offer.listAmountMinor, "USD", t.localeName())),
-                             theme::TextRole::bodyMedium, theme::css::kTextPrimary),
-                       Gtk::PACK_SHRINK);
+    column->pack_start(
+        *line(t.stripeSwitchPrice(formatMinorAmount(offer.offerAmountMinor, "USD", t.localeName()),
+                                  formatMinorAmount(offer.listAmountMinor, "USD", t.localeName())),
+              theme::TextRole::bodyMedium, theme::css::kTextPrimary),
+        Gtk::PACK_SHRINK);
     if (!onOpenOffer_ && offer.stage != StripeSwitchStage::ready) {
       if (!offer.reserved) {
-        column->pack_start(*line(t.stripeSwitchReserveTerms(), theme::TextRole::bodyMedium, theme::css::kTextSecondary),
-                           Gtk::PACK_SHRINK);
+        column->pack_start(
+            *line(t.stripeSwitchReserveTerms(), theme::TextRole::bodyMedium, theme::css::kTextSecondary),
+            Gtk::PACK_SHRINK);
       } else {
         const std::string date = formatBillingMoment(offer.paidThrough, t.localeName());
         const std::string store = storeName(offer.sourceProvider);
-        const std::string stage = offer.stage == StripeSwitchStage::turnOffRenewal ? t.stripeSwitchRenewal(store, date)
-                                  : offer.stage == StripeSwitchStage::waitingForExpiry ? t.stripeSwitchWaiting(date)
-                                                                                       : t.stripeSwitchVerifying(store);
+        const std::string stage =
+            offer.stage == StripeSwitchStage::turnOffRenewal     ? t.stripeSwitchRenewal(store, date)
+            : offer.stage == StripeSwitchStage::waitingForExpiry ? t.stripeSwitchWaiting(date)
+                                                                 : t.stripeSwitchVerifying(store);
         auto* reserved = line(t.stripeSwitchReserved() + " " + stage, theme::TextRole::bodyMedium,
                               theme::css::kTextSecondary);
         widgets::setAutomationId(*reserved, "billing.stripe_switch.stage");
@@ -160,9 +174,11 @@ class AccountOffer : public Gtk::Box {
     }
     if (error_) {
       const std::optional<OutcomeMessage> refusal = checkoutRefusalMessage(error_, t);
-      const OutcomeMessage shown = refusal.value_or(OutcomeMessage{t.stripeSwitchFailed(), OutcomeTone::error});
-      auto* message = line(shown.text, theme::TextRole::bodyMedium,
-                           shown.tone == OutcomeTone::error ? theme::css::kDangerText : theme::css::kTextSecondary);
+      const OutcomeMessage shown =
+          refusal.value_or(OutcomeMessage{t.stripeSwitchFailed(), OutcomeTone::error});
+      auto* message =
+          line(shown.text, theme::TextRole::bodyMedium,
+               shown.tone == OutcomeTone::error ? theme::css::kDangerText : theme::css::kTextSecondary);
       widgets::markLiveRegion(*message, shown.tone == OutcomeTone::error);
       widgets::setAutomationId(*message, "billing.stripe_switch.error");
       column->pack_start(*message, Gtk::PACK_SHRINK);
@@ -175,7 +191,8 @@ class AccountOffer : public Gtk::Box {
     } else if (!offer.reserved) {
       label = t.stripeSwitchReserve();
     } else if (offer.stage == StripeSwitchStage::turnOffRenewal) {
-      label = offer.sourceProvider == BillingProvider::apple ? t.billingManageAppStore() : t.billingManageGooglePlay();
+      label = offer.sourceProvider == BillingProvider::apple ? t.billingManageAppStore()
+                                                             : t.billingManageGooglePlay();
     } else {
       label = t.deviceNotificationsRefresh();
     }
@@ -240,7 +257,8 @@ class AccountOffer : public Gtk::Box {
         [](AccountOffer* self, StripeSwitchOffer offer) -> engine::Task<void> {
           // The task ends with the card (spawned on its token), so `self` stands while it runs.
           billing::StripeSwitchApi offers(self->container_.read(apiClientProvider));
-          const std::shared_ptr<engine::platform::UrlLauncher> launcher = self->container_.read(urlLauncherProvider);
+          const std::shared_ptr<engine::platform::UrlLauncher> launcher =
+              self->container_.read(urlLauncherProvider);
           const PlanChangePlatform platform = self->platform_;
           std::exception_ptr failure;
           try {
@@ -256,8 +274,8 @@ class AccountOffer : public Gtk::Box {
               if (!reserved || !reserved->reserved) throw std::logic_error("Offer was not reserved");
             } else if (offer.stage == StripeSwitchStage::turnOffRenewal) {
               if (!launcher) throw std::logic_error("Subscription manager did not open");
-              engine::Task<bool> opening =
-                  billing::launchHostedBillingLink(*launcher, *billing::storeSubscriptionsPage(offer.sourceProvider));
+              engine::Task<bool> opening = billing::launchHostedBillingLink(
+                  *launcher, *billing::storeSubscriptionsPage(offer.sourceProvider));
               if (!co_await std::move(opening)) throw std::logic_error("Subscription manager did not open");
             }
           } catch (const engine::CancelledError&) {
@@ -300,7 +318,8 @@ class AccountOffer : public Gtk::Box {
 }  // namespace
 
 StripeSwitchCampaign::StripeSwitchCampaign(std::shared_ptr<const AppLocalizations> texts,
-                                           engine::ProviderContainer& container, std::function<void()> onOpenOffer)
+                                           engine::ProviderContainer& container,
+                                           std::function<void()> onOpenOffer)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       texts_(std::move(texts)),
       container_(container),

@@ -23,6 +23,7 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/views/app_destination_search.h"
+#include "clientcore/core/views/stripe_switch_campaign.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_back_button.h"
 #include "clientcore/core/widgets/app_card.h"
@@ -149,7 +150,18 @@ BuildScreen::BuildScreen(std::shared_ptr<const AppLocalizations> texts, RouteCon
   column_.set_margin_end(16);
   column_.set_margin_top(8);
   column_.set_margin_bottom(24);
-  auto* constrained = Gtk::make_managed<widgets::ConstrainedContent>(column_, kBuildPageWidth);
+  auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  if (!capability_) {
+    // The Stripe offers stand above the workflows, kept across the page's redraws (a dismissed card stays
+    // dismissed); their "View offer" opens the plan tab.
+    auto* offers = Gtk::make_managed<StripeSwitchCampaign>(
+        texts_, container_, [this] { context_.router().go(routes::profileTab(1)); });
+    offers->set_margin_start(16);
+    offers->set_margin_end(16);
+    content->pack_start(*offers, Gtk::PACK_SHRINK);
+  }
+  content->pack_start(column_, Gtk::PACK_SHRINK);
+  auto* constrained = Gtk::make_managed<widgets::ConstrainedContent>(*content, kBuildPageWidth);
   auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
   scroll->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroll->add(*constrained);

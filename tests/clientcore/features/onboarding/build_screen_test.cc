@@ -99,6 +99,40 @@ TEST_F(BuildScreenTest, TheOverviewPutsTheChosenWorkflowsFirst) {
   screenshots("build-overview");
 }
 
+TEST_F(BuildScreenTest, TheFirstOfferCardAdvertisesUntilDismissed) {
+  service.onGet("/api/v1/me/subscriptions", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"subscriptions", json::array()}});
+  });
+  service.onGet("/api/v1/me/subscriptions/stripe-switch-offer", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"eligible", false}});
+  });
+  service.onGet("/api/v1/me/subscriptions/stripe-first-offer", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"eligible", true},
+                {"offers",
+                 {{{"target_plan_id", "pro"},
+                   {"target_cadence", "monthly"},
+                   {"currency", "usd"},
+                   {"list_amount_minor", 2900},
+                   {"offer_amount_minor", 2552}}}}});
+  });
+  service.onPost("/api/v1/me/subscriptions/stripe-first-offer/impression",
+                 [](const RecordedRequest&, FakeReply& reply) {
+                   reply.json({{"claimed", true}});
+                 });
+  open("/build");
+  waitFor([this] { return byName("billing.stripe_first") != nullptr; });
+  EXPECT_TRUE(showsText(texts->stripeFirstTitle()));
+  EXPECT_TRUE(showsText(texts->stripeSwitchTitle()));
+  EXPECT_FALSE(showsText(texts->stripeSwitchYearTitle())) << "only a monthly price";
+  screenshots("build-first-offer");
+  clickName("billing.stripe_campaign.close");
+  EXPECT_EQ(byName("billing.stripe_first"), nullptr);
+  // Readiness checked again redraws the page; the dismissed card stays away.
+  wired.container.invalidate(onboarding::workflowReadinessProvider);
+  waitFor([this] { return !subtitleOf("build.row.calling").empty(); });
+  EXPECT_EQ(byName("billing.stripe_first"), nullptr);
+}
+
 TEST_F(BuildScreenTest, TheSearchPillOpensADestinationFromTheHeader) {
   open("/build");
   waitFor([this] { return byName("build.search") != nullptr; });
