@@ -9,7 +9,7 @@ namespace velmora {
 namespace {
 
 // Each screen with the catalog text its page is titled with, as the screen itself will title it.
-constexpr std::array<UnbuiltScreen, 14> kUnbuilt = {{
+constexpr std::array<UnbuiltScreen, 12> kUnbuilt = {{
     {screens::aiChat, &AppLocalizations::profileBundleAiChatIncluded},
     {screens::aiVoiceSettings, &AppLocalizations::settingsRowAiVoice},
     {screens::assistantConnectedTools, &AppLocalizations::integrationToolsAssistantRow},
@@ -21,10 +21,7 @@ constexpr std::array<UnbuiltScreen, 14> kUnbuilt = {{
     {screens::recordingSettings, &AppLocalizations::settingsRowAutoRecording},
     {screens::reminders, &AppLocalizations::settingsRowAutoReminders},
     {screens::voiceRecognitionOnboarding, &AppLocalizations::onboardingVoiceRecognitionTitle},
-    {screens::voiceRecognitionSettings,
-     &AppLocalizations::settingsVoicerecognitionsettingsscreenEnableVoiceRecognition},
     {screens::voicemailOnboarding, &AppLocalizations::onboardingVoicemailTitle},
-    {screens::voicemailSettings, &AppLocalizations::settingsRowVoicemail},
 }};
 
 }  // namespace
