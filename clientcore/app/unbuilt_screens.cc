@@ -9,7 +9,7 @@ namespace velmora {
 namespace {
 
 // Each screen with the catalog text its page is titled with, as the screen itself will title it.
-constexpr std::array<UnbuiltScreen, 12> kUnbuilt = {{
+constexpr std::array<UnbuiltScreen, 10> kUnbuilt = {{
     {screens::aiChat, &AppLocalizations::profileBundleAiChatIncluded},
     {screens::aiVoiceSettings, &AppLocalizations::settingsRowAiVoice},
     {screens::assistantConnectedTools, &AppLocalizations::integrationToolsAssistantRow},
@@ -20,8 +20,6 @@ constexpr std::array<UnbuiltScreen, 12> kUnbuilt = {{
     {screens::jobTemplates, &AppLocalizations::jobsTemplatesTitle},
     {screens::recordingSettings, &AppLocalizations::settingsRowAutoRecording},
     {screens::reminders, &AppLocalizations::settingsRowAutoReminders},
-    {screens::voiceRecognitionOnboarding, &AppLocalizations::onboardingVoiceRecognitionTitle},
-    {screens::voicemailOnboarding, &AppLocalizations::onboardingVoicemailTitle},
 }};
 
 }  // namespace
