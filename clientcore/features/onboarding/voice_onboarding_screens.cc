@@ -39,6 +39,7 @@ Gtk::Button* closeButton(const AppLocalizations& t, const std::string& automatio
   close->set_tooltip_text(t.commonClose());
   widgets::setAccessibleName(*close, t.commonClose());
   widgets::setAutomationId(*close, automationId);
+  close->show_all();
   return close;
 }
 
@@ -75,7 +76,8 @@ VoiceRecognitionOnboardingScreen::VoiceRecognitionOnboardingScreen(
   theme::setCssClass(*this, theme::css::kPageBackground);
   close_ = closeButton(t, "onboarding.voice_recognition.close");
   close_->signal_clicked().connect([this] { finish(); });
-  pack_start(*Gtk::make_managed<widgets::AppPageHeader>(t, widgets::AppPageHeaderOptions{.leading = close_}),
+  pack_start(*Gtk::make_managed<widgets::AppPageHeader>(
+                 t, widgets::AppPageHeaderOptions{.leading = close_, .localBack = true}),
              Gtk::PACK_SHRINK);
   pack_start(body_, Gtk::PACK_EXPAND_WIDGET);
 
@@ -193,7 +195,8 @@ VoicemailOnboardingScreen::VoicemailOnboardingScreen(std::shared_ptr<const AppLo
   availabilityLate_ = !container_.read(walletServiceAvailabilityProvider).hasValue();
   close_ = closeButton(t, "onboarding.voicemail.close");
   close_->signal_clicked().connect([this] { finish(); });
-  pack_start(*Gtk::make_managed<widgets::AppPageHeader>(t, widgets::AppPageHeaderOptions{.leading = close_}),
+  pack_start(*Gtk::make_managed<widgets::AppPageHeader>(
+                 t, widgets::AppPageHeaderOptions{.leading = close_, .localBack = true}),
              Gtk::PACK_SHRINK);
   pack_start(body_, Gtk::PACK_EXPAND_WIDGET);
 

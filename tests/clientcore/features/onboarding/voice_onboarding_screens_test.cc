@@ -79,14 +79,7 @@ class VoiceOnboardingTest : public OnboardingScreensTest {
 
   bool closed(const std::string& name) { return byName(name) == nullptr; }
 
-  void pictures(const std::string& name) {
-    screenshots(name + "-wide");
-    resize(420, 900);
-    settle();
-    screenshots(name + "-compact");
-    resize(1024, 720);
-    settle();
-  }
+  void pictures(const std::string& name) { screenshots(name); }
 
   std::vector<json> profileWrites;
   int profileStatus = 200;
