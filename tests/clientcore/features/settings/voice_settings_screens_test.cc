@@ -13,6 +13,7 @@
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/services/greeting_requests.h"
+#include "clientcore/core/storage/sqlite_record_storage.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/features/settings/settings_screens.h"
 #include "clientcore/features/settings/voicemail_settings_screen.h"
@@ -224,6 +225,29 @@ TEST_F(VoicemailSettings, AnInterruptedGenerationIsRecoveredUnderItsRequestId) {
     return byName("settings.voicemail.generate") != nullptr &&
            byName("settings.voicemail.generate.retry") == nullptr;
   });
+}
+
+TEST_F(VoicemailSettings, AnUnreadableRequestStaysUntilTheUserDismissesIt) {
+  serveProfile(voiceProfile());
+  // A record the journal cannot read (of a newer client, say) under this account.
+  auto storage = std::make_shared<SQLiteRecordStorage>(std::string(kGreetingStoreName) + ".db");
+  GreetingRequestStore journal(storage, service.baseUrl() + "/api/v1");
+  testing::runUntilDone(storage->transaction(
+      journal.key("user-1"),
+      [](const std::optional<std::string>&, RecordWrite& write) { write(R"({"version":2})"); }));
+  openPage("/settings/voicemail", "settings.voicemail.generate.load");
+  EXPECT_TRUE(
+      showsText("Couldn’t safely read or update the saved request. Recover it before starting another, and "
+                "don’t clear app data to retry."));
+  EXPECT_EQ(byName("settings.voicemail.generate"), nullptr)
+      << "a new paid request is offered over an unknown one";
+  clickName("settings.voicemail.generate.load");
+  waitFor([&] { return byName("settings.voicemail.generate.load") != nullptr; });
+  clickName("settings.voicemail.generate.dismiss");
+  waitFor([&] { return byName("settings.voicemail.generate") != nullptr; });
+  EXPECT_FALSE(testing::runUntilDone(
+      storage->transaction(journal.key("user-1"),
+                           [](const std::optional<std::string>& current, RecordWrite&) { return current; })));
 }
 
 class VoicemailSettingsArabic : public VoiceSettingsTest {
