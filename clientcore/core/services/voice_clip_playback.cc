@@ -20,20 +20,28 @@ struct UriFree {
 
 }  // namespace
 
-bool isPlayableClipAddress(std::string_view url) {
+bool isPlayableClipAddress(std::string_view url, std::string_view serviceBaseUrl) {
   const std::string text(url);
   std::unique_ptr<GUri, UriFree> uri(g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr));
   if (!uri) return false;
   const char* scheme = g_uri_get_scheme(uri.get());
   const char* host = g_uri_get_host(uri.get());
   if (!scheme || !host || !*host || g_uri_get_userinfo(uri.get())) return false;
-  const std::string name = host;
   if (g_ascii_strcasecmp(scheme, "https") == 0) return true;
-  const bool loopback = name == "127.0.0.1" || name == "::1" || name == "localhost";
-  return g_ascii_strcasecmp(scheme, "http") == 0 && loopback;
+  if (g_ascii_strcasecmp(scheme, "http") != 0) return false;
+  const std::string base(serviceBaseUrl);
+  std::unique_ptr<GUri, UriFree> service(g_uri_parse(base.c_str(), G_URI_FLAGS_NONE, nullptr));
+  if (!service || !g_uri_get_scheme(service.get()) || !g_uri_get_host(service.get())) return false;
+  const std::string serviceHost = g_uri_get_host(service.get());
+  const bool loopback = serviceHost == "127.0.0.1" || serviceHost == "::1" || serviceHost == "localhost";
+  return loopback && g_ascii_strcasecmp(g_uri_get_scheme(service.get()), "http") == 0 &&
+         g_ascii_strcasecmp(host, serviceHost.c_str()) == 0 &&
+         g_uri_get_port(uri.get()) == g_uri_get_port(service.get());
 }
 
-VoiceClipPlayback::VoiceClipPlayback(std::shared_ptr<platform::AudioPlayerFactory> factory) {
+VoiceClipPlayback::VoiceClipPlayback(std::shared_ptr<platform::AudioPlayerFactory> factory,
+                                     std::string serviceBaseUrl)
+    : serviceBaseUrl_(std::move(serviceBaseUrl)) {
   if (factory) player_ = factory->createPlayer();
   if (!player_) return;
   states_ = player_->stateChanges().listen([this](AudioPlayerState state) {
@@ -73,7 +81,8 @@ engine::Task<void> VoiceClipPlayback::playFile(std::string path) {
 
 engine::Task<void> VoiceClipPlayback::playAddress(std::string url) {
   if (!player_) throw platform::AudioPlayerError("No audio player on this desktop");
-  if (!isPlayableClipAddress(url)) throw platform::AudioPlayerError("The clip's address cannot be played");
+  if (!isPlayableClipAddress(url, serviceBaseUrl_))
+    throw platform::AudioPlayerError("The clip's address cannot be played");
   if (!folder_) folder_ = std::make_unique<utils::TemporaryFolder>(g_get_tmp_dir(), "velmora-clip-");
   const std::string target = folder_->path() + "/clip.audio";
   if (fetchedUrl_ != url) {

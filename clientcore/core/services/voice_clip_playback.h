@@ -3,9 +3,9 @@
 // VoiceClipPlayback: one player for the short voice clips of the account: a clip just recorded (a file) or
 // the stored one that the service gives as an address (the voice-recognition sample, the current voicemail
 // greeting). An address is fetched without the account's credentials into a private temporary folder, and
-// only when it is https (or plain http on the loopback interface, the development service); any other is
-// refused with AudioPlayerError. It tells whether it plays, its position and its length, and after a
-// completed playback it returns to the start, paused.
+// only when it is https, or plain http on the very loopback address of a service that itself runs there (the
+// development service); any other is refused with AudioPlayerError. It tells whether it plays, its position
+// and its length, and after a completed playback it returns to the start, paused.
 //
 //   VoiceClipPlayback playback(factory);
 //   playback.changed = [&] { render(); };
@@ -26,13 +26,14 @@
 
 namespace velmora {
 
-// `url` may be fetched for playback: https with a host, or http on 127.0.0.1, ::1 or localhost; no user
-// information.
-bool isPlayableClipAddress(std::string_view url);
+// `url` may be fetched for playback: https with a host, or http on the scheme, host and port of
+// `serviceBaseUrl` when that is plain http on 127.0.0.1, ::1 or localhost; never with user information.
+bool isPlayableClipAddress(std::string_view url, std::string_view serviceBaseUrl);
 
 class VoiceClipPlayback {
  public:
-  explicit VoiceClipPlayback(std::shared_ptr<engine::platform::AudioPlayerFactory> factory);
+  VoiceClipPlayback(std::shared_ptr<engine::platform::AudioPlayerFactory> factory,
+                    std::string serviceBaseUrl = {});
   ~VoiceClipPlayback();
   VoiceClipPlayback(const VoiceClipPlayback&) = delete;
   VoiceClipPlayback& operator=(const VoiceClipPlayback&) = delete;
@@ -59,6 +60,7 @@ class VoiceClipPlayback {
   }
 
   std::unique_ptr<engine::platform::AudioPlayer> player_;
+  std::string serviceBaseUrl_;
   std::unique_ptr<utils::TemporaryFolder> folder_;
   std::optional<std::string> fetchedUrl_;
   std::chrono::milliseconds position_{0};

@@ -50,7 +50,7 @@ VoiceRecognitionSettingsScreen::VoiceRecognitionSettingsScreen(std::shared_ptr<c
       ref_(container),
       profile_(engine::AsyncValue<BasicProfile>::loading()),
       capture_(container.read(audioRecorderFactoryProvider), "voice_recognition_sample.wav"),
-      playback_(container.read(audioPlayerFactoryProvider)) {
+      playback_(container.read(audioPlayerFactoryProvider), container.read(apiClientProvider)->baseUrl()) {
   column().pack_start(body_, Gtk::PACK_SHRINK);
   capture_.changed = [this] { renderSoon(); };
   capture_.limitReached = [this] {

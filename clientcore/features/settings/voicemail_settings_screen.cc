@@ -66,7 +66,7 @@ VoicemailSettingsScreen::VoicemailSettingsScreen(std::shared_ptr<const AppLocali
       ref_(container),
       profile_(engine::AsyncValue<BasicProfile>::loading()),
       capture_(container.read(audioRecorderFactoryProvider), "voicemail_recording.wav"),
-      playback_(container.read(audioPlayerFactoryProvider)) {
+      playback_(container.read(audioPlayerFactoryProvider), container.read(apiClientProvider)->baseUrl()) {
   const AppLocalizations& t = *texts_;
   column().pack_start(top_, Gtk::PACK_SHRINK);
   column().pack_start(actionSlot_, Gtk::PACK_SHRINK);
