@@ -293,6 +293,8 @@ void startApplication(engine::ClientContext& context) {
       engine::overrideWithValue(clipboardProvider, services.get<Clipboard>()),
       engine::overrideWithValue(audioPlayerFactoryProvider,
                                 services.get<engine::platform::AudioPlayerFactory>()),
+      engine::overrideWithValue(audioRecorderFactoryProvider,
+                                services.get<engine::platform::AudioRecorderFactory>()),
       // The first-run notifications step asks the desktop's notification server.
       engine::overrideWithValue(notificationPermissionProvider,
                                 std::make_shared<NotificationPermissionService>(

@@ -9,15 +9,10 @@ namespace velmora {
 namespace {
 
 // Each screen with the catalog text its page is titled with, as the screen itself will title it.
-constexpr std::array<UnbuiltScreen, 7> kUnbuilt = {{
+constexpr std::array<UnbuiltScreen, 3> kUnbuilt = {{
     {screens::aiChat, &AppLocalizations::profileBundleAiChatIncluded},
     {screens::createJob, &AppLocalizations::actionsFabNewCampaign},
     {screens::reminders, &AppLocalizations::settingsRowAutoReminders},
-    {screens::voiceRecognitionOnboarding, &AppLocalizations::onboardingVoiceRecognitionTitle},
-    {screens::voiceRecognitionSettings,
-     &AppLocalizations::settingsVoicerecognitionsettingsscreenEnableVoiceRecognition},
-    {screens::voicemailOnboarding, &AppLocalizations::onboardingVoicemailTitle},
-    {screens::voicemailSettings, &AppLocalizations::settingsRowVoicemail},
 }};
 
 }  // namespace

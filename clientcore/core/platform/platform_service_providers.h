@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "engine/platform/audio_player.h"
+#include "engine/platform/audio_recorder.h"
 #include "engine/platform/clipboard.h"
 #include "engine/platform/file_selector.h"
 #include "engine/platform/preferences.h"
@@ -42,6 +43,12 @@ inline const engine::Provider<std::shared_ptr<engine::platform::AudioPlayerFacto
     audioPlayerFactoryProvider{"audioPlayerFactoryProvider", [](engine::Ref&) {
                                  return std::shared_ptr<engine::platform::AudioPlayerFactory>();
                                }};
+
+// The desktop's microphone recorders (a voice sample, a greeting); none in a container without the plugin.
+inline const engine::Provider<std::shared_ptr<engine::platform::AudioRecorderFactory>>
+    audioRecorderFactoryProvider{"audioRecorderFactoryProvider", [](engine::Ref&) {
+                                   return std::shared_ptr<engine::platform::AudioRecorderFactory>();
+                                 }};
 
 // The desktop clipboard (copying a conversation); none in a container without one.
 inline const engine::Provider<std::shared_ptr<engine::platform::Clipboard>> clipboardProvider{

@@ -160,6 +160,8 @@ button.app-icon, button.circular {
 }
 button.app-icon:hover, button.circular:hover { background-color: @velmora_fill_subtle; color: @velmora_text_primary; }
 button.app-icon.small { min-width: 32px; min-height: 32px; }
+/* A round filled button (the record button) keeps the filled colours. */
+button.circular.app-filled, button.circular.app-filled:hover { background-color: @velmora_tint; color: @velmora_on_tint; }
 
 /* Disabled buttons of every kind: no fill of their own colour, text and icons in the disabled colour. */
 button.app-destructive:disabled, button.destructive-action:disabled {

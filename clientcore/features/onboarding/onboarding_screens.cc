@@ -8,6 +8,7 @@
 #include "clientcore/features/onboarding/first_run_start_screen.h"
 #include "clientcore/features/onboarding/legal_consent_screen.h"
 #include "clientcore/features/onboarding/notifications_permission_screen.h"
+#include "clientcore/features/onboarding/voice_onboarding_screens.h"
 
 namespace velmora {
 
@@ -35,6 +36,10 @@ void registerOnboardingScreens(ScreenRegistry& registry) {
                onboardingScreen<onboarding::NotificationsPermissionScreen>(container));
   registry.add(screens::recordingResponsibility,
                onboardingScreen<onboarding::RecordingResponsibilityScreen>(container));
+  registry.add(screens::voiceRecognitionOnboarding,
+               onboardingScreen<onboarding::VoiceRecognitionOnboardingScreen>(container));
+  registry.add(screens::voicemailOnboarding,
+               onboardingScreen<onboarding::VoicemailOnboardingScreen>(container));
 }
 
 }  // namespace velmora

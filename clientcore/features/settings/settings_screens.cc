@@ -11,6 +11,8 @@
 #include "clientcore/features/settings/notification_settings_screen.h"
 #include "clientcore/features/settings/recording_settings_screen.h"
 #include "clientcore/features/settings/settings_screen.h"
+#include "clientcore/features/settings/voice_recognition_settings_screen.h"
+#include "clientcore/features/settings/voicemail_settings_screen.h"
 
 namespace velmora {
 
@@ -54,6 +56,16 @@ void registerSettingsScreens(ScreenRegistry& registry) {
         return Gtk::make_managed<RecordingSettingsScreen>(container.read(i18n::screenLocalizationsProvider),
                                                           RouteContext(router, state), container);
       });
+  registry.add(
+      screens::voicemailSettings, [&container](engine::Router& router, const engine::RouterState& state) {
+        return Gtk::make_managed<VoicemailSettingsScreen>(container.read(i18n::screenLocalizationsProvider),
+                                                          RouteContext(router, state), container);
+      });
+  registry.add(screens::voiceRecognitionSettings, [&container](engine::Router& router,
+                                                               const engine::RouterState& state) {
+    return Gtk::make_managed<VoiceRecognitionSettingsScreen>(
+        container.read(i18n::screenLocalizationsProvider), RouteContext(router, state), container);
+  });
   registry.add(screens::about, [&container](engine::Router& router, const engine::RouterState& state) {
     return Gtk::make_managed<AboutScreen>(container.read(i18n::screenLocalizationsProvider),
                                           RouteContext(router, state));

@@ -889,6 +889,7 @@ DevAccount::~DevAccount() {
 
 const DevAccountSettings& DevAccount::settings() const { return state_->settings; }
 DevCalls& DevAccount::calls() { return *state_->calls; }
+void DevAccount::patchProfile(const nlohmann::json& fields) { state_->profile.merge_patch(fields); }
 
 const std::string& DevAccount::userId() const { return state_->userId; }
 std::string DevAccount::secondFactorCode() const { return state_->authenticatorCode; }

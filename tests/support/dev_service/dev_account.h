@@ -98,6 +98,8 @@ class DevAccount {
   std::optional<std::string> deviceCode() const;
   // The account's softphone calls (their media peer and what it heard).
   DevCalls& calls();
+  // Merges fields into the profile the account serves (what an upload changes on the service's side).
+  void patchProfile(const nlohmann::json& fields);
 
   struct State;
 

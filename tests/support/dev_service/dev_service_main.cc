@@ -20,6 +20,7 @@
 #include "tests/support/dev_service/dev_onboarding.h"
 #include "tests/support/dev_service/dev_settings.h"
 #include "tests/support/dev_service/dev_telemetry.h"
+#include "tests/support/dev_service/dev_voice.h"
 #include "tests/support/fake_service/fake_service.h"
 
 namespace {
@@ -113,6 +114,7 @@ int main(int argc, char** argv) {
     velmora::testing::serveDevDataExport(service, DevAccount::kApiPrefix);
     velmora::testing::serveDevAIModels(service, DevAccount::kApiPrefix);
     velmora::testing::serveDevSecurityCode(service, DevAccount::kApiPrefix);
+    velmora::testing::serveDevVoice(service, DevAccount::kApiPrefix, account);
     velmora::testing::serveLogBatches(service, options->account.announce);
     velmora::testing::serveDevTelemetry(service, options->account.announce);
     const DevAccountSettings& settings = account.settings();

@@ -1,0 +1,322 @@
+#include "clientcore/features/onboarding/voice_onboarding_screens.h"
+
+#include <glibmm/main.h>
+#include <gtkmm/label.h>
+#include <gtkmm/separator.h>
+
+#include <utility>
+
+#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/auth/api_client_provider.h"
+#include "clientcore/core/auth/auth_service_provider.h"
+#include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/navigation/back_navigation.h"
+#include "clientcore/core/platform/platform_service_providers.h"
+#include "clientcore/core/providers/account_providers.h"
+#include "clientcore/core/providers/billing_providers.h"
+#include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/views/api_error_notifications.h"
+#include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/app_page_header.h"
+#include "clientcore/core/widgets/glyph.h"
+#include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/features/onboarding/state/consent_gates.h"
+#include "engine/async/errors.h"
+#include "engine/async/settle.h"
+#include "engine/async/spawn.h"
+#include "engine/state/view/watch_widget.h"
+
+namespace velmora::onboarding {
+namespace {
+
+constexpr const char* kFallback = "/actions";
+
+Gtk::Button* closeButton(const AppLocalizations& t, const std::string& automationId) {
+  auto* close = Gtk::make_managed<Gtk::Button>();
+  theme::setCssClass(*close, theme::css::kIconButton);
+  close->add(*widgets::makeGlyph(widgets::Glyph::close, 24));
+  close->set_tooltip_text(t.commonClose());
+  widgets::setAccessibleName(*close, t.commonClose());
+  widgets::setAutomationId(*close, automationId);
+  close->show_all();
+  return close;
+}
+
+Gtk::Label* text(const std::string& value, theme::TextRole role, std::string_view colour = {}) {
+  auto* label = Gtk::make_managed<Gtk::Label>(value);
+  label->set_xalign(0);
+  label->set_line_wrap(true);
+  label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+  theme::applyTextRole(*label, role);
+  if (!colour.empty()) theme::setCssClass(*label, colour);
+  return label;
+}
+
+std::shared_ptr<GreetingSubmission> openSubmission(engine::ProviderContainer& container) {
+  std::shared_ptr<AuthTokens> tokens = container.read(authTokensProvider);
+  return std::make_shared<GreetingSubmission>(
+      sharedGreetingRequestStore(container.read(apiClientProvider)->baseUrl()),
+      [tokens]() -> engine::Task<std::optional<std::string>> {
+        engine::Task<std::optional<std::string>> reading = tokens->getUserId();
+        co_return co_await std::move(reading);
+      });
+}
+
+}  // namespace
+
+VoiceRecognitionOnboardingScreen::VoiceRecognitionOnboardingScreen(
+    std::shared_ptr<const AppLocalizations> texts, RouteContext context, engine::ProviderContainer& container)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+      texts_(std::move(texts)),
+      context_(std::move(context)),
+      container_(container) {
+  const AppLocalizations& t = *texts_;
+  widgets::setAutomationId(*this, "onboarding.voice_recognition");
+  theme::setCssClass(*this, theme::css::kPageBackground);
+  close_ = closeButton(t, "onboarding.voice_recognition.close");
+  close_->signal_clicked().connect([this] { finish(); });
+  pack_start(*Gtk::make_managed<widgets::AppPageHeader>(
+                 t, widgets::AppPageHeaderOptions{.leading = close_, .localBack = true}),
+             Gtk::PACK_SHRINK);
+  pack_start(body_, Gtk::PACK_EXPAND_WIDGET);
+
+  Gtk::Box& column = body_.column();
+  column.pack_start(*onboardingIntro({.title = t.onboardingVoiceRecognitionTitle(),
+                                      .body = t.onboardingVoiceRecognitionSubtitle(),
+                                      .icon = widgets::Glyph::waveform}),
+                    Gtk::PACK_SHRINK);
+  auto* script = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
+  script->pack_start(*text(t.onboardingVoiceRecognitionReadAloud(), theme::TextRole::labelMedium,
+                           theme::css::kTextSecondary),
+                     Gtk::PACK_SHRINK);
+  script->pack_start(*text(t.onboardingVoiceRecognitionScript(), theme::TextRole::titleLarge),
+                     Gtk::PACK_SHRINK);
+  column.pack_start(*script, Gtk::PACK_SHRINK);
+
+  recorder_ = Gtk::make_managed<VoiceClipRecorder>(
+      texts_, container_.read(audioRecorderFactoryProvider), container_.read(audioPlayerFactoryProvider),
+      VoiceClipRecorderOptions{.fileName = "voice_recognition_sample.wav",
+                               .logName = "VoiceRecognitionOnboarding",
+                               .recordedLabel = t.onboardingVoiceRecognitionCaptured(),
+                               .saveLabel = t.onboardingVoiceRecognitionSave(),
+                               .limitNotice = t.onboardingVoicemailMaxDuration(),
+                               .startFailedText = t.onboardingVoicemailRecordingFailed(),
+                               .automationId = "onboarding.voice_recognition.recorder",
+                               .onSave = [this](std::string path) { return saveSample(std::move(path)); },
+                               .beforeRecord =
+                                   [this]() {
+                                     return ensureBiometricConsent(
+                                         container_, context_.router(),
+                                         [weak = alive_.weak()] { return weak.alive(); });
+                                   },
+                               .onStateChanged =
+                                   [this](bool, bool saving) {
+                                     saving_ = saving;
+                                     update();
+                                   }});
+  column.pack_start(*recorder_, Gtk::PACK_SHRINK);
+
+  skip_ = Gtk::make_managed<Gtk::Button>(t.commonSkipForNow());
+  theme::setCssClass(*skip_, theme::css::kTextButton);
+  skip_->set_halign(Gtk::ALIGN_START);
+  widgets::setAutomationId(*skip_, "onboarding.voice_recognition.skip");
+  skip_->signal_clicked().connect([this] { engine::spawn(skip(), alive_, "voice recognition skip"); });
+  column.pack_start(*skip_, Gtk::PACK_SHRINK);
+  show_all();
+  update();
+}
+
+void VoiceRecognitionOnboardingScreen::update() {
+  close_->set_sensitive(!saving_ && !skipping_);
+  skip_->set_sensitive(!saving_ && !skipping_);
+  recorder_->setEnabled(!skipping_);
+}
+
+engine::Task<void> VoiceRecognitionOnboardingScreen::saveSample(std::string path) {
+  std::exception_ptr failure;
+  try {
+    std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
+    engine::Task<nlohmann::json> uploading = api->uploadVoiceRecognitionSample(std::move(path));
+    co_await std::move(uploading);
+    engine::Task<void> writing = api->updateProfile(
+        {{"voice_recognition_enabled", true}, {"voice_recognition_onboarding_completed", true}});
+    co_await std::move(writing);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    devError("Failed to save voice recognition sample",
+             {.name = "VoiceRecognitionOnboarding", .error = engine::describeException(failure)});
+    widgets::showApiErrorNotification(*this, *texts_, failure);
+    std::rethrow_exception(failure);
+  }
+  container_.invalidate(profileProvider);
+  widgets::AppNotificationOverlay::show(*this, texts_->onboardingVoiceRecognitionSavedSuccess(), false, true);
+  finish();
+}
+
+engine::Task<void> VoiceRecognitionOnboardingScreen::skip() {
+  if (saving_ || skipping_) co_return;
+  skipping_ = true;
+  update();
+  std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
+  engine::Task<void> writing = api->updateProfile({{"voice_recognition_onboarding_completed", true}});
+  const engine::JobOutcome<void> written = co_await engine::settle(std::move(writing));
+  if (written.failed()) {
+    devError("Failed to skip voice recognition onboarding",
+             {.name = "VoiceRecognitionOnboarding", .error = engine::describeException(written.error())});
+  } else {
+    container_.invalidate(profileProvider);
+  }
+  skipping_ = false;
+  update();
+  finish();
+}
+
+void VoiceRecognitionOnboardingScreen::finish() {
+  // From the main loop: the save that asks for it still runs inside the recorder that the page takes with it.
+  Glib::signal_idle().connect_once([this, weak = alive_.weak()] {
+    if (weak.alive()) BackNavigation::popOrGo(context_, std::string(kFallback));
+  });
+}
+
+VoicemailOnboardingScreen::VoicemailOnboardingScreen(std::shared_ptr<const AppLocalizations> texts,
+                                                     RouteContext context,
+                                                     engine::ProviderContainer& container)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+      texts_(std::move(texts)),
+      context_(std::move(context)),
+      container_(container),
+      ref_(container) {
+  const AppLocalizations& t = *texts_;
+  widgets::setAutomationId(*this, "onboarding.voicemail");
+  theme::setCssClass(*this, theme::css::kPageBackground);
+  availabilityLate_ = !container_.read(walletServiceAvailabilityProvider).hasValue();
+  close_ = closeButton(t, "onboarding.voicemail.close");
+  close_->signal_clicked().connect([this] { finish(); });
+  pack_start(*Gtk::make_managed<widgets::AppPageHeader>(
+                 t, widgets::AppPageHeaderOptions{.leading = close_, .localBack = true}),
+             Gtk::PACK_SHRINK);
+  pack_start(body_, Gtk::PACK_EXPAND_WIDGET);
+
+  Gtk::Box& column = body_.column();
+  auto notice = [&] {
+    Gtk::Label* label =
+        text(t.onboardingVoicemailUnavailable(), theme::TextRole::bodyMedium, theme::css::kDangerText);
+    widgets::setAutomationId(*label, "onboarding.voicemail.unavailable");
+    widgets::markLiveRegion(*label);
+    label->set_no_show_all(true);
+    return label;
+  };
+  noticeAbove_ = notice();
+  column.pack_start(*noticeAbove_, Gtk::PACK_SHRINK);
+  column.pack_start(*onboardingIntro({.title = t.onboardingVoicemailTitle(),
+                                      .body = t.onboardingVoicemailSubtitle(),
+                                      .icon = widgets::Glyph::voicemail}),
+                    Gtk::PACK_SHRINK);
+  noticeBelow_ = notice();
+  column.pack_start(*noticeBelow_, Gtk::PACK_SHRINK);
+
+  recorder_ = Gtk::make_managed<VoiceClipRecorder>(
+      texts_, container_.read(audioRecorderFactoryProvider), container_.read(audioPlayerFactoryProvider),
+      VoiceClipRecorderOptions{.fileName = "voicemail_onboarding.wav",
+                               .logName = "VoicemailOnboarding",
+                               .recordedLabel = t.onboardingVoicemailRecordingCaptured(),
+                               .saveLabel = t.onboardingVoicemailSave(),
+                               .limitNotice = t.onboardingVoicemailMaxDuration(),
+                               .startFailedText = t.onboardingVoicemailRecordingFailed(),
+                               .automationId = "onboarding.voicemail.recorder",
+                               .onSave = [this](std::string path) { return saveGreeting(std::move(path)); },
+                               .beforeRecord = {},
+                               .onStateChanged =
+                                   [this](bool recording, bool saving) {
+                                     recording_ = recording;
+                                     saving_ = saving;
+                                     update();
+                                   }});
+  column.pack_start(*recorder_, Gtk::PACK_SHRINK);
+  column.pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
+
+  std::shared_ptr<GreetingSubmission> submission;
+  try {
+    submission = openSubmission(container_);
+  } catch (const std::exception& error) {
+    devWarn("The greeting journal cannot be opened", "VoicemailOnboarding", nullptr, error.what());
+  }
+  std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
+  action_ = Gtk::make_managed<widgets::GreetingGenerationAction>(
+      texts_, submission,
+      widgets::GreetingActionOptions{
+          .label = t.onboardingVoicemailSkipDefault(),
+          .automationId = "onboarding.voicemail.skip_default",
+          .send = [api](std::string id) { return api->generateVoicemailGreeting(std::move(id)); },
+          .check = [api](std::string id) { return api->getVoicemailGreetingRequest(std::move(id)); },
+          .onGenerated = [this](nlohmann::json) { return applyGenerated(); },
+          .onMessage =
+              [this](const nlohmann::json&) {
+                container_.invalidate(profileProvider);
+                finish();
+              },
+          .onBusyChanged =
+              [this](bool running) {
+                generating_ = running;
+                update();
+              }},
+      [this] { return openSubmission(container_); });
+  column.pack_start(*action_, Gtk::PACK_SHRINK);
+  show_all();
+  engine::watchWidget(ref_, serviceAvailabilityProvider, GTK_WIDGET(gobj()),
+                      [this](const ServiceAvailability&) { update(); });
+  update();
+}
+
+void VoicemailOnboardingScreen::update() {
+  const ServiceAvailability services = container_.read(serviceAvailabilityProvider);
+  const bool voicemailDown = !services.isAvailable("voicemail");
+  noticeAbove_->set_visible(voicemailDown && !availabilityLate_);
+  noticeBelow_->set_visible(voicemailDown && availabilityLate_);
+  close_->set_sensitive(!saving_ && !generating_);
+  recorder_->setEnabled(!generating_);
+  action_->setEnabled(!saving_ && !generating_ && !recording_);
+  action_->setAvailable(services.isAvailable("greeting"));
+}
+
+engine::Task<void> VoicemailOnboardingScreen::saveGreeting(std::string path) {
+  std::exception_ptr failure;
+  try {
+    std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
+    engine::Task<nlohmann::json> uploading = api->uploadVoicemailGreeting(std::move(path));
+    co_await std::move(uploading);
+    engine::Task<void> writing =
+        api->updateProfile({{"voicemail_enabled", true}, {"voicemail_onboarding_completed", true}});
+    co_await std::move(writing);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    devError("Failed to save voicemail greeting",
+             {.name = "VoicemailOnboarding", .error = engine::describeException(failure)});
+    widgets::showApiErrorNotification(*this, *texts_, failure);
+    std::rethrow_exception(failure);
+  }
+  container_.invalidate(profileProvider);
+  widgets::AppNotificationOverlay::show(*this, texts_->onboardingVoicemailSavedSuccess(), false, true);
+  finish();
+}
+
+engine::Task<void> VoicemailOnboardingScreen::applyGenerated() {
+  std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
+  engine::Task<void> writing =
+      api->updateProfile({{"voicemail_enabled", true}, {"voicemail_onboarding_completed", true}});
+  co_await std::move(writing);
+}
+
+void VoicemailOnboardingScreen::finish() {
+  // From the main loop: the save that asks for it still runs inside the recorder that the page takes with it.
+  Glib::signal_idle().connect_once([this, weak = alive_.weak()] {
+    if (weak.alive()) BackNavigation::popOrGo(context_, std::string(kFallback));
+  });
+}
+
+}  // namespace velmora::onboarding

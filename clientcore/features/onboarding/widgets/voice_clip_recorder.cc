@@ -1,0 +1,277 @@
+#include "clientcore/features/onboarding/widgets/voice_clip_recorder.h"
+
+#include <glibmm/main.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "clientcore/core/i18n/number_format_helpers.h"
+#include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/glyph.h"
+#include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/features/onboarding/widgets/onboarding_page_kit.h"
+#include "engine/async/errors.h"
+#include "engine/async/settle.h"
+#include "engine/async/spawn.h"
+
+namespace velmora::onboarding {
+namespace {
+
+using widgets::Glyph;
+
+std::string timer(std::chrono::milliseconds at) {
+  return i18n::formatTimer(std::chrono::duration_cast<std::chrono::seconds>(at));
+}
+
+void setIcon(Gtk::Button& button, Glyph glyph, int size, const std::string& label) {
+  if (Gtk::Widget* child = button.get_child()) gtk_widget_destroy(child->gobj());
+  button.add(*widgets::makeGlyph(glyph, size));
+  button.show_all();
+  button.set_tooltip_text(label);
+  widgets::setAccessibleName(button, label);
+}
+
+}  // namespace
+
+VoiceClipRecorder::VoiceClipRecorder(std::shared_ptr<const AppLocalizations> texts,
+                                     std::shared_ptr<engine::platform::AudioRecorderFactory> recorders,
+                                     std::shared_ptr<engine::platform::AudioPlayerFactory> players,
+                                     VoiceClipRecorderOptions options)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 16),
+      texts_(std::move(texts)),
+      options_(std::move(options)),
+      capture_(std::move(recorders), options_.fileName),
+      playback_(std::move(players)) {
+  capture_.changed = [this] {
+    const bool review = capture_.clip().has_value();
+    if (review != reviewing_ || !elapsed_) {
+      renderSoon();
+    } else if (elapsed_ && capture_.recording()) {
+      elapsed_->set_text(texts_->onboardingRecordingElapsed(
+          timer(capture_.elapsed()),
+          timer(std::chrono::duration_cast<std::chrono::milliseconds>(VoiceClipCapture::kLimit))));
+    }
+  };
+  capture_.limitReached = [this] { widgets::AppNotificationOverlay::show(*this, options_.limitNotice); };
+  playback_.changed = [this] { updatePlayer(); };
+  widgets::setAutomationId(*this, options_.automationId);
+  render();
+}
+
+VoiceClipRecorder::~VoiceClipRecorder() {
+  queuedRender_.disconnect();
+  capture_.changed = nullptr;
+  capture_.limitReached = nullptr;
+  playback_.changed = nullptr;
+}
+
+void VoiceClipRecorder::setEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  renderSoon();
+}
+
+void VoiceClipRecorder::renderSoon() {
+  // Rebuilt from the main loop: the button that was pressed may be what changed the state.
+  if (queuedRender_.connected()) return;
+  queuedRender_ = Glib::signal_idle().connect([this] {
+    render();
+    return false;
+  });
+}
+
+void VoiceClipRecorder::report() {
+  if (options_.onStateChanged) options_.onStateChanged(capture_.recording(), saving_);
+}
+
+void VoiceClipRecorder::render() {
+  queuedRender_.disconnect();
+  const AppLocalizations& t = *texts_;
+  for (Gtk::Widget* child : get_children()) gtk_widget_destroy(child->gobj());
+  elapsed_ = nullptr;
+  play_ = nullptr;
+  slider_ = nullptr;
+  reviewing_ = capture_.clip().has_value();
+  const bool recording = capture_.recording();
+  if (!reviewing_) {
+    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 16);
+    auto* button = Gtk::make_managed<Gtk::Button>();
+    theme::setCssClass(*button, theme::css::kFilledButton);
+    theme::setCssClass(*button, "circular");
+    button->set_size_request(72, 72);
+    button->set_valign(Gtk::ALIGN_CENTER);
+    const std::string label = recording ? t.settingsRecordStop() : t.settingsRecordStart();
+    setIcon(*button, recording ? Glyph::stop : Glyph::microphone, 28, label);
+    button->set_sensitive(recording || (enabled_ && !saving_));
+    widgets::setAutomationId(*button, options_.automationId + ".record");
+    button->signal_clicked().connect([this] { engine::spawn(startOrStop(), alive_, "voice clip record"); });
+    row->pack_start(*button, Gtk::PACK_SHRINK);
+    auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
+    column->set_valign(Gtk::ALIGN_CENTER);
+    auto* title = Gtk::make_managed<Gtk::Label>(label);
+    title->set_xalign(0);
+    theme::applyTextRole(*title, theme::TextRole::titleMedium);
+    column->pack_start(*title, Gtk::PACK_SHRINK);
+    const std::string limit =
+        timer(std::chrono::duration_cast<std::chrono::milliseconds>(VoiceClipCapture::kLimit));
+    elapsed_ = Gtk::make_managed<Gtk::Label>(
+        recording ? t.onboardingRecordingElapsed(timer(capture_.elapsed()), limit)
+                  : t.onboardingRecordingLimit(VoiceClipCapture::kLimit.count()));
+    elapsed_->set_xalign(0);
+    theme::setCssClass(*elapsed_, theme::css::kTextSecondary);
+    column->pack_start(*elapsed_, Gtk::PACK_SHRINK);
+    row->pack_start(*column, Gtk::PACK_EXPAND_WIDGET);
+    pack_start(*row, Gtk::PACK_SHRINK);
+    if (blocked_) {
+      auto* off = Gtk::make_managed<Gtk::Label>(t.settingsMicAccessOff());
+      off->set_xalign(0);
+      off->set_line_wrap(true);
+      theme::setCssClass(*off, theme::css::kDangerText);
+      widgets::markLiveRegion(*off);
+      widgets::setAutomationId(*off, options_.automationId + ".microphone-off");
+      pack_start(*off, Gtk::PACK_SHRINK);
+    }
+    show_all();
+    return;
+  }
+
+  pack_start(*Gtk::make_managed<OnboardingStatusLine>(options_.recordedLabel, Glyph::checkCircle),
+             Gtk::PACK_SHRINK);
+  auto* player = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
+  play_ = Gtk::make_managed<Gtk::Button>();
+  theme::setCssClass(*play_, theme::css::kIconButton);
+  play_->set_valign(Gtk::ALIGN_CENTER);
+  widgets::setAutomationId(*play_, options_.automationId + ".play");
+  play_->signal_clicked().connect([this] { engine::spawn(togglePlayback(), alive_, "voice clip playback"); });
+  player->pack_start(*play_, Gtk::PACK_SHRINK);
+  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
+  slider_ = Gtk::make_managed<Gtk::Scale>(Gtk::ORIENTATION_HORIZONTAL);
+  slider_->set_draw_value(false);
+  slider_->set_increments(1, 5);
+  widgets::setAccessibleName(*slider_, options_.recordedLabel);
+  widgets::setAutomationId(*slider_, options_.automationId + ".slider");
+  slider_->signal_value_changed().connect([this] {
+    if (updating_) return;
+    playback_.seek(std::chrono::seconds(static_cast<long>(slider_->get_value())));
+  });
+  column->pack_start(*slider_, Gtk::PACK_SHRINK);
+  auto* times = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
+  position_ = Gtk::make_managed<Gtk::Label>();
+  length_ = Gtk::make_managed<Gtk::Label>();
+  for (Gtk::Label* label : {position_, length_}) {
+    theme::applyTextRole(*label, theme::TextRole::labelSmall);
+    theme::setCssClass(*label, theme::css::kTextSecondary);
+    theme::setCssClass(*label, theme::css::kMonospace);
+  }
+  times->pack_start(*position_, Gtk::PACK_SHRINK);
+  times->pack_end(*length_, Gtk::PACK_SHRINK);
+  column->pack_start(*times, Gtk::PACK_SHRINK);
+  player->pack_start(*column, Gtk::PACK_EXPAND_WIDGET);
+  pack_start(*player, Gtk::PACK_SHRINK);
+
+  auto* again = onboardingButton(t.onboardingVoicemailRerecord(), OnboardingButtonKind::text,
+                                 options_.automationId + ".record-again");
+  again->set_sensitive(enabled_ && !saving_);
+  again->signal_clicked().connect([this] {
+    playback_.stop();
+    capture_.discard();
+  });
+  auto* keep =
+      onboardingButton(options_.saveLabel, OnboardingButtonKind::filled, options_.automationId + ".save");
+  keep->setBusy(saving_);
+  keep->set_sensitive(enabled_ && !saving_);
+  keep->signal_clicked().connect([this] { engine::spawn(save(), alive_, "voice clip save"); });
+  pack_start(*keep, Gtk::PACK_SHRINK);
+  pack_start(*again, Gtk::PACK_SHRINK);
+  show_all();
+  updatePlayer();
+}
+
+void VoiceClipRecorder::updatePlayer() {
+  if (!play_ || !slider_) return;
+  const AppLocalizations& t = *texts_;
+  const bool playing = playback_.playing();
+  setIcon(*play_, playing ? Glyph::stop : Glyph::play, 24,
+          playing ? t.onboardingPlaybackStop() : t.commonPlay());
+  // Whole seconds, at least 0..1 for a clip shorter than a second, at most the limit.
+  const double seconds = std::clamp<double>(
+      static_cast<double>(std::chrono::duration_cast<std::chrono::seconds>(playback_.length()).count()), 1,
+      static_cast<double>(VoiceClipCapture::kLimit.count()));
+  const double at = std::clamp<double>(
+      static_cast<double>(std::chrono::duration_cast<std::chrono::seconds>(playback_.position()).count()), 0,
+      seconds);
+  updating_ = true;
+  slider_->set_range(0, seconds);
+  slider_->set_value(at);
+  updating_ = false;
+  widgets::setAccessibleDescription(*slider_, i18n::formatTimer(std::chrono::seconds(static_cast<long>(at))));
+  position_->set_text(timer(playback_.position()));
+  length_->set_text(timer(playback_.length()));
+}
+
+engine::Task<void> VoiceClipRecorder::startOrStop() {
+  if (capture_.recording()) {
+    engine::Task<std::optional<std::string>> stopping = capture_.stop();
+    const engine::JobOutcome<std::optional<std::string>> stopped =
+        co_await engine::settle(std::move(stopping));
+    if (stopped.failed()) {
+      devError("Error stopping recorder",
+               {.name = options_.logName, .error = engine::describeException(stopped.error())});
+    }
+    report();
+    co_return;
+  }
+  if (!enabled_ || saving_) co_return;
+  if (options_.beforeRecord) {
+    engine::Task<bool> asking = options_.beforeRecord();
+    if (!co_await std::move(asking)) co_return;
+  }
+  playback_.stop();
+  engine::Task<VoiceClipStart> starting = capture_.start();
+  const engine::JobOutcome<VoiceClipStart> started = co_await engine::settle(std::move(starting));
+  if (started.failed()) {
+    devError("Failed to start recording",
+             {.name = options_.logName, .error = engine::describeException(started.error())});
+    widgets::AppNotificationOverlay::show(*this, options_.startFailedText, true);
+  } else {
+    blocked_ = started.value() == VoiceClipStart::noPermission;
+  }
+  report();
+  renderSoon();
+}
+
+engine::Task<void> VoiceClipRecorder::togglePlayback() {
+  if (!capture_.clip()) co_return;
+  if (playback_.playing()) {
+    playback_.stop();
+    co_return;
+  }
+  engine::Task<void> playing = playback_.playFile(*capture_.clip());
+  const engine::JobOutcome<void> played = co_await engine::settle(std::move(playing));
+  if (played.failed()) {
+    devError("Error playing recorded file",
+             {.name = options_.logName, .error = engine::describeException(played.error())});
+  }
+  updatePlayer();
+}
+
+engine::Task<void> VoiceClipRecorder::save() {
+  if (!capture_.clip() || saving_ || !options_.onSave) co_return;
+  saving_ = true;
+  playback_.stop();
+  report();
+  renderSoon();
+  engine::Task<void> saving = options_.onSave(*capture_.clip());
+  const engine::JobOutcome<void> saved = co_await engine::settle(std::move(saving));
+  saving_ = false;
+  // Once uploaded, the clip has no business on disk.
+  if (!saved.failed()) capture_.forget();
+  report();
+  renderSoon();
+  if (saved.failed()) std::rethrow_exception(saved.error());
+}
+
+}  // namespace velmora::onboarding

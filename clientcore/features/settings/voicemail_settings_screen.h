@@ -1,0 +1,84 @@
+#pragma once
+
+// VoicemailSettingsScreen: voicemail on or off, the greeting callers hear (the user's recording or the
+// default one, played from the service's address), a new greeting recorded (at most 15 seconds), played
+// back, uploaded or discarded, the service's default greeting followed and recovered, and a newly generated
+// AI greeting through the greeting generation action. Each change writes the profile and reloads it.
+//
+// The microphone is asked through the recorder itself (this desktop has no permission service); a refusal
+// shows that the microphone is off. The recording lies in a private temporary folder and goes after its
+// upload.
+
+#include <gtkmm/box.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "clientcore/core/models/basic_profile.h"
+#include "clientcore/core/services/voice_clip_capture.h"
+#include "clientcore/core/services/voice_clip_playback.h"
+#include "clientcore/core/views/greeting_generation_action.h"
+#include "clientcore/core/views/settings_page.h"
+#include "clientcore/features/settings/widgets/voice_clip_views.h"
+#include "engine/async/alive_token.h"
+#include "engine/async/task.h"
+#include "engine/state/async_value.h"
+#include "engine/state/provider_container.h"
+#include "engine/state/ref.h"
+
+namespace velmora {
+
+class VoicemailSettingsScreen : public SettingsPage {
+ public:
+  // The default greeting's fixed request id.
+  static constexpr std::string_view kDefaultGreetingRequestId = "hfdgifwsf-qwsfyml-t9";
+
+  VoicemailSettingsScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
+                          engine::ProviderContainer& container);
+  ~VoicemailSettingsScreen() override;
+
+  bool busy() const { return busy_; }
+  bool recording() const { return capture_.recording(); }
+  const std::optional<std::string>& defaultState() const { return defaultState_; }
+  VoiceClipCapture& capture() { return capture_; }
+  widgets::GreetingGenerationAction* greetingAction() { return action_; }
+
+ private:
+  void render();
+  void renderSoon();
+  bool renderQueued();
+  void updateCards();
+  void setBusy(bool busy);
+
+  engine::Task<void> toggle(bool value);
+  engine::Task<void> checkDefault();
+  engine::Task<void> recoverDefault();
+  engine::Task<void> startOrStop();
+  engine::Task<void> save();
+  engine::Task<void> playRecorded();
+  engine::Task<void> playCurrent();
+
+  std::shared_ptr<const AppLocalizations> texts_;
+  engine::ProviderContainer& container_;
+  engine::Ref ref_;
+  engine::AsyncValue<BasicProfile> profile_;
+  std::optional<bool> pendingSwitch_;
+  bool busy_ = false;
+  bool audioLoading_ = false;
+  bool defaultChecking_ = false;
+  bool microphoneRefused_ = false;
+  std::optional<std::string> defaultState_;
+  VoiceClipCapture capture_;
+  VoiceClipPlayback playback_;
+  Gtk::Box top_{Gtk::ORIENTATION_VERTICAL};
+  Gtk::Box actionSlot_{Gtk::ORIENTATION_VERTICAL};
+  Gtk::Box bottom_{Gtk::ORIENTATION_VERTICAL};
+  widgets::GreetingGenerationAction* action_ = nullptr;
+  std::vector<settings::VoicePlayerCard*> cards_;
+  sigc::connection queuedRender_;
+  engine::AliveToken alive_;
+};
+
+}  // namespace velmora
