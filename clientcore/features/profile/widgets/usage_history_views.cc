@@ -2,6 +2,7 @@
 
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/spinner.h>
 
 #include <algorithm>
@@ -374,7 +375,8 @@ engine::Task<void> showFullHistorySheet(widgets::ModalContext modal, engine::Pro
   engine::Task<std::optional<bool>> sheet = widgets::showAppBottomSheet<bool>(
       modal,
       [modal, &container](engine::DialogHandle) -> Gtk::Widget* {
-        auto* list = Gtk::make_managed<UsageHistoryList>(modal.texts, container, modal);
+        auto* list = Gtk::make_managed<UsageHistorySection>(modal.texts, container, modal, false, false);
+        widgets::setAutomationId(*list, "profile.history.list");
         list->set_size_request(-1, std::max(240, adaptive::windowHeightOf(modal.from) * 7 / 10));
         list->show_all();
         return list;
@@ -405,7 +407,7 @@ engine::Task<void> showFullHistorySheet(widgets::ModalContext modal, engine::Pro
 
 UsageHistorySection::UsageHistorySection(std::shared_ptr<const AppLocalizations> texts,
                                          engine::ProviderContainer& container, widgets::ModalContext modal,
-                                         bool placeholder)
+                                         bool placeholder, bool header)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       texts_(std::move(texts)),
       container_(container),
@@ -423,9 +425,22 @@ UsageHistorySection::UsageHistorySection(std::shared_ptr<const AppLocalizations>
     all->signal_clicked().connect(
         [this] { engine::spawn(showFullHistorySheet(modal_, container_), alive_, "usage history sheet"); });
   }
-  pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(texts_->profileUsageHistoryTitle(), all,
-                                                           widgets::Insets{4, 0, 4, 8}),
-             Gtk::PACK_SHRINK);
+  if (header) {
+    pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(texts_->profileUsageHistoryTitle(), all,
+                                                             widgets::Insets{4, 0, 4, 8}),
+               Gtk::PACK_SHRINK);
+  } else {
+    // The next page as the end of the sheet's scrolling area comes near.
+    signal_map().connect([this] {
+      auto* scroller = dynamic_cast<Gtk::ScrolledWindow*>(get_ancestor(GTK_TYPE_SCROLLED_WINDOW));
+      if (!scroller || scrolled_.connected()) return;
+      Glib::RefPtr<Gtk::Adjustment> adjustment = scroller->get_vadjustment();
+      scrolled_ = adjustment->signal_value_changed().connect([this, adjustment] {
+        if (adjustment->get_upper() - adjustment->get_value() - adjustment->get_page_size() > 200) return;
+        container_.read(historyProvider.notifier()).loadMore();
+      });
+    });
+  }
   pack_start(card_, Gtk::PACK_SHRINK);
   if (placeholder) {
     card_.pack_start(*skeletonCard(), Gtk::PACK_SHRINK);

@@ -58,8 +58,11 @@ engine::Task<void> showFullHistorySheet(widgets::ModalContext modal, engine::Pro
 // `placeholder` shows the skeleton card and no button.
 class UsageHistorySection : public Gtk::Box {
  public:
+  // Without `header`, the card alone (the full-history sheet), which loads the next page as the end of the
+  // scrolling area around it comes near.
   UsageHistorySection(std::shared_ptr<const AppLocalizations> texts, engine::ProviderContainer& container,
-                      widgets::ModalContext modal, bool placeholder = false);
+                      widgets::ModalContext modal, bool placeholder = false, bool header = true);
+  ~UsageHistorySection() override { scrolled_.disconnect(); }
 
   // How many rows, whether more can load and whether a page is on its way: for the scroll view around it.
   std::function<void(const HistoryState&)> onState;
@@ -72,6 +75,7 @@ class UsageHistorySection : public Gtk::Box {
   widgets::ModalContext modal_;
   engine::Ref ref_;
   Gtk::Box card_{Gtk::ORIENTATION_VERTICAL};
+  sigc::connection scrolled_;
   engine::AliveToken alive_;
 };
 

@@ -332,7 +332,7 @@ TEST_F(ProfileScreenTest, TheTabsWorkByKeyboardAlone) {
   resize(1024, 720);
 }
 
-TEST_F(ProfileScreenTest, ARowOpensItsDetailAndTheFullHistoryClearsItsFilterOnClose) {
+TEST_F(ProfileScreenTest, ARowOpensItsDetail) {
   openProfile();
   waitFor([&] { return showsText("Call to Dr. Chen's office"); });
   tapName("profile.history.row");
@@ -341,9 +341,11 @@ TEST_F(ProfileScreenTest, ARowOpensItsDetailAndTheFullHistoryClearsItsFilterOnCl
   EXPECT_TRUE(showsText("Plan minutes"));
   EXPECT_TRUE(showsText("Aria · Velmora"));
   screenshots("profile-history-detail-wide");
-  key(GDK_KEY_Escape);
-  settle();
+}
 
+TEST_F(ProfileScreenTest, TheFullHistoryClearsItsFilterWhenItCloses) {
+  openProfile();
+  waitFor([&] { return showsText("Call to Dr. Chen's office"); });
   tapName("profile.history.all");
   EXPECT_TRUE(shows("profile.history.list"));
   wired.container.read(historyProvider.notifier()).setFilter("sms_outbound");
