@@ -5,8 +5,8 @@
 // reads holds objects only and never an empty next cursor; a row's consumption items come from objects only,
 // never more than the breakdown's list holds.
 
-#include <cstddef>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
