@@ -182,8 +182,9 @@ activity::ActivityViewBuilder activityViews(const Pages& pages, Router& router) 
   };
 }
 
-// The pages of the profile screen by their tab index ("/profile?tab=N"). The profile location shows the page
-// registered for its tab, and the profile screen (its placeholder until it is built) for every other tab.
+// The pages of the profile screen by their tab index ("/profile?tab=N"). The profile screen shows every tab
+// when it is registered; without it, the profile location shows the page registered for its tab, and the
+// profile screen's placeholder for every other tab.
 const std::map<int, ScreenKey>& profilePages() {
   static const std::map<int, ScreenKey> pages = {{1, screens::profilePlanTab}};
   return pages;
@@ -193,6 +194,9 @@ std::shared_ptr<const engine::ScreenFactory> profileHost(const Pages& pages) {
   std::vector<ScreenKey> keys{screens::profile};
   for (const auto& [tab, key] : profilePages()) keys.push_back(key);
   return std::make_shared<KeyedScreen>(std::move(keys), [pages](Router& router, const RouterState& state) {
+    // The profile screen hosts its pages itself; the pages stand alone only while it is not registered.
+    if (pages.screens && pages.screens->contains(screens::profile))
+      return build(pages, screens::profile, router, state);
     const std::optional<std::string> tab = state.queryParameter("tab");
     const auto found = profilePages().find(tab ? parseTabNumber(*tab).value_or(0) : 0);
     if (found != profilePages().end() && pages.screens && pages.screens->contains(found->second))

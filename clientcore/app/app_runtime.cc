@@ -82,6 +82,7 @@
 #include "clientcore/features/phone/state/live_transcript_notifier.h"
 #include "clientcore/features/phone/state/phone_requests.h"
 #include "clientcore/features/profile/state/number_order_store.h"
+#include "clientcore/features/profile/state/usage_history_notifier.h"
 #include "clientcore/features/splash/splash_screen.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
@@ -361,6 +362,7 @@ void startApplication(engine::ClientContext& context) {
   registerLiveCallResets(rt.resets);
   registerJobsResets(rt.resets);
   conversations::registerConversationResets(rt.resets);
+  registerUsageHistoryResets(rt.resets);
   registerActionsResets(rt.resets);
   actions::registerActionsFeatureResets(rt.resets);
   calendar::registerCalendarResets(rt.resets);

@@ -13,7 +13,7 @@
 #include "clientcore/features/onboarding/onboarding_screens.h"
 #include "clientcore/features/phone/phone_screens.h"
 #include "clientcore/features/profile/number_order_screens.h"
-#include "clientcore/features/profile/registered_numbers_screens.h"
+#include "clientcore/features/profile/profile_screens.h"
 #include "clientcore/features/security/security_screens.h"
 #include "clientcore/features/settings/settings_screens.h"
 #include "clientcore/features/splash/splash_screens.h"
@@ -56,7 +56,7 @@ void registerFeatureScreens(ScreenRegistry& registry) {
   registerPhoneScreens(registry);
   activity::registerActivityScreens(registry);
   conversations::registerDashboardScreens(registry, conversationsActivityHeader());
-  registerNumbersSectionsScreens(registry);
+  registerProfileScreens(registry);
   registerPlanTabScreens(registry);
   registerSettingsScreens(registry);
 }

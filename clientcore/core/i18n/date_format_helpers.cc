@@ -11,6 +11,7 @@
 
 #include "clientcore/core/i18n/default_formatting_locale.h"
 #include "clientcore/core/i18n/formatter_cache.h"
+#include "clientcore/core/i18n/local_dates.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
 namespace velmora::i18n {
@@ -162,6 +163,10 @@ std::string formatDateTime(const FormatScope& scope, TimePoint time, bool withYe
   const std::string tag = localeTagOf(scope);
   return withYear ? formatLongDateTime(time, tag, scope.use24h)
                   : formatShortDateTime(time, scope.use24h, tag);
+}
+
+std::string formatDateTimeOutsideThisYear(const FormatScope& scope, TimePoint time, TimePoint now) {
+  return formatDateTime(scope, time, localDateOf(time).year != localDateOf(now).year);
 }
 
 std::string formatTimeRange(const FormatScope& scope, TimePoint start, TimePoint end) {

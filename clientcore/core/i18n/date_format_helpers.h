@@ -46,6 +46,10 @@ std::string formatLongDateTime(TimePoint time, std::optional<std::string_view> t
                                bool force24Hour = false);
 // The long form with the year when withYear, else the short form; 24-hour per the scope.
 std::string formatDateTime(const FormatScope& scope, TimePoint time, bool withYear = false);
+// formatDateTime with the year only when the instant falls in another local year than `now`: the dates of a
+// list of past events, where this year's need no year.
+std::string formatDateTimeOutsideThisYear(const FormatScope& scope, TimePoint time,
+                                          TimePoint now = std::chrono::system_clock::now());
 // Two clock times joined by an en dash without spaces.
 std::string formatTimeRange(const FormatScope& scope, TimePoint start, TimePoint end);
 std::string formatDayHeader(const FormatScope& scope, TimePoint time);

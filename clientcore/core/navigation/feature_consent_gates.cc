@@ -49,14 +49,16 @@ nlohmann::json featureConsentBody(FeatureConsent consent) {
 engine::Task<bool> ensureFeatureConsent(FeatureConsent consent, engine::ProviderContainer& container,
                                         engine::Router& router, std::function<bool()> mounted) {
   const FeatureConsentRule& rule = featureConsentRule(consent);
-  engine::JobOutcome<BasicProfile> profile = co_await engine::settle(container.future(profileProvider));
+  engine::Task<engine::JobOutcome<BasicProfile>> reading = engine::settle(container.future(profileProvider));
+  engine::JobOutcome<BasicProfile> profile = co_await std::move(reading);
   if (!profile.failed() && featureConsentMet(consent, profile.value())) co_return true;
   if (profile.failed()) {
     devWarn("Profile not loaded for a consent check; asking again", "Consent", nullptr,
             engine::describeException(profile.error()));
   }
   if (mounted && !mounted()) co_return false;
-  const std::optional<bool> accepted = co_await pushRouteForResult<bool>(router, rule.route);
+  engine::Task<std::optional<bool>> asking = pushRouteForResult<bool>(router, rule.route);
+  const std::optional<bool> accepted = co_await std::move(asking);
   co_return accepted.value_or(false);
 }
 

@@ -33,25 +33,13 @@ Gtk::Widget* deviceIcon(DeviceIconKind kind) {
   return image;
 }
 
-int localYear(std::chrono::system_clock::time_point time) {
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch()).count();
-  GDateTime* utc = g_date_time_new_from_unix_utc(seconds);
-  if (!utc) return 0;
-  GDateTime* local = g_date_time_to_local(utc);
-  const int year = local ? g_date_time_get_year(local) : 0;
-  if (local) g_date_time_unref(local);
-  g_date_time_unref(utc);
-  return year;
-}
-
 }  // namespace
 
 std::string lastLoginText(const AppLocalizations& texts, utils::UtcInstant lastLogin,
                           std::chrono::system_clock::time_point now) {
   const auto when = std::chrono::time_point_cast<std::chrono::system_clock::duration>(lastLogin);
-  const bool withYear = localYear(when) != localYear(now);
   const i18n::FormatScope scope{.catalog = &texts};
-  return texts.devicesDevicelisttileLastLogin(i18n::formatDateTime(scope, when, withYear));
+  return texts.devicesDevicelisttileLastLogin(i18n::formatDateTimeOutsideThisYear(scope, when, now));
 }
 
 DeviceListTile::DeviceListTile(const AppLocalizations& texts, DeviceInfo device, bool removing,

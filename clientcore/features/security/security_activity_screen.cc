@@ -1,7 +1,5 @@
 #include "clientcore/features/security/security_activity_screen.h"
 
-#include <ctime>
-
 #include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
@@ -16,17 +14,6 @@
 #include "engine/state/view/watch_widget.h"
 
 namespace velmora {
-
-namespace {
-
-int localYear(std::chrono::system_clock::time_point time) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
-  std::tm parts{};
-  localtime_r(&seconds, &parts);
-  return parts.tm_year;
-}
-
-}  // namespace
 
 SecurityActivityScreen::SecurityActivityScreen(std::shared_ptr<const AppLocalizations> texts,
                                                RouteContext context, engine::ProviderContainer& container)
@@ -64,7 +51,7 @@ Gtk::Widget* SecurityActivityScreen::listView(const std::vector<SecurityActivity
     widgets::setAutomationId(*empty, "security.activity.empty");
     return empty;
   }
-  const int thisYear = localYear(std::chrono::system_clock::now());
+  const auto now = std::chrono::system_clock::now();
   const i18n::FormatScope scope{.catalog = &t};
   std::vector<Gtk::Widget*> rows;
   for (const SecurityActivityItem& item : items) {
@@ -72,9 +59,8 @@ Gtk::Widget* SecurityActivityScreen::listView(const std::vector<SecurityActivity
     auto* title = security_parts::body(securityEventTitle(t, item.eventType));
     theme::applyTextRole(*title, theme::TextRole::bodyLarge);
     texts->pack_start(*title, Gtk::PACK_SHRINK);
-    texts->pack_start(*security_parts::small(
-                          i18n::formatDateTime(scope, item.createdAt, localYear(item.createdAt) != thisYear),
-                          theme::css::kTextSecondary),
+    texts->pack_start(*security_parts::small(i18n::formatDateTimeOutsideThisYear(scope, item.createdAt, now),
+                                             theme::css::kTextSecondary),
                       Gtk::PACK_SHRINK);
     if (item.alertNotSent()) {
       auto* warning = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);

@@ -8,6 +8,7 @@
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/navigation/feature_consent_gates.h"
 #include "clientcore/core/navigation/route_result.h"
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/platform/platform_service_providers.h"
@@ -200,15 +201,9 @@ void VoiceRecognitionSettingsScreen::render() {
 }
 
 engine::Task<bool> VoiceRecognitionSettingsScreen::biometricConsent() {
-  // Held already (any version, not withdrawn): nothing to ask. A profile that cannot be read counts as
-  // missing, and the consent page decides.
-  engine::Task<BasicProfile> reading = container_.future(profileProvider);
-  const engine::JobOutcome<BasicProfile> profile = co_await engine::settle(std::move(reading));
-  if (!profile.failed() && profile.value().hasBiometricConsent()) co_return true;
-  engine::Task<std::optional<bool>> asking =
-      pushRouteForResult<bool>(routeContext().router(), routes::legalBiometricConsent);
-  const std::optional<bool> accepted = co_await std::move(asking);
-  co_return accepted.value_or(false);
+  // Held already (not withdrawn): nothing to ask; otherwise the consent page decides.
+  engine::Task<bool> asking = onboarding::ensureBiometricConsent(container_, routeContext().router());
+  co_return co_await std::move(asking);
 }
 
 engine::Task<void> VoiceRecognitionSettingsScreen::loadSample() {

@@ -30,6 +30,7 @@
 #include "tests/support/dev_service/dev_phone.h"
 #include "tests/support/dev_service/dev_plan_change.h"
 #include "tests/support/dev_service/dev_plans.h"
+#include "tests/support/dev_service/dev_profile.h"
 #include "tests/support/dev_service/dev_receptionists.h"
 #include "tests/support/dev_service/dev_service_text.h"
 #include "tests/support/dev_service/plan_change_demo.h"
@@ -766,6 +767,11 @@ DevAccount::DevAccount(FakeService& service, DevAccountSettings settings) {
   dev_receptionists::registerReceptionistEndpoints(
       service, api, [s](R request, FakeReply& reply) { return s->authorize(request, reply) != nullptr; });
   dev_integrations::registerIntegrationEndpoints(
+      service, api,
+      {.authorize = [s](R request, FakeReply& reply) { return s->authorize(request, reply) != nullptr; },
+       .profile = [s]() -> nlohmann::json& { return s->profile; },
+       .announce = [s](const std::string& line) { s->say(line); }});
+  dev_profile::registerProfileEndpoints(
       service, api,
       {.authorize = [s](R request, FakeReply& reply) { return s->authorize(request, reply) != nullptr; },
        .profile = [s]() -> nlohmann::json& { return s->profile; },

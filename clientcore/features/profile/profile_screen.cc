@@ -1,0 +1,552 @@
+#include "clientcore/features/profile/profile_screen.h"
+
+#include <glib.h>
+#include <glibmm/main.h>
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "clientcore/core/adaptive/window_size_class.h"
+#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/auth/api_client_provider.h"
+#include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/navigation/app_navigation.h"
+#include "clientcore/core/navigation/routes.h"
+#include "clientcore/core/navigation/screens.h"
+#include "clientcore/core/platform/local_time_zone_provider.h"
+#include "clientcore/core/providers/account_providers.h"
+#include "clientcore/core/providers/billing_providers.h"
+#include "clientcore/core/providers/numbers_providers.h"
+#include "clientcore/core/providers/sidebar_state_notifier.h"
+#include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/theme/design_tokens.h"
+#include "clientcore/core/views/api_error_notifications.h"
+#include "clientcore/core/views/recovery_error_view.h"
+#include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/glyph.h"
+#include "clientcore/core/widgets/page_frame.h"
+#include "clientcore/core/widgets/paginated_list_view.h"
+#include "clientcore/core/widgets/skeletons/screen_skeletons.h"
+#include "clientcore/features/profile/ai_numbers_section.h"
+#include "clientcore/features/profile/registered_numbers_screens.h"
+#include "clientcore/features/profile/registered_numbers_section.h"
+#include "clientcore/features/profile/state/usage_history_notifier.h"
+#include "clientcore/features/profile/widgets/edit_profile_sheet.h"
+#include "clientcore/features/profile/widgets/usage_history_views.h"
+#include "engine/async/spawn.h"
+#include "engine/state/view/watch_widget.h"
+
+namespace velmora {
+namespace {
+
+constexpr std::string_view kLog = "Profile";
+constexpr int kAvatarSize = 56;
+constexpr int kOverviewMaxWidth = 1200;
+constexpr int kPlanMaxWidth = 1100;
+constexpr int kCompactMaxWidth = 720;
+
+std::string trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t\n\r\f\v");
+  if (first == std::string::npos) return {};
+  const auto last = text.find_last_not_of(" \t\n\r\f\v");
+  return text.substr(first, last - first + 1);
+}
+
+// The first user-perceived character, upper-cased (a base character with the marks that follow it).
+std::string firstCharacterUpper(const std::string& text) {
+  if (text.empty() || !g_utf8_validate(text.c_str(), static_cast<gssize>(text.size()), nullptr)) return {};
+  const char* start = text.c_str();
+  const char* end = g_utf8_next_char(start);
+  while (*end) {
+    const gunichar next = g_utf8_get_char(end);
+    const GUnicodeType type = g_unichar_type(next);
+    if (type != G_UNICODE_NON_SPACING_MARK && type != G_UNICODE_SPACING_MARK &&
+        type != G_UNICODE_ENCLOSING_MARK && next != 0x200D && !(next >= 0xFE00 && next <= 0xFE0F))
+      break;
+    end = g_utf8_next_char(end);
+  }
+  gchar* upper = g_utf8_strup(start, end - start);
+  std::string result(upper);
+  g_free(upper);
+  return result;
+}
+
+Gtk::Label* line(const std::string& text, theme::TextRole role, std::string_view colour = {}) {
+  auto* label = Gtk::make_managed<Gtk::Label>(text);
+  label->set_xalign(0);
+  label->set_ellipsize(Pango::ELLIPSIZE_END);
+  theme::applyTextRole(*label, role);
+  if (!colour.empty()) label->get_style_context()->add_class(std::string(colour));
+  return label;
+}
+
+Gtk::Button* iconButton(widgets::Glyph glyph, const std::string& name, const std::string& id) {
+  auto* button = Gtk::make_managed<Gtk::Button>();
+  button->set_image(*widgets::makeGlyph(glyph, 20));
+  button->get_style_context()->add_class(std::string(theme::css::kIconButton));
+  button->set_tooltip_text(name);
+  button->set_valign(Gtk::ALIGN_CENTER);
+  widgets::setAccessibleName(*button, name);
+  widgets::setAutomationId(*button, id);
+  return button;
+}
+
+}  // namespace
+
+int profileTabFromQuery(const std::optional<std::string>& tab) {
+  if (!tab) return 0;
+  const int index = parseTabNumber(*tab).value_or(0);
+  return index >= 0 && index < ProfileScreen::kCompactTabCount ? index : 0;
+}
+
+int profileWidePageFromQuery(const std::optional<std::string>& tab) {
+  return tab && parseTabNumber(*tab).value_or(0) == 1 ? 1 : 0;
+}
+
+ProfileHeaderTexts profileHeaderTexts(const BasicProfile& profile) {
+  const std::string name = trimmed(profile.name);
+  const std::string email = trimmed(profile.email);
+  ProfileHeaderTexts texts{.title = name.empty() ? email : name};
+  if (!name.empty() && !email.empty()) texts.subtitle = email;
+  texts.initial = firstCharacterUpper(texts.title);
+  return texts;
+}
+
+ProfileScreen::ProfileScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
+                             engine::ProviderContainer& container, const ScreenRegistry* registry)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+      texts_(std::move(texts)),
+      context_(std::move(context)),
+      container_(container),
+      registry_(registry),
+      ref_(container) {
+  widgets::setAutomationId(*this, "profile.screen");
+  set_can_focus(false);
+  std::optional<std::string> tab;
+  if (const auto& state = context_.routeState()) {
+    tab = state->queryParameter("tab");
+    if (profileTabFromQuery(tab) == 2) purchaseId_ = state->queryParameter("purchase_id");
+  }
+  selected_ = profileTabFromQuery(tab);
+  wideIndex_ = tab ? profileWidePageFromQuery(tab) : container_.read(sidebarStateProvider).profileSubIndex;
+
+  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  header_.set_margin_start(16);
+  header_.set_margin_end(16);
+  header_.set_margin_top(16);
+  column->pack_start(header_, Gtk::PACK_SHRINK);
+  tabSlot_.set_margin_start(16);
+  tabSlot_.set_margin_end(16);
+  tabSlot_.set_margin_top(12);
+  tabSlot_.set_margin_bottom(8);
+  column->pack_start(tabSlot_, Gtk::PACK_SHRINK);
+  pages_.set_transition_type(Gtk::STACK_TRANSITION_TYPE_NONE);
+  pages_.set_vexpand(true);
+  column->pack_start(pages_, Gtk::PACK_EXPAND_WIDGET);
+  bodyError_.set_no_show_all(true);
+  bodyError_.set_valign(Gtk::ALIGN_CENTER);
+  column->pack_start(bodyError_, Gtk::PACK_EXPAND_WIDGET);
+  pack_start(*Gtk::make_managed<widgets::GradientBackground>(*column), Gtk::PACK_EXPAND_WIDGET);
+
+  engine::watchWidget(ref_, profileProvider, GTK_WIDGET(gobj()),
+                      [this](const engine::AsyncValue<BasicProfile>& value) { renderProfile(value); });
+  sidebar_ = container_.listen(sidebarStateProvider,
+                               [this](const std::optional<SidebarState>& before, const SidebarState& now) {
+                                 if (compact_ || (before && before->profileSubIndex == now.profileSubIndex))
+                                   return;
+                                 if (now.profileSubIndex == wideIndex_) return;
+                                 showIndex(std::clamp(now.profileSubIndex, 0, kWidePageCount - 1));
+                                 refreshTabData(wideIndex_);
+                               });
+  locations_ = context_.router().locationChanges().listen([this](const std::string&) {
+    const engine::RouterState& state = context_.router().state();
+    if (state.path() != routes::profile.str()) return;
+    const std::optional<std::string> query = state.queryParameter("tab");
+    if (!query) return;
+    if (compact_) {
+      goToTab(profileTabFromQuery(query));
+    } else {
+      container_.read(sidebarStateProvider.notifier()).setProfileSubIndex(profileWidePageFromQuery(query));
+    }
+  });
+  // The layout waits for the first allocation, which tells a compact window from a wider one.
+  show_all();
+}
+
+ProfileScreen::~ProfileScreen() = default;
+
+widgets::ModalContext ProfileScreen::modal() {
+  return widgets::ModalContext{context_.router().rootNavigator(), texts_, *this};
+}
+
+void ProfileScreen::on_size_allocate(Gtk::Allocation& allocation) {
+  Gtk::Box::on_size_allocate(allocation);
+  const bool compact = adaptive::isCompact(*this);
+  if (compact == compact_ && laidOut_) return;
+  Glib::signal_idle().connect_once([this, compact, weak = alive_.weak()] {
+    if (!weak.alive() || (compact == compact_ && laidOut_)) return;
+    const bool first = !laidOut_;
+    compact_ = compact;
+    relayout();
+    // The first page's data, once the screen is up.
+    if (first) refreshTabData(currentIndex());
+  });
+}
+
+bool ProfileScreen::on_key_press_event(GdkEventKey* event) {
+  if (event->keyval == GDK_KEY_F5) {
+    refreshCurrentTab();
+    return true;
+  }
+  return Gtk::Box::on_key_press_event(event);
+}
+
+void ProfileScreen::relayout() {
+  laidOut_ = true;
+  for (Gtk::Widget* child : tabSlot_.get_children()) delete child;
+  for (Gtk::Widget*& page : built_) {
+    if (page) delete page;
+    page = nullptr;
+  }
+  const AppLocalizations& t = *texts_;
+  std::vector<widgets::AppCapsuleTab> items;
+  if (compact_) {
+    items = {{t.profileTabAiNumbers(), "profile.tab.ai_numbers"},
+             {t.profileTabPlan(), "profile.tab.plan"},
+             {t.profileTabNumbers(), "profile.tab.numbers"},
+             {t.profileTabHistory(), "profile.tab.history"}};
+  } else {
+    items = {{t.glassNavigationRailOverview(), "nav.profile.overview"},
+             {t.glassNavigationRailPlan(), "nav.profile.plan"}};
+  }
+  tabs_ = Gtk::make_managed<widgets::AppCapsuleTabs>(std::move(items), currentIndex(), [this](int index) {
+    if (compact_) {
+      goToTab(index);
+    } else if (index != wideIndex_) {
+      container_.read(sidebarStateProvider.notifier()).setProfileSubIndex(index);
+      context_.router().go(routes::profileTab(index));
+    }
+  });
+  tabs_->set_halign(compact_ ? Gtk::ALIGN_FILL : Gtk::ALIGN_START);
+  tabSlot_.pack_start(*tabs_, Gtk::PACK_SHRINK);
+  tabSlot_.set_visible(!(profileFailed_ && !profile_));
+  tabSlot_.show_all();
+  renderHeader();
+  showIndex(currentIndex());
+}
+
+void ProfileScreen::goToTab(int index) {
+  if (index < 0 || index >= (compact_ ? kCompactTabCount : kWidePageCount)) return;
+  if (!compact_) {
+    container_.read(sidebarStateProvider.notifier()).setProfileSubIndex(index);
+    return;
+  }
+  if (index == selected_) return;
+  selected_ = index;
+  if (tabs_) tabs_->setSelectedIndex(index);
+  showIndex(index);
+  refreshTabData(index);
+}
+
+void ProfileScreen::refreshCurrentTab() { refreshTabData(currentIndex()); }
+
+void ProfileScreen::showIndex(int index) {
+  if (compact_) {
+    selected_ = index;
+  } else {
+    wideIndex_ = index;
+  }
+  if (tabs_ && tabs_->selectedIndex() != index) tabs_->setSelectedIndex(index);
+  Gtk::Widget*& page = built_.at(static_cast<std::size_t>(index));
+  if (!page) {
+    page = buildPage(index);
+    pages_.add(*page);
+    page->show_all();
+  }
+  pages_.set_visible_child(*page);
+}
+
+Gtk::Widget* ProfileScreen::scrolled(Gtk::Widget& content, int maxWidth) {
+  auto* frame = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  content.set_size_request(-1, -1);
+  content.set_hexpand(true);
+  auto* limit = Gtk::make_managed<widgets::ConstrainedContent>(content, maxWidth);
+  limit->set_margin_start(16);
+  limit->set_margin_end(16);
+  limit->set_margin_top(4);
+  limit->set_margin_bottom(24);
+  auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
+  scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  scroller->add(*limit);
+  frame->pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
+  return frame;
+}
+
+Gtk::Widget* ProfileScreen::buildPage(int index) {
+  engine::Router& router = context_.router();
+  if (compact_) {
+    switch (index) {
+      case 0:
+        return scrolled(*Gtk::make_managed<AINumbersSection>(texts_, router, container_), kCompactMaxWidth);
+      case 1:
+        return planPage();
+      case 2:
+        return scrolled(*Gtk::make_managed<RegisteredNumbersSection>(
+                            texts_, router, container_,
+                            RegisteredNumbersSectionOptions{.requestedPurchaseId = purchaseId_,
+                                                            .receptionistLine = numbersReceptionistLine,
+                                                            .onSlotRequired = numbersRentalSheet}),
+                        kCompactMaxWidth);
+      default: {
+        auto* page = Gtk::make_managed<UsageHistoryPage>(texts_, container_, modal());
+        page->set_margin_start(8);
+        page->set_margin_end(8);
+        return page;
+      }
+    }
+  }
+  return index == 1 ? planPage() : overviewPage();
+}
+
+Gtk::Widget* ProfileScreen::planPage() {
+  if (registry_) {
+    if (const ScreenBuilder* builder = registry_->find(screens::profilePlanTab)) {
+      engine::RouterState state = context_.router().state();
+      return (*builder)(context_.router(), state);
+    }
+  }
+  auto* empty = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  widgets::setAutomationId(*empty, "profile.plan.unavailable");
+  return empty;
+}
+
+Gtk::Widget* ProfileScreen::overviewPage() {
+  engine::Router& router = context_.router();
+  auto* registered = Gtk::make_managed<RegisteredNumbersSection>(
+      texts_, router, container_,
+      RegisteredNumbersSectionOptions{.requestedPurchaseId = purchaseId_,
+                                      .receptionistLine = numbersReceptionistLine,
+                                      .onSlotRequired = numbersRentalSheet});
+  auto* ai = Gtk::make_managed<AINumbersSection>(texts_, router, container_);
+  auto* history = Gtk::make_managed<UsageHistorySection>(texts_, container_, modal());
+  auto* overview = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  widgets::setAutomationId(*overview, "profile.overview");
+  // Two columns once the page is wide enough, one scrolling column below that; the sections move between
+  // the two arrangements as the width changes.
+  auto* numbers = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 24);
+  auto* historyColumn = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 24);
+  auto* columns = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 16);
+  columns->set_homogeneous(true);
+  numbers->set_valign(Gtk::ALIGN_START);
+  historyColumn->set_valign(Gtk::ALIGN_START);
+  numbers->pack_start(*registered, Gtk::PACK_SHRINK);
+  numbers->pack_start(*ai, Gtk::PACK_SHRINK);
+  historyColumn->pack_start(*history, Gtk::PACK_SHRINK);
+  columns->pack_start(*numbers, Gtk::PACK_EXPAND_WIDGET);
+  columns->pack_start(*historyColumn, Gtk::PACK_EXPAND_WIDGET);
+  columns->set_hexpand(true);
+  auto* limit = Gtk::make_managed<widgets::ConstrainedContent>(*columns, kOverviewMaxWidth);
+  limit->set_margin_start(16);
+  limit->set_margin_end(16);
+  limit->set_margin_top(4);
+  limit->set_margin_bottom(24);
+  // The history's next page loads as the end of the overview comes near.
+  HistoryNotifier* notifier = &container_.read(historyProvider.notifier());
+  auto* scroll = Gtk::make_managed<widgets::PaginatedScrollView>(
+      std::vector<Gtk::Widget*>{limit},
+      widgets::PaginatedScrollOptions{.onLoadMore = [notifier] { notifier->loadMore(); },
+                                      .onRefresh = [notifier]() -> engine::Task<void> {
+                                        notifier->refresh();
+                                        co_return;
+                                      }});
+  auto paging = [scroll](const HistoryState& state) {
+    scroll->update(state.items().size(), state.hasMore() && !state.error(), state.isLoading());
+  };
+  history->onState = paging;
+  paging(container_.read(historyProvider));
+  overview->pack_start(*scroll, Gtk::PACK_EXPAND_WIDGET);
+  overview->signal_size_allocate().connect([this, columns, numbers, ai](Gtk::Allocation& allocation) {
+    const bool twoColumns = allocation.get_width() >= kOverviewColumnsMinWidth;
+    if (twoColumns == (columns->get_orientation() == Gtk::ORIENTATION_HORIZONTAL)) return;
+    Glib::signal_idle().connect_once([columns, numbers, ai, twoColumns, weak = alive_.weak()] {
+      if (!weak.alive()) return;
+      columns->set_orientation(twoColumns ? Gtk::ORIENTATION_HORIZONTAL : Gtk::ORIENTATION_VERTICAL);
+      columns->set_homogeneous(twoColumns);
+      columns->set_spacing(twoColumns ? 16 : 24);
+      // One column: the dial-in numbers first, then the user's own numbers, then the history.
+      numbers->reorder_child(*ai, twoColumns ? 1 : 0);
+    });
+  });
+  overview->show_all();
+  return overview;
+}
+
+void ProfileScreen::refreshTabData(int index) {
+  if (index >= 0 && index <= 2) {
+    if (!container_.read(registeredNumbersProvider).isLoading())
+      container_.invalidate(registeredNumbersProvider);
+  }
+  if (index == 0) {
+    container_.invalidate(aiNumbersProvider);
+    // A first page on its way (the history's own first load) is what a refresh would ask for.
+    if (!container_.read(historyProvider).list.loadingFirstPage)
+      container_.read(historyProvider.notifier()).refresh();
+  }
+  if (index == 1) {
+    // What the plan page shows (its numbers come from the numbers pages' reload above).
+    container_.invalidate(subscriptionsProvider);
+    container_.invalidate(bundlesProvider);
+    container_.invalidate(creditRatesProvider);
+    container_.invalidate(creditPacksProvider);
+  }
+}
+
+void ProfileScreen::renderProfile(const engine::AsyncValue<BasicProfile>& value) {
+  if (const BasicProfile* loaded = value.valueOrNull()) {
+    const bool changed =
+        !profile_ || !(profile_->timezone == loaded->timezone && profile_->userId == loaded->userId);
+    profile_ = *loaded;
+    if (profileSeen_ && changed && !value.isLoading()) checkTimezone(*loaded);
+  }
+  if (!value.isLoading()) profileSeen_ = true;
+  profileFailed_ = value.hasError();
+  renderHeader();
+  for (Gtk::Widget* child : bodyError_.get_children()) delete child;
+  if (profileFailed_ && !profile_) {
+    auto* error = Gtk::make_managed<widgets::RecoveryErrorView>(
+        value.error(), [this] { container_.invalidate(profileProvider); }, *texts_,
+        widgets::RecoveryErrorOptions{.padding = widgets::Insets::all(24)});
+    bodyError_.pack_start(*error, Gtk::PACK_SHRINK);
+    error->show_all();
+    bodyError_.show();
+    pages_.hide();
+    tabSlot_.hide();
+  } else {
+    bodyError_.hide();
+    pages_.show();
+    tabSlot_.show();
+  }
+}
+
+void ProfileScreen::renderHeader() {
+  for (Gtk::Widget* child : header_.get_children()) delete child;
+  const AppLocalizations& t = *texts_;
+  if (!profile_) {
+    if (profileFailed_) return;
+    auto* skeleton = Gtk::make_managed<widgets::ListRowSkeleton>(1, true);
+    header_.pack_start(*skeleton, Gtk::PACK_SHRINK);
+    skeleton->show_all();
+    return;
+  }
+  const ProfileHeaderTexts texts = profileHeaderTexts(*profile_);
+  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 16);
+  auto* avatar = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  avatar->set_size_request(kAvatarSize, kAvatarSize);
+  avatar->set_valign(Gtk::ALIGN_CENTER);
+  avatar->get_style_context()->add_class(std::string(theme::css::kAvatar));
+  widgets::setAutomationId(*avatar, "profile.avatar");
+  if (avatarBusy()) {
+    auto* spinner = Gtk::make_managed<Gtk::Spinner>();
+    spinner->set_size_request(24, 24);
+    spinner->start();
+    avatar->pack_start(*spinner, Gtk::PACK_EXPAND_PADDING);
+  } else if (!texts.initial.empty()) {
+    auto* letter = Gtk::make_managed<Gtk::Label>(texts.initial);
+    theme::applyTextRole(*letter, theme::TextRole::titleLarge);
+    avatar->pack_start(*letter, Gtk::PACK_EXPAND_WIDGET);
+  } else {
+    Gtk::Image* person = widgets::makeGlyph(widgets::Glyph::user, 28);
+    person->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
+    avatar->pack_start(*person, Gtk::PACK_EXPAND_WIDGET);
+  }
+  widgets::hideFromAssistiveTechnology(*avatar);
+  row->pack_start(*avatar, Gtk::PACK_SHRINK);
+  auto* names = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
+  names->set_valign(Gtk::ALIGN_CENTER);
+  auto* title = line(texts.title, theme::TextRole::titleLarge);
+  widgets::markHeading(*title);
+  widgets::setAutomationId(*title, "profile.name");
+  names->pack_start(*title, Gtk::PACK_SHRINK);
+  if (texts.subtitle)
+    names->pack_start(*line(*texts.subtitle, theme::TextRole::bodyMedium, theme::css::kTextSecondary),
+                      Gtk::PACK_SHRINK);
+  row->pack_start(*names, Gtk::PACK_EXPAND_WIDGET);
+  auto* settings = iconButton(widgets::Glyph::gear, t.settingsTitle(), "profile.settings");
+  settings->signal_clicked().connect([this] { context_.router().push(routes::settings.str()); });
+  row->pack_end(*settings, Gtk::PACK_SHRINK);
+  auto* edit = iconButton(widgets::Glyph::pencilSimple, t.profileEditTitle(), "profile.edit");
+  edit->signal_clicked().connect([this] { openEditProfile(); });
+  row->pack_end(*edit, Gtk::PACK_SHRINK);
+  header_.pack_start(*row, Gtk::PACK_SHRINK);
+  row->show_all();
+}
+
+void ProfileScreen::openEditProfile() {
+  if (!profile_) return;
+  engine::spawn(showEditProfileSheet(modal(), container_, context_.router(),
+                                     EditProfileSheetOptions{
+                                         .name = profile_->name,
+                                         .email = profile_->email,
+                                         .avatarUrl = profile_->avatarUrl,
+                                         .onAvatarUpload =
+                                             [this, weak = alive_.weak()](std::string path) {
+                                               if (weak.alive()) uploadAvatar(std::move(path));
+                                             },
+                                         .onAvatarRemove =
+                                             [this, weak = alive_.weak()] {
+                                               if (weak.alive()) removeAvatar();
+                                             },
+                                     }),
+                alive_, "edit profile");
+}
+
+void ProfileScreen::uploadAvatar(std::string path) {
+  engine::spawn(runAvatar(std::move(path)), alive_, "avatar");
+}
+void ProfileScreen::removeAvatar() { engine::spawn(runAvatar(std::nullopt), alive_, "avatar"); }
+
+engine::Task<void> ProfileScreen::runAvatar(std::optional<std::string> path) {
+  ++avatarBusy_;
+  renderHeader();
+  const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
+  std::exception_ptr failure;
+  try {
+    if (path) {
+      engine::Task<nlohmann::json> upload = api->uploadAvatar(*path);
+      (void)co_await std::move(upload);
+    } else {
+      engine::Task<void> removal = api->deleteAvatar();
+      co_await std::move(removal);
+    }
+    container_.invalidate(profileProvider);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) widgets::showApiErrorNotification(*this, *texts_, failure);
+  --avatarBusy_;
+  renderHeader();
+}
+
+void ProfileScreen::checkTimezone(const BasicProfile& profile) {
+  const std::shared_ptr<engine::platform::LocalTimeZone> zone = container_.read(localTimeZoneProvider);
+  if (!zone) return;
+  std::string desktop = zone->ianaName();
+  if (desktop == profile.timezone) return;
+  engine::spawn(updateTimezone(std::move(desktop)), alive_, "profile time zone");
+}
+
+engine::Task<void> ProfileScreen::updateTimezone(std::string name) {
+  try {
+    const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
+    engine::Task<void> update = api->updateProfile(nlohmann::json{{"timezone", name}});
+    co_await std::move(update);
+    container_.invalidate(profileProvider);
+  } catch (const std::exception& e) {
+    devLog("Failed to update timezone", kLog, {.level = LogLevel::error, .error = std::string(e.what())});
+  }
+}
+
+}  // namespace velmora

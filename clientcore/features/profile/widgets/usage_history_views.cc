@@ -1,0 +1,578 @@
+#include "clientcore/features/profile/widgets/usage_history_views.h"
+
+#include <gtkmm/image.h>
+#include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/spinner.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "clientcore/core/adaptive/window_size_class.h"
+#include "clientcore/core/i18n/date_format_helpers.h"
+#include "clientcore/core/i18n/number_format_helpers.h"
+#include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/models/velmora_capability_visuals.h"
+#include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/theme/text_styles.h"
+#include "clientcore/core/utils/utc_instant.h"
+#include "clientcore/core/views/recovery_error_view.h"
+#include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/app_card.h"
+#include "clientcore/core/widgets/app_dialogs.h"
+#include "clientcore/core/widgets/app_list_tile.h"
+#include "clientcore/core/widgets/app_section_header.h"
+#include "clientcore/core/widgets/empty_state.h"
+#include "clientcore/core/widgets/skeletons/screen_skeletons.h"
+#include "clientcore/core/widgets/widget_css.h"
+#include "clientcore/features/profile/records/usage_history_item.h"
+#include "clientcore/features/profile/state/usage_history_texts.h"
+#include "engine/async/spawn.h"
+#include "engine/state/view/watch_widget.h"
+
+namespace velmora {
+namespace {
+
+using nlohmann::json;
+using widgets::Glyph;
+using widgets::ThemeColor;
+
+constexpr std::string_view kLog = "UsageHistory";
+constexpr int kRowDividerIndent = 60;
+
+// The glyph in the colour, or in the secondary text colour without one.
+Gtk::Image* tintedGlyph(Glyph glyph, int size, const std::optional<ThemeColor>& colour) {
+  Gtk::Image* icon = widgets::makeGlyph(glyph, size);
+  if (!colour) {
+    icon->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
+    return icon;
+  }
+  engine::detail::bindToWidget(
+      GTK_WIDGET(icon->gobj()), widgets::followPalette(*icon, [icon, colour](const theme::AppColors& colors,
+                                                                             theme::Brightness brightness) {
+        widgets::setWidgetCss(*icon, "color: " + colour->resolve(colors, brightness).css() + ";");
+      }));
+  return icon;
+}
+
+Glyph glyphOf(IconGlyph icon) {
+  const auto glyph = static_cast<Glyph>(static_cast<std::uint32_t>(icon.codePoint));
+  const auto& all = widgets::allGlyphs();
+  return std::find(all.begin(), all.end(), glyph) != all.end() ? glyph : Glyph::chatCircle;
+}
+
+HistoryVisual kindVisual(ConversationKind kind) {
+  return {glyphOf(conversationKindIcon(kind)), ThemeColor::tone(conversationKindTone(kind))};
+}
+
+std::string textOf(const json& row, const char* key) {
+  const auto found = row.find(key);
+  return found != row.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+std::int64_t creditsOf(const json& row) {
+  const auto found = row.find("credits_charged");
+  if (found == row.end() || !found->is_number()) return 0;
+  return static_cast<std::int64_t>(found->get<double>());
+}
+
+Gtk::Label* label(const std::string& text, theme::TextRole role, std::string_view colour = {}) {
+  auto* view = Gtk::make_managed<Gtk::Label>(text);
+  view->set_xalign(0);
+  view->set_line_wrap(true);
+  view->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+  theme::applyTextRole(*view, role);
+  if (!colour.empty()) view->get_style_context()->add_class(std::string(colour));
+  return view;
+}
+
+Gtk::Label* credits(const std::string& text) {
+  auto* view = label(text, theme::TextRole::bodyMedium, theme::css::kTextSecondary);
+  view->set_line_wrap(false);
+  view->get_style_context()->add_class(std::string(theme::kTabularClass));
+  return view;
+}
+
+Gtk::Widget* card(Gtk::Widget& content, widgets::Insets padding = widgets::Insets::all(0)) {
+  return Gtk::make_managed<widgets::AppCard>(content, widgets::AppCardOptions{.padding = padding});
+}
+
+Gtk::Widget* skeletonCard() {
+  return card(*Gtk::make_managed<widgets::ListRowSkeleton>(5, true, widgets::Insets::symmetric(16, 8)));
+}
+
+Gtk::Widget* errorBlock(const AppLocalizations& t, std::exception_ptr error, HistoryNotifier& history) {
+  return Gtk::make_managed<widgets::RecoveryErrorView>(
+      std::move(error), [&history] { history.refresh(); }, t,
+      widgets::RecoveryErrorOptions{.errorTitle = t.profileUsageHistoryLoadFailed(),
+                                    .padding = {16, 16, 16, 16}});
+}
+
+Gtk::Widget* emptyBlock(const AppLocalizations& t, const HistoryState& state, HistoryNotifier& history) {
+  widgets::EmptyStateOptions options{.title = t.profileUsageHistoryEmpty(),
+                                     .message = t.profileUsageHistoryEmptyBody(),
+                                     .padding = widgets::Insets::all(24)};
+  if (state.type) {
+    options = {.title = t.profileUsageHistoryFilterNoMatch(),
+               .actionLabel = t.commonClearFilters(),
+               .onAction = [&history] { history.setFilter(std::nullopt); },
+               .outlined = true,
+               .padding = widgets::Insets::all(24)};
+  }
+  auto* empty = Gtk::make_managed<widgets::EmptyState>(std::move(options));
+  widgets::setAutomationId(*empty, "profile.history.empty");
+  return empty;
+}
+
+// The footer of a list with more rows: a spinner while a page is on its way, its room otherwise.
+Gtk::Widget* moreFooter(bool loading) {
+  auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  box->set_size_request(-1, 48);
+  auto* spinner = Gtk::make_managed<Gtk::Spinner>();
+  spinner->set_halign(Gtk::ALIGN_CENTER);
+  spinner->set_valign(Gtk::ALIGN_CENTER);
+  box->pack_start(*spinner, Gtk::PACK_EXPAND_WIDGET);
+  if (loading) spinner->start();
+  spinner->set_opacity(loading ? 1 : 0);
+  return box;
+}
+
+void openDetail(const widgets::ModalContext& modal, const json& row) {
+  engine::spawn(showHistoryDetailSheet(modal, row), "usage history detail");
+}
+
+// One consumption line of the detail sheet.
+Gtk::Widget* consumptionCard(const AppLocalizations& t, const ConsumptionItem& item) {
+  const i18n::FormatScope scope{.catalog = &t};
+  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+  auto* top = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
+  // The category's icon in its tone, the text categories sharing the text message's.
+  HistoryVisual visual{Glyph::phone, ThemeColor::tone(AppIconTone::blue)};
+  const std::string& c = item.category;
+  if (c == "recording" || c == "voice_notes")
+    visual = kindVisual(ConversationKind::recording);
+  else if (c == "ai_speaking")
+    visual = {Glyph::waveform, ThemeColor::tone(AppIconTone::violet)};
+  else if (c == "voicemail")
+    visual = kindVisual(ConversationKind::voicemail);
+  else if (c == "sms_outbound" || c == "sms_inbound")
+    visual = kindVisual(ConversationKind::textMessage);
+  else if (c == "reminder")
+    visual = {Glyph::bell, ThemeColor::tone(AppIconTone::amber)};
+  else if (c == "analysis")
+    visual = {Glyph::sparkle, std::nullopt};
+  else if (c == "transcription_realtime")
+    visual = {Glyph::fileText, std::nullopt};
+  else if (c == "web_search")
+    visual = {Glyph::globe, ThemeColor::tone(AppIconTone::violet)};
+  else if (c != "call")
+    visual = {Glyph::currencyDollar, std::nullopt};
+  Gtk::Image* icon = tintedGlyph(visual.glyph, 20, visual.color);
+  icon->set_valign(Gtk::ALIGN_START);
+  top->pack_start(*icon, Gtk::PACK_SHRINK);
+  auto* names = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
+  names->pack_start(*label(consumptionCategoryLabel(t, c), theme::TextRole::titleSmall), Gtk::PACK_SHRINK);
+  if (const auto model = aiModelLabel(t, item))
+    names->pack_start(*label(*model, theme::TextRole::bodySmall, theme::css::kTextSecondary),
+                      Gtk::PACK_SHRINK);
+  top->pack_start(*names, Gtk::PACK_EXPAND_WIDGET);
+  if (const std::string amount = amountLabel(t, item); !amount.empty()) {
+    auto* amountView = credits(amount);
+    amountView->set_valign(Gtk::ALIGN_START);
+    top->pack_end(*amountView, Gtk::PACK_SHRINK);
+  }
+  column->pack_start(*top, Gtk::PACK_SHRINK);
+  if (item.hasSources()) {
+    auto* divider = Gtk::make_managed<Gtk::Box>();
+    divider->get_style_context()->add_class(std::string(theme::css::kRowDivider));
+    divider->set_size_request(-1, 1);
+    column->pack_start(*divider, Gtk::PACK_SHRINK);
+    column->pack_start(*label(t.dashboardHistorydetailsheetChargedFrom(), theme::TextRole::labelMedium,
+                              theme::css::kTextSecondary),
+                       Gtk::PACK_SHRINK);
+    auto source = [&](const std::string& name, const std::string& value) {
+      auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
+      line->pack_start(*label(name, theme::TextRole::bodyMedium), Gtk::PACK_EXPAND_WIDGET);
+      line->pack_end(*credits(value), Gtk::PACK_SHRINK);
+      column->pack_start(*line, Gtk::PACK_SHRINK);
+    };
+    if (item.bundleSeconds > 0)
+      source(bundleLabel(t, c), i18n::formatCompactDuration(t, std::chrono::seconds(item.bundleSeconds)));
+    if (item.monthlyCredits > 0)
+      source(t.usageHistorySourceMonthlyAllowance(), i18n::formatCredits(scope, item.monthlyCredits));
+    if (item.freeCredits > 0)
+      source(t.usageHistorySourceFreeAllowance(), i18n::formatCredits(scope, item.freeCredits));
+    if (item.topupCredits > 0)
+      source(t.usageHistorySourceTopUpBalance(), i18n::formatCredits(scope, item.topupCredits));
+  } else if (item.creditsCharged == 0 && item.amountSeconds > 0) {
+    column->pack_start(*label(t.dashboardHistorydetailsheetIncludedAtNoCharge(), theme::TextRole::bodySmall,
+                              theme::css::kTextSecondary),
+                       Gtk::PACK_SHRINK);
+  }
+  return card(*column, widgets::Insets::all(16));
+}
+
+Gtk::Widget* detailContent(const widgets::ModalContext& modal, const UsageHistoryItem& item,
+                           engine::DialogHandle handle) {
+  const AppLocalizations& t = *modal.texts;
+  const i18n::FormatScope scope{.catalog = &t};
+  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+  widgets::setAutomationId(*column, "profile.history.detail");
+  auto* header = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
+  const HistoryVisual visual = historyTypeVisual(item.conversationType);
+  Gtk::Image* icon = tintedGlyph(visual.glyph, 24, visual.color);
+  icon->set_valign(Gtk::ALIGN_START);
+  header->pack_start(*icon, Gtk::PACK_SHRINK);
+  auto* names = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
+  auto* title = label(conversationTypeName(t, item.conversationType), theme::TextRole::titleMedium);
+  widgets::markHeading(*title);
+  names->pack_start(*title, Gtk::PACK_SHRINK);
+  const auto at = std::chrono::time_point_cast<std::chrono::system_clock::duration>(item.createdAt);
+  names->pack_start(
+      *label(i18n::formatDateTime(scope, at, true), theme::TextRole::bodySmall, theme::css::kTextSecondary),
+      Gtk::PACK_SHRINK);
+  header->pack_start(*names, Gtk::PACK_EXPAND_WIDGET);
+  if (item.creditsCharged > 0) {
+    auto* charged = credits(i18n::formatCredits(scope, item.creditsCharged));
+    charged->set_valign(Gtk::ALIGN_START);
+    header->pack_end(*charged, Gtk::PACK_SHRINK);
+  }
+  column->pack_start(*header, Gtk::PACK_SHRINK);
+  if (!item.description.empty())
+    column->pack_start(*label(item.description, theme::TextRole::bodyMedium), Gtk::PACK_SHRINK);
+  const bool hasItems = item.breakdown && !item.breakdown->items.empty();
+  if (hasItems) {
+    for (const ConsumptionItem& line : item.breakdown->items)
+      column->pack_start(*consumptionCard(t, line), Gtk::PACK_SHRINK);
+  } else if (item.creditsCharged > 0) {
+    auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
+    Gtk::Image* coin = widgets::makeGlyph(Glyph::currencyDollar, 20);
+    coin->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
+    line->pack_start(*coin, Gtk::PACK_SHRINK);
+    line->pack_start(*label(t.dashboardHistorydetailsheetCreditsCharged(), theme::TextRole::titleSmall),
+                     Gtk::PACK_EXPAND_WIDGET);
+    line->pack_end(*credits(i18n::formatCredits(scope, item.creditsCharged)), Gtk::PACK_SHRINK);
+    column->pack_start(*card(*line, widgets::Insets::all(16)), Gtk::PACK_SHRINK);
+  }
+  if (adaptive::isCompact(modal.from)) {
+    auto* close = Gtk::make_managed<Gtk::Button>(t.commonClose());
+    close->get_style_context()->add_class(std::string(theme::css::kTextButton));
+    close->signal_clicked().connect([handle] { handle.close(); });
+    column->pack_start(*close, Gtk::PACK_SHRINK);
+  }
+  column->show_all();
+  return column;
+}
+
+}  // namespace
+
+HistoryVisual historyTypeVisual(std::string_view type) {
+  if (type == "sms_outbound" || type == "sms_inbound") return kindVisual(ConversationKind::textMessage);
+  if (const std::optional<ConversationKind> kind = conversationKindForType(type)) return kindVisual(*kind);
+  return {Glyph::listBullets, std::nullopt};
+}
+
+std::string historyRowSubtitle(const AppLocalizations& t, const json& row,
+                               std::chrono::system_clock::time_point now) {
+  const std::string kind = historyTypeLabel(t, textOf(row, "conversation_type"));
+  const std::optional<utils::UtcInstant> at = utils::parseDateTime(textOf(row, "CreatedAt"));
+  if (!at) return kind;
+  const i18n::FormatScope scope{.catalog = &t};
+  const auto when = std::chrono::time_point_cast<std::chrono::system_clock::duration>(*at);
+  return t.profileNumbersStatusPair(kind, i18n::formatDateTimeOutsideThisYear(scope, when, now));
+}
+
+Gtk::Widget* makeHistoryRow(const AppLocalizations& t, const json& row, std::function<void()> onTap) {
+  const std::string type = textOf(row, "conversation_type");
+  const HistoryVisual visual = historyTypeVisual(type);
+  const std::string description = textOf(row, "Description");
+  Gtk::Widget* trailing = nullptr;
+  if (const std::int64_t charged = creditsOf(row); charged >= 1) {
+    const i18n::FormatScope scope{.catalog = &t};
+    auto* amount = credits(i18n::formatCredits(scope, charged));
+    widgets::setAccessibleName(*amount, t.profileHistoryCreditsUsedSemantics(charged));
+    widgets::keepInAccessibleRow(*amount);
+    trailing = amount;
+  }
+  auto* tile = Gtk::make_managed<widgets::AppListTile>(
+      t, widgets::AppListTileOptions{
+             .icon = visual.glyph,
+             .iconColor = visual.color,
+             .title = description.empty() ? historyTypeLabel(t, type) : description,
+             .subtitle = historyRowSubtitle(t, row),
+             .trailing = trailing,
+             .onTap = std::move(onTap),
+         });
+  widgets::setAutomationId(*tile, "profile.history.row");
+  return tile;
+}
+
+engine::Task<void> showHistoryDetailSheet(widgets::ModalContext modal, json row) {
+  std::optional<UsageHistoryItem> item;
+  try {
+    item = UsageHistoryItem::fromJson(row);
+  } catch (const std::exception& e) {
+    devLog("A history row did not read", kLog,
+           {.level = LogLevel::error, .sendRemote = true, .error = std::string(e.what())});
+    co_return;
+  }
+  engine::Task<std::optional<bool>> sheet = widgets::showAppBottomSheet<bool>(
+      modal,
+      [modal, item = *item](engine::DialogHandle handle) -> Gtk::Widget* {
+        return detailContent(modal, item, handle);
+      },
+      widgets::BottomSheetOptions{.borderRadius = 28});
+  co_await std::move(sheet);
+}
+
+engine::Task<void> showHistoryFilterSheet(widgets::ModalContext modal, engine::ProviderContainer& container) {
+  engine::Task<std::optional<bool>> sheet = widgets::showAppBottomSheet<bool>(
+      modal,
+      [modal, &container](engine::DialogHandle handle) -> Gtk::Widget* {
+        const AppLocalizations& t = *modal.texts;
+        const std::optional<std::string> current = container.read(historyProvider).type;
+        std::vector<Gtk::Widget*> rows;
+        auto add = [&](std::optional<std::string> value, HistoryVisual visual, const std::string& name) {
+          const bool selected = value == current;
+          Gtk::Widget* check = nullptr;
+          if (selected) {
+            Gtk::Image* mark = widgets::makeGlyph(Glyph::check, 20);
+            mark->get_style_context()->add_class(std::string(theme::css::kAccentText));
+            check = mark;
+          }
+          auto* row = Gtk::make_managed<widgets::AppListTile>(
+              t, widgets::AppListTileOptions{
+                     .icon = visual.glyph,
+                     .iconColor = visual.color,
+                     .title = name,
+                     .trailing = check,
+                     .onTap =
+                         [&container, handle, value] {
+                           container.read(historyProvider.notifier()).setFilter(value);
+                           handle.close(true);
+                         },
+                     .selected = selected,
+                 });
+          widgets::setAutomationId(*row, "profile.history.filter." + value.value_or("all"));
+          rows.push_back(row);
+        };
+        add(std::nullopt, {Glyph::funnelSimple, std::nullopt}, t.profileScreenFilterAllTypes());
+        for (std::string_view type : kUsageHistoryTypes) {
+          const std::string value(type);
+          add(value, historyTypeVisual(type), historyFilterName(t, value));
+        }
+        auto* list = Gtk::make_managed<widgets::GroupedRows>(rows, kRowDividerIndent);
+        list->show_all();
+        return list;
+      },
+      widgets::BottomSheetOptions{.title = modal.texts->profileUsageHistoryFilterTitle()});
+  co_await std::move(sheet);
+}
+
+engine::Task<void> showFullHistorySheet(widgets::ModalContext modal, engine::ProviderContainer& container) {
+  engine::Task<std::optional<bool>> sheet = widgets::showAppBottomSheet<bool>(
+      modal,
+      [modal, &container](engine::DialogHandle) -> Gtk::Widget* {
+        auto* list = Gtk::make_managed<UsageHistorySection>(modal.texts, container, modal, false, false);
+        widgets::setAutomationId(*list, "profile.history.list");
+        list->set_size_request(-1, std::max(240, adaptive::windowHeightOf(modal.from) * 7 / 10));
+        list->show_all();
+        return list;
+      },
+      widgets::BottomSheetOptions{
+          .maxHeightFactor = 0.85,
+          .title = modal.texts->profileUsageHistoryTitle(),
+          .trailing = [modal, &container](engine::DialogHandle) -> Gtk::Widget* {
+            auto* filter = Gtk::make_managed<Gtk::Button>();
+            filter->set_image(*widgets::makeGlyph(Glyph::funnelSimple, 20));
+            filter->get_style_context()->add_class(std::string(theme::css::kIconButton));
+            const bool filtered = container.read(historyProvider).type.has_value();
+            filter->get_style_context()->add_class(
+                std::string(filtered ? theme::css::kAccentText : theme::css::kTextSecondary));
+            filter->set_tooltip_text(modal.texts->profileScreenFilterHistoryTooltip());
+            widgets::setAccessibleName(*filter, modal.texts->profileScreenFilterHistoryTooltip());
+            widgets::setAutomationId(*filter, "profile.history.sheet.filter");
+            filter->signal_clicked().connect([modal, &container, filter] {
+              widgets::ModalContext from{modal.navigator, modal.texts, *filter};
+              engine::spawn(showHistoryFilterSheet(from, container), "usage history filter");
+            });
+            return filter;
+          }});
+  co_await std::move(sheet);
+  // The sheet's filter was for the sheet only.
+  container.read(historyProvider.notifier()).setFilter(std::nullopt);
+}
+
+UsageHistorySection::UsageHistorySection(std::shared_ptr<const AppLocalizations> texts,
+                                         engine::ProviderContainer& container, widgets::ModalContext modal,
+                                         bool placeholder, bool header)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+      texts_(std::move(texts)),
+      container_(container),
+      modal_(modal),
+      ref_(container) {
+  widgets::setAutomationId(*this, "profile.history");
+  Gtk::Button* all = nullptr;
+  if (!placeholder) {
+    all = Gtk::make_managed<Gtk::Button>();
+    all->set_image(*widgets::makeGlyph(Glyph::arrowSquareOut, 20));
+    all->get_style_context()->add_class(std::string(theme::css::kIconButton));
+    all->set_tooltip_text(texts_->profileScreenViewFullScreenTooltip());
+    widgets::setAccessibleName(*all, texts_->profileScreenViewFullScreenTooltip());
+    widgets::setAutomationId(*all, "profile.history.all");
+    all->signal_clicked().connect(
+        [this] { engine::spawn(showFullHistorySheet(modal_, container_), alive_, "usage history sheet"); });
+  }
+  if (header) {
+    pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(texts_->profileUsageHistoryTitle(), all,
+                                                             widgets::Insets{4, 0, 4, 8}),
+               Gtk::PACK_SHRINK);
+  } else {
+    // The next page as the end of the sheet's scrolling area comes near.
+    signal_map().connect([this] {
+      auto* scroller = dynamic_cast<Gtk::ScrolledWindow*>(get_ancestor(GTK_TYPE_SCROLLED_WINDOW));
+      if (!scroller || scrolled_.connected()) return;
+      Glib::RefPtr<Gtk::Adjustment> adjustment = scroller->get_vadjustment();
+      scrolled_ = adjustment->signal_value_changed().connect([this, adjustment] {
+        if (adjustment->get_upper() - adjustment->get_value() - adjustment->get_page_size() > 200) return;
+        container_.read(historyProvider.notifier()).loadMore();
+      });
+    });
+  }
+  pack_start(card_, Gtk::PACK_SHRINK);
+  if (placeholder) {
+    card_.pack_start(*skeletonCard(), Gtk::PACK_SHRINK);
+    show_all();
+    return;
+  }
+  engine::watchWidget(ref_, historyProvider, GTK_WIDGET(gobj()),
+                      [this](const HistoryState& state) { render(state); });
+  show_all();
+}
+
+void UsageHistorySection::render(const HistoryState& state) {
+  for (Gtk::Widget* child : card_.get_children()) delete child;
+  const AppLocalizations& t = *texts_;
+  HistoryNotifier& history = container_.read(historyProvider.notifier());
+  Gtk::Widget* view = nullptr;
+  if (!state.items().empty()) {
+    std::vector<Gtk::Widget*> rows;
+    if (state.error()) rows.push_back(errorBlock(t, state.error(), history));
+    for (const json& row : state.items())
+      rows.push_back(makeHistoryRow(t, row, [this, row] { openDetail(modal_, row); }));
+    if (state.hasMore()) rows.push_back(moreFooter(state.isLoading()));
+    view = card(*Gtk::make_managed<widgets::GroupedRows>(rows, kRowDividerIndent));
+  } else if (!state.isLoading() && state.error()) {
+    view = card(*errorBlock(t, state.error(), history));
+  } else if (!state.isLoading() && !state.hasMore()) {
+    view = card(*emptyBlock(t, state, history));
+  } else {
+    view = skeletonCard();
+  }
+  card_.pack_start(*view, Gtk::PACK_SHRINK);
+  view->show_all();
+  if (onState) onState(state);
+}
+
+UsageHistoryList::UsageHistoryList(std::shared_ptr<const AppLocalizations> texts,
+                                   engine::ProviderContainer& container, widgets::ModalContext modal,
+                                   widgets::Insets padding)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+      texts_(std::move(texts)),
+      container_(container),
+      modal_(modal),
+      ref_(container) {
+  widgets::setAutomationId(*this, "profile.history.list");
+  HistoryNotifier* history = &container_.read(historyProvider.notifier());
+  list_ = Gtk::make_managed<widgets::PaginatedListView>(widgets::PaginatedListOptions{
+      .itemBuilder = [this](std::size_t index) -> Gtk::Widget* {
+        const json row = state_.items().at(index);
+        auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+        if (index > 0) {
+          auto* divider = Gtk::make_managed<Gtk::Box>();
+          divider->get_style_context()->add_class(std::string(theme::css::kRowDivider));
+          divider->set_size_request(-1, 1);
+          divider->set_margin_start(kRowDividerIndent);
+          box->pack_start(*divider, Gtk::PACK_SHRINK);
+        }
+        box->pack_start(*makeHistoryRow(*texts_, row, [this, row] { openDetail(modal_, row); }),
+                        Gtk::PACK_SHRINK);
+        box->show_all();
+        return box;
+      },
+      .onLoadMore = [history] { history->loadMore(); },
+      .onRefresh = [history]() -> engine::Task<void> {
+        history->refresh();
+        co_return;
+      },
+      .padding = padding,
+      .loadingBuilder = [] { return Gtk::make_managed<widgets::ListRowSkeleton>(5); },
+      .errorBuilder = [this,
+                       history](std::exception_ptr error) { return errorBlock(*texts_, error, *history); },
+      .emptyBuilder = [this, history] { return emptyBlock(*texts_, state_, *history); },
+  });
+  pack_start(*list_, Gtk::PACK_EXPAND_WIDGET);
+  errorBox_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  errorBox_->set_valign(Gtk::ALIGN_CENTER);
+  errorBox_->set_vexpand(true);
+  errorBox_->set_no_show_all(true);
+  pack_start(*errorBox_, Gtk::PACK_EXPAND_WIDGET);
+  engine::watchWidget(ref_, historyProvider, GTK_WIDGET(gobj()),
+                      [this](const HistoryState& state) { render(state); });
+}
+
+void UsageHistoryList::render(const HistoryState& state) {
+  state_ = state;
+  // An error over rows replaces the whole list.
+  const bool replace = state.error() && !state.items().empty();
+  for (Gtk::Widget* child : errorBox_->get_children()) delete child;
+  if (replace) {
+    Gtk::Widget* error = errorBlock(*texts_, state.error(), container_.read(historyProvider.notifier()));
+    errorBox_->pack_start(*error, Gtk::PACK_SHRINK);
+    error->show_all();
+    list_->hide();
+    errorBox_->show();
+  } else {
+    errorBox_->hide();
+    list_->Gtk::Widget::show();
+  }
+  if (replaced_ && !replace) list_->reload();
+  replaced_ = replace;
+  list_->show(state.list);
+}
+
+UsageHistoryPage::UsageHistoryPage(std::shared_ptr<const AppLocalizations> texts,
+                                   engine::ProviderContainer& container, widgets::ModalContext modal,
+                                   bool placeholder)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8),
+      texts_(std::move(texts)),
+      container_(container),
+      modal_(modal),
+      ref_(container) {
+  widgets::setAutomationId(*this, "profile.history.page");
+  filter_.get_style_context()->add_class(std::string(theme::css::kTextButton));
+  filter_.set_halign(Gtk::ALIGN_START);
+  filter_.set_margin_start(8);
+  filter_.set_tooltip_text(texts_->profileScreenFilterHistoryTooltip());
+  widgets::setAutomationId(filter_, "profile.history.filter");
+  pack_start(filter_, Gtk::PACK_SHRINK);
+  if (placeholder) {
+    widgets::setGlyphAndLabel(filter_, Glyph::funnelSimple, 18, texts_->profileScreenFilterAllTypes());
+    filter_.set_sensitive(false);
+    pack_start(*Gtk::make_managed<widgets::ListRowSkeleton>(5), Gtk::PACK_SHRINK);
+    show_all();
+    return;
+  }
+  filter_.signal_clicked().connect(
+      [this] { engine::spawn(showHistoryFilterSheet(modal_, container_), alive_, "usage history filter"); });
+  auto* list = Gtk::make_managed<UsageHistoryList>(texts_, container_, modal_, widgets::Insets{0, 0, 0, 24});
+  pack_start(*list, Gtk::PACK_EXPAND_WIDGET);
+  engine::watchWidget(ref_, historyProvider, GTK_WIDGET(gobj()), [this](const HistoryState& state) {
+    widgets::setGlyphAndLabel(filter_, Glyph::funnelSimple, 18, historyFilterName(*texts_, state.type));
+  });
+  show_all();
+}
+
+}  // namespace velmora

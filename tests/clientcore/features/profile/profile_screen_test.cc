@@ -1,0 +1,483 @@
+// The profile screen in a real window on the app's route table against the fake service: its tabs in both
+// window sizes and by keyboard, the route's tab, the usage history (rows, filter, detail, full-history
+// sheet), the avatar's upload and refusal, the time-zone check, the edit-profile sheet's partial updates and
+// refusals, the set-password sheet, and the pictures of each (build/screenshots/profile/): light and dark,
+// compact and wide, right to left and in Japanese.
+
+#include "clientcore/features/profile/profile_screen.h"
+
+#include <gtest/gtest.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/radiobutton.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "clientcore/core/platform/local_time_zone_provider.h"
+#include "clientcore/core/platform/platform_service_providers.h"
+#include "clientcore/core/providers/account_providers.h"
+#include "clientcore/core/providers/sidebar_state_notifier.h"
+#include "clientcore/core/widgets/locale_text_direction.h"
+#include "clientcore/core/widgets/tap_target.h"
+#include "clientcore/features/billing/plan_tab_screens.h"
+#include "clientcore/features/profile/profile_screens.h"
+#include "clientcore/features/profile/state/usage_history_notifier.h"
+#include "clientcore/features/profile/widgets/edit_profile_sheet.h"
+#include "clientcore/features/profile/widgets/set_password_sheet.h"
+#include "clientcore/features/profile/widgets/usage_history_views.h"
+#include "engine/async/spawn.h"
+#include "tests/clientcore/features/security/security_screen_fixture.h"
+#include "tests/support/platform_fakes/recording_file_selector.h"
+#include "tests/support/test_environment.h"
+
+namespace velmora {
+namespace {
+
+using nlohmann::json;
+using testing::FakeReply;
+using testing::reallyVisible;
+using testing::RecordedRequest;
+
+json demoProfile() {
+  return {{"user_id", "user-1"},         {"name", "Ada Lovelace"}, {"email", "ada@example.com"},
+          {"timezone", "Europe/Berlin"}, {"avatar_url", ""},       {"locale", "en"}};
+}
+
+std::string thisYear(const char* rest) {
+  const std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  gmtime_r(&now, &parts);
+  return std::to_string(parts.tm_year + 1900) + rest;
+}
+
+json historyPage() {
+  return {
+      {"items",
+       {{{"conversation_type", "outbound_calls"},
+         {"Description", "Call to Dr. Chen's office"},
+         {"CreatedAt", thisYear("-01-02T10:00:00Z")},
+         {"credits_charged", 12},
+         {"breakdown",
+          {{"items",
+            {{{"category", "call"}, {"amount_seconds", 184}, {"credits_charged", 4}, {"bundle_seconds", 120}},
+             {{"category", "ai_speaking"},
+              {"amount_seconds", 95},
+              {"credits_charged", 8},
+              {"monthly_credits", 8},
+              {"model_name", "Aria"},
+              {"provider_name", "Velmora"}}}}}}},
+        {{"conversation_type", "sms_outbound"},
+         {"CreatedAt", "2024-11-20T09:30:00Z"},
+         {"credits_charged", 1}},
+        {{"conversation_type", "fax"}, {"Description", "Data export"}}}},
+      {"nextCursor", nullptr}};
+}
+
+class BerlinTimeZone : public engine::platform::LocalTimeZone {
+ public:
+  std::string ianaName() const override { return "Europe/Berlin"; }
+};
+
+// The file dialog of the test that runs now (the fixture's base wires it before the fixture's members exist).
+std::shared_ptr<testing::RecordingFileSelector>& currentFiles() {
+  static std::shared_ptr<testing::RecordingFileSelector> files;
+  return files;
+}
+std::shared_ptr<engine::platform::FileSelector> freshFiles() {
+  currentFiles() = std::make_shared<testing::RecordingFileSelector>();
+  return currentFiles();
+}
+
+void registerScreens(ScreenRegistry& registry) {
+  registerProfileScreens(registry);
+  registerPlanTabScreens(registry);
+}
+
+class ProfileScreenTest : public testing::SecurityScreensTest {
+ protected:
+  explicit ProfileScreenTest(const std::string& locale = "en")
+      : SecurityScreensTest(locale, "profile", registerScreens,
+                            {engine::overrideWithValue(localTimeZoneProvider,
+                                                       std::shared_ptr<engine::platform::LocalTimeZone>(
+                                                           std::make_shared<BerlinTimeZone>())),
+                             engine::overrideWithValue(fileSelectorProvider, freshFiles())}) {
+    profile = demoProfile();
+    service.onGet("/api/v1/me/profile",
+                  [this](const RecordedRequest&, FakeReply& reply) { reply.json(profile); });
+    service.onPost("/api/v1/me/profile", [this](const RecordedRequest& request, FakeReply& reply) {
+      if (profileRefusal) return void(reply.json({{"error", "invalid_name"}}, profileRefusal));
+      profile.merge_patch(request.json());
+      if (profile.contains("full_name")) profile["name"] = profile["full_name"];
+      reply.json(profile);
+    });
+    service.onGet("/api/v1/me/history", [this](const RecordedRequest& request, FakeReply& reply) {
+      for (const auto& [name, value] : request.query) {
+        if (name == "type") return void(reply.json({{"items", json::array()}, {"nextCursor", nullptr}}));
+      }
+      reply.json(history);
+    });
+    service.onGet("/api/v1/me/numbers", [](const RecordedRequest&, FakeReply& reply) {
+      reply.json({{"user_id", "user-1"},
+                  {"outbound_limit", 5},
+                  {"did_limit", 4},
+                  {"did_count", 0},
+                  {"registered_numbers",
+                   {{{"label", "Mobile"},
+                     {"number", "+13125550147"},
+                     {"phone_e164", "+13125550147"},
+                     {"country_code", "US"},
+                     {"status", "verified"},
+                     {"outbound_status", "verified"},
+                     {"is_purchased_did", false},
+                     {"is_primary", true}}}}});
+    });
+    service.onGet("/api/v1/me/ai-numbers", [](const RecordedRequest&, FakeReply& reply) {
+      reply.json(
+          {{"numbers",
+            {{{"country", "US"}, {"number", "+12125550180"}, {"type", "SPEAK_WITH_AI"}, {"is_default", true}},
+             {{"country", "US"}, {"number", "+12125550181"}, {"type", "RECORDING"}, {"is_default", true}}}}});
+    });
+    service.onPost("/api/v1/me/profile/avatar", [this](const RecordedRequest&, FakeReply& reply) {
+      if (avatarRefusal) return void(reply.json({{"error", "unsupported_image"}}, 415));
+      profile["avatar_url"] = "https://cdn.example.com/a.png";
+      reply.json({{"avatar_url", profile["avatar_url"]}});
+    });
+    service.onDelete("/api/v1/me/profile/avatar", [this](const RecordedRequest&, FakeReply& reply) {
+      profile["avatar_url"] = "";
+      reply.json(json::object());
+    });
+  }
+
+  void openProfile(const std::string& location = "/profile") {
+    router->go(location);
+    waitFor([&] { return frame() && frame()->tabs() && showsText("Ada Lovelace"); });
+    waitFor([&] { return !requestsTo("GET", "/api/v1/me/history").empty(); });
+    settle();
+  }
+  ProfileScreen* frame() { return dynamic_cast<ProfileScreen*>(byName("profile.screen")); }
+  bool shows(const std::string& name) {
+    Gtk::Widget* found = byName(name);
+    return found && reallyVisible(*found);
+  }
+  void tapName(const std::string& name) {
+    std::vector<Gtk::Widget*> found =
+        testing::findAll(screen(), [&](Gtk::Widget& w) { return w.get_name() == name && reallyVisible(w); });
+    ASSERT_FALSE(found.empty()) << name;
+    Gtk::Widget* last = found.front();
+    if (auto* target = dynamic_cast<widgets::TapTarget*>(last)) {
+      target->tap();
+    } else if (auto* button = dynamic_cast<Gtk::Button*>(last)) {
+      button->clicked();
+    } else {
+      auto targets = testing::findAllOf<widgets::TapTarget>(*last);
+      ASSERT_FALSE(targets.empty()) << name;
+      targets.front()->tap();
+    }
+    settle();
+  }
+  void type(const std::string& field, const std::string& text) {
+    std::vector<Gtk::Widget*> found =
+        testing::findAll(screen(), [&](Gtk::Widget& w) { return w.get_name() == field && reallyVisible(w); });
+    ASSERT_FALSE(found.empty()) << field;
+    testing::findAllOf<Gtk::Entry>(*found.back()).front()->set_text(text);
+    settle();
+  }
+  bool sensitive(const std::string& name) {
+    Gtk::Widget* found = byName(name);
+    return found && found->is_sensitive();
+  }
+  void pictures(const std::string& name) {
+    screenshots(name + "-wide");
+    resize(420, 900);
+    settle();
+    screenshots(name + "-compact");
+    resize(1024, 720);
+    settle();
+  }
+  // A small image file to upload.
+  std::string imageFile() {
+    const std::string path = testing::makeTempDir("avatar") + "/avatar.png";
+    std::ofstream(path, std::ios::binary) << "\x89PNG\r\n\x1a\n";
+    return path;
+  }
+  widgets::ModalContext modal() { return widgets::ModalContext{router->rootNavigator(), texts, screen()}; }
+
+  std::shared_ptr<testing::RecordingFileSelector> files = currentFiles();
+  json profile;
+  json history = historyPage();
+  int profileRefusal = 0;
+  bool avatarRefusal = false;
+};
+
+TEST(ProfileRoute, TabQueriesAndHeaderTexts) {
+  const std::vector<std::pair<std::optional<std::string>, int>> tabs = {
+      {std::nullopt, 0}, {"2", 2}, {"3", 3}, {"7", 0}, {"-1", 0}, {"x", 0}};
+  for (const auto& [query, tab] : tabs) EXPECT_EQ(profileTabFromQuery(query), tab) << query.value_or("none");
+  EXPECT_EQ(profileWidePageFromQuery(std::string("1")), 1);
+  EXPECT_EQ(profileWidePageFromQuery(std::string("2")), 0);
+
+  BasicProfile blank;
+  blank.name = "   ";
+  blank.email = " ada@example.com ";
+  const ProfileHeaderTexts onlyEmail = profileHeaderTexts(blank);
+  EXPECT_EQ(onlyEmail.title, "ada@example.com");
+  EXPECT_FALSE(onlyEmail.subtitle);
+  EXPECT_EQ(onlyEmail.initial, "A");
+  blank.name = "élodie";
+  EXPECT_EQ(profileHeaderTexts(blank).initial, "É");
+  EXPECT_EQ(profileHeaderTexts(blank).subtitle, std::optional<std::string>("ada@example.com"));
+}
+
+TEST(CustomPasswordRule, EightToSixteenDigits) {
+  for (const char* good : {"12345678", "1234567890123456"}) EXPECT_TRUE(isValidCustomPassword(good)) << good;
+  for (const char* bad : {"1234567", "12345678901234567", "1234567a", "", "١٢٣٤٥٦٧٨"})
+    EXPECT_FALSE(isValidCustomPassword(bad)) << bad;
+}
+
+TEST(EditProfileRules, SaveNeedsAValidChange) {
+  EditProfileFields fields{.startName = "Ada",
+                           .startEmail = "ada@example.com",
+                           .name = "Ada",
+                           .email = "ada@example.com",
+                           .emailChangeAvailable = true};
+  EXPECT_FALSE(fields.canSave()) << "nothing changed";
+  fields.name = "   ";
+  EXPECT_FALSE(fields.canSave()) << "a blank name";
+  fields.name = std::string(101, 'a');
+  EXPECT_FALSE(fields.canSave()) << "over 100 characters";
+  fields.name = "Ada King";
+  EXPECT_TRUE(fields.canSave());
+  fields = {
+      .startName = " Ada ", .startEmail = "ada@example.com", .name = " Ada ", .email = "ada@example.com"};
+  EXPECT_TRUE(fields.nameChanged()) << "a starting name with blanks counts as changed";
+  fields = {.startName = "Ada",
+            .startEmail = "ada@example.com",
+            .name = "Ada",
+            .email = "new@example.com",
+            .emailChangeAvailable = true};
+  EXPECT_FALSE(fields.canSave()) << "an e-mail change needs the password";
+  fields.password = "pw";
+  EXPECT_TRUE(fields.canSave());
+  fields.emailChangeAvailable = false;
+  EXPECT_FALSE(fields.emailChanged()) << "without e-mail changes only the name counts";
+}
+
+TEST_F(ProfileScreenTest, WideOverviewShowsNumbersAndHistoryAndSwitchesToThePlan) {
+  openProfile();
+  ASSERT_FALSE(frame()->compact());
+  EXPECT_TRUE(shows("profile.overview"));
+  EXPECT_TRUE(showsText("ada@example.com"));
+  EXPECT_EQ(frame()->tabs()->size(), 2u);
+  waitFor([&] { return showsText("Call to Dr. Chen's office"); });
+  // An unknown type reads "Other"; a date of an earlier year shows its year, one of this year none.
+  EXPECT_TRUE(showsText("Data export"));
+  const AppLocalizations& t = *texts;
+  EXPECT_EQ(historyRowSubtitle(t, history["items"][2]), "Other");
+  EXPECT_NE(historyRowSubtitle(t, history["items"][1]).find("2024"), std::string::npos);
+  EXPECT_EQ(historyRowSubtitle(t, history["items"][0]).find(thisYear("").substr(0, 4)), std::string::npos);
+  pictures("profile-overview");
+
+  frame()->goToTab(2);  // the wide layout has two pages
+  EXPECT_EQ(frame()->currentIndex(), 0);
+  frame()->tabs()->tab(1).tap();
+  settle();
+  EXPECT_EQ(frame()->currentIndex(), 1);
+  EXPECT_EQ(wired.container.read(sidebarStateProvider).profileSubIndex, 1);
+}
+
+TEST_F(ProfileScreenTest, CompactTabsAndTheHistoryFilter) {
+  resize(420, 900);
+  openProfile("/profile?tab=7");
+  ASSERT_TRUE(frame()->compact());
+  EXPECT_EQ(frame()->currentIndex(), 0) << "a tab outside 0..3 opens the first";
+  EXPECT_EQ(frame()->tabs()->size(), 4u);
+  const std::size_t before = requestsTo("GET", "/api/v1/me/history").size();
+  frame()->tabs()->tab(3).tap();
+  settle();
+  EXPECT_TRUE(shows("profile.history.page"));
+  EXPECT_EQ(requestsTo("GET", "/api/v1/me/history").size(), before) << "the history tab reloads nothing";
+  waitFor([&] { return showsText("Call to Dr. Chen's office"); });
+  screenshots("profile-history-compact");
+
+  tapName("profile.history.filter");
+  EXPECT_TRUE(shows("profile.history.filter.sms_outbound"));
+  screenshots("profile-history-filter-compact");
+  tapName("profile.history.filter.sms_outbound");
+  waitFor([&] { return showsText("No usage matches this filter"); });
+  EXPECT_EQ(requestsTo("GET", "/api/v1/me/history").back().rawQuery, "limit=20&type=sms_outbound");
+  EXPECT_TRUE(showsText("Text sent")) << "the filter button names the filter";
+  screenshots("profile-history-empty-compact");
+  ASSERT_NE(testing::findButton(screen(), "Clear filters"), nullptr);
+  click(*testing::findButton(screen(), "Clear filters"));
+  waitFor([&] { return showsText("Call to Dr. Chen's office"); });
+
+  frame()->goToTab(0);
+  settle();
+  EXPECT_GT(requestsTo("GET", "/api/v1/me/history").size(), before + 2)
+      << "the dial-in tab reloads the history";
+  resize(1024, 720);
+}
+
+TEST_F(ProfileScreenTest, TheTabsWorkByKeyboardAlone) {
+  resize(420, 900);
+  openProfile();
+  activate();
+  for (int i = 0; i < 60 && focusName() != "profile.tab.plan"; ++i) key(GDK_KEY_Tab);
+  ASSERT_EQ(focusName(), "profile.tab.plan");
+  for (int i = 0; i < 10 && focusName() != "profile.tab.history"; ++i) key(GDK_KEY_Tab);
+  ASSERT_EQ(focusName(), "profile.tab.history");
+  key(GDK_KEY_space);
+  settle();
+  EXPECT_EQ(frame()->currentIndex(), 3);
+  resize(1024, 720);
+}
+
+TEST_F(ProfileScreenTest, ARowOpensItsDetail) {
+  openProfile();
+  waitFor([&] { return showsText("Call to Dr. Chen's office"); });
+  tapName("profile.history.row");
+  EXPECT_TRUE(shows("profile.history.detail"));
+  EXPECT_TRUE(showsText("Charged from"));
+  EXPECT_TRUE(showsText("Plan minutes"));
+  EXPECT_TRUE(showsText("Aria · Velmora"));
+  screenshots("profile-history-detail-wide");
+}
+
+TEST_F(ProfileScreenTest, TheFullHistoryClearsItsFilterWhenItCloses) {
+  openProfile();
+  waitFor([&] { return showsText("Call to Dr. Chen's office"); });
+  tapName("profile.history.all");
+  EXPECT_TRUE(shows("profile.history.list"));
+  wired.container.read(historyProvider.notifier()).setFilter("sms_outbound");
+  settle();
+  key(GDK_KEY_Escape);
+  waitFor([&] {
+    return !wired.container.read(historyProvider).type && !wired.container.read(historyProvider).isLoading();
+  });
+  EXPECT_EQ(requestsTo("GET", "/api/v1/me/history").back().rawQuery, "limit=20");
+}
+
+TEST_F(ProfileScreenTest, AnAvatarTheServiceRefusesKeepsTheOldOne) {
+  openProfile();
+  avatarRefusal = true;
+  frame()->uploadAvatar(imageFile());
+  EXPECT_TRUE(frame()->avatarBusy());
+  waitFor([&] { return !frame()->avatarBusy(); });
+  EXPECT_FALSE(notices().empty()) << "the refusal is shown";
+  EXPECT_EQ(profile["avatar_url"], "");
+  avatarRefusal = false;
+  frame()->uploadAvatar(imageFile());
+  waitFor([&] { return !frame()->avatarBusy(); });
+  ASSERT_EQ(requestsTo("POST", "/api/v1/me/profile/avatar").size(), 2u);
+  EXPECT_EQ(requestsTo("POST", "/api/v1/me/profile/avatar").back().parts.at(0).name, "file");
+  frame()->removeAvatar();
+  waitFor([&] { return !frame()->avatarBusy(); });
+  EXPECT_EQ(requestsTo("DELETE", "/api/v1/me/profile/avatar").size(), 1u);
+}
+
+TEST_F(ProfileScreenTest, ANewProfileInAnotherTimeZoneSendsTheDesktopsOnce) {
+  openProfile();
+  EXPECT_TRUE(requestsTo("POST", "/api/v1/me/profile").empty()) << "the zones agree";
+  profile["timezone"] = "America/New_York";
+  wired.container.invalidate(profileProvider);
+  waitFor([&] { return !requestsTo("POST", "/api/v1/me/profile").empty(); });
+  EXPECT_EQ(requestsTo("POST", "/api/v1/me/profile").front().json(), json({{"timezone", "Europe/Berlin"}}));
+}
+
+TEST_F(ProfileScreenTest, TheEditSheetSendsOnlyTheNameAndKeepsARefusedEdit) {
+  openProfile();
+  tapName("profile.edit");
+  ASSERT_TRUE(shows("profile.edit.sheet"));
+  EXPECT_FALSE(sensitive("profile.edit.save")) << "nothing changed yet";
+  screenshots("profile-edit-wide");
+  profileRefusal = 400;
+  type("profile.edit.name", "  Ada King ");
+  ASSERT_TRUE(sensitive("profile.edit.save"));
+  tapName("profile.edit.save");
+  waitFor(
+      [&] { return !requestsTo("POST", "/api/v1/me/profile").empty() && sensitive("profile.edit.save"); });
+  EXPECT_TRUE(shows("profile.edit.sheet")) << "a refused name keeps the sheet open";
+  EXPECT_EQ(testing::findAllOf<Gtk::Entry>(*byName("profile.edit.name")).front()->get_text(), "  Ada King ");
+  screenshots("profile-edit-refused-wide");
+  profileRefusal = 0;
+  tapName("profile.edit.save");
+  waitFor([&] { return !shows("profile.edit.sheet"); });
+  for (const RecordedRequest& request : requestsTo("POST", "/api/v1/me/profile")) {
+    if (request.json().contains("full_name")) {
+      EXPECT_EQ(request.json(), json({{"full_name", "Ada King"}}));
+    }
+  }
+  waitFor([&] { return showsText("Ada King"); });
+}
+
+TEST_F(ProfileScreenTest, TheAvatarPickerChoosesAnImageFromTheFileDialog) {
+  openProfile();
+  tapName("profile.edit");
+  tapName("profile.edit.avatar");
+  EXPECT_TRUE(shows("profile.avatar.gallery"));
+  EXPECT_FALSE(shows("profile.avatar.remove")) << "no avatar, nothing to remove";
+  screenshots("profile-avatar-picker-wide");
+  tapName("profile.avatar.camera");
+  EXPECT_TRUE(shows("profile.avatar.picker")) << "no camera here: the picker stays";
+  files->answerWith(imageFile());
+  tapName("profile.avatar.gallery");
+  waitFor([&] { return !requestsTo("POST", "/api/v1/me/profile/avatar").empty(); });
+  waitFor([&] { return !shows("profile.edit.sheet") && !shows("profile.avatar.picker"); });
+  ASSERT_FALSE(files->openRequests().empty());
+  EXPECT_FALSE(files->openRequests().back().filters.empty()) << "images only";
+}
+
+TEST_F(ProfileScreenTest, TheSetPasswordSheetSavesDigitsWithTheirExpiry) {
+  openProfile();
+  service.onPost("/api/v1/me/custom-password", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"ok", true}});
+  });
+  bool saved = false;
+  engine::spawn(
+      [](widgets::ModalContext modal, engine::ProviderContainer& container, bool& out) -> engine::Task<void> {
+        engine::Task<bool> sheet = showSetPasswordSheet(modal, container);
+        out = co_await std::move(sheet);
+      }(modal(), wired.container, saved),
+      "set password");
+  settle();
+  ASSERT_TRUE(shows("profile.password.sheet"));
+  type("profile.password.field", "12a3456");
+  EXPECT_EQ(testing::findAllOf<Gtk::Entry>(*byName("profile.password.field")).front()->get_text(), "123456");
+  type("profile.password.field", "1234567");
+  EXPECT_FALSE(sensitive("profile.password.save"));
+  type("profile.password.field", "12345678");
+  EXPECT_TRUE(sensitive("profile.password.save"));
+  screenshots("profile-set-password-wide");
+  tapName("profile.password.save");
+  waitFor([&] { return saved; });
+  ASSERT_EQ(requestsTo("POST", "/api/v1/me/custom-password").size(), 1u);
+  EXPECT_EQ(requestsTo("POST", "/api/v1/me/custom-password").front().json(),
+            json({{"password", "12345678"}, {"expiration_days", 30}}));
+}
+
+class ProfileScreenArabic : public ProfileScreenTest {
+ protected:
+  ProfileScreenArabic()
+      : ProfileScreenTest((widgets::applyTextDirection(i18n::parseLocaleTag("ar")), "ar")) {}
+  ~ProfileScreenArabic() override { widgets::applyTextDirection(i18n::parseLocaleTag("en")); }
+};
+
+TEST_F(ProfileScreenArabic, Pictures) {
+  openProfile();
+  waitFor([&] { return byName("profile.history.row") != nullptr; });
+  pictures("profile-overview-ar");
+}
+
+class ProfileScreenJapanese : public ProfileScreenTest {
+ protected:
+  ProfileScreenJapanese() : ProfileScreenTest("ja") {}
+};
+
+TEST_F(ProfileScreenJapanese, Pictures) {
+  openProfile();
+  waitFor([&] { return byName("profile.history.row") != nullptr; });
+  pictures("profile-overview-ja");
+}
+
+}  // namespace
+}  // namespace velmora

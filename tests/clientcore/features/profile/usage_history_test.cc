@@ -1,0 +1,239 @@
+// The usage history against the fake service: paging to the end, filters switched while pages are on their
+// way (only the last filter's page lands), pages that fail to read, and the rows and texts of the detail
+// sheet.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "clientcore/core/errors/contract_errors.h"
+#include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/core/i18n/locale.h"
+#include "clientcore/features/profile/records/usage_history_item.h"
+#include "clientcore/features/profile/state/usage_history_notifier.h"
+#include "clientcore/features/profile/state/usage_history_texts.h"
+#include "tests/clientcore/core/auth/auth_test_container.h"
+#include "tests/support/fake_service/fake_service.h"
+#include "tests/support/run_until_done.h"
+
+namespace velmora::testing {
+namespace {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+json row(const std::string& id, const std::string& type = "outbound_calls") {
+  return {{"sk", id}, {"conversation_type", type}, {"Description", "Row " + id}, {"credits_charged", 2}};
+}
+
+std::string ids(const std::vector<json>& items) {
+  std::string text;
+  for (const json& item : items) text += (text.empty() ? "" : ",") + item.value("sk", "?");
+  return text;
+}
+
+std::string queryValue(const RecordedRequest& request, const std::string& name) {
+  for (const auto& [key, value] : request.query)
+    if (key == name) return value;
+  return "-";
+}
+
+class UsageHistory : public ::testing::Test {
+ protected:
+  UsageHistory()
+      : wired(service, {engine::overrideWithValue(apiClientSettingsProvider,
+                                                  std::make_shared<const ApiClientSettings>(
+                                                      ApiClientSettings{service.baseUrl() + "/api/v1"}))}) {
+    runUntilDone(wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
+  }
+
+  void serve(std::function<void(const RecordedRequest&, FakeReply&)> handler) {
+    service.onGet("/api/v1/me/history", std::move(handler));
+  }
+  HistoryNotifier& history() { return wired.container.read(historyProvider.notifier()); }
+  HistoryState state() { return wired.container.read(historyProvider); }
+  void waitIdle() {
+    ASSERT_TRUE(runMainLoopUntil([&] { return !state().isLoading(); }));
+  }
+  std::vector<const RecordedRequest*> pageRequests() {
+    std::vector<const RecordedRequest*> found;
+    for (const auto& request : service.requests())
+      if (request.path == "/api/v1/me/history") found.push_back(&request);
+    return found;
+  }
+
+  FakeService service;
+  AuthTestContainer wired;
+};
+
+TEST_F(UsageHistory, PagesToTheEndOfTheList) {
+  serve([](const RecordedRequest& request, FakeReply& reply) {
+    const std::string cursor = queryValue(request, "cursor");
+    if (cursor == "-") return void(reply.json({{"items", {row("a"), row("b")}}, {"nextCursor", "p2"}}));
+    if (cursor == "p2") return void(reply.json({{"items", {row("c")}}, {"nextCursor", "p3"}}));
+    reply.json({{"items", {row("d")}}, {"nextCursor", ""}});
+  });
+  (void)state();  // a new history asks for its first page at once
+  waitIdle();
+  EXPECT_EQ(ids(state().items()), "a,b");
+  EXPECT_TRUE(state().hasMore());
+  const std::uint64_t firstGeneration = state().list.generation;
+
+  history().loadMore();
+  history().loadMore();  // one page at a time
+  waitIdle();
+  history().loadMore();
+  waitIdle();
+  EXPECT_EQ(ids(state().items()), "a,b,c,d");
+  EXPECT_FALSE(state().hasMore()) << "an empty cursor ends the list";
+  history().loadMore();
+  waitIdle();
+  const auto requests = pageRequests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[0]->rawQuery, "limit=20");
+  EXPECT_EQ(queryValue(*requests[1], "cursor"), "p2");
+  EXPECT_EQ(queryValue(*requests[2], "cursor"), "p3");
+  EXPECT_EQ(state().list.generation, firstGeneration) << "later pages are no new generation";
+
+  // A refresh replaces the list with the first page again.
+  history().refresh();
+  waitIdle();
+  EXPECT_EQ(ids(state().items()), "a,b");
+  EXPECT_GT(state().list.generation, firstGeneration);
+}
+
+TEST_F(UsageHistory, OnlyTheLastFilterSwitchedToMidLoadLands) {
+  serve([](const RecordedRequest& request, FakeReply& reply) {
+    const std::string type = queryValue(request, "type");
+    // Every filter but the last one answers long after the test has ended.
+    if (type != "voice_mail") reply.delay(60s);
+    reply.json({{"items", {row(type + "-1", type)}}, {"nextCursor", nullptr}});
+  });
+  (void)state();
+  ASSERT_TRUE(runMainLoopUntil([&] { return pageRequests().size() == 1; }));
+  history().setFilter("sms_outbound");
+  EXPECT_TRUE(state().items().empty());
+  EXPECT_TRUE(state().isLoading());
+  ASSERT_TRUE(runMainLoopUntil([&] { return pageRequests().size() == 2; }));
+  const std::uint64_t before = state().list.generation;
+  history().setFilter("voice_mail");
+  waitIdle();
+  EXPECT_EQ(ids(state().items()), "voice_mail-1");
+  EXPECT_EQ(state().type, std::optional<std::string>("voice_mail"));
+  EXPECT_GT(state().list.generation, before) << "a new filter's first page is a new generation";
+  // The superseded pages are called off, so neither can land on the voicemail list later.
+  EXPECT_TRUE(runMainLoopUntil([&] { return service.abortedCount() == 2; }));
+  EXPECT_EQ(ids(state().items()), "voice_mail-1");
+
+  // The same filter again asks for nothing; no filter clears the list and loads every type.
+  history().setFilter("voice_mail");
+  EXPECT_EQ(pageRequests().size(), 3u);
+  serve([](const RecordedRequest& request, FakeReply& reply) {
+    reply.json({{"items", {row(queryValue(request, "type"))}}, {"nextCursor", nullptr}});
+  });
+  history().setFilter(std::nullopt);
+  EXPECT_TRUE(state().items().empty());
+  waitIdle();
+  EXPECT_EQ(ids(state().items()), "-");
+  EXPECT_EQ(pageRequests().back()->rawQuery, "limit=20");
+}
+
+TEST_F(UsageHistory, APageThatDoesNotReadFailsAndKeepsTheRows) {
+  const std::vector<std::pair<std::string, json>> bad = {
+      {"items not a list", {{"items", "none"}}},
+      {"no items", {{"nextCursor", "x"}}},
+      {"a row that is no object", {{"items", {row("z"), 3}}}},
+      {"a numeric cursor", {{"items", json::array()}, {"nextCursor", 7}}},
+  };
+  json answer = {{"items", {row("a")}}, {"nextCursor", "p2"}};
+  serve([&](const RecordedRequest&, FakeReply& reply) { reply.json(answer); });
+  (void)state();
+  waitIdle();
+  for (const auto& [name, body] : bad) {
+    answer = body;
+    history().refresh();
+    waitIdle();
+    EXPECT_TRUE(state().error()) << name;
+    EXPECT_EQ(ids(state().items()), "a") << name << ": the rows shown stay";
+  }
+  answer = {{"items", {row("b")}}, {"nextCursor", nullptr}};
+  history().retry();
+  waitIdle();
+  EXPECT_FALSE(state().error());
+  EXPECT_EQ(ids(state().items()), "b");
+}
+
+TEST(UsageHistoryItem, ReadsRowsStrictly) {
+  const auto now = std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+  const json full = {
+      {"pk", "u"},
+      {"conversation_type", "ai_talk"},
+      {"Description", "Talk"},
+      {"CreatedAt", "2025-03-01T10:00:00Z"},
+      {"credits_charged", 12},
+      {"costs", {{{"type", "ai"}, {"amount", "0.12"}, {"currency", "USD"}}}},
+      {"breakdown",
+       {{"items",
+         {{{"category", "ai_speaking"}, {"amount_seconds", 90}, {"bundle_seconds", 60}, {"model_name", "m1"}},
+          "skipped",
+          {{"category", "web_search"}, {"amount_count", 1}}}}}},
+  };
+  const UsageHistoryItem item = UsageHistoryItem::fromJson(full, now);
+  EXPECT_EQ(item.conversationType, "ai_talk");
+  EXPECT_EQ(item.creditsCharged, 12);
+  EXPECT_EQ(utils::formatUtcInstant(item.createdAt), "2025-03-01T10:00:00Z");
+  ASSERT_TRUE(item.breakdown);
+  ASSERT_EQ(item.breakdown->items.size(), 2u) << "an element that is no object is skipped";
+  EXPECT_EQ(item.breakdown->items[0].bundleSeconds, 60);
+  EXPECT_TRUE(item.breakdown->items[0].hasSources());
+  EXPECT_FALSE(item.breakdown->items[1].hasSources());
+
+  EXPECT_EQ(UsageHistoryItem::fromJson(json::object(), now).createdAt, now) << "no date is now";
+  EXPECT_FALSE(UsageHistoryItem::fromJson({{"breakdown", nullptr}}, now).breakdown);
+
+  const std::vector<std::pair<std::string, json>> refused = {
+      {"credits with a fraction", {{"credits_charged", 1.5}}},
+      {"a date that does not read", {{"CreatedAt", "yesterday"}}},
+      {"a numeric description", {{"Description", 4}}},
+      {"a cost that is no object", {{"costs", {"x"}}}},
+      {"a numeric cost amount", {{"costs", {{{"amount", 0.5}}}}}},
+      {"a numeric phone", {{"to_phone", 5}}},
+      {"an item's seconds as text", {{"breakdown", {{"items", {{{"amount_seconds", "9"}}}}}}}},
+      {"an item's model as a number", {{"breakdown", {{"items", {{{"model", 1}}}}}}}},
+  };
+  for (const auto& [name, body] : refused) {
+    EXPECT_ANY_THROW(UsageHistoryItem::fromJson(body, now)) << name;
+  }
+}
+
+TEST(UsageHistoryTexts, NamesTypesCategoriesAndAmounts) {
+  const auto texts = i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
+  const AppLocalizations& t = *texts;
+  EXPECT_EQ(historyTypeLabel(t, "voice_notes"), "Recording");
+  EXPECT_EQ(historyTypeLabel(t, "fax"), "Other");
+  EXPECT_EQ(historyFilterName(t, std::string("voice_notes")), "Recordings");
+  EXPECT_EQ(historyFilterName(t, std::nullopt), "All types");
+  EXPECT_EQ(conversationTypeName(t, "voice_notes"), "Meeting recorder");
+  EXPECT_EQ(conversationTypeName(t, "fax"), "Call");
+  EXPECT_EQ(consumptionCategoryLabel(t, "transcription_realtime"), "Live transcript");
+  EXPECT_EQ(consumptionCategoryLabel(t, "fax"), "Usage");
+  EXPECT_EQ(bundleLabel(t, "voice_notes"), "Plan recording minutes");
+  EXPECT_EQ(bundleLabel(t, "ai_speaking"), "Plan AI minutes");
+  EXPECT_EQ(bundleLabel(t, "call"), "Plan minutes");
+
+  EXPECT_EQ(aiModelLabel(t, {.modelName = "m1"}), "m1");
+  EXPECT_EQ(aiModelLabel(t, {.providerName = "P", .modelName = "m1"}), "m1 · P");
+  EXPECT_FALSE(aiModelLabel(t, {.providerName = "P"}));
+
+  EXPECT_EQ(amountLabel(t, {.category = "web_search", .amountCount = 1}), "1 search");
+  EXPECT_EQ(amountLabel(t, {.category = "web_search", .amountCount = 3}), "3 searches");
+  EXPECT_EQ(amountLabel(t, {.category = "sms_outbound", .amountCount = 2}), "2 messages");
+  EXPECT_EQ(amountLabel(t, {.category = "analysis"}), "");
+  EXPECT_FALSE(amountLabel(t, {.category = "call", .amountSeconds = 90, .amountCount = 4}).empty());
+}
+
+}  // namespace
+}  // namespace velmora::testing
