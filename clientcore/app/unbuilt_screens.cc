@@ -9,7 +9,7 @@ namespace velmora {
 namespace {
 
 // Each screen with the catalog text its page is titled with, as the screen itself will title it.
-constexpr std::array<UnbuiltScreen, 14> kUnbuilt = {{
+constexpr std::array<UnbuiltScreen, 13> kUnbuilt = {{
     {screens::aiChat, &AppLocalizations::profileBundleAiChatIncluded},
     {screens::aiVoiceSettings, &AppLocalizations::settingsRowAiVoice},
     {screens::assistantConnectedTools, &AppLocalizations::integrationToolsAssistantRow},
@@ -19,7 +19,6 @@ constexpr std::array<UnbuiltScreen, 14> kUnbuilt = {{
     {screens::firstRunStart, &AppLocalizations::firstRunPrimaryHeading},
     {screens::jobTemplates, &AppLocalizations::jobsTemplatesTitle},
     {screens::recordingSettings, &AppLocalizations::settingsRowAutoRecording},
-    {screens::reminders, &AppLocalizations::settingsRowAutoReminders},
     {screens::voiceRecognitionOnboarding, &AppLocalizations::onboardingVoiceRecognitionTitle},
     {screens::voiceRecognitionSettings,
      &AppLocalizations::settingsVoicerecognitionsettingsscreenEnableVoiceRecognition},

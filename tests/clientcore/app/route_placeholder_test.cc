@@ -28,7 +28,7 @@ namespace {
 
 TEST(UnbuiltScreens, EveryScreenHasATitleInEveryCatalog) {
   const std::span<const UnbuiltScreen> unbuilt = unbuiltScreens();
-  ASSERT_EQ(unbuilt.size(), 14u);
+  ASSERT_EQ(unbuilt.size(), 13u);
   ASSERT_EQ(i18n::toolkitLocales().size(), 16u);
   for (const i18n::Locale& locale : i18n::toolkitLocales()) {
     SCOPED_TRACE(locale.tag());
@@ -98,7 +98,7 @@ TEST(UnbuiltScreens, EachPageShowsItsTitleAndTheTabRootsHaveNoBack) {
   };
   const std::vector<Case> cases = {
       {"/build", screens::build, false},
-      {"/settings/reminders", screens::reminders, true},
+      {"/onboarding/voice-recognition", screens::reminders, true},
       {"/settings/voicemail", screens::voicemailSettings, true},
       {"/job-templates", screens::jobTemplates, true},
       {"/job/create", screens::createJob, true},
@@ -148,13 +148,13 @@ TEST(UnbuiltScreens, Pictures) {
     const char* location;
     const char* name;
   } pictures[] = {
-      {"en", theme::ThemeMode::light, 1024, "/settings/reminders", "unbuilt-page-wide-light"},
-      {"en", theme::ThemeMode::dark, 1024, "/settings/reminders", "unbuilt-page-wide-dark"},
+      {"en", theme::ThemeMode::light, 1024, "/onboarding/voice-recognition", "unbuilt-page-wide-light"},
+      {"en", theme::ThemeMode::dark, 1024, "/onboarding/voice-recognition", "unbuilt-page-wide-dark"},
       {"en", theme::ThemeMode::light, 420, "/job-templates", "unbuilt-page-compact-light"},
       {"en", theme::ThemeMode::dark, 420, "/job-templates", "unbuilt-page-compact-dark"},
       {"en", theme::ThemeMode::light, 420, "/build", "unbuilt-tab-compact-light"},
       {"en", theme::ThemeMode::dark, 1024, "/build", "unbuilt-tab-wide-dark"},
-      {"ar", theme::ThemeMode::light, 1024, "/settings/reminders", "unbuilt-page-ar-wide-light"},
+      {"ar", theme::ThemeMode::light, 1024, "/onboarding/voice-recognition", "unbuilt-page-ar-wide-light"},
       {"ar", theme::ThemeMode::dark, 420, "/build", "unbuilt-tab-ar-compact-dark"},
   };
   for (const auto& picture : pictures) {
