@@ -1,9 +1,11 @@
 #include "clientcore/features/activity/calendar/records/reminder_records.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "clientcore/core/i18n/date_format_helpers.h"
+#include "clientcore/core/i18n/local_dates.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/utils/utc_instant.h"
 #include "engine/json/json_reader.h"
@@ -20,12 +22,18 @@ constexpr std::int64_t kQuickOffsets[] = {5, 10, 15, 30, 60, 120};
 constexpr std::int64_t kDay = 1440;
 constexpr std::int64_t kWeek = 7 * kDay;
 
-// A date-time with a zone, else one read as local time; nothing when the text is no date-time.
+// A date-time with a zone, else a wall time in the user's zone (as the calendar reads its events); nothing
+// when the text is no date-time.
 std::optional<TimePoint> instantOf(const std::string& text) {
-  std::optional<utils::UtcInstant> instant = utils::parseUtcInstant(text);
-  if (!instant) instant = utils::parseDateTime(text);
-  if (!instant) return std::nullopt;
-  return std::chrono::time_point_cast<TimePoint::duration>(*instant);
+  if (const std::optional<utils::UtcInstant> instant = utils::parseUtcInstant(text))
+    return std::chrono::time_point_cast<TimePoint::duration>(*instant);
+  if (!utils::parseDateTime(text)) return std::nullopt;
+  int y = 0, m = 0, d = 0, hour = 0, minute = 0, second = 0;
+  char separator = 0;
+  const int read =
+      std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d:%2d", &y, &m, &d, &separator, &hour, &minute, &second);
+  if (read < 6 || (separator != 'T' && separator != ' ')) return std::nullopt;
+  return i18n::localInstant(y, m, d, hour, minute, second);
 }
 
 }  // namespace

@@ -3,8 +3,9 @@
 #include <glibmm/main.h>
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
-#include <gtkmm/window.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/separator.h>
+#include <gtkmm/window.h>
 
 #include <any>
 #include <utility>
@@ -229,10 +230,18 @@ engine::Task<bool> showAddReminderDialog(const widgets::ModalContext& modal,
   engine::Task<std::optional<bool>> sheet = widgets::showAppBottomSheet<bool>(
       context,
       [context, &container, eventId, meetingName, meetingTime](engine::DialogHandle handle) -> Gtk::Widget* {
-        return Gtk::make_managed<AddReminderContent>(context, container, eventId, meetingName, meetingTime,
-                                                     handle);
+        // Scrolls when the window is too low for all the choices and the button.
+        auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
+        scroll->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+        scroll->set_propagate_natural_height(true);
+        scroll->add(*Gtk::make_managed<AddReminderContent>(context, container, eventId, meetingName,
+                                                           meetingTime, handle));
+        if (Gtk::Widget* viewport = scroll->get_child()) viewport->show();
+        scroll->show();
+        return scroll;
       },
-      widgets::BottomSheetOptions{.title = modal.texts->dashboardCalendareventdetailsheetAddReminder()});
+      widgets::BottomSheetOptions{.maxHeightFactor = 0.85,
+                                  .title = modal.texts->dashboardCalendareventdetailsheetAddReminder()});
   const std::optional<bool> result = co_await std::move(sheet);
   co_return result.value_or(false);
 }

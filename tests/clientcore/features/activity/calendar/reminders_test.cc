@@ -100,6 +100,7 @@ TEST(ReminderWording, AnAbsoluteReminderReadsByItsClockTime) {
 }
 
 TEST(ReminderRecords, TheListIsSortedAndOneBadEntryFailsIt) {
+  i18n::test::ScopedTimeZone zone{"Europe/Berlin"};
   const json good = json::array({reminder("late", "B", "2025-03-10T11:00:00Z"),
                                  reminder("early", "A", "2025-03-10T09:00:00+01:00", "soon", nullptr)});
   const std::vector<Reminder> list = parseReminderList({{"reminders", good}});
@@ -110,6 +111,9 @@ TEST(ReminderRecords, TheListIsSortedAndOneBadEntryFailsIt) {
   EXPECT_EQ(list[0].reminderTime, utc(2025, 3, 10, 8));
   EXPECT_EQ(list[1].minutesBefore, 30);
   EXPECT_EQ(list[1].meetingTime, utc(2025, 3, 10, 10));
+  // A time without a zone is a wall time in the user's zone.
+  EXPECT_EQ(Reminder::fromJson(reminder("z", "Z", "2025-03-10T09:00:00Z", "2025-03-10T10:00:00")).meetingTime,
+            utc(2025, 3, 10, 9));
   EXPECT_TRUE(parseReminderList({{"reminders", nullptr}}).empty());
   EXPECT_TRUE(parseReminderList(json::object()).empty());
 
