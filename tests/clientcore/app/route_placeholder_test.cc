@@ -98,7 +98,7 @@ TEST(UnbuiltScreens, EachPageShowsItsTitleAndTheTabRootsHaveNoBack) {
   };
   const std::vector<Case> cases = {
       {"/build", screens::build, false},
-      {"/onboarding/voice-recognition", screens::reminders, true},
+      {"/onboarding/voice-recognition", screens::voiceRecognitionOnboarding, true},
       {"/settings/voicemail", screens::voicemailSettings, true},
       {"/job-templates", screens::jobTemplates, true},
       {"/job/create", screens::createJob, true},
