@@ -17,11 +17,13 @@
 #include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/platform/platform_service_providers.h"
+#include "clientcore/core/providers/actions_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/text_styles.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/domain_view_parts.h"
 #include "clientcore/core/views/recovery_error_view.h"
+#include "clientcore/core/views/recurrence_scope_dialogs.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_list_tile.h"
@@ -465,7 +467,20 @@ class EventSheetContent : public Gtk::Box {
     std::exception_ptr failure;
     std::shared_ptr<const CalendarSource> saved;
     if (event_) {
-      engine::Task<void> request = updateCalendarEvent(api, event_->id, draft, std::nullopt);
+      // A change to a series asks which occurrences it concerns; dismissing that sends nothing.
+      std::optional<std::string> scope;
+      if (event_->isRecurring) {
+        busy_ = false;
+        engine::Task<std::optional<RecurrenceEditScope>> asking = widgets::showRecurrenceEditScope(modal());
+        const std::optional<RecurrenceEditScope> chosen = co_await std::move(asking);
+        if (!chosen) {
+          save_.set_sensitive(true);
+          co_return;
+        }
+        busy_ = true;
+        scope = recurrenceScopeName(*chosen);
+      }
+      engine::Task<void> request = updateCalendarEvent(api, event_->id, draft, scope);
       const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(request));
       failure = outcome.failed() ? outcome.error() : nullptr;
       if (!failure) {
@@ -505,17 +520,29 @@ class EventSheetContent : public Gtk::Box {
 
   engine::Task<void> remove_() {
     if (busy_ || !event_) co_return;
-    engine::Task<bool> asking = widgets::showAppConfirmDialog(
-        modal(),
-        widgets::ConfirmDialog{
-            .title = texts_->calendarEventDeleteTitle(),
-            .message = texts_->dashboardCalendareventdetailsheetDeleteEventConfirmBody(event_->title),
-            .confirmLabel = texts_->dashboardCalendareventdetailsheetDeleteEvent(),
-            .destructive = true});
-    if (!co_await std::move(asking)) co_return;
+    std::optional<std::string> scope;
+    if (event_->isRecurring) {
+      // Which occurrences go: this one (with its date), this and the following, or the whole series.
+      RecurrenceDeleteContext deleting{.isFromHeader = false, .title = event_->title};
+      if (event_->eventTime) deleting.eventDateTime = TimePoint(std::chrono::seconds(*event_->eventTime));
+      engine::Task<std::optional<RecurrenceEditScope>> asking =
+          widgets::showRecurrenceDeleteScope(modal(), std::move(deleting));
+      const std::optional<RecurrenceEditScope> chosen = co_await std::move(asking);
+      if (!chosen) co_return;
+      scope = recurrenceScopeName(*chosen);
+    } else {
+      engine::Task<bool> asking = widgets::showAppConfirmDialog(
+          modal(),
+          widgets::ConfirmDialog{
+              .title = texts_->calendarEventDeleteTitle(),
+              .message = texts_->dashboardCalendareventdetailsheetDeleteEventConfirmBody(event_->title),
+              .confirmLabel = texts_->dashboardCalendareventdetailsheetDeleteEvent(),
+              .destructive = true});
+      if (!co_await std::move(asking)) co_return;
+    }
     busy_ = true;
     std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-    engine::Task<std::vector<std::string>> request = deleteCalendarEvent(api, event_->id, std::nullopt);
+    engine::Task<std::vector<std::string>> request = deleteCalendarEvent(api, event_->id, scope);
     engine::JobOutcome<std::vector<std::string>> outcome = co_await engine::settle(std::move(request));
     busy_ = false;
     if (outcome.failed()) {
@@ -523,7 +550,13 @@ class EventSheetContent : public Gtk::Box {
                                         {.prefix = texts_->calendarEventDeleteFailed()});
       co_return;
     }
-    container_.read(calendarProvider.notifier()).applyServerRemoval(outcome.take());
+    // The same records are in the actions lists: what the service deleted goes from all three.
+    const std::vector<std::string> deleted = outcome.take();
+    if (!deleted.empty()) {
+      container_.read(actionsFeedProvider.notifier()).removeItems(deleted);
+      container_.read(categorizedActionsProvider.notifier()).removeItems(deleted);
+    }
+    container_.read(calendarProvider.notifier()).applyServerRemoval(deleted);
     close(EventSheetResult{.changed = true});
   }
 

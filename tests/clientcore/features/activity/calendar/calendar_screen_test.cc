@@ -12,6 +12,7 @@
 #include <gtkmm/entry.h>
 #include <gtkmm/textview.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -488,6 +489,48 @@ TEST_F(CalendarScreenTest, ExternalCalendarsSwitchAndComeBackWhenRefused) {
   waitFor([&] { return requestsTo("PATCH", "/api/v1/me/google/calendars/work").size() == 2; });
   settle();
   EXPECT_EQ(page->calendars()[1].at("sync_enabled"), true);
+}
+
+TEST_F(CalendarScreenTest, AnOccurrenceAsksWhichEventsAnEditOrADeleteConcerns) {
+  service.onDelete("/api/v1/me/events/:id", [this](const RecordedRequest&, FakeReply& reply) {
+    events.erase(std::remove_if(events.begin(), events.end(),
+                                [](const json& one) { return one["event_id"] == "yoga-2"; }),
+                 events.end());
+    reply.json({{"deleted_event_ids", json::array({"yoga-2", "yoga-3"})}});
+  });
+  waitFor([&] { return byName("calendar.item.yoga-2") != nullptr; });
+  dynamic_cast<Gtk::Button*>(byName("calendar.item.yoga-2"))->clicked();
+  waitFor([&] { return byName("calendar.eventSheet") != nullptr; });
+  dynamic_cast<Gtk::Entry*>(byName("calendar.eventSheet.title"))->set_text("Yoga (moved)");
+  // Dismissing the question sends nothing and keeps the edits.
+  dynamic_cast<Gtk::Button*>(byName("calendar.eventSheet.save"))->clicked();
+  waitFor([&] { return byName("recurrence.scope.this_and_future") != nullptr; });
+  screenshot("series-edit-scope");
+  clickButtonReading("Cancel");
+  waitFor([&] { return byName("recurrence.scope.this_and_future") == nullptr; });
+  EXPECT_TRUE(requestsTo("PUT", "/api/v1/me/events/yoga-2").empty());
+  ASSERT_NE(byName("calendar.eventSheet"), nullptr);
+  dynamic_cast<Gtk::Button*>(byName("calendar.eventSheet.save"))->clicked();
+  waitFor([&] { return byName("recurrence.scope.this_and_future") != nullptr; });
+  dynamic_cast<Gtk::Button*>(byName("recurrence.scope.this_and_future"))->clicked();
+  waitFor([&] { return requestsTo("PUT", "/api/v1/me/events/yoga-2").size() == 1; });
+  EXPECT_EQ(requestsTo("PUT", "/api/v1/me/events/yoga-2")[0].json()["update_scope"], "this_and_future");
+  EXPECT_EQ(requestsTo("PUT", "/api/v1/me/events/yoga-2")[0].json()["title"], "Yoga (moved)");
+  waitFor([&] { return byName("calendar.eventSheet") == nullptr; });
+
+  // Deleting: the whole series; what the service deleted leaves the calendar.
+  waitFor([&] { return byName("calendar.item.yoga-2") != nullptr; });
+  dynamic_cast<Gtk::Button*>(byName("calendar.item.yoga-2"))->clicked();
+  waitFor([&] { return byName("calendar.eventSheet.delete") != nullptr; });
+  dynamic_cast<Gtk::Button*>(byName("calendar.eventSheet.delete"))->clicked();
+  waitFor([&] { return byName("recurrence.scope.all") != nullptr; });
+  screenshot("series-delete-scope");
+  dynamic_cast<Gtk::Button*>(byName("recurrence.scope.all"))->clicked();
+  waitFor([&] { return byName("calendar.eventSheet") == nullptr; });
+  const std::vector<RecordedRequest> deletes = requestsTo("DELETE", "/api/v1/me/events/yoga-2");
+  ASSERT_EQ(deletes.size(), 1u);
+  EXPECT_EQ(query(deletes[0], "delete_scope"), "all");
+  waitFor([&] { return byName("calendar.item.yoga-2") == nullptr; });
 }
 
 TEST_F(CalendarScreenTest, TheRemindersScreenEditsDefaultsAndRemovesAReminder) {
