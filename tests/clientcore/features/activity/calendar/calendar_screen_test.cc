@@ -25,6 +25,7 @@
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/utils/utc_instant.h"
 #include "clientcore/core/widgets/app_chip.h"
+#include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/features/activity/activity_screens.h"
@@ -531,6 +532,20 @@ TEST_F(CalendarScreenTest, AnOccurrenceAsksWhichEventsAnEditOrADeleteConcerns) {
   ASSERT_EQ(deletes.size(), 1u);
   EXPECT_EQ(query(deletes[0], "delete_scope"), "all");
   waitFor([&] { return byName("calendar.item.yoga-2") == nullptr; });
+}
+
+TEST_F(CalendarScreenTest, AnActionItemOpensItsSheet) {
+  waitFor([&] { return byName("calendar.item.invoice") != nullptr; });
+  dynamic_cast<Gtk::Button*>(byName("calendar.item.invoice"))->clicked();
+  waitFor([&] { return byName("actions.sheet") != nullptr; });
+  ASSERT_NE(byName("actions.sheet.title"), nullptr);
+  auto* field = dynamic_cast<widgets::AppTextField*>(byName("actions.sheet.title"));
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->text(), "Send the invoice");
+  screenshot("action-sheet");
+  key(GDK_KEY_Escape);
+  waitFor([&] { return byName("actions.sheet") == nullptr; });
+  EXPECT_TRUE(requestsTo("PUT", "/api/v1/me/actions/invoice").empty()) << "opening marks nothing done";
 }
 
 TEST_F(CalendarScreenTest, TheRemindersScreenEditsDefaultsAndRemovesAReminder) {
