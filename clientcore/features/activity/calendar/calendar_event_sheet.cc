@@ -4,6 +4,7 @@
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/comboboxtext.h>
+#include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/separator.h>
@@ -330,9 +331,10 @@ class EventSheetContent : public Gtk::Box {
                 : std::string();
         const std::string label = formatReminderOffset(t, minutesBeforeEvent(reminderAnchor(), one));
         auto* remove = Gtk::make_managed<Gtk::Button>();
-        remove->add(*widgets::makeGlyph(widgets::Glyph::trash, 20));
+        Gtk::Image* trash = widgets::makeGlyph(widgets::Glyph::trash, 20);
+        trash->get_style_context()->add_class(std::string(theme::css::kDangerText));
+        remove->add(*trash);
         remove->get_style_context()->add_class(std::string(theme::css::kIconButton));
-        remove->get_style_context()->add_class(std::string(theme::css::kDangerText));
         remove->set_tooltip_text(t.remindersScreenDeleteReminderConfirm());
         widgets::setAccessibleName(*remove, t.remindersScreenDeleteReminderConfirm());
         widgets::setAutomationId(*remove, "calendar.eventSheet.removeReminder." + id);
