@@ -9,10 +9,9 @@ namespace velmora {
 namespace {
 
 // Each screen with the catalog text its page is titled with, as the screen itself will title it.
-constexpr std::array<UnbuiltScreen, 3> kUnbuilt = {{
+constexpr std::array<UnbuiltScreen, 2> kUnbuilt = {{
     {screens::aiChat, &AppLocalizations::profileBundleAiChatIncluded},
     {screens::createJob, &AppLocalizations::actionsFabNewCampaign},
-    {screens::reminders, &AppLocalizations::settingsRowAutoReminders},
 }};
 
 }  // namespace

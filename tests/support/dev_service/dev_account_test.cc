@@ -33,6 +33,7 @@
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/providers/mcp_providers.h"
 #include "clientcore/core/utils/uuid.h"
+#include "clientcore/features/activity/calendar/records/reminder_records.h"
 #include "clientcore/features/activity/calendar/state/calendar_notifier.h"
 #include "clientcore/features/inbound_agents/state/inbound_agent_providers.h"
 #include "clientcore/features/phone/records/call_history_item.h"
@@ -217,6 +218,21 @@ TEST_F(DevAccountTest, TheCalendarLoadsEveryPageOfTheMonthAndItsCalendars) {
   EXPECT_EQ(runUntilDone(api->listOutlookCalendars()).size(), 2u);
   const nlohmann::json master = runUntilDone(api->getEvent("ev-yoga"));
   EXPECT_EQ(master.at("recurrence_display"), "Weekly");
+}
+
+TEST_F(DevAccountTest, RemindersAreListedCreatedAndRemovedThroughTheirReader) {
+  DevAccount account(service, settings());
+  runUntilDone(auth()->signIn("demo@velmora.test", kPassword));
+  const std::vector<calendar::Reminder> all = calendar::parseReminderList(runUntilDone(api->getReminders()));
+  ASSERT_GE(all.size(), 4u);
+  EXPECT_EQ(calendar::groupUpcomingReminders(all).size(), 4u) << "two meetings have two reminders each";
+  const nlohmann::json review = runUntilDone(api->getRemindersByEvent("ev-review"));
+  ASSERT_EQ(review.size(), 2u);
+  runUntilDone(api->createReminder("ev-review", "Quarterly review", std::chrono::system_clock::now()));
+  ASSERT_EQ(runUntilDone(api->getRemindersByEvent("ev-review")).size(), 3u);
+  runUntilDone(api->deleteReminder(review[0].at("reminder_id").get<std::string>()));
+  EXPECT_EQ(runUntilDone(api->getRemindersByEvent("ev-review")).size(), 2u);
+  EXPECT_EQ(calendar::parseReminderList(runUntilDone(api->getReminders())).size(), all.size());
 }
 
 TEST_F(DevAccountTest, ThePhoneTabReadsItsHistoryAndTextsThroughTheirReaders) {

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,8 +48,28 @@ std::string query(R request, const std::string& name) {
   return {};
 }
 
+// An instant as the service writes it: UTC with a "Z".
+std::string utcTime(std::time_t when) {
+  char buffer[32];
+  std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&when));
+  return buffer;
+}
+
+// The instant of a local wall time written by localTime().
+std::time_t instantOfLocal(const std::string& text) {
+  std::tm day{};
+  std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d", &day.tm_year, &day.tm_mon, &day.tm_mday, &day.tm_hour,
+              &day.tm_min, &day.tm_sec);
+  day.tm_year -= 1900;
+  day.tm_mon -= 1;
+  day.tm_isdst = -1;
+  return std::mktime(&day);
+}
+
 struct State {
   std::vector<json> events;
+  std::vector<json> reminders;
+  int remindersCreated = 0;
   std::vector<json> actions;
   std::vector<json> calendars;
   json google = json::array();
@@ -142,6 +163,28 @@ std::shared_ptr<State> seed() {
                 action("act-callback", "Call back Maya about the lease", -1, "open", "Personal"),
                 action("act-gift", "Order a birthday gift", 2, "completed", "Family"),
                 action("act-forms", "Sign the school forms", 5, "open", "Family")};
+  // Reminder calls: the account's default of 15 minutes on the coming meetings, two on the review, and one
+  // at a chosen time.
+  const auto remind = [&s](const std::string& eventId, std::optional<int> minutes, int atOffsetMinutes = 0) {
+    const json* one = s->event(eventId);
+    if (!one) return;
+    const std::string meeting = one->value("start_time", "");
+    const std::time_t start = instantOfLocal(meeting);
+    json reminder{{"reminder_id", "rem-" + std::to_string(++s->remindersCreated)},
+                  {"event_id", eventId},
+                  {"meeting_name", one->value("title", "")},
+                  {"meeting_time", meeting},
+                  {"reminder_time", utcTime(start - 60 * (minutes ? *minutes : atOffsetMinutes))},
+                  {"minutes_before", minutes ? json(*minutes) : json(nullptr)},
+                  {"status", "scheduled"}};
+    s->reminders.push_back(std::move(reminder));
+  };
+  remind("ev-review", 15);
+  remind("ev-review", 60);
+  remind("ev-lunch", 15);
+  remind("ev-lunch", std::nullopt, 150);
+  remind("ev-recital", 1440);
+  remind("ev-offsite", 15);
   s->google = json::array(
       {{{"id", "g-velmora"}, {"summary", "Velmora"}, {"sync_enabled", true}, {"is_velmora_calendar", true}},
        {{"id", "g-primary"}, {"summary", "maya@example.com"}, {"sync_enabled", true}},
@@ -262,6 +305,39 @@ void registerCalendarEndpoints(FakeService& service, const std::string& api,
       return void(reply.json(one));
     }
     reply.json({{"detail", "Action not found"}}, 404);
+  });
+  service.onGet(api + "/me/reminders", [s, allowed](R request, FakeReply& reply) {
+    if (!allowed(request, reply)) return;
+    const std::string eventId = query(request, "event_id");
+    json list = json::array();
+    for (const json& one : s->reminders) {
+      if (eventId.empty() || one.value("event_id", "") == eventId) list.push_back(one);
+    }
+    reply.json({{"reminders", list}});
+  });
+  service.onPost(api + "/me/reminders", [s, allowed](R request, FakeReply& reply) {
+    if (!allowed(request, reply)) return;
+    const json body = request.json();
+    if (!body.is_object() || !body.value("reminder_time", json()).is_string())
+      return void(reply.json({{"detail", "A reminder time is required"}}, 422));
+    const std::string eventId = body.value("event_id", "");
+    const json* event = s->event(eventId);
+    json one{{"reminder_id", "rem-" + std::to_string(++s->remindersCreated)},
+             {"event_id", eventId},
+             {"meeting_name", body.value("meeting_name", "")},
+             {"meeting_time", event ? json(event->value("start_time", "")) : json(nullptr)},
+             {"reminder_time", body["reminder_time"]},
+             {"minutes_before", nullptr},
+             {"status", "scheduled"}};
+    s->reminders.push_back(one);
+    reply.json(one, 201);
+  });
+  service.onDelete(api + "/me/reminders/:id", [s, allowed](R request, FakeReply& reply) {
+    if (!allowed(request, reply)) return;
+    const std::string id = request.params.at("id");
+    if (!std::erase_if(s->reminders, [&](const json& one) { return one.value("reminder_id", "") == id; }))
+      return void(reply.json({{"detail", "Reminder not found"}}, 404));
+    reply.json({{"status", "deleted"}});
   });
   service.onGet(api + "/me/calendars", [s, allowed](R request, FakeReply& reply) {
     if (allowed(request, reply)) reply.json(s->calendars);

@@ -4,6 +4,7 @@
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/comboboxtext.h>
+#include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/separator.h>
@@ -17,18 +18,25 @@
 #include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/platform/platform_service_providers.h"
+#include "clientcore/core/providers/actions_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/text_styles.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/domain_view_parts.h"
+#include "clientcore/core/views/recovery_error_view.h"
+#include "clientcore/core/views/recurrence_scope_dialogs.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_dialogs.h"
+#include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/pickers/glass_pickers.h"
+#include "clientcore/core/widgets/settings_placeholders.h"
 #include "clientcore/features/activity/calendar/api/calendar_requests.h"
+#include "clientcore/features/activity/calendar/records/reminder_records.h"
 #include "clientcore/features/activity/calendar/state/calendar_notifier.h"
 #include "clientcore/features/activity/calendar/state/calendars_notifier.h"
+#include "clientcore/features/activity/calendar/widgets/add_reminder_dialog.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
@@ -170,6 +178,16 @@ class EventSheetContent : public Gtk::Box {
     pack_start(*addRow, Gtk::PACK_SHRINK);
     showAttendees();
 
+    if (event_) {
+      // Reminder calls are the service's own records: added and removed at once, without a save.
+      pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
+      pack_start(*fieldLabel(t.settingsRowAutoReminders()), Gtk::PACK_SHRINK);
+      widgets::setAutomationId(reminders_, "calendar.eventSheet.reminders");
+      pack_start(reminders_, Gtk::PACK_SHRINK);
+      showReminders();
+      engine::spawn(loadReminders(), alive_, "event reminders");
+    }
+
     auto* actions = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
     if (event_ && event_->isRecurringInstance() && event_->recurrenceMasterId &&
         !event_->recurrenceMasterId->empty()) {
@@ -282,6 +300,122 @@ class EventSheetContent : public Gtk::Box {
     showAttendees();
   }
 
+  // The start the reminders count from: the event's as stored, else the one on screen.
+  TimePoint reminderAnchor() const {
+    if (event_ && event_->eventTime) return TimePoint(std::chrono::seconds(*event_->eventTime));
+    return start();
+  }
+
+  void showReminders() {
+    const AppLocalizations& t = *texts_;
+    for (Gtk::Widget* child : reminders_.get_children()) gtk_widget_destroy(child->gobj());
+    if (remindersLoading_) {
+      auto* placeholder = Gtk::make_managed<widgets::SettingsPlaceholder>(
+          *Gtk::make_managed<widgets::PlaceholderListRow>(nullptr, false));
+      widgets::setAutomationId(*placeholder, "calendar.eventSheet.reminders.loading");
+      reminders_.pack_start(*placeholder, Gtk::PACK_SHRINK);
+    } else if (remindersError_) {
+      reminders_.pack_start(
+          *Gtk::make_managed<widgets::RecoveryErrorView>(
+              remindersError_, [this] { retryReminders(); }, t,
+              widgets::RecoveryErrorOptions{.errorTitle = t.calendarEventRemindersLoadFailed(),
+                                            .fallbackMessage = t.commonConnectionErrorRetry()}),
+          Gtk::PACK_SHRINK);
+      reminders_.show_all();
+      return;
+    } else {
+      for (const nlohmann::json& one : reminderList_) {
+        const std::string id =
+            one.is_object() && one.contains("reminder_id") && one["reminder_id"].is_string()
+                ? one["reminder_id"].get<std::string>()
+                : std::string();
+        const std::string label = formatReminderOffset(t, minutesBeforeEvent(reminderAnchor(), one));
+        auto* remove = Gtk::make_managed<Gtk::Button>();
+        Gtk::Image* trash = widgets::makeGlyph(widgets::Glyph::trash, 20);
+        trash->get_style_context()->add_class(std::string(theme::css::kDangerText));
+        remove->add(*trash);
+        remove->get_style_context()->add_class(std::string(theme::css::kIconButton));
+        remove->set_tooltip_text(t.remindersScreenDeleteReminderConfirm());
+        widgets::setAccessibleName(*remove, t.remindersScreenDeleteReminderConfirm());
+        widgets::setAutomationId(*remove, "calendar.eventSheet.removeReminder." + id);
+        remove->signal_clicked().connect(
+            [this, id, label] { engine::spawn(deleteReminder(id, label), alive_, "reminder removal"); });
+        auto* row = Gtk::make_managed<widgets::AppListTile>(
+            t, widgets::AppListTileOptions{.icon = widgets::Glyph::bell, .title = label, .trailing = remove});
+        reminders_.pack_start(*row, Gtk::PACK_SHRINK);
+      }
+    }
+    auto* add = Gtk::make_managed<widgets::AppListTile>(
+        t, widgets::AppListTileOptions{
+               .icon = widgets::Glyph::plus,
+               .title = t.dashboardCalendareventdetailsheetAddReminder(),
+               .onTap = [this] { engine::spawn(addReminder(), alive_, "add reminder"); }});
+    widgets::setAutomationId(add->target(), "calendar.eventSheet.addReminder");
+    reminders_.pack_start(*add, Gtk::PACK_SHRINK);
+    reminders_.show_all();
+  }
+
+  void retryReminders() {
+    remindersLoading_ = true;
+    remindersError_ = nullptr;
+    Glib::signal_idle().connect_once(sigc::mem_fun(*this, &EventSheetContent::showReminders));
+    engine::spawn(loadReminders(), alive_, "event reminders");
+  }
+
+  // The newest load wins; one that ends after a newer one started is dropped.
+  engine::Task<void> loadReminders() {
+    if (!event_) {
+      remindersLoading_ = false;
+      co_return;
+    }
+    const int generation = ++remindersGeneration_;
+    std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
+    engine::Task<nlohmann::json> loading = api->getRemindersByEvent(event_->id);
+    engine::JobOutcome<nlohmann::json> loaded = co_await engine::settle(std::move(loading));
+    if (generation != remindersGeneration_) co_return;
+    if (loaded.failed()) {
+      remindersError_ = loaded.error();
+    } else {
+      const nlohmann::json list = loaded.take();
+      reminderList_.clear();
+      if (list.is_array()) {
+        for (const nlohmann::json& one : list) reminderList_.push_back(one);
+      }
+      remindersError_ = nullptr;
+    }
+    remindersLoading_ = false;
+    showReminders();
+  }
+
+  engine::Task<void> addReminder() {
+    engine::Task<bool> adding =
+        showAddReminderDialog(modal(), container_, event_->id, widgets::trimmedText(title_->text()), start());
+    if (!co_await std::move(adding)) co_return;
+    engine::spawn(loadReminders(), alive_, "event reminders");
+  }
+
+  engine::Task<void> deleteReminder(std::string id, std::string label) {
+    const AppLocalizations& t = *texts_;
+    engine::Task<bool> asking = widgets::showAppConfirmDialog(
+        modal(), widgets::ConfirmDialog{.title = t.remindersScreenDeleteReminderTitle(),
+                                        .message = t.calendarEventDeleteReminderMessage(label),
+                                        .confirmLabel = t.remindersScreenDeleteReminderConfirm(),
+                                        .destructive = true});
+    if (!co_await std::move(asking)) co_return;
+    std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
+    engine::Task<void> removing = api->deleteReminder(id);
+    const engine::JobOutcome<void> removed = co_await engine::settle(std::move(removing));
+    if (removed.failed()) {
+      widgets::showApiErrorNotification(*this, t, removed.error(),
+                                        {.prefix = t.calendarEventReminderRemoveFailed()});
+      co_return;
+    }
+    std::erase_if(reminderList_, [&](const nlohmann::json& one) {
+      return one.is_object() && one.value("reminder_id", nlohmann::json()) == id;
+    });
+    showReminders();
+  }
+
   engine::Task<void> pickDate() {
     const i18n::LocalDateTime local = i18n::localDateTimeOf(start());
     engine::Task<std::optional<widgets::CivilDateTime>> picking = widgets::showGlassDatePicker(
@@ -335,7 +469,20 @@ class EventSheetContent : public Gtk::Box {
     std::exception_ptr failure;
     std::shared_ptr<const CalendarSource> saved;
     if (event_) {
-      engine::Task<void> request = updateCalendarEvent(api, event_->id, draft, std::nullopt);
+      // A change to a series asks which occurrences it concerns; dismissing that sends nothing.
+      std::optional<std::string> scope;
+      if (event_->isRecurring) {
+        busy_ = false;
+        engine::Task<std::optional<RecurrenceEditScope>> asking = widgets::showRecurrenceEditScope(modal());
+        const std::optional<RecurrenceEditScope> chosen = co_await std::move(asking);
+        if (!chosen) {
+          save_.set_sensitive(true);
+          co_return;
+        }
+        busy_ = true;
+        scope = recurrenceScopeName(*chosen);
+      }
+      engine::Task<void> request = updateCalendarEvent(api, event_->id, draft, scope);
       const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(request));
       failure = outcome.failed() ? outcome.error() : nullptr;
       if (!failure) {
@@ -375,17 +522,29 @@ class EventSheetContent : public Gtk::Box {
 
   engine::Task<void> remove_() {
     if (busy_ || !event_) co_return;
-    engine::Task<bool> asking = widgets::showAppConfirmDialog(
-        modal(),
-        widgets::ConfirmDialog{
-            .title = texts_->calendarEventDeleteTitle(),
-            .message = texts_->dashboardCalendareventdetailsheetDeleteEventConfirmBody(event_->title),
-            .confirmLabel = texts_->dashboardCalendareventdetailsheetDeleteEvent(),
-            .destructive = true});
-    if (!co_await std::move(asking)) co_return;
+    std::optional<std::string> scope;
+    if (event_->isRecurring) {
+      // Which occurrences go: this one (with its date), this and the following, or the whole series.
+      RecurrenceDeleteContext deleting{.isFromHeader = false, .title = event_->title};
+      if (event_->eventTime) deleting.eventDateTime = TimePoint(std::chrono::seconds(*event_->eventTime));
+      engine::Task<std::optional<RecurrenceEditScope>> asking =
+          widgets::showRecurrenceDeleteScope(modal(), std::move(deleting));
+      const std::optional<RecurrenceEditScope> chosen = co_await std::move(asking);
+      if (!chosen) co_return;
+      scope = recurrenceScopeName(*chosen);
+    } else {
+      engine::Task<bool> asking = widgets::showAppConfirmDialog(
+          modal(),
+          widgets::ConfirmDialog{
+              .title = texts_->calendarEventDeleteTitle(),
+              .message = texts_->dashboardCalendareventdetailsheetDeleteEventConfirmBody(event_->title),
+              .confirmLabel = texts_->dashboardCalendareventdetailsheetDeleteEvent(),
+              .destructive = true});
+      if (!co_await std::move(asking)) co_return;
+    }
     busy_ = true;
     std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-    engine::Task<std::vector<std::string>> request = deleteCalendarEvent(api, event_->id, std::nullopt);
+    engine::Task<std::vector<std::string>> request = deleteCalendarEvent(api, event_->id, scope);
     engine::JobOutcome<std::vector<std::string>> outcome = co_await engine::settle(std::move(request));
     busy_ = false;
     if (outcome.failed()) {
@@ -393,7 +552,13 @@ class EventSheetContent : public Gtk::Box {
                                         {.prefix = texts_->calendarEventDeleteFailed()});
       co_return;
     }
-    container_.read(calendarProvider.notifier()).applyServerRemoval(outcome.take());
+    // The same records are in the actions lists: what the service deleted goes from all three.
+    const std::vector<std::string> deleted = outcome.take();
+    if (!deleted.empty()) {
+      container_.read(actionsFeedProvider.notifier()).removeItems(deleted);
+      container_.read(categorizedActionsProvider.notifier()).removeItems(deleted);
+    }
+    container_.read(calendarProvider.notifier()).applyServerRemoval(deleted);
     close(EventSheetResult{.changed = true});
   }
 
@@ -458,6 +623,11 @@ class EventSheetContent : public Gtk::Box {
   Gtk::ComboBoxText calendar_;
   Gtk::Button openLink_;
   Gtk::Box attendees_{Gtk::ORIENTATION_VERTICAL, 4};
+  Gtk::Box reminders_{Gtk::ORIENTATION_VERTICAL};
+  std::vector<nlohmann::json> reminderList_;
+  bool remindersLoading_ = true;
+  int remindersGeneration_ = 0;
+  std::exception_ptr remindersError_;
   Gtk::Button save_;
   bool hasChanges_ = false;
   bool busy_ = false;

@@ -13,6 +13,8 @@
 
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/i18n/date_format_helpers.h"
+#include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/providers/actions_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/theme/text_styles.h"
@@ -30,8 +32,10 @@
 #include "clientcore/features/activity/calendar/calendars_panel.h"
 #include "clientcore/features/activity/calendar/state/calendar_notifier.h"
 #include "clientcore/features/activity/calendar/state/calendars_notifier.h"
+#include "clientcore/features/activity/widgets/action_item_sheet.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
+#include "engine/json/json_reader.h"
 #include "engine/state/view/watch_widget.h"
 
 namespace velmora::calendar {
@@ -712,10 +716,29 @@ void CalendarScreen::openItem(const CalendarItem& item) {
   if (item.isEvent()) {
     engine::spawn(openEventSheet(item.source, std::nullopt), alive_, "calendar event sheet");
   } else if (item.isAction()) {
-    // The action item form belongs to the actions screen; until it opens from here, Enter on an action
-    // marks it done or not done, as its toggle does.
-    toggleDone(item);
+    engine::spawn(openActionSheet(item.source), alive_, "calendar action sheet");
   }
+}
+
+engine::Task<void> CalendarScreen::openActionSheet(std::shared_ptr<const CalendarSource> action) {
+  std::optional<ActionResponse> record;
+  try {
+    record = ActionResponse::fromJson(engine::JsonReader(action->toJson()));
+  } catch (const std::exception& error) {
+    devWarn(std::string("Calendar: an action item that cannot be read was not opened: ") + error.what(),
+            CalendarNotifier::kLogName);
+    co_return;
+  }
+  const widgets::ModalContext modal{context_.router().rootNavigator(), texts_, *this};
+  engine::Task<bool> sheet =
+      activity::showActionItemDetailSheet(modal, ref_, std::move(record), std::nullopt, std::nullopt);
+  if (!co_await std::move(sheet)) co_return;
+  refreshAfterChange();
+}
+
+void CalendarScreen::refreshAfterChange() {
+  engine::spawn(container_.read(calendarProvider.notifier()).refresh(), alive_, "calendar refresh");
+  engine::spawn(container_.read(actionsFeedProvider.notifier()).refresh(), alive_, "actions feed refresh");
 }
 
 void CalendarScreen::createEvent(i18n::LocalDate date) {
@@ -732,8 +755,7 @@ engine::Task<void> CalendarScreen::openEventSheet(std::shared_ptr<const Calendar
       event = result.series;
       continue;
     }
-    if (result.changed)
-      engine::spawn(container_.read(calendarProvider.notifier()).refresh(), alive_, "calendar refresh");
+    if (result.changed) refreshAfterChange();
     co_return;
   }
 }
@@ -741,8 +763,20 @@ engine::Task<void> CalendarScreen::openEventSheet(std::shared_ptr<const Calendar
 void CalendarScreen::toggleDone(const CalendarItem& item) {
   if (!item.isAction()) return;
   const std::string next = item.isCompleted() ? "open" : "completed";
-  container_.read(calendarProvider.notifier()).toggleItemStatus(item.id, next);
+  applyStatus(item.id, next);
   engine::spawn(sendStatus(item, next), alive_, "calendar action status");
+}
+
+// The calendar and both action lists show the same record: a status goes to all three.
+void CalendarScreen::applyStatus(const std::string& id, const std::string& status) {
+  container_.read(calendarProvider.notifier()).toggleItemStatus(id, status);
+  container_.read(actionsFeedProvider.notifier()).toggleItemStatus(id, status);
+  CategorizedActionsNotifier& lists = container_.read(categorizedActionsProvider.notifier());
+  if (status == "completed") {
+    lists.completeItemOptimistically(id);
+  } else {
+    lists.uncompleteItemOptimistically(id);
+  }
 }
 
 engine::Task<void> CalendarScreen::sendStatus(CalendarItem item, std::string next) {
@@ -750,8 +784,7 @@ engine::Task<void> CalendarScreen::sendStatus(CalendarItem item, std::string nex
   engine::Task<void> request = updateActionStatus(api, item.id, next);
   const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(request));
   if (!outcome.failed()) co_return;
-  container_.read(calendarProvider.notifier())
-      .toggleItemStatus(item.id, item.isCompleted() ? "completed" : "open");
+  applyStatus(item.id, item.isCompleted() ? "completed" : "open");
   widgets::showApiErrorNotification(*this, *texts_, outcome.error(),
                                     {.fallbackMessage = texts_->calendarActionItemUpdateFailed()});
 }

@@ -72,6 +72,10 @@ class CalendarScreen : public Gtk::Box {
   engine::Task<void> openEventSheet(std::shared_ptr<const CalendarSource> event,
                                     std::optional<i18n::LocalDate> date);
   engine::Task<void> sendStatus(CalendarItem item, std::string next);
+  engine::Task<void> openActionSheet(std::shared_ptr<const CalendarSource> action);
+  void applyStatus(const std::string& id, const std::string& status);
+  // After a save or delete in a sheet: the month and the actions feed load again.
+  void refreshAfterChange();
 
   std::shared_ptr<const AppLocalizations> texts_;
   RouteContext context_;

@@ -6,6 +6,7 @@
 #include "clientcore/core/navigation/screens.h"
 #include "clientcore/features/activity/calendar/calendar_screen.h"
 #include "clientcore/features/activity/calendar/calendar_selection_screen.h"
+#include "clientcore/features/activity/calendar/reminders_screen.h"
 
 namespace velmora::calendar {
 
@@ -15,6 +16,11 @@ void registerCalendarScreens(ScreenRegistry& registry) {
                [&container](engine::Router& router, const engine::RouterState& state) -> Gtk::Widget* {
                  return Gtk::make_managed<CalendarScreen>(container.read(i18n::screenLocalizationsProvider),
                                                           RouteContext(router, state), container);
+               });
+  registry.add(screens::reminders,
+               [&container](engine::Router& router, const engine::RouterState& state) -> Gtk::Widget* {
+                 return Gtk::make_managed<RemindersScreen>(container.read(i18n::screenLocalizationsProvider),
+                                                           RouteContext(router, state), container);
                });
   for (const auto& [key, provider] :
        {std::pair{screens::calendarSelection, ExternalCalendars::google},

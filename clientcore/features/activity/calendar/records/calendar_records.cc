@@ -348,7 +348,12 @@ CalendarItem CalendarItem::fromActionSearchResult(const nlohmann::json& map, Tim
   source->title = item.title;
   source->category = item.category.value_or("");
   source->status = item.status;
-  source->dueDate = secondsOf(item.startTime);
+  // As the live records and the actions feature write a due date: the day's fields read as UTC.
+  const i18n::LocalDate day = i18n::localDateOf(item.startTime);
+  source->dueDate =
+      std::chrono::duration_cast<std::chrono::seconds>(
+          std::chrono::sys_days{std::chrono::year{day.year} / day.month / day.day}.time_since_epoch())
+          .count();
   source->actor = item.actor;
   source->allDay = false;
   item.source = std::move(source);

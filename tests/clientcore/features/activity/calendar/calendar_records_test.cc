@@ -65,6 +65,10 @@ TEST(CalendarRecords, SearchResultsBecomeItemsWithTheirSource) {
   EXPECT_EQ(i18n::localDateTimeOf(action.startTime).hour, 0);
   EXPECT_TRUE(action.isAllDay());
   EXPECT_EQ(action.source->type, "action");
+  // Its source carries the day as a due date is written (the day's fields read as UTC), so the live merge
+  // and the action item sheet put it on the same day.
+  EXPECT_EQ(action.source->dueDate, 1741651200);  // 2025-03-11T00:00:00Z
+  EXPECT_EQ(i18n::localDateOf(CalendarItem::fromSource(*action.source)->startTime), (LocalDate{2025, 3, 11}));
 
   const CalendarItem undated = CalendarItem::fromActionSearchResult({{"action_item_id", "a2"}}, kNow);
   EXPECT_EQ(undated.startTime, kNow);

@@ -12,6 +12,7 @@
 #include <gtkmm/entry.h>
 #include <gtkmm/textview.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -22,12 +23,18 @@
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/core/utils/utc_instant.h"
+#include "clientcore/core/widgets/app_chip.h"
+#include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
+#include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/features/activity/activity_screens.h"
 #include "clientcore/features/activity/calendar/calendar_event_sheet.h"
 #include "clientcore/features/activity/calendar/calendar_selection_screen.h"
+#include "clientcore/features/activity/calendar/reminders_screen.h"
 #include "clientcore/features/activity/calendar/state/calendar_notifier.h"
 #include "clientcore/features/activity/calendar/state/calendars_notifier.h"
+#include "clientcore/features/activity/calendar/widgets/add_reminder_dialog.h"
 #include "engine/async/spawn.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/clientcore/l10n/icu_test_support.h"
@@ -145,6 +152,33 @@ class CalendarScreenTest : public ::testing::Test {
     service.onPut("/api/v1/me/events/:id", [this](const RecordedRequest&, FakeReply& reply) {
       reply.json(json::object(), saveStatus);
     });
+    service.onGet("/api/v1/me/profile",
+                  [this](const RecordedRequest&, FakeReply& reply) { reply.json(profile); });
+    service.onPost("/api/v1/me/profile", [this](const RecordedRequest& request, FakeReply& reply) {
+      profile.merge_patch(request.json());
+      reply.json(profile);
+    });
+    service.onGet("/api/v1/me/reminders", [this](const RecordedRequest& request, FakeReply& reply) {
+      if (remindersStatus != 200) return void(reply.json({{"detail", "down"}}, remindersStatus));
+      json list = json::array();
+      for (const json& one : reminders) {
+        if (query(request, "event_id").empty() || one.value("event_id", "") == query(request, "event_id"))
+          list.push_back(one);
+      }
+      reply.json({{"reminders", list}});
+    });
+    service.onPost("/api/v1/me/reminders", [this](const RecordedRequest& request, FakeReply& reply) {
+      json one = request.json();
+      one["reminder_id"] = "new-" + std::to_string(reminders.size());
+      one["status"] = "scheduled";
+      reminders.push_back(one);
+      reply.json(one, 201);
+    });
+    service.onDelete("/api/v1/me/reminders/:id", [this](const RecordedRequest& request, FakeReply& reply) {
+      std::erase_if(reminders,
+                    [&](const json& one) { return one["reminder_id"] == request.params.at("id"); });
+      reply.json(json::object());
+    });
   }
 
   std::vector<engine::Override> withOverrides() {
@@ -208,6 +242,51 @@ class CalendarScreenTest : public ::testing::Test {
   AuthTestContainer wired;
   json events = marchEvents();
   int saveStatus = 200;
+  json profile{{"user_id", "u1"}, {"call_reminder_enabled", true}, {"reminder_minutes_before", {15, 45}}};
+  std::vector<json> reminders{{{"reminder_id", "r1"},
+                               {"event_id", "standup"},
+                               {"meeting_name", "Team standup"},
+                               {"meeting_time", "2025-03-12T09:30:00"},
+                               {"reminder_time", "2025-03-12T08:15:00Z"},
+                               {"minutes_before", 15},
+                               {"status", "scheduled"}},
+                              {{"reminder_id", "r2"},
+                               {"event_id", "standup"},
+                               {"meeting_name", "Team standup"},
+                               {"meeting_time", "2025-03-12T09:30:00"},
+                               {"reminder_time", "2025-03-12T07:00:00Z"},
+                               {"minutes_before", 90},
+                               {"status", "scheduled"}},
+                              {{"reminder_id", "r3"},
+                               {"event_id", "review"},
+                               {"meeting_name", "Quarterly review"},
+                               {"meeting_time", "2025-03-12T14:00:00"},
+                               {"reminder_time", "2025-03-12T11:05:00Z"},
+                               {"status", "scheduled"}},
+                              {{"reminder_id", "r4"},
+                               {"event_id", "gone"},
+                               {"meeting_name", "Old meeting"},
+                               {"reminder_time", "2025-03-13T08:00:00Z"},
+                               {"minutes_before", 2880},
+                               {"status", "scheduled"}}};
+  int remindersStatus = 200;
+
+  // Clicks the last shown button that reads `text` (a dialog lies above the page).
+  void clickButtonReading(const std::string& text) {
+    std::vector<Gtk::Widget*> found = findAll(frame_.window(), [&](Gtk::Widget& w) {
+      auto* button = dynamic_cast<Gtk::Button*>(&w);
+      return button && reallyVisible(w) && findByText(w, text) != nullptr;
+    });
+    ASSERT_FALSE(found.empty()) << text;
+    dynamic_cast<Gtk::Button*>(found.back())->clicked();
+  }
+  void tap(const std::string& name) {
+    auto* target = dynamic_cast<widgets::TapTarget*>(byName(name));
+    ASSERT_NE(target, nullptr) << name;
+    target->tap();
+    settle();
+  }
+  std::vector<RecordedRequest> profileUpdates() const { return requestsTo("POST", "/api/v1/me/profile"); }
 
   SessionPresence session_;
   PostAuthGate gate_;
@@ -413,6 +492,194 @@ TEST_F(CalendarScreenTest, ExternalCalendarsSwitchAndComeBackWhenRefused) {
   EXPECT_EQ(page->calendars()[1].at("sync_enabled"), true);
 }
 
+TEST_F(CalendarScreenTest, AnOccurrenceAsksWhichEventsAnEditOrADeleteConcerns) {
+  service.onDelete("/api/v1/me/events/:id", [this](const RecordedRequest&, FakeReply& reply) {
+    events.erase(std::remove_if(events.begin(), events.end(),
+                                [](const json& one) { return one["event_id"] == "yoga-2"; }),
+                 events.end());
+    reply.json({{"deleted_event_ids", json::array({"yoga-2", "yoga-3"})}});
+  });
+  waitFor([&] { return byName("calendar.item.yoga-2") != nullptr; });
+  dynamic_cast<Gtk::Button*>(byName("calendar.item.yoga-2"))->clicked();
+  waitFor([&] { return byName("calendar.eventSheet") != nullptr; });
+  dynamic_cast<Gtk::Entry*>(byName("calendar.eventSheet.title"))->set_text("Yoga (moved)");
+  // Dismissing the question sends nothing and keeps the edits.
+  dynamic_cast<Gtk::Button*>(byName("calendar.eventSheet.save"))->clicked();
+  waitFor([&] { return byName("recurrence.scope.this_and_future") != nullptr; });
+  screenshot("series-edit-scope");
+  clickButtonReading("Cancel");
+  waitFor([&] { return byName("recurrence.scope.this_and_future") == nullptr; });
+  EXPECT_TRUE(requestsTo("PUT", "/api/v1/me/events/yoga-2").empty());
+  ASSERT_NE(byName("calendar.eventSheet"), nullptr);
+  dynamic_cast<Gtk::Button*>(byName("calendar.eventSheet.save"))->clicked();
+  waitFor([&] { return byName("recurrence.scope.this_and_future") != nullptr; });
+  dynamic_cast<Gtk::Button*>(byName("recurrence.scope.this_and_future"))->clicked();
+  waitFor([&] { return requestsTo("PUT", "/api/v1/me/events/yoga-2").size() == 1; });
+  EXPECT_EQ(requestsTo("PUT", "/api/v1/me/events/yoga-2")[0].json()["update_scope"], "this_and_future");
+  EXPECT_EQ(requestsTo("PUT", "/api/v1/me/events/yoga-2")[0].json()["title"], "Yoga (moved)");
+  waitFor([&] { return byName("calendar.eventSheet") == nullptr; });
+
+  // Deleting: the whole series; what the service deleted leaves the calendar.
+  waitFor([&] { return byName("calendar.item.yoga-2") != nullptr; });
+  dynamic_cast<Gtk::Button*>(byName("calendar.item.yoga-2"))->clicked();
+  waitFor([&] { return byName("calendar.eventSheet.delete") != nullptr; });
+  dynamic_cast<Gtk::Button*>(byName("calendar.eventSheet.delete"))->clicked();
+  waitFor([&] { return byName("recurrence.scope.all") != nullptr; });
+  screenshot("series-delete-scope");
+  dynamic_cast<Gtk::Button*>(byName("recurrence.scope.all"))->clicked();
+  waitFor([&] { return byName("calendar.eventSheet") == nullptr; });
+  const std::vector<RecordedRequest> deletes = requestsTo("DELETE", "/api/v1/me/events/yoga-2");
+  ASSERT_EQ(deletes.size(), 1u);
+  EXPECT_EQ(query(deletes[0], "delete_scope"), "all");
+  waitFor([&] { return byName("calendar.item.yoga-2") == nullptr; });
+}
+
+TEST_F(CalendarScreenTest, AnActionItemOpensItsSheet) {
+  waitFor([&] { return byName("calendar.item.invoice") != nullptr; });
+  dynamic_cast<Gtk::Button*>(byName("calendar.item.invoice"))->clicked();
+  waitFor([&] { return byName("actions.sheet") != nullptr; });
+  ASSERT_NE(byName("actions.sheet.title"), nullptr);
+  auto* field = dynamic_cast<widgets::AppTextField*>(byName("actions.sheet.title"));
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->text(), "Send the invoice");
+  screenshot("action-sheet");
+  key(GDK_KEY_Escape);
+  waitFor([&] { return byName("actions.sheet") == nullptr; });
+  EXPECT_TRUE(requestsTo("PUT", "/api/v1/me/actions/invoice").empty()) << "opening marks nothing done";
+}
+
+TEST_F(CalendarScreenTest, TheRemindersScreenEditsDefaultsAndRemovesAReminder) {
+  router->go("/settings");
+  settle();
+  router->push("/settings/reminders");
+  waitFor([&] { return byName("settings.reminders.reminder.r4") != nullptr; });
+  // By meeting: the standup's two reminders in one row, an at-time reminder, a meeting without a time.
+  EXPECT_TRUE(showsText("15 min before"));
+  EXPECT_TRUE(showsText("1 hr 30 min before"));
+  auto* atTime = dynamic_cast<widgets::AppChip*>(byName("settings.reminders.reminder.r3"));
+  ASSERT_NE(atTime, nullptr);
+  EXPECT_EQ(std::string(atTime->labelView().get_text()).rfind("At 12:05", 0), 0u) << "its local clock time";
+  EXPECT_TRUE(showsText("Event time unavailable"));
+  EXPECT_TRUE(showsText("2 days before"));
+  widgets::AppChip* chosen = nullptr;
+  for (Gtk::Widget* at = byName("settings.reminders.default.15"); at && !chosen; at = at->get_parent())
+    chosen = dynamic_cast<widgets::AppChip*>(at);
+  ASSERT_NE(chosen, nullptr);
+  EXPECT_TRUE(chosen->selected());
+  pictures("reminders");
+
+  tap("settings.reminders.default.30");
+  waitFor([&] { return profileUpdates().size() == 1; });
+  EXPECT_EQ(profileUpdates()[0].json(), json({{"reminder_minutes_before", {15, 30, 45}}}))
+      << "45 has no chip and is kept";
+
+  auto* chip = dynamic_cast<widgets::AppChip*>(byName("settings.reminders.reminder.r3"));
+  ASSERT_NE(chip, nullptr);
+  ASSERT_NE(chip->deleteButton(), nullptr);
+  chip->deleteButton()->clicked();
+  waitFor([&] { return findByText(frame_.window(), "Remove reminder?") != nullptr; });
+  screenshot("reminders-remove-question");
+  clickButtonReading("Remove reminder");
+  waitFor([&] { return requestsTo("DELETE", "/api/v1/me/reminders/r3").size() == 1; });
+  waitFor([&] { return byName("settings.reminders.reminder.r3") == nullptr; });
+
+  // Off: neither the defaults nor the list stay on screen.
+  tap("settings.reminders.enabled");
+  waitFor([&] { return !showsText("Default reminder times"); });
+  EXPECT_EQ(profileUpdates().back().json(), json({{"call_reminder_enabled", false}}));
+  EXPECT_FALSE(showsText("Upcoming reminders"));
+  screenshot("reminders-off");
+}
+
+TEST_F(CalendarScreenTest, TheUpcomingListFailsWholeOnOneBadReminder) {
+  reminders.push_back(
+      {{"reminder_id", "bad"}, {"meeting_name", "X"}, {"reminder_time", "soon"}, {"status", "scheduled"}});
+  router->go("/settings/reminders");
+  waitFor([&] { return showsText("Couldn’t load upcoming reminders"); });
+  EXPECT_FALSE(showsText("Team standup"));
+  reminders.pop_back();
+  remindersStatus = 200;
+  clickButtonReading("Retry");
+  waitFor([&] { return byName("settings.reminders.reminder.r1") != nullptr; });
+}
+
+TEST_F(CalendarScreenTest, TheEventSheetListsAddsAndRemovesReminders) {
+  waitFor([&] { return byName("calendar.item.standup") != nullptr; });
+  dynamic_cast<Gtk::Button*>(byName("calendar.item.standup"))->clicked();
+  waitFor([&] { return byName("calendar.eventSheet.removeReminder.r2") != nullptr; });
+  // Counted from the event's start (09:30 in Berlin, 08:30 UTC), whatever the record says.
+  EXPECT_TRUE(showsText("15 min before"));
+  EXPECT_TRUE(showsText("1 hr 30 min before"));
+  // Tall enough for the whole sheet down to its reminders.
+  for (const theme::ThemeMode mode : {theme::ThemeMode::light, theme::ThemeMode::dark}) {
+    frame_.resize(1024, 1500);
+    frame_.setPalette(mode);
+    settle();
+    screenshot(std::string("event-sheet-reminders-") + (mode == theme::ThemeMode::light ? "light" : "dark"));
+  }
+  frame_.setPalette(theme::ThemeMode::light);
+  frame_.resize(1024, 760);
+  settle();
+  dynamic_cast<Gtk::Button*>(byName("calendar.eventSheet.removeReminder.r1"))->clicked();
+  waitFor([&] { return showsText("You won’t get the reminder call 15 min before."); });
+  clickButtonReading("Remove reminder");
+  waitFor([&] { return byName("calendar.eventSheet.removeReminder.r1") == nullptr; });
+  EXPECT_EQ(requestsTo("DELETE", "/api/v1/me/reminders/r1").size(), 1u);
+  EXPECT_NE(byName("calendar.eventSheet"), nullptr) << "the sheet stays";
+  // The event lies in the past: no quick choice is offered.
+  tap("calendar.eventSheet.addReminder");
+  waitFor([&] { return byName("calendar.addReminder") != nullptr; });
+  auto* quick = dynamic_cast<widgets::TapTarget*>(byName("calendar.addReminder.quick.5"));
+  ASSERT_NE(quick, nullptr);
+  EXPECT_FALSE(quick->actionable());
+  key(GDK_KEY_Escape);
+  waitFor([&] { return byName("calendar.addReminder") == nullptr; });
+  ASSERT_NE(byName("calendar.eventSheet"), nullptr);
+
+  // A load that fails shows only the error, without "Add reminder".
+  key(GDK_KEY_Escape);
+  waitFor([&] { return byName("calendar.eventSheet") == nullptr; });
+  remindersStatus = 500;
+  dynamic_cast<Gtk::Button*>(byName("calendar.item.standup"))->clicked();
+  waitFor([&] { return showsText("Couldn’t load reminders"); });
+  EXPECT_EQ(byName("calendar.eventSheet.addReminder"), nullptr);
+}
+
+TEST_F(CalendarScreenTest, TheAddReminderDialogSendsTheChosenTime) {
+  // A meeting three hours ahead on the real clock: every quick choice is open.
+  const auto meeting =
+      std::chrono::floor<std::chrono::minutes>(std::chrono::system_clock::now()) + std::chrono::hours(3);
+  std::optional<bool> created;
+  engine::spawn(
+      [](engine::ProviderContainer& container, widgets::ModalContext modal, auto meeting,
+         std::optional<bool>* created) -> engine::Task<void> {
+        engine::Task<bool> dialog =
+            calendar::showAddReminderDialog(modal, container, "review", "Quarterly review", meeting);
+        *created = co_await std::move(dialog);
+      }(wired.container, widgets::ModalContext{router->rootNavigator(), texts, frame_.window()}, meeting,
+                                       &created),
+      "add reminder");
+  waitFor([&] { return byName("calendar.addReminder") != nullptr; });
+  EXPECT_FALSE(byName("calendar.addReminder.create")->get_sensitive()) << "nothing chosen yet";
+  tap("calendar.addReminder.quick.30");
+  waitFor([&] { return byName("calendar.addReminder.create")->get_sensitive(); });
+  pictures("add-reminder");
+  dynamic_cast<Gtk::Button*>(byName("calendar.addReminder.create"))->clicked();
+  waitFor([&] { return created.has_value(); });
+  EXPECT_TRUE(*created);
+  const std::vector<RecordedRequest> posts = requestsTo("POST", "/api/v1/me/reminders");
+  ASSERT_EQ(posts.size(), 1u);
+  const json body = posts[0].json();
+  EXPECT_EQ(body["event_id"], "review");
+  EXPECT_EQ(body["meeting_name"], "Quarterly review");
+  const std::string when = body["reminder_time"];
+  EXPECT_EQ(when.back(), 'Z') << when;
+  const auto sent = utils::parseUtcInstant(when);
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(std::chrono::time_point_cast<std::chrono::seconds>(*sent),
+            std::chrono::time_point_cast<std::chrono::seconds>(meeting - std::chrono::minutes(30)));
+}
+
 class CalendarScreenRtl : public CalendarScreenTest {
  public:
   CalendarScreenRtl() : CalendarScreenTest("ar") {}
@@ -424,6 +691,9 @@ TEST_F(CalendarScreenRtl, ArabicLaysOutRightToLeft) {
   calendar().setViewMode(CalendarViewMode::week);
   waitFor([&] { return screen()->timeGrid().input().columns.size() == 7; });
   screenshot("week-ar");
+  router->go("/settings/reminders");
+  waitFor([&] { return byName("settings.reminders.reminder.r1") != nullptr; });
+  screenshot("reminders-ar");
 }
 
 class CalendarScreenJa : public CalendarScreenTest {
@@ -437,6 +707,9 @@ TEST_F(CalendarScreenJa, JapaneseFitsTheGrids) {
   calendar().setViewMode(CalendarViewMode::day);
   waitFor([&] { return screen()->timeGrid().input().columns.size() == 1; });
   screenshot("day-ja");
+  router->go("/settings/reminders");
+  waitFor([&] { return byName("settings.reminders.reminder.r1") != nullptr; });
+  screenshot("reminders-ja");
 }
 
 }  // namespace
