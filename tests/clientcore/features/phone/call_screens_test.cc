@@ -21,11 +21,13 @@
 #include "clientcore/core/providers/voip_state_provider.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/features/phone/active_call_view.h"
+#include "clientcore/features/phone/ai_conversation_view.h"
 #include "clientcore/features/phone/call_overlay.h"
 #include "clientcore/features/phone/widgets/call_waiting_banner.h"
 #include "clientcore/features/phone/widgets/live_transcript_view.h"
 #include "clientcore/features/phone/widgets/recording_consent_sheet.h"
 #include "clientcore/features/phone/widgets/recording_unavailable_banner.h"
+#include "clientcore/features/phone/widgets/voice_orb.h"
 #include "engine/async/fake_clock.h"
 #include "plugins/webrtc/gst_webrtc_stack.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
@@ -368,6 +370,109 @@ TEST_F(CallScreensTest, AWaitingRingShowsItsBannerThatSilencesAndDeclinesIt) {
   EXPECT_NE(view(), nullptr);
 }
 
+// A call with the AI assistant: the in-call screen until it connects, then the AI conversation screen with
+// the orb following who speaks from the real levels on loopback, its time, the live transcript with the AI's
+// label, and its row of controls, driven by the keyboard as well.
+TEST_F(CallScreensTest, TheAIConversationScreenShowsTheOrbTheTranscriptAndItsControls) {
+  ASSERT_TRUE(voip);
+  engine::spawn(voip->makeCall("ai"), "AI call");
+  waitFor([&] { return view() != nullptr; }, "the in-call screen");
+  EXPECT_EQ(view()->aiConversation(), nullptr) << "shown by the in-call screen until it connects";
+  waitFor([&] { return view()->aiConversation() != nullptr; }, "the AI conversation screen");
+  calls::AiConversationView& ai = *view()->aiConversation();
+  EXPECT_TRUE(ai.get_mapped());
+  EXPECT_EQ(ai.nameText(), "AI assistant");
+  EXPECT_FALSE(ai.timeText().empty());
+  EXPECT_EQ(ai.pillText(), "") << "no pill outside the meeting recorder";
+  EXPECT_EQ(ai.controls().size(), 3u);
+  EXPECT_EQ(ai.endControl().look().label, texts->phoneActiveCallEndCall());
+  // The microphone's tone on loopback is speech to the detector: the orb listens.
+  waitFor([&] { return state().isUserSpeaking; }, "the user's speech");
+  frame.settle();
+  EXPECT_NE(ai.orb().motion().state(), VoiceOrbState::idle);
+
+  // Animations on: the orb draws frame after frame while shown, and rests once they are turned off.
+  Gtk::Settings::get_default()->property_gtk_enable_animations() = true;
+  frame.settle();
+  EXPECT_TRUE(ai.orb().animating());
+  const std::uint64_t before = ai.orb().frames();
+  EXPECT_TRUE(runMainLoopUntil([&] { return ai.orb().frames() > before + 2; }));
+  Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
+  frame.settle();
+  EXPECT_FALSE(ai.orb().animating());
+  EXPECT_EQ(ai.orb().motion().shownLevel(), 0);
+
+  // The transcript labels the far end "AI"; another call's chunk is not shown.
+  chunk({{"is_final", true}, {"turn_order", 2}, {"speaker", "2"}, {"text", "How can I help?"}});
+  chunk({{"is_final", true}, {"turn_order", 1}, {"speaker", "user"}, {"text", "Hello there"}});
+  live::transcriptEvents.publish(
+      wired.container,
+      live::TranscriptChunk{{{"call_id", "another-call"}, {"is_final", true}, {"text", "Not here"}}});
+  frame.settle();
+  const std::vector<std::string> lines = ai.transcript().lines();
+  const auto at = [&](const std::string& text) {
+    return std::find(lines.begin(), lines.end(), text) - lines.begin();
+  };
+  EXPECT_LT(at("Hello there"), at("How can I help?"));
+  EXPECT_NE(std::find(lines.begin(), lines.end(), texts->callShareSpeakerAi()), lines.end());
+  EXPECT_EQ(std::find(lines.begin(), lines.end(), "Not here"), lines.end());
+  screenshots("ai-conversation");
+
+  // The audio control opens the picker, Escape closes it; Ctrl+M mutes; Tab stays on this screen.
+  activate();
+  ai.audioControl().button().clicked();
+  frame.settle();
+  EXPECT_TRUE(ai.pickerOpen());
+  EXPECT_TRUE(ai.audioControl().look().isActive);
+  frame.key(GDK_KEY_Escape);
+  EXPECT_FALSE(ai.pickerOpen());
+  frame.key(GDK_KEY_m, GDK_CONTROL_MASK);
+  EXPECT_TRUE(state().isMuted);
+  EXPECT_TRUE(ai.muteControl().look().isActive);
+  frame.key(GDK_KEY_5);
+  EXPECT_EQ(view()->typedTones(), "") << "no touch tones to the assistant";
+  ai.endControl().button().grab_focus();
+  for (int i = 0; i < 6; ++i) {
+    frame.key(GDK_KEY_Tab);
+    Gtk::Widget* focus = frame.window().get_focus();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(focus->is_ancestor(ai)) << focus->get_name();
+  }
+  frame.key(GDK_KEY_e, GDK_CONTROL_MASK);
+  waitFor([&] { return view() == nullptr; }, "the screen to go");
+}
+
+// The meeting recorder: the recording pill instead of the time, a pause control and "Stop" for the end.
+TEST_F(CallScreensTest, TheMeetingRecorderShowsItsPillAndPausesTheRecording) {
+  ASSERT_TRUE(voip);
+  engine::spawn(voip->makeCall("recording"), "meeting recording");
+  waitFor([&] { return view() != nullptr && view()->aiConversation() != nullptr; }, "the recorder's screen");
+  calls::AiConversationView& ai = *view()->aiConversation();
+  EXPECT_EQ(ai.nameText(), "Meeting recorder");
+  EXPECT_EQ(ai.timeText(), "");
+  EXPECT_EQ(ai.controls().size(), 4u);
+  EXPECT_EQ(ai.endControl().look().label, texts->phoneAiconversationviewStop());
+  EXPECT_EQ(ai.endControl().look().semanticLabel, texts->phoneActiveCallStopRecording());
+  // The demo service confirms the recording a moment after the answer.
+  EXPECT_EQ(ai.pauseControl().look().label, texts->commonStarting());
+  EXPECT_FALSE(ai.pauseControl().enabled());
+  EXPECT_TRUE(runMainLoopUntil([&] {
+    clock.advance(10ms);
+    frame.settle();
+    return state().isRecording && state().recordingStartTime.has_value();
+  })) << "the recording";
+  ASSERT_EQ(view() ? view()->aiConversation() : nullptr, &ai);
+  EXPECT_TRUE(ai.pauseControl().enabled());
+  EXPECT_EQ(ai.pauseControl().look().label, texts->commonPause());
+  ai.pauseControl().button().clicked();
+  waitFor([&] { return state().isPaused; }, "the pause");
+  ASSERT_EQ(view() ? view()->aiConversation() : nullptr, &ai);
+  EXPECT_EQ(ai.pauseControl().look().label, texts->phoneAiConversationResume());
+  EXPECT_TRUE(ai.pauseControl().look().isActive);
+  EXPECT_EQ(ai.pillText().rfind("Paused · ", 0), 0u) << ai.pillText();
+  screenshots("meeting-recorder");
+}
+
 class CallScreensInLanguagesTest : public CallScreensTest,
                                    public ::testing::WithParamInterface<const char*> {};
 
@@ -381,6 +486,20 @@ TEST_P(CallScreensInLanguagesTest, TheInCallScreenReadsInItsLanguage) {
   frame.screenshot("calls", std::string("in-call-wide-light-") + GetParam());
   frame.resize(420, 760);
   frame.screenshot("calls", std::string("in-call-compact-light-") + GetParam());
+}
+
+TEST_P(CallScreensInLanguagesTest, TheAIConversationScreenReadsInItsLanguage) {
+  texts = i18n::lookupAppLocalizations(i18n::parseLocaleTag(GetParam()));
+  widgets::applyTextDirection(i18n::parseLocaleTag(GetParam()));
+  layer->setTexts(texts);
+  ASSERT_TRUE(voip);
+  engine::spawn(voip->makeCall("ai"), "AI call");
+  waitFor([&] { return view() != nullptr && view()->aiConversation() != nullptr; }, "the AI screen");
+  chunk({{"is_final", true}, {"turn_order", 1}, {"speaker", "2"}, {"text", "Hello"}});
+  EXPECT_EQ(view()->aiConversation()->nameText(), texts->profileSpeakWithAi());
+  frame.screenshot("calls", std::string("ai-conversation-wide-light-") + GetParam());
+  frame.resize(420, 760);
+  frame.screenshot("calls", std::string("ai-conversation-compact-light-") + GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, CallScreensInLanguagesTest, ::testing::Values("ar", "ja"));
