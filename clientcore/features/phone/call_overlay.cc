@@ -174,11 +174,15 @@ void CallOverlay::followWaitingRing(const VoIPState& state) {
 
 void CallOverlay::applyTopUp() {
   const bool topUp = callActive_ && container_.read(topUpOverCallProvider);
+  // Back from topping up: the call's main action takes the focus. Any other change of the call leaves the
+  // focus where the user put it.
+  const bool returning = view_ && !topUp && wasToppingUp_;
+  wasToppingUp_ = view_ && topUp;
   if (view_) view_->set_child_visible(!topUp);
   // The routes under a shown call are out of the keyboard's reach.
   content_.set_sensitive(!(view_ && !topUp));
   bar_.set_visible(topUp);
-  if (!topUp && view_) {
+  if (returning) {
     engine::AliveToken::Weak alive = alive_.weak();
     engine::addPostFrameCallback([this, alive] {
       if (alive && view_ && view_->get_child_visible()) view_->focusMainAction();

@@ -95,8 +95,10 @@ class CallScreensTest : public testing::ApiClientTest {
   }
 
   VoIPState state() { return wired.container.read(voipStateProvider); }
-  // The window in front, as a window manager would make it (Xvfb has none).
+  // The window in front, as a window manager would make it (Xvfb has none, and other programs' windows share
+  // the display): asked for, then told so by a focus event of its own, and waited for.
   void activate() {
+    frame.window().present();
     GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
     event->focus_change.window = GDK_WINDOW(g_object_ref(frame.window().get_window()->gobj()));
     event->focus_change.send_event = TRUE;
@@ -106,6 +108,13 @@ class CallScreensTest : public testing::ApiClientTest {
     gtk_main_do_event(event);
     gdk_event_free(event);
     frame.settle();
+    EXPECT_TRUE(frame.window().has_toplevel_focus());
+  }
+  // A key typed into the window in front; a window of another program that took the focus meanwhile gives it
+  // back first.
+  void press(guint keyval, GdkModifierType modifiers = static_cast<GdkModifierType>(0)) {
+    if (!frame.window().has_toplevel_focus()) activate();
+    frame.key(keyval, modifiers);
   }
   calls::ActiveCallView* view() { return layer->callView(); }
   void waitFor(const std::function<bool()>& ready, const char* what) {
@@ -296,6 +305,7 @@ TEST_F(CallScreensTest, ToppingUpOverACallShowsTheReturnBarWithItsTimeAndBringsT
   frame.settle();
   EXPECT_FALSE(wired.container.read(topUpOverCallProvider));
   EXPECT_TRUE(layer->callShown());
+  EXPECT_TRUE(view()->endControl()->button().is_focus()) << "back on the call's main action";
   EXPECT_FALSE(layer->returnBar().get_mapped());
 
   // The call ends while topping up: the flag goes down, so the next call shows at once.
@@ -312,15 +322,15 @@ TEST_F(CallScreensTest, TheSameCallDrivenByTheKeyboardAlone) {
   activate();
   // The end-call button has the focus; the digits go out as touch tones, Ctrl+M mutes.
   EXPECT_TRUE(view()->endControl()->button().is_focus());
-  frame.key(GDK_KEY_7);
-  frame.key(GDK_KEY_asterisk);
+  press(GDK_KEY_7);
+  press(GDK_KEY_asterisk);
   EXPECT_EQ(view()->typedTones(), "7*");
-  frame.key(GDK_KEY_m, GDK_CONTROL_MASK);
+  press(GDK_KEY_m, GDK_CONTROL_MASK);
   EXPECT_TRUE(state().isMuted);
   // Tab walks the controls, never the page under the call.
   std::vector<std::string> visited;
   for (int i = 0; i < 8; ++i) {
-    frame.key(GDK_KEY_Tab);
+    press(GDK_KEY_Tab);
     Gtk::Widget* focus = frame.window().get_focus();
     ASSERT_NE(focus, nullptr);
     EXPECT_TRUE(focus->is_ancestor(*view())) << focus->get_name();
@@ -330,13 +340,19 @@ TEST_F(CallScreensTest, TheSameCallDrivenByTheKeyboardAlone) {
   for (const std::string& name : visited) walk += name + " ";
   EXPECT_NE(std::find(visited.begin(), visited.end(), "call.mute"), visited.end()) << walk;
   EXPECT_NE(std::find(visited.begin(), visited.end(), "call.audio"), visited.end());
+  // The focus stays where the keyboard put it while the call changes.
+  view()->muteControl()->button().grab_focus();
+  voip->toggleMute();
+  frame.settle();
+  EXPECT_FALSE(state().isMuted);
+  EXPECT_TRUE(view()->muteControl()->button().is_focus());
   // The audio control opens the picker; Escape closes it.
   view()->audioControl()->button().grab_focus();
-  frame.key(GDK_KEY_space);
+  press(GDK_KEY_space);
   EXPECT_TRUE(view()->pickerOpen());
-  frame.key(GDK_KEY_Escape);
+  press(GDK_KEY_Escape);
   EXPECT_FALSE(view()->pickerOpen());
-  frame.key(GDK_KEY_e, GDK_CONTROL_MASK);
+  press(GDK_KEY_e, GDK_CONTROL_MASK);
   waitFor([&] { return view() == nullptr; }, "the screen to go");
 }
 
