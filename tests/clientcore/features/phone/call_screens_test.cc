@@ -95,10 +95,9 @@ class CallScreensTest : public testing::ApiClientTest {
   }
 
   VoIPState state() { return wired.container.read(voipStateProvider); }
-  // The window in front, as a window manager would make it (Xvfb has none, and other programs' windows share
-  // the display): asked for, then told so by a focus event of its own, and waited for.
+  // The window in front, as a window manager would make it (Xvfb has none, and other programs' windows on the
+  // same display may take the focus at any time): told so by a focus event of its own.
   void activate() {
-    frame.window().present();
     GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
     event->focus_change.window = GDK_WINDOW(g_object_ref(frame.window().get_window()->gobj()));
     event->focus_change.send_event = TRUE;
@@ -108,7 +107,6 @@ class CallScreensTest : public testing::ApiClientTest {
     gtk_main_do_event(event);
     gdk_event_free(event);
     frame.settle();
-    EXPECT_TRUE(frame.window().has_toplevel_focus());
   }
   // A key typed into the window in front; a window of another program that took the focus meanwhile gives it
   // back first.
