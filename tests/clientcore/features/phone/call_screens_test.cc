@@ -364,9 +364,20 @@ TEST_F(CallScreensTest, AWaitingRingShowsItsBannerThatSilencesAndDeclinesIt) {
                                                                {"sdp", "v=0"},
                                                                {"caller_number", "+13125550199"},
                                                                {"caller_name", "Sam Lee"}}});
+  // With animations on, the banner slides in from the end side to the top end corner.
+  Gtk::Settings::get_default()->property_gtk_enable_animations() = true;
   waitFor([&] { return layer->waitingBanner() != nullptr; }, "the waiting call's banner");
   ASSERT_NE(layer->waitingBanner(), nullptr);
   calls::CallWaitingBanner& banner = *layer->waitingBanner();
+  waitFor([&] { return banner.shown() == 1; }, "the banner to slide in");
+  frame.settle();
+  EXPECT_EQ(banner.get_opacity(), 1);
+  int x = 0;
+  int y = 0;
+  ASSERT_TRUE(banner.translate_coordinates(*layer, 0, 0, x, y));
+  EXPECT_EQ(x + banner.get_allocated_width() + 16, layer->get_allocated_width()) << "at the end corner";
+  EXPECT_EQ(y, 16);
+  Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
   EXPECT_EQ(banner.callId(), ring);
   EXPECT_EQ(banner.nameText(), "Sam Lee");
   EXPECT_EQ(banner.statusText(), texts->phoneSecondaryCallIncoming());
