@@ -1624,6 +1624,7 @@ void VoIPService::dispose() {
 }
 
 void VoIPService::followAudioLevels() {
+  if (!calls_) return;
   levels_ = calls_->audioLevelsStream().listen([this](const AudioLevels& levels) { classifyLevels(levels); });
 }
 
