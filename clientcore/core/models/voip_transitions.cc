@@ -87,8 +87,9 @@ struct Step {
     return {state.copyWith({.status = Status::ringing}), {}};
   }
   VoIPTransition operator()(const voip::MediaRinging&) const {
-    // A late state of a call that is over never brings it back.
-    if (!state.isOutgoingCall || state.status == Status::disconnected) return same(state);
+    // A late state of a call that is over never brings it back, nor one of a call that already connected.
+    if (!state.isOutgoingCall || (state.status != Status::connecting && state.status != Status::ringing))
+      return same(state);
     return {state.copyWith({.status = Status::ringing}), {}};
   }
   VoIPTransition operator()(const voip::MediaConnected& e) const {

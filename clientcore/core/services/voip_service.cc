@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <iomanip>
+#include <sstream>
 #include <utility>
 
 #include "clientcore/core/api/api_client.h"
@@ -93,6 +95,7 @@ VoIPService::VoIPService(engine::ProviderContainer& container, std::shared_ptr<A
                          std::shared_ptr<WebRTCCallService> calls, VoIPServiceOptions options)
     : container_(container), api_(std::move(api)), calls_(std::move(calls)), options_(std::move(options)) {
   setState(VoIPState{});
+  followAudioLevels();
 }
 
 VoIPService::~VoIPService() { dispose(); }
@@ -559,6 +562,8 @@ void VoIPService::resetCallState() {
   callConnected_ = false;
   pending_.reset();
   log("Resetting state to disconnected");
+  userSpeech_.reset();
+  assistantSpeech_.reset();
   setState(state().resetState());
   log("State reset complete");
   resetting_ = false;
@@ -1614,7 +1619,30 @@ void VoIPService::dispose() {
   recordingFallback_.cancel();
   callStates_ = {};
   deviceChanges_ = {};
+  levels_ = {};
   disposed_ = true;
+}
+
+void VoIPService::followAudioLevels() {
+  if (!calls_) return;
+  levels_ = calls_->audioLevelsStream().listen([this](const AudioLevels& levels) { classifyLevels(levels); });
+}
+
+void VoIPService::classifyLevels(const AudioLevels& levels) {
+  const engine::Clock::TimePoint now = engine::Clock::current().now();
+  const bool userChanged = userSpeech_.update(now, levels.micLevel);
+  const bool assistantChanged = assistantSpeech_.update(now, levels.speakerLevel);
+  if (!userChanged && !assistantChanged) return;
+  std::ostringstream line;
+  line << std::fixed << std::setprecision(4) << "classifier transition";
+  if (userChanged) line << " userSpeaking=" << (userSpeech_.active() ? "true" : "false");
+  if (assistantChanged) line << " assistantSpeaking=" << (assistantSpeech_.active() ? "true" : "false");
+  line << " micLevel=" << levels.micLevel << " speakerLevel=" << levels.speakerLevel;
+  devLog(line.str(), "AudioLevels");
+  VoIPStateChanges changes;
+  changes.isUserSpeaking = userSpeech_.active();
+  changes.isAssistantSpeaking = assistantSpeech_.active();
+  setState(state().copyWith(changes));
 }
 
 namespace detail {

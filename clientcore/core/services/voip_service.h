@@ -44,6 +44,7 @@
 #include "clientcore/core/models/registered_numbers.h"
 #include "clientcore/core/models/voip_state.h"
 #include "clientcore/core/models/voip_transitions.h"
+#include "clientcore/core/services/call_audio_devices.h"
 #include "clientcore/core/services/webrtc_call_service.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/broadcast.h"
@@ -324,6 +325,12 @@ class VoIPService {
 
   std::shared_ptr<engine::platform::WebRTCStack> audioStack();
   void followAudioDevices();
+  // Who is speaking, from the call's levels: the microphone for the user, the far end for the assistant.
+  void followAudioLevels();
+  void classifyLevels(const AudioLevels& levels);
+  LevelHysteresis userSpeech_{std::chrono::milliseconds(60), std::chrono::milliseconds(200)};
+  LevelHysteresis assistantSpeech_{std::chrono::milliseconds(20), std::chrono::milliseconds(250)};
+  engine::Subscription levels_;
   engine::Broadcast<std::string> outputLost_;
   engine::Subscription deviceChanges_;
   bool devicesFollowed_ = false;

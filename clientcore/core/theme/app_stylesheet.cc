@@ -699,6 +699,7 @@ button.call-control.call-danger { background-color: @velmora_danger_fill; border
 button.call-control.call-success { background-color: @velmora_success_fill; border-color: transparent; color: @velmora_on_status_fill; }
 button.call-control:disabled { background-color: @velmora_fill_subtle; border: 1px solid @velmora_divider; color: @velmora_text_disabled; }
 button.call-control.call-large { min-width: 72px; min-height: 72px; }
+button.call-control.call-small { min-width: 48px; min-height: 48px; }
 .call-avatar {
   min-width: 88px;
   min-height: 88px;
@@ -712,6 +713,8 @@ button.call-control.call-large { min-width: 72px; min-height: 72px; }
   border-radius: 16px;
   box-shadow: 0 6px 20px @velmora_shadow_tint;
 }
+.call-pill { background-color: @velmora_surface; border: 1px solid @velmora_divider; border-radius: 9999px; padding: 6px 12px; }
+.call-recording-dot { background-color: @velmora_danger; border-radius: 9999px; min-width: 8px; min-height: 8px; }
 .call-transcript { background-color: @velmora_surface; border: 1px solid @velmora_divider; border-radius: 12px; }
 .call-warning-box { background-color: @velmora_warning_wash; border: 1px solid @velmora_divider; border-radius: 12px; }
 .call-sheet {

@@ -20,6 +20,7 @@
 #include "clientcore/core/theme/text_styles.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/label_fit.h"
+#include "clientcore/features/phone/ai_conversation_view.h"
 #include "clientcore/features/phone/state/in_call_rules.h"
 #include "clientcore/features/phone/state/in_velmora_notifier.h"
 #include "clientcore/features/phone/widgets/live_transcript_view.h"
@@ -438,6 +439,7 @@ void ActiveCallView::apply(const VoIPState& state) {
   const VoIPCallExperience experience = experienceOf(state);
   applyIdentity(state, experience);
   applyControls(state, experience);
+  applyAiConversation(state, experience);
   // A control that went (accept once answered) leaves the focus on the call's main action.
   if (statusChanged && get_mapped()) {
     const auto* window = dynamic_cast<const Gtk::Window*>(get_toplevel());
@@ -668,6 +670,31 @@ void ActiveCallView::applyAiControl(const VoIPState& state) {
   }
 }
 
+void ActiveCallView::applyAiConversation(const VoIPState& state, VoIPCallExperience experience) {
+  const bool wanted = state.status == VoIPCallStatus::connected && experience != VoIPCallExperience::phone;
+  if (wanted == (aiView_ != nullptr)) return;
+  if (wanted) {
+    pickerOpen_ = false;
+    keypadShown_ = false;
+    aiView_ = Gtk::manage(new AiConversationView(container_, texts_, voip_));
+    add_overlay(*aiView_);
+    aiView_->show();
+    // This screen's own layout stays out of sight and out of the keyboard's reach meanwhile.
+    root_.set_child_visible(false);
+    pickerHolder_.set_child_visible(false);
+    noticeHolder_.set_child_visible(false);
+    if (get_mapped()) aiView_->focusMainAction();
+  } else {
+    AiConversationView* gone = aiView_;
+    aiView_ = nullptr;
+    Gtk::Container::remove(*gone);
+    delete gone;
+    root_.set_child_visible(true);
+    pickerHolder_.set_child_visible(true);
+    noticeHolder_.set_child_visible(true);
+  }
+}
+
 void ActiveCallView::layoutGrid(int contentWidth) {
   gridWidth_ = contentWidth;
   const ControlGridLayout layout =
@@ -691,6 +718,10 @@ void ActiveCallView::layoutGrid(int contentWidth) {
 }
 
 void ActiveCallView::focusMainAction() {
+  if (aiView_) {
+    aiView_->focusMainAction();
+    return;
+  }
   const bool ringingIn = state_.status == VoIPCallStatus::ringing && !state_.isOutgoingCall;
   (ringingIn ? accept_ : end_)->button().grab_focus();
 }
@@ -872,13 +903,18 @@ bool ActiveCallView::handleKey(GdkEventKey* event) {
     return true;
   }
   if (control && key == GDK_KEY_e) {
-    (ringingIn ? decline_ : end_)->button().clicked();
+    (aiView_ ? &aiView_->endControl() : ringingIn ? decline_ : end_)->button().clicked();
     return true;
   }
   if (control && key == GDK_KEY_m) {
-    toggleMute();
+    if (aiView_) {
+      aiView_->toggleMute();
+    } else {
+      toggleMute();
+    }
     return true;
   }
+  if (aiView_) return event->keyval == GDK_KEY_Escape && aiView_->handleEscape();
   if (!control && state_.status == VoIPCallStatus::connected) {
     const gunichar c = gdk_keyval_to_unicode(event->keyval);
     if ((c >= '0' && c <= '9') || c == '*' || c == '#') {

@@ -11,7 +11,7 @@
 // send touch tones while connected. Every control takes the focus in turn and shows it.
 //
 // A call that is no phone call (the AI assistant, the meeting recorder, a test call) is shown by this screen
-// until it connects.
+// until it connects; then AiConversationView takes the whole screen.
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -42,6 +42,7 @@
 
 namespace velmora::calls {
 
+class AiConversationView;
 class LiveTranscriptView;
 class RecordingConsentSheet;
 class RecordingUnavailableBanner;
@@ -76,6 +77,8 @@ class ActiveCallView : public Gtk::Overlay {
   InCallNoticeCard* noticeCard() { return noticeCard_; }
   RecordingConsentSheet* consentSheet() { return sheet_; }
   LiveTranscriptView* transcript() { return transcript_; }
+  // The screen of a connected call that is no phone call, in place of this one's layout; null otherwise.
+  AiConversationView* aiConversation() { return aiView_; }
   RecordingUnavailableBanner* recordingBanner() { return banner_; }
   Gtk::Button* keypadKey(char digit);
   Gtk::Button& hideKeypadButton() { return hideKeypad_; }
@@ -95,6 +98,7 @@ class ActiveCallView : public Gtk::Overlay {
   void applyControls(const VoIPState& state, VoIPCallExperience experience);
   void applyTimers(const VoIPState& state);
   void applyAiControl(const VoIPState& state);
+  void applyAiConversation(const VoIPState& state, VoIPCallExperience experience);
   void layoutGrid(int contentWidth);
   void tickCall();
   void tickRecording();
@@ -154,6 +158,7 @@ class ActiveCallView : public Gtk::Overlay {
   Gtk::Box noticeHolder_;
   InCallNoticeCard* noticeCard_ = nullptr;
   RecordingConsentSheet* sheet_ = nullptr;
+  AiConversationView* aiView_ = nullptr;
 
   bool keypadShown_ = false;
   bool pickerOpen_ = false;

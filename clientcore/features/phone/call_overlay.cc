@@ -1,5 +1,6 @@
 #include "clientcore/features/phone/call_overlay.h"
 
+#include <glibmm/main.h>
 #include <gtkmm/box.h>
 
 #include <utility>
@@ -83,6 +84,15 @@ CallOverlay::CallOverlay(Gtk::Widget& content, engine::ProviderContainer& contai
   signal_size_allocate().connect([this](Gtk::Allocation&) {
     if (waiting_) waiting_->place(adaptive::isCompact(*this));
   });
+  // The waiting rings' banners stand where their slide has them.
+  signal_get_child_position().connect(
+      [this](Gtk::Widget* child, Gdk::Rectangle& where) {
+        const auto* banner = dynamic_cast<const CallWaitingBanner*>(child);
+        if (!banner) return false;
+        where = banner->position(get_allocated_width());
+        return true;
+      },
+      false);
   states_ = container_.listen(
       voipStateProvider, [this](const std::optional<VoIPState>&, const VoIPState& state) { apply(state); },
       true);
@@ -142,11 +152,22 @@ void CallOverlay::apply(const VoIPState& state) {
 void CallOverlay::followWaitingRing(const VoIPState& state) {
   const std::optional<SecondaryIncomingCall>& ring = state.secondaryIncoming;
   if (waiting_ && (!ring || ring->callId != waiting_->callId())) {
-    // Gone, or replaced by another call's ring: removed at once.
     CallWaitingBanner* gone = waiting_;
     waiting_ = nullptr;
-    Gtk::Container::remove(*gone);
-    delete gone;
+    if (ring) {
+      // Replaced by another call's ring: removed at once.
+      Gtk::Container::remove(*gone);
+      delete gone;
+    } else {
+      // Over: it leaves the way it came, then goes (after the turn: the end may come from its own button).
+      gone->animateOut([this, gone, alive = alive_.weak()] {
+        Glib::signal_idle().connect_once([this, gone, alive] {
+          if (!alive) return;
+          Gtk::Container::remove(*gone);
+          delete gone;
+        });
+      });
+    }
   }
   if (ring && !waiting_) {
     const auto act = [this](void (VoIPService::*action)()) {
@@ -168,17 +189,22 @@ void CallOverlay::followWaitingRing(const VoIPState& state) {
     waiting_->place(adaptive::isCompact(*this));
     add_overlay(*waiting_);
     waiting_->show();
+    waiting_->animateIn();
   }
   if (waiting_) waiting_->follow(ring);
 }
 
 void CallOverlay::applyTopUp() {
   const bool topUp = callActive_ && container_.read(topUpOverCallProvider);
+  // Back from topping up: the call's main action takes the focus. Any other change of the call leaves the
+  // focus where the user put it.
+  const bool returning = view_ && !topUp && wasToppingUp_;
+  wasToppingUp_ = view_ && topUp;
   if (view_) view_->set_child_visible(!topUp);
   // The routes under a shown call are out of the keyboard's reach.
   content_.set_sensitive(!(view_ && !topUp));
   bar_.set_visible(topUp);
-  if (!topUp && view_) {
+  if (returning) {
     engine::AliveToken::Weak alive = alive_.weak();
     engine::addPostFrameCallback([this, alive] {
       if (alive && view_ && view_->get_child_visible()) view_->focusMainAction();

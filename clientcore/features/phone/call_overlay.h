@@ -85,6 +85,7 @@ class CallOverlay : public Gtk::Overlay {
   ReturnToCallBar bar_;
   CallWaitingBanner* waiting_ = nullptr;
   bool callActive_ = false;
+  bool wasToppingUp_ = false;
   engine::Subscription states_;
   engine::Subscription topUp_;
   engine::AliveToken alive_;

@@ -1,11 +1,14 @@
 #include "clientcore/features/phone/widgets/call_waiting_banner.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/theme/app_icon_tone.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/theme/design_tokens.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/label_fit.h"
@@ -24,7 +27,11 @@ CallWaitingBanner::CallWaitingBanner(std::shared_ptr<const AppLocalizations> tex
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12),
       texts_(std::move(texts)),
       callId_(std::move(callId)),
-      actions_(std::move(actions)) {
+      actions_(std::move(actions)),
+      motion_(*this, widgets::Curve::easeOutCubic, [this](double value) {
+        set_opacity(value);
+        queue_resize();
+      }) {
   const AppLocalizations& t = *texts_;
   theme::setCssClass(*this, "call-card");
   widgets::setAutomationId(*this, "call.waitingBanner");
@@ -110,6 +117,33 @@ void CallWaitingBanner::place(bool compact) {
     set_margin_end(16);
     set_margin_top(16);
   }
+}
+
+void CallWaitingBanner::animateIn() {
+  motion_.set(0);
+  motion_.run(1, theme::motionDuration(*this, std::chrono::milliseconds(220)));
+}
+
+void CallWaitingBanner::animateOut(std::function<void()> done) {
+  set_sensitive(false);
+  motion_.run(0, theme::motionDuration(*this, std::chrono::milliseconds(220)), std::move(done));
+}
+
+Gdk::Rectangle CallWaitingBanner::position(int width) const {
+  const double hidden = 1 - motion_.value();
+  int minimum = 0;
+  int natural = 0;
+  if (placedCompact_.value_or(true)) {
+    get_preferred_height_for_width(width, minimum, natural);
+    const int offset = static_cast<int>(std::lround(-hidden * natural));
+    return Gdk::Rectangle(0, offset, width, natural);
+  }
+  get_preferred_width(minimum, natural);
+  const int w = std::min(width, natural);
+  get_preferred_height_for_width(w, minimum, natural);
+  const bool rtl = get_direction() == Gtk::TEXT_DIR_RTL;
+  const int slide = static_cast<int>(std::lround(hidden * w)) * (rtl ? -1 : 1);
+  return Gdk::Rectangle((rtl ? 0 : width - w) + slide, 0, w, natural);
 }
 
 }  // namespace velmora::calls

@@ -4,8 +4,10 @@
 // calls, "Incoming call" (or "· silenced"), and three answers: decline it, silence it, or end the current
 // call and take this one. It draws nothing once the softphone's waiting ring is gone or is another call's.
 // Compact windows show it across the top; wider ones 380 px wide at the top end corner. Announced as it
-// appears.
+// appears. It slides in (down from above on compact windows, from the end side on wider ones) and fades in,
+// and out again when its ring is over; at once when the desktop turns animations off.
 
+#include <gdkmm/rectangle.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
@@ -16,6 +18,7 @@
 #include <string>
 
 #include "clientcore/core/models/voip_state.h"
+#include "clientcore/core/widgets/motion.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
 namespace velmora::calls {
@@ -39,6 +42,13 @@ class CallWaitingBanner : public Gtk::Box {
   void follow(const std::optional<SecondaryIncomingCall>& waiting);
   // Compact: across the top; else 380 wide at the end corner.
   void place(bool compact);
+  // The way in, and the way out (its actions off meanwhile); `done` runs once it is out of sight.
+  void animateIn();
+  void animateOut(std::function<void()> done);
+  // Where the banner stands in a layer of `width`, moved along its slide: the allocation for the layer.
+  Gdk::Rectangle position(int width) const;
+  // 1 when fully in, 0 when out.
+  double shown() const { return motion_.value(); }
 
   std::string nameText() const { return name_.get_text(); }
   std::string statusText() const { return status_.get_text(); }
@@ -56,6 +66,7 @@ class CallWaitingBanner : public Gtk::Box {
   Gtk::Button quiet_;
   Gtk::Button accept_;
   std::optional<bool> placedCompact_;
+  widgets::Motion motion_;
 };
 
 }  // namespace velmora::calls

@@ -53,6 +53,7 @@ void InCallControlButton::update(Look look, std::function<void()> onTap) {
   button_.set_sensitive(enabled);
   button_.set_size_request(look_.diameter, look_.diameter);
   setClass(button_, "call-large", look_.diameter > 64);
+  setClass(button_, "call-small", look_.diameter < 64);
   setClass(button_, "call-danger", look_.fill == ControlFill::danger);
   setClass(button_, "call-success", look_.fill == ControlFill::success);
   const bool active = look_.fill == ControlFill::none && look_.isActive;

@@ -56,6 +56,9 @@ struct ScriptedPeer : engine::platform::PeerConnection {
   engine::Broadcast<PeerConnectionState> states;
   engine::Broadcast<engine::platform::IceConnectionState> ice;
   engine::Broadcast<std::string> tracks;
+  // The levels the statistics report for the microphone and the far end.
+  double micLevel = 0.25;
+  double speakerLevel = 0.5;
 
   void addStream(std::shared_ptr<engine::platform::LocalAudioStream>) override {}
   engine::Task<engine::platform::SessionDescription> createOffer() override {
@@ -80,8 +83,8 @@ struct ScriptedPeer : engine::platform::PeerConnection {
   }
   engine::Task<std::vector<engine::platform::StatsReport>> stats() override {
     co_return std::vector<engine::platform::StatsReport>{
-        {"media-source", "m", "audio", 0.25, std::nullopt, std::nullopt, std::nullopt, {}},
-        {"inbound-rtp", "i", "audio", 0.5, std::nullopt, 10, 100, {}}};
+        {"media-source", "m", "audio", micLevel, std::nullopt, std::nullopt, std::nullopt, {}},
+        {"inbound-rtp", "i", "audio", speakerLevel, std::nullopt, 10, 100, {}}};
   }
   std::vector<std::string> transceivers() const override { return {"mid=0 direction=sendrecv"}; }
   PeerConnectionState connectionState() const override { return state; }

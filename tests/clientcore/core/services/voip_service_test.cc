@@ -578,6 +578,66 @@ TEST_F(Softphone, AManualRecordingStartsOnConfirmationAndAFailedStopKeepsItRunni
 
 // ---------------------------------------------------------------------------------------------------------
 
+// Who is speaking follows the call's levels as the statistics report them every 50 ms: the assistant (the far
+// end) is heard one sample after the first loud one, the user one sample later still; in silence the user
+// stops one sample before the assistant; levels in between keep both; the call's end forgets both.
+TEST_F(Softphone, WhoIsSpeakingFollowsTheLevelsOfTheCall) {
+  using Flags = std::pair<bool, bool>;
+  std::vector<std::pair<int, Flags>> changes;
+  int tick = 0;
+  watch.push_back(wired.container.listen(
+      voipStateProvider, [&](const std::optional<VoIPState>& before, const VoIPState& s) {
+        const Flags now{s.isUserSpeaking, s.isAssistantSpeaking};
+        if (!before || Flags{before->isUserSpeaking, before->isAssistantSpeaking} != now)
+          changes.push_back({tick, now});
+      }));
+  const auto levels = [&](double mic, double speaker) {
+    peer().micLevel = mic;
+    peer().speakerLevel = speaker;
+  };
+  // One sample of the statistics.
+  const auto sample = [&] {
+    ++tick;
+    clock.advance(50ms);
+    settle();
+  };
+  runUntilDone(voip->makeCall("ai"));
+  levels(0.001, 0.001);
+  peer().become(engine::platform::PeerConnectionState::connected);
+  ASSERT_TRUE(spin([&] { return state().status == Status::connected; }));
+  for (int i = 0; i < 4; ++i) sample();
+  EXPECT_TRUE(changes.empty());
+
+  levels(0.02, 0.02);
+  const int loud = tick;
+  for (int i = 0; i < 6; ++i) sample();
+  ASSERT_EQ(changes.size(), 2u);
+  EXPECT_EQ(changes[0].second, (Flags{false, true}));
+  EXPECT_EQ(changes[1].second, (Flags{true, true}));
+  EXPECT_EQ(changes[1].first - changes[0].first, 1) << "the user 40 ms later than the assistant";
+  EXPECT_LE(changes[0].first - loud, 3);
+
+  // In between the thresholds: nothing changes.
+  levels(0.005, 0.005);
+  for (int i = 0; i < 8; ++i) sample();
+  EXPECT_EQ(changes.size(), 2u);
+
+  levels(0.001, 0.001);
+  for (int i = 0; i < 10; ++i) sample();
+  ASSERT_EQ(changes.size(), 4u);
+  EXPECT_EQ(changes[2].second, (Flags{false, true}));
+  EXPECT_EQ(changes[3].second, (Flags{false, false}));
+  EXPECT_EQ(changes[3].first - changes[2].first, 1) << "the assistant 50 ms later than the user";
+
+  levels(0.02, 0.02);
+  for (int i = 0; i < 6; ++i) sample();
+  EXPECT_TRUE(state().isUserSpeaking);
+  EXPECT_TRUE(state().isAssistantSpeaking);
+  runUntilDone(voip->hangup());
+  EXPECT_FALSE(state().isAssistantSpeaking);
+  EXPECT_FALSE(state().isUserSpeaking);
+}
+
 TEST_F(Softphone, FiftyCallsInARow) {
   for (int round = 1; round <= 50; ++round) {
     const std::string id = connectedAICall();

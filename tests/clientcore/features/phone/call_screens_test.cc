@@ -21,11 +21,13 @@
 #include "clientcore/core/providers/voip_state_provider.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/features/phone/active_call_view.h"
+#include "clientcore/features/phone/ai_conversation_view.h"
 #include "clientcore/features/phone/call_overlay.h"
 #include "clientcore/features/phone/widgets/call_waiting_banner.h"
 #include "clientcore/features/phone/widgets/live_transcript_view.h"
 #include "clientcore/features/phone/widgets/recording_consent_sheet.h"
 #include "clientcore/features/phone/widgets/recording_unavailable_banner.h"
+#include "clientcore/features/phone/widgets/voice_orb.h"
 #include "engine/async/fake_clock.h"
 #include "plugins/webrtc/gst_webrtc_stack.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
@@ -93,7 +95,8 @@ class CallScreensTest : public testing::ApiClientTest {
   }
 
   VoIPState state() { return wired.container.read(voipStateProvider); }
-  // The window in front, as a window manager would make it (Xvfb has none).
+  // The window in front, as a window manager would make it (Xvfb has none, and other programs' windows on the
+  // same display may take the focus at any time): told so by a focus event of its own.
   void activate() {
     GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
     event->focus_change.window = GDK_WINDOW(g_object_ref(frame.window().get_window()->gobj()));
@@ -104,6 +107,12 @@ class CallScreensTest : public testing::ApiClientTest {
     gtk_main_do_event(event);
     gdk_event_free(event);
     frame.settle();
+  }
+  // A key typed into the window in front; a window of another program that took the focus meanwhile gives it
+  // back first.
+  void press(guint keyval, GdkModifierType modifiers = static_cast<GdkModifierType>(0)) {
+    if (!frame.window().has_toplevel_focus()) activate();
+    frame.key(keyval, modifiers);
   }
   calls::ActiveCallView* view() { return layer->callView(); }
   void waitFor(const std::function<bool()>& ready, const char* what) {
@@ -294,6 +303,7 @@ TEST_F(CallScreensTest, ToppingUpOverACallShowsTheReturnBarWithItsTimeAndBringsT
   frame.settle();
   EXPECT_FALSE(wired.container.read(topUpOverCallProvider));
   EXPECT_TRUE(layer->callShown());
+  EXPECT_TRUE(view()->endControl()->button().is_focus()) << "back on the call's main action";
   EXPECT_FALSE(layer->returnBar().get_mapped());
 
   // The call ends while topping up: the flag goes down, so the next call shows at once.
@@ -310,15 +320,15 @@ TEST_F(CallScreensTest, TheSameCallDrivenByTheKeyboardAlone) {
   activate();
   // The end-call button has the focus; the digits go out as touch tones, Ctrl+M mutes.
   EXPECT_TRUE(view()->endControl()->button().is_focus());
-  frame.key(GDK_KEY_7);
-  frame.key(GDK_KEY_asterisk);
+  press(GDK_KEY_7);
+  press(GDK_KEY_asterisk);
   EXPECT_EQ(view()->typedTones(), "7*");
-  frame.key(GDK_KEY_m, GDK_CONTROL_MASK);
+  press(GDK_KEY_m, GDK_CONTROL_MASK);
   EXPECT_TRUE(state().isMuted);
   // Tab walks the controls, never the page under the call.
   std::vector<std::string> visited;
   for (int i = 0; i < 8; ++i) {
-    frame.key(GDK_KEY_Tab);
+    press(GDK_KEY_Tab);
     Gtk::Widget* focus = frame.window().get_focus();
     ASSERT_NE(focus, nullptr);
     EXPECT_TRUE(focus->is_ancestor(*view())) << focus->get_name();
@@ -328,13 +338,19 @@ TEST_F(CallScreensTest, TheSameCallDrivenByTheKeyboardAlone) {
   for (const std::string& name : visited) walk += name + " ";
   EXPECT_NE(std::find(visited.begin(), visited.end(), "call.mute"), visited.end()) << walk;
   EXPECT_NE(std::find(visited.begin(), visited.end(), "call.audio"), visited.end());
+  // The focus stays where the keyboard put it while the call changes.
+  view()->muteControl()->button().grab_focus();
+  voip->toggleMute();
+  frame.settle();
+  EXPECT_FALSE(state().isMuted);
+  EXPECT_TRUE(view()->muteControl()->button().is_focus());
   // The audio control opens the picker; Escape closes it.
   view()->audioControl()->button().grab_focus();
-  frame.key(GDK_KEY_space);
+  press(GDK_KEY_space);
   EXPECT_TRUE(view()->pickerOpen());
-  frame.key(GDK_KEY_Escape);
+  press(GDK_KEY_Escape);
   EXPECT_FALSE(view()->pickerOpen());
-  frame.key(GDK_KEY_e, GDK_CONTROL_MASK);
+  press(GDK_KEY_e, GDK_CONTROL_MASK);
   waitFor([&] { return view() == nullptr; }, "the screen to go");
 }
 
@@ -348,9 +364,20 @@ TEST_F(CallScreensTest, AWaitingRingShowsItsBannerThatSilencesAndDeclinesIt) {
                                                                {"sdp", "v=0"},
                                                                {"caller_number", "+13125550199"},
                                                                {"caller_name", "Sam Lee"}}});
+  // With animations on, the banner slides in from the end side to the top end corner.
+  Gtk::Settings::get_default()->property_gtk_enable_animations() = true;
   waitFor([&] { return layer->waitingBanner() != nullptr; }, "the waiting call's banner");
   ASSERT_NE(layer->waitingBanner(), nullptr);
   calls::CallWaitingBanner& banner = *layer->waitingBanner();
+  waitFor([&] { return banner.shown() == 1; }, "the banner to slide in");
+  frame.settle();
+  EXPECT_EQ(banner.get_opacity(), 1);
+  int x = 0;
+  int y = 0;
+  ASSERT_TRUE(banner.translate_coordinates(*layer, 0, 0, x, y));
+  EXPECT_EQ(x + banner.get_allocated_width() + 16, layer->get_allocated_width()) << "at the end corner";
+  EXPECT_EQ(y, 16);
+  Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
   EXPECT_EQ(banner.callId(), ring);
   EXPECT_EQ(banner.nameText(), "Sam Lee");
   EXPECT_EQ(banner.statusText(), texts->phoneSecondaryCallIncoming());
@@ -368,6 +395,109 @@ TEST_F(CallScreensTest, AWaitingRingShowsItsBannerThatSilencesAndDeclinesIt) {
   EXPECT_NE(view(), nullptr);
 }
 
+// A call with the AI assistant: the in-call screen until it connects, then the AI conversation screen with
+// the orb following who speaks from the real levels on loopback, its time, the live transcript with the AI's
+// label, and its row of controls, driven by the keyboard as well.
+TEST_F(CallScreensTest, TheAIConversationScreenShowsTheOrbTheTranscriptAndItsControls) {
+  ASSERT_TRUE(voip);
+  engine::spawn(voip->makeCall("ai"), "AI call");
+  waitFor([&] { return view() != nullptr; }, "the in-call screen");
+  EXPECT_EQ(view()->aiConversation(), nullptr) << "shown by the in-call screen until it connects";
+  waitFor([&] { return view()->aiConversation() != nullptr; }, "the AI conversation screen");
+  calls::AiConversationView& ai = *view()->aiConversation();
+  EXPECT_TRUE(ai.get_mapped());
+  EXPECT_EQ(ai.nameText(), "AI assistant");
+  EXPECT_FALSE(ai.timeText().empty());
+  EXPECT_EQ(ai.pillText(), "") << "no pill outside the meeting recorder";
+  EXPECT_EQ(ai.controls().size(), 3u);
+  EXPECT_EQ(ai.endControl().look().label, texts->phoneActiveCallEndCall());
+  // The microphone's tone on loopback is speech to the detector: the orb listens.
+  waitFor([&] { return state().isUserSpeaking; }, "the user's speech");
+  frame.settle();
+  EXPECT_NE(ai.orb().motion().state(), VoiceOrbState::idle);
+
+  // Animations on: the orb draws frame after frame while shown, and rests once they are turned off.
+  Gtk::Settings::get_default()->property_gtk_enable_animations() = true;
+  frame.settle();
+  EXPECT_TRUE(ai.orb().animating());
+  const std::uint64_t before = ai.orb().frames();
+  EXPECT_TRUE(runMainLoopUntil([&] { return ai.orb().frames() > before + 2; }));
+  Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
+  frame.settle();
+  EXPECT_FALSE(ai.orb().animating());
+  EXPECT_EQ(ai.orb().motion().shownLevel(), 0);
+
+  // The transcript labels the far end "AI"; another call's chunk is not shown.
+  chunk({{"is_final", true}, {"turn_order", 2}, {"speaker", "2"}, {"text", "How can I help?"}});
+  chunk({{"is_final", true}, {"turn_order", 1}, {"speaker", "user"}, {"text", "Hello there"}});
+  live::transcriptEvents.publish(
+      wired.container,
+      live::TranscriptChunk{{{"call_id", "another-call"}, {"is_final", true}, {"text", "Not here"}}});
+  frame.settle();
+  const std::vector<std::string> lines = ai.transcript().lines();
+  const auto at = [&](const std::string& text) {
+    return std::find(lines.begin(), lines.end(), text) - lines.begin();
+  };
+  EXPECT_LT(at("Hello there"), at("How can I help?"));
+  EXPECT_NE(std::find(lines.begin(), lines.end(), texts->callShareSpeakerAi()), lines.end());
+  EXPECT_EQ(std::find(lines.begin(), lines.end(), "Not here"), lines.end());
+  screenshots("ai-conversation");
+
+  // The audio control opens the picker, Escape closes it; Ctrl+M mutes; Tab stays on this screen.
+  activate();
+  ai.audioControl().button().clicked();
+  frame.settle();
+  EXPECT_TRUE(ai.pickerOpen());
+  EXPECT_TRUE(ai.audioControl().look().isActive);
+  frame.key(GDK_KEY_Escape);
+  EXPECT_FALSE(ai.pickerOpen());
+  frame.key(GDK_KEY_m, GDK_CONTROL_MASK);
+  EXPECT_TRUE(state().isMuted);
+  EXPECT_TRUE(ai.muteControl().look().isActive);
+  frame.key(GDK_KEY_5);
+  EXPECT_EQ(view()->typedTones(), "") << "no touch tones to the assistant";
+  ai.endControl().button().grab_focus();
+  for (int i = 0; i < 6; ++i) {
+    frame.key(GDK_KEY_Tab);
+    Gtk::Widget* focus = frame.window().get_focus();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(focus->is_ancestor(ai)) << focus->get_name();
+  }
+  frame.key(GDK_KEY_e, GDK_CONTROL_MASK);
+  waitFor([&] { return view() == nullptr; }, "the screen to go");
+}
+
+// The meeting recorder: the recording pill instead of the time, a pause control and "Stop" for the end.
+TEST_F(CallScreensTest, TheMeetingRecorderShowsItsPillAndPausesTheRecording) {
+  ASSERT_TRUE(voip);
+  engine::spawn(voip->makeCall("recording"), "meeting recording");
+  waitFor([&] { return view() != nullptr && view()->aiConversation() != nullptr; }, "the recorder's screen");
+  calls::AiConversationView& ai = *view()->aiConversation();
+  EXPECT_EQ(ai.nameText(), "Meeting recorder");
+  EXPECT_EQ(ai.timeText(), "");
+  EXPECT_EQ(ai.controls().size(), 4u);
+  EXPECT_EQ(ai.endControl().look().label, texts->phoneAiconversationviewStop());
+  EXPECT_EQ(ai.endControl().look().semanticLabel, texts->phoneActiveCallStopRecording());
+  // The demo service confirms the recording a moment after the answer.
+  EXPECT_EQ(ai.pauseControl().look().label, texts->commonStarting());
+  EXPECT_FALSE(ai.pauseControl().enabled());
+  EXPECT_TRUE(runMainLoopUntil([&] {
+    clock.advance(10ms);
+    frame.settle();
+    return state().isRecording && state().recordingStartTime.has_value();
+  })) << "the recording";
+  ASSERT_EQ(view() ? view()->aiConversation() : nullptr, &ai);
+  EXPECT_TRUE(ai.pauseControl().enabled());
+  EXPECT_EQ(ai.pauseControl().look().label, texts->commonPause());
+  ai.pauseControl().button().clicked();
+  waitFor([&] { return state().isPaused; }, "the pause");
+  ASSERT_EQ(view() ? view()->aiConversation() : nullptr, &ai);
+  EXPECT_EQ(ai.pauseControl().look().label, texts->phoneAiConversationResume());
+  EXPECT_TRUE(ai.pauseControl().look().isActive);
+  EXPECT_EQ(ai.pillText().rfind("Paused · ", 0), 0u) << ai.pillText();
+  screenshots("meeting-recorder");
+}
+
 class CallScreensInLanguagesTest : public CallScreensTest,
                                    public ::testing::WithParamInterface<const char*> {};
 
@@ -381,6 +511,20 @@ TEST_P(CallScreensInLanguagesTest, TheInCallScreenReadsInItsLanguage) {
   frame.screenshot("calls", std::string("in-call-wide-light-") + GetParam());
   frame.resize(420, 760);
   frame.screenshot("calls", std::string("in-call-compact-light-") + GetParam());
+}
+
+TEST_P(CallScreensInLanguagesTest, TheAIConversationScreenReadsInItsLanguage) {
+  texts = i18n::lookupAppLocalizations(i18n::parseLocaleTag(GetParam()));
+  widgets::applyTextDirection(i18n::parseLocaleTag(GetParam()));
+  layer->setTexts(texts);
+  ASSERT_TRUE(voip);
+  engine::spawn(voip->makeCall("ai"), "AI call");
+  waitFor([&] { return view() != nullptr && view()->aiConversation() != nullptr; }, "the AI screen");
+  chunk({{"is_final", true}, {"turn_order", 1}, {"speaker", "2"}, {"text", "Hello"}});
+  EXPECT_EQ(view()->aiConversation()->nameText(), texts->profileSpeakWithAi());
+  frame.screenshot("calls", std::string("ai-conversation-wide-light-") + GetParam());
+  frame.resize(420, 760);
+  frame.screenshot("calls", std::string("ai-conversation-compact-light-") + GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, CallScreensInLanguagesTest, ::testing::Values("ar", "ja"));
