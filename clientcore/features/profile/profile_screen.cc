@@ -34,6 +34,8 @@
 #include "clientcore/features/profile/registered_numbers_screens.h"
 #include "clientcore/features/profile/registered_numbers_section.h"
 #include "clientcore/features/profile/state/usage_history_notifier.h"
+#include "clientcore/features/profile/widgets/security_code_section.h"
+#include "clientcore/features/profile/widgets/set_password_sheet.h"
 #include "clientcore/features/profile/widgets/edit_profile_sheet.h"
 #include "clientcore/features/profile/widgets/usage_history_views.h"
 #include "engine/async/spawn.h"
@@ -289,8 +291,13 @@ Gtk::Widget* ProfileScreen::buildPage(int index) {
   engine::Router& router = context_.router();
   if (compact_) {
     switch (index) {
-      case 0:
-        return scrolled(*Gtk::make_managed<AINumbersSection>(texts_, router, container_), kCompactMaxWidth);
+      case 0: {
+        // The daily code (or the custom password standing in for it) above the dial-in numbers.
+        auto* dialIn = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 24);
+        dialIn->pack_start(*securitySection(), Gtk::PACK_SHRINK);
+        dialIn->pack_start(*Gtk::make_managed<AINumbersSection>(texts_, router, container_), Gtk::PACK_SHRINK);
+        return scrolled(*dialIn, kCompactMaxWidth);
+      }
       case 1:
         return planPage();
       case 2:
@@ -309,6 +316,13 @@ Gtk::Widget* ProfileScreen::buildPage(int index) {
     }
   }
   return index == 1 ? planPage() : overviewPage();
+}
+
+Gtk::Widget* ProfileScreen::securitySection() {
+  return Gtk::make_managed<SecurityCodeSection>(texts_, container_, context_.router(), [this]() -> engine::Task<bool> {
+    engine::Task<bool> sheet = showSetPasswordSheet(modal(), container_);
+    co_return co_await std::move(sheet);
+  });
 }
 
 Gtk::Widget* ProfileScreen::planPage() {
@@ -344,6 +358,7 @@ Gtk::Widget* ProfileScreen::overviewPage() {
   historyColumn->set_valign(Gtk::ALIGN_START);
   numbers->pack_start(*registered, Gtk::PACK_SHRINK);
   numbers->pack_start(*ai, Gtk::PACK_SHRINK);
+  historyColumn->pack_start(*securitySection(), Gtk::PACK_SHRINK);
   historyColumn->pack_start(*history, Gtk::PACK_SHRINK);
   columns->pack_start(*numbers, Gtk::PACK_EXPAND_WIDGET);
   columns->pack_start(*historyColumn, Gtk::PACK_EXPAND_WIDGET);

@@ -90,6 +90,8 @@ class ProfileScreen : public Gtk::Box {
   Gtk::Widget* buildPage(int index);
   Gtk::Widget* scrolled(Gtk::Widget& content, int maxWidth);
   Gtk::Widget* overviewPage();
+  // The daily code section, whose custom password card opens the set-password sheet.
+  Gtk::Widget* securitySection();
   Gtk::Widget* planPage();
   void refreshTabData(int index);
   void renderProfile(const engine::AsyncValue<BasicProfile>& value);
