@@ -9,8 +9,7 @@ namespace velmora {
 namespace {
 
 // Each screen with the catalog text its page is titled with, as the screen itself will title it.
-constexpr std::array<UnbuiltScreen, 14> kUnbuilt = {{
-    {screens::aiChat, &AppLocalizations::profileBundleAiChatIncluded},
+constexpr std::array<UnbuiltScreen, 13> kUnbuilt = {{
     {screens::aiVoiceSettings, &AppLocalizations::settingsRowAiVoice},
     {screens::assistantConnectedTools, &AppLocalizations::integrationToolsAssistantRow},
     {screens::build, &AppLocalizations::navigationBuild, true},

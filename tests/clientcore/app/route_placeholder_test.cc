@@ -28,7 +28,7 @@ namespace {
 
 TEST(UnbuiltScreens, EveryScreenHasATitleInEveryCatalog) {
   const std::span<const UnbuiltScreen> unbuilt = unbuiltScreens();
-  ASSERT_EQ(unbuilt.size(), 14u);
+  ASSERT_EQ(unbuilt.size(), 13u);
   ASSERT_EQ(i18n::toolkitLocales().size(), 16u);
   for (const i18n::Locale& locale : i18n::toolkitLocales()) {
     SCOPED_TRACE(locale.tag());
@@ -102,7 +102,6 @@ TEST(UnbuiltScreens, EachPageShowsItsTitleAndTheTabRootsHaveNoBack) {
       {"/settings/voicemail", screens::voicemailSettings, true},
       {"/job-templates", screens::jobTemplates, true},
       {"/job/create", screens::createJob, true},
-      {"/chat", screens::aiChat, true},
       {"/settings/ai-voice", screens::aiVoiceSettings, true},
   };
   for (const int width : {1024, 420}) {
