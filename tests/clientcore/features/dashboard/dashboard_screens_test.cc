@@ -20,6 +20,7 @@
 #include "clientcore/app/app_screens.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/core/widgets/app_page_header.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/features/dashboard/conversation_detail_screen.h"
@@ -257,6 +258,36 @@ TEST_F(ConversationsScreens, AnEmptyFeedShowsTheChecklistAndTheHandOffShowsTheBa
   dynamic_cast<Gtk::Button*>(byName("first_result.banner.close"))->clicked();
   waitFor([&] { return router->location() == "/dashboard"; });
   waitFor([&] { return byName("first_result.banner") == nullptr; });
+}
+
+TEST_F(ConversationsScreens, AskAiAnswersQuestionsAboutTheConversationInPlace) {
+  service.onPost("/api/v1/me/conversations/:id/ask", [](const RecordedRequest& request, FakeReply& reply) {
+    reply.json({{"answer",
+                 "**Yes.** Maya booked *Friday at 2:30 PM* for: " + request.json().value("question", "")}});
+  });
+  resize(420, 720);
+  router->go("/conversation/c1");
+  waitFor([&] { return showsText("Friday at 2:30 works."); });
+  auto* detail = findAllOf<conversations::ConversationDetailScreen>(frame_.window()).front();
+  detail->enterAskAiMode();
+  waitFor([&] { return byName("askAi.panel") != nullptr; });
+  EXPECT_TRUE(showsText(texts->dashboardAskaichatpanelAskAboutConversation()));
+  EXPECT_FALSE(showsText("Friday at 2:30 works.")) << "the panel takes the details' place";
+  activate();
+  waitFor([&] { return focusName() == "askAi.field"; });
+  for (const char c : std::string("Booked?")) key(gdk_unicode_to_keyval(static_cast<guint32>(c)));
+  key(GDK_KEY_Return);
+  waitFor([&] { return byName("askAi.row.answer") != nullptr; });
+  EXPECT_TRUE(showsText("Booked?"));
+  pictures("ask-ai");
+  // Back leaves the mode; the exchange goes with it.
+  auto* back = dynamic_cast<Gtk::Button*>(findAllOf<widgets::AppPageHeader>(*detail).front()->leadingView());
+  ASSERT_NE(back, nullptr);
+  back->clicked();
+  settle();
+  EXPECT_FALSE(detail->askAiMode());
+  EXPECT_EQ(router->location(), "/conversation/c1") << "the page stays";
+  waitFor([&] { return showsText("Friday at 2:30 works."); });
 }
 
 class ConversationsScreensRtl : public ConversationsScreens {
