@@ -335,6 +335,11 @@ Gtk::Widget* ConversationDetailScreen::summarySection() {
       iconButton(widgets::Glyph::copy, t.conversationDetailCopyConversation(), "conversation.detail.copy");
   copy->signal_clicked().connect([this] { copyConversation(); });
   tools->pack_start(*copy, Gtk::PACK_SHRINK);
+  auto* share = iconButton(widgets::Glyph::paperPlaneTilt, t.conversationDetailShareConversation(),
+                           "conversation.detail.share");
+  share->signal_clicked().connect(
+      [this] { engine::spawn(shareConversation(), alive_, "share conversation"); });
+  tools->pack_start(*share, Gtk::PACK_SHRINK);
   auto* heading = Gtk::make_managed<widgets::AppSectionHeader>(t.callShareSectionSummary(), tools,
                                                                widgets::Insets{0, 0, 0, 4});
   widgets::markHeading(heading->titleView());
@@ -400,6 +405,22 @@ void ConversationDetailScreen::copyConversation() {
     widgets::showApiErrorNotification(*this, t, std::current_exception(),
                                       {.prefix = t.dashboardConversationdetailscreenFailedToCopy()});
   }
+}
+
+engine::Task<void> ConversationDetailScreen::shareConversation() {
+  const AppLocalizations& t = *texts_;
+  // The desktop's share facility is its mail composer.
+  const auto open = [this, &t]() -> engine::Task<void> {
+    const ShareDocument doc =
+        formatCallShare({}, record_, t.dashboardConversationDetailCallSummaryFallback(), t);
+    const std::shared_ptr<engine::platform::UrlLauncher> launcher = container_.read(urlLauncherProvider);
+    if (!launcher) throw std::runtime_error("no URL launcher on this desktop");
+    co_await launcher->launch(shareMailLink(doc));
+  };
+  const engine::JobOutcome<void> outcome = co_await engine::settle(open);
+  if (outcome.failed())
+    widgets::showApiErrorNotification(*this, t, outcome.error(),
+                                      {.prefix = t.dashboardConversationdetailscreenFailedToShare()});
 }
 
 void ConversationDetailScreen::confirmDelete() {

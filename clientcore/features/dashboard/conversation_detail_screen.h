@@ -63,6 +63,8 @@ class ConversationDetailScreen : public Gtk::Box {
   // Asks to delete the conversation (the overflow menu and the Delete key).
   void confirmDelete();
   void copyConversation();
+  // Hands the conversation as text to the desktop's mail composer.
+  engine::Task<void> shareConversation();
   // The ask-AI mode: the content shows the questions about this conversation instead of the details; the
   // header stays and its back leaves the mode.
   void enterAskAiMode();
