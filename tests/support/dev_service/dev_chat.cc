@@ -67,7 +67,9 @@ void registerChatEndpoints(FakeService& service, const std::string& api,
     const std::vector<json>& all = found->second;
     std::size_t end = all.size();
     for (const auto& [name, value] : request.query)
-      if (name == "cursor") end = std::min<std::size_t>(std::stoul(value), all.size());
+      if (name == "cursor" && !value.empty() && value.find_first_not_of("0123456789") == std::string::npos &&
+          value.size() < 6)
+        end = std::min<std::size_t>(std::stoul(value), all.size());
     const std::size_t begin = end >= 2 ? end - 2 : 0;
     json page = json::array();
     for (std::size_t i = begin; i < end; ++i) page.push_back(all[i]);
