@@ -17,6 +17,7 @@
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/external_link_route.h"
 #include "clientcore/core/navigation/routes.h"
+#include "clientcore/core/notifications/first_result_notification_status.h"
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/updates/desktop_update_service.h"
 #include "clientcore/features/billing/stripe_return.h"
@@ -252,6 +253,8 @@ void DesktopShell::onResumed() {
   devInfo("App resumed - connecting SSE", kMain);
   container_.read(sseServiceProvider)->connect();
   availabilityRefresh_.onResumed([this] { container_.invalidate(walletServiceAvailabilityProvider); });
+  // The cached notification answer, without waiting for it.
+  engine::spawn(container_.read(firstResultNotificationStatusProvider)->refresh(), "notification permission");
 }
 
 }  // namespace velmora

@@ -12,6 +12,7 @@
 #include "clientcore/core/events/sse_service_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/post_auth_decision.h"
+#include "clientcore/core/notifications/first_result_notification_status.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "engine/async/sleep_for.h"
 #include "engine/async/spawn.h"
@@ -43,6 +44,8 @@ void SignedInServices::start() {
   // The desktop has no address book: the cache only marks itself loaded, and the permission check answers no.
   engine::spawn(container_.read(contactsCacheProvider.notifier()).syncContacts(), "contacts cache");
   (void)container_.read(contactsPermissionProvider);
+  engine::spawn(container_.read(firstResultNotificationStatusProvider)->refresh(), alive_,
+                "notification permission");
   engine::spawn(delayed(), alive_, "signed-in services");
 }
 

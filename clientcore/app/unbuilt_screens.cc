@@ -9,8 +9,7 @@ namespace velmora {
 namespace {
 
 // Each screen with the catalog text its page is titled with, as the screen itself will title it.
-constexpr std::array<UnbuiltScreen, 2> kUnbuilt = {{
-    {screens::aiChat, &AppLocalizations::profileBundleAiChatIncluded},
+constexpr std::array<UnbuiltScreen, 1> kUnbuilt = {{
     {screens::createJob, &AppLocalizations::actionsFabNewCampaign},
 }};
 

@@ -30,7 +30,9 @@ std::optional<std::string> urlLaunchRefusal(std::string_view url) {
     return std::nullopt;
   }
   if (g_ascii_strcasecmp(scheme, "mailto") == 0) {
-    if (!path || !*path) return std::string("A mailto URL needs an address");
+    // A message without an address (the composer asks for one) still needs something to write.
+    const char* query = g_uri_get_query(uri.get());
+    if ((!path || !*path) && (!query || !*query)) return std::string("A mailto URL needs an address");
     return std::nullopt;
   }
   return std::string("The scheme \"") + scheme + "\" may not be opened; only http, https and mailto may";

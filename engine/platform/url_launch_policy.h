@@ -1,9 +1,10 @@
 #pragma once
 
-// Which URLs the application may hand to the desktop to open: web pages (http, https) and mail (mailto). A
-// URL from the service or from a message must never start a program or open a local file, so every other
-// scheme (file, javascript, data, ftp, the application's own scheme, ...) is refused, and so is a URL that
-// does not parse. Schemes are compared without regard to case.
+// Which URLs the application may hand to the desktop to open: web pages (http, https) and mail (mailto, to
+// an address or a message whose composer asks for one). A URL from the service or from a message must never
+// start a program or open a local file, so every other scheme (file, javascript, data, ftp, the
+// application's own scheme, ...) is refused, and so is a URL that does not parse. Schemes are compared
+// without regard to case.
 
 #include <optional>
 #include <string>

@@ -20,9 +20,11 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/views/api_error_notifications.h"
+#include "clientcore/core/views/ask_ai_chat_panel.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/views/transcript_tool_activity_row.h"
 #include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/app_back_button.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_page_header.h"
@@ -102,6 +104,11 @@ ConversationDetailScreen::ConversationDetailScreen(std::shared_ptr<const AppLoca
   column_.set_halign(Gtk::ALIGN_FILL);
   scroller_.add(column_);
   pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);
+  askSlot_.set_margin_start(16);
+  askSlot_.set_margin_end(16);
+  askSlot_.set_margin_bottom(16);
+  askSlot_.set_no_show_all(true);
+  pack_start(askSlot_, Gtk::PACK_EXPAND_WIDGET);
 
   if (!id_.empty()) {
     container_.read(openedConversationsProvider)->insert(id_);
@@ -189,8 +196,10 @@ void ConversationDetailScreen::renderHeader() {
   }
   std::vector<widgets::AppHeaderAction> overflow;
   const bool wide = adaptive::isExpandedOrLarger(*this);
-  if (wide && textAt(record_, "conversation_type") != "ai_talk") {
-    // The ask-AI mode joins here with the ask-AI panel.
+  // Offered on every width: this desktop has no quick-actions button to carry it on narrow windows.
+  if (!askAiMode() && textAt(record_, "conversation_type") != "ai_talk" && !id_.empty()) {
+    overflow.push_back(
+        {t.dashboardConversationdetailscreenAskAi(), widgets::Glyph::sparkle, [this] { enterAskAiMode(); }});
   }
   if (wide && conversationDetailHooks().newActionItem) {
     const std::string actor = textAt(record_, "Actor").value_or("");
@@ -204,18 +213,18 @@ void ConversationDetailScreen::renderHeader() {
   }
   overflow.push_back({t.dashboardScreenDeleteConversationConfirm(), widgets::Glyph::trash,
                       [this] { confirmDelete(); }, true});
-  const bool showBack = !(options_.embedded && !options_.onBack);
+  const bool showBack = !(options_.embedded && !options_.onBack) || askAiMode();
+  const bool localBack = options_.embedded || askAiMode();
+  // The back button runs goBack alone (which leaves the ask-AI mode before it leaves the page).
+  auto* back = Gtk::make_managed<widgets::AppBackButton>(
+      t, widgets::AppBackButtonOptions{.onPressed = [this] { goBack(); }, .hideUnderTitleBar = !localBack});
   auto* header = Gtk::make_managed<widgets::AppPageHeader>(
       t, widgets::AppPageHeaderOptions{.title = titles,
+                                       .leading = back,
                                        .showBack = showBack,
-                                       .localBack = options_.embedded,
+                                       .localBack = localBack,
                                        .overflowActions = std::move(overflow),
                                        .router = &context_.router()});
-  if (Gtk::Widget* leading = header->leadingView()) {
-    if (auto* back = dynamic_cast<Gtk::Button*>(leading)) {
-      back->signal_clicked().connect([this] { goBack(); });
-    }
-  }
   headerSlot_.pack_start(*header, Gtk::PACK_SHRINK);
   headerSlot_.show_all();
 }
@@ -326,6 +335,11 @@ Gtk::Widget* ConversationDetailScreen::summarySection() {
       iconButton(widgets::Glyph::copy, t.conversationDetailCopyConversation(), "conversation.detail.copy");
   copy->signal_clicked().connect([this] { copyConversation(); });
   tools->pack_start(*copy, Gtk::PACK_SHRINK);
+  auto* share = iconButton(widgets::Glyph::paperPlaneTilt, t.conversationDetailShareConversation(),
+                           "conversation.detail.share");
+  share->signal_clicked().connect(
+      [this] { engine::spawn(shareConversation(), alive_, "share conversation"); });
+  tools->pack_start(*share, Gtk::PACK_SHRINK);
   auto* heading = Gtk::make_managed<widgets::AppSectionHeader>(t.callShareSectionSummary(), tools,
                                                                widgets::Insets{0, 0, 0, 4});
   widgets::markHeading(heading->titleView());
@@ -393,6 +407,22 @@ void ConversationDetailScreen::copyConversation() {
   }
 }
 
+engine::Task<void> ConversationDetailScreen::shareConversation() {
+  const AppLocalizations& t = *texts_;
+  // The desktop's share facility is its mail composer.
+  const auto open = [this, &t]() -> engine::Task<void> {
+    const ShareDocument doc =
+        formatCallShare({}, record_, t.dashboardConversationDetailCallSummaryFallback(), t);
+    const std::shared_ptr<engine::platform::UrlLauncher> launcher = container_.read(urlLauncherProvider);
+    if (!launcher) throw std::runtime_error("no URL launcher on this desktop");
+    co_await launcher->launch(shareMailLink(doc));
+  };
+  const engine::JobOutcome<void> outcome = co_await engine::settle(open);
+  if (outcome.failed())
+    widgets::showApiErrorNotification(*this, t, outcome.error(),
+                                      {.prefix = t.dashboardConversationdetailscreenFailedToShare()});
+}
+
 void ConversationDetailScreen::confirmDelete() {
   if (id_.empty()) return;
   engine::spawn(deleteConversation(), alive_, "delete conversation");
@@ -421,7 +451,32 @@ engine::Task<void> ConversationDetailScreen::deleteConversation() {
   }
 }
 
+void ConversationDetailScreen::enterAskAiMode() {
+  if (askAiMode() || id_.empty()) return;
+  askPanel_ = Gtk::make_managed<widgets::AskAiChatPanel>(
+      texts_, container_, widgets::AskAiChatPanelConfig{.conversationId = id_, .autofocus = true});
+  askSlot_.pack_start(*askPanel_, Gtk::PACK_EXPAND_WIDGET);
+  scroller_.hide();
+  askSlot_.set_no_show_all(false);
+  askSlot_.show_all();
+  renderHeader();
+}
+
+void ConversationDetailScreen::exitAskAiMode() {
+  if (!askAiMode()) return;
+  // The exchange goes with the panel.
+  gtk_widget_destroy(askPanel_->gobj());
+  askPanel_ = nullptr;
+  askSlot_.hide();
+  scroller_.show();
+  renderHeader();
+}
+
 void ConversationDetailScreen::goBack() {
+  if (askAiMode()) {
+    exitAskAiMode();
+    return;
+  }
   if (options_.onBack) {
     options_.onBack();
     return;

@@ -63,6 +63,13 @@ class ConversationDetailScreen : public Gtk::Box {
   // Asks to delete the conversation (the overflow menu and the Delete key).
   void confirmDelete();
   void copyConversation();
+  // Hands the conversation as text to the desktop's mail composer.
+  engine::Task<void> shareConversation();
+  // The ask-AI mode: the content shows the questions about this conversation instead of the details; the
+  // header stays and its back leaves the mode.
+  void enterAskAiMode();
+  void exitAskAiMode();
+  bool askAiMode() const { return askPanel_ != nullptr; }
 
  protected:
   bool on_key_press_event(GdkEventKey* event) override;
@@ -92,6 +99,8 @@ class ConversationDetailScreen : public Gtk::Box {
   Gtk::Box column_{Gtk::ORIENTATION_VERTICAL, 0};
   TranscriptView* transcript_ = nullptr;
   RecordingPlayerCard* player_ = nullptr;
+  Gtk::Box askSlot_{Gtk::ORIENTATION_VERTICAL};
+  Gtk::Widget* askPanel_ = nullptr;
   std::string renderedKey_;
   engine::AliveToken alive_;
 };

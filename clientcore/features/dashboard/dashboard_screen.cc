@@ -17,6 +17,8 @@
 #include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/models/velmora_capability_visuals.h"
 #include "clientcore/core/navigation/routes.h"
+#include "clientcore/core/notifications/first_result_notification_status.h"
+#include "clientcore/core/notifications/notification_permission_service.h"
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
@@ -38,6 +40,7 @@
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/core/widgets/theme_color.h"
 #include "clientcore/core/widgets/widget_css.h"
+#include "clientcore/core/widgets/wrap_box.h"
 #include "clientcore/features/dashboard/conversation_detail_screen.h"
 #include "clientcore/features/dashboard/records/conversation_record.h"
 #include "clientcore/features/dashboard/widgets/collected_data_panel.h"
@@ -157,6 +160,9 @@ DashboardScreen::DashboardScreen(std::shared_ptr<const AppLocalizations> texts, 
     renderList();
   });
   renderBanner();
+  if (handoff_) {
+    engine::spawn(checkNotificationPrompt(), alive_, "notification prompt");
+  }
 
   source_ = source;
   // Opening the view refreshes the feed, or switches it to the source's type.
@@ -203,7 +209,11 @@ void DashboardScreen::followLocation(const std::string& location) {
   source_ = source;
   if (showBanner_ != handoff.has_value() || newHandoff) {
     showBanner_ = handoff.has_value();
+    showNotificationPrompt_ = false;
     renderBanner();
+    if (newHandoff) {
+      engine::spawn(checkNotificationPrompt(), alive_, "notification prompt");
+    }
   }
   if (newHandoff || newSource) scheduleActivityRefresh(activitySourceOf(handoff, source));
 }
@@ -281,6 +291,7 @@ void DashboardScreen::renderBanner() {
   widgets::setAutomationId(*close, "first_result.banner.close");
   close->signal_clicked().connect([this] {
     showBanner_ = false;
+    showNotificationPrompt_ = false;
     // The hand-off's queries go with the banner.
     Glib::signal_idle().connect_once([this] {
       renderBanner();
@@ -288,11 +299,72 @@ void DashboardScreen::renderBanner() {
     });
   });
   row->pack_start(*close, Gtk::PACK_SHRINK);
+  widgets::markLiveRegion(*title);
+  auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+  content->pack_start(*row, Gtk::PACK_SHRINK);
+  if (showNotificationPrompt_) {
+    // The text and the button share a line while there is room.
+    auto* prompt = Gtk::make_managed<widgets::WrapBox>(8, 8);
+    prompt->add(*line(t.firstRunNotificationsPrompt(), TextRole::bodyMedium, theme::css::kTextSecondary));
+    auto* enable = Gtk::make_managed<Gtk::Button>(t.onboardingNotifPermissionRequiredTitle());
+    theme::setCssClass(*enable, theme::css::kOutlinedButton);
+    enable->set_sensitive(!requestingNotifications_);
+    widgets::setAutomationId(*enable, "first_result.notifications.enable");
+    enable->signal_clicked().connect(
+        [this] { engine::spawn(requestNotifications(), alive_, "notifications"); });
+    prompt->add(*enable);
+    content->pack_start(*prompt, Gtk::PACK_SHRINK);
+  }
   auto* card = Gtk::make_managed<widgets::AppCard>(
-      *row, widgets::AppCardOptions{.margin = widgets::Insets{16, 8, 16, 8}});
+      *content, widgets::AppCardOptions{.margin = widgets::Insets{16, 8, 16, 8}});
   widgets::setAutomationId(*card, "first_result.banner");
   bannerSlot_.pack_start(*card, Gtk::PACK_SHRINK);
   bannerSlot_.show_all();
+}
+
+engine::Task<void> DashboardScreen::checkNotificationPrompt() {
+  const std::shared_ptr<FirstResultNotificationStatus> status =
+      container_.read(firstResultNotificationStatusProvider);
+  if (status->lastKnownGranted() == false && !showNotificationPrompt_) {
+    showNotificationPrompt_ = true;
+    renderBanner();
+  }
+  engine::Task<bool> refreshing = status->refresh();
+  const bool granted = co_await std::move(refreshing);
+  if (!granted) {
+    if (!showNotificationPrompt_) {
+      showNotificationPrompt_ = true;
+      renderBanner();
+    }
+  } else if (showNotificationPrompt_) {
+    showNotificationPrompt_ = false;
+    renderBanner();
+  }
+}
+
+engine::Task<void> DashboardScreen::requestNotifications() {
+  if (requestingNotifications_) co_return;
+  requestingNotifications_ = true;
+  renderBanner();
+  engine::Task<NotificationPermissionResult> asking =
+      container_.read(notificationPermissionProvider)->request();
+  const engine::JobOutcome<NotificationPermissionResult> outcome = co_await engine::settle(std::move(asking));
+  // A request that fails counts as refused.
+  const NotificationPermissionResult result =
+      outcome.failed() ? NotificationPermissionResult::denied : outcome.value();
+  const bool granted = result == NotificationPermissionResult::granted;
+  container_.read(firstResultNotificationStatusProvider)->setLastKnownGranted(granted);
+  requestingNotifications_ = false;
+  showNotificationPrompt_ = false;
+  renderBanner();
+  if (result == NotificationPermissionResult::permanentlyDenied) {
+    const widgets::ModalContext modal{context_.router().rootNavigator(), texts_, *this};
+    engine::Task<bool> dialog =
+        widgets::showPermissionSettingsDialog(modal, texts_->onboardingNotifPermissionRequiredTitle(),
+                                              texts_->onboardingNotifPermissionRequiredBody());
+    // This desktop has no settings page of the application to open.
+    (void)co_await std::move(dialog);
+  }
 }
 
 Gtk::Widget* DashboardScreen::rowFor(const json& record, bool deletable) {

@@ -76,6 +76,9 @@ class DashboardScreen : public Gtk::Box {
  private:
   void renderHeader();
   void renderBanner();
+  // The banner's notification prompt: shown at once when the last answer was no, then after a fresh one.
+  engine::Task<void> checkNotificationPrompt();
+  engine::Task<void> requestNotifications();
   void renderList();
   void renderDetail();
   Gtk::Widget* rowFor(const nlohmann::json& record, bool deletable);
@@ -97,6 +100,8 @@ class DashboardScreen : public Gtk::Box {
   std::optional<FirstResultHandoff> handoff_;
   ConversationsHeaderFactory header_;
   bool showBanner_ = false;
+  bool showNotificationPrompt_ = false;
+  bool requestingNotifications_ = false;
   Gtk::Box headerSlot_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Box bannerSlot_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Box master_{Gtk::ORIENTATION_VERTICAL};

@@ -4,6 +4,7 @@
 
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/navigation/screens.h"
+#include "clientcore/features/dashboard/ai_chat_screen.h"
 #include "clientcore/features/dashboard/conversation_detail_screen.h"
 #include "clientcore/features/dashboard/dashboard_screen.h"
 #include "clientcore/features/dashboard/records/conversation_record.h"
@@ -32,6 +33,12 @@ void registerDashboardScreens(ScreenRegistry& registry, ConversationsHeaderFacto
                  return Gtk::make_managed<ConversationDetailScreen>(
                      container.read(i18n::screenLocalizationsProvider), RouteContext(router, state),
                      container, std::move(record));
+               });
+  registry.add(screens::aiChat,
+               [&container](engine::Router& router, const engine::RouterState& state) -> Gtk::Widget* {
+                 return Gtk::make_managed<chat::AiChatScreen>(
+                     container.read(i18n::screenLocalizationsProvider), RouteContext(router, state),
+                     container);
                });
 }
 

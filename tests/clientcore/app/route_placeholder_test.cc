@@ -28,7 +28,7 @@ namespace {
 
 TEST(UnbuiltScreens, EveryScreenHasATitleInEveryCatalog) {
   const std::span<const UnbuiltScreen> unbuilt = unbuiltScreens();
-  ASSERT_EQ(unbuilt.size(), 2u);
+  ASSERT_EQ(unbuilt.size(), 1u);
   ASSERT_EQ(i18n::toolkitLocales().size(), 16u);
   for (const i18n::Locale& locale : i18n::toolkitLocales()) {
     SCOPED_TRACE(locale.tag());

@@ -21,6 +21,7 @@ TEST(UrlLaunchPolicy, onlyWebAndMailLinksMayBeOpened) {
       {"Http://example.com", true},
       {"https://example.com/a%20b#frag", true},
       {"mailto:support@velmora.app", true},
+      {"mailto:?subject=Call&body=Summary", true},
       {"MAILTO:support@velmora.app?subject=Hi%20there", true},
       {"file:///etc/passwd", false},
       {"javascript:alert(1)", false},

@@ -21,6 +21,7 @@
 #include "tests/support/dev_service/dev_billing.h"
 #include "tests/support/dev_service/dev_calendar.h"
 #include "tests/support/dev_service/dev_calls.h"
+#include "tests/support/dev_service/dev_chat.h"
 #include "tests/support/dev_service/dev_conversations.h"
 #include "tests/support/dev_service/dev_integrations.h"
 #include "tests/support/dev_service/dev_job_templates.h"
@@ -776,6 +777,8 @@ DevAccount::DevAccount(FakeService& service, DevAccountSettings settings) {
       {.authorize = [s](R request, FakeReply& reply) { return s->authorize(request, reply) != nullptr; },
        .profile = [s]() -> nlohmann::json& { return s->profile; },
        .announce = [s](const std::string& line) { s->say(line); }});
+  dev_chat::registerChatEndpoints(
+      service, api, [s](R request, FakeReply& reply) { return s->authorize(request, reply) != nullptr; });
   dev_conversations::registerConversationEndpoints(
       service, api, service.baseUrl() + api,
       [s](R request, FakeReply& reply) { return s->authorize(request, reply) != nullptr; });

@@ -641,6 +641,30 @@ TEST_F(DevAccountTest, TheConversationsPageSearchOpenAnswerAndServeTheirRecordin
   EXPECT_THROW(runUntilDone(api->getConversation("cv-demo-assistant")), HttpError);
 }
 
+TEST_F(DevAccountTest, TheAssistantChatPagesBackAnswersInMarkdownAndRepeatsARetriedReply) {
+  DevAccount account(service, settings());
+  runUntilDone(auth()->signIn("demo@velmora.test", kPassword));
+  const std::optional<std::string> latest = runUntilDone(api->getLatestChatId());
+  ASSERT_EQ(latest, "chat-demo");
+  const ChatTurnsPage newest = runUntilDone(api->getChatTurns(*latest));
+  ASSERT_EQ(newest.turns.size(), 2u);
+  ASSERT_TRUE(newest.nextCursor);
+  const ChatTurnsPage older = runUntilDone(api->getChatTurns(*latest, newest.nextCursor));
+  EXPECT_EQ(older.turns.size(), 2u);
+  EXPECT_FALSE(older.nextCursor);
+
+  const std::string key = "7f0c8a52-2b1e-4c3d-9a4f-1e2d3c4b5a69";
+  const nlohmann::json reply = runUntilDone(api->chat("What meetings do I have today?", *latest, key));
+  EXPECT_NE(reply.at("message").get<std::string>().find("**two meetings**"), std::string::npos);
+  EXPECT_EQ(reply.at("chat_id"), "chat-demo");
+  EXPECT_EQ(runUntilDone(api->chat("What meetings do I have today?", *latest, key)), reply)
+      << "a repeat of the request id gets the same answer";
+  const nlohmann::json fresh = runUntilDone(api->chat("Add milk", std::nullopt, std::nullopt));
+  EXPECT_EQ(runUntilDone(api->getLatestChatId()), fresh.at("chat_id").get<std::string>());
+  runUntilDone(api->deleteChat("chat-demo"));
+  EXPECT_THROW(runUntilDone(api->getChatTurns("chat-demo")), HttpError);
+}
+
 TEST_F(DevAccountTest, TheEventStreamCarriesHeartbeatsAndTheAccountsHappeningsThatTheGateAllows) {
   engine::FakeClock clock;
   engine::ScopedClockOverride useClock(clock);

@@ -10,6 +10,7 @@
 #include "clientcore/core/utils/utc_instant.h"
 #include "clientcore/core/views/state/tool_activity_presenter.h"
 #include "clientcore/features/dashboard/records/conversation_record.h"
+#include "engine/http/uri_encoding.h"
 
 namespace velmora::conversations {
 namespace {
@@ -195,6 +196,11 @@ ShareDocument formatCallShare(const std::vector<ShareItem>& items, const json& r
   html +=
       "<hr>\n<p style=\"color: #aaa; font-size: 12px;\">" + escapeHtml(t.callShareFooter()) + "</p>\n</div>";
   return {title, std::move(text), std::move(html)};
+}
+
+std::string shareMailLink(const ShareDocument& document) {
+  return "mailto:?" +
+         engine::http::encodeQuery({{"subject", document.subject}, {"body", document.plainText}});
 }
 
 }  // namespace velmora::conversations

@@ -45,4 +45,8 @@ ShareDocument formatCallShare(const std::vector<ShareItem>& items, const nlohman
                               const std::string& fallbackTitle, const AppLocalizations& texts,
                               std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
+// What the share command hands to the desktop: a mail link with the document's subject and plain text,
+// which the desktop opens in its mail composer ("mailto:?subject=...&body=...", every value percent-encoded).
+std::string shareMailLink(const ShareDocument& document);
+
 }  // namespace velmora::conversations

@@ -67,6 +67,10 @@ TEST(CallShareFormatter, FormatsPlainTextAndEscapedHtml) {
       << "no sections between the separators: " << bare.plainText;
   EXPECT_THROW(formatCallShare({}, {{"Transcript", "text"}}, "x", *texts), std::exception);
   EXPECT_THROW(formatCallShare({}, {{"DurationSeconds", 1.5}}, "x", *texts), std::exception);
+
+  // The mail link carries the text as data: "&", "#" and new lines never become link structure.
+  EXPECT_EQ(shareMailLink({.subject = "Tom & Jerry #1", .plainText = "a=b\nc?"}),
+            "mailto:?subject=Tom%20%26%20Jerry%20%231&body=a%3Db%0Ac%3F");
 }
 
 }  // namespace

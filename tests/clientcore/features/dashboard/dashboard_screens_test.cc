@@ -20,6 +20,9 @@
 #include "clientcore/app/app_screens.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/core/notifications/first_result_notification_status.h"
+#include "clientcore/core/platform/platform_service_providers.h"
+#include "clientcore/core/widgets/app_page_header.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/features/dashboard/conversation_detail_screen.h"
@@ -27,6 +30,7 @@
 #include "clientcore/features/dashboard/state/conversations_notifier.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/gtk_input.h"
+#include "tests/support/platform_fakes/recording_url_launcher.h"
 #include "tests/support/run_until_done.h"
 #include "tests/support/themed_window.h"
 
@@ -76,7 +80,9 @@ class ConversationsScreens : public ::testing::Test {
         wired(service, {engine::overrideWithValue(apiClientSettingsProvider,
                                                   std::make_shared<const ApiClientSettings>(
                                                       ApiClientSettings{service.baseUrl() + "/api/v1"})),
-                        engine::overrideWithValue(i18n::screenLocalizationsProvider, texts)}) {
+                        engine::overrideWithValue(i18n::screenLocalizationsProvider, texts),
+                        engine::overrideWithValue(
+                            urlLauncherProvider, std::shared_ptr<engine::platform::UrlLauncher>(launcher))}) {
     widgets::applyTextDirection(i18n::parseLocaleTag(locale));
     session_.set(true);
     auto screens = std::make_shared<ScreenRegistry>(wired.container);
@@ -156,6 +162,7 @@ class ConversationsScreens : public ::testing::Test {
   }
 
   FakeService service;
+  std::shared_ptr<RecordingUrlLauncher> launcher = std::make_shared<RecordingUrlLauncher>();
   std::shared_ptr<const AppLocalizations> texts;
   AuthTestContainer wired;
   std::shared_ptr<engine::Router> router;
@@ -204,6 +211,13 @@ TEST_F(ConversationsScreens, ACompactWindowOpensAConversationOnItsOwnPage) {
   EXPECT_EQ(router->location(), "/conversation/c1");
   waitFor([&] { return showsText("Friday at 2:30 works."); });
   pictures("detail");
+
+  // Share hands the conversation to the desktop's mail composer.
+  dynamic_cast<Gtk::Button*>(byName("conversation.detail.share"))->clicked();
+  waitFor([&] { return !launcher->launched().empty(); });
+  ASSERT_EQ(launcher->launched().size(), 1u);
+  EXPECT_EQ(launcher->launched()[0].rfind("mailto:?subject=Haircut%20booked%20for%20Friday&body=", 0), 0u)
+      << launcher->launched()[0];
 }
 
 TEST_F(ConversationsScreens, ARowIsDeletedByKeyboardAloneAfterTheConfirmation) {
@@ -253,10 +267,47 @@ TEST_F(ConversationsScreens, AnEmptyFeedShowsTheChecklistAndTheHandOffShowsTheBa
   waitFor([&] { return showsText(texts->dashboardFilteredEmpty()); });
   EXPECT_NE(service.requests().back().rawQuery.find("type=ai_talk"), std::string::npos)
       << "the hand-off's source switches the feed to its type";
+  // This desktop without a notification server: not granted, so the banner asks.
+  waitFor([&] { return byName("first_result.notifications.enable") != nullptr; });
+  EXPECT_TRUE(showsText(texts->firstRunNotificationsPrompt()));
+  EXPECT_EQ(wired.container.read(firstResultNotificationStatusProvider)->lastKnownGranted(), false);
   pictures("first-result");
+  dynamic_cast<Gtk::Button*>(byName("first_result.notifications.enable"))->clicked();
+  waitFor([&] { return byName("first_result.notifications.enable") == nullptr; });
+  EXPECT_NE(byName("first_result.banner"), nullptr) << "a refused request hides only the prompt";
   dynamic_cast<Gtk::Button*>(byName("first_result.banner.close"))->clicked();
   waitFor([&] { return router->location() == "/dashboard"; });
   waitFor([&] { return byName("first_result.banner") == nullptr; });
+}
+
+TEST_F(ConversationsScreens, AskAiAnswersQuestionsAboutTheConversationInPlace) {
+  service.onPost("/api/v1/me/conversations/:id/ask", [](const RecordedRequest& request, FakeReply& reply) {
+    reply.json({{"answer",
+                 "**Yes.** Maya booked *Friday at 2:30 PM* for: " + request.json().value("question", "")}});
+  });
+  resize(420, 720);
+  router->go("/conversation/c1");
+  waitFor([&] { return showsText("Friday at 2:30 works."); });
+  auto* detail = findAllOf<conversations::ConversationDetailScreen>(frame_.window()).front();
+  detail->enterAskAiMode();
+  waitFor([&] { return byName("askAi.panel") != nullptr; });
+  EXPECT_TRUE(showsText(texts->dashboardAskaichatpanelAskAboutConversation()));
+  EXPECT_FALSE(showsText("Friday at 2:30 works.")) << "the panel takes the details' place";
+  activate();
+  waitFor([&] { return focusName() == "askAi.field"; });
+  for (const char c : std::string("Booked?")) key(gdk_unicode_to_keyval(static_cast<guint32>(c)));
+  key(GDK_KEY_Return);
+  waitFor([&] { return byName("askAi.row.answer") != nullptr; });
+  EXPECT_TRUE(showsText("Booked?"));
+  pictures("ask-ai");
+  // Back leaves the mode; the exchange goes with it.
+  auto* back = dynamic_cast<Gtk::Button*>(findAllOf<widgets::AppPageHeader>(*detail).front()->leadingView());
+  ASSERT_NE(back, nullptr);
+  back->clicked();
+  settle();
+  EXPECT_FALSE(detail->askAiMode());
+  EXPECT_EQ(router->location(), "/conversation/c1") << "the page stays";
+  waitFor([&] { return showsText("Friday at 2:30 works."); });
 }
 
 class ConversationsScreensRtl : public ConversationsScreens {
