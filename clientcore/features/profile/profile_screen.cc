@@ -34,9 +34,9 @@
 #include "clientcore/features/profile/registered_numbers_screens.h"
 #include "clientcore/features/profile/registered_numbers_section.h"
 #include "clientcore/features/profile/state/usage_history_notifier.h"
+#include "clientcore/features/profile/widgets/edit_profile_sheet.h"
 #include "clientcore/features/profile/widgets/security_code_section.h"
 #include "clientcore/features/profile/widgets/set_password_sheet.h"
-#include "clientcore/features/profile/widgets/edit_profile_sheet.h"
 #include "clientcore/features/profile/widgets/usage_history_views.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
@@ -295,7 +295,8 @@ Gtk::Widget* ProfileScreen::buildPage(int index) {
         // The daily code (or the custom password standing in for it) above the dial-in numbers.
         auto* dialIn = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 24);
         dialIn->pack_start(*securitySection(), Gtk::PACK_SHRINK);
-        dialIn->pack_start(*Gtk::make_managed<AINumbersSection>(texts_, router, container_), Gtk::PACK_SHRINK);
+        dialIn->pack_start(*Gtk::make_managed<AINumbersSection>(texts_, router, container_),
+                           Gtk::PACK_SHRINK);
         return scrolled(*dialIn, kCompactMaxWidth);
       }
       case 1:
@@ -319,10 +320,11 @@ Gtk::Widget* ProfileScreen::buildPage(int index) {
 }
 
 Gtk::Widget* ProfileScreen::securitySection() {
-  return Gtk::make_managed<SecurityCodeSection>(texts_, container_, context_.router(), [this]() -> engine::Task<bool> {
-    engine::Task<bool> sheet = showSetPasswordSheet(modal(), container_);
-    co_return co_await std::move(sheet);
-  });
+  return Gtk::make_managed<SecurityCodeSection>(
+      texts_, container_, context_.router(), [this]() -> engine::Task<bool> {
+        engine::Task<bool> sheet = showSetPasswordSheet(modal(), container_);
+        co_return co_await std::move(sheet);
+      });
 }
 
 Gtk::Widget* ProfileScreen::planPage() {
