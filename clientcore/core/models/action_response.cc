@@ -134,9 +134,12 @@ std::int64_t epochSeconds(ActionTime time) {
 }
 
 ActionTime fromEpochSeconds(std::int64_t seconds) {
-  // The years 1 to 9999: a wilder value from the service must not overflow the clock's nanoseconds.
-  constexpr std::int64_t kFirst = -62135596800;
-  constexpr std::int64_t kLast = 253402300799;
+  // Within what the clock's nanoseconds hold (the years 1678 to 2261): a wilder value from the service is
+  // held at the nearest end instead of overflowing.
+  constexpr std::int64_t kFirst =
+      std::chrono::duration_cast<std::chrono::seconds>(ActionTime::duration::min()).count() + 1;
+  constexpr std::int64_t kLast =
+      std::chrono::duration_cast<std::chrono::seconds>(ActionTime::duration::max()).count() - 1;
   return ActionTime(std::chrono::seconds(std::clamp(seconds, kFirst, kLast)));
 }
 

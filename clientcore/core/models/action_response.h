@@ -121,8 +121,8 @@ struct ActionResponse {
   bool operator==(const ActionResponse&) const = default;
 };
 
-// Whole seconds since the epoch of `time`, truncated; and the instant of such seconds, held within the years
-// 1 to 9999.
+// Whole seconds since the epoch of `time`, truncated; and the instant of such seconds, held within what the
+// clock's nanoseconds can represent (the years 1678 to 2261).
 std::int64_t epochSeconds(ActionTime time);
 ActionTime fromEpochSeconds(std::int64_t seconds);
 

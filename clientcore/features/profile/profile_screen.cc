@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "clientcore/core/adaptive/wide_layout_frame.h"
 #include "clientcore/core/adaptive/window_size_class.h"
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/auth/api_client_provider.h"
@@ -365,7 +366,9 @@ Gtk::Widget* ProfileScreen::overviewPage() {
   columns->pack_start(*numbers, Gtk::PACK_EXPAND_WIDGET);
   columns->pack_start(*historyColumn, Gtk::PACK_EXPAND_WIDGET);
   columns->set_hexpand(true);
-  auto* limit = Gtk::make_managed<widgets::ConstrainedContent>(*columns, kOverviewMaxWidth);
+  // The two columns never hold the window wide: past the breakpoint the page turns to one column.
+  auto* frame = Gtk::make_managed<adaptive::WideLayoutFrame>(*columns, kOverviewColumnsMinWidth);
+  auto* limit = Gtk::make_managed<widgets::ConstrainedContent>(*frame, kOverviewMaxWidth);
   limit->set_margin_start(16);
   limit->set_margin_end(16);
   limit->set_margin_top(4);

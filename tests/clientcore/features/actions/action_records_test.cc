@@ -127,6 +127,10 @@ TEST(ActionRecord, seriesAndInstances) {
   EXPECT_TRUE(materialized.isRecurringInstance() && !materialized.isRecurringException());
   // Wild times from the service never overflow the clock.
   EXPECT_NO_THROW((void)read(record({{"event_time", INT64_MAX}, {"due_date", INT64_MIN}})).dueDateDateTime());
+  // Held at the clock's ends, in order (years 1 and 9999 no longer fit its nanoseconds).
+  EXPECT_LT(fromEpochSeconds(-62135596800), fromEpochSeconds(0));
+  EXPECT_GT(fromEpochSeconds(253402300799), fromEpochSeconds(0));
+  EXPECT_EQ(epochSeconds(fromEpochSeconds(1'700'000'000)), 1'700'000'000);
 }
 
 TEST(ActionPages, keepTheReadableItemsOfAPage) {
