@@ -28,6 +28,9 @@ namespace {
 // inside the library's lock.
 void onMainLoop(std::function<void()> work) { engine::runWhenIdle(std::move(work), G_PRIORITY_DEFAULT); }
 
+// How long the sound server is given to move the streams off a vanished output (milliseconds).
+constexpr guint kOutputSettle = 300;
+
 // A TURN user name or credential inside the URL's user part; one with a NUL byte is left out.
 std::string percentEncoded(const std::string& text) {
   try {
@@ -809,8 +812,20 @@ GstWebRTCStack::GstWebRTCStack(Options options) : shared_(std::make_shared<Share
         if (!shared) return G_SOURCE_CONTINUE;
         const auto type = GST_MESSAGE_TYPE(message);
         if (type == GST_MESSAGE_DEVICE_ADDED || type == GST_MESSAGE_DEVICE_REMOVED) {
-          // A vanished output is dropped from the playing sinks at once, so they follow the default.
-          if (type == GST_MESSAGE_DEVICE_REMOVED) shared->applyOutput();
+          // A vanished output is dropped from the playing sinks, so they follow the default. The sound
+          // server moves their streams off it by itself, and the pulse sink writes that move into its
+          // "device" property on its own thread: naming the default in the same moment frees the old name
+          // twice. So the default is named once the move has settled.
+          if (type == GST_MESSAGE_DEVICE_REMOVED) {
+            g_timeout_add_full(
+                G_PRIORITY_DEFAULT, kOutputSettle,
+                [](gpointer data) -> gboolean {
+                  if (auto alive = static_cast<std::weak_ptr<Shared>*>(data)->lock()) alive->applyOutput();
+                  return G_SOURCE_REMOVE;
+                },
+                new std::weak_ptr<Shared>(shared),
+                [](gpointer data) { delete static_cast<std::weak_ptr<Shared>*>(data); });
+          }
           // A returning one is taken up again.
           if (type == GST_MESSAGE_DEVICE_ADDED)
             onMainLoop([weak = std::weak_ptr<Shared>(shared)] {

@@ -134,12 +134,14 @@ std::int64_t epochSeconds(ActionTime time) {
 }
 
 ActionTime fromEpochSeconds(std::int64_t seconds) {
-  // Within what the clock's nanoseconds hold (the years 1678 to 2261): a wilder value from the service is
-  // held at the nearest end instead of overflowing.
+  // Within what the clock's nanoseconds hold (the years 1678 to 2261), two days in from either end so that
+  // day arithmetic on the result (its calendar day, its local time) stays inside too: a wilder value from the
+  // service is held there instead of overflowing.
+  constexpr std::int64_t kMargin = 2 * 86'400;
   constexpr std::int64_t kFirst =
-      std::chrono::duration_cast<std::chrono::seconds>(ActionTime::duration::min()).count() + 1;
+      std::chrono::duration_cast<std::chrono::seconds>(ActionTime::duration::min()).count() + kMargin;
   constexpr std::int64_t kLast =
-      std::chrono::duration_cast<std::chrono::seconds>(ActionTime::duration::max()).count() - 1;
+      std::chrono::duration_cast<std::chrono::seconds>(ActionTime::duration::max()).count() - kMargin;
   return ActionTime(std::chrono::seconds(std::clamp(seconds, kFirst, kLast)));
 }
 
