@@ -27,6 +27,10 @@
 #include "tests/support/child_process.h"
 #include "tests/support/test_environment.h"
 
+// A child process under the sanitizers on a busy machine is slow to start; each wait ends as soon as what it
+// waits for happens.
+constexpr std::chrono::seconds kChildWait{120};
+
 namespace velmora::testing {
 namespace {
 
@@ -77,12 +81,13 @@ class PaidRequestRestartTest : public ApiClientTest, public ::testing::WithParam
   void crashChild(std::vector<std::string> args) {
     ChildProcess child(PAID_REQUEST_CHILD, std::move(args));
     if (GetParam().crash == Crash::afterSend) {
-      ASSERT_TRUE(runMainLoopUntil([&] { return posts() == 1 || child.ended(); }));
+      ASSERT_TRUE(runMainLoopUntil([&] { return posts() == 1 || child.ended(); }, kChildWait));
       ASSERT_EQ(posts(), 1u) << "the child ended first: " << child.exitText();
       child.kill();
-      EXPECT_TRUE(runMainLoopUntil([&] { return service.abortedCount() == 1; })) << "the answer was read";
+      EXPECT_TRUE(runMainLoopUntil([&] { return service.abortedCount() == 1; }, kChildWait))
+          << "the answer was read";
     } else {
-      ASSERT_TRUE(runMainLoopUntil([&] { return child.ended(); }));
+      ASSERT_TRUE(runMainLoopUntil([&] { return child.ended(); }, kChildWait));
       EXPECT_EQ(service.requests().size(), 0u);
     }
     EXPECT_TRUE(child.crashed()) << child.exitText();

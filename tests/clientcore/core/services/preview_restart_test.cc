@@ -21,6 +21,10 @@
 #include "tests/support/child_process.h"
 #include "tests/support/test_environment.h"
 
+// A child process under the sanitizers on a busy machine is slow to start; each wait ends as soon as what it
+// waits for happens.
+constexpr std::chrono::seconds kChildWait{120};
+
 namespace velmora::testing {
 namespace {
 
@@ -89,12 +93,12 @@ class PreviewRestartTest : public ApiClientTest, public ::testing::WithParamInte
     const char* point = GetParam().crash == Crash::afterSend ? "after-send" : "before-send";
     ChildProcess child(PREVIEW_CALL_CHILD, {dir, kJournalFile, apiUrl(""), kUser, kAgent, kRequestId, point});
     if (GetParam().crash == Crash::afterSend) {
-      ASSERT_TRUE(runMainLoopUntil([&] { return keys.size() == 1 || child.ended(); }));
+      ASSERT_TRUE(runMainLoopUntil([&] { return keys.size() == 1 || child.ended(); }, kChildWait));
       ASSERT_EQ(keys.size(), 1u) << "the child ended first: " << child.exitText();
       child.kill();
-      EXPECT_TRUE(runMainLoopUntil([&] { return service.abortedCount() == 1; }));
+      EXPECT_TRUE(runMainLoopUntil([&] { return service.abortedCount() == 1; }, kChildWait));
     } else {
-      ASSERT_TRUE(runMainLoopUntil([&] { return child.ended(); }));
+      ASSERT_TRUE(runMainLoopUntil([&] { return child.ended(); }, kChildWait));
     }
     EXPECT_TRUE(child.crashed()) << child.exitText();
   }

@@ -26,6 +26,10 @@
 #include "tests/support/platform_fakes/recording_url_launcher.h"
 #include "tests/support/test_environment.h"
 
+// A child process under the sanitizers on a busy machine is slow to start; each wait ends as soon as what it
+// waits for happens.
+constexpr std::chrono::seconds kChildWait{120};
+
 namespace velmora::billing {
 namespace {
 
@@ -79,13 +83,13 @@ class PackCheckoutRestartTest : public testing::ApiClientTest,
     ChildProcess child(PACK_CHECKOUT_CHILD, {dir, kJournalFile, kUser, kPack, apiUrl(""), kBack,
                                              afterSend ? "after-send" : "before-send"});
     if (afterSend) {
-      ASSERT_TRUE(testing::runMainLoopUntil([&] { return keys.size() == 1 || child.ended(); }));
+      ASSERT_TRUE(testing::runMainLoopUntil([&] { return keys.size() == 1 || child.ended(); }, kChildWait));
       ASSERT_EQ(keys.size(), 1u) << "the child ended first: " << child.exitText();
       child.kill();
-      EXPECT_TRUE(testing::runMainLoopUntil([&] { return service.abortedCount() == 1; }))
+      EXPECT_TRUE(testing::runMainLoopUntil([&] { return service.abortedCount() == 1; }, kChildWait))
           << "the answer was read";
     } else {
-      ASSERT_TRUE(testing::runMainLoopUntil([&] { return child.ended(); }));
+      ASSERT_TRUE(testing::runMainLoopUntil([&] { return child.ended(); }, kChildWait));
       EXPECT_TRUE(keys.empty());
     }
     EXPECT_TRUE(child.crashed()) << child.exitText();

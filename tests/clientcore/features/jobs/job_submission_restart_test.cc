@@ -22,6 +22,10 @@
 #include "tests/support/run_until_done.h"
 #include "tests/support/test_environment.h"
 
+// A child process under the sanitizers on a busy machine is slow to start; each wait ends as soon as what it
+// waits for happens.
+constexpr std::chrono::seconds kChildWait{120};
+
 namespace velmora::testing {
 namespace {
 
@@ -84,12 +88,13 @@ class JobSubmissionRestartTest : public ApiClientTest, public ::testing::WithPar
     ChildProcess child(JOB_SUBMISSION_CHILD,
                        {dir, kJournalFile, kUser, kRequestId, apiUrl(""), body().dump(), point});
     if (GetParam().crash == Crash::afterSend) {
-      ASSERT_TRUE(runMainLoopUntil([&] { return posts() == 1 || child.ended(); }));
+      ASSERT_TRUE(runMainLoopUntil([&] { return posts() == 1 || child.ended(); }, kChildWait));
       ASSERT_EQ(posts(), 1u) << "the child ended first: " << child.exitText();
       child.kill();
-      EXPECT_TRUE(runMainLoopUntil([&] { return service.abortedCount() == 1; })) << "the answer was read";
+      EXPECT_TRUE(runMainLoopUntil([&] { return service.abortedCount() == 1; }, kChildWait))
+          << "the answer was read";
     } else {
-      ASSERT_TRUE(runMainLoopUntil([&] { return child.ended(); }));
+      ASSERT_TRUE(runMainLoopUntil([&] { return child.ended(); }, kChildWait));
       EXPECT_EQ(service.requests().size(), 0u);
     }
     EXPECT_TRUE(child.crashed()) << child.exitText();

@@ -21,6 +21,10 @@
 #include "tests/support/child_process.h"
 #include "tests/support/test_environment.h"
 
+// A child process under the sanitizers on a busy machine is slow to start; each wait ends as soon as what it
+// waits for happens.
+constexpr std::chrono::seconds kChildWait{120};
+
 namespace velmora::profile {
 namespace {
 
@@ -85,7 +89,7 @@ class NumberOrderRestartTest : public testing::ApiClientTest {
 TEST_F(NumberOrderRestartTest, anOrderInterruptedAfterSendingIsRecoveredAndCompletesOnce) {
   {
     ChildProcess child(NUMBER_ORDER_CHILD, {dir, kJournalFile, kUser, apiUrl(""), kPhone});
-    ASSERT_TRUE(runMainLoopUntil([&] { return posts() == 1 || child.ended(); }));
+    ASSERT_TRUE(runMainLoopUntil([&] { return posts() == 1 || child.ended(); }, kChildWait));
     ASSERT_EQ(posts(), 1u) << "the child ended first: " << child.exitText();
     child.kill();
     EXPECT_TRUE(child.crashed()) << child.exitText();
@@ -123,7 +127,7 @@ TEST_F(NumberOrderRestartTest, anOrderInterruptedAfterSendingIsRecoveredAndCompl
 TEST_F(NumberOrderRestartTest, aResendAfterTheRestartAsksFirstAndPlacesNothingNew) {
   {
     ChildProcess child(NUMBER_ORDER_CHILD, {dir, kJournalFile, kUser, apiUrl(""), kPhone});
-    ASSERT_TRUE(runMainLoopUntil([&] { return posts() == 1 || child.ended(); }));
+    ASSERT_TRUE(runMainLoopUntil([&] { return posts() == 1 || child.ended(); }, kChildWait));
     ASSERT_EQ(posts(), 1u) << child.exitText();
     child.kill();
   }
