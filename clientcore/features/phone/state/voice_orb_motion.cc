@@ -67,7 +67,7 @@ double applyCurve(OrbCurve curve, double p) {
   return p;
 }
 
-OrbTransitionSpec orbTransitionSpec(VoiceOrbState from, VoiceOrbState to) {
+OrbTransitionTiming orbTransitionTiming(VoiceOrbState from, VoiceOrbState to) {
   using S = VoiceOrbState;
   if (from == S::idle && to == S::listening) return {0.28, OrbCurve::easeInOutCubic};
   if (from == S::idle && to == S::speaking) return {0.42, OrbCurve::easeOutCubic};
@@ -115,9 +115,9 @@ void VoiceOrbMotion::step(double dt, double level) {
   dt = std::isnan(dt) ? 0 : std::clamp(dt, 0.0, 0.1);
   if (t_ < 1) {
     elapsed_ += std::round(dt * 1e6) / 1e6;
-    const OrbTransitionSpec spec = orbTransitionSpec(from_, to_);
-    const double progress = std::clamp(elapsed_ / spec.seconds, 0.0, 1.0);
-    t_ = applyCurve(spec.curve, progress);
+    const OrbTransitionTiming timing = orbTransitionTiming(from_, to_);
+    const double progress = std::clamp(elapsed_ / timing.seconds, 0.0, 1.0);
+    t_ = applyCurve(timing.curve, progress);
     if (progress >= 1) {
       from_ = to_;
       snapshot_.reset();

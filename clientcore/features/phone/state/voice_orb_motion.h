@@ -41,13 +41,13 @@ OrbStateProps lerp(const OrbStateProps& a, const OrbStateProps& b, double t);
 enum class OrbCurve { easeInOutCubic, easeOutCubic, easeInCubic };
 double applyCurve(OrbCurve curve, double progress);
 
-struct OrbTransitionSpec {
+struct OrbTransitionTiming {
   double seconds = 0.32;
   OrbCurve curve = OrbCurve::easeInOutCubic;
 };
 // The timing of a change from one state to another (320 ms ease-in-out for the pairs without one of their
 // own).
-OrbTransitionSpec orbTransitionSpec(VoiceOrbState from, VoiceOrbState to);
+OrbTransitionTiming orbTransitionTiming(VoiceOrbState from, VoiceOrbState to);
 
 // The orb's animation state, advanced frame by frame.
 class VoiceOrbMotion {

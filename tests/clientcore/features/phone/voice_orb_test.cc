@@ -63,7 +63,7 @@ TEST(VoiceOrb, EachChangeOfStateTakesItsOwnTimeAndEndsOnTheNewLook) {
                         {S::speaking, S::idle, 0.5},       {S::listening, S::idle, 0.28}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(static_cast<int>(c.from)) + " to " + std::to_string(static_cast<int>(c.to)));
-    EXPECT_DOUBLE_EQ(orbTransitionSpec(c.from, c.to).seconds, c.seconds);
+    EXPECT_DOUBLE_EQ(orbTransitionTiming(c.from, c.to).seconds, c.seconds);
     VoiceOrbMotion motion(c.from, 0);
     motion.setState(c.to);
     EXPECT_EQ(motion.progress(), 0);
@@ -73,7 +73,7 @@ TEST(VoiceOrb, EachChangeOfStateTakesItsOwnTimeAndEndsOnTheNewLook) {
     EXPECT_EQ(motion.progress(), 1);
     EXPECT_EQ(motion.currentProps(), orbPropsOf(c.to));
   }
-  EXPECT_DOUBLE_EQ(orbTransitionSpec(S::idle, S::idle).seconds, 0.32);
+  EXPECT_DOUBLE_EQ(orbTransitionTiming(S::idle, S::idle).seconds, 0.32);
   // The curves start at 0, end at 1 and meet half way for the symmetric one.
   for (const OrbCurve curve : {OrbCurve::easeInOutCubic, OrbCurve::easeOutCubic, OrbCurve::easeInCubic}) {
     EXPECT_DOUBLE_EQ(applyCurve(curve, 0), 0);
