@@ -45,11 +45,21 @@ inline Window viewableWindowBelow(Display* display, Window parent, Atom pidAtom,
   return found;
 }
 
+// Tests running at the same time share the X server: a window of another test's program can go between
+// listing it and asking for its properties. Such errors are ignored while the tree is walked (Xlib's own
+// handler would end the test's process).
+inline int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
 // The viewable top-level window of process `pid` (inside its frame, under a window manager), or 0.
 inline Window viewableWindowOf(Display* display, int pid) {
   Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
   if (pidAtom == None) return 0;
-  return viewableWindowBelow(display, DefaultRootWindow(display), pidAtom, pid, 2);
+  XSync(display, False);
+  XErrorHandler previous = XSetErrorHandler(ignoreXError);
+  const Window found = viewableWindowBelow(display, DefaultRootWindow(display), pidAtom, pid, 2);
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  return found;
 }
 
 // Whether the program's log shows that it started going to `location`.

@@ -99,7 +99,9 @@ class ThemedWindow {
     settle();
   }
 
+  // Lays out first: focus moves by the widgets' places, and a widget shown since the last frame has none yet.
   void key(guint keyval, GdkModifierType state = static_cast<GdkModifierType>(0)) {
+    settle();
     pressKey(window_, keyval, state);
     settle();
   }

@@ -4,6 +4,7 @@
 #include <glibmm/main.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
+#include <sigc++/adaptors/track_obj.h>
 
 #include <algorithm>
 #include <utility>
@@ -391,14 +392,16 @@ Gtk::Widget* ProfileScreen::overviewPage() {
   overview->signal_size_allocate().connect([this, columns, numbers, ai](Gtk::Allocation& allocation) {
     const bool twoColumns = allocation.get_width() >= kOverviewColumnsMinWidth;
     if (twoColumns == (columns->get_orientation() == Gtk::ORIENTATION_HORIZONTAL)) return;
-    Glib::signal_idle().connect_once([columns, numbers, ai, twoColumns, weak = alive_.weak()] {
-      if (!weak.alive()) return;
-      columns->set_orientation(twoColumns ? Gtk::ORIENTATION_HORIZONTAL : Gtk::ORIENTATION_VERTICAL);
-      columns->set_homogeneous(twoColumns);
-      columns->set_spacing(twoColumns ? 16 : 24);
-      // One column: the dial-in numbers first, then the user's own numbers, then the history.
-      numbers->reorder_child(*ai, twoColumns ? 1 : 0);
-    });
+    // Tied to the columns themselves: the overview is rebuilt while the screen stands.
+    Glib::signal_idle().connect_once(sigc::track_obj(
+        [columns, numbers, ai, twoColumns] {
+          columns->set_orientation(twoColumns ? Gtk::ORIENTATION_HORIZONTAL : Gtk::ORIENTATION_VERTICAL);
+          columns->set_homogeneous(twoColumns);
+          columns->set_spacing(twoColumns ? 16 : 24);
+          // One column: the dial-in numbers first, then the user's own numbers, then the history.
+          numbers->reorder_child(*ai, twoColumns ? 1 : 0);
+        },
+        *columns, *numbers, *ai));
   });
   overview->show_all();
   return overview;
