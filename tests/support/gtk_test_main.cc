@@ -9,6 +9,31 @@
 
 #include "tests/support/test_environment.h"
 
+namespace {
+
+// The test programs share one X server without a window manager, where the keyboard focus follows the pointer
+// across all their windows: a window that another program maps over this one takes the focus away at any
+// moment, and a focused button then keeps the focus on Tab (GTK moves on only from a widget of the window in
+// front). So each program's windows stand in front: the server's own focus changes are dropped, and a
+// top-level window is told it has the focus once it is mapped. Tests that change it send their own events.
+void routeEvent(GdkEvent* event, gpointer) {
+  if (event->type == GDK_FOCUS_CHANGE && !event->focus_change.send_event) return;
+  gtk_main_do_event(event);
+  if (event->type != GDK_MAP || !event->any.window ||
+      gdk_window_get_window_type(event->any.window) != GDK_WINDOW_TOPLEVEL)
+    return;
+  GdkEvent* focus = gdk_event_new(GDK_FOCUS_CHANGE);
+  focus->focus_change.window = GDK_WINDOW(g_object_ref(event->any.window));
+  focus->focus_change.send_event = TRUE;
+  focus->focus_change.in = TRUE;
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(event->any.window));
+  gdk_event_set_device(focus, gdk_seat_get_keyboard(seat));
+  gtk_main_do_event(focus);
+  gdk_event_free(focus);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   velmora::testing::prepareHermeticEnvironment();
   ::testing::InitGoogleTest(&argc, argv);
@@ -18,6 +43,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     Gtk::Main::init_gtkmm_internals();
+    gdk_event_handler_set(routeEvent, nullptr, nullptr);
   }
   return RUN_ALL_TESTS();
 }

@@ -5,6 +5,7 @@
 #include <gtkmm/comboboxtext.h>
 #include <gtkmm/label.h>
 #include <gtkmm/togglebutton.h>
+#include <sigc++/adaptors/track_obj.h>
 #include <unicode/calendar.h>
 #include <unicode/locid.h>
 
@@ -110,7 +111,8 @@ void RecurrencePicker::render() {
     const RecurrenceFrequency chosen = frequency;
     auto* chip = Gtk::make_managed<AppChip>(
         t, AppChipOptions{.label = label, .selected = rule_.frequency == frequency, .onTap = [this, chosen] {
-                            Glib::signal_idle().connect_once([this, chosen] { chooseFrequency(chosen); });
+                            Glib::signal_idle().connect_once(
+                                sigc::track_obj([this, chosen] { chooseFrequency(chosen); }, *this));
                           }});
     setAutomationId(*chip, "recurrence.frequency." + (recurrenceFrequencyName(frequency).empty()
                                                           ? std::string("none")
@@ -154,7 +156,8 @@ void RecurrencePicker::render() {
   setAutomationId(*interval, "recurrence.interval");
   interval->signal_changed().connect([this, interval] {
     const int chosen = std::stoi(interval->get_active_id());
-    if (chosen != rule_.interval) Glib::signal_idle().connect_once([this, chosen] { setInterval(chosen); });
+    if (chosen != rule_.interval)
+      Glib::signal_idle().connect_once(sigc::track_obj([this, chosen] { setInterval(chosen); }, *this));
   });
   every->pack_start(*interval, Gtk::PACK_SHRINK);
   pack_start(*every, Gtk::PACK_SHRINK);
@@ -171,8 +174,9 @@ void RecurrencePicker::render() {
       button->set_size_request(40, 40);
       setAccessibleName(*button, i18n::formatFullDate(sample, tag));
       setAutomationId(*button, "recurrence.day." + std::to_string(day));
-      button->signal_toggled().connect(
-          [this, day] { Glib::signal_idle().connect_once([this, day] { toggleDay(day); }); });
+      button->signal_toggled().connect([this, day] {
+        Glib::signal_idle().connect_once(sigc::track_obj([this, day] { toggleDay(day); }, *this));
+      });
       days->append(*button);
     }
     pack_start(*days, Gtk::PACK_SHRINK);
@@ -180,9 +184,10 @@ void RecurrencePicker::render() {
   pack_start(*sectionLabel(t.dashboardRecurrencepickerEndsLabel()), Gtk::PACK_SHRINK);
   auto* ends = Gtk::make_managed<WrapBox>(8, 8);
   auto* never = Gtk::make_managed<AppChip>(
-      t, AppChipOptions{.label = t.recurrencePickerNever(),
-                        .selected = !rule_.count && !rule_.until,
-                        .onTap = [this] { Glib::signal_idle().connect_once([this] { setNever(); }); }});
+      t, AppChipOptions{
+             .label = t.recurrencePickerNever(), .selected = !rule_.count && !rule_.until, .onTap = [this] {
+               Glib::signal_idle().connect_once(sigc::track_obj([this] { setNever(); }, *this));
+             }});
   setAutomationId(*never, "recurrence.ends.never");
   ends->append(*never);
   auto* count = Gtk::make_managed<AppChip>(

@@ -4,6 +4,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 #include <gtkmm/progressbar.h>
+#include <sigc++/adaptors/track_obj.h>
 
 #include <algorithm>
 #include <set>
@@ -668,7 +669,8 @@ Gtk::Widget* ActionsScreen::categoryHeader(const std::string& category) {
       const std::string id = data.get_data_as_string();
       drag->drag_finish(!id.empty(), false, time);
       if (!id.empty())
-        Glib::signal_idle().connect_once([this, id, category] { dropOnCategory(id, category); });
+        Glib::signal_idle().connect_once(
+            sigc::track_obj([this, id, category] { dropOnCategory(id, category); }, *this));
     });
     box->signal_drag_motion().connect([box](const Glib::RefPtr<Gdk::DragContext>&, int, int, guint) {
       widgets::setWidgetCss(*box, "border: 2px solid alpha(currentColor, 0.4); border-radius: 12px;");

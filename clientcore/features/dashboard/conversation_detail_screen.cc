@@ -3,6 +3,7 @@
 #include <gdk/gdkkeysyms.h>
 #include <glibmm/main.h>
 #include <gtkmm/button.h>
+#include <sigc++/adaptors/track_obj.h>
 
 #include <utility>
 
@@ -120,16 +121,19 @@ ConversationDetailScreen::ConversationDetailScreen(std::shared_ptr<const AppLoca
                           }
                           render();
                         });
-    engine::watchWidget(ref_, conversationActionsChangedProvider, GTK_WIDGET(gobj()),
-                        [this](const std::optional<std::string>& changed) {
-                          const std::optional<std::string> callSid = textAt(record_, "CallSid");
-                          if (!changed || !callSid || *changed != *callSid) return;
-                          Glib::signal_idle().connect_once([this] {
-                            container_.read(conversationActionsChangedProvider.notifier()).set(std::nullopt);
-                            renderedKey_.clear();
-                            render();
-                          });
-                        });
+    engine::watchWidget(
+        ref_, conversationActionsChangedProvider, GTK_WIDGET(gobj()),
+        [this](const std::optional<std::string>& changed) {
+          const std::optional<std::string> callSid = textAt(record_, "CallSid");
+          if (!changed || !callSid || *changed != *callSid) return;
+          Glib::signal_idle().connect_once(sigc::track_obj(
+              [this] {
+                container_.read(conversationActionsChangedProvider.notifier()).set(std::nullopt);
+                renderedKey_.clear();
+                render();
+              },
+              *this));
+        });
     auto& detail = container_.read(conversationDetailProvider(id_).notifier());
     engine::spawn(detail.fetchIfNeeded(record_), alive_, "conversation seed");
   }

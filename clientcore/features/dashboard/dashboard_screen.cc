@@ -8,6 +8,7 @@
 #include <gtkmm/menuitem.h>
 #include <gtkmm/separator.h>
 #include <gtkmm/window.h>
+#include <sigc++/adaptors/track_obj.h>
 
 #include <algorithm>
 #include <utility>
@@ -181,18 +182,20 @@ DashboardScreen::~DashboardScreen() = default;
 
 void DashboardScreen::scheduleActivityRefresh(std::optional<std::string> activity) {
   Glib::signal_idle().connect_once(
-      [this, activity] {
-        const ConversationsState state = container_.read(conversationsProvider);
-        if (activity) {
-          container_.read(selectedConversationProvider.notifier()).set(nullptr);
-          if (state.typeFilter != activity || state.actorFilter) {
-            setFilters(std::nullopt, activity);
-            return;
-          }
-        }
-        if (state.firstLoad()) return;
-        container_.read(conversationsProvider.notifier()).refresh();
-      },
+      sigc::track_obj(
+          [this, activity] {
+            const ConversationsState state = container_.read(conversationsProvider);
+            if (activity) {
+              container_.read(selectedConversationProvider.notifier()).set(nullptr);
+              if (state.typeFilter != activity || state.actorFilter) {
+                setFilters(std::nullopt, activity);
+                return;
+              }
+            }
+            if (state.firstLoad()) return;
+            container_.read(conversationsProvider.notifier()).refresh();
+          },
+          *this),
       Glib::PRIORITY_DEFAULT_IDLE);
 }
 
@@ -293,10 +296,12 @@ void DashboardScreen::renderBanner() {
     showBanner_ = false;
     showNotificationPrompt_ = false;
     // The hand-off's queries go with the banner.
-    Glib::signal_idle().connect_once([this] {
-      renderBanner();
-      context_.router().go(routes::dashboard.str());
-    });
+    Glib::signal_idle().connect_once(sigc::track_obj(
+        [this] {
+          renderBanner();
+          context_.router().go(routes::dashboard.str());
+        },
+        *this));
   });
   row->pack_start(*close, Gtk::PACK_SHRINK);
   widgets::markLiveRegion(*title);

@@ -9,6 +9,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/separator.h>
 #include <gtkmm/switch.h>
+#include <sigc++/adaptors/track_obj.h>
 
 #include <algorithm>
 #include <utility>
@@ -323,16 +324,16 @@ Gtk::Widget* InboundAgentDetailScreen::enableCard() {
           ? t.inboundAgentEnabledOnSubtitle(PhoneNumberService::formatForDisplayLtr(agent.didPhoneE164))
           : t.inboundAgentEnabledOffSubtitle();
   auto* answer = Gtk::make_managed<widgets::AppListTile>(
-      t, widgets::AppListTileOptions{.title = t.inboundAgentEnabledTitle(),
-                                     .subtitle = subtitle,
-                                     .switchValue = agent.enabled,
-                                     .onSwitchChanged =
-                                         [this](bool on) {
-                                           Glib::signal_idle().connect_once([this, on] {
-                                             engine::spawn(toggle(on), alive_, "answer calls");
-                                           });
-                                         },
-                                     .enabled = agent.hasNumber() && !editor_.busy()});
+      t, widgets::AppListTileOptions{
+             .title = t.inboundAgentEnabledTitle(),
+             .subtitle = subtitle,
+             .switchValue = agent.enabled,
+             .onSwitchChanged =
+                 [this](bool on) {
+                   Glib::signal_idle().connect_once(sigc::track_obj(
+                       [this, on] { engine::spawn(toggle(on), alive_, "answer calls"); }, *this));
+                 },
+             .enabled = agent.hasNumber() && !editor_.busy()});
   widgets::setAutomationId(*answer, "inbound_agent.enable.answer");
   rows.push_back(answer);
   if (!agent.hasNumber()) {
@@ -1162,7 +1163,7 @@ void InboundAgentDetailScreen::renderKnowledgeRows() {
       InboundAgent next = *editor_.agent();
       if (index < next.knowledgeBase.size()) next.knowledgeBase.erase(next.knowledgeBase.begin() + index);
       edited(std::move(next));
-      Glib::signal_idle().connect_once([this] { renderKnowledgeRows(); });
+      Glib::signal_idle().connect_once(sigc::track_obj([this] { renderKnowledgeRows(); }, *this));
     });
     row->pack_start(*remove, Gtk::PACK_SHRINK);
     widgets::setAutomationId(*row, "inbound_agent.kb.row." + n);
@@ -1222,7 +1223,7 @@ void InboundAgentDetailScreen::renderRouting() {
     changed.mode = mode->get_active_id();
     next.routing = changed;
     edited(std::move(next));
-    Glib::signal_idle().connect_once([this] { renderRouting(); });
+    Glib::signal_idle().connect_once(sigc::track_obj([this] { renderRouting(); }, *this));
   });
   routingBox_->pack_start(*mode, Gtk::PACK_SHRINK);
   const auto setRouting = [](std::function<void(InboundAgentRouting&, const std::string&)> apply) {
@@ -1444,7 +1445,7 @@ void InboundAgentDetailScreen::renderSecret() {
                           secretVisible_ ? widgets::Glyph::eyeSlash : widgets::Glyph::eye);
     show->signal_clicked().connect([this] {
       secretVisible_ = !secretVisible_;
-      Glib::signal_idle().connect_once([this] { renderSecret(); });
+      Glib::signal_idle().connect_once(sigc::track_obj([this] { renderSecret(); }, *this));
     });
     actions->pack_start(*show, Gtk::PACK_SHRINK);
   }
@@ -1594,7 +1595,7 @@ engine::Task<void> InboundAgentDetailScreen::attemptLeave() {
 void InboundAgentDetailScreen::leaveNow() {
   if (leaving_) return;
   leaving_ = true;
-  Glib::signal_idle().connect_once([this] { leave(); });
+  Glib::signal_idle().connect_once(sigc::track_obj([this] { leave(); }, *this));
 }
 
 }  // namespace velmora

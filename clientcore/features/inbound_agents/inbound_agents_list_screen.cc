@@ -4,6 +4,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 #include <gtkmm/switch.h>
+#include <sigc++/adaptors/track_obj.h>
 
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/api/error_utils.h"
@@ -194,8 +195,8 @@ Gtk::Widget* InboundAgentsListScreen::row(const InboundAgent& agent) {
       return;
     }
     // The rows are rebuilt by the switch-off: not from inside this switch's own signal.
-    Glib::signal_idle().connect_once(
-        [this, agent] { engine::spawn(switchOff(agent), alive_, "switch receptionist off"); });
+    Glib::signal_idle().connect_once(sigc::track_obj(
+        [this, agent] { engine::spawn(switchOff(agent), alive_, "switch receptionist off"); }, *this));
   });
   auto* tile = Gtk::make_managed<widgets::AppListTile>(
       t, widgets::AppListTileOptions{.icon = widgets::Glyph::phone,

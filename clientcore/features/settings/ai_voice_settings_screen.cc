@@ -5,6 +5,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/spinner.h>
+#include <sigc++/adaptors/track_obj.h>
 
 #include <algorithm>
 
@@ -243,7 +244,8 @@ void AIVoiceSettingsScreen::renderPage() {
   body_.show_all();
   if (!scrolled_ && selectedRow_) {
     scrolled_ = true;
-    Glib::signal_idle().connect_once([this] { scrollToSelected(); }, Glib::PRIORITY_LOW);
+    Glib::signal_idle().connect_once(sigc::track_obj([this] { scrollToSelected(); }, *this),
+                                     Glib::PRIORITY_LOW);
   }
 }
 

@@ -1,6 +1,8 @@
 #include "tests/support/dev_service/dev_account_seed.h"
 
 #include <array>
+#include <cstdint>
+#include <ctime>
 #include <string_view>
 
 namespace velmora::testing::dev_seed {
@@ -215,6 +217,7 @@ std::vector<nlohmann::json> contacts(const Identity& who) {
 
 std::vector<LiveEvent> liveEvents(const Identity& who) {
   const std::string tag = who.userId.substr(0, 8);
+  const std::int64_t inThreeDays = static_cast<std::int64_t>(std::time(nullptr)) + 3 * 24 * 60 * 60;
   return {
       {"conversation_created",
        {{"ConversationId", "cv-0101-" + tag},
@@ -242,9 +245,14 @@ std::vector<LiveEvent> liveEvents(const Identity& who) {
           {"source", "manual"}}}}},
       {"event_created",
        {{"id", "ev-0101-" + tag},
-        {"item_type", "event"},
+        {"type", "event"},
         {"title", "Dentist appointment with Dr. Ortiz"},
-        {"call_sid", "CA0101" + tag}}},
+        {"category", "Health"},
+        {"call_sid", "CA0101" + tag},
+        {"event_time", inThreeDays},
+        {"end_time", inThreeDays + 30 * 60},
+        {"duration_minutes", 30},
+        {"created_at", who.createdAt}}},
       {"job_status",
        {{"job_id", "jb-0101-" + tag},
         {"status", "completed"},

@@ -203,8 +203,9 @@ struct DevJobs::State {
     return {{"job_id", job["job_id"]},
             {"status", job["status"]},
             {"objective", job["mission"]["objective"]},
-            {"created_at", job["created_at"]},
-            {"updated_at", job["updated_at"]},
+            // The event carries its times as ISO 8601 texts, as the activity feed reads them.
+            {"created_at", isoOf(job["created_at"].get<std::int64_t>())},
+            {"updated_at", isoOf(job["updated_at"].get<std::int64_t>())},
             {"total_targets", job["targets"].size()},
             {"finished_targets", finished(job)}};
   }

@@ -8,6 +8,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/separator.h>
+#include <sigc++/adaptors/track_obj.h>
 
 #include <algorithm>
 #include <any>
@@ -272,7 +273,7 @@ class EventSheetContent : public Gtk::Box {
         if (i < draft_.attendees.size())
           draft_.attendees.erase(draft_.attendees.begin() + static_cast<long>(i));
         changed();
-        Glib::signal_idle().connect_once([this] { showAttendees(); });
+        Glib::signal_idle().connect_once(sigc::track_obj([this] { showAttendees(); }, *this));
       });
       row->pack_start(*remove, Gtk::PACK_SHRINK);
       attendees_.pack_start(*row, Gtk::PACK_SHRINK);

@@ -5,6 +5,7 @@
 #include <gtkmm/menuitem.h>
 #include <gtkmm/radiomenuitem.h>
 #include <gtkmm/separator.h>
+#include <sigc++/adaptors/track_obj.h>
 
 #include <algorithm>
 #include <cctype>
@@ -228,15 +229,17 @@ CalendarScreen::CalendarScreen(std::shared_ptr<const AppLocalizations> texts, Ro
                       [this](const CalendarsState&) { render(); });
 
   // The first load after the first frame; a later return to the view reloads stale months.
-  Glib::signal_idle().connect_once([this] {
-    CalendarNotifier& calendar = container_.read(calendarProvider.notifier());
-    if (!calendar.state().currentMonthData())
-      engine::spawn(calendar.loadMonth(calendar.state().selectedDate), alive_, "calendar month");
-  });
+  Glib::signal_idle().connect_once(sigc::track_obj(
+      [this] {
+        CalendarNotifier& calendar = container_.read(calendarProvider.notifier());
+        if (!calendar.state().currentMonthData())
+          engine::spawn(calendar.loadMonth(calendar.state().selectedDate), alive_, "calendar month");
+      },
+      *this));
   signal_map().connect([this] {
     static_cast<void>(this);
     Glib::signal_idle().connect_once(
-        [this] { container_.read(calendarProvider.notifier()).reloadIfStale(); });
+        sigc::track_obj([this] { container_.read(calendarProvider.notifier()).reloadIfStale(); }, *this));
   });
   show_all();
   render();
@@ -271,7 +274,7 @@ void CalendarScreen::rebuildHeader() {
     search_->signal_stop_search().connect([this] {
       searchOpen_ = false;
       query_.clear();
-      Glib::signal_idle().connect_once([this] { render(); });
+      Glib::signal_idle().connect_once(sigc::track_obj([this] { render(); }, *this));
     });
   }
   activity::ActivityHeaderOptions options{
@@ -280,7 +283,7 @@ void CalendarScreen::rebuildHeader() {
           [this] {
             searchOpen_ = !searchOpen_;
             if (!searchOpen_) query_.clear();
-            Glib::signal_idle().connect_once([this] { render(); });
+            Glib::signal_idle().connect_once(sigc::track_obj([this] { render(); }, *this));
           },
       .onShortcut = [this] { showCalendars(); },
       .shortcutIcon = widgets::Glyph::calendarBlank,

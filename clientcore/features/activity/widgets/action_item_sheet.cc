@@ -4,6 +4,7 @@
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
+#include <sigc++/adaptors/track_obj.h>
 
 #include <chrono>
 
@@ -107,7 +108,7 @@ class ActionItemSheetContent : public Gtk::Box {
       button->signal_clicked().connect([this] {
         due_.reset();
         changed_ = true;
-        Glib::signal_idle().connect_once([this] { build(); });
+        Glib::signal_idle().connect_once(sigc::track_obj([this] { build(); }, *this));
       });
       clear = button;
     }

@@ -4,6 +4,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/comboboxtext.h>
 #include <gtkmm/label.h>
+#include <sigc++/adaptors/track_obj.h>
 
 #include <algorithm>
 #include <chrono>
@@ -232,7 +233,7 @@ void ReceptionistPreviewRecoveryPanel::render() {
           break;
         }
       }
-      Glib::signal_idle().connect_once([this] { render(); });
+      Glib::signal_idle().connect_once(sigc::track_obj([this] { render(); }, *this));
     });
     body->pack_start(*choice, Gtk::PACK_SHRINK);
     if (!selected_->attempted()) {
@@ -244,7 +245,8 @@ void ReceptionistPreviewRecoveryPanel::render() {
                                         .agentId = selected_->agentId(),
                                         .onResult = [this](const ReceptionistCallResult& result) {
                                           result_ = result;
-                                          Glib::signal_idle().connect_once([this] { fillRemoval(); });
+                                          Glib::signal_idle().connect_once(
+                                              sigc::track_obj([this] { fillRemoval(); }, *this));
                                         }});
       body->pack_start(*check, Gtk::PACK_SHRINK);
     }

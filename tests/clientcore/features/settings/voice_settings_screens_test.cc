@@ -85,9 +85,14 @@ class VoiceSettingsTest : public testing::SecurityScreensTest {
     });
   }
 
+  // Opens the page and waits until `loaded` is there and can be used (a button is drawn before the page
+  // knows whether it may act).
   void openPage(const std::string& location, const std::string& loaded) {
     router->go(location);
-    waitFor([&] { return byName(loaded) != nullptr; });
+    waitFor([&] {
+      Gtk::Widget* shown = byName(loaded);
+      return shown != nullptr && shown->is_sensitive();
+    });
     settle();
   }
 

@@ -4,6 +4,7 @@
 #include <glibmm/main.h>
 #include <gtkmm/adjustment.h>
 #include <pangomm/layout.h>
+#include <sigc++/adaptors/track_obj.h>
 
 #include <algorithm>
 #include <cmath>
@@ -478,7 +479,7 @@ TimeGrid::TimeGrid(std::string automationId) : Gtk::Box(Gtk::ORIENTATION_VERTICA
     if (!pendingHour_) return;
     const int hour = *pendingHour_;
     pendingHour_.reset();
-    Glib::signal_idle().connect_once([this, hour] { scrollToHour(hour); });
+    Glib::signal_idle().connect_once(sigc::track_obj([this, hour] { scrollToHour(hour); }, *this));
   });
   pack_start(scroll_, Gtk::PACK_EXPAND_WIDGET);
   widgets::setAutomationId(scroll_, automationId);
@@ -618,9 +619,11 @@ bool TimeGrid::keyPress(GdkEventKey* event) {
       if (item && onItem) {
         // Opened after the key's own handling, so that the sheet it opens starts with a settled focus.
         const CalendarItem copy = *item;
-        Glib::signal_idle().connect_once([this, copy] {
-          if (onItem) onItem(copy);
-        });
+        Glib::signal_idle().connect_once(sigc::track_obj(
+            [this, copy] {
+              if (onItem) onItem(copy);
+            },
+            *this));
       }
       return true;
     }
