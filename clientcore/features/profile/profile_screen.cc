@@ -106,6 +106,12 @@ int profileTabFromQuery(const std::optional<std::string>& tab) {
   return index >= 0 && index < ProfileScreen::kCompactTabCount ? index : 0;
 }
 
+ProfileRouteArgs profileRouteArgs(const engine::RouterState& state) {
+  ProfileRouteArgs args{.tab = profileTabFromQuery(state.queryParameter("tab"))};
+  if (args.tab == 2) args.purchaseId = state.queryParameter("purchase_id");
+  return args;
+}
+
 int profileWidePageFromQuery(const std::optional<std::string>& tab) {
   return tab && parseTabNumber(*tab).value_or(0) == 1 ? 1 : 0;
 }
@@ -132,9 +138,10 @@ ProfileScreen::ProfileScreen(std::shared_ptr<const AppLocalizations> texts, Rout
   std::optional<std::string> tab;
   if (const auto& state = context_.routeState()) {
     tab = state->queryParameter("tab");
-    if (profileTabFromQuery(tab) == 2) purchaseId_ = state->queryParameter("purchase_id");
+    const ProfileRouteArgs args = profileRouteArgs(*state);
+    selected_ = args.tab;
+    purchaseId_ = args.purchaseId;
   }
-  selected_ = profileTabFromQuery(tab);
   wideIndex_ = tab ? profileWidePageFromQuery(tab) : container_.read(sidebarStateProvider).profileSubIndex;
 
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);

@@ -35,6 +35,7 @@
 #include "clientcore/core/widgets/modal_context.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/subscription.h"
+#include "engine/router/router_state.h"
 #include "engine/state/async_value.h"
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
@@ -43,6 +44,15 @@ namespace velmora {
 
 // The compact tab of the route's "tab" query: 0..3, else 0.
 int profileTabFromQuery(const std::optional<std::string>& tab);
+// What the profile's page says: its compact tab ("?tab", as above) and the number purchase ("?purchase_id"),
+// kept only for the numbers tab (2).
+struct ProfileRouteArgs {
+  int tab = 0;
+  std::optional<std::string> purchaseId;
+
+  bool operator==(const ProfileRouteArgs&) const = default;
+};
+ProfileRouteArgs profileRouteArgs(const engine::RouterState& state);
 // The wide page of the route's "tab" query: 1 (the plan) for 1, else 0 (the overview).
 int profileWidePageFromQuery(const std::optional<std::string>& tab);
 // What the header shows of the profile: the trimmed name, else the trimmed e-mail; the e-mail below it only

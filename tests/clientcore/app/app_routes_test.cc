@@ -30,6 +30,7 @@
 #include "clientcore/core/navigation/route_result.h"
 #include "clientcore/core/navigation/screens.h"
 #include "clientcore/features/auth/widgets/auth_layouts.h"
+#include "clientcore/features/profile/profile_screen.h"
 #include "engine/async/spawn.h"
 #include "engine/router/view/gtk_screen.h"
 #include "engine/router/view/router_view.h"
