@@ -87,8 +87,7 @@ void AccountFormScreen::addLegalLinks(Gtk::Box& form) {
 }
 
 void AccountFormScreen::refreshButtons(bool canSubmit) {
-  submit_->set_sensitive(canSubmit);
-  submit_->setBusy(submitting_);
+  refreshSubmit(canSubmit);
   for (AuthButton* button : {google_, apple_}) {
     if (button) button->set_sensitive(idle());
   }

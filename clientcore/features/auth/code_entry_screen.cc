@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "engine/async/settle.h"
@@ -21,11 +22,15 @@ void CodeEntryScreen::addResendButton(Gtk::Box& form, const std::string& id) {
 }
 
 void CodeEntryScreen::refreshButtons(bool submitReady) {
-  submit_->set_sensitive(!submitting_ && submitReady);
-  submit_->setBusy(submitting_);
+  refreshSubmit(submitReady);
   if (resend_ == nullptr) return;
   resend_->set_sensitive(!submitting_ && !resending_);
   resend_->setBusy(resending_);
+}
+
+void CodeEntryScreen::backToSignIn() {
+  steps_.auth().clearPendingVerification();
+  router_.go(routes::login);
 }
 
 void CodeEntryScreen::resend() {

@@ -33,6 +33,9 @@ class CodeEntryScreen : public SubmitFormScreen {
   // resend button while nothing is submitted or resent.
   void refreshButtons(bool submitReady);
 
+  // Drops the pending verification and goes back to the sign-in screen.
+  void backToSignIn();
+
   // Asks for a new code unless a submit or a resend runs.
   void resend();
   // The request for a new code; its answer goes to newCodeSent.

@@ -37,15 +37,10 @@ DeviceChallengeScreen::DeviceChallengeScreen(engine::Router& router, AuthScreenC
   addSubmitButton(*form, texts_.commonVerify(), "auth.device_challenge.submit", [this] { verify(); });
   addResendButton(*form, "auth.device_challenge.resend");
   placeForm(
-      *form, [this] { back(); }, "auth.device_challenge.back");
+      *form, [this] { backToSignIn(); }, "auth.device_challenge.back");
   codeChanges_ = code_->changes().listen([this](const std::string&) { refresh(); });
   refresh();
   show_all();
-}
-
-void DeviceChallengeScreen::back() {
-  steps_.auth().clearPendingVerification();
-  router_.go(routes::login);
 }
 
 // A new code is on its way while a resend runs, so the one typed may be about to be replaced.

@@ -26,7 +26,6 @@ class DeviceChallengeScreen : public CodeEntryScreen {
   std::shared_ptr<widgets::TextController> code() { return code_; }
   AuthButton& verifyButton() { return submitButton(); }
   const std::string& challengeToken() const { return challengeToken_; }
-  void back();
 
  private:
   void refresh() override;

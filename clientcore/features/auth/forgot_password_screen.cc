@@ -35,10 +35,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(engine::Router& router, AuthScreenCon
   show_all();
 }
 
-void ForgotPasswordScreen::refresh() {
-  submit_->set_sensitive(!submitting_ && !utils::trimmedCopy(email_->text()).empty());
-  submit_->setBusy(submitting_);
-}
+void ForgotPasswordScreen::refresh() { refreshSubmit(!utils::trimmedCopy(email_->text()).empty()); }
 
 void ForgotPasswordScreen::send() {
   const std::string email = utils::trimmedCopy(email_->text());

@@ -16,6 +16,11 @@ void SubmitFormScreen::addSubmitButton(Gtk::Box& form, const std::string& label,
   submit_ = addFilledButton(form, label, id, std::move(onPressed));
 }
 
+void SubmitFormScreen::refreshSubmit(bool ready) {
+  submit_->set_sensitive(!submitting_ && ready);
+  submit_->setBusy(submitting_);
+}
+
 void SubmitFormScreen::startSubmit(engine::Task<void> request, const char* label,
                                    SubmitFailureLog failureLog) {
   submitting_ = true;

@@ -37,6 +37,9 @@ class SubmitFormScreen : public SignInScreenBase {
 
   // Brings the widgets in line with the state.
   virtual void refresh() = 0;
+  // The submit button can be pressed while nothing is submitted and the screen says `ready`; busy while the
+  // request runs.
+  void refreshSubmit(bool ready);
 
   // Marks the main request as running and starts it, named `label` in the task list.
   void startSubmit(engine::Task<void> request, const char* label, SubmitFailureLog failureLog = {});

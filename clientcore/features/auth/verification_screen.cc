@@ -25,15 +25,10 @@ VerificationScreen::VerificationScreen(engine::Router& router, AuthScreenContext
   addSubmitButton(*form, texts_.commonVerify(), "auth.verify.submit", [this] { verify(); });
   addResendButton(*form, "auth.verify.resend");
   placeForm(
-      *form, [this] { back(); }, "auth.verify.back");
+      *form, [this] { backToSignIn(); }, "auth.verify.back");
   codeChanges_ = code_->changes().listen([this](const std::string&) { refresh(); });
   refresh();
   show_all();
-}
-
-void VerificationScreen::back() {
-  steps_.auth().clearPendingVerification();
-  router_.go(routes::login);
 }
 
 void VerificationScreen::refresh() { refreshButtons(!code_->text().empty()); }

@@ -19,7 +19,6 @@ class VerificationScreen : public CodeEntryScreen {
 
   std::shared_ptr<widgets::TextController> code() { return code_; }
   AuthButton& verifyButton() { return submitButton(); }
-  void back();
 
  private:
   void refresh() override;
