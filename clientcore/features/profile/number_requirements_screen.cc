@@ -60,7 +60,7 @@ bool unauthorized(const std::exception_ptr& error) {
 NumberRequirementsScreen::NumberRequirementsScreen(std::shared_ptr<const AppLocalizations> texts,
                                                    RouteContext context, engine::ProviderContainer& container,
                                                    std::string country)
-    : NumberOrderPage(*texts, context, texts->numberRequirementsScreenTitle(), "numbers.requirements"),
+    : SettingsPage(*texts, context, texts->numberRequirementsScreenTitle(), "numbers.requirements"),
       texts_(std::move(texts)),
       container_(container),
       ref_(container),

@@ -16,16 +16,16 @@
 #include <string>
 #include <vector>
 
+#include "clientcore/core/views/settings_page.h"
 #include "clientcore/features/profile/state/number_requirements_list.h"
 #include "clientcore/features/profile/state/regulatory_submission.h"
-#include "clientcore/features/profile/widgets/number_order_page.h"
 #include "engine/async/alive_token.h"
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
 namespace velmora {
 
-class NumberRequirementsScreen : public NumberOrderPage {
+class NumberRequirementsScreen : public SettingsPage {
  public:
   NumberRequirementsScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                            engine::ProviderContainer& container, std::string country);

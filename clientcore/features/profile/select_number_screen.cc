@@ -60,7 +60,7 @@ void clear(Gtk::Box& box) {
 
 SelectNumberScreen::SelectNumberScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                                        engine::ProviderContainer& container)
-    : NumberOrderPage(*texts, context, texts->profileGetDedicatedNumber(), "numbers.selectNumber"),
+    : SettingsPage(*texts, context, texts->profileGetDedicatedNumber(), "numbers.selectNumber"),
       texts_(std::move(texts)),
       container_(container),
       ref_(container) {

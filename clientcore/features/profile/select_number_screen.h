@@ -20,11 +20,11 @@
 
 #include "clientcore/core/models/registered_numbers.h"
 #include "clientcore/core/models/rental_country.h"
+#include "clientcore/core/views/settings_page.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/features/profile/state/number_order_submission.h"
 #include "clientcore/features/profile/state/number_requirements_list.h"
 #include "clientcore/features/profile/state/number_search_results.h"
-#include "clientcore/features/profile/widgets/number_order_page.h"
 #include "engine/async/alive_token.h"
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
@@ -33,7 +33,7 @@ namespace velmora {
 
 class NumberOrderRecoveryPanel;
 
-class SelectNumberScreen : public NumberOrderPage {
+class SelectNumberScreen : public SettingsPage {
  public:
   SelectNumberScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                      engine::ProviderContainer& container);
