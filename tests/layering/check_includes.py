@@ -67,6 +67,8 @@ LAYERS = {
     "clientcore/features/inbound_agents": ALL_CORE,
     "clientcore/features/integrations": ALL_CORE,
     "clientcore/features/jobs": ALL_CORE,
+    # The call-task forms' editors stand on the kit and the feature's state.
+    "clientcore/features/jobs/widgets/editors": ALL_CORE + ["clientcore/features/jobs/state"],
     "clientcore/features/phone": ALL_CORE,
     "clientcore/app/chrome": BELOW_KIT + KIT,
     "clientcore/app": ALL_CORE + ["clientcore/features", "clientcore/features/inbound_agents",
