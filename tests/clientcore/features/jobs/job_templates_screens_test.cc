@@ -380,6 +380,11 @@ TEST_F(JobTemplatesScreensTest, ThePlanEditorsChangeWhatIsSaved) {
   limits->doNotShare().addTyped();
   limits->setDuration(0);
   settle();
+  int x = 0;
+  int y = 0;
+  questions->translate_coordinates(editor()->column(), 0, 0, x, y);
+  editor()->scroller().get_vadjustment()->set_value(y - 40);
+  settle();
   pictures("template-editor-plan");
 
   clickName("job_template_editor.save");

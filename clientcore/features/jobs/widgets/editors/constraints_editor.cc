@@ -6,6 +6,7 @@
 
 #include "clientcore/core/i18n/number_format_helpers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/theme/text_styles.h"
 #include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_chip.h"
@@ -109,7 +110,7 @@ ConstraintsEditor::ConstraintsEditor(std::shared_ptr<const AppLocalizations> tex
   pack_start(*doNotDiscuss_, Gtk::PACK_SHRINK);
 
   duration_.get_style_context()->add_class(std::string(theme::css::kTextPrimary));
-  duration_.get_style_context()->add_class("tabular");
+  duration_.get_style_context()->add_class(std::string(theme::kTabularClass));
   widgets::setAutomationId(duration_, "job_form.max_duration.label");
   auto* label = Gtk::make_managed<JobFormLabel>(t.jobsTemplateMaxCallDuration(), &duration_);
   label->set_margin_top(24);

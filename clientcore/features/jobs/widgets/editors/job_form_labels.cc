@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/theme/text_styles.h"
 #include "clientcore/core/views/template_icons.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/glyph.h"
@@ -29,7 +30,7 @@ JobFormLabel::JobFormLabel(const std::string& text, Gtk::Widget* trailing)
   label_.set_xalign(0);
   label_.set_line_wrap(true);
   label_.get_style_context()->add_class(std::string(theme::css::kTextSecondary));
-  label_.get_style_context()->add_class("label-large");
+  label_.get_style_context()->add_class(std::string(theme::cssClass(theme::TextRole::labelLarge)));
   if (!trailing) {
     set_margin_bottom(8);
     pack_start(label_, Gtk::PACK_SHRINK);
@@ -49,7 +50,7 @@ JobFormSectionHeader::JobFormSectionHeader(const std::string& title)
   label_.set_xalign(0);
   label_.set_line_wrap(true);
   label_.get_style_context()->add_class(std::string(theme::css::kTextPrimary));
-  label_.get_style_context()->add_class("title-medium");
+  label_.get_style_context()->add_class(std::string(theme::cssClass(theme::TextRole::titleMedium)));
   widgets::markHeading(label_);
   set_margin_top(32);
   set_margin_bottom(8);

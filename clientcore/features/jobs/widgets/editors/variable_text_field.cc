@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/theme/text_styles.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_chip.h"
 #include "clientcore/core/widgets/glyph.h"
@@ -75,7 +76,7 @@ VariableTextField::VariableTextField(std::shared_ptr<const AppLocalizations> tex
   previewLabel_->set_line_wrap(true);
   previewLabel_->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
   previewLabel_->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
-  previewLabel_->get_style_context()->add_class("body-small");
+  previewLabel_->get_style_context()->add_class(std::string(theme::cssClass(theme::TextRole::bodySmall)));
   previewLine_->pack_start(*previewLabel_, Gtk::PACK_EXPAND_WIDGET);
   previewLine_->set_no_show_all(true);
   pack_start(*previewLine_, Gtk::PACK_SHRINK);
