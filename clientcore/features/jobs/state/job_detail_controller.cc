@@ -118,7 +118,8 @@ void JobDetailController::syncPolling() {
   if (foreground_ && needsPolling()) {
     if (!poll_.running()) {
       poll_.start(kPollInterval, [this] {
-        if (state_.isLoading || state_.isRefreshing) return;
+        // The edit form keeps the values it copied: the polling waits until it closes.
+        if (state_.isLoading || state_.isRefreshing || editing_) return;
         engine::spawn(load(true, false), alive_, "job detail poll");
       });
     }
@@ -333,6 +334,18 @@ engine::Task<void> JobDetailController::reschedule(std::size_t position, Resched
   engine::Task<void> reloading = reloadAfterChange();
   co_await std::move(reloading);
 }
+
+engine::Task<void> JobDetailController::saveEdit(UpdateJobRequest request) {
+  if (!state_.job) co_return;
+  const std::string jobId = state_.job->jobId;
+  engine::Task<nlohmann::json> sending = api_->updateJob(jobId, request.toJson());
+  co_await std::move(sending);
+  refreshLists();
+  engine::Task<void> reloading = reloadAfterChange();
+  co_await std::move(reloading);
+}
+
+void JobDetailController::setEditing(bool editing) { editing_ = editing; }
 
 engine::Task<std::string> JobDetailController::fetchExport() {
   if (!state_.job || state_.isExporting) co_return std::string();

@@ -33,7 +33,9 @@
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/core/widgets/pickers/glass_picker_content.h"
 #include "clientcore/core/widgets/tap_target.h"
+#include "clientcore/core/widgets/app_capsule_tabs.h"
 #include "clientcore/features/jobs/job_detail_screen.h"
+#include "clientcore/features/jobs/widgets/editors/job_record_editors.h"
 #include "clientcore/features/jobs/state/jobs_list_notifier.h"
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
@@ -319,6 +321,103 @@ TEST_F(JobsScreensTest, ANewCallTimeOutsideCallingHoursIsAskedAboutOnce) {
   EXPECT_EQ(bodies[2]["scheduled_at"], bodies[1]["scheduled_at"]);
   drainMainLoop();
   EXPECT_EQ(bodies.size(), 3u);
+}
+
+TEST_F(JobsScreensTest, EditAScheduledTaskAndSaveOneUpdate) {
+  open("/job/job_demo_scheduled");
+  waitFor([&] { return byName("jobs.detail.target.0") != nullptr; });
+  detail()->enterEditMode();
+  settle();
+  ASSERT_TRUE(detail()->isEditing());
+  EXPECT_TRUE(showsText(texts->jobsJobDetailEditJob()));
+  Gtk::Widget* save = byName("jobs.detail.edit.save");
+  ASSERT_NE(save, nullptr);
+  EXPECT_FALSE(save->is_sensitive()) << "nothing changed yet";
+  pictures("detail-edit");
+
+  auto* objective = dynamic_cast<widgets::AppTextField*>(byName("jobs.detail.edit.objective"));
+  auto* renamed = dynamic_cast<widgets::AppTextField*>(byName("jobs.detail.edit.target.s2"));
+  ASSERT_TRUE(objective && renamed);
+  objective->textView()->get_buffer()->set_text("  Remind Saturday clients  ");
+  renamed->entry()->set_text("  Chloe R.  ");
+  clickName("jobs.detail.edit.tone.warm");
+  // Back to "Now": the scheduled start is cleared.
+  std::vector<widgets::AppCapsuleTabs*> tabs = findAllOf<widgets::AppCapsuleTabs>(frame());
+  ASSERT_EQ(tabs.size(), 1u);
+  EXPECT_EQ(tabs[0]->selectedIndex(), 1);
+  tabs[0]->tab(0).tap();
+  settle();
+  EXPECT_EQ(byName("jobs.detail.edit.start_time"), nullptr);
+  // The one question goes.
+  auto* questions = dynamic_cast<QuestionsEditor*>(byName("job_form.questions"));
+  ASSERT_NE(questions, nullptr);
+  questions->removeButton(0).clicked();
+  settle();
+  EXPECT_TRUE(save->is_sensitive());
+  clickName("jobs.detail.edit.save");
+  waitFor([&] { return !detail()->isEditing(); });
+
+  const auto put = std::find_if(service.requests().begin(), service.requests().end(),
+                                [](const RecordedRequest& r) { return r.method == "PUT"; });
+  ASSERT_NE(put, service.requests().end());
+  EXPECT_EQ(put->path, "/api/v1/me/jobs/job_demo_scheduled");
+  const json body = put->json();
+  EXPECT_EQ(body["mission"]["objective"], "Remind Saturday clients");
+  EXPECT_EQ(body["mission"]["tone"], "warm");
+  EXPECT_EQ(body["mission"]["persona"], "Calling for Bright Smile Dental");
+  EXPECT_FALSE(body["mission"].contains("questions")) << "an emptied list is left out";
+  EXPECT_EQ(body["mission"]["data_to_collect"].size(), 2u);
+  EXPECT_EQ(body["constraints"]["verification_required"]["verify_speaking_to"], "the patient");
+  EXPECT_EQ(body["success_criteria"]["possible_outcomes"].size(), 2u);
+  EXPECT_EQ(body["scheduling"], json::object()) << "the start is cleared";
+  EXPECT_EQ(body["targets"], json::array({{{"target_id", "s2"}, {"name", "Chloe R."}}}));
+  waitFor([&] { return showsText("Remind Saturday clients"); });
+  EXPECT_EQ(count("PUT", "/api/v1/me/jobs/job_demo_scheduled"), 1u);
+}
+
+TEST_F(JobsScreensTest, LeavingAnEditedFormAsksAndACallingTaskEditsOnlyItsMission) {
+  open("/job/job_demo_scheduled");
+  waitFor([&] { return byName("jobs.detail.target.0") != nullptr; });
+  detail()->enterEditMode();
+  settle();
+  // Without changes the form closes at once.
+  clickName("jobs.detail.edit.close");
+  EXPECT_FALSE(detail()->isEditing());
+  detail()->enterEditMode();
+  settle();
+  clickName("jobs.detail.edit.tone.formal");
+  clickName("jobs.detail.edit.close");
+  waitFor([&] { return findButton(frame(), texts->commonKeepEditing()) != nullptr; });
+  EXPECT_TRUE(showsText(texts->jobsDiscardEditsBody()));
+  dynamic_cast<Gtk::Button*>(findButton(frame(), texts->commonKeepEditing()))->clicked();
+  settle();
+  EXPECT_TRUE(detail()->isEditing());
+  EXPECT_EQ(detail()->draft().tone, "formal");
+  clickName("jobs.detail.edit.close");
+  waitFor([&] { return findButton(frame(), texts->commonDiscard()) != nullptr; });
+  dynamic_cast<Gtk::Button*>(findButton(frame(), texts->commonDiscard()))->clicked();
+  settle();
+  EXPECT_FALSE(detail()->isEditing());
+  EXPECT_EQ(count("PUT", "/api/v1/me/jobs/job_demo_scheduled"), 0u);
+
+  // A task that is calling: the mission texts only, and only the mission is sent.
+  open("/job/job_demo_running");
+  waitFor([&] { return byName("jobs.detail.recipients") != nullptr; });
+  detail()->enterEditMode();
+  settle();
+  EXPECT_EQ(byName("job_form.questions"), nullptr);
+  EXPECT_EQ(byName("jobs.detail.edit.limits"), nullptr);
+  EXPECT_TRUE(findAllOf<widgets::AppCapsuleTabs>(frame()).empty());
+  clickName("jobs.detail.edit.tone.casual");
+  clickName("jobs.detail.edit.save");
+  waitFor([&] { return !detail()->isEditing(); });
+  const auto put = std::find_if(service.requests().begin(), service.requests().end(),
+                                [](const RecordedRequest& r) { return r.method == "PUT"; });
+  ASSERT_NE(put, service.requests().end());
+  const json body = put->json();
+  EXPECT_EQ(body["mission"]["tone"], "casual");
+  EXPECT_FALSE(body.contains("success_criteria") || body.contains("constraints") ||
+               body.contains("scheduling") || body.contains("targets"));
 }
 
 TEST_F(JobsScreensTest, RetryOneRecipientAndARefusedRetryLeavesItAsItWas) {
