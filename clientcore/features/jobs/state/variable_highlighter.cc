@@ -1,6 +1,7 @@
 #include "clientcore/features/jobs/state/variable_highlighter.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "clientcore/features/jobs/state/template_variables.h"
 
@@ -72,12 +73,20 @@ void VariableHighlighter::reset(std::string_view text) {
 void VariableHighlighter::update(std::string_view text) {
   const std::string_view old(text_);
   if (old == text) return;
-  // The edit: what differs between the common start and the common end.
-  std::size_t prefix = 0;
+  // The edit: what differs between the common start and the common end (compared in blocks first).
   const std::size_t shorter = std::min(old.size(), text.size());
+  constexpr std::size_t kBlock = 64;
+  std::size_t prefix = 0;
+  while (prefix + kBlock <= shorter && std::memcmp(old.data() + prefix, text.data() + prefix, kBlock) == 0)
+    prefix += kBlock;
   while (prefix < shorter && old[prefix] == text[prefix]) ++prefix;
+  const std::size_t room = shorter - prefix;
   std::size_t suffix = 0;
-  while (suffix < shorter - prefix && old[old.size() - 1 - suffix] == text[text.size() - 1 - suffix]) ++suffix;
+  while (suffix + kBlock <= room &&
+         std::memcmp(old.data() + old.size() - suffix - kBlock, text.data() + text.size() - suffix - kBlock,
+                     kBlock) == 0)
+    suffix += kBlock;
+  while (suffix < room && old[old.size() - 1 - suffix] == text[text.size() - 1 - suffix]) ++suffix;
   const std::size_t oldEnd = old.size() - suffix;  // the edited range [prefix, oldEnd) of the old text
   const std::size_t newEnd = text.size() - suffix;  // and [prefix, newEnd) of the new one
 
@@ -88,16 +97,19 @@ void VariableHighlighter::update(std::string_view text) {
   while (to < text.size() && inRun(text[to])) ++to;
   const std::size_t oldTo = to - newEnd + oldEnd;  // the same place in the old text
 
-  std::vector<VariableMark> marks;
-  marks.reserve(marks_.size() + 1);
-  auto at = marks_.begin();
-  for (; at != marks_.end() && at->offset + at->length <= from; ++at) marks.push_back(*at);
+  // The marks before the runs stay, those in them are read again, those after them move.
+  const auto first = std::partition_point(marks_.begin(), marks_.end(), [from](const VariableMark& mark) {
+    return mark.offset + mark.length <= from;
+  });
+  const auto last = std::partition_point(first, marks_.end(),
+                                         [oldTo](const VariableMark& mark) { return mark.offset < oldTo; });
+  for (auto after = last; after != marks_.end(); ++after) after->offset = after->offset - oldEnd + newEnd;
+  std::vector<VariableMark> read;
   for (const VariableToken& token : findVariableTokens(text.substr(from, to - from)))
-    marks.push_back({token.offset + from, token.length});
-  while (at != marks_.end() && at->offset < oldTo) ++at;
-  for (; at != marks_.end(); ++at) marks.push_back({at->offset - oldEnd + newEnd, at->length});
-  marks_ = std::move(marks);
-  text_.assign(text);
+    read.push_back({token.offset + from, token.length});
+  const auto at = marks_.erase(first, last);
+  marks_.insert(at, read.begin(), read.end());
+  text_.replace(prefix, oldEnd - prefix, text.substr(prefix, newEnd - prefix));
 }
 
 }  // namespace velmora
