@@ -9,8 +9,10 @@
 
 #include "clientcore/core/navigation/back_navigation.h"
 #include "clientcore/core/navigation/routes.h"
+#include "clientcore/core/providers/ai_model_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/utils/text_trim.h"
+#include "clientcore/core/views/ai_model_pickers.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_chip.h"
@@ -21,8 +23,6 @@
 #include "clientcore/core/widgets/modal_context.h"
 #include "clientcore/core/widgets/page_frame.h"
 #include "clientcore/core/widgets/wrap_box.h"
-#include "clientcore/core/providers/ai_model_providers.h"
-#include "clientcore/core/views/ai_model_pickers.h"
 #include "clientcore/features/jobs/state/job_template_labels.h"
 #include "clientcore/features/jobs/state/job_templates_notifier.h"
 #include "clientcore/features/jobs/state/template_variables.h"
@@ -238,8 +238,9 @@ void EditJobTemplateScreen::buildForm() {
   iconPicker_->set_margin_bottom(8);
   box.pack_start(*iconPicker_, Gtk::PACK_SHRINK);
 
-  box.pack_start(*variableField(objective_, t.jobsCreateJobObjective(), t.jobsCreateJobObjectiveHint(), "objective"),
-                 Gtk::PACK_SHRINK);
+  box.pack_start(
+      *variableField(objective_, t.jobsCreateJobObjective(), t.jobsCreateJobObjectiveHint(), "objective"),
+      Gtk::PACK_SHRINK);
   box.pack_start(
       *variableField(context_, t.jobsCreateJobContextOptional(), t.jobsCreateJobContextHint(), "context"),
       Gtk::PACK_SHRINK);
@@ -299,15 +300,16 @@ void EditJobTemplateScreen::buildForm() {
                              }});
   widgets::setAutomationId(*model, "job_template_editor.model");
   box.pack_start(*model, Gtk::PACK_SHRINK);
-  voiceField_ = Gtk::make_managed<AIVoiceDropdown>(texts_, container_,
-                                                   AIVoiceDropdownOptions{.service = "job_call",
-                                                                          .label = t.aiVoicePickerLabel(),
-                                                                          .model = aiModel_,
-                                                                          .voice = aiVoice_,
-                                                                          .onChanged = [this](const std::string& id) {
-                                                                            aiVoice_ = id;
-                                                                            refreshActions();
-                                                                          }});
+  voiceField_ =
+      Gtk::make_managed<AIVoiceDropdown>(texts_, container_,
+                                         AIVoiceDropdownOptions{.service = "job_call",
+                                                                .label = t.aiVoicePickerLabel(),
+                                                                .model = aiModel_,
+                                                                .voice = aiVoice_,
+                                                                .onChanged = [this](const std::string& id) {
+                                                                  aiVoice_ = id;
+                                                                  refreshActions();
+                                                                }});
   widgets::setAutomationId(*voiceField_, "job_template_editor.voice");
   box.pack_start(*voiceField_, Gtk::PACK_SHRINK);
 
@@ -342,10 +344,11 @@ void EditJobTemplateScreen::buildForm() {
                                                 .variableKeys = shownKeys_});
   box.pack_start(*dataFieldsEditor_, Gtk::PACK_SHRINK);
   section(t.jobsTabConstraints(), "limits");
-  auto* limits = Gtk::make_managed<ConstraintsEditor>(texts_, constraints_, [this](const JobConstraints& value) {
-    constraints_ = value;
-    refreshActions();
-  });
+  auto* limits =
+      Gtk::make_managed<ConstraintsEditor>(texts_, constraints_, [this](const JobConstraints& value) {
+        constraints_ = value;
+        refreshActions();
+      });
   widgets::setAutomationId(*limits, "job_template_editor.limits");
   limits->set_margin_bottom(8);
   box.pack_start(*limits, Gtk::PACK_SHRINK);

@@ -20,7 +20,6 @@
 #include "engine/async/alive_token.h"
 #include "engine/state/provider_container.h"
 
-
 namespace velmora {
 namespace widgets {
 class AppChip;
@@ -55,8 +54,8 @@ class EditJobTemplateScreen : public JobsPage {
   void buildForm();
   void changed();
   void refreshActions();
-  VariableTextField* variableField(std::shared_ptr<widgets::TextController> controller, const std::string& label,
-                                   const std::string& hint, const char* id);
+  VariableTextField* variableField(std::shared_ptr<widgets::TextController> controller,
+                                   const std::string& label, const std::string& hint, const char* id);
   std::string signature() const;
   std::vector<std::string> dynamicKeys() const;
   void save();

@@ -24,11 +24,11 @@
 #include "clientcore/core/widgets/app_capsule_tabs.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_chip.h"
-#include "clientcore/core/widgets/app_text_field.h"
-#include "clientcore/core/widgets/busy_button.h"
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_section_header.h"
+#include "clientcore/core/widgets/app_text_field.h"
+#include "clientcore/core/widgets/busy_button.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/modal_context.h"
 #include "clientcore/core/widgets/notification_host.h"
@@ -38,11 +38,11 @@
 #include "clientcore/features/jobs/state/job_template_labels.h"
 #include "clientcore/features/jobs/state/job_wording.h"
 #include "clientcore/features/jobs/widgets/calling_window_dialog.h"
-#include "clientcore/features/jobs/widgets/job_status_badge.h"
 #include "clientcore/features/jobs/widgets/editors/constraints_editor.h"
 #include "clientcore/features/jobs/widgets/editors/job_form_labels.h"
 #include "clientcore/features/jobs/widgets/editors/job_record_editors.h"
 #include "clientcore/features/jobs/widgets/editors/variable_text_field.h"
+#include "clientcore/features/jobs/widgets/job_status_badge.h"
 #include "clientcore/features/jobs/widgets/job_target_estimate_view.h"
 #include "engine/async/background_queue.h"
 #include "engine/async/errors.h"
@@ -150,9 +150,10 @@ widgets::CivilDateTime civilOf(GDateTime* local) {
 
 // The local date and time `seconds` after the instant (none: now).
 widgets::CivilDateTime civilAt(std::optional<utils::UtcInstant> instant, std::int64_t seconds = 0) {
-  GDateTime* base = instant ? g_date_time_new_from_unix_local(
-                                  std::chrono::duration_cast<std::chrono::seconds>(instant->time_since_epoch()).count())
-                            : g_date_time_new_now_local();
+  GDateTime* base =
+      instant ? g_date_time_new_from_unix_local(
+                    std::chrono::duration_cast<std::chrono::seconds>(instant->time_since_epoch()).count())
+              : g_date_time_new_now_local();
   GDateTime* shifted = g_date_time_add_seconds(base, static_cast<gdouble>(seconds));
   const widgets::CivilDateTime out = civilOf(shifted);
   g_date_time_unref(shifted);
@@ -886,7 +887,8 @@ void JobDetailScreen::enterEditMode() {
   context_->setText(draft_.context);
   targetNameControllers_.clear();
   for (const JobTarget& target : s.job->targets)
-    targetNameControllers_[target.targetId] = std::make_shared<widgets::TextController>(target.name.value_or(""));
+    targetNameControllers_[target.targetId] =
+        std::make_shared<widgets::TextController>(target.name.value_or(""));
   isEditing_ = true;
   isDirty_ = false;
   isSaving_ = false;
@@ -964,13 +966,12 @@ void JobDetailScreen::renderEditContent(const JobResponse& job) {
   for (const char* tone : kEditTones) {
     const std::string id = tone;
     auto* chip = Gtk::make_managed<widgets::AppChip>(
-        t, widgets::AppChipOptions{.label = jobToneLabel(t, id),
-                                   .selected = draft_.tone == id,
-                                   .onTap = [this, id, dirty, held] {
-                                     draft_.tone = id;
-                                     for (auto& [other, one] : *held) one->setSelected(other == id);
-                                     dirty();
-                                   }});
+        t, widgets::AppChipOptions{
+               .label = jobToneLabel(t, id), .selected = draft_.tone == id, .onTap = [this, id, dirty, held] {
+                 draft_.tone = id;
+                 for (auto& [other, one] : *held) one->setSelected(other == id);
+                 dirty();
+               }});
     widgets::setAutomationId(*chip, "jobs.detail.edit.tone." + id);
     held->emplace_back(id, chip);
     chips->append(*chip);
@@ -978,10 +979,11 @@ void JobDetailScreen::renderEditContent(const JobResponse& job) {
   tones->pack_start(*chips, Gtk::PACK_SHRINK);
   box.pack_start(*tones, Gtk::PACK_SHRINK);
 
-  auto* persona = Gtk::make_managed<PersonaEditor>(texts_, draft_.persona, [this, dirty](const std::string& text) {
-    draft_.persona = text;
-    dirty();
-  });
+  auto* persona =
+      Gtk::make_managed<PersonaEditor>(texts_, draft_.persona, [this, dirty](const std::string& text) {
+        draft_.persona = text;
+        dirty();
+      });
   widgets::setAutomationId(persona->field().field(), "jobs.detail.edit.persona");
   persona->set_margin_top(8);
   box.pack_start(*persona, Gtk::PACK_SHRINK);
@@ -1017,11 +1019,11 @@ void JobDetailScreen::renderEditContent(const JobResponse& job) {
                                                   .showLabel = true});
     data->set_margin_top(8);
     box.pack_start(*data, Gtk::PACK_SHRINK);
-    auto* limits =
-        Gtk::make_managed<ConstraintsEditor>(texts_, draft_.constraints, [this, dirty](const JobConstraints& value) {
-          draft_.constraints = value;
-          dirty();
-        });
+    auto* limits = Gtk::make_managed<ConstraintsEditor>(texts_, draft_.constraints,
+                                                        [this, dirty](const JobConstraints& value) {
+                                                          draft_.constraints = value;
+                                                          dirty();
+                                                        });
     widgets::setAutomationId(*limits, "jobs.detail.edit.limits");
     limits->set_margin_top(8);
     box.pack_start(*limits, Gtk::PACK_SHRINK);
@@ -1034,9 +1036,9 @@ void JobDetailScreen::renderEditContent(const JobResponse& job) {
     when->set_margin_top(8);
     when->pack_start(*Gtk::make_managed<JobFormLabel>(t.jobDetailScreenLabelWhenToCall()), Gtk::PACK_SHRINK);
     scheduleTabs_ = Gtk::make_managed<widgets::AppCapsuleTabs>(
-        std::vector<widgets::AppCapsuleTab>{{.label = t.jobDetailScreenStartNow(), .identifier = "jobs.detail.edit.now"},
-                                            {.label = t.jobDetailScreenScheduleButton(),
-                                             .identifier = "jobs.detail.edit.schedule"}},
+        std::vector<widgets::AppCapsuleTab>{
+            {.label = t.jobDetailScreenStartNow(), .identifier = "jobs.detail.edit.now"},
+            {.label = t.jobDetailScreenScheduleButton(), .identifier = "jobs.detail.edit.schedule"}},
         draft_.scheduledAt ? 1 : 0, [this, dirty](int index) {
           if (index == 1) {
             pickScheduleDateTime();
@@ -1060,16 +1062,16 @@ void JobDetailScreen::renderEditContent(const JobResponse& job) {
       if (controller == targetNameControllers_.end()) continue;
       const std::string id = target.targetId;
       auto* name = Gtk::make_managed<widgets::AppTextField>(
-          texts_, widgets::AppTextFieldOptions{
-                      .label = t.jobDetailScreenTargetNameLabel(),
-                      .controller = controller->second,
-                      .helper = PhoneNumberService::ltrIsolate(PhoneNumberService::formatForDisplay(target.phone)),
-                      .capitalization = widgets::Capitalization::words,
-                      .autofillHints = {"name"},
-                      .onChanged = [this, id, dirty](const std::string& text) {
-                        draft_.targetNames[id] = text;
-                        dirty();
-                      }});
+          texts_, widgets::AppTextFieldOptions{.label = t.jobDetailScreenTargetNameLabel(),
+                                               .controller = controller->second,
+                                               .helper = PhoneNumberService::ltrIsolate(
+                                                   PhoneNumberService::formatForDisplay(target.phone)),
+                                               .capitalization = widgets::Capitalization::words,
+                                               .autofillHints = {"name"},
+                                               .onChanged = [this, id, dirty](const std::string& text) {
+                                                 draft_.targetNames[id] = text;
+                                                 dirty();
+                                               }});
       widgets::setAutomationId(*name, "jobs.detail.edit.target." + id);
       recipients->pack_start(*name, Gtk::PACK_SHRINK);
     }
@@ -1082,8 +1084,9 @@ void JobDetailScreen::renderScheduleTime() {
   for (Gtk::Widget* child : scheduleTime_->get_children()) gtk_widget_destroy(child->gobj());
   if (scheduleTabs_) scheduleTabs_->setSelectedIndex(draft_.scheduledAt ? 1 : 0);
   if (!draft_.scheduledAt) return;
-  auto* change = button(i18n::formatDateTime(widgets::formatScopeOf(*texts_), wall(*draft_.scheduledAt)),
-                        theme::css::kOutlinedButton, widgets::Glyph::calendarBlank, "jobs.detail.edit.start_time");
+  auto* change =
+      button(i18n::formatDateTime(widgets::formatScopeOf(*texts_), wall(*draft_.scheduledAt)),
+             theme::css::kOutlinedButton, widgets::Glyph::calendarBlank, "jobs.detail.edit.start_time");
   change->set_halign(Gtk::ALIGN_START);
   change->signal_clicked().connect([this] { pickScheduleDateTime(); });
   scheduleTime_->pack_start(*change, Gtk::PACK_SHRINK);
@@ -1103,9 +1106,9 @@ void JobDetailScreen::pickScheduleDateTime() {
             widgets::showGlassDateTimePicker(modal, initial, now, latest, t.jobsCreateJobScheduleCall());
         const std::optional<widgets::CivilDateTime> chosen = co_await std::move(picking);
         if (!self->isEditing_) co_return;
-        GDateTime* local =
-            chosen ? g_date_time_new_local(chosen->year, chosen->month, chosen->day, chosen->hour, chosen->minute, 0)
-                   : nullptr;
+        GDateTime* local = chosen ? g_date_time_new_local(chosen->year, chosen->month, chosen->day,
+                                                          chosen->hour, chosen->minute, 0)
+                                  : nullptr;
         if (local) {
           self->draft_.scheduledAt = utils::UtcInstant(std::chrono::seconds(g_date_time_to_unix(local)));
           g_date_time_unref(local);
@@ -1164,7 +1167,8 @@ void JobDetailScreen::saveEdit() {
             [modal, texts = self->texts_](const CallingWindowPrompt& prompt) {
               return confirmCallOutsideHours(modal, texts, prompt);
             };
-        const std::function<engine::Task<bool>(bool)> send = [self, request](bool ignore) -> engine::Task<bool> {
+        const std::function<engine::Task<bool>(bool)> send = [self,
+                                                              request](bool ignore) -> engine::Task<bool> {
           engine::Task<void> sending =
               self->controller_.saveEdit(ignore ? request.withIgnoreCallingWindow() : request);
           co_await std::move(sending);

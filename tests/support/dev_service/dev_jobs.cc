@@ -283,8 +283,8 @@ DevJobs::DevJobs(FakeService& service, const std::string& api, DevJobHooks hooks
                                     target("s3", "Lucas Wright", "+14155550123", "pending")})));
   s.jobs.back()["scheduling"] = {{"start_at", now + day}, {"ignore_calling_window", false}};
   s.jobs.back()["mission"]["persona"] = "Calling for Bright Smile Dental";
-  s.jobs.back()["mission"]["questions"] = json::array({{{"question", "Can you still make it on Saturday?"},
-                                                        {"follow_up", "Which time suits you better?"}}});
+  s.jobs.back()["mission"]["questions"] = json::array(
+      {{{"question", "Can you still make it on Saturday?"}, {"follow_up", "Which time suits you better?"}}});
   s.jobs.back()["constraints"] = {{"do_not_share", {"Other patients' names"}},
                                   {"max_duration_seconds", 300},
                                   {"verification_required", {{"verify_speaking_to", "the patient"}}}};
@@ -398,7 +398,8 @@ DevJobs::DevJobs(FakeService& service, const std::string& api, DevJobHooks hooks
       return;
     }
     const std::string status = (*one)["status"];
-    if (status == "completed" || status == "failed" || status == "cancelled" || status == "partially_completed") {
+    if (status == "completed" || status == "failed" || status == "cancelled" ||
+        status == "partially_completed") {
       reply.json({{"code", "job_not_editable"}, {"message", "This call task has ended"}}, 409);
       return;
     }
@@ -438,7 +439,8 @@ DevJobs::DevJobs(FakeService& service, const std::string& api, DevJobHooks hooks
       if (body.contains("targets") && body["targets"].is_array()) {
         for (const json& renamed : body["targets"]) {
           for (json& t : (*one)["targets"]) {
-            if (renamed.is_object() && t["target_id"] == renamed.value("target_id", "")) t["name"] = renamed["name"];
+            if (renamed.is_object() && t["target_id"] == renamed.value("target_id", ""))
+              t["name"] = renamed["name"];
           }
         }
       }

@@ -9,8 +9,8 @@ namespace velmora {
 namespace {
 
 bool inRun(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-         c == '{' || c == '}';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '{' ||
+         c == '}';
 }
 
 bool isKey(char c) { return inRun(c) && c != '{' && c != '}'; }
@@ -32,7 +32,8 @@ std::optional<OpenVariableToken> openVariableToken(std::string_view beforeCaret)
   return OpenVariableToken{start - 2, std::string(beforeCaret.substr(start))};
 }
 
-std::vector<std::string> filterVariableSuggestions(const std::vector<std::string>& keys, std::string_view query) {
+std::vector<std::string> filterVariableSuggestions(const std::vector<std::string>& keys,
+                                                   std::string_view query) {
   if (query.empty()) return keys;
   const std::string wanted = lowered(query);
   std::vector<std::string> starting;
@@ -82,12 +83,11 @@ void VariableHighlighter::update(std::string_view text) {
   while (prefix < shorter && old[prefix] == text[prefix]) ++prefix;
   const std::size_t room = shorter - prefix;
   std::size_t suffix = 0;
-  while (suffix + kBlock <= room &&
-         std::memcmp(old.data() + old.size() - suffix - kBlock, text.data() + text.size() - suffix - kBlock,
-                     kBlock) == 0)
+  while (suffix + kBlock <= room && std::memcmp(old.data() + old.size() - suffix - kBlock,
+                                                text.data() + text.size() - suffix - kBlock, kBlock) == 0)
     suffix += kBlock;
   while (suffix < room && old[old.size() - 1 - suffix] == text[text.size() - 1 - suffix]) ++suffix;
-  const std::size_t oldEnd = old.size() - suffix;  // the edited range [prefix, oldEnd) of the old text
+  const std::size_t oldEnd = old.size() - suffix;   // the edited range [prefix, oldEnd) of the old text
   const std::size_t newEnd = text.size() - suffix;  // and [prefix, newEnd) of the new one
 
   // Widen to whole runs of the new text, which tokens cannot leave.

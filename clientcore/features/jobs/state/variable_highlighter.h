@@ -37,7 +37,8 @@ std::optional<OpenVariableToken> openVariableToken(std::string_view beforeCaret)
 
 // The keys to suggest for a query, without regard to case: those that start with it, then those that
 // contain it elsewhere, each group in the given order. An empty query suggests every key.
-std::vector<std::string> filterVariableSuggestions(const std::vector<std::string>& keys, std::string_view query);
+std::vector<std::string> filterVariableSuggestions(const std::vector<std::string>& keys,
+                                                   std::string_view query);
 
 // `text` with the open token at `openOffset` completed to {{key}}, up to two "}" right after the caret
 // taken in; gives the new text and the caret after the token (byte offsets).

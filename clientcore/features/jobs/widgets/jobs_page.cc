@@ -111,7 +111,8 @@ void JobsPage::buildHeader(std::vector<widgets::AppHeaderAction> overflow, const
   header_->show_all();
 }
 
-void JobsPage::setCustomHeader(const std::string& title, Gtk::Widget* leading, std::vector<Gtk::Widget*> actions) {
+void JobsPage::setCustomHeader(const std::string& title, Gtk::Widget* leading,
+                               std::vector<Gtk::Widget*> actions) {
   auto* shown = Gtk::make_managed<Gtk::Label>(title);
   shown->set_xalign(0);
   shown->set_ellipsize(Pango::ELLIPSIZE_END);

@@ -123,7 +123,9 @@ TEST_F(JobFormEditorsTest, PlanRowsReportTrimmedRecordsAndKeepWhatTheyDoNotShow)
   EXPECT_EQ(questionFromTexts("  Ask?  ", "  why  ", " ", ""),
             (JobQuestion{.question = "Ask?", .purpose = "why"}));
   // Data fields: choices only for a choice, split at commas; ask-directly and hints pass through.
-  JobDataField field{.key = "colour", .type = "enum", .askDirectly = true,
+  JobDataField field{.key = "colour",
+                     .type = "enum",
+                     .askDirectly = true,
                      .extractionHints = ExtractionHints{.synonyms = std::vector<std::string>{"shade"}}};
   JobDataField edited = dataFieldFromTexts(field, " colour ", "", "red, green,, blue ,");
   EXPECT_EQ(edited.enumValues, (std::vector<std::string>{"red", "green", "blue"}));
@@ -163,8 +165,8 @@ TEST_F(JobFormEditorsTest, VariableFieldSuggestsKeysAndInsertsThem) {
       texts, VariableTextFieldOptions{.field = {.label = "Objective", .controller = controller},
                                       .variableKeys = {"first_name", "name", "company_name"},
                                       .onChanged = [&](const std::string& text) { edits.push_back(text); }});
-  auto* plain = Gtk::make_managed<VariableTextField>(
-      texts, VariableTextFieldOptions{.field = {.label = "Plain"}});
+  auto* plain =
+      Gtk::make_managed<VariableTextField>(texts, VariableTextFieldOptions{.field = {.label = "Plain"}});
   box->pack_start(*field, Gtk::PACK_SHRINK);
   box->pack_start(*plain, Gtk::PACK_SHRINK);
   show(*box);

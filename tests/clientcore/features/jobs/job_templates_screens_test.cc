@@ -30,10 +30,10 @@
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/features/jobs/edit_job_template_screen.h"
+#include "clientcore/features/jobs/jobs_screens.h"
 #include "clientcore/features/jobs/widgets/editors/constraints_editor.h"
 #include "clientcore/features/jobs/widgets/editors/job_record_editors.h"
 #include "clientcore/features/jobs/widgets/editors/variable_text_field.h"
-#include "clientcore/features/jobs/jobs_screens.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/dev_service/dev_job_templates.h"
 #include "tests/support/gtk_input.h"
@@ -398,8 +398,8 @@ TEST_F(JobTemplatesScreensTest, ThePlanEditorsChangeWhatIsSaved) {
   EXPECT_FALSE(mission["questions"][0].contains("purpose"));
   EXPECT_EQ(mission["questions"][1]["question"], "Which mornings are free?");
   EXPECT_EQ(sent["success_criteria_template"]["possible_outcomes"].size(), 1u);
-  EXPECT_EQ(mission["data_to_collect"][1], json({{"key", "colour"}, {"type", "enum"},
-                                                 {"enum_values", {"red", "green", "blue"}}}));
+  EXPECT_EQ(mission["data_to_collect"][1],
+            json({{"key", "colour"}, {"type", "enum"}, {"enum_values", {"red", "green", "blue"}}}));
   EXPECT_EQ(sent["constraints_template"]["do_not_share"], json({"My insurance number", "My address"}));
   EXPECT_FALSE(sent["constraints_template"].contains("max_duration_seconds"));
   EXPECT_EQ(sent["constraints_template"]["verification_required"]["verify_speaking_to"], "the front desk");

@@ -28,15 +28,15 @@
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/providers/change_marker_providers.h"
+#include "clientcore/core/widgets/app_capsule_tabs.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/core/widgets/pickers/glass_picker_content.h"
 #include "clientcore/core/widgets/tap_target.h"
-#include "clientcore/core/widgets/app_capsule_tabs.h"
 #include "clientcore/features/jobs/job_detail_screen.h"
-#include "clientcore/features/jobs/widgets/editors/job_record_editors.h"
 #include "clientcore/features/jobs/state/jobs_list_notifier.h"
+#include "clientcore/features/jobs/widgets/editors/job_record_editors.h"
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/clientcore/core/models/job_budget_readings.h"
@@ -616,6 +616,11 @@ TEST_F(JobsScreensArabic, HomeAndDetailRightToLeft) {
   open("/job/job_demo_running");
   waitFor([&] { return byName("jobs.detail.recipients") != nullptr; });
   pictures("detail-ar");
+  open("/job/job_demo_scheduled");
+  waitFor([&] { return byName("jobs.detail.recipients") != nullptr; });
+  detail()->enterEditMode();
+  settle();
+  pictures("detail-edit-ar");
 }
 
 class JobsScreensJapanese : public JobsScreensTest {
@@ -630,6 +635,11 @@ TEST_F(JobsScreensJapanese, HomeAndDetailInJapanese) {
   open("/job/job_demo_completed");
   waitFor([&] { return byName("jobs.detail.recipients") != nullptr; });
   pictures("detail-ja");
+  open("/job/job_demo_scheduled");
+  waitFor([&] { return byName("jobs.detail.recipients") != nullptr; });
+  detail()->enterEditMode();
+  settle();
+  pictures("detail-edit-ja", "jobs.detail.edit.limits");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The variable marks of a text under edit, kept up to date one edit at a time, always equal to reading the
 // whole text again; the open token before the caret, the suggestions for what is typed and taking one.
 
+#include "clientcore/features/jobs/state/variable_highlighter.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "clientcore/features/jobs/state/template_variables.h"
-#include "clientcore/features/jobs/state/variable_highlighter.h"
 
 namespace velmora::testing {
 namespace {
@@ -25,13 +26,13 @@ TEST(VariableHighlighter, EditsGiveTheMarksOfTheWholeText) {
     std::string after;
   };
   const std::vector<Case> cases = {
-      {"Hi {{name", "Hi {{name}}"},                      // a token closes
+      {"Hi {{name", "Hi {{name}}"},                             // a token closes
       {"Hi {{name}} and {{city}}", "Hi {{nme}} and {{city}}"},  // an edit inside a token
-      {"{{a}}{{b}}", "{{a}}x{{b}}"},                     // between two tokens that touch
-      {"{{a}} {{b}}", "{{a}}{{b}}"},                     // the separator goes: one run
-      {"{{{a}}", "{{a}}"},                               // a brace more or less
-      {"x {{a}} y {{b}} z", "x {{a}} y"},                // the end cut off
-      {"{{a}} ü {{b}}", "{{a}} üü {{b}}"},               // non-ASCII around tokens
+      {"{{a}}{{b}}", "{{a}}x{{b}}"},                            // between two tokens that touch
+      {"{{a}} {{b}}", "{{a}}{{b}}"},                            // the separator goes: one run
+      {"{{{a}}", "{{a}}"},                                      // a brace more or less
+      {"x {{a}} y {{b}} z", "x {{a}} y"},                       // the end cut off
+      {"{{a}} ü {{b}}", "{{a}} üü {{b}}"},                      // non-ASCII around tokens
       {"plain", ""},
       {"", "{{k}}"},
   };
@@ -68,7 +69,8 @@ TEST(VariableHighlighter, OpenTokenSuggestionsAndCompletion) {
   EXPECT_FALSE(openVariableToken("{{name}}"));
 
   const std::vector<std::string> keys = {"first_name", "name", "company_name"};
-  EXPECT_EQ(filterVariableSuggestions(keys, "NA"), (std::vector<std::string>{"name", "first_name", "company_name"}));
+  EXPECT_EQ(filterVariableSuggestions(keys, "NA"),
+            (std::vector<std::string>{"name", "first_name", "company_name"}));
   EXPECT_EQ(filterVariableSuggestions(keys, ""), keys);
   EXPECT_TRUE(filterVariableSuggestions(keys, "zz").empty());
 

@@ -74,9 +74,9 @@ void ConstraintChipList::render() {
   for (Gtk::Widget* child : chips_->get_children()) gtk_widget_destroy(child->gobj());
   for (std::size_t i = 0; i < items_.size(); ++i) {
     auto* chip = Gtk::make_managed<widgets::AppChip>(
-        *texts_, widgets::AppChipOptions{.label = items_[i],
-                                         .onDeleted = [this, i] { removeAt(i); },
-                                         .semanticLabel = items_[i]});
+        *texts_,
+        widgets::AppChipOptions{
+            .label = items_[i], .onDeleted = [this, i] { removeAt(i); }, .semanticLabel = items_[i]});
     widgets::setAutomationId(*chip, id_ + ".chip." + std::to_string(i));
     chips_->append(*chip);
   }
@@ -192,6 +192,8 @@ void PersonaEditor::setValue(const std::string& value) {
   value_ = value;
 }
 
-void PersonaEditor::setVariableKeys(std::vector<std::string> keys) { field_->setVariableKeys(std::move(keys)); }
+void PersonaEditor::setVariableKeys(std::vector<std::string> keys) {
+  field_->setVariableKeys(std::move(keys));
+}
 
 }  // namespace velmora

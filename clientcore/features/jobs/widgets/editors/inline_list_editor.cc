@@ -80,8 +80,8 @@ InlineListFrame::Row InlineListFrame::makeRow(std::size_t index) {
   side->pack_start(*row.up, Gtk::PACK_SHRINK);
   side->pack_start(*row.down, Gtk::PACK_SHRINK);
   row.holder->pack_start(*side, Gtk::PACK_SHRINK);
-  row.holder->signal_key_press_event().connect([this, key](GdkEventKey* event) { return onRowKey(key, event); },
-                                               false);
+  row.holder->signal_key_press_event().connect(
+      [this, key](GdkEventKey* event) { return onRowKey(key, event); }, false);
   widgets::setAccessibleName(*row.holder, texts_.jobsListReorder());
   return row;
 }

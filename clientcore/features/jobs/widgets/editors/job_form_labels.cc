@@ -12,16 +12,16 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/widget_css.h"
-#include "clientcore/core/widgets/wrap_box.h"
 
 namespace velmora {
 namespace {
 
 constexpr std::array<std::string_view, 30> kPickerIcons = {
-    "briefcase", "phone",    "calendar",  "calendar-check", "utensils", "stethoscope", "pills",    "shield-check",
-    "school",    "car",      "home",      "landmark",       "dollar-sign", "users",    "user-check", "megaphone",
-    "envelope",  "clipboard", "package",  "star",           "heart",    "handshake",   "gift",     "globe",
-    "lightbulb", "wrench",   "note",      "tag",            "bell",     "check"};
+    "briefcase",    "phone",     "calendar", "calendar-check", "utensils", "stethoscope", "pills",
+    "shield-check", "school",    "car",      "home",           "landmark", "dollar-sign", "users",
+    "user-check",   "megaphone", "envelope", "clipboard",      "package",  "star",        "heart",
+    "handshake",    "gift",      "globe",    "lightbulb",      "wrench",   "note",        "tag",
+    "bell",         "check"};
 
 }  // namespace
 
@@ -36,12 +36,13 @@ JobFormLabel::JobFormLabel(const std::string& text, Gtk::Widget* trailing)
     pack_start(label_, Gtk::PACK_SHRINK);
     return;
   }
-  // Text at the start, the view at the end; on a narrow form the view goes under the text, still at the end.
-  auto* line = Gtk::make_managed<widgets::WrapBox>(8, 4);
-  line->append(label_);
+  // Text at the start, the view at the end; on a narrow form the text wraps beside it.
+  auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  label_.set_valign(Gtk::ALIGN_CENTER);
+  line->pack_start(label_, Gtk::PACK_EXPAND_WIDGET);
   trailing->set_halign(Gtk::ALIGN_END);
-  trailing->set_hexpand(true);
-  line->append(*trailing);
+  trailing->set_valign(Gtk::ALIGN_CENTER);
+  line->pack_end(*trailing, Gtk::PACK_SHRINK);
   pack_start(*line, Gtk::PACK_SHRINK);
 }
 
@@ -98,12 +99,13 @@ void TemplateIconPicker::setIcon(std::optional<std::string> icon) {
   for (auto& [name, pressed] : buttons_) {
     const bool selected = icon_ == name;
     pressed->set_active(selected);
-    widgets::setWidgetCss(*pressed, selected ? "min-width: 48px; min-height: 48px; padding: 0; border-radius: 12px;"
-                                               " background: @velmora_tint; color: @velmora_on_tint;"
-                                               " border: 1px solid @velmora_tint;"
-                                             : "min-width: 48px; min-height: 48px; padding: 0; border-radius: 12px;"
-                                               " background: @velmora_surface_sunken; color: @velmora_text_secondary;"
-                                               " border: 1px solid @velmora_divider;");
+    widgets::setWidgetCss(*pressed,
+                          selected ? "min-width: 48px; min-height: 48px; padding: 0; border-radius: 12px;"
+                                     " background: @velmora_tint; color: @velmora_on_tint;"
+                                     " border: 1px solid @velmora_tint;"
+                                   : "min-width: 48px; min-height: 48px; padding: 0; border-radius: 12px;"
+                                     " background: @velmora_surface_sunken; color: @velmora_text_secondary;"
+                                     " border: 1px solid @velmora_divider;");
   }
   syncing_ = false;
 }

@@ -6,8 +6,8 @@
 // the button shown selected is always the configured icon).
 
 #include <gtkmm/box.h>
-#include <gtkmm/togglebutton.h>
 #include <gtkmm/label.h>
+#include <gtkmm/togglebutton.h>
 
 #include <functional>
 #include <optional>

@@ -68,7 +68,8 @@ class RecordRow {
 
   Gtk::Box& column() { return *column_; }
   widgets::AppTextField* plainField(const std::string& label, std::shared_ptr<TextController> controller,
-                                    widgets::Capitalization caps, bool identifier, std::function<void()> edited,
+                                    widgets::Capitalization caps, bool identifier,
+                                    std::function<void()> edited,
                                     std::optional<std::string> hint = std::nullopt) {
     auto* field = Gtk::make_managed<widgets::AppTextField>(
         context_->texts, widgets::AppTextFieldOptions{.label = label,
@@ -82,7 +83,8 @@ class RecordRow {
     return field;
   }
   VariableTextField* variableField(const std::string& label, std::shared_ptr<TextController> controller,
-                                   std::function<void()> edited, std::optional<std::string> hint = std::nullopt) {
+                                   std::function<void()> edited,
+                                   std::optional<std::string> hint = std::nullopt) {
     auto* field = Gtk::make_managed<VariableTextField>(
         context_->texts,
         VariableTextFieldOptions{.field = {.label = label,
@@ -292,8 +294,9 @@ std::shared_ptr<RecordRowsContext> contextOf(const std::shared_ptr<const AppLoca
 }
 
 template <class T, class Row>
-InlineListEditorOptions<T> listOptions(std::shared_ptr<RecordRowsContext> context, RecordEditorOptions<T> options,
-                                       InlineListTexts texts, std::function<T()> newItem) {
+InlineListEditorOptions<T> listOptions(std::shared_ptr<RecordRowsContext> context,
+                                       RecordEditorOptions<T> options, InlineListTexts texts,
+                                       std::function<T()> newItem) {
   texts.showLabel = options.showLabel;
   return InlineListEditorOptions<T>{
       .items = std::move(options.items),
@@ -358,14 +361,14 @@ QuestionsEditor::QuestionsEditor(std::shared_ptr<const AppLocalizations> texts,
 QuestionsEditor::QuestionsEditor(std::shared_ptr<RecordRowsContext> context,
                                  const std::shared_ptr<const AppLocalizations>& texts,
                                  RecordEditorOptions<JobQuestion>&& options)
-    : RecordListEditor<JobQuestion>(context, *texts,
-                                    listOptions<JobQuestion, QuestionRow>(
-                                        context, std::move(options),
-                                        {.label = texts->jobsTemplateQuestionsTitle(),
-                                         .emptyText = texts->jobsTemplateQuestionsEmptyHint(),
-                                         .addLabel = texts->inboundAgentKBAdd(),
-                                         .removeTooltip = texts->inboundAgentKBRemove()},
-                                        [] { return JobQuestion{}; })) {
+    : RecordListEditor<JobQuestion>(
+          context, *texts,
+          listOptions<JobQuestion, QuestionRow>(context, std::move(options),
+                                                {.label = texts->jobsTemplateQuestionsTitle(),
+                                                 .emptyText = texts->jobsTemplateQuestionsEmptyHint(),
+                                                 .addLabel = texts->inboundAgentKBAdd(),
+                                                 .removeTooltip = texts->inboundAgentKBRemove()},
+                                                [] { return JobQuestion{}; })) {
   widgets::setAutomationId(*this, "job_form.questions");
 }
 
@@ -376,14 +379,14 @@ OutcomesEditor::OutcomesEditor(std::shared_ptr<const AppLocalizations> texts,
 OutcomesEditor::OutcomesEditor(std::shared_ptr<RecordRowsContext> context,
                                const std::shared_ptr<const AppLocalizations>& texts,
                                RecordEditorOptions<JobOutcome>&& options)
-    : RecordListEditor<JobOutcome>(context, *texts,
-                                   listOptions<JobOutcome, OutcomeRow>(
-                                       context, std::move(options),
-                                       {.label = texts->jobsTemplateOutcomesTitle(),
-                                        .emptyText = texts->jobsTemplateOutcomesEmptyHint(),
-                                        .addLabel = texts->jobsTemplateOutcomesAdd(),
-                                        .removeTooltip = texts->jobsTemplateOutcomeRemove()},
-                                       [] { return JobOutcome{}; })) {
+    : RecordListEditor<JobOutcome>(
+          context, *texts,
+          listOptions<JobOutcome, OutcomeRow>(context, std::move(options),
+                                              {.label = texts->jobsTemplateOutcomesTitle(),
+                                               .emptyText = texts->jobsTemplateOutcomesEmptyHint(),
+                                               .addLabel = texts->jobsTemplateOutcomesAdd(),
+                                               .removeTooltip = texts->jobsTemplateOutcomeRemove()},
+                                              [] { return JobOutcome{}; })) {
   widgets::setAutomationId(*this, "job_form.outcomes");
 }
 
@@ -394,14 +397,14 @@ DataFieldsEditor::DataFieldsEditor(std::shared_ptr<const AppLocalizations> texts
 DataFieldsEditor::DataFieldsEditor(std::shared_ptr<RecordRowsContext> context,
                                    const std::shared_ptr<const AppLocalizations>& texts,
                                    RecordEditorOptions<JobDataField>&& options)
-    : RecordListEditor<JobDataField>(context, *texts,
-                                     listOptions<JobDataField, DataFieldRow>(
-                                         context, std::move(options),
-                                         {.label = texts->jobsTemplateDataFieldsTitle(),
-                                          .emptyText = texts->jobsTemplateDataFieldsEmptyHint(),
-                                          .addLabel = texts->jobsTemplateDataFieldsAdd(),
-                                          .removeTooltip = texts->jobsTemplateDataFieldRemove()},
-                                         [] { return JobDataField{.type = "text"}; })) {
+    : RecordListEditor<JobDataField>(
+          context, *texts,
+          listOptions<JobDataField, DataFieldRow>(context, std::move(options),
+                                                  {.label = texts->jobsTemplateDataFieldsTitle(),
+                                                   .emptyText = texts->jobsTemplateDataFieldsEmptyHint(),
+                                                   .addLabel = texts->jobsTemplateDataFieldsAdd(),
+                                                   .removeTooltip = texts->jobsTemplateDataFieldRemove()},
+                                                  [] { return JobDataField{.type = "text"}; })) {
   widgets::setAutomationId(*this, "job_form.data_fields");
 }
 

@@ -56,8 +56,9 @@ class QuestionsEditor : public RecordListEditor<JobQuestion> {
   QuestionsEditor(std::shared_ptr<const AppLocalizations> texts, RecordEditorOptions<JobQuestion> options);
 
  private:
-  QuestionsEditor(std::shared_ptr<RecordRowsContext> context, const std::shared_ptr<const AppLocalizations>& texts,
-         RecordEditorOptions<JobQuestion>&& options);
+  QuestionsEditor(std::shared_ptr<RecordRowsContext> context,
+                  const std::shared_ptr<const AppLocalizations>& texts,
+                  RecordEditorOptions<JobQuestion>&& options);
 };
 
 class OutcomesEditor : public RecordListEditor<JobOutcome> {
@@ -65,8 +66,9 @@ class OutcomesEditor : public RecordListEditor<JobOutcome> {
   OutcomesEditor(std::shared_ptr<const AppLocalizations> texts, RecordEditorOptions<JobOutcome> options);
 
  private:
-  OutcomesEditor(std::shared_ptr<RecordRowsContext> context, const std::shared_ptr<const AppLocalizations>& texts,
-         RecordEditorOptions<JobOutcome>&& options);
+  OutcomesEditor(std::shared_ptr<RecordRowsContext> context,
+                 const std::shared_ptr<const AppLocalizations>& texts,
+                 RecordEditorOptions<JobOutcome>&& options);
 };
 
 class DataFieldsEditor : public RecordListEditor<JobDataField> {
@@ -74,8 +76,9 @@ class DataFieldsEditor : public RecordListEditor<JobDataField> {
   DataFieldsEditor(std::shared_ptr<const AppLocalizations> texts, RecordEditorOptions<JobDataField> options);
 
  private:
-  DataFieldsEditor(std::shared_ptr<RecordRowsContext> context, const std::shared_ptr<const AppLocalizations>& texts,
-         RecordEditorOptions<JobDataField>&& options);
+  DataFieldsEditor(std::shared_ptr<RecordRowsContext> context,
+                   const std::shared_ptr<const AppLocalizations>& texts,
+                   RecordEditorOptions<JobDataField>&& options);
 };
 
 // The record a row reports for its texts (the rules of the rows, without a widget).

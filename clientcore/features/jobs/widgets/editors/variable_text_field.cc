@@ -309,7 +309,8 @@ bool VariableTextField::onKey(GdkEventKey* event) {
 
 void VariableTextField::acceptSuggestion(const std::string& key) {
   if (!openStart_) return;
-  const CompletedVariable done = completeVariableToken(controllerPtr_->text(), *openStart_, caretBytes(), key);
+  const CompletedVariable done =
+      completeVariableToken(controllerPtr_->text(), *openStart_, caretBytes(), key);
   openStart_.reset();
   query_.clear();
   hidePopup();
