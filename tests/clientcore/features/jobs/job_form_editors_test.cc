@@ -7,7 +7,10 @@
 #include <gtkmm/comboboxtext.h>
 #include <gtkmm/togglebutton.h>
 
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "clientcore/core/widgets/app_chip.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/features/jobs/widgets/editors/constraints_editor.h"
+#include "clientcore/features/jobs/widgets/editors/dynamic_info_editor.h"
 #include "clientcore/features/jobs/widgets/editors/job_form_labels.h"
 #include "clientcore/features/jobs/widgets/editors/job_record_editors.h"
 #include "clientcore/features/jobs/widgets/editors/variable_text_field.h"
@@ -255,6 +259,79 @@ TEST_F(JobFormEditorsTest, LimitsEditorListsAndDuration) {
   EXPECT_FALSE(reported.back().maxDurationSeconds);
   EXPECT_EQ(editor->durationLabel().get_text(), texts->jobsConstraintsNoLimit());
   EXPECT_EQ(reported.back().verificationRequired, (VerificationConfig{.verifySpeakingTo = "owner"}));
+}
+
+TEST(VariableKeyFromName, NamesAsTyped) {
+  const std::set<std::string> taken = {"city", "phone"};
+  struct Case {
+    std::string typed;
+    std::optional<std::string> key;
+  };
+  const std::vector<Case> cases = {
+      {"first name", "first_name"}, {"order-id", "order_id"}, {"first  -  name", "first_name"},
+      {"  spaced  ", "spaced"},     {"name!", std::nullopt},  {"über", std::nullopt},
+      {"city", std::nullopt},       {"phone", std::nullopt},  {"City", "City"},
+      {"   ", std::nullopt},
+  };
+  for (const Case& one : cases) EXPECT_EQ(variableKeyFromName(one.typed, taken), one.key) << one.typed;
+}
+
+TEST_F(JobFormEditorsTest, VariablesSayWhetherTheMissionUsesThemAndAreAddedAndRemoved) {
+  std::vector<std::string> keys;
+  std::map<std::string, std::string> values;
+  auto* editor = Gtk::make_managed<DynamicInfoEditor>(
+      texts, DynamicInfoEditorOptions{
+                 .keys = {"company", "city"},
+                 .values = {{"company", "Acme"}},
+                 .onChanged =
+                     [&](const std::vector<std::string>& k, const std::map<std::string, std::string>& v) {
+                       keys = k;
+                       values = v;
+                     },
+                 .usageText = "Call {{company}} about {{company}}",
+                 .manageKeys = true,
+                 .recipientFieldKeys = {"phone"},
+                 .labelFor = [](const std::string& key) { return key; },
+                 .declaration = [](const std::string& key) -> std::optional<JobTemplateVariable> {
+                   if (key != "company") return std::nullopt;
+                   return JobTemplateVariable{.key = "company", .description = "The business"};
+                 }});
+  show(*editor);
+  const auto supporting = [&](const std::string& key) {
+    return std::string(editor->field(key)->field().supportingView().get_text());
+  };
+  EXPECT_EQ(supporting("company"), "The business");
+  EXPECT_EQ(supporting("city"), texts->jobsVariableUsageNotUsed());
+  editor->field("city")->entry()->set_text("   ");
+  EXPECT_EQ(values, (std::map<std::string, std::string>{{"company", "Acme"}}))
+      << "blank values are not reported";
+  EXPECT_EQ(supporting("city"), texts->jobsVariableUsageNotUsed());
+  editor->field("city")->entry()->set_text("Berlin");
+  EXPECT_EQ(supporting("city"), texts->jobsVariableUsageUnusedValue());
+  EXPECT_EQ(values.at("city"), "Berlin");
+
+  // A refused name stays in the field with its error; the next edit clears the error.
+  editor->addField()->entry()->set_text("name!");
+  EXPECT_FALSE(editor->commitTyped());
+  EXPECT_EQ(editor->addField()->text(), "name!");
+  EXPECT_EQ(std::string(editor->addField()->field().supportingView().get_text()),
+            texts->jobsVariableNameFormat());
+  editor->addField()->entry()->set_text("phone");
+  EXPECT_FALSE(editor->commitTyped()) << "a recipient field's key is taken";
+  editor->addField()->entry()->set_text("order - id");
+  EXPECT_TRUE(editor->commitTyped());
+  EXPECT_EQ(keys, (std::vector<std::string>{"company", "city", "order_id"}));
+  EXPECT_EQ(editor->addField()->text(), "");
+
+  editor->removeKey("city");
+  EXPECT_EQ(keys, (std::vector<std::string>{"company", "order_id"}));
+  EXPECT_FALSE(values.count("city")) << "removed from the keys and the values at once";
+
+  // The caller's new keys keep the typed text of a kept key.
+  editor->field("company")->entry()->set_text("Acme Dental");
+  editor->setKeys({"company", "week"}, {{"company", "Other"}, {"week", "12"}});
+  EXPECT_EQ(editor->field("company")->text(), "Acme Dental");
+  EXPECT_EQ(editor->field("week")->text(), "12");
 }
 
 TEST_F(JobFormEditorsTest, IconPickerShowsTheConfiguredIconOnly) {
