@@ -21,6 +21,7 @@
 #include "clientcore/core/views/domain_view_parts.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/app_back_button.h"
 #include "clientcore/core/widgets/app_capsule_tabs.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_chip.h"
@@ -900,13 +901,12 @@ void JobDetailScreen::enterEditMode() {
 
 void JobDetailScreen::updateEditHeader() {
   const AppLocalizations& t = *texts_;
-  editClose_ = Gtk::make_managed<Gtk::Button>();
-  editClose_->set_image(*widgets::makeGlyph(widgets::Glyph::close, 20));
-  editClose_->get_style_context()->add_class(std::string(theme::css::kIconButton));
-  editClose_->set_tooltip_text(t.commonCancel());
-  widgets::setAccessibleName(*editClose_, t.commonCancel());
+  // A back button of the page's own, so that Escape and Alt+Left ask before edits are dropped too.
+  editClose_ = Gtk::make_managed<widgets::AppBackButton>(
+      t, widgets::AppBackButtonOptions{.onPressed = [this] { requestExitEdit(); },
+                                       .icon = widgets::Glyph::close,
+                                       .tooltip = t.commonCancel()});
   widgets::setAutomationId(*editClose_, "jobs.detail.edit.close");
-  editClose_->signal_clicked().connect([this] { requestExitEdit(); });
   editSave_ = Gtk::make_managed<widgets::BusyButton>(t.jobDetailScreenSave(), theme::css::kFilledButton);
   widgets::setAutomationId(*editSave_, "jobs.detail.edit.save");
   editSave_->signal_clicked().connect([this] { saveEdit(); });

@@ -28,6 +28,7 @@
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/providers/change_marker_providers.h"
+#include "clientcore/core/widgets/app_back_button.h"
 #include "clientcore/core/widgets/app_capsule_tabs.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_text_field.h"
@@ -386,6 +387,8 @@ TEST_F(JobsScreensTest, LeavingAnEditedFormAsksAndACallingTaskEditsOnlyItsMissio
   detail()->enterEditMode();
   settle();
   clickName("jobs.detail.edit.tone.formal");
+  // The close button is the page's back button (Escape and Alt+Left press it).
+  ASSERT_NE(dynamic_cast<widgets::AppBackButton*>(byName("jobs.detail.edit.close")), nullptr);
   clickName("jobs.detail.edit.close");
   waitFor([&] { return findButton(frame(), texts->commonKeepEditing()) != nullptr; });
   EXPECT_TRUE(showsText(texts->jobsDiscardEditsBody()));

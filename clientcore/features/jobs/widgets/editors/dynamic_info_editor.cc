@@ -17,7 +17,9 @@
 namespace velmora {
 namespace {
 
-bool isSpaceOrHyphen(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == '-'; }
+bool isSpaceOrHyphen(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == '-';
+}
 
 bool isKeyCharacter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
@@ -51,7 +53,8 @@ std::optional<std::string> variableKeyFromName(std::string_view typed, const std
   return key;
 }
 
-DynamicInfoEditor::DynamicInfoEditor(std::shared_ptr<const AppLocalizations> texts, DynamicInfoEditorOptions options)
+DynamicInfoEditor::DynamicInfoEditor(std::shared_ptr<const AppLocalizations> texts,
+                                     DynamicInfoEditorOptions options)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12), texts_(std::move(texts)), options_(std::move(options)) {
   widgets::setAutomationId(*this, "job_form.variables");
   keys_ = options_.keys;
@@ -83,7 +86,8 @@ void DynamicInfoEditor::render() {
   fields_.clear();
   addField_ = nullptr;
   if (!options_.manageKeys && keys_.empty()) return;
-  if (options_.manageKeys) pack_start(*Gtk::make_managed<JobFormLabel>(t.jobsTemplateEditorDynamicInfoLabel()), Gtk::PACK_SHRINK);
+  if (options_.manageKeys)
+    pack_start(*Gtk::make_managed<JobFormLabel>(t.jobsTemplateEditorDynamicInfoLabel()), Gtk::PACK_SHRINK);
   if (keys_.empty()) {
     auto* empty = Gtk::make_managed<Gtk::Label>(t.jobsTemplateEditorDynamicInfoEmpty());
     empty->set_xalign(0);
@@ -107,10 +111,11 @@ void DynamicInfoEditor::render() {
                     .controller = controllers_[key],
                     .hint = declared ? declared->example : std::nullopt,
                     .error = options_.missingKey == key ? std::optional(options_.errorText) : std::nullopt,
-                    .onChanged = [this, key](const std::string&) {
-                      updateSupporting(key);
-                      emit();
-                    },
+                    .onChanged =
+                        [this, key](const std::string&) {
+                          updateSupporting(key);
+                          emit();
+                        },
                     .suffixOverride = remove});
     widgets::setAutomationId(*shown, "job_form.variables." + key);
     fields_[key] = shown;
@@ -118,24 +123,25 @@ void DynamicInfoEditor::render() {
     updateSupporting(key);
   }
   if (options_.manageKeys) {
-    auto* add = iconButton(widgets::Glyph::plus, t.jobsTemplateEditorDynamicInfoAddButton(), "job_form.variables.add");
+    auto* add = iconButton(widgets::Glyph::plus, t.jobsTemplateEditorDynamicInfoAddButton(),
+                           "job_form.variables.add");
     add->signal_clicked().connect([this] { commitTyped(); });
     addField_ = Gtk::make_managed<widgets::AppTextField>(
-        texts_, widgets::AppTextFieldOptions{.label = t.jobsTemplateEditorDynamicInfoAddCustomHint(),
-                                             .controller = typed_,
-                                             .error = nameError_ ? std::optional(t.jobsVariableNameFormat())
-                                                                 : std::nullopt,
-                                             .inputAction = widgets::InputAction::done,
-                                             .onChanged =
-                                                 [this](const std::string&) {
-                                                   if (!nameError_) return;
-                                                   nameError_ = false;
-                                                   addField_->setError(std::nullopt);
-                                                 },
-                                             .onSubmitted = [this](const std::string&) { commitTyped(); },
-                                             .suffixOverride = add,
-                                             .autocorrect = false,
-                                             .suggestions = false});
+        texts_, widgets::AppTextFieldOptions{
+                    .label = t.jobsTemplateEditorDynamicInfoAddCustomHint(),
+                    .controller = typed_,
+                    .error = nameError_ ? std::optional(t.jobsVariableNameFormat()) : std::nullopt,
+                    .inputAction = widgets::InputAction::done,
+                    .onChanged =
+                        [this](const std::string&) {
+                          if (!nameError_) return;
+                          nameError_ = false;
+                          addField_->setError(std::nullopt);
+                        },
+                    .onSubmitted = [this](const std::string&) { commitTyped(); },
+                    .suffixOverride = add,
+                    .autocorrect = false,
+                    .suggestions = false});
     widgets::setAutomationId(*addField_, "job_form.variables.new");
     pack_start(*addField_, Gtk::PACK_SHRINK);
   }
@@ -201,7 +207,8 @@ void DynamicInfoEditor::removeKey(const std::string& key) {
   emit();
 }
 
-void DynamicInfoEditor::setKeys(std::vector<std::string> keys, const std::map<std::string, std::string>& values) {
+void DynamicInfoEditor::setKeys(std::vector<std::string> keys,
+                                const std::map<std::string, std::string>& values) {
   std::map<std::string, std::shared_ptr<widgets::TextController>> kept;
   for (const std::string& key : keys) {
     const auto existing = controllers_.find(key);
