@@ -5,6 +5,7 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 #include <gtkmm/comboboxtext.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/togglebutton.h>
 
 #include <map>
@@ -218,6 +219,36 @@ TEST_F(JobFormEditorsTest, VariableFieldSuggestsKeysAndInsertsThem) {
   EXPECT_FALSE(plain->popupShown());
   EXPECT_FALSE(plain->chipsShown());
   EXPECT_FALSE(field->chipsShown()) << "the other field's chips went with its focus";
+}
+
+TEST_F(JobFormEditorsTest, TheChipRowStaysInPlaceWhenTheFocusMovesDown) {
+  const auto make = [&](const std::string& label) {
+    return Gtk::make_managed<VariableTextField>(
+        texts, VariableTextFieldOptions{.field = {.label = label}, .variableKeys = {"name", "city"}});
+  };
+  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  VariableTextField* upper = make("Upper");
+  VariableTextField* lower = make("Lower");
+  column->pack_start(*upper, Gtk::PACK_SHRINK);
+  column->pack_start(*lower, Gtk::PACK_SHRINK);
+  auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
+  scroll->add(*column);
+  show(*scroll);
+  upper->entry().grab_focus();
+  settle();
+  EXPECT_TRUE(upper->chipsShown());
+  EXPECT_FALSE(upper->chipsAbove());
+  // Downwards: the lower field's row takes the place of the upper one's.
+  lower->entry().grab_focus();
+  settle();
+  EXPECT_FALSE(upper->chipsShown());
+  EXPECT_TRUE(lower->chipsAbove());
+  // Upwards: below the field, as from anywhere else.
+  upper->entry().grab_focus();
+  settle();
+  EXPECT_TRUE(upper->chipsShown());
+  EXPECT_FALSE(upper->chipsAbove());
+  EXPECT_FALSE(lower->chipsShown());
 }
 
 TEST_F(JobFormEditorsTest, LimitsEditorListsAndDuration) {

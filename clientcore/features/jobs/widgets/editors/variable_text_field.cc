@@ -33,6 +33,26 @@ void addMark(PangoAttrList* list, PangoAttribute* attribute, std::size_t start, 
   pango_attr_list_insert(list, attribute);
 }
 
+// The field whose chip row is shown now, one for the whole process.
+VariableTextField* chipHost = nullptr;
+
+Gtk::Widget* nearestScroller(Gtk::Widget& widget) {
+  for (Gtk::Widget* at = widget.get_parent(); at; at = at->get_parent()) {
+    if (dynamic_cast<Gtk::ScrolledWindow*>(at)) return at;
+  }
+  return nullptr;
+}
+
+// The top edge of the widget in its window, or none while it is not laid out.
+std::optional<int> topInWindow(Gtk::Widget& widget) {
+  Gtk::Widget* top = widget.get_toplevel();
+  if (!widget.get_mapped() || !top) return std::nullopt;
+  int x = 0;
+  int y = 0;
+  if (!widget.translate_coordinates(*top, 0, 0, x, y)) return std::nullopt;
+  return y;
+}
+
 bool anyChildFocused(Gtk::Widget& widget) {
   if (widget.has_focus()) return true;
   if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
@@ -57,8 +77,11 @@ VariableTextField::VariableTextField(std::shared_ptr<const AppLocalizations> tex
     if (options_.onChanged) options_.onChanged(text);
   };
   field_ = Gtk::make_managed<widgets::AppTextField>(texts_, std::move(fieldOptions));
+  // The chip row stands below the field, or above it where the focus came from a field just above.
+  chipsAbove_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  chipsAbove_->set_no_show_all(true);
+  pack_start(*chipsAbove_, Gtk::PACK_SHRINK);
   pack_start(*field_, Gtk::PACK_SHRINK);
-
   chips_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   chips_->set_no_show_all(true);
   pack_start(*chips_, Gtk::PACK_SHRINK);
@@ -111,6 +134,7 @@ VariableTextField::VariableTextField(std::shared_ptr<const AppLocalizations> tex
   entry().signal_focus_in_event().connect(
       [this](GdkEventFocus*) {
         escaped_ = false;
+        if (!chipRow_ || !anyChildFocused(*chipRow_)) chipsOnTop_ = takesOverRowAbove();
         refreshOpenToken();
         updateChipsVisibility();
         return false;
@@ -134,6 +158,7 @@ VariableTextField::VariableTextField(std::shared_ptr<const AppLocalizations> tex
 }
 
 VariableTextField::~VariableTextField() {
+  if (chipHost == this) chipHost = nullptr;
   focusCheck_.disconnect();
   controllerChanges_ = {};
 }
@@ -360,11 +385,38 @@ void VariableTextField::renderChips() {
   chipRow_->show_all();
 }
 
-bool VariableTextField::chipsShown() const { return chips_->get_visible(); }
+bool VariableTextField::chipsShown() const { return chips_->get_visible() || chipsAbove_->get_visible(); }
+
+bool VariableTextField::takesOverRowAbove() {
+  if (options_.variableKeys.empty() || !chipHost || chipHost == this) return false;
+  VariableTextField& host = *chipHost;
+  if (!host.get_mapped() || host.entry().has_focus()) return false;
+  Gtk::Widget* scroller = nearestScroller(*this);
+  if (!scroller || scroller != nearestScroller(host)) return false;
+  const std::optional<int> hostTop = topInWindow(host);
+  const std::optional<int> ownTop = topInWindow(*this);
+  return hostTop && ownTop && *hostTop < *ownTop;
+}
 
 void VariableTextField::updateChipsVisibility() {
   const bool focused = entry().has_focus() || (chipRow_ && anyChildFocused(*chipRow_));
-  chips_->set_visible(chipRow_ != nullptr && focused);
+  const bool shown = chipRow_ != nullptr && focused;
+  Gtk::Box& slot = chipsOnTop_ ? *chipsAbove_ : *chips_;
+  Gtk::Box& other = chipsOnTop_ ? *chips_ : *chipsAbove_;
+  if (chipRow_ && chipRow_->get_parent() != &slot) {
+    chipRow_->reference();
+    if (chipRow_->get_parent()) chipRow_->get_parent()->remove(*chipRow_);
+    slot.pack_start(*chipRow_, Gtk::PACK_SHRINK);
+    chipRow_->unreference();
+  }
+  other.set_visible(false);
+  slot.set_visible(shown);
+  if (shown) {
+    chipRow_->show_all();
+    chipHost = this;
+  } else if (chipHost == this) {
+    chipHost = nullptr;
+  }
 }
 
 void VariableTextField::renderPreview() {

@@ -4,7 +4,9 @@
 // ({{first_name}}). While the user types it marks every token (a known key differently from an unknown one),
 // re-reading only the part of the text an edit touched; it offers the known keys in a list as soon as an
 // unfinished "{{" stands before the caret (Up and Down move through it, Enter or Tab takes the highlighted
-// key, Escape closes it), shows a row of insert chips while it has the focus, and with sample values a
+// key, Escape closes it), shows a row of insert chips while it has the focus (above the field when the focus
+// comes from a variable field just above it in the same scrolling list, where that field's row was, so that
+// nothing jumps; below it otherwise), and with sample values a
 // preview line with the values filled in. It edits the caller's controller and reports the user's edits
 // (typing, a taken suggestion, an inserted chip) through onChanged; changes the caller makes itself are not
 // reported back.
@@ -56,6 +58,8 @@ class VariableTextField : public Gtk::Box {
   const std::vector<std::string>& suggestions() const { return suggestions_; }
   int highlighted() const { return highlighted_; }
   bool chipsShown() const;
+  // The chip row stands above the field (the focus came from the field just above it).
+  bool chipsAbove() const { return chipsAbove_->get_visible(); }
   const std::string& preview() const { return previewText_; }
 
   // Takes `key` for the open token before the caret; nothing without one.
@@ -74,6 +78,7 @@ class VariableTextField : public Gtk::Box {
   void renderPreview();
   void applyMarks();
   void updateChipsVisibility();
+  bool takesOverRowAbove();
   bool onKey(GdkEventKey* event);
   std::size_t caretBytes();
   void setCaretBytes(std::size_t bytes);
@@ -86,6 +91,8 @@ class VariableTextField : public Gtk::Box {
   engine::Subscription controllerChanges_;
   engine::Subscription palette_;
   Gtk::Box* chips_ = nullptr;
+  Gtk::Box* chipsAbove_ = nullptr;
+  bool chipsOnTop_ = false;
   widgets::WrapBox* chipRow_ = nullptr;
   Gtk::Box* previewLine_ = nullptr;
   Gtk::Label* previewLabel_ = nullptr;
