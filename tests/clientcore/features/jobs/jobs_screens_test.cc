@@ -376,6 +376,24 @@ TEST_F(JobsScreensTest, EditAScheduledTaskAndSaveOneUpdate) {
   EXPECT_EQ(count("PUT", "/api/v1/me/jobs/job_demo_scheduled"), 1u);
 }
 
+TEST_F(JobsScreensTest, EditAndSaveByKeyboardAlone) {
+  open("/job/job_demo_paused");
+  waitFor([&] { return byName("jobs.detail.recipients") != nullptr; });
+  activate();
+  detail()->header()->overflowButton()->grab_focus();
+  key(GDK_KEY_Return);
+  ASSERT_TRUE(findByText(*dynamic_cast<Gtk::Window&>(frame()).get_focus(), texts->jobsJobDetailEditJob())) << "the menu's first entry";
+  key(GDK_KEY_Return);
+  ASSERT_TRUE(detail()->isEditing());
+  ASSERT_TRUE(tabTo("jobs.detail.edit.tone.casual", 160));
+  key(GDK_KEY_Return);
+  ASSERT_TRUE(tabTo("job_form.outcomes", 160)) << "the outcomes' add button";
+  ASSERT_TRUE(tabTo("jobs.detail.edit.save", 200));
+  key(GDK_KEY_Return);
+  waitFor([&] { return !detail()->isEditing(); });
+  ASSERT_EQ(count("PUT", "/api/v1/me/jobs/job_demo_paused"), 1u);
+}
+
 TEST_F(JobsScreensTest, LeavingAnEditedFormAsksAndACallingTaskEditsOnlyItsMission) {
   open("/job/job_demo_scheduled");
   waitFor([&] { return byName("jobs.detail.target.0") != nullptr; });
