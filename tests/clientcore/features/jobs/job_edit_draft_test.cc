@@ -1,14 +1,14 @@
 // The job detail's edit form as one update body: what goes out for each state of the task, the start set,
 // kept or cleared, renamed recipients only, and the lists and limits only when they hold something.
 
+#include "clientcore/features/jobs/state/job_edit_draft.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include "clientcore/features/jobs/state/job_edit_draft.h"
 
 namespace velmora::testing {
 namespace {
@@ -28,8 +28,9 @@ json scheduledJob(const std::string& status, bool withStart) {
              {"questions", {{{"question", "Still on?"}}}}}},
            {"success_criteria", {{"primary", "Confirmed"}, {"possible_outcomes", {{{"outcome", "yes"}}}}}},
            {"constraints", {{"verification_required", {{"verify_speaking_to", "owner"}}}}},
-           {"targets", {{{"target_id", "t1"}, {"phone", "+1555"}, {"name", "Ann"}},
-                        {{"target_id", "t2"}, {"phone", "+1556"}}}},
+           {"targets",
+            {{{"target_id", "t1"}, {"phone", "+1555"}, {"name", "Ann"}},
+             {{"target_id", "t2"}, {"phone", "+1556"}}}},
            {"created_at", 1700000000}};
   if (withStart) job["scheduling"] = {{"start_at", 1800000000}};
   return job;
@@ -63,8 +64,8 @@ TEST(JobEditDraft, UpdateBodies) {
          d.targetNames["t2"] = "  Bo  ";
        },
        [](const json& body) {
-         EXPECT_EQ(body["targets"], json::array({{{"target_id", "t1"}, {"name", ""}},
-                                                 {{"target_id", "t2"}, {"name", "Bo"}}}));
+         EXPECT_EQ(body["targets"],
+                   json::array({{{"target_id", "t1"}, {"name", ""}}, {{"target_id", "t2"}, {"name", "Bo"}}}));
        }},
       {"emptied lists left out, limits with a topic sent", "paused", false,
        [](JobEditDraft& d) {
@@ -106,10 +107,12 @@ TEST(JobEditDraft, UpdateBodies) {
 
 TEST(JobEditDraft, LimitsWorthSending) {
   EXPECT_FALSE(jobConstraintsWorthSending({}));
-  EXPECT_FALSE(jobConstraintsWorthSending({.doNotShare = std::vector<std::string>{}, .maxDurationSeconds = 0}));
+  EXPECT_FALSE(
+      jobConstraintsWorthSending({.doNotShare = std::vector<std::string>{}, .maxDurationSeconds = 0}));
   EXPECT_TRUE(jobConstraintsWorthSending({.maxDurationSeconds = 1}));
   EXPECT_TRUE(jobConstraintsWorthSending({.doNotDiscuss = std::vector<std::string>{"x"}}));
-  EXPECT_FALSE(jobConstraintsWorthSending({.verificationRequired = VerificationConfig{.securityQuestions = true}}));
+  EXPECT_FALSE(
+      jobConstraintsWorthSending({.verificationRequired = VerificationConfig{.securityQuestions = true}}));
 }
 
 }  // namespace

@@ -382,7 +382,8 @@ TEST_F(JobsScreensTest, EditAndSaveByKeyboardAlone) {
   activate();
   detail()->header()->overflowButton()->grab_focus();
   key(GDK_KEY_Return);
-  ASSERT_TRUE(findByText(*dynamic_cast<Gtk::Window&>(frame()).get_focus(), texts->jobsJobDetailEditJob())) << "the menu's first entry";
+  ASSERT_TRUE(findByText(*dynamic_cast<Gtk::Window&>(frame()).get_focus(), texts->jobsJobDetailEditJob()))
+      << "the menu's first entry";
   key(GDK_KEY_Return);
   ASSERT_TRUE(detail()->isEditing());
   ASSERT_TRUE(tabTo("jobs.detail.edit.tone.casual", 160));
