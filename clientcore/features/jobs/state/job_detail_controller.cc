@@ -9,6 +9,7 @@
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/models/job_summary.h"
+#include "clientcore/core/providers/actions_providers.h"
 #include "clientcore/core/providers/change_marker_providers.h"
 #include "clientcore/core/utils/utc_instant.h"
 #include "clientcore/core/views/state/app_lifecycle.h"
@@ -341,6 +342,10 @@ engine::Task<void> JobDetailController::saveEdit(UpdateJobRequest request) {
   engine::Task<nlohmann::json> sending = api_->updateJob(jobId, request.toJson());
   co_await std::move(sending);
   refreshLists();
+  // The activity feed and the category views show the task too.
+  engine::spawn(container_.read(actionsFeedProvider.notifier()).refresh(), alive_, "actions feed refresh");
+  engine::spawn(container_.read(categorizedActionsProvider.notifier()).refresh(), alive_,
+                "categorized actions refresh");
   engine::Task<void> reloading = reloadAfterChange();
   co_await std::move(reloading);
 }
