@@ -386,6 +386,14 @@ TEST_F(JobTemplatesScreensTest, ThePlanEditorsChangeWhatIsSaved) {
   editor()->scroller().get_vadjustment()->set_value(y - 40);
   settle();
   pictures("template-editor-plan");
+  outcomes->translate_coordinates(editor()->column(), 0, 0, x, y);
+  editor()->scroller().get_vadjustment()->set_value(y - 40);
+  settle();
+  pictures("template-editor-outcomes");
+  limits->translate_coordinates(editor()->column(), 0, 0, x, y);
+  editor()->scroller().get_vadjustment()->set_value(y - 300);
+  settle();
+  pictures("template-editor-limits");
 
   clickName("job_template_editor.save");
   waitFor([&] { return requests("PUT").size() == 1; });
