@@ -194,7 +194,19 @@ TEST_F(JobFormEditorsTest, VariableFieldSuggestsKeysAndInsertsThem) {
   field->entry().set_position(-1);
   settle();
   EXPECT_TRUE(field->popupShown()) << "one more key character opens it again";
-  key(GDK_KEY_Down);
+  // A held arrow key moves the highlight once; its repeats are the text input's.
+  const auto send = [&](GdkEventType type) {
+    GdkEvent* event = gdk_event_new(type);
+    event->key.window = GDK_WINDOW(g_object_ref(frame_.window().get_window()->gobj()));
+    event->key.send_event = TRUE;
+    event->key.keyval = GDK_KEY_Down;
+    gtk_widget_event(GTK_WIDGET(field->entry().gobj()), event);
+    gdk_event_free(event);
+  };
+  send(GDK_KEY_PRESS);
+  send(GDK_KEY_PRESS);
+  send(GDK_KEY_RELEASE);
+  EXPECT_EQ(field->highlighted(), 1);
   key(GDK_KEY_Tab);
   EXPECT_EQ(controller->text(), "Hi {{first_name}}");
   EXPECT_EQ(edits.back(), "Hi {{first_name}}");

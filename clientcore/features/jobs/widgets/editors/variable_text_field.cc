@@ -129,6 +129,12 @@ VariableTextField::VariableTextField(std::shared_ptr<const AppLocalizations> tex
   });
 
   entry().signal_key_press_event().connect(sigc::mem_fun(*this, &VariableTextField::onKey), false);
+  entry().signal_key_release_event().connect(
+      [this](GdkEventKey* event) {
+        held_.erase(event->keyval);
+        return false;
+      },
+      false);
   entry().property_cursor_position().signal_changed().connect([this] { refreshOpenToken(); });
   entry().property_selection_bound().signal_changed().connect([this] { refreshOpenToken(); });
   entry().signal_focus_in_event().connect(
@@ -142,6 +148,7 @@ VariableTextField::VariableTextField(std::shared_ptr<const AppLocalizations> tex
       false);
   entry().signal_focus_out_event().connect(
       [this](GdkEventFocus*) {
+        held_.clear();
         hidePopup();
         // The focus may go to one of the chips, which keep the row shown.
         focusCheck_.disconnect();
@@ -305,8 +312,9 @@ void VariableTextField::renderPopup() {
 }
 
 bool VariableTextField::onKey(GdkEventKey* event) {
-  if (!popupShown_ || suggestions_.empty()) return false;
-  // A held key repeats as further presses (GTK 3 marks none of them): each moves the highlight once.
+  // A held key comes again as presses without a release: those repeats are the text input's.
+  const bool repeat = !held_.insert(event->keyval).second;
+  if (repeat || !popupShown_ || suggestions_.empty()) return false;
   const auto count = static_cast<int>(suggestions_.size());
   switch (event->keyval) {
     case GDK_KEY_Down:

@@ -18,6 +18,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,7 @@ class VariableTextField : public Gtk::Box {
   std::string query_;
   std::optional<std::size_t> openStart_;
   int highlighted_ = 0;
+  std::set<guint> held_;
   // The colours of the marks, in the palette in force.
   struct MarkColors {
     guint16 knownFg[3] = {0, 0, 0};
