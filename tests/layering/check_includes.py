@@ -66,7 +66,9 @@ LAYERS = {
     "clientcore/features": ALL_CORE,
     "clientcore/features/inbound_agents": ALL_CORE,
     "clientcore/features/integrations": ALL_CORE,
-    "clientcore/features/jobs": ALL_CORE,
+    "clientcore/features/jobs": ALL_CORE + ["clientcore/features/jobs/widgets/editors"],
+    # The call-task forms' editors stand on the kit and the feature's state and records.
+    "clientcore/features/jobs/widgets/editors": ALL_CORE + ["clientcore/features/jobs"],
     "clientcore/features/phone": ALL_CORE,
     "clientcore/app/chrome": BELOW_KIT + KIT,
     "clientcore/app": ALL_CORE + ["clientcore/features", "clientcore/features/inbound_agents",

@@ -2,7 +2,6 @@
 
 #include <glibmm/main.h>
 #include <gtkmm/label.h>
-#include <gtkmm/togglebutton.h>
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -10,14 +9,14 @@
 
 #include "clientcore/core/navigation/back_navigation.h"
 #include "clientcore/core/navigation/routes.h"
+#include "clientcore/core/providers/ai_model_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/utils/text_trim.h"
+#include "clientcore/core/views/ai_model_pickers.h"
 #include "clientcore/core/views/api_error_notifications.h"
-#include "clientcore/core/views/template_icons.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_chip.h"
 #include "clientcore/core/widgets/app_dialogs.h"
-#include "clientcore/core/widgets/app_section_header.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/busy_button.h"
 #include "clientcore/core/widgets/glyph.h"
@@ -27,6 +26,10 @@
 #include "clientcore/features/jobs/state/job_template_labels.h"
 #include "clientcore/features/jobs/state/job_templates_notifier.h"
 #include "clientcore/features/jobs/state/template_variables.h"
+#include "clientcore/features/jobs/widgets/editors/constraints_editor.h"
+#include "clientcore/features/jobs/widgets/editors/job_form_labels.h"
+#include "clientcore/features/jobs/widgets/editors/job_record_editors.h"
+#include "clientcore/features/jobs/widgets/editors/variable_text_field.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 
@@ -38,13 +41,6 @@ constexpr const char* kTones[] = {"professional", "friendly", "formal", "casual"
 std::optional<std::string> unlessEmpty(std::string text) {
   if (text.empty()) return std::nullopt;
   return text;
-}
-
-Gtk::Label* fieldLabel(const std::string& text) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->set_xalign(0);
-  label->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
-  return label;
 }
 
 // The template passed along with the navigation; none when the location was reached another way (typed, or
@@ -87,9 +83,15 @@ EditJobTemplateScreen::EditJobTemplateScreen(std::shared_ptr<const AppLocalizati
       objective_->setText(mission->objective.value_or(""));
       context_->setText(mission->context.value_or(""));
       tone_ = mission->tone.value_or("professional");
-      persona_->setText(mission->persona.value_or(""));
+      persona_ = mission->persona.value_or("");
       initialDeclaredKeys_ = mission->dynamicInfoKeys;
+      questions_ = mission->questions;
+      dataFields_ = mission->dataToCollect;
     }
+    if (original_->successCriteriaTemplate) outcomes_ = original_->successCriteriaTemplate->possibleOutcomes;
+    constraints_ = original_->constraintsTemplate.value_or(JobConstraints{});
+    aiModel_ = original_->aiModel.value_or("");
+    aiVoice_ = original_->aiVoice.value_or("");
   }
   initialSignature_ = signature();
   buildForm();
@@ -108,26 +110,37 @@ std::string EditJobTemplateScreen::signature() const {
   shown["objective"] = utils::trimmedCopy(objective_->text());
   shown["context"] = utils::trimmedCopy(context_->text());
   shown["tone"] = tone_;
-  shown["persona"] = utils::trimmedCopy(persona_->text());
+  shown["persona"] = utils::trimmedCopy(persona_);
+  shown["model"] = aiModel_;
+  shown["voice"] = aiVoice_;
+  nlohmann::json tools = nlohmann::json::array();
+  if (original_) {
+    for (const MCPServerSelection& one : original_->mcpServerSelections) tools.push_back(one.toJson());
+  }
+  shown["tools"] = nlohmann::ordered_json(tools);
+  const auto list = [](const auto& items) {
+    nlohmann::json out = nlohmann::json::array();
+    for (const auto& one : items) out.push_back(one.toJson());
+    return nlohmann::ordered_json(out);
+  };
+  shown["questions"] = list(questions_);
+  shown["outcomes"] = list(outcomes_);
+  shown["data"] = list(dataFields_);
+  shown["constraints"] = nlohmann::ordered_json(constraints_.toJson());
   return shown.dump();
 }
 
 std::vector<std::string> EditJobTemplateScreen::dynamicKeys() const {
-  std::vector<std::string> texts = {objective_->text(), context_->text(), persona_->text()};
-  if (original_ && original_->missionTemplate) {
-    for (const QuestionTemplate& question : original_->missionTemplate->questions) {
-      texts.push_back(question.question);
-      texts.push_back(question.purpose.value_or(""));
-      texts.push_back(question.followUp.value_or(""));
-    }
-    for (const DataFieldTemplate& field : original_->missionTemplate->dataToCollect)
-      texts.push_back(field.description.value_or(""));
+  std::vector<std::string> texts = {objective_->text(), context_->text(), persona_};
+  for (const JobQuestion& question : questions_) {
+    texts.push_back(question.question);
+    texts.push_back(question.purpose.value_or(""));
+    texts.push_back(question.followUp.value_or(""));
   }
-  if (original_ && original_->successCriteriaTemplate) {
-    for (const OutcomeTemplate& outcome : original_->successCriteriaTemplate->possibleOutcomes) {
-      texts.push_back(outcome.description.value_or(""));
-      texts.push_back(outcome.nextAction.value_or(""));
-    }
+  for (const JobDataField& field : dataFields_) texts.push_back(field.description.value_or(""));
+  for (const JobOutcome& outcome : outcomes_) {
+    texts.push_back(outcome.description.value_or(""));
+    texts.push_back(outcome.nextAction.value_or(""));
   }
   return derivedDynamicInfoKeys(initialDeclaredKeys_, texts);
 }
@@ -145,16 +158,54 @@ JobTemplate EditJobTemplateScreen::draft() const {
   mission.objective = unlessEmpty(utils::trimmedCopy(objective_->text()));
   mission.context = unlessEmpty(utils::trimmedCopy(context_->text()));
   mission.tone = tone_;
-  mission.persona = unlessEmpty(utils::trimmedCopy(persona_->text()));
+  mission.persona = unlessEmpty(utils::trimmedCopy(persona_));
   mission.dynamicInfoKeys = dynamicKeys();
+  mission.questions = questions_;
+  mission.dataToCollect = dataFields_;
   out.missionTemplate = std::move(mission);
+  // The success criteria's other members stay; without outcomes or anything else there are none.
+  SuccessCriteriaTemplate criteria = out.successCriteriaTemplate.value_or(SuccessCriteriaTemplate{});
+  criteria.possibleOutcomes = outcomes_;
+  if (criteria == SuccessCriteriaTemplate{}) {
+    out.successCriteriaTemplate.reset();
+  } else {
+    out.successCriteriaTemplate = std::move(criteria);
+  }
+  // Limits worth keeping: a topic, a maximum of a second or more, or the verification the form keeps.
+  JobConstraints limits = constraints_;
+  if (limits.maxDurationSeconds && *limits.maxDurationSeconds < 1) limits.maxDurationSeconds.reset();
+  if (limits.doNotShare && limits.doNotShare->empty()) limits.doNotShare.reset();
+  if (limits.doNotDiscuss && limits.doNotDiscuss->empty()) limits.doNotDiscuss.reset();
+  if (limits == JobConstraints{}) {
+    out.constraintsTemplate.reset();
+  } else {
+    out.constraintsTemplate = std::move(limits);
+  }
+  out.aiModel = unlessEmpty(aiModel_);
+  out.aiVoice = unlessEmpty(aiVoice_);
   return out;
+}
+
+VariableTextField* EditJobTemplateScreen::variableField(std::shared_ptr<widgets::TextController> controller,
+                                                        const std::string& label, const std::string& hint,
+                                                        const char* id) {
+  auto* field = Gtk::make_managed<VariableTextField>(
+      texts_, VariableTextFieldOptions{.field = {.label = label,
+                                                 .controller = std::move(controller),
+                                                 .hint = hint,
+                                                 .capitalization = widgets::Capitalization::sentences},
+                                       .variableKeys = shownKeys_,
+                                       .onChanged = [this](const std::string&) { changed(); }});
+  widgets::setAutomationId(field->field(), std::string("job_template_editor.") + id);
+  variableFields_.push_back(field);
+  return field;
 }
 
 void EditJobTemplateScreen::buildForm() {
   const AppLocalizations& t = *texts_;
   Gtk::Box& box = column();
-  const auto changed = [this](const std::string&) { refreshActions(); };
+  box.set_spacing(16);
+  shownKeys_ = dynamicKeys();
 
   nameField_ = Gtk::make_managed<widgets::AppTextField>(
       texts_, widgets::AppTextFieldOptions{.label = t.jobDetailScreenTargetNameLabel(),
@@ -175,60 +226,33 @@ void EditJobTemplateScreen::buildForm() {
                                            .hint = t.jobsTemplateDescriptionHint(),
                                            .capitalization = widgets::Capitalization::sentences,
                                            .maxLines = 2,
-                                           .onChanged = changed});
+                                           .onChanged = [this](const std::string&) { refreshActions(); }});
   widgets::setAutomationId(*description, "job_template_editor.description");
   box.pack_start(*description, Gtk::PACK_SHRINK);
 
-  box.pack_start(*fieldLabel(t.jobsTemplateLabelIcon()), Gtk::PACK_SHRINK);
-  auto* icons = Gtk::make_managed<widgets::WrapBox>(4, 4);
-  widgets::setAutomationId(*icons, "job_template_editor.icons");
-  for (const JobTemplateIcon& one : kJobTemplateIcons()) {
-    const std::string name(one.name);
-    auto* button = Gtk::make_managed<Gtk::ToggleButton>();
-    button->set_image(*widgets::makeGlyph(one.glyph, 20));
-    button->get_style_context()->add_class(std::string(theme::css::kIconButton));
-    const std::string label = jobTemplateIconLabel(t, name);
-    button->set_tooltip_text(label);
-    widgets::setAccessibleName(*button, label);
-    widgets::setAutomationId(*button, "job_template_editor.icon." + name);
-    button->set_active(icon_ == name);
-    button->signal_toggled().connect([this, name, button] {
-      if (button->get_active()) {
-        icon_ = name;
-      } else if (icon_ == name) {
-        icon_.reset();
-      }
-      for (auto& [other, toggle] : iconButtons_) {
-        if (other != name && toggle->get_active() && icon_ == name) toggle->set_active(false);
-      }
-      refreshActions();
-    });
-    iconButtons_.emplace_back(name, button);
-    icons->append(*button);
-  }
-  box.pack_start(*icons, Gtk::PACK_SHRINK);
+  iconPicker_ = Gtk::make_managed<TemplateIconPicker>(t, icon_, [this](const std::string& name) {
+    icon_ = name;
+    iconPicker_->setIcon(icon_);
+    refreshActions();
+  });
+  iconPicker_->set_margin_bottom(8);
+  box.pack_start(*iconPicker_, Gtk::PACK_SHRINK);
 
-  const auto multiline = [&](std::shared_ptr<widgets::TextController> controller, const std::string& label,
-                             const std::string& hint, const char* id) {
-    auto* field = Gtk::make_managed<widgets::AppTextField>(
-        texts_, widgets::AppTextFieldOptions{.label = label,
-                                             .controller = std::move(controller),
-                                             .hint = hint,
-                                             .capitalization = widgets::Capitalization::sentences,
-                                             .maxLines = 6,
-                                             .minLines = 1,
-                                             .onChanged = changed});
-    widgets::setAutomationId(*field, std::string("job_template_editor.") + id);
-    box.pack_start(*field, Gtk::PACK_SHRINK);
+  box.pack_start(
+      *variableField(objective_, t.jobsCreateJobObjective(), t.jobsCreateJobObjectiveHint(), "objective"),
+      Gtk::PACK_SHRINK);
+  box.pack_start(
+      *variableField(context_, t.jobsCreateJobContextOptional(), t.jobsCreateJobContextHint(), "context"),
+      Gtk::PACK_SHRINK);
+
+  const auto section = [&](const std::string& title, const char* id) {
+    auto* header = Gtk::make_managed<JobFormSectionHeader>(title);
+    widgets::setAutomationId(*header, std::string("job_template_editor.section.") + id);
+    box.pack_start(*header, Gtk::PACK_SHRINK);
   };
-  multiline(objective_, t.jobsCreateJobObjective(), t.jobsCreateJobObjectiveHint(), "objective");
-  multiline(context_, t.jobsCreateJobContextOptional(), t.jobsCreateJobContextHint(), "context");
-
-  auto* style = Gtk::make_managed<widgets::AppSectionHeader>(t.jobsVoiceAndStyle(), nullptr,
-                                                             widgets::Insets{4, 8, 4, 0});
-  widgets::markHeading(style->titleView());
-  box.pack_start(*style, Gtk::PACK_SHRINK);
-  box.pack_start(*fieldLabel(t.jobsCreatejobscreenToneLabel()), Gtk::PACK_SHRINK);
+  section(t.jobsVoiceAndStyle(), "style");
+  auto* toneGroup = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  toneGroup->pack_start(*Gtk::make_managed<JobFormLabel>(t.jobsCreatejobscreenToneLabel()), Gtk::PACK_SHRINK);
   auto* tones = Gtk::make_managed<widgets::WrapBox>(8, 8);
   widgets::setAutomationId(*tones, "job_template_editor.tones");
   for (const char* tone : kTones) {
@@ -244,8 +268,90 @@ void EditJobTemplateScreen::buildForm() {
     toneChips_.emplace_back(id, chip);
     tones->append(*chip);
   }
-  box.pack_start(*tones, Gtk::PACK_SHRINK);
-  multiline(persona_, t.jobsTemplateEditorPersonaLabel(), t.jobsTemplateEditorPersonaHint(), "persona");
+  toneGroup->pack_start(*tones, Gtk::PACK_SHRINK);
+  box.pack_start(*toneGroup, Gtk::PACK_SHRINK);
+
+  personaEditor_ = Gtk::make_managed<PersonaEditor>(
+      texts_, persona_,
+      [this](const std::string& text) {
+        persona_ = text;
+        changed();
+      },
+      shownKeys_);
+  widgets::setAutomationId(personaEditor_->field().field(), "job_template_editor.persona");
+  box.pack_start(*personaEditor_, Gtk::PACK_SHRINK);
+
+  auto* model = Gtk::make_managed<AIModelDropdown>(
+      texts_, container_,
+      AIModelDropdownOptions{.service = "job_call",
+                             .label = t.aiVoiceSettingsScreenModelLabel(),
+                             .value = aiModel_,
+                             .onChanged = [this](const std::string& id) {
+                               // The voice follows the model where the catalogue knows both.
+                               const engine::AsyncValue<AIModelsResponse> catalogue =
+                                   container_.read(aiModelOptionsProvider("job_call"));
+                               if (catalogue.hasValue()) {
+                                 const std::string voice = catalogue.value().reconcileVoice(id, aiVoice_);
+                                 if (!voice.empty()) aiVoice_ = voice;
+                               }
+                               aiModel_ = id;
+                               if (voiceField_) voiceField_->update(aiModel_, aiVoice_);
+                               refreshActions();
+                             }});
+  widgets::setAutomationId(*model, "job_template_editor.model");
+  box.pack_start(*model, Gtk::PACK_SHRINK);
+  voiceField_ =
+      Gtk::make_managed<AIVoiceDropdown>(texts_, container_,
+                                         AIVoiceDropdownOptions{.service = "job_call",
+                                                                .label = t.aiVoicePickerLabel(),
+                                                                .model = aiModel_,
+                                                                .voice = aiVoice_,
+                                                                .onChanged = [this](const std::string& id) {
+                                                                  aiVoice_ = id;
+                                                                  refreshActions();
+                                                                }});
+  widgets::setAutomationId(*voiceField_, "job_template_editor.voice");
+  box.pack_start(*voiceField_, Gtk::PACK_SHRINK);
+
+  section(t.jobsTabQuestions(), "questions");
+  questionsEditor_ = Gtk::make_managed<QuestionsEditor>(
+      texts_, RecordEditorOptions<JobQuestion>{.items = questions_,
+                                               .onChanged =
+                                                   [this](const std::vector<JobQuestion>& items) {
+                                                     questions_ = items;
+                                                     changed();
+                                                   },
+                                               .variableKeys = shownKeys_});
+  box.pack_start(*questionsEditor_, Gtk::PACK_SHRINK);
+  section(t.jobsTabOutcomes(), "outcomes");
+  outcomesEditor_ = Gtk::make_managed<OutcomesEditor>(
+      texts_, RecordEditorOptions<JobOutcome>{.items = outcomes_,
+                                              .onChanged =
+                                                  [this](const std::vector<JobOutcome>& items) {
+                                                    outcomes_ = items;
+                                                    changed();
+                                                  },
+                                              .variableKeys = shownKeys_});
+  box.pack_start(*outcomesEditor_, Gtk::PACK_SHRINK);
+  section(t.jobsTabData(), "data");
+  dataFieldsEditor_ = Gtk::make_managed<DataFieldsEditor>(
+      texts_, RecordEditorOptions<JobDataField>{.items = dataFields_,
+                                                .onChanged =
+                                                    [this](const std::vector<JobDataField>& items) {
+                                                      dataFields_ = items;
+                                                      changed();
+                                                    },
+                                                .variableKeys = shownKeys_});
+  box.pack_start(*dataFieldsEditor_, Gtk::PACK_SHRINK);
+  section(t.jobsTabConstraints(), "limits");
+  auto* limits =
+      Gtk::make_managed<ConstraintsEditor>(texts_, constraints_, [this](const JobConstraints& value) {
+        constraints_ = value;
+        refreshActions();
+      });
+  widgets::setAutomationId(*limits, "job_template_editor.limits");
+  limits->set_margin_bottom(8);
+  box.pack_start(*limits, Gtk::PACK_SHRINK);
 
   saveButton_ = Gtk::make_managed<widgets::BusyButton>(
       isUpdate() ? t.jobsCreateSaveTemplate() : t.jobsCreateTemplate(), theme::css::kFilledButton);
@@ -260,6 +366,20 @@ void EditJobTemplateScreen::buildForm() {
   refreshActions();
 }
 
+void EditJobTemplateScreen::changed() {
+  // The keys the form knows follow the texts as they are typed.
+  std::vector<std::string> keys = dynamicKeys();
+  if (keys != shownKeys_) {
+    shownKeys_ = keys;
+    for (VariableTextField* field : variableFields_) field->setVariableKeys(keys);
+    if (personaEditor_) personaEditor_->setVariableKeys(keys);
+    if (questionsEditor_) questionsEditor_->setVariableKeys(keys);
+    if (outcomesEditor_) outcomesEditor_->setVariableKeys(keys);
+    if (dataFieldsEditor_) dataFieldsEditor_->setVariableKeys(keys);
+  }
+  refreshActions();
+}
+
 void EditJobTemplateScreen::refreshActions() {
   if (!saveButton_) return;
   saveButton_->setBusy(saving_);
@@ -271,6 +391,8 @@ void EditJobTemplateScreen::save() {
   if (utils::trimmedCopy(name_->text()).empty()) {
     nameField_->setError(texts_->jobsTemplateNameRequired());
     nameField_->editable().grab_focus();
+    // The name field stands at the top of the form.
+    scroller().get_vadjustment()->set_value(0);
     return;
   }
   saving_ = true;
@@ -283,6 +405,7 @@ void EditJobTemplateScreen::save() {
                              : store.create(std::move(jobTemplate));
         engine::JobOutcome<JobTemplate> saved = co_await engine::settle(std::move(saving));
         if (saved.failed()) {
+          invalidateAIModelOptionsOnRefusal(self->container_, saved.error());
           self->saving_ = false;
           self->refreshActions();
           widgets::showApiErrorNotification(*self, *self->texts_, saved.error(),

@@ -1,11 +1,13 @@
 #pragma once
 
 // EditJobTemplateScreen ("/job-templates/new", "/job-templates/edit/:id" with the JobTemplate passed along
-// as the navigation's extra): the name, description, icon, objective, context, tone and persona of a call
-// task template. The user's own template is saved in place ("Save template", enabled once something
-// changed); a new one, or a built-in one, is created as a template of the user ("Create template"). Every
-// member the form does not show (questions, outcomes, data, limits, recipients, scheduling, model, voice,
-// tools, ...) is kept as it came. Leaving with unsaved changes asks first.
+// as the navigation's extra): the name, description, icon, objective, context, tone, persona, AI model and
+// voice, questions, outcomes, data to collect and limits of a call task template. The variable fields know
+// the template's declared keys and every key its texts use. The user's own template is saved in place
+// ("Save template", enabled once something changed); a new one, or a built-in one, is created as a
+// template of the user ("Create template"). Every member the form does not show (recipients, scheduling,
+// follow-up actions, tools, the success criteria's other members, the verification setting, ...) is kept
+// as it came. Leaving with unsaved changes asks first.
 
 #include <memory>
 #include <optional>
@@ -18,16 +20,20 @@
 #include "engine/async/alive_token.h"
 #include "engine/state/provider_container.h"
 
-namespace Gtk {
-class ToggleButton;
-}
-
 namespace velmora {
 namespace widgets {
 class AppChip;
 class AppTextField;
 class BusyButton;
 }  // namespace widgets
+class AIVoiceDropdown;
+class ConstraintsEditor;
+class DataFieldsEditor;
+class OutcomesEditor;
+class PersonaEditor;
+class QuestionsEditor;
+class TemplateIconPicker;
+class VariableTextField;
 
 // The variable keys a template's texts know: the declared ones first, then those the texts refer to, in
 // order and without repeats.
@@ -46,7 +52,10 @@ class EditJobTemplateScreen : public JobsPage {
 
  private:
   void buildForm();
+  void changed();
   void refreshActions();
+  VariableTextField* variableField(std::shared_ptr<widgets::TextController> controller,
+                                   const std::string& label, const std::string& hint, const char* id);
   std::string signature() const;
   std::vector<std::string> dynamicKeys() const;
   void save();
@@ -59,16 +68,29 @@ class EditJobTemplateScreen : public JobsPage {
   std::shared_ptr<widgets::TextController> description_ = std::make_shared<widgets::TextController>();
   std::shared_ptr<widgets::TextController> objective_ = std::make_shared<widgets::TextController>();
   std::shared_ptr<widgets::TextController> context_ = std::make_shared<widgets::TextController>();
-  std::shared_ptr<widgets::TextController> persona_ = std::make_shared<widgets::TextController>();
+  std::string persona_;
   std::string tone_ = "professional";
   std::optional<std::string> icon_;
+  std::string aiModel_;
+  std::string aiVoice_;
+  std::vector<JobQuestion> questions_;
+  std::vector<JobOutcome> outcomes_;
+  std::vector<JobDataField> dataFields_;
+  JobConstraints constraints_;
   std::vector<std::string> initialDeclaredKeys_;
   std::string initialSignature_;
   bool saving_ = false;
   bool allowExit_ = false;
   widgets::AppTextField* nameField_ = nullptr;
   std::vector<std::pair<std::string, widgets::AppChip*>> toneChips_;
-  std::vector<std::pair<std::string, Gtk::ToggleButton*>> iconButtons_;
+  TemplateIconPicker* iconPicker_ = nullptr;
+  std::vector<VariableTextField*> variableFields_;
+  PersonaEditor* personaEditor_ = nullptr;
+  QuestionsEditor* questionsEditor_ = nullptr;
+  OutcomesEditor* outcomesEditor_ = nullptr;
+  DataFieldsEditor* dataFieldsEditor_ = nullptr;
+  AIVoiceDropdown* voiceField_ = nullptr;
+  std::vector<std::string> shownKeys_;
   widgets::BusyButton* saveButton_ = nullptr;
   engine::AliveToken alive_;
 };

@@ -21,18 +21,28 @@
 #include "clientcore/core/views/domain_view_parts.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/app_back_button.h"
+#include "clientcore/core/widgets/app_capsule_tabs.h"
 #include "clientcore/core/widgets/app_card.h"
+#include "clientcore/core/widgets/app_chip.h"
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_section_header.h"
+#include "clientcore/core/widgets/app_text_field.h"
+#include "clientcore/core/widgets/busy_button.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/modal_context.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/pickers/glass_pickers.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
 #include "clientcore/core/widgets/wrap_box.h"
+#include "clientcore/features/jobs/state/job_template_labels.h"
 #include "clientcore/features/jobs/state/job_wording.h"
 #include "clientcore/features/jobs/widgets/calling_window_dialog.h"
+#include "clientcore/features/jobs/widgets/editors/constraints_editor.h"
+#include "clientcore/features/jobs/widgets/editors/job_form_labels.h"
+#include "clientcore/features/jobs/widgets/editors/job_record_editors.h"
+#include "clientcore/features/jobs/widgets/editors/variable_text_field.h"
 #include "clientcore/features/jobs/widgets/job_status_badge.h"
 #include "clientcore/features/jobs/widgets/job_target_estimate_view.h"
 #include "engine/async/background_queue.h"
@@ -129,6 +139,29 @@ Gtk::Widget* findNamed(Gtk::Widget& root, const std::string& name) {
   return nullptr;
 }
 
+constexpr const char* kEditTones[] = {"professional", "friendly", "formal", "casual", "empathetic", "warm"};
+
+widgets::CivilDateTime civilOf(GDateTime* local) {
+  return widgets::CivilDateTime{.year = g_date_time_get_year(local),
+                                .month = g_date_time_get_month(local),
+                                .day = g_date_time_get_day_of_month(local),
+                                .hour = g_date_time_get_hour(local),
+                                .minute = g_date_time_get_minute(local)};
+}
+
+// The local date and time `seconds` after the instant (none: now).
+widgets::CivilDateTime civilAt(std::optional<utils::UtcInstant> instant, std::int64_t seconds = 0) {
+  GDateTime* base =
+      instant ? g_date_time_new_from_unix_local(
+                    std::chrono::duration_cast<std::chrono::seconds>(instant->time_since_epoch()).count())
+              : g_date_time_new_now_local();
+  GDateTime* shifted = g_date_time_add_seconds(base, static_cast<gdouble>(seconds));
+  const widgets::CivilDateTime out = civilOf(shifted);
+  g_date_time_unref(shifted);
+  g_date_time_unref(base);
+  return out;
+}
+
 std::string localeTag(const AppLocalizations& t) { return i18n::localeTagOf(widgets::formatScopeOf(t)); }
 
 // Writes the text to the path, replacing what is there.
@@ -149,7 +182,8 @@ JobDetailScreen::JobDetailScreen(std::shared_ptr<const AppLocalizations> texts, 
                JobsPageOptions{.title = texts->jobsJobDetailJobDetails(),
                                .automationId = "jobs.detail",
                                .fallbackLocation = routes::jobs.str(),
-                               .onRefresh = [this] { controller_.refresh(); }}),
+                               .onRefresh = [this] { controller_.refresh(); },
+                               .onBack = [this] { back(); }}),
       texts_(std::move(texts)),
       container_(container),
       controller_(container, routeId(context), [this] { render(); }) {
@@ -188,6 +222,8 @@ void JobDetailScreen::updateHeader() {
   std::string subtitle;
   if (s.job) {
     const JobResponse& job = *s.job;
+    if (!job.isTerminal())
+      menu.push_back({t.jobsJobDetailEditJob(), widgets::Glyph::pencilSimple, [this] { enterEditMode(); }});
     subtitle =
         t.jobsDetailCreatedOn(i18n::formatDateTime(widgets::formatScopeOf(t), wall(job.createdAt), true));
     if (job.isInProgress())
@@ -214,6 +250,21 @@ void JobDetailScreen::updateHeader() {
 void JobDetailScreen::render() {
   const AppLocalizations& t = *texts_;
   const JobDetailState& s = controller_.state();
+  if (isEditing_ && !s.job) {
+    // The job went (sign-out, refused session): so does its form.
+    isEditing_ = isSaving_ = isDirty_ = editFormShown_ = false;
+    controller_.setEditing(false);
+  }
+  if (isEditing_) {
+    if (!editFormShown_) {
+      editFormShown_ = true;
+      clearColumn();
+      for (Gtk::Widget* child : footer().get_children()) gtk_widget_destroy(child->gobj());
+      renderEditContent(*s.job);
+      column().show_all();
+    }
+    return;
+  }
   updateHeader();
   clearColumn();
   Gtk::Box& box = column();
@@ -819,6 +870,325 @@ void JobDetailScreen::exportResults() {
         if (written.failed()) self->notifyFailure(written.error(), t.jobsExportFailed());
       }(this),
       "job export");
+}
+
+void JobDetailScreen::back() {
+  if (isEditing_) {
+    requestExitEdit();
+    return;
+  }
+  leave();
+}
+
+void JobDetailScreen::enterEditMode() {
+  const JobDetailState& s = controller_.state();
+  if (!s.job || s.job->isTerminal()) return;
+  draft_ = JobEditDraft::from(*s.job);
+  objective_->setText(draft_.objective);
+  context_->setText(draft_.context);
+  targetNameControllers_.clear();
+  for (const JobTarget& target : s.job->targets)
+    targetNameControllers_[target.targetId] =
+        std::make_shared<widgets::TextController>(target.name.value_or(""));
+  isEditing_ = true;
+  isDirty_ = false;
+  isSaving_ = false;
+  editFormShown_ = false;
+  controller_.setEditing(true);
+  updateEditHeader();
+  render();
+}
+
+void JobDetailScreen::updateEditHeader() {
+  const AppLocalizations& t = *texts_;
+  // A back button of the page's own, so that Escape and Alt+Left ask before edits are dropped too.
+  editClose_ = Gtk::make_managed<widgets::AppBackButton>(
+      t, widgets::AppBackButtonOptions{.onPressed = [this] { requestExitEdit(); },
+                                       .icon = widgets::Glyph::close,
+                                       .tooltip = t.commonCancel()});
+  widgets::setAutomationId(*editClose_, "jobs.detail.edit.close");
+  editSave_ = Gtk::make_managed<widgets::BusyButton>(t.jobDetailScreenSave(), theme::css::kFilledButton);
+  widgets::setAutomationId(*editSave_, "jobs.detail.edit.save");
+  editSave_->signal_clicked().connect([this] { saveEdit(); });
+  setCustomHeader(t.jobsJobDetailEditJob(), editClose_, {editSave_});
+  markDirty();
+}
+
+void JobDetailScreen::markDirty() {
+  // Called with isDirty_ already set by a change; also refreshes the header's buttons.
+  if (!editSave_ || !editClose_) return;
+  editSave_->setBusy(isSaving_);
+  editSave_->setLabelText(isSaving_ ? texts_->jobDetailScreenSaving() : texts_->jobDetailScreenSave());
+  editSave_->set_sensitive(isDirty_ && !isSaving_);
+  editClose_->set_sensitive(!isSaving_);
+}
+
+void JobDetailScreen::renderEditContent(const JobResponse& job) {
+  const AppLocalizations& t = *texts_;
+  Gtk::Box& box = column();
+  const auto dirty = [this] {
+    isDirty_ = true;
+    markDirty();
+  };
+
+  auto* objective = Gtk::make_managed<widgets::AppTextField>(
+      texts_, widgets::AppTextFieldOptions{.label = t.jobsCreateJobObjective(),
+                                           .controller = objective_,
+                                           .hint = t.jobsCreateJobObjectiveHint(),
+                                           .capitalization = widgets::Capitalization::sentences,
+                                           .maxLines = 3,
+                                           .minLines = 1,
+                                           .onChanged = [this, dirty](const std::string& text) {
+                                             draft_.objective = text;
+                                             dirty();
+                                           }});
+  widgets::setAutomationId(*objective, "jobs.detail.edit.objective");
+  box.pack_start(*objective, Gtk::PACK_SHRINK);
+  auto* context = Gtk::make_managed<widgets::AppTextField>(
+      texts_, widgets::AppTextFieldOptions{.label = t.jobsCreateJobContextOptional(),
+                                           .controller = context_,
+                                           .hint = t.jobsCreateJobContextHint(),
+                                           .capitalization = widgets::Capitalization::sentences,
+                                           .maxLines = 5,
+                                           .minLines = 2,
+                                           .onChanged = [this, dirty](const std::string& text) {
+                                             draft_.context = text;
+                                             dirty();
+                                           }});
+  widgets::setAutomationId(*context, "jobs.detail.edit.context");
+  box.pack_start(*context, Gtk::PACK_SHRINK);
+
+  auto* tones = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  tones->set_margin_top(8);
+  tones->pack_start(*Gtk::make_managed<JobFormLabel>(t.jobsCreatejobscreenToneLabel()), Gtk::PACK_SHRINK);
+  auto* chips = Gtk::make_managed<widgets::WrapBox>(8, 8);
+  auto held = std::make_shared<std::vector<std::pair<std::string, widgets::AppChip*>>>();
+  for (const char* tone : kEditTones) {
+    const std::string id = tone;
+    auto* chip = Gtk::make_managed<widgets::AppChip>(
+        t, widgets::AppChipOptions{
+               .label = jobToneLabel(t, id), .selected = draft_.tone == id, .onTap = [this, id, dirty, held] {
+                 draft_.tone = id;
+                 for (auto& [other, one] : *held) one->setSelected(other == id);
+                 dirty();
+               }});
+    widgets::setAutomationId(*chip, "jobs.detail.edit.tone." + id);
+    held->emplace_back(id, chip);
+    chips->append(*chip);
+  }
+  tones->pack_start(*chips, Gtk::PACK_SHRINK);
+  box.pack_start(*tones, Gtk::PACK_SHRINK);
+
+  auto* persona =
+      Gtk::make_managed<PersonaEditor>(texts_, draft_.persona, [this, dirty](const std::string& text) {
+        draft_.persona = text;
+        dirty();
+      });
+  widgets::setAutomationId(persona->field().field(), "jobs.detail.edit.persona");
+  persona->set_margin_top(8);
+  box.pack_start(*persona, Gtk::PACK_SHRINK);
+
+  if (jobMissionListsEditable(job)) {
+    auto* questions = Gtk::make_managed<QuestionsEditor>(
+        texts_, RecordEditorOptions<JobQuestion>{.items = draft_.questions,
+                                                 .onChanged =
+                                                     [this, dirty](const std::vector<JobQuestion>& items) {
+                                                       draft_.questions = items;
+                                                       dirty();
+                                                     },
+                                                 .showLabel = true});
+    questions->set_margin_top(8);
+    box.pack_start(*questions, Gtk::PACK_SHRINK);
+    auto* outcomes = Gtk::make_managed<OutcomesEditor>(
+        texts_, RecordEditorOptions<JobOutcome>{.items = draft_.outcomes,
+                                                .onChanged =
+                                                    [this, dirty](const std::vector<JobOutcome>& items) {
+                                                      draft_.outcomes = items;
+                                                      dirty();
+                                                    },
+                                                .showLabel = true});
+    outcomes->set_margin_top(8);
+    box.pack_start(*outcomes, Gtk::PACK_SHRINK);
+    auto* data = Gtk::make_managed<DataFieldsEditor>(
+        texts_, RecordEditorOptions<JobDataField>{.items = draft_.dataFields,
+                                                  .onChanged =
+                                                      [this, dirty](const std::vector<JobDataField>& items) {
+                                                        draft_.dataFields = items;
+                                                        dirty();
+                                                      },
+                                                  .showLabel = true});
+    data->set_margin_top(8);
+    box.pack_start(*data, Gtk::PACK_SHRINK);
+    auto* limits = Gtk::make_managed<ConstraintsEditor>(texts_, draft_.constraints,
+                                                        [this, dirty](const JobConstraints& value) {
+                                                          draft_.constraints = value;
+                                                          dirty();
+                                                        });
+    widgets::setAutomationId(*limits, "jobs.detail.edit.limits");
+    limits->set_margin_top(8);
+    box.pack_start(*limits, Gtk::PACK_SHRINK);
+  }
+
+  scheduleTabs_ = nullptr;
+  scheduleTime_ = nullptr;
+  if (job.isScheduleEditable()) {
+    auto* when = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+    when->set_margin_top(8);
+    when->pack_start(*Gtk::make_managed<JobFormLabel>(t.jobDetailScreenLabelWhenToCall()), Gtk::PACK_SHRINK);
+    scheduleTabs_ = Gtk::make_managed<widgets::AppCapsuleTabs>(
+        std::vector<widgets::AppCapsuleTab>{
+            {.label = t.jobDetailScreenStartNow(), .identifier = "jobs.detail.edit.now"},
+            {.label = t.jobDetailScreenScheduleButton(), .identifier = "jobs.detail.edit.schedule"}},
+        draft_.scheduledAt ? 1 : 0, [this, dirty](int index) {
+          if (index == 1) {
+            pickScheduleDateTime();
+            return;
+          }
+          draft_.scheduledAt.reset();
+          dirty();
+          renderScheduleTime();
+        });
+    when->pack_start(*scheduleTabs_, Gtk::PACK_SHRINK);
+    scheduleTime_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+    when->pack_start(*scheduleTime_, Gtk::PACK_SHRINK);
+    box.pack_start(*when, Gtk::PACK_SHRINK);
+    renderScheduleTime();
+
+    auto* recipients = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+    recipients->set_margin_top(8);
+    recipients->pack_start(*Gtk::make_managed<JobFormLabel>(t.jobDetailScreenRecipients()), Gtk::PACK_SHRINK);
+    for (const JobTarget& target : job.targets) {
+      const auto controller = targetNameControllers_.find(target.targetId);
+      if (controller == targetNameControllers_.end()) continue;
+      const std::string id = target.targetId;
+      auto* name = Gtk::make_managed<widgets::AppTextField>(
+          texts_, widgets::AppTextFieldOptions{.label = t.jobDetailScreenTargetNameLabel(),
+                                               .controller = controller->second,
+                                               .helper = PhoneNumberService::ltrIsolate(
+                                                   PhoneNumberService::formatForDisplay(target.phone)),
+                                               .capitalization = widgets::Capitalization::words,
+                                               .autofillHints = {"name"},
+                                               .onChanged = [this, id, dirty](const std::string& text) {
+                                                 draft_.targetNames[id] = text;
+                                                 dirty();
+                                               }});
+      widgets::setAutomationId(*name, "jobs.detail.edit.target." + id);
+      recipients->pack_start(*name, Gtk::PACK_SHRINK);
+    }
+    box.pack_start(*recipients, Gtk::PACK_SHRINK);
+  }
+}
+
+void JobDetailScreen::renderScheduleTime() {
+  if (!scheduleTime_) return;
+  for (Gtk::Widget* child : scheduleTime_->get_children()) gtk_widget_destroy(child->gobj());
+  if (scheduleTabs_) scheduleTabs_->setSelectedIndex(draft_.scheduledAt ? 1 : 0);
+  if (!draft_.scheduledAt) return;
+  auto* change =
+      button(i18n::formatDateTime(widgets::formatScopeOf(*texts_), wall(*draft_.scheduledAt)),
+             theme::css::kOutlinedButton, widgets::Glyph::calendarBlank, "jobs.detail.edit.start_time");
+  change->set_halign(Gtk::ALIGN_START);
+  change->signal_clicked().connect([this] { pickScheduleDateTime(); });
+  scheduleTime_->pack_start(*change, Gtk::PACK_SHRINK);
+  scheduleTime_->show_all();
+}
+
+void JobDetailScreen::pickScheduleDateTime() {
+  run(
+      [](JobDetailScreen* self) -> engine::Task<void> {
+        const AppLocalizations& t = *self->texts_;
+        const widgets::CivilDateTime now = civilAt(std::nullopt);
+        const widgets::CivilDateTime initial =
+            self->draft_.scheduledAt ? civilAt(self->draft_.scheduledAt) : civilAt(std::nullopt, 3600);
+        const widgets::CivilDateTime latest = civilAt(std::nullopt, 31'536'000);
+        const widgets::ModalContext modal{self->routeContext().router().rootNavigator(), self->texts_, *self};
+        engine::Task<std::optional<widgets::CivilDateTime>> picking =
+            widgets::showGlassDateTimePicker(modal, initial, now, latest, t.jobsCreateJobScheduleCall());
+        const std::optional<widgets::CivilDateTime> chosen = co_await std::move(picking);
+        if (!self->isEditing_) co_return;
+        GDateTime* local = chosen ? g_date_time_new_local(chosen->year, chosen->month, chosen->day,
+                                                          chosen->hour, chosen->minute, 0)
+                                  : nullptr;
+        if (local) {
+          self->draft_.scheduledAt = utils::UtcInstant(std::chrono::seconds(g_date_time_to_unix(local)));
+          g_date_time_unref(local);
+          self->isDirty_ = true;
+          self->markDirty();
+        }
+        // A dismissed picker changes nothing: the selector shows what is set.
+        self->renderScheduleTime();
+      }(this),
+      "job edit start time");
+}
+
+void JobDetailScreen::requestExitEdit() {
+  if (isSaving_) return;
+  if (!isDirty_) {
+    cancelEdit();
+    return;
+  }
+  run(
+      [](JobDetailScreen* self) -> engine::Task<void> {
+        const AppLocalizations& t = *self->texts_;
+        const widgets::ModalContext modal{self->routeContext().router().rootNavigator(), self->texts_, *self};
+        engine::Task<bool> asking =
+            widgets::showAppConfirmDialog(modal, {.title = t.commonDiscardChangesTitle(),
+                                                  .message = t.jobsDiscardEditsBody(),
+                                                  .confirmLabel = t.commonDiscard(),
+                                                  .destructive = true,
+                                                  .cancelText = t.commonKeepEditing()});
+        if (co_await std::move(asking)) self->cancelEdit();
+      }(this),
+      "job edit discard");
+}
+
+void JobDetailScreen::cancelEdit() {
+  isEditing_ = false;
+  isDirty_ = false;
+  editFormShown_ = false;
+  editSave_ = nullptr;
+  editClose_ = nullptr;
+  scheduleTabs_ = nullptr;
+  scheduleTime_ = nullptr;
+  controller_.setEditing(false);
+  render();
+}
+
+void JobDetailScreen::saveEdit() {
+  const JobDetailState& s = controller_.state();
+  if (!s.job || isSaving_) return;
+  isSaving_ = true;
+  markDirty();
+  run(
+      [](JobDetailScreen* self, UpdateJobRequest request) -> engine::Task<void> {
+        const widgets::ModalContext modal{self->routeContext().router().rootNavigator(), self->texts_, *self};
+        // Outside the recipients' calling hours the service asks first; the user may call anyway.
+        const std::function<engine::Task<bool>(const CallingWindowPrompt&)> confirm =
+            [modal, texts = self->texts_](const CallingWindowPrompt& prompt) {
+              return confirmCallOutsideHours(modal, texts, prompt);
+            };
+        const std::function<engine::Task<bool>(bool)> send = [self,
+                                                              request](bool ignore) -> engine::Task<bool> {
+          engine::Task<void> sending =
+              self->controller_.saveEdit(ignore ? request.withIgnoreCallingWindow() : request);
+          co_await std::move(sending);
+          co_return true;
+        };
+        engine::Task<std::optional<bool>> saving = runWithCallingWindowConfirm<bool>(confirm, send);
+        engine::JobOutcome<std::optional<bool>> done = co_await engine::settle(std::move(saving));
+        self->isSaving_ = false;
+        if (done.failed()) {
+          self->markDirty();
+          self->notifyFailure(done.error());
+          co_return;
+        }
+        if (!done.value()) {
+          self->markDirty();
+          co_return;
+        }
+        self->cancelEdit();
+      }(this, jobUpdateRequest(*s.job, draft_)),
+      "job edit save");
 }
 
 }  // namespace velmora

@@ -14,7 +14,9 @@
 #include <set>
 #include <string>
 
+#include "clientcore/core/widgets/text_controller.h"
 #include "clientcore/features/jobs/state/job_detail_controller.h"
+#include "clientcore/features/jobs/state/job_edit_draft.h"
 #include "clientcore/features/jobs/state/job_results.h"
 #include "clientcore/features/jobs/state/job_target_budget.h"
 #include "clientcore/features/jobs/widgets/job_target_budget_view.h"
@@ -22,7 +24,15 @@
 #include "engine/async/alive_token.h"
 #include "engine/state/provider_container.h"
 
+namespace Gtk {
+class Button;
+}
+
 namespace velmora {
+namespace widgets {
+class AppCapsuleTabs;
+class BusyButton;
+}  // namespace widgets
 
 class JobDetailScreen : public JobsPage {
  public:
@@ -33,6 +43,12 @@ class JobDetailScreen : public JobsPage {
   JobDetailController& controller() { return controller_; }
   // Opens or closes the detail of the recipient at `position`.
   void toggleTarget(std::size_t position);
+
+  // The edit form of a task that has not ended ("Edit call task" in the menu).
+  void enterEditMode();
+  bool isEditing() const { return isEditing_; }
+  bool isDirty() const { return isDirty_; }
+  const JobEditDraft& draft() const { return draft_; }
 
  private:
   void render();
@@ -56,6 +72,15 @@ class JobDetailScreen : public JobsPage {
   void changeCallTime(std::size_t position);
   void exportResults();
   void notifyFailure(std::exception_ptr error, const std::string& prefix = "");
+  void renderEditContent(const JobResponse& job);
+  void updateEditHeader();
+  void markDirty();
+  void requestExitEdit();
+  void cancelEdit();
+  void pickScheduleDateTime();
+  void saveEdit();
+  void back();
+  void renderScheduleTime();
 
   std::shared_ptr<const AppLocalizations> texts_;
   engine::ProviderContainer& container_;
@@ -72,6 +97,19 @@ class JobDetailScreen : public JobsPage {
   std::set<std::string> estimates_;
   // The overview of the job it was computed for (by its update time and status).
   std::optional<std::pair<std::string, JobResultsOverview>> overview_;
+  bool isEditing_ = false;
+  bool isSaving_ = false;
+  bool isDirty_ = false;
+  // The form is built once when editing starts; the job's reloads meanwhile leave it as it is.
+  bool editFormShown_ = false;
+  JobEditDraft draft_;
+  std::shared_ptr<widgets::TextController> objective_ = std::make_shared<widgets::TextController>();
+  std::shared_ptr<widgets::TextController> context_ = std::make_shared<widgets::TextController>();
+  std::map<std::string, std::shared_ptr<widgets::TextController>> targetNameControllers_;
+  widgets::BusyButton* editSave_ = nullptr;
+  Gtk::Button* editClose_ = nullptr;
+  widgets::AppCapsuleTabs* scheduleTabs_ = nullptr;
+  Gtk::Box* scheduleTime_ = nullptr;
   engine::AliveToken alive_;
 };
 

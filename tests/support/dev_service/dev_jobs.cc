@@ -283,6 +283,12 @@ DevJobs::DevJobs(FakeService& service, const std::string& api, DevJobHooks hooks
                                     target("s2", "Chloe Rivera", "+14155550122", "pending"),
                                     target("s3", "Lucas Wright", "+14155550123", "pending")})));
   s.jobs.back()["scheduling"] = {{"start_at", now + day}, {"ignore_calling_window", false}};
+  s.jobs.back()["mission"]["persona"] = "Calling for Bright Smile Dental";
+  s.jobs.back()["mission"]["questions"] = json::array(
+      {{{"question", "Can you still make it on Saturday?"}, {"follow_up", "Which time suits you better?"}}});
+  s.jobs.back()["constraints"] = {{"do_not_share", {"Other patients' names"}},
+                                  {"max_duration_seconds", 300},
+                                  {"verification_required", {{"verify_speaking_to", "the patient"}}}};
   for (json& t : s.jobs.back()["targets"]) t["scheduled_at"] = now + day;
   s.jobs.push_back(
       job("job_demo_paused", "paused", "Ask last month's clients for a review", now - day,
@@ -380,6 +386,69 @@ DevJobs::DevJobs(FakeService& service, const std::string& api, DevJobHooks hooks
     if (body["status"] == "queued") (*one).erase("pause_reason");
     held->changed(*one);
     reply.json(json::object());
+  });
+  // The edit of a task that has not ended: the mission (the lists only while it is not calling), the
+  // outcomes, the limits, the start and the recipients' names.
+  service.onPut(api + "/me/jobs/:id", [guard](R request, FakeReply& reply) {
+    const std::shared_ptr<State> held = guard(request, reply);
+    if (!held) return;
+    json* one = held->find(request.params.at("id"));
+    const json body = request.json();
+    if (!one || !body.is_object() || !body.contains("mission") || !body["mission"].is_object()) {
+      reply.json({{"code", "invalid_request"}}, 400);
+      return;
+    }
+    const std::string status = (*one)["status"];
+    if (status == "completed" || status == "failed" || status == "cancelled" ||
+        status == "partially_completed") {
+      reply.json({{"code", "job_not_editable"}, {"message", "This call task has ended"}}, 409);
+      return;
+    }
+    json mission = (*one)["mission"];
+    for (const char* key : {"objective", "context", "tone", "persona"}) {
+      if (body["mission"].contains(key)) {
+        mission[key] = body["mission"][key];
+      } else if (std::string(key) != "objective") {
+        mission.erase(key);
+      }
+    }
+    if (status != "in_progress") {
+      for (const char* key : {"questions", "data_to_collect"}) {
+        if (body["mission"].contains(key)) {
+          mission[key] = body["mission"][key];
+        } else {
+          mission.erase(key);
+        }
+      }
+      if (body.contains("success_criteria")) {
+        (*one)["success_criteria"] = body["success_criteria"];
+      } else {
+        (*one).erase("success_criteria");
+      }
+      if (body.contains("constraints")) {
+        (*one)["constraints"] = body["constraints"];
+      } else {
+        (*one).erase("constraints");
+      }
+      if (body.contains("scheduling") && body["scheduling"].is_object()) {
+        if (body["scheduling"].contains("start_at")) {
+          (*one)["scheduling"]["start_at"] = body["scheduling"]["start_at"];
+        } else if ((*one).contains("scheduling")) {
+          (*one)["scheduling"].erase("start_at");
+        }
+      }
+      if (body.contains("targets") && body["targets"].is_array()) {
+        for (const json& renamed : body["targets"]) {
+          for (json& t : (*one)["targets"]) {
+            if (renamed.is_object() && t["target_id"] == renamed.value("target_id", ""))
+              t["name"] = renamed["name"];
+          }
+        }
+      }
+    }
+    (*one)["mission"] = std::move(mission);
+    held->changed(*one);
+    reply.json(*one);
   });
   service.onDelete(api + "/me/jobs/:id", [guard](R request, FakeReply& reply) {
     const std::shared_ptr<State> held = guard(request, reply);

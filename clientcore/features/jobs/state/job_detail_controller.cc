@@ -9,6 +9,7 @@
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/models/job_summary.h"
+#include "clientcore/core/providers/actions_providers.h"
 #include "clientcore/core/providers/change_marker_providers.h"
 #include "clientcore/core/utils/utc_instant.h"
 #include "clientcore/core/views/state/app_lifecycle.h"
@@ -118,7 +119,8 @@ void JobDetailController::syncPolling() {
   if (foreground_ && needsPolling()) {
     if (!poll_.running()) {
       poll_.start(kPollInterval, [this] {
-        if (state_.isLoading || state_.isRefreshing) return;
+        // The edit form keeps the values it copied: the polling waits until it closes.
+        if (state_.isLoading || state_.isRefreshing || editing_) return;
         engine::spawn(load(true, false), alive_, "job detail poll");
       });
     }
@@ -333,6 +335,22 @@ engine::Task<void> JobDetailController::reschedule(std::size_t position, Resched
   engine::Task<void> reloading = reloadAfterChange();
   co_await std::move(reloading);
 }
+
+engine::Task<void> JobDetailController::saveEdit(UpdateJobRequest request) {
+  if (!state_.job) co_return;
+  const std::string jobId = state_.job->jobId;
+  engine::Task<nlohmann::json> sending = api_->updateJob(jobId, request.toJson());
+  co_await std::move(sending);
+  refreshLists();
+  // The activity feed and the category views show the task too.
+  engine::spawn(container_.read(actionsFeedProvider.notifier()).refresh(), alive_, "actions feed refresh");
+  engine::spawn(container_.read(categorizedActionsProvider.notifier()).refresh(), alive_,
+                "categorized actions refresh");
+  engine::Task<void> reloading = reloadAfterChange();
+  co_await std::move(reloading);
+}
+
+void JobDetailController::setEditing(bool editing) { editing_ = editing; }
 
 engine::Task<std::string> JobDetailController::fetchExport() {
   if (!state_.job || state_.isExporting) co_return std::string();

@@ -82,6 +82,11 @@ class JobDetailController {
   // Retries the recipients one after the other; the first failure ends the run and is thrown.
   engine::Task<void> retryTargets(std::vector<std::size_t> positions);
   engine::Task<void> reschedule(std::size_t position, RescheduleTargetRequest request);
+  // Sends the edit form's update; on success the lists refresh and the job reloads. Throws what the
+  // service answered, the job then as it was. While the form is open the polling loads nothing.
+  engine::Task<void> saveEdit(UpdateJobRequest request);
+  void setEditing(bool editing);
+  bool editing() const { return editing_; }
   // The results as CSV text.
   engine::Task<std::string> fetchExport();
   // "call-task-<id>-results.csv", the id reduced to letters, digits, "-" and "_".
@@ -105,6 +110,7 @@ class JobDetailController {
   std::optional<std::string> lastQuoteSignature_;
   bool forceQuoteRefresh_ = false;
   bool foreground_ = true;
+  bool editing_ = false;
   engine::PeriodicTimer poll_;
   engine::Subscription lifecycle_;
   engine::Subscription statusMarker_;

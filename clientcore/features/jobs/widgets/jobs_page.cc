@@ -111,6 +111,22 @@ void JobsPage::buildHeader(std::vector<widgets::AppHeaderAction> overflow, const
   header_->show_all();
 }
 
+void JobsPage::setCustomHeader(const std::string& title, Gtk::Widget* leading,
+                               std::vector<Gtk::Widget*> actions) {
+  auto* shown = Gtk::make_managed<Gtk::Label>(title);
+  shown->set_xalign(0);
+  shown->set_ellipsize(Pango::ELLIPSIZE_END);
+  widgets::markHeading(*shown);
+  if (header_) gtk_widget_destroy(GTK_WIDGET(header_->gobj()));
+  header_ = Gtk::make_managed<widgets::AppPageHeader>(
+      texts_, widgets::AppPageHeaderOptions{
+                  .title = shown, .leading = leading, .actions = std::move(actions), .localBack = true});
+  widgets::setAutomationId(*header_, options_.automationId + ".header");
+  pack_start(*header_, Gtk::PACK_SHRINK);
+  reorder_child(*header_, 0);
+  header_->show_all();
+}
+
 void JobsPage::setHeader(std::vector<widgets::AppHeaderAction> overflow, const std::string& subtitle) {
   buildHeader(std::move(overflow), subtitle);
 }

@@ -46,6 +46,9 @@ class JobsPage : public Gtk::Box {
   void clearColumn();
   // The header again with these menu entries and the line under the title (none when empty).
   void setHeader(std::vector<widgets::AppHeaderAction> overflow, const std::string& subtitle);
+  // A header of the page's own (an edit form's): the title, a view in place of the back button and the
+  // actions at the end; setHeader brings the normal one back.
+  void setCustomHeader(const std::string& title, Gtk::Widget* leading, std::vector<Gtk::Widget*> actions);
   widgets::AppPageHeader* header() { return header_; }
 
  private:

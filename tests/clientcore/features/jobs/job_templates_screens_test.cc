@@ -8,6 +8,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
+#include <gtkmm/comboboxtext.h>
 #include <gtkmm/menubutton.h>
 #include <gtkmm/popover.h>
 #include <gtkmm/textview.h>
@@ -30,6 +31,9 @@
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/features/jobs/edit_job_template_screen.h"
 #include "clientcore/features/jobs/jobs_screens.h"
+#include "clientcore/features/jobs/widgets/editors/constraints_editor.h"
+#include "clientcore/features/jobs/widgets/editors/job_record_editors.h"
+#include "clientcore/features/jobs/widgets/editors/variable_text_field.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/dev_service/dev_job_templates.h"
 #include "tests/support/gtk_input.h"
@@ -168,6 +172,16 @@ class JobTemplatesScreensTest : public ::testing::Test {
     }
     return out;
   }
+  static void collectFields(Gtk::Widget& root, std::vector<widgets::AppTextField*>& out) {
+    if (!root.get_visible()) return;
+    if (auto* field = dynamic_cast<widgets::AppTextField*>(&root)) {
+      out.push_back(field);
+      return;
+    }
+    if (auto* container = dynamic_cast<Gtk::Container*>(&root)) {
+      for (Gtk::Widget* child : container->get_children()) collectFields(*child, out);
+    }
+  }
   EditJobTemplateScreen* editor() {
     return dynamic_cast<EditJobTemplateScreen*>(byName("job_template_editor"));
   }
@@ -291,7 +305,7 @@ TEST_F(JobTemplatesScreensTest, EditingAUserTemplateKeepsWhatTheFormDoesNotShow)
 
   type("objective", "Move the check-up to {{weekday}} morning in the week of {{week}}");
   clickName("job_template_editor.tone.friendly");
-  clickName("job_template_editor.icon.heart");
+  clickName("job_form.icon.heart");
   EXPECT_TRUE(saveEnabled());
   clickName("job_template_editor.save");
   waitFor([&] { return byName("job_templates.system") != nullptr; });
@@ -309,6 +323,94 @@ TEST_F(JobTemplatesScreensTest, EditingAUserTemplateKeepsWhatTheFormDoesNotShow)
   EXPECT_EQ(sent["ai_model"], "");
   EXPECT_EQ(sent["mcp_server_selections"], json::array());
   EXPECT_FALSE(sent.contains("is_system") || sent.contains("template_id") || sent.contains("variables"));
+  // The plan's members come back whole, those without a control too.
+  EXPECT_EQ(sent["mission_template"]["data_to_collect"][0]["ask_directly"], true);
+  EXPECT_EQ(sent["mission_template"]["data_to_collect"][0]["extraction_hints"]["synonyms"],
+            json({"slot", "appointment"}));
+  EXPECT_EQ(sent["success_criteria_template"]["primary"], "A morning slot is booked");
+  EXPECT_EQ(sent["success_criteria_template"]["possible_outcomes"][0]["is_success"], true);
+  EXPECT_EQ(sent["constraints_template"]["verification_required"]["verify_speaking_to"], "the front desk");
+  EXPECT_EQ(sent["constraints_template"]["max_duration_seconds"], 300);
+}
+
+TEST_F(JobTemplatesScreensTest, ThePlanEditorsChangeWhatIsSaved) {
+  openList();
+  clickName("job_templates.row.tpl_user_dentist");
+  waitFor([&] { return editor() != nullptr; });
+  auto* questions = dynamic_cast<QuestionsEditor*>(byName("job_form.questions"));
+  auto* outcomes = dynamic_cast<OutcomesEditor*>(byName("job_form.outcomes"));
+  auto* data = dynamic_cast<DataFieldsEditor*>(byName("job_form.data_fields"));
+  auto* limits = dynamic_cast<ConstraintsEditor*>(byName("job_template_editor.limits"));
+  ASSERT_TRUE(questions && outcomes && data && limits);
+  ASSERT_EQ(questions->rowCount(), 1u);
+
+  // A new question whose follow-up names {{city}}: the key is known at once and saved after the declared one.
+  questions->addButton().clicked();
+  settle();
+  ASSERT_EQ(questions->rowCount(), 2u);
+  std::vector<widgets::AppTextField*> fields;
+  collectFields(questions->rowContent(1), fields);
+  ASSERT_EQ(fields.size(), 4u);
+  fields[0]->entry()->set_text("  Is {{city}} fine?  ");
+  fields[2]->entry()->set_text("Which {{city}} office?");
+  settle();
+  // The first row moves below the second; its texts travel with it.
+  questions->moveDownButton(0).clicked();
+  settle();
+  std::vector<widgets::AppTextField*> moved;
+  collectFields(questions->rowContent(1), moved);
+  EXPECT_EQ(moved[0]->text(), "Which mornings are free?");
+
+  // An outcome removed, a data field of choices, a topic not to share, no time limit.
+  outcomes->removeButton(1).clicked();
+  data->addButton().clicked();
+  settle();
+  std::vector<widgets::AppTextField*> dataFields;
+  collectFields(data->rowContent(1), dataFields);
+  dataFields[0]->entry()->set_text("colour");
+  auto* type = dynamic_cast<Gtk::ComboBoxText*>(findByName(data->rowContent(1), "job_form.data_field.type"));
+  ASSERT_NE(type, nullptr);
+  type->set_active_id("enum");
+  settle();
+  dataFields.clear();
+  collectFields(data->rowContent(1), dataFields);
+  ASSERT_EQ(dataFields.size(), 3u);
+  dataFields[2]->entry()->set_text("red, green,, blue ,");
+  limits->doNotShare().field().entry()->set_text("My address");
+  limits->doNotShare().addTyped();
+  limits->setDuration(0);
+  settle();
+  int x = 0;
+  int y = 0;
+  questions->translate_coordinates(editor()->column(), 0, 0, x, y);
+  editor()->scroller().get_vadjustment()->set_value(y - 40);
+  settle();
+  pictures("template-editor-plan");
+  outcomes->translate_coordinates(editor()->column(), 0, 0, x, y);
+  editor()->scroller().get_vadjustment()->set_value(y - 40);
+  settle();
+  pictures("template-editor-outcomes");
+  limits->translate_coordinates(editor()->column(), 0, 0, x, y);
+  editor()->scroller().get_vadjustment()->set_value(y - 300);
+  settle();
+  pictures("template-editor-limits");
+
+  clickName("job_template_editor.save");
+  waitFor([&] { return requests("PUT").size() == 1; });
+  const json sent = json::parse(requests("PUT")[0].body);
+  const json& mission = sent["mission_template"];
+  EXPECT_EQ(mission["dynamic_info_keys"], json({"week", "user_name", "city"}));
+  ASSERT_EQ(mission["questions"].size(), 2u);
+  EXPECT_EQ(mission["questions"][0]["question"], "Is {{city}} fine?");
+  EXPECT_EQ(mission["questions"][0]["follow_up"], "Which {{city}} office?");
+  EXPECT_FALSE(mission["questions"][0].contains("purpose"));
+  EXPECT_EQ(mission["questions"][1]["question"], "Which mornings are free?");
+  EXPECT_EQ(sent["success_criteria_template"]["possible_outcomes"].size(), 1u);
+  EXPECT_EQ(mission["data_to_collect"][1],
+            json({{"key", "colour"}, {"type", "enum"}, {"enum_values", {"red", "green", "blue"}}}));
+  EXPECT_EQ(sent["constraints_template"]["do_not_share"], json({"My insurance number", "My address"}));
+  EXPECT_FALSE(sent["constraints_template"].contains("max_duration_seconds"));
+  EXPECT_EQ(sent["constraints_template"]["verification_required"]["verify_speaking_to"], "the front desk");
 }
 
 TEST_F(JobTemplatesScreensTest, ANewTemplateNeedsANameAndABuiltInOneIsSavedAsTheUsersOwn) {

@@ -28,6 +28,8 @@
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/providers/change_marker_providers.h"
+#include "clientcore/core/widgets/app_back_button.h"
+#include "clientcore/core/widgets/app_capsule_tabs.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
@@ -35,6 +37,7 @@
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/features/jobs/job_detail_screen.h"
 #include "clientcore/features/jobs/state/jobs_list_notifier.h"
+#include "clientcore/features/jobs/widgets/editors/job_record_editors.h"
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/clientcore/core/models/job_budget_readings.h"
@@ -321,6 +324,124 @@ TEST_F(JobsScreensTest, ANewCallTimeOutsideCallingHoursIsAskedAboutOnce) {
   EXPECT_EQ(bodies.size(), 3u);
 }
 
+TEST_F(JobsScreensTest, EditAScheduledTaskAndSaveOneUpdate) {
+  open("/job/job_demo_scheduled");
+  waitFor([&] { return byName("jobs.detail.target.0") != nullptr; });
+  detail()->enterEditMode();
+  settle();
+  ASSERT_TRUE(detail()->isEditing());
+  EXPECT_TRUE(showsText(texts->jobsJobDetailEditJob()));
+  Gtk::Widget* save = byName("jobs.detail.edit.save");
+  ASSERT_NE(save, nullptr);
+  EXPECT_FALSE(save->is_sensitive()) << "nothing changed yet";
+  pictures("detail-edit");
+
+  auto* objective = dynamic_cast<widgets::AppTextField*>(byName("jobs.detail.edit.objective"));
+  auto* renamed = dynamic_cast<widgets::AppTextField*>(byName("jobs.detail.edit.target.s2"));
+  ASSERT_TRUE(objective && renamed);
+  objective->textView()->get_buffer()->set_text("  Remind Saturday clients  ");
+  renamed->entry()->set_text("  Chloe R.  ");
+  clickName("jobs.detail.edit.tone.warm");
+  // Back to "Now": the scheduled start is cleared.
+  std::vector<widgets::AppCapsuleTabs*> tabs = findAllOf<widgets::AppCapsuleTabs>(frame());
+  ASSERT_EQ(tabs.size(), 1u);
+  EXPECT_EQ(tabs[0]->selectedIndex(), 1);
+  tabs[0]->tab(0).tap();
+  settle();
+  EXPECT_EQ(byName("jobs.detail.edit.start_time"), nullptr);
+  // The one question goes.
+  auto* questions = dynamic_cast<QuestionsEditor*>(byName("job_form.questions"));
+  ASSERT_NE(questions, nullptr);
+  questions->removeButton(0).clicked();
+  settle();
+  EXPECT_TRUE(save->is_sensitive());
+  clickName("jobs.detail.edit.save");
+  waitFor([&] { return !detail()->isEditing(); });
+
+  const auto put = std::find_if(service.requests().begin(), service.requests().end(),
+                                [](const RecordedRequest& r) { return r.method == "PUT"; });
+  ASSERT_NE(put, service.requests().end());
+  EXPECT_EQ(put->path, "/api/v1/me/jobs/job_demo_scheduled");
+  const json body = put->json();
+  EXPECT_EQ(body["mission"]["objective"], "Remind Saturday clients");
+  EXPECT_EQ(body["mission"]["tone"], "warm");
+  EXPECT_EQ(body["mission"]["persona"], "Calling for Bright Smile Dental");
+  EXPECT_FALSE(body["mission"].contains("questions")) << "an emptied list is left out";
+  EXPECT_EQ(body["mission"]["data_to_collect"].size(), 2u);
+  EXPECT_EQ(body["constraints"]["verification_required"]["verify_speaking_to"], "the patient");
+  EXPECT_EQ(body["success_criteria"]["possible_outcomes"].size(), 2u);
+  EXPECT_EQ(body["scheduling"], json::object()) << "the start is cleared";
+  EXPECT_EQ(body["targets"], json::array({{{"target_id", "s2"}, {"name", "Chloe R."}}}));
+  waitFor([&] { return showsText("Remind Saturday clients"); });
+  EXPECT_EQ(count("PUT", "/api/v1/me/jobs/job_demo_scheduled"), 1u);
+}
+
+TEST_F(JobsScreensTest, EditAndSaveByKeyboardAlone) {
+  open("/job/job_demo_paused");
+  waitFor([&] { return byName("jobs.detail.recipients") != nullptr; });
+  activate();
+  detail()->header()->overflowButton()->grab_focus();
+  key(GDK_KEY_Return);
+  ASSERT_TRUE(findByText(*dynamic_cast<Gtk::Window&>(frame()).get_focus(), texts->jobsJobDetailEditJob()))
+      << "the menu's first entry";
+  key(GDK_KEY_Return);
+  ASSERT_TRUE(detail()->isEditing());
+  ASSERT_TRUE(tabTo("jobs.detail.edit.tone.casual", 160));
+  key(GDK_KEY_Return);
+  ASSERT_TRUE(tabTo("job_form.outcomes", 160)) << "the outcomes' add button";
+  ASSERT_TRUE(tabTo("jobs.detail.edit.save", 200));
+  key(GDK_KEY_Return);
+  waitFor([&] { return !detail()->isEditing(); });
+  ASSERT_EQ(count("PUT", "/api/v1/me/jobs/job_demo_paused"), 1u);
+}
+
+TEST_F(JobsScreensTest, LeavingAnEditedFormAsksAndACallingTaskEditsOnlyItsMission) {
+  open("/job/job_demo_scheduled");
+  waitFor([&] { return byName("jobs.detail.target.0") != nullptr; });
+  detail()->enterEditMode();
+  settle();
+  // Without changes the form closes at once.
+  clickName("jobs.detail.edit.close");
+  EXPECT_FALSE(detail()->isEditing());
+  detail()->enterEditMode();
+  settle();
+  clickName("jobs.detail.edit.tone.formal");
+  // The close button is the page's back button (Escape and Alt+Left press it).
+  ASSERT_NE(dynamic_cast<widgets::AppBackButton*>(byName("jobs.detail.edit.close")), nullptr);
+  clickName("jobs.detail.edit.close");
+  waitFor([&] { return findButton(frame(), texts->commonKeepEditing()) != nullptr; });
+  EXPECT_TRUE(showsText(texts->jobsDiscardEditsBody()));
+  dynamic_cast<Gtk::Button*>(findButton(frame(), texts->commonKeepEditing()))->clicked();
+  settle();
+  EXPECT_TRUE(detail()->isEditing());
+  EXPECT_EQ(detail()->draft().tone, "formal");
+  clickName("jobs.detail.edit.close");
+  waitFor([&] { return findButton(frame(), texts->commonDiscard()) != nullptr; });
+  dynamic_cast<Gtk::Button*>(findButton(frame(), texts->commonDiscard()))->clicked();
+  settle();
+  EXPECT_FALSE(detail()->isEditing());
+  EXPECT_EQ(count("PUT", "/api/v1/me/jobs/job_demo_scheduled"), 0u);
+
+  // A task that is calling: the mission texts only, and only the mission is sent.
+  open("/job/job_demo_running");
+  waitFor([&] { return byName("jobs.detail.recipients") != nullptr; });
+  detail()->enterEditMode();
+  settle();
+  EXPECT_EQ(byName("job_form.questions"), nullptr);
+  EXPECT_EQ(byName("jobs.detail.edit.limits"), nullptr);
+  EXPECT_TRUE(findAllOf<widgets::AppCapsuleTabs>(frame()).empty());
+  clickName("jobs.detail.edit.tone.casual");
+  clickName("jobs.detail.edit.save");
+  waitFor([&] { return !detail()->isEditing(); });
+  const auto put = std::find_if(service.requests().begin(), service.requests().end(),
+                                [](const RecordedRequest& r) { return r.method == "PUT"; });
+  ASSERT_NE(put, service.requests().end());
+  const json body = put->json();
+  EXPECT_EQ(body["mission"]["tone"], "casual");
+  EXPECT_FALSE(body.contains("success_criteria") || body.contains("constraints") ||
+               body.contains("scheduling") || body.contains("targets"));
+}
+
 TEST_F(JobsScreensTest, RetryOneRecipientAndARefusedRetryLeavesItAsItWas) {
   open("/job/job_demo_running");
   waitFor([&] { return byName("jobs.detail.target.1") != nullptr; });
@@ -517,6 +638,11 @@ TEST_F(JobsScreensArabic, HomeAndDetailRightToLeft) {
   open("/job/job_demo_running");
   waitFor([&] { return byName("jobs.detail.recipients") != nullptr; });
   pictures("detail-ar");
+  open("/job/job_demo_scheduled");
+  waitFor([&] { return byName("jobs.detail.recipients") != nullptr; });
+  detail()->enterEditMode();
+  settle();
+  pictures("detail-edit-ar");
 }
 
 class JobsScreensJapanese : public JobsScreensTest {
@@ -531,6 +657,11 @@ TEST_F(JobsScreensJapanese, HomeAndDetailInJapanese) {
   open("/job/job_demo_completed");
   waitFor([&] { return byName("jobs.detail.recipients") != nullptr; });
   pictures("detail-ja");
+  open("/job/job_demo_scheduled");
+  waitFor([&] { return byName("jobs.detail.recipients") != nullptr; });
+  detail()->enterEditMode();
+  settle();
+  pictures("detail-edit-ja", "jobs.detail.edit.limits");
 }
 
 }  // namespace
