@@ -9,50 +9,7 @@
 namespace velmora::profile {
 
 NumberOrderSubmission::NumberOrderSubmission(std::shared_ptr<NumberOrderStore> store, UserIdSource userIds)
-    : store_(std::move(store)), userIds_(std::move(userIds)) {}
-
-void NumberOrderSubmission::notify() {
-  if (listener_) listener_();
-}
-
-template <typename T>
-engine::Task<T> NumberOrderSubmission::run(std::function<engine::Task<T>()> operation) {
-  if (busy_) throw StateError("Order operation already running");
-  busy_ = true;
-  lastError_ = nullptr;
-  notify();
-  std::exception_ptr failure;
-  try {
-    engine::Task<T> running = operation();
-    if constexpr (std::is_void_v<T>) {
-      co_await std::move(running);
-      busy_ = false;
-      notify();
-      co_return;
-    } else {
-      T value = co_await std::move(running);
-      busy_ = false;
-      notify();
-      co_return value;
-    }
-  } catch (const PendingNumberOrderExists& exists) {
-    pending_ = exists.journaled();
-    failure = std::current_exception();
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  busy_ = false;
-  lastError_ = failure;
-  notify();
-  std::rethrow_exception(failure);
-}
-
-engine::Task<std::string> NumberOrderSubmission::currentUser() {
-  engine::Task<std::optional<std::string>> reading = userIds_();
-  std::optional<std::string> user = co_await std::move(reading);
-  if (!user || user->empty()) throw StateError("A signed-in account is required.");
-  co_return std::move(*user);
-}
+    : JournaledSubmission(std::move(userIds), "Order operation already running"), store_(std::move(store)) {}
 
 void NumberOrderSubmission::accept(const NumberOrderResult& result) {
   if (!pending_ || !result.request().same(*pending_)) throw FormatError("Original order changed");

@@ -24,22 +24,19 @@
 
 #include "clientcore/core/models/number_order_request.h"
 #include "clientcore/core/models/number_order_result.h"
+#include "clientcore/features/profile/state/journaled_submission.h"
 #include "clientcore/features/profile/state/number_order_store.h"
 #include "engine/async/task.h"
 
 namespace velmora::profile {
 
-// The signed-in user's id (AuthTokens::getUserId in the app).
-using UserIdSource = std::function<engine::Task<std::optional<std::string>>()>;
 // Sends an order (ApiClient::orderPhoneNumber) and asks for its status (ApiClient::getNumberOrderStatus).
 using NumberOrderSend = std::function<engine::Task<NumberOrderResult>(NumberOrderRequest)>;
 using NumberOrderStatus = std::function<engine::Task<std::optional<NumberOrderResult>>(NumberOrderRequest)>;
 
-class NumberOrderSubmission {
+class NumberOrderSubmission : public JournaledSubmission<NumberOrderRequest, PendingNumberOrderExists> {
  public:
   NumberOrderSubmission(std::shared_ptr<NumberOrderStore> store, UserIdSource userIds);
-  NumberOrderSubmission(const NumberOrderSubmission&) = delete;
-  NumberOrderSubmission& operator=(const NumberOrderSubmission&) = delete;
 
   // With `phone`: prepares a new order first. Starts the pending order (one attempt more) and sends it.
   // A definitive refusal of the first attempt deletes the record; every other failure keeps it.
@@ -55,31 +52,16 @@ class NumberOrderSubmission {
   // request: the service may have placed that order, which the user has been told. StateError otherwise.
   engine::Task<void> discard();
 
-  const std::optional<NumberOrderRequest>& pendingRequest() const { return pending_; }
   const std::optional<NumberOrderResult>& heldResult() const { return held_; }
-  const std::exception_ptr& lastError() const { return lastError_; }
-  bool busy() const { return busy_; }
   // What discard() accepts: the last error says the record cannot be read, or the pending order can no
   // longer be sent and has no terminal result.
   bool canDiscard() const;
 
-  // Called after every change of the state values.
-  void setListener(std::function<void()> listener) { listener_ = std::move(listener); }
-
  private:
-  template <typename T>
-  engine::Task<T> run(std::function<engine::Task<T>()> operation);
-  engine::Task<std::string> currentUser();
   void accept(const NumberOrderResult& result);
-  void notify();
 
   std::shared_ptr<NumberOrderStore> store_;
-  UserIdSource userIds_;
-  std::optional<NumberOrderRequest> pending_;
   std::optional<NumberOrderResult> held_;
-  std::exception_ptr lastError_;
-  bool busy_ = false;
-  std::function<void()> listener_;
 };
 
 // The last error is (or the operation failed with) a record the journal cannot read.

@@ -9,51 +9,9 @@ namespace velmora::profile {
 
 RegulatorySubmission::RegulatorySubmission(std::shared_ptr<RegulatorySubmissionStore> store,
                                            UserIdSource userIds, std::string country)
-    : store_(std::move(store)), userIds_(std::move(userIds)), country_(std::move(country)) {}
-
-void RegulatorySubmission::notify() {
-  if (listener_) listener_();
-}
-
-template <typename T>
-engine::Task<T> RegulatorySubmission::run(std::function<engine::Task<T>()> operation) {
-  if (busy_) throw StateError("Regulatory submission already running");
-  busy_ = true;
-  lastError_ = nullptr;
-  notify();
-  std::exception_ptr failure;
-  try {
-    engine::Task<T> running = operation();
-    if constexpr (std::is_void_v<T>) {
-      co_await std::move(running);
-      busy_ = false;
-      notify();
-      co_return;
-    } else {
-      T value = co_await std::move(running);
-      busy_ = false;
-      notify();
-      co_return value;
-    }
-  } catch (const PendingRegulatorySubmission& exists) {
-    pending_ = exists.journaled();
-    values_.reset();
-    failure = std::current_exception();
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  busy_ = false;
-  lastError_ = failure;
-  notify();
-  std::rethrow_exception(failure);
-}
-
-engine::Task<std::string> RegulatorySubmission::currentUser() {
-  engine::Task<std::optional<std::string>> reading = userIds_();
-  std::optional<std::string> user = co_await std::move(reading);
-  if (!user || user->empty()) throw StateError("A signed-in account is required.");
-  co_return std::move(*user);
-}
+    : JournaledSubmission(std::move(userIds), "Regulatory submission already running"),
+      store_(std::move(store)),
+      country_(std::move(country)) {}
 
 void RegulatorySubmission::accept(const RegulatoryResult& result) {
   if (!pending_ || !result.request().same(*pending_)) throw FormatError("Original submission changed");

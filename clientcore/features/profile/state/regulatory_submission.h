@@ -34,12 +34,10 @@ using RegulatorySend =
 using RegulatoryAction = std::function<engine::Task<RegulatoryResult>(RegulatoryRequest)>;
 using RegulatoryStatus = std::function<engine::Task<std::optional<RegulatoryResult>>(RegulatoryRequest)>;
 
-class RegulatorySubmission {
+class RegulatorySubmission : public JournaledSubmission<RegulatoryRequest, PendingRegulatorySubmission> {
  public:
   RegulatorySubmission(std::shared_ptr<RegulatorySubmissionStore> store, UserIdSource userIds,
                        std::string country);
-  RegulatorySubmission(const RegulatorySubmission&) = delete;
-  RegulatorySubmission& operator=(const RegulatorySubmission&) = delete;
 
   // Journals a new submission of `values` and sends it.
   engine::Task<RegulatoryResult> submit(std::vector<nlohmann::json> values, RegulatorySend send);
@@ -58,31 +56,19 @@ class RegulatorySubmission {
   bool canDiscard() const;
 
   const std::string& country() const { return country_; }
-  const std::optional<RegulatoryRequest>& pendingRequest() const { return pending_; }
   const std::optional<RegulatoryResult>& heldResult() const { return held_; }
   const std::optional<std::vector<nlohmann::json>>& heldValues() const { return values_; }
-  const std::exception_ptr& lastError() const { return lastError_; }
-  bool busy() const { return busy_; }
-
-  void setListener(std::function<void()> listener) { listener_ = std::move(listener); }
 
  private:
-  template <typename T>
-  engine::Task<T> run(std::function<engine::Task<T>()> operation);
-  engine::Task<std::string> currentUser();
   engine::Task<RegulatoryResult> sendOriginal(RegulatorySend send);
   void accept(const RegulatoryResult& result);
-  void notify();
+  // A submission journaled elsewhere comes without the form's values.
+  void pendingAdopted() override { values_.reset(); }
 
   std::shared_ptr<RegulatorySubmissionStore> store_;
-  UserIdSource userIds_;
   std::string country_;
-  std::optional<RegulatoryRequest> pending_;
   std::optional<RegulatoryResult> held_;
   std::optional<std::vector<nlohmann::json>> values_;
-  std::exception_ptr lastError_;
-  bool busy_ = false;
-  std::function<void()> listener_;
 };
 
 bool isUnreadableRegulatoryRecord(const std::exception_ptr& error);
