@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/utils/asset_path.h"
 #include "engine/async/errors.h"
 #include "engine/async/gio_async_call.h"
 #include "engine/http/http_client.h"
@@ -19,6 +20,8 @@ namespace {
 constexpr std::string_view kLog = "RemoteImage";
 constexpr std::size_t kMaxUrlLength = 4096;
 constexpr std::size_t kMaxRemembered = 512;
+constexpr gsize kMaxAssetBytes = 8u << 20;
+constexpr std::string_view kAssetScheme = "asset://";
 
 using Kind = RemoteImageError::Kind;
 
@@ -70,6 +73,7 @@ const char* sniffFormat(const std::string& bytes) {
 
 struct DecodeJob {
   std::string bytes;
+  std::string path;  // when not empty, the bytes are read from this file first (on the worker)
   int maxSide;
   std::uint64_t maxSourcePixels;
   bool tooLarge = false;
@@ -95,6 +99,17 @@ void onSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer dat
 // Runs on a worker thread: nothing here touches the main loop or the loader's state.
 void decodeInThread(GTask* task, gpointer, gpointer data, GCancellable*) {
   auto* job = static_cast<DecodeJob*>(data);
+  if (!job->path.empty()) {
+    gchar* contents = nullptr;
+    gsize length = 0;
+    if (!g_file_get_contents(job->path.c_str(), &contents, &length, nullptr) || length > kMaxAssetBytes) {
+      g_free(contents);
+      g_task_return_new_error(task, G_IO_ERROR, G_IO_ERROR_INVALID_DATA, "the picture file cannot be read");
+      return;
+    }
+    job->bytes.assign(contents, length);
+    g_free(contents);
+  }
   const char* format = sniffFormat(job->bytes);
   if (!format) {
     g_task_return_new_error(task, G_IO_ERROR, G_IO_ERROR_INVALID_DATA, "not a picture of a known format");
@@ -140,8 +155,11 @@ ImagePixels adopt(GdkPixbuf* pixbuf) {
 
 }  // namespace
 
-engine::Task<ImagePixels> decodeImageBytes(std::string bytes, int maxSide, std::uint64_t maxSourcePixels) {
-  auto job = std::make_shared<DecodeJob>(DecodeJob{std::move(bytes), std::max(1, maxSide), maxSourcePixels});
+namespace {
+
+engine::Task<ImagePixels> decode(std::string bytes, std::string path, int maxSide, std::uint64_t maxSourcePixels) {
+  auto job = std::make_shared<DecodeJob>(
+      DecodeJob{std::move(bytes), std::move(path), std::max(1, maxSide), maxSourcePixels});
   engine::GioAsyncCall<GdkPixbuf*> call(
       [job](GCancellable* cancellable, GAsyncReadyCallback done, gpointer data) {
         GTask* task = g_task_new(nullptr, cancellable, done, data);
@@ -167,6 +185,12 @@ engine::Task<ImagePixels> decodeImageBytes(std::string bytes, int maxSide, std::
   } catch (const engine::TimeoutError&) {
     throw RemoteImageError(Kind::undecodable, "The picture took too long to decode");
   }
+}
+
+}  // namespace
+
+engine::Task<ImagePixels> decodeImageBytes(std::string bytes, int maxSide, std::uint64_t maxSourcePixels) {
+  return decode(std::move(bytes), {}, maxSide, maxSourcePixels);
 }
 
 struct RemoteImageLoader::State {
@@ -278,6 +302,16 @@ engine::Task<ImagePixels> RemoteImageLoader::loadWith(std::shared_ptr<State> sta
   }
   if (state->failed.contains(url)) throw RemoteImageError(Kind::failed, "The picture failed before");
   try {
+    if (url.starts_with(kAssetScheme)) {
+      const std::string_view name = std::string_view(url).substr(kAssetScheme.size());
+      const std::optional<std::string> path = isSafeAssetName(name) ? assetPath(name) : std::nullopt;
+      if (!path) throw RemoteImageError(Kind::refused, "The picture is not one of the application's own");
+      engine::Task<ImagePixels> decoding =
+          decode({}, *path, state->options.maxSide, state->options.maxSourcePixels);
+      ImagePixels pixels = co_await std::move(decoding);
+      state->put(url, pixels);
+      co_return pixels;
+    }
     std::string address = url;
     for (int hop = 0;; ++hop) {
       if (std::optional<std::string> why = state->refusal(address))
@@ -301,7 +335,7 @@ engine::Task<ImagePixels> RemoteImageLoader::loadWith(std::shared_ptr<State> sta
       const auto* body = std::get_if<std::vector<std::uint8_t>>(&response.data);
       std::string bytes = body ? std::string(body->begin(), body->end()) : std::string();
       engine::Task<ImagePixels> decoding =
-          decodeImageBytes(std::move(bytes), state->options.maxSide, state->options.maxSourcePixels);
+          decode(std::move(bytes), {}, state->options.maxSide, state->options.maxSourcePixels);
       ImagePixels pixels = co_await std::move(decoding);
       state->put(url, pixels);
       co_return pixels;

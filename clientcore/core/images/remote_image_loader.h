@@ -8,6 +8,9 @@
 //   if (images::ImagePixels cached = loader->cached(url)) show(cached);        // no request at all
 //   images::ImagePixels picture = co_await loader->load(url);                  // throws RemoteImageError
 //
+// A value "asset://<name>" is one of the application's own pictures (assetPath), read and decoded on the
+// worker as well; a name that would leave the assets folder is refused.
+//
 // What an address from outside may do:
 // - only https is fetched; plain http only on the one loopback origin the options name (the development
 //   service on this machine), so that a picture address can never reach another service on the machine;

@@ -165,7 +165,8 @@ TEST_F(RemoteImageLoaderTest, AddressesOutsideTheRulesAreRefusedBeforeAnyRequest
       "http://127.0.0.1:1/pictures/small.png",            // another port of this machine
       "https://user:secret@pictures.example.com/a.png",   // credentials in the address
       "file:///etc/passwd",
-      "asset://images/logo.png",
+      "asset://images/logo.png",                         // no such picture of the application
+      "asset://../../etc/passwd",
       "ftp://pictures.example.com/a.png",
       "/pictures/small.png",  // no host
       "https://" + std::string(5000, 'a') + ".example.com/a.png",
