@@ -11,6 +11,7 @@
 #include "clientcore/core/utils/asset_path.h"
 #include "engine/async/errors.h"
 #include "engine/async/gio_async_call.h"
+#include "engine/async/single_flight.h"
 #include "engine/http/http_client.h"
 #include "engine/http/http_error.h"
 
@@ -20,6 +21,7 @@ namespace {
 constexpr std::string_view kLog = "RemoteImage";
 constexpr std::size_t kMaxUrlLength = 4096;
 constexpr std::size_t kMaxRemembered = 512;
+constexpr std::size_t kMaxFlights = 32;
 constexpr gsize kMaxAssetBytes = 8u << 20;
 constexpr std::string_view kAssetScheme = "asset://";
 
@@ -157,7 +159,8 @@ ImagePixels adopt(GdkPixbuf* pixbuf) {
 
 namespace {
 
-engine::Task<ImagePixels> decode(std::string bytes, std::string path, int maxSide, std::uint64_t maxSourcePixels) {
+engine::Task<ImagePixels> decode(std::string bytes, std::string path, int maxSide,
+                                 std::uint64_t maxSourcePixels) {
   auto job = std::make_shared<DecodeJob>(
       DecodeJob{std::move(bytes), std::move(path), std::max(1, maxSide), maxSourcePixels});
   engine::GioAsyncCall<GdkPixbuf*> call(
@@ -206,6 +209,7 @@ struct RemoteImageLoader::State {
   std::unordered_map<std::string, std::list<Entry>::iterator> index;
   std::uint64_t bytes = 0;
   std::unordered_set<std::string> failed;
+  std::unordered_map<std::string, std::unique_ptr<engine::SingleFlight<ImagePixels>>> flights;
 
   void put(const std::string& url, ImagePixels pixels) {
     if (auto found = index.find(url); found != index.end()) {
@@ -241,6 +245,26 @@ struct RemoteImageLoader::State {
         return std::nullopt;
     }
     return "The picture's address is not https";
+  }
+
+  // Drops the finished flights once there are many. They go from an idle callback: a finished flight may
+  // still be on the stack, resuming the callers it served.
+  void pruneFlights(const std::string& keep) {
+    if (flights.size() < kMaxFlights) return;
+    for (auto it = flights.begin(); it != flights.end();) {
+      if (it->first == keep || it->second->inFlight()) {
+        ++it;
+        continue;
+      }
+      g_idle_add_full(
+          G_PRIORITY_DEFAULT_IDLE,
+          [](gpointer doomed) {
+            delete static_cast<engine::SingleFlight<ImagePixels>*>(doomed);
+            return G_SOURCE_REMOVE;
+          },
+          it->second.release(), nullptr);
+      it = flights.erase(it);
+    }
   }
 
   void remember(const std::string& url, const RemoteImageError& error) {
@@ -301,6 +325,16 @@ engine::Task<ImagePixels> RemoteImageLoader::loadWith(std::shared_ptr<State> sta
     co_return found->second->pixels;
   }
   if (state->failed.contains(url)) throw RemoteImageError(Kind::failed, "The picture failed before");
+  // Every avatar of one address that asks while its picture is on the way shares the one fetch, which goes
+  // on for the others when one of them goes.
+  std::unique_ptr<engine::SingleFlight<ImagePixels>>& flight = state->flights[url];
+  if (!flight) flight = std::make_unique<engine::SingleFlight<ImagePixels>>();
+  engine::Task<ImagePixels> joined = flight->run([state, url] { return fetch(state, url); });
+  state->pruneFlights(url);
+  co_return co_await std::move(joined);
+}
+
+engine::Task<ImagePixels> RemoteImageLoader::fetch(std::shared_ptr<State> state, std::string url) {
   try {
     if (url.starts_with(kAssetScheme)) {
       const std::string_view name = std::string_view(url).substr(kAssetScheme.size());

@@ -20,7 +20,8 @@
 //   first bytes, never by the server's word), pictures larger than the pixel limit are refused before their
 //   pixels are allocated, and every picture is scaled down to the largest side a widget asks for;
 // - decoding runs on a worker thread, never on the main loop.
-// A refused or failed address is logged once and remembered for the loader's life, so that a broken logo
+// Loads of one address while its picture is on the way share one fetch. A refused or failed address is
+// logged once and remembered for the loader's life, so that a broken logo
 // in a list costs one request and one log line, however often its row is built.
 //
 // The cache keeps decoded pictures, most recently used first, bounded by their pixel bytes. Pictures are
@@ -98,6 +99,7 @@ class RemoteImageLoader {
 
  private:
   static engine::Task<ImagePixels> loadWith(std::shared_ptr<State> state, std::string url);
+  static engine::Task<ImagePixels> fetch(std::shared_ptr<State> state, std::string url);
 
   std::shared_ptr<State> state_;
 };

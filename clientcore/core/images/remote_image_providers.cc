@@ -2,13 +2,15 @@
 
 #include <glib.h>
 
+#include "clientcore/core/api/api_client.h"
 #include "clientcore/core/config/env.h"
 
 namespace velmora::detail {
 
-std::shared_ptr<images::RemoteImageLoader> makeRemoteImageLoader(engine::Ref&) {
+std::shared_ptr<images::RemoteImageLoader> makeRemoteImageLoader(engine::Ref& ref) {
   images::RemoteImageOptions options;
-  const std::string base = Env::apiBaseUrl();
+  // The address the REST client itself uses.
+  const std::string base = Env::serviceApiBaseUrl(ref.read(apiClientSettingsProvider)->baseUrl);
   if (GUri* uri = g_uri_parse(base.c_str(), G_URI_FLAGS_NONE, nullptr)) {
     if (g_ascii_strcasecmp(g_uri_get_scheme(uri), "http") == 0 && !Env::serviceUrlRefusal(base)) {
       const int port = g_uri_get_port(uri);

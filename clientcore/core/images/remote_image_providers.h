@@ -1,8 +1,8 @@
 #pragma once
 
-// The process's one picture loader. Its plain-http origin is the service's own when the service runs on this
-// machine (the development service), and none otherwise, so a release build fetches pictures over https
-// only. Tests override it with a loader of their own options.
+// The process's one picture loader. Its plain-http origin is the REST client's own when the service runs on
+// this machine (the development service, a test's fake service), and none otherwise, so a release build
+// fetches pictures over https only. Tests override it with a loader of their own options.
 
 #include <memory>
 

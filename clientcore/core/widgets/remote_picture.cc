@@ -78,10 +78,13 @@ void RemotePicture::present(images::ImagePixels pixels) {
 bool RemotePicture::Canvas::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   GdkPixbuf* pixbuf = owner_.pixels_.get();
   if (!pixbuf) return true;
-  const double width = get_allocated_width(), height = get_allocated_height();
+  const Options& o = owner_.options_;
+  // The picture's box is the size asked for, centred in whatever the fallback made the stack take.
+  const double spaceX = get_allocated_width(), spaceY = get_allocated_height();
+  const double width = std::min<double>(spaceX, o.width), height = std::min<double>(spaceY, o.height);
   const double pw = gdk_pixbuf_get_width(pixbuf), ph = gdk_pixbuf_get_height(pixbuf);
   if (width <= 0 || height <= 0 || pw <= 0 || ph <= 0) return true;
-  const Options& o = owner_.options_;
+  cr->translate((spaceX - width) / 2, (spaceY - height) / 2);
   const double scale =
       o.fit == Fit::cover ? std::max(width / pw, height / ph) : std::min(width / pw, height / ph);
   cr->save();

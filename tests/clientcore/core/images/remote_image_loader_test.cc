@@ -8,6 +8,8 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
+#include "engine/async/alive_token.h"
+#include "engine/async/spawn.h"
 #include "tests/support/fake_service/fake_service.h"
 #include "tests/support/run_until_done.h"
 #include "tests/support/test_pictures.h"
@@ -108,6 +110,27 @@ TEST_F(RemoteImageLoaderTest, FetchesDecodesAndScalesThenServesFromTheCache) {
   EXPECT_FALSE(service.requests().at(0).headers.get("Authorization").has_value());
 }
 
+TEST_F(RemoteImageLoaderTest, LoadsOfOneAddressOnTheWayShareOneRequest) {
+  RemoteImageLoader loader(options());
+  const std::string url = at("/pictures/small.png");
+  ImagePixels first, second;
+  bool firstDone = false, secondDone = false;
+  auto keep = [](engine::Task<ImagePixels> task, ImagePixels& into, bool& done) -> engine::Task<void> {
+    into = co_await std::move(task);
+    done = true;
+  };
+  // The first caller goes before the picture is there; the fetch goes on for the second.
+  auto gone = std::make_unique<engine::AliveToken>();
+  engine::spawn(keep(loader.load(url), first, firstDone), *gone, "first");
+  engine::spawn(keep(loader.load(url), second, secondDone), "second");
+  gone.reset();
+  ASSERT_TRUE(testing::runMainLoopUntil([&] { return secondDone; }));
+  EXPECT_FALSE(firstDone);
+  EXPECT_NE(second, nullptr);
+  EXPECT_EQ(requestsTo("/pictures/small.png"), 1u);
+  EXPECT_EQ(loader.cached(url), second);
+}
+
 TEST_F(RemoteImageLoaderTest, ThePictureDecidesItsFormatNotTheServer) {
   RemoteImageLoader loader(options());
   ImagePixels picture = runUntilDone(loader.load(at("/pictures/mislabelled.png")));
@@ -165,7 +188,7 @@ TEST_F(RemoteImageLoaderTest, AddressesOutsideTheRulesAreRefusedBeforeAnyRequest
       "http://127.0.0.1:1/pictures/small.png",            // another port of this machine
       "https://user:secret@pictures.example.com/a.png",   // credentials in the address
       "file:///etc/passwd",
-      "asset://images/logo.png",                         // no such picture of the application
+      "asset://images/logo.png",  // no such picture of the application
       "asset://../../etc/passwd",
       "ftp://pictures.example.com/a.png",
       "/pictures/small.png",  // no host

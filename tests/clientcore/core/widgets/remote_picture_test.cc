@@ -63,8 +63,8 @@ std::uint32_t middleColour(Gtk::Widget& widget, const std::string& name) {
   EXPECT_NE(shot, nullptr);
   if (!shot) return 0;
   const int x = gdk_pixbuf_get_width(shot) / 2, y = gdk_pixbuf_get_height(shot) / 2;
-  const guchar* p = gdk_pixbuf_get_pixels(shot) + y * gdk_pixbuf_get_rowstride(shot) +
-                    x * gdk_pixbuf_get_n_channels(shot);
+  const guchar* p =
+      gdk_pixbuf_get_pixels(shot) + y * gdk_pixbuf_get_rowstride(shot) + x * gdk_pixbuf_get_n_channels(shot);
   const std::uint32_t colour = (p[0] << 16) | (p[1] << 8) | p[2];
   g_object_unref(shot);
   return colour;
@@ -96,7 +96,8 @@ TEST_F(RemotePictureTest, AFailedOrRefusedAddressKeepsTheFallback) {
   RemotePicture& plain = window.place(avatar("http://pictures.example.com/a.png"));
   RemotePicture& none = window.place(avatar(""));
   ASSERT_TRUE(testing::runMainLoopUntil([&] { return loader->failedBefore(at("/pictures/missing.png")); }));
-  ASSERT_TRUE(testing::runMainLoopUntil([&] { return loader->failedBefore("http://pictures.example.com/a.png"); }));
+  ASSERT_TRUE(
+      testing::runMainLoopUntil([&] { return loader->failedBefore("http://pictures.example.com/a.png"); }));
   window.settle();
   for (RemotePicture* picture : {&missing, &plain, &none}) {
     EXPECT_FALSE(picture->showsPicture());
@@ -123,10 +124,8 @@ TEST_F(RemotePictureTest, PicturesOfARowOfAvatarsLightAndDark) {
   auto* logoFallback = Gtk::make_managed<Gtk::Label>("N");
   auto* logo = Gtk::make_managed<RemotePicture>(
       loader,
-      RemotePicture::Options{.source = at("/pictures/blue.png"),
-                             .width = 24,
-                             .height = 24,
-                             .fit = RemotePicture::Fit::contain},
+      RemotePicture::Options{
+          .source = at("/pictures/blue.png"), .width = 24, .height = 24, .fit = RemotePicture::Fit::contain},
       *logoFallback);
   row->pack_start(*logo, Gtk::PACK_SHRINK);
   window.place(row);
@@ -135,8 +134,9 @@ TEST_F(RemotePictureTest, PicturesOfARowOfAvatarsLightAndDark) {
   for (const theme::ThemeMode mode : {theme::ThemeMode::light, theme::ThemeMode::dark}) {
     window.theme().setMode(mode);
     window.settle();
-    testing::writeScreenshot(window.window(), "kit",
-                             std::string("remote-pictures-") + (mode == theme::ThemeMode::dark ? "dark" : "light"));
+    testing::writeScreenshot(
+        window.window(), "kit",
+        std::string("remote-pictures-") + (mode == theme::ThemeMode::dark ? "dark" : "light"));
   }
 }
 
