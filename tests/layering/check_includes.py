@@ -57,8 +57,9 @@ LAYERS = {
     CORE + "contacts": BELOW_SHARED + [CORE + f for f in ("events", "providers")],
     CORE + "updates": BELOW_SHARED + [CORE + "providers"],
     CORE + "notifications": BELOW_SHARED + [CORE + f for f in ("events", "providers", "navigation", "contacts")],
-    # The picture loader stands on the ground; its provider reads the REST client's address.
-    CORE + "images": BELOW_AUTH,
+    # The picture loader stands on the ground; its provider reads the REST client's address and is reset
+    # with the account.
+    CORE + "images": BELOW_SHARED,
     # The call engine stands on the live events and the shared providers.
     CORE + "services": BELOW_SHARED + [CORE + f for f in ("events", "providers")],
     # The kit is one layer: its tokens, size classes and components stand on one another.

@@ -24,3 +24,11 @@ std::shared_ptr<images::RemoteImageLoader> makeRemoteImageLoader(engine::Ref& re
 }
 
 }  // namespace velmora::detail
+
+namespace velmora {
+
+void registerRemoteImageResets(UserScopedResets& resets) {
+  resets.add(UserScopeSlot::accountState, {remoteImageLoaderProvider});
+}
+
+}  // namespace velmora

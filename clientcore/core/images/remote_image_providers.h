@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "clientcore/core/auth/user_scoped_resets.h"
 #include "clientcore/core/images/remote_image_loader.h"
 #include "engine/state/provider.h"
 
@@ -17,5 +18,7 @@ std::shared_ptr<images::RemoteImageLoader> makeRemoteImageLoader(engine::Ref& re
 
 inline const engine::Provider<std::shared_ptr<images::RemoteImageLoader>> remoteImageLoaderProvider{
     "remoteImageLoaderProvider", detail::makeRemoteImageLoader};
+
+void registerRemoteImageResets(UserScopedResets& resets);
 
 }  // namespace velmora

@@ -8,8 +8,11 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
+#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/images/remote_image_providers.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/spawn.h"
+#include "engine/state/provider_container.h"
 #include "tests/support/fake_service/fake_service.h"
 #include "tests/support/run_until_done.h"
 #include "tests/support/test_pictures.h"
@@ -243,3 +246,25 @@ TEST_F(RemoteImageLoaderTest, ALoadEndsWellAfterItsLoaderWent) {
 
 }  // namespace
 }  // namespace velmora::images
+
+namespace velmora {
+namespace {
+
+TEST(RemoteImageLoaderProvider, ANewSignedInStretchStartsWithAnEmptyLoader) {
+  testing::FakeService service;
+  engine::ProviderContainer container({engine::overrideWithValue(
+      apiClientSettingsProvider,
+      std::make_shared<const ApiClientSettings>(ApiClientSettings{service.baseUrl() + "/api/v1"}))});
+  const std::shared_ptr<images::RemoteImageLoader> first = container.read(remoteImageLoaderProvider);
+  // The REST client's own loopback origin is the one plain-http origin.
+  EXPECT_FALSE(first->refusal(service.baseUrl() + "/pictures/a.png").has_value());
+  EXPECT_TRUE(first->refusal("http://127.0.0.1:1/pictures/a.png").has_value());
+  EXPECT_EQ(container.read(remoteImageLoaderProvider), first);
+  UserScopedResets resets;
+  registerRemoteImageResets(resets);
+  resetUserScopedProviders(container, resets);
+  EXPECT_NE(container.read(remoteImageLoaderProvider), first);
+}
+
+}  // namespace
+}  // namespace velmora
