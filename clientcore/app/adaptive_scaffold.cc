@@ -14,6 +14,7 @@
 #include "clientcore/app/softphone_wiring.h"
 #include "clientcore/core/adaptive/wide_layout_frame.h"
 #include "clientcore/core/auth/auth_service_provider.h"
+#include "clientcore/core/images/remote_image_providers.h"
 #include "clientcore/core/navigation/app_navigation.h"
 #include "clientcore/core/navigation/post_auth_decision.h"
 #include "clientcore/core/navigation/post_auth_routing.h"
@@ -116,6 +117,7 @@ AdaptiveScaffold::AdaptiveScaffold(engine::Router& router, Gtk::Widget& child, e
                   .go = [this](const std::string& location) { router_.go(location); },
                   .push = [this](const std::string& location) { router_.push(location); },
                   .logOut = [this] { engine::spawn(logOut(), alive_, "AdaptiveScaffold.logOut"); },
+                  .pictures = container_ ? container_->read(remoteImageLoaderProvider) : nullptr,
               });
   rail_->set_vexpand(true);
   rail_->set_margin_top(12);

@@ -38,6 +38,7 @@
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/i18n/locale_provider.h"
 #include "clientcore/core/i18n/phone_number_service.h"
+#include "clientcore/core/images/remote_image_providers.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/external_link_route.h"
 #include "clientcore/core/navigation/integration_return.h"
@@ -354,6 +355,7 @@ void startApplication(engine::ClientContext& context) {
   registerShellResets(rt.resets);
   registerCallerIdChoiceResets(rt.resets);
   registerBillingResets(rt.resets);
+  registerRemoteImageResets(rt.resets);
   billing::registerStoreResets(rt.resets);
   registerContactsResets(rt.resets);
   registerPhoneResets(rt.resets);

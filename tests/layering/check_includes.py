@@ -32,7 +32,7 @@ BELOW_API = ENGINE + GROUND + [CORE + "models"]
 BELOW_AUTH = BELOW_API + [CORE + "api", CORE + "apm"]
 BELOW_SHARED = BELOW_AUTH + [CORE + "auth"]
 SHARED = [CORE + f for f in ("events", "providers", "navigation", "contacts", "updates", "notifications",
-                             "services")]
+                             "services", "images")]
 KIT = [CORE + "theme", CORE + "adaptive", CORE + "widgets"]
 BELOW_KIT = BELOW_SHARED + SHARED
 VIEWS_STATE = CORE + "views/state"
@@ -57,6 +57,9 @@ LAYERS = {
     CORE + "contacts": BELOW_SHARED + [CORE + f for f in ("events", "providers")],
     CORE + "updates": BELOW_SHARED + [CORE + "providers"],
     CORE + "notifications": BELOW_SHARED + [CORE + f for f in ("events", "providers", "navigation", "contacts")],
+    # The picture loader stands on the ground; its provider reads the REST client's address and is reset
+    # with the account.
+    CORE + "images": BELOW_SHARED,
     # The call engine stands on the live events and the shared providers.
     CORE + "services": BELOW_SHARED + [CORE + f for f in ("events", "providers")],
     # The kit is one layer: its tokens, size classes and components stand on one another.

@@ -26,6 +26,7 @@
 #include "clientcore/core/widgets/phone_number_text.h"
 #include "clientcore/core/widgets/provider_glyph.h"
 #include "clientcore/core/widgets/qr_code_view.h"
+#include "clientcore/core/widgets/remote_picture.h"
 #include "clientcore/core/widgets/search/search_bar_widget.h"
 #include "tools/gallery/specimen_parts.h"
 
@@ -129,6 +130,35 @@ Gtk::Widget* peoplePage() {
     providers->pack_start(*cell, Gtk::PACK_SHRINK);
   }
   page->pack_start(*section("PROVIDER GLYPHS", providers), Gtk::PACK_SHRINK);
+
+  // Web pictures over their fallbacks: one of the application's own pictures (the tray icon), round and
+  // fitted on a rounded square, and one without a picture, which keeps its initials.
+  static const auto pictures = std::make_shared<images::RemoteImageLoader>();
+  auto* webPictures = row(24);
+  struct Specimen {
+    const char* caption;
+    std::string source;
+    int size;
+    widgets::RemotePicture::Fit fit;
+  };
+  for (const Specimen& one :
+       {Specimen{"round", "asset://icons/tray_icon.png", 56, widgets::RemotePicture::Fit::cover},
+        Specimen{"fitted", "asset://icons/tray_icon.png", 24, widgets::RemotePicture::Fit::contain},
+        Specimen{"no picture", "", 56, widgets::RemotePicture::Fit::cover}}) {
+    auto* cell = column(8);
+    auto* initials = text("AL", TextRole::titleMedium, theme::css::kTextPrimary);
+    initials->set_xalign(0.5);
+    auto* picture = Gtk::make_managed<widgets::RemotePicture>(
+        pictures,
+        widgets::RemotePicture::Options{
+            .source = one.source, .width = one.size, .height = one.size, .fit = one.fit},
+        *initials);
+    picture->get_style_context()->add_class(std::string(theme::css::kAvatar));
+    cell->pack_start(*picture, Gtk::PACK_SHRINK);
+    cell->pack_start(*text(one.caption, TextRole::bodySmall, theme::css::kTextTertiary), Gtk::PACK_SHRINK);
+    webPictures->pack_start(*cell, Gtk::PACK_SHRINK);
+  }
+  page->pack_start(*section("WEB PICTURES", webPictures), Gtk::PACK_SHRINK);
   return scrolledPage("People and numbers", page);
 }
 

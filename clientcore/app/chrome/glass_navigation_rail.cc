@@ -8,6 +8,7 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/remote_picture.h"
 #include "clientcore/core/widgets/velmora_logo.h"
 
 namespace velmora::widgets {
@@ -185,7 +186,12 @@ void GlassNavigationRail::buildAccount() {
   row->set_size_request(-1, 48);
   auto* avatar = Gtk::make_managed<Gtk::Button>();
   theme::setCssClass(*avatar, theme::css::kNavRailAvatar);
-  avatar->set_image(*makeGlyph(Glyph::user, 16));
+  // The account's picture in the circle when it has one, over the user glyph.
+  auto* picture = Gtk::make_managed<RemotePicture>(
+      actions_.pictures, RemotePicture::Options{.source = account_->avatarUrl, .width = 32, .height = 32},
+      *makeGlyph(Glyph::user, 16));
+  avatar->set_image(*picture);
+  avatar->set_always_show_image(true);
   avatar->set_tooltip_text(shortcutHint(texts_.settingsTitle(), ShellCommand::openSettings));
   setAccessibleName(*avatar, texts_.settingsTitle());
   setAutomationId(*avatar, "nav.account.avatar");

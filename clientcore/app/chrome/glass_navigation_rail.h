@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "clientcore/core/images/remote_image_loader.h"
 #include "clientcore/core/providers/sidebar_state.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/tap_target.h"
@@ -43,6 +44,8 @@ struct RailActions {
   std::function<void(const std::string& location)> go;
   std::function<void(const std::string& location)> push;
   std::function<void()> logOut;
+  // Where the account's picture comes from; none: the glyph alone.
+  std::shared_ptr<images::RemoteImageLoader> pictures;
 };
 
 class GlassNavigationRail : public Gtk::Box {

@@ -7,6 +7,7 @@
 
 #include "clientcore/core/api/error_utils.h"
 #include "clientcore/core/auth/api_client_provider.h"
+#include "clientcore/core/images/remote_image_providers.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/back_navigation.h"
 #include "clientcore/core/navigation/integration_return.h"
@@ -27,6 +28,7 @@
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/core/widgets/remote_picture.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
 #include "clientcore/features/integrations/state/mcp_marketplace_rules.h"
 #include "clientcore/features/integrations/widgets/mcp_scope_selector.h"
@@ -38,9 +40,11 @@ namespace {
 
 constexpr const char* kComponent = "mcp_marketplace_screen";
 
-// The entry's initial (its first character, upper case) on a rounded square; hidden from assistive
-// technology, the row's title names the entry.
-Gtk::Widget* avatar(const std::string& name) {
+// The entry's logo (24 by 24, fitted) on a rounded square, or its initial (its first character, upper case)
+// until the logo has arrived, when it has none, or when it fails; hidden from assistive technology, the
+// row's title names the entry.
+Gtk::Widget* avatar(const std::string& name, const std::string& iconUrl,
+                    std::shared_ptr<images::RemoteImageLoader> loader) {
   std::string initial;
   const auto start = name.find_first_not_of(" \t\r\n");
   if (start != std::string::npos && g_utf8_validate(name.c_str() + start, -1, nullptr)) {
@@ -52,8 +56,13 @@ Gtk::Widget* avatar(const std::string& name) {
   auto* label = Gtk::make_managed<Gtk::Label>(initial);
   label->set_size_request(40, 40);
   label->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
-  auto* card = Gtk::make_managed<widgets::AppCard>(
-      *label, widgets::AppCardOptions{.padding = widgets::Insets::all(0)});
+  auto* logo = Gtk::make_managed<widgets::RemotePicture>(
+      std::move(loader),
+      widgets::RemotePicture::Options{
+          .source = iconUrl, .width = 24, .height = 24, .fit = widgets::RemotePicture::Fit::contain},
+      *label);
+  auto* card =
+      Gtk::make_managed<widgets::AppCard>(*logo, widgets::AppCardOptions{.padding = widgets::Insets::all(0)});
   card->set_valign(Gtk::ALIGN_CENTER);
   widgets::hideFromAssistiveTechnology(*card);
   return card;
@@ -316,7 +325,9 @@ void MCPMarketplaceScreen::renderList() {
   }
   std::vector<Gtk::Widget*> rows;
   for (const McpCatalogProvider* entry : entries) {
-    widgets::AppListTileOptions options{.leading = avatar(entry->name), .title = entry->name};
+    widgets::AppListTileOptions options{
+        .leading = avatar(entry->name, entry->iconUrl, container_.read(remoteImageLoaderProvider)),
+        .title = entry->name};
     if (!entry->tagline.empty()) options.subtitle = entry->tagline;
     if (entry->available) {
       options.chevron = true;

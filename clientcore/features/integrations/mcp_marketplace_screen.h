@@ -4,8 +4,9 @@
 // category, available entries first. An entry that needs nothing connects at once; otherwise the connect
 // sheet asks for its values, token and OAuth scopes first. When the service answers that OAuth is needed,
 // the browser hand-off follows; a completed connect reports in a snackbar and closes the marketplace. The
-// documentation link opens only an https address, and the entries' logos are not fetched: each shows its
-// initial. Every control is reached with Tab; Enter on a row connects it.
+// documentation link opens only an https address, and an entry's logo is fetched only over https (through
+// the picture loader); until it arrives, without one or when it fails, the entry shows its initial. Every
+// control is reached with Tab; Enter on a row connects it.
 
 #include <memory>
 #include <string>

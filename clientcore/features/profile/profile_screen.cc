@@ -13,6 +13,7 @@
 #include "clientcore/core/adaptive/window_size_class.h"
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/auth/api_client_provider.h"
+#include "clientcore/core/images/remote_image_providers.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/app_navigation.h"
 #include "clientcore/core/navigation/routes.h"
@@ -31,6 +32,7 @@
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/page_frame.h"
 #include "clientcore/core/widgets/paginated_list_view.h"
+#include "clientcore/core/widgets/remote_picture.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
 #include "clientcore/features/profile/ai_numbers_section.h"
 #include "clientcore/features/profile/registered_numbers_screens.h"
@@ -483,14 +485,25 @@ void ProfileScreen::renderHeader() {
     spinner->set_size_request(24, 24);
     spinner->start();
     avatar->pack_start(*spinner, Gtk::PACK_EXPAND_PADDING);
-  } else if (!texts.initial.empty()) {
-    auto* letter = Gtk::make_managed<Gtk::Label>(texts.initial);
-    theme::applyTextRole(*letter, theme::TextRole::titleLarge);
-    avatar->pack_start(*letter, Gtk::PACK_EXPAND_WIDGET);
   } else {
-    Gtk::Image* person = widgets::makeGlyph(widgets::Glyph::user, 28);
-    person->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
-    avatar->pack_start(*person, Gtk::PACK_EXPAND_WIDGET);
+    Gtk::Widget* fallback = nullptr;
+    if (!texts.initial.empty()) {
+      auto* letter = Gtk::make_managed<Gtk::Label>(texts.initial);
+      theme::applyTextRole(*letter, theme::TextRole::titleLarge);
+      fallback = letter;
+    } else {
+      Gtk::Image* person = widgets::makeGlyph(widgets::Glyph::user, 28);
+      person->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
+      fallback = person;
+    }
+    // The account's picture over its letter: the letter stays until the picture arrives, or for good.
+    auto* picture = Gtk::make_managed<widgets::RemotePicture>(
+        container_.read(remoteImageLoaderProvider),
+        widgets::RemotePicture::Options{
+            .source = profile_->avatarUrl, .width = kAvatarSize, .height = kAvatarSize},
+        *fallback);
+    widgets::setAutomationId(*picture, "profile.avatar.picture");
+    avatar->pack_start(*picture, Gtk::PACK_EXPAND_WIDGET);
   }
   widgets::hideFromAssistiveTechnology(*avatar);
   row->pack_start(*avatar, Gtk::PACK_SHRINK);

@@ -13,9 +13,11 @@
 #include "clientcore/core/platform/launch_at_login_service.h"
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/providers/account_providers.h"
+#include "clientcore/core/providers/connected_tools_providers.h"
 #include "clientcore/core/providers/theme_mode_notifier.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/views/api_error_notifications.h"
+#include "clientcore/core/views/integration_tools_tile.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
@@ -92,7 +94,8 @@ SettingsScreen::SettingsScreen(std::shared_ptr<const AppLocalizations> texts, Ro
       ref_(container),
       auth_(container.read(authServiceProvider)),
       preferences_(container.read(preferencesProvider)),
-      profile_(engine::AsyncValue<BasicProfile>::loading()) {
+      profile_(engine::AsyncValue<BasicProfile>::loading()),
+      toolChoice_(engine::AsyncValue<std::vector<MCPServerSelection>>::loading()) {
   const AppLocalizations& t = *texts_;
   engine::Router& router = context.router();
   auto push = [&router](std::string location) { return [&router, location] { router.push(location); }; };
@@ -126,6 +129,11 @@ SettingsScreen::SettingsScreen(std::shared_ptr<const AppLocalizations> texts, Ro
   engine::watchWidget(ref_, profileProvider, GTK_WIDGET(gobj()),
                       [this](const engine::AsyncValue<BasicProfile>& value) {
                         profile_ = value;
+                        renderSoon();
+                      });
+  engine::watchWidget(ref_, assistantToolChoiceProvider, GTK_WIDGET(gobj()),
+                      [this](const engine::AsyncValue<std::vector<MCPServerSelection>>& value) {
+                        toolChoice_ = value;
                         renderSoon();
                       });
   engine::watchWidget(ref_, themeModeProvider, GTK_WIDGET(gobj()),
@@ -171,8 +179,7 @@ void SettingsScreen::renderFeatures() {
       entryRow(t, "settings.hub.ai-voice", Glyph::sparkle, t.settingsRowAiVoice(),
                profile ? settings::aiSelectionSubtitle(*profile) : std::nullopt, pending,
                push(routes::settingsAiVoice)),
-      entryRow(t, "settings.hub.assistant-tools", Glyph::wrench, t.integrationToolsAssistantRow(),
-               std::nullopt, false, push(routes::settingsAssistantTools)),
+      assistantTools(t, push(routes::settingsAssistantTools)),
       entryRow(t, "settings.hub.integrations", Glyph::plugs, t.mcpServersTitle(),
                status(settings::integrationsStatus), pending, push(routes::settingsIntegrations)),
       entryRow(t, "settings.hub.receptionist", Glyph::robot, t.firstRunCapabilityAiReceptionist(),
@@ -180,6 +187,21 @@ void SettingsScreen::renderFeatures() {
   });
   content->pack_start(*card, Gtk::PACK_SHRINK);
   fillSlot(featuresSlot_, *content);
+}
+
+// The assistant's saved tool choice in the tools tile, checking while it first loads; without a value (it
+// failed) the row has no status line.
+Gtk::Widget* SettingsScreen::assistantTools(const AppLocalizations& t, std::function<void()> onTap) {
+  const std::vector<MCPServerSelection>* choice = toolChoice_.valueOrNull();
+  auto* tile = Gtk::make_managed<widgets::IntegrationToolsTile>(
+      ref_, texts_,
+      widgets::IntegrationToolsTileOptions{
+          .choice = choice ? std::optional<std::vector<MCPServerSelection>>(*choice) : std::nullopt,
+          .loading = !choice && !toolChoice_.hasError(),
+          .onTap = std::move(onTap),
+          .title = t.integrationToolsAssistantRow()});
+  widgets::setAutomationId(tile->row().target(), "settings.hub.assistant-tools");
+  return tile;
 }
 
 void SettingsScreen::renderAppearance() {

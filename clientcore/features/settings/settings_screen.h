@@ -1,19 +1,23 @@
 #pragma once
 
 // SettingsScreen: the one entry to every preference and account page. Features with a one-line status each
-// (from the profile), the appearance and the desktop's "Open at login" changed in place, the account and
-// language rows, privacy and data (account deletion among them) and support. Every other row pushes its
-// page, so back returns here. Work that ends after the page closed changes nothing on it.
+// (from the profile; the assistant's tools from its saved tool choice), the appearance and the desktop's
+// "Open at login" changed in place, the account and language rows, privacy and data (account deletion among
+// them) and support. Every other row pushes its page, so back returns here. Work that ends after the page
+// closed changes nothing on it.
 
 #include <gtkmm/box.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "clientcore/core/auth/auth_service.h"
 #include "clientcore/core/i18n/app_locale_state.h"
 #include "clientcore/core/models/basic_profile.h"
+#include "clientcore/core/models/mcp_server_selection.h"
 #include "clientcore/core/views/settings_page.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/task.h"
@@ -35,6 +39,7 @@ class SettingsScreen : public SettingsPage {
 
  private:
   void renderFeatures();
+  Gtk::Widget* assistantTools(const AppLocalizations& t, std::function<void()> onTap);
   void renderAppearance();
   void renderLaunchAtLogin();
   void renderAccount();
@@ -58,6 +63,7 @@ class SettingsScreen : public SettingsPage {
   std::shared_ptr<AuthService> auth_;
   std::shared_ptr<engine::platform::Preferences> preferences_;
   engine::AsyncValue<BasicProfile> profile_;
+  engine::AsyncValue<std::vector<MCPServerSelection>> toolChoice_;
   i18n::AppLocaleState locale_;
 
   bool launchAtLogin_ = false;

@@ -29,6 +29,7 @@
 #include "tests/support/dev_service/dev_number_orders.h"
 #include "tests/support/dev_service/dev_numbers.h"
 #include "tests/support/dev_service/dev_phone.h"
+#include "tests/support/dev_service/dev_pictures.h"
 #include "tests/support/dev_service/dev_plan_change.h"
 #include "tests/support/dev_service/dev_plans.h"
 #include "tests/support/dev_service/dev_profile.h"
@@ -767,16 +768,21 @@ DevAccount::DevAccount(FakeService& service, DevAccountSettings settings) {
   });
   dev_receptionists::registerReceptionistEndpoints(
       service, api, [s](R request, FakeReply& reply) { return s->authorize(request, reply) != nullptr; });
+  // The demo's pictures: its avatar, the catalog's logos and the avatars uploaded.
+  auto pictures = std::make_shared<dev_pictures::DevPictures>(service);
+  if (s->profile.value("avatar_url", "").empty()) s->profile["avatar_url"] = pictures->urlOf("avatar");
   dev_integrations::registerIntegrationEndpoints(
       service, api,
       {.authorize = [s](R request, FakeReply& reply) { return s->authorize(request, reply) != nullptr; },
        .profile = [s]() -> nlohmann::json& { return s->profile; },
-       .announce = [s](const std::string& line) { s->say(line); }});
+       .announce = [s](const std::string& line) { s->say(line); },
+       .pictureUrl = [pictures](const std::string& name) { return pictures->urlOf(name); }});
   dev_profile::registerProfileEndpoints(
       service, api,
       {.authorize = [s](R request, FakeReply& reply) { return s->authorize(request, reply) != nullptr; },
        .profile = [s]() -> nlohmann::json& { return s->profile; },
-       .announce = [s](const std::string& line) { s->say(line); }});
+       .announce = [s](const std::string& line) { s->say(line); },
+       .storePicture = [pictures](std::string bytes) { return pictures->store(std::move(bytes)); }});
   dev_chat::registerChatEndpoints(
       service, api, [s](R request, FakeReply& reply) { return s->authorize(request, reply) != nullptr; });
   dev_conversations::registerConversationEndpoints(

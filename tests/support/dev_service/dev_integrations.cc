@@ -448,6 +448,12 @@ void registerIntegrationEndpoints(FakeService& service, const std::string& api, 
   auto s = std::make_shared<State>();
   s->hooks = std::move(hooks);
   seedProfile(s->hooks.profile());
+  // Logos for the catalog; Zendesk's names a picture the service does not hold, so that its row shows the
+  // initial that stands in for a logo that fails.
+  if (s->hooks.pictureUrl) {
+    for (json& entry : s->catalog["providers"])
+      entry["icon_url"] = s->hooks.pictureUrl("logo-" + entry["id"].get<std::string>());
+  }
   seedServers(*s);
   seedAccess(*s);
   registerMcp(service, api, s);

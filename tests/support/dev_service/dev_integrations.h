@@ -25,6 +25,8 @@ struct DevIntegrationHooks {
   // The account's profile, whose integration members the sign-ins and settings change.
   std::function<nlohmann::json&()> profile;
   std::function<void(const std::string&)> announce;
+  // The address of one of the service's pictures (the catalog's logos); none: the catalog has no logos.
+  std::function<std::string(const std::string& name)> pictureUrl;
 };
 
 // Google connected, with calendar import and e-mail on; Microsoft and Notion not connected.

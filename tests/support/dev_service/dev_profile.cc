@@ -111,7 +111,8 @@ void registerProfileEndpoints(FakeService& service, const std::string& api, DevP
       reply.json({{"code", "invalid_image"}, {"error", "The image is empty"}}, 400);
       return;
     }
-    hooks.profile()["avatar_url"] = "asset://images/logo.png";
+    hooks.profile()["avatar_url"] = hooks.storePicture ? hooks.storePicture(request.parts.front().bytes)
+                                                       : std::string("asset://images/logo.png");
     hooks.announce("The avatar was replaced (" + std::to_string(request.parts.front().bytes.size()) +
                    " bytes)");
     reply.json({{"avatar_url", hooks.profile()["avatar_url"]}});

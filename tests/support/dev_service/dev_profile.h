@@ -2,7 +2,8 @@
 
 // The demo account's profile side on the development service: the usage history (55 events over the last
 // months, calls, texts, recordings, voicemail, AI calls and assistant sessions, with what each consumed, in
-// pages of 20, filtered by type) and the avatar (an upload takes the demo's picture, a removal clears it).
+// pages of 20, filtered by type) and the avatar (an upload is kept and served back as the new picture, a
+// removal clears it).
 
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -18,6 +19,8 @@ struct DevProfileHooks {
   // The account's profile, whose avatar the uploads change.
   std::function<nlohmann::json&()> profile;
   std::function<void(const std::string&)> announce;
+  // Keeps an uploaded picture and answers its address; none: an upload takes the application's own logo.
+  std::function<std::string(std::string bytes)> storePicture;
 };
 
 // The history's events, newest first, dated back from `now` (seconds since the epoch).

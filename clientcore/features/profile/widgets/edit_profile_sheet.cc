@@ -14,6 +14,7 @@
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/auth/auth_service.h"
 #include "clientcore/core/auth/auth_service_provider.h"
+#include "clientcore/core/images/remote_image_providers.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/platform/platform_service_providers.h"
@@ -28,6 +29,7 @@
 #include "clientcore/core/widgets/busy_button.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/core/widgets/remote_picture.h"
 #include "clientcore/core/widgets/tap_target.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/settle.h"
@@ -109,15 +111,22 @@ class EditProfileSheetContent : public Gtk::Box {
     auto* avatar = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
     avatar->set_size_request(80, 80);
     avatar->get_style_context()->add_class(std::string(theme::css::kAvatar));
+    Gtk::Widget* fallback = nullptr;
     if (const std::string initial = initialOf(options_.name, options_.email); !initial.empty()) {
       auto* letter = Gtk::make_managed<Gtk::Label>(initial);
       theme::applyTextRole(*letter, theme::TextRole::headlineMedium);
-      avatar->pack_start(*letter, Gtk::PACK_EXPAND_WIDGET);
+      fallback = letter;
     } else {
       Gtk::Image* person = widgets::makeGlyph(widgets::Glyph::user, 36);
       person->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
-      avatar->pack_start(*person, Gtk::PACK_EXPAND_WIDGET);
+      fallback = person;
     }
+    // The account's picture when it has one; the letter or the glyph until it arrives or when it fails.
+    auto* picture = Gtk::make_managed<widgets::RemotePicture>(
+        container.read(remoteImageLoaderProvider),
+        widgets::RemotePicture::Options{.source = options_.avatarUrl, .width = 80, .height = 80}, *fallback);
+    widgets::setAutomationId(*picture, "profile.edit.avatar.picture");
+    avatar->pack_start(*picture, Gtk::PACK_EXPAND_WIDGET);
     auto* avatarTarget = Gtk::make_managed<widgets::TapTarget>();
     avatarTarget->add(*avatar);
     avatarTarget->setOnTap([this] { openPicker(); });

@@ -26,6 +26,7 @@
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/dev_service/dev_account_seed.h"
 #include "tests/support/dev_service/dev_integrations.h"
+#include "tests/support/dev_service/dev_pictures.h"
 #include "tests/support/gtk_input.h"
 #include "tests/support/platform_fakes/recording_url_launcher.h"
 #include "tests/support/run_until_done.h"
@@ -41,11 +42,13 @@ class IntegrationsScreensTest : public ::testing::Test {
     widgets::applyTextDirection(i18n::parseLocaleTag(locale));
     profile =
         dev_seed::profile(dev_seed::Identity{"user-1", "demo@example.com", "Demo", "2026-01-01T00:00:00Z"});
+    auto pictures = std::make_shared<dev_pictures::DevPictures>(service);
     dev_integrations::registerIntegrationEndpoints(
         service, "/api/v1",
         {.authorize = [](const RecordedRequest&, FakeReply&) { return true; },
          .profile = [this]() -> nlohmann::json& { return profile; },
-         .announce = [this](const std::string& line) { announced.push_back(line); }});
+         .announce = [this](const std::string& line) { announced.push_back(line); },
+         .pictureUrl = [pictures](const std::string& name) { return pictures->urlOf(name); }});
     service.onGet("/api/v1/me/profile",
                   [this](const RecordedRequest&, FakeReply& reply) { reply.json(profile); });
     session_.set(true);

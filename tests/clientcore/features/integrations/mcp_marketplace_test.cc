@@ -2,6 +2,7 @@
 // categories (pictures), the whole connect of an entry by keyboard alone, the connect sheet's checks and
 // what it sends, and an OAuth connect whose sign-in is abandoned.
 
+#include "clientcore/core/widgets/remote_picture.h"
 #include "tests/clientcore/features/integrations/integrations_screen_fixture.h"
 
 namespace velmora::testing {
@@ -16,6 +17,17 @@ TEST_F(MarketplaceTest, ListsTheCatalogAvailableFirstAndFilters) {
   waitFor([this] { return byName("mcp.marketplace.entry.linear") != nullptr; });
   EXPECT_TRUE(showsText("Unavailable"));
   EXPECT_NE(byName("mcp.marketplace.category.all"), nullptr);
+  // The logos come from the catalog's addresses; Zendesk's is missing and its initial stays.
+  auto logo = [this](const std::string& id) {
+    auto found = findAllOf<widgets::RemotePicture>(*byName("mcp.marketplace.entry." + id));
+    return found.empty() ? nullptr : found.front();
+  };
+  ASSERT_NE(logo("linear"), nullptr);
+  waitFor([&] {
+    return logo("linear")->showsPicture() && !requestsTo("GET", "/dev/pictures/logo-zendesk").empty();
+  });
+  settle();
+  EXPECT_FALSE(logo("zendesk")->showsPicture());
   pictures("marketplace");
   clickName("mcp.marketplace.category.Support");
   EXPECT_EQ(byName("mcp.marketplace.entry.linear"), nullptr);

@@ -18,6 +18,7 @@
 #include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/providers/sidebar_state_notifier.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
+#include "clientcore/core/widgets/remote_picture.h"
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/features/billing/plan_tab_screens.h"
 #include "clientcore/features/profile/profile_screens.h"
@@ -29,6 +30,7 @@
 #include "tests/clientcore/features/security/security_screen_fixture.h"
 #include "tests/support/platform_fakes/recording_file_selector.h"
 #include "tests/support/test_environment.h"
+#include "tests/support/test_pictures.h"
 
 namespace velmora {
 namespace {
@@ -139,13 +141,23 @@ class ProfileScreenTest : public testing::SecurityScreensTest {
     });
     service.onPost("/api/v1/me/profile/avatar", [this](const RecordedRequest&, FakeReply& reply) {
       if (avatarRefusal) return void(reply.json({{"error", "unsupported_image"}}, 415));
-      profile["avatar_url"] = "https://cdn.example.com/a.png";
+      profile["avatar_url"] = service.baseUrl() + "/pictures/ada.png";
       reply.json({{"avatar_url", profile["avatar_url"]}});
     });
     service.onDelete("/api/v1/me/profile/avatar", [this](const RecordedRequest&, FakeReply& reply) {
       profile["avatar_url"] = "";
       reply.json(json::object());
     });
+    service.onGet("/pictures/ada.png", [](const RecordedRequest&, FakeReply& reply) {
+      reply.body(testing::pngPicture(120, 120, {0xF2994Au, 0xEB5757u}), "image/png");
+    });
+    service.onGet("/pictures/missing.png", [](const RecordedRequest&, FakeReply& reply) {
+      reply.json({{"error", "not found"}}, 404);
+    });
+  }
+
+  widgets::RemotePicture* picture(const std::string& name) {
+    return dynamic_cast<widgets::RemotePicture*>(byName(name));
   }
 
   void openProfile(const std::string& location = "/profile") {
@@ -427,6 +439,37 @@ TEST_F(ProfileScreenTest, TheAvatarPickerChoosesAnImageFromTheFileDialog) {
   EXPECT_FALSE(files->openRequests().back().filters.empty()) << "images only";
 }
 
+TEST_F(ProfileScreenTest, TheAvatarShowsTheAccountsPictureInTheHeaderAndTheEditSheet) {
+  profile["avatar_url"] = service.baseUrl() + "/pictures/ada.png";
+  openProfile();
+  ASSERT_NE(picture("profile.avatar.picture"), nullptr);
+  waitFor([&] { return picture("profile.avatar.picture")->showsPicture(); });
+  pictures("profile-avatar-picture");
+  tapName("profile.edit");
+  widgets::RemotePicture* preview = picture("profile.edit.avatar.picture");
+  ASSERT_NE(preview, nullptr);
+  EXPECT_TRUE(preview->showsPicture()) << "the sheet's avatar comes from the cache, at once";
+  EXPECT_EQ(requestsTo("GET", "/pictures/ada.png").size(), 1u);
+  tapName("profile.edit.avatar");
+  EXPECT_TRUE(shows("profile.avatar.remove")) << "an avatar to remove";
+  screenshots("profile-avatar-picker-with-picture-wide");
+}
+
+TEST_F(ProfileScreenTest, AnAvatarPictureThatFailsLeavesTheLetter) {
+  profile["avatar_url"] = service.baseUrl() + "/pictures/missing.png";
+  openProfile();
+  waitFor([&] { return !requestsTo("GET", "/pictures/missing.png").empty(); });
+  settle();
+  ASSERT_NE(picture("profile.avatar.picture"), nullptr);
+  EXPECT_FALSE(picture("profile.avatar.picture")->showsPicture());
+  EXPECT_EQ(picture("profile.avatar.picture")->get_visible_child_name(), "fallback");
+  tapName("profile.edit");
+  ASSERT_NE(picture("profile.edit.avatar.picture"), nullptr);
+  EXPECT_FALSE(picture("profile.edit.avatar.picture")->showsPicture());
+  EXPECT_EQ(requestsTo("GET", "/pictures/missing.png").size(), 1u)
+      << "a failed picture is not asked for again";
+}
+
 TEST_F(ProfileScreenTest, TheSetPasswordSheetSavesDigitsWithTheirExpiry) {
   openProfile();
   service.onPost("/api/v1/me/custom-password", [](const RecordedRequest&, FakeReply& reply) {
@@ -463,8 +506,10 @@ class ProfileScreenArabic : public ProfileScreenTest {
 };
 
 TEST_F(ProfileScreenArabic, Pictures) {
+  profile["avatar_url"] = service.baseUrl() + "/pictures/ada.png";
   openProfile();
   waitFor([&] { return byName("profile.history.row") != nullptr; });
+  waitFor([&] { return picture("profile.avatar.picture")->showsPicture(); });
   pictures("profile-overview-ar");
 }
 

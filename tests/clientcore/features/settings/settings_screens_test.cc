@@ -162,8 +162,15 @@ class SettingsHub : public SettingsScreensTest {};
 
 TEST_F(SettingsHub, ShowsEachFeatureStatusAndOpensEachRow) {
   serveProfile(demoProfile());
+  service.onGet("/api/v1/me/assistant/mcp-tools", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"mcp_server_selections",
+                 {{{"server_id", "docs"}, {"enabled_tool_names", {"search"}}},
+                  {{"server_id", "linear"}, {"enabled_tool_names", {"*"}}}}}});
+  });
   openHub();
   waitFor([&] { return subtitleOf("settings.hub.voicemail") == "On"; });
+  // The assistant's saved choice, counted while the tools catalog cannot be read.
+  waitFor([&] { return subtitleOf("settings.hub.assistant-tools") == "Tools from 2 integrations"; });
   EXPECT_EQ(subtitleOf("settings.hub.voice-recognition"), "Needs a voice sample");
   EXPECT_EQ(subtitleOf("settings.hub.recording"), "Incoming calls");
   EXPECT_EQ(subtitleOf("settings.hub.reminders"), "Off");
