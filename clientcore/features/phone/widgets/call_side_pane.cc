@@ -1,6 +1,7 @@
 #include "clientcore/features/phone/widgets/call_side_pane.h"
 
 #include <glibmm/main.h>
+#include <gtk/gtk.h>
 
 #include "clientcore/core/adaptive/window_size_class.h"
 #include "clientcore/core/views/ask_ai_chat_panel.h"
@@ -76,10 +77,9 @@ void CallSidePane::rebuild() {
   }
   // The grid shares its width out evenly only while the chat is open.
   set_column_homogeneous(show && !collapsed_);
-  body_.reference();
-  remove(body_);
-  attach(body_, 0, 0, show && !collapsed_ ? kBodyColumns : 1, 1);
-  body_.unreference();
+  // The body stays where it is (moving it would take the keyboard focus from it); only its span changes.
+  gtk_container_child_set(GTK_CONTAINER(gobj()), GTK_WIDGET(body_.gobj()), "width",
+                          show && !collapsed_ ? kBodyColumns : 1, nullptr);
   if (!show) return;
 
   side_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);

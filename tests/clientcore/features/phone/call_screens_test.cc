@@ -510,9 +510,9 @@ TEST_F(CallScreensTest, TheAskAIPaneStandsBesideAConnectedCallInWideWindowsAndKe
   frame.resize(1200, 760);
   connectPhoneCall();
   calls::CallSidePane& pane = view()->sidePane();
-  EXPECT_FALSE(pane.shown()) << "no pane before the call has its conversation";
-  voip->setActiveConversationId("conv-1");
+  // The service files the call as a conversation a moment after the answer.
   waitFor([&] { return pane.shown(); }, "the pane");
+  EXPECT_EQ(state().activeConversationId.value_or("").rfind("cv-live-", 0), 0u);
   // A wide window opens the chat, which takes two fifths of the width.
   ASSERT_FALSE(pane.collapsed());
   ASSERT_NE(pane.panel(), nullptr);
@@ -551,7 +551,6 @@ TEST_P(CallScreensInLanguagesTest, TheInCallScreenReadsInItsLanguage) {
   // A wide window, where the call's ask-AI chat stands open beside it.
   frame.resize(1200, 760);
   connectPhoneCall();
-  voip->setActiveConversationId("conv-1");
   waitFor([&] { return view()->sidePane().panel() != nullptr; }, "the ask-AI chat");
   chunk({{"is_final", true}, {"turn_order", 1}, {"speaker", "user"}, {"text", "Hello"}});
   frame.screenshot("calls", std::string("in-call-wide-light-") + GetParam());
