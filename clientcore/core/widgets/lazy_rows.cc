@@ -60,12 +60,16 @@ void LazyRows::setCount(std::size_t count) {
     }
   }
   heights_.resize(count, -1);
-  keys_.resize(count);
+  if (rowKey_) keys_.resize(count);
   heightsChanged();
   queue_allocate();
 }
 
-void LazyRows::setRowKey(RowKey key) { rowKey_ = std::move(key); }
+void LazyRows::setRowKey(RowKey key) {
+  rowKey_ = std::move(key);
+  // Only a keyed list keeps keys.
+  keys_.assign(rowKey_ ? heights_.size() : 0, std::string());
+}
 
 double LazyRows::viewStart() const { return reverse_ ? fromBottom_ : vadjustment_->get_value(); }
 

@@ -109,7 +109,7 @@ class LazyRows : public Gtk::Scrollable, public Gtk::Container {
 
   RowBuilder builder_;
   RowKey rowKey_;
-  // The key of each row, taken when it is built and for every row after a keyed reload.
+  // The key of each row of a keyed list, taken when it is built and for every row after a reload.
   std::vector<std::string> keys_;
   // What a keyed reload carries to the next layout: the heights by key, and the row at the view's start with
   // the distance the view starts into it.
