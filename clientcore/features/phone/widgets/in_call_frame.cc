@@ -24,7 +24,10 @@ InCallFrame finishInCallFrame(Gtk::Overlay& screen, Gtk::Box& root, InCallHolder
                               std::function<void(const std::string& id)> onSelect,
                               std::function<void()> onClose) {
   const AppLocalizations& t = *texts;
-  auto* pane = Gtk::make_managed<CallSidePane>(root, std::move(texts), container);
+  // The holders stand over the column alone, so that the picker and the notice centre on the call.
+  auto* column = Gtk::make_managed<Gtk::Overlay>();
+  column->add(root);
+  auto* pane = Gtk::make_managed<CallSidePane>(*column, std::move(texts), container);
   theme::setCssClass(*pane, "background");
   screen.add(*pane);
   for (Gtk::Box* holder : {holders.picker, holders.notice}) {
@@ -34,7 +37,7 @@ InCallFrame finishInCallFrame(Gtk::Overlay& screen, Gtk::Box& root, InCallHolder
     holder->set_margin_end(16);
     holder->set_margin_bottom(holders.bottom);
     holder->set_no_show_all(true);
-    screen.add_overlay(*holder);
+    column->add_overlay(*holder);
   }
   auto* picker = Gtk::make_managed<InCallDevicePicker>(t, std::move(onSelect), std::move(onClose));
   picker->set_size_request(kPickerWidth, -1);

@@ -2,9 +2,9 @@
 
 // The frame both in-call screens stand in. The screen's column (the scrolling body above the pinned
 // controls) lies on the page's background, opaque over the route under it; the body asks for no width of its
-// own, so that it follows the screen's. Beside the column, in wide windows, the ask-AI pane (CallSidePane);
-// over it the device picker and the notice, each in a holder centred above the controls, and the picker in
-// its holder.
+// own, so that it follows the screen's. Over the column the device picker and the notice, each in a holder
+// centred above the controls, and the picker in its holder; beside it, in wide windows, the ask-AI pane
+// (CallSidePane).
 //
 //   setUpInCallColumn(root_, scroll_);            // first, before the body is packed
 //   ... body into scroll_, controls after it into root_ ...
@@ -39,7 +39,7 @@ struct InCallFrame {
   InCallDevicePicker* picker;
 };
 
-// Puts `root` into the side pane as `screen`'s child and the holders over it; the picker's choices go to
+// Puts `root` with the holders over it into the side pane as `screen`'s child; the picker's choices go to
 // `onSelect` and its close to `onClose`.
 InCallFrame finishInCallFrame(Gtk::Overlay& screen, Gtk::Box& root, InCallHolders holders,
                               std::shared_ptr<const AppLocalizations> texts,
