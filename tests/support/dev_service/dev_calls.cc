@@ -166,19 +166,6 @@ struct DevCalls::State : std::enable_shared_from_this<DevCalls::State> {
       send("recording_started", {{"rtc_call_id", id}, {"call_id", id}});
       say("Recording of " + id + " started");
     });
-    // The service files the call as a conversation, which the in-call screen's ask-AI chat is about.
-    after(milliseconds(1000), id, [this, id] {
-      GDateTime* clock = g_date_time_new_now_utc();
-      gchar* now = g_date_time_format_iso8601(clock);
-      g_date_time_unref(clock);
-      send("conversation_created", {{"ConversationId", "cv-live-" + id},
-                                    {"CallSid", id},
-                                    {"conversation_type", "outbound_calls"},
-                                    {"Direction", "outbound"},
-                                    {"Title", "Call in progress"},
-                                    {"CreatedAt", now}});
-      g_free(now);
-    });
     scheduleTranscript(id);
     after(std::chrono::duration_cast<milliseconds>(kBudgetWarningAfter), id, [this, id] {
       json warning = budget(*call);

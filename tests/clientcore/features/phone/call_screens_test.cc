@@ -321,7 +321,12 @@ TEST_F(CallScreensTest, TheSameCallDrivenByTheKeyboardAlone) {
   ASSERT_TRUE(voip);
   connectPhoneCall();
   activate();
-  // The end-call button has the focus; the digits go out as touch tones, Ctrl+M mutes.
+  // The end-call button has the focus, also once the ask-AI pane comes beside the call; the digits go out
+  // as touch tones, Ctrl+M mutes.
+  EXPECT_TRUE(view()->endControl()->button().is_focus());
+  voip->setActiveConversationId("conv-1");
+  frame.settle();
+  ASSERT_TRUE(view()->sidePane().shown());
   EXPECT_TRUE(view()->endControl()->button().is_focus());
   press(GDK_KEY_7);
   press(GDK_KEY_asterisk);
@@ -510,9 +515,10 @@ TEST_F(CallScreensTest, TheAskAIPaneStandsBesideAConnectedCallInWideWindowsAndKe
   frame.resize(1200, 760);
   connectPhoneCall();
   calls::CallSidePane& pane = view()->sidePane();
-  // The service files the call as a conversation a moment after the answer.
+  EXPECT_FALSE(pane.shown()) << "no pane before the call has its conversation";
+  // The call's conversation, as its "conversation_created" event binds it.
+  voip->setActiveConversationId("conv-1");
   waitFor([&] { return pane.shown(); }, "the pane");
-  EXPECT_EQ(state().activeConversationId.value_or("").rfind("cv-live-", 0), 0u);
   // A wide window opens the chat, which takes two fifths of the width.
   ASSERT_FALSE(pane.collapsed());
   ASSERT_NE(pane.panel(), nullptr);
@@ -551,6 +557,7 @@ TEST_P(CallScreensInLanguagesTest, TheInCallScreenReadsInItsLanguage) {
   // A wide window, where the call's ask-AI chat stands open beside it.
   frame.resize(1200, 760);
   connectPhoneCall();
+  voip->setActiveConversationId("conv-1");
   waitFor([&] { return view()->sidePane().panel() != nullptr; }, "the ask-AI chat");
   chunk({{"is_final", true}, {"turn_order", 1}, {"speaker", "user"}, {"text", "Hello"}});
   frame.screenshot("calls", std::string("in-call-wide-light-") + GetParam());
