@@ -68,7 +68,7 @@ void pressKey(Gtk::Window& window, guint keyval, GdkModifierType state) {
   sendKeyEvent(window, GDK_KEY_RELEASE, keyval, state);
 }
 
-void clickAt(Gtk::Widget& widget, int x, int y) {
+void clickAt(Gtk::Widget& widget, int x, int y, guint button) {
   GtkWidget* target = GTK_WIDGET(widget.gobj());
   GtkWidget* top = gtk_widget_get_toplevel(target);
   int wx = 0, wy = 0;
@@ -105,7 +105,7 @@ void clickAt(Gtk::Widget& widget, int x, int y) {
     event->button.time = GDK_CURRENT_TIME;
     event->button.x = cx;
     event->button.y = cy;
-    event->button.button = 1;
+    event->button.button = button;
     gdk_event_set_device(event, gdk_seat_get_pointer(seat));
     gtk_main_do_event(event);
     gdk_event_free(event);

@@ -17,9 +17,9 @@ namespace velmora::testing {
 // Sends a key press and release of `keyval` to `window`, as typed on the keyboard.
 void pressKey(Gtk::Window& window, guint keyval, GdkModifierType state = static_cast<GdkModifierType>(0));
 
-// A press and release of the first mouse button at (x, y) in `widget`'s own coordinates, delivered to the
-// window under that point.
-void clickAt(Gtk::Widget& widget, int x, int y);
+// A press and release of the first mouse button (or of `button`) at (x, y) in `widget`'s own coordinates,
+// delivered to the window under that point.
+void clickAt(Gtk::Widget& widget, int x, int y, guint button = 1);
 
 // Every widget below `root` (itself included) for which `match` holds, in tree order; internal children of
 // containers (a dialog's buttons, a scrolled window's scrollbars) included.

@@ -320,7 +320,7 @@ void AskAiChatPanel::copyAnswer(const std::string& text) {
 
 CollapsedChatRail::CollapsedChatRail(const AppLocalizations& texts, std::function<void()> onExpand) {
   get_style_context()->add_class(std::string(theme::css::kIconButton));
-  setWidgetCss(*this, "background: alpha(@velmora_surface, 0.5); border-radius: 0;");
+  setWidgetCss(*this, "background: alpha(@velmora_surface, 0.5); border-radius: 0; border-width: 0;");
   set_size_request(48, -1);
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
   column->set_valign(Gtk::ALIGN_START);

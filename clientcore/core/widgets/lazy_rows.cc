@@ -60,13 +60,42 @@ void LazyRows::setCount(std::size_t count) {
     }
   }
   heights_.resize(count, -1);
+  if (rowKey_) keys_.resize(count);
   heightsChanged();
   queue_allocate();
 }
 
+void LazyRows::setRowKey(RowKey key) {
+  rowKey_ = std::move(key);
+  // Only a keyed list keeps keys.
+  keys_.assign(rowKey_ ? heights_.size() : 0, std::string());
+}
+
+double LazyRows::viewStart() const { return reverse_ ? fromBottom_ : vadjustment_->get_value(); }
+
 void LazyRows::reload() {
+  if (rowKey_) {
+    // A second reload before the first was laid out carries the first one's rows on.
+    ReloadCarry carry = carry_ ? std::move(*carry_) : ReloadCarry{};
+    for (std::size_t i = 0; i < heights_.size(); ++i) {
+      if (heights_[i] >= 0 && !keys_[i].empty()) carry.heights.insert_or_assign(keys_[i], heights_[i]);
+    }
+    if (!carry.anchor && laidOut_ && vadjustment_ && !replacement_ && !heights_.empty()) {
+      const double start = viewStart();
+      if (start > 0) {
+        offsetOf(0);
+        // The last row that begins at or before the view's start.
+        const auto after = std::upper_bound(prefix_.begin(), prefix_.begin() + heights_.size(), start);
+        const std::size_t index =
+            after == prefix_.begin() ? 0 : static_cast<std::size_t>(after - prefix_.begin()) - 1;
+        if (!keys_[index].empty()) carry.anchor.emplace(keys_[index], start - offsetOf(index));
+      }
+    }
+    carry_ = std::move(carry);
+  }
   while (!built_.empty()) destroyRow(built_.begin()->first);
   std::fill(heights_.begin(), heights_.end(), -1);
+  std::fill(keys_.begin(), keys_.end(), std::string());
   measuredSum_ = 0;
   measuredCount_ = 0;
   heightsChanged();
@@ -166,6 +195,7 @@ Gtk::Widget* LazyRows::build(std::size_t index) {
   if (!row) return nullptr;
   ++made_;
   built_[index] = row;
+  if (rowKey_) keys_[index] = rowKey_(index);
   if (window_) row->set_parent_window(window_);
   row->set_parent(*this);
   row->show();
@@ -293,9 +323,28 @@ void LazyRows::place(Gtk::Widget& child, double contentTop, double height) {
                                       static_cast<int>(std::lround(height))));
 }
 
+void LazyRows::resolveReload() {
+  if (!carry_) return;
+  const ReloadCarry carry = std::move(*carry_);
+  carry_.reset();
+  for (std::size_t i = 0; i < heights_.size(); ++i) {
+    keys_[i] = rowKey_(i);
+    if (carry.anchor && !anchor_ && keys_[i] == carry.anchor->first) anchor_.emplace(i, carry.anchor->second);
+    auto found = carry.heights.find(keys_[i]);
+    if (found == carry.heights.end() || heights_[i] >= 0) continue;
+    heights_[i] = found->second;
+    measuredSum_ += found->second;
+    ++measuredCount_;
+  }
+  heightsChanged();
+}
+
 void LazyRows::layout() {
   if (inLayout_ || !vadjustment_) return;
   inLayout_ = true;
+  // Heights carried over a reload were measured at this width, so they are restored before a new width
+  // clears them.
+  resolveReload();
   const Gtk::Allocation allocation = get_allocation();
   const int width = std::max(0, allocation.get_width() - padding_.start - padding_.end);
   const int page = std::max(0, allocation.get_height());
@@ -310,6 +359,7 @@ void LazyRows::layout() {
   page_ = page;
 
   if (replacement_) {
+    anchor_.reset();
     while (!built_.empty()) destroyRow(built_.begin()->first);
     if (footer_) footer_->set_child_visible(false);
     int minimum = 0, natural = 0;
@@ -352,11 +402,21 @@ void LazyRows::layout() {
   double start = reverse_ ? fromBottom_ : vadjustment_->get_value();
   start = std::clamp(start, 0.0, std::max(0.0, total - page));
 
-  // The row at the view's start keeps its place while rows around it are measured.
+  // The row at the view's start keeps its place while rows around it are measured (after a keyed reload,
+  // the row that was there). The view may start in the padding before the first row.
   std::size_t anchor = 0;
   double anchorTop = reverse_ ? padding_.bottom : padding_.top;
-  while (anchor < entries && anchorTop + heightOf(anchor) <= start) anchorTop += heightOf(anchor++);
-  const double intoAnchor = start - anchorTop;
+  double intoAnchor = 0;
+  if (anchor_ && anchor_->first < entries) {
+    anchor = anchor_->first;
+    anchorTop = offsetOf(anchor);
+    intoAnchor = anchor_->second;
+    start = std::max(0.0, anchorTop + intoAnchor);
+  } else {
+    while (anchor < entries && anchorTop + heightOf(anchor) <= start) anchorTop += heightOf(anchor++);
+    intoAnchor = start - anchorTop;
+  }
+  anchor_.reset();
 
   double edge = anchorTop;
   for (std::size_t i = anchor; i < entries && edge < start + page + overscan; ++i) edge += measure(i);
@@ -364,7 +424,7 @@ void LazyRows::layout() {
   for (std::size_t i = anchor; i-- > 0 && edge > start - overscan;) edge -= measure(i);
 
   total = contentHeight();
-  start = std::clamp(offsetOf(anchor) + std::max(0.0, intoAnchor), 0.0, std::max(0.0, total - page));
+  start = std::clamp(offsetOf(anchor) + intoAnchor, 0.0, std::max(0.0, total - page));
   if (reverse_) fromBottom_ = start;
 
   // Rows far out of view go; the focused one stays.

@@ -8,6 +8,11 @@
 // widget the list keeps, not built on demand) and may show one replacement widget instead of its rows (an
 // empty or failed list), filling at least the visible height.
 //
+// Rows may be named by a key (the item each shows). A keyed list's reload() keeps the measured height of
+// every row whose key it sees again and, while the view is scrolled away from the list's start, keeps the row
+// at the view's start where it stands in view (found again by its key, wherever its index went): rows
+// inserted or changed above it, such as a new call at the top of a history, move nothing that is being read.
+//
 // Reversed, row 0 sits at the bottom and the list grows upwards (a message thread), starts scrolled to the
 // bottom and stays there as older rows are added above.
 //
@@ -22,6 +27,8 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "clientcore/core/widgets/insets.h"
@@ -32,6 +39,7 @@ namespace velmora::widgets {
 class LazyRows : public Gtk::Scrollable, public Gtk::Container {
  public:
   using RowBuilder = std::function<Gtk::Widget*(std::size_t index)>;
+  using RowKey = std::function<std::string(std::size_t index)>;
 
   explicit LazyRows(RowBuilder builder);
   ~LazyRows() override;
@@ -39,8 +47,11 @@ class LazyRows : public Gtk::Scrollable, public Gtk::Container {
   // The number of rows. Rows below a new count go; rows already built stay as they are.
   void setCount(std::size_t count);
   std::size_t count() const { return heights_.size(); }
-  // Builds every row anew from the builder (the rows changed other than by being appended).
+  // Builds every row anew from the builder (the rows changed other than by being appended). The builder and
+  // the key may already answer for the new rows; the count may follow before the next layout.
   void reload();
+  // Names the rows (see above); set it before the first rows are built.
+  void setRowKey(RowKey key);
   // The footer after the last row (managed; the list owns it), shown while `present`.
   void setFooter(Gtk::Widget* footer);
   void setFooterPresent(bool present);
@@ -93,8 +104,22 @@ class LazyRows : public Gtk::Scrollable, public Gtk::Container {
   void place(Gtk::Widget& child, double contentTop, double height);
   std::optional<std::size_t> indexOf(const Gtk::Widget* child) const;
   bool focusRow(std::size_t index, Gtk::DirectionType direction);
+  double viewStart() const;
+  void resolveReload();
 
   RowBuilder builder_;
+  RowKey rowKey_;
+  // The key of each row of a keyed list, taken when it is built and for every row after a reload.
+  std::vector<std::string> keys_;
+  // What a keyed reload carries to the next layout: the heights by key, and the row at the view's start with
+  // the distance the view starts into it.
+  struct ReloadCarry {
+    std::unordered_map<std::string, int> heights;
+    std::optional<std::pair<std::string, double>> anchor;
+  };
+  std::optional<ReloadCarry> carry_;
+  // The row a layout starts from in place of the scroll position, once.
+  std::optional<std::pair<std::size_t, double>> anchor_;
   std::vector<int> heights_;  // -1 until measured
   // offsetOf for every row (and the end), rebuilt after the heights change.
   mutable std::vector<double> prefix_;

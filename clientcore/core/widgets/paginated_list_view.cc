@@ -139,6 +139,7 @@ PaginatedListView::PaginatedListView(PaginatedListOptions options)
   scroller_.set_vexpand(true);
   rows_.setPadding(options_.padding);
   rows_.setReverse(options_.reverse);
+  if (options_.itemKey) rows_.setRowKey(options_.itemKey);
   scroller_.add(rows_);
   add(scroller_);
 

@@ -36,6 +36,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "clientcore/core/widgets/insets.h"
@@ -88,6 +89,8 @@ class PageRequests {
 struct PaginatedListOptions {
   // Builds the row of item i (a managed widget; the list destroys it when it scrolls far out of view).
   std::function<Gtk::Widget*(std::size_t index)> itemBuilder;
+  // Names row i by the item it shows, so that a reload keeps the row being read in place (see LazyRows).
+  std::function<std::string(std::size_t index)> itemKey;
   std::function<void()> onLoadMore;
   // Enables refreshing; the task ends when the refresh is done.
   std::function<engine::Task<void>()> onRefresh;

@@ -23,6 +23,8 @@
 #include "clientcore/features/phone/ai_conversation_view.h"
 #include "clientcore/features/phone/state/in_call_rules.h"
 #include "clientcore/features/phone/state/in_velmora_notifier.h"
+#include "clientcore/features/phone/widgets/call_side_pane.h"
+#include "clientcore/features/phone/widgets/in_call_frame.h"
 #include "clientcore/features/phone/widgets/live_transcript_view.h"
 #include "clientcore/features/phone/widgets/recording_consent_sheet.h"
 #include "clientcore/features/phone/widgets/recording_unavailable_banner.h"
@@ -105,12 +107,8 @@ ActiveCallView::ActiveCallView(engine::ProviderContainer& container,
   widgets::setAutomationId(*this, "call.activeCall");
   set_can_focus(false);
 
-  root_.set_orientation(Gtk::ORIENTATION_VERTICAL);
-  // The screen is opaque over the page under it.
-  theme::setCssClass(root_, "background");
-  // The content asks for no width of its own: the grid follows the screen's width instead of holding it.
-  scroll_.set_policy(Gtk::POLICY_EXTERNAL, Gtk::POLICY_AUTOMATIC);
-  scroll_.set_vexpand(true);
+  // The grid follows the screen's width instead of holding it.
+  setUpInCallColumn(root_, scroll_);
   content_.set_orientation(Gtk::ORIENTATION_VERTICAL);
   content_.set_margin_top(16);
   content_.set_margin_bottom(8);
@@ -260,28 +258,18 @@ ActiveCallView::ActiveCallView(engine::ProviderContainer& container,
   end_->set_no_show_all(true);
   pinned_.pack_start(*end_, Gtk::PACK_SHRINK);
   root_.pack_start(pinned_, Gtk::PACK_SHRINK);
-  add(root_);
 
-  // Over the body: the picker, the notice above it, and the consent sheet over everything.
-  for (Gtk::Box* holder : {&pickerHolder_, &noticeHolder_}) {
-    holder->set_halign(Gtk::ALIGN_CENTER);
-    holder->set_valign(Gtk::ALIGN_END);
-    holder->set_margin_start(16);
-    holder->set_margin_end(16);
-    holder->set_margin_bottom(112);
-    holder->set_no_show_all(true);
-    add_overlay(*holder);
-  }
-  picker_ = Gtk::make_managed<InCallDevicePicker>(
-      t,
+  // Beside the column the ask-AI pane; over it the picker, the notice above it, and the consent sheet over
+  // everything.
+  const InCallFrame frame = finishInCallFrame(
+      *this, root_, {&pickerHolder_, &noticeHolder_, 112}, texts_, container_,
       [this](const std::string& id) {
         if (voip_) engine::spawn(voip_->selectAudioOutput(id), alive_, "select audio output");
         closePicker();
       },
       [this] { closePicker(); });
-  picker_->set_size_request(std::min(440, 360), -1);
-  pickerHolder_.pack_start(*picker_, Gtk::PACK_EXPAND_WIDGET);
-  picker_->show();
+  sidePane_ = frame.pane;
+  picker_ = frame.picker;
 
   // Every child's size is set; now follow the width (cells and the content's side inset).
   // The screen's own width decides the grid (never the content's, which the grid itself holds wide).
@@ -440,6 +428,10 @@ void ActiveCallView::apply(const VoIPState& state) {
   applyIdentity(state, experience);
   applyControls(state, experience);
   applyAiConversation(state, experience);
+  const bool hasConversation = state.activeConversationId && !state.activeConversationId->empty();
+  sidePane_->update(
+      state.status == VoIPCallStatus::connected && experience == VoIPCallExperience::phone && hasConversation,
+      state.activeConversationId);
   // A control that went (accept once answered) leaves the focus on the call's main action.
   if (statusChanged && get_mapped()) {
     const auto* window = dynamic_cast<const Gtk::Window*>(get_toplevel());
@@ -680,7 +672,7 @@ void ActiveCallView::applyAiConversation(const VoIPState& state, VoIPCallExperie
     add_overlay(*aiView_);
     aiView_->show();
     // This screen's own layout stays out of sight and out of the keyboard's reach meanwhile.
-    root_.set_child_visible(false);
+    sidePane_->set_child_visible(false);
     pickerHolder_.set_child_visible(false);
     noticeHolder_.set_child_visible(false);
     if (get_mapped()) aiView_->focusMainAction();
@@ -689,7 +681,7 @@ void ActiveCallView::applyAiConversation(const VoIPState& state, VoIPCallExperie
     aiView_ = nullptr;
     Gtk::Container::remove(*gone);
     delete gone;
-    root_.set_child_visible(true);
+    sidePane_->set_child_visible(true);
     pickerHolder_.set_child_visible(true);
     noticeHolder_.set_child_visible(true);
   }

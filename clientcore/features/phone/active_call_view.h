@@ -10,6 +10,9 @@
 // Keyboard: Ctrl+Return answers a ring, Ctrl+E declines it or hangs up, Ctrl+M mutes, and the digits, * and #
 // send touch tones while connected. Every control takes the focus in turn and shows it.
 //
+// In wide windows a connected call with a conversation has the ask-AI chat about it beside the column
+// (CallSidePane).
+//
 // A call that is no phone call (the AI assistant, the meeting recorder, a test call) is shown by this screen
 // until it connects; then AiConversationView takes the whole screen.
 
@@ -43,6 +46,7 @@
 namespace velmora::calls {
 
 class AiConversationView;
+class CallSidePane;
 class LiveTranscriptView;
 class RecordingConsentSheet;
 class RecordingUnavailableBanner;
@@ -80,6 +84,8 @@ class ActiveCallView : public Gtk::Overlay {
   // The screen of a connected call that is no phone call, in place of this one's layout; null otherwise.
   AiConversationView* aiConversation() { return aiView_; }
   RecordingUnavailableBanner* recordingBanner() { return banner_; }
+  // The column with the ask-AI pane beside it in wide windows.
+  CallSidePane& sidePane() { return *sidePane_; }
   Gtk::Button* keypadKey(char digit);
   Gtk::Button& hideKeypadButton() { return hideKeypad_; }
 
@@ -159,6 +165,7 @@ class ActiveCallView : public Gtk::Overlay {
   InCallNoticeCard* noticeCard_ = nullptr;
   RecordingConsentSheet* sheet_ = nullptr;
   AiConversationView* aiView_ = nullptr;
+  CallSidePane* sidePane_ = nullptr;
 
   bool keypadShown_ = false;
   bool pickerOpen_ = false;

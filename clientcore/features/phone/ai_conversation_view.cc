@@ -15,6 +15,8 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/features/phone/state/in_call_rules.h"
 #include "clientcore/features/phone/state/voice_orb_motion.h"
+#include "clientcore/features/phone/widgets/call_side_pane.h"
+#include "clientcore/features/phone/widgets/in_call_frame.h"
 #include "clientcore/features/phone/widgets/live_transcript_view.h"
 #include "clientcore/features/phone/widgets/voice_orb.h"
 #include "engine/async/spawn.h"
@@ -41,11 +43,7 @@ AiConversationView::AiConversationView(engine::ProviderContainer& container,
   widgets::setAutomationId(*this, "call.aiConversation");
   set_can_focus(false);
 
-  root_.set_orientation(Gtk::ORIENTATION_VERTICAL);
-  theme::setCssClass(root_, "background");
-  // The body asks for no width of its own: it follows the screen's.
-  scroll_.set_policy(Gtk::POLICY_EXTERNAL, Gtk::POLICY_AUTOMATIC);
-  scroll_.set_vexpand(true);
+  setUpInCallColumn(root_, scroll_);
   body_.set_orientation(Gtk::ORIENTATION_VERTICAL);
   body_.set_margin_top(24);
   body_.set_margin_bottom(16);
@@ -121,28 +119,18 @@ AiConversationView::AiConversationView(engine::ProviderContainer& container,
                   .automationId = "call.end",
                   .shortcut = "Ctrl+E"});
   root_.pack_start(row_, Gtk::PACK_SHRINK);
-  add(root_);
 
-  // Over the body: the picker, and the notice at the same place.
-  for (Gtk::Box* holder : {&pickerHolder_, &noticeHolder_}) {
-    holder->set_halign(Gtk::ALIGN_CENTER);
-    holder->set_valign(Gtk::ALIGN_END);
-    holder->set_margin_start(16);
-    holder->set_margin_end(16);
-    holder->set_margin_bottom(104);
-    holder->set_no_show_all(true);
-    add_overlay(*holder);
-  }
-  picker_ = Gtk::make_managed<InCallDevicePicker>(
-      t,
+  // Beside the column the ask-AI pane (for the meeting recorder); over it the picker, and the notice at the
+  // same place.
+  const InCallFrame frame = finishInCallFrame(
+      *this, root_, {&pickerHolder_, &noticeHolder_, 104}, texts_, container_,
       [this](const std::string& id) {
         if (voip_) engine::spawn(voip_->selectAudioOutput(id), alive_, "select audio output");
         closePicker();
       },
       [this] { closePicker(); });
-  picker_->set_size_request(std::min(400, 360), -1);
-  pickerHolder_.pack_start(*picker_, Gtk::PACK_EXPAND_WIDGET);
-  picker_->show();
+  sidePane_ = frame.pane;
+  picker_ = frame.picker;
 
   signal_size_allocate().connect([this](Gtk::Allocation& allocation) {
     const int width = allocation.get_width();
@@ -207,6 +195,7 @@ void AiConversationView::apply(const VoIPState& state) {
   applyLevels();
 
   const bool connected = state.status == VoIPCallStatus::connected;
+  sidePane_->update(recorder && connected, state.activeConversationId);
   time_.set_text(i18n::formatTimer(callElapsed_));
   time_.set_visible(!recorder);
   const RecordingPillLook pill = recordingPillLook(*texts_, state, recordingElapsed_);

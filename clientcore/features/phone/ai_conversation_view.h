@@ -5,8 +5,9 @@
 // own layout. The voice orb stands in the middle and shows who is speaking and how loud, from the call's
 // levels; below it the call's name, its time (or, for the meeting recorder, the recording pill), the live
 // transcript and a row of controls: the audio output and its picker, mute, pause or resume for the meeting
-// recorder, and the end of the call. Everything comes from the softphone (VoIPService, voipStateProvider);
-// the screen keeps only the picker, the notice on screen and its timers.
+// recorder, and the end of the call. For the meeting recorder in wide windows, the ask-AI chat about the
+// call's conversation stands beside it (CallSidePane). Everything comes from the softphone (VoIPService,
+// voipStateProvider); the screen keeps only the picker, the notice on screen and its timers.
 
 #include <gtkmm/box.h>
 #include <gtkmm/grid.h>
@@ -30,6 +31,7 @@
 
 namespace velmora::calls {
 
+class CallSidePane;
 class LiveTranscriptView;
 class VoiceOrb;
 
@@ -61,6 +63,8 @@ class AiConversationView : public Gtk::Overlay {
   InCallControlButton& endControl() { return *end_; }
   InCallDevicePicker& picker() { return *picker_; }
   const std::vector<InCallControlButton*>& controls() const { return rowControls_; }
+  // The column with, for the meeting recorder in wide windows, the ask-AI pane beside it.
+  CallSidePane& sidePane() { return *sidePane_; }
 
   void toggleMute();
   void togglePicker();
@@ -106,6 +110,7 @@ class AiConversationView : public Gtk::Overlay {
 
   Gtk::Box pickerHolder_;
   InCallDevicePicker* picker_ = nullptr;
+  CallSidePane* sidePane_ = nullptr;
   Gtk::Box noticeHolder_;
   InCallNoticeCard* noticeCard_ = nullptr;
   bool pickerOpen_ = false;

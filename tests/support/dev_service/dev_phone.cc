@@ -38,6 +38,14 @@ struct Phone {
   std::map<std::string, std::vector<nlohmann::json>> threads;  // by counterpart, oldest first
   std::map<std::string, nlohmann::json> receipts;              // by request id
   int nextMessage = 1;
+  // The replies on their way; a reply never outlives the phone that sends it.
+  std::vector<guint> pendingReplies;
+
+  Phone(const Phone&) = delete;
+  Phone& operator=(const Phone&) = delete;
+  ~Phone() {
+    for (guint source : pendingReplies) g_source_remove(source);
+  }
 
   Phone() {
     // The call history: 70 calls over the last days, newest first.
@@ -166,13 +174,15 @@ struct Phone {
       Phone* phone;
       std::string peer;
       std::string text;
+      guint source;
     };
-    auto* later = new Reply{this, peer, text};
-    g_timeout_add_seconds_full(
+    auto* later = new Reply{this, peer, text, 0};
+    later->source = g_timeout_add_seconds_full(
         G_PRIORITY_DEFAULT, 4,
         [](gpointer data) -> gboolean {
           auto* r = static_cast<Reply*>(data);
           Phone& p = *r->phone;
+          std::erase(p.pendingReplies, r->source);
           const std::string id = "dev-sms-" + std::to_string(p.nextMessage++);
           const std::string body = "Got it: \"" + r->text.substr(0, 40) + "\"";
           p.threads[r->peer].push_back({{"message_id", id},
@@ -193,6 +203,7 @@ struct Phone {
           return G_SOURCE_REMOVE;
         },
         later, [](gpointer data) { delete static_cast<Reply*>(data); });
+    pendingReplies.push_back(later->source);
   }
 };
 

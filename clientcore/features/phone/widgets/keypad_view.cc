@@ -38,6 +38,7 @@
 #include "clientcore/core/widgets/widget_css.h"
 #include "clientcore/features/phone/state/keypad_rules.h"
 #include "clientcore/features/phone/state/keypad_suggestions.h"
+#include "clientcore/features/phone/widgets/paste_area.h"
 #include "engine/async/errors.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
@@ -126,7 +127,9 @@ KeypadView::KeypadView(std::shared_ptr<const AppLocalizations> texts, RouteConte
   widgets::setAutomationId(detail_, "keypad.numberDetail");
   display->pack_start(numberLine_, Gtk::PACK_SHRINK);
   display->pack_start(detail_, Gtk::PACK_SHRINK);
-  pack_start(*display, Gtk::PACK_SHRINK);
+  pasteArea_ = Gtk::make_managed<PasteArea>(*display, [this] { pasteFromClipboard(); });
+  widgets::setAutomationId(*pasteArea_, "keypad.display");
+  pack_start(*pasteArea_, Gtk::PACK_SHRINK);
 
   grid_.set_row_spacing(10);
   grid_.set_column_spacing(12);
@@ -242,7 +245,7 @@ void KeypadView::backspace() {
 void KeypadView::pasteFromClipboard() {
   Glib::RefPtr<Gtk::Clipboard> clipboard = Gtk::Clipboard::get();
   clipboard->request_text([this, alive = alive_.lifetime()](const Glib::ustring& text) {
-    if (alive.expired() || text.empty()) return;
+    if (alive.expired() || text.empty() || !get_mapped()) return;
     number_ = keypad::paste(std::move(number_), text.raw());
     pickedSuggestion_ = false;
     numberChanged();

@@ -7,8 +7,10 @@
 // call and delete keys.
 //
 // Keyboard: digits, "+", "*" and "#" type, Backspace and Delete remove, Enter calls (when a call may start),
-// Ctrl+V pastes (the dial rules clean what is pasted); Tab reaches every key and the caller-id card. The
-// call itself is the softphone's: the keypad only decides when it may start and with which caller id.
+// Ctrl+V pastes, as does the "Paste" of the number's menu (a long press or secondary click on the number, or
+// the number's accessible action); the dial rules clean what is pasted; Tab reaches every key and the
+// caller-id card. The call itself is the softphone's: the keypad only decides when it may start and with
+// which caller id.
 
 #include <gtkmm/box.h>
 #include <gtkmm/gesturelongpress.h>
@@ -33,6 +35,7 @@ namespace velmora {
 namespace widgets {
 class CallQuotePreview;
 }
+class PasteArea;
 
 class KeypadView : public Gtk::Box {
  public:
@@ -46,6 +49,8 @@ class KeypadView : public Gtk::Box {
   bool canCall() const;
   // Requests the keyboard focus for the keypad.
   void focusKeypad();
+  // The number display, which offers "Paste".
+  PasteArea& pasteArea() { return *pasteArea_; }
 
  protected:
   bool on_key_press_event(GdkEventKey* event) override;
@@ -90,6 +95,7 @@ class KeypadView : public Gtk::Box {
   Gtk::Widget* callKey_ = nullptr;
   Gtk::Widget* deleteKey_ = nullptr;
   widgets::CallQuotePreview* quote_ = nullptr;
+  PasteArea* pasteArea_ = nullptr;
   std::vector<Glib::RefPtr<Gtk::GestureLongPress>> holds_;
   engine::AliveToken alive_;
 };

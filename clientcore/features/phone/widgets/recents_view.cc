@@ -48,6 +48,11 @@ RecentsView::RecentsView(PhoneActions actions, bool compact)
   engine::ProviderContainer* container = actions_.container;
   list_ = Gtk::make_managed<widgets::PaginatedListView>(widgets::PaginatedListOptions{
       .itemBuilder = [this](std::size_t index) { return section(index); },
+      // A day keeps its place in view when calls land above it.
+      .itemKey =
+          [this](std::size_t index) {
+            return index < sections_.size() ? sections_[index].first : std::string("pageError");
+          },
       .onLoadMore = [container] { container->read(recentsProvider.notifier()).loadMore(); },
       .onRefresh = [container] { return refreshed(container); },
       .padding = widgets::Insets{16, 8, 16, 24},

@@ -10,6 +10,10 @@
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "engine/state/paged_list.h"
 #include "tests/clientcore/core/widgets/page_test_window.h"
 #include "tests/engine/state/gate.h"
@@ -290,6 +294,123 @@ TEST(PaginatedListView, OnlyRowsNearTheViewExistAndFocusMovesThroughRowsNotBuilt
   EXPECT_EQ(dynamic_cast<Gtk::Button*>(window.window().get_focus())->get_label(), "Row 26");
   testing::pressKey(window.window(), GDK_KEY_ISO_Left_Tab, GDK_SHIFT_MASK);
   EXPECT_EQ(dynamic_cast<Gtk::Button*>(window.window().get_focus())->get_label(), "Row 25");
+}
+
+// A keyed list over items of several heights: a reload keeps the row being read where it stands.
+class KeyedList {
+ public:
+  KeyedList() {
+    for (int id = 0; id < 200; ++id) items_.push_back(id);
+    view_ = &window_.show(Gtk::make_managed<PaginatedListView>(
+        PaginatedListOptions{.itemBuilder = [this](std::size_t index) { return rowOf(items_[index]); },
+                             .itemKey = [this](std::size_t index) { return std::to_string(items_[index]); },
+                             .onLoadMore = [] {},
+                             .padding = Insets{0, 12, 0, 12}}));
+    view_->update(items_.size(), false, false);
+    window_.settle();
+  }
+  static Gtk::Widget* rowOf(int id) {
+    auto* row = Gtk::make_managed<Gtk::Button>("Item " + std::to_string(id));
+    // New items (negative ids) are much taller than the rows the list has measured so far.
+    row->set_size_request(-1, id < 0 ? 150 : 36 + (id % 4) * 18);
+    return row;
+  }
+  void scrollTo(double value) {
+    view_->scroller().get_vadjustment()->set_value(value);
+    window_.settle();
+  }
+  // The first item in view and where it stands, in the list's own coordinates.
+  std::pair<std::string, int> firstInView() {
+    std::pair<std::string, int> first{"", 1 << 20};
+    for (const auto& [index, row] : view_->rows().builtRows()) {
+      int x = 0, y = 0;
+      row->translate_coordinates(*view_, 0, 0, x, y);
+      if (y + row->get_allocated_height() > 0 && y < first.second)
+        first = {dynamic_cast<Gtk::Button*>(row)->get_label(), y};
+    }
+    return first;
+  }
+  void replaceItems(std::vector<int> items, bool layOut = true) {
+    items_ = std::move(items);
+    view_->reload();
+    view_->update(items_.size(), false, false);
+    if (layOut) window_.settle();
+  }
+  const std::vector<int>& items() const { return items_; }
+
+ private:
+  PageTestWindow window_{600, 400};
+  std::vector<int> items_;
+  PaginatedListView* view_ = nullptr;
+};
+
+TEST(PaginatedListView, AKeyedReloadKeepsTheRowInViewInPlace) {
+  struct Case {
+    std::string name;
+    double scroll;
+    std::function<std::vector<int>(std::vector<int>)> change;
+    // The first item in view afterwards: the same as before when empty.
+    std::string firstAfter;
+  };
+  const Case cases[] = {
+      {"rows inserted at the top", 2500,
+       [](std::vector<int> items) {
+         items.insert(items.begin(), {-1, -2, -3});
+         return items;
+       },
+       ""},
+      {"rows above removed and rows below added", 2500,
+       [](std::vector<int> items) {
+         items.erase(items.begin(), items.begin() + 10);
+         for (int id = 200; id < 220; ++id) items.push_back(id);
+         return items;
+       },
+       ""},
+      {"two reloads before a layout", 4000,
+       [](std::vector<int> items) {
+         items.insert(items.begin(), -4);
+         return items;
+       },
+       ""},
+      // At the top the new rows come into view.
+      {"rows inserted while at the top", 0,
+       [](std::vector<int> items) {
+         items.insert(items.begin(), -1);
+         return items;
+       },
+       "Item -1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyedList list;
+    list.scrollTo(c.scroll);
+    const auto before = list.firstInView();
+    if (c.scroll == 0) {
+      // The list's top padding is there at its start.
+      EXPECT_EQ(before.second, 12);
+    }
+    if (c.name == "two reloads before a layout") {
+      // The first reload is never laid out: the second one carries its rows on.
+      list.replaceItems(c.change(list.items()), false);
+      list.replaceItems(c.change(list.items()));
+    } else {
+      list.replaceItems(c.change(list.items()));
+    }
+    const auto after = list.firstInView();
+    EXPECT_EQ(after.first, c.firstAfter.empty() ? before.first : c.firstAfter);
+    EXPECT_EQ(after.second, c.scroll == 0 ? 12 : before.second);
+  }
+
+  // The row that was read is gone: the list keeps its scroll position and shows what is there.
+  KeyedList list;
+  list.scrollTo(2500);
+  const std::string gone = list.firstInView().first;
+  std::vector<int> rest;
+  for (int id : list.items())
+    if ("Item " + std::to_string(id) != gone) rest.push_back(id);
+  list.replaceItems(rest);
+  EXPECT_NE(list.firstInView().first, "");
+  EXPECT_NE(list.firstInView().first, gone);
 }
 
 TEST(PaginatedListView, F5RefreshesOnceAtATimeWithTheIndicatorUp) {

@@ -4,6 +4,7 @@
 // peer on the other), the real event stream and dispatch. Pictures go to build/screenshots/calls/.
 
 #include <gtest/gtest.h>
+#include <gtkmm/button.h>
 #include <gtkmm/label.h>
 
 #include <memory>
@@ -19,10 +20,12 @@
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/providers/top_up_over_call.h"
 #include "clientcore/core/providers/voip_state_provider.h"
+#include "clientcore/core/views/ask_ai_chat_panel.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/features/phone/active_call_view.h"
 #include "clientcore/features/phone/ai_conversation_view.h"
 #include "clientcore/features/phone/call_overlay.h"
+#include "clientcore/features/phone/widgets/call_side_pane.h"
 #include "clientcore/features/phone/widgets/call_waiting_banner.h"
 #include "clientcore/features/phone/widgets/live_transcript_view.h"
 #include "clientcore/features/phone/widgets/recording_consent_sheet.h"
@@ -318,7 +321,12 @@ TEST_F(CallScreensTest, TheSameCallDrivenByTheKeyboardAlone) {
   ASSERT_TRUE(voip);
   connectPhoneCall();
   activate();
-  // The end-call button has the focus; the digits go out as touch tones, Ctrl+M mutes.
+  // The end-call button has the focus, also once the ask-AI pane comes beside the call; the digits go out
+  // as touch tones, Ctrl+M mutes.
+  EXPECT_TRUE(view()->endControl()->button().is_focus());
+  voip->setActiveConversationId("conv-1");
+  frame.settle();
+  ASSERT_TRUE(view()->sidePane().shown());
   EXPECT_TRUE(view()->endControl()->button().is_focus());
   press(GDK_KEY_7);
   press(GDK_KEY_asterisk);
@@ -495,7 +503,47 @@ TEST_F(CallScreensTest, TheMeetingRecorderShowsItsPillAndPausesTheRecording) {
   EXPECT_EQ(ai.pauseControl().look().label, texts->phoneAiConversationResume());
   EXPECT_TRUE(ai.pauseControl().look().isActive);
   EXPECT_EQ(ai.pillText().rfind("Paused · ", 0), 0u) << ai.pillText();
+  // In an expanded window below the wide class the recorder's ask-AI pane starts as the rail.
+  EXPECT_TRUE(ai.sidePane().shown());
+  EXPECT_TRUE(ai.sidePane().collapsed());
+  EXPECT_NE(ai.sidePane().rail(), nullptr);
   screenshots("meeting-recorder");
+}
+
+TEST_F(CallScreensTest, TheAskAIPaneStandsBesideAConnectedCallInWideWindowsAndKeepsThePersonsChoice) {
+  ASSERT_TRUE(voip);
+  frame.resize(1200, 760);
+  connectPhoneCall();
+  calls::CallSidePane& pane = view()->sidePane();
+  EXPECT_FALSE(pane.shown()) << "no pane before the call has its conversation";
+  // The call's conversation, as its "conversation_created" event binds it.
+  voip->setActiveConversationId("conv-1");
+  waitFor([&] { return pane.shown(); }, "the pane");
+  // A wide window opens the chat, which takes two fifths of the width.
+  ASSERT_FALSE(pane.collapsed());
+  ASSERT_NE(pane.panel(), nullptr);
+  EXPECT_EQ(pane.panel()->controller().isLive(), true);
+  EXPECT_NEAR(pane.panel()->get_allocated_width() + 24, 1200 * 2 / 5, 4);
+  screenshots("in-call-ask-ai");
+  EXPECT_TRUE(pane.shown()) << "back in a wide window";
+
+  // Its hide button leaves the rail; the rail brings the chat back.
+  Gtk::Widget* hide = testing::findByName(*pane.panel(), "askAi.hide");
+  ASSERT_NE(hide, nullptr);
+  dynamic_cast<Gtk::Button*>(hide)->clicked();
+  waitFor([&] { return pane.rail() != nullptr; }, "the rail");
+  EXPECT_EQ(pane.panel(), nullptr);
+  EXPECT_EQ(pane.rail()->get_allocated_width(), 48);
+  screenshots("in-call-ask-ai-collapsed");
+
+  // The person's choice holds across sizes: in a compact window no pane, and the rail again after.
+  frame.resize(420, 760);
+  waitFor([&] { return !pane.shown(); }, "no pane in a compact window");
+  frame.resize(1200, 760);
+  waitFor([&] { return pane.shown(); }, "the pane again");
+  EXPECT_TRUE(pane.collapsed());
+  pane.rail()->clicked();
+  waitFor([&] { return pane.panel() != nullptr; }, "the chat");
 }
 
 class CallScreensInLanguagesTest : public CallScreensTest,
@@ -506,7 +554,11 @@ TEST_P(CallScreensInLanguagesTest, TheInCallScreenReadsInItsLanguage) {
   widgets::applyTextDirection(i18n::parseLocaleTag(GetParam()));
   layer->setTexts(texts);
   ASSERT_TRUE(voip);
+  // A wide window, where the call's ask-AI chat stands open beside it.
+  frame.resize(1200, 760);
   connectPhoneCall();
+  voip->setActiveConversationId("conv-1");
+  waitFor([&] { return view()->sidePane().panel() != nullptr; }, "the ask-AI chat");
   chunk({{"is_final", true}, {"turn_order", 1}, {"speaker", "user"}, {"text", "Hello"}});
   frame.screenshot("calls", std::string("in-call-wide-light-") + GetParam());
   frame.resize(420, 760);

@@ -4,11 +4,15 @@
 
 #include "clientcore/features/phone/phone_screens.h"
 
+#include <atk/atk.h>
 #include <gtest/gtest.h>
 #include <gtkmm/adjustment.h>
 #include <gtkmm/button.h>
+#include <gtkmm/clipboard.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
+#include <gtkmm/menu.h>
+#include <gtkmm/menuitem.h>
 #include <gtkmm/scrolledwindow.h>
 
 #include <functional>
@@ -29,7 +33,9 @@
 #include "clientcore/features/phone/phone_screen.h"
 #include "clientcore/features/phone/state/messages_notifier.h"
 #include "clientcore/features/phone/state/phone_requests.h"
+#include "clientcore/features/phone/state/recents_notifier.h"
 #include "clientcore/features/phone/widgets/keypad_view.h"
+#include "clientcore/features/phone/widgets/paste_area.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/gtk_input.h"
 #include "tests/support/run_until_done.h"
@@ -290,6 +296,58 @@ TEST_F(PhoneScreensTest, KeypadTakesThePointerAndTheKeyboard) {
   pictures("keypad");
 }
 
+TEST_F(PhoneScreensTest, TheNumbersMenuPastesWhatTheDialRulesKeep) {
+  show(420);
+  waitFor([&] { return byName("keypad.callerId") != nullptr; });
+  KeypadView* keypad = screen()->keypad();
+  ASSERT_NE(keypad, nullptr);
+  PasteArea& area = keypad->pasteArea();
+  const auto pasted = [&](const std::string& clip, const std::function<void()>& paste) {
+    keypad->clear();
+    Gtk::Clipboard::get()->set_text(clip);
+    settle();
+    paste();
+    waitFor([&] { return !keypad->number().empty(); });
+    return keypad->number();
+  };
+  const auto fromMenu = [&] {
+    return [&] {
+      clickAt(area, 20, 10, GDK_BUTTON_SECONDARY);
+      settle();
+      Gtk::Menu* menu = area.openMenu();
+      ASSERT_NE(menu, nullptr);
+      std::vector<Gtk::Widget*> items = menu->get_children();
+      ASSERT_EQ(items.size(), 1u);
+      auto* item = dynamic_cast<Gtk::MenuItem*>(items.front());
+      ASSERT_NE(item, nullptr);
+      EXPECT_EQ(item->get_label(), PasteArea::pasteLabel());
+      EXPECT_GE(item->get_allocated_height(), 48);
+      item->activate();
+      menu->popdown();
+    };
+  };
+  const auto fromAccessibleAction = [&] {
+    AtkObject* node = gtk_widget_get_accessible(GTK_WIDGET(area.gobj()));
+    ASSERT_TRUE(ATK_IS_ACTION(node));
+    ASSERT_EQ(atk_action_get_n_actions(ATK_ACTION(node)), 1);
+    EXPECT_STREQ(atk_action_get_name(ATK_ACTION(node), 0), "paste");
+    EXPECT_EQ(atk_action_get_localized_name(ATK_ACTION(node), 0), PasteArea::pasteName());
+    EXPECT_TRUE(atk_action_do_action(ATK_ACTION(node), 0));
+  };
+  // Letters, spaces, brackets, dashes, dots and bidirectional controls go; each "+" only starts the number.
+  EXPECT_EQ(pasted("call me: +44 (20) 7946-0958 ext. 12", fromMenu()), "+44207946095812");
+  EXPECT_EQ(pasted("\u2066+1 (415) 555\u20110134\u2069", fromMenu()), "+14155550134");
+  EXPECT_EQ(pasted("415+555", fromAccessibleAction), "+415555");
+  // Pasting appends to what was typed.
+  keypad->clear();
+  keypad->type("1");
+  Gtk::Clipboard::get()->set_text("\u200f800,12;3#");
+  settle();
+  area.paste();
+  waitFor([&] { return keypad->number() != "1"; });
+  EXPECT_EQ(keypad->number(), "1800,12;3#");
+}
+
 TEST_F(PhoneScreensTest, RecentsPageOnAndShowTheirDays) {
   historySize = 45;
   show(420);
@@ -309,6 +367,63 @@ TEST_F(PhoneScreensTest, RecentsPageOnAndShowTheirDays) {
     if (!screen()->compactLayout()) return;
     click("phone.tab.recents");
   });
+}
+
+TEST_F(PhoneScreensTest, ACallLandingAboveAScrolledHistoryLeavesTheRowsInView) {
+  historySize = 60;
+  show(420);
+  click("phone.tab.recents");
+  waitFor([&] { return byName("phone.recents.row.s-0") != nullptr; });
+  auto* list = findAllOf<widgets::PaginatedListView>(*byName("phone.recents")).front();
+  // The topmost call row in view, and where it stands.
+  const auto firstInView = [&] {
+    std::pair<std::string, int> first{"", 1 << 20};
+    for (Gtk::Widget* row : findAll(*list, [](Gtk::Widget& w) {
+           return accessibleId(w).starts_with("phone.recents.row.") && w.get_mapped();
+         })) {
+      int x = 0, y = 0;
+      row->translate_coordinates(*list, 0, 0, x, y);
+      if (y >= 0 && y < first.second) first = {accessibleId(*row), y};
+    }
+    return first;
+  };
+  list->scroller().get_vadjustment()->set_value(1400);
+  settle();
+  const auto before = firstInView();
+  ASSERT_FALSE(before.first.empty());
+  ASSERT_NE(before.first, "phone.recents.row.s-0");
+
+  wired.container.read(recentsProvider.notifier())
+      .prependItem(CallHistoryItem::fromJson(
+          {{"call_session_id", "s-new"},
+           {"from_phone", "+14155550100"},
+           {"to_phone", "+14155550123"},
+           {"direction", "outbound"},
+           {"conversation_type", "outbound_call"},
+           {"duration_seconds", 30},
+           {"status", "completed"},
+           {"created_at", "2026-12-27T19:30:00Z"}},
+          std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now())));
+  settle();
+  EXPECT_EQ(wired.container.read(recentsProvider).items.front().callSessionId, "s-new");
+  EXPECT_EQ(firstInView(), before);
+
+  // At the top of the list the new call comes into view.
+  list->scroller().get_vadjustment()->set_value(0);
+  settle();
+  wired.container.read(recentsProvider.notifier())
+      .prependItem(CallHistoryItem::fromJson(
+          {{"call_session_id", "s-newer"},
+           {"from_phone", "+14155550100"},
+           {"to_phone", "+14155550124"},
+           {"direction", "outbound"},
+           {"conversation_type", "outbound_call"},
+           {"duration_seconds", 30},
+           {"status", "completed"},
+           {"created_at", "2026-12-27T19:40:00Z"}},
+          std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now())));
+  settle();
+  EXPECT_EQ(firstInView().first, "phone.recents.row.s-newer");
 }
 
 TEST_F(PhoneScreensTest, ContactsAndMessagesPages) {

@@ -1,0 +1,49 @@
+#include "clientcore/features/phone/widgets/in_call_frame.h"
+
+#include "clientcore/core/theme/app_theme.h"
+#include "clientcore/features/phone/widgets/call_side_pane.h"
+#include "clientcore/features/phone/widgets/in_call_controls.h"
+
+namespace velmora::calls {
+namespace {
+
+constexpr int kPickerWidth = 360;
+
+}  // namespace
+
+void setUpInCallColumn(Gtk::Box& root, Gtk::ScrolledWindow& scroll) {
+  root.set_orientation(Gtk::ORIENTATION_VERTICAL);
+  theme::setCssClass(root, "background");
+  scroll.set_policy(Gtk::POLICY_EXTERNAL, Gtk::POLICY_AUTOMATIC);
+  scroll.set_vexpand(true);
+}
+
+InCallFrame finishInCallFrame(Gtk::Overlay& screen, Gtk::Box& root, InCallHolders holders,
+                              std::shared_ptr<const AppLocalizations> texts,
+                              engine::ProviderContainer& container,
+                              std::function<void(const std::string& id)> onSelect,
+                              std::function<void()> onClose) {
+  const AppLocalizations& t = *texts;
+  // The holders stand over the column alone, so that the picker and the notice centre on the call.
+  auto* column = Gtk::make_managed<Gtk::Overlay>();
+  column->add(root);
+  auto* pane = Gtk::make_managed<CallSidePane>(*column, std::move(texts), container);
+  theme::setCssClass(*pane, "background");
+  screen.add(*pane);
+  for (Gtk::Box* holder : {holders.picker, holders.notice}) {
+    holder->set_halign(Gtk::ALIGN_CENTER);
+    holder->set_valign(Gtk::ALIGN_END);
+    holder->set_margin_start(16);
+    holder->set_margin_end(16);
+    holder->set_margin_bottom(holders.bottom);
+    holder->set_no_show_all(true);
+    column->add_overlay(*holder);
+  }
+  auto* picker = Gtk::make_managed<InCallDevicePicker>(t, std::move(onSelect), std::move(onClose));
+  picker->set_size_request(kPickerWidth, -1);
+  holders.picker->pack_start(*picker, Gtk::PACK_EXPAND_WIDGET);
+  picker->show();
+  return {pane, picker};
+}
+
+}  // namespace velmora::calls
