@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "clientcore/core/models/workflow_readiness.h"
 #include "clientcore/features/inbound_agents/records/inbound_agent.h"
 #include "clientcore/features/inbound_agents/records/inbound_agent_template.h"
 #include "clientcore/features/inbound_agents/state/inbound_agent_editor.h"
@@ -40,8 +41,10 @@ namespace velmora {
 
 namespace widgets {
 class AppTextField;
-}
+class IntegrationToolsTile;
+}  // namespace widgets
 class ReceptionistPreviewRecoveryPanel;
+class ConnectedToolsPickerScreen;
 
 // The softphone's start of a receptionist test call ("inbound_agent_test"): journals the preview
 // (prepare, then markAttempted before the post) and opens the in-call screen. Empty until the softphone
@@ -104,10 +107,19 @@ class InboundAgentDetailScreen : public ReceptionistPage {
   Gtk::Widget* escalationSection();
   Gtk::Widget* outcomeSection();
   void renderSecret();
+  Gtk::Widget* toolsSection();
+  // The connected-tools picker shown in place of the editor's page; leaving it shows the editor again.
+  void openToolPicker();
+  void closeToolPicker();
 
   engine::Task<void> save();
   engine::Task<void> toggle(bool on);
   engine::Task<void> test();
+  engine::Task<void> assignNumber();
+  // The readiness snapshot fetched anew; nothing when it failed (the failure is shown) or the screen went.
+  engine::Task<std::optional<onboarding::WorkflowReadiness>> freshReadiness();
+  // The setup page at `location`, awaited until the user comes back.
+  engine::Task<void> openWorkflowSetup(std::string location);
   engine::Task<void> confirmDelete();
   engine::Task<void> attemptLeave();
   engine::Task<void> regenerateSecret();
@@ -125,6 +137,7 @@ class InboundAgentDetailScreen : public ReceptionistPage {
   bool leaving_ = false;
   bool secretVisible_ = false;
   bool regenerating_ = false;
+  bool assigning_ = false;
   int previewAttempts_ = 0;
   Gtk::Button* saveButton_ = nullptr;
   Gtk::Button* testButton_ = nullptr;
@@ -144,6 +157,8 @@ class InboundAgentDetailScreen : public ReceptionistPage {
   Gtk::Box* routingBox_ = nullptr;
   Gtk::Box* enableBox_ = nullptr;
   ReceptionistPreviewRecoveryPanel* panel_ = nullptr;
+  ConnectedToolsPickerScreen* picker_ = nullptr;
+  widgets::IntegrationToolsTile* toolsTile_ = nullptr;
   std::map<std::string, widgets::AppTextField*> fields_;
   engine::AliveToken alive_;
 };
