@@ -16,6 +16,7 @@
 #include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/models/velmora_capability_visuals.h"
+#include "clientcore/core/navigation/first_run_telemetry.h"
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/notifications/first_result_notification_status.h"
 #include "clientcore/core/notifications/notification_permission_service.h"
@@ -165,6 +166,7 @@ DashboardScreen::DashboardScreen(std::shared_ptr<const AppLocalizations> texts, 
   });
   renderBanner();
   if (handoff_) {
+    recordFirstResult(FirstRunEvent::firstResultShown);
     engine::spawn(checkNotificationPrompt(), alive_, "notification prompt");
   }
 
@@ -182,6 +184,12 @@ DashboardScreen::DashboardScreen(std::shared_ptr<const AppLocalizations> texts, 
 }
 
 DashboardScreen::~DashboardScreen() = default;
+
+void DashboardScreen::recordFirstResult(FirstRunEvent event) {
+  if (!handoff_) return;
+  const VelmoraCapability capability = handoff_->capability();
+  recordFirstRunEvent(container_, event, capability, {capability});
+}
 
 void DashboardScreen::scheduleActivityRefresh(std::optional<std::string> activity) {
   Glib::signal_idle().connect_once(
@@ -216,6 +224,7 @@ void DashboardScreen::followLocation(const std::string& location) {
     showNotificationPrompt_ = false;
     renderBanner();
     if (newHandoff) {
+      recordFirstResult(FirstRunEvent::firstResultShown);
       engine::spawn(checkNotificationPrompt(), alive_, "notification prompt");
     }
   }
@@ -336,6 +345,7 @@ engine::Task<void> DashboardScreen::checkNotificationPrompt() {
   engine::Task<bool> refreshing = status->refresh();
   const bool granted = co_await std::move(refreshing);
   if (!granted) {
+    recordFirstResult(FirstRunEvent::notificationsPrompted);
     if (!showNotificationPrompt_) {
       showNotificationPrompt_ = true;
       renderBanner();
@@ -358,6 +368,7 @@ engine::Task<void> DashboardScreen::requestNotifications() {
       outcome.failed() ? NotificationPermissionResult::denied : outcome.value();
   const bool granted = result == NotificationPermissionResult::granted;
   container_.read(firstResultNotificationStatusProvider)->setLastKnownGranted(granted);
+  recordFirstResult(granted ? FirstRunEvent::notificationsGranted : FirstRunEvent::notificationsDeclined);
   requestingNotifications_ = false;
   showNotificationPrompt_ = false;
   renderBanner();

@@ -16,14 +16,18 @@
 
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/api/error_utils.h"
+#include "clientcore/core/api/prepaid_refusal.h"
 #include "clientcore/core/auth/api_client_provider.h"
+#include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/back_navigation.h"
+#include "clientcore/core/navigation/first_run_telemetry.h"
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/providers/ai_model_providers.h"
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/providers/workflow_readiness_provider.h"
+#include "clientcore/core/services/voip_service.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/utils/text_trim.h"
@@ -89,7 +93,33 @@ void logFailure(const std::exception_ptr& error) {
   devError("Request failed", {.name = kComponent, .error = engine::describeException(error)});
 }
 
+engine::Task<void> placeTestCall(engine::ProviderContainer& container, std::string agentId, bool firstRun) {
+  const std::shared_ptr<VoIPService> voip = container.read(voipServiceProvider);
+  engine::Task<void> calling = voip->makeCall(
+      "inbound_agent_test",
+      MakeCallOptions{
+          .inboundAgentId = std::move(agentId),
+          .postCallHandoff =
+              firstRun ? std::optional<FirstResultHandoff>(FirstResultHandoff::aiReceptionist) : std::nullopt,
+          .surfaceStartupErrors = true});
+  co_await std::move(calling);
+  if (firstRun && voip->state().status == VoIPCallStatus::disconnected)
+    throw StateError("Receptionist preview did not start");
+}
+
 }  // namespace
+
+namespace detail {
+
+ReceptionistTestCall softphoneReceptionistTestCall(engine::Ref& ref) {
+  // The softphone is asked for only when a test call starts.
+  engine::ProviderContainer* container = &ref.container();
+  return [container](std::string agentId, bool firstRun) {
+    return placeTestCall(*container, std::move(agentId), firstRun);
+  };
+}
+
+}  // namespace detail
 
 InboundAgentDetailScreen::InboundAgentDetailScreen(std::shared_ptr<const AppLocalizations> texts,
                                                    RouteContext context, engine::ProviderContainer& container)
@@ -206,6 +236,8 @@ void InboundAgentDetailScreen::buildEditor(std::exception_ptr refreshError) {
     notice->get_style_context()->add_class(std::string(theme::css::kWarningText));
     box.pack_start(*Gtk::make_managed<widgets::AppCard>(*notice), Gtk::PACK_SHRINK);
   }
+  previewButton_ = nullptr;
+  if (preview_ || firstRun_) box.pack_start(*firstRunPreviewCard(), Gtk::PACK_SHRINK);
   // Each build makes the sections it shows anew; the rows of a section not shown have no box.
   knowledgeRows_ = serviceRows_ = employeeRows_ = routingBox_ = secretBox_ = nullptr;
   toolsTile_ = nullptr;
@@ -251,11 +283,36 @@ void InboundAgentDetailScreen::buildEditor(std::exception_ptr refreshError) {
 void InboundAgentDetailScreen::refreshActions() {
   const bool locked = editor_.busy() || testing_;
   if (saveButton_) saveButton_->set_sensitive(!locked && editor_.dirty());
-  if (testButton_) {
-    const bool available = ref_.read(serviceAvailabilityProvider).isAvailable("receptionist_preview");
-    testButton_->set_sensitive(!locked && available &&
-                               static_cast<bool>(ref_.read(receptionistTestCallProvider)));
-  }
+  const bool available = ref_.read(serviceAvailabilityProvider).isAvailable("receptionist_preview");
+  const bool canCall = !locked && available && static_cast<bool>(ref_.read(receptionistTestCallProvider));
+  if (testButton_) testButton_->set_sensitive(canCall);
+  if (previewButton_) previewButton_->set_sensitive(canCall);
+}
+
+Gtk::Widget* InboundAgentDetailScreen::firstRunPreviewCard() {
+  const AppLocalizations& t = *texts_;
+  auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  auto* title = Gtk::make_managed<Gtk::Label>(t.inboundAgentPreviewReadyTitle());
+  title->set_xalign(0);
+  title->set_line_wrap(true);
+  theme::applyTextRole(*title, theme::TextRole::titleMedium);
+  widgets::markHeading(*title);
+  content->pack_start(*title, Gtk::PACK_SHRINK);
+  auto* body = Gtk::make_managed<Gtk::Label>(t.inboundAgentPreviewReadyBody());
+  body->set_xalign(0);
+  body->set_line_wrap(true);
+  body->set_margin_top(4);
+  body->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
+  content->pack_start(*body, Gtk::PACK_SHRINK);
+  previewButton_ = labelled(t.inboundAgentPreviewCall(), theme::css::kFilledButton,
+                            "inbound_agent.first_run_preview.call", widgets::Glyph::phone);
+  previewButton_->set_margin_top(16);
+  previewButton_->signal_clicked().connect(
+      [this] { engine::spawn(test(), alive_, "receptionist test call"); });
+  content->pack_start(*previewButton_, Gtk::PACK_SHRINK);
+  auto* card = Gtk::make_managed<widgets::AppCard>(*content);
+  widgets::setAutomationId(*card, "inbound_agent.first_run_preview");
+  return card;
 }
 
 void InboundAgentDetailScreen::edited(InboundAgent next, const char* field) {
@@ -1622,15 +1679,29 @@ engine::Task<void> InboundAgentDetailScreen::test() {
   refreshActions();
   engine::Task<EditorOutcome> saving = editor_.save(t);
   const EditorOutcome saved = co_await std::move(saving);
+  const std::vector<VelmoraCapability> chosen{VelmoraCapability::aiReceptionist};
   if (saved == EditorOutcome::done) {
     engine::Task<void> calling = call(id_, firstRun_);
     const engine::JobOutcome<void> started = co_await engine::settle(std::move(calling));
     if (started.failed()) {
       logFailure(started.error());
-      widgets::AppNotificationOverlay::show(*this, getPublicErrorMessage(started.error(), t), true);
+      invalidateAIModelOptionsOnRefusal(container_, started.error());
+      if (firstRun_)
+        recordFirstRunEvent(container_, FirstRunEvent::firstResultFailed, VelmoraCapability::aiReceptionist,
+                            chosen);
+      // Prepaid refusals are the softphone's to show.
+      if (callStartErrorNeedsOwnMessage(started.error()))
+        widgets::AppNotificationOverlay::show(*this, getPublicErrorMessage(started.error(), t), true);
+    } else if (firstRun_) {
+      recordFirstRunEvent(container_, FirstRunEvent::firstResultStarted, VelmoraCapability::aiReceptionist,
+                          chosen);
     }
   } else if (saved == EditorOutcome::failed) {
     logFailure(editor_.error());
+    invalidateAIModelOptionsOnRefusal(container_, editor_.error());
+    if (firstRun_)
+      recordFirstRunEvent(container_, FirstRunEvent::firstResultFailed, VelmoraCapability::aiReceptionist,
+                          chosen);
     widgets::AppNotificationOverlay::show(*this, getPublicErrorMessage(editor_.error(), t), true);
   }
   testing_ = false;

@@ -46,12 +46,15 @@ class IntegrationToolsTile;
 class ReceptionistPreviewRecoveryPanel;
 class ConnectedToolsPickerScreen;
 
-// The softphone's start of a receptionist test call ("inbound_agent_test"): journals the preview
-// (prepare, then markAttempted before the post) and opens the in-call screen. Empty until the softphone
-// provides it; the editor's test actions stay disabled while it is.
+// The start of a receptionist test call ("inbound_agent_test") on the softphone, which journals the preview
+// for its recovery and opens the in-call screen. Fails when the call could not start (for a first run also
+// when it ended at once); tests put a stand-in here, and the editor's test actions stay disabled without one.
 using ReceptionistTestCall = std::function<engine::Task<void>(std::string agentId, bool firstRun)>;
+namespace detail {
+ReceptionistTestCall softphoneReceptionistTestCall(engine::Ref& ref);
+}
 inline const engine::Provider<ReceptionistTestCall> receptionistTestCallProvider{
-    "receptionistTestCallProvider", [](engine::Ref&) { return ReceptionistTestCall{}; }};
+    "receptionistTestCallProvider", detail::softphoneReceptionistTestCall};
 
 class InboundAgentDetailScreen : public ReceptionistPage {
  public:
@@ -75,6 +78,7 @@ class InboundAgentDetailScreen : public ReceptionistPage {
                                std::optional<std::string> hint = std::nullopt,
                                std::optional<std::string> helper = std::nullopt);
   Gtk::Widget* enableCard();
+  Gtk::Widget* firstRunPreviewCard();
   Gtk::Widget* businessSection();
   Gtk::Widget* personaSection();
   Gtk::Widget* hoursSection();
@@ -141,6 +145,7 @@ class InboundAgentDetailScreen : public ReceptionistPage {
   int previewAttempts_ = 0;
   Gtk::Button* saveButton_ = nullptr;
   Gtk::Button* testButton_ = nullptr;
+  Gtk::Button* previewButton_ = nullptr;
   Gtk::Box* knowledgeRows_ = nullptr;
   Gtk::Box* serviceRows_ = nullptr;
   Gtk::Box* employeeRows_ = nullptr;

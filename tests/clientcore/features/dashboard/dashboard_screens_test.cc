@@ -31,6 +31,7 @@
 #include "clientcore/features/dashboard/state/conversations_notifier.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/gtk_input.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/platform_fakes/recording_url_launcher.h"
 #include "tests/support/run_until_done.h"
 #include "tests/support/themed_window.h"
@@ -260,12 +261,14 @@ TEST_F(ConversationsScreens, ARowIsDeletedByKeyboardAloneAfterTheConfirmation) {
 }
 
 TEST_F(ConversationsScreens, AnEmptyFeedShowsTheChecklistAndTheHandOffShowsTheBanner) {
+  LogCapture log;
   rows = json::array();
   router->go("/dashboard");
   waitFor([&] { return byName("dashboard.checklist") != nullptr; });
   EXPECT_TRUE(showsText(texts->activityEmptyTitle()));
   EXPECT_TRUE(showsText(texts->dashboardScreenStepRegisterNumberTitle()));
   EXPECT_EQ(byName("first_result.banner"), nullptr);
+  EXPECT_EQ(log.count("first_run."), 0) << "no hand-off, nothing recorded";
   pictures("checklist");
 
   router->go(FirstResultHandoff(FirstResultHandoff::aiAssistant).activityRoute());
@@ -278,9 +281,17 @@ TEST_F(ConversationsScreens, AnEmptyFeedShowsTheChecklistAndTheHandOffShowsTheBa
   waitFor([&] { return byName("first_result.notifications.enable") != nullptr; });
   EXPECT_TRUE(showsText(texts->firstRunNotificationsPrompt()));
   EXPECT_EQ(wired.container.read(firstResultNotificationStatusProvider)->lastKnownGranted(), false);
+  EXPECT_EQ(log.count("first_run.first_result_shown"), 1);
+  for (const std::string& line : log.lines) {
+    if (line.find("first_run.") != std::string::npos) {
+      EXPECT_NE(line.find("primary_capability_id=ai_assistant"), std::string::npos) << line;
+    }
+  }
+  EXPECT_GE(log.count("first_run.notifications_prompted"), 1);
   pictures("first-result");
   dynamic_cast<Gtk::Button*>(byName("first_result.notifications.enable"))->clicked();
   waitFor([&] { return byName("first_result.notifications.enable") == nullptr; });
+  EXPECT_EQ(log.count("first_run.notifications_declined"), 1);
   EXPECT_NE(byName("first_result.banner"), nullptr) << "a refused request hides only the prompt";
   dynamic_cast<Gtk::Button*>(byName("first_result.banner.close"))->clicked();
   waitFor([&] { return router->location() == "/dashboard"; });

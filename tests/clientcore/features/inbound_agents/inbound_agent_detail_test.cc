@@ -24,6 +24,7 @@
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/features/inbound_agents/inbound_agent_detail_screen.h"
 #include "tests/clientcore/features/inbound_agents/receptionist_screen_fixture.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/test_environment.h"
 
 namespace velmora::testing {
@@ -40,16 +41,30 @@ struct JournalHolder {
       SQLiteRecordStorage::Options{.directory = makeTempDir("journal")});
   std::shared_ptr<ReceptionistPreviewRecoveryStore> journal =
       std::make_shared<ReceptionistPreviewRecoveryStore>(journalFile, "http://127.0.0.1/api/v1");
+  // The softphone's start of a test call, as the editor asked for it; it fails while `callFails` is set.
+  std::vector<std::pair<std::string, bool>> testCalls;
+  bool callFails = false;
+  ReceptionistTestCall testCall = [this](std::string agentId, bool firstRun) -> engine::Task<void> {
+    testCalls.emplace_back(agentId, firstRun);
+    return startCall(callFails);
+  };
+  static engine::Task<void> startCall(bool fails) {
+    if (fails) throw std::runtime_error("no line");
+    co_return;
+  }
 };
 
 class ReceptionistEditor : private JournalHolder, public ReceptionistScreensTest {
  protected:
+  using JournalHolder::callFails;
   using JournalHolder::journal;
   using JournalHolder::journalFile;
+  using JournalHolder::testCalls;
 
   ReceptionistEditor()
-      : ReceptionistScreensTest(
-            "en", {engine::overrideWithValue(receptionistPreviewRecoveryStoreProvider, journal)}) {
+      : ReceptionistScreensTest("en",
+                                {engine::overrideWithValue(receptionistPreviewRecoveryStoreProvider, journal),
+                                 engine::overrideWithValue(receptionistTestCallProvider, testCall)}) {
     runUntilDone(wired.keyring->write(std::string(AuthTokens::kUserIdKey), kUser));
     service.onGet("/api/v1/me/inbound-agents/a1",
                   [this](const RecordedRequest&, FakeReply& reply) { reply.json(stored); });
@@ -548,6 +563,41 @@ TEST_F(ReceptionistEditor, WithEveryNumberTakenNothingIsOffered) {
   EXPECT_EQ(byName("inbound_agent.assign.number.+14155550101"), nullptr);
   EXPECT_TRUE(puts.empty());
   EXPECT_TRUE(byName("inbound_agent.enable.assign")->get_sensitive()) << "it can be tried again";
+}
+
+// A first run's test call from the preview card: saved first, placed with the first-run flag, recorded as
+// started; a failed start is recorded as failed; each attempt makes the recovery panel look again.
+TEST_F(ReceptionistEditor, AFirstRunTestCallIsSavedPlacedAndRecorded) {
+  LogCapture log;
+  open("/inbound-agents/a1?first_run=1");
+  waitFor([&] { return byName("inbound_agent.first_run_preview") != nullptr; });
+  EXPECT_TRUE(showsText("Hear your receptionist"));
+  pictures("editor-first-run");
+  clickName("inbound_agent.first_run_preview.call");
+  waitFor([&] { return !testCalls.empty(); });
+  settle();
+  EXPECT_EQ(testCalls.back(), (std::pair<std::string, bool>{"a1", true}));
+  EXPECT_EQ(puts.size(), 1u) << "the working copy is saved before the call";
+  EXPECT_EQ(log.count("first_run.first_result_started"), 1);
+  EXPECT_EQ(log.count("first_run.first_result_failed"), 0);
+
+  callFails = true;
+  clickName("inbound_agent.first_run_preview.call");
+  waitFor([&] { return testCalls.size() == 2u; });
+  settle();
+  EXPECT_EQ(log.count("first_run.first_result_failed"), 1);
+  EXPECT_TRUE(byName("inbound_agent.first_run_preview.call")->get_sensitive()) << "it can be tried again";
+}
+
+TEST_F(ReceptionistEditor, AnOrdinaryTestCallRecordsNoFirstRunEvent) {
+  LogCapture log;
+  openEditor();
+  EXPECT_EQ(byName("inbound_agent.first_run_preview"), nullptr);
+  clickName("inbound_agent.detail.test");
+  waitFor([&] { return !testCalls.empty(); });
+  settle();
+  EXPECT_EQ(testCalls.back(), (std::pair<std::string, bool>{"a1", false}));
+  EXPECT_EQ(log.count("first_run."), 0);
 }
 
 }  // namespace
