@@ -1,5 +1,6 @@
 #include "clientcore/features/inbound_agents/inbound_agent_detail_screen.h"
 
+#include <gdk/gdkkeysyms.h>
 #include <glibmm/main.h>
 #include <gtkmm/button.h>
 #include <gtkmm/checkbutton.h>
@@ -1003,6 +1004,8 @@ Gtk::Widget* InboundAgentDetailScreen::toolsSection() {
       subtitle->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
       text->pack_start(*subtitle, Gtk::PACK_SHRINK);
     }
+    // The stylesheet spaces the box from its label on the left only; right to left the label needs the gap.
+    if (Gtk::Widget::get_default_direction() == Gtk::TEXT_DIR_RTL) text->set_margin_start(8);
     auto* check = Gtk::make_managed<Gtk::CheckButton>();
     check->add(*text);
     check->set_active(std::find(enabled.begin(), enabled.end(), tool) != enabled.end());
@@ -1029,7 +1032,12 @@ Gtk::Widget* InboundAgentDetailScreen::toolsSection() {
 
 void InboundAgentDetailScreen::openToolPicker() {
   if (!editor_.agent() || picker_) return;
-  for (Gtk::Widget* child : get_children()) child->hide();
+  coveredByPicker_.clear();
+  for (Gtk::Widget* child : get_children()) {
+    if (!child->get_visible()) continue;
+    coveredByPicker_.push_back(child);
+    child->hide();
+  }
   picker_ = Gtk::make_managed<ConnectedToolsPickerScreen>(
       texts_, routeContext(), container_,
       ConnectedToolsPickerOptions{
@@ -1044,8 +1052,19 @@ void InboundAgentDetailScreen::openToolPicker() {
           .audience = ConnectedToolsAudience::receptionist,
           .fallbackRoute = routes::inboundAgent(id_),
           .onLeave = [this] { closeToolPicker(); }});
+  // Escape and Alt+Left leave the picker, not the editor.
+  picker_->signal_key_press_event().connect(
+      [this](GdkEventKey* event) {
+        const bool back = event->keyval == GDK_KEY_Escape ||
+                          (event->keyval == GDK_KEY_Left && (event->state & GDK_MOD1_MASK) != 0);
+        if (!back) return false;
+        closeToolPicker();
+        return true;
+      },
+      false);
   pack_start(*picker_, Gtk::PACK_EXPAND_WIDGET);
   picker_->show_all();
+  picker_->child_focus(Gtk::DIR_TAB_FORWARD);
 }
 
 void InboundAgentDetailScreen::closeToolPicker() {
@@ -1058,9 +1077,8 @@ void InboundAgentDetailScreen::closeToolPicker() {
   Glib::signal_idle().connect_once([picker, alive] {
     if (alive) gtk_widget_destroy(picker->gobj());
   });
-  for (Gtk::Widget* child : get_children()) {
-    if (child != picker) child->show();
-  }
+  for (Gtk::Widget* child : coveredByPicker_) child->show();
+  coveredByPicker_.clear();
   buildEditor(nullptr);
   if (toolsTile_) toolsTile_->row().target().grab_focus();
 }

@@ -163,6 +163,8 @@ class InboundAgentDetailScreen : public ReceptionistPage {
   Gtk::Box* enableBox_ = nullptr;
   ReceptionistPreviewRecoveryPanel* panel_ = nullptr;
   ConnectedToolsPickerScreen* picker_ = nullptr;
+  // The parts of the page the picker stands in for while it is open.
+  std::vector<Gtk::Widget*> coveredByPicker_;
   widgets::IntegrationToolsTile* toolsTile_ = nullptr;
   std::map<std::string, widgets::AppTextField*> fields_;
   engine::AliveToken alive_;

@@ -61,8 +61,8 @@ class ReceptionistEditor : private JournalHolder, public ReceptionistScreensTest
   using JournalHolder::journalFile;
   using JournalHolder::testCalls;
 
-  ReceptionistEditor()
-      : ReceptionistScreensTest("en",
+  explicit ReceptionistEditor(const std::string& locale = "en")
+      : ReceptionistScreensTest(locale,
                                 {engine::overrideWithValue(receptionistPreviewRecoveryStoreProvider, journal),
                                  engine::overrideWithValue(receptionistTestCallProvider, testCall)}) {
     runUntilDone(wired.keyring->write(std::string(AuthTokens::kUserIdKey), kUser));
@@ -598,6 +598,65 @@ TEST_F(ReceptionistEditor, AnOrdinaryTestCallRecordsNoFirstRunEvent) {
   settle();
   EXPECT_EQ(testCalls.back(), (std::pair<std::string, bool>{"a1", false}));
   EXPECT_EQ(log.count("first_run."), 0);
+}
+
+TEST_F(ReceptionistEditor, ToolsByKeyboardAlone) {
+  openEditor();
+  activate();
+  auto* takeMessage = dynamic_cast<Gtk::CheckButton*>(byName("inbound_agent.tool.take_message"));
+  ASSERT_NE(takeMessage, nullptr);
+  takeMessage->grab_focus();
+  settle();
+  ASSERT_EQ(focusName(), "inbound_agent.tool.take_message");
+  key(GDK_KEY_space);
+  EXPECT_TRUE(takeMessage->get_active());
+  key(GDK_KEY_Tab);
+  EXPECT_EQ(focusName(), "inbound_agent.tool.check_availability");
+  const auto rowHasFocus = [&] {
+    auto* tile =
+        dynamic_cast<widgets::IntegrationToolsTile*>(byName("receptionist-integration-tools-summary"));
+    return tile && tile->row().target().is_focus();
+  };
+  for (int i = 0; i < 7; ++i) key(GDK_KEY_Tab);
+  EXPECT_TRUE(rowHasFocus()) << focusName();
+  screenshot("editor-tools-keyboard");
+  key(GDK_KEY_Return);
+  waitFor([&] { return byName("integration-tools") != nullptr; });
+  key(GDK_KEY_Escape);
+  waitFor([&] { return byName("integration-tools") == nullptr; });
+  EXPECT_TRUE(rowHasFocus()) << "the focus comes back to the row";
+  auto* page = dynamic_cast<InboundAgentDetailScreen*>(byName("inbound_agent.detail"));
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->editor().agent()->toolSelection->builtIn, std::vector<std::string>{"take_message"});
+}
+
+class ReceptionistEditorRtl : public ReceptionistEditor {
+ public:
+  ReceptionistEditorRtl() : ReceptionistEditor("ar") {}
+};
+
+// The tools and calendar in Arabic: the boxes and the row's chevron on the right-to-left side.
+TEST_F(ReceptionistEditorRtl, ArabicLaysOutTheToolsRightToLeft) {
+  openEditor();
+  auto* takeMessage = byName("inbound_agent.tool.take_message");
+  ASSERT_NE(takeMessage, nullptr);
+  EXPECT_EQ(takeMessage->get_direction(), Gtk::TEXT_DIR_RTL);
+  scrollTo("inbound_agent.detail", "inbound_agent.section.tools");
+  screenshot("editor-tools-ar");
+  scrollTo("inbound_agent.detail", "inbound_agent.section.calendar");
+  screenshot("editor-calendar-ar");
+}
+
+class ReceptionistEditorJa : public ReceptionistEditor {
+ public:
+  ReceptionistEditorJa() : ReceptionistEditor("ja") {}
+};
+
+TEST_F(ReceptionistEditorJa, JapaneseToolLabels) {
+  openEditor();
+  EXPECT_TRUE(showsText(texts->inboundAgentToolTakeMessage()));
+  scrollTo("inbound_agent.detail", "inbound_agent.section.tools");
+  screenshot("editor-tools-ja");
 }
 
 }  // namespace
