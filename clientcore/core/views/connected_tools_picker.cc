@@ -135,6 +135,10 @@ ConnectedToolsPickerScreen::ConnectedToolsPickerScreen(std::shared_ptr<const App
 }
 
 void ConnectedToolsPickerScreen::leave() {
+  if (options_.onLeave) {
+    options_.onLeave();
+    return;
+  }
   BackNavigation::popOrGo(context_, options_.fallbackRoute.empty()
                                         ? std::nullopt
                                         : std::optional<std::string>(options_.fallbackRoute));

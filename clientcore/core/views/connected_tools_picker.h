@@ -44,6 +44,9 @@ struct ConnectedToolsPickerOptions {
   std::function<engine::Task<void>(std::vector<MCPServerSelection>)> onSave;
   ConnectedToolsAudience audience = ConnectedToolsAudience::assistant;
   std::string fallbackRoute;
+  // For an opener that shows the picker inside its own page: leaving (back or after the save) calls this in
+  // place of the back navigation.
+  std::function<void()> onLeave;
 };
 
 class ConnectedToolsPickerScreen : public Gtk::Box {

@@ -17,9 +17,11 @@
 #include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/models/velmora_capability_visuals.h"
+#include "clientcore/core/navigation/first_run_telemetry.h"
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/notifications/first_result_notification_status.h"
 #include "clientcore/core/notifications/notification_permission_service.h"
+#include "clientcore/core/providers/actions_providers.h"
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
@@ -44,6 +46,7 @@
 #include "clientcore/core/widgets/wrap_box.h"
 #include "clientcore/features/dashboard/conversation_detail_screen.h"
 #include "clientcore/features/dashboard/records/conversation_record.h"
+#include "clientcore/features/dashboard/widgets/actor_filter_section.h"
 #include "clientcore/features/dashboard/widgets/collected_data_panel.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -147,6 +150,8 @@ DashboardScreen::DashboardScreen(std::shared_ptr<const AppLocalizations> texts, 
       master_, texts_->masterDetailLayoutSelectAnItemToViewDetails(), texts_->commonClose());
   pack_start(*layout_, Gtk::PACK_EXPAND_WIDGET);
 
+  // The filter sheet's contacts are loaded again for each visit of the feed.
+  container_.invalidate(actorsProvider(kConversationActorsKind));
   engine::watchWidget(ref_, conversationsProvider, GTK_WIDGET(gobj()), [this](const ConversationsState&) {
     renderHeader();
     renderList();
@@ -162,6 +167,7 @@ DashboardScreen::DashboardScreen(std::shared_ptr<const AppLocalizations> texts, 
   });
   renderBanner();
   if (handoff_) {
+    recordFirstResult(FirstRunEvent::firstResultShown);
     engine::spawn(checkNotificationPrompt(), alive_, "notification prompt");
   }
 
@@ -179,6 +185,12 @@ DashboardScreen::DashboardScreen(std::shared_ptr<const AppLocalizations> texts, 
 }
 
 DashboardScreen::~DashboardScreen() = default;
+
+void DashboardScreen::recordFirstResult(FirstRunEvent event) {
+  if (!handoff_) return;
+  const VelmoraCapability capability = handoff_->capability();
+  recordFirstRunEvent(container_, event, capability, {capability});
+}
 
 void DashboardScreen::scheduleActivityRefresh(std::optional<std::string> activity) {
   Glib::signal_idle().connect_once(
@@ -215,6 +227,7 @@ void DashboardScreen::followLocation(const std::string& location) {
     showNotificationPrompt_ = false;
     renderBanner();
     if (newHandoff) {
+      recordFirstResult(FirstRunEvent::firstResultShown);
       engine::spawn(checkNotificationPrompt(), alive_, "notification prompt");
     }
   }
@@ -337,6 +350,7 @@ engine::Task<void> DashboardScreen::checkNotificationPrompt() {
   engine::Task<bool> refreshing = status->refresh();
   const bool granted = co_await std::move(refreshing);
   if (!granted) {
+    recordFirstResult(FirstRunEvent::notificationsPrompted);
     if (!showNotificationPrompt_) {
       showNotificationPrompt_ = true;
       renderBanner();
@@ -359,6 +373,7 @@ engine::Task<void> DashboardScreen::requestNotifications() {
       outcome.failed() ? NotificationPermissionResult::denied : outcome.value();
   const bool granted = result == NotificationPermissionResult::granted;
   container_.read(firstResultNotificationStatusProvider)->setLastKnownGranted(granted);
+  recordFirstResult(granted ? FirstRunEvent::notificationsGranted : FirstRunEvent::notificationsDeclined);
   requestingNotifications_ = false;
   showNotificationPrompt_ = false;
   renderBanner();
@@ -752,17 +767,25 @@ void DashboardScreen::closeSearch() {
   container_.read(conversationsSearchProvider.notifier()).clearSearch();
 }
 
+namespace {
+
+// What the filter sheet closes with: a type chip or a contact row.
+struct FilterPick {
+  std::optional<std::string> type;
+  std::optional<std::string> actor;
+};
+
+}  // namespace
+
 void DashboardScreen::showFilterSheet() {
-  const AppLocalizations& t = *texts_;
   const ConversationsState feed = container_.read(conversationsProvider);
   const widgets::ModalContext modal{context_.router().rootNavigator(), texts_, *this};
-  const std::optional<std::string> current = feed.typeFilter;
   engine::spawn(
-      [](DashboardScreen* self, widgets::ModalContext modal, std::optional<std::string> current,
-         bool anyFilter) -> engine::Task<void> {
+      [](DashboardScreen* self, widgets::ModalContext modal, std::optional<std::string> currentType,
+         std::optional<std::string> currentActor) -> engine::Task<void> {
         const AppLocalizations& t = *self->texts_;
         widgets::BottomSheetOptions options{.title = t.activityFilter()};
-        if (anyFilter) {
+        if (currentType || currentActor) {
           options.trailing = [self, &t](engine::DialogHandle handle) -> Gtk::Widget* {
             auto* clear = Gtk::make_managed<Gtk::Button>(t.commonClear());
             theme::setCssClass(*clear, theme::css::kTextButton);
@@ -773,9 +796,9 @@ void DashboardScreen::showFilterSheet() {
             return clear;
           };
         }
-        engine::Task<std::optional<std::string>> choosing = widgets::showAppBottomSheet<std::string>(
+        engine::Task<std::optional<FilterPick>> choosing = widgets::showAppBottomSheet<FilterPick>(
             modal,
-            [self, current, &t](engine::DialogHandle handle) -> Gtk::Widget* {
+            [self, currentType, currentActor, &t](engine::DialogHandle handle) -> Gtk::Widget* {
               auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
               column->set_margin_start(16);
               column->set_margin_end(16);
@@ -794,21 +817,29 @@ void DashboardScreen::showFilterSheet() {
                     t, widgets::AppChipOptions{
                            .label = typeLabel(t, std::string(type)),
                            .icon = kind ? glyphOf(conversationKindIcon(*kind)) : widgets::Glyph::phone,
-                           .selected = current == std::string(type),
-                           .onTap = [handle, type] { handle.close(std::string(type)); }});
+                           .selected = currentType == std::string(type),
+                           .onTap = [handle, type] { handle.close(FilterPick{.type = std::string(type)}); }});
                 widgets::setAutomationId(*chip, "dashboard.filter.type." + std::string(type));
                 chips->add(*chip);
               }
               column->pack_start(*chips, Gtk::PACK_SHRINK);
+              auto* actors = Gtk::make_managed<ActorFilterSection>(
+                  self->container_, self->texts_, currentActor,
+                  [handle](std::string actor) { handle.close(FilterPick{.actor = std::move(actor)}); });
+              actors->set_margin_top(8);
+              column->pack_start(*actors, Gtk::PACK_SHRINK);
               column->show_all();
               return column;
             },
             std::move(options));
-        const std::optional<std::string> chosen = co_await std::move(choosing);
-        if (chosen && chosen != current) self->setFilters(std::nullopt, chosen);
-      }(this, modal, current, feed.typeFilter || feed.actorFilter),
+        const std::optional<FilterPick> chosen = co_await std::move(choosing);
+        if (!chosen) co_return;
+        // A type clears the contact and a contact the type; the chosen contact again clears both.
+        if (chosen->type && chosen->type != currentType) self->setFilters(std::nullopt, chosen->type);
+        if (chosen->actor)
+          self->setFilters(chosen->actor == currentActor ? std::nullopt : chosen->actor, std::nullopt);
+      }(this, modal, feed.typeFilter, feed.actorFilter),
       alive_, "filter sheet");
-  (void)t;
 }
 
 void DashboardScreen::deleteWithConfirmation(const std::string& id) {
@@ -838,6 +869,7 @@ engine::Task<void> DashboardScreen::deleteConversation(std::string id) {
 
 bool DashboardScreen::on_key_press_event(GdkEventKey* event) {
   if (event->keyval == GDK_KEY_F5) {
+    container_.invalidate(actorsProvider(kConversationActorsKind));
     container_.read(conversationsProvider.notifier()).refresh();
     return true;
   }

@@ -19,6 +19,7 @@
 
 #include "clientcore/core/adaptive/master_detail_layout.h"
 #include "clientcore/core/models/first_result_handoff.h"
+#include "clientcore/core/navigation/first_run_telemetry.h"
 #include "clientcore/core/navigation/route_context.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/paginated_list_view.h"
@@ -79,6 +80,8 @@ class DashboardScreen : public Gtk::Box {
   // The banner's notification prompt: shown at once when the last answer was no, then after a fresh one.
   engine::Task<void> checkNotificationPrompt();
   engine::Task<void> requestNotifications();
+  // A first-run event of the hand-off's capability; nothing without a hand-off.
+  void recordFirstResult(FirstRunEvent event);
   void renderList();
   void renderDetail();
   Gtk::Widget* rowFor(const nlohmann::json& record, bool deletable);

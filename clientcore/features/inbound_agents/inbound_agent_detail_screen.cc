@@ -1,7 +1,9 @@
 #include "clientcore/features/inbound_agents/inbound_agent_detail_screen.h"
 
+#include <gdk/gdkkeysyms.h>
 #include <glibmm/main.h>
 #include <gtkmm/button.h>
+#include <gtkmm/checkbutton.h>
 #include <gtkmm/comboboxtext.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/entrycompletion.h>
@@ -16,15 +18,23 @@
 
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/api/error_utils.h"
+#include "clientcore/core/api/prepaid_refusal.h"
 #include "clientcore/core/auth/api_client_provider.h"
+#include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/back_navigation.h"
+#include "clientcore/core/navigation/first_run_telemetry.h"
 #include "clientcore/core/navigation/routes.h"
+#include "clientcore/core/providers/ai_model_providers.h"
 #include "clientcore/core/providers/billing_providers.h"
+#include "clientcore/core/providers/workflow_readiness_provider.h"
+#include "clientcore/core/services/voip_service.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/utils/text_trim.h"
+#include "clientcore/core/views/connected_tools_picker.h"
+#include "clientcore/core/views/integration_tools_tile.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
@@ -42,6 +52,7 @@
 #include "clientcore/features/inbound_agents/inbound_agents_list_screen.h"
 #include "clientcore/features/inbound_agents/state/inbound_agent_providers.h"
 #include "clientcore/features/inbound_agents/state/inbound_agent_templates.h"
+#include "clientcore/features/inbound_agents/state/receptionist_tools.h"
 #include "clientcore/features/inbound_agents/widgets/preview_recovery_panel.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
@@ -78,11 +89,39 @@ Gtk::Button* labelled(const std::string& label, std::string_view style, const st
   return button;
 }
 
+engine::Task<void> nothingMore() { co_return; }
+
 void logFailure(const std::exception_ptr& error) {
   devError("Request failed", {.name = kComponent, .error = engine::describeException(error)});
 }
 
+engine::Task<void> placeTestCall(engine::ProviderContainer& container, std::string agentId, bool firstRun) {
+  const std::shared_ptr<VoIPService> voip = container.read(voipServiceProvider);
+  engine::Task<void> calling = voip->makeCall(
+      "inbound_agent_test",
+      MakeCallOptions{
+          .inboundAgentId = std::move(agentId),
+          .postCallHandoff =
+              firstRun ? std::optional<FirstResultHandoff>(FirstResultHandoff::aiReceptionist) : std::nullopt,
+          .surfaceStartupErrors = true});
+  co_await std::move(calling);
+  if (firstRun && voip->state().status == VoIPCallStatus::disconnected)
+    throw StateError("Receptionist preview did not start");
+}
+
 }  // namespace
+
+namespace detail {
+
+ReceptionistTestCall softphoneReceptionistTestCall(engine::Ref& ref) {
+  // The softphone is asked for only when a test call starts.
+  engine::ProviderContainer* container = &ref.container();
+  return [container](std::string agentId, bool firstRun) {
+    return placeTestCall(*container, std::move(agentId), firstRun);
+  };
+}
+
+}  // namespace detail
 
 InboundAgentDetailScreen::InboundAgentDetailScreen(std::shared_ptr<const AppLocalizations> texts,
                                                    RouteContext context, engine::ProviderContainer& container)
@@ -120,7 +159,13 @@ InboundAgentDetailScreen::InboundAgentDetailScreen(std::shared_ptr<const AppLoca
                      container_.invalidate(inboundAgentsProvider);
                      container_.invalidate(inboundAgentProvider(id_));
                    }}) {
-  setBackHandler([this] { engine::spawn(attemptLeave(), alive_, "leave receptionist editor"); });
+  setBackHandler([this] {
+    if (picker_) {
+      closeToolPicker();  // leaving the picker by the back control drops its working copy
+      return;
+    }
+    engine::spawn(attemptLeave(), alive_, "leave receptionist editor");
+  });
   engine::spawn(loadCalendarSuggestions(), alive_, "calendar suggestions");
   column().set_spacing(16);
   engine::watchWidget(
@@ -193,8 +238,11 @@ void InboundAgentDetailScreen::buildEditor(std::exception_ptr refreshError) {
     notice->get_style_context()->add_class(std::string(theme::css::kWarningText));
     box.pack_start(*Gtk::make_managed<widgets::AppCard>(*notice), Gtk::PACK_SHRINK);
   }
+  previewButton_ = nullptr;
+  if (preview_ || firstRun_) box.pack_start(*firstRunPreviewCard(), Gtk::PACK_SHRINK);
   // Each build makes the sections it shows anew; the rows of a section not shown have no box.
   knowledgeRows_ = serviceRows_ = employeeRows_ = routingBox_ = secretBox_ = nullptr;
+  toolsTile_ = nullptr;
   enableBox_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   enableBox_->pack_start(*enableCard(), Gtk::PACK_SHRINK);
   if (usesTemplate()) {
@@ -207,11 +255,12 @@ void InboundAgentDetailScreen::buildEditor(std::exception_ptr refreshError) {
     box.pack_start(*businessSection(), Gtk::PACK_SHRINK);
     box.pack_start(*personaSection(), Gtk::PACK_SHRINK);
     box.pack_start(*hoursSection(), Gtk::PACK_SHRINK);
-    box.pack_start(*servicesSection(), Gtk::PACK_SHRINK);
-    box.pack_start(*employeesSection(), Gtk::PACK_SHRINK);
-    box.pack_start(*calendarSection(), Gtk::PACK_SHRINK);
     box.pack_start(*routingSection(), Gtk::PACK_SHRINK);
+    box.pack_start(*calendarSection(), Gtk::PACK_SHRINK);
+    box.pack_start(*employeesSection(), Gtk::PACK_SHRINK);
+    box.pack_start(*servicesSection(), Gtk::PACK_SHRINK);
     box.pack_start(*knowledgeSection(), Gtk::PACK_SHRINK);
+    box.pack_start(*toolsSection(), Gtk::PACK_SHRINK);
     box.pack_start(*limitsSection(), Gtk::PACK_SHRINK);
     box.pack_start(*escalationSection(), Gtk::PACK_SHRINK);
     box.pack_start(*outcomeSection(), Gtk::PACK_SHRINK);
@@ -236,11 +285,36 @@ void InboundAgentDetailScreen::buildEditor(std::exception_ptr refreshError) {
 void InboundAgentDetailScreen::refreshActions() {
   const bool locked = editor_.busy() || testing_;
   if (saveButton_) saveButton_->set_sensitive(!locked && editor_.dirty());
-  if (testButton_) {
-    const bool available = ref_.read(serviceAvailabilityProvider).isAvailable("receptionist_preview");
-    testButton_->set_sensitive(!locked && available &&
-                               static_cast<bool>(ref_.read(receptionistTestCallProvider)));
-  }
+  const bool available = ref_.read(serviceAvailabilityProvider).isAvailable("receptionist_preview");
+  const bool canCall = !locked && available && static_cast<bool>(ref_.read(receptionistTestCallProvider));
+  if (testButton_) testButton_->set_sensitive(canCall);
+  if (previewButton_) previewButton_->set_sensitive(canCall);
+}
+
+Gtk::Widget* InboundAgentDetailScreen::firstRunPreviewCard() {
+  const AppLocalizations& t = *texts_;
+  auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  auto* title = Gtk::make_managed<Gtk::Label>(t.inboundAgentPreviewReadyTitle());
+  title->set_xalign(0);
+  title->set_line_wrap(true);
+  theme::applyTextRole(*title, theme::TextRole::titleMedium);
+  widgets::markHeading(*title);
+  content->pack_start(*title, Gtk::PACK_SHRINK);
+  auto* body = Gtk::make_managed<Gtk::Label>(t.inboundAgentPreviewReadyBody());
+  body->set_xalign(0);
+  body->set_line_wrap(true);
+  body->set_margin_top(4);
+  body->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
+  content->pack_start(*body, Gtk::PACK_SHRINK);
+  previewButton_ = labelled(t.inboundAgentPreviewCall(), theme::css::kFilledButton,
+                            "inbound_agent.first_run_preview.call", widgets::Glyph::phone);
+  previewButton_->set_margin_top(16);
+  previewButton_->signal_clicked().connect(
+      [this] { engine::spawn(test(), alive_, "receptionist test call"); });
+  content->pack_start(*previewButton_, Gtk::PACK_SHRINK);
+  auto* card = Gtk::make_managed<widgets::AppCard>(*content);
+  widgets::setAutomationId(*card, "inbound_agent.first_run_preview");
+  return card;
 }
 
 void InboundAgentDetailScreen::edited(InboundAgent next, const char* field) {
@@ -343,8 +417,8 @@ Gtk::Widget* InboundAgentDetailScreen::enableCard() {
     assign->set_margin_top(12);
     assign->set_margin_bottom(12);
     assign->set_margin_end(12);
-    assign->set_sensitive(!editor_.busy() && !testing_);
-    assign->signal_clicked().connect([this] { routeContext().router().push(kSelectNumber); });
+    assign->set_sensitive(!editor_.busy() && !testing_ && !assigning_);
+    assign->signal_clicked().connect([this] { engine::spawn(assignNumber(), alive_, "assign a number"); });
     rows.push_back(assign);
   }
   auto* record = Gtk::make_managed<widgets::AppListTile>(
@@ -889,31 +963,125 @@ Gtk::Widget* InboundAgentDetailScreen::calendarSection() {
                       Gtk::PACK_SHRINK);
   const std::string slotLabel = agent.serviceCatalog.empty() ? t.inboundAgentCalendarSlotMinutes()
                                                              : t.inboundAgentCalendarDefaultDuration();
-  content->pack_start(*minutesField(
-                          slotLabel, shown.slotDurationMinutes, true, "inbound_agent.field.calendar_slot",
-                          [change](std::int64_t minutes) {
-                            change([minutes](CalendarBindings& b) { b.slotDurationMinutes = minutes; });
-                          },
-                          30),
-                      Gtk::PACK_SHRINK);
-  auto* buffers = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  buffers->set_homogeneous(true);
-  buffers->pack_start(
+  auto* numbers = Gtk::make_managed<CalendarNumbersRow>(
+      *minutesField(
+          slotLabel, shown.slotDurationMinutes, true, "inbound_agent.field.calendar_slot",
+          [change](std::int64_t minutes) {
+            change([minutes](CalendarBindings& b) { b.slotDurationMinutes = minutes; });
+          },
+          30),
       *minutesField(t.inboundAgentCalendarBufferBefore(), shown.bufferBeforeMinutes, true,
                     "inbound_agent.field.calendar_before",
                     [change](std::int64_t minutes) {
                       change([minutes](CalendarBindings& b) { b.bufferBeforeMinutes = minutes; });
                     }),
-      Gtk::PACK_EXPAND_WIDGET);
-  buffers->pack_start(
       *minutesField(t.inboundAgentCalendarBufferAfter(), shown.bufferAfterMinutes, true,
-                    "inbound_agent.field.calendar_after",
-                    [change](std::int64_t minutes) {
+                    "inbound_agent.field.calendar_after", [change](std::int64_t minutes) {
                       change([minutes](CalendarBindings& b) { b.bufferAfterMinutes = minutes; });
-                    }),
-      Gtk::PACK_EXPAND_WIDGET);
-  content->pack_start(*buffers, Gtk::PACK_SHRINK);
+                    }));
+  widgets::setAutomationId(*numbers, "inbound_agent.calendar.numbers");
+  content->pack_start(*numbers, Gtk::PACK_SHRINK);
   return section(t.inboundAgentCalendarSectionTitle(), *content, "calendar");
+}
+
+Gtk::Widget* InboundAgentDetailScreen::toolsSection() {
+  const AppLocalizations& t = *texts_;
+  const InboundAgent& agent = *editor_.agent();
+  const std::vector<std::string> enabled = receptionist_tools::enabledTools(agent);
+  auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
+  for (std::string_view tool : receptionist_tools::toggledTools()) {
+    const std::string label = receptionist_tools::toolLabel(t, tool);
+    const std::string description = receptionist_tools::toolDescription(t, tool);
+    auto* text = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
+    auto* title = Gtk::make_managed<Gtk::Label>(label);
+    title->set_xalign(0);
+    title->set_line_wrap(true);
+    text->pack_start(*title, Gtk::PACK_SHRINK);
+    if (!description.empty()) {
+      auto* subtitle = Gtk::make_managed<Gtk::Label>(description);
+      subtitle->set_xalign(0);
+      subtitle->set_line_wrap(true);
+      theme::applyTextRole(*subtitle, theme::TextRole::bodySmall);
+      subtitle->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
+      text->pack_start(*subtitle, Gtk::PACK_SHRINK);
+    }
+    // The stylesheet spaces the box from its label on the left only; right to left the label needs the gap.
+    if (Gtk::Widget::get_default_direction() == Gtk::TEXT_DIR_RTL) text->set_margin_start(8);
+    auto* check = Gtk::make_managed<Gtk::CheckButton>();
+    check->add(*text);
+    check->set_active(std::find(enabled.begin(), enabled.end(), tool) != enabled.end());
+    widgets::setAccessibleName(*check, label);
+    if (!description.empty()) widgets::setAccessibleDescription(*check, description);
+    widgets::setAutomationId(*check, "inbound_agent.tool." + std::string(tool));
+    check->signal_toggled().connect([this, check, name = std::string(tool)] {
+      if (!editor_.agent()) return;
+      edited(receptionist_tools::withBuiltInTool(*editor_.agent(), name, check->get_active()));
+    });
+    content->pack_start(*check, Gtk::PACK_SHRINK);
+  }
+  auto* tile = Gtk::make_managed<widgets::IntegrationToolsTile>(
+      ref_, texts_,
+      widgets::IntegrationToolsTileOptions{.choice = receptionist_tools::connectedToolsChoice(agent),
+                                           .onTap = [this] { openToolPicker(); },
+                                           .title = t.inboundAgentMcpToolsTitle(),
+                                           .padding = widgets::Insets::symmetric(0, 12)});
+  widgets::setAutomationId(*tile, "receptionist-integration-tools-summary");
+  toolsTile_ = tile;
+  content->pack_start(*tile, Gtk::PACK_SHRINK);
+  return section(t.inboundAgentSectionTools(), *content, "tools");
+}
+
+void InboundAgentDetailScreen::openToolPicker() {
+  if (!editor_.agent() || picker_) return;
+  coveredByPicker_.clear();
+  for (Gtk::Widget* child : get_children()) {
+    if (!child->get_visible()) continue;
+    coveredByPicker_.push_back(child);
+    child->hide();
+  }
+  picker_ = Gtk::make_managed<ConnectedToolsPickerScreen>(
+      texts_, routeContext(), container_,
+      ConnectedToolsPickerOptions{
+          .initialSelection = receptionist_tools::connectedToolsChoice(*editor_.agent()),
+          // The choice goes into the working copy only; the editor's Save sends it.
+          .onSave =
+              [this](std::vector<MCPServerSelection> choice) {
+                if (editor_.agent())
+                  edited(receptionist_tools::withConnectedTools(*editor_.agent(), std::move(choice)));
+                return nothingMore();
+              },
+          .audience = ConnectedToolsAudience::receptionist,
+          .fallbackRoute = routes::inboundAgent(id_),
+          .onLeave = [this] { closeToolPicker(); }});
+  // Escape and Alt+Left leave the picker, not the editor.
+  picker_->signal_key_press_event().connect(
+      [this](GdkEventKey* event) {
+        const bool back = event->keyval == GDK_KEY_Escape ||
+                          (event->keyval == GDK_KEY_Left && (event->state & GDK_MOD1_MASK) != 0);
+        if (!back) return false;
+        closeToolPicker();
+        return true;
+      },
+      false);
+  pack_start(*picker_, Gtk::PACK_EXPAND_WIDGET);
+  picker_->show_all();
+  picker_->child_focus(Gtk::DIR_TAB_FORWARD);
+}
+
+void InboundAgentDetailScreen::closeToolPicker() {
+  if (!picker_) return;
+  Gtk::Widget* picker = picker_;
+  picker_ = nullptr;
+  picker->hide();
+  // Leaving may be the picker's own last step: it goes once that step has returned.
+  const engine::AliveToken::Weak alive = alive_.weak();
+  Glib::signal_idle().connect_once([picker, alive] {
+    if (alive) gtk_widget_destroy(picker->gobj());
+  });
+  for (Gtk::Widget* child : coveredByPicker_) child->show();
+  coveredByPicker_.clear();
+  buildEditor(nullptr);
+  if (toolsTile_) toolsTile_->row().target().grab_focus();
 }
 
 bool InboundAgentDetailScreen::usesTemplate() const {
@@ -945,7 +1113,7 @@ Gtk::Widget* InboundAgentDetailScreen::setupContent(SetupSection section) {
     case SetupSection::outcomes:
       return outcomeSection();
     case SetupSection::tools:
-      return nullptr;
+      return toolsSection();
   }
   return nullptr;
 }
@@ -1052,14 +1220,6 @@ Gtk::Widget* InboundAgentDetailScreen::templateSettings() {
       }
     }
   }
-  // The tools have no section of their own in this editor yet: their row is left out.
-  const auto shown = [](const std::vector<SetupSection>& sections) {
-    std::vector<SetupSection> out;
-    for (SetupSection section : sections) {
-      if (section != SetupSection::tools) out.push_back(section);
-    }
-    return out;
-  };
   auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   const std::string title = found && !InboundAgentTemplateLabels::displayCopy(*found, t).title.empty()
                                 ? InboundAgentTemplateLabels::displayCopy(*found, t).title
@@ -1068,13 +1228,13 @@ Gtk::Widget* InboundAgentDetailScreen::templateSettings() {
   widgets::markHeading(header->titleView());
   box->pack_start(*header, Gtk::PACK_SHRINK);
   std::vector<Gtk::Widget*> first;
-  for (SetupSection section : shown(*priorities_)) first.push_back(setupRow(section, found));
+  for (SetupSection section : *priorities_) first.push_back(setupRow(section, found));
   auto* priorities = Gtk::make_managed<widgets::AppGroupedCard>(first, 60);
   widgets::setAutomationId(*priorities, "inbound_agent.setup.priorities");
   priorities->set_margin_bottom(16);
   box->pack_start(*priorities, Gtk::PACK_SHRINK);
 
-  const std::vector<SetupSection> others = shown(otherSections(*priorities_));
+  const std::vector<SetupSection> others = otherSections(*priorities_);
   std::vector<std::string> preview;
   for (SetupSection section : morePreview(others)) preview.push_back(setupSectionTitle(section, t));
   std::string previewText;
@@ -1538,21 +1698,167 @@ engine::Task<void> InboundAgentDetailScreen::test() {
   refreshActions();
   engine::Task<EditorOutcome> saving = editor_.save(t);
   const EditorOutcome saved = co_await std::move(saving);
+  const std::vector<VelmoraCapability> chosen{VelmoraCapability::aiReceptionist};
   if (saved == EditorOutcome::done) {
     engine::Task<void> calling = call(id_, firstRun_);
     const engine::JobOutcome<void> started = co_await engine::settle(std::move(calling));
     if (started.failed()) {
       logFailure(started.error());
-      widgets::AppNotificationOverlay::show(*this, getPublicErrorMessage(started.error(), t), true);
+      invalidateAIModelOptionsOnRefusal(container_, started.error());
+      if (firstRun_)
+        recordFirstRunEvent(container_, FirstRunEvent::firstResultFailed, VelmoraCapability::aiReceptionist,
+                            chosen);
+      // Prepaid refusals are the softphone's to show.
+      if (callStartErrorNeedsOwnMessage(started.error()))
+        widgets::AppNotificationOverlay::show(*this, getPublicErrorMessage(started.error(), t), true);
+    } else if (firstRun_) {
+      recordFirstRunEvent(container_, FirstRunEvent::firstResultStarted, VelmoraCapability::aiReceptionist,
+                          chosen);
     }
   } else if (saved == EditorOutcome::failed) {
     logFailure(editor_.error());
+    invalidateAIModelOptionsOnRefusal(container_, editor_.error());
+    if (firstRun_)
+      recordFirstRunEvent(container_, FirstRunEvent::firstResultFailed, VelmoraCapability::aiReceptionist,
+                          chosen);
     widgets::AppNotificationOverlay::show(*this, getPublicErrorMessage(editor_.error(), t), true);
   }
   testing_ = false;
   ++previewAttempts_;
   if (panel_ && editor_.agent()) panel_->configure(editor_.agent()->agentId, previewAttempts_);
   refreshActions();
+}
+
+engine::Task<std::optional<onboarding::WorkflowReadiness>> InboundAgentDetailScreen::freshReadiness() {
+  const engine::AliveToken::Weak alive = alive_.weak();
+  container_.invalidate(onboarding::workflowReadinessProvider);
+  // The snapshot stays alive while it is awaited.
+  auto keep = container_.listen(
+      onboarding::workflowReadinessProvider, [](const auto&, const auto&) {}, false);
+  engine::Task<onboarding::WorkflowReadiness> loading =
+      container_.future(onboarding::workflowReadinessProvider);
+  engine::JobOutcome<onboarding::WorkflowReadiness> loaded = co_await engine::settle(std::move(loading));
+  if (!alive.alive()) co_return std::nullopt;
+  if (loaded.failed()) {
+    logFailure(loaded.error());
+    widgets::AppNotificationOverlay::show(*this, getPublicErrorMessage(loaded.error(), *texts_), true);
+    co_return std::nullopt;
+  }
+  co_return loaded.value();
+}
+
+engine::Task<void> InboundAgentDetailScreen::openWorkflowSetup(std::string location) {
+  engine::Task<std::optional<bool>> detour = routeContext().router().pushForResult<bool>(location);
+  (void)co_await std::move(detour);
+}
+
+engine::Task<void> InboundAgentDetailScreen::assignNumber() {
+  const AppLocalizations& t = *texts_;
+  // One assignment at a time: a second press while one runs (a double click) does nothing.
+  if (!editor_.agent() || assigning_ || editor_.busy() || testing_) co_return;
+  const engine::AliveToken::Weak alive = alive_.weak();
+  assigning_ = true;
+  const auto finish = [this] {
+    assigning_ = false;
+    refreshActions();
+  };
+  engine::Task<std::optional<onboarding::WorkflowReadiness>> checking = freshReadiness();
+  std::optional<onboarding::WorkflowReadiness> readiness = co_await std::move(checking);
+  if (!alive.alive()) co_return;
+  if (readiness && readiness->didCapacity() == 0) {
+    engine::Task<void> setup = openWorkflowSetup(kPlanTab);
+    co_await std::move(setup);
+    if (!alive.alive()) co_return;
+    engine::Task<std::optional<onboarding::WorkflowReadiness>> again = freshReadiness();
+    readiness = co_await std::move(again);
+    if (!alive.alive()) co_return;
+    if (readiness && readiness->didCapacity() == 0) readiness.reset();
+  }
+  if (readiness && readiness->dids().empty()) {
+    engine::Task<void> setup = openWorkflowSetup(kSelectNumber);
+    co_await std::move(setup);
+    if (!alive.alive()) co_return;
+    engine::Task<std::optional<onboarding::WorkflowReadiness>> again = freshReadiness();
+    readiness = co_await std::move(again);
+    if (!alive.alive()) co_return;
+    if (readiness && readiness->dids().empty()) readiness.reset();
+  }
+  if (!readiness) {
+    finish();
+    co_return;
+  }
+  container_.invalidate(inboundAgentsProvider);
+  auto keep = container_.listen(
+      inboundAgentsProvider, [](const auto&, const auto&) {}, false);
+  engine::Task<std::vector<InboundAgent>> listing = container_.future(inboundAgentsProvider);
+  engine::JobOutcome<std::vector<InboundAgent>> listed = co_await engine::settle(std::move(listing));
+  if (!alive.alive()) co_return;
+  if (listed.failed()) {
+    logFailure(listed.error());
+    widgets::AppNotificationOverlay::show(*this, getPublicErrorMessage(listed.error(), t), true);
+    finish();
+    co_return;
+  }
+  std::vector<std::string> ready;
+  for (const onboarding::WorkflowNumber& number : readiness->dids()) ready.push_back(number.phone);
+  const std::vector<std::string> candidates =
+      receptionist_tools::assignableNumbers(ready, listed.value(), id_);
+  if (candidates.empty()) {
+    widgets::AppNotificationOverlay::show(*this, t.workflowNumberAssigned());
+    finish();
+    co_return;
+  }
+  const widgets::ModalContext modal{routeContext().router().rootNavigator(), texts_, *this};
+  widgets::ModalContent content = [texts = texts_, candidates](engine::DialogHandle handle) -> Gtk::Widget* {
+    auto* list = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+    for (const std::string& phone : candidates) {
+      auto* row = Gtk::make_managed<widgets::AppListTile>(
+          *texts, widgets::AppListTileOptions{
+                      .icon = widgets::Glyph::phone,
+                      .title = PhoneNumberService::ltrIsolate(PhoneNumberService::formatForDisplay(phone)),
+                      .onTap = [handle, phone] { handle.close(phone); }});
+      widgets::setAutomationId(*row, "inbound_agent.assign.number." + phone);
+      list->pack_start(*row, Gtk::PACK_SHRINK);
+    }
+    return list;
+  };
+  engine::Task<std::optional<std::string>> asking = widgets::showAppBottomSheet<std::string>(
+      modal, std::move(content),
+      widgets::BottomSheetOptions{.maxHeightFactor = 0.55,
+                                  .title = t.inboundAgentTemplateClonePickerDidHint()});
+  const std::optional<std::string> chosen = co_await std::move(asking);
+  if (!alive.alive()) co_return;
+  if (!chosen || !editor_.agent() || editor_.busy()) {
+    finish();
+    co_return;
+  }
+  // The number goes out with every other pending edit; the working copy keeps its own number until the
+  // service has taken the new one.
+  const std::string before = editor_.agent()->didPhoneE164;
+  InboundAgent next = *editor_.agent();
+  next.didPhoneE164 = *chosen;
+  editor_.set(std::move(next));
+  engine::Task<EditorOutcome> saving = editor_.save(t);
+  refreshActions();
+  const EditorOutcome outcome = co_await std::move(saving);
+  if (!alive.alive()) co_return;
+  if (outcome != EditorOutcome::done && editor_.agent()) {
+    InboundAgent back = *editor_.agent();
+    back.didPhoneE164 = before;
+    editor_.set(std::move(back));
+  }
+  assigning_ = false;
+  if (outcome == EditorOutcome::invalid) {
+    showErrors();
+  } else if (outcome == EditorOutcome::failed) {
+    logFailure(editor_.error());
+    invalidateAIModelOptionsOnRefusal(container_, editor_.error());
+    widgets::AppNotificationOverlay::show(*this, getPublicErrorMessage(editor_.error(), t), true);
+  } else if (outcome == EditorOutcome::done) {
+    buildEditor(nullptr);
+    widgets::AppNotificationOverlay::show(*this, t.inboundAgentSavedSnack(), false, true);
+  }
+  finish();
 }
 
 engine::Task<void> InboundAgentDetailScreen::confirmDelete() {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "clientcore/core/models/workflow_readiness.h"
 #include "clientcore/features/inbound_agents/records/inbound_agent.h"
 #include "clientcore/features/inbound_agents/records/inbound_agent_template.h"
 #include "clientcore/features/inbound_agents/state/inbound_agent_editor.h"
@@ -40,15 +41,20 @@ namespace velmora {
 
 namespace widgets {
 class AppTextField;
-}
+class IntegrationToolsTile;
+}  // namespace widgets
 class ReceptionistPreviewRecoveryPanel;
+class ConnectedToolsPickerScreen;
 
-// The softphone's start of a receptionist test call ("inbound_agent_test"): journals the preview
-// (prepare, then markAttempted before the post) and opens the in-call screen. Empty until the softphone
-// provides it; the editor's test actions stay disabled while it is.
+// The start of a receptionist test call ("inbound_agent_test") on the softphone, which journals the preview
+// for its recovery and opens the in-call screen. Fails when the call could not start (for a first run also
+// when it ended at once); tests put a stand-in here, and the editor's test actions stay disabled without one.
 using ReceptionistTestCall = std::function<engine::Task<void>(std::string agentId, bool firstRun)>;
+namespace detail {
+ReceptionistTestCall softphoneReceptionistTestCall(engine::Ref& ref);
+}
 inline const engine::Provider<ReceptionistTestCall> receptionistTestCallProvider{
-    "receptionistTestCallProvider", [](engine::Ref&) { return ReceptionistTestCall{}; }};
+    "receptionistTestCallProvider", detail::softphoneReceptionistTestCall};
 
 class InboundAgentDetailScreen : public ReceptionistPage {
  public:
@@ -72,6 +78,7 @@ class InboundAgentDetailScreen : public ReceptionistPage {
                                std::optional<std::string> hint = std::nullopt,
                                std::optional<std::string> helper = std::nullopt);
   Gtk::Widget* enableCard();
+  Gtk::Widget* firstRunPreviewCard();
   Gtk::Widget* businessSection();
   Gtk::Widget* personaSection();
   Gtk::Widget* hoursSection();
@@ -104,10 +111,19 @@ class InboundAgentDetailScreen : public ReceptionistPage {
   Gtk::Widget* escalationSection();
   Gtk::Widget* outcomeSection();
   void renderSecret();
+  Gtk::Widget* toolsSection();
+  // The connected-tools picker shown in place of the editor's page; leaving it shows the editor again.
+  void openToolPicker();
+  void closeToolPicker();
 
   engine::Task<void> save();
   engine::Task<void> toggle(bool on);
   engine::Task<void> test();
+  engine::Task<void> assignNumber();
+  // The readiness snapshot fetched anew; nothing when it failed (the failure is shown) or the screen went.
+  engine::Task<std::optional<onboarding::WorkflowReadiness>> freshReadiness();
+  // The setup page at `location`, awaited until the user comes back.
+  engine::Task<void> openWorkflowSetup(std::string location);
   engine::Task<void> confirmDelete();
   engine::Task<void> attemptLeave();
   engine::Task<void> regenerateSecret();
@@ -125,9 +141,11 @@ class InboundAgentDetailScreen : public ReceptionistPage {
   bool leaving_ = false;
   bool secretVisible_ = false;
   bool regenerating_ = false;
+  bool assigning_ = false;
   int previewAttempts_ = 0;
   Gtk::Button* saveButton_ = nullptr;
   Gtk::Button* testButton_ = nullptr;
+  Gtk::Button* previewButton_ = nullptr;
   Gtk::Box* knowledgeRows_ = nullptr;
   Gtk::Box* serviceRows_ = nullptr;
   Gtk::Box* employeeRows_ = nullptr;
@@ -144,6 +162,10 @@ class InboundAgentDetailScreen : public ReceptionistPage {
   Gtk::Box* routingBox_ = nullptr;
   Gtk::Box* enableBox_ = nullptr;
   ReceptionistPreviewRecoveryPanel* panel_ = nullptr;
+  ConnectedToolsPickerScreen* picker_ = nullptr;
+  // The parts of the page the picker stands in for while it is open.
+  std::vector<Gtk::Widget*> coveredByPicker_;
+  widgets::IntegrationToolsTile* toolsTile_ = nullptr;
   std::map<std::string, widgets::AppTextField*> fields_;
   engine::AliveToken alive_;
 };

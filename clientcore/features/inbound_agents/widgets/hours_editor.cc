@@ -6,6 +6,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/switch.h>
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -23,6 +24,7 @@ namespace {
 namespace hours = receptionist_hours;
 
 constexpr int kNarrowBelow = 360;
+constexpr int kNumbersInOneLineFrom = 480;
 
 i18n::TimePoint localTime(int year, int month, int day, int hour, int minute) {
   GDateTime* local = g_date_time_new_local(year, month, day, hour, minute, 0);
@@ -210,6 +212,59 @@ void BookingHoursBlock::rebuild() {
                Gtk::PACK_SHRINK);
   }
   show_all();
+}
+
+CalendarNumbersRow::CalendarNumbersRow(Gtk::Widget& first, Gtk::Widget& second, Gtk::Widget& third)
+    : first_(&first), second_(&second), third_(&third) {
+  set_column_homogeneous(true);
+  set_column_spacing(8);
+  attach(first, 0, 0);
+  attach(second, 1, 0);
+  attach(third, 2, 0);
+}
+
+void CalendarNumbersRow::place(bool oneLine) {
+  oneLine_ = oneLine;
+  const auto put = [this](Gtk::Widget* child, int left, int top, int width) {
+    gtk_container_child_set(GTK_CONTAINER(gobj()), child->gobj(), "left-attach", left, "top-attach", top,
+                            "width", width, nullptr);
+  };
+  // Two columns below the width (the first field spans both), three from it.
+  put(first_, 0, 0, oneLine ? 1 : 2);
+  put(second_, oneLine ? 1 : 0, oneLine ? 0 : 1, 1);
+  put(third_, oneLine ? 2 : 1, oneLine ? 0 : 1, 1);
+  set_row_spacing(oneLine ? 0 : 12);
+}
+
+int CalendarNumbersRow::widestMinimum() const {
+  int widest = 0;
+  for (const Gtk::Widget* child : {first_, second_, third_}) {
+    int minimum = 0;
+    int natural = 0;
+    child->get_preferred_width(minimum, natural);
+    widest = std::max(widest, minimum);
+  }
+  return widest;
+}
+
+void CalendarNumbersRow::get_preferred_width_vfunc(int& minimum, int& natural) const {
+  int widestNatural = 0;
+  for (const Gtk::Widget* child : {first_, second_, third_}) {
+    int childMinimum = 0;
+    int childNatural = 0;
+    child->get_preferred_width(childMinimum, childNatural);
+    widestNatural = std::max(widestNatural, childNatural);
+  }
+  // Asks only for the room of two lines, so that the row never holds a narrow window wide.
+  minimum = 2 * widestMinimum() + 8;
+  natural = std::max(minimum, 3 * widestNatural + 16);
+}
+
+void CalendarNumbersRow::on_size_allocate(Gtk::Allocation& allocation) {
+  // The form is chosen before the grid places its children, so they never get less than they need.
+  const bool oneLine = allocation.get_width() >= std::max(kNumbersInOneLineFrom, 3 * widestMinimum() + 16);
+  if (oneLine != oneLine_) place(oneLine);
+  Gtk::Grid::on_size_allocate(allocation);
 }
 
 }  // namespace velmora

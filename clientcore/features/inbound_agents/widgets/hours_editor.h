@@ -7,6 +7,7 @@
 // on as the whole new list and lay themselves out again from it.
 
 #include <gtkmm/box.h>
+#include <gtkmm/grid.h>
 
 #include <functional>
 #include <memory>
@@ -74,6 +75,27 @@ class BookingHoursBlock : public Gtk::Box {
   std::shared_ptr<const AppLocalizations> texts_;
   BookingHoursOptions options_;
   engine::AliveToken alive_;
+};
+
+// The calendar's three numbers (slot length and the two buffers): in one line at equal widths from 480 px,
+// below that the first on a line of its own and the other two sharing the next one. The fields are moved,
+// never made again, so what is typed and the keyboard focus stay.
+class CalendarNumbersRow : public Gtk::Grid {
+ public:
+  CalendarNumbersRow(Gtk::Widget& first, Gtk::Widget& second, Gtk::Widget& third);
+
+  bool oneLine() const { return oneLine_; }
+
+ private:
+  void place(bool oneLine);
+  int widestMinimum() const;
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override;
+  void on_size_allocate(Gtk::Allocation& allocation) override;
+
+  Gtk::Widget* first_;
+  Gtk::Widget* second_;
+  Gtk::Widget* third_;
+  bool oneLine_ = true;
 };
 
 }  // namespace velmora

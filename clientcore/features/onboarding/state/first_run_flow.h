@@ -14,7 +14,7 @@
 #include "clientcore/core/logging/dev_log_record.h"
 #include "clientcore/core/models/app_icon_tone.h"
 #include "clientcore/core/models/velmora_capability.h"
-#include "clientcore/core/navigation/first_run_telemetry_context.h"
+#include "clientcore/core/navigation/first_run_telemetry.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
 namespace velmora::onboarding {
@@ -36,34 +36,10 @@ bool firstRunNeedsPrimaryChoice(const std::vector<VelmoraCapability>& selected,
 std::optional<VelmoraCapability> effectiveFirstRunPrimary(const std::vector<VelmoraCapability>& selected,
                                                           std::optional<VelmoraCapability> primary);
 
-enum class FirstRunEvent {
-  outcomesViewed,
-  outcomesSubmitted,
-  outcomesSkipped,
-  primaryViewed,
-  startViewed,
-  tryNow,
-  setupLater,
-  firstResultStarted,
-  firstResultFailed,
-  firstResultShown,
-  preferenceSaveFailed,
-  completionSaveFailed,
-  notificationsPrompted,
-  notificationsGranted,
-  notificationsDeclined
-};
-
-// "first_run.outcomes_viewed" and so on.
-std::string_view firstRunEventName(FirstRunEvent event);
-
-// The payload of an event, keys in order: event, first_run_variant, first_run_attempt_id (when made),
-// flow_version, selected_count, capability_ids (joined with ",", when any), primary_capability_id.
-LogPayload firstRunTelemetryPayload(FirstRunEvent event, const FirstRunTelemetryContext& context,
-                                    std::optional<VelmoraCapability> primary,
-                                    const std::vector<VelmoraCapability>& selected);
-void recordFirstRunEvent(FirstRunEvent event, const FirstRunTelemetryContext& context,
-                         std::optional<VelmoraCapability> primary = std::nullopt,
-                         const std::vector<VelmoraCapability>& selected = {});
+// The telemetry lives in core, where the features that show the first result record it too.
+using velmora::FirstRunEvent;
+using velmora::firstRunEventName;
+using velmora::firstRunTelemetryPayload;
+using velmora::recordFirstRunEvent;
 
 }  // namespace velmora::onboarding

@@ -22,6 +22,7 @@
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/notifications/first_result_notification_status.h"
 #include "clientcore/core/platform/platform_service_providers.h"
+#include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_page_header.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/core/widgets/tap_target.h"
@@ -30,6 +31,7 @@
 #include "clientcore/features/dashboard/state/conversations_notifier.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/gtk_input.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/platform_fakes/recording_url_launcher.h"
 #include "tests/support/run_until_done.h"
 #include "tests/support/themed_window.h"
@@ -38,6 +40,12 @@ namespace velmora::testing {
 namespace {
 
 using nlohmann::json;
+
+std::string queryValue(const RecordedRequest& request, const std::string& name) {
+  for (const auto& [key, value] : request.query)
+    if (key == name) return value;
+  return "";
+}
 
 json feed() {
   return json::array(
@@ -253,12 +261,14 @@ TEST_F(ConversationsScreens, ARowIsDeletedByKeyboardAloneAfterTheConfirmation) {
 }
 
 TEST_F(ConversationsScreens, AnEmptyFeedShowsTheChecklistAndTheHandOffShowsTheBanner) {
+  LogCapture log;
   rows = json::array();
   router->go("/dashboard");
   waitFor([&] { return byName("dashboard.checklist") != nullptr; });
   EXPECT_TRUE(showsText(texts->activityEmptyTitle()));
   EXPECT_TRUE(showsText(texts->dashboardScreenStepRegisterNumberTitle()));
   EXPECT_EQ(byName("first_result.banner"), nullptr);
+  EXPECT_EQ(log.count("first_run."), 0) << "no hand-off, nothing recorded";
   pictures("checklist");
 
   router->go(FirstResultHandoff(FirstResultHandoff::aiAssistant).activityRoute());
@@ -271,9 +281,17 @@ TEST_F(ConversationsScreens, AnEmptyFeedShowsTheChecklistAndTheHandOffShowsTheBa
   waitFor([&] { return byName("first_result.notifications.enable") != nullptr; });
   EXPECT_TRUE(showsText(texts->firstRunNotificationsPrompt()));
   EXPECT_EQ(wired.container.read(firstResultNotificationStatusProvider)->lastKnownGranted(), false);
+  EXPECT_EQ(log.count("first_run.first_result_shown"), 1);
+  for (const std::string& line : log.lines) {
+    if (line.find("first_run.") != std::string::npos) {
+      EXPECT_NE(line.find("primary_capability_id=ai_assistant"), std::string::npos) << line;
+    }
+  }
+  EXPECT_GE(log.count("first_run.notifications_prompted"), 1);
   pictures("first-result");
   dynamic_cast<Gtk::Button*>(byName("first_result.notifications.enable"))->clicked();
   waitFor([&] { return byName("first_result.notifications.enable") == nullptr; });
+  EXPECT_EQ(log.count("first_run.notifications_declined"), 1);
   EXPECT_NE(byName("first_result.banner"), nullptr) << "a refused request hides only the prompt";
   dynamic_cast<Gtk::Button*>(byName("first_result.banner.close"))->clicked();
   waitFor([&] { return router->location() == "/dashboard"; });
@@ -314,6 +332,53 @@ class ConversationsScreensRtl : public ConversationsScreens {
  public:
   ConversationsScreensRtl() : ConversationsScreens("ar") {}
 };
+
+// The filter sheet's contacts: loading, a failure with its retry, then the actors in the service's order; a
+// contact limits the feed (and clears the type), the chosen one again clears it.
+TEST_F(ConversationsScreens, TheFilterSheetLimitsTheFeedToAContact) {
+  int actorStatus = 500;
+  service.onGet("/api/v1/me/actors", [&actorStatus](const RecordedRequest& request, FakeReply& reply) {
+    EXPECT_EQ(queryValue(request, "type"), "conversations");
+    if (actorStatus != 200) return void(reply.json({{"code", "internal"}}, actorStatus));
+    reply.json(json::array({"+13125550147", "+13125550123"}));
+  });
+  std::vector<std::string> actorsAsked;
+  service.onGet("/api/v1/me/conversations",
+                [this, &actorsAsked](const RecordedRequest& request, FakeReply& reply) {
+                  const std::string actor = queryValue(request, "actor");
+                  actorsAsked.push_back(actor);
+                  json items = json::array();
+                  for (const json& one : rows)
+                    if (actor.empty() || one.value("Actor", "") == actor) items.push_back(one);
+                  reply.json({{"items", items}, {"nextCursor", nullptr}});
+                });
+  router->go("/dashboard");
+  waitFor([&] { return byName("dashboard.row.c1") != nullptr; });
+  const auto openSheet = [&] {
+    auto* filter = dynamic_cast<Gtk::Button*>(byName("activity.filter"));
+    ASSERT_NE(filter, nullptr);
+    filter->clicked();
+    waitFor([&] { return byName("dashboard.filter.actors") != nullptr; });
+  };
+  openSheet();
+  waitFor([&] { return showsText("Couldn’t load contacts."); });
+  actorStatus = 200;
+  dynamic_cast<Gtk::Button*>(byName("dashboard.filter.actors.retry"))->clicked();
+  waitFor([&] { return byName("dashboard.filter.actor.+13125550123") != nullptr; });
+  pictures("filter-contacts", false);
+  dynamic_cast<widgets::AppListTile*>(byName("dashboard.filter.actor.+13125550147"))->target().tap();
+  waitFor([&] { return byName("dashboard.row.c1") == nullptr && byName("dashboard.row.c4") != nullptr; });
+  EXPECT_EQ(actorsAsked.back(), "+13125550147");
+  EXPECT_EQ(wired.container.read(conversations::conversationsProvider).actorFilter,
+            std::optional<std::string>("+13125550147"));
+  EXPECT_EQ(wired.container.read(conversations::conversationsProvider).typeFilter, std::nullopt);
+
+  openSheet();
+  waitFor([&] { return byName("dashboard.filter.actor.+13125550147") != nullptr; });
+  dynamic_cast<widgets::AppListTile*>(byName("dashboard.filter.actor.+13125550147"))->target().tap();
+  waitFor([&] { return byName("dashboard.row.c1") != nullptr; });
+  EXPECT_EQ(wired.container.read(conversations::conversationsProvider).actorFilter, std::nullopt);
+}
 
 TEST_F(ConversationsScreensRtl, ArabicLaysOutRightToLeft) {
   router->go("/dashboard");

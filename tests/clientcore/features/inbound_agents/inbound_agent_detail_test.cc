@@ -4,6 +4,7 @@
 // keyboard alone, and pictures (build/screenshots/receptionist/).
 
 #include <gtest/gtest.h>
+#include <gtkmm/checkbutton.h>
 #include <gtkmm/comboboxtext.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/entrycompletion.h>
@@ -17,10 +18,13 @@
 #include "clientcore/core/auth/auth_tokens.h"
 #include "clientcore/core/services/receptionist_preview_recovery_store.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
+#include "clientcore/core/views/connected_tools_picker.h"
+#include "clientcore/core/views/integration_tools_tile.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/features/inbound_agents/inbound_agent_detail_screen.h"
 #include "tests/clientcore/features/inbound_agents/receptionist_screen_fixture.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/test_environment.h"
 
 namespace velmora::testing {
@@ -37,16 +41,30 @@ struct JournalHolder {
       SQLiteRecordStorage::Options{.directory = makeTempDir("journal")});
   std::shared_ptr<ReceptionistPreviewRecoveryStore> journal =
       std::make_shared<ReceptionistPreviewRecoveryStore>(journalFile, "http://127.0.0.1/api/v1");
+  // The softphone's start of a test call, as the editor asked for it; it fails while `callFails` is set.
+  std::vector<std::pair<std::string, bool>> testCalls;
+  bool callFails = false;
+  ReceptionistTestCall testCall = [this](std::string agentId, bool firstRun) -> engine::Task<void> {
+    testCalls.emplace_back(agentId, firstRun);
+    return startCall(callFails);
+  };
+  static engine::Task<void> startCall(bool fails) {
+    if (fails) throw std::runtime_error("no line");
+    co_return;
+  }
 };
 
 class ReceptionistEditor : private JournalHolder, public ReceptionistScreensTest {
  protected:
+  using JournalHolder::callFails;
   using JournalHolder::journal;
   using JournalHolder::journalFile;
+  using JournalHolder::testCalls;
 
-  ReceptionistEditor()
-      : ReceptionistScreensTest(
-            "en", {engine::overrideWithValue(receptionistPreviewRecoveryStoreProvider, journal)}) {
+  explicit ReceptionistEditor(const std::string& locale = "en")
+      : ReceptionistScreensTest(locale,
+                                {engine::overrideWithValue(receptionistPreviewRecoveryStoreProvider, journal),
+                                 engine::overrideWithValue(receptionistTestCallProvider, testCall)}) {
     runUntilDone(wired.keyring->write(std::string(AuthTokens::kUserIdKey), kUser));
     service.onGet("/api/v1/me/inbound-agents/a1",
                   [this](const RecordedRequest&, FakeReply& reply) { reply.json(stored); });
@@ -263,7 +281,7 @@ TEST_F(ReceptionistEditor, ATemplatesReceptionistShowsItsSettingsList) {
     EXPECT_NE(byName("inbound_agent.setup." + std::string(row)), nullptr) << row;
   EXPECT_TRUE(showsText("Do you have parking? · Do you take walk-ins? · Gift cards?"));
   EXPECT_TRUE(showsText("Europe/Rome"));
-  EXPECT_TRUE(showsText("Call handling · Transfers · Limits")) << "the closed group names what it holds";
+  EXPECT_TRUE(showsText("Call handling · Transfers · Tools")) << "the closed group names what it holds";
   EXPECT_EQ(byName("inbound_agent.setup.routing"), nullptr);
   EXPECT_EQ(byName("inbound_agent.section.business"), nullptr) << "closed rows build no section";
   pictures("editor-template");
@@ -393,6 +411,252 @@ TEST_F(ReceptionistEditor, AnUnreadableJournalCanBeClearedAfterSayingWhatIsLost)
   click(*findButton(screen(), "Clear"));
   waitFor([&] { return !showsText("Recent test calls"); });
   EXPECT_TRUE(runUntilDone(journal->read(kUser)).empty());
+}
+
+// The tools section: end_call is never offered and stays, a cleared tool leaves the list, and the connected
+// tools picker opens in place of the editor from the server selections and writes both lists on Done.
+TEST_F(ReceptionistEditor, ToolsAndTheConnectedToolsPickerEditTheWorkingCopy) {
+  stored["ToolSelection"] = {{"built_in", {"end_call", "take_message"}},
+                             {"mcp", {{{"server_id", "srv_old"}, {"enabled_tool_names", {"*"}}}}}};
+  stored["MCPServerSelections"] = {{{"server_id", "srv_docs"}, {"enabled_tool_names", {"*"}}}};
+  service.onGet("/api/v1/me/mcp-tools", [](const RecordedRequest&, FakeReply& reply) {
+    const json account = {{"server_id", "srv_docs"},
+                          {"name", "Handbook"},
+                          {"tools", json::array({{{"name", "read_page"}}, {{"name", "search_handbook"}}})}};
+    reply.json({{"accounts", json::array({account})}});
+  });
+  openEditor();
+  auto* page = dynamic_cast<InboundAgentDetailScreen*>(byName("inbound_agent.detail"));
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(byName("inbound_agent.tool.end_call"), nullptr);
+  auto* takeMessage = dynamic_cast<Gtk::CheckButton*>(byName("inbound_agent.tool.take_message"));
+  auto* booking = dynamic_cast<Gtk::CheckButton*>(byName("inbound_agent.tool.book_appointment"));
+  ASSERT_NE(takeMessage, nullptr);
+  ASSERT_NE(booking, nullptr);
+  EXPECT_TRUE(takeMessage->get_active());
+  EXPECT_FALSE(booking->get_active());
+  EXPECT_TRUE(showsText("Saves the message as an action item."));
+  click(*takeMessage);
+  click(*booking);
+  settle();
+  EXPECT_EQ(page->editor().agent()->toolSelection->builtIn,
+            (std::vector<std::string>{"end_call", "book_appointment"}));
+  pictures("editor-tools", "inbound_agent.detail", "inbound_agent.section.tools");
+
+  auto* tile = dynamic_cast<widgets::IntegrationToolsTile*>(byName("receptionist-integration-tools-summary"));
+  ASSERT_NE(tile, nullptr);
+  tile->row().target().tap();
+  waitFor([&] {
+    auto* picker = dynamic_cast<ConnectedToolsPickerScreen*>(byName("integration-tools"));
+    return picker && !picker->loading();
+  });
+  auto* picker = dynamic_cast<ConnectedToolsPickerScreen*>(byName("integration-tools"));
+  EXPECT_EQ(picker->choice().selections().size(), 1u);
+  EXPECT_EQ(picker->choice().selections().at(0).serverId, "srv_docs") << "the server selections come first";
+  EXPECT_FALSE(saveButton()->get_mapped()) << "the picker stands in place of the editor";
+  pictures("tools-picker");
+  clickName("integration-tools.done");
+  waitFor([&] { return byName("integration-tools") == nullptr; });
+  ASSERT_TRUE(saveButton()->get_mapped());
+  const InboundAgent& agent = *page->editor().agent();
+  EXPECT_EQ(agent.toolSelection->mcp, agent.mcpServerSelections);
+  ASSERT_EQ(agent.mcpServerSelections.size(), 1u);
+  EXPECT_EQ(agent.mcpServerSelections.at(0).serverId, "srv_docs");
+  EXPECT_EQ(agent.toolSelection->builtIn, (std::vector<std::string>{"end_call", "book_appointment"}));
+  EXPECT_TRUE(puts.empty()) << "nothing is sent before Save";
+
+  clickName("inbound_agent.detail.save");
+  waitFor([&] { return !puts.empty(); });
+  EXPECT_EQ(puts.back()["tool_selection"]["built_in"], json({"end_call", "book_appointment"}));
+  EXPECT_EQ(puts.back()["tool_selection"]["mcp"], puts.back()["mcp_server_selections"]);
+}
+
+TEST_F(ReceptionistEditor, LeavingThePickerByItsBackControlKeepsTheChoice) {
+  service.onGet("/api/v1/me/mcp-tools", [](const RecordedRequest&, FakeReply& reply) {
+    const json account = {{"server_id", "srv_docs"}, {"name", "Handbook"}, {"tools", json::array()}};
+    reply.json({{"accounts", json::array({account})}});
+  });
+  openEditor();
+  auto* tile = dynamic_cast<widgets::IntegrationToolsTile*>(byName("receptionist-integration-tools-summary"));
+  ASSERT_NE(tile, nullptr);
+  tile->row().target().tap();
+  waitFor([&] { return byName("integration-tools.back") != nullptr; });
+  clickName("integration-tools.back");
+  waitFor([&] { return byName("integration-tools") == nullptr; });
+  auto* page = dynamic_cast<InboundAgentDetailScreen*>(byName("inbound_agent.detail"));
+  ASSERT_NE(page, nullptr);
+  EXPECT_FALSE(page->editor().dirty());
+  EXPECT_TRUE(page->editor().agent()->mcpServerSelections.empty());
+}
+
+// The calendar's three numbers: one line in a wide window, the slot alone above the two buffers in a narrow
+// one, the same fields moved (what was typed stays).
+TEST_F(ReceptionistEditor, TheCalendarNumbersStandInOneLineOnlyWhenThereIsRoom) {
+  openEditor();
+  const auto top = [&](const char* id) {
+    int x = 0;
+    int y = 0;
+    field(id)->translate_coordinates(*byName("inbound_agent.calendar.numbers"), 0, 0, x, y);
+    return y;
+  };
+  type("calendar_before", "5");
+  resize(1024, 720);
+  settle();
+  settle();
+  EXPECT_EQ(top("calendar_slot"), top("calendar_before"));
+  EXPECT_EQ(top("calendar_before"), top("calendar_after"));
+  resize(420, 720);
+  settle();
+  settle();
+  EXPECT_LT(top("calendar_slot"), top("calendar_before"));
+  EXPECT_EQ(top("calendar_before"), top("calendar_after"));
+  EXPECT_EQ(field("calendar_before")->text(), "5");
+  pictures("editor-calendar", "inbound_agent.detail", "inbound_agent.section.calendar");
+}
+
+// Assigning a number: only ready numbers no other receptionist answers are offered (its own stays), the
+// chosen one is saved with the pending edits, and with none left the user is told so and nothing is sent.
+TEST_F(ReceptionistEditor, AssigningANumberOffersTheFreeNumbersAndSavesWithThePendingEdits) {
+  stored["DIDPhoneE164"] = "";
+  json numbers = {readinessNumber("+14155550101", true), readinessNumber("+14155550102", true),
+                  readinessNumber("+14155550103", false)};
+  service.onGet("/api/v1/me/workflows/readiness",
+                [&numbers](const RecordedRequest&, FakeReply& reply) { reply.json(readiness(numbers)); });
+  json others = {{{"AgentId", "a2"}, {"DIDPhoneE164", "+14155550101"}}};
+  service.onGet("/api/v1/me/inbound-agents", [this, &others](const RecordedRequest&, FakeReply& reply) {
+    json agents = others;
+    agents.push_back(stored);
+    reply.json({{"agents", agents}});
+  });
+  openEditor();
+  EXPECT_TRUE(showsText("Needs a phone number"));
+  type("business_name", "Acme Salon & Spa");
+  clickName("inbound_agent.enable.assign");
+  waitFor([&] { return byName("inbound_agent.assign.number.+14155550102") != nullptr; });
+  EXPECT_EQ(byName("inbound_agent.assign.number.+14155550101"), nullptr) << "another receptionist answers it";
+  EXPECT_EQ(byName("inbound_agent.assign.number.+14155550103"), nullptr) << "not ready for calls";
+  EXPECT_TRUE(showsText("Choose a number"));
+  screenshot("assign-number-sheet");
+  EXPECT_TRUE(puts.empty());
+  clickName("inbound_agent.assign.number.+14155550102");
+  waitFor([&] { return !puts.empty(); });
+  EXPECT_EQ(puts.back()["did_phone_e164"], "+14155550102");
+  EXPECT_EQ(puts.back()["business_profile"]["name"], "Acme Salon & Spa") << "the pending edits go with it";
+  waitFor([&] { return byName("inbound_agent.enable.assign") == nullptr; });
+  auto* page = dynamic_cast<InboundAgentDetailScreen*>(byName("inbound_agent.detail"));
+  ASSERT_NE(page, nullptr);
+  EXPECT_FALSE(page->editor().dirty());
+  EXPECT_EQ(page->editor().agent()->didPhoneE164, "+14155550102");
+}
+
+TEST_F(ReceptionistEditor, WithEveryNumberTakenNothingIsOffered) {
+  stored["DIDPhoneE164"] = "";
+  service.onGet("/api/v1/me/workflows/readiness", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json(readiness({readinessNumber("+14155550101", true)}));
+  });
+  service.onGet("/api/v1/me/inbound-agents", [this](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"agents", {stored, {{"AgentId", "a2"}, {"DIDPhoneE164", "+14155550101"}}}}});
+  });
+  openEditor();
+  clickName("inbound_agent.enable.assign");
+  waitFor([&] { return showsText("All your numbers have a receptionist. Get another number."); });
+  EXPECT_EQ(byName("inbound_agent.assign.number.+14155550101"), nullptr);
+  EXPECT_TRUE(puts.empty());
+  EXPECT_TRUE(byName("inbound_agent.enable.assign")->get_sensitive()) << "it can be tried again";
+}
+
+// A first run's test call from the preview card: saved first, placed with the first-run flag, recorded as
+// started; a failed start is recorded as failed; each attempt makes the recovery panel look again.
+TEST_F(ReceptionistEditor, AFirstRunTestCallIsSavedPlacedAndRecorded) {
+  LogCapture log;
+  open("/inbound-agents/a1?first_run=1");
+  waitFor([&] { return byName("inbound_agent.first_run_preview") != nullptr; });
+  EXPECT_TRUE(showsText("Hear your receptionist"));
+  pictures("editor-first-run");
+  clickName("inbound_agent.first_run_preview.call");
+  waitFor([&] { return !testCalls.empty(); });
+  settle();
+  EXPECT_EQ(testCalls.back(), (std::pair<std::string, bool>{"a1", true}));
+  EXPECT_EQ(puts.size(), 1u) << "the working copy is saved before the call";
+  EXPECT_EQ(log.count("first_run.first_result_started"), 1);
+  EXPECT_EQ(log.count("first_run.first_result_failed"), 0);
+
+  callFails = true;
+  clickName("inbound_agent.first_run_preview.call");
+  waitFor([&] { return testCalls.size() == 2u; });
+  settle();
+  EXPECT_EQ(log.count("first_run.first_result_failed"), 1);
+  EXPECT_TRUE(byName("inbound_agent.first_run_preview.call")->get_sensitive()) << "it can be tried again";
+}
+
+TEST_F(ReceptionistEditor, AnOrdinaryTestCallRecordsNoFirstRunEvent) {
+  LogCapture log;
+  openEditor();
+  EXPECT_EQ(byName("inbound_agent.first_run_preview"), nullptr);
+  clickName("inbound_agent.detail.test");
+  waitFor([&] { return !testCalls.empty(); });
+  settle();
+  EXPECT_EQ(testCalls.back(), (std::pair<std::string, bool>{"a1", false}));
+  EXPECT_EQ(log.count("first_run."), 0);
+}
+
+TEST_F(ReceptionistEditor, ToolsByKeyboardAlone) {
+  openEditor();
+  activate();
+  auto* takeMessage = dynamic_cast<Gtk::CheckButton*>(byName("inbound_agent.tool.take_message"));
+  ASSERT_NE(takeMessage, nullptr);
+  takeMessage->grab_focus();
+  settle();
+  ASSERT_EQ(focusName(), "inbound_agent.tool.take_message");
+  key(GDK_KEY_space);
+  EXPECT_TRUE(takeMessage->get_active());
+  key(GDK_KEY_Tab);
+  EXPECT_EQ(focusName(), "inbound_agent.tool.check_availability");
+  const auto rowHasFocus = [&] {
+    auto* tile =
+        dynamic_cast<widgets::IntegrationToolsTile*>(byName("receptionist-integration-tools-summary"));
+    return tile && tile->row().target().is_focus();
+  };
+  for (int i = 0; i < 7; ++i) key(GDK_KEY_Tab);
+  EXPECT_TRUE(rowHasFocus()) << focusName();
+  screenshot("editor-tools-keyboard");
+  key(GDK_KEY_Return);
+  waitFor([&] { return byName("integration-tools") != nullptr; });
+  key(GDK_KEY_Escape);
+  waitFor([&] { return byName("integration-tools") == nullptr; });
+  EXPECT_TRUE(rowHasFocus()) << "the focus comes back to the row";
+  auto* page = dynamic_cast<InboundAgentDetailScreen*>(byName("inbound_agent.detail"));
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->editor().agent()->toolSelection->builtIn, std::vector<std::string>{"take_message"});
+}
+
+class ReceptionistEditorRtl : public ReceptionistEditor {
+ public:
+  ReceptionistEditorRtl() : ReceptionistEditor("ar") {}
+};
+
+// The tools and calendar in Arabic: the boxes and the row's chevron on the right-to-left side.
+TEST_F(ReceptionistEditorRtl, ArabicLaysOutTheToolsRightToLeft) {
+  openEditor();
+  auto* takeMessage = byName("inbound_agent.tool.take_message");
+  ASSERT_NE(takeMessage, nullptr);
+  EXPECT_EQ(takeMessage->get_direction(), Gtk::TEXT_DIR_RTL);
+  scrollTo("inbound_agent.detail", "inbound_agent.section.tools");
+  screenshot("editor-tools-ar");
+  scrollTo("inbound_agent.detail", "inbound_agent.section.calendar");
+  screenshot("editor-calendar-ar");
+}
+
+class ReceptionistEditorJa : public ReceptionistEditor {
+ public:
+  ReceptionistEditorJa() : ReceptionistEditor("ja") {}
+};
+
+TEST_F(ReceptionistEditorJa, JapaneseToolLabels) {
+  openEditor();
+  EXPECT_TRUE(showsText(texts->inboundAgentToolTakeMessage()));
+  scrollTo("inbound_agent.detail", "inbound_agent.section.tools");
+  screenshot("editor-tools-ja");
 }
 
 }  // namespace

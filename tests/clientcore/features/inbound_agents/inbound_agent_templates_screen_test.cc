@@ -49,33 +49,6 @@ json templates() {
              {"icon", "rocket"}}}}};
 }
 
-json number(const char* phone, bool ready) {
-  return {
-      {"phone", phone}, {"label", ""}, {"purchased", true}, {"caller_ready", false}, {"did_ready", ready}};
-}
-
-json readiness(json numbers) {
-  GDateTime* now = g_date_time_new_now_utc();
-  gchar* text = g_date_time_format_iso8601(now);
-  const std::string checkedAt(text);
-  g_free(text);
-  g_date_time_unref(now);
-  json availability = json::object();
-  json eligibility = json::object();
-  for (const char* service : {"receptionist", "number_provision"}) {
-    availability[service] = true;
-    eligibility[service] = {{"eligible", true}};
-  }
-  return {{"user_id", "user-1"},
-          {"checked_at", checkedAt},
-          {"available_credits", 5},
-          {"reserved_credits", 0},
-          {"did_capacity", 1},
-          {"numbers", std::move(numbers)},
-          {"service_availability", availability},
-          {"service_eligibility", eligibility}};
-}
-
 class ReceptionistTemplates : public ReceptionistScreensTest {
  protected:
   explicit ReceptionistTemplates(const std::string& locale = "en") : ReceptionistScreensTest(locale) {
@@ -171,7 +144,7 @@ TEST_F(ReceptionistTemplates, AFirstRunClonesWithoutANumberAndOpensTheEditorInIt
 }
 
 TEST_F(ReceptionistTemplates, AReadyNumberOfThePageIsFixedAndABlankBusinessNameIsNotSent) {
-  serveReadiness(json::array({number("+14155550101", true), number("+14155550102", true)}));
+  serveReadiness(json::array({readinessNumber("+14155550101", true), readinessNumber("+14155550102", true)}));
   open("/inbound-agent-templates?did=%2B14155550101");
   openRow("sys_inbound_generic_v1");
   waitForSheet();
@@ -186,7 +159,7 @@ TEST_F(ReceptionistTemplates, AReadyNumberOfThePageIsFixedAndABlankBusinessNameI
 }
 
 TEST_F(ReceptionistTemplates, SeveralReadyNumbersAreAChoiceThatStartsOnAssigningLater) {
-  serveReadiness(json::array({number("+14155550101", true), number("+14155550103", true)}));
+  serveReadiness(json::array({readinessNumber("+14155550101", true), readinessNumber("+14155550103", true)}));
   open("/inbound-agent-templates");
   openRow("tpl_mine");
   waitForSheet();
@@ -201,7 +174,7 @@ TEST_F(ReceptionistTemplates, SeveralReadyNumbersAreAChoiceThatStartsOnAssigning
 }
 
 TEST_F(ReceptionistTemplates, ANumberThatHasAReceptionistOpensItAndClonesNothing) {
-  serveReadiness(json::array({number("+14155550101", true)}));
+  serveReadiness(json::array({readinessNumber("+14155550101", true)}));
   existing = {{"agent_id", "rcp_old"}, {"did_phone_e164", "+14155550101"}};
   open("/inbound-agent-templates?preview=1");
   openRow("sys_inbound_after_hours_v1");
@@ -221,7 +194,7 @@ TEST_F(ReceptionistTemplates, ANumberThatHasAReceptionistOpensItAndClonesNothing
 }
 
 TEST_F(ReceptionistTemplates, AnAccountWithoutAReadyNumberIsSentToSetUp) {
-  serveReadiness(json::array({number("+14155550101", false)}));
+  serveReadiness(json::array({readinessNumber("+14155550101", false)}));
   open("/inbound-agent-templates?did=%2B14155550101");
   openRow("sys_inbound_generic_v1");
   waitFor([&] { return router->location() == "/build/ai_receptionist"; });

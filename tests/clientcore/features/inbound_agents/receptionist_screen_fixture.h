@@ -4,6 +4,7 @@
 // the real REST client of a container wired like the start-up's against the fake service on loopback, and
 // the app's theme in the palette a test asks for. Pictures go to build/screenshots/receptionist/.
 
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <gtkmm/adjustment.h>
 #include <gtkmm/button.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -167,5 +169,33 @@ class ReceptionistScreensTest : public ::testing::Test {
   PostAuthGate gate_;
   ThemedWindow frame_;
 };
+
+// One number of the readiness snapshot, and the snapshot checked now with those numbers.
+inline nlohmann::json readinessNumber(const char* phone, bool ready) {
+  return {
+      {"phone", phone}, {"label", ""}, {"purchased", true}, {"caller_ready", false}, {"did_ready", ready}};
+}
+
+inline nlohmann::json readiness(nlohmann::json numbers) {
+  GDateTime* now = g_date_time_new_now_utc();
+  gchar* text = g_date_time_format_iso8601(now);
+  const std::string checkedAt(text);
+  g_free(text);
+  g_date_time_unref(now);
+  nlohmann::json availability = nlohmann::json::object();
+  nlohmann::json eligibility = nlohmann::json::object();
+  for (const char* service : {"receptionist", "number_provision"}) {
+    availability[service] = true;
+    eligibility[service] = {{"eligible", true}};
+  }
+  return {{"user_id", "user-1"},
+          {"checked_at", checkedAt},
+          {"available_credits", 5},
+          {"reserved_credits", 0},
+          {"did_capacity", 1},
+          {"numbers", std::move(numbers)},
+          {"service_availability", availability},
+          {"service_eligibility", eligibility}};
+}
 
 }  // namespace velmora::testing
