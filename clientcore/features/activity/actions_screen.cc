@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <set>
 
+#include "clientcore/core/adaptive/master_detail_layout.h"
+#include "clientcore/core/adaptive/window_size_class.h"
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/models/outcome_format.h"
 #include "clientcore/core/navigation/routes.h"
@@ -39,6 +41,7 @@
 #include "clientcore/features/activity/widgets/action_item_sheet.h"
 #include "clientcore/features/activity/widgets/action_item_tile.h"
 #include "clientcore/features/activity/widgets/actions_sheets.h"
+#include "clientcore/features/activity/widgets/item_detail_pane.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
@@ -139,7 +142,15 @@ ActionsScreen::ActionsScreen(std::shared_ptr<const AppLocalizations> texts, Rout
   widgets::setAutomationId(*this, "actions.screen");
   pack_start(headerSlot_, Gtk::PACK_SHRINK);
   scroll_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  pack_start(scroll_, Gtk::PACK_EXPAND_WIDGET);
+  split_ = Gtk::make_managed<adaptive::MasterDetailLayout>(
+      scroll_, texts_->masterDetailLayoutSelectAnItemToViewDetails(), texts_->commonClose());
+  pack_start(*split_, Gtk::PACK_EXPAND_WIDGET);
+  // The first item is selected after the frame that found the pane empty, when nothing was chosen meanwhile.
+  split_->setOnDetailMissing([this] {
+    if (ref_.read(actions::selectedActionProvider)) return;
+    if (std::optional<ActionResponse> first = firstItem())
+      container_.read(actions::selectedActionProvider.notifier()).set(std::move(first));
+  });
   // The next page is asked for when less than 200 px of the list remain below the view.
   scroll_.get_vadjustment()->signal_value_changed().connect([this] { loadMoreNearEnd(); });
   GtkWidget* self = GTK_WIDGET(gobj());
@@ -148,6 +159,8 @@ ActionsScreen::ActionsScreen(std::shared_ptr<const AppLocalizations> texts, Rout
                       [this](const CategorizedActionsState&) { scheduleRender(); });
   engine::watchWidget(ref_, actions::actionsSearchProvider, self,
                       [this](const actions::ActionsSearchState&) { scheduleRender(); });
+  engine::watchWidget(ref_, actions::selectedActionProvider, self,
+                      [this](const std::optional<ActionResponse>&) { renderDetail(); });
   engine::watchWidget(ref_, actions::expansionStateProvider, self,
                       [this](const actions::ExpansionState&) { scheduleRender(); });
   engine::watchWidget(ref_, actionsFilterProvider, self, [this](const ActionsFilter& filter) {
@@ -176,6 +189,26 @@ ActionsScreen::~ActionsScreen() {
 
 widgets::ModalContext ActionsScreen::modal() {
   return widgets::ModalContext{context_.router().rootNavigator(), texts_, *this};
+}
+
+void ActionsScreen::renderDetail() {
+  showItemDetail(*split_, detailKey_, modal(), container_, ref_.read(actions::selectedActionProvider),
+                 [this] {
+                   detailDismissed_ = true;
+                   container_.read(actions::selectedActionProvider.notifier()).set(std::nullopt);
+                 });
+}
+
+std::optional<ActionResponse> ActionsScreen::firstItem() const {
+  if (mode_ == ActionsViewMode::jobs || detailDismissed_) return std::nullopt;
+  const std::vector<ActionResponse>& items =
+      mode_ == ActionsViewMode::categorized
+          ? container_.read(categorizedActionsProvider.notifier()).state().allItems
+          : container_.read(actionsFeedProvider.notifier()).state().items;
+  for (const ActionResponse& item : items) {
+    if (!item.isJob()) return item;
+  }
+  return std::nullopt;
 }
 
 void ActionsScreen::scheduleRender() {
@@ -1045,6 +1078,12 @@ void ActionsScreen::dropOnCategory(const std::string& id, const std::string& cat
 engine::Task<void> ActionsScreen::openItem(ActionResponse item) {
   if (item.isJob()) {
     if (isToolItemId(item.id)) context_.router().push(routes::job(item.id));
+    co_return;
+  }
+  if (adaptive::isExpandedOrLarger(*this)) {
+    // Wide: the item goes into the detail pane instead of a sheet.
+    detailDismissed_ = false;
+    container_.read(actions::selectedActionProvider.notifier()).set(std::move(item));
     co_return;
   }
   if (item.isEvent()) {

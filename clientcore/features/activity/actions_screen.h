@@ -36,6 +36,14 @@ namespace velmora::activity {
 
 enum class ActionsViewMode { chronological, jobs, categorized };
 
+}  // namespace velmora::activity
+
+namespace velmora::adaptive {
+class MasterDetailLayout;
+}
+
+namespace velmora::activity {
+
 class ActionsScreen : public Gtk::Box {
  public:
   ActionsScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
@@ -53,6 +61,9 @@ class ActionsScreen : public Gtk::Box {
 
  private:
   widgets::ModalContext modal();
+  void renderDetail();
+  // The item a wide window selects by itself: none in the jobs view or after the user closed the pane.
+  std::optional<ActionResponse> firstItem() const;
   void scheduleRender();
   void render();
   Gtk::Widget* header();
@@ -100,6 +111,11 @@ class ActionsScreen : public Gtk::Box {
   std::exception_ptr shownFeedError_, shownListsError_, shownSearchError_;
   Gtk::Box headerSlot_{Gtk::ORIENTATION_VERTICAL};
   Gtk::ScrolledWindow scroll_;
+  // Wide windows: the selected item beside the list; closed by the user, nothing is selected for them until
+  // they tap an item.
+  adaptive::MasterDetailLayout* split_ = nullptr;
+  std::string detailKey_;
+  bool detailDismissed_ = false;
   sigc::connection pendingRender_;
   engine::AliveToken alive_;
 };

@@ -36,6 +36,7 @@
 #include "clientcore/features/activity/calendar/state/calendars_notifier.h"
 #include "clientcore/features/activity/state/selected_action.h"
 #include "clientcore/features/activity/widgets/action_item_sheet.h"
+#include "clientcore/features/activity/widgets/item_detail_pane.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/json/json_reader.h"
@@ -762,82 +763,10 @@ void CalendarScreen::clearSelection() {
   container_.read(actions::selectedActionProvider.notifier()).set(std::nullopt);
 }
 
-// The selected item's form, fresh for every other item; the same item keeps the form it has.
 void CalendarScreen::renderDetail() {
-  const std::optional<ActionResponse> selected = ref_.read(actions::selectedActionProvider);
-  if (!selected) {
-    detailKey_.clear();
-    split_->setOnClose(nullptr);
-    split_->setDetail(nullptr);
-    return;
-  }
-  const std::string key = (selected->isEvent() ? "event-detail-" : "action-detail-") + selected->id;
-  if (split_->detail() && key == detailKey_) return;
   const widgets::ModalContext modal{context_.router().rootNavigator(), texts_, *this};
-  Gtk::Widget* form = nullptr;
-  if (selected->isEvent()) {
-    std::shared_ptr<const CalendarSource> event;
-    try {
-      event = std::make_shared<const CalendarSource>(CalendarSource::fromJson(selected->toJson(), "event"));
-    } catch (const std::exception& error) {
-      devWarn(std::string("Calendar: a selected event that cannot be read is not shown: ") + error.what(),
-              CalendarNotifier::kLogName);
-      split_->setDetail(nullptr);
-      return;
-    }
-    form = makeCalendarEventDetailSheetContent(
-        modal, container_, std::move(event),
-        EventSheetCallbacks{.onSaved =
-                                [this](std::shared_ptr<const CalendarSource>) {
-                                  refreshAfterChange();
-                                  clearSelection();
-                                },
-                            .onDeleted = [this](std::vector<std::string> ids) { removeEverywhere(ids); },
-                            .onClose = [this] { clearSelection(); },
-                            .onOpenSeries =
-                                [this](std::shared_ptr<const CalendarSource> master) {
-                                  try {
-                                    container_.read(actions::selectedActionProvider.notifier())
-                                        .set(ActionResponse::fromJson(engine::JsonReader(master->toJson())));
-                                  } catch (const std::exception& error) {
-                                    devWarn(std::string("Calendar: a series that cannot be read is not "
-                                                        "shown: ") +
-                                                error.what(),
-                                            CalendarNotifier::kLogName);
-                                  }
-                                }});
-    split_->setOnClose(nullptr);
-  } else {
-    const std::string id = selected->id;
-    form = activity::makeActionItemDetailSheetContent(
-        modal, ref_, selected,
-        activity::ActionItemSheetCallbacks{.onSaved =
-                                               [this] {
-                                                 refreshAfterChange();
-                                                 clearSelection();
-                                               },
-                                           .onDeleted = [this, id] { removeEverywhere({id}); },
-                                           .onClose = [this] { clearSelection(); }});
-    split_->setOnClose([this] { clearSelection(); });
-  }
-  auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
-  scroll->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  form->set_margin_bottom(96);
-  scroll->add(*form);
-  widgets::setAutomationId(*scroll, key);
-  scroll->show_all();
-  detailKey_ = key;
-  split_->setDetail(scroll);
-}
-
-// What the service deleted leaves the calendar and both action lists at once.
-void CalendarScreen::removeEverywhere(const std::vector<std::string>& ids) {
-  if (!ids.empty()) {
-    container_.read(actionsFeedProvider.notifier()).removeItems(ids);
-    container_.read(categorizedActionsProvider.notifier()).removeItems(ids);
-    container_.read(calendarProvider.notifier()).applyServerRemoval(ids);
-  }
-  clearSelection();
+  activity::showItemDetail(*split_, detailKey_, modal, container_, ref_.read(actions::selectedActionProvider),
+                           [this] { clearSelection(); });
 }
 
 void CalendarScreen::refreshAfterChange() {

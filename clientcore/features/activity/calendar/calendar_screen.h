@@ -82,7 +82,6 @@ class CalendarScreen : public Gtk::Box {
   void refreshAfterChange();
   void renderDetail();
   void clearSelection();
-  void removeEverywhere(const std::vector<std::string>& ids);
 
   std::shared_ptr<const AppLocalizations> texts_;
   RouteContext context_;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "clientcore/app/app_router.h"
+#include "clientcore/core/adaptive/master_detail_layout.h"
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
@@ -31,6 +32,7 @@
 #include "clientcore/features/activity/actions_hooks.h"
 #include "clientcore/features/activity/activity_screens.h"
 #include "clientcore/features/activity/state/actions_search_notifier.h"
+#include "clientcore/features/activity/state/selected_action.h"
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/dev_service/dev_actions.h"
@@ -153,6 +155,8 @@ class ActionsScreenTest : public ::testing::Test {
  private:
   SessionPresence session_;
   PostAuthGate gate_;
+
+ protected:
   ThemedWindow frame_;
 };
 
@@ -223,12 +227,40 @@ TEST_F(ActionsScreenTest, aSearchReplacesTheListsAndTheSheetAndTheEditorOpen) {
   wired.container.read(actions::actionsSearchProvider.notifier()).clearSearch();
   waitFor([&] { return showsText("Team stand-up"); });
 
+  // A wide window shows the first item beside the list by itself, and a tapped one in its place.
+  waitFor([&] { return wired.container.read(actions::selectedActionProvider).has_value(); },
+          "the first item");
   clickName("actions.item.ac-04-demo");
-  waitFor([&] { return byName("actions.sheet") != nullptr; });
+  waitFor([&] { return byName("action-detail-ac-04-demo") != nullptr; }, "the pane");
   EXPECT_FALSE(byName("actions.sheet.save")->get_sensitive()) << "nothing changed yet";
+  EXPECT_EQ(byName("actions.sheet.cancel"), nullptr) << "the pane's close button stands for it";
+  for (const theme::ThemeMode mode : {theme::ThemeMode::light, theme::ThemeMode::dark}) {
+    frame_.setPalette(mode);
+    settle();
+    frame_.screenshot("actions",
+                      std::string("pane-wide-") + (mode == theme::ThemeMode::light ? "light" : "dark"));
+  }
+  frame_.setPalette(theme::ThemeMode::light);
+  // Closed by the user: nothing is selected for them again until they tap an item.
+  std::vector<Gtk::Widget*> layouts = findAll(frame_.window(), [](Gtk::Widget& w) {
+    return dynamic_cast<adaptive::MasterDetailLayout*>(&w) != nullptr && reallyVisible(w);
+  });
+  ASSERT_FALSE(layouts.empty());
+  dynamic_cast<adaptive::MasterDetailLayout*>(layouts.front())->closeButton().clicked();
+  waitFor([&] { return byName("action-detail-ac-04-demo") == nullptr; }, "the pane closed");
+  settle();
+  EXPECT_FALSE(wired.container.read(actions::selectedActionProvider).has_value());
+
+  // Narrow: the sheet.
+  frame_.resize(700, 720);
+  settle();
+  clickName("actions.item.ac-04-demo");
+  waitFor([&] { return byName("actions.sheet.cancel") != nullptr; }, "the sheet");
   pictures("sheet");
   clickName("actions.sheet.cancel");
   waitFor([&] { return byName("actions.sheet") == nullptr; });
+  frame_.resize(1024, 720);
+  settle();
 
   router->push("/actions/edit-categories");
   waitFor([&] { return byName("actions.categories.row.Personal errands") != nullptr; });
