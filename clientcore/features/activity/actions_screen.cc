@@ -160,7 +160,10 @@ ActionsScreen::ActionsScreen(std::shared_ptr<const AppLocalizations> texts, Rout
   engine::watchWidget(ref_, actions::actionsSearchProvider, self,
                       [this](const actions::ActionsSearchState&) { scheduleRender(); });
   engine::watchWidget(ref_, actions::selectedActionProvider, self,
-                      [this](const std::optional<ActionResponse>&) { renderDetail(); });
+                      [this](const std::optional<ActionResponse>&) {
+                        renderDetail();
+                        scheduleRender();
+                      });
   engine::watchWidget(ref_, actions::expansionStateProvider, self,
                       [this](const actions::ExpansionState&) { scheduleRender(); });
   engine::watchWidget(ref_, actionsFilterProvider, self, [this](const ActionsFilter& filter) {
@@ -225,6 +228,8 @@ void ActionsScreen::render() {
   for (Gtk::Widget* child : headerSlot_.get_children()) gtk_widget_destroy(child->gobj());
   headerSlot_.pack_start(*(selectMode_ ? selectionBar() : header()), Gtk::PACK_SHRINK);
   headerSlot_.show_all();
+  if (mode_ != ActionsViewMode::jobs && !ref_.read(actions::actionsSearchProvider).hasFilters())
+    listAnchor_.hold();
   if (Gtk::Widget* old = scroll_.get_child()) gtk_widget_destroy(old->gobj());
   auto* padded = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   padded->set_margin_start(16);
@@ -421,7 +426,10 @@ Gtk::Widget* ActionsScreen::tile(const ActionResponse& item, bool showCategory, 
             scheduleRender();
           },
   };
-  return Gtk::make_managed<ActionItemTile>(texts_, item, std::move(options));
+  const std::optional<ActionResponse> shown = ref_.read(actions::selectedActionProvider);
+  options.isActive = shown && shown->id == id && adaptive::isExpandedOrLarger(*this);
+  return &listAnchor_.wrap(*Gtk::make_managed<ActionItemTile>(texts_, item, std::move(options)),
+                           "item-" + id);
 }
 
 Gtk::Widget* ActionsScreen::seriesTile(const RecurringEventGroup& group, bool showContact) {

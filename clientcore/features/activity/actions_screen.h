@@ -26,6 +26,7 @@
 #include "clientcore/core/navigation/route_context.h"
 #include "clientcore/core/widgets/modal_context.h"
 #include "clientcore/features/activity/state/recurring_grouper.h"
+#include "clientcore/features/activity/widgets/activity_list_anchor.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/task.h"
@@ -111,6 +112,8 @@ class ActionsScreen : public Gtk::Box {
   std::exception_ptr shownFeedError_, shownListsError_, shownSearchError_;
   Gtk::Box headerSlot_{Gtk::ORIENTATION_VERTICAL};
   Gtk::ScrolledWindow scroll_;
+  // Keeps the row under the reader in place while the shown list changes (not the search results).
+  ActivityListAnchor listAnchor_{scroll_};
   // Wide windows: the selected item beside the list; closed by the user, nothing is selected for them until
   // they tap an item.
   adaptive::MasterDetailLayout* split_ = nullptr;

@@ -34,6 +34,7 @@
 #include "clientcore/features/activity/state/actions_search_notifier.h"
 #include "clientcore/features/activity/state/selected_action.h"
 #include "engine/async/fake_clock.h"
+#include "engine/json/json_reader.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/dev_service/dev_actions.h"
 #include "tests/support/gtk_input.h"
@@ -266,6 +267,51 @@ TEST_F(ActionsScreenTest, aSearchReplacesTheListsAndTheSheetAndTheEditorOpen) {
   waitFor([&] { return byName("actions.categories.row.Personal errands") != nullptr; });
   EXPECT_TRUE(showsText("Uncategorized")) << "the sentinel reads in the user's words";
   pictures("categories");
+}
+
+TEST_F(ActionsScreenTest, aLiveItemAtTheHeadLeavesTheRowUnderTheReaderInPlace) {
+  openActions();
+  frame_.resize(1024, 480);
+  settle();
+  std::vector<Gtk::Widget*> scrolls = findAll(frame_.window(), [](Gtk::Widget& w) {
+    auto* scroll = dynamic_cast<Gtk::ScrolledWindow*>(&w);
+    return scroll && reallyVisible(w) && findByName(w, "actions.item.ac-04-demo") != nullptr;
+  });
+  ASSERT_FALSE(scrolls.empty());
+  auto* scroll = dynamic_cast<Gtk::ScrolledWindow*>(scrolls.back());
+  const auto topOf = [&](const std::string& name) {
+    int x = 0;
+    int y = 0;
+    Gtk::Widget* row = byName(name);
+    return row && row->translate_coordinates(*scroll, 0, 0, x, y) ? y : -100000;
+  };
+  scroll->get_vadjustment()->set_value(160);
+  settle();
+  // The first row that is fully in view.
+  std::string watched;
+  for (Gtk::Widget* row : findAll(*scroll, [](Gtk::Widget& w) {
+         const std::string name = w.get_name();
+         return name.rfind("actions.item.", 0) == 0 && name.find('.', 13) == std::string::npos;
+       })) {
+    if (topOf(row->get_name()) > 0) {
+      watched = row->get_name();
+      break;
+    }
+  }
+  ASSERT_FALSE(watched.empty());
+  const int before = topOf(watched);
+
+  json added{{"type", "action"},    {"id", "ac-live"},    {"title", "Call back the florist"},
+             {"status", "pending"}, {"category", "Work"}, {"created_at", "2030-01-01T10:00:00Z"}};
+  wired.container.read(actionsFeedProvider.notifier())
+      .addItem(ActionResponse::fromJson(engine::JsonReader(added)));
+  waitFor([&] { return byName("actions.item.ac-live") != nullptr; }, "the live item");
+  settle();
+  settle();
+  EXPECT_LT(topOf("actions.item.ac-live"), topOf(watched)) << "the new item is above the watched row";
+  EXPECT_NEAR(topOf(watched), before, 1) << watched << " stays where the reader had it";
+  frame_.resize(1024, 720);
+  settle();
 }
 
 TEST_F(ActionsScreenTest, anActionOpenedFromATranscriptRowReachesItsSheet) {
