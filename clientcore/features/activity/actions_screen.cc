@@ -10,6 +10,7 @@
 
 #include "clientcore/core/adaptive/master_detail_layout.h"
 #include "clientcore/core/adaptive/window_size_class.h"
+#include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/models/outcome_format.h"
 #include "clientcore/core/navigation/routes.h"
@@ -164,6 +165,9 @@ ActionsScreen::ActionsScreen(std::shared_ptr<const AppLocalizations> texts, Rout
                         renderDetail();
                         scheduleRender();
                       });
+  // Names of saved contacts appear once the contacts cache has them.
+  engine::watchWidget(ref_, contactsCacheProvider, self,
+                      [this](const ContactsCacheState&) { scheduleRender(); });
   engine::watchWidget(ref_, actions::expansionStateProvider, self,
                       [this](const actions::ExpansionState&) { scheduleRender(); });
   engine::watchWidget(ref_, actionsFilterProvider, self, [this](const ActionsFilter& filter) {
@@ -404,6 +408,10 @@ Gtk::Widget* ActionsScreen::tile(const ActionResponse& item, bool showCategory, 
       .selectedCount = static_cast<int>(selected_.size()),
       .showCategory = showCategory,
       .showContact = showContact,
+      .contactName =
+          [this](std::string_view number) {
+            return container_.read(contactsCacheProvider.notifier()).lookupByPhone(std::string(number));
+          },
       .showCompleted = completing_.contains(id),
       .onTap = [this, item] { engine::spawn(openItem(item), alive_, "open item"); },
       .onSelectToggle = [this, id] { toggleSelected(id); },
@@ -1092,6 +1100,11 @@ engine::Task<void> ActionsScreen::openItem(ActionResponse item) {
     // Wide: the item goes into the detail pane instead of a sheet.
     detailDismissed_ = false;
     container_.read(actions::selectedActionProvider.notifier()).set(std::move(item));
+    // The keyboard follows the opened item into its form.
+    Glib::signal_idle().connect_once([this, alive = alive_.weak()] {
+      if (!alive.alive()) return;
+      if (Gtk::Widget* detail = split_->detail()) detail->child_focus(Gtk::DIR_TAB_FORWARD);
+    });
     co_return;
   }
   if (item.isEvent()) {

@@ -130,7 +130,7 @@ class EventSheetContent : public Gtk::Box {
     title_ = Gtk::make_managed<widgets::AppTextField>(
         texts_, widgets::AppTextFieldOptions{.label = t.dashboardCalendareventdetailsheetEventName(),
                                              .capitalization = widgets::Capitalization::sentences,
-                                             .autofocus = true,
+                                             .autofocus = handle_.has_value(),
                                              .onChanged = [this](const std::string&) { changed(); }});
     title_->controller().setText(draft_.title);
     widgets::setAutomationId(title_->editable(), "calendar.eventSheet.title");

@@ -730,6 +730,11 @@ void CalendarScreen::openItem(const CalendarItem& item) {
     try {
       container_.read(actions::selectedActionProvider.notifier())
           .set(ActionResponse::fromJson(engine::JsonReader(item.source->toJson())));
+      // The keyboard follows the opened item into its form.
+      Glib::signal_idle().connect_once([this, alive = alive_.weak()] {
+        if (!alive.alive()) return;
+        if (Gtk::Widget* detail = split_->detail()) detail->child_focus(Gtk::DIR_TAB_FORWARD);
+      });
     } catch (const std::exception& error) {
       devWarn(std::string("Calendar: an item that cannot be read was not selected: ") + error.what(),
               CalendarNotifier::kLogName);

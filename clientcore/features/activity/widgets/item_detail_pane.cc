@@ -110,7 +110,10 @@ void showItemDetail(adaptive::MasterDetailLayout& layout, std::string& shownKey,
   form->set_margin_bottom(96);
   scroll->add(*form);
   widgets::setAutomationId(*scroll, key);
-  scroll->show_all();
+  // The forms show their own parts (some stay hidden, as the meeting link's button without a link).
+  form->show();
+  if (Gtk::Widget* viewport = scroll->get_child()) viewport->show();
+  scroll->show();
   shownKey = key;
   layout.setDetail(scroll);
 }

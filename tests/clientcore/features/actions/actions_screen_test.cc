@@ -21,6 +21,7 @@
 #include "clientcore/app/app_router.h"
 #include "clientcore/core/adaptive/master_detail_layout.h"
 #include "clientcore/core/api/api_client.h"
+#include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/i18n/calendar_days.h"
@@ -312,6 +313,21 @@ TEST_F(ActionsScreenTest, aLiveItemAtTheHeadLeavesTheRowUnderTheReaderInPlace) {
   EXPECT_NEAR(topOf(watched), before, 1) << watched << " stays where the reader had it";
   frame_.resize(1024, 720);
   settle();
+}
+
+TEST_F(ActionsScreenTest, anActorsNumberReadsAsTheSavedContactsName) {
+  openActions();
+  wired.container.read(actions::selectedActionProvider.notifier()).set(std::nullopt);
+  screen().selectView(activity::ActionsViewMode::categorized);
+  waitFor([&] { return showsText("Ask Sam about the London trip"); }, "the categories");
+  EXPECT_FALSE(showsText("Sam Carter"));
+  wired.container.read(contactsCacheProvider.notifier())
+      .addServerContact(
+          ServerContact::fromJson({{"contact_id", "c-sam"},
+                                   {"display_name", "Sam Carter"},
+                                   {"phone_numbers", json::array({{{"number", "+442079460321"}}})},
+                                   {"source", "manual"}}));
+  waitFor([&] { return showsText("Sam Carter"); }, "the contact's name");
 }
 
 TEST_F(ActionsScreenTest, anActionOpenedFromATranscriptRowReachesItsSheet) {

@@ -592,6 +592,7 @@ TEST_F(CalendarScreenTest, SavingOrDeletingInThePaneReachesEveryListAndClearsThe
   waitFor([&] { return byName("calendar.item.review") != nullptr; });
   dynamic_cast<Gtk::Button*>(byName("calendar.item.review"))->clicked();
   waitFor([&] { return shown("event-detail-review"); });
+  EXPECT_FALSE(shown("calendar.eventSheet.openLink")) << "no meeting link, nothing to open";
   dynamic_cast<Gtk::Entry*>(byName("calendar.eventSheet.title"))->set_text("Quarterly review (Q1)");
   dynamic_cast<Gtk::Button*>(byName("calendar.eventSheet.save"))->clicked();
   waitFor([&] { return byName("event-detail-review") == nullptr; });
