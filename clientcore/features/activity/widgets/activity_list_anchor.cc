@@ -14,7 +14,10 @@ ActivityListAnchor::ActivityListAnchor(Gtk::ScrolledWindow& scroll, double topIn
 
 ActivityListAnchor::~ActivityListAnchor() {
   *alive_ = false;
-  if (clock_ && afterPaint_) g_signal_handler_disconnect(clock_, afterPaint_);
+  if (clock_) {
+    if (afterPaint_) g_signal_handler_disconnect(clock_, afterPaint_);
+    g_object_unref(clock_);
+  }
 }
 
 namespace {
@@ -70,8 +73,12 @@ void ActivityListAnchor::hold() {
   if (!clock) return;
   holding_ = true;
   if (clock_ != clock) {
-    if (clock_ && afterPaint_) g_signal_handler_disconnect(clock_, afterPaint_);
-    clock_ = clock;
+    if (clock_) {
+      if (afterPaint_) g_signal_handler_disconnect(clock_, afterPaint_);
+      g_object_unref(clock_);
+    }
+    // Held, so that the handler can still be taken off when the window goes first.
+    clock_ = static_cast<GdkFrameClock*>(g_object_ref(clock));
     afterPaint_ = g_signal_connect_swapped(
         clock, "after-paint", G_CALLBACK(+[](ActivityListAnchor* self) { self->afterFrame(); }), this);
   }

@@ -47,7 +47,7 @@ class ActivityListAnchor {
   bool holding_ = false;
   double correction_ = 0;
   gulong afterPaint_ = 0;
-  GdkFrameClock* clock_ = nullptr;
+  GdkFrameClock* clock_ = nullptr;  // a reference of our own
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
