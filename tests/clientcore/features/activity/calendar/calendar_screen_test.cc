@@ -830,6 +830,11 @@ class CalendarScreenRtl : public CalendarScreenTest {
 TEST_F(CalendarScreenRtl, ArabicLaysOutRightToLeft) {
   waitFor([&] { return byName("calendar.item.review") != nullptr; });
   screenshot("month-ar");
+  dynamic_cast<Gtk::Button*>(byName("calendar.item.review"))->clicked();
+  waitFor([&] { return shown("event-detail-review"); });
+  screenshot("pane-ar");
+  dynamic_cast<Gtk::Button*>(byName("calendar.eventSheet.close"))->clicked();
+  waitFor([&] { return byName("event-detail-review") == nullptr; });
   calendar().setViewMode(CalendarViewMode::week);
   waitFor([&] { return screen()->timeGrid().input().columns.size() == 7; });
   screenshot("week-ar");
@@ -846,6 +851,11 @@ class CalendarScreenJa : public CalendarScreenTest {
 TEST_F(CalendarScreenJa, JapaneseFitsTheGrids) {
   waitFor([&] { return byName("calendar.item.review") != nullptr; });
   screenshot("month-ja");
+  dynamic_cast<Gtk::Button*>(byName("calendar.item.review"))->clicked();
+  waitFor([&] { return shown("event-detail-review"); });
+  screenshot("pane-ja");
+  dynamic_cast<Gtk::Button*>(byName("calendar.eventSheet.close"))->clicked();
+  waitFor([&] { return byName("event-detail-review") == nullptr; });
   calendar().setViewMode(CalendarViewMode::day);
   waitFor([&] { return screen()->timeGrid().input().columns.size() == 1; });
   screenshot("day-ja");
