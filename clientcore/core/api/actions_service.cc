@@ -167,6 +167,24 @@ json ActionsService::updateBody(const ActionUpdate& update) {
   return body;
 }
 
+json ActionsService::recurrenceFields(const RecurrenceConfig& rule) {
+  json body = json::object();
+  if (rule.frequency == RecurrenceFrequency::none) return body;
+  body["recurrence_frequency"] = recurrenceFrequencyName(rule.frequency);
+  if (rule.interval > 1) body["recurrence_interval"] = rule.interval;
+  if (!rule.byDay.empty()) {
+    json days = json::array();
+    for (const int day : rule.byDay) {
+      if (!weekdayCode(day).empty()) days.push_back(weekdayCode(day));
+    }
+    body["recurrence_by_day"] = days;
+  }
+  if (rule.byMonthDay) body["recurrence_by_monthday"] = *rule.byMonthDay;
+  if (rule.count) body["recurrence_count"] = *rule.count;
+  if (rule.until) body["recurrence_until"] = dateText(*rule.until);
+  return body;
+}
+
 json ActionsService::eventBody(const NewEvent& event) {
   json body = {{"title", event.title},
                {"category", event.category},
@@ -180,21 +198,7 @@ json ActionsService::eventBody(const NewEvent& event) {
   if (event.allDay) body["all_day"] = true;
   if (event.conferenceLink && !event.conferenceLink->empty()) body["conference_link"] = *event.conferenceLink;
   if (!event.attendees.empty()) body["attendees"] = attendeeList(event.attendees);
-  if (event.recurrence && event.recurrence->frequency != RecurrenceFrequency::none) {
-    const RecurrenceConfig& rule = *event.recurrence;
-    body["recurrence_frequency"] = recurrenceFrequencyName(rule.frequency);
-    if (rule.interval > 1) body["recurrence_interval"] = rule.interval;
-    if (!rule.byDay.empty()) {
-      json days = json::array();
-      for (const int day : rule.byDay) {
-        if (!weekdayCode(day).empty()) days.push_back(weekdayCode(day));
-      }
-      body["recurrence_by_day"] = days;
-    }
-    if (rule.byMonthDay) body["recurrence_by_monthday"] = *rule.byMonthDay;
-    if (rule.count) body["recurrence_count"] = *rule.count;
-    if (rule.until) body["recurrence_until"] = dateText(*rule.until);
-  }
+  if (event.recurrence) body.update(recurrenceFields(*event.recurrence));
   if (event.timezone) body["timezone"] = *event.timezone;
   return body;
 }

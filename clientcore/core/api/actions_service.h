@@ -125,6 +125,8 @@ class ActionsService {
   static nlohmann::json actionBody(const NewAction& action);
   static nlohmann::json updateBody(const ActionUpdate& update);
   static nlohmann::json eventBody(const NewEvent& event);
+  // The "recurrence_*" keys of a rule that repeats; none for one that does not.
+  static nlohmann::json recurrenceFields(const RecurrenceConfig& rule);
   static nlohmann::json eventUpdateBody(const EventUpdate& update);
 
  private:

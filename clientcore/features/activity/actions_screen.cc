@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <set>
 
+#include "clientcore/core/adaptive/master_detail_layout.h"
+#include "clientcore/core/adaptive/window_size_class.h"
+#include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/models/outcome_format.h"
 #include "clientcore/core/navigation/routes.h"
@@ -40,6 +43,7 @@
 #include "clientcore/features/activity/widgets/action_item_sheet.h"
 #include "clientcore/features/activity/widgets/action_item_tile.h"
 #include "clientcore/features/activity/widgets/actions_sheets.h"
+#include "clientcore/features/activity/widgets/item_detail_pane.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
@@ -140,7 +144,15 @@ ActionsScreen::ActionsScreen(std::shared_ptr<const AppLocalizations> texts, Rout
   widgets::setAutomationId(*this, "actions.screen");
   pack_start(headerSlot_, Gtk::PACK_SHRINK);
   scroll_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  pack_start(scroll_, Gtk::PACK_EXPAND_WIDGET);
+  split_ = Gtk::make_managed<adaptive::MasterDetailLayout>(
+      scroll_, texts_->masterDetailLayoutSelectAnItemToViewDetails(), texts_->commonClose());
+  pack_start(*split_, Gtk::PACK_EXPAND_WIDGET);
+  // The first item is selected after the frame that found the pane empty, when nothing was chosen meanwhile.
+  split_->setOnDetailMissing([this] {
+    if (ref_.read(actions::selectedActionProvider)) return;
+    if (std::optional<ActionResponse> first = firstItem())
+      container_.read(actions::selectedActionProvider.notifier()).set(std::move(first));
+  });
   // The next page is asked for when less than 200 px of the list remain below the view.
   scroll_.get_vadjustment()->signal_value_changed().connect([this] { loadMoreNearEnd(); });
   GtkWidget* self = GTK_WIDGET(gobj());
@@ -149,6 +161,14 @@ ActionsScreen::ActionsScreen(std::shared_ptr<const AppLocalizations> texts, Rout
                       [this](const CategorizedActionsState&) { scheduleRender(); });
   engine::watchWidget(ref_, actions::actionsSearchProvider, self,
                       [this](const actions::ActionsSearchState&) { scheduleRender(); });
+  engine::watchWidget(ref_, actions::selectedActionProvider, self,
+                      [this](const std::optional<ActionResponse>&) {
+                        renderDetail();
+                        scheduleRender();
+                      });
+  // Names of saved contacts appear once the contacts cache has them.
+  engine::watchWidget(ref_, contactsCacheProvider, self,
+                      [this](const ContactsCacheState&) { scheduleRender(); });
   engine::watchWidget(ref_, actions::expansionStateProvider, self,
                       [this](const actions::ExpansionState&) { scheduleRender(); });
   engine::watchWidget(ref_, actionsFilterProvider, self, [this](const ActionsFilter& filter) {
@@ -179,6 +199,26 @@ widgets::ModalContext ActionsScreen::modal() {
   return widgets::ModalContext{context_.router().rootNavigator(), texts_, *this};
 }
 
+void ActionsScreen::renderDetail() {
+  showItemDetail(*split_, detailKey_, modal(), container_, ref_.read(actions::selectedActionProvider),
+                 [this] {
+                   detailDismissed_ = true;
+                   container_.read(actions::selectedActionProvider.notifier()).set(std::nullopt);
+                 });
+}
+
+std::optional<ActionResponse> ActionsScreen::firstItem() const {
+  if (mode_ == ActionsViewMode::jobs || detailDismissed_) return std::nullopt;
+  const std::vector<ActionResponse>& items =
+      mode_ == ActionsViewMode::categorized
+          ? container_.read(categorizedActionsProvider.notifier()).state().allItems
+          : container_.read(actionsFeedProvider.notifier()).state().items;
+  for (const ActionResponse& item : items) {
+    if (!item.isJob()) return item;
+  }
+  return std::nullopt;
+}
+
 void ActionsScreen::scheduleRender() {
   if (pendingRender_.connected()) return;
   pendingRender_ = Glib::signal_idle().connect([this] {
@@ -193,6 +233,8 @@ void ActionsScreen::render() {
   for (Gtk::Widget* child : headerSlot_.get_children()) gtk_widget_destroy(child->gobj());
   headerSlot_.pack_start(*(selectMode_ ? selectionBar() : header()), Gtk::PACK_SHRINK);
   headerSlot_.show_all();
+  if (mode_ != ActionsViewMode::jobs && !ref_.read(actions::actionsSearchProvider).hasFilters())
+    listAnchor_.hold();
   if (Gtk::Widget* old = scroll_.get_child()) gtk_widget_destroy(old->gobj());
   auto* padded = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   padded->set_margin_start(16);
@@ -367,6 +409,10 @@ Gtk::Widget* ActionsScreen::tile(const ActionResponse& item, bool showCategory, 
       .selectedCount = static_cast<int>(selected_.size()),
       .showCategory = showCategory,
       .showContact = showContact,
+      .contactName =
+          [this](std::string_view number) {
+            return container_.read(contactsCacheProvider.notifier()).lookupByPhone(std::string(number));
+          },
       .showCompleted = completing_.contains(id),
       .onTap = [this, item] { engine::spawn(openItem(item), alive_, "open item"); },
       .onSelectToggle = [this, id] { toggleSelected(id); },
@@ -389,7 +435,10 @@ Gtk::Widget* ActionsScreen::tile(const ActionResponse& item, bool showCategory, 
             scheduleRender();
           },
   };
-  return Gtk::make_managed<ActionItemTile>(texts_, item, std::move(options));
+  const std::optional<ActionResponse> shown = ref_.read(actions::selectedActionProvider);
+  options.isActive = shown && shown->id == id && adaptive::isExpandedOrLarger(*this);
+  return &listAnchor_.wrap(*Gtk::make_managed<ActionItemTile>(texts_, item, std::move(options)),
+                           "item-" + id);
 }
 
 Gtk::Widget* ActionsScreen::seriesTile(const RecurringEventGroup& group, bool showContact) {
@@ -1047,6 +1096,17 @@ void ActionsScreen::dropOnCategory(const std::string& id, const std::string& cat
 engine::Task<void> ActionsScreen::openItem(ActionResponse item) {
   if (item.isJob()) {
     if (isToolItemId(item.id)) context_.router().push(routes::job(item.id));
+    co_return;
+  }
+  if (adaptive::isExpandedOrLarger(*this)) {
+    // Wide: the item goes into the detail pane instead of a sheet.
+    detailDismissed_ = false;
+    container_.read(actions::selectedActionProvider.notifier()).set(std::move(item));
+    // The keyboard follows the opened item into its form.
+    Glib::signal_idle().connect_once([this, alive = alive_.weak()] {
+      if (!alive.alive()) return;
+      if (Gtk::Widget* detail = split_->detail()) detail->child_focus(Gtk::DIR_TAB_FORWARD);
+    });
     co_return;
   }
   if (item.isEvent()) {

@@ -26,6 +26,7 @@
 #include "clientcore/core/navigation/route_context.h"
 #include "clientcore/core/widgets/modal_context.h"
 #include "clientcore/features/activity/state/recurring_grouper.h"
+#include "clientcore/features/activity/widgets/activity_list_anchor.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/task.h"
@@ -35,6 +36,14 @@
 namespace velmora::activity {
 
 enum class ActionsViewMode { chronological, jobs, categorized };
+
+}  // namespace velmora::activity
+
+namespace velmora::adaptive {
+class MasterDetailLayout;
+}
+
+namespace velmora::activity {
 
 class ActionsScreen : public Gtk::Box {
  public:
@@ -53,6 +62,9 @@ class ActionsScreen : public Gtk::Box {
 
  private:
   widgets::ModalContext modal();
+  void renderDetail();
+  // The item a wide window selects by itself: none in the jobs view or after the user closed the pane.
+  std::optional<ActionResponse> firstItem() const;
   void scheduleRender();
   void render();
   Gtk::Widget* header();
@@ -100,6 +112,13 @@ class ActionsScreen : public Gtk::Box {
   std::exception_ptr shownFeedError_, shownListsError_, shownSearchError_;
   Gtk::Box headerSlot_{Gtk::ORIENTATION_VERTICAL};
   Gtk::ScrolledWindow scroll_;
+  // Keeps the row under the reader in place while the shown list changes (not the search results).
+  ActivityListAnchor listAnchor_{scroll_};
+  // Wide windows: the selected item beside the list; closed by the user, nothing is selected for them until
+  // they tap an item.
+  adaptive::MasterDetailLayout* split_ = nullptr;
+  std::string detailKey_;
+  bool detailDismissed_ = false;
   sigc::connection pendingRender_;
   engine::AliveToken alive_;
 };

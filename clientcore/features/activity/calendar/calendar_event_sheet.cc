@@ -1,5 +1,6 @@
 #include "clientcore/features/activity/calendar/calendar_event_sheet.h"
 
+#include <gdk/gdkkeysyms.h>
 #include <glibmm/main.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -18,6 +19,7 @@
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/platform/local_time_zone_provider.h"
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/providers/actions_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
@@ -25,6 +27,7 @@
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/domain_view_parts.h"
 #include "clientcore/core/views/recovery_error_view.h"
+#include "clientcore/core/views/recurrence_picker.h"
 #include "clientcore/core/views/recurrence_scope_dialogs.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_dialogs.h"
@@ -37,11 +40,13 @@
 #include "clientcore/features/activity/calendar/records/reminder_records.h"
 #include "clientcore/features/activity/calendar/state/calendar_notifier.h"
 #include "clientcore/features/activity/calendar/state/calendars_notifier.h"
+#include "clientcore/features/activity/calendar/state/event_sheet_rules.h"
 #include "clientcore/features/activity/calendar/widgets/add_reminder_dialog.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
+#include "engine/state/view/watch_widget.h"
 
 namespace velmora::calendar {
 namespace {
@@ -66,13 +71,16 @@ class EventSheetContent : public Gtk::Box {
  public:
   EventSheetContent(const widgets::ModalContext& modal, engine::ProviderContainer& container,
                     std::shared_ptr<const CalendarSource> event, std::optional<i18n::LocalDate> date,
-                    std::optional<std::string> callSid, engine::DialogHandle handle)
+                    std::optional<std::string> callSid, std::optional<engine::DialogHandle> handle,
+                    EventSheetCallbacks callbacks = {})
       : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12),
         texts_(modal.texts),
         navigator_(modal.navigator),
         container_(container),
+        ref_(container),
         event_(std::move(event)),
-        handle_(handle) {
+        handle_(handle),
+        callbacks_(std::move(callbacks)) {
     const AppLocalizations& t = *texts_;
     scope_ = widgets::formatScopeOf(t);
     tag_ = i18n::localeTagOf(scope_);
@@ -98,10 +106,32 @@ class EventSheetContent : public Gtk::Box {
       if (draft_.category.empty() && !calendars.empty()) draft_.category = calendars.front().name;
     }
 
+    if (!handle_ && callbacks_.onSaved && callbacks_.onClose) {
+      // In a detail pane the form has its own heading and a close button.
+      auto* head = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+      head->set_margin_top(12);
+      Gtk::Label* heading =
+          widgets::makeDomainLabel(event_ ? t.dashboardCalendarEventDetailSheetEditEvent()
+                                          : t.dashboardCalendarEventDetailSheetNewEvent(),
+                                   theme::TextRole::titleMedium, theme::css::kTextPrimary, {.maxLines = 1});
+      widgets::markHeading(*heading);
+      head->pack_start(*heading, Gtk::PACK_EXPAND_WIDGET);
+      auto* closing = Gtk::make_managed<Gtk::Button>();
+      closing->add(*widgets::makeGlyph(widgets::Glyph::close, 20));
+      closing->get_style_context()->add_class(std::string(theme::css::kIconButton));
+      closing->set_tooltip_text(t.commonClose());
+      widgets::setAccessibleName(*closing, t.commonClose());
+      widgets::setAutomationId(*closing, "calendar.eventSheet.close");
+      closing->signal_clicked().connect(
+          [this] { engine::spawn(requestClose(), alive_, "event sheet close"); });
+      head->pack_end(*closing, Gtk::PACK_SHRINK);
+      pack_start(*head, Gtk::PACK_SHRINK);
+    }
+
     title_ = Gtk::make_managed<widgets::AppTextField>(
         texts_, widgets::AppTextFieldOptions{.label = t.dashboardCalendareventdetailsheetEventName(),
                                              .capitalization = widgets::Capitalization::sentences,
-                                             .autofocus = true,
+                                             .autofocus = handle_.has_value(),
                                              .onChanged = [this](const std::string&) { changed(); }});
     title_->controller().setText(draft_.title);
     widgets::setAutomationId(title_->editable(), "calendar.eventSheet.title");
@@ -131,6 +161,29 @@ class EventSheetContent : public Gtk::Box {
                Gtk::PACK_SHRINK);
     pack_start(*when, Gtk::PACK_SHRINK);
     showWhen();
+
+    if (!event_) {
+      // A new event may repeat; the rule of an existing series is not edited here.
+      repeat_.get_style_context()->add_class(std::string(theme::css::kOutlinedButton));
+      widgets::setAutomationId(repeat_, "calendar.eventSheet.repeat");
+      repeat_.signal_clicked().connect([this] { engine::spawn(pickRecurrence(), alive_, "event repeat"); });
+      pack_start(*fieldLabel(t.dashboardCalendareventdetailsheetRepeatTitle()), Gtk::PACK_SHRINK);
+      pack_start(repeat_, Gtk::PACK_SHRINK);
+      showRepeat();
+    } else if (event_->isRecurring) {
+      const std::string rule = event_->recurrenceDisplay && !event_->recurrenceDisplay->empty()
+                                   ? *event_->recurrenceDisplay
+                                   : t.dashboardCalendareventdetailsheetRecurringEventFallback();
+      auto* repeats = Gtk::make_managed<widgets::AppListTile>(
+          t, widgets::AppListTileOptions{
+                 .icon = widgets::Glyph::repeat,
+                 .title = t.dashboardActionItemTileRepeats(),
+                 .subtitle = event_->isRecurringException()
+                                 ? t.profileNumbersStatusPair(rule, t.calendarEventEditedOccurrence())
+                                 : rule});
+      widgets::setAutomationId(*repeats, "calendar.eventSheet.repeats");
+      pack_start(*repeats, Gtk::PACK_SHRINK);
+    }
 
     std::set<std::string> names;
     for (const Calendar& c : calendars) {
@@ -215,6 +268,35 @@ class EventSheetContent : public Gtk::Box {
     showLink();
     show_all();
     openLink_.set_visible(isOpenableMeetingLink(widgets::trimmedText(link_->text())));
+    if (!handle_) {
+      // In a pane Escape stands for the close button.
+      signal_key_press_event().connect(
+          [this](GdkEventKey* key) {
+            if (key->keyval != GDK_KEY_Escape || !callbacks_.onClose) return false;
+            engine::spawn(requestClose(), alive_, "event sheet close");
+            return true;
+          },
+          false);
+    }
+    if (event_ && !event_->id.empty()) {
+      // The service's later copies of the event reach the sheet until the user edits anything.
+      GtkWidget* self = GTK_WIDGET(gobj());
+      engine::watchWidget(ref_, calendarProvider, self, [this](const CalendarState&) { followServer(); });
+      engine::watchWidget(ref_, actionsFeedProvider, self,
+                          [this](const ActionsFeedState&) { followServer(); });
+    }
+  }
+
+  // What the sheet shows now, as a copy from the service is compared with it.
+  EventSheetFields shownFields() const {
+    return {.title = title_->text(),
+            .description = description_->text(),
+            .location = location_->text(),
+            .conferenceLink = link_->text(),
+            .allDay = draft_.allDay,
+            .syncToExternal = draft_.syncToExternal,
+            .durationMinutes = durationShown(),
+            .start = draft_.eventTime};
   }
 
  private:
@@ -240,8 +322,113 @@ class EventSheetContent : public Gtk::Box {
     return field;
   }
 
-  void changed() { hasChanges_ = true; }
+  void changed() {
+    if (!applyingServer_) hasChanges_ = true;
+  }
 
+  int durationShown() const {
+    const std::string id = duration_.get_active_id();
+    return id.empty() ? draft_.durationMinutes.value_or(0) : std::stoi(id);
+  }
+
+  void followServer() {
+    if (hasChanges_ || busy_ || !event_) return;
+    const std::optional<CalendarSource> server =
+        liveCalendarEvent(container_.read(actionsFeedProvider.notifier()).state(),
+                          container_.read(calendarProvider.notifier()).state(), event_->id);
+    if (!server || eventMatchesLocal(*server, shownFields())) return;
+    applyServer(*server);
+  }
+
+  // A newer copy from the service: the fields take its values (an equal text keeps its cursor); the user's
+  // reminders and the rule stay as they are, and this is not an edit.
+  void applyServer(const CalendarSource& server) {
+    applyingServer_ = true;
+    const auto put = [](widgets::AppTextField& field, const std::string& value) {
+      if (field.text() != value) field.controller().setText(value);
+    };
+    put(*title_, server.title);
+    put(*description_, server.description.value_or(""));
+    put(*location_, server.location.value_or(""));
+    put(*link_, server.conferenceLink.value_or(""));
+    draft_.allDay = server.allDay.value_or(false);
+    draft_.syncToExternal = server.syncToExternal.value_or(false);
+    draft_.attendees = server.attendees;
+    draft_.category = server.category;
+    if (server.actor) draft_.actor = server.actor;
+    if (server.durationMinutes) {
+      draft_.durationMinutes = server.durationMinutes;
+      const std::string id = std::to_string(*server.durationMinutes);
+      duration_.set_active_id(id);
+      if (duration_.get_active_id() != id) {
+        duration_.append(id, durationText(*server.durationMinutes));
+        duration_.set_active_id(id);
+      }
+    }
+    if (server.eventTime) draft_.eventTime = *server.eventTime;
+    if (calendar_.get_active_id() != draft_.category) {
+      calendar_.set_active_id(draft_.category);
+      if (calendar_.get_active_id() != draft_.category) {
+        calendar_.append(draft_.category, draft_.category);
+        calendar_.set_active_id(draft_.category);
+      }
+    }
+    showWhen();
+    showAttendees();
+    showLink();
+    applyingServer_ = false;
+  }
+
+  void showRepeat() {
+    repeat_.set_label(recurrence_.frequency == RecurrenceFrequency::none
+                          ? texts_->recurrencePickerNone()
+                          : recurrence_.toDisplayString(*texts_, tag_));
+  }
+
+  engine::Task<void> pickRecurrence() {
+    engine::AliveToken::Weak alive = alive_.weak();
+    widgets::ModalContext context = modal();
+    const TimePoint eventDate = start();
+    engine::Task<std::optional<bool>> sheet = widgets::showAppBottomSheet<bool>(
+        context,
+        [this, alive, context, eventDate](engine::DialogHandle) -> Gtk::Widget* {
+          auto* picker = Gtk::make_managed<widgets::RecurrencePicker>(
+              context.texts, context.navigator, recurrence_, eventDate,
+              [this, alive](const RecurrenceConfig& next) {
+                if (!alive.alive()) return;
+                chooseRecurrence(next);
+              });
+          picker->set_margin_start(16);
+          picker->set_margin_end(16);
+          picker->set_margin_bottom(16);
+          widgets::setAutomationId(*picker, "calendar.eventSheet.recurrencePicker");
+          auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
+          scroll->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+          scroll->set_propagate_natural_height(true);
+          scroll->add(*picker);
+          scroll->show_all();
+          return scroll;
+        },
+        widgets::BottomSheetOptions{.maxHeightFactor = 0.6,
+                                    .title = texts_->dashboardCalendareventdetailsheetRepeatTitle()});
+    co_await std::move(sheet);
+  }
+
+ public:
+  // Every rule the picker reports; a weekly rule with days moves the start to its next day ahead.
+  void chooseRecurrence(const RecurrenceConfig& next) {
+    recurrence_ = next;
+    changed();
+    if (next.frequency == RecurrenceFrequency::weekly && !next.byDay.empty()) {
+      const i18n::LocalDateTime local = i18n::localDateTimeOf(start());
+      if (const std::optional<i18n::LocalDate> day =
+              closestFutureDate(next.byDay, local.hour, local.minute, std::chrono::system_clock::now()))
+        setStart(day->year, day->month, day->day, local.hour, local.minute);
+    }
+    showRepeat();
+  }
+
+ private:
   void showLink() {
     if (link_) openLink_.set_visible(isOpenableMeetingLink(widgets::trimmedText(link_->text())));
   }
@@ -425,6 +612,10 @@ class EventSheetContent : public Gtk::Box {
     const std::optional<widgets::CivilDateTime> chosen = co_await std::move(picking);
     if (!chosen) co_return;
     setStart(chosen->year, chosen->month, chosen->day, local.hour, local.minute);
+    if (recurrence_.frequency == RecurrenceFrequency::weekly) {
+      recurrence_ = recurrence_.copyWith({.byDay = std::vector<int>{}});
+      showRepeat();
+    }
   }
 
   engine::Task<void> pickTime() {
@@ -453,6 +644,11 @@ class EventSheetContent : public Gtk::Box {
     draft.description = widgets::trimmedText(description_->text());
     draft.category = calendar_.get_active_id();
     if (!duration_.get_active_id().empty()) draft.durationMinutes = std::stoi(duration_.get_active_id());
+    if (!event_) {
+      draft.recurrence = recurrence_;
+      if (std::shared_ptr<engine::platform::LocalTimeZone> zone = container_.read(localTimeZoneProvider))
+        draft.timezone = zone->ianaName();
+    }
     return draft;
   }
 
@@ -560,6 +756,7 @@ class EventSheetContent : public Gtk::Box {
       container_.read(categorizedActionsProvider.notifier()).removeItems(deleted);
     }
     container_.read(calendarProvider.notifier()).applyServerRemoval(deleted);
+    deleted_ = deleted;
     close(EventSheetResult{.changed = true});
   }
 
@@ -600,16 +797,55 @@ class EventSheetContent : public Gtk::Box {
                                         {.fallbackMessage = texts_->calendarEventOpenLinkFailed()});
   }
 
+  // The modal form closes with the result; the embedded one hands it to its host, which may take the form
+  // away (so nothing of `this` is used once it runs).
   void close(EventSheetResult result) {
-    engine::DialogHandle handle = handle_;
-    Glib::signal_idle().connect_once([handle, result] { handle.close(std::any(result)); });
+    if (handle_) {
+      engine::DialogHandle handle = *handle_;
+      Glib::signal_idle().connect_once([handle, result] { handle.close(std::any(result)); });
+      return;
+    }
+    const EventSheetCallbacks callbacks = callbacks_;
+    const std::vector<std::string> deleted = deleted_;
+    Glib::signal_idle().connect_once([callbacks, deleted, result] {
+      if (result.series) {
+        if (callbacks.onOpenSeries) callbacks.onOpenSeries(result.series);
+      } else if (!deleted.empty() || (result.changed && !result.saved)) {
+        if (callbacks.onDeleted) callbacks.onDeleted(deleted);
+      } else if (result.changed) {
+        if (callbacks.onSaved) callbacks.onSaved(result.saved);
+      }
+    });
+  }
+
+  // The header's close button: edits are dropped only when the user agrees.
+  engine::Task<void> requestClose() {
+    if (hasChanges_) {
+      engine::Task<bool> asking = widgets::showAppConfirmDialog(
+          modal(), widgets::ConfirmDialog{.title = texts_->commonDiscardChangesTitle(),
+                                          .message = texts_->calendarEventDiscardMessage(),
+                                          .confirmLabel = texts_->commonDiscard(),
+                                          .destructive = true,
+                                          .cancelText = texts_->commonKeepEditing()});
+      if (!co_await std::move(asking)) co_return;
+    }
+    const std::function<void()> onClose = callbacks_.onClose;
+    Glib::signal_idle().connect_once([onClose] {
+      if (onClose) onClose();
+    });
   }
 
   std::shared_ptr<const AppLocalizations> texts_;
   engine::RootNavigator& navigator_;
   engine::ProviderContainer& container_;
+  engine::Ref ref_;
   std::shared_ptr<const CalendarSource> event_;
-  engine::DialogHandle handle_;
+  std::optional<engine::DialogHandle> handle_;
+  EventSheetCallbacks callbacks_;
+  std::vector<std::string> deleted_;
+  RecurrenceConfig recurrence_;
+  Gtk::Button repeat_;
+  bool applyingServer_ = false;
   i18n::FormatScope scope_;
   std::string tag_;
   EventDraft draft_;
@@ -660,6 +896,14 @@ engine::Task<EventSheetResult> showCalendarEventDetailSheet(const widgets::Modal
       widgets::BottomSheetOptions{.maxHeightFactor = 0.85, .title = title});
   const std::optional<EventSheetResult> result = co_await std::move(sheet);
   co_return result.value_or(EventSheetResult{});
+}
+
+Gtk::Widget* makeCalendarEventDetailSheetContent(const widgets::ModalContext& modal,
+                                                 engine::ProviderContainer& container,
+                                                 std::shared_ptr<const CalendarSource> event,
+                                                 EventSheetCallbacks callbacks) {
+  return Gtk::make_managed<EventSheetContent>(modal, container, std::move(event), std::nullopt, std::nullopt,
+                                              std::nullopt, std::move(callbacks));
 }
 
 std::function<engine::Task<std::optional<nlohmann::json>>(const widgets::ModalContext&, nlohmann::json)>

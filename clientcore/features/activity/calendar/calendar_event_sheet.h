@@ -13,11 +13,16 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "clientcore/core/widgets/modal_context.h"
 #include "clientcore/features/activity/calendar/records/calendar_records.h"
 #include "engine/async/task.h"
 #include "engine/state/provider_container.h"
+
+namespace Gtk {
+class Widget;
+}
 
 namespace velmora::calendar {
 
@@ -26,6 +31,20 @@ struct EventSheetResult {
   std::shared_ptr<const CalendarSource> saved;   // the event as saved
   std::shared_ptr<const CalendarSource> series;  // "View series": the series' master
 };
+
+// The form itself, for a detail pane beside a list: in place of closing it calls its host's callbacks (after
+// the current event, so the host may destroy it then). With `onClose` it has a heading and a close button
+// that asks before edits are dropped.
+struct EventSheetCallbacks {
+  std::function<void(std::shared_ptr<const CalendarSource>)> onSaved;
+  std::function<void(std::vector<std::string>)> onDeleted;  // the ids the service deleted
+  std::function<void()> onClose;
+  std::function<void(std::shared_ptr<const CalendarSource>)> onOpenSeries;
+};
+Gtk::Widget* makeCalendarEventDetailSheetContent(const widgets::ModalContext& modal,
+                                                 engine::ProviderContainer& container,
+                                                 std::shared_ptr<const CalendarSource> event,
+                                                 EventSheetCallbacks callbacks);
 
 // `callSid` ties a new event to the call it was made from.
 engine::Task<EventSheetResult> showCalendarEventDetailSheet(

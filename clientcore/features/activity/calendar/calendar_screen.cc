@@ -12,6 +12,8 @@
 #include <set>
 #include <utility>
 
+#include "clientcore/core/adaptive/master_detail_layout.h"
+#include "clientcore/core/adaptive/window_size_class.h"
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/logging/dev_logger.h"
@@ -33,7 +35,9 @@
 #include "clientcore/features/activity/calendar/calendars_panel.h"
 #include "clientcore/features/activity/calendar/state/calendar_notifier.h"
 #include "clientcore/features/activity/calendar/state/calendars_notifier.h"
+#include "clientcore/features/activity/state/selected_action.h"
 #include "clientcore/features/activity/widgets/action_item_sheet.h"
+#include "clientcore/features/activity/widgets/item_detail_pane.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/json/json_reader.h"
@@ -118,7 +122,7 @@ CalendarScreen::CalendarScreen(std::shared_ptr<const AppLocalizations> texts, Ro
   periodRow_.pack_start(previous_, Gtk::PACK_SHRINK);
   periodRow_.pack_start(period_, Gtk::PACK_EXPAND_WIDGET);
   periodRow_.pack_start(next_, Gtk::PACK_SHRINK);
-  pack_start(periodRow_, Gtk::PACK_SHRINK);
+  master_.pack_start(periodRow_, Gtk::PACK_SHRINK);
 
   // View-mode row.
   auto* modeContent = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
@@ -171,7 +175,7 @@ CalendarScreen::CalendarScreen(std::shared_ptr<const AppLocalizations> texts, Ro
   modeRow_.pack_start(*Gtk::make_managed<Gtk::Box>(), Gtk::PACK_EXPAND_WIDGET);
   modeRow_.pack_start(today_, Gtk::PACK_SHRINK);
   modeRow_.pack_start(layout_, Gtk::PACK_SHRINK);
-  pack_start(modeRow_, Gtk::PACK_SHRINK);
+  master_.pack_start(modeRow_, Gtk::PACK_SHRINK);
 
   // The load line: 2 px, always there, so nothing moves when a load starts or ends.
   loadLine_.set_size_request(-1, 2);
@@ -184,8 +188,8 @@ CalendarScreen::CalendarScreen(std::shared_ptr<const AppLocalizations> texts, Ro
     return true;
   });
   widgets::hideFromAssistiveTechnology(loadLine_);
-  pack_start(loadLine_, Gtk::PACK_SHRINK);
-  pack_start(errorSlot_, Gtk::PACK_SHRINK);
+  master_.pack_start(loadLine_, Gtk::PACK_SHRINK);
+  master_.pack_start(errorSlot_, Gtk::PACK_SHRINK);
 
   // Month: the grid and the selected day's agenda in one scroll.
   monthGrid_ = Gtk::make_managed<MonthGrid>("calendar.month.grid");
@@ -222,7 +226,13 @@ CalendarScreen::CalendarScreen(std::shared_ptr<const AppLocalizations> texts, Ro
   searchScroll_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   searchScroll_.add(searchList_);
   content_.add(searchScroll_, "search");
-  pack_start(content_, Gtk::PACK_EXPAND_WIDGET);
+  master_.pack_start(content_, Gtk::PACK_EXPAND_WIDGET);
+  // Wide windows edit the selected item beside the calendar; the selection is the actions screen's too.
+  split_ = Gtk::make_managed<adaptive::MasterDetailLayout>(
+      master_, t.masterDetailLayoutSelectAnItemToViewDetails(), t.commonClose());
+  pack_start(*split_, Gtk::PACK_EXPAND_WIDGET);
+  engine::watchWidget(ref_, actions::selectedActionProvider, GTK_WIDGET(gobj()),
+                      [this](const std::optional<ActionResponse>&) { renderDetail(); });
 
   engine::watchWidget(ref_, calendarProvider, GTK_WIDGET(gobj()), [this](const CalendarState&) { render(); });
   engine::watchWidget(ref_, calendarsProvider, GTK_WIDGET(gobj()),
@@ -536,6 +546,8 @@ void CalendarScreen::renderMonth(const CalendarState& state, const CalendarsStat
   head->set_margin_top(8);
   Gtk::Label* day = label(i18n::formatFullDate(state.selectedDate, tag), theme::TextRole::titleSmall);
   widgets::markHeading(*day);
+  // Narrow beside a detail pane: the date gives way before the button does.
+  day->set_ellipsize(Pango::ELLIPSIZE_END);
   head->pack_start(*day, Gtk::PACK_EXPAND_WIDGET);
   auto* add = Gtk::make_managed<Gtk::Button>();
   widgets::setGlyphAndLabel(*add, widgets::Glyph::plus, 16, t.dashboardCalendarEventDetailSheetNewEvent());
@@ -716,6 +728,22 @@ void CalendarScreen::renderSearch(const CalendarState& state, const CalendarsSta
 
 void CalendarScreen::openItem(const CalendarItem& item) {
   if (!item.source) return;
+  if (adaptive::isExpandedOrLarger(*this) && (item.isEvent() || item.isAction())) {
+    // Wide: the item goes into the detail pane instead of a sheet.
+    try {
+      container_.read(actions::selectedActionProvider.notifier())
+          .set(ActionResponse::fromJson(engine::JsonReader(item.source->toJson())));
+      // The keyboard follows the opened item into its form.
+      Glib::signal_idle().connect_once([this, alive = alive_.weak()] {
+        if (!alive.alive()) return;
+        if (Gtk::Widget* detail = split_->detail()) detail->child_focus(Gtk::DIR_TAB_FORWARD);
+      });
+    } catch (const std::exception& error) {
+      devWarn(std::string("Calendar: an item that cannot be read was not selected: ") + error.what(),
+              CalendarNotifier::kLogName);
+    }
+    return;
+  }
   if (item.isEvent()) {
     engine::spawn(openEventSheet(item.source, std::nullopt), alive_, "calendar event sheet");
   } else if (item.isAction()) {
@@ -739,9 +767,21 @@ engine::Task<void> CalendarScreen::openActionSheet(std::shared_ptr<const Calenda
   refreshAfterChange();
 }
 
+void CalendarScreen::clearSelection() {
+  container_.read(actions::selectedActionProvider.notifier()).set(std::nullopt);
+}
+
+void CalendarScreen::renderDetail() {
+  const widgets::ModalContext modal{context_.router().rootNavigator(), texts_, *this};
+  activity::showItemDetail(*split_, detailKey_, modal, container_, ref_.read(actions::selectedActionProvider),
+                           [this] { clearSelection(); });
+}
+
 void CalendarScreen::refreshAfterChange() {
   engine::spawn(container_.read(calendarProvider.notifier()).refresh(), alive_, "calendar refresh");
   engine::spawn(container_.read(actionsFeedProvider.notifier()).refresh(), alive_, "actions feed refresh");
+  engine::spawn(container_.read(categorizedActionsProvider.notifier()).refresh(), alive_,
+                "categorized actions refresh");
 }
 
 void CalendarScreen::createEvent(i18n::LocalDate date) {

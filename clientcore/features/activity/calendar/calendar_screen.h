@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "clientcore/core/navigation/route_context.h"
 #include "clientcore/features/activity/calendar/records/calendar_records.h"
@@ -34,6 +35,9 @@
 
 namespace velmora::activity {
 class ActivityHeader;
+}
+namespace velmora::adaptive {
+class MasterDetailLayout;
 }
 
 namespace velmora::calendar {
@@ -74,8 +78,10 @@ class CalendarScreen : public Gtk::Box {
   engine::Task<void> sendStatus(CalendarItem item, std::string next);
   engine::Task<void> openActionSheet(std::shared_ptr<const CalendarSource> action);
   void applyStatus(const std::string& id, const std::string& status);
-  // After a save or delete in a sheet: the month and the actions feed load again.
+  // After a save or delete in a sheet: the month and both action lists load again.
   void refreshAfterChange();
+  void renderDetail();
+  void clearSelection();
 
   std::shared_ptr<const AppLocalizations> texts_;
   RouteContext context_;
@@ -101,6 +107,9 @@ class CalendarScreen : public Gtk::Box {
   bool loading_ = false;
   Gtk::Box errorSlot_{Gtk::ORIENTATION_VERTICAL, 0};
   Gtk::Stack content_;
+  Gtk::Box master_{Gtk::ORIENTATION_VERTICAL, 0};
+  adaptive::MasterDetailLayout* split_ = nullptr;
+  std::string detailKey_;
   Gtk::ScrolledWindow monthScroll_;
   Gtk::Box monthColumn_{Gtk::ORIENTATION_VERTICAL, 0};
   MonthGrid* monthGrid_ = nullptr;

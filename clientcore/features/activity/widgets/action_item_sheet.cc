@@ -1,5 +1,6 @@
 #include "clientcore/features/activity/widgets/action_item_sheet.h"
 
+#include <gdk/gdkkeysyms.h>
 #include <glibmm/main.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -42,14 +43,16 @@ constexpr std::string_view kLog = "ActionItem";
 
 class ActionItemSheetContent : public Gtk::Box {
  public:
-  ActionItemSheetContent(widgets::ModalContext context, engine::Ref ref, engine::DialogHandle handle,
-                         std::optional<ActionResponse> action, std::optional<std::string> callSid,
-                         std::optional<std::string> defaultActor)
+  ActionItemSheetContent(widgets::ModalContext context, engine::Ref ref,
+                         std::optional<engine::DialogHandle> handle, std::optional<ActionResponse> action,
+                         std::optional<std::string> callSid, std::optional<std::string> defaultActor,
+                         ActionItemSheetCallbacks callbacks = {})
       : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 16),
         navigator_(context.navigator),
         texts_(context.texts),
         ref_(ref),
         handle_(handle),
+        callbacks_(std::move(callbacks)),
         action_(std::move(action)),
         callSid_(std::move(callSid)),
         title_(std::make_shared<widgets::TextController>(action_ ? action_->title : "")) {
@@ -71,6 +74,7 @@ class ActionItemSheetContent : public Gtk::Box {
       refreshButtons();
     });
     build();
+    signal_key_press_event().connect(sigc::mem_fun(*this, &ActionItemSheetContent::escape), false);
   }
 
  private:
@@ -157,11 +161,18 @@ class ActionItemSheetContent : public Gtk::Box {
     theme::setCssClass(*save_, css::kFilledButton);
     widgets::setAutomationId(*save_, "actions.sheet.save");
     save_->signal_clicked().connect([this] { engine::spawn(save(), alive_, "save action"); });
-    buttons->pack_start(*cancel);
+    // In a detail pane the pane's close button stands for Cancel, and Escape asks as Cancel does.
+    if (handle_) buttons->pack_start(*cancel);
     buttons->pack_start(*save_);
     pack_start(*buttons, Gtk::PACK_SHRINK);
     refreshButtons();
     show_all();
+  }
+
+  bool escape(GdkEventKey* key) {
+    if (handle_ || key->keyval != GDK_KEY_Escape || !callbacks_.onClose) return false;
+    engine::spawn(requestClose(), alive_, "close sheet");
+    return true;
   }
 
   bool canSave() const { return changed_ && !saving_ && !widgets::trimmedText(title_->text()).empty(); }
@@ -253,7 +264,24 @@ class ActionItemSheetContent : public Gtk::Box {
                                                   .cancelText = t.commonKeepEditing()});
       if (!co_await std::move(asking)) co_return;
     }
-    handle_.close();
+    finish(callbacks_.onClose);
+  }
+
+  // The sheet closes (with true after a change); the embedded form calls its host after the current event,
+  // as the host may take it away.
+  void finish(const std::function<void()>& embedded, bool changed = false) {
+    if (handle_) {
+      if (changed) {
+        handle_->close(std::make_any<bool>(true));
+      } else {
+        handle_->close();
+      }
+      return;
+    }
+    const std::function<void()> call = embedded;
+    Glib::signal_idle().connect_once([call] {
+      if (call) call();
+    });
   }
 
   engine::Task<void> save() {
@@ -294,7 +322,7 @@ class ActionItemSheetContent : public Gtk::Box {
       refreshButtons();
       co_return;
     }
-    handle_.close(std::make_any<bool>(true));
+    finish(callbacks_.onSaved, true);
   }
 
   engine::Task<void> deleteAction() {
@@ -314,13 +342,14 @@ class ActionItemSheetContent : public Gtk::Box {
                                         {.prefix = t.actionsDeleteActionItemFailed()});
       co_return;
     }
-    handle_.close(std::make_any<bool>(true));
+    finish(callbacks_.onDeleted, true);
   }
 
   engine::RootNavigator& navigator_;
   std::shared_ptr<const AppLocalizations> texts_;
   engine::Ref ref_;
-  engine::DialogHandle handle_;
+  std::optional<engine::DialogHandle> handle_;
+  ActionItemSheetCallbacks callbacks_;
   std::optional<ActionResponse> action_;
   std::optional<std::string> callSid_;
   std::shared_ptr<widgets::TextController> title_;
@@ -342,6 +371,13 @@ std::int64_t floatingDueDate(int year, int month, int day, int hour, int minute)
   const sys_days date = std::chrono::year{year} / std::chrono::month{static_cast<unsigned>(month)} /
                         std::chrono::day{static_cast<unsigned>(day)};
   return duration_cast<seconds>((date + hours{hour} + minutes{minute}).time_since_epoch()).count();
+}
+
+Gtk::Widget* makeActionItemDetailSheetContent(const widgets::ModalContext& context, engine::Ref ref,
+                                              std::optional<ActionResponse> action,
+                                              ActionItemSheetCallbacks callbacks) {
+  return Gtk::make_managed<ActionItemSheetContent>(context, ref, std::nullopt, std::move(action),
+                                                   std::nullopt, std::nullopt, std::move(callbacks));
 }
 
 engine::Task<bool> showActionItemDetailSheet(const widgets::ModalContext& context, engine::Ref ref,

@@ -8,6 +8,7 @@
 //
 //   const bool changed = co_await showActionItemDetailSheet(modal(), ref_, item, std::nullopt, std::nullopt);
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -16,12 +17,27 @@
 #include "engine/async/task.h"
 #include "engine/state/ref.h"
 
+namespace Gtk {
+class Widget;
+}
+
 namespace velmora::activity {
 
 engine::Task<bool> showActionItemDetailSheet(const widgets::ModalContext& context, engine::Ref ref,
                                              std::optional<ActionResponse> action,
                                              std::optional<std::string> callSid,
                                              std::optional<std::string> defaultActor);
+
+// The form itself, for a detail pane beside a list: it calls its host in place of closing (after the current
+// event, so the host may destroy it then); a Cancel button only with `onClose`.
+struct ActionItemSheetCallbacks {
+  std::function<void()> onSaved;
+  std::function<void()> onDeleted;
+  std::function<void()> onClose;
+};
+Gtk::Widget* makeActionItemDetailSheetContent(const widgets::ModalContext& context, engine::Ref ref,
+                                              std::optional<ActionResponse> action,
+                                              ActionItemSheetCallbacks callbacks);
 
 // The floating encoding of a chosen local due date: the epoch seconds of the same fields read as UTC.
 std::int64_t floatingDueDate(int year, int month, int day, int hour, int minute);

@@ -206,7 +206,12 @@ Gtk::Widget* ActionItemTile::details() {
     ++count;
   }
   if (options_.showContact && !isPersonalActor(item_.actor)) {
-    const std::string actor = outsideDisplayText(*item_.actor);
+    std::string actor = outsideDisplayText(*item_.actor);
+    // A number a saved contact has reads as that contact's name.
+    if (options_.contactName) {
+      const ContactInfo info = getContactInfo(actor, options_.contactName);
+      if (info.isContact && !info.displayName.empty()) actor = outsideDisplayText(info.displayName);
+    }
     runs->append(
         *detail(Glyph::user, looksLikePhoneNumber(actor) ? PhoneNumberService::ltrIsolate(actor) : actor));
     ++count;

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "clientcore/core/contacts/contact_lookup.h"
 #include "clientcore/core/models/action_response.h"
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/l10n/generated/app_localizations.h"
@@ -38,6 +39,8 @@ struct ActionItemTileOptions {
   int selectedCount = 0;
   bool showCategory = true;
   bool showContact = true;
+  // Finds the saved contact behind an actor's number; without it the actor shows as it is.
+  ContactNameResolver contactName;
   bool isActive = false;
   // The action is shown done while its completion runs.
   bool showCompleted = false;

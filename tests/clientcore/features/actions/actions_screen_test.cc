@@ -19,7 +19,9 @@
 #include <vector>
 
 #include "clientcore/app/app_router.h"
+#include "clientcore/core/adaptive/master_detail_layout.h"
 #include "clientcore/core/api/api_client.h"
+#include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/i18n/calendar_days.h"
@@ -31,7 +33,9 @@
 #include "clientcore/features/activity/actions_hooks.h"
 #include "clientcore/features/activity/activity_screens.h"
 #include "clientcore/features/activity/state/actions_search_notifier.h"
+#include "clientcore/features/activity/state/selected_action.h"
 #include "engine/async/fake_clock.h"
+#include "engine/json/json_reader.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/dev_service/dev_actions.h"
 #include "tests/support/gtk_input.h"
@@ -153,6 +157,8 @@ class ActionsScreenTest : public ::testing::Test {
  private:
   SessionPresence session_;
   PostAuthGate gate_;
+
+ protected:
   ThemedWindow frame_;
 };
 
@@ -223,17 +229,105 @@ TEST_F(ActionsScreenTest, aSearchReplacesTheListsAndTheSheetAndTheEditorOpen) {
   wired.container.read(actions::actionsSearchProvider.notifier()).clearSearch();
   waitFor([&] { return showsText("Team stand-up"); });
 
+  // A wide window shows the first item beside the list by itself, and a tapped one in its place.
+  waitFor([&] { return wired.container.read(actions::selectedActionProvider).has_value(); },
+          "the first item");
   clickName("actions.item.ac-04-demo");
-  waitFor([&] { return byName("actions.sheet") != nullptr; });
+  waitFor([&] { return byName("action-detail-ac-04-demo") != nullptr; }, "the pane");
   EXPECT_FALSE(byName("actions.sheet.save")->get_sensitive()) << "nothing changed yet";
+  EXPECT_EQ(byName("actions.sheet.cancel"), nullptr) << "the pane's close button stands for it";
+  for (const theme::ThemeMode mode : {theme::ThemeMode::light, theme::ThemeMode::dark}) {
+    frame_.setPalette(mode);
+    settle();
+    frame_.screenshot("actions",
+                      std::string("pane-wide-") + (mode == theme::ThemeMode::light ? "light" : "dark"));
+  }
+  frame_.setPalette(theme::ThemeMode::light);
+  // Closed by the user: nothing is selected for them again until they tap an item.
+  std::vector<Gtk::Widget*> layouts = findAll(frame_.window(), [](Gtk::Widget& w) {
+    return dynamic_cast<adaptive::MasterDetailLayout*>(&w) != nullptr && reallyVisible(w);
+  });
+  ASSERT_FALSE(layouts.empty());
+  dynamic_cast<adaptive::MasterDetailLayout*>(layouts.front())->closeButton().clicked();
+  waitFor([&] { return byName("action-detail-ac-04-demo") == nullptr; }, "the pane closed");
+  settle();
+  EXPECT_FALSE(wired.container.read(actions::selectedActionProvider).has_value());
+
+  // Narrow: the sheet.
+  frame_.resize(700, 720);
+  settle();
+  clickName("actions.item.ac-04-demo");
+  waitFor([&] { return byName("actions.sheet.cancel") != nullptr; }, "the sheet");
   pictures("sheet");
   clickName("actions.sheet.cancel");
   waitFor([&] { return byName("actions.sheet") == nullptr; });
+  frame_.resize(1024, 720);
+  settle();
 
   router->push("/actions/edit-categories");
   waitFor([&] { return byName("actions.categories.row.Personal errands") != nullptr; });
   EXPECT_TRUE(showsText("Uncategorized")) << "the sentinel reads in the user's words";
   pictures("categories");
+}
+
+TEST_F(ActionsScreenTest, aLiveItemAtTheHeadLeavesTheRowUnderTheReaderInPlace) {
+  openActions();
+  frame_.resize(1024, 480);
+  settle();
+  std::vector<Gtk::Widget*> scrolls = findAll(frame_.window(), [](Gtk::Widget& w) {
+    auto* scroll = dynamic_cast<Gtk::ScrolledWindow*>(&w);
+    return scroll && reallyVisible(w) && findByName(w, "actions.item.ac-04-demo") != nullptr;
+  });
+  ASSERT_FALSE(scrolls.empty());
+  auto* scroll = dynamic_cast<Gtk::ScrolledWindow*>(scrolls.back());
+  const auto topOf = [&](const std::string& name) {
+    int x = 0;
+    int y = 0;
+    Gtk::Widget* row = byName(name);
+    return row && row->translate_coordinates(*scroll, 0, 0, x, y) ? y : -100000;
+  };
+  scroll->get_vadjustment()->set_value(160);
+  settle();
+  // The first row that is fully in view.
+  std::string watched;
+  for (Gtk::Widget* row : findAll(*scroll, [](Gtk::Widget& w) {
+         const std::string name = w.get_name();
+         return name.rfind("actions.item.", 0) == 0 && name.find('.', 13) == std::string::npos;
+       })) {
+    if (topOf(row->get_name()) > 0) {
+      watched = row->get_name();
+      break;
+    }
+  }
+  ASSERT_FALSE(watched.empty());
+  const int before = topOf(watched);
+
+  json added{{"type", "action"},    {"id", "ac-live"},    {"title", "Call back the florist"},
+             {"status", "pending"}, {"category", "Work"}, {"created_at", "2030-01-01T10:00:00Z"}};
+  wired.container.read(actionsFeedProvider.notifier())
+      .addItem(ActionResponse::fromJson(engine::JsonReader(added)));
+  waitFor([&] { return byName("actions.item.ac-live") != nullptr; }, "the live item");
+  settle();
+  settle();
+  EXPECT_LT(topOf("actions.item.ac-live"), topOf(watched)) << "the new item is above the watched row";
+  EXPECT_NEAR(topOf(watched), before, 1) << watched << " stays where the reader had it";
+  frame_.resize(1024, 720);
+  settle();
+}
+
+TEST_F(ActionsScreenTest, anActorsNumberReadsAsTheSavedContactsName) {
+  openActions();
+  wired.container.read(actions::selectedActionProvider.notifier()).set(std::nullopt);
+  screen().selectView(activity::ActionsViewMode::categorized);
+  waitFor([&] { return showsText("Ask Sam about the London trip"); }, "the categories");
+  EXPECT_FALSE(showsText("Sam Carter"));
+  wired.container.read(contactsCacheProvider.notifier())
+      .addServerContact(
+          ServerContact::fromJson({{"contact_id", "c-sam"},
+                                   {"display_name", "Sam Carter"},
+                                   {"phone_numbers", json::array({{{"number", "+442079460321"}}})},
+                                   {"source", "manual"}}));
+  waitFor([&] { return showsText("Sam Carter"); }, "the contact's name");
 }
 
 TEST_F(ActionsScreenTest, anActionOpenedFromATranscriptRowReachesItsSheet) {

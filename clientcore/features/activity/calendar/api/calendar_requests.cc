@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "clientcore/core/api/actions_service.h"
 #include "engine/http/uri_encoding.h"
 
 namespace velmora::calendar {
@@ -34,6 +35,8 @@ nlohmann::json EventDraft::createBody() const {
   if (!conferenceLink.empty()) body["conference_link"] = conferenceLink;
   if (allDay) body["all_day"] = true;
   if (!attendees.empty()) body["attendees"] = people(attendees);
+  body.update(ActionsService::recurrenceFields(recurrence));
+  if (timezone && !timezone->empty()) body["timezone"] = *timezone;
   return body;
 }
 

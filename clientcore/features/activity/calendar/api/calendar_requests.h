@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "clientcore/core/api/api_client.h"
+#include "clientcore/core/models/recurrence_config.h"
 #include "clientcore/features/activity/calendar/records/calendar_records.h"
 #include "engine/async/task.h"
 
@@ -28,8 +29,12 @@ struct EventDraft {
   std::vector<EventPerson> attendees;
   bool syncToExternal = false;
   std::optional<std::string> callSid;
+  // A new event only: its repeat rule (sent when it repeats) and the device's zone name.
+  RecurrenceConfig recurrence;
+  std::optional<std::string> timezone;
 
-  // POST "/me/events": the texts only when not empty, "all_day" only when true.
+  // POST "/me/events": the texts only when not empty, "all_day" only when true, the rule's keys when it
+  // repeats.
   nlohmann::json createBody() const;
   // PUT "/me/events/{id}": every edited field, the cleared ones empty; "update_scope" when given.
   nlohmann::json updateBody(const std::optional<std::string>& scope) const;

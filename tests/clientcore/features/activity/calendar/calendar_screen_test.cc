@@ -24,6 +24,7 @@
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/utils/utc_instant.h"
+#include "clientcore/core/views/recurrence_picker.h"
 #include "clientcore/core/widgets/app_chip.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
@@ -35,6 +36,7 @@
 #include "clientcore/features/activity/calendar/state/calendar_notifier.h"
 #include "clientcore/features/activity/calendar/state/calendars_notifier.h"
 #include "clientcore/features/activity/calendar/widgets/add_reminder_dialog.h"
+#include "clientcore/features/activity/state/selected_action.h"
 #include "engine/async/spawn.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/clientcore/l10n/icu_test_support.h"
@@ -534,18 +536,158 @@ TEST_F(CalendarScreenTest, AnOccurrenceAsksWhichEventsAnEditOrADeleteConcerns) {
   waitFor([&] { return byName("calendar.item.yoga-2") == nullptr; });
 }
 
-TEST_F(CalendarScreenTest, AnActionItemOpensItsSheet) {
+TEST_F(CalendarScreenTest, AnItemOpensBesideTheCalendarWhenWideAndInASheetWhenNarrow) {
+  // Wide: the action item's form in the pane, with the pane's close button; another item gets a fresh form.
   waitFor([&] { return byName("calendar.item.invoice") != nullptr; });
   dynamic_cast<Gtk::Button*>(byName("calendar.item.invoice"))->clicked();
-  waitFor([&] { return byName("actions.sheet") != nullptr; });
-  ASSERT_NE(byName("actions.sheet.title"), nullptr);
+  waitFor([&] { return shown("action-detail-invoice"); });
   auto* field = dynamic_cast<widgets::AppTextField*>(byName("actions.sheet.title"));
   ASSERT_NE(field, nullptr);
   EXPECT_EQ(field->text(), "Send the invoice");
+  EXPECT_EQ(byName("actions.sheet.cancel"), nullptr) << "the pane's close button stands for it";
+  EXPECT_EQ(wired.container.read(actions::selectedActionProvider)->id, "invoice");
+  for (const theme::ThemeMode mode : {theme::ThemeMode::light, theme::ThemeMode::dark}) {
+    frame_.setPalette(mode);
+    settle();
+    screenshot(std::string("pane-action-wide-") + (mode == theme::ThemeMode::light ? "light" : "dark"));
+  }
+  frame_.setPalette(theme::ThemeMode::light);
+  dynamic_cast<Gtk::Button*>(byName("calendar.item.standup"))->clicked();
+  waitFor([&] { return shown("event-detail-standup"); });
+  EXPECT_EQ(byName("action-detail-invoice"), nullptr);
+  EXPECT_TRUE(shown("calendar.eventSheet.close"));
+  screenshot("pane-event-wide-light");
+  EXPECT_TRUE(requestsTo("PUT", "/api/v1/me/actions/invoice").empty()) << "opening marks nothing done";
+
+  // Closing the pane by keyboard; a change there asks first.
+  dynamic_cast<Gtk::Entry*>(byName("calendar.eventSheet.title"))->grab_focus();
+  dynamic_cast<Gtk::Entry*>(byName("calendar.eventSheet.title"))->set_text("Team standup!");
+  key(GDK_KEY_Escape);
+  waitFor([&] { return showsText("Your changes to this event won’t be saved."); });
+  clickButtonReading("Keep editing");
+  settle();
+  ASSERT_TRUE(shown("event-detail-standup"));
+  dynamic_cast<Gtk::Button*>(byName("calendar.eventSheet.close"))->clicked();
+  waitFor([&] { return showsText("Your changes to this event won’t be saved."); });
+  clickButtonReading("Discard");
+  waitFor([&] { return byName("event-detail-standup") == nullptr; });
+  EXPECT_FALSE(wired.container.read(actions::selectedActionProvider).has_value());
+  EXPECT_TRUE(requestsTo("PUT", "/api/v1/me/events/standup").empty());
+
+  // Narrow: a sheet, and the selection is not shown beside anything.
+  frame_.resize(700, 760);
+  settle();
+  dynamic_cast<Gtk::Button*>(byName("calendar.item.invoice"))->clicked();
+  waitFor([&] { return byName("actions.sheet") != nullptr; });
+  EXPECT_NE(byName("actions.sheet.cancel"), nullptr);
+  EXPECT_FALSE(wired.container.read(actions::selectedActionProvider).has_value());
   screenshot("action-sheet");
   key(GDK_KEY_Escape);
   waitFor([&] { return byName("actions.sheet") == nullptr; });
-  EXPECT_TRUE(requestsTo("PUT", "/api/v1/me/actions/invoice").empty()) << "opening marks nothing done";
+}
+
+TEST_F(CalendarScreenTest, SavingOrDeletingInThePaneReachesEveryListAndClearsTheSelection) {
+  service.onDelete("/api/v1/me/events/:id",
+                   [](const RecordedRequest&, FakeReply& reply) { reply.json(json::object()); });
+  waitFor([&] { return byName("calendar.item.review") != nullptr; });
+  dynamic_cast<Gtk::Button*>(byName("calendar.item.review"))->clicked();
+  waitFor([&] { return shown("event-detail-review"); });
+  EXPECT_FALSE(shown("calendar.eventSheet.openLink")) << "no meeting link, nothing to open";
+  dynamic_cast<Gtk::Entry*>(byName("calendar.eventSheet.title"))->set_text("Quarterly review (Q1)");
+  dynamic_cast<Gtk::Button*>(byName("calendar.eventSheet.save"))->clicked();
+  waitFor([&] { return byName("event-detail-review") == nullptr; });
+  ASSERT_EQ(requestsTo("PUT", "/api/v1/me/events/review").size(), 1u);
+  EXPECT_FALSE(wired.container.read(actions::selectedActionProvider).has_value());
+
+  dynamic_cast<Gtk::Button*>(byName("calendar.item.dentist"))->clicked();
+  waitFor([&] { return shown("event-detail-dentist"); });
+  dynamic_cast<Gtk::Button*>(byName("calendar.eventSheet.delete"))->clicked();
+  waitFor([&] { return showsText("“Call the dentist” will be deleted."); });
+  clickButtonReading("Delete event");
+  waitFor([&] { return byName("event-detail-dentist") == nullptr; });
+  EXPECT_EQ(requestsTo("DELETE", "/api/v1/me/events/dentist").size(), 1u);
+  waitFor([&] { return byName("calendar.item.dentist") == nullptr; });
+  EXPECT_FALSE(wired.container.read(actions::selectedActionProvider).has_value());
+}
+
+TEST_F(CalendarScreenTest, AnOpenEventFollowsTheServiceUntilTheUserEditsIt) {
+  waitFor([&] { return byName("calendar.item.review") != nullptr; });
+  dynamic_cast<Gtk::Button*>(byName("calendar.item.review"))->clicked();
+  waitFor([&] { return shown("event-detail-review"); });
+  auto* title = dynamic_cast<Gtk::Entry*>(byName("calendar.eventSheet.title"));
+  auto* location = dynamic_cast<Gtk::Entry*>(byName("calendar.eventSheet.location"));
+  ASSERT_TRUE(title && location);
+
+  // A change made elsewhere (a live event_updated) reaches the open form, and is not an edit of its own.
+  calendar::CalendarSource moved =
+      calendar::CalendarSource::fromJson({{"type", "event"},
+                                          {"id", "review"},
+                                          {"title", "Quarterly review (moved)"},
+                                          {"event_time", 1741786200},
+                                          {"duration_minutes", 90},
+                                          {"category", "Work"},
+                                          {"location", "Room 5"},
+                                          {"description", "Numbers for the quarter"},
+                                          {"created_at", "2025-03-01T08:00:00Z"}});
+  calendar().applyServerItem(moved);
+  waitFor([&] { return std::string(title->get_text()) == "Quarterly review (moved)"; });
+  EXPECT_EQ(std::string(location->get_text()), "Room 5");
+  const std::string time = dynamic_cast<Gtk::Button*>(byName("calendar.eventSheet.time"))->get_label();
+  EXPECT_NE(time.find("2:30"), std::string::npos) << time;
+  // Nothing edited yet: closing asks nothing.
+  dynamic_cast<Gtk::Button*>(byName("calendar.eventSheet.close"))->clicked();
+  waitFor([&] { return byName("event-detail-review") == nullptr; });
+
+  dynamic_cast<Gtk::Button*>(byName("calendar.item.review"))->clicked();
+  waitFor([&] { return shown("event-detail-review"); });
+  title = dynamic_cast<Gtk::Entry*>(byName("calendar.eventSheet.title"));
+  title->set_text("My own title");
+  moved.title = "Quarterly review (again)";
+  moved.location = "Room 6";
+  calendar().applyServerItem(moved);
+  settle();
+  EXPECT_EQ(std::string(title->get_text()), "My own title") << "the user's edit wins";
+  EXPECT_EQ(std::string(dynamic_cast<Gtk::Entry*>(byName("calendar.eventSheet.location"))->get_text()),
+            "Room 5");
+}
+
+TEST_F(CalendarScreenTest, ANewEventRepeatsByTheRuleChosenInThePicker) {
+  json posted;
+  service.onPost("/api/v1/me/events", [&](const RecordedRequest& request, FakeReply& reply) {
+    posted = request.json();
+    json created = request.json();
+    created["event_id"] = "new-yoga";
+    reply.json(created, 201);
+  });
+  screen()->createEvent({2025, 3, 12});
+  waitFor([&] { return byName("calendar.eventSheet.repeat") != nullptr; });
+  EXPECT_EQ(byName("calendar.eventSheet.delete"), nullptr);
+  dynamic_cast<Gtk::Entry*>(byName("calendar.eventSheet.title"))->set_text("Yoga");
+  dynamic_cast<Gtk::Button*>(byName("calendar.eventSheet.repeat"))->clicked();
+  waitFor([&] { return byName("calendar.eventSheet.recurrencePicker") != nullptr; });
+  auto* picker = dynamic_cast<widgets::RecurrencePicker*>(byName("calendar.eventSheet.recurrencePicker"));
+  ASSERT_NE(picker, nullptr);
+  picker->chooseFrequency(RecurrenceFrequency::weekly);
+  picker->toggleDay(5);
+  picker->toggleDay(1);
+  picker->setCount(8);
+  settle();
+  screenshot("event-repeat-picker");
+  key(GDK_KEY_Escape);
+  waitFor([&] { return byName("calendar.eventSheet.recurrencePicker") == nullptr; });
+  const std::string label = dynamic_cast<Gtk::Button*>(byName("calendar.eventSheet.repeat"))->get_label();
+  EXPECT_NE(label.find("Mon"), std::string::npos) << label;
+  dynamic_cast<Gtk::Button*>(byName("calendar.eventSheet.save"))->clicked();
+  waitFor([&] { return !posted.is_null(); });
+  EXPECT_EQ(posted["recurrence_frequency"], "weekly");
+  EXPECT_EQ(posted["recurrence_by_day"], json::array({"MO", "FR"}));
+  EXPECT_EQ(posted["recurrence_count"], 8);
+  // The start moved to the next Monday or Friday ahead of now, at 09:00.
+  const i18n::LocalDateTime start =
+      i18n::localDateTimeOf(i18n::TimePoint(std::chrono::seconds(posted["event_time"].get<std::int64_t>())));
+  EXPECT_TRUE(start.isoWeekday == 1 || start.isoWeekday == 5) << start.isoWeekday;
+  EXPECT_EQ(start.hour, 9);
+  waitFor([&] { return byName("calendar.eventSheet") == nullptr; });
 }
 
 TEST_F(CalendarScreenTest, TheRemindersScreenEditsDefaultsAndRemovesAReminder) {
@@ -688,6 +830,11 @@ class CalendarScreenRtl : public CalendarScreenTest {
 TEST_F(CalendarScreenRtl, ArabicLaysOutRightToLeft) {
   waitFor([&] { return byName("calendar.item.review") != nullptr; });
   screenshot("month-ar");
+  dynamic_cast<Gtk::Button*>(byName("calendar.item.review"))->clicked();
+  waitFor([&] { return shown("event-detail-review"); });
+  screenshot("pane-ar");
+  dynamic_cast<Gtk::Button*>(byName("calendar.eventSheet.close"))->clicked();
+  waitFor([&] { return byName("event-detail-review") == nullptr; });
   calendar().setViewMode(CalendarViewMode::week);
   waitFor([&] { return screen()->timeGrid().input().columns.size() == 7; });
   screenshot("week-ar");
@@ -704,6 +851,11 @@ class CalendarScreenJa : public CalendarScreenTest {
 TEST_F(CalendarScreenJa, JapaneseFitsTheGrids) {
   waitFor([&] { return byName("calendar.item.review") != nullptr; });
   screenshot("month-ja");
+  dynamic_cast<Gtk::Button*>(byName("calendar.item.review"))->clicked();
+  waitFor([&] { return shown("event-detail-review"); });
+  screenshot("pane-ja");
+  dynamic_cast<Gtk::Button*>(byName("calendar.eventSheet.close"))->clicked();
+  waitFor([&] { return byName("event-detail-review") == nullptr; });
   calendar().setViewMode(CalendarViewMode::day);
   waitFor([&] { return screen()->timeGrid().input().columns.size() == 1; });
   screenshot("day-ja");

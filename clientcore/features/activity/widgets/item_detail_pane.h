@@ -1,0 +1,33 @@
+#pragma once
+
+// The detail pane of the actions screen and the calendar in wide windows: the selected record
+// (selectedActionProvider) edited in place, an event in the event form and anything else in the action item
+// form. A save reloads the calendar and both action lists; a delete takes what the service deleted out of all
+// three at once; both clear the selection, so the pane shows its placeholder again. "View series" selects the
+// series' master. Another record gets a fresh form; the same record keeps the one it has.
+//
+//   showItemDetail(*split_, detailKey_, modal, container_, ref_.read(actions::selectedActionProvider),
+//                  [this] { clearSelection(); });
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "clientcore/core/models/action_response.h"
+#include "clientcore/core/widgets/modal_context.h"
+#include "engine/state/provider_container.h"
+
+namespace velmora::adaptive {
+class MasterDetailLayout;
+}
+
+namespace velmora::activity {
+
+// `shownKey` holds the key of the form on show ("event-detail-<id>", "action-detail-<id>"; also the pane's
+// automation id). `onClose` runs for the form's own close (the event form's button, Escape) and the layout's
+// close button.
+void showItemDetail(adaptive::MasterDetailLayout& layout, std::string& shownKey,
+                    const widgets::ModalContext& modal, engine::ProviderContainer& container,
+                    const std::optional<ActionResponse>& selected, std::function<void()> onClose);
+
+}  // namespace velmora::activity
