@@ -75,7 +75,18 @@ void measureAll(GtkWidget* widget, const std::string& above, int depth, int limi
     if (childMinimum > limit) childAbove = true;
     measureAll(child, path, depth + 1, limit, visit);
   }
-  const Measured one{widget, minimum, natural, depth, path + textOf(widget)};
+  // A holder none of whose children is too wide on its own: its line names what it lays side by side.
+  std::string inside;
+  if (!childAbove && minimum > limit) {
+    for (GtkWidget* child : childrenOf(widget)) {
+      if (!gtk_widget_get_visible(child)) continue;
+      int childMinimum = 0, childNatural = 0;
+      gtk_widget_get_preferred_width(child, &childMinimum, &childNatural);
+      inside += (inside.empty() ? " { " : ", ") + step(child, childMinimum) + textOf(child);
+    }
+    if (!inside.empty()) inside += " }";
+  }
+  const Measured one{widget, minimum, natural, depth, path + textOf(widget) + inside};
   visit(one, childAbove);
 }
 

@@ -36,6 +36,7 @@
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/pickers/glass_pickers.h"
 #include "clientcore/core/widgets/settings_placeholders.h"
+#include "clientcore/core/widgets/wrap_box.h"
 #include "clientcore/features/activity/calendar/api/calendar_requests.h"
 #include "clientcore/features/activity/calendar/records/reminder_records.h"
 #include "clientcore/features/activity/calendar/state/calendar_notifier.h"
@@ -227,6 +228,11 @@ class EventSheetContent : public Gtk::Box {
     addRow->pack_start(*attendee_, Gtk::PACK_EXPAND_WIDGET);
     auto* add = Gtk::make_managed<Gtk::Button>(t.calendarEventAddAttendee());
     add->get_style_context()->add_class(std::string(theme::css::kTextButton));
+    // Its words go onto two lines before the row holds a compact window wide.
+    if (auto* label = dynamic_cast<Gtk::Label*>(add->get_child())) {
+      label->set_line_wrap(true);
+      label->set_justify(Gtk::JUSTIFY_CENTER);
+    }
     add->signal_clicked().connect([this] { addAttendee(); });
     addRow->pack_start(*add, Gtk::PACK_SHRINK);
     pack_start(*addRow, Gtk::PACK_SHRINK);
@@ -243,20 +249,23 @@ class EventSheetContent : public Gtk::Box {
     }
 
     auto* actions = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    // The series and delete buttons take turns on two lines where the three do not fit (German, compact).
+    auto* secondary = Gtk::make_managed<widgets::WrapBox>(8, 8);
+    actions->pack_start(*secondary, Gtk::PACK_EXPAND_WIDGET);
     if (event_ && event_->isRecurringInstance() && event_->recurrenceMasterId &&
         !event_->recurrenceMasterId->empty()) {
       auto* series = Gtk::make_managed<Gtk::Button>(t.calendarEventViewSeries());
       series->get_style_context()->add_class(std::string(theme::css::kTextButton));
       widgets::setAutomationId(*series, "calendar.eventSheet.series");
       series->signal_clicked().connect([this] { engine::spawn(viewSeries(), alive_, "event series"); });
-      actions->pack_start(*series, Gtk::PACK_SHRINK);
+      secondary->append(*series);
     }
     if (event_) {
       auto* remove = Gtk::make_managed<Gtk::Button>(t.dashboardCalendareventdetailsheetDeleteEvent());
       remove->get_style_context()->add_class(std::string(theme::css::kDestructiveButton));
       widgets::setAutomationId(*remove, "calendar.eventSheet.delete");
       remove->signal_clicked().connect([this] { engine::spawn(remove_(), alive_, "event delete"); });
-      actions->pack_start(*remove, Gtk::PACK_SHRINK);
+      secondary->append(*remove);
     }
     save_.set_label(event_ ? t.commonSave() : t.calendarEventAddAction());
     save_.get_style_context()->add_class(std::string(theme::css::kFilledButton));
@@ -438,6 +447,11 @@ class EventSheetContent : public Gtk::Box {
   void showWhen() {
     dateButton_.set_label(i18n::formatShortDateWithYear(start(), tag_));
     timeButton_.set_label(i18n::formatClockTime(scope_, start()));
+    // A long date (German, with the year) gives way before the row holds a compact window wide.
+    for (Gtk::Button* button : {&dateButton_, &timeButton_}) {
+      if (auto* label = dynamic_cast<Gtk::Label*>(button->get_child()))
+        label->set_ellipsize(Pango::ELLIPSIZE_END);
+    }
   }
 
   void showAttendees() {
