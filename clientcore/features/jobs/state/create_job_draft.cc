@@ -91,7 +91,8 @@ std::string launchLabel(const AppLocalizations& t, const CreateJobDraft& draft) 
 
 std::string keyLabel(const std::optional<JobTemplate>& jobTemplate, std::string_view key) {
   if (jobTemplate) {
-    if (const auto declared = jobTemplate->variable(key); declared && declared->label) return *declared->label;
+    if (const auto declared = jobTemplate->variable(key); declared && declared->label)
+      return *declared->label;
     if (jobTemplate->targetSchema) {
       for (const TargetField& field : jobTemplate->targetSchema->fields) {
         if (field.key == key && field.label && !field.label->empty()) return *field.label;
@@ -294,10 +295,11 @@ std::optional<DraftFailure> validateDraft(const AppLocalizations& t, const Creat
       if (!field.required && !isReferenced(field.key)) continue;
       const auto found = values.find(field.key);
       if (found != values.end() && !found->second.empty()) continue;
-      return DraftFailure{.kind = DraftFailureKind::details,
-                          .message = t.jobsCreateJobFillDynamicInfo(keyLabel(draft.selectedTemplate, field.key)),
-                          .key = field.key,
-                          .recipientPhone = target ? target->phone : std::string()};
+      return DraftFailure{
+          .kind = DraftFailureKind::details,
+          .message = t.jobsCreateJobFillDynamicInfo(keyLabel(draft.selectedTemplate, field.key)),
+          .key = field.key,
+          .recipientPhone = target ? target->phone : std::string()};
     }
   }
   return std::nullopt;
@@ -425,8 +427,9 @@ void applyTemplate(CreateJobDraft& draft, const std::optional<JobTemplate>& jobT
       if (declared && declared->source == "profile") draft.variableValues[key] = *profileName;
     }
   }
-  draft.outcomes = jobTemplate->successCriteriaTemplate ? jobTemplate->successCriteriaTemplate->possibleOutcomes
-                                                        : std::vector<JobOutcome>{};
+  draft.outcomes = jobTemplate->successCriteriaTemplate
+                       ? jobTemplate->successCriteriaTemplate->possibleOutcomes
+                       : std::vector<JobOutcome>{};
   draft.constraints = jobTemplate->constraintsTemplate.value_or(JobConstraints{});
   draft.aiModel = jobTemplate->aiModel.value_or("");
   draft.aiVoice = jobTemplate->aiVoice.value_or("");
@@ -473,8 +476,8 @@ std::string targetsSignature(const CreateJobDraft& draft) {
 }
 
 DraftSeed seedOf(const CreateJobDraft& draft) {
-  return DraftSeed{.full = fullSignature(draft), .extras = extrasSignature(draft),
-                   .targets = targetsSignature(draft)};
+  return DraftSeed{
+      .full = fullSignature(draft), .extras = extrasSignature(draft), .targets = targetsSignature(draft)};
 }
 
 DraftSeed reseeded(const CreateJobDraft& draft, const DraftSeed& seed) {

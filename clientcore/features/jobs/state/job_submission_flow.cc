@@ -33,8 +33,9 @@ std::function<engine::Task<nlohmann::json>(bool)> sender(std::shared_ptr<JobCrea
           send = std::move(send)](bool ignoreCallingWindow) {
     nlohmann::json copy = body;
     if (ignoreCallingWindow) {
-      nlohmann::json scheduling =
-          copy.contains("scheduling") && copy["scheduling"].is_object() ? copy["scheduling"] : nlohmann::json::object();
+      nlohmann::json scheduling = copy.contains("scheduling") && copy["scheduling"].is_object()
+                                      ? copy["scheduling"]
+                                      : nlohmann::json::object();
       scheduling["ignore_calling_window"] = true;
       copy["scheduling"] = std::move(scheduling);
     }

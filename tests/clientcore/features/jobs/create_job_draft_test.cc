@@ -32,29 +32,29 @@ JobTemplate read(const json& body) { return JobTemplate::fromJson(engine::JsonRe
 // A delivery template: one required recipient field, one optional one, a declared date and a profile
 // variable, a data field required for success.
 JobTemplate delivery() {
-  return read({{"template_id", "tpl_delivery"},
-               {"name", "Delivery check"},
-               {"target_schema",
-                {{"fields",
-                  {{{"key", "phone"}},
-                   {{"key", "customer_name"}},
-                   {{"key", "order_no"}, {"label", "Order number"}, {"required", true}},
-                   {{"key", "notes"}}}},
-                 {"allow_multiple", true},
-                 {"max_targets", 80},
-                 {"default_target_type", "customer"}}},
-               {"mission_template",
-                {{"objective", "Confirm the {{date}} delivery for {{customer_name}}"},
-                 {"tone", ""},
-                 {"dynamic_info_keys", {"date", "customer_name", "sender"}},
-                 {"data_to_collect", {{{"key", "email"}, {"description", "E-mail address"}}}},
-                 {"static_info", {{"Company", "Acme"}}}}},
-               {"success_criteria_template",
-                {{"primary", "Delivery confirmed"}, {"required_data", {"email"}}}},
-               {"variables",
-                {{{"key", "date"}, {"label", "Delivery date"}},
-                 {{"key", "sender"}, {"source", "profile"}},
-                 {{"key", "extra"}, {"optional", true}}}}});
+  return read(
+      {{"template_id", "tpl_delivery"},
+       {"name", "Delivery check"},
+       {"target_schema",
+        {{"fields",
+          {{{"key", "phone"}},
+           {{"key", "customer_name"}},
+           {{"key", "order_no"}, {"label", "Order number"}, {"required", true}},
+           {{"key", "notes"}}}},
+         {"allow_multiple", true},
+         {"max_targets", 80},
+         {"default_target_type", "customer"}}},
+       {"mission_template",
+        {{"objective", "Confirm the {{date}} delivery for {{customer_name}}"},
+         {"tone", ""},
+         {"dynamic_info_keys", {"date", "customer_name", "sender"}},
+         {"data_to_collect", {{{"key", "email"}, {"description", "E-mail address"}}}},
+         {"static_info", {{"Company", "Acme"}}}}},
+       {"success_criteria_template", {{"primary", "Delivery confirmed"}, {"required_data", {"email"}}}},
+       {"variables",
+        {{{"key", "date"}, {"label", "Delivery date"}},
+         {{"key", "sender"}, {"source", "profile"}},
+         {{"key", "extra"}, {"optional", true}}}}});
 }
 
 CreateJobTarget target(const std::string& phone, std::optional<std::string> name = std::nullopt) {
@@ -62,13 +62,13 @@ CreateJobTarget target(const std::string& phone, std::optional<std::string> name
 }
 
 TEST(CreateJobDraft, SectionsClimbToTheirParents) {
-  for (const TaskSection sub : {TaskSection::questions, TaskSection::outcomes, TaskSection::data,
-                                TaskSection::limits}) {
+  for (const TaskSection sub :
+       {TaskSection::questions, TaskSection::outcomes, TaskSection::data, TaskSection::limits}) {
     EXPECT_EQ(parentSection(sub), TaskSection::plan);
   }
-  for (const TaskSection section : {TaskSection::templates, TaskSection::people, TaskSection::details,
-                                    TaskSection::plan, TaskSection::timing, TaskSection::style,
-                                    TaskSection::review, TaskSection::draft}) {
+  for (const TaskSection section :
+       {TaskSection::templates, TaskSection::people, TaskSection::details, TaskSection::plan,
+        TaskSection::timing, TaskSection::style, TaskSection::review, TaskSection::draft}) {
     EXPECT_EQ(parentSection(section), TaskSection::draft);
   }
   EXPECT_EQ(sectionTitle(t(), TaskSection::draft), "New call task");
@@ -82,12 +82,15 @@ TEST(CreateJobDraft, TheLaunchLabelFollowsCountAndSchedule) {
     bool scheduled;
     const char* label;
   };
-  const Row rows[] = {{0, false, "Call recipient"},      {1, false, "Call recipient"},
-                      {2, false, "Call 2 recipients"},   {1, true, "Schedule call"},
+  const Row rows[] = {{0, false, "Call recipient"},
+                      {1, false, "Call recipient"},
+                      {2, false, "Call 2 recipients"},
+                      {1, true, "Schedule call"},
                       {2, true, "Schedule 2 calls"}};
   for (const Row& row : rows) {
     CreateJobDraft draft;
-    for (int i = 0; i < row.recipients; ++i) draft.targets.push_back(target("+1415555010" + std::to_string(i)));
+    for (int i = 0; i < row.recipients; ++i)
+      draft.targets.push_back(target("+1415555010" + std::to_string(i)));
     if (row.scheduled) draft.scheduledAt = utils::UtcInstant{std::chrono::seconds(1800000000)};
     EXPECT_EQ(launchLabel(t(), draft), row.label);
   }
@@ -117,7 +120,8 @@ TEST(CreateJobDraft, RecipientChecksInOrderOfPrecedence) {
   for (const Row& row : rows) {
     CreateJobDraft draft;
     draft.selectedTemplate = row.chosen;
-    for (int i = 0; i < row.recipients; ++i) draft.targets.push_back(target("+1415555010" + std::to_string(i)));
+    for (int i = 0; i < row.recipients; ++i)
+      draft.targets.push_back(target("+1415555010" + std::to_string(i)));
     draft.bulkNumbers = row.pasted;
     const auto failure = checkRecipients(t(), draft);
     EXPECT_EQ(failure ? std::optional(failure->message) : std::nullopt, row.message) << row.name;
@@ -148,7 +152,9 @@ TEST(CreateJobDraft, ValidationStopsAtTheFirstGap) {
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->kind, DraftFailureKind::details);
   EXPECT_EQ(failure->key, "date");
-  EXPECT_EQ(failure->message, "Enter a value for \xe2\x80\x9c" "Date\xe2\x80\x9d");
+  EXPECT_EQ(failure->message,
+            "Enter a value for \xe2\x80\x9c"
+            "Date\xe2\x80\x9d");
   draft.variableValues["date"] = " ";
   EXPECT_TRUE(validateDraft(t(), draft, false));
   draft.variableValues["date"] = "Monday";
@@ -161,7 +167,9 @@ TEST(CreateJobDraft, ValidationStopsAtTheFirstGap) {
   failure = validateDraft(t(), draft, false);
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->key, "date");
-  EXPECT_EQ(failure->message, "Enter a value for \xe2\x80\x9c" "Delivery date\xe2\x80\x9d");
+  EXPECT_EQ(failure->message,
+            "Enter a value for \xe2\x80\x9c"
+            "Delivery date\xe2\x80\x9d");
   draft.variableValues["date"] = "Friday";
   addTargets(draft, {target("+14155550100", "Ana"), target("+14155550101")});
   draft.recipientValues["+14155550100"]["order_no"] = "A-1";
@@ -212,7 +220,8 @@ TEST(CreateJobDraft, TheRequestBody) {
     draft.targets = {target("+14155550100", "Trattoria")};
   };
   const Row rows[] = {
-      {"a blank draft", blank,
+      {"a blank draft",
+       blank,
        {{"request_id", kId},
         {"job_type", "single"},
         {"targets", {{{"phone", "+14155550100"}, {"name", "Trattoria"}}}},
