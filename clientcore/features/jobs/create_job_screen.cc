@@ -110,6 +110,14 @@ Gtk::Button* textButton(const std::string& label, std::optional<widgets::Glyph> 
   return button;
 }
 
+// The E.164 form of a typed or pasted recipient number in the user's region; none for what is no phone
+// number of 7 to 15 digits (a parse of "12" is no recipient).
+std::optional<std::string> recipientNumber(std::string_view text, const std::string& region) {
+  std::optional<std::string> e164 = PhoneNumberService::e164Of(text, region);
+  if (!e164 || !PhoneNumberService::isE164Like(*e164)) return std::nullopt;
+  return e164;
+}
+
 // The widget under `root` (itself included) with this automation id, else null.
 Gtk::Widget* findNamed(Gtk::Widget& root, const std::string& name) {
   if (root.get_name() == name) return &root;
@@ -235,7 +243,10 @@ bool CreateJobScreen::on_key_press_event(GdkEventKey* event) {
 }
 
 void CreateJobScreen::open(TaskSection section, std::optional<std::string> focusKey, bool manageKeys) {
-  if (Gtk::Window* window = dynamic_cast<Gtk::Window*>(get_toplevel())) window->unset_focus();
+  // The focus leaves the page that goes: to the new header's back button, from where Tab goes on into the
+  // page and Escape climbs again.
+  if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) window->unset_focus();
+  focusAfterRender_ = "create_job.back";
   section_ = section;
   focusKey_ = std::move(focusKey);
   manageKeys_ = manageKeys;
@@ -356,8 +367,14 @@ void CreateJobScreen::renderNow() {
   body_.show_all();
   renderFooter();
   if (focusAfterRender_) {
-    if (auto* field = dynamic_cast<widgets::AppTextField*>(findNamed(*page_, *focusAfterRender_))) {
-      field->editable().grab_focus();
+    Gtk::Widget* target = findNamed(*this, *focusAfterRender_);
+    if (auto* field = dynamic_cast<widgets::AppTextField*>(target)) target = &field->editable();
+    if (target && target->get_mapped()) {
+      target->grab_focus();
+    } else if (*focusAfterRender_ == "create_job.back" && !page_->child_focus(Gtk::DIR_TAB_FORWARD)) {
+      // Under the desktop's title bar the header has no back button: the page's first control, else the
+      // bottom bar's.
+      static_cast<void>(footer_.child_focus(Gtk::DIR_TAB_FORWARD));
     }
     focusAfterRender_.reset();
   }
@@ -389,6 +406,12 @@ void CreateJobScreen::renderHeader() {
         widgets::AppHeaderAction{.label = t.jobsTemplateEditorDynamicInfoLabel(),
                                  .icon = widgets::Glyph::listBullets,
                                  .onPressed = [this] { open(TaskSection::details, std::nullopt, true); }});
+    const bool canSave = !trimmed(draft_.objective).empty() && !flow_->state().submitting && !savingTemplate_;
+    overflow.push_back(
+        widgets::AppHeaderAction{.label = t.jobsSaveAsTemplate(),
+                                 .icon = widgets::Glyph::copy,
+                                 .onPressed = canSave ? std::function<void()>([this] { saveAsTemplate(); })
+                                                      : std::function<void()>()});
   }
   if (header_) gtk_widget_destroy(GTK_WIDGET(header_->gobj()));
   header_ = Gtk::make_managed<widgets::AppPageHeader>(
@@ -749,8 +772,7 @@ void CreateJobScreen::addTypedNumber() {
     widgets::AppNotificationOverlay::show(*this, t.jobsTargetCapReached(limit), true);
     return;
   }
-  const std::optional<std::string> e164 =
-      PhoneNumberService::e164Of(typed, PhoneNumberService::defaultRegion());
+  const std::optional<std::string> e164 = recipientNumber(typed, PhoneNumberService::defaultRegion());
   if (!e164) {
     recipientError_ = t.jobsCreateJobInvalidPhone();
     render();
@@ -795,7 +817,7 @@ void CreateJobScreen::previewOrAddNumbers() {
     const std::string input = trimmed(entry);
     entry.clear();
     if (input.empty()) return;
-    const std::optional<std::string> e164 = PhoneNumberService::e164Of(input, region);
+    const std::optional<std::string> e164 = recipientNumber(input, region);
     if (!e164) {
       made.skipped.push_back({input, t.jobsCreateJobInvalidPhone(), false});
     } else if (present.count(*e164)) {
@@ -1118,23 +1140,22 @@ void CreateJobScreen::stylePage(Gtk::Box& page) {
   auto* model = Gtk::make_managed<AIModelDropdown>(
       texts_, container_,
       AIModelDropdownOptions{.service = "job_call",
-                                      .label = t.aiVoiceSettingsScreenModelLabel(),
-                                      .value = draft_.aiModel,
-                                      .inherited = inherited,
-                                      .onChanged = [this](const std::string& chosen) {
-                                        draft_.aiModel = chosen;
-                                        render();
-                                      }});
+                             .label = t.aiVoiceSettingsScreenModelLabel(),
+                             .value = draft_.aiModel,
+                             .inherited = inherited,
+                             .onChanged = [this](const std::string& chosen) {
+                               draft_.aiModel = chosen;
+                               render();
+                             }});
   page.pack_start(*model, Gtk::PACK_SHRINK);
   auto* voice = Gtk::make_managed<AIVoiceDropdown>(
       texts_, container_,
-      AIVoiceDropdownOptions{
-          .service = "job_call",
-          .label = t.aiVoicePickerLabel(),
-          .model = draft_.aiModel,
-          .inherited = inherited,
-          .voice = draft_.aiVoice,
-          .onChanged = [this](const std::string& chosen) { draft_.aiVoice = chosen; }});
+      AIVoiceDropdownOptions{.service = "job_call",
+                             .label = t.aiVoicePickerLabel(),
+                             .model = draft_.aiModel,
+                             .inherited = inherited,
+                             .voice = draft_.aiVoice,
+                             .onChanged = [this](const std::string& chosen) { draft_.aiVoice = chosen; }});
   page.pack_start(*voice, Gtk::PACK_SHRINK);
 }
 
@@ -1381,6 +1402,53 @@ void CreateJobScreen::finish(const nlohmann::json& reply) {
   } else {
     BackNavigation::popOrGo(context_, routes::actions.str());
   }
+}
+
+void CreateJobScreen::saveAsTemplate() {
+  if (savingTemplate_ || flow_->state().submitting || trimmed(draft_.objective).empty()) return;
+  engine::spawn(
+      [](CreateJobScreen* self) -> engine::Task<void> {
+        const AppLocalizations& t = *self->texts_;
+        const widgets::ModalContext modal{self->context_.router().rootNavigator(), self->texts_, *self};
+        const std::optional<JobTemplate>& chosen = self->draft_.selectedTemplate;
+        engine::Task<std::optional<std::string>> asking = widgets::showAppTextInputDialog(
+            modal, {.title = t.jobsSaveAsTemplate(),
+                    .label = t.dashboardEditcategoriesscreenCategoryName(),
+                    .submitLabel = t.jobsCreateSaveTemplate(),
+                    .initialValue = chosen && !chosen->isSystem ? chosen->name.value_or("") : std::string()});
+        const std::optional<std::string> name = co_await std::move(asking);
+        if (!name) co_return;
+        if (trimmed(*name).empty()) {
+          widgets::AppNotificationOverlay::showValidationError(*self, t.jobsTemplateNameRequired());
+          co_return;
+        }
+        const TemplateSaveChoice choice{
+            .name = *name,
+            .description = chosen && !chosen->isSystem ? chosen->description : std::nullopt,
+            .icon = chosen ? chosen->icon : std::nullopt,
+            .category = chosen ? chosen->category : std::nullopt};
+        const JobTemplate made = templateFromDraft(
+            self->draft_, choice,
+            std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now()));
+        self->savingTemplate_ = true;
+        self->render();
+        engine::Task<JobTemplate> saving =
+            self->container_.read(jobTemplatesProvider.notifier()).create(made);
+        engine::JobOutcome<JobTemplate> saved = co_await engine::settle(std::move(saving));
+        self->savingTemplate_ = false;
+        if (saved.failed()) {
+          static_cast<void>(invalidateAIModelOptionsOnRefusal(self->container_, saved.error()));
+          widgets::showApiErrorNotification(*self, t, saved.error(),
+                                            {.prefix = t.jobsFailedToSaveTemplate()});
+          self->render();
+          co_return;
+        }
+        self->draft_.selectedTemplate = saved.take();
+        self->seed_ = reseeded(self->draft_, self->seed_);
+        self->render();
+        widgets::AppNotificationOverlay::show(*self, t.jobsTemplateSaved());
+      }(this),
+      alive_, "save job draft as template");
 }
 
 void CreateJobScreen::loadPending() {

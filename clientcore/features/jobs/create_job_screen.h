@@ -83,6 +83,7 @@ class CreateJobScreen : public Gtk::Box {
   void testCall();
   void showFailure(const DraftFailure& failure);
   void finish(const nlohmann::json& reply);
+  void saveAsTemplate();
   void loadPending();
   void recover(bool resend);
   void discardPending();
@@ -118,6 +119,7 @@ class CreateJobScreen : public Gtk::Box {
   std::optional<NumbersPreview> preview_;
   bool handlingSubmit_ = false;
   bool testCalling_ = false;
+  bool savingTemplate_ = false;
   bool quoteRequested_ = false;
   bool allowExit_ = false;
   bool renderPending_ = false;

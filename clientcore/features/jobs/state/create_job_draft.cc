@@ -436,6 +436,51 @@ void applyTemplate(CreateJobDraft& draft, const std::optional<JobTemplate>& jobT
   draft.mcpServerSelections = jobTemplate->mcpServerSelections;
 }
 
+bool savesAsUpdate(const CreateJobDraft& draft, const TemplateSaveChoice& choice) {
+  return choice.replace && draft.selectedTemplate && !draft.selectedTemplate->isSystem;
+}
+
+JobTemplate templateFromDraft(const CreateJobDraft& draft, const TemplateSaveChoice& choice,
+                              utils::UtcInstant now) {
+  JobTemplate out;
+  const JobTemplate* chosen = draft.selectedTemplate ? &*draft.selectedTemplate : nullptr;
+  if (savesAsUpdate(draft, choice)) out.templateId = chosen->templateId;
+  out.name = trimmed(choice.name);
+  out.description = choice.description ? nonEmpty(trimmed(*choice.description)) : std::nullopt;
+  out.icon = choice.icon;
+  out.category = choice.category;
+  out.isSystem = false;
+  if (chosen) {
+    out.targetSchema = chosen->targetSchema;
+    out.schedulingDefaults = chosen->schedulingDefaults;
+    out.postCallActionsTemplate = chosen->postCallActionsTemplate;
+    out.chainConfig = chosen->chainConfig;
+    out.tags = chosen->tags;
+  }
+  MissionTemplate mission;
+  mission.objective = trimmed(draft.objective);
+  mission.context = trimmed(draft.context);
+  mission.tone = draft.tone;
+  mission.persona = nonEmpty(trimmed(draft.persona));
+  if (chosen && chosen->missionTemplate) mission.staticInfo = chosen->missionTemplate->staticInfo;
+  mission.dynamicInfoKeys = draft.variableKeys;
+  mission.dataToCollect = draft.dataFields;
+  mission.questions = draft.questions;
+  out.missionTemplate = std::move(mission);
+  if (const std::optional<JobSuccessCriteriaRequest> criteria = successCriteria(draft)) {
+    out.successCriteriaTemplate =
+        SuccessCriteriaTemplate{.primary = criteria->primary,
+                                .requiredData = criteria->requiredData.value_or(std::vector<std::string>{}),
+                                .possibleOutcomes = draft.outcomes};
+  }
+  if (hasConstraints(draft)) out.constraintsTemplate = draft.constraints;
+  out.aiModel = nonEmpty(draft.aiModel);
+  out.aiVoice = nonEmpty(draft.aiVoice);
+  out.mcpServerSelections = draft.mcpServerSelections;
+  out.createdAt = now;
+  return out;
+}
+
 std::string extrasSignature(const CreateJobDraft& draft) {
   const auto listOf = [](const auto& items) {
     nlohmann::json list = nlohmann::json::array();

@@ -136,6 +136,21 @@ JobTestCallRequest buildTestCallRequest(const CreateJobDraft& draft,
 void applyTemplate(CreateJobDraft& draft, const std::optional<JobTemplate>& jobTemplate,
                    const std::optional<std::string>& profileName);
 
+// The draft kept as a template: its mission, success criteria, limits, AI choices and tools, with what the
+// chosen template carries beyond them (recipient schema, scheduling, follow-up, chaining, tags). Recipients,
+// schedule, caller id and variable values are no part of it. An update keeps the chosen user template's id.
+struct TemplateSaveChoice {
+  std::string name;
+  std::optional<std::string> description;
+  std::optional<std::string> icon;
+  std::optional<std::string> category;
+  bool replace = false;
+};
+JobTemplate templateFromDraft(const CreateJobDraft& draft, const TemplateSaveChoice& choice,
+                              utils::UtcInstant now);
+// Whether saving updates the chosen template (a user template and the replace choice).
+bool savesAsUpdate(const CreateJobDraft& draft, const TemplateSaveChoice& choice);
+
 // Dirty tracking.
 std::string extrasSignature(const CreateJobDraft& draft);
 std::string fullSignature(const CreateJobDraft& draft);

@@ -312,6 +312,40 @@ TEST(CreateJobDraft, ApplyingATemplateAndTheBlankChoice) {
   EXPECT_EQ(draft.callerId, "+14155550199");
 }
 
+TEST(CreateJobDraft, SavedAsATemplate) {
+  CreateJobDraft draft;
+  applyTemplate(draft, delivery(), std::nullopt);
+  draft.objective = " Confirm the {{date}} delivery ";
+  draft.variableValues["date"] = "Friday";
+  addTargets(draft, {target("+14155550100", "Ana")});
+  draft.scheduledAt = utils::UtcInstant{std::chrono::seconds(1800000000)};
+  draft.aiVoice = "Puck";
+  const utils::UtcInstant now{std::chrono::seconds(1700000000)};
+
+  // A system template is never replaced: a new user template with the draft's content.
+  draft.selectedTemplate->isSystem = true;
+  JobTemplate saved =
+      templateFromDraft(draft, {.name = " Deliveries ", .description = "  ", .replace = true}, now);
+  EXPECT_EQ(saved.templateId, "");
+  EXPECT_FALSE(saved.isSystem);
+  EXPECT_EQ(saved.name, "Deliveries");
+  EXPECT_EQ(saved.description, std::nullopt);
+  EXPECT_EQ(saved.targetSchema, delivery().targetSchema);
+  EXPECT_EQ(saved.missionTemplate->objective, "Confirm the {{date}} delivery");
+  EXPECT_EQ(saved.missionTemplate->staticInfo, (TextMap{{"Company", "Acme"}}));
+  EXPECT_EQ(saved.successCriteriaTemplate->requiredData, std::vector<std::string>{"email"});
+  EXPECT_EQ(saved.aiVoice, "Puck");
+  EXPECT_EQ(saved.aiModel, std::nullopt);
+  const json body = saved.toJson();
+  EXPECT_FALSE(body.dump().find("Friday") != std::string::npos) << "variable values stay out";
+  EXPECT_FALSE(body.contains("scheduling")) << body.dump();
+
+  // A user template is updated under its id only when the user chose to replace it.
+  draft.selectedTemplate->isSystem = false;
+  EXPECT_EQ(templateFromDraft(draft, {.name = "x"}, now).templateId, "");
+  EXPECT_EQ(templateFromDraft(draft, {.name = "x", .replace = true}, now).templateId, "tpl_delivery");
+}
+
 TEST(CreateJobDraft, DirtyTracking) {
   CreateJobDraft draft;
   DraftSeed seed = seedOf(draft);

@@ -182,6 +182,18 @@ class CreateJobScreenTest : public ::testing::Test {
     return std::find(shown.begin(), shown.end(), text) != shown.end();
   }
   void key(guint keyval, GdkModifierType modifiers = GdkModifierType(0)) { frame_.key(keyval, modifiers); }
+  // The window as the window manager would focus it, so that keys reach its focus widget.
+  void activate() {
+    GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
+    event->focus_change.window = GDK_WINDOW(g_object_ref(frame_.window().get_window()->gobj()));
+    event->focus_change.send_event = TRUE;
+    event->focus_change.in = TRUE;
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(event->focus_change.window));
+    if (seat) gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+    settle();
+  }
   std::string focusName() {
     for (Gtk::Widget* at = frame_.window().get_focus(); at; at = at->get_parent()) {
       const std::string name = at->get_name();
@@ -346,7 +358,7 @@ TEST_F(CreateJobScreenTest, ATemplateIsAppliedAndTheJobIsCreatedOnce) {
   EXPECT_EQ(posted[0]["mission"]["tone"], "warm");
   EXPECT_EQ(posted[0]["job_variables"], json({{"party_size", "4"}, {"preferred_time", "Friday 7 PM"}}));
   EXPECT_TRUE(noticed("Call task created"));
-  EXPECT_EQ(router->state().location, "/job/job_made");
+  EXPECT_EQ(router->state().location(), "/job/job_made");
   EXPECT_FALSE(journaled());
 }
 
@@ -377,7 +389,7 @@ TEST_F(CreateJobScreenTest, ALostAnswerShowsTheRecoveryWhichFindsTheJob) {
   clickName("create_job.recovery.check");
   waitFor([&] { return wizard() == nullptr; });
   EXPECT_EQ(posted.size(), 1u) << "found by its request id, not sent again";
-  EXPECT_EQ(router->state().location, "/job/job_made");
+  EXPECT_EQ(router->state().location(), "/job/job_made");
   EXPECT_FALSE(journaled());
 }
 
@@ -402,8 +414,7 @@ TEST_F(CreateJobScreenTest, ARequestThatCannotBeReadMayBeDiscarded) {
 
 TEST_F(CreateJobScreenTest, WalkedAndLaunchedByKeyboardAlone) {
   openWizard();
-  frame_.window().present();
-  settle();
+  activate();
   ASSERT_TRUE(tabTo("create_job.objective"));
   for (const char c : std::string("Book a table")) key(gdk_unicode_to_keyval(static_cast<guint32>(c)));
   ASSERT_TRUE(tabTo("create_job.row.people"));
