@@ -9,9 +9,7 @@ namespace velmora {
 namespace {
 
 // Each screen with the catalog text its page is titled with, as the screen itself will title it.
-constexpr std::array<UnbuiltScreen, 1> kUnbuilt = {{
-    {screens::createJob, &AppLocalizations::actionsFabNewCampaign},
-}};
+constexpr std::array<UnbuiltScreen, 0> kUnbuilt = {};
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/navigation/screens.h"
 #include "clientcore/features/jobs/blocked_numbers_screen.h"
+#include "clientcore/features/jobs/create_job_screen.h"
 #include "clientcore/features/jobs/edit_job_template_screen.h"
 #include "clientcore/features/jobs/job_detail_screen.h"
 #include "clientcore/features/jobs/job_templates_screen.h"
@@ -28,6 +29,7 @@ void registerJobsScreens(ScreenRegistry& registry) {
   registry.add(screens::blockedNumbers, jobsScreen<BlockedNumbersScreen>(container));
   registry.add(screens::jobTemplates, jobsScreen<JobTemplatesScreen>(container));
   registry.add(screens::editJobTemplate, jobsScreen<EditJobTemplateScreen>(container));
+  registry.add(screens::createJob, jobsScreen<CreateJobScreen>(container));
 }
 
 }  // namespace velmora

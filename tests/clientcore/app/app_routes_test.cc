@@ -154,7 +154,7 @@ TEST(AppRoutes, EveryScreenOfTheTableIsRegisteredOrListedAsNotBuiltYet) {
   }
   EXPECT_EQ(table.keyless, std::vector<std::string>{"/call"}) << "only the call placeholder shows no screen";
   EXPECT_EQ(table.named.size(), 73u);
-  EXPECT_EQ(registry->keys().size(), 72u);
+  EXPECT_EQ(registry->keys().size(), 73u);
 }
 
 TEST(AppRoutes, TheRouterStartsAtTheSplashUnlessThePlatformNamesARoute) {

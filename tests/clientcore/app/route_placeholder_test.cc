@@ -28,7 +28,7 @@ namespace {
 
 TEST(UnbuiltScreens, EveryScreenHasATitleInEveryCatalog) {
   const std::span<const UnbuiltScreen> unbuilt = unbuiltScreens();
-  ASSERT_EQ(unbuilt.size(), 1u);
+  ASSERT_EQ(unbuilt.size(), 0u);
   ASSERT_EQ(i18n::toolkitLocales().size(), 16u);
   for (const i18n::Locale& locale : i18n::toolkitLocales()) {
     SCOPED_TRACE(locale.tag());
@@ -96,9 +96,8 @@ TEST(UnbuiltScreens, EachPageShowsItsTitleAndTheTabRootsHaveNoBack) {
     ScreenKey screen;
     bool back;
   };
-  const std::vector<Case> cases = {
-      {"/job/create", screens::createJob, true},
-  };
+  // Every screen of the route table is built now; a screen put on the list again gets its row here.
+  const std::vector<Case> cases = {};
   for (const int width : {1024, 420}) {
     PlaceholderWindow window(theme::ThemeMode::light, width);
     for (const Case& c : cases) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -161,6 +162,9 @@ struct DevJobs::State {
   bool started = false;
   std::vector<DemoCall> calls;
   int callCount = 0;
+  // Job creation: the answer of every request id once created, and whether a first answer was lost yet.
+  std::map<std::string, json> createdByRequest;
+  bool answerLost = false;
 
   DemoCall* call(const std::string& jobId, const std::string& targetId) {
     for (DemoCall& one : calls) {
@@ -467,6 +471,55 @@ DevJobs::DevJobs(FakeService& service, const std::string& api, DevJobHooks hooks
     std::erase_if(held->jobs, [&](const json& j) { return j["job_id"] == request.params.at("id"); });
     held->hooks.announce("Job deleted: " + request.params.at("id"));
     reply.json(json::object());
+  });
+  // A new job from the wizard, once per request id: the same request id is answered with the same job. The
+  // run's first request is created but its answer is lost (504), so the wizard shows its recovery.
+  service.onPost(api + "/me/jobs", [guard](R request, FakeReply& reply) {
+    const std::shared_ptr<State> held = guard(request, reply);
+    if (!held) return;
+    const json body = request.json();
+    if (!body.is_object() || !body.contains("request_id") || !body["request_id"].is_string() ||
+        !body.contains("targets") || !body["targets"].is_array() || body["targets"].empty()) {
+      reply.json({{"code", "invalid_request"}, {"message", "A job needs a request id and recipients"}}, 400);
+      return;
+    }
+    const std::string requestId = body["request_id"];
+    if (const auto found = held->createdByRequest.find(requestId); found != held->createdByRequest.end()) {
+      reply.json(found->second);
+      return;
+    }
+    const std::int64_t now = nowSeconds();
+    const std::string id = "job_new_" + std::to_string(held->createdByRequest.size() + 1);
+    json targets = json::array();
+    for (const json& one : body["targets"]) {
+      const std::string index = std::to_string(targets.size() + 1);
+      targets.push_back(
+          target(id + "_t" + index, one.value("name", std::string()), one.value("phone", ""), "pending"));
+    }
+    json created = job(id, "queued", "", now, targets, body.value("job_type", std::string("single")));
+    if (body.contains("mission") && body["mission"].is_object()) created["mission"] = body["mission"];
+    if (body.contains("caller_id")) created["caller_id"] = body["caller_id"];
+    held->jobs.insert(held->jobs.begin(), created);
+    json answer = State::summary(created);
+    answer["request_id"] = requestId;
+    held->createdByRequest[requestId] = answer;
+    held->hooks.announce("Job created: " + id + " for request " + requestId);
+    if (!held->answerLost) {
+      held->answerLost = true;
+      reply.json({{"code", "gateway_timeout"}, {"message", "The answer was lost on the way"}}, 504);
+      return;
+    }
+    reply.json(answer);
+  });
+  service.onGet(api + "/me/jobs/requests/:id", [guard](R request, FakeReply& reply) {
+    const std::shared_ptr<State> held = guard(request, reply);
+    if (!held) return;
+    const auto found = held->createdByRequest.find(request.params.at("id"));
+    if (found == held->createdByRequest.end()) {
+      reply.json({{"code", "job_request_not_found"}, {"message", "No job for this request"}}, 404);
+      return;
+    }
+    reply.json(found->second);
   });
   const auto targetAt = [](json& job, const std::string& index) -> json* {
     std::size_t at = 0;

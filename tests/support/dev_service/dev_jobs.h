@@ -15,6 +15,8 @@
 //   GET    /me/jobs/:id/export?format=csv     text/csv
 //   GET    /me/jobs/:id/targets/:target/budget the budget of the recipient's call (a "job_budget" hint is
 //                                              sent when a call starts)
+//   POST   /me/jobs                           a new job, once per request id (the first answer is lost)
+//   GET    /me/jobs/requests/:id              the job a request id created, else 404
 //   GET    /me/dnc, POST /me/dnc, DELETE /me/dnc/:phone
 
 #include <chrono>

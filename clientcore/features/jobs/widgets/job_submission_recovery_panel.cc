@@ -1,0 +1,124 @@
+#include "clientcore/features/jobs/widgets/job_submission_recovery_panel.h"
+
+#include <gtkmm/label.h>
+
+#include <nlohmann/json.hpp>
+#include <utility>
+
+#include "clientcore/core/i18n/phone_number_service.h"
+#include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/app_card.h"
+#include "clientcore/core/widgets/busy_button.h"
+
+namespace velmora {
+namespace {
+
+Gtk::Label* text(const std::string& value, theme::TextRole role, std::string_view colour = {}) {
+  auto* label = Gtk::make_managed<Gtk::Label>(value);
+  label->set_xalign(0);
+  label->set_line_wrap(true);
+  label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+  theme::applyTextRole(*label, role);
+  if (!colour.empty()) label->get_style_context()->add_class(std::string(colour));
+  return label;
+}
+
+const std::string* nonEmptyText(const nlohmann::json& object, const char* key) {
+  if (!object.is_object()) return nullptr;
+  const auto found = object.find(key);
+  if (found == object.end() || !found->is_string() || found->get_ref<const std::string&>().empty()) {
+    return nullptr;
+  }
+  return &found->get_ref<const std::string&>();
+}
+
+}  // namespace
+
+JobSubmissionRecoveryPanel::JobSubmissionRecoveryPanel(const AppLocalizations& t,
+                                                       JobSubmissionRecoveryOptions options)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12) {
+  widgets::setAutomationId(*this, "create_job.recovery");
+  auto* title = text(t.jobsSubmissionRecoveryTitle(), theme::TextRole::titleLarge);
+  widgets::markHeading(*title);
+  pack_start(*title, Gtk::PACK_SHRINK);
+  pack_start(*text(t.jobsSubmissionRecoveryBody(), theme::TextRole::bodyMedium, theme::css::kTextSecondary),
+             Gtk::PACK_SHRINK);
+
+  if (options.pending) {
+    const nlohmann::json body = options.pending->body();
+    auto* what = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
+    bool any = false;
+    if (body.contains("mission")) {
+      if (const std::string* objective = nonEmptyText(body["mission"], "objective")) {
+        auto* shown = text(*objective, theme::TextRole::titleMedium);
+        shown->set_selectable(true);
+        widgets::setAutomationId(*shown, "create_job.recovery.objective");
+        what->pack_start(*shown, Gtk::PACK_SHRINK);
+        any = true;
+      }
+    }
+    if (body.contains("targets") && body["targets"].is_array()) {
+      for (const nlohmann::json& target : body["targets"]) {
+        if (!target.is_object()) continue;
+        if (const std::string* name = nonEmptyText(target, "name")) {
+          what->pack_start(*text(*name, theme::TextRole::bodyMedium), Gtk::PACK_SHRINK);
+          any = true;
+        }
+        if (const std::string* phone = nonEmptyText(target, "phone")) {
+          auto* number = text(PhoneNumberService::formatForDisplayLtr(*phone), theme::TextRole::bodySmall,
+                              theme::css::kTextSecondary);
+          what->pack_start(*number, Gtk::PACK_SHRINK);
+          any = true;
+        }
+      }
+    }
+    if (any) {
+      auto* card = Gtk::make_managed<widgets::AppCard>(*what);
+      widgets::setAutomationId(*card, "create_job.recovery.request");
+      pack_start(*card, Gtk::PACK_SHRINK);
+    }
+  }
+  if (options.notReceived) {
+    auto* note = text(t.jobsSubmissionNotConfirmed(), theme::TextRole::bodyMedium);
+    widgets::setAutomationId(*note, "create_job.recovery.not_received");
+    pack_start(*note, Gtk::PACK_SHRINK);
+  }
+  if (options.errorMessage) {
+    auto* error = text(*options.errorMessage, theme::TextRole::bodyMedium, theme::css::kDangerText);
+    widgets::markLiveRegion(*error);
+    widgets::setAutomationId(*error, "create_job.recovery.error");
+    pack_start(*error, Gtk::PACK_SHRINK);
+  }
+  if (options.discardable) {
+    auto* unknown = text(t.jobsSubmissionDiscardBody(), theme::TextRole::bodyMedium);
+    widgets::setAutomationId(*unknown, "create_job.recovery.unknown");
+    pack_start(*unknown, Gtk::PACK_SHRINK);
+  }
+
+  const auto button = [&](const std::string& label, std::string_view style, const char* id,
+                          std::function<void()> run, bool showsProgress) {
+    auto* shown = Gtk::make_managed<widgets::BusyButton>(label, style);
+    shown->set_hexpand(true);
+    shown->setBusy(showsProgress && options.busy);
+    shown->set_sensitive(!options.busy);
+    widgets::setAutomationId(*shown, std::string("create_job.recovery.") + id);
+    shown->signal_clicked().connect([run = std::move(run)] {
+      if (run) run();
+    });
+    pack_start(*shown, Gtk::PACK_SHRINK);
+  };
+  if (!options.pending) {
+    button(t.jobsSubmissionLoadRecovery(), theme::css::kFilledButton, "load", options.onLoad, true);
+  } else {
+    button(t.jobsSubmissionCheckStatus(), theme::css::kFilledButton, "check", options.onCheck, true);
+    button(t.jobsSubmissionRetryOriginal(), theme::css::kOutlinedButton, "retry", options.onRetry, false);
+  }
+  if (options.discardable) {
+    button(t.jobsSubmissionDiscard(), theme::css::kTextButton, "discard", options.onDiscard, false);
+  }
+  show_all();
+}
+
+}  // namespace velmora

@@ -1,0 +1,464 @@
+// The create-job wizard in a real window against the fake service with the demo account's templates: the
+// sections and back moves, the discard question, validation that opens the section at fault, a template
+// applied, recipients typed and pasted, a launch that creates the job once and opens it, the recovery panel
+// of a request whose answer was lost, walked by keyboard alone once, and pictures of each step in both
+// palettes, compact and wide, right to left and in Japanese (build/screenshots/job_creation/).
+
+#include "clientcore/features/jobs/create_job_screen.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <gtkmm/button.h>
+#include <gtkmm/textview.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "clientcore/app/app_router.h"
+#include "clientcore/core/auth/auth_service_provider.h"
+#include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/core/storage/sqlite_record_storage.h"
+#include "clientcore/core/widgets/app_chip.h"
+#include "clientcore/core/widgets/app_list_tile.h"
+#include "clientcore/core/widgets/app_text_field.h"
+#include "clientcore/core/widgets/busy_button.h"
+#include "clientcore/core/widgets/locale_text_direction.h"
+#include "clientcore/core/widgets/tap_target.h"
+#include "clientcore/features/jobs/jobs_screens.h"
+#include "clientcore/features/jobs/state/job_submission_store.h"
+#include "tests/clientcore/core/auth/auth_test_container.h"
+#include "tests/support/dev_service/dev_job_templates.h"
+#include "tests/support/gtk_input.h"
+#include "tests/support/run_until_done.h"
+#include "tests/support/test_environment.h"
+#include "tests/support/themed_window.h"
+
+namespace velmora::testing {
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kUser = "user_demo";
+
+class CreateJobScreenTest : public ::testing::Test {
+ protected:
+  explicit CreateJobScreenTest(const std::string& locale = "en")
+      : texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))), wired(service, overrides()) {
+    widgets::applyTextDirection(i18n::parseLocaleTag(locale));
+    registerDevJobTemplates(service, "/api/v1",
+                            {.authorize = [](const RecordedRequest&, FakeReply&) { return true; },
+                             .announce = [](const std::string&) {}});
+    service.onGet("/api/v1/me/profile", [](const RecordedRequest&, FakeReply& reply) {
+      reply.json(
+          {{"user_id", kUser},
+           {"name", "Dana Demo"},
+           {"consents",
+            {{"outbound_calling", {{"version", "2026-11-16"}, {"accepted_at", "2026-11-20T00:00:00Z"}}}}}});
+    });
+    service.onPost("/api/v1/me/jobs", [this](const RecordedRequest& request, FakeReply& reply) {
+      const json body = json::parse(request.body);
+      posted.push_back(body);
+      created.insert(body["request_id"].get<std::string>());
+      if (loseAnswer) {
+        loseAnswer = false;
+        reply.json({{"code", "gateway_timeout"}}, 504);
+        return;
+      }
+      reply.json({{"job_id", "job_made"},
+                  {"request_id", body["request_id"]},
+                  {"status", "queued"},
+                  {"objective", body["mission"]["objective"]},
+                  {"total_targets", body["targets"].size()},
+                  {"finished_targets", 0},
+                  {"created_at", 1800000000},
+                  {"updated_at", 1800000000}});
+    });
+    service.onGet("/api/v1/me/jobs/requests/:id", [this](const RecordedRequest& request, FakeReply& reply) {
+      if (!created.count(request.params.at("id"))) {
+        reply.json({{"code", "job_request_not_found"}}, 404);
+        return;
+      }
+      reply.json({{"job_id", "job_made"}, {"request_id", request.params.at("id")}});
+    });
+    session_.set(true);
+    auto screens = std::make_shared<ScreenRegistry>(wired.container);
+    registerJobsScreens(*screens);
+    router = std::shared_ptr<engine::Router>(makeAppRouter(
+        AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
+    wired.routeSessionEvents(*router);
+    runUntilDone(wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
+    runUntilDone(wired.keyring->write(std::string(AuthTokens::kUserIdKey), kUser));
+    frame_.show(*router, 1024, 720, texts);
+    settle();
+  }
+
+  ~CreateJobScreenTest() override {
+    frame_.takeDown();
+    wired.routes.reset();
+    router.reset();
+    widgets::applyTextDirection(i18n::parseLocaleTag("en"));
+  }
+
+  std::vector<engine::Override> overrides() {
+    return {engine::overrideWithValue(
+                apiClientSettingsProvider,
+                std::make_shared<const ApiClientSettings>(ApiClientSettings{service.baseUrl() + "/api/v1"})),
+            engine::overrideWithValue(i18n::screenLocalizationsProvider, texts),
+            engine::overrideWithValue(jobSubmissionStoreProvider, store)};
+  }
+
+  void settle() { frame_.settle(); }
+  void waitFor(const std::function<bool()>& ready, int line = __builtin_LINE()) {
+    EXPECT_TRUE(runMainLoopUntil([&] {
+      settle();
+      return ready();
+    })) << "timed out waiting at line "
+        << line;
+  }
+  void openWizard() {
+    router->go("/settings");
+    settle();
+    router->push("/job/create");
+    settle();
+    waitFor([&] { return wizard() && !wizard()->submission().loadingPending; });
+  }
+  CreateJobScreen* wizard() { return dynamic_cast<CreateJobScreen*>(byName("create_job")); }
+  Gtk::Widget* byName(const std::string& name) { return findByName(frame_.window(), name); }
+  bool showsText(const std::string& text) {
+    Gtk::Widget* found = findByText(frame_.window(), text);
+    return found && reallyVisible(*found);
+  }
+  void clickName(const std::string& name) {
+    Gtk::Widget* found = byName(name);
+    ASSERT_NE(found, nullptr) << name;
+    if (auto* button = dynamic_cast<Gtk::Button*>(found)) {
+      button->clicked();
+    } else if (auto* tile = dynamic_cast<widgets::AppListTile*>(found)) {
+      tile->target().tap();
+    } else if (auto* chip = dynamic_cast<widgets::AppChip*>(found); chip && chip->tapTarget()) {
+      chip->tapTarget()->tap();
+    } else {
+      clickAt(*found, 10, 10);
+    }
+    settle();
+  }
+  void confirm(const std::string& label) {
+    waitFor([&] { return findButton(frame_.window(), label) != nullptr; });
+    auto* button = dynamic_cast<Gtk::Button*>(findButton(frame_.window(), label));
+    ASSERT_NE(button, nullptr) << label;
+    button->clicked();
+    settle();
+  }
+  void type(const std::string& name, const std::string& text) {
+    auto* shown = dynamic_cast<widgets::AppTextField*>(byName(name));
+    ASSERT_NE(shown, nullptr) << name;
+    if (shown->entry()) {
+      shown->entry()->set_text(text);
+    } else {
+      shown->textView()->get_buffer()->set_text(text);
+    }
+    settle();
+  }
+  std::string primaryLabel() {
+    auto* primary = dynamic_cast<widgets::BusyButton*>(byName("create_job.primary"));
+    return primary ? std::string(primary->labelView().get_text()) : std::string();
+  }
+  bool primaryEnabled() {
+    Gtk::Widget* primary = byName("create_job.primary");
+    return primary && primary->is_sensitive();
+  }
+  std::string title() {
+    auto* label = dynamic_cast<Gtk::Label*>(byName("create_job.title"));
+    return label ? std::string(label->get_text()) : std::string();
+  }
+  bool noticed(const std::string& text) {
+    const std::vector<std::string> shown = frame_.toasts();
+    return std::find(shown.begin(), shown.end(), text) != shown.end();
+  }
+  void key(guint keyval, GdkModifierType modifiers = GdkModifierType(0)) { frame_.key(keyval, modifiers); }
+  // The window as the window manager would focus it, so that keys reach its focus widget.
+  void activate() {
+    GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
+    event->focus_change.window = GDK_WINDOW(g_object_ref(frame_.window().get_window()->gobj()));
+    event->focus_change.send_event = TRUE;
+    event->focus_change.in = TRUE;
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(event->focus_change.window));
+    if (seat) gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+    settle();
+  }
+  std::string focusName() {
+    for (Gtk::Widget* at = frame_.window().get_focus(); at; at = at->get_parent()) {
+      const std::string name = at->get_name();
+      if (name.rfind("create_job.", 0) == 0) return name;
+    }
+    return {};
+  }
+  bool tabTo(const std::string& name, int limit = 80) {
+    for (int i = 0; i < limit; ++i) {
+      if (focusName() == name) return true;
+      key(GDK_KEY_Tab);
+    }
+    return focusName() == name;
+  }
+  void pictures(const std::string& name) {
+    for (const bool compact : {false, true}) {
+      frame_.resize(compact ? 420 : 1024, 720);
+      settle();
+      for (const theme::ThemeMode mode : {theme::ThemeMode::light, theme::ThemeMode::dark}) {
+        frame_.setPalette(mode);
+        settle();
+        frame_.screenshot("job_creation", name + (compact ? "-compact" : "-wide") +
+                                              (mode == theme::ThemeMode::light ? "-light" : "-dark"));
+      }
+    }
+    frame_.setPalette(theme::ThemeMode::light);
+    frame_.resize(1024, 720);
+    settle();
+  }
+  std::optional<PendingJobSubmission> journaled() { return runUntilDone(store->read(kUser)); }
+
+  std::shared_ptr<const AppLocalizations> texts;
+  FakeService service;
+  std::string dir = makeTempDir("create-job");
+  std::shared_ptr<JobSubmissionStore> store =
+      std::make_shared<JobSubmissionStore>(std::make_shared<SQLiteRecordStorage>(
+          "job_submissions_v1.db", SQLiteRecordStorage::Options{.directory = dir}));
+  AuthTestContainer wired;
+  std::shared_ptr<engine::Router> router;
+  std::vector<json> posted;
+  std::set<std::string> created;
+  bool loseAnswer = false;
+
+ protected:
+  SessionPresence session_;
+  PostAuthGate gate_;
+  ThemedWindow frame_;
+};
+
+TEST_F(CreateJobScreenTest, SectionsBackMovesAndTheDiscardQuestion) {
+  openWizard();
+  EXPECT_EQ(title(), "New call task");
+  EXPECT_EQ(primaryLabel(), "Review task");
+  EXPECT_NE(byName("create_job.templates"), nullptr);
+
+  clickName("create_job.row.plan");
+  EXPECT_EQ(wizard()->section(), TaskSection::plan);
+  clickName("create_job.row.questions");
+  EXPECT_EQ(title(), "Questions to ask");
+  EXPECT_EQ(byName("create_job.templates"), nullptr) << "no header actions off the hub";
+  key(GDK_KEY_Escape);
+  EXPECT_EQ(wizard()->section(), TaskSection::plan);
+  clickName("create_job.primary");  // "Done"
+  EXPECT_EQ(wizard()->section(), TaskSection::draft);
+
+  // A clean draft leaves without asking; one typed character asks first.
+  type("create_job.objective", "x");
+  EXPECT_TRUE(wizard()->dirty());
+  clickName("create_job.back");
+  confirm("Keep editing");
+  ASSERT_NE(wizard(), nullptr);
+  type("create_job.objective", "");
+  EXPECT_FALSE(wizard()->dirty());
+  clickName("create_job.back");
+  waitFor([&] { return wizard() == nullptr; });
+}
+
+TEST_F(CreateJobScreenTest, ValidationOpensTheSectionAtFault) {
+  openWizard();
+  clickName("create_job.primary");
+  EXPECT_EQ(wizard()->section(), TaskSection::people);
+  EXPECT_TRUE(showsText("Add at least one recipient"));
+
+  type("create_job.people.number", "+1 415 555 0100");
+  auto* number = dynamic_cast<widgets::AppTextField*>(byName("create_job.people.number"));
+  ASSERT_NE(number, nullptr);
+  number->entry()->activate();
+  settle();
+  ASSERT_EQ(wizard()->draft().targets.size(), 1u);
+  EXPECT_EQ(wizard()->draft().targets[0].phone, "+14155550100");
+
+  // Pasted numbers: a duplicate and an invalid entry are skipped; adding keeps only the invalid one.
+  type("create_job.people.bulk", "+14155550100, 12; +14155550101");
+  EXPECT_EQ(primaryLabel(), "Preview numbers");
+  clickName("create_job.primary");
+  EXPECT_EQ(primaryLabel(), "Add numbers");
+  EXPECT_TRUE(showsText("Skipped 1 duplicate"));
+  clickName("create_job.primary");
+  EXPECT_EQ(wizard()->draft().targets.size(), 2u);
+  EXPECT_EQ(wizard()->draft().bulkNumbers, "12");
+  type("create_job.people.bulk", "");
+  clickName("create_job.back");
+
+  clickName("create_job.primary");
+  EXPECT_EQ(wizard()->section(), TaskSection::draft);
+  EXPECT_TRUE(showsText("Add an objective"));
+  type("create_job.objective", "Confirm the {{date}} delivery");
+  clickName("create_job.primary");
+  EXPECT_EQ(wizard()->section(), TaskSection::details);
+  EXPECT_NE(byName("create_job.details.date"), nullptr);
+  type("create_job.details.date", "Friday");
+  clickName("create_job.back");
+  clickName("create_job.primary");
+  EXPECT_EQ(wizard()->section(), TaskSection::review);
+  EXPECT_EQ(primaryLabel(), "Call 2 recipients");
+  auto* said = dynamic_cast<Gtk::Label*>(byName("create_job.review.objective"));
+  ASSERT_NE(said, nullptr);
+  EXPECT_EQ(said->get_text(), "Confirm the Friday delivery");
+  EXPECT_TRUE(posted.empty()) << "the first press only shows the review";
+}
+
+TEST_F(CreateJobScreenTest, ATemplateIsAppliedAndTheJobIsCreatedOnce) {
+  openWizard();
+  clickName("create_job.templates");
+  waitFor([&] { return byName("create_job.templates.row.tpl_sys_reservation") != nullptr; });
+  pictures("wizard-templates");
+  clickName("create_job.templates.row.tpl_sys_reservation");
+  EXPECT_EQ(wizard()->section(), TaskSection::draft);
+  EXPECT_EQ(wizard()->draft().objective, "Book a table for {{party_size}} at {{preferred_time}}");
+  EXPECT_FALSE(wizard()->dirty()) << "a template applied is the new seed";
+  EXPECT_TRUE(showsText("Restaurant reservation"));
+
+  clickName("create_job.row.people");
+  type("create_job.people.number", "+14155550100");
+  dynamic_cast<widgets::AppTextField*>(byName("create_job.people.number"))->entry()->activate();
+  settle();
+  pictures("wizard-people");
+  clickName("create_job.back");
+  clickName("create_job.row.details");
+  type("create_job.details.party_size", "4");
+  type("create_job.details.preferred_time", "Friday 7 PM");
+  pictures("wizard-details");
+  clickName("create_job.back");
+  pictures("wizard-draft");
+  clickName("create_job.row.timing");
+  pictures("wizard-timing");
+  clickName("create_job.back");
+  clickName("create_job.row.style");
+  clickName("create_job.style.tone.warm");
+  EXPECT_EQ(wizard()->draft().tone, "warm");
+  pictures("wizard-style");
+  clickName("create_job.back");
+  clickName("create_job.primary");
+  ASSERT_EQ(wizard()->section(), TaskSection::review);
+  EXPECT_EQ(primaryLabel(), "Call recipient");
+  pictures("wizard-review");
+
+  clickName("create_job.primary");
+  waitFor([&] { return !posted.empty() && wizard() == nullptr; });
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0]["template_id"], "tpl_sys_reservation");
+  EXPECT_EQ(posted[0]["mission"]["tone"], "warm");
+  EXPECT_EQ(posted[0]["job_variables"], json({{"party_size", "4"}, {"preferred_time", "Friday 7 PM"}}));
+  EXPECT_TRUE(noticed("Call task created"));
+  EXPECT_EQ(router->state().location(), "/job/job_made");
+  EXPECT_FALSE(journaled());
+}
+
+TEST_F(CreateJobScreenTest, ALostAnswerShowsTheRecoveryWhichFindsTheJob) {
+  loseAnswer = true;
+  openWizard();
+  type("create_job.objective", "Ask about the boiler");
+  clickName("create_job.row.people");
+  type("create_job.people.number", "+14155550100");
+  dynamic_cast<widgets::AppTextField*>(byName("create_job.people.number"))->entry()->activate();
+  settle();
+  clickName("create_job.back");
+  clickName("create_job.primary");
+  clickName("create_job.primary");
+  waitFor([&] { return posted.size() == 1 && !wizard()->submission().submitting; });
+  EXPECT_NE(wizard(), nullptr) << "a failed launch stays on its pages";
+  EXPECT_TRUE(journaled());
+
+  // Opened again: the journaled request replaces the pages until its status is checked.
+  router->go("/settings");
+  settle();
+  openWizard();
+  EXPECT_NE(byName("create_job.recovery"), nullptr);
+  EXPECT_EQ(byName("create_job.primary"), nullptr) << "no bottom bar while recovery is required";
+  EXPECT_EQ(byName("create_job.templates"), nullptr);
+  EXPECT_TRUE(showsText("Ask about the boiler"));
+  pictures("wizard-recovery");
+  clickName("create_job.recovery.check");
+  waitFor([&] { return wizard() == nullptr; });
+  EXPECT_EQ(posted.size(), 1u) << "found by its request id, not sent again";
+  EXPECT_EQ(router->state().location(), "/job/job_made");
+  EXPECT_FALSE(journaled());
+}
+
+TEST_F(CreateJobScreenTest, ARequestThatCannotBeReadMayBeDiscarded) {
+  runUntilDone(
+      std::make_shared<SQLiteRecordStorage>("job_submissions_v1.db",
+                                            SQLiteRecordStorage::Options{.directory = dir})
+          ->transaction(jobSubmissionAccountKey(kUser),
+                        [](const std::optional<std::string>&, RecordWrite& write) { write("{broken"); }));
+  openWizard();
+  ASSERT_NE(byName("create_job.recovery"), nullptr);
+  EXPECT_TRUE(showsText(texts->jobsSubmissionStorageUnavailable()));
+  EXPECT_NE(byName("create_job.recovery.load"), nullptr);
+  EXPECT_NE(byName("create_job.recovery.unknown"), nullptr);
+  pictures("wizard-recovery-unreadable");
+  clickName("create_job.recovery.discard");
+  confirm("Discard");
+  waitFor([&] { return byName("create_job.recovery") == nullptr; });
+  EXPECT_EQ(wizard()->section(), TaskSection::draft);
+  EXPECT_FALSE(journaled());
+}
+
+TEST_F(CreateJobScreenTest, WalkedAndLaunchedByKeyboardAlone) {
+  openWizard();
+  activate();
+  ASSERT_TRUE(tabTo("create_job.objective"));
+  for (const char c : std::string("Book a table")) key(gdk_unicode_to_keyval(static_cast<guint32>(c)));
+  ASSERT_TRUE(tabTo("create_job.row.people"));
+  key(GDK_KEY_Return);
+  ASSERT_EQ(wizard()->section(), TaskSection::people);
+  ASSERT_TRUE(tabTo("create_job.people.number"));
+  for (const char c : std::string("+14155550100")) key(gdk_unicode_to_keyval(static_cast<guint32>(c)));
+  key(GDK_KEY_Return);
+  ASSERT_EQ(wizard()->draft().targets.size(), 1u);
+  key(GDK_KEY_Escape);
+  ASSERT_EQ(wizard()->section(), TaskSection::draft);
+  ASSERT_TRUE(tabTo("create_job.primary"));
+  key(GDK_KEY_Return);
+  ASSERT_EQ(wizard()->section(), TaskSection::review);
+  ASSERT_TRUE(tabTo("create_job.primary"));
+  key(GDK_KEY_Return);
+  waitFor([&] { return wizard() == nullptr; });
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0]["mission"]["objective"], "Book a table");
+}
+
+class CreateJobScreenRtlTest : public CreateJobScreenTest {
+ protected:
+  CreateJobScreenRtlTest() : CreateJobScreenTest("ar") {}
+};
+
+TEST_F(CreateJobScreenRtlTest, TheHubRightToLeft) {
+  openWizard();
+  type("create_job.objective", "احجز طاولة");
+  frame_.screenshot("job_creation", "wizard-draft-ar");
+  clickName("create_job.primary");
+  frame_.screenshot("job_creation", "wizard-people-ar");
+}
+
+class CreateJobScreenJaTest : public CreateJobScreenTest {
+ protected:
+  CreateJobScreenJaTest() : CreateJobScreenTest("ja") {}
+};
+
+TEST_F(CreateJobScreenJaTest, TheHubInJapanese) {
+  openWizard();
+  type("create_job.objective", "テーブルを予約する");
+  frame_.screenshot("job_creation", "wizard-draft-ja");
+}
+
+}  // namespace
+}  // namespace velmora::testing
