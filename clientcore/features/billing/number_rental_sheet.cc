@@ -16,6 +16,7 @@
 #include "clientcore/features/billing/credit_pack_sheet.h"
 #include "clientcore/features/billing/number_rental_rules.h"
 #include "clientcore/features/billing/plan_card_rules.h"
+#include "clientcore/features/billing/plan_change_runner.h"
 #include "clientcore/features/billing/plan_tab_parts.h"
 
 namespace velmora::billing {
@@ -73,12 +74,39 @@ void NumberRentalSheet::render() {
     numbersValue = ref_.read(registeredNumbersProvider);
     numbers = numbersValue.valueOrNull();
   }
-  const PlanTileCurrent tileCurrent = PlanTileCurrent::of(std::nullopt, current);
+  // Where the service decides number plan changes, its options give the rows' actions.
+  std::optional<engine::AsyncValue<ChangeOptions>> optionsValue;
+  if (data && data->planChangeApi >= 2 && current) {
+    if (!options_.active())
+      options_ = ref_.listen(changeOptionsProvider(std::string(SubscriptionsData::kPhoneRental)),
+                             [this](const auto&, const auto&) { render(); });
+    optionsValue = ref_.read(changeOptionsProvider(std::string(SubscriptionsData::kPhoneRental)));
+  } else {
+    options_.reset();
+  }
+  const ChangeOptionsState optionsState =
+      changeOptionsState(optionsValue ? &*optionsValue : nullptr, kDesktopPlanChangePlatform);
+  const std::optional<ChangeOptionsRecord>& options = optionsState.options;
+  const PlanTileCurrent tileCurrent = PlanTileCurrent::of(options, current);
 
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   column->set_margin_start(16);
   column->set_margin_end(16);
-  if (std::optional<std::string> explanation = PlanChangePolicy::phoneRentalExplanation(restriction, t)) {
+  if (optionsState.failed) {
+    auto* failed = Gtk::make_managed<widgets::RecoveryErrorView>(
+        optionsState.error,
+        [this] { ref_.invalidate(changeOptionsProvider(std::string(SubscriptionsData::kPhoneRental))); }, t,
+        widgets::RecoveryErrorOptions{.errorTitle = t.planChangeOptionsLoadFailed()});
+    failed->set_margin_start(4);
+    failed->set_margin_end(4);
+    failed->set_margin_top(8);
+    failed->set_margin_bottom(8);
+    widgets::setAutomationId(*failed, "billing.number_rental.options_error");
+    column->pack_start(*failed, Gtk::PACK_SHRINK);
+  }
+  std::optional<std::string> explanation;
+  if (!options) explanation = PlanChangePolicy::phoneRentalExplanation(restriction, t);
+  if (explanation) {
     auto* notice =
         Gtk::make_managed<widgets::PrepaidNotice>(widgets::PrepaidNoticeOptions{.message = *explanation});
     notice->set_margin_bottom(12);
@@ -90,6 +118,7 @@ void NumberRentalSheet::render() {
   Gtk::Widget* content = widgets::recoverableWhen<std::vector<nlohmann::json>>(
       plans,
       {.data = [&](const std::vector<nlohmann::json>& list) -> Gtk::Widget* {
+         if (optionsState.pending) return pricedRowsSkeleton(4);
          const std::vector<RentalPlanEntry> entries = rentalPlanEntries(list);
          if (entries.empty()) {
            empty = true;
@@ -108,7 +137,10 @@ void NumberRentalSheet::render() {
              offered = phoneRentalCountOffered(services, numbers, currentCount, entry.count);
            }
            std::optional<PlanTileDecision> decision;
-           if (data && current)
+           if (options) {
+             decision = phoneRentalDecision(*options, services, tileCurrent, currentCount, numbers,
+                                            entry.planId, kDesktopPlanChangePlatform);
+           } else if (data && current)
              decision = PlanTiles::fallbackOverride(tileCurrent, entry.planId == tileCurrent.planId,
                                                     entry.planId, kDesktopPlanChangePlatform);
            const RentalRow model = rentalRow(entry, current ? current->planId : "", offered, t, locale_);

@@ -42,6 +42,7 @@ class NumberRentalSheet : public Gtk::Box {
   Gtk::Box body_{Gtk::ORIENTATION_VERTICAL};
   std::vector<engine::Subscription> watches_;
   engine::Subscription numbers_;
+  engine::Subscription options_;
   bool followingNumbers_ = false;
 };
 

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
+#include <stdexcept>
 
 #include "clientcore/core/api/stripe_checkout.h"
 #include "clientcore/core/auth/api_client_provider.h"
@@ -17,9 +19,11 @@
 #include "clientcore/core/models/phone_rental_offer.h"
 #include "clientcore/core/models/plan_change_api_exception.h"
 #include "clientcore/core/navigation/routes.h"
+#include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/providers/catalogue_providers.h"
 #include "clientcore/core/providers/numbers_providers.h"
+#include "clientcore/core/providers/stripe_switch_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/legal_links_footer.h"
@@ -444,18 +448,42 @@ Gtk::Widget* PlanTabPage::buildPlans(const SubscriptionsData& data) {
   const std::string currentCadence = bundle ? bundle->billingPeriod : "monthly";
   const PlanChangeRestriction restriction = PlanChangePolicy::restrictionFor(data, false);
   const std::int64_t saving = largestYearlySaving(offered);
-  const bool yearlyAvailable = restriction == PlanChangeRestriction::none;
+  // A paid plan: the service's change options decide its tiles where it offers them.
+  const bool paidBundle = bundle && !bundle->planId.empty() && lowered(bundle->planId) != "free";
+  const std::optional<engine::AsyncValue<ChangeOptions>> optionsValue =
+      followBundleOptions(data.planChangeApi >= 2 && paidBundle);
+  const ChangeOptionsState optionsState =
+      changeOptionsState(optionsValue ? &*optionsValue : nullptr, kDesktopPlanChangePlatform);
+  const std::optional<ChangeOptionsRecord>& options = optionsState.options;
+  const PlanTileCurrent current = PlanTileCurrent::of(options, paidBundle ? bundle : nullptr);
+  const bool yearlyAvailable =
+      options ? PlanTiles::yearlyOffered(*options, current, kDesktopPlanChangePlatform) || !paidBundle
+              : restriction == PlanChangeRestriction::none;
+  // Introductory prices apply to a first subscription only.
+  std::map<std::string, StripeIntroPrice> introPrices;
+  for (const StripeIntroPrice& price : followIntroPrices(!paidBundle)) {
+    if (price.targetCadence == (showYearly_ ? BillingCadence::yearly : BillingCadence::monthly))
+      introPrices.emplace(lowered(price.targetPlanId), price);
+  }
 
   if (catalogueValue.hasError()) {
     list->pack_start(*Gtk::make_managed<widgets::RecoveryErrorView>(
                          catalogueValue.error(), [this] { container_.invalidate(bundlesProvider); }, t),
                      Gtk::PACK_SHRINK);
   }
+  if (optionsState.failed) {
+    auto* failed = Gtk::make_managed<widgets::RecoveryErrorView>(
+        optionsState.error, [this] { container_.invalidate(changeOptionsProvider("bundle")); }, t,
+        widgets::RecoveryErrorOptions{.errorTitle = t.planChangeOptionsLoadFailed()});
+    widgets::setAutomationId(*failed, "billing.plans.options_error");
+    list->pack_start(*failed, Gtk::PACK_SHRINK);
+  }
   if (!catalogueValue.hasValue() && catalogueValue.isLoading()) {
     list->pack_start(*planListSkeleton(), Gtk::PACK_SHRINK);
     return list;
   }
-  if (offered.empty()) return list;
+  if (!offered.empty() && optionsState.pending) list->pack_start(*planListSkeleton(), Gtk::PACK_SHRINK);
+  if (offered.empty() || optionsState.pending) return list;
 
   auto* tabs = Gtk::make_managed<widgets::AppCapsuleTabs>(
       std::vector<widgets::AppCapsuleTab>{
@@ -466,19 +494,33 @@ Gtk::Widget* PlanTabPage::buildPlans(const SubscriptionsData& data) {
       showYearly_ ? 1 : 0, [this](int index) { selectCadence(index == 1); });
   tabs->set_halign(Gtk::ALIGN_START);
   list->pack_start(*tabs, Gtk::PACK_SHRINK);
+  const bool anyIntro = std::any_of(offered.begin(), offered.end(), [&](const Bundle& plan) {
+    return introPrices.count(lowered(plan.bundleId)) > 0;
+  });
+  if (anyIntro) {
+    Gtk::Label* note = plan_tab_parts::text(t.stripeFirstTaxNote(), theme::TextRole::bodySmall, true);
+    widgets::setAutomationId(*note, "billing.plans.tax_note");
+    list->pack_start(*note, Gtk::PACK_SHRINK);
+  }
   list->pack_start(*plan_tab_parts::text(t.planRenewalNotice(showYearly_ ? "yearly" : "monthly"),
                                          theme::TextRole::bodySmall, true),
                    Gtk::PACK_SHRINK);
 
-  const PlanTileCurrent current = PlanTileCurrent::of(std::nullopt, bundle);
   const std::string selectedWire = showYearly_ ? "yearly" : "monthly";
+  const BillingCadence selected = showYearly_ ? BillingCadence::yearly : BillingCadence::monthly;
   std::vector<Gtk::Widget*> cards;
   for (const Bundle& plan : offered) {
     const std::string id = lowered(plan.bundleId);
     const bool isCurrent = id == currentPlanId;
-    std::optional<PlanTileDecision> decision = PlanTiles::fallbackOverride(
-        current, isCurrent && (plan.monthlyPrice == 0 || selectedWire == currentCadence), id,
-        kDesktopPlanChangePlatform);
+    std::optional<PlanTileDecision> decision =
+        options ? std::optional<PlanTileDecision>(
+                      PlanTiles::fromOptions(*options, selected, current, id, kDesktopPlanChangePlatform))
+                : PlanTiles::fallbackOverride(
+                      current, isCurrent && (plan.monthlyPrice == 0 || selectedWire == currentCadence), id,
+                      kDesktopPlanChangePlatform);
+    const auto intro = introPrices.find(id);
+    const std::optional<StripeIntroPrice> introPrice =
+        intro == introPrices.end() ? std::nullopt : std::optional<StripeIntroPrice>(intro->second);
     if (bundle && bundle->overlappingPlans.size() >= 2) {
       const OverlappingPlan* shown = bundle->highestCoveringPlan([](const OverlappingPlan&) { return true; });
       decision = PlanTiles::whileOverlapping(
@@ -492,6 +534,7 @@ Gtk::Widget* PlanTabPage::buildPlans(const SubscriptionsData& data) {
                        .currentSortOrder = currentSortOrder,
                        .decision = decision,
                        .showYearly = showYearly_,
+                       .introPrice = introPrice,
                        .restriction = restriction,
                        .bundleSubscription = bundle,
                        .canPurchaseHere = kCanPurchaseHere,
@@ -502,7 +545,9 @@ Gtk::Widget* PlanTabPage::buildPlans(const SubscriptionsData& data) {
       const PlanTileDecision chosen = *decision;
       tap = [this, id, chosen] { engine::spawn(onPlanTileTap("bundle", id, chosen), alive_, "plan tile"); };
     } else {
-      tap = [this, plan] { engine::spawn(selectBundle(plan), alive_, "select plan"); };
+      tap = [this, plan, introPrice] {
+        engine::spawn(selectBundle(plan, introPrice), alive_, "select plan");
+      };
     }
     cards.push_back(Gtk::make_managed<PlanCardView>(
         model, planFeatures(t, plan, showYearly_, data.billingWallet.has_value(), locale_), std::move(tap)));
@@ -565,6 +610,36 @@ void PlanTabPage::selectCadence(bool yearly) {
     renderQueued_ = false;
     render();
   });
+}
+
+std::optional<engine::AsyncValue<ChangeOptions>> PlanTabPage::followBundleOptions(bool wanted) {
+  if (!wanted) {
+    bundleOptions_.reset();
+    return std::nullopt;
+  }
+  if (!bundleOptions_.active())
+    bundleOptions_ =
+        ref_.listen(changeOptionsProvider("bundle"), [this](const auto&, const auto&) { render(); });
+  return ref_.read(changeOptionsProvider("bundle"));
+}
+
+std::vector<StripeIntroPrice> PlanTabPage::followIntroPrices(bool wanted) {
+  if (!profile_.active())
+    profile_ = ref_.listen(profileProvider, [this](const auto&, const auto&) { render(); });
+  const engine::AsyncValue<BasicProfile> profile = ref_.read(profileProvider);
+  const std::string userId = wanted && profile.valueOrNull() ? profile.valueOrNull()->userId : "";
+  if (userId != introPricesUser_) {
+    introPrices_.reset();
+    introPricesUser_ = userId;
+  }
+  if (userId.empty()) return {};
+  if (!introPrices_.active())
+    introPrices_ =
+        ref_.listen(stripeFirstPricesProvider(userId), [this](const auto&, const auto&) { render(); });
+  const engine::AsyncValue<std::vector<StripeIntroPrice>> prices =
+      ref_.read(stripeFirstPricesProvider(userId));
+  if (const std::vector<StripeIntroPrice>* loaded = prices.valueOrNull()) return *loaded;
+  return {};
 }
 
 // --- Credits
@@ -678,7 +753,7 @@ engine::Task<bool> PlanTabPage::openStripeLink(std::optional<std::string> link) 
   co_return !opened.failed() && opened.value();
 }
 
-engine::Task<void> PlanTabPage::selectBundle(Bundle plan) {
+engine::Task<void> PlanTabPage::selectBundle(Bundle plan, std::optional<StripeIntroPrice> introPrice) {
   const AppLocalizations& t = *texts_;
   const engine::AsyncValue<SubscriptionsData> value = ref_.read(subscriptionsProvider);
   const SubscriptionsData* data = value.valueOrNull();
@@ -729,6 +804,19 @@ engine::Task<void> PlanTabPage::selectBundle(Bundle plan) {
     if (!confirmed) co_return;
   }
   showProgress();
+  if (introPrice) {
+    engine::Task<void> checkout = introCheckout(*introPrice);
+    engine::JobOutcome<void> done = co_await engine::settle(std::move(checkout));
+    hideProgress();
+    if (!done.failed()) co_return;
+    const engine::AsyncValue<BasicProfile> profile = ref_.read(profileProvider);
+    if (const BasicProfile* known = profile.valueOrNull(); known && !known->userId.empty())
+      container_.invalidate(stripeFirstPricesProvider(known->userId));
+    showOutcome(checkoutRefusalMessage(done.error(), t)
+                    .value_or(OutcomeMessage{t.stripeSwitchFailed(), OutcomeTone::error}));
+    if (isCheckoutAlreadyPaid(done.error())) refreshPlanData();
+    co_return;
+  }
   std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
   const std::string back = stripeReturnUrl(kPlanTabLocation);
   engine::Task<nlohmann::json> request = api->purchaseStripeSubscription(plan.bundleId, cadence, back, back);
@@ -753,6 +841,17 @@ engine::Task<void> PlanTabPage::selectBundle(Bundle plan) {
   }
   notify(planChangeOutcomeText(t, read.status, t.profilePlanUpdatedToast()), false, true);
   refreshPlanData();
+}
+
+engine::Task<void> PlanTabPage::introCheckout(StripeIntroPrice price) {
+  const std::optional<PlanChangePlatform> surface = container_.read(stripeSwitchSurfaceProvider);
+  if (!surface) throw std::logic_error("Stripe Checkout surface changed");
+  StripeSwitchApi offers(container_.read(apiClientProvider));
+  engine::Task<std::string> starting = offers.firstCheckout(*surface, std::move(price));
+  std::string link = co_await std::move(starting);
+  engine::Task<bool> opening = openStripeLink(std::move(link));
+  const bool opened = co_await std::move(opening);
+  if (!opened) throw std::logic_error("Checkout did not open");
 }
 
 engine::Task<void> PlanTabPage::stripeAction(bool resume) {

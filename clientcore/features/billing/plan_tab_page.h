@@ -19,9 +19,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "clientcore/core/api/billing_formats.h"
+#include "clientcore/core/api/stripe_switch_offer.h"
 #include "clientcore/core/models/billing_catalogue.h"
+#include "clientcore/core/models/change_options.h"
 #include "clientcore/core/models/subscriptions_data.h"
 #include "clientcore/core/navigation/route_context.h"
 #include "clientcore/core/widgets/modal_context.h"
@@ -68,6 +71,10 @@ class PlanTabPage : public Gtk::Box {
   Gtk::Widget* buildPhoneRentalCard();
   Gtk::Widget* buildAccountRows(const ProfileSubscription* subscription);
   void selectCadence(bool yearly);
+  // The change options of the "bundle" group, followed while the plans ask for them (null otherwise).
+  std::optional<engine::AsyncValue<ChangeOptions>> followBundleOptions(bool wanted);
+  // The introductory prices of the signed-in user, followed while they apply; empty otherwise.
+  std::vector<StripeIntroPrice> followIntroPrices(bool wanted);
 
   widgets::ModalContext modalContext();
   void notify(const std::string& message, bool error = true, bool success = false);
@@ -79,7 +86,8 @@ class PlanTabPage : public Gtk::Box {
   engine::Task<void> showCreditRatesSheet();
   engine::Task<void> purchaseCreditPack(CreditPack pack);
   engine::Task<bool> checkoutPack(std::string userId, std::string packId);
-  engine::Task<void> selectBundle(Bundle plan);
+  engine::Task<void> selectBundle(Bundle plan, std::optional<StripeIntroPrice> introPrice);
+  engine::Task<void> introCheckout(StripeIntroPrice price);
   engine::Task<bool> openStripeLink(std::optional<std::string> link);
   engine::Task<void> stripeAction(bool resume);
   void showPhoneRentalSheet();
@@ -116,6 +124,10 @@ class PlanTabPage : public Gtk::Box {
   bool rerender_ = false;
 
   std::vector<engine::Subscription> watches_;
+  engine::Subscription bundleOptions_;
+  engine::Subscription profile_;
+  engine::Subscription introPrices_;
+  std::string introPricesUser_;
   engine::AliveToken alive_;
 };
 

@@ -97,6 +97,32 @@ json packsAnswer() {
             {{"PackId", "credits_2000"}, {"Price", 18}, {"CreditAmount", 2000}, {"SortOrder", 2}}}}};
 }
 
+// The service's change options of the "bundle" group, where it offers them: Business now, Free at renewal.
+json bundleOptions() {
+  const auto target = [](const char* plan, const char* cadence) {
+    return json{{"provider", "stripe"}, {"plan_id", plan}, {"cadence", cadence}};
+  };
+  return {{"group", "bundle"},
+          {"options_version", 4},
+          {"current",
+           {{"provider", "stripe"},
+            {"plan_id", "pro"},
+            {"cadence", "monthly"},
+            {"status", "active"},
+            {"auto_renewing", true},
+            {"manageable_here", true}}},
+          {"options", json::array({{{"target", target("business", "monthly")},
+                                    {"action", "upgrade_now"},
+                                    {"timing", "immediate"},
+                                    {"route", "api"},
+                                    {"available", true}},
+                                   {{"target", target("free", "monthly")},
+                                    {"action", "cancel"},
+                                    {"timing", "period_end"},
+                                    {"route", "api"},
+                                    {"available", true}}})}};
+}
+
 class PlanTabScreenTest : public ::testing::Test {
  protected:
   explicit PlanTabScreenTest(const std::string& locale = "en")
@@ -438,6 +464,52 @@ TEST_F(PlanTabScreenTest, aNumberIsRentedFromTheRentalSheet) {
   EXPECT_EQ(launcher->launched().size(), 1u);
 }
 
+TEST_F(PlanTabScreenTest, theNumberPlanOptionsDecideTheRentalRows) {
+  subscriptions["plan_change_api"] = 2;
+  service.onGet("/api/v1/me/subscription/bundle/change-options",
+                [](const RecordedRequest&, FakeReply& reply) { reply.json(bundleOptions()); });
+  service.onGet("/api/v1/me/subscription/phone_rental/change-options", [](const RecordedRequest&,
+                                                                          FakeReply& reply) {
+    reply.json(
+        {{"group", "phone_rental"},
+         {"options_version", 2},
+         {"current",
+          {{"provider", "stripe"},
+           {"plan_id", "phone_rental"},
+           {"cadence", "monthly"},
+           {"status", "active"},
+           {"auto_renewing", true},
+           {"manageable_here", true}}},
+         {"options",
+          json::array(
+              {{{"target", {{"provider", "stripe"}, {"plan_id", "phone_rental_3"}, {"cadence", "monthly"}}},
+                {"action", "upgrade_now"},
+                {"timing", "immediate"},
+                {"route", "api"},
+                {"available", true}}})}});
+  });
+  service.onPost("/api/v1/me/subscription/phone_rental/change/preview",
+                 [](const RecordedRequest&, FakeReply& reply) {
+                   reply.json({{"error", "later"}}, 503);
+                 });
+  openPlanTab();
+  auto* rental = dynamic_cast<widgets::AppListTile*>(byName("billing.number_rental"));
+  ASSERT_NE(rental, nullptr);
+  rental->target().tap();
+  settle();
+  waitFor([&] { return byName("billing.number_rental.phone_rental_3") != nullptr; });
+  EXPECT_EQ(gets("/me/subscription/phone_rental/change-options"), 1);
+  auto* three = dynamic_cast<Gtk::Button*>(byName("billing.number_rental.phone_rental_3"));
+  ASSERT_NE(three, nullptr);
+  EXPECT_NE(three->get_label(), texts->profilePhoneRentalChooseAction())
+      << "the option's action, not a purchase";
+  // The option goes through the change sheet of the number plan; no checkout starts.
+  press("billing.number_rental.phone_rental_3");
+  waitFor([&] { return byName("billing.change_sheet") != nullptr; });
+  waitFor([&] { return !posts("/me/subscription/phone_rental/change/preview").empty(); });
+  EXPECT_TRUE(posts("/me/purchases/stripe/checkout").empty());
+}
+
 TEST_F(PlanTabScreenTest, keyboardReachesAndPressesAPlanButton) {
   openPlanTab();
   auto* upgrade = dynamic_cast<Gtk::Button*>(byName("billing.plan.business.monthly.action.upgrade"));
@@ -518,6 +590,108 @@ TEST_F(PlanTabScreenTest, aScheduledPlanChangeIsUndoneFromItsCard) {
   EXPECT_EQ(posts("/me/subscription/bundle/change/undo").size(), 1u);
   // While a change is scheduled the plan's own banner leaves it to the card.
   EXPECT_EQ(byName("billing.stripe.cancel_scheduled_change"), nullptr);
+}
+
+TEST_F(PlanTabScreenTest, theChangeOptionsDecideTheTilesAndAFailureHasItsRetry) {
+  subscriptions["plan_change_api"] = 2;
+  int optionsStatus = 500;
+  service.onGet("/api/v1/me/subscription/bundle/change-options",
+                [&optionsStatus](const RecordedRequest&, FakeReply& reply) {
+                  if (optionsStatus == 200) {
+                    reply.json(bundleOptions());
+                  } else {
+                    reply.json({{"error", "down"}}, optionsStatus);
+                  }
+                });
+  service.onPost("/api/v1/me/subscription/bundle/change/preview",
+                 [](const RecordedRequest&, FakeReply& reply) {
+                   reply.json({{"error", "later"}}, 503);
+                 });
+  // Options that fail leave the tab's own tiles under their retry.
+  openPlanTab();
+  waitFor([&] { return byName("billing.plans.options_error") != nullptr; });
+  EXPECT_TRUE(showsText(texts->planChangeOptionsLoadFailed()));
+  EXPECT_NE(byName("billing.plan.business.monthly.action.upgrade"), nullptr);
+  optionsStatus = 200;
+  auto* view = dynamic_cast<widgets::RecoveryErrorView*>(byName("billing.plans.options_error"));
+  ASSERT_NE(view, nullptr);
+  view->retryButton().clicked();
+  waitFor([&] { return byName("billing.plan.business.monthly.action.upgrade_now") != nullptr; });
+  EXPECT_EQ(byName("billing.plans.options_error"), nullptr);
+  EXPECT_EQ(byName("billing.plan.business.monthly.action.upgrade"), nullptr)
+      << "the options decide, not the tab";
+  // The options offer no yearly change: the yearly tab carries no saving.
+  EXPECT_FALSE(showsText(texts->profileBillingYearlyWithSavings(17)));
+
+  // Reloading the plan data reloads the options with it.
+  const int before = gets("/me/subscription/bundle/change-options");
+  press("billing.plan_tab.refresh");
+  waitFor([&] { return gets("/me/subscription/bundle/change-options") > before; });
+
+  // A decided tile opens the change sheet, which asks for its priced preview; nothing goes to checkout.
+  waitFor([&] { return byName("billing.plan.business.monthly.action.upgrade_now") != nullptr; });
+  press("billing.plan.business.monthly.action.upgrade_now");
+  waitFor([&] { return byName("billing.change_sheet") != nullptr; });
+  waitFor([&] { return !posts("/me/subscription/bundle/change/preview").empty(); });
+  EXPECT_TRUE(posts("/me/purchases/stripe/checkout").empty());
+}
+
+TEST_F(PlanTabScreenTest, anIntroductoryPriceHeadsItsCardAndChecksOutAtThatPrice) {
+  // A user without a paid plan, offered Pro at 12 % off for three months.
+  subscriptions["subscriptions"] = json::array();
+  service.onGet("/api/v1/me/profile", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"user_id", "user-1"}, {"email", "ana@example.com"}, {"name", "Ana"}});
+  });
+  service.onGet("/api/v1/me/subscriptions/stripe-first-offer", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"eligible", true},
+                {"offers",
+                 {{{"target_plan_id", "pro"},
+                   {"target_cadence", "monthly"},
+                   {"list_amount_minor", 2900},
+                   {"offer_amount_minor", 2552},
+                   {"currency", "usd"}}}}});
+  });
+  checkoutReply = {{"currency", "usd"},
+                   {"amount_subtotal", 2900},
+                   {"discount_minor", 348},
+                   {"amount_total", 2552},
+                   {"checkout_url", kCheckout}};
+  openPlanTab();
+  waitFor([&] { return byName("billing.plan.pro.monthly.intro") != nullptr; });
+  EXPECT_TRUE(showsText(texts->stripeFirstMonthSaving()));
+  EXPECT_TRUE(showsText(texts->stripeFirstMonthRate("$25.52")));
+  EXPECT_TRUE(showsText(texts->stripeFirstThenAmount(texts->stripeFirstMonthRate("$29.00"))));
+  EXPECT_TRUE(showsText(texts->stripeFirstTaxNote()));
+  // Only Pro carries the price: Business keeps its plain header and label.
+  EXPECT_EQ(byName("billing.plan.business.monthly.intro"), nullptr);
+  auto* subscribe = dynamic_cast<Gtk::Button*>(byName("billing.plan.pro.monthly.action.buy"));
+  ASSERT_NE(subscribe, nullptr);
+  EXPECT_EQ(subscribe->get_label(), texts->commonSubscribe());
+  screenshots("plan-tab-intro-price");
+
+  press("billing.plan.pro.monthly.action.buy");
+  waitFor([&] { return !launcher->launched().empty(); });
+  json body = posts("/me/purchases/stripe/checkout").back().json();
+  EXPECT_EQ(body.at("product_id"), "pro");
+  EXPECT_EQ(body.at("require_first_offer"), true);
+  EXPECT_EQ(body.at("expected_offer_amount_minor"), 2552);
+  EXPECT_EQ(launcher->launched(), (std::vector<std::string>{kCheckout}));
+
+  // A checkout at another price opens nothing: told once, and the offer is fetched again.
+  checkoutReply["amount_total"] = 2000;
+  const int offers = gets("/me/subscriptions/stripe-first-offer");
+  press("billing.plan.pro.monthly.action.buy");
+  waitFor([&] { return toastsSaying(texts->stripeSwitchFailed()) == 1; });
+  waitFor([&] { return gets("/me/subscriptions/stripe-first-offer") > offers; });
+  EXPECT_EQ(launcher->launched().size(), 1u);
+
+  // The yearly view has no introductory price: its cards are the plain ones.
+  auto* yearly = dynamic_cast<widgets::TapTarget*>(byName("billing.cadence.yearly"));
+  ASSERT_NE(yearly, nullptr);
+  yearly->tap();
+  waitFor([&] { return byName("billing.plan.pro.yearly.action.buy") != nullptr; });
+  EXPECT_EQ(byName("billing.plan.pro.yearly.intro"), nullptr);
+  EXPECT_FALSE(showsText(texts->stripeFirstTaxNote()));
 }
 
 TEST_F(PlanTabScreenTest, aYearlySubscriberSeesTheYearlyPlansFirst) {
