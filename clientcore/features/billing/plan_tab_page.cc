@@ -58,6 +58,7 @@
 #include "clientcore/features/billing/plan_change_sheet.h"
 #include "clientcore/features/billing/plan_tab_parts.h"
 #include "clientcore/features/billing/plan_tab_rules.h"
+#include "clientcore/features/billing/provider_switch_sheet.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/router/view/dialog_handle.h"
@@ -335,7 +336,13 @@ Gtk::Widget* PlanTabPage::buildHead(const SubscriptionsData& data) {
   // The Stripe offers, with their own actions here (reserve, store, checkout).
   head->pack_start(*Gtk::make_managed<StripeSwitchCampaign>(texts_, container_), Gtk::PACK_SHRINK);
 
-  auto noticeAction = [this](BillingNoticeAction action, const std::optional<std::string>& link) {
+  const std::optional<ProfileSubscription> switching =
+      bundle ? std::optional<ProfileSubscription>(*bundle) : std::nullopt;
+  auto noticeAction = [this, switching](BillingNoticeAction action, const std::optional<std::string>& link) {
+    if (action == BillingNoticeAction::resumeSwitch && switching) {
+      engine::spawn(resumeProviderSwitch(*switching), alive_, "resume provider switch");
+      return;
+    }
     if (action != BillingNoticeAction::openInvoice) return;
     engine::spawn(
         [](PlanTabPage* page, std::optional<std::string> link) -> engine::Task<void> {
@@ -1120,18 +1127,47 @@ engine::Task<void> PlanTabPage::onPlanTileTap(std::string group, std::string pla
   } else if (entry) {
     input.targetNumberSlots = entry->didLineLimit;
   }
+  // The service's own view of the current plan, where its change options give one, comes first.
+  const engine::AsyncValue<ChangeOptions> optionsValue = ref_.read(changeOptionsProvider(group));
+  if (const ChangeOptions* loaded = optionsValue.valueOrNull()) {
+    const ChangeOptionsRecord options =
+        ChangeOptionsRecord::of(*loaded).forPlatform(kDesktopPlanChangePlatform);
+    if (options.current) {
+      const ChangeCurrent& now = *options.current;
+      if (now.planId) input.currentPlanId = *now.planId;
+      if (now.cadence) input.currentCadence = *now.cadence;
+      if (now.periodEnd) input.currentPeriodEnd = *now.periodEnd;
+      input.currentPlanEnding = now.provider == BillingProvider::stripe && now.autoRenewing == false;
+    }
+  }
   const widgets::ModalContext context = modalContext();
   engine::Task<std::optional<PlanChangeFlowResult>> sheet = showPlanChangeSheet(context, container_, input);
   std::optional<PlanChangeFlowResult> result = co_await std::move(sheet);
-  engine::Task<void> handling = handlePlanChangeResult(group, std::move(result), input.targetPlanName);
+  engine::Task<void> handling =
+      handlePlanChangeResult(group, std::move(result), input.targetPlanName, targetCadence, input.listPrice);
   co_await std::move(handling);
 }
 
 engine::Task<void> PlanTabPage::handlePlanChangeResult(std::string group,
                                                        std::optional<PlanChangeFlowResult> result,
-                                                       std::optional<std::string> targetName) {
-  (void)group;
-  (void)targetName;
+                                                       std::optional<std::string> targetName,
+                                                       std::optional<BillingCadence> targetCadence,
+                                                       std::optional<std::string> listPrice) {
+  // A switch sheet's result is handled the same way, as often as the service asks for another switch.
+  while (result) {
+    const auto* needs = std::get_if<PlanChangeNeedsSwitch>(&*result);
+    if (!needs) break;
+    const widgets::ModalContext context = modalContext();
+    ProviderSwitchInput input{.subscriptionId = group,
+                              .required = ProviderSwitch::of(needs->required),
+                              .targetCadence = targetCadence,
+                              .listPrice = listPrice,
+                              .targetPlanName = targetName};
+    engine::Task<std::optional<PlanChangeFlowResult>> switching =
+        showProviderSwitchSheet(context, container_, std::move(input));
+    result = co_await std::move(switching);
+    refreshPlanData();
+  }
   if (!result) co_return;
   if (const auto* finished = std::get_if<PlanChangeFinished>(&*result)) {
     showOutcome(finished->message);
@@ -1153,8 +1189,50 @@ engine::Task<void> PlanTabPage::handlePlanChangeResult(std::string group,
     co_await std::move(pending5);
     co_return;
   }
-  // A change that waits for a store subscription to stop renewing: the plan data shows where it stands.
+}
+
+engine::Task<void> PlanTabPage::resumeProviderSwitch(ProfileSubscription subscription) {
+  if (planActionBusy_) co_return;
+  const std::optional<ProviderSwitch> required = resumableSwitchOf(subscription);
+  if (!required) co_return;
+  const AppLocalizations& t = *texts_;
+  std::optional<std::string> targetId;
+  std::optional<BillingCadence> cadence;
+  if (subscription.pendingChange && subscription.pendingChange->target) {
+    targetId = subscription.pendingChange->target->planId;
+    cadence = subscription.pendingChange->target->cadence;
+  }
+  std::optional<std::string> name;
+  std::optional<std::string> listPrice;
+  if (targetId) {
+    name = planDisplayName(t, std::optional<std::string_view>(*targetId));
+    std::optional<Bundle> entry;
+    const engine::AsyncValue<std::vector<Bundle>> bundles = ref_.read(bundlesProvider);
+    if (const std::vector<Bundle>* catalogue = bundles.valueOrNull()) {
+      for (const Bundle& plan : *catalogue) {
+        if (lowered(plan.bundleId) == lowered(*targetId)) {
+          entry = plan;
+          break;
+        }
+      }
+    }
+    const engine::AsyncValue<std::vector<nlohmann::json>> plans = ref_.read(plansProvider);
+    listPrice = catalogPrice(*targetId, cadence, entry ? &*entry : nullptr, plans.valueOrNull(), locale_);
+  }
+  const widgets::ModalContext context = modalContext();
+  ProviderSwitchInput input{.subscriptionId = std::string(SubscriptionsData::kBundle),
+                            .required = *required,
+                            .targetCadence = cadence,
+                            .listPrice = listPrice,
+                            .targetPlanName = name};
+  engine::Task<std::optional<PlanChangeFlowResult>> switching =
+      showProviderSwitchSheet(context, container_, std::move(input));
+  std::optional<PlanChangeFlowResult> result = co_await std::move(switching);
   refreshPlanData();
+  if (!name) name = planDisplayName(t, std::optional<std::string_view>(subscription.planId));
+  engine::Task<void> handling = handlePlanChangeResult(std::string(SubscriptionsData::kBundle),
+                                                       std::move(result), name, cadence, listPrice);
+  co_await std::move(handling);
 }
 
 engine::Task<void> PlanTabPage::offerNumberProvision(std::int64_t count) {

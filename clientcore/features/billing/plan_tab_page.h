@@ -94,7 +94,11 @@ class PlanTabPage : public Gtk::Box {
   engine::Task<void> purchasePhoneRental(std::string planId, std::function<void()> closeSheet);
   engine::Task<void> onPlanTileTap(std::string group, std::string planId, PlanTileDecision decision);
   engine::Task<void> handlePlanChangeResult(std::string group, std::optional<PlanChangeFlowResult> result,
-                                            std::optional<std::string> targetName);
+                                            std::optional<std::string> targetName,
+                                            std::optional<BillingCadence> targetCadence = std::nullopt,
+                                            std::optional<std::string> listPrice = std::nullopt);
+  // Takes an interrupted move of the plan from a store to Stripe up again in the switch sheet.
+  engine::Task<void> resumeProviderSwitch(ProfileSubscription subscription);
   engine::Task<void> offerNumberProvision(std::int64_t count);
   Gtk::Widget* overlapNotice(const std::string& group, const std::vector<OverlappingPlan>& plans,
                              bool forNumberPlan);

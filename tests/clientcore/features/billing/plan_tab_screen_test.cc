@@ -16,6 +16,7 @@
 
 #include "clientcore/app/app_router.h"
 #include "clientcore/core/api/api_client.h"
+#include "clientcore/core/api/billing_formats.h"
 #include "clientcore/core/auth/auth_tokens.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
@@ -507,6 +508,32 @@ TEST_F(PlanTabScreenTest, theNumberPlanOptionsDecideTheRentalRows) {
   press("billing.number_rental.phone_rental_3");
   waitFor([&] { return byName("billing.change_sheet") != nullptr; });
   waitFor([&] { return !posts("/me/subscription/phone_rental/change/preview").empty(); });
+  EXPECT_TRUE(posts("/me/purchases/stripe/checkout").empty());
+}
+
+TEST_F(PlanTabScreenTest, anInterruptedProviderSwitchIsTakenUpAgain) {
+  // The App Store plan waits to stop renewing before its move to Business on Stripe.
+  json& bundle = subscriptions["subscriptions"][0];
+  bundle["platform"] = "apple";
+  bundle["auto_renewing"] = true;
+  bundle["change_in_progress"] = {{"attempt_id", "att_9"}, {"state", "awaiting_precondition"}};
+  bundle["pending_change"] = {
+      {"kind", "plan"},
+      {"target", {{"provider", "stripe"}, {"plan_id", "business"}, {"cadence", "monthly"}}}};
+  openPlanTab();
+  EXPECT_TRUE(showsText(texts->planChangeSwitchWaitingNotice()));
+  press(std::string(billing_ids::kSwitchResume));
+  waitFor([&] { return byName("billing.provider_switch") != nullptr; });
+  EXPECT_TRUE(
+      showsText(texts->changePlanSwitchToTitle(planDisplayName(*texts, std::string_view("business")))));
+  // Its first step is turning off renewal in the App Store.
+  EXPECT_NE(byName("billing.provider_switch.step.1"), nullptr);
+  frame().screenshot("billing", "provider-switch-resumed-light");
+  // Closing the sheet reloads the plan data; nothing was bought.
+  const int before = gets("/me/subscriptions");
+  router->rootNavigator().close(router->rootNavigator().dialogs().back().id);
+  waitFor([&] { return gets("/me/subscriptions") > before; });
+  EXPECT_EQ(byName("billing.provider_switch"), nullptr);
   EXPECT_TRUE(posts("/me/purchases/stripe/checkout").empty());
 }
 
