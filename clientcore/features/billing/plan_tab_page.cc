@@ -16,6 +16,7 @@
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/auth/auth_tokens.h"
 #include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/models/number_purchase_ids.h"
 #include "clientcore/core/models/phone_rental_offer.h"
 #include "clientcore/core/models/plan_change_api_exception.h"
 #include "clientcore/core/navigation/routes.h"
@@ -61,6 +62,7 @@
 #include "clientcore/features/billing/provider_switch_sheet.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
+#include "engine/http/uri_encoding.h"
 #include "engine/router/view/dialog_handle.h"
 
 namespace velmora::billing {
@@ -91,6 +93,14 @@ Gtk::Widget* gap(int height) {
   auto* box = Gtk::make_managed<Gtk::Box>();
   box->set_size_request(-1, height);
   return box;
+}
+
+// Closes a sheet once the press that asked for it has ended, then runs `then`.
+void closeSoon(engine::DialogHandle handle, std::function<void()> then = {}) {
+  Glib::signal_idle().connect_once([handle, then = std::move(then)] {
+    handle.close();
+    if (then) then();
+  });
 }
 
 // A plan card's skeleton in the geometry of the real card.
@@ -130,7 +140,14 @@ PlanTabPage::PlanTabPage(std::shared_ptr<const AppLocalizations> texts, RouteCon
       context_(std::move(context)),
       container_(container),
       ref_(container),
-      locale_(texts_->localeName()) {
+      locale_(texts_->localeName()),
+      restoreRunner_(container, texts_,
+                     NumberRestoreHooks{.notify = [this](const std::string& text) { notify(text, false); },
+                                        .showError =
+                                            [this](const std::exception_ptr& error) {
+                                              widgets::showApiErrorNotification(*this, *texts_, error);
+                                            },
+                                        .changed = [] {}}) {
   widgets::setAutomationId(*this, "billing.plan_tab");
   set_can_focus(false);
   const AppLocalizations& t = *texts_;
@@ -169,8 +186,28 @@ PlanTabPage::PlanTabPage(std::shared_ptr<const AppLocalizations> texts, RouteCon
   render();
   show_all();
 
-  // A location that asks for credits opens the sheet once the page is on screen.
+  // A location that asks for credits opens the sheet once the page is on screen, one that asks for number
+  // plans for a restore opens them in recovery mode.
   const std::optional<engine::RouterState>& state = context_.routeState();
+  if (state) {
+    const std::optional<std::string> purchase = state->queryParameter("restore_purchase_id");
+    const std::optional<std::string> generation = state->queryParameter("restore_generation");
+    if (purchase && isNumberPurchaseId(*purchase) && generation && !generation->empty())
+      restoreTarget_ = RestoreTarget{*purchase, *generation};
+  }
+  if (restoreTarget_ && state->queryParameter("rent") == std::optional<std::string>("numbers")) {
+    // The sheet is titled with the number: it opens once the numbers are known (or failed to load).
+    Glib::signal_idle().connect_once([token = alive_.weak(), this] {
+      if (!token.alive()) return;
+      engine::spawn(
+          [](PlanTabPage* page) -> engine::Task<void> {
+            engine::Task<RegisteredNumbersData> loading = page->container_.future(registeredNumbersProvider);
+            (void)co_await engine::settle(std::move(loading));
+            page->showPhoneRentalSheet(true);
+          }(this),
+          alive_, "rental recovery");
+    });
+  }
   if (state && state->queryParameter("buy") == std::optional<std::string>("credits")) {
     Glib::signal_idle().connect_once([token = alive_.weak(), this] {
       if (token.alive()) openCreditPurchase();
@@ -333,8 +370,10 @@ Gtk::Widget* PlanTabPage::buildHead(const SubscriptionsData& data) {
                            .rates = [this] { engine::spawn(showCreditRatesSheet(), alive_, "credit rates"); },
                            .buy = [this] { openCreditPurchase(); }}),
                    Gtk::PACK_SHRINK);
-  // The Stripe offers, with their own actions here (reserve, store, checkout).
-  head->pack_start(*Gtk::make_managed<StripeSwitchCampaign>(texts_, container_), Gtk::PACK_SHRINK);
+  // The Stripe offers, with their own actions here (reserve, store, checkout), unless this visit is about
+  // making room for a number.
+  if (!restoreTarget_)
+    head->pack_start(*Gtk::make_managed<StripeSwitchCampaign>(texts_, container_), Gtk::PACK_SHRINK);
 
   const std::optional<ProfileSubscription> switching =
       bundle ? std::optional<ProfileSubscription>(*bundle) : std::nullopt;
@@ -441,9 +480,14 @@ Gtk::Widget* PlanTabPage::buildPlans(const SubscriptionsData& data) {
   const engine::AsyncValue<std::vector<Bundle>> catalogueValue = ref_.read(bundlesProvider);
   const std::vector<Bundle> catalogue =
       catalogueValue.valueOrNull() ? *catalogueValue.valueOrNull() : std::vector<Bundle>{};
-  const std::vector<Bundle> offered =
+  std::vector<Bundle> offered =
       bundlesOffered(catalogue, kStripeCheckoutSupported, [](const Bundle& plan) { return plan.bundleId; });
   const ProfileSubscription* bundle = data.entitled(SubscriptionsData::kBundle);
+  if (restoreTarget_) {
+    // Only the plans that bring more number lines than the current one make room for the number.
+    const std::int64_t lines = bundle ? bundle->didLineLimit : 0;
+    std::erase_if(offered, [lines](const Bundle& plan) { return plan.didLineLimit <= lines; });
+  }
   const std::string currentPlanId = data.currentPlanId();
   std::int64_t currentSortOrder = 0;
   for (const Bundle& plan : catalogue) {
@@ -468,7 +512,7 @@ Gtk::Widget* PlanTabPage::buildPlans(const SubscriptionsData& data) {
               : restriction == PlanChangeRestriction::none;
   // Introductory prices apply to a first subscription only.
   std::map<std::string, StripeIntroPrice> introPrices;
-  for (const StripeIntroPrice& price : followIntroPrices(!paidBundle)) {
+  for (const StripeIntroPrice& price : followIntroPrices(!paidBundle && !restoreTarget_)) {
     if (price.targetCadence == (showYearly_ ? BillingCadence::yearly : BillingCadence::monthly))
       introPrices.emplace(lowered(price.targetPlanId), price);
   }
@@ -762,6 +806,13 @@ engine::Task<bool> PlanTabPage::openStripeLink(std::optional<std::string> link) 
 
 engine::Task<void> PlanTabPage::selectBundle(Bundle plan, std::optional<StripeIntroPrice> introPrice) {
   const AppLocalizations& t = *texts_;
+  // With a number to restore, a plan is bought only to make room for it.
+  if (restoreTarget_) {
+    if (!restoreRunner_.idle()) co_return;
+    engine::Task<bool> checking =
+        restoreRunner_.numberNeedsSlot(restoreTarget_->purchaseId, restoreTarget_->generation);
+    if (!co_await std::move(checking)) co_return;
+  }
   const engine::AsyncValue<SubscriptionsData> value = ref_.read(subscriptionsProvider);
   const SubscriptionsData* data = value.valueOrNull();
   const ProfileSubscription* subscription = data ? data->entitled(SubscriptionsData::kBundle) : nullptr;
@@ -882,40 +933,114 @@ engine::Task<void> PlanTabPage::stripeAction(bool resume) {
 // --- Number rental
 // ------------------------------------------------------------------------------------------
 
-void PlanTabPage::showPhoneRentalSheet() {
+void PlanTabPage::showPhoneRentalSheet(bool recovery) {
+  recovery = recovery && restoreTarget_.has_value();
   engine::Ref ref = ref_;
   std::shared_ptr<const AppLocalizations> texts = texts_;
   const std::string locale = locale_;
   widgets::ModalContext context = modalContext();
   // The sheet stays open while a purchase runs in the browser; the page closes it for the outcomes that end
   // the rental here.
-  auto content = [this, ref, texts, locale](engine::DialogHandle handle) -> Gtk::Widget* {
+  auto content = [this, ref, texts, locale, recovery](engine::DialogHandle handle) -> Gtk::Widget* {
     return Gtk::make_managed<NumberRentalSheet>(
         ref, texts, locale, kCanPurchaseHere,
         NumberRentalSheet::Actions{
             .choose =
-                [this, handle](const std::string& planId) {
-                  // The sheet closes on the next idle turn, after the progress dialog above it has gone.
-                  auto close = [handle] { Glib::signal_idle().connect_once([handle] { handle.close(); }); };
-                  engine::spawn(purchasePhoneRental(planId, close), alive_, "rental");
+                [this, handle, recovery](const std::string& planId) {
+                  engine::spawn(
+                      [](PlanTabPage* page, engine::DialogHandle handle, std::string planId,
+                         bool recovery) -> engine::Task<void> {
+                        if (recovery) {
+                          engine::Task<bool> checking = page->recoveryCheck(handle);
+                          if (!co_await std::move(checking)) co_return;
+                        }
+                        // The sheet closes on the next idle turn, after the progress dialog above it has
+                        // gone.
+                        auto close = [handle] {
+                          Glib::signal_idle().connect_once([handle] { handle.close(); });
+                        };
+                        engine::Task<void> buying =
+                            page->purchasePhoneRental(std::move(planId), std::move(close));
+                        co_await std::move(buying);
+                      }(this, handle, planId, recovery),
+                      alive_, "rental");
                 },
             .decide =
-                [this, handle](const std::string& planId, const PlanTileDecision& decision) {
-                  // The sheet closes after the press has ended; the change sheet follows it.
-                  Glib::signal_idle().connect_once([this, handle, token = alive_.weak(), planId, decision] {
+                [this, handle, recovery](const std::string& planId, const PlanTileDecision& decision) {
+                  engine::spawn(
+                      [](PlanTabPage* page, engine::DialogHandle handle, std::string planId,
+                         PlanTileDecision decision, bool recovery) -> engine::Task<void> {
+                        if (recovery) {
+                          engine::Task<bool> checking = page->recoveryCheck(handle);
+                          if (!co_await std::move(checking)) co_return;
+                        }
+                        // The sheet closes after the press has ended; the change sheet follows it.
+                        closeSoon(handle, [page, token = page->alive_.weak(), planId, decision, recovery] {
+                          if (token.alive())
+                            engine::spawn(page->onPlanTileTap("phone_rental", planId, decision, recovery),
+                                          page->alive_, "rental tile");
+                        });
+                      }(this, handle, planId, decision, recovery),
+                      alive_, "rental tile");
+                },
+            .undo =
+                [this, handle](const std::string& group, const ProfileSubscription& subscription) {
+                  engine::spawn(
+                      [](PlanTabPage* page, engine::DialogHandle handle, std::string group,
+                         ProfileSubscription subscription) -> engine::Task<void> {
+                        engine::Task<bool> checking = page->recoveryCheck(handle);
+                        if (!co_await std::move(checking)) co_return;
+                        closeSoon(handle, [page, token = page->alive_.weak(), group, subscription] {
+                          if (token.alive())
+                            engine::spawn(page->undoPendingChange(group, subscription, true), page->alive_,
+                                          "rental keep plan");
+                        });
+                      }(this, handle, group, subscription),
+                      alive_, "rental keep plan");
+                },
+            .viewPlans =
+                [this, handle] {
+                  if (!restoreTarget_) return;
+                  const std::string location =
+                      "/profile?" +
+                      engine::http::encodeQuery({{"tab", "1"},
+                                                 {"restore_purchase_id", restoreTarget_->purchaseId},
+                                                 {"restore_generation", restoreTarget_->generation}});
+                  Glib::signal_idle().connect_once([this, handle, token = alive_.weak(), location] {
                     handle.close();
-                    if (token.alive())
-                      engine::spawn(onPlanTileTap("phone_rental", planId, decision), alive_, "rental tile");
+                    if (token.alive()) context_.router().go(location);
                   });
-                }});
+                }},
+        recovery);
   };
   engine::spawn(
       [](widgets::ModalContext context, widgets::ModalContent body, std::string title) -> engine::Task<void> {
         widgets::BottomSheetOptions options{.title = std::move(title)};
         auto pending4 = widgets::showAppBottomSheet<bool>(context, std::move(body), std::move(options));
         co_await std::move(pending4);
-      }(context, content, texts_->profileProfilescreenPhoneNumberRental()),
+      }(context, content, recovery ? recoveryTitle() : texts_->profileProfilescreenPhoneNumberRental()),
       alive_, "rental sheet");
+}
+
+std::string PlanTabPage::recoveryTitle() {
+  // The number to restore, as the numbers list shows it.
+  const engine::AsyncValue<RegisteredNumbersData> numbers = ref_.read(registeredNumbersProvider);
+  if (const RegisteredNumbersData* loaded = numbers.valueOrNull(); loaded && restoreTarget_) {
+    for (const ProfileRegisteredNumber& number : loaded->registeredNumbers) {
+      if (number.purchaseId == restoreTarget_->purchaseId && !number.number.empty()) return number.number;
+    }
+  }
+  return texts_->profileProfilescreenPhoneNumberRental();
+}
+
+engine::Task<bool> PlanTabPage::recoveryCheck(engine::DialogHandle sheet) {
+  if (!restoreTarget_ || !restoreRunner_.idle()) co_return false;
+  engine::Task<bool> checking =
+      restoreRunner_.numberNeedsSlot(restoreTarget_->purchaseId, restoreTarget_->generation);
+  const bool needsSlot = co_await std::move(checking);
+  // Restored, or refused for a reason already told: the sheet has nothing more to offer.
+  if (!needsSlot) closeSoon(sheet);
+  co_return needsSlot;
 }
 
 engine::Task<void> PlanTabPage::purchasePhoneRental(std::string planId, std::function<void()> closeSheet) {
@@ -1045,7 +1170,8 @@ engine::Task<void> PlanTabPage::cancelOverlappingPlan(std::string group, Overlap
   refreshPlanData();
 }
 
-engine::Task<void> PlanTabPage::undoPendingChange(std::string group, ProfileSubscription subscription) {
+engine::Task<void> PlanTabPage::undoPendingChange(std::string group, ProfileSubscription subscription,
+                                                  bool forRestore) {
   if (planActionBusy_) co_return;
   const std::optional<PendingUndo> undo = pendingUndoFor(subscription, kDesktopPlanChangePlatform);
   if (!undo) co_return;
@@ -1062,7 +1188,9 @@ engine::Task<void> PlanTabPage::undoPendingChange(std::string group, ProfileSubs
   if (subscription.manage) storeGroup = subscription.manage->subscriptionGroupId;
   PlanChangeRunner runner(PlanChangeServices::from(container_), texts_, locale_, storeGroup);
   const std::string name = planDisplayName(t, std::optional<std::string_view>(subscription.planId));
-  engine::Task<PlanChangeFlowResult> undoing = runner.undo(group, name, isPendingCancellation(subscription));
+  const bool resume = isPendingCancellation(subscription) ||
+                      (forRestore && (subscription.isCancelled() || subscription.autoRenewing == false));
+  engine::Task<PlanChangeFlowResult> undoing = runner.undo(group, name, resume);
   PlanChangeFlowResult result = co_await std::move(undoing);
   engine::Task<void> handling = handlePlanChangeResult(group, std::move(result), name);
   co_await std::move(handling);
@@ -1074,9 +1202,17 @@ engine::Task<void> PlanTabPage::undoPendingChange(std::string group, ProfileSubs
 // ---------------------------------------------------------------------------------------------
 
 engine::Task<void> PlanTabPage::onPlanTileTap(std::string group, std::string planId,
-                                              PlanTileDecision decision) {
+                                              PlanTileDecision decision, bool forRestore) {
   if (planActionBusy_ || !decision.enabled()) co_return;
   const AppLocalizations& t = *texts_;
+  // A plan chosen to make room for a number: the number is restored again first, and the plan is only
+  // changed while it still needs the slot.
+  if (restoreTarget_ && !forRestore) {
+    if (!restoreRunner_.idle()) co_return;
+    engine::Task<bool> checking =
+        restoreRunner_.numberNeedsSlot(restoreTarget_->purchaseId, restoreTarget_->generation);
+    if (!co_await std::move(checking)) co_return;
+  }
   if (decision.kind == PlanTileKind::cancelInStore || decision.kind == PlanTileKind::manageInStore) {
     // The stores' subscription management does not open on this desktop.
     notify(decision.store == BillingProvider::google ? t.planChangeGoogleManageUnavailable()

@@ -27,6 +27,7 @@
 #include "clientcore/core/models/change_options.h"
 #include "clientcore/core/models/subscriptions_data.h"
 #include "clientcore/core/navigation/route_context.h"
+#include "clientcore/core/providers/number_release_restore.h"
 #include "clientcore/core/widgets/modal_context.h"
 #include "clientcore/features/billing/plan_change_policy.h"
 #include "clientcore/features/billing/plan_change_runner.h"
@@ -34,6 +35,7 @@
 #include "engine/async/alive_token.h"
 #include "engine/async/subscription.h"
 #include "engine/async/task.h"
+#include "engine/router/view/dialog_handle.h"
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
@@ -90,9 +92,15 @@ class PlanTabPage : public Gtk::Box {
   engine::Task<void> introCheckout(StripeIntroPrice price);
   engine::Task<bool> openStripeLink(std::optional<std::string> link);
   engine::Task<void> stripeAction(bool resume);
-  void showPhoneRentalSheet();
+  // In recovery mode for the restore target: the plans that make room for the number.
+  void showPhoneRentalSheet(bool recovery = false);
+  // Recovery: restores the number again first; true only when it still needs a free slot (the sheet closes
+  // otherwise).
+  engine::Task<bool> recoveryCheck(engine::DialogHandle sheet);
+  std::string recoveryTitle();
   engine::Task<void> purchasePhoneRental(std::string planId, std::function<void()> closeSheet);
-  engine::Task<void> onPlanTileTap(std::string group, std::string planId, PlanTileDecision decision);
+  engine::Task<void> onPlanTileTap(std::string group, std::string planId, PlanTileDecision decision,
+                                   bool forRestore = false);
   engine::Task<void> handlePlanChangeResult(std::string group, std::optional<PlanChangeFlowResult> result,
                                             std::optional<std::string> targetName,
                                             std::optional<BillingCadence> targetCadence = std::nullopt,
@@ -104,7 +112,8 @@ class PlanTabPage : public Gtk::Box {
                              bool forNumberPlan);
   void manageOverlappingPlan(const OverlappingPlan& plan);
   engine::Task<void> cancelOverlappingPlan(std::string group, OverlappingPlan plan);
-  engine::Task<void> undoPendingChange(std::string group, ProfileSubscription subscription);
+  engine::Task<void> undoPendingChange(std::string group, ProfileSubscription subscription,
+                                       bool forRestore = false);
 
   std::shared_ptr<const AppLocalizations> texts_;
   RouteContext context_;
@@ -126,6 +135,14 @@ class PlanTabPage : public Gtk::Box {
   bool renderQueued_ = false;
   bool rendering_ = false;
   bool rerender_ = false;
+
+  // The number this visit makes room for ("restore_purchase_id" and "restore_generation" of the location).
+  struct RestoreTarget {
+    std::string purchaseId;
+    std::string generation;
+  };
+  std::optional<RestoreTarget> restoreTarget_;
+  NumberRestoreRunner restoreRunner_;
 
   std::vector<engine::Subscription> watches_;
   engine::Subscription bundleOptions_;

@@ -20,6 +20,7 @@
 #include "clientcore/core/auth/auth_tokens.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/core/models/number_purchase_ids.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/views/state/billing_ids.h"
@@ -535,6 +536,57 @@ TEST_F(PlanTabScreenTest, anInterruptedProviderSwitchIsTakenUpAgain) {
   waitFor([&] { return gets("/me/subscriptions") > before; });
   EXPECT_EQ(byName("billing.provider_switch"), nullptr);
   EXPECT_TRUE(posts("/me/purchases/stripe/checkout").empty());
+}
+
+TEST_F(PlanTabScreenTest, aRestoreThatNeedsASlotOffersTheLargerNumberPlans) {
+  // A released number in retention, which the service restores only into a free number slot.
+  std::string restoreAnswer = "slot_required";
+  std::vector<RecordedRequest> restores;
+  service.onGet("/api/v1/me/numbers", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"user_id", "user-1"},
+                {"registered_numbers",
+                 {{{"label", "Support line"},
+                   {"number", "+13125550192"},
+                   {"phone_e164", "+13125550192"},
+                   {"status", "verified"},
+                   {"is_purchased_did", true},
+                   {"purchase_id", "pur_reserved"},
+                   {"rental_retention",
+                    {{"state", "reserved"},
+                     {"generation", "g3"},
+                     {"restore_by", "2031-02-20T10:00:00Z"},
+                     {"can_restore", true}}}}}}});
+  });
+  service.onPost("/api/v1/me/numbers/:purchase/restore",
+                 [&](const RecordedRequest& request, FakeReply& reply) {
+                   restores.push_back(request);
+                   reply.json({{"purchase_id", request.params.at("purchase")}, {"status", restoreAnswer}});
+                 });
+  router->go(numberRentalRecoveryLocation("pur_reserved", "g3"));
+  waitFor([&] { return byName("billing.number_rental.sheet") != nullptr; });
+  waitFor([&] { return byName("billing.number_rental.phone_rental_3") != nullptr; });
+  // The sheet names the number; only plans with more numbers than the current one make room.
+  EXPECT_TRUE(showsText("+13125550192"));
+  EXPECT_EQ(byName("billing.number_rental.phone_rental"), nullptr);
+  EXPECT_NE(byName("billing.number_rental.view_plans"), nullptr);
+  EXPECT_FALSE(showsText(texts->profilePhoneRentalSheetFooter()));
+  frame().screenshot("billing", "number-rental-recovery-light");
+
+  // Choosing a plan restores the number again first; it still needs the slot, so the checkout opens.
+  press("billing.number_rental.phone_rental_3");
+  waitFor([&] { return !launcher->launched().empty(); });
+  ASSERT_EQ(restores.size(), 1u);
+  EXPECT_EQ(restores.front().path, "/api/v1/me/numbers/pur_reserved/restore");
+  EXPECT_EQ(posts("/me/purchases/stripe/checkout").back().json().at("product_id"), "phone_rental_3");
+
+  // Restored meanwhile: said so, the sheet closes and nothing is bought.
+  restoreAnswer = "restored";
+  press("billing.number_rental.phone_rental_3");
+  waitFor([&] { return toastsSaying(texts->rentalNumberRestored()) == 1; });
+  waitFor([&] { return byName("billing.number_rental.sheet") == nullptr; });
+  EXPECT_EQ(restores.size(), 2u);
+  EXPECT_EQ(posts("/me/purchases/stripe/checkout").size(), 1u);
+  EXPECT_EQ(launcher->launched().size(), 1u);
 }
 
 TEST_F(PlanTabScreenTest, keyboardReachesAndPressesAPlanButton) {
