@@ -203,6 +203,51 @@ class PlanTabScreenTest : public ::testing::Test {
     });
   }
 
+  // A user without a paid plan, offered Pro at 12 % off for three months.
+  void offerIntroPrice() {
+    subscriptions["subscriptions"] = json::array();
+    service.onGet("/api/v1/me/profile", [](const RecordedRequest&, FakeReply& reply) {
+      reply.json({{"user_id", "user-1"}, {"email", "ana@example.com"}, {"name", "Ana"}});
+    });
+    service.onGet("/api/v1/me/subscriptions/stripe-first-offer",
+                  [](const RecordedRequest&, FakeReply& reply) {
+                    reply.json({{"eligible", true},
+                                {"offers",
+                                 {{{"target_plan_id", "pro"},
+                                   {"target_cadence", "monthly"},
+                                   {"list_amount_minor", 2900},
+                                   {"offer_amount_minor", 2552},
+                                   {"currency", "usd"}}}}});
+                  });
+  }
+  // A released number in retention, which the service restores (restoreAnswer) only into a free number slot,
+  // and the number plans that make room for it.
+  void openRentalRecovery() {
+    service.onGet("/api/v1/me/numbers", [](const RecordedRequest&, FakeReply& reply) {
+      reply.json({{"user_id", "user-1"},
+                  {"registered_numbers",
+                   {{{"label", "Support line"},
+                     {"number", "+13125550192"},
+                     {"phone_e164", "+13125550192"},
+                     {"status", "verified"},
+                     {"is_purchased_did", true},
+                     {"purchase_id", "pur_reserved"},
+                     {"rental_retention",
+                      {{"state", "reserved"},
+                       {"generation", "g3"},
+                       {"restore_by", "2031-02-20T10:00:00Z"},
+                       {"can_restore", true}}}}}}});
+    });
+    service.onPost("/api/v1/me/numbers/:purchase/restore",
+                   [this](const RecordedRequest& request, FakeReply& reply) {
+                     restores.push_back(request);
+                     reply.json({{"purchase_id", request.params.at("purchase")}, {"status", restoreAnswer}});
+                   });
+    router->go(numberRentalRecoveryLocation("pur_reserved", "g3"));
+    waitFor([&] { return byName("billing.number_rental.sheet") != nullptr; });
+    waitFor([&] { return byName("billing.number_rental.phone_rental_3") != nullptr; });
+  }
+
   void settle() { frame_.settle(); }
   // Gives the window the keyboard focus as the window manager would (Xvfb has none, and other test windows
   // may share the display).
@@ -283,6 +328,8 @@ class PlanTabScreenTest : public ::testing::Test {
   int subscriptionsStatus = 200;
   json checkoutReply = {{"checkout_url", kCheckout}};
   int checkoutStatus = 200;
+  std::string restoreAnswer = "slot_required";
+  std::vector<RecordedRequest> restores;
   std::shared_ptr<engine::Router> router;
   AuthTestContainer wired;
 
@@ -539,38 +586,16 @@ TEST_F(PlanTabScreenTest, anInterruptedProviderSwitchIsTakenUpAgain) {
 }
 
 TEST_F(PlanTabScreenTest, aRestoreThatNeedsASlotOffersTheLargerNumberPlans) {
-  // A released number in retention, which the service restores only into a free number slot.
-  std::string restoreAnswer = "slot_required";
-  std::vector<RecordedRequest> restores;
-  service.onGet("/api/v1/me/numbers", [](const RecordedRequest&, FakeReply& reply) {
-    reply.json({{"user_id", "user-1"},
-                {"registered_numbers",
-                 {{{"label", "Support line"},
-                   {"number", "+13125550192"},
-                   {"phone_e164", "+13125550192"},
-                   {"status", "verified"},
-                   {"is_purchased_did", true},
-                   {"purchase_id", "pur_reserved"},
-                   {"rental_retention",
-                    {{"state", "reserved"},
-                     {"generation", "g3"},
-                     {"restore_by", "2031-02-20T10:00:00Z"},
-                     {"can_restore", true}}}}}}});
-  });
-  service.onPost("/api/v1/me/numbers/:purchase/restore",
-                 [&](const RecordedRequest& request, FakeReply& reply) {
-                   restores.push_back(request);
-                   reply.json({{"purchase_id", request.params.at("purchase")}, {"status", restoreAnswer}});
-                 });
-  router->go(numberRentalRecoveryLocation("pur_reserved", "g3"));
-  waitFor([&] { return byName("billing.number_rental.sheet") != nullptr; });
-  waitFor([&] { return byName("billing.number_rental.phone_rental_3") != nullptr; });
+  openRentalRecovery();
   // The sheet names the number; only plans with more numbers than the current one make room.
   EXPECT_TRUE(showsText("+13125550192"));
   EXPECT_EQ(byName("billing.number_rental.phone_rental"), nullptr);
   EXPECT_NE(byName("billing.number_rental.view_plans"), nullptr);
   EXPECT_FALSE(showsText(texts->profilePhoneRentalSheetFooter()));
-  frame().screenshot("billing", "number-rental-recovery-light");
+  screenshots("number-rental-recovery");
+  resize(420, 800);
+  screenshots("number-rental-recovery-compact");
+  resize(1024, 760);
 
   // Choosing a plan restores the number again first; it still needs the slot, so the checkout opens.
   press("billing.number_rental.phone_rental_3");
@@ -716,20 +741,7 @@ TEST_F(PlanTabScreenTest, theChangeOptionsDecideTheTilesAndAFailureHasItsRetry) 
 }
 
 TEST_F(PlanTabScreenTest, anIntroductoryPriceHeadsItsCardAndChecksOutAtThatPrice) {
-  // A user without a paid plan, offered Pro at 12 % off for three months.
-  subscriptions["subscriptions"] = json::array();
-  service.onGet("/api/v1/me/profile", [](const RecordedRequest&, FakeReply& reply) {
-    reply.json({{"user_id", "user-1"}, {"email", "ana@example.com"}, {"name", "Ana"}});
-  });
-  service.onGet("/api/v1/me/subscriptions/stripe-first-offer", [](const RecordedRequest&, FakeReply& reply) {
-    reply.json({{"eligible", true},
-                {"offers",
-                 {{{"target_plan_id", "pro"},
-                   {"target_cadence", "monthly"},
-                   {"list_amount_minor", 2900},
-                   {"offer_amount_minor", 2552},
-                   {"currency", "usd"}}}}});
-  });
+  offerIntroPrice();
   checkoutReply = {{"currency", "usd"},
                    {"amount_subtotal", 2900},
                    {"discount_minor", 348},
@@ -747,6 +759,9 @@ TEST_F(PlanTabScreenTest, anIntroductoryPriceHeadsItsCardAndChecksOutAtThatPrice
   ASSERT_NE(subscribe, nullptr);
   EXPECT_EQ(subscribe->get_label(), texts->commonSubscribe());
   screenshots("plan-tab-intro-price");
+  resize(420, 900);
+  screenshots("plan-tab-intro-price-compact");
+  resize(1024, 760);
 
   press("billing.plan.pro.monthly.action.buy");
   waitFor([&] { return !launcher->launched().empty(); });
@@ -834,6 +849,17 @@ class PlanTabArabicTest : public PlanTabScreenTest {
 TEST_F(PlanTabArabicTest, pictures) {
   openPlanTab();
   screenshots("plan-tab-ar");
+  openRentalRecovery();
+  screenshots("number-rental-recovery-ar");
+}
+
+class PlanTabArabicIntroTest : public PlanTabArabicTest {};
+
+TEST_F(PlanTabArabicIntroTest, pictures) {
+  offerIntroPrice();
+  openPlanTab();
+  waitFor([&] { return byName("billing.plan.pro.monthly.intro") != nullptr; });
+  screenshots("plan-tab-intro-price-ar");
 }
 
 class PlanTabJapaneseTest : public PlanTabScreenTest {
@@ -844,6 +870,17 @@ class PlanTabJapaneseTest : public PlanTabScreenTest {
 TEST_F(PlanTabJapaneseTest, pictures) {
   openPlanTab();
   screenshots("plan-tab-ja");
+  openRentalRecovery();
+  screenshots("number-rental-recovery-ja");
+}
+
+class PlanTabJapaneseIntroTest : public PlanTabJapaneseTest {};
+
+TEST_F(PlanTabJapaneseIntroTest, pictures) {
+  offerIntroPrice();
+  openPlanTab();
+  waitFor([&] { return byName("billing.plan.pro.monthly.intro") != nullptr; });
+  screenshots("plan-tab-intro-price-ja");
 }
 
 }  // namespace
