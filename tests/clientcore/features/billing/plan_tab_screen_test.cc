@@ -223,6 +223,12 @@ class PlanTabScreenTest : public ::testing::Test {
   // A released number in retention, which the service restores (restoreAnswer) only into a free number slot,
   // and the number plans that make room for it.
   void openRentalRecovery() {
+    serveReservedNumber();
+    router->go(numberRentalRecoveryLocation("pur_reserved", "g3"));
+    waitFor([&] { return byName("billing.number_rental.sheet") != nullptr; });
+    waitFor([&] { return byName("billing.number_rental.phone_rental_3") != nullptr; });
+  }
+  void serveReservedNumber() {
     service.onGet("/api/v1/me/numbers", [](const RecordedRequest&, FakeReply& reply) {
       reply.json({{"user_id", "user-1"},
                   {"registered_numbers",
@@ -243,9 +249,6 @@ class PlanTabScreenTest : public ::testing::Test {
                      restores.push_back(request);
                      reply.json({{"purchase_id", request.params.at("purchase")}, {"status", restoreAnswer}});
                    });
-    router->go(numberRentalRecoveryLocation("pur_reserved", "g3"));
-    waitFor([&] { return byName("billing.number_rental.sheet") != nullptr; });
-    waitFor([&] { return byName("billing.number_rental.phone_rental_3") != nullptr; });
   }
 
   void settle() { frame_.settle(); }
@@ -612,6 +615,23 @@ TEST_F(PlanTabScreenTest, aRestoreThatNeedsASlotOffersTheLargerNumberPlans) {
   EXPECT_EQ(restores.size(), 2u);
   EXPECT_EQ(posts("/me/purchases/stripe/checkout").size(), 1u);
   EXPECT_EQ(launcher->launched().size(), 1u);
+}
+
+TEST_F(PlanTabScreenTest, aRestoreBlockedByAScheduledSmallerNumberPlanOffersToKeepTheCurrentOne) {
+  // Three numbers now, one from the next period: no larger plan is listed, keeping the current plan is.
+  json& rental = subscriptions["subscriptions"][1];
+  rental["plan_id"] = "phone_rental_3";
+  rental["pending_change"] = {
+      {"kind", "plan"},
+      {"target", {{"provider", "stripe"}, {"plan_id", "phone_rental"}, {"cadence", "monthly"}}},
+      {"effective_at", "2030-02-01T00:00:00Z"}};
+  serveReservedNumber();
+  router->go(numberRentalRecoveryLocation("pur_reserved", "g3"));
+  waitFor([&] { return byName("billing.number_rental.keep.phone_rental") != nullptr; });
+  EXPECT_TRUE(showsText(texts->planChangeKeepCurrentPlan()));
+  EXPECT_EQ(byName("billing.number_rental.phone_rental_3"), nullptr);
+  EXPECT_FALSE(showsText(texts->profileChangeplanscreenNoPlansAvailable()));
+  screenshots("number-rental-recovery-keep");
 }
 
 TEST_F(PlanTabScreenTest, keyboardReachesAndPressesAPlanButton) {
