@@ -31,4 +31,11 @@ std::string numberPurchaseLocation(std::string_view purchaseId) {
   return "/profile?" + engine::http::encodeQuery({{"tab", "2"}, {"purchase_id", std::string(purchaseId)}});
 }
 
+std::string numberRentalRecoveryLocation(std::string_view purchaseId, std::string_view generation) {
+  return "/profile?" + engine::http::encodeQuery({{"tab", "1"},
+                                                  {"restore_purchase_id", std::string(purchaseId)},
+                                                  {"restore_generation", std::string(generation)},
+                                                  {"rent", "numbers"}});
+}
+
 }  // namespace velmora

@@ -23,4 +23,8 @@ std::string numberRestoreKey(std::string_view purchaseId, std::string_view gener
 // "/profile?tab=2&purchase_id=<id>", the id percent-encoded as a query value.
 std::string numberPurchaseLocation(std::string_view purchaseId);
 
+// The plan tab with the number plans that make room for restoring `generation` of the purchase:
+// "/profile?tab=1&restore_purchase_id=<id>&restore_generation=<generation>&rent=numbers", both encoded.
+std::string numberRentalRecoveryLocation(std::string_view purchaseId, std::string_view generation);
+
 }  // namespace velmora

@@ -3,6 +3,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 
+#include "clientcore/core/api/billing_formats.h"
 #include "clientcore/core/models/phone_rental_offer.h"
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/providers/catalogue_providers.h"
@@ -12,10 +13,13 @@
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
+#include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_section_header.h"
 #include "clientcore/features/billing/credit_pack_sheet.h"
 #include "clientcore/features/billing/number_rental_rules.h"
+#include "clientcore/features/billing/pending_change_card.h"
 #include "clientcore/features/billing/plan_card_rules.h"
+#include "clientcore/features/billing/plan_change_runner.h"
 #include "clientcore/features/billing/plan_tab_parts.h"
 
 namespace velmora::billing {
@@ -31,22 +35,54 @@ Gtk::Box* rowBox() {
   return row;
 }
 
+// A scheduled change (or an end) of the subscription would take number slots away.
+bool isLosingSlots(const std::string& group, const ProfileSubscription& subscription,
+                   const std::vector<Bundle>* catalogue) {
+  if (subscription.isCancelled() || subscription.autoRenewing == false || isPendingCancellation(subscription))
+    return true;
+  std::optional<std::string> target;
+  if (subscription.pendingChange && subscription.pendingChange->target)
+    target = subscription.pendingChange->target->planId;
+  if (!target) target = subscription.pendingPlanId;
+  if (!target) return false;
+  if (group == SubscriptionsData::kPhoneRental) {
+    const std::optional<std::int64_t> to = phoneRentalCountFromPlanId(*target);
+    return to && *to < phoneRentalCountFromPlanId(subscription.planId).value_or(0);
+  }
+  if (!catalogue) return false;
+  for (const Bundle& plan : *catalogue) {
+    if (plan.bundleId == *target) return plan.didLineLimit < subscription.didLineLimit;
+  }
+  return false;
+}
+
+// "Resume subscription" where the plan ends or moves to the free plan, else "Keep current plan".
+bool resumesOf(const ProfileSubscription& subscription) {
+  if (subscription.isCancelled() || subscription.autoRenewing == false) return true;
+  const std::optional<PendingChange>& change = subscription.pendingChange;
+  return change &&
+         (change->kind == ScheduledChangeKind::cancel || (change->target && isFreeTarget(*change->target)));
+}
+
 }  // namespace
 
 NumberRentalSheet::NumberRentalSheet(engine::Ref ref, std::shared_ptr<const AppLocalizations> texts,
-                                     std::string localeName, bool canPurchaseHere, Actions actions)
+                                     std::string localeName, bool canPurchaseHere, Actions actions,
+                                     bool recovery)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       ref_(std::move(ref)),
       texts_(std::move(texts)),
       locale_(std::move(localeName)),
       canPurchaseHere_(canPurchaseHere),
-      actions_(std::move(actions)) {
+      actions_(std::move(actions)),
+      recovery_(recovery) {
   widgets::setAutomationId(*this, "billing.number_rental.sheet");
   pack_start(body_, Gtk::PACK_SHRINK);
   auto again = [this](const auto&, const auto&) { render(); };
   watches_.push_back(ref_.listen(plansProvider, again));
   watches_.push_back(ref_.listen(subscriptionsProvider, again));
   watches_.push_back(ref_.listen(serviceAvailabilityProvider, again));
+  if (recovery_) watches_.push_back(ref_.listen(bundlesProvider, again));
   render();
 }
 
@@ -56,6 +92,20 @@ void NumberRentalSheet::render() {
   const engine::AsyncValue<SubscriptionsData> subscriptions = ref_.read(subscriptionsProvider);
   const SubscriptionsData* data = subscriptions.valueOrNull();
   const ServiceAvailability services = ref_.read(serviceAvailabilityProvider);
+  if (recovery_ && !data) {
+    // Which plans make room depends on the current one: nothing is offered before it is known.
+    if (subscriptions.hasError()) {
+      auto* failed = Gtk::make_managed<widgets::RecoveryErrorView>(
+          subscriptions.error(), [this] { ref_.invalidate(subscriptionsProvider); }, t,
+          widgets::RecoveryErrorOptions{.padding = widgets::Insets::all(16)});
+      widgets::setAutomationId(*failed, "billing.number_rental.error");
+      body_.pack_start(*failed, Gtk::PACK_SHRINK);
+    } else {
+      body_.pack_start(*pricedRowsSkeleton(4), Gtk::PACK_SHRINK);
+    }
+    body_.show_all();
+    return;
+  }
   const ProfileSubscription* current = data ? data->entitled(SubscriptionsData::kPhoneRental) : nullptr;
   const std::int64_t currentCount = current ? phoneRentalCountFromPlanId(current->planId).value_or(0) : 0;
   const PlanChangeRestriction restriction =
@@ -73,12 +123,72 @@ void NumberRentalSheet::render() {
     numbersValue = ref_.read(registeredNumbersProvider);
     numbers = numbersValue.valueOrNull();
   }
-  const PlanTileCurrent tileCurrent = PlanTileCurrent::of(std::nullopt, current);
+  // Where the service decides number plan changes, its options give the rows' actions.
+  std::optional<engine::AsyncValue<ChangeOptions>> optionsValue;
+  if (data && data->planChangeApi >= 2 && current) {
+    if (!options_.active())
+      options_ = ref_.listen(changeOptionsProvider(std::string(SubscriptionsData::kPhoneRental)),
+                             [this](const auto&, const auto&) { render(); });
+    optionsValue = ref_.read(changeOptionsProvider(std::string(SubscriptionsData::kPhoneRental)));
+  } else {
+    options_.reset();
+  }
+  const ChangeOptionsState optionsState =
+      changeOptionsState(optionsValue ? &*optionsValue : nullptr, kDesktopPlanChangePlatform);
+  const std::optional<ChangeOptionsRecord>& options = optionsState.options;
+  const PlanTileCurrent tileCurrent = PlanTileCurrent::of(options, current);
 
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   column->set_margin_start(16);
   column->set_margin_end(16);
-  if (std::optional<std::string> explanation = PlanChangePolicy::phoneRentalExplanation(restriction, t)) {
+  // Recovery: the scheduled changes that take slots away, each with the way to keep what the plan has.
+  bool slotLosing = false;
+  if (recovery_ && data) {
+    const engine::AsyncValue<std::vector<Bundle>> bundles = ref_.read(bundlesProvider);
+    std::vector<std::pair<std::string, const ProfileSubscription*>> candidates;
+    if (current) candidates.emplace_back(std::string(SubscriptionsData::kPhoneRental), current);
+    if (const ProfileSubscription* plan = data->entitled(SubscriptionsData::kBundle);
+        plan && plan->didLineLimit > 0)
+      candidates.emplace_back(std::string(SubscriptionsData::kBundle), plan);
+    std::vector<Gtk::Widget*> rows;
+    for (const auto& [group, subscription] : candidates) {
+      if (!isLosingSlots(group, *subscription, bundles.valueOrNull()) ||
+          !pendingUndoFor(*subscription, kDesktopPlanChangePlatform))
+        continue;
+      const ProfileSubscription held = *subscription;
+      auto* tile = Gtk::make_managed<widgets::AppListTile>(
+          t, widgets::AppListTileOptions{
+                 .title = resumesOf(held) ? t.billingResumeSubscription() : t.planChangeKeepCurrentPlan(),
+                 .subtitle = planDisplayName(t, std::optional<std::string_view>(held.planId)),
+                 .chevron = true,
+                 .onTap = [this, group = group, held] {
+                   if (actions_.undo) actions_.undo(group, held);
+                 }});
+      widgets::setAutomationId(*tile, "billing.number_rental.keep." + group);
+      rows.push_back(tile);
+    }
+    if (!rows.empty()) {
+      slotLosing = true;
+      auto* card = Gtk::make_managed<widgets::AppGroupedCard>(rows);
+      card->set_margin_bottom(12);
+      column->pack_start(*card, Gtk::PACK_SHRINK);
+    }
+  }
+  if (optionsState.failed) {
+    auto* failed = Gtk::make_managed<widgets::RecoveryErrorView>(
+        optionsState.error,
+        [this] { ref_.invalidate(changeOptionsProvider(std::string(SubscriptionsData::kPhoneRental))); }, t,
+        widgets::RecoveryErrorOptions{.errorTitle = t.planChangeOptionsLoadFailed()});
+    failed->set_margin_start(4);
+    failed->set_margin_end(4);
+    failed->set_margin_top(8);
+    failed->set_margin_bottom(8);
+    widgets::setAutomationId(*failed, "billing.number_rental.options_error");
+    column->pack_start(*failed, Gtk::PACK_SHRINK);
+  }
+  std::optional<std::string> explanation;
+  if (!options) explanation = PlanChangePolicy::phoneRentalExplanation(restriction, t);
+  if (explanation) {
     auto* notice =
         Gtk::make_managed<widgets::PrepaidNotice>(widgets::PrepaidNoticeOptions{.message = *explanation});
     notice->set_margin_bottom(12);
@@ -90,9 +200,12 @@ void NumberRentalSheet::render() {
   Gtk::Widget* content = widgets::recoverableWhen<std::vector<nlohmann::json>>(
       plans,
       {.data = [&](const std::vector<nlohmann::json>& list) -> Gtk::Widget* {
-         const std::vector<RentalPlanEntry> entries = rentalPlanEntries(list);
+         if (optionsState.pending) return pricedRowsSkeleton(4);
+         const std::vector<RentalPlanEntry> entries =
+             rentalPlanEntries(list, recovery_ ? std::optional<std::int64_t>(currentCount) : std::nullopt);
          if (entries.empty()) {
            empty = true;
+           if (recovery_ && slotLosing) return Gtk::make_managed<Gtk::Box>();
            Gtk::Label* none = plan_tab_parts::text(t.profileChangeplanscreenNoPlansAvailable(),
                                                    theme::TextRole::bodyMedium, true);
            none->set_margin_start(8);
@@ -108,7 +221,10 @@ void NumberRentalSheet::render() {
              offered = phoneRentalCountOffered(services, numbers, currentCount, entry.count);
            }
            std::optional<PlanTileDecision> decision;
-           if (data && current)
+           if (options) {
+             decision = phoneRentalDecision(*options, services, tileCurrent, currentCount, numbers,
+                                            entry.planId, kDesktopPlanChangePlatform);
+           } else if (data && current)
              decision = PlanTiles::fallbackOverride(tileCurrent, entry.planId == tileCurrent.planId,
                                                     entry.planId, kDesktopPlanChangePlatform);
            const RentalRow model = rentalRow(entry, current ? current->planId : "", offered, t, locale_);
@@ -159,9 +275,20 @@ void NumberRentalSheet::render() {
        .retry = [this] { ref_.invalidate(plansProvider); }},
       t);
   column->pack_start(*content, Gtk::PACK_SHRINK);
-  if (!empty) {
-    column->pack_start(*Gtk::make_managed<widgets::AppSectionFooter>(t.profilePhoneRentalSheetFooter()),
-                       Gtk::PACK_SHRINK);
+  if (recovery_) {
+    Gtk::Button* plans = plan_tab_parts::button(t.prepaidViewPlans(), plan_tab_parts::ButtonKind::text,
+                                                "billing.number_rental.view_plans");
+    plans->set_halign(Gtk::ALIGN_START);
+    plans->set_margin_top(8);
+    plans->signal_clicked().connect([this] {
+      if (actions_.viewPlans) actions_.viewPlans();
+    });
+    column->pack_start(*plans, Gtk::PACK_SHRINK);
+  }
+  if (!empty || recovery_) {
+    if (!recovery_)
+      column->pack_start(*Gtk::make_managed<widgets::AppSectionFooter>(t.profilePhoneRentalSheetFooter()),
+                         Gtk::PACK_SHRINK);
     if (canPurchaseHere_) {
       column->pack_start(*Gtk::make_managed<widgets::AppSectionFooter>(t.planRenewalNotice("monthly")),
                          Gtk::PACK_SHRINK);

@@ -6,6 +6,10 @@
 // provisioned, or the current number plan may not change), or the plan tile's own action where the service
 // decides the plan change. Below them the footers of the sheet. It follows the plans, the subscriptions and
 // the service's availability while it is shown.
+//
+// In recovery mode (a released number that cannot be restored without a free number slot) it lists only the
+// plans with more numbers than the current one, offers to keep the current plan where a scheduled change
+// would take slots away, and ends with the way to the plans of the plan tab.
 
 #include <gtkmm/box.h>
 
@@ -13,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "clientcore/core/models/subscriptions_data.h"
 #include "clientcore/features/billing/plan_change_policy.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/subscription.h"
@@ -27,9 +32,12 @@ class NumberRentalSheet : public Gtk::Box {
     std::function<void(const std::string& planId)> choose;
     // A decided row's action.
     std::function<void(const std::string& planId, const PlanTileDecision& decision)> decide;
+    // Recovery mode: a slot-losing plan's "Keep current plan" or "Resume subscription", and "View plans".
+    std::function<void(const std::string& group, const ProfileSubscription& subscription)> undo;
+    std::function<void()> viewPlans;
   };
   NumberRentalSheet(engine::Ref ref, std::shared_ptr<const AppLocalizations> texts, std::string localeName,
-                    bool canPurchaseHere, Actions actions);
+                    bool canPurchaseHere, Actions actions, bool recovery = false);
 
  private:
   void render();
@@ -39,9 +47,11 @@ class NumberRentalSheet : public Gtk::Box {
   std::string locale_;
   bool canPurchaseHere_;
   Actions actions_;
+  bool recovery_;
   Gtk::Box body_{Gtk::ORIENTATION_VERTICAL};
   std::vector<engine::Subscription> watches_;
   engine::Subscription numbers_;
+  engine::Subscription options_;
   bool followingNumbers_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "clientcore/core/api/billing_formats.h"
 #include "clientcore/core/i18n/number_format_helpers.h"
 #include "clientcore/core/utils/text_trim.h"
 #include "clientcore/features/billing/plan_change_messages.h"
@@ -171,6 +172,7 @@ PlanCardModel planCardModel(const PlanCardInputs& in, const AppLocalizations& te
   card.paid = !isFreePlan(plan);
   card.cardId = billing_ids::planCard(id, card.cadenceWire);
   card.priceId = billing_ids::planPrice(id, card.cadenceWire);
+  if (in.introPrice) card.intro = introHeaderOf(*in.introPrice, texts, texts.localeName());
   if (card.paid) {
     card.priceText = in.priceText;
     if (in.showYearly && plan.yearlyDiscountPercent > 0)
@@ -235,7 +237,7 @@ PlanCardModel planCardModel(const PlanCardInputs& in, const AppLocalizations& te
     card.label = texts.billingCancelSubscription();
   } else if (in.currentSortOrder < plan.sortOrder) {
     card.action = paidSubscription ? PlanCardAction::upgrade : PlanCardAction::buy;
-    card.label = in.hasIntroPrice ? texts.commonSubscribe() : texts.profilePlanUpgrade();
+    card.label = in.hasIntroPrice || in.introPrice ? texts.commonSubscribe() : texts.profilePlanUpgrade();
   } else {
     card.action = PlanCardAction::downgrade;
     card.label = texts.profilePlanDowngrade();
@@ -244,6 +246,18 @@ PlanCardModel planCardModel(const PlanCardInputs& in, const AppLocalizations& te
   card.tapEnabled = !disabled;
   card.filled = primary && !disabled;
   return card;
+}
+
+PlanCardModel::IntroHeader introHeaderOf(const StripeIntroPrice& price, const AppLocalizations& texts,
+                                         std::string_view localeName) {
+  const bool yearly = price.targetCadence == BillingCadence::yearly;
+  const auto rate = [&](std::int64_t minor) {
+    const std::string amount = formatMinorAmount(minor, "USD", localeName);
+    return yearly ? texts.stripeFirstYearRate(amount) : texts.stripeFirstMonthRate(amount);
+  };
+  return {.badge = yearly ? texts.stripeFirstYearSaving() : texts.stripeFirstMonthSaving(),
+          .offerRate = rate(price.offerAmountMinor),
+          .thenText = texts.stripeFirstThenAmount(rate(price.listAmountMinor))};
 }
 
 }  // namespace velmora::billing

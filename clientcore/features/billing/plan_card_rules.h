@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "clientcore/core/api/stripe_switch_offer.h"
 #include "clientcore/core/models/billing_catalogue.h"
 #include "clientcore/core/models/subscriptions_data.h"
 #include "clientcore/core/views/state/billing_ids.h"
@@ -75,6 +76,8 @@ struct PlanCardInputs {
   std::optional<PlanTileDecision> decision;
   bool showYearly = false;
   bool hasIntroPrice = false;
+  // The plan's introductory Stripe price in the selected cadence: the card's header shows it.
+  std::optional<StripeIntroPrice> introPrice;
   PlanChangeRestriction restriction = PlanChangeRestriction::none;
   // The entitled bundle subscription, or null.
   const ProfileSubscription* bundleSubscription = nullptr;
@@ -111,7 +114,21 @@ struct PlanCardModel {
   std::optional<std::string> priceText;
   // "Save 20%" in the yearly view.
   std::optional<std::string> saving;
+  // The header of a plan with an introductory price, in place of the price column.
+  struct IntroHeader {
+    // "12% off for 3 months" or "3% off for 1 year".
+    std::string badge;
+    // The introductory rate ("$25.52/mo") and the usual one after it ("Then $29.00/mo").
+    std::string offerRate;
+    std::string thenText;
+    bool operator==(const IntroHeader&) const = default;
+  };
+  std::optional<IntroHeader> intro;
 };
+
+// The header of a card whose plan carries `price`, in the cadence's rate texts of `localeName`.
+PlanCardModel::IntroHeader introHeaderOf(const StripeIntroPrice& price, const AppLocalizations& texts,
+                                         std::string_view localeName);
 
 PlanCardModel planCardModel(const PlanCardInputs& inputs, const AppLocalizations& texts);
 

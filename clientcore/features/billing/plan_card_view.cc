@@ -40,13 +40,8 @@ widgets::Glyph glyphOf(PlanFeatureIcon icon) {
   return widgets::Glyph::chatCircle;
 }
 
-}  // namespace
-
-PlanCardView::PlanCardView(const PlanCardModel& model, const std::vector<PlanFeature>& features,
-                           std::function<void()> onTap)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), model_(model) {
-  auto* inner = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
-
+// The name (with the badge of a scheduled change under it) and, for a paid plan, the price column.
+Gtk::Widget* plainHeader(const PlanCardModel& model) {
   auto* header = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
   auto* titles = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
   Gtk::Label* name = plan_tab_parts::text(model.name, theme::TextRole::titleLarge);
@@ -81,7 +76,56 @@ PlanCardView::PlanCardView(const PlanCardModel& model, const std::vector<PlanFea
     price->set_valign(Gtk::ALIGN_START);
     header->pack_end(*price, Gtk::PACK_SHRINK);
   }
-  inner->pack_start(*header, Gtk::PACK_SHRINK);
+  return header;
+}
+
+// A plan with an introductory price: the name and the offer's badge on the first line, the introductory rate
+// in large figures and the usual rate after it on the second.
+Gtk::Widget* introHeader(const PlanCardModel& model) {
+  const PlanCardModel::IntroHeader& intro = *model.intro;
+  auto* header = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
+  auto* top = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
+  Gtk::Label* name = plan_tab_parts::text(model.name, theme::TextRole::titleLarge);
+  widgets::setAutomationId(*name, model.cardId);
+  widgets::markHeading(*name);
+  top->pack_start(*name, Gtk::PACK_EXPAND_WIDGET);
+  auto* badge =
+      Gtk::make_managed<widgets::AppStatusBadge>(widgets::AppStatusBadgeOptions{.label = intro.badge});
+  badge->set_valign(Gtk::ALIGN_CENTER);
+  widgets::setAutomationId(*badge, model.cardId + ".intro");
+  top->pack_end(*badge, Gtk::PACK_SHRINK);
+  header->pack_start(*top, Gtk::PACK_SHRINK);
+  auto* rates = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  Gtk::Label* offer = plan_tab_parts::figures(intro.offerRate, theme::TextRole::headlineSmall);
+  offer->set_line_wrap(false);
+  widgets::setAutomationId(*offer, model.priceId);
+  rates->pack_start(*offer, Gtk::PACK_SHRINK);
+  Gtk::Label* then = plan_tab_parts::figures(intro.thenText, theme::TextRole::bodyMedium, true);
+  then->set_valign(Gtk::ALIGN_BASELINE);
+  offer->set_valign(Gtk::ALIGN_BASELINE);
+  rates->pack_start(*then, Gtk::PACK_SHRINK);
+  header->pack_start(*rates, Gtk::PACK_SHRINK);
+  if (model.scheduled) {
+    auto* scheduled = Gtk::make_managed<widgets::AppStatusBadge>(
+        widgets::AppStatusBadgeOptions{.label = model.scheduledLabel, .icon = widgets::Glyph::calendarCheck});
+    scheduled->set_halign(Gtk::ALIGN_START);
+    header->pack_start(*scheduled, Gtk::PACK_SHRINK);
+  }
+  return header;
+}
+
+}  // namespace
+
+PlanCardView::PlanCardView(const PlanCardModel& model, const std::vector<PlanFeature>& features,
+                           std::function<void()> onTap)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL), model_(model) {
+  auto* inner = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+
+  if (model.intro) {
+    inner->pack_start(*introHeader(model), Gtk::PACK_SHRINK);
+  } else {
+    inner->pack_start(*plainHeader(model), Gtk::PACK_SHRINK);
+  }
   inner->pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
 
   auto* list = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);

@@ -41,6 +41,30 @@ const engine::Provider<PlanChangeUrlLauncher> planChangeUrlLauncherProvider{
       };
     }};
 
+const engine::FutureProviderFamily<ChangeOptions, std::string> changeOptionsProvider{
+    "changeOptionsProvider",
+    [](engine::Ref& ref, const std::string& group) -> engine::Task<ChangeOptions> {
+      const std::shared_ptr<ApiClient> api = ref.watch(apiClientProvider);
+      // Waiting for the subscriptions ties these options to their computation: fetched again with them.
+      engine::Task<SubscriptionsData> subscriptions = ref.watchFuture(subscriptionsProvider);
+      (void)co_await std::move(subscriptions);
+      engine::Task<ChangeOptions> loading = api->getChangeOptions(group);
+      co_return co_await std::move(loading);
+    },
+    engine::autoDispose};
+
+ChangeOptionsState changeOptionsState(const engine::AsyncValue<ChangeOptions>* value,
+                                      PlanChangePlatform platform) {
+  ChangeOptionsState state;
+  if (!value) return state;
+  if (const ChangeOptions* loaded = value->valueOrNull())
+    state.options = ChangeOptionsRecord::of(*loaded).forPlatform(platform);
+  state.failed = value->hasError() && !value->hasValue() && !value->isLoading();
+  state.pending = !value->hasValue() && !state.failed;
+  state.error = value->error();
+  return state;
+}
+
 std::vector<engine::Clock::Duration> planChangePollDelays() { return {1s, 2s, 4s, 8s, 15s, 30s, 30s, 30s}; }
 
 PlanChangeServices PlanChangeServices::from(engine::ProviderContainer& container) {

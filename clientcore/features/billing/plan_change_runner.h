@@ -25,6 +25,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,16 +36,21 @@
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/api/billing_formats.h"
 #include "clientcore/core/api/stripe_checkout.h"
+#include "clientcore/core/models/change_options.h"
 #include "clientcore/core/models/change_result.h"
 #include "clientcore/core/models/plan_change_platform.h"
+#include "clientcore/core/models/plan_change_records.h"
 #include "clientcore/core/models/subscriptions_data.h"
 #include "clientcore/features/billing/store_adapters.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/cancel_token.h"
 #include "engine/async/clock.h"
 #include "engine/async/task.h"
+#include "engine/state/async_value.h"
+#include "engine/state/future_provider.h"
 #include "engine/state/provider.h"
 #include "engine/state/provider_container.h"
+#include "engine/state/provider_family.h"
 
 namespace velmora::billing {
 
@@ -53,6 +59,25 @@ using PlanChangeUrlLauncher = std::function<engine::Task<bool>(std::string uri)>
 
 // How hosted billing pages are opened: through the desktop's URL launcher (launchHostedBillingLink).
 extern const engine::Provider<PlanChangeUrlLauncher> planChangeUrlLauncherProvider;
+
+// The change options of one subscription group ("bundle", "phone_rental"), for the account signed in: fetched
+// after the subscriptions, and again whenever they are fetched again (so a new account never sees another's).
+// Dropped when nothing follows the group.
+//
+//   const engine::AsyncValue<ChangeOptions> options = container.read(changeOptionsProvider("bundle"));
+extern const engine::FutureProviderFamily<ChangeOptions, std::string> changeOptionsProvider;
+
+// What a screen makes of the change options it follows: the options as this platform may offer them (none
+// while they load or after they failed), failed (in error with nothing earlier and not loading again) and
+// pending (nothing yet, not failed). Null (not followed) is none of these.
+struct ChangeOptionsState {
+  std::optional<ChangeOptionsRecord> options;
+  bool failed = false;
+  bool pending = false;
+  std::exception_ptr error;
+};
+ChangeOptionsState changeOptionsState(const engine::AsyncValue<ChangeOptions>* value,
+                                      PlanChangePlatform platform);
 
 // The delays between polls of a change attempt.
 std::vector<engine::Clock::Duration> planChangePollDelays();

@@ -8,18 +8,23 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
+#include <stdexcept>
 
 #include "clientcore/core/api/stripe_checkout.h"
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/auth/auth_tokens.h"
 #include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/models/number_purchase_ids.h"
 #include "clientcore/core/models/phone_rental_offer.h"
 #include "clientcore/core/models/plan_change_api_exception.h"
 #include "clientcore/core/navigation/routes.h"
+#include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/providers/catalogue_providers.h"
 #include "clientcore/core/providers/numbers_providers.h"
+#include "clientcore/core/providers/stripe_switch_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/legal_links_footer.h"
@@ -54,8 +59,10 @@
 #include "clientcore/features/billing/plan_change_sheet.h"
 #include "clientcore/features/billing/plan_tab_parts.h"
 #include "clientcore/features/billing/plan_tab_rules.h"
+#include "clientcore/features/billing/provider_switch_sheet.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
+#include "engine/http/uri_encoding.h"
 #include "engine/router/view/dialog_handle.h"
 
 namespace velmora::billing {
@@ -86,6 +93,14 @@ Gtk::Widget* gap(int height) {
   auto* box = Gtk::make_managed<Gtk::Box>();
   box->set_size_request(-1, height);
   return box;
+}
+
+// Closes a sheet once the press that asked for it has ended, then runs `then`.
+void closeSoon(engine::DialogHandle handle, std::function<void()> then = {}) {
+  Glib::signal_idle().connect_once([handle, then = std::move(then)] {
+    handle.close();
+    if (then) then();
+  });
 }
 
 // A plan card's skeleton in the geometry of the real card.
@@ -125,7 +140,14 @@ PlanTabPage::PlanTabPage(std::shared_ptr<const AppLocalizations> texts, RouteCon
       context_(std::move(context)),
       container_(container),
       ref_(container),
-      locale_(texts_->localeName()) {
+      locale_(texts_->localeName()),
+      restoreRunner_(container, texts_,
+                     NumberRestoreHooks{.notify = [this](const std::string& text) { notify(text, false); },
+                                        .showError =
+                                            [this](const std::exception_ptr& error) {
+                                              widgets::showApiErrorNotification(*this, *texts_, error);
+                                            },
+                                        .changed = [] {}}) {
   widgets::setAutomationId(*this, "billing.plan_tab");
   set_can_focus(false);
   const AppLocalizations& t = *texts_;
@@ -164,8 +186,28 @@ PlanTabPage::PlanTabPage(std::shared_ptr<const AppLocalizations> texts, RouteCon
   render();
   show_all();
 
-  // A location that asks for credits opens the sheet once the page is on screen.
+  // A location that asks for credits opens the sheet once the page is on screen, one that asks for number
+  // plans for a restore opens them in recovery mode.
   const std::optional<engine::RouterState>& state = context_.routeState();
+  if (state) {
+    const std::optional<std::string> purchase = state->queryParameter("restore_purchase_id");
+    const std::optional<std::string> generation = state->queryParameter("restore_generation");
+    if (purchase && isNumberPurchaseId(*purchase) && generation && !generation->empty())
+      restoreTarget_ = RestoreTarget{*purchase, *generation};
+  }
+  if (restoreTarget_ && state->queryParameter("rent") == std::optional<std::string>("numbers")) {
+    // The sheet is titled with the number: it opens once the numbers are known (or failed to load).
+    Glib::signal_idle().connect_once([token = alive_.weak(), this] {
+      if (!token.alive()) return;
+      engine::spawn(
+          [](PlanTabPage* page) -> engine::Task<void> {
+            engine::Task<RegisteredNumbersData> loading = page->container_.future(registeredNumbersProvider);
+            (void)co_await engine::settle(std::move(loading));
+            page->showPhoneRentalSheet(true);
+          }(this),
+          alive_, "rental recovery");
+    });
+  }
   if (state && state->queryParameter("buy") == std::optional<std::string>("credits")) {
     Glib::signal_idle().connect_once([token = alive_.weak(), this] {
       if (token.alive()) openCreditPurchase();
@@ -328,10 +370,18 @@ Gtk::Widget* PlanTabPage::buildHead(const SubscriptionsData& data) {
                            .rates = [this] { engine::spawn(showCreditRatesSheet(), alive_, "credit rates"); },
                            .buy = [this] { openCreditPurchase(); }}),
                    Gtk::PACK_SHRINK);
-  // The Stripe offers, with their own actions here (reserve, store, checkout).
-  head->pack_start(*Gtk::make_managed<StripeSwitchCampaign>(texts_, container_), Gtk::PACK_SHRINK);
+  // The Stripe offers, with their own actions here (reserve, store, checkout), unless this visit is about
+  // making room for a number.
+  if (!restoreTarget_)
+    head->pack_start(*Gtk::make_managed<StripeSwitchCampaign>(texts_, container_), Gtk::PACK_SHRINK);
 
-  auto noticeAction = [this](BillingNoticeAction action, const std::optional<std::string>& link) {
+  const std::optional<ProfileSubscription> switching =
+      bundle ? std::optional<ProfileSubscription>(*bundle) : std::nullopt;
+  auto noticeAction = [this, switching](BillingNoticeAction action, const std::optional<std::string>& link) {
+    if (action == BillingNoticeAction::resumeSwitch && switching) {
+      engine::spawn(resumeProviderSwitch(*switching), alive_, "resume provider switch");
+      return;
+    }
     if (action != BillingNoticeAction::openInvoice) return;
     engine::spawn(
         [](PlanTabPage* page, std::optional<std::string> link) -> engine::Task<void> {
@@ -430,9 +480,14 @@ Gtk::Widget* PlanTabPage::buildPlans(const SubscriptionsData& data) {
   const engine::AsyncValue<std::vector<Bundle>> catalogueValue = ref_.read(bundlesProvider);
   const std::vector<Bundle> catalogue =
       catalogueValue.valueOrNull() ? *catalogueValue.valueOrNull() : std::vector<Bundle>{};
-  const std::vector<Bundle> offered =
+  std::vector<Bundle> offered =
       bundlesOffered(catalogue, kStripeCheckoutSupported, [](const Bundle& plan) { return plan.bundleId; });
   const ProfileSubscription* bundle = data.entitled(SubscriptionsData::kBundle);
+  if (restoreTarget_) {
+    // Only the plans that bring more number lines than the current one make room for the number.
+    const std::int64_t lines = bundle ? bundle->didLineLimit : 0;
+    std::erase_if(offered, [lines](const Bundle& plan) { return plan.didLineLimit <= lines; });
+  }
   const std::string currentPlanId = data.currentPlanId();
   std::int64_t currentSortOrder = 0;
   for (const Bundle& plan : catalogue) {
@@ -444,18 +499,42 @@ Gtk::Widget* PlanTabPage::buildPlans(const SubscriptionsData& data) {
   const std::string currentCadence = bundle ? bundle->billingPeriod : "monthly";
   const PlanChangeRestriction restriction = PlanChangePolicy::restrictionFor(data, false);
   const std::int64_t saving = largestYearlySaving(offered);
-  const bool yearlyAvailable = restriction == PlanChangeRestriction::none;
+  // A paid plan: the service's change options decide its tiles where it offers them.
+  const bool paidBundle = bundle && !bundle->planId.empty() && lowered(bundle->planId) != "free";
+  const std::optional<engine::AsyncValue<ChangeOptions>> optionsValue =
+      followBundleOptions(data.planChangeApi >= 2 && paidBundle);
+  const ChangeOptionsState optionsState =
+      changeOptionsState(optionsValue ? &*optionsValue : nullptr, kDesktopPlanChangePlatform);
+  const std::optional<ChangeOptionsRecord>& options = optionsState.options;
+  const PlanTileCurrent current = PlanTileCurrent::of(options, paidBundle ? bundle : nullptr);
+  const bool yearlyAvailable =
+      options ? PlanTiles::yearlyOffered(*options, current, kDesktopPlanChangePlatform) || !paidBundle
+              : restriction == PlanChangeRestriction::none;
+  // Introductory prices apply to a first subscription only.
+  std::map<std::string, StripeIntroPrice> introPrices;
+  for (const StripeIntroPrice& price : followIntroPrices(!paidBundle && !restoreTarget_)) {
+    if (price.targetCadence == (showYearly_ ? BillingCadence::yearly : BillingCadence::monthly))
+      introPrices.emplace(lowered(price.targetPlanId), price);
+  }
 
   if (catalogueValue.hasError()) {
     list->pack_start(*Gtk::make_managed<widgets::RecoveryErrorView>(
                          catalogueValue.error(), [this] { container_.invalidate(bundlesProvider); }, t),
                      Gtk::PACK_SHRINK);
   }
+  if (optionsState.failed) {
+    auto* failed = Gtk::make_managed<widgets::RecoveryErrorView>(
+        optionsState.error, [this] { container_.invalidate(changeOptionsProvider("bundle")); }, t,
+        widgets::RecoveryErrorOptions{.errorTitle = t.planChangeOptionsLoadFailed()});
+    widgets::setAutomationId(*failed, "billing.plans.options_error");
+    list->pack_start(*failed, Gtk::PACK_SHRINK);
+  }
   if (!catalogueValue.hasValue() && catalogueValue.isLoading()) {
     list->pack_start(*planListSkeleton(), Gtk::PACK_SHRINK);
     return list;
   }
-  if (offered.empty()) return list;
+  if (!offered.empty() && optionsState.pending) list->pack_start(*planListSkeleton(), Gtk::PACK_SHRINK);
+  if (offered.empty() || optionsState.pending) return list;
 
   auto* tabs = Gtk::make_managed<widgets::AppCapsuleTabs>(
       std::vector<widgets::AppCapsuleTab>{
@@ -466,19 +545,33 @@ Gtk::Widget* PlanTabPage::buildPlans(const SubscriptionsData& data) {
       showYearly_ ? 1 : 0, [this](int index) { selectCadence(index == 1); });
   tabs->set_halign(Gtk::ALIGN_START);
   list->pack_start(*tabs, Gtk::PACK_SHRINK);
+  const bool anyIntro = std::any_of(offered.begin(), offered.end(), [&](const Bundle& plan) {
+    return introPrices.count(lowered(plan.bundleId)) > 0;
+  });
+  if (anyIntro) {
+    Gtk::Label* note = plan_tab_parts::text(t.stripeFirstTaxNote(), theme::TextRole::bodySmall, true);
+    widgets::setAutomationId(*note, "billing.plans.tax_note");
+    list->pack_start(*note, Gtk::PACK_SHRINK);
+  }
   list->pack_start(*plan_tab_parts::text(t.planRenewalNotice(showYearly_ ? "yearly" : "monthly"),
                                          theme::TextRole::bodySmall, true),
                    Gtk::PACK_SHRINK);
 
-  const PlanTileCurrent current = PlanTileCurrent::of(std::nullopt, bundle);
   const std::string selectedWire = showYearly_ ? "yearly" : "monthly";
+  const BillingCadence selected = showYearly_ ? BillingCadence::yearly : BillingCadence::monthly;
   std::vector<Gtk::Widget*> cards;
   for (const Bundle& plan : offered) {
     const std::string id = lowered(plan.bundleId);
     const bool isCurrent = id == currentPlanId;
-    std::optional<PlanTileDecision> decision = PlanTiles::fallbackOverride(
-        current, isCurrent && (plan.monthlyPrice == 0 || selectedWire == currentCadence), id,
-        kDesktopPlanChangePlatform);
+    std::optional<PlanTileDecision> decision =
+        options ? std::optional<PlanTileDecision>(
+                      PlanTiles::fromOptions(*options, selected, current, id, kDesktopPlanChangePlatform))
+                : PlanTiles::fallbackOverride(
+                      current, isCurrent && (plan.monthlyPrice == 0 || selectedWire == currentCadence), id,
+                      kDesktopPlanChangePlatform);
+    const auto intro = introPrices.find(id);
+    const std::optional<StripeIntroPrice> introPrice =
+        intro == introPrices.end() ? std::nullopt : std::optional<StripeIntroPrice>(intro->second);
     if (bundle && bundle->overlappingPlans.size() >= 2) {
       const OverlappingPlan* shown = bundle->highestCoveringPlan([](const OverlappingPlan&) { return true; });
       decision = PlanTiles::whileOverlapping(
@@ -492,6 +585,7 @@ Gtk::Widget* PlanTabPage::buildPlans(const SubscriptionsData& data) {
                        .currentSortOrder = currentSortOrder,
                        .decision = decision,
                        .showYearly = showYearly_,
+                       .introPrice = introPrice,
                        .restriction = restriction,
                        .bundleSubscription = bundle,
                        .canPurchaseHere = kCanPurchaseHere,
@@ -502,7 +596,9 @@ Gtk::Widget* PlanTabPage::buildPlans(const SubscriptionsData& data) {
       const PlanTileDecision chosen = *decision;
       tap = [this, id, chosen] { engine::spawn(onPlanTileTap("bundle", id, chosen), alive_, "plan tile"); };
     } else {
-      tap = [this, plan] { engine::spawn(selectBundle(plan), alive_, "select plan"); };
+      tap = [this, plan, introPrice] {
+        engine::spawn(selectBundle(plan, introPrice), alive_, "select plan");
+      };
     }
     cards.push_back(Gtk::make_managed<PlanCardView>(
         model, planFeatures(t, plan, showYearly_, data.billingWallet.has_value(), locale_), std::move(tap)));
@@ -565,6 +661,36 @@ void PlanTabPage::selectCadence(bool yearly) {
     renderQueued_ = false;
     render();
   });
+}
+
+std::optional<engine::AsyncValue<ChangeOptions>> PlanTabPage::followBundleOptions(bool wanted) {
+  if (!wanted) {
+    bundleOptions_.reset();
+    return std::nullopt;
+  }
+  if (!bundleOptions_.active())
+    bundleOptions_ =
+        ref_.listen(changeOptionsProvider("bundle"), [this](const auto&, const auto&) { render(); });
+  return ref_.read(changeOptionsProvider("bundle"));
+}
+
+std::vector<StripeIntroPrice> PlanTabPage::followIntroPrices(bool wanted) {
+  if (!profile_.active())
+    profile_ = ref_.listen(profileProvider, [this](const auto&, const auto&) { render(); });
+  const engine::AsyncValue<BasicProfile> profile = ref_.read(profileProvider);
+  const std::string userId = wanted && profile.valueOrNull() ? profile.valueOrNull()->userId : "";
+  if (userId != introPricesUser_) {
+    introPrices_.reset();
+    introPricesUser_ = userId;
+  }
+  if (userId.empty()) return {};
+  if (!introPrices_.active())
+    introPrices_ =
+        ref_.listen(stripeFirstPricesProvider(userId), [this](const auto&, const auto&) { render(); });
+  const engine::AsyncValue<std::vector<StripeIntroPrice>> prices =
+      ref_.read(stripeFirstPricesProvider(userId));
+  if (const std::vector<StripeIntroPrice>* loaded = prices.valueOrNull()) return *loaded;
+  return {};
 }
 
 // --- Credits
@@ -678,8 +804,15 @@ engine::Task<bool> PlanTabPage::openStripeLink(std::optional<std::string> link) 
   co_return !opened.failed() && opened.value();
 }
 
-engine::Task<void> PlanTabPage::selectBundle(Bundle plan) {
+engine::Task<void> PlanTabPage::selectBundle(Bundle plan, std::optional<StripeIntroPrice> introPrice) {
   const AppLocalizations& t = *texts_;
+  // With a number to restore, a plan is bought only to make room for it.
+  if (restoreTarget_) {
+    if (!restoreRunner_.idle()) co_return;
+    engine::Task<bool> checking =
+        restoreRunner_.numberNeedsSlot(restoreTarget_->purchaseId, restoreTarget_->generation);
+    if (!co_await std::move(checking)) co_return;
+  }
   const engine::AsyncValue<SubscriptionsData> value = ref_.read(subscriptionsProvider);
   const SubscriptionsData* data = value.valueOrNull();
   const ProfileSubscription* subscription = data ? data->entitled(SubscriptionsData::kBundle) : nullptr;
@@ -729,6 +862,19 @@ engine::Task<void> PlanTabPage::selectBundle(Bundle plan) {
     if (!confirmed) co_return;
   }
   showProgress();
+  if (introPrice) {
+    engine::Task<void> checkout = introCheckout(*introPrice);
+    engine::JobOutcome<void> done = co_await engine::settle(std::move(checkout));
+    hideProgress();
+    if (!done.failed()) co_return;
+    const engine::AsyncValue<BasicProfile> profile = ref_.read(profileProvider);
+    if (const BasicProfile* known = profile.valueOrNull(); known && !known->userId.empty())
+      container_.invalidate(stripeFirstPricesProvider(known->userId));
+    showOutcome(checkoutRefusalMessage(done.error(), t)
+                    .value_or(OutcomeMessage{t.stripeSwitchFailed(), OutcomeTone::error}));
+    if (isCheckoutAlreadyPaid(done.error())) refreshPlanData();
+    co_return;
+  }
   std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
   const std::string back = stripeReturnUrl(kPlanTabLocation);
   engine::Task<nlohmann::json> request = api->purchaseStripeSubscription(plan.bundleId, cadence, back, back);
@@ -755,6 +901,17 @@ engine::Task<void> PlanTabPage::selectBundle(Bundle plan) {
   refreshPlanData();
 }
 
+engine::Task<void> PlanTabPage::introCheckout(StripeIntroPrice price) {
+  const std::optional<PlanChangePlatform> surface = container_.read(stripeSwitchSurfaceProvider);
+  if (!surface) throw std::logic_error("Stripe Checkout surface changed");
+  StripeSwitchApi offers(container_.read(apiClientProvider));
+  engine::Task<std::string> starting = offers.firstCheckout(*surface, std::move(price));
+  std::string link = co_await std::move(starting);
+  engine::Task<bool> opening = openStripeLink(std::move(link));
+  const bool opened = co_await std::move(opening);
+  if (!opened) throw std::logic_error("Checkout did not open");
+}
+
 engine::Task<void> PlanTabPage::stripeAction(bool resume) {
   const AppLocalizations& t = *texts_;
   stripeActionBusy_ = true;
@@ -776,40 +933,114 @@ engine::Task<void> PlanTabPage::stripeAction(bool resume) {
 // --- Number rental
 // ------------------------------------------------------------------------------------------
 
-void PlanTabPage::showPhoneRentalSheet() {
+void PlanTabPage::showPhoneRentalSheet(bool recovery) {
+  recovery = recovery && restoreTarget_.has_value();
   engine::Ref ref = ref_;
   std::shared_ptr<const AppLocalizations> texts = texts_;
   const std::string locale = locale_;
   widgets::ModalContext context = modalContext();
   // The sheet stays open while a purchase runs in the browser; the page closes it for the outcomes that end
   // the rental here.
-  auto content = [this, ref, texts, locale](engine::DialogHandle handle) -> Gtk::Widget* {
+  auto content = [this, ref, texts, locale, recovery](engine::DialogHandle handle) -> Gtk::Widget* {
     return Gtk::make_managed<NumberRentalSheet>(
         ref, texts, locale, kCanPurchaseHere,
         NumberRentalSheet::Actions{
             .choose =
-                [this, handle](const std::string& planId) {
-                  // The sheet closes on the next idle turn, after the progress dialog above it has gone.
-                  auto close = [handle] { Glib::signal_idle().connect_once([handle] { handle.close(); }); };
-                  engine::spawn(purchasePhoneRental(planId, close), alive_, "rental");
+                [this, handle, recovery](const std::string& planId) {
+                  engine::spawn(
+                      [](PlanTabPage* page, engine::DialogHandle handle, std::string planId,
+                         bool recovery) -> engine::Task<void> {
+                        if (recovery) {
+                          engine::Task<bool> checking = page->recoveryCheck(handle);
+                          if (!co_await std::move(checking)) co_return;
+                        }
+                        // The sheet closes on the next idle turn, after the progress dialog above it has
+                        // gone.
+                        auto close = [handle] {
+                          Glib::signal_idle().connect_once([handle] { handle.close(); });
+                        };
+                        engine::Task<void> buying =
+                            page->purchasePhoneRental(std::move(planId), std::move(close));
+                        co_await std::move(buying);
+                      }(this, handle, planId, recovery),
+                      alive_, "rental");
                 },
             .decide =
-                [this, handle](const std::string& planId, const PlanTileDecision& decision) {
-                  // The sheet closes after the press has ended; the change sheet follows it.
-                  Glib::signal_idle().connect_once([this, handle, token = alive_.weak(), planId, decision] {
+                [this, handle, recovery](const std::string& planId, const PlanTileDecision& decision) {
+                  engine::spawn(
+                      [](PlanTabPage* page, engine::DialogHandle handle, std::string planId,
+                         PlanTileDecision decision, bool recovery) -> engine::Task<void> {
+                        if (recovery) {
+                          engine::Task<bool> checking = page->recoveryCheck(handle);
+                          if (!co_await std::move(checking)) co_return;
+                        }
+                        // The sheet closes after the press has ended; the change sheet follows it.
+                        closeSoon(handle, [page, token = page->alive_.weak(), planId, decision, recovery] {
+                          if (token.alive())
+                            engine::spawn(page->onPlanTileTap("phone_rental", planId, decision, recovery),
+                                          page->alive_, "rental tile");
+                        });
+                      }(this, handle, planId, decision, recovery),
+                      alive_, "rental tile");
+                },
+            .undo =
+                [this, handle](const std::string& group, const ProfileSubscription& subscription) {
+                  engine::spawn(
+                      [](PlanTabPage* page, engine::DialogHandle handle, std::string group,
+                         ProfileSubscription subscription) -> engine::Task<void> {
+                        engine::Task<bool> checking = page->recoveryCheck(handle);
+                        if (!co_await std::move(checking)) co_return;
+                        closeSoon(handle, [page, token = page->alive_.weak(), group, subscription] {
+                          if (token.alive())
+                            engine::spawn(page->undoPendingChange(group, subscription, true), page->alive_,
+                                          "rental keep plan");
+                        });
+                      }(this, handle, group, subscription),
+                      alive_, "rental keep plan");
+                },
+            .viewPlans =
+                [this, handle] {
+                  if (!restoreTarget_) return;
+                  const std::string location =
+                      "/profile?" +
+                      engine::http::encodeQuery({{"tab", "1"},
+                                                 {"restore_purchase_id", restoreTarget_->purchaseId},
+                                                 {"restore_generation", restoreTarget_->generation}});
+                  Glib::signal_idle().connect_once([this, handle, token = alive_.weak(), location] {
                     handle.close();
-                    if (token.alive())
-                      engine::spawn(onPlanTileTap("phone_rental", planId, decision), alive_, "rental tile");
+                    if (token.alive()) context_.router().go(location);
                   });
-                }});
+                }},
+        recovery);
   };
   engine::spawn(
       [](widgets::ModalContext context, widgets::ModalContent body, std::string title) -> engine::Task<void> {
         widgets::BottomSheetOptions options{.title = std::move(title)};
         auto pending4 = widgets::showAppBottomSheet<bool>(context, std::move(body), std::move(options));
         co_await std::move(pending4);
-      }(context, content, texts_->profileProfilescreenPhoneNumberRental()),
+      }(context, content, recovery ? recoveryTitle() : texts_->profileProfilescreenPhoneNumberRental()),
       alive_, "rental sheet");
+}
+
+std::string PlanTabPage::recoveryTitle() {
+  // The number to restore, as the numbers list shows it.
+  const engine::AsyncValue<RegisteredNumbersData> numbers = ref_.read(registeredNumbersProvider);
+  if (const RegisteredNumbersData* loaded = numbers.valueOrNull(); loaded && restoreTarget_) {
+    for (const ProfileRegisteredNumber& number : loaded->registeredNumbers) {
+      if (number.purchaseId == restoreTarget_->purchaseId && !number.number.empty()) return number.number;
+    }
+  }
+  return texts_->profileProfilescreenPhoneNumberRental();
+}
+
+engine::Task<bool> PlanTabPage::recoveryCheck(engine::DialogHandle sheet) {
+  if (!restoreTarget_ || !restoreRunner_.idle()) co_return false;
+  engine::Task<bool> checking =
+      restoreRunner_.numberNeedsSlot(restoreTarget_->purchaseId, restoreTarget_->generation);
+  const bool needsSlot = co_await std::move(checking);
+  // Restored, or refused for a reason already told: the sheet has nothing more to offer.
+  if (!needsSlot) closeSoon(sheet);
+  co_return needsSlot;
 }
 
 engine::Task<void> PlanTabPage::purchasePhoneRental(std::string planId, std::function<void()> closeSheet) {
@@ -939,7 +1170,8 @@ engine::Task<void> PlanTabPage::cancelOverlappingPlan(std::string group, Overlap
   refreshPlanData();
 }
 
-engine::Task<void> PlanTabPage::undoPendingChange(std::string group, ProfileSubscription subscription) {
+engine::Task<void> PlanTabPage::undoPendingChange(std::string group, ProfileSubscription subscription,
+                                                  bool forRestore) {
   if (planActionBusy_) co_return;
   const std::optional<PendingUndo> undo = pendingUndoFor(subscription, kDesktopPlanChangePlatform);
   if (!undo) co_return;
@@ -956,7 +1188,9 @@ engine::Task<void> PlanTabPage::undoPendingChange(std::string group, ProfileSubs
   if (subscription.manage) storeGroup = subscription.manage->subscriptionGroupId;
   PlanChangeRunner runner(PlanChangeServices::from(container_), texts_, locale_, storeGroup);
   const std::string name = planDisplayName(t, std::optional<std::string_view>(subscription.planId));
-  engine::Task<PlanChangeFlowResult> undoing = runner.undo(group, name, isPendingCancellation(subscription));
+  const bool resume = isPendingCancellation(subscription) ||
+                      (forRestore && (subscription.isCancelled() || subscription.autoRenewing == false));
+  engine::Task<PlanChangeFlowResult> undoing = runner.undo(group, name, resume);
   PlanChangeFlowResult result = co_await std::move(undoing);
   engine::Task<void> handling = handlePlanChangeResult(group, std::move(result), name);
   co_await std::move(handling);
@@ -968,9 +1202,17 @@ engine::Task<void> PlanTabPage::undoPendingChange(std::string group, ProfileSubs
 // ---------------------------------------------------------------------------------------------
 
 engine::Task<void> PlanTabPage::onPlanTileTap(std::string group, std::string planId,
-                                              PlanTileDecision decision) {
+                                              PlanTileDecision decision, bool forRestore) {
   if (planActionBusy_ || !decision.enabled()) co_return;
   const AppLocalizations& t = *texts_;
+  // A plan chosen to make room for a number: the number is restored again first, and the plan is only
+  // changed while it still needs the slot.
+  if (restoreTarget_ && !forRestore) {
+    if (!restoreRunner_.idle()) co_return;
+    engine::Task<bool> checking =
+        restoreRunner_.numberNeedsSlot(restoreTarget_->purchaseId, restoreTarget_->generation);
+    if (!co_await std::move(checking)) co_return;
+  }
   if (decision.kind == PlanTileKind::cancelInStore || decision.kind == PlanTileKind::manageInStore) {
     // The stores' subscription management does not open on this desktop.
     notify(decision.store == BillingProvider::google ? t.planChangeGoogleManageUnavailable()
@@ -1021,18 +1263,47 @@ engine::Task<void> PlanTabPage::onPlanTileTap(std::string group, std::string pla
   } else if (entry) {
     input.targetNumberSlots = entry->didLineLimit;
   }
+  // The service's own view of the current plan, where its change options give one, comes first.
+  const engine::AsyncValue<ChangeOptions> optionsValue = ref_.read(changeOptionsProvider(group));
+  if (const ChangeOptions* loaded = optionsValue.valueOrNull()) {
+    const ChangeOptionsRecord options =
+        ChangeOptionsRecord::of(*loaded).forPlatform(kDesktopPlanChangePlatform);
+    if (options.current) {
+      const ChangeCurrent& now = *options.current;
+      if (now.planId) input.currentPlanId = *now.planId;
+      if (now.cadence) input.currentCadence = *now.cadence;
+      if (now.periodEnd) input.currentPeriodEnd = *now.periodEnd;
+      input.currentPlanEnding = now.provider == BillingProvider::stripe && now.autoRenewing == false;
+    }
+  }
   const widgets::ModalContext context = modalContext();
   engine::Task<std::optional<PlanChangeFlowResult>> sheet = showPlanChangeSheet(context, container_, input);
   std::optional<PlanChangeFlowResult> result = co_await std::move(sheet);
-  engine::Task<void> handling = handlePlanChangeResult(group, std::move(result), input.targetPlanName);
+  engine::Task<void> handling =
+      handlePlanChangeResult(group, std::move(result), input.targetPlanName, targetCadence, input.listPrice);
   co_await std::move(handling);
 }
 
 engine::Task<void> PlanTabPage::handlePlanChangeResult(std::string group,
                                                        std::optional<PlanChangeFlowResult> result,
-                                                       std::optional<std::string> targetName) {
-  (void)group;
-  (void)targetName;
+                                                       std::optional<std::string> targetName,
+                                                       std::optional<BillingCadence> targetCadence,
+                                                       std::optional<std::string> listPrice) {
+  // A switch sheet's result is handled the same way, as often as the service asks for another switch.
+  while (result) {
+    const auto* needs = std::get_if<PlanChangeNeedsSwitch>(&*result);
+    if (!needs) break;
+    const widgets::ModalContext context = modalContext();
+    ProviderSwitchInput input{.subscriptionId = group,
+                              .required = ProviderSwitch::of(needs->required),
+                              .targetCadence = targetCadence,
+                              .listPrice = listPrice,
+                              .targetPlanName = targetName};
+    engine::Task<std::optional<PlanChangeFlowResult>> switching =
+        showProviderSwitchSheet(context, container_, std::move(input));
+    result = co_await std::move(switching);
+    refreshPlanData();
+  }
   if (!result) co_return;
   if (const auto* finished = std::get_if<PlanChangeFinished>(&*result)) {
     showOutcome(finished->message);
@@ -1054,8 +1325,50 @@ engine::Task<void> PlanTabPage::handlePlanChangeResult(std::string group,
     co_await std::move(pending5);
     co_return;
   }
-  // A change that waits for a store subscription to stop renewing: the plan data shows where it stands.
+}
+
+engine::Task<void> PlanTabPage::resumeProviderSwitch(ProfileSubscription subscription) {
+  if (planActionBusy_) co_return;
+  const std::optional<ProviderSwitch> required = resumableSwitchOf(subscription);
+  if (!required) co_return;
+  const AppLocalizations& t = *texts_;
+  std::optional<std::string> targetId;
+  std::optional<BillingCadence> cadence;
+  if (subscription.pendingChange && subscription.pendingChange->target) {
+    targetId = subscription.pendingChange->target->planId;
+    cadence = subscription.pendingChange->target->cadence;
+  }
+  std::optional<std::string> name;
+  std::optional<std::string> listPrice;
+  if (targetId) {
+    name = planDisplayName(t, std::optional<std::string_view>(*targetId));
+    std::optional<Bundle> entry;
+    const engine::AsyncValue<std::vector<Bundle>> bundles = ref_.read(bundlesProvider);
+    if (const std::vector<Bundle>* catalogue = bundles.valueOrNull()) {
+      for (const Bundle& plan : *catalogue) {
+        if (lowered(plan.bundleId) == lowered(*targetId)) {
+          entry = plan;
+          break;
+        }
+      }
+    }
+    const engine::AsyncValue<std::vector<nlohmann::json>> plans = ref_.read(plansProvider);
+    listPrice = catalogPrice(*targetId, cadence, entry ? &*entry : nullptr, plans.valueOrNull(), locale_);
+  }
+  const widgets::ModalContext context = modalContext();
+  ProviderSwitchInput input{.subscriptionId = std::string(SubscriptionsData::kBundle),
+                            .required = *required,
+                            .targetCadence = cadence,
+                            .listPrice = listPrice,
+                            .targetPlanName = name};
+  engine::Task<std::optional<PlanChangeFlowResult>> switching =
+      showProviderSwitchSheet(context, container_, std::move(input));
+  std::optional<PlanChangeFlowResult> result = co_await std::move(switching);
   refreshPlanData();
+  if (!name) name = planDisplayName(t, std::optional<std::string_view>(subscription.planId));
+  engine::Task<void> handling = handlePlanChangeResult(std::string(SubscriptionsData::kBundle),
+                                                       std::move(result), name, cadence, listPrice);
+  co_await std::move(handling);
 }
 
 engine::Task<void> PlanTabPage::offerNumberProvision(std::int64_t count) {

@@ -19,11 +19,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "clientcore/core/api/billing_formats.h"
+#include "clientcore/core/api/stripe_switch_offer.h"
 #include "clientcore/core/models/billing_catalogue.h"
+#include "clientcore/core/models/change_options.h"
 #include "clientcore/core/models/subscriptions_data.h"
 #include "clientcore/core/navigation/route_context.h"
+#include "clientcore/core/providers/number_release_restore.h"
 #include "clientcore/core/widgets/modal_context.h"
 #include "clientcore/features/billing/plan_change_policy.h"
 #include "clientcore/features/billing/plan_change_runner.h"
@@ -31,6 +35,7 @@
 #include "engine/async/alive_token.h"
 #include "engine/async/subscription.h"
 #include "engine/async/task.h"
+#include "engine/router/view/dialog_handle.h"
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
@@ -68,6 +73,10 @@ class PlanTabPage : public Gtk::Box {
   Gtk::Widget* buildPhoneRentalCard();
   Gtk::Widget* buildAccountRows(const ProfileSubscription* subscription);
   void selectCadence(bool yearly);
+  // The change options of the "bundle" group, followed while the plans ask for them (null otherwise).
+  std::optional<engine::AsyncValue<ChangeOptions>> followBundleOptions(bool wanted);
+  // The introductory prices of the signed-in user, followed while they apply; empty otherwise.
+  std::vector<StripeIntroPrice> followIntroPrices(bool wanted);
 
   widgets::ModalContext modalContext();
   void notify(const std::string& message, bool error = true, bool success = false);
@@ -79,20 +88,32 @@ class PlanTabPage : public Gtk::Box {
   engine::Task<void> showCreditRatesSheet();
   engine::Task<void> purchaseCreditPack(CreditPack pack);
   engine::Task<bool> checkoutPack(std::string userId, std::string packId);
-  engine::Task<void> selectBundle(Bundle plan);
+  engine::Task<void> selectBundle(Bundle plan, std::optional<StripeIntroPrice> introPrice);
+  engine::Task<void> introCheckout(StripeIntroPrice price);
   engine::Task<bool> openStripeLink(std::optional<std::string> link);
   engine::Task<void> stripeAction(bool resume);
-  void showPhoneRentalSheet();
+  // In recovery mode for the restore target: the plans that make room for the number.
+  void showPhoneRentalSheet(bool recovery = false);
+  // Recovery: restores the number again first; true only when it still needs a free slot (the sheet closes
+  // otherwise).
+  engine::Task<bool> recoveryCheck(engine::DialogHandle sheet);
+  std::string recoveryTitle();
   engine::Task<void> purchasePhoneRental(std::string planId, std::function<void()> closeSheet);
-  engine::Task<void> onPlanTileTap(std::string group, std::string planId, PlanTileDecision decision);
+  engine::Task<void> onPlanTileTap(std::string group, std::string planId, PlanTileDecision decision,
+                                   bool forRestore = false);
   engine::Task<void> handlePlanChangeResult(std::string group, std::optional<PlanChangeFlowResult> result,
-                                            std::optional<std::string> targetName);
+                                            std::optional<std::string> targetName,
+                                            std::optional<BillingCadence> targetCadence = std::nullopt,
+                                            std::optional<std::string> listPrice = std::nullopt);
+  // Takes an interrupted move of the plan from a store to Stripe up again in the switch sheet.
+  engine::Task<void> resumeProviderSwitch(ProfileSubscription subscription);
   engine::Task<void> offerNumberProvision(std::int64_t count);
   Gtk::Widget* overlapNotice(const std::string& group, const std::vector<OverlappingPlan>& plans,
                              bool forNumberPlan);
   void manageOverlappingPlan(const OverlappingPlan& plan);
   engine::Task<void> cancelOverlappingPlan(std::string group, OverlappingPlan plan);
-  engine::Task<void> undoPendingChange(std::string group, ProfileSubscription subscription);
+  engine::Task<void> undoPendingChange(std::string group, ProfileSubscription subscription,
+                                       bool forRestore = false);
 
   std::shared_ptr<const AppLocalizations> texts_;
   RouteContext context_;
@@ -115,7 +136,19 @@ class PlanTabPage : public Gtk::Box {
   bool rendering_ = false;
   bool rerender_ = false;
 
+  // The number this visit makes room for ("restore_purchase_id" and "restore_generation" of the location).
+  struct RestoreTarget {
+    std::string purchaseId;
+    std::string generation;
+  };
+  std::optional<RestoreTarget> restoreTarget_;
+  NumberRestoreRunner restoreRunner_;
+
   std::vector<engine::Subscription> watches_;
+  engine::Subscription bundleOptions_;
+  engine::Subscription profile_;
+  engine::Subscription introPrices_;
+  std::string introPricesUser_;
   engine::AliveToken alive_;
 };
 

@@ -315,9 +315,13 @@ Gtk::Widget* ProfileScreen::buildPage(int index) {
       case 2:
         return scrolled(*Gtk::make_managed<RegisteredNumbersSection>(
                             texts_, router, container_,
-                            RegisteredNumbersSectionOptions{.requestedPurchaseId = purchaseId_,
-                                                            .receptionistLine = numbersReceptionistLine,
-                                                            .onSlotRequired = numbersRentalSheet}),
+                            RegisteredNumbersSectionOptions{
+                                .requestedPurchaseId = purchaseId_,
+                                .receptionistLine = numbersReceptionistLine,
+                                .onSlotRequired =
+                                    [target = &router](const ProfileRegisteredNumber& number) {
+                                      numbersRentalSheet(*target, number);
+                                    }}),
                         kCompactMaxWidth);
       default: {
         auto* page = Gtk::make_managed<UsageHistoryPage>(texts_, container_, modal());
@@ -354,9 +358,12 @@ Gtk::Widget* ProfileScreen::overviewPage() {
   engine::Router& router = context_.router();
   auto* registered = Gtk::make_managed<RegisteredNumbersSection>(
       texts_, router, container_,
-      RegisteredNumbersSectionOptions{.requestedPurchaseId = purchaseId_,
-                                      .receptionistLine = numbersReceptionistLine,
-                                      .onSlotRequired = numbersRentalSheet});
+      RegisteredNumbersSectionOptions{
+          .requestedPurchaseId = purchaseId_,
+          .receptionistLine = numbersReceptionistLine,
+          .onSlotRequired = [target = &router](const ProfileRegisteredNumber& number) {
+            numbersRentalSheet(*target, number);
+          }});
   auto* ai = Gtk::make_managed<AINumbersSection>(texts_, router, container_);
   auto* history = Gtk::make_managed<UsageHistorySection>(texts_, container_, modal());
   auto* overview = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);

@@ -5,6 +5,7 @@
 #include <gtkmm/scrolledwindow.h>
 
 #include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/core/models/number_purchase_ids.h"
 #include "clientcore/core/navigation/screens.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/theme/design_tokens.h"
@@ -17,7 +18,12 @@ namespace velmora {
 
 Gtk::Widget* numbersReceptionistLine(const std::string&) { return nullptr; }
 
-void numbersRentalSheet(const ProfileRegisteredNumber&) {}
+void numbersRentalSheet(engine::Router& router, const ProfileRegisteredNumber& number) {
+  if (!number.purchaseId || !number.rentalRetention) return;
+  const std::optional<std::string> generation = number.rentalRetention->generation();
+  if (!generation || generation->empty()) return;
+  router.push(numberRentalRecoveryLocation(*number.purchaseId, *generation));
+}
 
 RegisteredNumbersProfilePage::RegisteredNumbersProfilePage(std::shared_ptr<const AppLocalizations> texts,
                                                            RouteContext context,
@@ -35,9 +41,12 @@ RegisteredNumbersProfilePage::RegisteredNumbersProfilePage(std::shared_ptr<const
   if (const auto& state = context_.routeState()) purchase = state->queryParameter("purchase_id");
   registered_ = Gtk::make_managed<RegisteredNumbersSection>(
       texts, context_.router(), container,
-      RegisteredNumbersSectionOptions{.requestedPurchaseId = purchase,
-                                      .receptionistLine = numbersReceptionistLine,
-                                      .onSlotRequired = numbersRentalSheet});
+      RegisteredNumbersSectionOptions{
+          .requestedPurchaseId = purchase,
+          .receptionistLine = numbersReceptionistLine,
+          .onSlotRequired = [router = &context_.router()](const ProfileRegisteredNumber& number) {
+            numbersRentalSheet(*router, number);
+          }});
   ai_ = Gtk::make_managed<AINumbersSection>(texts, context_.router(), container);
   columns_.set_margin_top(12);
   columns_.set_margin_bottom(24);

@@ -5,9 +5,8 @@
 // section under the tab's header, one column (the profile frame lays out its wide overview itself). F5 loads
 // both again. Opened with "purchase_id" (numberPurchaseLocation), that rented number comes first.
 //
-// The two slots that later features fill stay empty here: the AI receptionist line of a rented number
-// (numbersReceptionistLine) and the phone-rental sheet of a restore that needs a rental slot
-// (numbersRentalSheet).
+// The AI receptionist line of a rented number (numbersReceptionistLine) stays empty here; a restore that
+// needs a rental slot goes to the number plans of the plan tab (numbersRentalSheet).
 
 #include <gtkmm/box.h>
 
@@ -22,8 +21,9 @@ namespace velmora {
 
 // The AI receptionist line of a rented number: none yet.
 Gtk::Widget* numbersReceptionistLine(const std::string& number);
-// The phone-rental sheet that gets a rental slot for a restore: none yet.
-void numbersRentalSheet(const ProfileRegisteredNumber& number);
+// The number plans that make room for restoring `number`, on the plan tab: nothing for a number that is not
+// restorable.
+void numbersRentalSheet(engine::Router& router, const ProfileRegisteredNumber& number);
 
 class RegisteredNumbersProfilePage : public Gtk::Box {
  public:

@@ -21,7 +21,7 @@
 #include <string>
 
 #include "clientcore/core/models/registered_numbers.h"
-#include "clientcore/features/profile/state/number_release_restore.h"
+#include "clientcore/core/providers/number_release_restore.h"
 #include "engine/async/alive_token.h"
 #include "engine/router/router.h"
 #include "engine/state/async_value.h"

@@ -21,11 +21,31 @@ struct State {
 };
 
 // The demo account is on Pro, monthly, billed by Stripe: Business now, Free at renewal (a cancellation), or
-// Pro yearly at renewal only.
+// Pro yearly at renewal only; its number plan of one number may grow to three or five at once.
 json changeOptions(const std::string& group) {
   const auto target = [](const char* plan, const char* cadence) {
     return json{{"provider", "stripe"}, {"plan_id", plan}, {"cadence", cadence}};
   };
+  if (group == "phone_rental") {
+    // The demo's number plan covers one number: three or five now.
+    const auto more = [&](const char* plan) {
+      return json{{"target", target(plan, "monthly")},
+                  {"action", "upgrade_now"},
+                  {"timing", "immediate"},
+                  {"route", "api"},
+                  {"available", true}};
+    };
+    return {{"group", group},
+            {"options_version", 1},
+            {"current",
+             {{"provider", "stripe"},
+              {"plan_id", "phone_rental"},
+              {"cadence", "monthly"},
+              {"status", "active"},
+              {"auto_renewing", true},
+              {"manageable_here", true}}},
+            {"options", json::array({more("phone_rental_3"), more("phone_rental_5")})}};
+  }
   return {{"group", group},
           {"options_version", 1},
           {"current",

@@ -76,6 +76,23 @@ TEST_F(DemoBillingTest, aPackCheckoutPageLeadsBackIntoTheApp) {
             "velmora://app/profile?tab=1");
 }
 
+TEST_F(DemoBillingTest, theNumberPlanGrowsAtOnce) {
+  const ChangeOptionsRecord options =
+      ChangeOptionsRecord::of(runUntilDone(api->getChangeOptions("phone_rental")));
+  const billing::PlanTileCurrent current = billing::PlanTileCurrent::of(options, nullptr);
+  for (const char* plan : {"phone_rental_3", "phone_rental_5"}) {
+    EXPECT_EQ(billing::PlanTiles::fromOptions(options, BillingCadence::monthly, current, plan,
+                                              PlanChangePlatform::web)
+                  .kind,
+              billing::PlanTileKind::upgradeNow)
+        << plan;
+  }
+  EXPECT_EQ(billing::PlanTiles::fromOptions(options, BillingCadence::monthly, current, "phone_rental",
+                                            PlanChangePlatform::web)
+                .kind,
+            billing::PlanTileKind::current);
+}
+
 TEST_F(DemoBillingTest, aPlanChangePassesThroughPendingToApplied) {
   const ChangeOptionsRecord options = ChangeOptionsRecord::of(runUntilDone(api->getChangeOptions("bundle")));
   const billing::PlanTileCurrent current = billing::PlanTileCurrent::of(options, nullptr);

@@ -14,6 +14,7 @@
 #include "clientcore/features/billing/credit_pack_rules.h"
 #include "clientcore/features/billing/number_rental_rules.h"
 #include "clientcore/features/billing/plan_card_rules.h"
+#include "clientcore/features/billing/plan_change_runner.h"
 
 namespace velmora::billing {
 namespace {
@@ -350,6 +351,44 @@ TEST(PlanTabTexts, checkoutAnswersAndDates) {
   EXPECT_EQ(catalogPrice("pro", BillingCadence::yearly, &pro, nullptr, "en"),
             std::optional<std::string>("$199.90"));
   EXPECT_EQ(catalogPrice("pro", std::nullopt, &pro, nullptr, "en"), std::nullopt);
+}
+
+TEST(ChangeOptionsState, failsOnlyWithNothingToShowAndNothingComing) {
+  const ChangeOptions loaded =
+      ChangeOptions::fromJson({{"group", "bundle"}, {"options", json::array({{{"action", "upgrade_now"}}})}},
+                              PlanChangePlatform::web);
+  const std::exception_ptr down = std::make_exception_ptr(std::runtime_error("down"));
+  const auto errorAfter = engine::AsyncValue<ChangeOptions>::error(down).withPrevious(
+      engine::AsyncValue<ChangeOptions>::data(loaded));
+  const struct {
+    const char* name;
+    std::optional<engine::AsyncValue<ChangeOptions>> value;
+    bool options, failed, pending;
+  } cases[] = {
+      {"not followed", std::nullopt, false, false, false},
+      {"loading", engine::AsyncValue<ChangeOptions>::loading(), false, false, true},
+      {"loaded", engine::AsyncValue<ChangeOptions>::data(loaded), true, false, false},
+      {"reloading", engine::AsyncValue<ChangeOptions>::data(loaded).reloading(), true, false, false},
+      {"failed", engine::AsyncValue<ChangeOptions>::error(down), false, true, false},
+      {"failed, loading again", engine::AsyncValue<ChangeOptions>::error(down).reloading(), false, false,
+       true},
+      {"failed after data", errorAfter, true, false, false},
+  };
+  for (const auto& c : cases) {
+    const ChangeOptionsState state =
+        changeOptionsState(c.value ? &*c.value : nullptr, PlanChangePlatform::web);
+    EXPECT_EQ(state.options.has_value(), c.options) << c.name;
+    EXPECT_EQ(state.failed, c.failed) << c.name;
+    EXPECT_EQ(state.pending, c.pending) << c.name;
+  }
+}
+
+TEST(PlanCardModel, anIntroductoryPriceHeadsTheCardInItsCadence) {
+  const std::shared_ptr<const AppLocalizations> t = i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
+  EXPECT_EQ(introHeaderOf(StripeIntroPrice{"pro", BillingCadence::monthly, 2900, 2552}, *t, "en"),
+            (PlanCardModel::IntroHeader{"12% off for 3 months", "$25.52/mo", "Then $29.00/mo"}));
+  EXPECT_EQ(introHeaderOf(StripeIntroPrice{"pro", BillingCadence::yearly, 29000, 28130}, *t, "en"),
+            (PlanCardModel::IntroHeader{"3% off for 1 year", "$281.30/yr", "Then $290.00/yr"}));
 }
 
 }  // namespace

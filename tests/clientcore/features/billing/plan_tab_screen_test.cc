@@ -16,9 +16,11 @@
 
 #include "clientcore/app/app_router.h"
 #include "clientcore/core/api/api_client.h"
+#include "clientcore/core/api/billing_formats.h"
 #include "clientcore/core/auth/auth_tokens.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/core/models/number_purchase_ids.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/views/state/billing_ids.h"
@@ -97,6 +99,32 @@ json packsAnswer() {
             {{"PackId", "credits_2000"}, {"Price", 18}, {"CreditAmount", 2000}, {"SortOrder", 2}}}}};
 }
 
+// The service's change options of the "bundle" group, where it offers them: Business now, Free at renewal.
+json bundleOptions() {
+  const auto target = [](const char* plan, const char* cadence) {
+    return json{{"provider", "stripe"}, {"plan_id", plan}, {"cadence", cadence}};
+  };
+  return {{"group", "bundle"},
+          {"options_version", 4},
+          {"current",
+           {{"provider", "stripe"},
+            {"plan_id", "pro"},
+            {"cadence", "monthly"},
+            {"status", "active"},
+            {"auto_renewing", true},
+            {"manageable_here", true}}},
+          {"options", json::array({{{"target", target("business", "monthly")},
+                                    {"action", "upgrade_now"},
+                                    {"timing", "immediate"},
+                                    {"route", "api"},
+                                    {"available", true}},
+                                   {{"target", target("free", "monthly")},
+                                    {"action", "cancel"},
+                                    {"timing", "period_end"},
+                                    {"route", "api"},
+                                    {"available", true}}})}};
+}
+
 class PlanTabScreenTest : public ::testing::Test {
  protected:
   explicit PlanTabScreenTest(const std::string& locale = "en")
@@ -173,6 +201,54 @@ class PlanTabScreenTest : public ::testing::Test {
     service.onPost(api + "/me/purchases/stripe/credit-pack", [](const RecordedRequest&, FakeReply& reply) {
       reply.json({{"checkout_url", kPackCheckout}});
     });
+  }
+
+  // A user without a paid plan, offered Pro at 12 % off for three months.
+  void offerIntroPrice() {
+    subscriptions["subscriptions"] = json::array();
+    service.onGet("/api/v1/me/profile", [](const RecordedRequest&, FakeReply& reply) {
+      reply.json({{"user_id", "user-1"}, {"email", "ana@example.com"}, {"name", "Ana"}});
+    });
+    service.onGet("/api/v1/me/subscriptions/stripe-first-offer",
+                  [](const RecordedRequest&, FakeReply& reply) {
+                    reply.json({{"eligible", true},
+                                {"offers",
+                                 {{{"target_plan_id", "pro"},
+                                   {"target_cadence", "monthly"},
+                                   {"list_amount_minor", 2900},
+                                   {"offer_amount_minor", 2552},
+                                   {"currency", "usd"}}}}});
+                  });
+  }
+  // A released number in retention, which the service restores (restoreAnswer) only into a free number slot,
+  // and the number plans that make room for it.
+  void openRentalRecovery() {
+    serveReservedNumber();
+    router->go(numberRentalRecoveryLocation("pur_reserved", "g3"));
+    waitFor([&] { return byName("billing.number_rental.sheet") != nullptr; });
+    waitFor([&] { return byName("billing.number_rental.phone_rental_3") != nullptr; });
+  }
+  void serveReservedNumber() {
+    service.onGet("/api/v1/me/numbers", [](const RecordedRequest&, FakeReply& reply) {
+      reply.json({{"user_id", "user-1"},
+                  {"registered_numbers",
+                   {{{"label", "Support line"},
+                     {"number", "+13125550192"},
+                     {"phone_e164", "+13125550192"},
+                     {"status", "verified"},
+                     {"is_purchased_did", true},
+                     {"purchase_id", "pur_reserved"},
+                     {"rental_retention",
+                      {{"state", "reserved"},
+                       {"generation", "g3"},
+                       {"restore_by", "2031-02-20T10:00:00Z"},
+                       {"can_restore", true}}}}}}});
+    });
+    service.onPost("/api/v1/me/numbers/:purchase/restore",
+                   [this](const RecordedRequest& request, FakeReply& reply) {
+                     restores.push_back(request);
+                     reply.json({{"purchase_id", request.params.at("purchase")}, {"status", restoreAnswer}});
+                   });
   }
 
   void settle() { frame_.settle(); }
@@ -255,6 +331,8 @@ class PlanTabScreenTest : public ::testing::Test {
   int subscriptionsStatus = 200;
   json checkoutReply = {{"checkout_url", kCheckout}};
   int checkoutStatus = 200;
+  std::string restoreAnswer = "slot_required";
+  std::vector<RecordedRequest> restores;
   std::shared_ptr<engine::Router> router;
   AuthTestContainer wired;
 
@@ -438,6 +516,124 @@ TEST_F(PlanTabScreenTest, aNumberIsRentedFromTheRentalSheet) {
   EXPECT_EQ(launcher->launched().size(), 1u);
 }
 
+TEST_F(PlanTabScreenTest, theNumberPlanOptionsDecideTheRentalRows) {
+  subscriptions["plan_change_api"] = 2;
+  service.onGet("/api/v1/me/subscription/bundle/change-options",
+                [](const RecordedRequest&, FakeReply& reply) { reply.json(bundleOptions()); });
+  service.onGet("/api/v1/me/subscription/phone_rental/change-options", [](const RecordedRequest&,
+                                                                          FakeReply& reply) {
+    reply.json(
+        {{"group", "phone_rental"},
+         {"options_version", 2},
+         {"current",
+          {{"provider", "stripe"},
+           {"plan_id", "phone_rental"},
+           {"cadence", "monthly"},
+           {"status", "active"},
+           {"auto_renewing", true},
+           {"manageable_here", true}}},
+         {"options",
+          json::array(
+              {{{"target", {{"provider", "stripe"}, {"plan_id", "phone_rental_3"}, {"cadence", "monthly"}}},
+                {"action", "upgrade_now"},
+                {"timing", "immediate"},
+                {"route", "api"},
+                {"available", true}}})}});
+  });
+  service.onPost("/api/v1/me/subscription/phone_rental/change/preview",
+                 [](const RecordedRequest&, FakeReply& reply) {
+                   reply.json({{"error", "later"}}, 503);
+                 });
+  openPlanTab();
+  auto* rental = dynamic_cast<widgets::AppListTile*>(byName("billing.number_rental"));
+  ASSERT_NE(rental, nullptr);
+  rental->target().tap();
+  settle();
+  waitFor([&] { return byName("billing.number_rental.phone_rental_3") != nullptr; });
+  EXPECT_EQ(gets("/me/subscription/phone_rental/change-options"), 1);
+  auto* three = dynamic_cast<Gtk::Button*>(byName("billing.number_rental.phone_rental_3"));
+  ASSERT_NE(three, nullptr);
+  EXPECT_NE(three->get_label(), texts->profilePhoneRentalChooseAction())
+      << "the option's action, not a purchase";
+  // The option goes through the change sheet of the number plan; no checkout starts.
+  press("billing.number_rental.phone_rental_3");
+  waitFor([&] { return byName("billing.change_sheet") != nullptr; });
+  waitFor([&] { return !posts("/me/subscription/phone_rental/change/preview").empty(); });
+  EXPECT_TRUE(posts("/me/purchases/stripe/checkout").empty());
+}
+
+TEST_F(PlanTabScreenTest, anInterruptedProviderSwitchIsTakenUpAgain) {
+  // The App Store plan waits to stop renewing before its move to Business on Stripe.
+  json& bundle = subscriptions["subscriptions"][0];
+  bundle["platform"] = "apple";
+  bundle["auto_renewing"] = true;
+  bundle["change_in_progress"] = {{"attempt_id", "att_9"}, {"state", "awaiting_precondition"}};
+  bundle["pending_change"] = {
+      {"kind", "plan"},
+      {"target", {{"provider", "stripe"}, {"plan_id", "business"}, {"cadence", "monthly"}}}};
+  openPlanTab();
+  EXPECT_TRUE(showsText(texts->planChangeSwitchWaitingNotice()));
+  press(std::string(billing_ids::kSwitchResume));
+  waitFor([&] { return byName("billing.provider_switch") != nullptr; });
+  EXPECT_TRUE(
+      showsText(texts->changePlanSwitchToTitle(planDisplayName(*texts, std::string_view("business")))));
+  // Its first step is turning off renewal in the App Store.
+  EXPECT_NE(byName("billing.provider_switch.step.1"), nullptr);
+  frame().screenshot("billing", "provider-switch-resumed-light");
+  // Closing the sheet reloads the plan data; nothing was bought.
+  const int before = gets("/me/subscriptions");
+  router->rootNavigator().close(router->rootNavigator().dialogs().back().id);
+  waitFor([&] { return gets("/me/subscriptions") > before; });
+  EXPECT_EQ(byName("billing.provider_switch"), nullptr);
+  EXPECT_TRUE(posts("/me/purchases/stripe/checkout").empty());
+}
+
+TEST_F(PlanTabScreenTest, aRestoreThatNeedsASlotOffersTheLargerNumberPlans) {
+  openRentalRecovery();
+  // The sheet names the number; only plans with more numbers than the current one make room.
+  EXPECT_TRUE(showsText("+13125550192"));
+  EXPECT_EQ(byName("billing.number_rental.phone_rental"), nullptr);
+  EXPECT_NE(byName("billing.number_rental.view_plans"), nullptr);
+  EXPECT_FALSE(showsText(texts->profilePhoneRentalSheetFooter()));
+  screenshots("number-rental-recovery");
+  resize(420, 800);
+  screenshots("number-rental-recovery-compact");
+  resize(1024, 760);
+
+  // Choosing a plan restores the number again first; it still needs the slot, so the checkout opens.
+  press("billing.number_rental.phone_rental_3");
+  waitFor([&] { return !launcher->launched().empty(); });
+  ASSERT_EQ(restores.size(), 1u);
+  EXPECT_EQ(restores.front().path, "/api/v1/me/numbers/pur_reserved/restore");
+  EXPECT_EQ(posts("/me/purchases/stripe/checkout").back().json().at("product_id"), "phone_rental_3");
+
+  // Restored meanwhile: said so, the sheet closes and nothing is bought.
+  restoreAnswer = "restored";
+  press("billing.number_rental.phone_rental_3");
+  waitFor([&] { return toastsSaying(texts->rentalNumberRestored()) == 1; });
+  waitFor([&] { return byName("billing.number_rental.sheet") == nullptr; });
+  EXPECT_EQ(restores.size(), 2u);
+  EXPECT_EQ(posts("/me/purchases/stripe/checkout").size(), 1u);
+  EXPECT_EQ(launcher->launched().size(), 1u);
+}
+
+TEST_F(PlanTabScreenTest, aRestoreBlockedByAScheduledSmallerNumberPlanOffersToKeepTheCurrentOne) {
+  // Three numbers now, one from the next period: no larger plan is listed, keeping the current plan is.
+  json& rental = subscriptions["subscriptions"][1];
+  rental["plan_id"] = "phone_rental_3";
+  rental["pending_change"] = {
+      {"kind", "plan"},
+      {"target", {{"provider", "stripe"}, {"plan_id", "phone_rental"}, {"cadence", "monthly"}}},
+      {"effective_at", "2030-02-01T00:00:00Z"}};
+  serveReservedNumber();
+  router->go(numberRentalRecoveryLocation("pur_reserved", "g3"));
+  waitFor([&] { return byName("billing.number_rental.keep.phone_rental") != nullptr; });
+  EXPECT_TRUE(showsText(texts->planChangeKeepCurrentPlan()));
+  EXPECT_EQ(byName("billing.number_rental.phone_rental_3"), nullptr);
+  EXPECT_FALSE(showsText(texts->profileChangeplanscreenNoPlansAvailable()));
+  screenshots("number-rental-recovery-keep");
+}
+
 TEST_F(PlanTabScreenTest, keyboardReachesAndPressesAPlanButton) {
   openPlanTab();
   auto* upgrade = dynamic_cast<Gtk::Button*>(byName("billing.plan.business.monthly.action.upgrade"));
@@ -520,6 +716,98 @@ TEST_F(PlanTabScreenTest, aScheduledPlanChangeIsUndoneFromItsCard) {
   EXPECT_EQ(byName("billing.stripe.cancel_scheduled_change"), nullptr);
 }
 
+TEST_F(PlanTabScreenTest, theChangeOptionsDecideTheTilesAndAFailureHasItsRetry) {
+  subscriptions["plan_change_api"] = 2;
+  int optionsStatus = 500;
+  service.onGet("/api/v1/me/subscription/bundle/change-options",
+                [&optionsStatus](const RecordedRequest&, FakeReply& reply) {
+                  if (optionsStatus == 200) {
+                    reply.json(bundleOptions());
+                  } else {
+                    reply.json({{"error", "down"}}, optionsStatus);
+                  }
+                });
+  service.onPost("/api/v1/me/subscription/bundle/change/preview",
+                 [](const RecordedRequest&, FakeReply& reply) {
+                   reply.json({{"error", "later"}}, 503);
+                 });
+  // Options that fail leave the tab's own tiles under their retry.
+  openPlanTab();
+  waitFor([&] { return byName("billing.plans.options_error") != nullptr; });
+  EXPECT_TRUE(showsText(texts->planChangeOptionsLoadFailed()));
+  EXPECT_NE(byName("billing.plan.business.monthly.action.upgrade"), nullptr);
+  optionsStatus = 200;
+  auto* view = dynamic_cast<widgets::RecoveryErrorView*>(byName("billing.plans.options_error"));
+  ASSERT_NE(view, nullptr);
+  view->retryButton().clicked();
+  waitFor([&] { return byName("billing.plan.business.monthly.action.upgrade_now") != nullptr; });
+  EXPECT_EQ(byName("billing.plans.options_error"), nullptr);
+  EXPECT_EQ(byName("billing.plan.business.monthly.action.upgrade"), nullptr)
+      << "the options decide, not the tab";
+  // The options offer no yearly change: the yearly tab carries no saving.
+  EXPECT_FALSE(showsText(texts->profileBillingYearlyWithSavings(17)));
+
+  // Reloading the plan data reloads the options with it.
+  const int before = gets("/me/subscription/bundle/change-options");
+  press("billing.plan_tab.refresh");
+  waitFor([&] { return gets("/me/subscription/bundle/change-options") > before; });
+
+  // A decided tile opens the change sheet, which asks for its priced preview; nothing goes to checkout.
+  waitFor([&] { return byName("billing.plan.business.monthly.action.upgrade_now") != nullptr; });
+  press("billing.plan.business.monthly.action.upgrade_now");
+  waitFor([&] { return byName("billing.change_sheet") != nullptr; });
+  waitFor([&] { return !posts("/me/subscription/bundle/change/preview").empty(); });
+  EXPECT_TRUE(posts("/me/purchases/stripe/checkout").empty());
+}
+
+TEST_F(PlanTabScreenTest, anIntroductoryPriceHeadsItsCardAndChecksOutAtThatPrice) {
+  offerIntroPrice();
+  checkoutReply = {{"currency", "usd"},
+                   {"amount_subtotal", 2900},
+                   {"discount_minor", 348},
+                   {"amount_total", 2552},
+                   {"checkout_url", kCheckout}};
+  openPlanTab();
+  waitFor([&] { return byName("billing.plan.pro.monthly.intro") != nullptr; });
+  EXPECT_TRUE(showsText(texts->stripeFirstMonthSaving()));
+  EXPECT_TRUE(showsText(texts->stripeFirstMonthRate("$25.52")));
+  EXPECT_TRUE(showsText(texts->stripeFirstThenAmount(texts->stripeFirstMonthRate("$29.00"))));
+  EXPECT_TRUE(showsText(texts->stripeFirstTaxNote()));
+  // Only Pro carries the price: Business keeps its plain header and label.
+  EXPECT_EQ(byName("billing.plan.business.monthly.intro"), nullptr);
+  auto* subscribe = dynamic_cast<Gtk::Button*>(byName("billing.plan.pro.monthly.action.buy"));
+  ASSERT_NE(subscribe, nullptr);
+  EXPECT_EQ(subscribe->get_label(), texts->commonSubscribe());
+  screenshots("plan-tab-intro-price");
+  resize(420, 900);
+  screenshots("plan-tab-intro-price-compact");
+  resize(1024, 760);
+
+  press("billing.plan.pro.monthly.action.buy");
+  waitFor([&] { return !launcher->launched().empty(); });
+  json body = posts("/me/purchases/stripe/checkout").back().json();
+  EXPECT_EQ(body.at("product_id"), "pro");
+  EXPECT_EQ(body.at("require_first_offer"), true);
+  EXPECT_EQ(body.at("expected_offer_amount_minor"), 2552);
+  EXPECT_EQ(launcher->launched(), (std::vector<std::string>{kCheckout}));
+
+  // A checkout at another price opens nothing: told once, and the offer is fetched again.
+  checkoutReply["amount_total"] = 2000;
+  const int offers = gets("/me/subscriptions/stripe-first-offer");
+  press("billing.plan.pro.monthly.action.buy");
+  waitFor([&] { return toastsSaying(texts->stripeSwitchFailed()) == 1; });
+  waitFor([&] { return gets("/me/subscriptions/stripe-first-offer") > offers; });
+  EXPECT_EQ(launcher->launched().size(), 1u);
+
+  // The yearly view has no introductory price: its cards are the plain ones.
+  auto* yearly = dynamic_cast<widgets::TapTarget*>(byName("billing.cadence.yearly"));
+  ASSERT_NE(yearly, nullptr);
+  yearly->tap();
+  waitFor([&] { return byName("billing.plan.pro.yearly.action.buy") != nullptr; });
+  EXPECT_EQ(byName("billing.plan.pro.yearly.intro"), nullptr);
+  EXPECT_FALSE(showsText(texts->stripeFirstTaxNote()));
+}
+
 TEST_F(PlanTabScreenTest, aYearlySubscriberSeesTheYearlyPlansFirst) {
   subscriptions["subscriptions"][0]["billing_period"] = "yearly";
   openPlanTab();
@@ -581,6 +869,17 @@ class PlanTabArabicTest : public PlanTabScreenTest {
 TEST_F(PlanTabArabicTest, pictures) {
   openPlanTab();
   screenshots("plan-tab-ar");
+  openRentalRecovery();
+  screenshots("number-rental-recovery-ar");
+}
+
+class PlanTabArabicIntroTest : public PlanTabArabicTest {};
+
+TEST_F(PlanTabArabicIntroTest, pictures) {
+  offerIntroPrice();
+  openPlanTab();
+  waitFor([&] { return byName("billing.plan.pro.monthly.intro") != nullptr; });
+  screenshots("plan-tab-intro-price-ar");
 }
 
 class PlanTabJapaneseTest : public PlanTabScreenTest {
@@ -591,6 +890,17 @@ class PlanTabJapaneseTest : public PlanTabScreenTest {
 TEST_F(PlanTabJapaneseTest, pictures) {
   openPlanTab();
   screenshots("plan-tab-ja");
+  openRentalRecovery();
+  screenshots("number-rental-recovery-ja");
+}
+
+class PlanTabJapaneseIntroTest : public PlanTabJapaneseTest {};
+
+TEST_F(PlanTabJapaneseIntroTest, pictures) {
+  offerIntroPrice();
+  openPlanTab();
+  waitFor([&] { return byName("billing.plan.pro.monthly.intro") != nullptr; });
+  screenshots("plan-tab-intro-price-ja");
 }
 
 }  // namespace

@@ -12,11 +12,11 @@
 
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/core/providers/number_release_restore.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/features/profile/state/ai_numbers_rules.h"
 #include "clientcore/features/profile/state/caller_id_verification_rules.h"
 #include "clientcore/features/profile/state/number_release_flows.h"
-#include "clientcore/features/profile/state/number_release_restore.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/spawn.h"
 #include "engine/http/http_error.h"

@@ -21,6 +21,7 @@
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/core/models/number_purchase_ids.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/core/widgets/tap_target.h"
@@ -492,6 +493,21 @@ TEST_F(NumbersScreensTest, TheReleaseDialogsScheduleAndFollowARelease) {
   shot("release-status-light");
   click("numbers.release.status.close");
   waitFor([&] { return !shows("numbers.release.status"); });
+}
+
+TEST_F(NumbersScreensTest, ARestoreThatNeedsASlotGoesToTheNumberPlans) {
+  std::vector<std::string> restored;
+  service.onPost("/api/v1/me/numbers/:purchase/restore",
+                 [&restored](const RecordedRequest& request, FakeReply& reply) {
+                   restored.push_back(request.params.at("purchase"));
+                   reply.json({{"purchase_id", request.params.at("purchase")}, {"status", "slot_required"}});
+                 });
+  open();
+  waitFor([&] { return shows("numbers.row.purreserved.restore"); });
+  click("numbers.row.purreserved.restore");
+  waitFor([&] { return router->location().find("rent=numbers") != std::string::npos; });
+  EXPECT_EQ(restored, (std::vector<std::string>{"pur_reserved"}));
+  EXPECT_EQ(router->location(), numberRentalRecoveryLocation("pur_reserved", "g3"));
 }
 
 TEST_F(NumbersScreensTest, AINumbersShowOtherCountriesByWindowSizeAndCopyTheRawNumber) {

@@ -1,4 +1,4 @@
-#include "clientcore/features/profile/state/number_release_restore.h"
+#include "clientcore/core/providers/number_release_restore.h"
 
 #include <algorithm>
 
