@@ -1,10 +1,12 @@
 #include "clientcore/core/views/connected_tools_picker.h"
 
+#include <glibmm/main.h>
 #include <gtkmm/button.h>
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
+#include <sigc++/adaptors/track_obj.h>
 
 #include <utility>
 
@@ -482,7 +484,12 @@ Gtk::Widget* ConnectedToolsPickerScreen::removedCard(const std::string& serverId
   return card;
 }
 
-void ConnectedToolsPickerScreen::rerender(const std::string& serverId) {
+void ConnectedToolsPickerScreen::rerender(std::string serverId) {
+  Glib::signal_idle().connect_once(
+      sigc::track_obj([this, serverId = std::move(serverId)] { rebuildCard(serverId); }, *this));
+}
+
+void ConnectedToolsPickerScreen::rebuildCard(const std::string& serverId) {
   const auto slot = slots_.find(serverId);
   if (slot == slots_.end() || !catalog_) return render();
   const ConnectedToolsAccount* account = catalog_->account(serverId);

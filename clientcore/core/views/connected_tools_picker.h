@@ -67,8 +67,11 @@ class ConnectedToolsPickerScreen : public Gtk::Box {
   Gtk::Widget* accountCard(const ConnectedToolsAccount& account);
   Gtk::Widget* removedCard(const std::string& serverId);
   void fillBody(Gtk::Box& body, const ConnectedToolsAccount& account);
-  // Makes one account's card again after a change, keeping the keyboard focus on the same control.
-  void rerender(const std::string& serverId);
+  // Makes one account's card again after a change, keeping the keyboard focus on the same control. The card
+  // is rebuilt once the main loop is back: the change comes from a control inside it, which must not be
+  // destroyed while it still runs its own handler.
+  void rerender(std::string serverId);
+  void rebuildCard(const std::string& serverId);
   std::string modeSummary(const ConnectedToolsAccount& account) const;
   int instructionLimit() const;
 
