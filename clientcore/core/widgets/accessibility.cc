@@ -2,6 +2,7 @@
 
 #include <atk/atk.h>
 #include <gtk/gtk.h>
+#include <gtkmm/container.h>
 
 namespace velmora::widgets {
 namespace {
@@ -23,6 +24,16 @@ GQuark keptQuark() {
 void setAutomationId(Gtk::Widget& widget, const std::string& id) {
   widget.set_name(id);
   atk_object_set_accessible_id(accessibleOf(accessibleNodeOf(widget)), id.c_str());
+}
+
+Gtk::Widget* findByAutomationId(Gtk::Widget& root, const std::string& id) {
+  if (root.get_name() == id) return &root;
+  if (auto* container = dynamic_cast<Gtk::Container*>(&root)) {
+    for (Gtk::Widget* child : container->get_children()) {
+      if (Gtk::Widget* found = findByAutomationId(*child, id)) return found;
+    }
+  }
+  return nullptr;
 }
 
 void setAccessibleDescription(Gtk::Widget& widget, const std::string& description) {

@@ -13,6 +13,9 @@ namespace velmora::widgets {
 // names its accessible node (setAccessibleNode, a list row), the id goes on that node, so that automation
 // finds the element it acts on.
 void setAutomationId(Gtk::Widget& widget, const std::string& id);
+// The widget at or below `root` (in the order of its containers' children) whose automation id is `id`, else
+// null: how a page finds a control it rebuilt again, to give it back the focus.
+Gtk::Widget* findByAutomationId(Gtk::Widget& root, const std::string& id);
 void setAccessibleName(Gtk::Widget& widget, const std::string& name);
 // What assistive technology reads after the name (a row's subtitle); empty takes it away.
 void setAccessibleDescription(Gtk::Widget& widget, const std::string& description);

@@ -118,17 +118,6 @@ std::optional<std::string> recipientNumber(std::string_view text, const std::str
   return e164;
 }
 
-// The widget under `root` (itself included) with this automation id, else null.
-Gtk::Widget* findNamed(Gtk::Widget& root, const std::string& name) {
-  if (root.get_name() == name) return &root;
-  if (auto* container = dynamic_cast<Gtk::Container*>(&root)) {
-    for (Gtk::Widget* child : container->get_children()) {
-      if (Gtk::Widget* found = findNamed(*child, name)) return found;
-    }
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 CreateJobScreen::CreateJobScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
@@ -367,7 +356,7 @@ void CreateJobScreen::renderNow() {
   body_.show_all();
   renderFooter();
   if (focusAfterRender_) {
-    Gtk::Widget* target = findNamed(*this, *focusAfterRender_);
+    Gtk::Widget* target = widgets::findByAutomationId(*this, *focusAfterRender_);
     if (auto* field = dynamic_cast<widgets::AppTextField*>(target)) target = &field->editable();
     if (target && target->get_mapped()) {
       target->grab_focus();

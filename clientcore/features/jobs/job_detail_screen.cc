@@ -128,17 +128,6 @@ std::string serviceCode(const std::exception_ptr& error) {
   return "";
 }
 
-// The widget below `root` named `name` (its automation id), else null.
-Gtk::Widget* findNamed(Gtk::Widget& root, const std::string& name) {
-  if (root.get_name() == name) return &root;
-  if (auto* container = dynamic_cast<Gtk::Container*>(&root)) {
-    for (Gtk::Widget* child : container->get_children()) {
-      if (Gtk::Widget* found = findNamed(*child, name)) return found;
-    }
-  }
-  return nullptr;
-}
-
 constexpr const char* kEditTones[] = {"professional", "friendly", "formal", "casual", "empathetic", "warm"};
 
 widgets::CivilDateTime civilOf(GDateTime* local) {
@@ -511,7 +500,8 @@ void JobDetailScreen::toggleTarget(std::size_t position) {
   Glib::signal_idle().connect_once(sigc::track_obj(
       [this, position] {
         render();
-        if (Gtk::Widget* row = findNamed(*this, "jobs.detail.target." + std::to_string(position)))
+        if (Gtk::Widget* row =
+                widgets::findByAutomationId(*this, "jobs.detail.target." + std::to_string(position)))
           row->grab_focus();
       },
       *this));

@@ -65,16 +65,6 @@ Gtk::Widget* meetingRowPlaceholder(const AppLocalizations& t) {
   return column;
 }
 
-Gtk::Widget* namedIn(Gtk::Widget& root, const std::string& name) {
-  if (root.get_name() == name) return &root;
-  if (auto* container = dynamic_cast<Gtk::Container*>(&root)) {
-    for (Gtk::Widget* child : container->get_children()) {
-      if (Gtk::Widget* found = namedIn(*child, name)) return found;
-    }
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 RemindersScreen::RemindersScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
@@ -198,7 +188,7 @@ void RemindersScreen::render() {
   }
   body_.show_all();
   if (!focused.empty()) {
-    if (Gtk::Widget* again = namedIn(body_, focused)) again->grab_focus();
+    if (Gtk::Widget* again = widgets::findByAutomationId(body_, focused)) again->grab_focus();
   }
 }
 

@@ -141,20 +141,10 @@ class AddReminderContent : public Gtk::Box {
     if (!focused.empty()) {
       for (Gtk::Box* box : {&rows_, &custom_}) {
         for (Gtk::Widget* row : box->get_children()) {
-          if (Gtk::Widget* again = named(*row, focused)) again->grab_focus();
+          if (Gtk::Widget* again = widgets::findByAutomationId(*row, focused)) again->grab_focus();
         }
       }
     }
-  }
-
-  static Gtk::Widget* named(Gtk::Widget& root, const std::string& name) {
-    if (root.get_name() == name) return &root;
-    if (auto* container = dynamic_cast<Gtk::Container*>(&root)) {
-      for (Gtk::Widget* child : container->get_children()) {
-        if (Gtk::Widget* found = named(*child, name)) return found;
-      }
-    }
-    return nullptr;
   }
 
   void renderSoon() {
