@@ -39,6 +39,8 @@ std::optional<Origin> originOf(std::string_view text) {
   origin.path = g_uri_get_path(uri);
   origin.hasQueryOrUser = g_uri_get_userinfo(uri) != nullptr;
   g_uri_unref(uri);
+  // An address without a host ("http:/recordings/1") names no server, so it can never be the service's own.
+  if (origin.host.empty()) return std::nullopt;
   return origin;
 }
 

@@ -46,6 +46,8 @@ TEST(RecordingAddress, OnlyTheServicesOwnHostIsFetched) {
   EXPECT_EQ(recordingPathFor("http://127.0.0.1:4010/api/v1/rec.wav", "http://127.0.0.1:4010/api/v1"),
             "/rec.wav")
       << "a service on loopback keeps its own scheme";
+  EXPECT_EQ(recordingPathFor("http:/api/v1/rec.wav", "http:/api/v1"), std::nullopt)
+      << "addresses without a host name no server, even when they agree";
 }
 
 TEST(RecordingTurns, TheTurnHeardIsTheLastOneStarted) {
