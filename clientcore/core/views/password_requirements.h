@@ -3,7 +3,8 @@
 // PasswordRequirements: the live checklist of the five password rules under a new-password field (sign-up,
 // password reset, password change), in the order PasswordValidation lists them. A met rule shows a check in
 // the success colour and its text in the primary colour; an unmet one a muted mark and the secondary colour.
-// Each row is one accessible node: the rule's text, checked when met.
+// Each row is one accessible node, a read-only check box named after the rule that holds its checked state
+// while the rule is met and announces each change; the rows take no focus.
 //
 //   auto* rules = Gtk::make_managed<PasswordRequirements>(texts);
 //   rules->show(PasswordValidation::validate(password));
