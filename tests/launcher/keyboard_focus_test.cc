@@ -30,6 +30,7 @@ using velmora::testing::captureWindow;
 using velmora::testing::DevAccount;
 using velmora::testing::DevAccountSettings;
 using velmora::testing::FakeService;
+using velmora::testing::focusMoves;
 using velmora::testing::KeyringDaemon;
 using velmora::testing::LauncherProcess;
 using velmora::testing::makeTempDir;
@@ -40,22 +41,11 @@ using velmora::testing::PrivateSessionBus;
 using velmora::testing::typeText;
 using velmora::testing::viewableWindowOf;
 using velmora::testing::waitFor;
+using velmora::testing::waitForFocusOn;
 using velmora::testing::waitForPageToSettle;
 
-constexpr const char* kFocusLine = "Keyboard focus on ";
 // More stops than any screen has: a cycle that does not close within them never comes back.
 constexpr std::size_t kMostStops = 150;
-
-// Every focus move the program logged so far: "<name> "<accessible name>" (<role>, <type>[, not shown])".
-std::vector<std::string> focusMoves(const LauncherProcess& program) {
-  std::vector<std::string> moves;
-  const std::string log = program.output();
-  for (std::size_t at = log.find(kFocusLine); at != std::string::npos; at = log.find(kFocusLine, at)) {
-    at += std::string(kFocusLine).size();
-    moves.push_back(log.substr(at, log.find('\n', at) - at));
-  }
-  return moves;
-}
 
 // Presses the key and waits for the focus to move; the control it rests on, or "" when it did not move.
 std::string focusAfter(Display* display, const LauncherProcess& program, KeySym key,
@@ -143,9 +133,8 @@ TEST_F(KeyboardFocus, TabAndShiftTabCycleThroughEveryControlOfTheSignInScreenAnd
   ASSERT_TRUE(waitFor([&] { return program.exited() || navigatedTo(program, "/login"); }))
       << program.errorOutput();
   activate(display, window);
-  // The page fades in and its form puts the cursor into the e-mail field.
-  waitForPageToSettle();
-  ASSERT_FALSE(focusMoves(program).empty()) << program.errorOutput();
+  // Once shown, the page's form puts the cursor into the e-mail field.
+  ASSERT_TRUE(waitForFocusOn(program, "auth.login.email")) << program.output() << program.errorOutput();
   const std::string email = focusMoves(program).back();
   ASSERT_EQ(email.rfind("auth.login.email ", 0), 0u) << email;
 

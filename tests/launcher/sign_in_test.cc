@@ -36,7 +36,7 @@ using velmora::testing::navigatedTo;
 using velmora::testing::PrivateSessionBus;
 using velmora::testing::viewableWindowOf;
 using velmora::testing::waitFor;
-using velmora::testing::waitForPageToSettle;
+using velmora::testing::waitForFocusOn;
 
 // Presses and releases the key of `keysym` (with Shift when the keysym sits on the shifted level).
 void typeKey(Display* display, KeySym keysym) {
@@ -100,8 +100,8 @@ TEST_F(SignInEndToEnd, SignsInWithTheKeyboardAndStartsSignedInNextTime) {
     ASSERT_TRUE(waitFor([&] { return program.exited() || navigatedTo(program, "/login"); }))
         << program.errorOutput();
     ASSERT_FALSE(program.exited()) << program.errorOutput();
-    // The page fades in and the cursor lands in the e-mail field once it is shown.
-    waitForPageToSettle();
+    // The cursor lands in the e-mail field once the page is shown; keys typed before would go elsewhere.
+    ASSERT_TRUE(waitForFocusOn(program, "auth.login.email")) << program.output() << program.errorOutput();
     XRaiseWindow(display, window);
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
     XSync(display, False);

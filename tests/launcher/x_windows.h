@@ -7,6 +7,7 @@
 #include <glib.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/launcher/launcher_process.h"
 #include "tests/support/test_environment.h"
@@ -65,6 +66,32 @@ inline Window viewableWindowOf(Display* display, int pid) {
 // Whether the program's log shows that it started going to `location`.
 inline bool navigatedTo(const LauncherProcess& program, const std::string& location) {
   return program.errorOutput().find("Started navigation transaction: " + location) != std::string::npos;
+}
+
+// What the program logs (with G_MESSAGES_DEBUG) each time the keyboard focus moves.
+inline constexpr const char* kFocusLine = "Keyboard focus on ";
+
+// Every focus move the program logged so far: "<name> "<accessible name>" (<role>, <type>[, not shown])".
+inline std::vector<std::string> focusMoves(const LauncherProcess& program) {
+  std::vector<std::string> moves;
+  const std::string log = program.output();
+  for (std::size_t at = log.find(kFocusLine); at != std::string::npos; at = log.find(kFocusLine, at)) {
+    at += std::string(kFocusLine).size();
+    moves.push_back(log.substr(at, log.find('\n', at) - at));
+  }
+  return moves;
+}
+
+// Whether the keyboard focus last moved to the control named `name` (its automation id).
+inline bool focusRestsOn(const LauncherProcess& program, const std::string& name) {
+  const std::vector<std::string> moves = focusMoves(program);
+  return !moves.empty() && moves.back().rfind(name + " ", 0) == 0;
+}
+
+// Waits until a page that was just shown has put the keyboard focus on its control `name` (a form its first
+// field), which it does once it is shown; false when the program ended or the guard of waitFor ran out.
+inline bool waitForFocusOn(const LauncherProcess& program, const std::string& name) {
+  return waitFor([&] { return program.exited() || focusRestsOn(program, name); }) && !program.exited();
 }
 
 // Lets a page that was just shown finish fading in (and take the focus it moves to once shown).
