@@ -1,7 +1,9 @@
 // The primary-tab scaffold with the process's providers, against the fake service: the post-sign-in decision
 // when the signed-in application is first on screen (missing consents lead to the consent page, a decided
-// session stays), the registered numbers fetched again on a return to the foreground on the You tab, the
-// quick actions offering what the prepaid wallet reports as available, and signing out from the rail.
+// session stays), a consent the service renews while the app runs asked for again on the first return to the
+// foreground fifteen minutes on (on the engine's fake clock), the registered numbers fetched again on a
+// return to the foreground on the You tab, the quick actions offering what the prepaid wallet reports as
+// available, and signing out from the rail.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -19,6 +21,7 @@
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/views/state/app_lifecycle.h"
+#include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/gtk_input.h"
 #include "tests/support/log_capture.h"
@@ -140,6 +143,57 @@ TEST(SignedInScaffold, TheFirstShowDecidesWhereTheSessionGoes) {
     }));
     SignedInScaffold::drainMainLoop();
     EXPECT_EQ(app.location(), c.expected);
+  }
+}
+
+TEST(SignedInScaffold, AConsentRenewedWhileTheAppRunsIsAskedForOnTheFirstReturnFifteenMinutesOn) {
+  engine::FakeClock clock;
+  engine::ScopedClockOverride useClock(clock);
+  FakeService service;
+  // The service asks for terms version "9", which the account accepted; later it publishes "10" (a newer
+  // version although it sorts first as text).
+  std::string currentTerms = "9";
+  int profileReads = 0;
+  json consents = allConsents();
+  consents["terms_of_service"] = accepted("9");
+  service.onGet("/api/v1/me/profile", [&](const RecordedRequest&, FakeReply& reply) {
+    ++profileReads;
+    reply.json({{"user_id", "U-1"},
+                {"consents", consents},
+                {"current_consent_versions", {{"terms_of_service", currentTerms}}},
+                {"first_run_outcomes_version", 1}});
+  });
+  SignedInScaffold app(service);
+  app.show("/build");
+  SignedInScaffold::drainMainLoop();
+  ASSERT_EQ(app.location(), "/build");
+  const int atStart = profileReads;
+  ASSERT_GE(atStart, 1);
+  std::shared_ptr<AppLifecycle> lifecycle = app.wired().container.read(appLifecycleProvider);
+  auto comeBack = [&] {
+    lifecycle->set(AppLifecycleState::hidden);
+    lifecycle->set(AppLifecycleState::resumed);
+    SignedInScaffold::drainMainLoop();
+  };
+
+  currentTerms = "10";
+  struct Step {
+    const char* name;
+    std::chrono::seconds wait;
+    int reads;  // profile reads since the start
+    const char* location;
+  };
+  const Step steps[] = {
+      {"a return within the interval reads nothing", std::chrono::seconds(899), 0, "/build"},
+      {"the first return after fifteen minutes reads the renewal", std::chrono::seconds(1), 1,
+       "/legal/consent"},
+  };
+  for (const Step& step : steps) {
+    clock.advance(step.wait);
+    comeBack();
+    runMainLoopUntil([&] { return profileReads - atStart >= step.reads && app.location() == step.location; });
+    EXPECT_EQ(profileReads - atStart, step.reads) << step.name;
+    EXPECT_EQ(app.location(), step.location) << step.name;
   }
 }
 
