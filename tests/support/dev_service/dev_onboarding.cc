@@ -27,6 +27,23 @@ void freshDemoProfile(nlohmann::json& profile) {
   profile.erase("first_run_completed_at");
 }
 
+DevConsentRenewal::DevConsentRenewal(DevAccount& account, engine::Clock::Duration delay,
+                                     std::function<void(const std::string&)> announce)
+    : clock_(engine::Clock::current()) {
+  timer_ = clock_.schedule(delay, [this, &account, announce = std::move(announce)] {
+    timer_ = 0;
+    published_ = true;
+    account.patchProfile({{"current_consent_versions", {{"privacy_policy", kDevRenewedPrivacyVersion}}}});
+    if (announce)
+      announce(std::string("Consents: the privacy policy is renewed (version ") + kDevRenewedPrivacyVersion +
+               "); the app asks again at its next look at the consents");
+  });
+}
+
+DevConsentRenewal::~DevConsentRenewal() {
+  if (timer_) clock_.cancel(timer_);
+}
+
 nlohmann::json devReadiness(const std::string& userId, const std::string& checkedAt) {
   nlohmann::json availability = nlohmann::json::object();
   nlohmann::json eligibility = nlohmann::json::object();

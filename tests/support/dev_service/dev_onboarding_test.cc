@@ -1,6 +1,7 @@
 // The development service's onboarding side through the real account service and REST client: a fresh
 // account meets the consent gate and then the first run, its accept is recorded so that the gate lets it
-// through, and its readiness reads as the app reads it.
+// through, a privacy policy renewed two minutes after the start is asked for again at the app's first recheck
+// fifteen minutes on (on the engine's fake clock), and its readiness reads as the app reads it.
 #include "tests/support/dev_service/dev_onboarding.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +9,10 @@
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/models/basic_profile.h"
+#include "clientcore/core/navigation/consent_recheck.h"
 #include "clientcore/core/providers/workflow_readiness_provider.h"
 #include "clientcore/features/onboarding/state/consent_rules.h"
+#include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/support/dev_service/dev_account.h"
 
@@ -39,6 +42,60 @@ TEST_F(DevOnboarding, AFreshAccountMeetsTheGateThenTheFirstRun) {
   const BasicProfile accepted = profile();
   EXPECT_TRUE(accepted.hasMandatoryConsents());
   EXPECT_EQ(accepted.consents.at("terms_of_service").version, testing::kDevNewTermsVersion);
+}
+
+TEST_F(DevOnboarding, APrivacyPolicyRenewedWhileTheAppRunsIsAskedForAtTheNextRecheck) {
+  engine::FakeClock clock;
+  engine::ScopedClockOverride useClock(clock);
+  DevAccount account(service, {.password = "pw"});
+  std::vector<std::string> announced;
+  testing::DevConsentRenewal renewal(account, testing::kDevConsentRenewalDelay,
+                                     [&](const std::string& line) { announced.push_back(line); });
+  runUntilDone(wired.container.read(authServiceProvider)->signIn("demo@velmora.test", "pw"));
+  // The app's recheck starts with the signed-in shell.
+  ConsentRecheck recheck(clock);
+  struct Step {
+    const char* name;
+    std::chrono::seconds wait;
+    bool published;
+    bool due;
+  };
+  const Step steps[] = {
+      {"just before the renewal", testing::kDevConsentRenewalDelay - std::chrono::seconds(1), false, false},
+      {"the renewal, between two rechecks", std::chrono::seconds(1), true, false},
+      {"the first return fifteen minutes on", ConsentRecheck::kInterval - testing::kDevConsentRenewalDelay,
+       true, true},
+  };
+  for (const Step& step : steps) {
+    clock.advance(step.wait);
+    EXPECT_EQ(renewal.published(), step.published) << step.name;
+    EXPECT_EQ(announced.size(), step.published ? 1u : 0u) << step.name;
+    EXPECT_EQ(recheck.onResumed(), step.due) << step.name;
+    const BasicProfile now = profile();
+    EXPECT_EQ(now.hasMandatoryConsents(), !step.published) << step.name;
+    PostAuthGate gate;
+    if (step.due) {
+      EXPECT_TRUE(ConsentRecheck::enforce(now, gate)) << step.name;
+      EXPECT_EQ(gate.pending(), PostAuthDestination::legalConsent) << step.name;
+      EXPECT_EQ(onboarding::outdatedMandatoryConsents(now),
+                (std::set<std::string, std::less<>>{"privacy_policy"}));
+    }
+  }
+  // Agreeing again records the renewed version, and the gate lets the account through.
+  runUntilDone(api()->updateProfile(onboarding::mandatoryConsentBody(profile())));
+  const BasicProfile agreed = profile();
+  EXPECT_TRUE(agreed.hasMandatoryConsents());
+  EXPECT_EQ(agreed.consents.at("privacy_policy").version, testing::kDevRenewedPrivacyVersion);
+}
+
+TEST_F(DevOnboarding, ACancelledRenewalPublishesNothing) {
+  engine::FakeClock clock;
+  engine::ScopedClockOverride useClock(clock);
+  DevAccount account(service, {.password = "pw"});
+  { testing::DevConsentRenewal renewal(account, std::chrono::seconds(5)); }
+  clock.advance(std::chrono::minutes(1));
+  runUntilDone(wired.container.read(authServiceProvider)->signIn("demo@velmora.test", "pw"));
+  EXPECT_TRUE(profile().hasMandatoryConsents());
 }
 
 TEST_F(DevOnboarding, TheReadinessReadsAsTheAppReadsIt) {

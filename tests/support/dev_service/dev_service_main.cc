@@ -111,6 +111,9 @@ int main(int argc, char** argv) {
     FakeService service(options->port);
     DevAccount account(service, options->account);
     velmora::testing::serveDevReadiness(service, DevAccount::kApiPrefix, account.userId());
+    // A consent renewed while the app runs, so that the app's recheck has something to ask for.
+    velmora::testing::DevConsentRenewal renewal(account, velmora::testing::kDevConsentRenewalDelay,
+                                                options->account.announce);
     velmora::testing::serveDevDataExport(service, DevAccount::kApiPrefix);
     velmora::testing::serveDevAIModels(service, DevAccount::kApiPrefix);
     velmora::testing::serveDevSecurityCode(service, DevAccount::kApiPrefix);
@@ -127,6 +130,11 @@ int main(int argc, char** argv) {
       for (const std::string& code : account.backupCodes()) std::cout << " " << code;
       std::cout << "\n";
     }
+    std::cout
+        << "Consents:     a newer privacy policy is published "
+        << velmora::testing::kDevConsentRenewalDelay.count()
+        << " minutes from now; the app asks for it when it comes back to the foreground 15 minutes after "
+           "its last look\n";
     std::cout << "Press Ctrl+C to stop." << std::endl;
 
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
