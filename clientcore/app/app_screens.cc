@@ -10,6 +10,7 @@
 #include "clientcore/features/inbound_agents/inbound_agents_screens.h"
 #include "clientcore/features/integrations/integrations_screens.h"
 #include "clientcore/features/jobs/jobs_screens.h"
+#include "clientcore/features/legal/legal_screens.h"
 #include "clientcore/features/onboarding/onboarding_screens.h"
 #include "clientcore/features/phone/phone_screens.h"
 #include "clientcore/features/profile/number_order_screens.h"
@@ -51,6 +52,7 @@ void registerFeatureScreens(ScreenRegistry& registry) {
   registerInboundAgentScreens(registry);
   registerIntegrationsScreens(registry);
   registerJobsScreens(registry);
+  registerLegalScreens(registry);
   registerNumberOrderScreens(registry);
   registerOnboardingScreens(registry);
   registerPhoneScreens(registry);

@@ -1,6 +1,7 @@
 #include "clientcore/features/onboarding/feature_consent_screens.h"
 
 #include "clientcore/core/auth/api_client_provider.h"
+#include "clientcore/core/constants/legal_urls.h"
 #include "clientcore/core/i18n/locale_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/navigation/back_navigation.h"
@@ -63,7 +64,7 @@ ConsentTexts textsOf(FeatureConsent consent, const AppLocalizations& t) {
 FeatureConsentScreen::FeatureConsentScreen(std::shared_ptr<const AppLocalizations> texts,
                                            RouteContext context, engine::ProviderContainer& container,
                                            FeatureConsent consent)
-    : ConsentPage(nullptr, "", ""),
+    : widgets::ConsentPage(nullptr, "", ""),
       texts_(std::move(texts)),
       context_(std::move(context)),
       container_(container),
@@ -81,9 +82,10 @@ FeatureConsentScreen::FeatureConsentScreen(std::shared_ptr<const AppLocalization
   auto* header = Gtk::make_managed<widgets::AppPageHeader>(t, widgets::AppPageHeaderOptions{.leading = back});
   setHeader(*header);
 
-  checkbox_ = Gtk::make_managed<ConsentCheckboxTile>(copy.checkbox, false, std::nullopt, id + ".checkbox");
+  checkbox_ =
+      Gtk::make_managed<widgets::ConsentCheckboxTile>(copy.checkbox, false, std::nullopt, id + ".checkbox");
   checkbox_->onChanged([this](bool) { updateControls(); });
-  content().pack_start(*consentStatementsCard(copy.statements, *checkbox_), Gtk::PACK_SHRINK);
+  content().pack_start(*widgets::consentStatementsCard(copy.statements, *checkbox_), Gtk::PACK_SHRINK);
   if (consent == FeatureConsent::biometric) {
     auto* policy = Gtk::make_managed<Gtk::Button>(t.biometricConsentViewPolicy());
     policy->get_style_context()->add_class(std::string(theme::css::kTextButton));
@@ -94,13 +96,14 @@ FeatureConsentScreen::FeatureConsentScreen(std::shared_ptr<const AppLocalization
     content().pack_start(*policy, Gtk::PACK_SHRINK);
   }
 
-  accept_ = onboardingButton(copy.accept, OnboardingButtonKind::filled, id + ".accept");
+  accept_ = widgets::onboardingButton(copy.accept, widgets::OnboardingButtonKind::filled, id + ".accept");
   accept_->signal_clicked().connect([this] {
     if (!submitting_ && checkbox_->get_active()) engine::spawn(accept(), alive_, "feature consent accept");
   });
   actions().add(*accept_);
   if (consent == FeatureConsent::biometric) {
-    notNow_ = onboardingButton(t.commonNotNow(), OnboardingButtonKind::text, id + ".not-now");
+    notNow_ =
+        widgets::onboardingButton(t.commonNotNow(), widgets::OnboardingButtonKind::text, id + ".not-now");
     notNow_->signal_clicked().connect([this] { close(false); });
     actions().add(*notNow_);
   }
@@ -127,7 +130,7 @@ bool FeatureConsentScreen::on_key_press_event(GdkEventKey* event) {
     close(false);
     return true;
   }
-  return ConsentPage::on_key_press_event(event);
+  return widgets::ConsentPage::on_key_press_event(event);
 }
 
 engine::Task<void> FeatureConsentScreen::accept() {

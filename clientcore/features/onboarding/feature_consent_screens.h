@@ -10,15 +10,15 @@
 
 #include <memory>
 
+#include "clientcore/core/navigation/feature_consent_gates.h"
 #include "clientcore/core/navigation/route_context.h"
-#include "clientcore/features/onboarding/state/consent_rules.h"
-#include "clientcore/features/onboarding/widgets/onboarding_page_kit.h"
+#include "clientcore/core/views/onboarding_page_kit.h"
 #include "engine/async/alive_token.h"
 #include "engine/state/provider_container.h"
 
 namespace velmora::onboarding {
 
-class FeatureConsentScreen : public ConsentPage {
+class FeatureConsentScreen : public widgets::ConsentPage {
  public:
   FeatureConsentScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                        engine::ProviderContainer& container, FeatureConsent consent);
@@ -34,7 +34,7 @@ class FeatureConsentScreen : public ConsentPage {
   RouteContext context_;
   engine::ProviderContainer& container_;
   FeatureConsent consent_;
-  ConsentCheckboxTile* checkbox_ = nullptr;
+  widgets::ConsentCheckboxTile* checkbox_ = nullptr;
   widgets::BusyButton* accept_ = nullptr;
   Gtk::Button* notNow_ = nullptr;
   Gtk::Widget* back_ = nullptr;

@@ -93,7 +93,7 @@ bool contains(const std::vector<VelmoraCapability>& list, VelmoraCapability capa
 
 FirstRunOutcomeScreen::FirstRunOutcomeScreen(std::shared_ptr<const AppLocalizations> texts,
                                              RouteContext context, engine::ProviderContainer& container)
-    : ConsentPage(nullptr, texts->firstRunOutcomesHeading(), texts->firstRunOutcomesLead()),
+    : widgets::ConsentPage(nullptr, texts->firstRunOutcomesHeading(), texts->firstRunOutcomesLead()),
       texts_(std::move(texts)),
       context_(std::move(context)),
       container_(container),
@@ -117,11 +117,12 @@ FirstRunOutcomeScreen::FirstRunOutcomeScreen(std::shared_ptr<const AppLocalizati
                            *rowsBox_, widgets::AppCardOptions{.padding = widgets::Insets::all(4)}),
                        Gtk::PACK_SHRINK);
 
-  main_ = onboardingButton(editMode_ ? t.commonSave() : t.commonContinue(), OnboardingButtonKind::filled,
-                           "onboarding.outcomes.continue");
+  main_ = widgets::onboardingButton(editMode_ ? t.commonSave() : t.commonContinue(),
+                                    widgets::OnboardingButtonKind::filled, "onboarding.outcomes.continue");
   main_->signal_clicked().connect([this] { engine::spawn(continueOrSave(), alive_, "first run continue"); });
   actions().add(*main_);
-  skip_ = onboardingButton(t.commonSkipForNow(), OnboardingButtonKind::text, "onboarding.outcomes.skip");
+  skip_ = widgets::onboardingButton(t.commonSkipForNow(), widgets::OnboardingButtonKind::text,
+                                    "onboarding.outcomes.skip");
   skip_->signal_clicked().connect([this] { engine::spawn(skip(), alive_, "first run skip"); });
   actions().add(*skip_);
 
@@ -284,7 +285,7 @@ bool FirstRunOutcomeScreen::on_key_press_event(GdkEventKey* event) {
     back();
     return true;
   }
-  return ConsentPage::on_key_press_event(event);
+  return widgets::ConsentPage::on_key_press_event(event);
 }
 
 engine::Task<void> FirstRunOutcomeScreen::persist(std::vector<VelmoraCapability> selection,

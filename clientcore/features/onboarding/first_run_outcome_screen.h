@@ -18,7 +18,7 @@
 
 #include "clientcore/core/models/basic_profile.h"
 #include "clientcore/core/navigation/route_context.h"
-#include "clientcore/features/onboarding/widgets/onboarding_page_kit.h"
+#include "clientcore/core/views/onboarding_page_kit.h"
 #include "engine/async/alive_token.h"
 #include "engine/state/async_value.h"
 #include "engine/state/provider_container.h"
@@ -26,7 +26,7 @@
 
 namespace velmora::onboarding {
 
-class FirstRunOutcomeScreen : public ConsentPage {
+class FirstRunOutcomeScreen : public widgets::ConsentPage {
  public:
   FirstRunOutcomeScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                         engine::ProviderContainer& container);

@@ -41,7 +41,7 @@ VelmoraCapability startCapability(const RouteContext& context) {
 
 FirstRunStartScreen::FirstRunStartScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                                          engine::ProviderContainer& container)
-    : ConsentPage(nullptr, "", ""),
+    : widgets::ConsentPage(nullptr, "", ""),
       texts_(std::move(texts)),
       context_(std::move(context)),
       container_(container),
@@ -63,12 +63,12 @@ FirstRunStartScreen::FirstRunStartScreen(std::shared_ptr<const AppLocalizations>
   setIntro(firstRunCapabilityName(t, shown), firstRunCapabilityDescription(t, shown),
            static_cast<widgets::Glyph>(capabilityIcon(shown).codePoint), t.firstRunStartBody(),
            std::string(theme::css::kTonePrefix) + theme::iconToneName(firstRunCapabilityTone(shown)));
-  now_ =
-      onboardingButton(t.firstRunStartSetUpNow(), OnboardingButtonKind::filled, "onboarding.start.try-now");
+  now_ = widgets::onboardingButton(t.firstRunStartSetUpNow(), widgets::OnboardingButtonKind::filled,
+                                   "onboarding.start.try-now");
   now_->signal_clicked().connect([this] { engine::spawn(finish(true), alive_, "first run set up now"); });
   actions().add(*now_);
-  later_ =
-      onboardingButton(t.firstRunSetUpLater(), OnboardingButtonKind::text, "onboarding.start.set-up-later");
+  later_ = widgets::onboardingButton(t.firstRunSetUpLater(), widgets::OnboardingButtonKind::text,
+                                     "onboarding.start.set-up-later");
   later_->signal_clicked().connect(
       [this] { engine::spawn(finish(false), alive_, "first run set up later"); });
   actions().add(*later_);

@@ -9,14 +9,14 @@
 
 #include "clientcore/core/models/velmora_capability.h"
 #include "clientcore/core/navigation/route_context.h"
-#include "clientcore/features/onboarding/widgets/onboarding_page_kit.h"
+#include "clientcore/core/views/onboarding_page_kit.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/task.h"
 #include "engine/state/provider_container.h"
 
 namespace velmora::onboarding {
 
-class FirstRunStartScreen : public ConsentPage {
+class FirstRunStartScreen : public widgets::ConsentPage {
  public:
   FirstRunStartScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                       engine::ProviderContainer& container);

@@ -11,6 +11,7 @@
 #include "clientcore/core/providers/workflow_readiness_provider.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/views/onboarding_page_kit.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_dialogs.h"
@@ -18,7 +19,6 @@
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/features/onboarding/state/meeting_recorder_launch.h"
 #include "clientcore/features/onboarding/state/workflow_next_step.h"
-#include "clientcore/features/onboarding/widgets/onboarding_page_kit.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 

@@ -32,7 +32,7 @@ RemoteSave completionSave(std::shared_ptr<ApiClient> api) {
 NotificationsPermissionScreen::NotificationsPermissionScreen(std::shared_ptr<const AppLocalizations> texts,
                                                              RouteContext context,
                                                              engine::ProviderContainer& container)
-    : ConsentPage(nullptr, "", ""),
+    : widgets::ConsentPage(nullptr, "", ""),
       texts_(std::move(texts)),
       context_(std::move(context)),
       container_(container) {
@@ -41,8 +41,8 @@ NotificationsPermissionScreen::NotificationsPermissionScreen(std::shared_ptr<con
   setIntro(t.settingsRowNotifications(), t.onboardingNotifBody(), widgets::Glyph::bell);
   status_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   content().pack_start(*status_, Gtk::PACK_SHRINK);
-  continue_ =
-      onboardingButton(t.commonContinue(), OnboardingButtonKind::filled, "onboarding.notifications.enable");
+  continue_ = widgets::onboardingButton(t.commonContinue(), widgets::OnboardingButtonKind::filled,
+                                        "onboarding.notifications.enable");
   continue_->signal_clicked().connect([this] {
     if (busy_ || !granted_) return;
     if (*granted_) {
@@ -51,7 +51,8 @@ NotificationsPermissionScreen::NotificationsPermissionScreen(std::shared_ptr<con
       engine::spawn(request(), alive_, "notifications request");
     }
   });
-  notNow_ = onboardingButton(t.commonNotNow(), OnboardingButtonKind::text, "onboarding.notifications.skip");
+  notNow_ = widgets::onboardingButton(t.commonNotNow(), widgets::OnboardingButtonKind::text,
+                                      "onboarding.notifications.skip");
   notNow_->signal_clicked().connect([this] {
     if (!busy_) engine::spawn(finish(), alive_, "notifications not now");
   });
@@ -66,8 +67,8 @@ void NotificationsPermissionScreen::render() {
   const AppLocalizations& t = *texts_;
   for (Gtk::Widget* child : status_->get_children()) gtk_widget_destroy(child->gobj());
   if (granted_ == true) {
-    auto* line = Gtk::make_managed<OnboardingStatusLine>(t.onboardingNotifEnabledStatus(),
-                                                         widgets::Glyph::checkCircle);
+    auto* line = Gtk::make_managed<widgets::OnboardingStatusLine>(t.onboardingNotifEnabledStatus(),
+                                                                  widgets::Glyph::checkCircle);
     widgets::setAutomationId(*line, "onboarding.notifications.status");
     status_->pack_start(*line, Gtk::PACK_SHRINK);
     status_->show_all();

@@ -11,13 +11,13 @@
 #include <optional>
 
 #include "clientcore/core/navigation/route_context.h"
-#include "clientcore/features/onboarding/widgets/onboarding_page_kit.h"
+#include "clientcore/core/views/onboarding_page_kit.h"
 #include "engine/async/alive_token.h"
 #include "engine/state/provider_container.h"
 
 namespace velmora::onboarding {
 
-class NotificationsPermissionScreen : public ConsentPage {
+class NotificationsPermissionScreen : public widgets::ConsentPage {
  public:
   NotificationsPermissionScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                                 engine::ProviderContainer& container);

@@ -6,7 +6,6 @@
 #include "clientcore/features/onboarding/feature_consent_screens.h"
 #include "clientcore/features/onboarding/first_run_outcome_screen.h"
 #include "clientcore/features/onboarding/first_run_start_screen.h"
-#include "clientcore/features/onboarding/legal_consent_screen.h"
 #include "clientcore/features/onboarding/notifications_permission_screen.h"
 #include "clientcore/features/onboarding/voice_onboarding_screens.h"
 
@@ -31,7 +30,6 @@ void registerOnboardingScreens(ScreenRegistry& registry) {
   registry.add(screens::firstRunOutcome, onboardingScreen<onboarding::FirstRunOutcomeScreen>(container));
   registry.add(screens::firstRunStart, onboardingScreen<onboarding::FirstRunStartScreen>(container));
   registry.add(screens::jobCallingConsent, onboardingScreen<onboarding::JobCallingConsentScreen>(container));
-  registry.add(screens::legalConsent, onboardingScreen<onboarding::LegalConsentScreen>(container));
   registry.add(screens::notificationsPermission,
                onboardingScreen<onboarding::NotificationsPermissionScreen>(container));
   registry.add(screens::recordingResponsibility,

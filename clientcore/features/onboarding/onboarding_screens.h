@@ -1,7 +1,7 @@
 #pragma once
 
-// The onboarding and consent screens, registered with the route table by name: the mandatory consent gate,
-// the three feature consent pages, the first-run capability choice and the notifications step.
+// The onboarding and consent screens, registered with the route table by name: the three feature consent
+// pages, the first-run capability choice and the notifications step.
 
 #include "clientcore/core/navigation/screen_registry.h"
 

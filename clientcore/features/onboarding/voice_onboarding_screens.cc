@@ -82,9 +82,9 @@ VoiceRecognitionOnboardingScreen::VoiceRecognitionOnboardingScreen(
   pack_start(body_, Gtk::PACK_EXPAND_WIDGET);
 
   Gtk::Box& column = body_.column();
-  column.pack_start(*onboardingIntro({.title = t.onboardingVoiceRecognitionTitle(),
-                                      .body = t.onboardingVoiceRecognitionSubtitle(),
-                                      .icon = widgets::Glyph::waveform}),
+  column.pack_start(*widgets::onboardingIntro({.title = t.onboardingVoiceRecognitionTitle(),
+                                               .body = t.onboardingVoiceRecognitionSubtitle(),
+                                               .icon = widgets::Glyph::waveform}),
                     Gtk::PACK_SHRINK);
   auto* script = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
   script->pack_start(*text(t.onboardingVoiceRecognitionReadAloud(), theme::TextRole::labelMedium,
@@ -211,9 +211,9 @@ VoicemailOnboardingScreen::VoicemailOnboardingScreen(std::shared_ptr<const AppLo
   };
   noticeAbove_ = notice();
   column.pack_start(*noticeAbove_, Gtk::PACK_SHRINK);
-  column.pack_start(*onboardingIntro({.title = t.onboardingVoicemailTitle(),
-                                      .body = t.onboardingVoicemailSubtitle(),
-                                      .icon = widgets::Glyph::voicemail}),
+  column.pack_start(*widgets::onboardingIntro({.title = t.onboardingVoicemailTitle(),
+                                               .body = t.onboardingVoicemailSubtitle(),
+                                               .icon = widgets::Glyph::voicemail}),
                     Gtk::PACK_SHRINK);
   noticeBelow_ = notice();
   column.pack_start(*noticeBelow_, Gtk::PACK_SHRINK);

@@ -19,7 +19,7 @@
 
 #include "clientcore/core/navigation/route_context.h"
 #include "clientcore/core/views/greeting_generation_action.h"
-#include "clientcore/features/onboarding/widgets/onboarding_page_kit.h"
+#include "clientcore/core/views/onboarding_page_kit.h"
 #include "clientcore/features/onboarding/widgets/voice_clip_recorder.h"
 #include "engine/async/alive_token.h"
 #include "engine/state/provider_container.h"
@@ -48,7 +48,7 @@ class VoiceRecognitionOnboardingScreen : public Gtk::Box {
   Gtk::Button* close_ = nullptr;
   Gtk::Button* skip_ = nullptr;
   VoiceClipRecorder* recorder_ = nullptr;
-  OnboardingScrollBody body_{8};
+  widgets::OnboardingScrollBody body_{8};
   engine::AliveToken alive_;
 };
 
@@ -79,7 +79,7 @@ class VoicemailOnboardingScreen : public Gtk::Box {
   Gtk::Widget* noticeBelow_ = nullptr;
   VoiceClipRecorder* recorder_ = nullptr;
   widgets::GreetingGenerationAction* action_ = nullptr;
-  OnboardingScrollBody body_{8};
+  widgets::OnboardingScrollBody body_{8};
   engine::AliveToken alive_;
 };
 

@@ -11,7 +11,7 @@
 #include "clientcore/core/models/basic_profile.h"
 #include "clientcore/core/navigation/consent_recheck.h"
 #include "clientcore/core/providers/workflow_readiness_provider.h"
-#include "clientcore/features/onboarding/state/consent_rules.h"
+#include "clientcore/features/legal/state/consent_rules.h"
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/support/dev_service/dev_account.h"
@@ -33,12 +33,12 @@ TEST_F(DevOnboarding, AFreshAccountMeetsTheGateThenTheFirstRun) {
   runUntilDone(wired.container.read(authServiceProvider)->signIn("demo@velmora.test", "pw"));
   const BasicProfile fresh = profile();
   EXPECT_FALSE(fresh.hasMandatoryConsents());
-  EXPECT_EQ(onboarding::outdatedMandatoryConsents(fresh),
+  EXPECT_EQ(legal::outdatedMandatoryConsents(fresh),
             (std::set<std::string, std::less<>>{"terms_of_service"}));
   EXPECT_TRUE(fresh.shouldAskFirstRunOutcomes());
   EXPECT_FALSE(fresh.hasRespondedToFirstRunOutcomes());
   // The gate's write, as the app sends it, is kept as accepted records.
-  runUntilDone(api()->updateProfile(onboarding::mandatoryConsentBody(fresh)));
+  runUntilDone(api()->updateProfile(legal::mandatoryConsentBody(fresh)));
   const BasicProfile accepted = profile();
   EXPECT_TRUE(accepted.hasMandatoryConsents());
   EXPECT_EQ(accepted.consents.at("terms_of_service").version, testing::kDevNewTermsVersion);
@@ -77,12 +77,12 @@ TEST_F(DevOnboarding, APrivacyPolicyRenewedWhileTheAppRunsIsAskedForAtTheNextRec
     if (step.due) {
       EXPECT_TRUE(ConsentRecheck::enforce(now, gate)) << step.name;
       EXPECT_EQ(gate.pending(), PostAuthDestination::legalConsent) << step.name;
-      EXPECT_EQ(onboarding::outdatedMandatoryConsents(now),
+      EXPECT_EQ(legal::outdatedMandatoryConsents(now),
                 (std::set<std::string, std::less<>>{"privacy_policy"}));
     }
   }
   // Agreeing again records the renewed version, and the gate lets the account through.
-  runUntilDone(api()->updateProfile(onboarding::mandatoryConsentBody(profile())));
+  runUntilDone(api()->updateProfile(legal::mandatoryConsentBody(profile())));
   const BasicProfile agreed = profile();
   EXPECT_TRUE(agreed.hasMandatoryConsents());
   EXPECT_EQ(agreed.consents.at("privacy_policy").version, testing::kDevRenewedPrivacyVersion);

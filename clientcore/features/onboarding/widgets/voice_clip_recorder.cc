@@ -9,10 +9,10 @@
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/views/onboarding_page_kit.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
-#include "clientcore/features/onboarding/widgets/onboarding_page_kit.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -138,7 +138,7 @@ void VoiceClipRecorder::render() {
     return;
   }
 
-  pack_start(*Gtk::make_managed<OnboardingStatusLine>(options_.recordedLabel, Glyph::checkCircle),
+  pack_start(*Gtk::make_managed<widgets::OnboardingStatusLine>(options_.recordedLabel, Glyph::checkCircle),
              Gtk::PACK_SHRINK);
   auto* player = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
   play_ = Gtk::make_managed<Gtk::Button>();
@@ -172,15 +172,16 @@ void VoiceClipRecorder::render() {
   player->pack_start(*column, Gtk::PACK_EXPAND_WIDGET);
   pack_start(*player, Gtk::PACK_SHRINK);
 
-  auto* again = onboardingButton(t.onboardingVoicemailRerecord(), OnboardingButtonKind::text,
-                                 options_.automationId + ".record-again");
+  auto* again =
+      widgets::onboardingButton(t.onboardingVoicemailRerecord(), widgets::OnboardingButtonKind::text,
+                                options_.automationId + ".record-again");
   again->set_sensitive(enabled_ && !saving_);
   again->signal_clicked().connect([this] {
     playback_.stop();
     capture_.discard();
   });
-  auto* keep =
-      onboardingButton(options_.saveLabel, OnboardingButtonKind::filled, options_.automationId + ".save");
+  auto* keep = widgets::onboardingButton(options_.saveLabel, widgets::OnboardingButtonKind::filled,
+                                         options_.automationId + ".save");
   keep->setBusy(saving_);
   keep->set_sensitive(enabled_ && !saving_);
   keep->signal_clicked().connect([this] { engine::spawn(save(), alive_, "voice clip save"); });

@@ -1,6 +1,6 @@
 // The onboarding rules without a display: the readiness snapshot's validation and stage as tables of
 // answers, its freshness against the service's clock, the next step's texts, the first-run rules and
-// telemetry, the consent rules, and the meeting recorder's launch order.
+// telemetry, the feature consents' rules, and the meeting recorder's launch order.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,11 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "clientcore/core/constants/consent_types.h"
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/models/workflow_readiness.h"
-#include "clientcore/features/onboarding/state/consent_rules.h"
+#include "clientcore/core/navigation/feature_consent_gates.h"
 #include "clientcore/features/onboarding/state/first_run_flow.h"
 #include "clientcore/features/onboarding/state/meeting_recorder_launch.h"
 #include "clientcore/features/onboarding/state/workflow_next_step.h"
@@ -399,56 +398,6 @@ BasicProfile profileWith(const json& consents, const json& current = json::objec
 
 json accepted(const std::string& version) {
   return {{"version", version}, {"accepted_at", "2030-01-01T00:00:00Z"}};
-}
-
-json allFive(const std::string& version) {
-  json out = json::object();
-  for (std::string_view type : kRequiredConsentTypes) {
-    out[std::string(type)] = accepted(type == "age_18_plus" ? "18" : version);
-  }
-  return out;
-}
-
-TEST(ConsentRules, MandatoryVersionsCompareAsNumbers) {
-  struct Case {
-    const char* name;
-    std::string eula;
-    std::string current;
-    bool met;
-    bool outdated;
-  };
-  const std::vector<Case> cases = {
-      {"older: 9 before 10", "9", "10", false, true},
-      {"current", "10", "10", true, false},
-      {"newer: 11 after 10", "11", "10", true, false},
-      {"dates, older", "2026-05-16", "2026-11-01", false, true},
-      {"unreadable version", "latest", "10", false, false},
-  };
-  for (const Case& c : cases) {
-    json consents = allFive("10");
-    consents["eula"] = accepted(c.eula);
-    const BasicProfile profile = profileWith(consents, {{"eula", c.current}});
-    EXPECT_EQ(mandatoryConsentsMet(profile), c.met) << c.name;
-    EXPECT_EQ(outdatedMandatoryConsents(profile).count("eula"), c.outdated ? 1u : 0u) << c.name;
-    EXPECT_EQ(outdatedMandatoryConsents(profile).size(), c.outdated ? 1u : 0u) << c.name;
-  }
-}
-
-TEST(ConsentRules, AnAcceptRecordsAllFiveWithTheServicesVersions) {
-  const BasicProfile profile =
-      profileWith(json::object(), {{"terms_of_service", "12"}, {"age_18_plus", "21"}});
-  EXPECT_EQ(mandatoryConsentBody(profile), json({{"consents",
-                                                  {{"terms_of_service", "12"},
-                                                   {"privacy_policy", "2026-05-16"},
-                                                   {"eula", "2026-05-16"},
-                                                   {"ai_processing", "2026-05-16"},
-                                                   {"age_18_plus", "18"}}}}));
-  std::shared_ptr<const AppLocalizations> texts = i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
-  const std::vector<MandatoryConsentRow> rows = mandatoryConsentRows(*texts);
-  ASSERT_EQ(rows.size(), 5u);
-  EXPECT_EQ(rows[3].fragment, "ai");
-  EXPECT_EQ(rows[3].document, LegalDocument::privacy);
-  EXPECT_EQ(rows[4].document, std::nullopt);
 }
 
 TEST(ConsentRules, FeatureConsentsHoldByTheirOwnRule) {

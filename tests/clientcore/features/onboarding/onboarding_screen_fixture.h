@@ -1,10 +1,10 @@
 #pragma once
 
 // The onboarding and consent screens in a real window on the app's route table: the screens
-// registerOnboardingScreens adds, a container wired like the start-up's (AuthTestContainer) against the fake
-// service on loopback, a recording URL launcher for the legal links, a fake notification server for the
-// notifications step, the notification host around the router's view, and the app's theme in the palette a
-// test asks for. Screenshots go to build/screenshots/onboarding/.
+// registerOnboardingScreens and registerLegalScreens add, a container wired like the start-up's
+// (AuthTestContainer) against the fake service on loopback, a recording URL launcher for the legal links, a
+// fake notification server for the notifications step, the notification host around the router's view, and
+// the app's theme in the palette a test asks for. Screenshots go to build/screenshots/onboarding/.
 
 #include <gtest/gtest.h>
 #include <gtkmm/togglebutton.h>
@@ -17,10 +17,12 @@
 
 #include "clientcore/app/app_router.h"
 #include "clientcore/core/api/api_client.h"
+#include "clientcore/core/constants/consent_types.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/notifications/notification_permission_service.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
+#include "clientcore/features/legal/legal_screens.h"
 #include "clientcore/features/onboarding/onboarding_screens.h"
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
@@ -31,6 +33,22 @@
 #include "tests/support/themed_window.h"
 
 namespace velmora::testing {
+
+// A consent record accepted at `version`.
+inline nlohmann::json acceptedConsent(const std::string& version) {
+  return {{"version", version}, {"accepted_at", "2030-01-01T00:00:00Z"}};
+}
+
+// A profile whose mandatory consents are at "10" (the age one at "18") but the EULA at `eula`, the service
+// asking for `current` of the EULA.
+inline nlohmann::json profileWithEulaAt(const std::string& eula, const std::string& current) {
+  nlohmann::json consents = nlohmann::json::object();
+  for (std::string_view type : kRequiredConsentTypes) {
+    consents[std::string(type)] = acceptedConsent(type == "age_18_plus" ? "18" : "10");
+  }
+  consents["eula"] = acceptedConsent(eula);
+  return {{"user_id", "user-1"}, {"consents", consents}, {"current_consent_versions", {{"eula", current}}}};
+}
 
 class OnboardingScreensTest : public ::testing::Test {
  protected:
@@ -51,6 +69,7 @@ class OnboardingScreensTest : public ::testing::Test {
     session_.set(true);
     auto screens = std::make_shared<ScreenRegistry>(wired.container);
     registerOnboardingScreens(*screens);
+    registerLegalScreens(*screens);
     router = std::shared_ptr<engine::Router>(makeAppRouter(
         AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
     wired.routeSessionEvents(*router);

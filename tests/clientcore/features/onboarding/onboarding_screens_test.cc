@@ -1,8 +1,8 @@
-// The onboarding and consent screens in a real window against the fake service: the mandatory gate with
-// old, current and newer versions and its accept and failure, the feature consent gates, the first-run
-// capability choice and its saved answer (read through the cards' own accessibles), the notifications step
-// granted and refused, one page walked by keyboard alone, and the pictures of each page in both palettes,
-// compact and wide, and in Arabic and Japanese (build/screenshots/onboarding/).
+// The onboarding and consent screens in a real window against the fake service: the feature consent gates,
+// the first-run capability choice and its saved answer (read through the cards' own accessibles), the
+// notifications step granted and refused, one page walked by keyboard alone, and the pictures of each page
+// (the mandatory gate's too) in both palettes, compact and wide, and in Arabic and Japanese
+// (build/screenshots/onboarding/).
 
 #include <atk/atk.h>
 #include <gtest/gtest.h>
@@ -11,14 +11,13 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "clientcore/core/constants/consent_types.h"
 #include "clientcore/core/navigation/feature_consent_gates.h"
 #include "clientcore/core/navigation/post_auth_decision.h"
 #include "clientcore/core/navigation/route_result.h"
 #include "clientcore/core/providers/account_providers.h"
+#include "clientcore/core/views/onboarding_page_kit.h"
 #include "clientcore/features/onboarding/meeting_recorder_launcher.h"
 #include "clientcore/features/onboarding/state/meeting_recorder_launch.h"
-#include "clientcore/features/onboarding/widgets/onboarding_page_kit.h"
 #include "engine/async/spawn.h"
 #include "tests/clientcore/features/onboarding/onboarding_screen_fixture.h"
 
@@ -29,126 +28,7 @@ using nlohmann::json;
 using testing::FakeReply;
 using testing::RecordedRequest;
 
-json consent(const std::string& version) {
-  return {{"version", version}, {"accepted_at", "2030-01-01T00:00:00Z"}};
-}
-
-// A profile whose five mandatory consents are at `version` (the age one at "18"), the service asking for
-// `current` of the EULA.
-json profileAt(const std::string& eula, const std::string& current) {
-  json consents = json::object();
-  for (std::string_view type : kRequiredConsentTypes) {
-    consents[std::string(type)] = consent(type == "age_18_plus" ? "18" : "10");
-  }
-  consents["eula"] = consent(eula);
-  return {{"user_id", "user-1"}, {"consents", consents}, {"current_consent_versions", {{"eula", current}}}};
-}
-
-const std::vector<std::string> kRows = {"legal.consent.terms_of_service", "legal.consent.privacy_policy",
-                                        "legal.consent.eula", "legal.consent.ai_processing",
-                                        "legal.consent.age_18_plus"};
-
-class ConsentGate : public testing::OnboardingScreensTest {};
-
-TEST_F(ConsentGate, ANewAccountTicksAllFiveAndRecordsThemThenRoutesOn) {
-  serveProfile({{"user_id", "user-1"}, {"current_consent_versions", {{"terms_of_service", "12"}}}});
-  open("/legal/consent");
-  waitFor([&] { return !requestsTo("GET", "/api/v1/me/profile").empty(); });
-  settle();
-  EXPECT_TRUE(showsText("Review and agree"));
-  EXPECT_FALSE(showsText("Updated"));
-  EXPECT_EQ(byName("legal.consent.age_18_plus.view"), nullptr);
-  EXPECT_NE(byName("legal.consent.ai_processing.view"), nullptr);
-  screenshots("legal-consent-new");
-  for (const std::string& row : kRows) {
-    EXPECT_FALSE(sensitive("legal.consent.continue")) << row;
-    tick(row);
-  }
-  EXPECT_TRUE(sensitive("legal.consent.continue"));
-  tick("legal.consent.eula", false);
-  EXPECT_FALSE(sensitive("legal.consent.continue"));
-  tick("legal.consent.eula");
-  clickName("legal.consent.continue");
-  waitFor([&] { return router->location() == "/splash"; });
-  const auto writes = requestsTo("POST", "/api/v1/me/profile");
-  ASSERT_EQ(writes.size(), 1u);
-  EXPECT_EQ(writes[0].json(), json({{"consents",
-                                     {{"terms_of_service", "12"},
-                                      {"privacy_policy", "2026-05-16"},
-                                      {"eula", "2026-05-16"},
-                                      {"ai_processing", "2026-05-16"},
-                                      {"age_18_plus", "18"}}}}));
-}
-
-TEST_F(ConsentGate, VersionsCompareAsNumbersOldCurrentAndNewer) {
-  struct Case {
-    std::string eula;
-    bool updated;
-  };
-  for (const Case& c : {Case{"9", true}, Case{"10", false}, Case{"11", false}}) {
-    serveProfile(profileAt(c.eula, "10"));
-    wired.container.invalidate(profileProvider);
-    open("/build");
-    open("/legal/consent");
-    waitFor([&] { return wired.container.read(profileProvider).hasValue(); });
-    settle();
-    EXPECT_EQ(showsText("Updated terms and policies"), c.updated) << c.eula;
-    EXPECT_EQ(byName("legal.consent.eula.subtitle") != nullptr, c.updated) << c.eula;
-    EXPECT_EQ(byName("legal.consent.terms_of_service.subtitle"), nullptr) << c.eula;
-    if (c.updated) screenshots("legal-consent-updated");
-  }
-}
-
-TEST_F(ConsentGate, AFailedWriteKeepsTheGateUpWithItsErrorAndTheTicks) {
-  serveProfile({{"user_id", "user-1"}});
-  service.onPost("/api/v1/me/profile", [](const RecordedRequest&, FakeReply& reply) {
-    reply.json({{"error", "Consent store down"}}, 503);
-  });
-  open("/legal/consent");
-  waitFor([&] { return wired.container.read(profileProvider).hasValue(); });
-  for (const std::string& row : kRows) tick(row);
-  clickName("legal.consent.continue");
-  waitFor([&] {
-    return !requestsTo("POST", "/api/v1/me/profile").empty() && sensitive("legal.consent.continue");
-  });
-  EXPECT_EQ(router->location(), "/legal/consent");
-  EXPECT_FALSE(toasts().empty());
-  for (const std::string& row : kRows) {
-    EXPECT_TRUE(dynamic_cast<Gtk::ToggleButton*>(byName(row))->get_active()) << row;
-  }
-  screenshots("legal-consent-failed");
-  // A retry that goes through leaves the gate.
-  service.onPost("/api/v1/me/profile", [](const RecordedRequest&, FakeReply& reply) { reply.json({}); });
-  clickName("legal.consent.continue");
-  waitFor([&] { return router->location() == "/splash"; });
-}
-
-TEST_F(ConsentGate, IsReadTickedAndAcceptedByKeyboardAlone) {
-  serveProfile({{"user_id", "user-1"}});
-  open("/legal/consent");
-  waitFor([&] { return wired.container.read(profileProvider).hasValue(); });
-  activate();
-  for (const std::string& row : kRows) {
-    ASSERT_TRUE(tabTo(row)) << row;
-    key(GDK_KEY_space);
-  }
-  ASSERT_TRUE(tabTo("legal.consent.continue"));
-  key(GDK_KEY_Return);
-  waitFor([&] { return router->location() == "/splash"; });
-  EXPECT_EQ(requestsTo("POST", "/api/v1/me/profile").size(), 1u);
-}
-
-TEST_F(ConsentGate, TheViewButtonsOpenTheirDocuments) {
-  serveProfile({{"user_id", "user-1"}});
-  open("/legal/consent");
-  clickName("legal.consent.ai_processing.view");
-  waitFor([&] { return !launcher->launched().empty(); });
-  EXPECT_NE(launcher->launched().back().find("/legal/privacy#ai"), std::string::npos)
-      << launcher->launched().back();
-  launcher->failLaunchesWith("no browser");
-  clickName("legal.consent.eula.view");
-  waitFor([&] { return !toasts().empty(); });
-}
+json consent(const std::string& version) { return testing::acceptedConsent(version); }
 
 class FeatureConsents : public testing::OnboardingScreensTest {
  protected:
@@ -404,7 +284,7 @@ class LocalizedPages : public testing::OnboardingScreensTest,
 };
 
 TEST_P(LocalizedPages, GateAndChoiceLayOutInTheirScript) {
-  serveProfile(profileAt("9", "10"));
+  serveProfile(testing::profileWithEulaAt("9", "10"));
   open("/legal/consent");
   waitFor([&] { return byName("legal.consent.eula.subtitle") != nullptr; });
   screenshots(std::string("legal-consent-") + GetParam());
@@ -427,12 +307,12 @@ namespace {
 class PageKit : public testing::OnboardingScreensTest {};
 
 TEST_F(PageKit, IntroStatusLineAndPinnedBarKeepTheirLayout) {
-  Gtk::Box* plain = onboarding::onboardingIntro({.title = "Title", .body = "Body"});
+  Gtk::Box* plain = widgets::onboardingIntro({.title = "Title", .body = "Body"});
   std::vector<Gtk::Widget*> parts = plain->get_children();
   ASSERT_EQ(parts.size(), 2u);
   EXPECT_EQ(dynamic_cast<Gtk::Label*>(parts.front())->get_text(), "Title");
   EXPECT_EQ(dynamic_cast<Gtk::Label*>(parts.back())->get_text(), "Body");
-  Gtk::Box* full = onboarding::onboardingIntro(
+  Gtk::Box* full = widgets::onboardingIntro(
       {.title = "Title", .body = "Body", .note = std::string("Note"), .icon = widgets::Glyph::bell});
   parts = full->get_children();
   ASSERT_EQ(parts.size(), 4u);
@@ -451,8 +331,8 @@ TEST_F(PageKit, IntroStatusLineAndPinnedBarKeepTheirLayout) {
   resize(1400, 720);
   settle();
   EXPECT_LE(byName("onboarding.notifications.continue")->get_allocated_width(), 600);
-  auto* line = Gtk::make_managed<onboarding::OnboardingStatusLine>(std::string(400, 'w') + " end",
-                                                                   widgets::Glyph::checkCircle);
+  auto* line = Gtk::make_managed<widgets::OnboardingStatusLine>(std::string(400, 'w') + " end",
+                                                                widgets::Glyph::checkCircle);
   auto* holder = dynamic_cast<Gtk::Box*>(byName("onboarding.notifications.status")->get_parent());
   ASSERT_NE(holder, nullptr);
   holder->pack_start(*line, Gtk::PACK_SHRINK);

@@ -1,4 +1,4 @@
-#include "clientcore/features/onboarding/legal_consent_screen.h"
+#include "clientcore/features/legal/legal_consent_screen.h"
 
 #include <gtkmm/separator.h>
 
@@ -18,7 +18,7 @@
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
-namespace velmora::onboarding {
+namespace velmora::legal {
 
 namespace {
 
@@ -28,7 +28,7 @@ constexpr std::string_view kLog = "LegalConsent";
 
 LegalConsentScreen::LegalConsentScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                                        engine::ProviderContainer& container)
-    : ConsentPage(nullptr, texts->legalConsentTitle(), texts->legalConsentIntro()),
+    : widgets::ConsentPage(nullptr, texts->legalConsentTitle(), texts->legalConsentIntro()),
       texts_(std::move(texts)),
       context_(std::move(context)),
       container_(container),
@@ -39,13 +39,13 @@ LegalConsentScreen::LegalConsentScreen(std::shared_ptr<const AppLocalizations> t
   content().pack_start(*Gtk::make_managed<widgets::AppCard>(
                            *card_, widgets::AppCardOptions{.padding = widgets::Insets::all(8)}),
                        Gtk::PACK_SHRINK);
-  continue_ =
-      onboardingButton(t.legalConsentContinue(), OnboardingButtonKind::filled, "legal.consent.continue");
+  continue_ = widgets::onboardingButton(t.legalConsentContinue(), widgets::OnboardingButtonKind::filled,
+                                        "legal.consent.continue");
   continue_->signal_clicked().connect([this] {
     if (!submitting_) engine::spawn(accept(), alive_, "legal consent accept");
   });
-  signOut_ =
-      onboardingButton(t.glassNavigationRailLogOut(), OnboardingButtonKind::text, "legal.consent.sign-out");
+  signOut_ = widgets::onboardingButton(t.glassNavigationRailLogOut(), widgets::OnboardingButtonKind::text,
+                                       "legal.consent.sign-out");
   signOut_->signal_clicked().connect([this] { engine::spawn(signOut(), alive_, "legal consent sign out"); });
   actions().add(*continue_);
   actions().add(*signOut_);
@@ -88,7 +88,7 @@ void LegalConsentScreen::rebuildRows() {
     line->set_margin_bottom(8);
     line->set_margin_start(8);
     line->set_margin_end(8);
-    auto* tile = Gtk::make_managed<ConsentCheckboxTile>(consent.text, ticked_[index], subtitle, id);
+    auto* tile = Gtk::make_managed<widgets::ConsentCheckboxTile>(consent.text, ticked_[index], subtitle, id);
     tile->onChanged([this, index](bool on) {
       ticked_[index] = on;
       updateControls();
@@ -179,4 +179,4 @@ engine::Task<void> LegalConsentScreen::openDocument(LegalDocument document, std:
   if (opened.failed() || !opened.value()) widgets::showLinkFailureNotification(*this, *texts_);
 }
 
-}  // namespace velmora::onboarding
+}  // namespace velmora::legal

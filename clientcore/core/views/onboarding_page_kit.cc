@@ -1,4 +1,4 @@
-#include "clientcore/features/onboarding/widgets/onboarding_page_kit.h"
+#include "clientcore/core/views/onboarding_page_kit.h"
 
 #include <gtkmm/separator.h>
 
@@ -8,7 +8,7 @@
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/page_frame.h"
 
-namespace velmora::onboarding {
+namespace velmora::widgets {
 
 namespace {
 
@@ -173,4 +173,4 @@ void ConsentPage::setIntro(const std::string& title, const std::string& intro,
   intro_->show_all();
 }
 
-}  // namespace velmora::onboarding
+}  // namespace velmora::widgets

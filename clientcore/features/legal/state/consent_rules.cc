@@ -1,8 +1,8 @@
-#include "clientcore/features/onboarding/state/consent_rules.h"
+#include "clientcore/features/legal/state/consent_rules.h"
 
 #include "clientcore/core/constants/consent_types.h"
 
-namespace velmora::onboarding {
+namespace velmora::legal {
 
 std::vector<MandatoryConsentRow> mandatoryConsentRows(const AppLocalizations& t) {
   return {
@@ -17,7 +17,7 @@ std::vector<MandatoryConsentRow> mandatoryConsentRows(const AppLocalizations& t)
 std::set<std::string, std::less<>> outdatedMandatoryConsents(const BasicProfile& profile) {
   std::set<std::string, std::less<>> outdated;
   for (std::string_view type : kRequiredConsentTypes) {
-    if (hasUnreadableConsentVersion(profile, type)) continue;
+    if (onboarding::hasUnreadableConsentVersion(profile, type)) continue;
     if (profile.isConsentOutdated(type)) outdated.emplace(type);
   }
   return outdated;
@@ -26,7 +26,7 @@ std::set<std::string, std::less<>> outdatedMandatoryConsents(const BasicProfile&
 bool mandatoryConsentsMet(const BasicProfile& profile) {
   bool met = true;
   for (std::string_view type : kRequiredConsentTypes) {
-    if (hasUnreadableConsentVersion(profile, type) || !profile.isConsentCurrent(type)) met = false;
+    if (onboarding::hasUnreadableConsentVersion(profile, type) || !profile.isConsentCurrent(type)) met = false;
   }
   return met;
 }
@@ -39,4 +39,4 @@ nlohmann::json mandatoryConsentBody(const BasicProfile& profile) {
   return {{"consents", consents}};
 }
 
-}  // namespace velmora::onboarding
+}  // namespace velmora::legal

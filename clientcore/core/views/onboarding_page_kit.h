@@ -32,7 +32,7 @@
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
-namespace velmora::onboarding {
+namespace velmora::widgets {
 
 class OnboardingScrollBody : public Gtk::ScrolledWindow {
  public:
@@ -122,4 +122,4 @@ class ConsentPage : public Gtk::Box {
   PinnedActionBar actions_;
 };
 
-}  // namespace velmora::onboarding
+}  // namespace velmora::widgets

@@ -1,11 +1,10 @@
 #pragma once
 
-// The rules of the consent pages, without a widget: the rows of the mandatory consent gate (type, text,
-// document), which of them are outdated for a profile, the versions an accept records, and the three
-// feature consents (voice recognition, outgoing AI calls, recording) with the condition each is met by and
-// the version it records (the feature consents and their gates are core/navigation/feature_consent_gates.h).
-// A consent whose recorded version cannot be read as a version (no digit in it) counts as not accepted and
-// is logged once per check.
+// The rules of the mandatory consent gate, without a widget: its rows (type, text, document), which of them
+// are outdated for a profile, whether all are met, and the versions an accept records. The feature consents
+// (voice recognition, outgoing AI calls, recording), their rules and gates are
+// core/navigation/feature_consent_gates.h, which also reads a recorded version: one that cannot be read as a
+// version (no digit in it) counts as not accepted and is logged once per check.
 
 #include <optional>
 #include <set>
@@ -18,7 +17,7 @@
 #include "clientcore/core/navigation/feature_consent_gates.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
-namespace velmora::onboarding {
+namespace velmora::legal {
 
 struct MandatoryConsentRow {
   std::string_view type;
@@ -41,4 +40,4 @@ bool mandatoryConsentsMet(const BasicProfile& profile);
 // The body of the consent write: {"consents": {type: version}} for all five types.
 nlohmann::json mandatoryConsentBody(const BasicProfile& profile);
 
-}  // namespace velmora::onboarding
+}  // namespace velmora::legal

@@ -15,16 +15,16 @@
 
 #include "clientcore/core/models/basic_profile.h"
 #include "clientcore/core/navigation/route_context.h"
-#include "clientcore/features/onboarding/state/consent_rules.h"
-#include "clientcore/features/onboarding/widgets/onboarding_page_kit.h"
+#include "clientcore/core/views/onboarding_page_kit.h"
+#include "clientcore/features/legal/state/consent_rules.h"
 #include "engine/async/alive_token.h"
 #include "engine/state/async_value.h"
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
 
-namespace velmora::onboarding {
+namespace velmora::legal {
 
-class LegalConsentScreen : public ConsentPage {
+class LegalConsentScreen : public widgets::ConsentPage {
  public:
   LegalConsentScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
                      engine::ProviderContainer& container);
@@ -32,7 +32,7 @@ class LegalConsentScreen : public ConsentPage {
  private:
   struct Row {
     MandatoryConsentRow consent;
-    ConsentCheckboxTile* tile = nullptr;
+    widgets::ConsentCheckboxTile* tile = nullptr;
     Gtk::Button* view = nullptr;
     Gtk::Box* line = nullptr;
   };
@@ -59,4 +59,4 @@ class LegalConsentScreen : public ConsentPage {
   engine::AliveToken alive_;
 };
 
-}  // namespace velmora::onboarding
+}  // namespace velmora::legal

@@ -1,0 +1,11 @@
+#pragma once
+
+// The legal screens, registered with the route table by name: the mandatory consent gate.
+
+#include "clientcore/core/navigation/screen_registry.h"
+
+namespace velmora {
+
+void registerLegalScreens(ScreenRegistry& registry);
+
+}  // namespace velmora
