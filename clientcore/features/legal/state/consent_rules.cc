@@ -26,7 +26,8 @@ std::set<std::string, std::less<>> outdatedMandatoryConsents(const BasicProfile&
 bool mandatoryConsentsMet(const BasicProfile& profile) {
   bool met = true;
   for (std::string_view type : kRequiredConsentTypes) {
-    if (onboarding::hasUnreadableConsentVersion(profile, type) || !profile.isConsentCurrent(type)) met = false;
+    if (onboarding::hasUnreadableConsentVersion(profile, type) || !profile.isConsentCurrent(type))
+      met = false;
   }
   return met;
 }
