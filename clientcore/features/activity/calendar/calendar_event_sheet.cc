@@ -421,9 +421,9 @@ class EventSheetContent : public Gtk::Box {
 
   engine::Task<void> pickContact() {
     engine::AliveToken::Weak alive = alive_.weak();
-    engine::Task<std::optional<std::string>> picking =
-        activity::showContactPicker(modal(), ref_, draft_.actor.value_or(std::string(kPersonalActor)),
-                                    contactsCacheNameResolver(container_));
+    engine::Task<std::optional<std::string>> picking = activity::showContactPicker(
+        modal(), ref_, texts_->dashboardCalendareventdetailsheetActorLabel(),
+        draft_.actor.value_or(std::string(kPersonalActor)), contactsCacheNameResolver(container_));
     const std::optional<std::string> chosen = co_await std::move(picking);
     if (!alive || !chosen) co_return;
     draft_.actor = *chosen;

@@ -251,7 +251,8 @@ engine::Task<std::optional<std::string>> showCategoryPicker(const widgets::Modal
 }
 
 engine::Task<std::optional<std::string>> showContactPicker(const widgets::ModalContext& context,
-                                                           engine::Ref ref, std::string current,
+                                                           engine::Ref ref, std::string title,
+                                                           std::string current,
                                                            ContactNameResolver resolver) {
   std::shared_ptr<const AppLocalizations> texts = context.texts;
   const auto build = [texts, ref, current, resolver](engine::DialogHandle handle) mutable -> Gtk::Widget* {
@@ -288,8 +289,8 @@ engine::Task<std::optional<std::string>> showContactPicker(const widgets::ModalC
     column->show_all();
     return column;
   };
-  engine::Task<std::optional<std::string>> sheet = widgets::showAppBottomSheet<std::string>(
-      context, build, {.title = texts->dashboardCalendareventdetailsheetActorLabel()});
+  engine::Task<std::optional<std::string>> sheet =
+      widgets::showAppBottomSheet<std::string>(context, build, {.title = std::move(title)});
   co_return co_await std::move(sheet);
 }
 

@@ -34,10 +34,10 @@ engine::Task<std::optional<std::string>> showCategoryPicker(const widgets::Modal
 
 // The contact of an item: "Personal" first when none of the known contacts (actionsEventsActorsProvider) is
 // the personal one, then each of them as `contactLabel` reads it (a saved contact's name over its number);
-// `current` checked. Completes with the contact's text as items store it.
+// `current` checked; `title` heads the sheet. Completes with the contact's text as items store it.
 engine::Task<std::optional<std::string>> showContactPicker(const widgets::ModalContext& context,
-                                                           engine::Ref ref, std::string current,
-                                                           ContactNameResolver resolver);
+                                                           engine::Ref ref, std::string title,
+                                                           std::string current, ContactNameResolver resolver);
 
 // The scope of deleting one occurrence (or, from a series header, the series) of a recurring event.
 engine::Task<std::optional<RecurrenceEditScope>> showRecurrenceDeleteScope(

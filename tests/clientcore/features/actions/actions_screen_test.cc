@@ -29,6 +29,7 @@
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/i18n/calendar_days.h"
+#include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/providers/actions_providers.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/views/recurrence_picker.h"
@@ -447,6 +448,18 @@ TEST_F(ActionsScreenTest, anActorsNumberReadsAsTheSavedContactsName) {
                                    {"phone_numbers", json::array({{{"number", "+442079460321"}}})},
                                    {"source", "manual"}}));
   waitFor([&] { return showsText("Sam Carter"); }, "the contact's name");
+
+  // The item's form names the contact too, and its picker lists the known contacts that way.
+  clickName("actions.item.ac-07-demo");
+  waitFor([&] { return byName("actions.sheet.contact") != nullptr; }, "the form");
+  EXPECT_NE(findByText(*byName("actions.sheet.contact"), "Sam Carter"), nullptr);
+  clickName("actions.sheet.contact");
+  waitFor([&] { return byName("actions.contact_picker.+442079460321") != nullptr; }, "the picker");
+  Gtk::Widget* sam = byName("actions.contact_picker.+442079460321");
+  EXPECT_NE(findByText(*sam, "Sam Carter"), nullptr);
+  EXPECT_NE(findByText(*sam, PhoneNumberService::ltrIsolate("+44 20 7946 0321")), nullptr);
+  EXPECT_NE(byName("actions.contact_picker.Personal"), nullptr) << "the personal one among them";
+  picture("contact-picker-wide-light");
 }
 
 TEST_F(ActionsScreenTest, anActionOpenedFromATranscriptRowReachesItsSheet) {
