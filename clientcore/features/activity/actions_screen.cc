@@ -206,6 +206,7 @@ ActionsScreen::~ActionsScreen() {
   pendingRender_.disconnect();
   stopAutoScroll();
   forgetDragContext();
+  releaseHeldList();
   for (auto& [id, timer] : completing_) {
     timer.disconnect();
     container_.read(actionsFeedProvider.notifier()).clearCompleting(id);
@@ -254,7 +255,16 @@ void ActionsScreen::render() {
   headerSlot_.show_all();
   if (mode_ != ActionsViewMode::jobs && !ref_.read(actions::actionsSearchProvider).hasFilters())
     listAnchor_.hold();
-  if (Gtk::Widget* old = scroll_.get_child()) gtk_widget_destroy(old->gobj());
+  if (Gtk::Widget* old = scroll_.get_child()) {
+    if (dragging_ && !heldDuringDrag_) {
+      // The list that holds the dragged row stays alive, out of sight, until the drag ends: the drop asks
+      // that row for its data, and the row tells the drag's end.
+      heldDuringDrag_ = GTK_WIDGET(g_object_ref(old->gobj()));
+      scroll_.remove();
+    } else {
+      gtk_widget_destroy(old->gobj());
+    }
+  }
   auto* padded = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   padded->set_margin_start(16);
   padded->set_margin_end(16);
@@ -1129,10 +1139,20 @@ void ActionsScreen::forgetDragContext() {
   dragContext_.reset();
 }
 
+void ActionsScreen::releaseHeldList() {
+  if (!heldDuringDrag_) return;
+  gtk_widget_destroy(heldDuringDrag_);
+  g_object_unref(heldDuringDrag_);
+  heldDuringDrag_ = nullptr;
+}
+
 void ActionsScreen::dragEnded() {
   forgetDragContext();
   stopAutoScroll();
   autoScrollSpeed_ = 0;
+  // The end may come from the held row's own handler: it goes after that handler returns.
+  if (heldDuringDrag_)
+    Glib::signal_idle().connect_once(sigc::track_obj([this] { releaseHeldList(); }, *this));
   if (!dragging_) return;
   dragging_ = false;
   scheduleRender();

@@ -71,6 +71,8 @@ class ActionsScreen : public Gtk::Box {
   void dragUpdate(double windowY);
   bool dragging() const { return dragging_; }
   bool autoScrolling() const { return autoScroll_.connected(); }
+  // The list the dragged row stood in, while the drag lasts.
+  GtkWidget* heldDuringDrag() const { return heldDuringDrag_; }
 
  private:
   widgets::ModalContext modal();
@@ -98,6 +100,7 @@ class ActionsScreen : public Gtk::Box {
   // The pointer over `widget` at (x, y) during a drag, as a height in the window.
   void dragMotion(Gtk::Widget& widget, int x, int y);
   void forgetDragContext();
+  void releaseHeldList();
   void startAutoScroll();
   void stopAutoScroll();
   bool autoScrollTick();
@@ -130,6 +133,8 @@ class ActionsScreen : public Gtk::Box {
   // The context of the drag under way and the screen's handlers on it.
   Glib::RefPtr<Gdk::DragContext> dragContext_;
   std::vector<gulong> dragHandlers_;
+  // The list that held the dragged row, kept (unparented) from the drag's start to its end.
+  GtkWidget* heldDuringDrag_ = nullptr;
   std::vector<std::string> selected_;
   std::optional<std::string> jobsStatus_;
   // Actions shown done in their open place while their completion runs, and its timers.

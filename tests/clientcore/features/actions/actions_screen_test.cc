@@ -305,7 +305,13 @@ TEST_F(ActionsScreenTest, aDraggedRowShowsItsImageAndTheDropTargetsScrollNearThe
   GdkDragContext* drag =
       gtk_drag_begin_with_coordinates(row->gobj(), targets, GDK_ACTION_MOVE, 1, nullptr, 40, 20);
   ASSERT_NE(drag, nullptr);
+  gpointer source = row->gobj();
+  g_object_add_weak_pointer(G_OBJECT(row->gobj()), &source);
   waitFor([&] { return screen().dragging() && byName("actions.item.ac-02-demo") == nullptr; }, "the targets");
+  // The dragged row leaves the screen but lives on, so that the drop can ask it for its data.
+  ASSERT_NE(source, nullptr);
+  EXPECT_FALSE(gtk_widget_in_destruction(GTK_WIDGET(source)));
+  EXPECT_NE(screen().heldDuringDrag(), nullptr);
   EXPECT_NE(byName("actions.category.Follow-ups"), nullptr);
   picture("dragging-wide-light");
 
@@ -331,6 +337,9 @@ TEST_F(ActionsScreenTest, aDraggedRowShowsItsImageAndTheDropTargetsScrollNearThe
   EXPECT_FALSE(screen().dragging());
   EXPECT_FALSE(screen().autoScrolling());
   waitFor([&] { return byName("actions.item.ac-02-demo") != nullptr; }, "the rows back");
+  waitFor([&] { return screen().heldDuringDrag() == nullptr; }, "the dragged row let go");
+  // The drag's own bookkeeping may still hold the row for a moment.
+  if (source) g_object_remove_weak_pointer(G_OBJECT(source), &source);
   EXPECT_EQ(screen().selectedIds(), (std::vector<std::string>{"ac-01-demo", "ac-03-demo"}))
       << "a cancelled drag keeps the selection";
   frame_.resize(1024, 720);
