@@ -1,6 +1,7 @@
 #include "clientcore/features/activity/actions_screen.h"
 
 #include <glibmm/main.h>
+#include <gtkmm/adjustment.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 #include <gtkmm/progressbar.h>
@@ -38,6 +39,7 @@
 #include "clientcore/features/activity/activity_header.h"
 #include "clientcore/features/activity/state/action_item_operations.h"
 #include "clientcore/features/activity/state/actions_search_notifier.h"
+#include "clientcore/features/activity/state/drag_rules.h"
 #include "clientcore/features/activity/state/expansion_state_notifier.h"
 #include "clientcore/features/activity/state/selected_action.h"
 #include "clientcore/features/activity/widgets/action_item_sheet.h"
@@ -153,6 +155,20 @@ ActionsScreen::ActionsScreen(std::shared_ptr<const AppLocalizations> texts, Rout
     if (std::optional<ActionResponse> first = firstItem())
       container_.read(actions::selectedActionProvider.notifier()).set(std::move(first));
   });
+  // A dragged row reports the pointer wherever it is over the screen, not only over a drop target; only the
+  // headers take the drop. Drags of anything else pass on to whatever takes them further out.
+  drag_dest_set({Gtk::TargetEntry(kActionItemDragTarget, Gtk::TARGET_SAME_APP)}, Gtk::DestDefaults(0),
+                Gdk::ACTION_MOVE);
+  signal_drag_motion().connect(
+      [this](const Glib::RefPtr<Gdk::DragContext>& drag, int x, int y, guint time) {
+        if (drag_dest_find_target(drag).empty()) return false;
+        dragMotion(*this, x, y);
+        drag->drag_status(Gdk::DragAction(0), time);
+        return true;
+      },
+      false);
+  signal_drag_drop().connect([](const Glib::RefPtr<Gdk::DragContext>&, int, int, guint) { return false; },
+                             false);
   // The next page is asked for when less than 200 px of the list remain below the view.
   scroll_.get_vadjustment()->signal_value_changed().connect([this] { loadMoreNearEnd(); });
   GtkWidget* self = GTK_WIDGET(gobj());
@@ -188,6 +204,9 @@ ActionsScreen::ActionsScreen(std::shared_ptr<const AppLocalizations> texts, Rout
 
 ActionsScreen::~ActionsScreen() {
   pendingRender_.disconnect();
+  stopAutoScroll();
+  forgetDragContext();
+  releaseHeldList();
   for (auto& [id, timer] : completing_) {
     timer.disconnect();
     container_.read(actionsFeedProvider.notifier()).clearCompleting(id);
@@ -229,13 +248,23 @@ void ActionsScreen::scheduleRender() {
 
 void ActionsScreen::render() {
   pendingRender_.disconnect();
+  dropTargetsShown_ = false;
   const double offset = scroll_.get_vadjustment()->get_value();
   for (Gtk::Widget* child : headerSlot_.get_children()) gtk_widget_destroy(child->gobj());
   headerSlot_.pack_start(*(selectMode_ ? selectionBar() : header()), Gtk::PACK_SHRINK);
   headerSlot_.show_all();
   if (mode_ != ActionsViewMode::jobs && !ref_.read(actions::actionsSearchProvider).hasFilters())
     listAnchor_.hold();
-  if (Gtk::Widget* old = scroll_.get_child()) gtk_widget_destroy(old->gobj());
+  if (Gtk::Widget* old = scroll_.get_child()) {
+    if (dragging_ && !heldDuringDrag_) {
+      // The list that holds the dragged row stays alive, out of sight, until the drag ends: the drop asks
+      // that row for its data, and the row tells the drag's end.
+      heldDuringDrag_ = GTK_WIDGET(g_object_ref(old->gobj()));
+      scroll_.remove();
+    } else {
+      gtk_widget_destroy(old->gobj());
+    }
+  }
   auto* padded = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   padded->set_margin_start(16);
   padded->set_margin_end(16);
@@ -424,16 +453,8 @@ Gtk::Widget* ActionsScreen::tile(const ActionResponse& item, bool showCategory, 
             if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
             engine::spawn(pickCategoryAndMove(ids), alive_, "move picker");
           },
-      .onDragStarted =
-          [this] {
-            dragging_ = true;
-            scheduleRender();
-          },
-      .onDragEnded =
-          [this] {
-            dragging_ = false;
-            scheduleRender();
-          },
+      .onDragStarted = [this](const Glib::RefPtr<Gdk::DragContext>& drag) { dragStarted(drag); },
+      .onDragEnded = [this] { dragEnded(); },
   };
   const std::optional<ActionResponse> shown = ref_.read(actions::selectedActionProvider);
   options.isActive = shown && shown->id == id && adaptive::isExpandedOrLarger(*this);
@@ -721,10 +742,12 @@ Gtk::Widget* ActionsScreen::categoryHeader(const std::string& category) {
         Glib::signal_idle().connect_once(
             sigc::track_obj([this, id, category] { dropOnCategory(id, category); }, *this));
     });
-    box->signal_drag_motion().connect([box](const Glib::RefPtr<Gdk::DragContext>&, int, int, guint) {
-      widgets::setWidgetCss(*box, "border: 2px solid alpha(currentColor, 0.4); border-radius: 12px;");
-      return false;
-    });
+    box->signal_drag_motion().connect(
+        [this, box](const Glib::RefPtr<Gdk::DragContext>&, int x, int y, guint) {
+          widgets::setWidgetCss(*box, "border: 2px solid alpha(currentColor, 0.4); border-radius: 12px;");
+          dragMotion(*box, x, y);
+          return false;
+        });
     box->signal_drag_leave().connect(
         [box](const Glib::RefPtr<Gdk::DragContext>&, guint) { widgets::setWidgetCss(*box, ""); });
   }
@@ -795,6 +818,7 @@ Gtk::Widget* ActionsScreen::categories() {
   std::stable_sort(names.begin(), names.end(),
                    [](const std::string& a, const std::string& b) { return lower(a) < lower(b); });
   if (dragging_) {
+    dropTargetsShown_ = true;
     // While a row is dragged the list is only its drop targets: every known category.
     const engine::AsyncValue<std::vector<std::string>> known = ref_.read(categoriesProvider);
     const std::vector<std::string> targets = known.valueOrNull() ? *known.valueOrNull() : names;
@@ -1086,10 +1110,98 @@ engine::Task<void> ActionsScreen::moveTo(std::vector<std::string> ids, std::stri
       *this, t.dashboardActionsscreenMovedItemsToCategory(n, categoryDisplayName(category, t)), false, true);
 }
 
+void ActionsScreen::dragStarted(const Glib::RefPtr<Gdk::DragContext>& drag) {
+  forgetDragContext();
+  if (drag) {
+    // The row that started the drag leaves with the list it stood in, and its own end of drag with it: the
+    // drag's context tells when it is over. The screen lets go of it at the end, or when it goes first.
+    dragContext_ = drag;
+    dragHandlers_ = {
+        g_signal_connect(drag->gobj(), "dnd-finished", G_CALLBACK(+[](GdkDragContext*, gpointer self) {
+                           static_cast<ActionsScreen*>(self)->dragEnded();
+                         }),
+                         this),
+        g_signal_connect(drag->gobj(), "cancel",
+                         G_CALLBACK(+[](GdkDragContext*, GdkDragCancelReason, gpointer self) {
+                           static_cast<ActionsScreen*>(self)->dragEnded();
+                         }),
+                         this)};
+  }
+  dragging_ = true;
+  scheduleRender();
+}
+
+void ActionsScreen::forgetDragContext() {
+  if (dragContext_) {
+    for (const gulong handler : dragHandlers_) g_signal_handler_disconnect(dragContext_->gobj(), handler);
+  }
+  dragHandlers_.clear();
+  dragContext_.reset();
+}
+
+void ActionsScreen::releaseHeldList() {
+  if (!heldDuringDrag_) return;
+  gtk_widget_destroy(heldDuringDrag_);
+  g_object_unref(heldDuringDrag_);
+  heldDuringDrag_ = nullptr;
+}
+
+void ActionsScreen::dragEnded() {
+  forgetDragContext();
+  stopAutoScroll();
+  autoScrollSpeed_ = 0;
+  // The end may come from the held row's own handler: it goes after that handler returns.
+  if (heldDuringDrag_)
+    Glib::signal_idle().connect_once(sigc::track_obj([this] { releaseHeldList(); }, *this));
+  if (!dragging_) return;
+  dragging_ = false;
+  scheduleRender();
+}
+
+void ActionsScreen::dragMotion(Gtk::Widget& widget, int x, int y) {
+  Gtk::Widget* window = widget.get_toplevel();
+  if (!window || !window->get_is_toplevel()) return;
+  int windowX = 0, windowY = 0;
+  if (!widget.translate_coordinates(*window, x, y, windowX, windowY)) return;
+  dragUpdate(windowY);
+}
+
+void ActionsScreen::dragUpdate(double windowY) {
+  if (!dragging_) return;
+  const Gtk::Widget* window = get_toplevel();
+  if (!window || !window->get_is_toplevel()) return;
+  autoScrollSpeed_ = actions::autoScrollSpeed(windowY, window->get_allocated_height());
+  if (autoScrollSpeed_ == 0) {
+    stopAutoScroll();
+  } else {
+    startAutoScroll();
+  }
+}
+
+void ActionsScreen::startAutoScroll() {
+  if (autoScroll_.connected()) return;
+  autoScroll_ = Glib::signal_timeout().connect(sigc::track_obj([this] { return autoScrollTick(); }, *this),
+                                               actions::kAutoScrollTickMs);
+}
+
+void ActionsScreen::stopAutoScroll() { autoScroll_.disconnect(); }
+
+bool ActionsScreen::autoScrollTick() {
+  // Only the drop targets scroll this way; anywhere else the ticker ends at its first tick.
+  if (!dragging_ || !dropTargetsShown_ || autoScrollSpeed_ == 0) return false;
+  const Glib::RefPtr<Gtk::Adjustment> view = scroll_.get_vadjustment();
+  const std::optional<double> next =
+      actions::autoScrollStep(view->get_value(), view->get_upper() - view->get_page_size(), autoScrollSpeed_);
+  // At an end it waits, in case the pointer turns back.
+  if (next) view->set_value(*next);
+  return true;
+}
+
 void ActionsScreen::dropOnCategory(const std::string& id, const std::string& category) {
   std::vector<std::string> ids = selected_;
   if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
   dragging_ = false;
+  stopAutoScroll();
   engine::spawn(moveTo(ids, category), alive_, "drop on category");
 }
 

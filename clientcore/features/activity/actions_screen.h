@@ -10,9 +10,12 @@
 // The lists are the shared notifiers (core/providers/actions_providers.h); every change goes through
 // ActionItemOperations, which changes both lists at once and puts an item back exactly when its request
 // fails. Items open in their sheet; completing an action leaves it in its open place, shown done, for 5 s.
-// In selection mode rows are dragged onto a category header (GTK's drag and drop) to move them there; the
-// row's context menu (right click, Menu, Shift+F10) and the bar's Move button do the same by keyboard.
+// In selection mode rows are dragged onto a category header (GTK's drag and drop) to move them there, under
+// an image of the row that tells how many items go; the list of headers scrolls by itself while the pointer
+// is near the window's top or bottom. The row's context menu (right click, Menu, Shift+F10) and the bar's
+// Move button do the same by keyboard.
 
+#include <gdkmm/dragcontext.h>
 #include <gtkmm/box.h>
 #include <gtkmm/scrolledwindow.h>
 
@@ -60,6 +63,17 @@ class ActionsScreen : public Gtk::Box {
   void toggleSelected(const std::string& id);
   void dropOnCategory(const std::string& id, const std::string& category);
 
+  // A row's drag: its start turns the category list into its drop targets until the drag ends, by a drop or
+  // a cancel (followed on `drag` when given, since the row itself is gone by then). While it lasts the
+  // pointer's height in the window sets the speed of the drop targets' own scroll near the window's edges.
+  void dragStarted(const Glib::RefPtr<Gdk::DragContext>& drag);
+  void dragEnded();
+  void dragUpdate(double windowY);
+  bool dragging() const { return dragging_; }
+  bool autoScrolling() const { return autoScroll_.connected(); }
+  // The list the dragged row stood in, while the drag lasts.
+  GtkWidget* heldDuringDrag() const { return heldDuringDrag_; }
+
  private:
   widgets::ModalContext modal();
   void renderDetail();
@@ -83,6 +97,13 @@ class ActionsScreen : public Gtk::Box {
   Gtk::Widget* foldedSection(const std::string& title, bool expanded, std::size_t count,
                              std::function<void()> toggle, Gtk::Widget* children, const std::string& id);
   Gtk::Widget* categoryHeader(const std::string& category);
+  // The pointer over `widget` at (x, y) during a drag, as a height in the window.
+  void dragMotion(Gtk::Widget& widget, int x, int y);
+  void forgetDragContext();
+  void releaseHeldList();
+  void startAutoScroll();
+  void stopAutoScroll();
+  bool autoScrollTick();
 
   void loadMoreNearEnd();
   void showFilter();
@@ -105,6 +126,15 @@ class ActionsScreen : public Gtk::Box {
   ActionsViewMode mode_ = ActionsViewMode::chronological;
   bool selectMode_ = false;
   bool dragging_ = false;
+  // The category list shows its drop targets (only they scroll by themselves during a drag).
+  bool dropTargetsShown_ = false;
+  double autoScrollSpeed_ = 0;
+  sigc::connection autoScroll_;
+  // The context of the drag under way and the screen's handlers on it.
+  Glib::RefPtr<Gdk::DragContext> dragContext_;
+  std::vector<gulong> dragHandlers_;
+  // The list that held the dragged row, kept (unparented) from the drag's start to its end.
+  GtkWidget* heldDuringDrag_ = nullptr;
   std::vector<std::string> selected_;
   std::optional<std::string> jobsStatus_;
   // Actions shown done in their open place while their completion runs, and its timers.

@@ -113,8 +113,12 @@ std::shared_ptr<State> seed() {
   review["description"] = "Numbers for the quarter and the hiring plan.";
   review["attendees"] = json::array({{{"name", "Ana Ruiz"}, {"email", "ana@example.com"}}});
   s->events.push_back(review);
-  s->events.push_back(event("ev-overlap", "Call with the dentist", localTime(0, 14, 30), 30, "Personal"));
+  // Events with a caller: the event form names the saved contact behind the number.
+  json dentist = event("ev-overlap", "Call with the dentist", localTime(0, 14, 30), 30, "Personal");
+  dentist["actor"] = "+12125550138";
+  s->events.push_back(dentist);
   json lunch = event("ev-lunch", "Lunch with Sam", localTime(1, 12, 30), 60, "Personal");
+  lunch["actor"] = "+442079460321";
   lunch["location"] = "Café Lumen";
   s->events.push_back(lunch);
   json trip = event("ev-trip", "Family trip", localTime(3, 0), 0, "Family");

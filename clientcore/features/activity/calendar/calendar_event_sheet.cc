@@ -17,8 +17,11 @@
 #include <utility>
 
 #include "clientcore/core/auth/api_client_provider.h"
+#include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/i18n/date_format_helpers.h"
+#include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/models/outcome_format.h"
 #include "clientcore/core/platform/local_time_zone_provider.h"
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/providers/actions_providers.h"
@@ -29,6 +32,7 @@
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/views/recurrence_picker.h"
 #include "clientcore/core/views/recurrence_scope_dialogs.h"
+#include "clientcore/core/views/state/outside_text.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_list_tile.h"
@@ -43,6 +47,8 @@
 #include "clientcore/features/activity/calendar/state/calendars_notifier.h"
 #include "clientcore/features/activity/calendar/state/event_sheet_rules.h"
 #include "clientcore/features/activity/calendar/widgets/add_reminder_dialog.h"
+#include "clientcore/features/activity/state/contact_label.h"
+#include "clientcore/features/activity/widgets/actions_sheets.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
@@ -217,6 +223,22 @@ class EventSheetContent : public Gtk::Box {
     widgets::setAutomationId(description_->editable(), "calendar.eventSheet.description");
     pack_start(*description_, Gtk::PACK_SHRINK);
 
+    // Whose event it is: a saved contact's number reads as the contact's name, also once the contacts load.
+    if (!draft_.actor || widgets::trimmedText(*draft_.actor).empty())
+      draft_.actor = std::string(kPersonalActor);
+    contact_ = Gtk::make_managed<widgets::AppListTile>(
+        t, widgets::AppListTileOptions{
+               .icon = widgets::Glyph::user,
+               .title = t.dashboardCalendareventdetailsheetActorLabel(),
+               .chevron = true,
+               .onTap = [this] { engine::spawn(pickContact(), alive_, "event contact"); },
+               .padding = widgets::Insets::symmetric(0, 8)});
+    widgets::setAutomationId(*contact_, "calendar.eventSheet.contact");
+    pack_start(*contact_, Gtk::PACK_SHRINK);
+    showContact();
+    engine::watchWidget(ref_, contactsCacheProvider, GTK_WIDGET(contact_->gobj()),
+                        [this](const ContactsCacheState&) { showContact(); });
+
     pack_start(*fieldLabel(t.dashboardCalendareventdetailsheetAttendeesLabel()), Gtk::PACK_SHRINK);
     pack_start(attendees_, Gtk::PACK_SHRINK);
     attendee_ = Gtk::make_managed<widgets::AppTextField>(
@@ -365,6 +387,7 @@ class EventSheetContent : public Gtk::Box {
     draft_.attendees = server.attendees;
     draft_.category = server.category;
     if (server.actor) draft_.actor = server.actor;
+    showContact();
     if (server.durationMinutes) {
       draft_.durationMinutes = server.durationMinutes;
       const std::string id = std::to_string(*server.durationMinutes);
@@ -386,6 +409,26 @@ class EventSheetContent : public Gtk::Box {
     showAttendees();
     showLink();
     applyingServer_ = false;
+  }
+
+  void showContact() {
+    const actions::ContactLabel shown =
+        actions::contactLabel(draft_.actor, contactsCacheNameResolver(container_),
+                              texts_->dashboardActionitemdetailsheetPersonalActor());
+    contact_->setSubtitle(shown.isNumber ? PhoneNumberService::ltrIsolate(shown.label)
+                                         : outsideDisplayText(shown.label));
+  }
+
+  engine::Task<void> pickContact() {
+    engine::AliveToken::Weak alive = alive_.weak();
+    engine::Task<std::optional<std::string>> picking = activity::showContactPicker(
+        modal(), ref_, texts_->dashboardCalendareventdetailsheetActorLabel(),
+        draft_.actor.value_or(std::string(kPersonalActor)), contactsCacheNameResolver(container_));
+    const std::optional<std::string> chosen = co_await std::move(picking);
+    if (!alive || !chosen) co_return;
+    draft_.actor = *chosen;
+    changed();
+    showContact();
   }
 
   void showRepeat() {
@@ -868,6 +911,7 @@ class EventSheetContent : public Gtk::Box {
   widgets::AppTextField* link_ = nullptr;
   widgets::AppTextField* description_ = nullptr;
   widgets::AppTextField* attendee_ = nullptr;
+  widgets::AppListTile* contact_ = nullptr;
   Gtk::Button dateButton_;
   Gtk::Button timeButton_;
   Gtk::ComboBoxText duration_;

@@ -9,7 +9,9 @@
 
 #include <chrono>
 
+#include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/i18n/calendar_days.h"
+#include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/models/outcome_format.h"
 #include "clientcore/core/providers/actions_providers.h"
@@ -25,6 +27,7 @@
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/pickers/glass_pickers.h"
+#include "clientcore/features/activity/state/contact_label.h"
 #include "clientcore/features/activity/widgets/action_item_tile.h"
 #include "clientcore/features/activity/widgets/actions_sheets.h"
 #include "engine/async/alive_token.h"
@@ -192,9 +195,17 @@ class ActionItemSheetContent : public Gtk::Box {
     return ActionItemTile::dueDateText(t, probe);
   }
 
-  std::string actorName(const std::string& actor) const {
-    if (isPersonalActor(actor)) return texts_->dashboardActionitemdetailsheetPersonalActor();
-    return outsideDisplayText(actor);
+  ContactNameResolver contacts() {
+    return [ref = ref_](std::string_view number) mutable {
+      return ref.read(contactsCacheProvider.notifier()).lookupByPhone(number);
+    };
+  }
+
+  // A saved contact's number reads as the contact's name.
+  std::string actorName(const std::string& actor) {
+    const actions::ContactLabel shown =
+        actions::contactLabel(actor, contacts(), texts_->dashboardActionitemdetailsheetPersonalActor());
+    return shown.isNumber ? PhoneNumberService::ltrIsolate(shown.label) : outsideDisplayText(shown.label);
   }
 
   engine::Task<void> pickCategory() {
@@ -211,18 +222,11 @@ class ActionItemSheetContent : public Gtk::Box {
   }
 
   engine::Task<void> pickActor() {
-    const engine::AsyncValue<std::vector<std::string>> known = ref_.read(actionsEventsActorsProvider);
-    std::vector<std::string> actors = known.valueOrNull() ? *known.valueOrNull() : std::vector<std::string>{};
-    if (std::none_of(actors.begin(), actors.end(), [](const std::string& a) { return isPersonalActor(a); }))
-      actors.insert(actors.begin(), std::string(kPersonalActor));
-    std::vector<std::string> names;
-    for (const std::string& actor : actors) names.push_back(actor);
-    // The picker shows category names; contacts read as their own names, the personal one in the user's
-    // words.
-    engine::Task<std::optional<std::string>> picking =
-        showCategoryPicker(modal(), texts_->dashboardActionitemdetailsheetSelectActor(), names, actor_);
+    engine::AliveToken::Weak alive = alive_.weak();
+    engine::Task<std::optional<std::string>> picking = showContactPicker(
+        modal(), ref_, texts_->dashboardActionitemdetailsheetSelectActor(), actor_, contacts());
     const std::optional<std::string> chosen = co_await std::move(picking);
-    if (!chosen) co_return;
+    if (!alive || !chosen) co_return;
     actor_ = *chosen;
     changed_ = true;
     build();

@@ -17,6 +17,7 @@
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/widget_css.h"
 #include "clientcore/core/widgets/wrap_box.h"
+#include "clientcore/features/activity/widgets/drag_image.h"
 
 namespace velmora::activity {
 
@@ -118,8 +119,19 @@ ActionItemTile::ActionItemTile(std::shared_ptr<const AppLocalizations> texts, Ac
     // Any row may be dragged; a selected row carries the selection with it.
     std::vector<Gtk::TargetEntry> targets{Gtk::TargetEntry(kActionItemDragTarget, Gtk::TARGET_SAME_APP)};
     target_.drag_source_set(targets, Gdk::BUTTON1_MASK, Gdk::ACTION_MOVE);
-    target_.signal_drag_begin().connect([this](const Glib::RefPtr<Gdk::DragContext>&) {
-      if (options_.onDragStarted) options_.onDragStarted();
+    target_.signal_button_press_event().connect(
+        [this](GdkEventButton* event) {
+          if (event->button == 1) grab_ = {event->x, event->y};
+          return false;
+        },
+        false);
+    target_.signal_drag_begin().connect([this](const Glib::RefPtr<Gdk::DragContext>& drag) {
+      // The image shows how many items go: the selection for a selected row, the row alone otherwise.
+      const DragImage image =
+          drawDragImage(target_, *texts_, options_.isSelected ? std::max(1, options_.selectedCount) : 1,
+                        grab_.first, grab_.second);
+      gtk_drag_set_icon_surface(drag->gobj(), image.surface->cobj());
+      if (options_.onDragStarted) options_.onDragStarted(drag);
     });
     target_.signal_drag_data_get().connect([this](const Glib::RefPtr<Gdk::DragContext>&,
                                                   Gtk::SelectionData& data, guint,

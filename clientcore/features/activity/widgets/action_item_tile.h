@@ -10,7 +10,8 @@
 // Desktop forms of what a phone swipes and long-presses: a click or Enter opens the item; the status button
 // toggles done; the context menu (right click, the Menu key or Shift+F10) offers delete and, with
 // onMoveToCategory, the move to a category; in selection mode a click or Space selects, and a selected row is
-// dragged (with the other selected rows) onto a category header with GTK's drag and drop.
+// dragged (with the other selected rows) onto a category header with GTK's drag and drop, under an image of
+// the row that counts the items going (widgets/drag_image).
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -20,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "clientcore/core/contacts/contact_lookup.h"
 #include "clientcore/core/models/action_response.h"
@@ -50,7 +52,8 @@ struct ActionItemTileOptions {
   // Asks for confirmation itself (the caller deletes).
   std::function<void()> onDelete;
   std::function<void()> onMoveToCategory;
-  std::function<void()> onDragStarted;
+  // With the drag's context, whose end the caller may follow past the row's own life.
+  std::function<void(const Glib::RefPtr<Gdk::DragContext>&)> onDragStarted;
   std::function<void()> onDragEnded;
 };
 
@@ -78,6 +81,8 @@ class ActionItemTile : public Gtk::Box {
   ActionItemTileOptions options_;
   widgets::TapTarget target_;
   Gtk::Box row_{Gtk::ORIENTATION_HORIZONTAL, 8};
+  // Where the last press of the first button grabbed the row, in its own pixels.
+  std::pair<double, double> grab_{0, 0};
   std::unique_ptr<Gtk::Menu> menu_;
   engine::Subscription palette_;
 };

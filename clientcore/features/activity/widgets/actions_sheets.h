@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "clientcore/core/api/actions_service.h"
+#include "clientcore/core/contacts/contact_lookup.h"
 #include "clientcore/core/providers/actions_filter.h"
 #include "clientcore/core/widgets/modal_context.h"
 #include "engine/async/task.h"
@@ -30,6 +31,13 @@ engine::Task<std::optional<std::string>> showCategoryPicker(const widgets::Modal
                                                             std::string title,
                                                             const std::vector<std::string>& categories,
                                                             std::optional<std::string> current);
+
+// The contact of an item: "Personal" first when none of the known contacts (actionsEventsActorsProvider) is
+// the personal one, then each of them as `contactLabel` reads it (a saved contact's name over its number);
+// `current` checked; `title` heads the sheet. Completes with the contact's text as items store it.
+engine::Task<std::optional<std::string>> showContactPicker(const widgets::ModalContext& context,
+                                                           engine::Ref ref, std::string title,
+                                                           std::string current, ContactNameResolver resolver);
 
 // The scope of deleting one occurrence (or, from a series header, the series) of a recurring event.
 engine::Task<std::optional<RecurrenceEditScope>> showRecurrenceDeleteScope(

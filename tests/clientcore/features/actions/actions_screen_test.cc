@@ -6,13 +6,17 @@
 
 #include "clientcore/features/activity/actions_screen.h"
 
+#include <cairomm/context.h>
 #include <gtest/gtest.h>
 #include <gtkmm/adjustment.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
 
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,7 +29,9 @@
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/i18n/calendar_days.h"
+#include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/providers/actions_providers.h"
+#include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/views/recurrence_picker.h"
 #include "clientcore/core/views/tool_item_opener.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
@@ -34,6 +40,7 @@
 #include "clientcore/features/activity/activity_screens.h"
 #include "clientcore/features/activity/state/actions_search_notifier.h"
 #include "clientcore/features/activity/state/selected_action.h"
+#include "clientcore/features/activity/widgets/drag_image.h"
 #include "engine/async/fake_clock.h"
 #include "engine/json/json_reader.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
@@ -216,6 +223,128 @@ TEST_F(ActionsScreenTest, theCategoryViewSelectionAndAMoveByKeyboardAndByDrop) {
   EXPECT_EQ(byName("actions.selection_bar"), nullptr);
 }
 
+// The colour of the drag image's pixel (x, y) of its layout, alpha first (the surface is premultiplied).
+std::uint32_t pixelOf(const activity::DragImage& image, double x, double y) {
+  const Cairo::RefPtr<Cairo::ImageSurface>& surface = image.surface;
+  surface->flush();
+  const int px = static_cast<int>(x + image.margin), py = static_cast<int>(y + image.margin);
+  return reinterpret_cast<const std::uint32_t*>(surface->get_data() + py * surface->get_stride())[px];
+}
+
+bool near(std::uint32_t pixel, theme::Argb color) {
+  const auto channel = [](std::uint32_t v, int shift) { return static_cast<int>((v >> shift) & 0xFF); };
+  return channel(pixel, 24) == 255 && std::abs(channel(pixel, 16) - color.red()) <= 2 &&
+         std::abs(channel(pixel, 8) - color.green()) <= 2 && std::abs(channel(pixel, 0) - color.blue()) <= 2;
+}
+
+// Writes the drag image over the window's background to build/screenshots/actions/<name>.png.
+void dragPicture(const activity::DragImage& image, const theme::AppColors& colors, const std::string& name) {
+  const Cairo::RefPtr<Cairo::ImageSurface> shown = Cairo::ImageSurface::create(
+      Cairo::FORMAT_ARGB32, image.surface->get_width() + 40, image.surface->get_height() + 40);
+  const Cairo::RefPtr<Cairo::Context> cr = Cairo::Context::create(shown);
+  cr->set_source_rgb(colors.background.r(), colors.background.g(), colors.background.b());
+  cr->paint();
+  double dx = 0, dy = 0;
+  cairo_surface_get_device_offset(image.surface->cobj(), &dx, &dy);
+  cairo_surface_set_device_offset(image.surface->cobj(), 0, 0);
+  cr->set_source(image.surface, 20, 20);
+  cr->paint();
+  cairo_surface_set_device_offset(image.surface->cobj(), dx, dy);
+  const char* build = std::getenv("VELMORA_BUILD_DIR");
+  const std::filesystem::path folder =
+      (build ? std::filesystem::path(build) : std::filesystem::temp_directory_path()) / "screenshots" /
+      "actions";
+  std::filesystem::create_directories(folder);
+  shown->write_to_png((folder / (name + ".png")).string());
+}
+
+TEST_F(ActionsScreenTest, aDraggedRowShowsItsImageAndTheDropTargetsScrollNearTheWindowsEdges) {
+  openActions();
+  screen().selectView(activity::ActionsViewMode::categorized);
+  waitFor([&] { return byName("actions.category.Work") != nullptr; });
+  screen().enterSelectMode();
+  screen().toggleSelected("ac-01-demo");
+  screen().toggleSelected("ac-03-demo");
+  waitFor([&] { return showsText("2 selected"); });
+
+  // The image: the row on its card, the badge at the top-start corner, the count at the top-end one.
+  Gtk::Widget* row = byName("actions.item.ac-01-demo");
+  ASSERT_NE(row, nullptr);
+  for (const theme::ThemeMode mode : {theme::ThemeMode::light, theme::ThemeMode::dark}) {
+    frame_.setPalette(mode);
+    settle();
+    const theme::AppColors& colors = theme::AppTheme::colorsOf(*row);
+    const activity::DragImage two = activity::drawDragImage(*row, *texts, 2, 40, 20);
+    ASSERT_TRUE(two.layout.countPill.has_value());
+    const actions::Rect pill = *two.layout.countPill;
+    EXPECT_GT(pill.x, two.layout.card.x + two.layout.card.width / 2) << "the count stands at the end";
+    EXPECT_TRUE(near(pixelOf(two, pill.x + 4, pill.y + pill.height / 2), colors.tint)) << "the pill's fill";
+    EXPECT_TRUE(near(pixelOf(two, two.layout.badge.x + 4, two.layout.badge.y + 16), colors.tint))
+        << "the badge's fill";
+    EXPECT_TRUE(near(pixelOf(two, two.layout.card.x + two.layout.card.width - 30, two.layout.card.y + 30),
+                     colors.surface))
+        << "the card in the surface colour";
+    double dx = 0, dy = 0;
+    cairo_surface_get_device_offset(two.surface->cobj(), &dx, &dy);
+    EXPECT_EQ(dx, -(two.margin + two.layout.card.x + 40)) << "held where the row was grabbed";
+    EXPECT_EQ(dy, -(two.margin + two.layout.card.y + 20));
+    const activity::DragImage one = activity::drawDragImage(*row, *texts, 1, 40, 20);
+    EXPECT_FALSE(one.layout.countPill.has_value());
+    EXPECT_EQ(pixelOf(one, one.layout.width - 6, 4) >> 24, 0u) << "no count for one item";
+    dragPicture(two, colors,
+                std::string("drag-image-") + (mode == theme::ThemeMode::light ? "light" : "dark"));
+  }
+  frame_.setPalette(theme::ThemeMode::light);
+
+  // A real drag from the selected row: it turns the list into the drop targets, and the drag's context
+  // still ends it once the row that began it is gone.
+  frame_.resize(1024, 420);
+  settle();
+  GtkTargetList* targets = gtk_drag_source_get_target_list(row->gobj());
+  ASSERT_NE(targets, nullptr);
+  GdkDragContext* drag =
+      gtk_drag_begin_with_coordinates(row->gobj(), targets, GDK_ACTION_MOVE, 1, nullptr, 40, 20);
+  ASSERT_NE(drag, nullptr);
+  gpointer source = row->gobj();
+  g_object_add_weak_pointer(G_OBJECT(row->gobj()), &source);
+  waitFor([&] { return screen().dragging() && byName("actions.item.ac-02-demo") == nullptr; }, "the targets");
+  // The dragged row leaves the screen but lives on, so that the drop can ask it for its data.
+  ASSERT_NE(source, nullptr);
+  EXPECT_FALSE(gtk_widget_in_destruction(GTK_WIDGET(source)));
+  EXPECT_NE(screen().heldDuringDrag(), nullptr);
+  EXPECT_NE(byName("actions.category.Follow-ups"), nullptr);
+  picture("dragging-wide-light");
+
+  // Near the top the drop targets scroll up to their start and wait there; between the zones they stop;
+  // near the bottom they scroll down to their end.
+  const Glib::RefPtr<Gtk::Adjustment> view =
+      findAllOf<Gtk::ScrolledWindow>(screen()).front()->get_vadjustment();
+  const double end = view->get_upper() - view->get_page_size();
+  ASSERT_GT(end, 40) << "the drop targets are longer than the window";
+  view->set_value(end);
+  screen().dragUpdate(10);
+  EXPECT_TRUE(screen().autoScrolling());
+  waitFor([&] { return view->get_value() == 0; }, "the start");
+  EXPECT_TRUE(screen().autoScrolling()) << "it waits at the start while the pointer stays";
+  screen().dragUpdate(200);
+  EXPECT_FALSE(screen().autoScrolling());
+  screen().dragUpdate(415);
+  waitFor([&] { return view->get_value() == end; }, "the end");
+
+  // The user cancels (Escape): the screen follows the drag's own end, since the row is gone.
+  g_signal_emit_by_name(drag, "cancel", GDK_DRAG_CANCEL_USER_CANCELLED);
+  gtk_drag_cancel(drag);
+  EXPECT_FALSE(screen().dragging());
+  EXPECT_FALSE(screen().autoScrolling());
+  waitFor([&] { return byName("actions.item.ac-02-demo") != nullptr; }, "the rows back");
+  waitFor([&] { return screen().heldDuringDrag() == nullptr; }, "the dragged row let go");
+  // The drag's own bookkeeping may still hold the row for a moment.
+  if (source) g_object_remove_weak_pointer(G_OBJECT(source), &source);
+  EXPECT_EQ(screen().selectedIds(), (std::vector<std::string>{"ac-01-demo", "ac-03-demo"}))
+      << "a cancelled drag keeps the selection";
+  frame_.resize(1024, 720);
+}
+
 TEST_F(ActionsScreenTest, aSearchReplacesTheListsAndTheSheetAndTheEditorOpen) {
   openActions();
   wired.container.read(actions::actionsSearchProvider.notifier()).setExpanded(true);
@@ -328,6 +457,18 @@ TEST_F(ActionsScreenTest, anActorsNumberReadsAsTheSavedContactsName) {
                                    {"phone_numbers", json::array({{{"number", "+442079460321"}}})},
                                    {"source", "manual"}}));
   waitFor([&] { return showsText("Sam Carter"); }, "the contact's name");
+
+  // The item's form names the contact too, and its picker lists the known contacts that way.
+  clickName("actions.item.ac-07-demo");
+  waitFor([&] { return byName("actions.sheet.contact") != nullptr; }, "the form");
+  EXPECT_NE(findByText(*byName("actions.sheet.contact"), "Sam Carter"), nullptr);
+  clickName("actions.sheet.contact");
+  waitFor([&] { return byName("actions.contact_picker.+442079460321") != nullptr; }, "the picker");
+  Gtk::Widget* sam = byName("actions.contact_picker.+442079460321");
+  EXPECT_NE(findByText(*sam, "Sam Carter"), nullptr);
+  EXPECT_NE(findByText(*sam, PhoneNumberService::ltrIsolate("+44 20 7946 0321")), nullptr);
+  EXPECT_NE(byName("actions.contact_picker.Personal"), nullptr) << "the personal one among them";
+  picture("contact-picker-wide-light");
 }
 
 TEST_F(ActionsScreenTest, anActionOpenedFromATranscriptRowReachesItsSheet) {
@@ -418,6 +559,18 @@ TEST_F(ActionsScreenInArabic, theTimelineReadsRightToLeft) {
   screen().selectView(activity::ActionsViewMode::categorized);
   waitFor([&] { return byName("actions.category.Work") != nullptr; });
   picture("categorized-ar-wide-light");
+
+  // Right to left the badge takes the right-hand corner and the count the left-hand one.
+  screen().enterSelectMode();
+  screen().toggleSelected("ac-01-demo");
+  screen().toggleSelected("ac-03-demo");
+  settle();
+  Gtk::Widget* row = byName("actions.item.ac-01-demo");
+  ASSERT_NE(row, nullptr);
+  const activity::DragImage image = activity::drawDragImage(*row, *texts, 2, 40, 20);
+  ASSERT_TRUE(image.layout.countPill.has_value());
+  EXPECT_LT(image.layout.countPill->x, image.layout.badge.x);
+  dragPicture(image, theme::AppTheme::colorsOf(*row), "drag-image-ar-light");
 }
 
 TEST_F(ActionsScreenInJapanese, theTimelineInJapanese) {

@@ -21,11 +21,14 @@
 
 #include "clientcore/app/app_router.h"
 #include "clientcore/core/api/api_client.h"
+#include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/utils/utc_instant.h"
 #include "clientcore/core/views/recurrence_picker.h"
 #include "clientcore/core/widgets/app_chip.h"
+#include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/core/widgets/tap_target.h"
@@ -77,6 +80,7 @@ json marchEvents() {
   json review = event("review", "Quarterly review", "2025-03-12T14:00:00", 90, "Work");
   review["location"] = "Room 4B";
   review["description"] = "Numbers for the quarter";
+  review["actor"] = "+442079460321";
   json yoga = event("yoga-2", "Yoga class", "2025-03-12T18:00:00", 60, "Personal");
   yoga["recurring"] = true;
   yoga["recurrence_master_id"] = "yoga";
@@ -413,6 +417,60 @@ TEST_F(CalendarScreenTest, TheEventSheetSavesClearedFieldsAndKeepsEditsWhenSavin
   EXPECT_EQ(body["title"], "Team standup");
   EXPECT_EQ(body["attendees"], json::array());
   EXPECT_EQ(body["description"], "");
+}
+
+TEST_F(CalendarScreenTest, TheEventsContactReadsAsTheSavedContactAndIsPickedFromTheKnownOnes) {
+  service.onGet("/api/v1/me/actors", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json(json::array({"+442079460321", "Acme Catering"}));
+  });
+  waitFor([&] { return byName("calendar.item.review") != nullptr; });
+  dynamic_cast<Gtk::Button*>(byName("calendar.item.review"))->clicked();
+  waitFor([&] { return byName("calendar.eventSheet.contact") != nullptr; });
+  const auto contactShown = [&] {
+    return findByText(*byName("calendar.eventSheet.contact"), "Sam Carter") != nullptr;
+  };
+  EXPECT_FALSE(contactShown());
+  EXPECT_NE(
+      findByText(*byName("calendar.eventSheet.contact"), PhoneNumberService::ltrIsolate("+44 20 7946 0321")),
+      nullptr)
+      << "an unknown number in its international form";
+  wired.container.read(contactsCacheProvider.notifier())
+      .addServerContact(
+          ServerContact::fromJson({{"contact_id", "c-sam"},
+                                   {"display_name", "Sam Carter"},
+                                   {"phone_numbers", json::array({{{"number", "+442079460321"}}})},
+                                   {"source", "manual"}}));
+  waitFor(contactShown);
+
+  // The picker: Personal first (no known contact is), the saved contact by name over its number, checked.
+  std::vector<widgets::TapTarget*> targets =
+      findAllOf<widgets::TapTarget>(*byName("calendar.eventSheet.contact"));
+  ASSERT_FALSE(targets.empty());
+  targets.front()->tap();
+  waitFor([&] { return byName("actions.contact_picker.Acme Catering") != nullptr; });
+  ASSERT_NE(byName("actions.contact_picker.Personal"), nullptr);
+  Gtk::Widget* sam = byName("actions.contact_picker.+442079460321");
+  ASSERT_NE(sam, nullptr);
+  EXPECT_NE(findByText(*sam, "Sam Carter"), nullptr);
+  EXPECT_NE(findByText(*sam, PhoneNumberService::ltrIsolate("+44 20 7946 0321")), nullptr);
+  const auto checked = [](Gtk::Widget& row) {
+    auto* tile = dynamic_cast<widgets::AppListTile*>(&row);
+    return tile && tile->target().get_style_context()->has_class("selected");
+  };
+  EXPECT_TRUE(checked(*sam)) << "the event's contact is checked";
+  EXPECT_FALSE(checked(*byName("actions.contact_picker.Acme Catering")));
+  for (const theme::ThemeMode mode : {theme::ThemeMode::light, theme::ThemeMode::dark}) {
+    frame_.setPalette(mode);
+    settle();
+    screenshot(std::string("contact-picker-wide-") + (mode == theme::ThemeMode::light ? "light" : "dark"));
+  }
+  frame_.setPalette(theme::ThemeMode::light);
+  findAllOf<widgets::TapTarget>(*byName("actions.contact_picker.Acme Catering")).front()->tap();
+  waitFor([&] { return byName("actions.contact_picker.Acme Catering") == nullptr; });
+  EXPECT_NE(findByText(*byName("calendar.eventSheet.contact"), "Acme Catering"), nullptr);
+  dynamic_cast<Gtk::Button*>(byName("calendar.eventSheet.save"))->clicked();
+  waitFor([&] { return requestsTo("PUT", "/api/v1/me/events/review").size() == 1; });
+  EXPECT_EQ(requestsTo("PUT", "/api/v1/me/events/review")[0].json()["actor"], "Acme Catering");
 }
 
 TEST_F(CalendarScreenTest, AnEventOpenedFromATranscriptRowReachesItsSheet) {
