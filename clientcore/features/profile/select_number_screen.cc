@@ -214,7 +214,7 @@ void SelectNumberScreen::render() {
     notice = t.selectNumberOrderingUnavailable();
   } else if (numbers.hasValue() &&
              (numbers.value().didCoolingSlots > 0 || numbers.value().didPurchaseUnavailable)) {
-    notice = profile::numberRentalSlotStatus(t, numbers.value());
+    notice = numberRentalSlotStatus(t, numbers.value());
   } else if (numbers.hasValue() && !numbers.value().canBuyDID()) {
     notice = numbers.value().attemptLimitedThisMonth() ? t.selectNumberScreenErrorMonthlyAttemptLimit()
                                                        : t.selectNumberScreenErrorNumberLimit();

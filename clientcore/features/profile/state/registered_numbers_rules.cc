@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "clientcore/core/i18n/date_format_helpers.h"
+#include "clientcore/core/i18n/locale.h"
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/models/number_purchase_ids.h"
 
@@ -26,7 +27,9 @@ bool awaitingActivation(const ProfileRegisteredNumber& number) {
 }  // namespace
 
 std::string numbersDateTime(const AppLocalizations& texts, utils::UtcInstant time) {
-  return i18n::formatDateTime(i18n::FormatScope{.catalog = &texts},
+  // In the catalog's own language, whatever the process's default formatting locale is.
+  return i18n::formatDateTime(i18n::FormatScope{.locale = i18n::parseLocaleTag(texts.localeName()),
+                                                .catalog = &texts},
                               std::chrono::time_point_cast<std::chrono::system_clock::duration>(time));
 }
 

@@ -30,7 +30,7 @@ std::string numberRentalCooldownRefusal(const AppLocalizations& texts,
 // The line under "Your numbers": caller-id slots, then rental slots, or the plan note without either.
 std::string registeredNumbersStatusText(const AppLocalizations& texts, const RegisteredNumbersData& data);
 
-// A time in the local short date-and-time form.
+// A time in the local short date-and-time form, in the catalog's language.
 std::string numbersDateTime(const AppLocalizations& texts, utils::UtcInstant time);
 
 // The E.164 phone formatted for display when the entry has one, else its raw number.

@@ -12,6 +12,7 @@
 
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/core/i18n/default_formatting_locale.h"
 #include "clientcore/core/providers/number_release_restore.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/features/profile/state/ai_numbers_rules.h"
@@ -256,6 +257,43 @@ TEST(RegisteredNumbersRules, EachRowShowsThePartsItsStateAllows) {
     }
     EXPECT_EQ(retentionLines(t, number), expected);
     EXPECT_EQ(retentionActionLabel(t, number), c.restore);
+  }
+}
+
+TEST(RegisteredNumbersRules, DatesAreInTheCatalogsLanguageWhateverTheProcessDefault) {
+  // The app sets the default formatting locale at start; a page must not depend on that having happened.
+  struct DefaultLocale {
+    std::string saved = i18n::defaultFormattingLocale();
+    ~DefaultLocale() { i18n::setDefaultFormattingLocale(saved); }
+  } restore;
+  const struct {
+    const char* tag;
+    const char* month;  // February, as the language writes it in the short form
+  } cases[] = {{"ar", "\u0641\u0628\u0631\u0627\u064a\u0631"}, {"ja", "2\u6708"}, {"en", "Feb"}};
+  const json number = rented("pur_1", {{"rental_retention",
+                                        {{"state", "scheduled"},
+                                         {"coverage_ends_at", "2031-02-20T10:00:00Z"},
+                                         {"restore_by", "2031-02-21T10:00:00Z"}}}});
+  const RegisteredNumbersData data = RegisteredNumbersData::fromJson(
+      {{"did_limit", 1}, {"did_count", 1}, {"did_next_slot_available_at", "2031-02-22T10:00:00Z"}});
+  for (const char* processDefault : {"", "en", "de"}) {
+    i18n::setDefaultFormattingLocale(processDefault);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.tag) + " under the default '" + processDefault + "'");
+      const std::shared_ptr<const AppLocalizations> texts =
+          i18n::lookupAppLocalizations(i18n::parseLocaleTag(c.tag));
+      const std::vector<std::string> lines = retentionLines(*texts, entry(number));
+      ASSERT_EQ(lines.size(), 2u);
+      for (const std::string& line : lines) {
+        EXPECT_NE(line.find(c.month), std::string::npos) << line;
+        if (std::string_view(c.tag) != "en") {
+          EXPECT_EQ(line.find("Feb"), std::string::npos) << line;
+        }
+      }
+      const std::string next = numberRentalCooldownRefusal(*texts, data.didNextSlotAvailableAt);
+      EXPECT_NE(next.find(c.month), std::string::npos) << next;
+      EXPECT_NE(numberRentalSlotStatus(*texts, data).find(c.month), std::string::npos);
+    }
   }
 }
 
