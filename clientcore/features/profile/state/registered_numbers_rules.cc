@@ -28,9 +28,9 @@ bool awaitingActivation(const ProfileRegisteredNumber& number) {
 
 std::string numbersDateTime(const AppLocalizations& texts, utils::UtcInstant time) {
   // In the catalog's own language, whatever the process's default formatting locale is.
-  return i18n::formatDateTime(i18n::FormatScope{.locale = i18n::parseLocaleTag(texts.localeName()),
-                                                .catalog = &texts},
-                              std::chrono::time_point_cast<std::chrono::system_clock::duration>(time));
+  return i18n::formatDateTime(
+      i18n::FormatScope{.locale = i18n::parseLocaleTag(texts.localeName()), .catalog = &texts},
+      std::chrono::time_point_cast<std::chrono::system_clock::duration>(time));
 }
 
 std::string numberRentalSlotStatus(const AppLocalizations& texts, const RegisteredNumbersData& data) {
