@@ -9,6 +9,7 @@
 #include "clientcore/core/constants/countries.h"
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/models/number_purchase_ids.h"
 #include "clientcore/core/navigation/back_navigation.h"
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/providers/account_providers.h"
@@ -20,9 +21,12 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_dialogs.h"
+#include "clientcore/core/widgets/app_list_tile.h"
+#include "clientcore/core/widgets/app_section_header.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/features/profile/state/number_order_messages.h"
+#include "clientcore/features/profile/state/registered_numbers_rules.h"
 #include "clientcore/features/profile/widgets/number_order_recovery_panel.h"
 #include "clientcore/features/profile/widgets/select_number_country_sheet.h"
 #include "engine/async/settle.h"
@@ -79,6 +83,7 @@ SelectNumberScreen::SelectNumberScreen(std::shared_ptr<const AppLocalizations> t
 
   Gtk::Box& box = column();
   box.set_spacing(16);
+  box.pack_start(restorable_, Gtk::PACK_SHRINK);
   box.pack_start(notices_, Gtk::PACK_SHRINK);
   if (submission_) {
     std::shared_ptr<ApiClient> api = container.read(apiClientProvider);
@@ -204,8 +209,39 @@ std::optional<std::string> SelectNumberScreen::location(const profile::Available
   return place ? t.selectNumberLocationVoiceOnly(*place) : t.selectNumberVoiceOnly();
 }
 
+void SelectNumberScreen::renderRestorable() {
+  const AppLocalizations& t = *texts_;
+  clear(restorable_);
+  const engine::AsyncValue<RegisteredNumbersData> numbers = ref_.read(registeredNumbersProvider);
+  if (!numbers.hasValue()) return;
+  const std::vector<RestorableNumber> held = restorableNumbers(numbers.value());
+  if (held.empty()) return;
+  widgets::setAutomationId(restorable_, "numbers.selectNumber.restorable");
+  restorable_.pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(t.profileYourRegisteredNumbers(),
+                                                                       nullptr, widgets::Insets{0, 0, 0, 8}),
+                         Gtk::PACK_SHRINK);
+  std::vector<Gtk::Widget*> rows;
+  for (const RestorableNumber& number : held) {
+    auto* row = Gtk::make_managed<widgets::AppListTile>(
+        t,
+        widgets::AppListTileOptions{.icon = widgets::Glyph::clockCounterClockwise,
+                                    .title = PhoneNumberService::ltrIsolate(number.display),
+                                    .subtitle = number.keep ? t.rentalKeepNumber() : t.rentalRestoreNumber(),
+                                    .chevron = true,
+                                    // The profile's numbers page on that purchase, in place of this page.
+                                    .onTap = [this, id = number.purchaseId] {
+                                      routeContext().router().replace(numberPurchaseLocation(id));
+                                    }});
+    widgets::setAutomationId(*row, "numbers.selectNumber.restorable." + number.purchaseId);
+    rows.push_back(row);
+  }
+  restorable_.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(rows, 60), Gtk::PACK_SHRINK);
+  restorable_.show_all();
+}
+
 void SelectNumberScreen::render() {
   const AppLocalizations& t = *texts_;
+  renderRestorable();
   clear(notices_);
   const engine::AsyncValue<RegisteredNumbersData> numbers = ref_.read(registeredNumbersProvider);
   std::optional<std::string> notice;

@@ -40,6 +40,7 @@ class SelectNumberScreen : public SettingsPage {
 
  private:
   void render();
+  void renderRestorable();
   void renderResults();
   void startSearch();
   engine::Task<void> searchNumbers();
@@ -72,6 +73,7 @@ class SelectNumberScreen : public SettingsPage {
   widgets::AppTextField* startsWith_ = nullptr;
   widgets::AppTextField* endsWith_ = nullptr;
   widgets::AppTextField* contains_ = nullptr;
+  Gtk::Box restorable_{Gtk::ORIENTATION_VERTICAL, 0};
   Gtk::Box notices_{Gtk::ORIENTATION_VERTICAL, 12};
   Gtk::Box countrySection_{Gtk::ORIENTATION_VERTICAL, 8};
   Gtk::Box searchSection_{Gtk::ORIENTATION_VERTICAL, 12};

@@ -132,6 +132,28 @@ std::optional<std::string> retentionActionLabel(const AppLocalizations& texts,
   return number.prepaidCallerEligible ? texts.rentalKeepNumber() : texts.rentalRestoreNumber();
 }
 
+std::vector<RestorableNumber> restorableNumbers(const RegisteredNumbersData& data) {
+  std::vector<RestorableNumber> found;
+  for (const ProfileRegisteredNumber& number : data.registeredNumbers) {
+    if (!number.isHeldRentedNumber()) continue;
+    const bool keepable = number.releaseSchedule && number.releaseSchedule->canKeep();
+    const bool restorable = number.rentalRetention && number.rentalRetention->canRestore();
+    if (!keepable && !restorable) continue;
+    if (!number.purchaseId || !isNumberPurchaseId(*number.purchaseId)) continue;
+    const std::string raw =
+        number.phoneE164 && !number.phoneE164->empty() ? *number.phoneE164 : number.number;
+    std::string display = raw;
+    if (!number.countryCode.empty()) {
+      if (const std::optional<std::string> e164 = PhoneNumberService::e164Of(raw, number.countryCode))
+        display = *e164;
+    }
+    found.push_back({.purchaseId = *number.purchaseId,
+                     .display = PhoneNumberService::formatForDisplay(display),
+                     .keep = keepable || number.prepaidCallerEligible});
+  }
+  return found;
+}
+
 bool showsReceptionistLine(const ProfileRegisteredNumber& number) {
   return number.isPurchasedDid && number.status == "verified" && isCallerIdCapable(number);
 }

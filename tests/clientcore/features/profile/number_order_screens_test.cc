@@ -95,7 +95,7 @@ class NumberScreensTest : public ::testing::Test {
     service.onGet("/api/v1/me/numbers", [this](const RecordedRequest&, FakeReply& reply) {
       ++numberReads;
       reply.json(
-          {{"user_id", user}, {"registered_numbers", json::array()}, {"did_limit", 3}, {"did_count", 0}});
+          {{"user_id", user}, {"registered_numbers", registeredNumbers}, {"did_limit", 3}, {"did_count", 0}});
     });
     service.onGet("/api/v1/me/numbers/countries", [](const RecordedRequest&, FakeReply& reply) {
       reply.json({{"countries",
@@ -250,6 +250,7 @@ class NumberScreensTest : public ::testing::Test {
   std::shared_ptr<const AppLocalizations> texts;
   testing::AuthTestContainer wired;
   std::shared_ptr<engine::Router> router;
+  json registeredNumbers = json::array();
   std::set<std::string> acquired;
   int posts = 0;
   int numberReads = 0;
@@ -395,6 +396,43 @@ TEST_F(NumberScreensTest, theCountrySheetFiltersAndTheChosenCountryShowsItsDocum
   EXPECT_NE(byName("numbers.selectNumber.addDocuments"), nullptr);
   EXPECT_TRUE(showsText("United Kingdom"));
   screenshots("documents-required");
+}
+
+TEST_F(NumberScreensTest, heldNumbersThatCanBeKeptOrRestoredLeadToTheirRowOnTheProfile) {
+  const auto held = [](const std::string& purchase, const std::string& number, json extra) {
+    json made{{"label", "Line"},
+              {"number", number},
+              {"phone_e164", number},
+              {"status", "verified"},
+              {"outbound_status", "verified"},
+              {"is_purchased_did", true},
+              {"purchase_id", purchase}};
+    made.update(extra);
+    return made;
+  };
+  const json restorable{{"state", "restoring"}, {"generation", "g1"}, {"can_restore", true}};
+  registeredNumbers = {
+      held("pur_keep", "+13125550190", {{"rental_retention", restorable}}),
+      held("pur_restore", "+13125550191",
+           {{"rental_retention", restorable}, {"prepaid_caller_eligible", false}}),
+      held("pur_releasing", "+13125550192", {{"rental_retention", restorable}, {"status", "releasing"}}),
+      held("pur_plain", "+13125550193", json::object())};
+  open("/profile/select-number");
+  waitFor([&] { return byName("numbers.selectNumber.restorable") != nullptr; });
+  EXPECT_TRUE(showsText("Your numbers"));
+  EXPECT_TRUE(showsText(PhoneNumberService::ltrIsolate("+1 312-555-0190")));
+  EXPECT_TRUE(showsText("Keep this number"));
+  EXPECT_TRUE(showsText("Restore this number"));
+  EXPECT_NE(byName("numbers.selectNumber.restorable.pur_restore"), nullptr);
+  EXPECT_EQ(byName("numbers.selectNumber.restorable.pur_releasing"), nullptr);
+  EXPECT_EQ(byName("numbers.selectNumber.restorable.pur_plain"), nullptr);
+  screenshots("restorable-numbers");
+  activate();
+  ASSERT_TRUE(tabTo("numbers.selectNumber.restorable.pur_restore"));
+  key(GDK_KEY_Return);
+  waitFor([&] { return router->location() == "/profile?tab=2&purchase_id=pur_restore"; });
+  // In place of the search page: going back from the numbers does not return to it.
+  waitFor([&] { return byName("numbers.selectNumber") == nullptr; });
 }
 
 class NumberRequirementsTest : public NumberScreensTest {

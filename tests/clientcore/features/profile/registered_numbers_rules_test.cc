@@ -297,6 +297,52 @@ TEST(RegisteredNumbersRules, DatesAreInTheCatalogsLanguageWhateverTheProcessDefa
   }
 }
 
+TEST(RegisteredNumbersRules, TheSearchPageOffersHeldNumbersThatCanStillBeKeptOrRestored) {
+  const json restorable{{"state", "restoring"}, {"generation", "g1"}, {"can_restore", true}};
+  const struct {
+    const char* name;
+    json number;
+    std::optional<RestorableNumber> offered;
+  } cases[] = {
+      {"restorable and eligible as caller id: keep", rented("pur_1", {{"rental_retention", restorable}}),
+       RestorableNumber{"pur_1", "+1 312-555-0190", true}},
+      {"restorable, not eligible as caller id: restore",
+       rented("pur_2", {{"rental_retention", restorable}, {"prepaid_caller_eligible", false}}),
+       RestorableNumber{"pur_2", "+1 312-555-0190", false}},
+      {"a scheduled release that can be kept: keep, even when not eligible",
+       rented("pur_3",
+              {{"release_schedule", schedule("pur_3", "g2", true)}, {"prepaid_caller_eligible", false}}),
+       RestorableNumber{"pur_3", "+1 312-555-0190", true}},
+      {"a scheduled release that cannot be kept",
+       rented("pur_4", {{"release_schedule", schedule("pur_4", "g2", false)}}), std::nullopt},
+      {"a retention that allows no restore",
+       rented("pur_5", {{"rental_retention", with(restorable, {{"can_restore", false}})}}), std::nullopt},
+      {"being released", rented("pur_6", {{"rental_retention", restorable}, {"status", "releasing"}}),
+       std::nullopt},
+      {"released", rented("pur_7", {{"rental_retention", restorable}, {"status", "released"}}), std::nullopt},
+      {"a purchase id outside the purchase id form", rented("pur 8/..", {{"rental_retention", restorable}}),
+       std::nullopt},
+      {"a caller-id number", with(callerId("+13125550147"), {{"rental_retention", restorable}}),
+       std::nullopt},
+      {"a national number read in the number's country",
+       rented("pur_9", {{"rental_retention", restorable},
+                        {"phone_e164", nullptr},
+                        {"number", "030 1234567"},
+                        {"country_code", "DE"}}),
+       RestorableNumber{"pur_9", "+49 30 1234567", true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<RestorableNumber> found = restorableNumbers(
+        RegisteredNumbersData::fromJson({{"registered_numbers", {c.number, callerId("+13125550147")}}}));
+    if (c.offered) {
+      EXPECT_EQ(found, std::vector<RestorableNumber>{*c.offered});
+    } else {
+      EXPECT_TRUE(found.empty());
+    }
+  }
+}
+
 TEST(RegisteredNumbersRules, ARequestedPurchaseComesFirstOnceOrIsNotedAsGone) {
   const RegisteredNumbersData data = RegisteredNumbersData::fromJson(
       {{"registered_numbers", {callerId("+13125550147"), rented("pur_a"), rented("pur_b")}}});
