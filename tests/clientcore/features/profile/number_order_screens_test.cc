@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -485,6 +487,8 @@ class NumberRequirementsTest : public NumberScreensTest {
 TEST_F(NumberRequirementsTest, theFormChecksUploadsAndSendsOnceThenLocks) {
   open("/profile/select-number/requirements/GB");
   waitFor([&] { return showsText("Proof of identity"); });
+  // The form opens for editing once the journal has been read as well.
+  waitFor([&] { return sensitive("numbers.requirements.field.rq_company"); });
   activate();
   // The pattern runs on every keystroke: a letter is refused, eight digits pass.
   ASSERT_TRUE(tabTo("numbers.requirements.field.rq_company"));
@@ -537,6 +541,58 @@ TEST_F(NumberRequirementsTest, theFormChecksUploadsAndSendsOnceThenLocks) {
   EXPECT_EQ(values, json::parse(R"([{"requirement_id":"rq_identity","field_value":"doc_1"},
                                     {"requirement_id":"rq_company","field_value":"01234567"}])"));
   screenshots("requirements-journaled");
+}
+
+TEST_F(NumberRequirementsTest, aSendWithAMissingItemBringsItsCardIntoViewAndFocusesIt) {
+  // Enough filled text cards above the missing document that it starts below the fold, and after it that the
+  // page can scroll it up to its place.
+  json list = json::array();
+  for (int i = 0; i < 12; ++i) {
+    list.push_back({{"id", "rq_t" + std::to_string(i)},
+                    {"name", "Reference " + std::to_string(i)},
+                    {"description", "Any text the carrier can match to your account."},
+                    {"field_type", "text"}});
+  }
+  const json missing{{"id", "rq_doc"}, {"name", "Proof of address"}, {"field_type", "document"}};
+  list.insert(list.begin() + 7, missing);
+  requirementsBody = {{"requirements", list}};
+  open("/profile/select-number/requirements/GB");
+  waitFor([&] { return sensitive("numbers.requirements.upload.rq_doc"); });
+  for (int i = 0; i < 12; ++i) {
+    auto* field = dynamic_cast<Gtk::Entry*>(byName("numbers.requirements.field.rq_t" + std::to_string(i)));
+    ASSERT_NE(field, nullptr);
+    field->set_text("ref-" + std::to_string(i));
+  }
+  settle();
+  auto* scrolled = dynamic_cast<Gtk::ScrolledWindow*>(
+      byName("numbers.requirements.upload.rq_doc")->get_ancestor(GTK_TYPE_SCROLLED_WINDOW));
+  ASSERT_NE(scrolled, nullptr);
+  Glib::RefPtr<Gtk::Adjustment> adjustment = scrolled->get_vadjustment();
+  EXPECT_EQ(adjustment->get_value(), 0);
+  // Where the card's top stands in the viewport; the viewport is the scrolled window's child.
+  const auto cardTop = [&] {
+    int x = 0, y = 0;
+    byName("numbers.requirements.card.rq_doc")->translate_coordinates(*scrolled->get_child(), 0, 0, x, y);
+    return y;
+  };
+  ASSERT_GT(cardTop(), adjustment->get_page_size()) << "the document card is not below the fold";
+
+  activate();
+  ASSERT_TRUE(tabTo("numbers.requirements.field.rq_t0"));
+  key(GDK_KEY_Return);  // Enter in a field sends the form
+  waitFor([&] { return focusName() == "numbers.requirements.upload.rq_doc"; });
+  Gtk::Widget* card = byName("numbers.requirements.card.rq_doc");
+  const double height = card->get_allocated_height();
+  const double expected = 0.1 * std::max(0.0, adjustment->get_page_size() - height);
+  // The scroll ends with the card a tenth of the free room below the viewport's top.
+  waitFor([&] { return std::abs(cardTop() - expected) <= 1; });
+  EXPECT_TRUE(showsText("Required"));
+  EXPECT_EQ(std::count_if(service.requests().begin(), service.requests().end(),
+                          [](const RecordedRequest& r) {
+                            return r.method == "POST" && r.path == "/api/v1/me/numbers/requirement-groups";
+                          }),
+            0);
+  screenshots("requirements-missing-scrolled");
 }
 
 TEST_F(NumberRequirementsTest, anAddressIsSavedFromItsSheetByKeyboard) {
