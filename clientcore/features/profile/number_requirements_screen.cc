@@ -25,6 +25,7 @@
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/wrap_box.h"
 #include "clientcore/features/profile/widgets/number_requirements_address_sheet.h"
+#include "clientcore/features/profile/widgets/numbers_skeletons.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/http/http_error.h"
@@ -389,7 +390,13 @@ void NumberRequirementsScreen::render() {
   clearColumn();
   Gtk::Box& box = column();
   renderPanel(box);
-  auto* header = textLine(flagForCountryCode(country_) + "  " + countryName(t, country_));
+  const std::string heading = flagForCountryCode(country_) + "  " + countryName(t, country_);
+  if (!requirements_ && !loadError_) {
+    box.pack_start(*Gtk::make_managed<RequirementsSkeleton>(t, heading), Gtk::PACK_SHRINK);
+    box.show_all();
+    return;
+  }
+  auto* header = textLine(heading);
   widgets::markHeading(*header);
   box.pack_start(*header, Gtk::PACK_SHRINK);
   if (!requirements_) {
@@ -397,14 +404,17 @@ void NumberRequirementsScreen::render() {
       box.pack_start(*Gtk::make_managed<widgets::RecoveryErrorView>(
                          loadError_,
                          [this] {
-                           loadError_ = nullptr;
-                           render();
-                           engine::spawn(loadRequirements(), alive_, "number requirements");
+                           // The view goes with the render; the rebuild runs after its click.
+                           Glib::signal_idle().connect_once(sigc::track_obj(
+                               [this] {
+                                 loadError_ = nullptr;
+                                 render();
+                                 engine::spawn(loadRequirements(), alive_, "number requirements");
+                               },
+                               *this));
                          },
                          t, widgets::RecoveryErrorOptions{.errorTitle = t.numberRequirementsLoadFailed()}),
                      Gtk::PACK_SHRINK);
-    } else {
-      box.pack_start(*textLine(t.workflowChecking(), theme::css::kTextSecondary), Gtk::PACK_SHRINK);
     }
     box.show_all();
     return;

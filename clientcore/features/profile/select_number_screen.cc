@@ -28,6 +28,7 @@
 #include "clientcore/features/profile/state/number_order_messages.h"
 #include "clientcore/features/profile/state/registered_numbers_rules.h"
 #include "clientcore/features/profile/widgets/number_order_recovery_panel.h"
+#include "clientcore/features/profile/widgets/numbers_skeletons.h"
 #include "clientcore/features/profile/widgets/select_number_country_sheet.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -309,6 +310,13 @@ void SelectNumberScreen::render() {
       banner.reset();
       action = t.selectNumberScreenDocsResubmitButton();
     }
+    if (docsReads_.count(country_)) {
+      countrySection_.pack_start(*Gtk::make_managed<DocumentsNoticeSkeleton>(t), Gtk::PACK_SHRINK);
+      countrySection_.show_all();
+      notices_.show_all();
+      renderResults();
+      return;
+    }
     auto* docs = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
     auto* docsTitle = textLine(title);
     widgets::markHeading(*docsTitle);
@@ -323,7 +331,7 @@ void SelectNumberScreen::render() {
       }
       auto* add = styledButton(*action, theme::css::kFilledButton, "numbers.selectNumber.addDocuments");
       add->signal_clicked().connect(
-          [this] { routeContext().router().push(routes::numberRequirements(country_)); });
+          [this] { engine::spawn(openRequirements(), alive_, "number requirements page"); });
       docs->pack_start(*add, Gtk::PACK_SHRINK);
     }
     countrySection_.pack_start(*Gtk::make_managed<widgets::AppCard>(*docs), Gtk::PACK_SHRINK);
@@ -501,18 +509,34 @@ engine::Task<void> SelectNumberScreen::searchNumbers() {
   }
 }
 
+void SelectNumberScreen::docsReadStarted(const std::string& country) { ++docsReads_[country]; }
+
+void SelectNumberScreen::docsReadFinished(const std::string& country) {
+  const auto found = docsReads_.find(country);
+  if (found == docsReads_.end()) return;
+  if (found->second <= 1) {
+    docsReads_.erase(found);
+  } else {
+    --found->second;
+  }
+}
+
 engine::Task<void> SelectNumberScreen::loadRequirements(std::string country) {
   if (requirements_.count(country)) co_return;
+  docsReadStarted(country);
+  if (country == country_) render();
   std::shared_ptr<ApiClient> api = ref_.read(apiClientProvider);
   engine::Task<nlohmann::json> asking = api->getNumberRequirements(country);
   engine::JobOutcome<nlohmann::json> outcome = co_await engine::settle(std::move(asking));
-  if (outcome.failed()) co_return;
-  try {
-    requirements_[country] = profile::NumberRequirement::listFromJson(outcome.value());
-  } catch (const std::exception& error) {
-    devWarn("Number requirements not read", kLog, nullptr, error.what());
-    co_return;
+  if (!outcome.failed()) {
+    try {
+      requirements_[country] = profile::NumberRequirement::listFromJson(outcome.value());
+    } catch (const std::exception& error) {
+      // Not cached: a later call reads them again.
+      devWarn("Number requirements not read", kLog, nullptr, error.what());
+    }
   }
+  docsReadFinished(country);
   if (country == country_) render();
 }
 
@@ -540,7 +564,7 @@ engine::Task<void> SelectNumberScreen::chooseCountry() {
   if (requiresDocuments()) {
     engine::spawn(loadRequirements(country_), alive_, "number requirements");
     if (documentsStatus() != "approved")
-      engine::spawn(refreshDocsStatus(country_), alive_, "documents status");
+      engine::spawn(refreshDocsStatus(country_, true), alive_, "documents status");
   }
   render();
 }
@@ -558,15 +582,17 @@ engine::Task<void> SelectNumberScreen::openRequirements() {
   co_await std::move(refreshing);
 }
 
-engine::Task<void> SelectNumberScreen::refreshDocsStatus(std::string country) {
+engine::Task<void> SelectNumberScreen::refreshDocsStatus(std::string country, bool settling) {
+  if (settling) docsReadStarted(country);
   std::shared_ptr<ApiClient> api = ref_.read(apiClientProvider);
   engine::Task<nlohmann::json> asking = api->getRequirementGroupStatus(country);
   engine::JobOutcome<nlohmann::json> outcome = co_await engine::settle(std::move(asking));
-  if (outcome.failed() || !outcome.value().is_object()) co_return;
-  const auto status = outcome.value().find("status");
-  if (status == outcome.value().end() || !status->is_string() || status->get<std::string>().empty())
-    co_return;
-  documentsStatus_[country] = status->get<std::string>();
+  if (!outcome.failed() && outcome.value().is_object()) {
+    const auto status = outcome.value().find("status");
+    if (status != outcome.value().end() && status->is_string() && !status->get<std::string>().empty())
+      documentsStatus_[country] = status->get<std::string>();
+  }
+  if (settling) docsReadFinished(country);
   if (country == country_) render();
 }
 
