@@ -24,6 +24,7 @@
 
 #include "clientcore/app/app_router.h"
 #include "clientcore/core/api/api_client.h"
+#include "clientcore/core/constants/countries.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/i18n/phone_number_service.h"
@@ -437,6 +438,49 @@ TEST_F(NumberScreensTest, heldNumbersThatCanBeKeptOrRestoredLeadToTheirRowOnTheP
   waitFor([&] { return byName("numbers.selectNumber") == nullptr; });
 }
 
+TEST_F(NumberScreensTest, theDocumentsNoticeWaitsForTheCountrysReadsAndReadsAgainAfterTheRequirementsPage) {
+  std::vector<std::shared_ptr<testing::FakeStream>> statuses;
+  service.onGet("/api/v1/me/numbers/requirements", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"requirements",
+                 {{{"id", "rq_identity"}, {"name", "Proof of identity"}, {"field_type", "document"}}}}});
+  });
+  service.onGet("/api/v1/me/numbers/requirement-groups",
+                [&statuses](const RecordedRequest&, FakeReply& reply) {
+                  statuses.push_back(reply.stream("application/json"));
+                });
+  open("/profile/select-number");
+  waitFor([&] { return byName("numbers.selectNumber.country") != nullptr; });
+  activate();
+  ASSERT_TRUE(tabTo("numbers.selectNumber.country"));
+  key(GDK_KEY_Return);
+  waitFor([&] { return byName("numbers.countrySheet.row.GB") != nullptr; });
+  type("gb");
+  waitFor([&] { return byName("numbers.countrySheet.row.US") == nullptr; });
+  key(GDK_KEY_Return);
+  // The status read is held: the notice is its placeholder, which offers nothing yet.
+  waitFor([&] { return statuses.size() == 1; });
+  waitFor([&] { return byName("numbers.selectNumber.docsChecking") != nullptr; });
+  EXPECT_EQ(testing::accessibleName(*byName("numbers.selectNumber.docsChecking")), "Checking setup…");
+  EXPECT_EQ(byName("numbers.selectNumber.addDocuments"), nullptr);
+  screenshots("documents-checking");
+  statuses[0]->push(json{{"status", "declined"}}.dump());
+  statuses[0]->end();
+  waitFor([&] { return showsText("Documents declined"); });
+  EXPECT_EQ(byName("numbers.selectNumber.docsChecking"), nullptr);
+
+  // Back from the requirements page the status is read again, without the placeholder.
+  ASSERT_TRUE(tabTo("numbers.selectNumber.addDocuments"));
+  key(GDK_KEY_Return);
+  waitFor([&] { return byName("numbers.requirements") != nullptr; });
+  router->pop();
+  waitFor([&] { return statuses.size() == 2; });
+  EXPECT_TRUE(showsText("Documents declined"));
+  EXPECT_EQ(byName("numbers.selectNumber.docsChecking"), nullptr);
+  statuses[1]->push(json{{"status", "pending-approval"}}.dump());
+  statuses[1]->end();
+  waitFor([&] { return showsText("Documents in review"); });
+}
+
 class NumberRequirementsTest : public NumberScreensTest {
  protected:
   NumberRequirementsTest() { serveRequirements(); }
@@ -593,6 +637,30 @@ TEST_F(NumberRequirementsTest, aSendWithAMissingItemBringsItsCardIntoViewAndFocu
                           }),
             0);
   screenshots("requirements-missing-scrolled");
+}
+
+TEST_F(NumberRequirementsTest, theFormLoadsBehindASkeletonOfItsOwnShape) {
+  std::shared_ptr<testing::FakeStream> held;
+  service.onGet("/api/v1/me/numbers/requirements", [&held](const RecordedRequest&, FakeReply& reply) {
+    held = reply.stream("application/json");
+  });
+  open("/profile/select-number/requirements/GB");
+  waitFor([&] { return held != nullptr; });
+  ASSERT_NE(byName("numbers.requirements.skeleton"), nullptr);
+  EXPECT_TRUE(showsText(flagForCountryCode("GB") + "  United Kingdom")) << "the real header stands above it";
+  EXPECT_EQ(testing::accessibleName(*byName("numbers.requirements.skeleton")), "Checking setup…");
+  const std::vector<Gtk::Widget*> uploads = testing::findAll(
+      frame_window(), [](Gtk::Widget& w) { return w.get_name() == "numbers.requirements.skeleton.upload"; });
+  ASSERT_EQ(uploads.size(), 2u) << "two document cards";
+  for (Gtk::Widget* upload : uploads) {
+    EXPECT_FALSE(upload->is_sensitive());
+    EXPECT_FALSE(upload->get_can_focus());
+  }
+  screenshots("requirements-loading");
+  held->push(requirementsBody.dump());
+  held->end();
+  waitFor([&] { return byName("numbers.requirements.upload.rq_identity") != nullptr; });
+  EXPECT_EQ(byName("numbers.requirements.skeleton"), nullptr);
 }
 
 TEST_F(NumberRequirementsTest, anAddressIsSavedFromItsSheetByKeyboard) {
