@@ -541,16 +541,11 @@ engine::Task<void> SelectNumberScreen::loadRequirements(std::string country) {
 }
 
 engine::Task<void> SelectNumberScreen::chooseCountry() {
-  const engine::AsyncValue<std::vector<RentalCountry>> countries = ref_.read(rentalCountriesProvider);
-  if (!countries.hasValue()) {
-    // The list failed or is still on its way: ask again, and the row offers it once it is here.
-    container_.invalidate(rentalCountriesProvider);
-    co_return;
-  }
   const widgets::ModalContext context{routeContext().router().rootNavigator(), texts_, *this};
-  widgets::ModalContent content = [texts = texts_, list = countries.value(),
+  // The sheet follows the country list itself: its skeleton while the list loads, its retry after a failure.
+  widgets::ModalContent content = [texts = texts_, &container = container_,
                                    selected = country_](engine::DialogHandle handle) -> Gtk::Widget* {
-    return Gtk::make_managed<SelectNumberCountrySheet>(texts, list, selected, handle);
+    return Gtk::make_managed<SelectNumberCountrySheet>(texts, container, selected, handle);
   };
   widgets::BottomSheetOptions options{.maxHeightFactor = 0.85,
                                       .title = texts_->profileSelectnumberscreenSelectCountry()};

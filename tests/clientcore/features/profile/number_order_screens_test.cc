@@ -29,9 +29,12 @@
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/platform/platform_service_providers.h"
+#include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
+#include "clientcore/core/widgets/skeletons/screen_skeletons.h"
 #include "clientcore/features/profile/state/number_order_store.h"
+#include "clientcore/features/profile/widgets/select_number_country_sheet.h"
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/gtk_input.h"
@@ -479,6 +482,53 @@ TEST_F(NumberScreensTest, theDocumentsNoticeWaitsForTheCountrysReadsAndReadsAgai
   statuses[1]->push(json{{"status", "pending-approval"}}.dump());
   statuses[1]->end();
   waitFor([&] { return showsText("Documents in review"); });
+}
+
+TEST_F(NumberScreensTest, theCountrySheetFollowsTheListThroughItsLoadAndFailure) {
+  const struct {
+    double height;
+    int rows;
+  } counts[] = {{0, 1}, {56, 1}, {57, 2}, {760, 14}, {1080, 20}};
+  for (const auto& c : counts)
+    EXPECT_EQ(SelectNumberCountrySheet::skeletonRowCount(c.height), c.rows) << c.height;
+
+  std::shared_ptr<testing::FakeStream> held;
+  int reads = 0;
+  service.onGet("/api/v1/me/numbers/countries", [&](const RecordedRequest&, FakeReply& reply) {
+    ++reads;
+    if (reads == 1) {
+      held = reply.stream("application/json");
+    } else if (reads == 2) {
+      reply.json({{"error", "down"}}, 500);
+    } else {
+      reply.json({{"countries", {{{"code", "US"}, {"requires_documents", false}}}}});
+    }
+  });
+  open("/profile/select-number");
+  waitFor([&] { return held != nullptr; });
+  activate();
+  ASSERT_TRUE(tabTo("numbers.selectNumber.country"));
+  key(GDK_KEY_Return);
+  // The list is on its way: the sheet opens on its skeleton.
+  waitFor([&] { return byName("numbers.countrySheet.skeleton") != nullptr; });
+  auto* skeleton = dynamic_cast<widgets::ListRowSkeleton*>(byName("numbers.countrySheet.skeleton"));
+  ASSERT_NE(skeleton, nullptr);
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(gdk_display_get_default());
+  if (!monitor) monitor = gdk_display_get_monitor(gdk_display_get_default(), 0);
+  GdkRectangle area{0, 0, 0, 800};
+  if (monitor) gdk_monitor_get_geometry(monitor, &area);
+  EXPECT_EQ(skeleton->rowCount(), SelectNumberCountrySheet::skeletonRowCount(area.height));
+  screenshots("country-sheet-loading");
+  held->push("not json");
+  held->end();
+  waitFor([&] { return showsText("Couldn’t load countries"); });
+  wired.container.invalidate(rentalCountriesProvider);
+  waitFor([&] { return reads == 2 && showsText("Couldn’t load countries"); });
+  ASSERT_TRUE(tabToButton("Retry"));
+  key(GDK_KEY_Return);
+  waitFor([&] { return byName("numbers.countrySheet.row.US") != nullptr; });
+  EXPECT_EQ(reads, 3);
+  EXPECT_FALSE(showsText("Couldn’t load countries"));
 }
 
 class NumberRequirementsTest : public NumberScreensTest {
