@@ -17,7 +17,6 @@
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
 #include "clientcore/features/profile/state/number_requirements_list.h"
-#include "engine/state/view/watch_widget.h"
 
 namespace velmora {
 namespace {
@@ -67,8 +66,15 @@ SelectNumberCountrySheet::SelectNumberCountrySheet(std::shared_ptr<const AppLoca
   scroll->set_propagate_natural_height(true);
   scroll->add(list_);
   pack_start(*scroll, Gtk::PACK_EXPAND_WIDGET);
-  engine::watchWidget(ref_, rentalCountriesProvider, GTK_WIDGET(gobj()),
-                      [this](const engine::AsyncValue<std::vector<RentalCountry>>&) { rebuild(); });
+  // Held by the sheet itself, so that it ends with the sheet; a sheet already closed (no longer on screen)
+  // builds nothing more.
+  countries_ = ref_.listen(
+      rentalCountriesProvider,
+      [this](const std::optional<engine::AsyncValue<std::vector<RentalCountry>>>&,
+             const engine::AsyncValue<std::vector<RentalCountry>>&) {
+        if (get_mapped()) rebuild();
+      },
+      false);
   rebuild();
   show_all();
 }

@@ -17,7 +17,7 @@
 #include "clientcore/core/models/rental_country.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/l10n/generated/app_localizations.h"
-#include "engine/async/alive_token.h"
+#include "engine/async/subscription.h"
 #include "engine/router/view/dialog_handle.h"
 #include "engine/state/provider_container.h"
 #include "engine/state/ref.h"
@@ -46,7 +46,7 @@ class SelectNumberCountrySheet : public Gtk::Box {
   engine::DialogHandle handle_;
   widgets::AppTextField* search_ = nullptr;
   Gtk::Box list_{Gtk::ORIENTATION_VERTICAL, 0};
-  engine::AliveToken alive_;
+  engine::Subscription countries_;
 };
 
 }  // namespace velmora
