@@ -61,6 +61,14 @@ void clear(Gtk::Box& box) {
   for (Gtk::Widget* child : box.get_children()) gtk_widget_destroy(child->gobj());
 }
 
+// Shows a section box only while it holds something, so that an empty one adds no spacing to the column.
+void showWhenFilled(Gtk::Box& box) {
+  box.set_no_show_all(true);
+  const std::vector<Gtk::Widget*> children = box.get_children();
+  for (Gtk::Widget* child : children) child->show_all();
+  box.set_visible(!children.empty());
+}
+
 }  // namespace
 
 SelectNumberScreen::SelectNumberScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
@@ -213,6 +221,7 @@ std::optional<std::string> SelectNumberScreen::location(const profile::Available
 void SelectNumberScreen::renderRestorable() {
   const AppLocalizations& t = *texts_;
   clear(restorable_);
+  showWhenFilled(restorable_);
   const engine::AsyncValue<RegisteredNumbersData> numbers = ref_.read(registeredNumbersProvider);
   if (!numbers.hasValue()) return;
   const std::vector<RestorableNumber> held = restorableNumbers(numbers.value());
@@ -237,7 +246,7 @@ void SelectNumberScreen::renderRestorable() {
     rows.push_back(row);
   }
   restorable_.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(rows, 60), Gtk::PACK_SHRINK);
-  restorable_.show_all();
+  showWhenFilled(restorable_);
 }
 
 void SelectNumberScreen::render() {
@@ -313,7 +322,7 @@ void SelectNumberScreen::render() {
     if (docsReads_.count(country_)) {
       countrySection_.pack_start(*Gtk::make_managed<DocumentsNoticeSkeleton>(t), Gtk::PACK_SHRINK);
       countrySection_.show_all();
-      notices_.show_all();
+      showWhenFilled(notices_);
       renderResults();
       return;
     }
@@ -337,7 +346,7 @@ void SelectNumberScreen::render() {
     countrySection_.pack_start(*Gtk::make_managed<widgets::AppCard>(*docs), Gtk::PACK_SHRINK);
   }
   countrySection_.show_all();
-  notices_.show_all();
+  showWhenFilled(notices_);
   renderResults();
 }
 
