@@ -778,7 +778,16 @@ class NumberScreensLocalized : public NumberScreensTest, public ::testing::WithP
 };
 
 TEST_P(NumberScreensLocalized, searchAndRecoveryPictures) {
+  registeredNumbers = {
+      {{"label", "Line"},
+       {"number", "+13125550190"},
+       {"phone_e164", "+13125550190"},
+       {"status", "verified"},
+       {"is_purchased_did", true},
+       {"purchase_id", "pur_keep"},
+       {"rental_retention", {{"state", "restoring"}, {"generation", "g1"}, {"can_restore", true}}}}};
   open("/profile/select-number");
+  waitFor([&] { return byName("numbers.selectNumber.restorable.pur_keep") != nullptr; });
   activate();
   ASSERT_TRUE(tabTo("numbers.search.button"));
   key(GDK_KEY_Return);
