@@ -22,8 +22,9 @@
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/phone_number_text.h"
-#include "clientcore/core/widgets/skeletons/screen_skeletons.h"
+#include "clientcore/core/widgets/skeletons/shimmer_loading.h"
 #include "clientcore/core/widgets/widget_css.h"
+#include "clientcore/features/profile/widgets/numbers_skeletons.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
@@ -87,15 +88,18 @@ void AINumbersSection::render() {
 
 Gtk::Widget* AINumbersSection::skeleton() {
   auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-  widgets::setAutomationId(*box, "numbers.ai.skeleton");
   for (const AINumberCapability capability :
        {AINumberCapability::aiAssistant, AINumberCapability::meetingRecorder}) {
     box->pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(capabilityTitle(*texts_, capability)),
                     Gtk::PACK_SHRINK);
-    box->pack_start(*Gtk::make_managed<widgets::ListRowSkeleton>(1, true, widgets::Insets{16, 0, 16, 0}),
-                    Gtk::PACK_SHRINK);
+    auto* row = Gtk::make_managed<DialInRowSkeleton>();
+    row->set_margin_start(16);
+    row->set_margin_end(16);
+    box->pack_start(*row, Gtk::PACK_SHRINK);
   }
-  return box;
+  auto* shimmer = Gtk::make_managed<widgets::ShimmerLoading>(*box);
+  widgets::setAutomationId(*shimmer, "numbers.ai.skeleton");
+  return shimmer;
 }
 
 Gtk::Widget* AINumbersSection::content(const AINumbersData& data) {

@@ -1,7 +1,12 @@
 #include "clientcore/features/profile/number_requirements_screen.h"
 
+#include <glibmm/main.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/viewport.h>
+
+#include <algorithm>
 
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/auth/auth_service_provider.h"
@@ -11,6 +16,7 @@
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
 #include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/theme/design_tokens.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/accessibility.h"
@@ -19,6 +25,7 @@
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/wrap_box.h"
 #include "clientcore/features/profile/widgets/number_requirements_address_sheet.h"
+#include "clientcore/features/profile/widgets/numbers_skeletons.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/http/http_error.h"
@@ -201,6 +208,8 @@ engine::Task<void> NumberRequirementsScreen::submit() {
   if (!all) {
     showMissing_ = true;
     render();
+    // Once the marked cards are laid out (layout runs before idle handlers of this priority).
+    Glib::signal_idle().connect_once(sigc::track_obj([this] { revealFirstMissing(); }, *this));
     co_return;
   }
   std::vector<nlohmann::json> values;
@@ -234,6 +243,39 @@ engine::Task<void> NumberRequirementsScreen::recover(std::function<engine::Task<
     co_return;
   }
   render();
+}
+
+void NumberRequirementsScreen::revealFirstMissing() {
+  if (!requirements_) return;
+  const auto missing = std::find_if(requirements_->begin(), requirements_->end(),
+                                    [this](const profile::NumberRequirement& r) { return !collected(r); });
+  if (missing == requirements_->end()) return;
+  const auto card = cards_.find(missing->id);
+  if (card == cards_.end()) return;
+  if (const auto control = controls_.find(missing->id);
+      control != controls_.end() && control->second->get_sensitive()) {
+    control->second->grab_focus();
+  }
+  auto* scrolled = dynamic_cast<Gtk::ScrolledWindow*>(card->second->get_ancestor(GTK_TYPE_SCROLLED_WINDOW));
+  Gtk::Widget* content = scrolled ? scrolled->get_child() : nullptr;
+  if (auto* viewport = dynamic_cast<Gtk::Viewport*>(content)) content = viewport->get_child();
+  int x = 0, top = 0;
+  if (!content || !card->second->get_mapped() ||
+      !card->second->translate_coordinates(*content, 0, 0, x, top)) {
+    return;  // not laid out: nothing to scroll to
+  }
+  Glib::RefPtr<Gtk::Adjustment> adjustment = scrolled->get_vadjustment();
+  // The page header stands above the scrolling column, so no content lies under it.
+  const double offset = profile::requirementCardScrollOffset(top, card->second->get_allocated_height(),
+                                                             adjustment->get_page_size(), 0);
+  scrollFrom_ = adjustment->get_value();
+  scrollTo_ =
+      std::clamp(offset, adjustment->get_lower(),
+                 std::max(adjustment->get_lower(), adjustment->get_upper() - adjustment->get_page_size()));
+  scroll_ = std::make_unique<widgets::Motion>(
+      *this, widgets::Curve::easeOutCubic,
+      [this, adjustment](double t) { adjustment->set_value(scrollFrom_ + (scrollTo_ - scrollFrom_) * t); });
+  scroll_->run(1, theme::motionDuration(*this));
 }
 
 void NumberRequirementsScreen::renderPanel(Gtk::Box& box) {
@@ -343,10 +385,18 @@ void NumberRequirementsScreen::render() {
     }
     if (Gtk::Container* parent = field->get_parent()) parent->remove(*field);
   }
+  cards_.clear();
+  controls_.clear();
   clearColumn();
   Gtk::Box& box = column();
   renderPanel(box);
-  auto* header = textLine(flagForCountryCode(country_) + "  " + countryName(t, country_));
+  const std::string heading = flagForCountryCode(country_) + "  " + countryName(t, country_);
+  if (!requirements_ && !loadError_) {
+    box.pack_start(*Gtk::make_managed<RequirementsSkeleton>(t, heading), Gtk::PACK_SHRINK);
+    box.show_all();
+    return;
+  }
+  auto* header = textLine(heading);
   widgets::markHeading(*header);
   box.pack_start(*header, Gtk::PACK_SHRINK);
   if (!requirements_) {
@@ -354,14 +404,17 @@ void NumberRequirementsScreen::render() {
       box.pack_start(*Gtk::make_managed<widgets::RecoveryErrorView>(
                          loadError_,
                          [this] {
-                           loadError_ = nullptr;
-                           render();
-                           engine::spawn(loadRequirements(), alive_, "number requirements");
+                           // The view goes with the render; the rebuild runs after its click.
+                           Glib::signal_idle().connect_once(sigc::track_obj(
+                               [this] {
+                                 loadError_ = nullptr;
+                                 render();
+                                 engine::spawn(loadRequirements(), alive_, "number requirements");
+                               },
+                               *this));
                          },
                          t, widgets::RecoveryErrorOptions{.errorTitle = t.numberRequirementsLoadFailed()}),
                      Gtk::PACK_SHRINK);
-    } else {
-      box.pack_start(*textLine(t.workflowChecking(), theme::css::kTextSecondary), Gtk::PACK_SHRINK);
     }
     box.show_all();
     return;
@@ -393,6 +446,7 @@ void NumberRequirementsScreen::render() {
       button->signal_clicked().connect(
           [this, id = requirement.id] { engine::spawn(upload(id), alive_, "regulatory upload"); });
       card->pack_start(*button, Gtk::PACK_SHRINK);
+      controls_[requirement.id] = button;
       const auto file = fileNames_.find(requirement.id);
       card->pack_start(*textLine(file == fileNames_.end() ? t.numberRequirementsFileTypes()
                                                           : t.numberRequirementsUploadedFile(file->second),
@@ -407,6 +461,7 @@ void NumberRequirementsScreen::render() {
       button->signal_clicked().connect(
           [this, id = requirement.id] { engine::spawn(openAddressForm(id), alive_, "regulatory address"); });
       card->pack_start(*button, Gtk::PACK_SHRINK);
+      controls_[requirement.id] = button;
     } else {
       auto& field = fields_[requirement.id];
       if (!field) {
@@ -420,6 +475,7 @@ void NumberRequirementsScreen::render() {
       }
       field->set_sensitive(editable);
       card->pack_start(*field, Gtk::PACK_SHRINK);
+      controls_[requirement.id] = field.get();
       const std::string typed = profile::trimmedText(field->get_text().raw());
       if (!typed.empty() && !requirement.acceptsText(typed)) {
         card->pack_start(*textLine(requirement.example.empty()
@@ -433,7 +489,13 @@ void NumberRequirementsScreen::render() {
       card->pack_start(*textLine(t.numberRequirementsFieldRequired(), theme::css::kDangerText),
                        Gtk::PACK_SHRINK);
     }
-    box.pack_start(*Gtk::make_managed<widgets::AppCard>(*card), Gtk::PACK_SHRINK);
+    widgets::AppCardOptions look;
+    if (showMissing_ && !done)
+      look.border = widgets::CardBorder{.color = widgets::ThemeColor::role(&theme::AppColors::danger)};
+    auto* framed = Gtk::make_managed<widgets::AppCard>(*card, std::move(look));
+    widgets::setAutomationId(*framed, "numbers.requirements.card." + requirement.id);
+    cards_[requirement.id] = framed;
+    box.pack_start(*framed, Gtk::PACK_SHRINK);
   }
   auto* send =
       styledButton(t.numberRequirementsSubmit(), theme::css::kFilledButton, "numbers.requirements.submit");

@@ -5,7 +5,8 @@
 // pattern) and sends them for review once, through the country's RegulatorySubmission. While a submission
 // is journaled, or after any failed operation, the form is locked and the regulatory recovery panel above it
 // offers what the submission's state allows (reload, check, resend the held form, continue the review,
-// cancel, acknowledge, or discard a record that cannot be read).
+// cancel, acknowledge, or discard a record that cannot be read). A send refused for missing items marks
+// them and scrolls the first one into view, its control focused.
 
 #include <gtkmm/box.h>
 #include <gtkmm/entry.h>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "clientcore/core/views/settings_page.h"
+#include "clientcore/core/widgets/motion.h"
 #include "clientcore/features/profile/state/number_requirements_list.h"
 #include "clientcore/features/profile/state/regulatory_submission.h"
 #include "engine/async/alive_token.h"
@@ -39,6 +41,8 @@ class NumberRequirementsScreen : public SettingsPage {
   engine::Task<void> openAddressForm(std::string requirementId);
   engine::Task<void> submit();
   engine::Task<void> recover(std::function<engine::Task<void>()> action);
+  // Brings the card of the first requirement not collected into view and gives its control the focus.
+  void revealFirstMissing();
   bool canEdit() const;
   bool collected(const profile::NumberRequirement& requirement) const;
 
@@ -52,6 +56,12 @@ class NumberRequirementsScreen : public SettingsPage {
   std::map<std::string, std::string> values_;
   std::map<std::string, std::string> fileNames_;
   std::map<std::string, std::unique_ptr<Gtk::Entry>> fields_;
+  // The card and the control of each requirement in the current render, by requirement id.
+  std::map<std::string, Gtk::Widget*> cards_;
+  std::map<std::string, Gtk::Widget*> controls_;
+  std::unique_ptr<widgets::Motion> scroll_;
+  double scrollFrom_ = 0;
+  double scrollTo_ = 0;
   std::optional<std::string> uploading_;
   bool showMissing_ = false;
   bool busy_ = false;

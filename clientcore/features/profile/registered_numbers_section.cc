@@ -23,12 +23,12 @@
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/phone_number_text.h"
-#include "clientcore/core/widgets/skeletons/screen_skeletons.h"
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/core/widgets/widget_css.h"
 #include "clientcore/features/profile/caller_id_verification_dialogs.h"
 #include "clientcore/features/profile/number_release_dialogs.h"
 #include "clientcore/features/profile/state/registered_numbers_rules.h"
+#include "clientcore/features/profile/widgets/numbers_skeletons.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
@@ -130,14 +130,7 @@ void RegisteredNumbersSection::render() {
 }
 
 Gtk::Widget* RegisteredNumbersSection::skeleton() {
-  const AppLocalizations& t = *texts_;
-  auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-  widgets::setAutomationId(*box, "numbers.registered.skeleton");
-  box->pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(t.profileYourRegisteredNumbers()),
-                  Gtk::PACK_SHRINK);
-  box->pack_start(*Gtk::make_managed<widgets::ListRowSkeleton>(2, true, widgets::Insets{16, 0, 16, 0}),
-                  Gtk::PACK_SHRINK);
-  return box;
+  return Gtk::make_managed<RegisteredNumbersSkeleton>(*texts_);
 }
 
 Gtk::Widget* RegisteredNumbersSection::content(const RegisteredNumbersData& data) {

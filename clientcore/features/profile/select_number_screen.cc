@@ -9,6 +9,7 @@
 #include "clientcore/core/constants/countries.h"
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/models/number_purchase_ids.h"
 #include "clientcore/core/navigation/back_navigation.h"
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/providers/account_providers.h"
@@ -20,10 +21,14 @@
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_dialogs.h"
+#include "clientcore/core/widgets/app_list_tile.h"
+#include "clientcore/core/widgets/app_section_header.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/features/profile/state/number_order_messages.h"
+#include "clientcore/features/profile/state/registered_numbers_rules.h"
 #include "clientcore/features/profile/widgets/number_order_recovery_panel.h"
+#include "clientcore/features/profile/widgets/numbers_skeletons.h"
 #include "clientcore/features/profile/widgets/select_number_country_sheet.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -56,6 +61,14 @@ void clear(Gtk::Box& box) {
   for (Gtk::Widget* child : box.get_children()) gtk_widget_destroy(child->gobj());
 }
 
+// Shows a section box only while it holds something, so that an empty one adds no spacing to the column.
+void showWhenFilled(Gtk::Box& box) {
+  box.set_no_show_all(true);
+  const std::vector<Gtk::Widget*> children = box.get_children();
+  for (Gtk::Widget* child : children) child->show_all();
+  box.set_visible(!children.empty());
+}
+
 }  // namespace
 
 SelectNumberScreen::SelectNumberScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
@@ -79,6 +92,7 @@ SelectNumberScreen::SelectNumberScreen(std::shared_ptr<const AppLocalizations> t
 
   Gtk::Box& box = column();
   box.set_spacing(16);
+  box.pack_start(restorable_, Gtk::PACK_SHRINK);
   box.pack_start(notices_, Gtk::PACK_SHRINK);
   if (submission_) {
     std::shared_ptr<ApiClient> api = container.read(apiClientProvider);
@@ -204,8 +218,40 @@ std::optional<std::string> SelectNumberScreen::location(const profile::Available
   return place ? t.selectNumberLocationVoiceOnly(*place) : t.selectNumberVoiceOnly();
 }
 
+void SelectNumberScreen::renderRestorable() {
+  const AppLocalizations& t = *texts_;
+  clear(restorable_);
+  showWhenFilled(restorable_);
+  const engine::AsyncValue<RegisteredNumbersData> numbers = ref_.read(registeredNumbersProvider);
+  if (!numbers.hasValue()) return;
+  const std::vector<RestorableNumber> held = restorableNumbers(numbers.value());
+  if (held.empty()) return;
+  widgets::setAutomationId(restorable_, "numbers.selectNumber.restorable");
+  restorable_.pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(t.profileYourRegisteredNumbers(),
+                                                                       nullptr, widgets::Insets{0, 0, 0, 8}),
+                         Gtk::PACK_SHRINK);
+  std::vector<Gtk::Widget*> rows;
+  for (const RestorableNumber& number : held) {
+    auto* row = Gtk::make_managed<widgets::AppListTile>(
+        t,
+        widgets::AppListTileOptions{.icon = widgets::Glyph::clockCounterClockwise,
+                                    .title = PhoneNumberService::ltrIsolate(number.display),
+                                    .subtitle = number.keep ? t.rentalKeepNumber() : t.rentalRestoreNumber(),
+                                    .chevron = true,
+                                    // The profile's numbers page on that purchase, in place of this page.
+                                    .onTap = [this, id = number.purchaseId] {
+                                      routeContext().router().replace(numberPurchaseLocation(id));
+                                    }});
+    widgets::setAutomationId(*row, "numbers.selectNumber.restorable." + number.purchaseId);
+    rows.push_back(row);
+  }
+  restorable_.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(rows, 60), Gtk::PACK_SHRINK);
+  showWhenFilled(restorable_);
+}
+
 void SelectNumberScreen::render() {
   const AppLocalizations& t = *texts_;
+  renderRestorable();
   clear(notices_);
   const engine::AsyncValue<RegisteredNumbersData> numbers = ref_.read(registeredNumbersProvider);
   std::optional<std::string> notice;
@@ -214,7 +260,7 @@ void SelectNumberScreen::render() {
     notice = t.selectNumberOrderingUnavailable();
   } else if (numbers.hasValue() &&
              (numbers.value().didCoolingSlots > 0 || numbers.value().didPurchaseUnavailable)) {
-    notice = profile::numberRentalSlotStatus(t, numbers.value());
+    notice = numberRentalSlotStatus(t, numbers.value());
   } else if (numbers.hasValue() && !numbers.value().canBuyDID()) {
     notice = numbers.value().attemptLimitedThisMonth() ? t.selectNumberScreenErrorMonthlyAttemptLimit()
                                                        : t.selectNumberScreenErrorNumberLimit();
@@ -273,6 +319,13 @@ void SelectNumberScreen::render() {
       banner.reset();
       action = t.selectNumberScreenDocsResubmitButton();
     }
+    if (docsReads_.count(country_)) {
+      countrySection_.pack_start(*Gtk::make_managed<DocumentsNoticeSkeleton>(t), Gtk::PACK_SHRINK);
+      countrySection_.show_all();
+      showWhenFilled(notices_);
+      renderResults();
+      return;
+    }
     auto* docs = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
     auto* docsTitle = textLine(title);
     widgets::markHeading(*docsTitle);
@@ -287,13 +340,13 @@ void SelectNumberScreen::render() {
       }
       auto* add = styledButton(*action, theme::css::kFilledButton, "numbers.selectNumber.addDocuments");
       add->signal_clicked().connect(
-          [this] { routeContext().router().push(routes::numberRequirements(country_)); });
+          [this] { engine::spawn(openRequirements(), alive_, "number requirements page"); });
       docs->pack_start(*add, Gtk::PACK_SHRINK);
     }
     countrySection_.pack_start(*Gtk::make_managed<widgets::AppCard>(*docs), Gtk::PACK_SHRINK);
   }
   countrySection_.show_all();
-  notices_.show_all();
+  showWhenFilled(notices_);
   renderResults();
 }
 
@@ -465,32 +518,43 @@ engine::Task<void> SelectNumberScreen::searchNumbers() {
   }
 }
 
+void SelectNumberScreen::docsReadStarted(const std::string& country) { ++docsReads_[country]; }
+
+void SelectNumberScreen::docsReadFinished(const std::string& country) {
+  const auto found = docsReads_.find(country);
+  if (found == docsReads_.end()) return;
+  if (found->second <= 1) {
+    docsReads_.erase(found);
+  } else {
+    --found->second;
+  }
+}
+
 engine::Task<void> SelectNumberScreen::loadRequirements(std::string country) {
   if (requirements_.count(country)) co_return;
+  docsReadStarted(country);
+  if (country == country_) render();
   std::shared_ptr<ApiClient> api = ref_.read(apiClientProvider);
   engine::Task<nlohmann::json> asking = api->getNumberRequirements(country);
   engine::JobOutcome<nlohmann::json> outcome = co_await engine::settle(std::move(asking));
-  if (outcome.failed()) co_return;
-  try {
-    requirements_[country] = profile::NumberRequirement::listFromJson(outcome.value());
-  } catch (const std::exception& error) {
-    devWarn("Number requirements not read", kLog, nullptr, error.what());
-    co_return;
+  if (!outcome.failed()) {
+    try {
+      requirements_[country] = profile::NumberRequirement::listFromJson(outcome.value());
+    } catch (const std::exception& error) {
+      // Not cached: a later call reads them again.
+      devWarn("Number requirements not read", kLog, nullptr, error.what());
+    }
   }
+  docsReadFinished(country);
   if (country == country_) render();
 }
 
 engine::Task<void> SelectNumberScreen::chooseCountry() {
-  const engine::AsyncValue<std::vector<RentalCountry>> countries = ref_.read(rentalCountriesProvider);
-  if (!countries.hasValue()) {
-    // The list failed or is still on its way: ask again, and the row offers it once it is here.
-    container_.invalidate(rentalCountriesProvider);
-    co_return;
-  }
   const widgets::ModalContext context{routeContext().router().rootNavigator(), texts_, *this};
-  widgets::ModalContent content = [texts = texts_, list = countries.value(),
+  // The sheet follows the country list itself: its skeleton while the list loads, its retry after a failure.
+  widgets::ModalContent content = [texts = texts_, &container = container_,
                                    selected = country_](engine::DialogHandle handle) -> Gtk::Widget* {
-    return Gtk::make_managed<SelectNumberCountrySheet>(texts, list, selected, handle);
+    return Gtk::make_managed<SelectNumberCountrySheet>(texts, container, selected, handle);
   };
   widgets::BottomSheetOptions options{.maxHeightFactor = 0.85,
                                       .title = texts_->profileSelectnumberscreenSelectCountry()};
@@ -504,7 +568,7 @@ engine::Task<void> SelectNumberScreen::chooseCountry() {
   if (requiresDocuments()) {
     engine::spawn(loadRequirements(country_), alive_, "number requirements");
     if (documentsStatus() != "approved")
-      engine::spawn(refreshDocsStatus(country_), alive_, "documents status");
+      engine::spawn(refreshDocsStatus(country_, true), alive_, "documents status");
   }
   render();
 }
@@ -522,15 +586,17 @@ engine::Task<void> SelectNumberScreen::openRequirements() {
   co_await std::move(refreshing);
 }
 
-engine::Task<void> SelectNumberScreen::refreshDocsStatus(std::string country) {
+engine::Task<void> SelectNumberScreen::refreshDocsStatus(std::string country, bool settling) {
+  if (settling) docsReadStarted(country);
   std::shared_ptr<ApiClient> api = ref_.read(apiClientProvider);
   engine::Task<nlohmann::json> asking = api->getRequirementGroupStatus(country);
   engine::JobOutcome<nlohmann::json> outcome = co_await engine::settle(std::move(asking));
-  if (outcome.failed() || !outcome.value().is_object()) co_return;
-  const auto status = outcome.value().find("status");
-  if (status == outcome.value().end() || !status->is_string() || status->get<std::string>().empty())
-    co_return;
-  documentsStatus_[country] = status->get<std::string>();
+  if (!outcome.failed() && outcome.value().is_object()) {
+    const auto status = outcome.value().find("status");
+    if (status != outcome.value().end() && status->is_string() && !status->get<std::string>().empty())
+      documentsStatus_[country] = status->get<std::string>();
+  }
+  if (settling) docsReadFinished(country);
   if (country == country_) render();
 }
 

@@ -40,12 +40,16 @@ class SelectNumberScreen : public SettingsPage {
 
  private:
   void render();
+  void renderRestorable();
   void renderResults();
   void startSearch();
   engine::Task<void> searchNumbers();
   engine::Task<void> chooseCountry();
   engine::Task<void> loadRequirements(std::string country);
-  engine::Task<void> refreshDocsStatus(std::string country);
+  // With `settling`, the documents notice shows its placeholder until the status is read.
+  engine::Task<void> refreshDocsStatus(std::string country, bool settling = false);
+  void docsReadStarted(const std::string& country);
+  void docsReadFinished(const std::string& country);
   engine::Task<void> openRequirements();
   engine::Task<void> orderNumber(profile::AvailableNumber number);
   void numberOrderFinished(const NumberOrderResult& result);
@@ -69,9 +73,12 @@ class SelectNumberScreen : public SettingsPage {
   std::optional<profile::AvailableNumbersResponse> results_;
   std::map<std::string, std::vector<profile::NumberRequirement>> requirements_;
   std::map<std::string, std::string> documentsStatus_;
+  // Reads of a country's requirements or documents status still running, by country.
+  std::map<std::string, int> docsReads_;
   widgets::AppTextField* startsWith_ = nullptr;
   widgets::AppTextField* endsWith_ = nullptr;
   widgets::AppTextField* contains_ = nullptr;
+  Gtk::Box restorable_{Gtk::ORIENTATION_VERTICAL, 0};
   Gtk::Box notices_{Gtk::ORIENTATION_VERTICAL, 12};
   Gtk::Box countrySection_{Gtk::ORIENTATION_VERTICAL, 8};
   Gtk::Box searchSection_{Gtk::ORIENTATION_VERTICAL, 12};

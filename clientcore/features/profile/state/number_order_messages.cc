@@ -32,33 +32,6 @@ std::optional<std::string> orderErrorCode(const std::exception_ptr& error) {
   return std::nullopt;
 }
 
-std::string numberRentalCooldownRefusal(const AppLocalizations& texts,
-                                        const std::optional<utils::UtcInstant>& nextSlot) {
-  if (!nextSlot) return texts.numberRentalSlotRule();
-  const auto time = std::chrono::time_point_cast<std::chrono::system_clock::duration>(*nextSlot);
-  return texts.numberRentalNextSlot(i18n::formatShortDateTime(time, false));
-}
-
-std::string numberRentalSlotStatus(const AppLocalizations& texts, const RegisteredNumbersData& numbers) {
-  if (numbers.didPurchaseUnavailable) return texts.selectNumberOrderingUnavailable();
-  std::vector<std::string> parts;
-  if (numbers.remainingDIDSlots() > 0)
-    parts.push_back(texts.profileDIDSlotsAvailable(numbers.remainingDIDSlots()));
-  if (numbers.didCoolingSlots > 0) parts.push_back(texts.numberRentalCoolingSlots(numbers.didCoolingSlots));
-  if (numbers.didNextSlotAvailableAt) {
-    const auto time =
-        std::chrono::time_point_cast<std::chrono::system_clock::duration>(*numbers.didNextSlotAvailableAt);
-    parts.push_back(texts.numberRentalNextSlot(i18n::formatShortDateTime(time, false)));
-  }
-  if (parts.empty()) {
-    return numbers.attemptLimitedThisMonth() ? texts.profileDIDAttemptLimitReached()
-                                             : texts.profileDIDLimitReached();
-  }
-  std::string joined = parts.front();
-  for (std::size_t i = 1; i < parts.size(); ++i) joined = texts.profileNumbersStatusPair(joined, parts[i]);
-  return joined;
-}
-
 std::string numberOrderRejectedMessage(const AppLocalizations& texts, const NumberOrderRejected& rejected) {
   if (rejected.code() == "did_limit_reached") return texts.selectNumberScreenErrorNumberLimit();
   if (rejected.code() == "did_slot_cooldown") return texts.numberRentalSlotRule();

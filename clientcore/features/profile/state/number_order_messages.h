@@ -2,7 +2,9 @@
 
 // The texts that explain why a number search or order was refused, shared by the number search screen and
 // the order recovery panel. Each refusal the service gives a code for has its own text; anything else gives
-// nothing, and the caller falls back on the shared error text.
+// nothing, and the caller falls back on the shared error text. The rental slot texts themselves
+// (numberRentalSlotStatus, numberRentalCooldownRefusal) are the numbers section's, in
+// registered_numbers_rules.h.
 
 #include <exception>
 #include <optional>
@@ -11,6 +13,7 @@
 #include "clientcore/core/models/number_order_rejected.h"
 #include "clientcore/core/models/registered_numbers.h"
 #include "clientcore/core/utils/utc_instant.h"
+#include "clientcore/features/profile/state/registered_numbers_rules.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
 namespace velmora::profile {
@@ -22,11 +25,5 @@ std::optional<std::string> localizedOrderError(const std::exception_ptr& error,
                                                const AppLocalizations& texts);
 // The text of a definitive refusal of an order.
 std::string numberOrderRejectedMessage(const AppLocalizations& texts, const NumberOrderRejected& rejected);
-// Where the account's rental slots stand: free slots, slots in their waiting period and when the next one
-// opens, or why none is left.
-std::string numberRentalSlotStatus(const AppLocalizations& texts, const RegisteredNumbersData& numbers);
-// An order refused by the slot rule: when the next slot frees up, or the rule itself when that is unknown.
-std::string numberRentalCooldownRefusal(const AppLocalizations& texts,
-                                        const std::optional<utils::UtcInstant>& nextSlot);
 
 }  // namespace velmora::profile

@@ -110,4 +110,10 @@ bool NumberRequirement::acceptsText(std::string_view value) const {
   return true;
 }
 
+double requirementCardScrollOffset(double cardTop, double cardHeight, double viewportHeight,
+                                   double topInset) {
+  if (viewportHeight - cardHeight <= 0) return cardTop;
+  return cardTop - (topInset + 0.1 * std::max(0.0, viewportHeight - cardHeight - topInset));
+}
+
 }  // namespace velmora::profile

@@ -47,6 +47,13 @@ struct NumberRequirement {
   bool acceptsText(std::string_view value) const;
 };
 
+// Where a requirement card that must be brought into view goes: the scroll offset that places the card's top
+// `topInset + 0.1 * max(0, viewport - card - topInset)` below the viewport's top (a little below the top, so
+// that what comes before it still shows), or at the very top when the card is as tall as the viewport or
+// taller. `cardTop` is the card's top in the scrolled content; the caller keeps the offset in the content's
+// bounds.
+double requirementCardScrollOffset(double cardTop, double cardHeight, double viewportHeight, double topInset);
+
 // Length of UTF-8 `text` in UTF-16 code units.
 std::size_t utf16Length(std::string_view text);
 // `text` without leading and trailing white space.

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "clientcore/core/i18n/date_format_helpers.h"
+#include "clientcore/core/i18n/locale.h"
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/models/number_purchase_ids.h"
 
@@ -26,8 +27,10 @@ bool awaitingActivation(const ProfileRegisteredNumber& number) {
 }  // namespace
 
 std::string numbersDateTime(const AppLocalizations& texts, utils::UtcInstant time) {
-  return i18n::formatDateTime(i18n::FormatScope{.catalog = &texts},
-                              std::chrono::time_point_cast<std::chrono::system_clock::duration>(time));
+  // In the catalog's own language, whatever the process's default formatting locale is.
+  return i18n::formatDateTime(
+      i18n::FormatScope{.locale = i18n::parseLocaleTag(texts.localeName()), .catalog = &texts},
+      std::chrono::time_point_cast<std::chrono::system_clock::duration>(time));
 }
 
 std::string numberRentalSlotStatus(const AppLocalizations& texts, const RegisteredNumbersData& data) {
@@ -127,6 +130,28 @@ std::optional<std::string> retentionActionLabel(const AppLocalizations& texts,
   if (number.releaseSchedule && number.releaseSchedule->generation()) return std::nullopt;
   if (!number.purchaseId || !isNumberPurchaseId(*number.purchaseId)) return std::nullopt;
   return number.prepaidCallerEligible ? texts.rentalKeepNumber() : texts.rentalRestoreNumber();
+}
+
+std::vector<RestorableNumber> restorableNumbers(const RegisteredNumbersData& data) {
+  std::vector<RestorableNumber> found;
+  for (const ProfileRegisteredNumber& number : data.registeredNumbers) {
+    if (!number.isHeldRentedNumber()) continue;
+    const bool keepable = number.releaseSchedule && number.releaseSchedule->canKeep();
+    const bool restorable = number.rentalRetention && number.rentalRetention->canRestore();
+    if (!keepable && !restorable) continue;
+    if (!number.purchaseId || !isNumberPurchaseId(*number.purchaseId)) continue;
+    const std::string raw =
+        number.phoneE164 && !number.phoneE164->empty() ? *number.phoneE164 : number.number;
+    std::string display = raw;
+    if (!number.countryCode.empty()) {
+      if (const std::optional<std::string> e164 = PhoneNumberService::e164Of(raw, number.countryCode))
+        display = *e164;
+    }
+    found.push_back({.purchaseId = *number.purchaseId,
+                     .display = PhoneNumberService::formatForDisplay(display),
+                     .keep = keepable || number.prepaidCallerEligible});
+  }
+  return found;
 }
 
 bool showsReceptionistLine(const ProfileRegisteredNumber& number) {

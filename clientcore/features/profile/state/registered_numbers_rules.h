@@ -30,8 +30,23 @@ std::string numberRentalCooldownRefusal(const AppLocalizations& texts,
 // The line under "Your numbers": caller-id slots, then rental slots, or the plan note without either.
 std::string registeredNumbersStatusText(const AppLocalizations& texts, const RegisteredNumbersData& data);
 
-// A time in the local short date-and-time form.
+// A time in the local short date-and-time form, in the catalog's language.
 std::string numbersDateTime(const AppLocalizations& texts, utils::UtcInstant time);
+
+// A rented number the account still holds and may keep or restore, as the number search page offers it:
+// its purchase (where a tap leads), the number to show (the E.164 phone, else the raw number, formatted for
+// display with the number's country as the region of a national number) and whether the action keeps the
+// number (a cancellable scheduled release, or a number still eligible as caller id) or restores it.
+struct RestorableNumber {
+  std::string purchaseId;
+  std::string display;
+  bool keep = false;
+
+  bool operator==(const RestorableNumber&) const = default;
+};
+// The held rented numbers whose retention allows a restore or whose release schedule can still be kept, and
+// whose purchase id is valid, in list order.
+std::vector<RestorableNumber> restorableNumbers(const RegisteredNumbersData& data);
 
 // The E.164 phone formatted for display when the entry has one, else its raw number.
 std::string registeredNumberDisplay(const ProfileRegisteredNumber& number);

@@ -144,7 +144,7 @@ void NumberOrderRecoveryPanel::refresh() {
       std::rethrow_exception(error);
     } catch (const NumberOrderRejected& rejected) {
       message = rejected.code() == "did_slot_cooldown"
-                    ? profile::numberRentalCooldownRefusal(t, rejected.didNextSlotAvailableAt())
+                    ? numberRentalCooldownRefusal(t, rejected.didNextSlotAvailableAt())
                     : t.numberOrderRejected();
     }
   } else if (error && !holds<profile::PendingNumberOrderExists>(error)) {
@@ -170,7 +170,7 @@ void NumberOrderRecoveryPanel::refresh() {
     } else if (held && held->status() == "acquired") {
       status = held->isAcquired() ? t.numberOrderAcquired() : t.numberOrderProjection();
     } else if (held && held->status() == "cancelled" && held->code() == "did_slot_cooldown") {
-      status = profile::numberRentalCooldownRefusal(t, held->didNextSlotAvailableAt());
+      status = numberRentalCooldownRefusal(t, held->didNextSlotAvailableAt());
     } else if (held && (held->status() == "cancelled" || held->status() == "failed")) {
       status = t.numberOrderFailed();
     } else if (held && (held->status() == "released" || held->status() == "releasing")) {

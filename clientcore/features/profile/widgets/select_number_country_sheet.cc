@@ -1,16 +1,21 @@
 #include "clientcore/features/profile/widgets/select_number_country_sheet.h"
 
+#include <glibmm/main.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/separator.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "clientcore/core/constants/countries.h"
+#include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/glyph.h"
+#include "clientcore/core/widgets/skeletons/screen_skeletons.h"
 #include "clientcore/features/profile/state/number_requirements_list.h"
 
 namespace velmora {
@@ -24,12 +29,16 @@ std::string lowerFolded(std::string text) {
 
 }  // namespace
 
+int SelectNumberCountrySheet::skeletonRowCount(double height) {
+  return std::max(1, static_cast<int>(std::ceil(height / 56)));
+}
+
 SelectNumberCountrySheet::SelectNumberCountrySheet(std::shared_ptr<const AppLocalizations> texts,
-                                                   std::vector<RentalCountry> countries, std::string selected,
+                                                   engine::ProviderContainer& container, std::string selected,
                                                    engine::DialogHandle handle)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12),
       texts_(std::move(texts)),
-      countries_(std::move(countries)),
+      ref_(container),
       selected_(std::move(selected)),
       handle_(handle) {
   widgets::setAutomationId(*this, "numbers.countrySheet");
@@ -37,13 +46,6 @@ SelectNumberCountrySheet::SelectNumberCountrySheet(std::shared_ptr<const AppLoca
   set_margin_start(24);
   set_margin_end(24);
   set_margin_bottom(24);
-  std::vector<std::string> codes;
-  for (const RentalCountry& country : countries_) codes.push_back(country.code);
-  codes = sortForRental(*texts_, codes);
-  std::stable_sort(
-      countries_.begin(), countries_.end(), [&codes](const RentalCountry& a, const RentalCountry& b) {
-        return std::find(codes.begin(), codes.end(), a.code) < std::find(codes.begin(), codes.end(), b.code);
-      });
   search_ = Gtk::make_managed<widgets::AppTextField>(
       texts_, widgets::AppTextFieldOptions{.label = texts_->selectNumberCountrySearchHint(),
                                            .hint = texts_->selectNumberCountrySearchHint(),
@@ -53,8 +55,8 @@ SelectNumberCountrySheet::SelectNumberCountrySheet(std::shared_ptr<const AppLoca
                                            .onChanged = [this](const std::string&) { rebuild(); },
                                            .onSubmitted =
                                                [this](const std::string&) {
-                                                 const std::vector<const RentalCountry*> left = matching();
-                                                 if (!left.empty()) handle_.close(left.front()->code);
+                                                 const std::vector<RentalCountry> left = matching();
+                                                 if (!left.empty()) handle_.close(left.front().code);
                                                }});
   widgets::setAutomationId(*search_, "numbers.countrySheet.search");
   pack_start(*search_, Gtk::PACK_SHRINK);
@@ -64,17 +66,41 @@ SelectNumberCountrySheet::SelectNumberCountrySheet(std::shared_ptr<const AppLoca
   scroll->set_propagate_natural_height(true);
   scroll->add(list_);
   pack_start(*scroll, Gtk::PACK_EXPAND_WIDGET);
+  // Held by the sheet itself, so that it ends with the sheet; a sheet already closed (no longer on screen)
+  // builds nothing more.
+  countries_ = ref_.listen(
+      rentalCountriesProvider,
+      [this](const std::optional<engine::AsyncValue<std::vector<RentalCountry>>>&,
+             const engine::AsyncValue<std::vector<RentalCountry>>&) {
+        if (get_mapped()) rebuild();
+      },
+      false);
   rebuild();
   show_all();
 }
 
-std::vector<const RentalCountry*> SelectNumberCountrySheet::matching() const {
+std::vector<RentalCountry> SelectNumberCountrySheet::sorted() const {
+  const engine::AsyncValue<std::vector<RentalCountry>> value = ref_.read(rentalCountriesProvider);
+  const std::vector<RentalCountry>* list = value.valueOrNull();
+  if (!list) return {};
+  std::vector<RentalCountry> countries = *list;
+  std::vector<std::string> codes;
+  for (const RentalCountry& country : countries) codes.push_back(country.code);
+  codes = sortForRental(*texts_, codes);
+  std::stable_sort(
+      countries.begin(), countries.end(), [&codes](const RentalCountry& a, const RentalCountry& b) {
+        return std::find(codes.begin(), codes.end(), a.code) < std::find(codes.begin(), codes.end(), b.code);
+      });
+  return countries;
+}
+
+std::vector<RentalCountry> SelectNumberCountrySheet::matching() const {
   const std::string query = lowerFolded(profile::trimmedText(search_ ? search_->text() : ""));
-  std::vector<const RentalCountry*> left;
-  for (const RentalCountry& country : countries_) {
+  std::vector<RentalCountry> left;
+  for (const RentalCountry& country : sorted()) {
     const std::string name = lowerFolded(countryName(*texts_, country.code));
     if (query.empty() || name.find(query) != std::string::npos || lowerFolded(country.code) == query) {
-      left.push_back(&country);
+      left.push_back(country);
     }
   }
   return left;
@@ -83,20 +109,48 @@ std::vector<const RentalCountry*> SelectNumberCountrySheet::matching() const {
 void SelectNumberCountrySheet::rebuild() {
   for (Gtk::Widget* child : list_.get_children()) gtk_widget_destroy(child->gobj());
   const AppLocalizations& t = *texts_;
-  const std::vector<const RentalCountry*> left = matching();
+  Gtk::Widget* view = widgets::recoverableWhen<std::vector<RentalCountry>>(
+      ref_.read(rentalCountriesProvider),
+      {.data = [this](const std::vector<RentalCountry>&) { return rows(matching()); },
+       .loading =
+           [] {
+             GdkMonitor* monitor = gdk_display_get_primary_monitor(gdk_display_get_default());
+             if (!monitor) monitor = gdk_display_get_monitor(gdk_display_get_default(), 0);
+             GdkRectangle area{0, 0, 0, 800};
+             if (monitor) gdk_monitor_get_geometry(monitor, &area);
+             auto* skeleton =
+                 Gtk::make_managed<widgets::ListRowSkeleton>(skeletonRowCount(area.height), false);
+             widgets::setAutomationId(*skeleton, "numbers.countrySheet.skeleton");
+             return skeleton;
+           },
+       // The block goes with the rebuild that the new load starts, so the load starts after its click.
+       .retry =
+           [this] {
+             Glib::signal_idle().connect_once(
+                 sigc::track_obj([this] { ref_.invalidate(rentalCountriesProvider); }, *this));
+           },
+       .errorTitle = t.selectNumberScreenCountriesLoadFailed()},
+      t);
+  list_.pack_start(*view, Gtk::PACK_SHRINK);
+  list_.show_all();
+}
+
+Gtk::Widget* SelectNumberCountrySheet::rows(const std::vector<RentalCountry>& left) {
+  const AppLocalizations& t = *texts_;
+  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
   if (left.empty()) {
     auto* none = Gtk::make_managed<Gtk::Label>(
         t.selectNumberCountryNoResults(profile::trimmedText(search_ ? search_->text() : "")));
     none->set_line_wrap(true);
     none->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
-    list_.pack_start(*none, Gtk::PACK_SHRINK);
+    column->pack_start(*none, Gtk::PACK_SHRINK);
   }
   for (std::size_t i = 0; i < left.size(); ++i) {
-    const RentalCountry& country = *left[i];
+    const RentalCountry& country = left[i];
     if (i > 0) {
       auto* divider = Gtk::make_managed<Gtk::Separator>();
       divider->set_margin_start(60);
-      list_.pack_start(*divider, Gtk::PACK_SHRINK);
+      column->pack_start(*divider, Gtk::PACK_SHRINK);
     }
     auto* row = Gtk::make_managed<Gtk::Button>();
     row->set_relief(Gtk::RELIEF_NONE);
@@ -127,9 +181,9 @@ void SelectNumberCountrySheet::rebuild() {
     widgets::setAccessibleName(*row, accessible);
     widgets::setAutomationId(*row, "numbers.countrySheet.row." + country.code);
     row->signal_clicked().connect([this, code = country.code] { handle_.close(code); });
-    list_.pack_start(*row, Gtk::PACK_SHRINK);
+    column->pack_start(*row, Gtk::PACK_SHRINK);
   }
-  list_.show_all();
+  return column;
 }
 
 }  // namespace velmora

@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -22,13 +24,17 @@
 
 #include "clientcore/app/app_router.h"
 #include "clientcore/core/api/api_client.h"
+#include "clientcore/core/constants/countries.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/platform/platform_service_providers.h"
+#include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
+#include "clientcore/core/widgets/skeletons/screen_skeletons.h"
 #include "clientcore/features/profile/state/number_order_store.h"
+#include "clientcore/features/profile/widgets/select_number_country_sheet.h"
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/gtk_input.h"
@@ -95,7 +101,7 @@ class NumberScreensTest : public ::testing::Test {
     service.onGet("/api/v1/me/numbers", [this](const RecordedRequest&, FakeReply& reply) {
       ++numberReads;
       reply.json(
-          {{"user_id", user}, {"registered_numbers", json::array()}, {"did_limit", 3}, {"did_count", 0}});
+          {{"user_id", user}, {"registered_numbers", registeredNumbers}, {"did_limit", 3}, {"did_count", 0}});
     });
     service.onGet("/api/v1/me/numbers/countries", [](const RecordedRequest&, FakeReply& reply) {
       reply.json({{"countries",
@@ -250,6 +256,7 @@ class NumberScreensTest : public ::testing::Test {
   std::shared_ptr<const AppLocalizations> texts;
   testing::AuthTestContainer wired;
   std::shared_ptr<engine::Router> router;
+  json registeredNumbers = json::array();
   std::set<std::string> acquired;
   int posts = 0;
   int numberReads = 0;
@@ -397,6 +404,133 @@ TEST_F(NumberScreensTest, theCountrySheetFiltersAndTheChosenCountryShowsItsDocum
   screenshots("documents-required");
 }
 
+TEST_F(NumberScreensTest, heldNumbersThatCanBeKeptOrRestoredLeadToTheirRowOnTheProfile) {
+  const auto held = [](const std::string& purchase, const std::string& number, json extra) {
+    json made{{"label", "Line"},
+              {"number", number},
+              {"phone_e164", number},
+              {"status", "verified"},
+              {"outbound_status", "verified"},
+              {"is_purchased_did", true},
+              {"purchase_id", purchase}};
+    made.update(extra);
+    return made;
+  };
+  const json restorable{{"state", "restoring"}, {"generation", "g1"}, {"can_restore", true}};
+  registeredNumbers = {
+      held("pur_keep", "+13125550190", {{"rental_retention", restorable}}),
+      held("pur_restore", "+13125550191",
+           {{"rental_retention", restorable}, {"prepaid_caller_eligible", false}}),
+      held("pur_releasing", "+13125550192", {{"rental_retention", restorable}, {"status", "releasing"}}),
+      held("pur_plain", "+13125550193", json::object())};
+  open("/profile/select-number");
+  waitFor([&] { return byName("numbers.selectNumber.restorable") != nullptr; });
+  EXPECT_TRUE(showsText("Your numbers"));
+  EXPECT_TRUE(showsText(PhoneNumberService::ltrIsolate("+1 312-555-0190")));
+  EXPECT_TRUE(showsText("Keep this number"));
+  EXPECT_TRUE(showsText("Restore this number"));
+  EXPECT_NE(byName("numbers.selectNumber.restorable.pur_restore"), nullptr);
+  EXPECT_EQ(byName("numbers.selectNumber.restorable.pur_releasing"), nullptr);
+  EXPECT_EQ(byName("numbers.selectNumber.restorable.pur_plain"), nullptr);
+  screenshots("restorable-numbers");
+  activate();
+  ASSERT_TRUE(tabTo("numbers.selectNumber.restorable.pur_restore"));
+  key(GDK_KEY_Return);
+  waitFor([&] { return router->location() == "/profile?tab=2&purchase_id=pur_restore"; });
+  // In place of the search page: going back from the numbers does not return to it.
+  waitFor([&] { return byName("numbers.selectNumber") == nullptr; });
+}
+
+TEST_F(NumberScreensTest, theDocumentsNoticeWaitsForTheCountrysReadsAndReadsAgainAfterTheRequirementsPage) {
+  std::vector<std::shared_ptr<testing::FakeStream>> statuses;
+  service.onGet("/api/v1/me/numbers/requirements", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"requirements",
+                 {{{"id", "rq_identity"}, {"name", "Proof of identity"}, {"field_type", "document"}}}}});
+  });
+  service.onGet("/api/v1/me/numbers/requirement-groups",
+                [&statuses](const RecordedRequest&, FakeReply& reply) {
+                  statuses.push_back(reply.stream("application/json"));
+                });
+  open("/profile/select-number");
+  waitFor([&] { return byName("numbers.selectNumber.country") != nullptr; });
+  activate();
+  ASSERT_TRUE(tabTo("numbers.selectNumber.country"));
+  key(GDK_KEY_Return);
+  waitFor([&] { return byName("numbers.countrySheet.row.GB") != nullptr; });
+  type("gb");
+  waitFor([&] { return byName("numbers.countrySheet.row.US") == nullptr; });
+  key(GDK_KEY_Return);
+  // The status read is held: the notice is its placeholder, which offers nothing yet.
+  waitFor([&] { return statuses.size() == 1; });
+  waitFor([&] { return byName("numbers.selectNumber.docsChecking") != nullptr; });
+  EXPECT_EQ(testing::accessibleName(*byName("numbers.selectNumber.docsChecking")), "Checking setup…");
+  EXPECT_EQ(byName("numbers.selectNumber.addDocuments"), nullptr);
+  screenshots("documents-checking");
+  statuses[0]->push(json{{"status", "declined"}}.dump());
+  statuses[0]->end();
+  waitFor([&] { return showsText("Documents declined"); });
+  EXPECT_EQ(byName("numbers.selectNumber.docsChecking"), nullptr);
+
+  // Back from the requirements page the status is read again, without the placeholder.
+  ASSERT_TRUE(tabTo("numbers.selectNumber.addDocuments"));
+  key(GDK_KEY_Return);
+  waitFor([&] { return byName("numbers.requirements") != nullptr; });
+  router->pop();
+  waitFor([&] { return statuses.size() == 2; });
+  EXPECT_TRUE(showsText("Documents declined"));
+  EXPECT_EQ(byName("numbers.selectNumber.docsChecking"), nullptr);
+  statuses[1]->push(json{{"status", "pending-approval"}}.dump());
+  statuses[1]->end();
+  waitFor([&] { return showsText("Documents in review"); });
+}
+
+TEST_F(NumberScreensTest, theCountrySheetFollowsTheListThroughItsLoadAndFailure) {
+  const struct {
+    double height;
+    int rows;
+  } counts[] = {{0, 1}, {56, 1}, {57, 2}, {760, 14}, {1080, 20}};
+  for (const auto& c : counts)
+    EXPECT_EQ(SelectNumberCountrySheet::skeletonRowCount(c.height), c.rows) << c.height;
+
+  std::shared_ptr<testing::FakeStream> held;
+  int reads = 0;
+  service.onGet("/api/v1/me/numbers/countries", [&](const RecordedRequest&, FakeReply& reply) {
+    ++reads;
+    if (reads == 1) {
+      held = reply.stream("application/json");
+    } else if (reads == 2) {
+      reply.json({{"error", "down"}}, 500);
+    } else {
+      reply.json({{"countries", {{{"code", "US"}, {"requires_documents", false}}}}});
+    }
+  });
+  open("/profile/select-number");
+  waitFor([&] { return held != nullptr; });
+  activate();
+  ASSERT_TRUE(tabTo("numbers.selectNumber.country"));
+  key(GDK_KEY_Return);
+  // The list is on its way: the sheet opens on its skeleton.
+  waitFor([&] { return byName("numbers.countrySheet.skeleton") != nullptr; });
+  auto* skeleton = dynamic_cast<widgets::ListRowSkeleton*>(byName("numbers.countrySheet.skeleton"));
+  ASSERT_NE(skeleton, nullptr);
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(gdk_display_get_default());
+  if (!monitor) monitor = gdk_display_get_monitor(gdk_display_get_default(), 0);
+  GdkRectangle area{0, 0, 0, 800};
+  if (monitor) gdk_monitor_get_geometry(monitor, &area);
+  EXPECT_EQ(skeleton->rowCount(), SelectNumberCountrySheet::skeletonRowCount(area.height));
+  screenshots("country-sheet-loading");
+  held->push("not json");
+  held->end();
+  waitFor([&] { return showsText("Couldn’t load countries"); });
+  wired.container.invalidate(rentalCountriesProvider);
+  waitFor([&] { return reads == 2 && showsText("Couldn’t load countries"); });
+  ASSERT_TRUE(tabToButton("Retry"));
+  key(GDK_KEY_Return);
+  waitFor([&] { return byName("numbers.countrySheet.row.US") != nullptr; });
+  EXPECT_EQ(reads, 3);
+  EXPECT_FALSE(showsText("Couldn’t load countries"));
+}
+
 class NumberRequirementsTest : public NumberScreensTest {
  protected:
   NumberRequirementsTest() { serveRequirements(); }
@@ -447,6 +581,8 @@ class NumberRequirementsTest : public NumberScreensTest {
 TEST_F(NumberRequirementsTest, theFormChecksUploadsAndSendsOnceThenLocks) {
   open("/profile/select-number/requirements/GB");
   waitFor([&] { return showsText("Proof of identity"); });
+  // The form opens for editing once the journal has been read as well.
+  waitFor([&] { return sensitive("numbers.requirements.field.rq_company"); });
   activate();
   // The pattern runs on every keystroke: a letter is refused, eight digits pass.
   ASSERT_TRUE(tabTo("numbers.requirements.field.rq_company"));
@@ -499,6 +635,82 @@ TEST_F(NumberRequirementsTest, theFormChecksUploadsAndSendsOnceThenLocks) {
   EXPECT_EQ(values, json::parse(R"([{"requirement_id":"rq_identity","field_value":"doc_1"},
                                     {"requirement_id":"rq_company","field_value":"01234567"}])"));
   screenshots("requirements-journaled");
+}
+
+TEST_F(NumberRequirementsTest, aSendWithAMissingItemBringsItsCardIntoViewAndFocusesIt) {
+  // Enough filled text cards above the missing document that it starts below the fold, and after it that the
+  // page can scroll it up to its place.
+  json list = json::array();
+  for (int i = 0; i < 12; ++i) {
+    list.push_back({{"id", "rq_t" + std::to_string(i)},
+                    {"name", "Reference " + std::to_string(i)},
+                    {"description", "Any text the carrier can match to your account."},
+                    {"field_type", "text"}});
+  }
+  const json missing{{"id", "rq_doc"}, {"name", "Proof of address"}, {"field_type", "document"}};
+  list.insert(list.begin() + 7, missing);
+  requirementsBody = {{"requirements", list}};
+  open("/profile/select-number/requirements/GB");
+  waitFor([&] { return sensitive("numbers.requirements.upload.rq_doc"); });
+  for (int i = 0; i < 12; ++i) {
+    auto* field = dynamic_cast<Gtk::Entry*>(byName("numbers.requirements.field.rq_t" + std::to_string(i)));
+    ASSERT_NE(field, nullptr);
+    field->set_text("ref-" + std::to_string(i));
+  }
+  settle();
+  auto* scrolled = dynamic_cast<Gtk::ScrolledWindow*>(
+      byName("numbers.requirements.upload.rq_doc")->get_ancestor(GTK_TYPE_SCROLLED_WINDOW));
+  ASSERT_NE(scrolled, nullptr);
+  Glib::RefPtr<Gtk::Adjustment> adjustment = scrolled->get_vadjustment();
+  EXPECT_EQ(adjustment->get_value(), 0);
+  // Where the card's top stands in the viewport; the viewport is the scrolled window's child.
+  const auto cardTop = [&] {
+    int x = 0, y = 0;
+    byName("numbers.requirements.card.rq_doc")->translate_coordinates(*scrolled->get_child(), 0, 0, x, y);
+    return y;
+  };
+  ASSERT_GT(cardTop(), adjustment->get_page_size()) << "the document card is not below the fold";
+
+  activate();
+  ASSERT_TRUE(tabTo("numbers.requirements.field.rq_t0"));
+  key(GDK_KEY_Return);  // Enter in a field sends the form
+  waitFor([&] { return focusName() == "numbers.requirements.upload.rq_doc"; });
+  Gtk::Widget* card = byName("numbers.requirements.card.rq_doc");
+  const double height = card->get_allocated_height();
+  const double expected = 0.1 * std::max(0.0, adjustment->get_page_size() - height);
+  // The scroll ends with the card a tenth of the free room below the viewport's top.
+  waitFor([&] { return std::abs(cardTop() - expected) <= 1; });
+  EXPECT_TRUE(showsText("Required"));
+  EXPECT_EQ(std::count_if(service.requests().begin(), service.requests().end(),
+                          [](const RecordedRequest& r) {
+                            return r.method == "POST" && r.path == "/api/v1/me/numbers/requirement-groups";
+                          }),
+            0);
+  screenshots("requirements-missing-scrolled");
+}
+
+TEST_F(NumberRequirementsTest, theFormLoadsBehindASkeletonOfItsOwnShape) {
+  std::shared_ptr<testing::FakeStream> held;
+  service.onGet("/api/v1/me/numbers/requirements", [&held](const RecordedRequest&, FakeReply& reply) {
+    held = reply.stream("application/json");
+  });
+  open("/profile/select-number/requirements/GB");
+  waitFor([&] { return held != nullptr; });
+  ASSERT_NE(byName("numbers.requirements.skeleton"), nullptr);
+  EXPECT_TRUE(showsText(flagForCountryCode("GB") + "  United Kingdom")) << "the real header stands above it";
+  EXPECT_EQ(testing::accessibleName(*byName("numbers.requirements.skeleton")), "Checking setup…");
+  const std::vector<Gtk::Widget*> uploads = testing::findAll(
+      frame_window(), [](Gtk::Widget& w) { return w.get_name() == "numbers.requirements.skeleton.upload"; });
+  ASSERT_EQ(uploads.size(), 2u) << "two document cards";
+  for (Gtk::Widget* upload : uploads) {
+    EXPECT_FALSE(upload->is_sensitive());
+    EXPECT_FALSE(upload->get_can_focus());
+  }
+  screenshots("requirements-loading");
+  held->push(requirementsBody.dump());
+  held->end();
+  waitFor([&] { return byName("numbers.requirements.upload.rq_identity") != nullptr; });
+  EXPECT_EQ(byName("numbers.requirements.skeleton"), nullptr);
 }
 
 TEST_F(NumberRequirementsTest, anAddressIsSavedFromItsSheetByKeyboard) {
@@ -566,7 +778,16 @@ class NumberScreensLocalized : public NumberScreensTest, public ::testing::WithP
 };
 
 TEST_P(NumberScreensLocalized, searchAndRecoveryPictures) {
+  registeredNumbers = {
+      {{"label", "Line"},
+       {"number", "+13125550190"},
+       {"phone_e164", "+13125550190"},
+       {"status", "verified"},
+       {"is_purchased_did", true},
+       {"purchase_id", "pur_keep"},
+       {"rental_retention", {{"state", "restoring"}, {"generation", "g1"}, {"can_restore", true}}}}};
   open("/profile/select-number");
+  waitFor([&] { return byName("numbers.selectNumber.restorable.pur_keep") != nullptr; });
   activate();
   ASSERT_TRUE(tabTo("numbers.search.button"));
   key(GDK_KEY_Return);

@@ -161,6 +161,24 @@ TEST(NumberRequirementsListTest, aMemberOfTheWrongTypeFailsTheWholeList) {
   }
 }
 
+TEST(NumberRequirementsListTest, aMissingCardIsScrolledALittleBelowTheTop) {
+  const struct {
+    const char* name;
+    double top, height, viewport, inset, offset;
+  } cases[] = {
+      {"a tenth of the room left beside the card", 900, 100, 600, 0, 850},
+      {"the inset comes first and is not part of the room", 900, 100, 600, 60, 900 - 60 - 44},
+      {"a card as tall as the viewport goes to the top", 900, 600, 600, 60, 900},
+      {"a card taller than the viewport goes to the top", 900, 800, 600, 0, 900},
+      {"no room once the inset is taken: the card sits under the inset", 900, 550, 600, 80, 820},
+      {"a card near the start may ask for an offset above the content", 20, 100, 600, 0, -30},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_DOUBLE_EQ(requirementCardScrollOffset(c.top, c.height, c.viewport, c.inset), c.offset);
+  }
+}
+
 TEST(NumberSearchResultsTest, readsTheAnswerAndGroupsNorthAmericanNumbers) {
   const AvailableNumbersResponse answer = AvailableNumbersResponse::fromJson(json::parse(R"({
     "numbers": [

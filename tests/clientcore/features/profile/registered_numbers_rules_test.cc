@@ -12,6 +12,7 @@
 
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/core/i18n/default_formatting_locale.h"
 #include "clientcore/core/providers/number_release_restore.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/features/profile/state/ai_numbers_rules.h"
@@ -256,6 +257,89 @@ TEST(RegisteredNumbersRules, EachRowShowsThePartsItsStateAllows) {
     }
     EXPECT_EQ(retentionLines(t, number), expected);
     EXPECT_EQ(retentionActionLabel(t, number), c.restore);
+  }
+}
+
+TEST(RegisteredNumbersRules, DatesAreInTheCatalogsLanguageWhateverTheProcessDefault) {
+  // The app sets the default formatting locale at start; a page must not depend on that having happened.
+  struct DefaultLocale {
+    std::string saved = i18n::defaultFormattingLocale();
+    ~DefaultLocale() { i18n::setDefaultFormattingLocale(saved); }
+  } restore;
+  const struct {
+    const char* tag;
+    const char* month;  // February, as the language writes it in the short form
+  } cases[] = {{"ar", "\u0641\u0628\u0631\u0627\u064a\u0631"}, {"ja", "2\u6708"}, {"en", "Feb"}};
+  const json number = rented("pur_1", {{"rental_retention",
+                                        {{"state", "scheduled"},
+                                         {"coverage_ends_at", "2031-02-20T10:00:00Z"},
+                                         {"restore_by", "2031-02-21T10:00:00Z"}}}});
+  const RegisteredNumbersData data = RegisteredNumbersData::fromJson(
+      {{"did_limit", 1}, {"did_count", 1}, {"did_next_slot_available_at", "2031-02-22T10:00:00Z"}});
+  for (const char* processDefault : {"", "en", "de"}) {
+    i18n::setDefaultFormattingLocale(processDefault);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.tag) + " under the default '" + processDefault + "'");
+      const std::shared_ptr<const AppLocalizations> texts =
+          i18n::lookupAppLocalizations(i18n::parseLocaleTag(c.tag));
+      const std::vector<std::string> lines = retentionLines(*texts, entry(number));
+      ASSERT_EQ(lines.size(), 2u);
+      for (const std::string& line : lines) {
+        EXPECT_NE(line.find(c.month), std::string::npos) << line;
+        if (std::string_view(c.tag) != "en") {
+          EXPECT_EQ(line.find("Feb"), std::string::npos) << line;
+        }
+      }
+      const std::string next = numberRentalCooldownRefusal(*texts, data.didNextSlotAvailableAt);
+      EXPECT_NE(next.find(c.month), std::string::npos) << next;
+      EXPECT_NE(numberRentalSlotStatus(*texts, data).find(c.month), std::string::npos);
+    }
+  }
+}
+
+TEST(RegisteredNumbersRules, TheSearchPageOffersHeldNumbersThatCanStillBeKeptOrRestored) {
+  const json restorable{{"state", "restoring"}, {"generation", "g1"}, {"can_restore", true}};
+  const struct {
+    const char* name;
+    json number;
+    std::optional<RestorableNumber> offered;
+  } cases[] = {
+      {"restorable and eligible as caller id: keep", rented("pur_1", {{"rental_retention", restorable}}),
+       RestorableNumber{"pur_1", "+1 312-555-0190", true}},
+      {"restorable, not eligible as caller id: restore",
+       rented("pur_2", {{"rental_retention", restorable}, {"prepaid_caller_eligible", false}}),
+       RestorableNumber{"pur_2", "+1 312-555-0190", false}},
+      {"a scheduled release that can be kept: keep, even when not eligible",
+       rented("pur_3",
+              {{"release_schedule", schedule("pur_3", "g2", true)}, {"prepaid_caller_eligible", false}}),
+       RestorableNumber{"pur_3", "+1 312-555-0190", true}},
+      {"a scheduled release that cannot be kept",
+       rented("pur_4", {{"release_schedule", schedule("pur_4", "g2", false)}}), std::nullopt},
+      {"a retention that allows no restore",
+       rented("pur_5", {{"rental_retention", with(restorable, {{"can_restore", false}})}}), std::nullopt},
+      {"being released", rented("pur_6", {{"rental_retention", restorable}, {"status", "releasing"}}),
+       std::nullopt},
+      {"released", rented("pur_7", {{"rental_retention", restorable}, {"status", "released"}}), std::nullopt},
+      {"a purchase id outside the purchase id form", rented("pur 8/..", {{"rental_retention", restorable}}),
+       std::nullopt},
+      {"a caller-id number", with(callerId("+13125550147"), {{"rental_retention", restorable}}),
+       std::nullopt},
+      {"a national number read in the number's country",
+       rented("pur_9", {{"rental_retention", restorable},
+                        {"phone_e164", nullptr},
+                        {"number", "030 1234567"},
+                        {"country_code", "DE"}}),
+       RestorableNumber{"pur_9", "+49 30 1234567", true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<RestorableNumber> found = restorableNumbers(
+        RegisteredNumbersData::fromJson({{"registered_numbers", {c.number, callerId("+13125550147")}}}));
+    if (c.offered) {
+      EXPECT_EQ(found, std::vector<RestorableNumber>{*c.offered});
+    } else {
+      EXPECT_TRUE(found.empty());
+    }
   }
 }
 

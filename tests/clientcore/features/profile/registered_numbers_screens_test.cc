@@ -15,6 +15,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "clientcore/app/app_router.h"
@@ -24,6 +25,8 @@
 #include "clientcore/core/models/number_purchase_ids.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
+#include "clientcore/core/widgets/skeletons/layout_ghost.h"
+#include "clientcore/core/widgets/skeletons/skeleton_shapes.h"
 #include "clientcore/core/widgets/tap_target.h"
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
@@ -139,8 +142,10 @@ class NumbersScreensTest : public ::testing::Test {
       }
       reply.json(numbers);
     });
-    service.onGet("/api/v1/me/ai-numbers",
-                  [this](const RecordedRequest&, FakeReply& reply) { reply.json(aiNumbers); });
+    service.onGet("/api/v1/me/ai-numbers", [this](const RecordedRequest&, FakeReply& reply) {
+      if (aiDelay) reply.delay(std::chrono::seconds(60));
+      reply.json(aiNumbers);
+    });
     service.onPost("/api/v1/me/numbers/verify-outbound",
                    [this](const RecordedRequest& request, FakeReply& reply) {
                      for (json& entry : numbers["registered_numbers"]) {
@@ -284,6 +289,7 @@ class NumbersScreensTest : public ::testing::Test {
   json aiNumbers = demoAINumbers();
   int numbersStatus = 200;
   bool numbersDelay = false;
+  bool aiDelay = false;
   int numberFetches = 0;
   testing::AuthTestContainer wired;
   std::shared_ptr<engine::Router> router;
@@ -319,6 +325,65 @@ TEST_F(NumbersScreensTest, TheSectionsLoadFailWithRetryAndShowTheEmptyState) {
   EXPECT_FALSE(showsText("Add number")) << "no slot, no action";
   // The AI numbers section loaded beside it.
   EXPECT_TRUE(shows("numbers.ai.row.12125550180"));
+}
+
+TEST_F(NumbersScreensTest, TheSkeletonsKeepTheGeometryOfWhatReplacesThem) {
+  numbersDelay = true;
+  aiDelay = true;
+  open();
+  waitFor([&] { return shows("numbers.registered.skeleton") && shows("numbers.ai.skeleton"); });
+  const auto all = [&](const std::string& name) {
+    return testing::findAll(screen(), [&](Gtk::Widget& w) { return w.get_name() == name; });
+  };
+  const auto size = [](Gtk::Widget* w) {
+    return std::pair{w->get_allocated_width(), w->get_allocated_height()};
+  };
+
+  // Your numbers: two 60 px rows with 24 px round avatars.
+  const std::vector<Gtk::Widget*> rows = all("numbers.registered.skeleton.row");
+  ASSERT_EQ(rows.size(), 2u);
+  for (Gtk::Widget* row : rows) EXPECT_EQ(row->get_allocated_height(), 60);
+  for (Gtk::Widget* avatar : all("numbers.registered.skeleton.avatar"))
+    EXPECT_EQ(size(avatar), std::pair(24, 24));
+  // The status line's ghost: a bar 9 high over 0.6 of its width, in the room the real line will take.
+  auto* ghost = dynamic_cast<widgets::LayoutGhost*>(byName("numbers.registered.skeleton.status"));
+  ASSERT_NE(ghost, nullptr);
+  const std::vector<widgets::SkeletonShape> shapes = ghost->shapes();
+  ASSERT_EQ(shapes.size(), 1u);
+  EXPECT_DOUBLE_EQ(shapes[0].height, 9);
+  EXPECT_DOUBLE_EQ(shapes[0].width, 0.6 * ghost->get_allocated_width());
+  EXPECT_DOUBLE_EQ(shapes[0].radius, 4);
+  const int ghostHeight = ghost->get_allocated_height();
+
+  // The AI number rows: the icon's 24 px circle in its 28 px slot, the lines 12 and 9 high at half and 0.3
+  // of their width, the copy button's 48 px square.
+  EXPECT_EQ(all("numbers.ai.skeleton.row").size(), 2u);
+  for (Gtk::Widget* icon : all("numbers.ai.skeleton.icon")) {
+    EXPECT_EQ(size(icon), std::pair(24, 24));
+    EXPECT_EQ(icon->get_parent()->get_allocated_width(), 28);
+  }
+  for (const auto& [name, height, fraction] : {std::tuple{"numbers.ai.skeleton.number", 12.0, 0.5},
+                                               std::tuple{"numbers.ai.skeleton.country", 9.0, 0.3}}) {
+    for (Gtk::Widget* found : all(name)) {
+      auto* line = dynamic_cast<widgets::SkeletonTextLine*>(found);
+      ASSERT_NE(line, nullptr) << name;
+      EXPECT_DOUBLE_EQ(line->bar().height, height) << name;
+      EXPECT_DOUBLE_EQ(line->bar().width, fraction * line->get_allocated_width()) << name;
+    }
+  }
+  for (Gtk::Widget* copy : all("numbers.ai.skeleton.copy")) EXPECT_EQ(size(copy), std::pair(48, 48));
+  shot("skeletons-wide-light");
+
+  // The real status line, of the text the ghost was laid out with, takes the ghost's height.
+  numbersDelay = false;
+  numbers = {
+      {"user_id", "user-1"},
+      {"outbound_limit", 1},
+      {"registered_numbers", {{{"label", "Mobile"}, {"number", "+13125550147"}, {"status", "verified"}}}}};
+  wired.container.invalidate(registeredNumbersProvider);
+  waitFor([&] { return shows("numbers.registered.status"); });
+  ASSERT_TRUE(showsText("Number limit reached"));
+  EXPECT_EQ(byName("numbers.registered.status")->get_allocated_height(), ghostHeight);
 }
 
 TEST_F(NumbersScreensTest, EachVerificationStateShowsItsLineAndAction) {
