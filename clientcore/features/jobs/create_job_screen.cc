@@ -38,6 +38,7 @@
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/call_quote_preview.h"
 #include "clientcore/core/views/domain_view_parts.h"
+#include "clientcore/core/views/recipient_search_field.h"
 #include "clientcore/core/views/template_icons.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_back_button.h"
@@ -108,14 +109,6 @@ Gtk::Button* textButton(const std::string& label, std::optional<widgets::Glyph> 
   widgets::setAccessibleName(*button, label);
   widgets::setAutomationId(*button, id);
   return button;
-}
-
-// The E.164 form of a typed or pasted recipient number in the user's region; none for what is no phone
-// number of 7 to 15 digits (a parse of "12" is no recipient).
-std::optional<std::string> recipientNumber(std::string_view text, const std::string& region) {
-  std::optional<std::string> e164 = PhoneNumberService::e164Of(text, region);
-  if (!e164 || !PhoneNumberService::isE164Like(*e164)) return std::nullopt;
-  return e164;
 }
 
 }  // namespace
@@ -697,17 +690,28 @@ void CreateJobScreen::peoplePage(Gtk::Box& page) {
     }
     page.pack_start(*chips, Gtk::PACK_SHRINK);
   }
-  auto* number = Gtk::make_managed<widgets::AppTextField>(
-      texts_, widgets::AppTextFieldOptions{.label = t.jobsCreatejobscreenNameOrPhoneNumber(),
-                                           .controller = number_,
-                                           .error = recipientError_,
-                                           .keyboardType = widgets::KeyboardType::phone,
-                                           .clearButton = true,
-                                           .onSubmitted = [this](const std::string&) { addTypedNumber(); },
-                                           .prefixIcon = widgets::Glyph::phone,
-                                           .autocorrect = false});
-  widgets::setAutomationId(*number, "create_job.people.number");
-  page.pack_start(*number, Gtk::PACK_SHRINK);
+  // Contacts and recent calls and texts, or a typed number; a choice closes nothing and clears the search.
+  auto* search = Gtk::make_managed<RecipientSearchField>(
+      texts_, context_, container_,
+      RecipientSearchFieldOptions{
+          .onSelected = [this](const std::string& number,
+                               const std::optional<std::string>& name) { applySelection(number, name); },
+          .purpose = RecipientPurpose::job,
+          .chosen =
+              [this] {
+                std::vector<std::string> phones;
+                for (const CreateJobTarget& one : draft_.targets) phones.push_back(one.phone);
+                return phones;
+              },
+          .controller = number_,
+          .automationId = "create_job.people.search",
+          .autofocus = false});
+  page.pack_start(*search, Gtk::PACK_SHRINK);
+  if (recipientError_) {
+    auto* error = textLabel(*recipientError_, theme::TextRole::bodySmall, theme::css::kDangerText);
+    widgets::setAutomationId(*error, "create_job.people.error");
+    page.pack_start(*error, Gtk::PACK_SHRINK);
+  }
   auto* bulk = Gtk::make_managed<widgets::AppTextField>(
       texts_, widgets::AppTextFieldOptions{.label = t.jobsBulkImportFieldLabel(),
                                            .controller = bulk_,
@@ -752,28 +756,26 @@ void CreateJobScreen::peoplePage(Gtk::Box& page) {
   }
 }
 
-void CreateJobScreen::addTypedNumber() {
+void CreateJobScreen::applySelection(const std::string& text, const std::optional<std::string>& name) {
   const AppLocalizations& t = *texts_;
-  const std::string typed = trimmed(number_->text());
-  if (typed.empty()) return;
-  const int limit = targetLimit(draft_);
-  if (static_cast<int>(draft_.targets.size()) >= limit) {
-    widgets::AppNotificationOverlay::show(*this, t.jobsTargetCapReached(limit), true);
-    return;
+  switch (addRecipient(draft_, text, name, PhoneNumberService::defaultRegion())) {
+    case RecipientAdd::limitReached:
+      widgets::AppNotificationOverlay::show(*this, t.jobsTargetCapReached(targetLimit(draft_)));
+      return;
+    case RecipientAdd::invalid:
+      widgets::AppNotificationOverlay::show(*this, t.jobsCreateJobInvalidPhone(), true);
+      return;
+    case RecipientAdd::duplicate:
+      widgets::AppNotificationOverlay::show(*this, t.jobsCreatejobscreenContactAlreadyAdded());
+      return;
+    case RecipientAdd::added:
+      break;
   }
-  const std::optional<std::string> e164 = recipientNumber(typed, PhoneNumberService::defaultRegion());
-  if (!e164) {
-    recipientError_ = t.jobsCreateJobInvalidPhone();
-    render();
-    return;
-  }
-  const bool present = std::any_of(draft_.targets.begin(), draft_.targets.end(),
-                                   [&](const CreateJobTarget& one) { return one.phone == *e164; });
-  if (!present) addTargets(draft_, {CreateJobTarget{.phone = *e164}});
   recipientError_.reset();
   preview_.reset();
   number_->clear();
-  focusAfterRender_ = "create_job.people.number";
+  // The search stays where the keyboard is, ready for the next recipient.
+  focusAfterRender_ = "create_job.people.search.entry";
   render();
 }
 
@@ -806,7 +808,7 @@ void CreateJobScreen::previewOrAddNumbers() {
     const std::string input = trimmed(entry);
     entry.clear();
     if (input.empty()) return;
-    const std::optional<std::string> e164 = recipientNumber(input, region);
+    const std::optional<std::string> e164 = recipientE164(input, region);
     if (!e164) {
       made.skipped.push_back({input, t.jobsCreateJobInvalidPhone(), false});
     } else if (present.count(*e164)) {

@@ -76,7 +76,7 @@ class CreateJobScreen : public Gtk::Box {
 
   // Actions.
   void selectTemplate(std::optional<JobTemplate> chosen);
-  void addTypedNumber();
+  void applySelection(const std::string& text, const std::optional<std::string>& name);
   void previewOrAddNumbers();
   void pickSchedule();
   void handleSubmit();

@@ -5,6 +5,8 @@
 #include <set>
 #include <utility>
 
+#include "clientcore/core/i18n/phone_number_service.h"
+#include "clientcore/core/models/cached_contact.h"
 #include "clientcore/features/jobs/state/job_wording.h"
 #include "clientcore/features/jobs/state/template_variables.h"
 
@@ -236,6 +238,27 @@ void removeTarget(CreateJobDraft& draft, std::size_t index) {
   if (index >= draft.targets.size()) return;
   draft.recipientValues.erase(draft.targets[index].phone);
   draft.targets.erase(draft.targets.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+std::optional<std::string> recipientE164(std::string_view text, const std::string& region) {
+  std::optional<std::string> e164 = PhoneNumberService::e164Of(text, region);
+  if (!e164 || !PhoneNumberService::isE164Like(*e164)) return std::nullopt;
+  return e164;
+}
+
+RecipientAdd addRecipient(CreateJobDraft& draft, std::string_view text, std::optional<std::string> name,
+                          const std::string& region) {
+  if (static_cast<int>(draft.targets.size()) >= targetLimit(draft)) return RecipientAdd::limitReached;
+  std::optional<std::string> e164 = recipientE164(text, region);
+  if (!e164) return RecipientAdd::invalid;
+  const std::string digits = contactDigits(*e164);
+  if (std::any_of(draft.targets.begin(), draft.targets.end(),
+                  [&](const CreateJobTarget& one) { return contactDigits(one.phone) == digits; })) {
+    return RecipientAdd::duplicate;
+  }
+  if (name && name->empty()) name.reset();
+  addTargets(draft, {CreateJobTarget{.phone = std::move(*e164), .name = std::move(name)}});
+  return RecipientAdd::added;
 }
 
 std::optional<DraftFailure> checkRecipients(const AppLocalizations& t, const CreateJobDraft& draft) {

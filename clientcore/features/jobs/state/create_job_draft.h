@@ -106,6 +106,17 @@ void addTargets(CreateJobDraft& draft, std::vector<CreateJobTarget> targets);
 // Removes the recipient at `index` with its values.
 void removeTarget(CreateJobDraft& draft, std::size_t index);
 
+// The E.164 form of a typed, chosen or pasted number in `region`; none for what is no phone number of 7 to
+// 15 digits (a parse of "12" is no recipient).
+std::optional<std::string> recipientE164(std::string_view text, const std::string& region);
+
+// What adding one chosen or typed number did, checked in this order.
+enum class RecipientAdd { added, limitReached, invalid, duplicate };
+// Adds `text` (converted with recipientE164) as a recipient called `name`, unless the list is full, the text
+// is no number, or a recipient has its digits already.
+RecipientAdd addRecipient(CreateJobDraft& draft, std::string_view text, std::optional<std::string> name,
+                          const std::string& region);
+
 // Where a failed check wants the user to look.
 enum class DraftFailureKind { objective, details, people };
 struct DraftFailure {

@@ -137,6 +137,60 @@ TEST(CreateJobDraft, RecipientChecksInOrderOfPrecedence) {
   EXPECT_EQ(targetLimit(draft), 1);
 }
 
+TEST(CreateJobDraft, AddingOneRecipient) {
+  JobTemplate single = delivery();
+  single.targetSchema->allowMultiple = false;
+  struct Row {
+    const char* name;
+    std::optional<JobTemplate> chosen;
+    std::vector<std::string> present;
+    std::string text;
+    std::optional<std::string> named;
+    RecipientAdd outcome;
+  };
+  const Row rows[] = {
+      {"a national number in the region", std::nullopt, {}, "(415) 555-0134", "Ana", RecipientAdd::added},
+      {"a full number",
+       std::nullopt,
+       {"+14155550100"},
+       "+44 20 7946 0958",
+       std::nullopt,
+       RecipientAdd::added},
+      {"too short", std::nullopt, {}, "12", std::nullopt, RecipientAdd::invalid},
+      {"no digits", std::nullopt, {}, "Ana", std::nullopt, RecipientAdd::invalid},
+      {"the same digits", std::nullopt, {"+14155550134"}, "+1 415-555-0134", "Ana", RecipientAdd::duplicate},
+      // The limit is told before anything else, also for a text that is no number.
+      {"a single template with one",
+       single,
+       {"+14155550100"},
+       "12",
+       std::nullopt,
+       RecipientAdd::limitReached},
+  };
+  for (const Row& row : rows) {
+    CreateJobDraft draft;
+    draft.selectedTemplate = row.chosen;
+    for (const std::string& phone : row.present) draft.targets.push_back(target(phone));
+    EXPECT_EQ(addRecipient(draft, row.text, row.named, "US"), row.outcome) << row.name;
+    EXPECT_EQ(draft.targets.size(), row.present.size() + (row.outcome == RecipientAdd::added ? 1 : 0))
+        << row.name;
+    if (row.outcome == RecipientAdd::added) {
+      EXPECT_EQ(draft.targets.back().name, row.named) << row.name;
+    }
+  }
+  CreateJobDraft draft;
+  addRecipient(draft, "(415) 555-0134", "", "US");
+  ASSERT_EQ(draft.targets.size(), 1u);
+  EXPECT_EQ(draft.targets[0].phone, "+14155550134");
+  EXPECT_FALSE(draft.targets[0].name) << "an empty name is no name";
+  // Values typed before any recipient become the first one's.
+  CreateJobDraft early;
+  early.recipientValues[""] = {{"customer_name", "Ana"}};
+  ASSERT_EQ(addRecipient(early, "+14155550134", std::nullopt, "US"), RecipientAdd::added);
+  EXPECT_EQ(early.recipientValues,
+            (std::map<std::string, TextMap>{{"+14155550134", {{"customer_name", "Ana"}}}}));
+}
+
 TEST(CreateJobDraft, ValidationStopsAtTheFirstGap) {
   CreateJobDraft draft;
   draft.objective = "  \n";

@@ -21,6 +21,7 @@
 
 #include "clientcore/app/app_router.h"
 #include "clientcore/core/auth/auth_service_provider.h"
+#include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
@@ -165,6 +166,21 @@ class CreateJobScreenTest : public ::testing::Test {
     }
     settle();
   }
+  // A number typed into the recipient search and confirmed with Enter.
+  void addTyped(const std::string& text) {
+    auto* entry = dynamic_cast<Gtk::Entry*>(byName("create_job.people.search.entry"));
+    ASSERT_NE(entry, nullptr);
+    entry->set_text(text);
+    entry->activate();
+    settle();
+  }
+  void addContact(const std::string& id, const std::string& name, const std::vector<std::string>& numbers) {
+    json phones = json::array();
+    for (const std::string& number : numbers) phones.push_back({{"number", number}});
+    wired.container.read(contactsCacheProvider.notifier())
+        .addServerContact(ServerContact::fromJson(
+            {{"contact_id", id}, {"display_name", name}, {"phone_numbers", phones}, {"source", "manual"}}));
+  }
   std::string primaryLabel() {
     auto* primary = dynamic_cast<widgets::BusyButton*>(byName("create_job.primary"));
     return primary ? std::string(primary->labelView().get_text()) : std::string();
@@ -277,11 +293,7 @@ TEST_F(CreateJobScreenTest, ValidationOpensTheSectionAtFault) {
   EXPECT_EQ(wizard()->section(), TaskSection::people);
   EXPECT_TRUE(showsText("Add at least one recipient"));
 
-  type("create_job.people.number", "+1 415 555 0100");
-  auto* number = dynamic_cast<widgets::AppTextField*>(byName("create_job.people.number"));
-  ASSERT_NE(number, nullptr);
-  number->entry()->activate();
-  settle();
+  addTyped("+1 415 555 0100");
   ASSERT_EQ(wizard()->draft().targets.size(), 1u);
   EXPECT_EQ(wizard()->draft().targets[0].phone, "+14155550100");
 
@@ -315,6 +327,58 @@ TEST_F(CreateJobScreenTest, ValidationOpensTheSectionAtFault) {
   EXPECT_TRUE(posted.empty()) << "the first press only shows the review";
 }
 
+TEST_F(CreateJobScreenTest, RecipientsChosenFromTheContactSearch) {
+  openWizard();
+  clickName("create_job.row.people");
+  waitFor([&] { return showsText("No contacts yet"); });
+  addContact("c-ana", "Ana María López", {"+1 415 555 0134"});
+  addContact("c-bo", "Bo Chen", {"+1 650 555 0199", "+1 650 555 0100"});
+  waitFor([&] { return byName("create_job.people.search.suggestion.4155550134") != nullptr; });
+  EXPECT_TRUE(showsText("2 numbers"));
+
+  // One number: chosen at once, with the contact's name; the row is then marked and cannot be chosen again.
+  clickName("create_job.people.search.suggestion.4155550134");
+  ASSERT_EQ(wizard()->draft().targets.size(), 1u);
+  EXPECT_EQ(wizard()->draft().targets[0].phone, "+14155550134");
+  EXPECT_EQ(wizard()->draft().targets[0].name, "Ana María López");
+  waitFor([&] { return byName("create_job.people.search.added") != nullptr; });
+  clickName("create_job.people.search.suggestion.4155550134");
+  EXPECT_EQ(wizard()->draft().targets.size(), 1u);
+  EXPECT_FALSE(noticed("That number is already on the list")) << "the row is not offered at all";
+
+  // Two numbers: the sheet asks which one.
+  clickName("create_job.people.search.suggestion.6505550199");
+  waitFor([&] { return byName("create_job.people.search.number.1") != nullptr; });
+  EXPECT_TRUE(showsText("Choose a number"));
+  pictures("wizard-people-numbers");
+  clickName("create_job.people.search.number.1");
+  waitFor([&] { return wizard()->draft().targets.size() == 2; });
+  EXPECT_EQ(wizard()->draft().targets[1].phone, "+16505550100");
+  EXPECT_EQ(wizard()->draft().targets[1].name, "Bo Chen");
+
+  // A search by name, then numbers typed: one already listed, one that is no number.
+  auto* entry = dynamic_cast<Gtk::Entry*>(byName("create_job.people.search.entry"));
+  ASSERT_NE(entry, nullptr);
+  entry->set_text("bo");
+  waitFor([&] { return byName("create_job.people.search.suggestion.4155550134") == nullptr; });
+  EXPECT_NE(byName("create_job.people.search.suggestion.6505550199"), nullptr);
+  entry->set_text("zz");
+  waitFor([&] { return showsText("No contacts found"); });
+  pictures("wizard-people-search");
+  addTyped("(415) 555-0134");
+  EXPECT_TRUE(noticed("That number is already on the list"));
+  addTyped("+0 123 4567");
+  EXPECT_TRUE(noticed(texts->jobsCreateJobInvalidPhone()));
+  EXPECT_EQ(wizard()->draft().targets.size(), 2u);
+  addTyped("+1 212 555 0147");
+  ASSERT_EQ(wizard()->draft().targets.size(), 3u);
+  EXPECT_FALSE(wizard()->draft().targets[2].name) << "a typed number has no name";
+  entry = dynamic_cast<Gtk::Entry*>(byName("create_job.people.search.entry"));  // the page was rebuilt
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->get_text(), "") << "a choice clears the search";
+  EXPECT_TRUE(entry->is_focus()) << "and keeps the keyboard there for the next one";
+}
+
 TEST_F(CreateJobScreenTest, ATemplateIsAppliedAndTheJobIsCreatedOnce) {
   openWizard();
   clickName("create_job.templates");
@@ -327,9 +391,7 @@ TEST_F(CreateJobScreenTest, ATemplateIsAppliedAndTheJobIsCreatedOnce) {
   EXPECT_TRUE(showsText("Restaurant reservation"));
 
   clickName("create_job.row.people");
-  type("create_job.people.number", "+14155550100");
-  dynamic_cast<widgets::AppTextField*>(byName("create_job.people.number"))->entry()->activate();
-  settle();
+  addTyped("+14155550100");
   pictures("wizard-people");
   clickName("create_job.back");
   clickName("create_job.row.details");
@@ -367,9 +429,7 @@ TEST_F(CreateJobScreenTest, ALostAnswerShowsTheRecoveryWhichFindsTheJob) {
   openWizard();
   type("create_job.objective", "Ask about the boiler");
   clickName("create_job.row.people");
-  type("create_job.people.number", "+14155550100");
-  dynamic_cast<widgets::AppTextField*>(byName("create_job.people.number"))->entry()->activate();
-  settle();
+  addTyped("+14155550100");
   clickName("create_job.back");
   clickName("create_job.primary");
   clickName("create_job.primary");
@@ -420,7 +480,7 @@ TEST_F(CreateJobScreenTest, WalkedAndLaunchedByKeyboardAlone) {
   ASSERT_TRUE(tabTo("create_job.row.people"));
   key(GDK_KEY_Return);
   ASSERT_EQ(wizard()->section(), TaskSection::people);
-  ASSERT_TRUE(tabTo("create_job.people.number"));
+  ASSERT_TRUE(tabTo("create_job.people.search.entry"));
   for (const char c : std::string("+14155550100")) key(gdk_unicode_to_keyval(static_cast<guint32>(c)));
   key(GDK_KEY_Return);
   ASSERT_EQ(wizard()->draft().targets.size(), 1u);
