@@ -6,6 +6,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/progressbar.h>
 #include <gtkmm/scrolledwindow.h>
+#include <gtkmm/spinner.h>
 #include <gtkmm/window.h>
 
 #include <algorithm>
@@ -55,6 +56,7 @@
 #include "clientcore/core/widgets/page_frame.h"
 #include "clientcore/core/widgets/pickers/glass_pickers.h"
 #include "clientcore/core/widgets/wrap_box.h"
+#include "clientcore/features/jobs/state/job_caller_id.h"
 #include "clientcore/features/jobs/state/job_submission_store.h"
 #include "clientcore/features/jobs/state/job_template_labels.h"
 #include "clientcore/features/jobs/state/job_templates_notifier.h"
@@ -1026,40 +1028,163 @@ void CreateJobScreen::timingPage(Gtk::Box& page) {
   auto* gap = Gtk::make_managed<Gtk::Box>();
   gap->set_size_request(-1, 12);
   page.pack_start(*gap, Gtk::PACK_SHRINK);
-  page.pack_start(*formLabel(t.jobsCreatejobscreenCallerIdLabel()), Gtk::PACK_SHRINK);
-  std::vector<Gtk::Widget*> rows;
-  auto* automatic = Gtk::make_managed<widgets::AppListTile>(
-      t, widgets::AppListTileOptions{.icon = widgets::Glyph::sparkle,
-                                     .title = t.jobsCreatejobscreenCallerIdAuto(),
-                                     .subtitle = t.jobsCreatejobscreenCallerIdAutoHint(),
-                                     .onTap =
-                                         [this] {
-                                           draft_.callerId.reset();
-                                           render();
-                                         },
-                                     .selected = !draft_.callerId});
-  widgets::setAutomationId(*automatic, "create_job.caller.auto");
-  rows.push_back(automatic);
-  const engine::AsyncValue<RegisteredNumbersData> numbers = ref_.read(registeredNumbersProvider);
-  if (const RegisteredNumbersData* data = numbers.valueOrNull()) {
-    for (const ProfileRegisteredNumber& one : selectableCallerIds(data->registeredNumbers)) {
-      const std::string id = one.phoneE164.value_or(one.number);
+  callerIdSelector(page);
+}
+
+Gtk::Widget* CreateJobScreen::callerIdField(const std::string& text, Gtk::Widget* leading,
+                                            std::function<void()> onTap) {
+  // Read only, in the look of a text field; with `onTap` the whole field is one button.
+  const AppLocalizations& t = *texts_;
+  auto* field = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
+  Gtk::Widget* icon = leading ? leading : widgets::makeGlyph(widgets::Glyph::phoneOutgoing, 20);
+  icon->set_valign(Gtk::ALIGN_CENTER);
+  field->pack_start(*icon, Gtk::PACK_SHRINK);
+  auto* words = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
+  auto* label = textLabel(t.jobsCreatejobscreenCallerIdLabel(), theme::TextRole::labelSmall,
+                          theme::css::kTextSecondary);
+  label->set_line_wrap(false);
+  words->pack_start(*label, Gtk::PACK_SHRINK);
+  auto* value = Gtk::make_managed<Gtk::Label>(text);
+  value->set_xalign(0);
+  value->set_ellipsize(Pango::ELLIPSIZE_END);
+  theme::applyTextRole(*value, theme::TextRole::bodyLarge);
+  widgets::setAutomationId(*value, "create_job.caller.text");
+  words->pack_start(*value, Gtk::PACK_SHRINK);
+  field->pack_start(*words, Gtk::PACK_EXPAND_WIDGET);
+  if (onTap) {
+    auto* chevron = widgets::makeGlyph(widgets::Glyph::caretRight, 18);
+    chevron->set_valign(Gtk::ALIGN_CENTER);
+    field->pack_start(*chevron, Gtk::PACK_SHRINK);
+  }
+  auto* card = Gtk::make_managed<widgets::AppCard>(
+      *field, widgets::AppCardOptions{.padding = widgets::Insets::symmetric(16, 10),
+                                      .radius = 12,
+                                      .onTap = std::move(onTap),
+                                      .accessibleName = t.jobsCreatejobscreenCallerIdLabel() + ", " + text});
+  widgets::setAutomationId(*card, "create_job.caller.field");
+  return card;
+}
+
+void CreateJobScreen::callerIdSelector(Gtk::Box& page) {
+  const AppLocalizations& t = *texts_;
+  const CallerIdBlock block = callerIdBlock(ref_.read(registeredNumbersProvider), draft_.callerId);
+  if (block.resetChoice) {
+    // A choice that can no longer be shown falls back to automatic once this frame is drawn.
+    Glib::signal_idle().connect_once(sigc::track_obj(
+        [this] {
+          draft_.callerId.reset();
+          render();
+        },
+        *this));
+  }
+  switch (block.kind) {
+    case CallerIdBlockKind::loading: {
+      auto* ring = Gtk::make_managed<Gtk::Spinner>();
+      ring->set_size_request(20, 20);
+      ring->start();
+      page.pack_start(*callerIdField(t.jobsCreatejobscreenCallerIdAuto(), ring, {}), Gtk::PACK_SHRINK);
+      return;
+    }
+    case CallerIdBlockKind::failed: {
+      page.pack_start(*callerIdField(t.jobsCreatejobscreenCallerIdAuto(), nullptr, {}), Gtk::PACK_SHRINK);
+      auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+      auto* failed =
+          textLabel(t.jobsCallerIdLoadFailed(), theme::TextRole::bodySmall, theme::css::kDangerText);
+      failed->set_hexpand(true);
+      widgets::setAutomationId(*failed, "create_job.caller.failed");
+      row->pack_start(*failed, Gtk::PACK_EXPAND_WIDGET);
+      auto* retry = textButton(t.commonRetry(), widgets::Glyph::arrowClockwise, "create_job.caller.retry");
+      retry->signal_clicked().connect([this] { container_.invalidate(registeredNumbersProvider); });
+      row->pack_start(*retry, Gtk::PACK_SHRINK);
+      page.pack_start(*row, Gtk::PACK_SHRINK);
+      return;
+    }
+    case CallerIdBlockKind::choose:
+      page.pack_start(*callerIdField(callerIdFieldText(t, block, draft_.callerId), nullptr,
+                                     [this, block] { showCallerIdSheet(block); }),
+                      Gtk::PACK_SHRINK);
+      return;
+    case CallerIdBlockKind::none: {
       auto* tile = Gtk::make_managed<widgets::AppListTile>(
-          t,
-          widgets::AppListTileOptions{.icon = widgets::Glyph::phoneOutgoing,
-                                      .title = PhoneNumberService::formatForDisplayLtr(one.number),
-                                      .subtitle = one.label.empty() ? std::nullopt : std::optional(one.label),
-                                      .onTap =
-                                          [this, id] {
-                                            draft_.callerId = id;
-                                            render();
-                                          },
-                                      .selected = draft_.callerId == id});
-      widgets::setAutomationId(*tile, "create_job.caller." + id);
-      rows.push_back(tile);
+          t, widgets::AppListTileOptions{.icon = widgets::Glyph::warningCircle,
+                                         .iconColor = widgets::ThemeColor::role(&theme::AppColors::warning),
+                                         .title = noCallerIdTitle(t, block),
+                                         .subtitle = noCallerIdHint(t, block),
+                                         .chevron = true,
+                                         .onTap = [this] { context_.router().push(routes::profileTab(2)); },
+                                         .subtitleMaxLines = 2});
+      widgets::setAutomationId(*tile, "create_job.caller.none");
+      page.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(std::vector<Gtk::Widget*>{tile}),
+                      Gtk::PACK_SHRINK);
+      return;
     }
   }
-  page.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(rows), Gtk::PACK_SHRINK);
+}
+
+void CreateJobScreen::showCallerIdSheet(const CallerIdBlock& block) {
+  engine::spawn(
+      [](CreateJobScreen* self, CallerIdBlock block) -> engine::Task<void> {
+        const std::shared_ptr<const AppLocalizations> texts = self->texts_;
+        const std::optional<std::string> current = self->draft_.callerId;
+        const widgets::ModalContext modal{self->context_.router().rootNavigator(), texts, *self};
+        // The sheet answers with the number chosen, or "" for automatic.
+        engine::Task<std::optional<std::string>> sheet = widgets::showAppBottomSheet<std::string>(
+            modal,
+            [texts, block, current](engine::DialogHandle handle) -> Gtk::Widget* {
+              const AppLocalizations& t = *texts;
+              const auto tile = [&](const std::string& title, const std::string& subtitle, bool selected,
+                                    const std::string& answer, const std::string& id) {
+                Gtk::Widget* mark = nullptr;
+                if (selected) {
+                  mark = widgets::makeGlyph(widgets::Glyph::check, 20);
+                  theme::setCssClass(*mark, theme::css::kTintText);
+                }
+                auto* row = Gtk::make_managed<widgets::AppListTile>(
+                    t,
+                    widgets::AppListTileOptions{.icon = widgets::Glyph::phoneOutgoing,
+                                                .title = title,
+                                                .subtitle = subtitle,
+                                                .trailing = mark,
+                                                .onTap = [handle, answer] { handle.close(std::any(answer)); },
+                                                .selected = selected});
+                widgets::setAutomationId(*row, "create_job.caller.sheet." + id);
+                return row;
+              };
+              std::vector<Gtk::Widget*> rows;
+              rows.push_back(tile(t.jobsCreatejobscreenCallerIdAuto(),
+                                  t.jobsCreatejobscreenCallerIdAutoHint(), !current, "", "auto"));
+              for (const ProfileRegisteredNumber& one : block.selectable) {
+                rows.push_back(tile(one.label, PhoneNumberService::formatForDisplayLtr(one.number),
+                                    current == one.number, one.number, contactDigits(one.number)));
+              }
+              auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+              column->pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(rows), Gtk::PACK_SHRINK);
+              // The verified numbers a prepaid call refuses, so that the user knows why they are missing.
+              for (const ProfileRegisteredNumber& one : block.blocked) {
+                auto* refused = Gtk::make_managed<widgets::AppListTile>(
+                    t, widgets::AppListTileOptions{
+                           .icon = widgets::Glyph::phoneOutgoing,
+                           .title = one.label.empty() ? PhoneNumberService::formatForDisplayLtr(one.number)
+                                                      : one.label,
+                           .subtitle = t.prepaidCallerIdNoneEligible(),
+                           .enabled = false,
+                           .subtitleMaxLines = 2});
+                column->pack_start(*refused, Gtk::PACK_SHRINK);
+              }
+              column->show_all();
+              return column;
+            },
+            widgets::BottomSheetOptions{.title = texts->jobsCallerIdSheetTitle()});
+        const std::optional<std::string> chosen = co_await std::move(sheet);
+        if (!chosen) co_return;
+        if (chosen->empty()) {
+          self->draft_.callerId.reset();
+        } else {
+          self->draft_.callerId = *chosen;
+        }
+        self->render();
+      }(this, block),
+      alive_, "job caller id");
 }
 
 void CreateJobScreen::pickSchedule() {
@@ -1176,8 +1301,9 @@ void CreateJobScreen::reviewPage(Gtk::Box& page) {
       sectionRow(t.jobsCreatejobscreenWhenToCallLabel(), when, widgets::Glyph::clock, TaskSection::timing,
                  "review.timing"),
       sectionRow(t.jobsCreatejobscreenCallerIdLabel(),
-                 draft_.callerId.value_or(t.jobsCreatejobscreenCallerIdAuto()), widgets::Glyph::phoneOutgoing,
-                 TaskSection::timing, "review.caller")};
+                 draft_.callerId ? PhoneNumberService::formatForDisplayLtr(*draft_.callerId)
+                                 : t.jobsCreatejobscreenCallerIdAuto(),
+                 widgets::Glyph::phoneOutgoing, TaskSection::timing, "review.caller")};
   page.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(rows), Gtk::PACK_SHRINK);
 
   std::vector<Gtk::Widget*> instructions;

@@ -12,6 +12,7 @@
 
 #include <gtkmm/box.h>
 
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/text_controller.h"
 #include "clientcore/features/jobs/state/create_job_draft.h"
+#include "clientcore/features/jobs/state/job_caller_id.h"
 #include "clientcore/features/jobs/state/job_submission_flow.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
@@ -68,6 +70,9 @@ class CreateJobScreen : public Gtk::Box {
   void stylePage(Gtk::Box& page);
   void reviewPage(Gtk::Box& page);
   void costEstimate(Gtk::Box& page);
+  void callerIdSelector(Gtk::Box& page);
+  Gtk::Widget* callerIdField(const std::string& text, Gtk::Widget* leading, std::function<void()> onTap);
+  void showCallerIdSheet(const CallerIdBlock& block);
   Gtk::Widget* sectionRow(const std::string& title, std::optional<std::string> subtitle, widgets::Glyph icon,
                           TaskSection section, const std::string& id);
   std::string recipientSummary() const;

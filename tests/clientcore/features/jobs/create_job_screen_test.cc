@@ -24,7 +24,11 @@
 #include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/core/i18n/phone_number_service.h"
+#include "clientcore/core/navigation/routes.h"
+#include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
+#include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_chip.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_text_field.h"
@@ -142,6 +146,8 @@ class CreateJobScreenTest : public ::testing::Test {
       button->clicked();
     } else if (auto* tile = dynamic_cast<widgets::AppListTile*>(found)) {
       tile->target().tap();
+    } else if (auto* card = dynamic_cast<widgets::AppCard*>(found); card && card->tapTarget()) {
+      card->tapTarget()->tap();
     } else if (auto* chip = dynamic_cast<widgets::AppChip*>(found); chip && chip->tapTarget()) {
       chip->tapTarget()->tap();
     } else {
@@ -180,6 +186,10 @@ class CreateJobScreenTest : public ::testing::Test {
     wired.container.read(contactsCacheProvider.notifier())
         .addServerContact(ServerContact::fromJson(
             {{"contact_id", id}, {"display_name", name}, {"phone_numbers", phones}, {"source", "manual"}}));
+  }
+  bool callerFieldTaps() {
+    auto* field = dynamic_cast<widgets::AppCard*>(byName("create_job.caller.field"));
+    return field && field->tapTarget();
   }
   std::string primaryLabel() {
     auto* primary = dynamic_cast<widgets::BusyButton*>(byName("create_job.primary"));
@@ -377,6 +387,47 @@ TEST_F(CreateJobScreenTest, RecipientsChosenFromTheContactSearch) {
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->get_text(), "") << "a choice clears the search";
   EXPECT_TRUE(entry->is_focus()) << "and keeps the keyboard there for the next one";
+}
+
+TEST_F(CreateJobScreenTest, TheCallerIdWaitsFailsRetriesAndFallsBackToAutomatic) {
+  int numbersStatus = 503;
+  json numbers = json::array();
+  service.onGet("/api/v1/me/numbers", [&](const RecordedRequest&, FakeReply& reply) {
+    reply.json(numbersStatus == 200 ? json{{"registered_numbers", numbers}} : json{{"code", "unavailable"}},
+               numbersStatus);
+  });
+  openWizard();
+  clickName("create_job.row.timing");
+  waitFor([&] { return byName("create_job.caller.retry") != nullptr; });
+  EXPECT_TRUE(showsText("Couldn’t load your numbers"));
+  EXPECT_FALSE(callerFieldTaps()) << "nothing to choose yet";
+  pictures("wizard-caller-failed");
+
+  numbersStatus = 200;
+  numbers = {{{"number", "+14155550100"}, {"label", "Mobile"}, {"outbound_status", "verified"}},
+             {{"number", "+14155550101"}, {"label", "Shop"}, {"outbound_status", "pending"}}};
+  clickName("create_job.caller.retry");
+  waitFor([&] { return callerFieldTaps(); });
+  EXPECT_TRUE(showsText("Auto (recommended)"));
+  clickName("create_job.caller.field");
+  waitFor([&] { return byName("create_job.caller.sheet.14155550100") != nullptr; });
+  EXPECT_EQ(byName("create_job.caller.sheet.14155550101"), nullptr) << "an unverified number is no choice";
+  pictures("wizard-caller-sheet");
+  clickName("create_job.caller.sheet.14155550100");
+  waitFor([&] { return wizard()->draft().callerId.has_value(); });
+  EXPECT_EQ(wizard()->draft().callerId, "+14155550100");
+  waitFor(
+      [&] { return showsText("From Mobile · " + PhoneNumberService::formatForDisplayLtr("+14155550100")); });
+
+  // The number goes elsewhere: the next load of the numbers sends the choice back to automatic.
+  numbers = json::array();
+  wired.container.invalidate(registeredNumbersProvider);
+  waitFor([&] { return byName("create_job.caller.none") != nullptr && !wizard()->draft().callerId; });
+  EXPECT_TRUE(showsText("No caller ID"));
+  EXPECT_TRUE(showsText("Verify a number to make calls"));
+  pictures("wizard-caller-none");
+  clickName("create_job.caller.none");
+  waitFor([&] { return router->state().location() == routes::profileTab(2); });
 }
 
 TEST_F(CreateJobScreenTest, ATemplateIsAppliedAndTheJobIsCreatedOnce) {
