@@ -31,6 +31,7 @@
 #include "clientcore/core/providers/caller_id_choice.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/providers/wall_clock_provider.h"
+#include "clientcore/core/services/microphone_permission.h"
 #include "clientcore/core/services/voip_service.h"
 #include "clientcore/core/storage/record_storage_exception.h"
 #include "clientcore/core/theme/app_stylesheet.h"
@@ -141,6 +142,12 @@ CreateJobScreen::CreateJobScreen(std::shared_ptr<const AppLocalizations> texts, 
   }));
   listening_.push_back(
       context_text_->changes().listen([this](const std::string& text) { draft_.context = text; }));
+  // After a sign-out and a sign-in the estimate is asked for again: it spends the new account's quotes.
+  listening_.push_back(container_.read(sessionPresenceProvider)->changes().listen([this] {
+    if (!quoteRequested_) return;
+    quoteRequested_ = false;
+    if (section_ == TaskSection::review) render();
+  }));
   listening_.push_back(bulk_->changes().listen([this](const std::string& text) {
     draft_.bulkNumbers = text;
     preview_.reset();
@@ -1260,7 +1267,11 @@ void CreateJobScreen::stylePage(Gtk::Box& page) {
                              .value = draft_.aiModel,
                              .inherited = inherited,
                              .onChanged = [this](const std::string& chosen) {
-                               draft_.aiModel = chosen;
+                               // The voice follows the model when the catalogue is at hand; nothing waits for
+                               // it.
+                               const engine::AsyncValue<AIModelsResponse> catalogue =
+                                   container_.read(aiModelOptionsProvider("job_call"));
+                               selectAIModel(draft_, catalogue.valueOrNull(), chosen);
                                render();
                              }});
   page.pack_start(*model, Gtk::PACK_SHRINK);
@@ -1629,6 +1640,8 @@ void CreateJobScreen::testCall() {
           self->context_.router().push(routes::profileSelectNumber.str());
           co_return;
         }
+        engine::Task<bool> asking = checkMicrophonePermission(MicrophonePermissionContext::phoneCall);
+        if (!co_await std::move(asking)) co_return;
         self->testCalling_ = true;
         self->renderFooter();
         const nlohmann::json request = buildTestCallRequest(self->draft_, self->profileName()).toJson();

@@ -240,6 +240,16 @@ void removeTarget(CreateJobDraft& draft, std::size_t index) {
   draft.targets.erase(draft.targets.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
+void selectAIModel(CreateJobDraft& draft, const AIModelsResponse* catalogue, std::string model) {
+  if (catalogue) {
+    const std::string inherited =
+        draft.selectedTemplate ? draft.selectedTemplate->aiModel.value_or("") : std::string();
+    std::string voice = catalogue->reconcileVoice(model, draft.aiVoice, inherited);
+    if (!voice.empty()) draft.aiVoice = std::move(voice);
+  }
+  draft.aiModel = std::move(model);
+}
+
 std::optional<std::string> recipientE164(std::string_view text, const std::string& region) {
   std::optional<std::string> e164 = PhoneNumberService::e164Of(text, region);
   if (!e164 || !PhoneNumberService::isE164Like(*e164)) return std::nullopt;

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "clientcore/core/models/ai_model_options.h"
 #include "clientcore/core/models/job_requests.h"
 #include "clientcore/core/models/job_template.h"
 #include "clientcore/core/utils/utc_instant.h"
@@ -105,6 +106,11 @@ TextMap sharedVariables(const CreateJobDraft& draft, const std::optional<std::st
 void addTargets(CreateJobDraft& draft, std::vector<CreateJobTarget> targets);
 // Removes the recipient at `index` with its values.
 void removeTarget(CreateJobDraft& draft, std::size_t index);
+
+// Applies a newly chosen AI model. With the catalogue loaded the voice follows it: a voice the new model
+// does not offer becomes that model's default voice (or its first); without the catalogue, or when the
+// catalogue gives no voice, the voice stays.
+void selectAIModel(CreateJobDraft& draft, const AIModelsResponse* catalogue, std::string model);
 
 // The E.164 form of a typed, chosen or pasted number in `region`; none for what is no phone number of 7 to
 // 15 digits (a parse of "12" is no recipient).

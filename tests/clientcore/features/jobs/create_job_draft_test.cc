@@ -191,6 +191,39 @@ TEST(CreateJobDraft, AddingOneRecipient) {
             (std::map<std::string, TextMap>{{"+14155550134", {{"customer_name", "Ana"}}}}));
 }
 
+TEST(CreateJobDraft, TheVoiceFollowsANewModel) {
+  const AIModelsResponse catalogue = AIModelsResponse::fromJson(json::parse(R"({
+    "selected": "gpt-live",
+    "options": [
+      {"model": "gpt-live", "default": true, "default_voice": "alloy",
+       "voices": [{"name": "alloy"}, {"name": "verse"}]},
+      {"model": "gemini-live", "default_voice": "Puck", "voices": [{"name": "Puck"}, {"name": "verse"}]},
+      {"model": "plain", "voices": [{"name": "Kore"}]}
+    ]})"));
+  struct Row {
+    const char* name;
+    const AIModelsResponse* catalogue;
+    std::string voice;
+    std::string model;
+    std::string expected;
+  };
+  const Row rows[] = {
+      {"a voice the new model has", &catalogue, "verse", "gemini-live", "verse"},
+      {"a voice it lacks: its default", &catalogue, "alloy", "gemini-live", "Puck"},
+      {"no default voice: its first", &catalogue, "alloy", "plain", "Kore"},
+      {"the default voice stays the default", &catalogue, "", "gemini-live", ""},
+      {"back to the default model", &catalogue, "Puck", "", "alloy"},
+      {"the catalogue not loaded", nullptr, "alloy", "gemini-live", "alloy"},
+  };
+  for (const Row& row : rows) {
+    CreateJobDraft draft;
+    draft.aiVoice = row.voice;
+    selectAIModel(draft, row.catalogue, row.model);
+    EXPECT_EQ(draft.aiModel, row.model) << row.name;
+    EXPECT_EQ(draft.aiVoice, row.expected) << row.name;
+  }
+}
+
 TEST(CreateJobDraft, ValidationStopsAtTheFirstGap) {
   CreateJobDraft draft;
   draft.objective = "  \n";

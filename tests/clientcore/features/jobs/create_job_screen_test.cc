@@ -430,6 +430,30 @@ TEST_F(CreateJobScreenTest, TheCallerIdWaitsFailsRetriesAndFallsBackToAutomatic)
   waitFor([&] { return router->state().location() == routes::profileTab(2); });
 }
 
+TEST_F(CreateJobScreenTest, TheEstimateIsAskedForAgainAfterAChangeOfAccount) {
+  service.onGet("/api/v1/me/subscriptions", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"subscriptions", json::array()},
+                {"billing_wallet", {{"available_credits", 500}, {"reserved_credits", 0}, {"revision", 3}}}});
+  });
+  openWizard();
+  type("create_job.objective", "Ask about the boiler");
+  clickName("create_job.row.people");
+  addTyped("+14155550100");
+  clickName("create_job.back");
+  clickName("create_job.primary");
+  ASSERT_EQ(wizard()->section(), TaskSection::review);
+  waitFor([&] { return byName("create_job.estimate.ask") != nullptr; });
+  clickName("create_job.estimate.ask");
+  waitFor([&] { return byName("create_job.estimate.quote") != nullptr; });
+  EXPECT_EQ(byName("create_job.estimate.ask"), nullptr);
+
+  const std::shared_ptr<SessionPresence> presence = wired.container.read(sessionPresenceProvider);
+  presence->set(false);
+  presence->set(true);
+  waitFor([&] { return byName("create_job.estimate.ask") != nullptr; });
+  EXPECT_EQ(byName("create_job.estimate.quote"), nullptr) << "nothing is quoted before the new account asks";
+}
+
 TEST_F(CreateJobScreenTest, ATemplateIsAppliedAndTheJobIsCreatedOnce) {
   openWizard();
   clickName("create_job.templates");
