@@ -65,6 +65,7 @@
 #include "clientcore/features/jobs/state/template_variables.h"
 #include "clientcore/features/jobs/widgets/calling_window_dialog.h"
 #include "clientcore/features/jobs/widgets/job_submission_recovery_panel.h"
+#include "clientcore/features/jobs/widgets/save_template_sheet.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
@@ -1538,30 +1539,21 @@ void CreateJobScreen::saveAsTemplate() {
       [](CreateJobScreen* self) -> engine::Task<void> {
         const AppLocalizations& t = *self->texts_;
         const widgets::ModalContext modal{self->context_.router().rootNavigator(), self->texts_, *self};
-        const std::optional<JobTemplate>& chosen = self->draft_.selectedTemplate;
-        engine::Task<std::optional<std::string>> asking = widgets::showAppTextInputDialog(
-            modal, {.title = t.jobsSaveAsTemplate(),
-                    .label = t.dashboardEditcategoriesscreenCategoryName(),
-                    .submitLabel = t.jobsCreateSaveTemplate(),
-                    .initialValue = chosen && !chosen->isSystem ? chosen->name.value_or("") : std::string()});
-        const std::optional<std::string> name = co_await std::move(asking);
-        if (!name) co_return;
-        if (trimmed(*name).empty()) {
-          widgets::AppNotificationOverlay::showValidationError(*self, t.jobsTemplateNameRequired());
-          co_return;
-        }
-        const TemplateSaveChoice choice{
-            .name = *name,
-            .description = chosen && !chosen->isSystem ? chosen->description : std::nullopt,
-            .icon = chosen ? chosen->icon : std::nullopt,
-            .category = chosen ? chosen->category : std::nullopt};
+        const JobTemplate* own = replaceableTemplate(self->draft_);
+        engine::Task<std::optional<TemplateSaveChoice>> asking =
+            showSaveTemplateSheet(modal, self->texts_, initialSaveChoice(self->draft_),
+                                  own ? std::optional(own->name.value_or("")) : std::nullopt);
+        const std::optional<TemplateSaveChoice> choice = co_await std::move(asking);
+        if (!choice || self->savingTemplate_) co_return;
+        const bool update = savesAsUpdate(self->draft_, *choice);
         const JobTemplate made = templateFromDraft(
-            self->draft_, choice,
+            self->draft_, *choice,
             std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now()));
         self->savingTemplate_ = true;
         self->render();
+        JobTemplatesNotifier& templates = self->container_.read(jobTemplatesProvider.notifier());
         engine::Task<JobTemplate> saving =
-            self->container_.read(jobTemplatesProvider.notifier()).create(made);
+            update ? templates.update(made.templateId, made) : templates.create(made);
         engine::JobOutcome<JobTemplate> saved = co_await engine::settle(std::move(saving));
         self->savingTemplate_ = false;
         if (saved.failed()) {
@@ -1574,7 +1566,7 @@ void CreateJobScreen::saveAsTemplate() {
         self->draft_.selectedTemplate = saved.take();
         self->seed_ = reseeded(self->draft_, self->seed_);
         self->render();
-        widgets::AppNotificationOverlay::show(*self, t.jobsTemplateSaved());
+        widgets::AppNotificationOverlay::show(*self, t.jobsTemplateSaved(), false, true);
       }(this),
       alive_, "save job draft as template");
 }

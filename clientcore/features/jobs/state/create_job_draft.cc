@@ -473,6 +473,23 @@ bool savesAsUpdate(const CreateJobDraft& draft, const TemplateSaveChoice& choice
   return choice.replace && draft.selectedTemplate && !draft.selectedTemplate->isSystem;
 }
 
+const JobTemplate* replaceableTemplate(const CreateJobDraft& draft) {
+  return draft.selectedTemplate && !draft.selectedTemplate->isSystem ? &*draft.selectedTemplate : nullptr;
+}
+
+TemplateSaveChoice initialSaveChoice(const CreateJobDraft& draft) {
+  TemplateSaveChoice choice;
+  if (const JobTemplate* own = replaceableTemplate(draft)) {
+    choice.name = own->name.value_or("");
+    choice.description = own->description;
+  }
+  if (draft.selectedTemplate) {
+    choice.icon = draft.selectedTemplate->icon;
+    choice.category = draft.selectedTemplate->category;
+  }
+  return choice;
+}
+
 JobTemplate templateFromDraft(const CreateJobDraft& draft, const TemplateSaveChoice& choice,
                               utils::UtcInstant now) {
   JobTemplate out;

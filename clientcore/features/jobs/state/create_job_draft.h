@@ -167,6 +167,14 @@ JobTemplate templateFromDraft(const CreateJobDraft& draft, const TemplateSaveCho
                               utils::UtcInstant now);
 // Whether saving updates the chosen template (a user template and the replace choice).
 bool savesAsUpdate(const CreateJobDraft& draft, const TemplateSaveChoice& choice);
+// The template a save may update: the chosen one unless it is a system template.
+const JobTemplate* replaceableTemplate(const CreateJobDraft& draft);
+// What the save sheet starts with: the name and description of the replaceable template, the icon and
+// category of the chosen one (a system template's too), and a new template.
+TemplateSaveChoice initialSaveChoice(const CreateJobDraft& draft);
+// The categories a saved template may take, in the sheet's order.
+inline constexpr const char* kTemplateCategories[] = {"reservations", "government", "hr",
+                                                      "medical",      "business",   "personal"};
 
 // Dirty tracking.
 std::string extrasSignature(const CreateJobDraft& draft);

@@ -433,6 +433,34 @@ TEST(CreateJobDraft, SavedAsATemplate) {
   EXPECT_EQ(templateFromDraft(draft, {.name = "x", .replace = true}, now).templateId, "tpl_delivery");
 }
 
+TEST(CreateJobDraft, WhatTheSaveSheetStartsWith) {
+  CreateJobDraft draft;
+  EXPECT_EQ(replaceableTemplate(draft), nullptr);
+  TemplateSaveChoice blank = initialSaveChoice(draft);
+  EXPECT_EQ(blank.name, "");
+  EXPECT_FALSE(blank.icon || blank.category || blank.description || blank.replace);
+
+  JobTemplate own = delivery();
+  own.description = "Tomorrow's drops";
+  own.icon = "truck";
+  own.category = "business";
+  draft.selectedTemplate = own;
+  draft.selectedTemplate->isSystem = true;
+  EXPECT_EQ(replaceableTemplate(draft), nullptr) << "a system template is never replaced";
+  const TemplateSaveChoice fromSystem = initialSaveChoice(draft);
+  EXPECT_EQ(fromSystem.name, "") << "nor named after";
+  EXPECT_EQ(fromSystem.description, std::nullopt);
+  EXPECT_EQ(fromSystem.icon, "truck") << "its icon and category are offered";
+  EXPECT_EQ(fromSystem.category, "business");
+
+  draft.selectedTemplate->isSystem = false;
+  ASSERT_NE(replaceableTemplate(draft), nullptr);
+  const TemplateSaveChoice fromOwn = initialSaveChoice(draft);
+  EXPECT_EQ(fromOwn.name, "Delivery check");
+  EXPECT_EQ(fromOwn.description, "Tomorrow's drops");
+  EXPECT_FALSE(fromOwn.replace) << "a new template unless the user chooses to update";
+}
+
 TEST(CreateJobDraft, DirtyTracking) {
   CreateJobDraft draft;
   DraftSeed seed = seedOf(draft);

@@ -31,6 +31,7 @@
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_chip.h"
 #include "clientcore/core/widgets/app_list_tile.h"
+#include "clientcore/core/widgets/app_page_header.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/busy_button.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
@@ -452,6 +453,71 @@ TEST_F(CreateJobScreenTest, TheEstimateIsAskedForAgainAfterAChangeOfAccount) {
   presence->set(true);
   waitFor([&] { return byName("create_job.estimate.ask") != nullptr; });
   EXPECT_EQ(byName("create_job.estimate.quote"), nullptr) << "nothing is quoted before the new account asks";
+}
+
+TEST_F(CreateJobScreenTest, TheDraftIsSavedAsANewTemplateThenUpdatesIt) {
+  openWizard();
+  clickName("create_job.templates");
+  waitFor([&] { return byName("create_job.templates.row.tpl_sys_reservation") != nullptr; });
+  clickName("create_job.templates.row.tpl_sys_reservation");
+  const auto openSheet = [&] {
+    auto* header = dynamic_cast<widgets::AppPageHeader*>(byName("create_job.header"));
+    ASSERT_NE(header, nullptr);
+    header->openOverflowMenu();
+    settle();
+    confirm("Save as template");
+    waitFor([&] { return byName("save_template.save") != nullptr; });
+  };
+  openSheet();
+  EXPECT_EQ(byName("save_template.replace"), nullptr) << "a built-in template is not replaced";
+  auto* name = dynamic_cast<widgets::AppTextField*>(byName("save_template.name"));
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->entry()->get_text(), "") << "nor named after";
+  auto* category = dynamic_cast<widgets::AppChip*>(byName("save_template.category.reservations"));
+  ASSERT_NE(category, nullptr);
+  EXPECT_TRUE(category->selected()) << "its category is offered";
+  clickName("save_template.save");
+  EXPECT_TRUE(showsText("Enter a template name"));
+  type("save_template.name", "T");
+  EXPECT_FALSE(showsText("Enter a template name")) << "typing removes the error";
+  type("save_template.name", "  Friday tables ");
+  type("save_template.description", "For the team");
+  clickName("save_template.category.business");
+  pictures("wizard-save-template");
+  clickName("save_template.save");
+  waitFor([&] { return noticed("Template saved"); });
+  const auto sent = [&](const std::string& method) {
+    std::vector<json> bodies;
+    for (const RecordedRequest& one : service.requests()) {
+      if (one.method == method && one.path.rfind("/api/v1/me/job-templates", 0) == 0)
+        bodies.push_back(json::parse(one.body));
+    }
+    return bodies;
+  };
+  ASSERT_EQ(sent("POST").size(), 1u);
+  EXPECT_EQ(sent("POST")[0]["name"], "Friday tables");
+  EXPECT_EQ(sent("POST")[0]["description"], "For the team");
+  EXPECT_EQ(sent("POST")[0]["category"], "business");
+  ASSERT_TRUE(wizard()->draft().selectedTemplate);
+  const std::string id = wizard()->draft().selectedTemplate->templateId;
+  EXPECT_NE(id, "tpl_sys_reservation") << "the draft now refers to the stored template";
+  EXPECT_FALSE(wizard()->dirty());
+
+  // Saved again: the user's own template may be updated under its id.
+  openSheet();
+  ASSERT_NE(byName("save_template.replace"), nullptr);
+  EXPECT_TRUE(showsText("Update “Friday tables”"));
+  name = dynamic_cast<widgets::AppTextField*>(byName("save_template.name"));
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->entry()->get_text(), "Friday tables");
+  clickName("save_template.replace");
+  clickName("save_template.save");
+  waitFor([&] { return !sent("PUT").empty(); });
+  bool updated = false;
+  for (const RecordedRequest& one : service.requests())
+    updated = updated || (one.method == "PUT" && one.path == "/api/v1/me/job-templates/" + id);
+  EXPECT_TRUE(updated);
+  EXPECT_EQ(sent("POST").size(), 1u) << "no second template";
 }
 
 TEST_F(CreateJobScreenTest, ATemplateIsAppliedAndTheJobIsCreatedOnce) {
