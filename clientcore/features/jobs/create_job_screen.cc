@@ -64,6 +64,8 @@
 #include "clientcore/features/jobs/state/jobs_list_notifier.h"
 #include "clientcore/features/jobs/state/template_variables.h"
 #include "clientcore/features/jobs/widgets/calling_window_dialog.h"
+#include "clientcore/features/jobs/widgets/editors/variable_text_field.h"
+#include "clientcore/features/jobs/widgets/job_goal_brief.h"
 #include "clientcore/features/jobs/widgets/job_submission_recovery_panel.h"
 #include "clientcore/features/jobs/widgets/save_template_sheet.h"
 #include "engine/async/settle.h"
@@ -527,25 +529,84 @@ void CreateJobScreen::draftPage(Gtk::Box& page) {
     widgets::setAutomationId(*heading, "create_job.template_name");
     page.pack_start(*heading, Gtk::PACK_SHRINK);
   }
-  auto* objective = Gtk::make_managed<widgets::AppTextField>(
-      texts_, widgets::AppTextFieldOptions{.label = t.jobsCreateJobObjective(),
-                                           .controller = objective_,
-                                           .hint = t.jobsCreateJobObjectiveHint(),
-                                           .error = objectiveError_,
-                                           .capitalization = widgets::Capitalization::sentences,
-                                           .maxLines = 6,
-                                           .minLines = 1});
-  widgets::setAutomationId(*objective, "create_job.objective");
-  page.pack_start(*objective, Gtk::PACK_SHRINK);
-  auto* context = Gtk::make_managed<widgets::AppTextField>(
-      texts_, widgets::AppTextFieldOptions{.label = t.jobsCreateJobContextOptional(),
-                                           .controller = context_text_,
-                                           .hint = t.jobsCreateJobContextHint(),
-                                           .capitalization = widgets::Capitalization::sentences,
-                                           .maxLines = 4,
-                                           .minLines = 1});
-  widgets::setAutomationId(*context, "create_job.context");
-  page.pack_start(*context, Gtk::PACK_SHRINK);
+  // The variables the texts may name, and their sample values with the shown recipient's.
+  std::vector<std::string> keys = draft_.variableKeys;
+  for (const TargetField& field : targetFields(draft_)) {
+    if (std::find(keys.begin(), keys.end(), field.key) == keys.end()) keys.push_back(field.key);
+  }
+  const TextMap samples = withRecipientValues(draft_, draft_.variableValues);
+  if (draft_.selectedTemplate && !editingObjective_ && !trimmed(draft_.objective).empty()) {
+    auto* brief = Gtk::make_managed<JobGoalBrief>(
+        texts_,
+        JobGoalBriefOptions{
+            .objective = draft_.objective,
+            .values = samples,
+            .labelOf = [this](std::string_view key) { return keyLabel(draft_.selectedTemplate, key); },
+            .onEdit =
+                [this] {
+                  editingObjective_ = true;
+                  focusAfterRender_ = "create_job.objective";
+                  render();
+                },
+            .onChip = [this](const std::string& key) { editDetail(key); }});
+    page.pack_start(*Gtk::make_managed<widgets::AppCard>(*brief), Gtk::PACK_SHRINK);
+  } else {
+    auto* objective = Gtk::make_managed<VariableTextField>(
+        texts_, VariableTextFieldOptions{.field = {.label = t.jobsCreateJobObjective(),
+                                                   .controller = objective_,
+                                                   .hint = t.jobsCreateJobObjectiveHint(),
+                                                   .error = objectiveError_,
+                                                   .capitalization = widgets::Capitalization::sentences,
+                                                   .minLines = 1},
+                                         .variableKeys = keys,
+                                         .variableValues = samples});
+    widgets::setAutomationId(objective->field(), "create_job.objective");
+    page.pack_start(*objective, Gtk::PACK_SHRINK);
+    if (draft_.selectedTemplate) {
+      auto* done = textButton(t.commonDone(), std::nullopt, "create_job.objective.done");
+      done->set_halign(Gtk::ALIGN_END);
+      done->signal_clicked().connect([this] {
+        editingObjective_ = false;
+        render();
+      });
+      page.pack_start(*done, Gtk::PACK_SHRINK);
+    }
+  }
+
+  // The context, folded away until asked for.
+  auto* caret = widgets::makeGlyph(contextOpen_ ? widgets::Glyph::caretDown : widgets::Glyph::caretRight, 18);
+  auto* fold = Gtk::make_managed<widgets::AppListTile>(
+      t, widgets::AppListTileOptions{.icon = widgets::Glyph::notePencil,
+                                     .title = t.jobsCreateJobContextOptional(),
+                                     .trailing = caret,
+                                     .onTap =
+                                         [this] {
+                                           contextOpen_ = !contextOpen_;
+                                           focusAfterRender_ = contextOpen_ ? "create_job.context"
+                                                                            : "create_job.context.fold";
+                                           render();
+                                         },
+                                     .selected = false});
+  widgets::setAutomationId(*fold, "create_job.context.fold");
+  widgets::setAccessibleName(*fold, t.jobsCreateJobContextOptional());
+  std::vector<Gtk::Widget*> folded{fold};
+  if (contextOpen_) {
+    auto* context = Gtk::make_managed<VariableTextField>(
+        texts_, VariableTextFieldOptions{.field = {.label = t.jobsCreateJobContextOptional(),
+                                                   .controller = context_text_,
+                                                   .hint = t.jobsCreateJobContextHint(),
+                                                   .capitalization = widgets::Capitalization::sentences,
+                                                   .minLines = 1},
+                                         .variableKeys = keys,
+                                         .variableValues = samples});
+    widgets::setAutomationId(context->field(), "create_job.context");
+    context->set_margin_start(16);
+    context->set_margin_end(16);
+    context->set_margin_bottom(12);
+    folded.push_back(context);
+  }
+  page.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(folded, widgets::kDividerIndentPlain),
+                  Gtk::PACK_SHRINK);
 
   std::vector<Gtk::Widget*> who;
   if (!targetFields(draft_).empty() || !draft_.variableKeys.empty()) {
@@ -575,6 +636,17 @@ void CreateJobScreen::draftPage(Gtk::Box& page) {
                      t.jobsTabConstraints(),
                  widgets::Glyph::listChecks, TaskSection::plan, "plan")};
   page.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(rows), Gtk::PACK_SHRINK);
+}
+
+void CreateJobScreen::editDetail(const std::string& key) {
+  const std::vector<TargetField> fields = targetFields(draft_);
+  const bool recipientField =
+      std::any_of(fields.begin(), fields.end(), [&](const TargetField& field) { return field.key == key; });
+  if (!recipientField &&
+      std::find(draft_.variableKeys.begin(), draft_.variableKeys.end(), key) == draft_.variableKeys.end()) {
+    draft_.variableKeys.push_back(key);
+  }
+  open(TaskSection::details, key);
 }
 
 void CreateJobScreen::templatesPage(Gtk::Box& page) {
@@ -641,6 +713,7 @@ void CreateJobScreen::selectTemplate(std::optional<JobTemplate> chosen) {
   const bool changes = chosen ? fullSignature(draft_) != seed_.full : extrasSignature(draft_) != seed_.extras;
   const auto apply = [this](const std::optional<JobTemplate>& choice) {
     applyTemplate(draft_, choice, profileName());
+    editingObjective_ = false;
     objective_->setText(draft_.objective);
     context_text_->setText(draft_.context);
     if (!trimmed(draft_.objective).empty()) objectiveError_.reset();
@@ -1419,6 +1492,7 @@ void CreateJobScreen::showFailure(const DraftFailure& failure) {
   switch (failure.kind) {
     case DraftFailureKind::objective:
       objectiveError_ = failure.message;
+      editingObjective_ = true;
       focusAfterRender_ = "create_job.objective";
       section_ = TaskSection::draft;
       break;

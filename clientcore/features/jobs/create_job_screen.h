@@ -81,6 +81,8 @@ class CreateJobScreen : public Gtk::Box {
 
   // Actions.
   void selectTemplate(std::optional<JobTemplate> chosen);
+  // Opens the details on `key`, listing it first when it is a shared variable not listed yet.
+  void editDetail(const std::string& key);
   void applySelection(const std::string& text, const std::optional<std::string>& name);
   void previewOrAddNumbers();
   void pickSchedule();
@@ -121,6 +123,8 @@ class CreateJobScreen : public Gtk::Box {
   std::optional<std::string> focusKey_;
   std::optional<std::string> missingKey_;
   bool manageKeys_ = false;
+  bool editingObjective_ = false;
+  bool contextOpen_ = false;
   std::optional<NumbersPreview> preview_;
   bool handlingSubmit_ = false;
   bool testCalling_ = false;

@@ -520,6 +520,51 @@ TEST_F(CreateJobScreenTest, TheDraftIsSavedAsANewTemplateThenUpdatesIt) {
   EXPECT_EQ(sent("POST").size(), 1u) << "no second template";
 }
 
+TEST_F(CreateJobScreenTest, TheGoalBriefShowsTheVariablesAsChipsThatLeadToTheirValues) {
+  openWizard();
+  EXPECT_EQ(byName("create_job.brief"), nullptr) << "without a template the objective is a field";
+  EXPECT_EQ(byName("create_job.context"), nullptr) << "the context starts folded";
+  clickName("create_job.context.fold");
+  ASSERT_NE(byName("create_job.context"), nullptr);
+  clickName("create_job.templates");
+  waitFor([&] { return byName("create_job.templates.row.tpl_sys_reservation") != nullptr; });
+  clickName("create_job.templates.row.tpl_sys_reservation");
+  ASSERT_NE(byName("create_job.brief"), nullptr);
+  EXPECT_EQ(byName("create_job.objective"), nullptr);
+  auto* chip = dynamic_cast<widgets::AppChip*>(byName("create_job.brief.chip.party_size"));
+  ASSERT_NE(chip, nullptr);
+  const std::string waiting = chip->get_tooltip_text();
+  EXPECT_NE(waiting.find("Enter a value"), std::string::npos) << waiting;
+  pictures("wizard-brief");
+
+  clickName("create_job.brief.chip.party_size");
+  ASSERT_EQ(wizard()->section(), TaskSection::details);
+  ASSERT_NE(byName("create_job.details.party_size"), nullptr);
+  type("create_job.details.party_size", "4");
+  clickName("create_job.back");
+  chip = dynamic_cast<widgets::AppChip*>(byName("create_job.brief.chip.party_size"));
+  ASSERT_NE(chip, nullptr);
+  EXPECT_TRUE(showsText("4")) << "a chip with a value shows the value";
+  EXPECT_EQ(chip->get_tooltip_text(), "Party size");
+
+  clickName("create_job.brief.edit");
+  ASSERT_NE(byName("create_job.objective"), nullptr);
+  ASSERT_NE(byName("create_job.objective.done"), nullptr);
+  clickName("create_job.objective.done");
+  EXPECT_NE(byName("create_job.brief"), nullptr);
+  // An objective emptied while editing shows the field, not the brief, with its error.
+  clickName("create_job.brief.edit");
+  type("create_job.objective", "  ");
+  clickName("create_job.objective.done");
+  EXPECT_EQ(byName("create_job.brief"), nullptr);
+  clickName("create_job.row.people");
+  addTyped("+14155550100");
+  clickName("create_job.back");
+  clickName("create_job.primary");
+  EXPECT_TRUE(showsText("Add an objective"));
+  EXPECT_NE(byName("create_job.objective"), nullptr);
+}
+
 TEST_F(CreateJobScreenTest, ATemplateIsAppliedAndTheJobIsCreatedOnce) {
   openWizard();
   clickName("create_job.templates");
