@@ -154,6 +154,7 @@ CreateJobScreen::CreateJobScreen(std::shared_ptr<const AppLocalizations> texts, 
   listening_.push_back(bulk_->changes().listen([this](const std::string& text) {
     draft_.bulkNumbers = text;
     preview_.reset();
+    recipientError_.reset();
     renderFooter();
   }));
 
