@@ -228,6 +228,16 @@ std::optional<std::string> CreateJobScreen::profileName() const {
   return name;
 }
 
+std::string CreateJobScreen::phoneRegion() const {
+  // National numbers are read in the profile's country when it has one of two letters, else the locale's.
+  const engine::AsyncValue<BasicProfile> profile = container_.read(profileProvider);
+  std::optional<std::string> country;
+  if (const BasicProfile* loaded = profile.valueOrNull(); loaded && loaded->country.size() == 2) {
+    country = loaded->country;
+  }
+  return PhoneNumberService::defaultRegion(texts_->localeName(), country);
+}
+
 bool CreateJobScreen::on_key_press_event(GdkEventKey* event) {
   if (event->keyval == GDK_KEY_Escape && !(event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK))) {
     if (Gtk::Box::on_key_press_event(event)) return true;
@@ -842,7 +852,7 @@ void CreateJobScreen::peoplePage(Gtk::Box& page) {
 
 void CreateJobScreen::applySelection(const std::string& text, const std::optional<std::string>& name) {
   const AppLocalizations& t = *texts_;
-  switch (addRecipient(draft_, text, name, PhoneNumberService::defaultRegion())) {
+  switch (addRecipient(draft_, text, name, phoneRegion())) {
     case RecipientAdd::limitReached:
       widgets::AppNotificationOverlay::show(*this, t.jobsTargetCapReached(targetLimit(draft_)));
       return;
@@ -886,7 +896,7 @@ void CreateJobScreen::previewOrAddNumbers() {
   std::set<std::string> present;
   for (const CreateJobTarget& one : draft_.targets) present.insert(one.phone);
   const int limit = targetLimit(draft_);
-  const std::string region = PhoneNumberService::defaultRegion();
+  const std::string region = phoneRegion();
   std::string entry;
   const auto take = [&] {
     const std::string input = trimmed(entry);

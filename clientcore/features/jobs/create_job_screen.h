@@ -58,6 +58,7 @@ class CreateJobScreen : public Gtk::Box {
   void confirmDiscard();
   bool jobsAvailable() const;
   std::optional<std::string> profileName() const;
+  std::string phoneRegion() const;
 
   // Pages.
   void draftPage(Gtk::Box& page);

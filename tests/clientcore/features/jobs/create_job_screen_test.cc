@@ -26,6 +26,7 @@
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/i18n/phone_number_service.h"
 #include "clientcore/core/navigation/routes.h"
+#include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
 #include "clientcore/core/widgets/app_card.h"
@@ -388,6 +389,25 @@ TEST_F(CreateJobScreenTest, RecipientsChosenFromTheContactSearch) {
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->get_text(), "") << "a choice clears the search";
   EXPECT_TRUE(entry->is_focus()) << "and keeps the keyboard there for the next one";
+}
+
+TEST_F(CreateJobScreenTest, NationalNumbersAreReadInTheProfilesCountry) {
+  service.onGet("/api/v1/me/profile", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"user_id", kUser}, {"name", "Dana Demo"}, {"country", "GB"}});
+  });
+  openWizard();
+  clickName("create_job.row.people");
+  // The profile as the app would have loaded it by now.
+  static_cast<void>(wired.container.read(profileProvider));
+  waitFor([&] { return wired.container.read(profileProvider).hasValue(); });
+  addTyped("020 7946 0958");
+  ASSERT_EQ(wizard()->draft().targets.size(), 1u);
+  EXPECT_EQ(wizard()->draft().targets[0].phone, "+442079460958");
+  type("create_job.people.bulk", "020 7946 0959");
+  clickName("create_job.primary");
+  clickName("create_job.primary");
+  ASSERT_EQ(wizard()->draft().targets.size(), 2u);
+  EXPECT_EQ(wizard()->draft().targets[1].phone, "+442079460959");
 }
 
 TEST_F(CreateJobScreenTest, TheCallerIdWaitsFailsRetriesAndFallsBackToAutomatic) {
