@@ -65,6 +65,7 @@
 #include "clientcore/core/updates/desktop_update_service.h"
 #include "clientcore/core/utils/asset_path.h"
 #include "clientcore/core/views/state/app_lifecycle.h"
+#include "clientcore/core/views/state/recipient_suggestions.h"
 #include "clientcore/core/views/tool_item_opener.h"
 #include "clientcore/core/views/window_lifecycle.h"
 #include "clientcore/core/widgets/glyph.h"
@@ -81,6 +82,7 @@
 #include "clientcore/features/jobs/state/jobs_list_notifier.h"
 #include "clientcore/features/onboarding/state/meeting_recorder_launch.h"
 #include "clientcore/features/phone/state/live_transcript_notifier.h"
+#include "clientcore/features/phone/state/phone_recipient_sources.h"
 #include "clientcore/features/phone/state/phone_requests.h"
 #include "clientcore/features/profile/state/number_order_store.h"
 #include "clientcore/features/profile/state/usage_history_notifier.h"
@@ -317,6 +319,8 @@ void startApplication(engine::ClientContext& context) {
       // The action item row of the actions feature, for the conversations.
       engine::overrideWithValue(widgets::actionItemViewsProvider,
                                 activity::actionItemViews([&rt] { return rt.container.get(); })),
+      // A recipient search outside the phone tab offers the phone tab's texts and calls too.
+      engine::overrideWithValue(recipientSourcesProvider, RecipientSourcesReader(&recipientSources)),
       // Every load of the registered numbers rewrites the digits a prepaid call refuses.
       engine::overrideWithValue(
           refusedCallerIdsPublisherProvider,

@@ -4,83 +4,17 @@
 #include <string_view>
 
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/record_json_readers.h"
+#include "clientcore/core/models/record_members.h"
 
 namespace velmora {
 namespace {
 
 using engine::JsonReader;
-using Names = JsonReader::Names;
 
-void requireObject(const JsonReader& in) {
-  if (!in.isObject())
-    in.fail(std::string("expected an object, found ") + engine::detail::jsonTypeName(in.raw()));
-}
+using namespace record_members;
 
-std::optional<std::string> text(const JsonReader& in, Names names) { return in.optional<std::string>(names); }
-std::string textOr(const JsonReader& in, Names names, std::string fallback) {
-  return in.optionalOr<std::string>(names, std::move(fallback));
-}
 std::optional<std::int64_t> integer(const JsonReader& in, Names names) {
   return in.optional<std::int64_t>(names);
-}
-bool flag(const JsonReader& in, Names names) { return in.optionalOr<bool>(names, false); }
-std::optional<std::vector<std::string>> texts(const JsonReader& in, Names names) {
-  return in.optional<std::vector<std::string>>(names);
-}
-
-// A nested record: an object or absent; any other value fails.
-template <typename Record>
-std::optional<Record> record(const JsonReader& in, Names names) {
-  const std::optional<JsonReader> value = in.optional<JsonReader>(names);
-  if (!value) return std::nullopt;
-  requireObject(*value);
-  return Record::fromJson(*value);
-}
-
-// A list of records: a list or absent, every element an object.
-template <typename Record>
-std::optional<std::vector<Record>> records(const JsonReader& in, Names names) {
-  const std::optional<JsonReader> value = in.optional<JsonReader>(names);
-  if (!value) return std::nullopt;
-  if (!value->isArray())
-    value->fail(std::string("expected a list, found ") + engine::detail::jsonTypeName(value->raw()));
-  std::vector<Record> out;
-  for (const JsonReader& element : value->elements()) {
-    requireObject(element);
-    out.push_back(Record::fromJson(element));
-  }
-  return out;
-}
-
-// A map of texts from an object: every value in its text form, null as "null".
-std::optional<TextMap> textMap(const JsonReader& in, Names names) {
-  const std::optional<JsonReader> value = in.optional<JsonReader>(names);
-  if (!value) return std::nullopt;
-  requireObject(*value);
-  TextMap out;
-  for (const auto& [key, item] : value->raw().items()) {
-    out[key] = item.is_string() ? item.get<std::string>() : item.dump();
-  }
-  return out;
-}
-
-// The shared time readers, with a malformed text failing at the member's path.
-std::optional<utils::UtcInstant> timeOpt(const JsonReader& in, Names names) {
-  const std::optional<JsonReader> value = in.optional<JsonReader>(names);
-  try {
-    return record_json::parseDateTimeOpt(value);
-  } catch (const FormatError&) {
-    value->fail("expected an ISO 8601 date-time");
-  }
-}
-utils::UtcInstant time(const JsonReader& in, Names names) {
-  const std::optional<JsonReader> value = in.optional<JsonReader>(names);
-  try {
-    return record_json::parseDateTime(value);
-  } catch (const FormatError&) {
-    value->fail("expected an ISO 8601 date-time");
-  }
 }
 
 // The first of the names whose value is not absent or null.
@@ -113,16 +47,6 @@ std::optional<std::vector<std::pair<std::string, std::int64_t>>> counts(const Js
   return out;
 }
 
-void putWhenSet(nlohmann::json& out, const char* key, const std::optional<std::string>& value) {
-  if (value) out[key] = *value;
-}
-void putNonEmpty(nlohmann::json& out, const char* key, const std::optional<std::vector<std::string>>& value) {
-  if (value && !value->empty()) out[key] = *value;
-}
-void putTrue(nlohmann::json& out, const char* key, bool value) {
-  if (value) out[key] = true;
-}
-
 }  // namespace
 
 ExtractionExample ExtractionExample::fromJson(const JsonReader& in) {
@@ -134,8 +58,8 @@ nlohmann::json ExtractionExample::toJson() const { return {{"input", input}, {"o
 
 ExtractionHints ExtractionHints::fromJson(const JsonReader& in) {
   requireObject(in);
-  return {texts(in, {"patterns", "Patterns"}), texts(in, {"synonyms", "Synonyms"}),
-          records<ExtractionExample>(in, {"examples", "Examples"}),
+  return {textList(in, {"patterns", "Patterns"}), textList(in, {"synonyms", "Synonyms"}),
+          recordList<ExtractionExample>(in, {"examples", "Examples"}),
           text(in, {"normalize_to", "NormalizeTo"})};
 }
 
@@ -196,7 +120,7 @@ JobDataField JobDataField::fromJson(const JsonReader& in) {
   return {textOr(in, {"key", "Key"}, ""),
           text(in, {"description", "Description"}),
           text(in, {"type", "Type"}),
-          texts(in, {"enum_values", "EnumValues"}),
+          textList(in, {"enum_values", "EnumValues"}),
           flag(in, {"required", "Required"}),
           flag(in, {"ask_directly", "AskDirectly"}),
           record<ExtractionHints>(in, {"extraction_hints", "ExtractionHints"})};
@@ -234,19 +158,19 @@ JobMission JobMission::fromJson(const JsonReader& in) {
           text(in, {"tone", "Tone"}),
           text(in, {"persona", "Persona"}),
           textMap(in, {"user_info_to_share", "UserInfoToShare"}),
-          records<JobDataField>(in, {"data_to_collect", "DataToCollect"}),
-          records<JobQuestion>(in, {"questions", "Questions"})};
+          recordList<JobDataField>(in, {"data_to_collect", "DataToCollect"}),
+          recordList<JobQuestion>(in, {"questions", "Questions"})};
 }
 
 JobSuccessCriteria JobSuccessCriteria::fromJson(const JsonReader& in) {
   requireObject(in);
-  return {text(in, {"primary", "Primary"}), texts(in, {"required_data", "RequiredData"}),
-          records<JobOutcome>(in, {"possible_outcomes", "PossibleOutcomes"})};
+  return {text(in, {"primary", "Primary"}), textList(in, {"required_data", "RequiredData"}),
+          recordList<JobOutcome>(in, {"possible_outcomes", "PossibleOutcomes"})};
 }
 
 JobConstraints JobConstraints::fromJson(const JsonReader& in) {
   requireObject(in);
-  return {texts(in, {"do_not_share", "DoNotShare"}), texts(in, {"do_not_discuss", "DoNotDiscuss"}),
+  return {textList(in, {"do_not_share", "DoNotShare"}), textList(in, {"do_not_discuss", "DoNotDiscuss"}),
           integer(in, {"max_duration_seconds", "MaxDurationSeconds"}),
           record<VerificationConfig>(in, {"verification_required", "VerificationRequired"})};
 }
@@ -263,7 +187,7 @@ nlohmann::json JobConstraints::toJson() const {
 JobRetryPolicy JobRetryPolicy::fromJson(const JsonReader& in) {
   requireObject(in);
   return {integer(in, {"max_retries", "MaxRetries"}),
-          integer(in, {"retry_delay_minutes", "RetryDelayMinutes"}), texts(in, {"retry_on", "RetryOn"})};
+          integer(in, {"retry_delay_minutes", "RetryDelayMinutes"}), textList(in, {"retry_on", "RetryOn"})};
 }
 
 JobScheduling JobScheduling::fromJson(const JsonReader& in) {
@@ -277,8 +201,8 @@ JobExecutionConfig JobExecutionConfig::fromJson(const JsonReader& in) {
   requireObject(in);
   return {integer(in, {"max_concurrent", "MaxConcurrent"}),
           integer(in, {"delay_between_ms", "DelayBetweenMs"}),
-          texts(in, {"stop_on_outcomes", "StopOnOutcomes"}),
-          texts(in, {"continue_on_outcomes", "ContinueOnOutcomes"})};
+          textList(in, {"stop_on_outcomes", "StopOnOutcomes"}),
+          textList(in, {"continue_on_outcomes", "ContinueOnOutcomes"})};
 }
 
 WebhookConfig WebhookConfig::fromJson(const JsonReader& in) {
@@ -295,7 +219,7 @@ nlohmann::json WebhookConfig::toJson() const {
 
 OnEachTargetCompleteActions OnEachTargetCompleteActions::fromJson(const JsonReader& in) {
   requireObject(in);
-  return {flag(in, {"notify_immediately"}), texts(in, {"notification_filter"})};
+  return {flag(in, {"notify_immediately"}), textList(in, {"notification_filter"})};
 }
 
 nlohmann::json OnEachTargetCompleteActions::toJson() const {
@@ -350,7 +274,7 @@ AggregatedField AggregatedField::fromJson(const JsonReader& in) {
   field.avg = in.optional<double>("avg");
   field.trueCount = in.optionalOr<std::int64_t>("true_count", 0);
   field.falseCount = in.optionalOr<std::int64_t>("false_count", 0);
-  field.samples = texts(in, {"samples"});
+  field.samples = textList(in, {"samples"});
   field.totalCount = in.optionalOr<std::int64_t>("total_count", 0);
   return field;
 }
@@ -410,7 +334,7 @@ JobAttempt JobAttempt::fromJson(const JsonReader& in) {
 JobTargetResult JobTargetResult::fromJson(const JsonReader& in) {
   requireObject(in);
   JobTargetResult result;
-  result.transcript = records<JobTranscriptTurn>(in, {"transcript", "Transcript"});
+  result.transcript = recordList<JobTranscriptTurn>(in, {"transcript", "Transcript"});
   if (const nlohmann::json* omitted = rawOf(in, {"transcript_omitted_after", "TranscriptOmittedAfter"})) {
     const std::int64_t turns = result.transcript ? static_cast<std::int64_t>(result.transcript->size()) : 0;
     if (omitted->is_number_integer()) {
@@ -424,7 +348,7 @@ JobTargetResult JobTargetResult::fromJson(const JsonReader& in) {
     requireObject(*data);
     result.collectedData = data->raw();
   }
-  result.questionResponses = records<JobQuestionResponse>(in, {"question_responses", "QuestionResponses"});
+  result.questionResponses = recordList<JobQuestionResponse>(in, {"question_responses", "QuestionResponses"});
   result.summary = text(in, {"summary", "Summary"});
   result.aiAnalysis = text(in, {"ai_analysis", "AIAnalysis"});
   return result;
@@ -440,7 +364,7 @@ JobTarget JobTarget::fromJson(const JsonReader& in) {
   target.type = text(in, {"type", "Type"});
   target.targetVariables = textMap(in, {"target_variables", "TargetVariables"});
   target.status = textOr(in, {"status", "Status"}, "pending");
-  target.attempts = records<JobAttempt>(in, {"attempts", "Attempts"});
+  target.attempts = recordList<JobAttempt>(in, {"attempts", "Attempts"});
   target.currentAttempt = integer(in, {"current_attempt", "CurrentAttempt"});
   target.lastAttemptAt = timeOpt(in, {"last_attempt_at", "LastAttemptAt"});
   target.result = record<JobTargetResult>(in, {"result", "Result"});
@@ -471,7 +395,7 @@ JobResponse JobResponse::fromJson(const JsonReader& in) {
   const nlohmann::json* reconciliation = rawOf(in, {"reconciliation_required", "ReconciliationRequired"});
   job.reconciliationRequired = reconciliation && reconciliation->is_boolean() && reconciliation->get<bool>();
   job.jobVariables = textMap(in, {"job_variables"});
-  job.targets = records<JobTarget>(in, {"targets", "Targets"}).value_or(std::vector<JobTarget>{});
+  job.targets = recordList<JobTarget>(in, {"targets", "Targets"}).value_or(std::vector<JobTarget>{});
   job.mission = record<JobMission>(in, {"mission", "Mission"});
   job.successCriteria = record<JobSuccessCriteria>(in, {"success_criteria", "SuccessCriteria"});
   job.constraints = record<JobConstraints>(in, {"constraints", "Constraints"});
@@ -481,7 +405,7 @@ JobResponse JobResponse::fromJson(const JsonReader& in) {
   job.aggregateResults = record<JobAggregateResults>(in, {"aggregate_results", "AggregateResults"});
   job.createdAt = time(in, {"created_at", "CreatedAt"});
   job.updatedAt = time(in, {"updated_at", "UpdatedAt"});
-  job.tags = texts(in, {"tags", "Tags"});
+  job.tags = textList(in, {"tags", "Tags"});
   job.callerId = text(in, {"caller_id", "CallerId"});
   job.aiModel = text(in, {"ai_model", "AIModel"});
   job.aiVoice = text(in, {"ai_voice", "AIVoice"});

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "clientcore/core/errors/contract_errors.h"
-#include "clientcore/core/models/record_json_readers.h"
+#include "clientcore/core/models/record_members.h"
 #include "clientcore/core/utils/text_trim.h"
 
 namespace velmora {
@@ -12,87 +12,8 @@ namespace {
 
 using engine::JsonReader;
 using nlohmann::json;
-using Names = JsonReader::Names;
 
-void requireObject(const JsonReader& in) {
-  if (!in.isObject())
-    in.fail(std::string("expected an object, found ") + engine::detail::jsonTypeName(in.raw()));
-}
-
-std::optional<std::string> text(const JsonReader& in, Names names) { return in.optional<std::string>(names); }
-std::string textOr(const JsonReader& in, Names names, std::string fallback) {
-  return in.optionalOr<std::string>(names, std::move(fallback));
-}
-bool flag(const JsonReader& in, Names names) { return in.optionalOr<bool>(names, false); }
-std::vector<std::string> texts(const JsonReader& in, Names names) {
-  return in.optionalOr<std::vector<std::string>>(names, {});
-}
-
-// A whole number as JSON writes one: 3.0 is a fractional number here, and fails.
-std::optional<std::int64_t> integer(const JsonReader& in, Names names) {
-  const std::optional<JsonReader> value = in.optional<JsonReader>(names);
-  if (!value) return std::nullopt;
-  const json& raw = value->raw();
-  const bool fits =
-      raw.is_number_integer() &&
-      (!raw.is_number_unsigned() ||
-       raw.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()));
-  if (!fits) value->fail(std::string("expected an integer, found ") + engine::detail::jsonTypeName(raw));
-  return raw.get<std::int64_t>();
-}
-
-template <typename Record>
-std::optional<Record> record(const JsonReader& in, Names names) {
-  const std::optional<JsonReader> value = in.optional<JsonReader>(names);
-  if (!value) return std::nullopt;
-  requireObject(*value);
-  return Record::fromJson(*value);
-}
-
-std::optional<JsonReader> listOf(const JsonReader& in, Names names) {
-  std::optional<JsonReader> value = in.optional<JsonReader>(names);
-  if (value && !value->isArray())
-    value->fail(std::string("expected a list, found ") + engine::detail::jsonTypeName(value->raw()));
-  return value;
-}
-
-// Every element an object; anything else fails the read.
-template <typename Record>
-std::vector<Record> records(const JsonReader& in, Names names) {
-  std::vector<Record> out;
-  const std::optional<JsonReader> value = listOf(in, names);
-  if (!value) return out;
-  for (const JsonReader& element : value->elements()) {
-    requireObject(element);
-    out.push_back(Record::fromJson(element));
-  }
-  return out;
-}
-
-// The object elements; the others are skipped.
-template <typename Record>
-std::vector<Record> objectElements(const JsonReader& in, std::string_view name) {
-  std::vector<Record> out;
-  const std::optional<JsonReader> value = listOf(in, {name});
-  if (!value) return out;
-  for (const JsonReader& element : value->elements()) {
-    if (element.isObject()) out.push_back(Record::fromJson(element));
-  }
-  return out;
-}
-
-std::string textForm(const json& value) {
-  return value.is_string() ? value.get<std::string>() : value.dump();
-}
-
-// An object's entries in their text forms; any other value is no map, and no failure.
-std::optional<TextMap> lenientTextMap(const JsonReader& in, Names names) {
-  const std::optional<JsonReader> value = in.optional<JsonReader>(names);
-  if (!value || !value->isObject()) return std::nullopt;
-  TextMap out;
-  for (const auto& [key, item] : value->raw().items()) out[key] = textForm(item);
-  return out;
-}
+using namespace record_members;
 
 std::optional<std::string> trimmedOrUnset(const JsonReader& in, std::string_view name) {
   std::optional<std::string> value = in.optional<std::string>(name);
@@ -100,48 +21,6 @@ std::optional<std::string> trimmedOrUnset(const JsonReader& in, std::string_view
   std::string trimmed = utils::trimmedCopy(*value);
   if (trimmed.empty()) return std::nullopt;
   return trimmed;
-}
-
-std::optional<utils::UtcInstant> timeOpt(const JsonReader& in, Names names) {
-  const std::optional<JsonReader> value = in.optional<JsonReader>(names);
-  try {
-    return record_json::parseDateTimeOpt(value);
-  } catch (const FormatError&) {
-    value->fail("expected an ISO 8601 date-time");
-  }
-}
-
-utils::UtcInstant time(const JsonReader& in, Names names) {
-  const std::optional<JsonReader> value = in.optional<JsonReader>(names);
-  try {
-    return record_json::parseDateTime(value);
-  } catch (const FormatError&) {
-    value->fail("expected an ISO 8601 date-time");
-  }
-}
-
-void putWhenSet(json& out, const char* key, const std::optional<std::string>& value) {
-  if (value) out[key] = *value;
-}
-void putWhenSet(json& out, const char* key, const std::optional<std::int64_t>& value) {
-  if (value) out[key] = *value;
-}
-void putNonEmpty(json& out, const char* key, const std::vector<std::string>& value) {
-  if (!value.empty()) out[key] = value;
-}
-void putTrue(json& out, const char* key, bool value) {
-  if (value) out[key] = true;
-}
-template <typename Record>
-void putRecord(json& out, const char* key, const std::optional<Record>& value) {
-  if (value) out[key] = value->toJson();
-}
-template <typename Record>
-void putRecords(json& out, const char* key, const std::vector<Record>& value) {
-  if (value.empty()) return;
-  json list = json::array();
-  for (const Record& one : value) list.push_back(one.toJson());
-  out[key] = std::move(list);
 }
 
 }  // namespace
@@ -168,9 +47,10 @@ json TargetField::toJson() const {
 
 TargetSchema TargetSchema::fromJson(const JsonReader& in) {
   requireObject(in);
-  return {records<TargetField>(in, {"fields", "Fields"}),
-          in.optional<bool>({"allow_multiple", "AllowMultiple"}), integer(in, {"min_targets", "MinTargets"}),
-          integer(in, {"max_targets", "MaxTargets"}), text(in, {"default_target_type", "DefaultTargetType"})};
+  return {recordListOr<TargetField>(in, {"fields", "Fields"}),
+          in.optional<bool>({"allow_multiple", "AllowMultiple"}),
+          wholeNumber(in, {"min_targets", "MinTargets"}), wholeNumber(in, {"max_targets", "MaxTargets"}),
+          text(in, {"default_target_type", "DefaultTargetType"})};
 }
 
 json TargetSchema::toJson() const {
@@ -190,9 +70,9 @@ MissionTemplate MissionTemplate::fromJson(const JsonReader& in) {
           text(in, {"tone", "Tone"}),
           text(in, {"persona", "Persona"}),
           lenientTextMap(in, {"static_info", "StaticInfo"}),
-          texts(in, {"dynamic_info_keys", "DynamicInfoKeys"}),
-          records<DataFieldTemplate>(in, {"data_to_collect", "DataToCollect"}),
-          records<QuestionTemplate>(in, {"questions", "Questions"})};
+          textListOr(in, {"dynamic_info_keys", "DynamicInfoKeys"}),
+          recordListOr<DataFieldTemplate>(in, {"data_to_collect", "DataToCollect"}),
+          recordListOr<QuestionTemplate>(in, {"questions", "Questions"})};
 }
 
 json MissionTemplate::toJson() const {
@@ -210,8 +90,8 @@ json MissionTemplate::toJson() const {
 
 SuccessCriteriaTemplate SuccessCriteriaTemplate::fromJson(const JsonReader& in) {
   requireObject(in);
-  return {text(in, {"primary", "Primary"}), texts(in, {"required_data", "RequiredData"}),
-          records<OutcomeTemplate>(in, {"possible_outcomes", "PossibleOutcomes"})};
+  return {text(in, {"primary", "Primary"}), textListOr(in, {"required_data", "RequiredData"}),
+          recordListOr<OutcomeTemplate>(in, {"possible_outcomes", "PossibleOutcomes"})};
 }
 
 json SuccessCriteriaTemplate::toJson() const {
@@ -224,7 +104,7 @@ json SuccessCriteriaTemplate::toJson() const {
 
 CallingWindow CallingWindow::fromJson(const JsonReader& in) {
   requireObject(in);
-  return {texts(in, {"days", "Days"}), text(in, {"start_time", "StartTime"}),
+  return {textListOr(in, {"days", "Days"}), text(in, {"start_time", "StartTime"}),
           text(in, {"end_time", "EndTime"})};
 }
 
@@ -238,8 +118,9 @@ json CallingWindow::toJson() const {
 
 RetryPolicyDefaults RetryPolicyDefaults::fromJson(const JsonReader& in) {
   requireObject(in);
-  return {integer(in, {"max_retries", "MaxRetries"}),
-          integer(in, {"retry_delay_minutes", "RetryDelayMinutes"}), texts(in, {"retry_on", "RetryOn"})};
+  return {wholeNumber(in, {"max_retries", "MaxRetries"}),
+          wholeNumber(in, {"retry_delay_minutes", "RetryDelayMinutes"}),
+          textListOr(in, {"retry_on", "RetryOn"})};
 }
 
 json RetryPolicyDefaults::toJson() const {
@@ -252,7 +133,7 @@ json RetryPolicyDefaults::toJson() const {
 
 SchedulingDefaults SchedulingDefaults::fromJson(const JsonReader& in) {
   requireObject(in);
-  return {records<CallingWindow>(in, {"calling_windows", "CallingWindows"}),
+  return {recordListOr<CallingWindow>(in, {"calling_windows", "CallingWindows"}),
           record<RetryPolicyDefaults>(in, {"retry_policy", "RetryPolicy"})};
 }
 
@@ -278,7 +159,7 @@ json CalendarEventConfigTemplate::toJson() const {
 
 NotificationConfigTemplate NotificationConfigTemplate::fromJson(const JsonReader& in) {
   requireObject(in);
-  return {texts(in, {"channels"}), texts(in, {"on_outcomes"})};
+  return {textListOr(in, {"channels"}), textListOr(in, {"on_outcomes"})};
 }
 
 json NotificationConfigTemplate::toJson() const {
@@ -317,8 +198,8 @@ json PostCallActionsTemplate::toJson() const {
 
 BatchSettingsTemplate BatchSettingsTemplate::fromJson(const JsonReader& in) {
   requireObject(in);
-  return {integer(in, {"max_concurrent", "MaxConcurrent"}),
-          integer(in, {"delay_between_ms", "DelayBetweenMs"}),
+  return {wholeNumber(in, {"max_concurrent", "MaxConcurrent"}),
+          wholeNumber(in, {"delay_between_ms", "DelayBetweenMs"}),
           flag(in, {"aggregate_results", "AggregateResults"})};
 }
 
@@ -333,7 +214,7 @@ json BatchSettingsTemplate::toJson() const {
 ChainConfigTemplate ChainConfigTemplate::fromJson(const JsonReader& in) {
   requireObject(in);
   return {text(in, {"type", "Type"}),
-          integer(in, {"max_attempts_before_failure", "MaxAttemptsBeforeFailure"}),
+          wholeNumber(in, {"max_attempts_before_failure", "MaxAttemptsBeforeFailure"}),
           record<BatchSettingsTemplate>(in, {"batch_settings", "BatchSettings"})};
 }
 
@@ -375,10 +256,10 @@ JobTemplate JobTemplate::fromJson(const JsonReader& in) {
   out.postCallActionsTemplate =
       record<PostCallActionsTemplate>(in, {"post_call_actions_template", "PostCallActionsTemplate"});
   out.chainConfig = record<ChainConfigTemplate>(in, {"chain_config", "ChainConfig"});
-  out.usageCount = integer(in, {"usage_count", "UsageCount"});
+  out.usageCount = wholeNumber(in, {"usage_count", "UsageCount"});
   out.createdAt = time(in, {"created_at", "CreatedAt"});
   out.updatedAt = timeOpt(in, {"updated_at", "UpdatedAt"});
-  out.tags = texts(in, {"tags", "Tags"});
+  out.tags = textListOr(in, {"tags", "Tags"});
   out.aiModel = text(in, {"ai_model", "AIModel"});
   out.aiVoice = text(in, {"ai_voice", "AIVoice"});
   out.mcpServerSelections = objectElements<MCPServerSelection>(in, "mcp_server_selections");

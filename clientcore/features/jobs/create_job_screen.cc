@@ -6,6 +6,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/progressbar.h>
 #include <gtkmm/scrolledwindow.h>
+#include <gtkmm/spinner.h>
 #include <gtkmm/window.h>
 
 #include <algorithm>
@@ -30,6 +31,7 @@
 #include "clientcore/core/providers/caller_id_choice.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/providers/wall_clock_provider.h"
+#include "clientcore/core/services/microphone_permission.h"
 #include "clientcore/core/services/voip_service.h"
 #include "clientcore/core/storage/record_storage_exception.h"
 #include "clientcore/core/theme/app_stylesheet.h"
@@ -38,6 +40,7 @@
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/call_quote_preview.h"
 #include "clientcore/core/views/domain_view_parts.h"
+#include "clientcore/core/views/recipient_search_field.h"
 #include "clientcore/core/views/template_icons.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_back_button.h"
@@ -54,13 +57,17 @@
 #include "clientcore/core/widgets/page_frame.h"
 #include "clientcore/core/widgets/pickers/glass_pickers.h"
 #include "clientcore/core/widgets/wrap_box.h"
+#include "clientcore/features/jobs/state/job_caller_id.h"
 #include "clientcore/features/jobs/state/job_submission_store.h"
 #include "clientcore/features/jobs/state/job_template_labels.h"
 #include "clientcore/features/jobs/state/job_templates_notifier.h"
 #include "clientcore/features/jobs/state/jobs_list_notifier.h"
 #include "clientcore/features/jobs/state/template_variables.h"
 #include "clientcore/features/jobs/widgets/calling_window_dialog.h"
+#include "clientcore/features/jobs/widgets/editors/variable_text_field.h"
+#include "clientcore/features/jobs/widgets/job_goal_brief.h"
 #include "clientcore/features/jobs/widgets/job_submission_recovery_panel.h"
+#include "clientcore/features/jobs/widgets/save_template_sheet.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
@@ -110,14 +117,6 @@ Gtk::Button* textButton(const std::string& label, std::optional<widgets::Glyph> 
   return button;
 }
 
-// The E.164 form of a typed or pasted recipient number in the user's region; none for what is no phone
-// number of 7 to 15 digits (a parse of "12" is no recipient).
-std::optional<std::string> recipientNumber(std::string_view text, const std::string& region) {
-  std::optional<std::string> e164 = PhoneNumberService::e164Of(text, region);
-  if (!e164 || !PhoneNumberService::isE164Like(*e164)) return std::nullopt;
-  return e164;
-}
-
 }  // namespace
 
 CreateJobScreen::CreateJobScreen(std::shared_ptr<const AppLocalizations> texts, RouteContext context,
@@ -146,9 +145,16 @@ CreateJobScreen::CreateJobScreen(std::shared_ptr<const AppLocalizations> texts, 
   }));
   listening_.push_back(
       context_text_->changes().listen([this](const std::string& text) { draft_.context = text; }));
+  // After a sign-out and a sign-in the estimate is asked for again: it spends the new account's quotes.
+  listening_.push_back(container_.read(sessionPresenceProvider)->changes().listen([this] {
+    if (!quoteRequested_) return;
+    quoteRequested_ = false;
+    if (section_ == TaskSection::review) render();
+  }));
   listening_.push_back(bulk_->changes().listen([this](const std::string& text) {
     draft_.bulkNumbers = text;
     preview_.reset();
+    recipientError_.reset();
     renderFooter();
   }));
 
@@ -220,6 +226,16 @@ std::optional<std::string> CreateJobScreen::profileName() const {
   std::string name = trimmed(value->name);
   if (name.empty()) return std::nullopt;
   return name;
+}
+
+std::string CreateJobScreen::phoneRegion() const {
+  // National numbers are read in the profile's country when it has one of two letters, else the locale's.
+  const engine::AsyncValue<BasicProfile> profile = container_.read(profileProvider);
+  std::optional<std::string> country;
+  if (const BasicProfile* loaded = profile.valueOrNull(); loaded && loaded->country.size() == 2) {
+    country = loaded->country;
+  }
+  return PhoneNumberService::defaultRegion(texts_->localeName(), country);
 }
 
 bool CreateJobScreen::on_key_press_event(GdkEventKey* event) {
@@ -524,25 +540,84 @@ void CreateJobScreen::draftPage(Gtk::Box& page) {
     widgets::setAutomationId(*heading, "create_job.template_name");
     page.pack_start(*heading, Gtk::PACK_SHRINK);
   }
-  auto* objective = Gtk::make_managed<widgets::AppTextField>(
-      texts_, widgets::AppTextFieldOptions{.label = t.jobsCreateJobObjective(),
-                                           .controller = objective_,
-                                           .hint = t.jobsCreateJobObjectiveHint(),
-                                           .error = objectiveError_,
-                                           .capitalization = widgets::Capitalization::sentences,
-                                           .maxLines = 6,
-                                           .minLines = 1});
-  widgets::setAutomationId(*objective, "create_job.objective");
-  page.pack_start(*objective, Gtk::PACK_SHRINK);
-  auto* context = Gtk::make_managed<widgets::AppTextField>(
-      texts_, widgets::AppTextFieldOptions{.label = t.jobsCreateJobContextOptional(),
-                                           .controller = context_text_,
-                                           .hint = t.jobsCreateJobContextHint(),
-                                           .capitalization = widgets::Capitalization::sentences,
-                                           .maxLines = 4,
-                                           .minLines = 1});
-  widgets::setAutomationId(*context, "create_job.context");
-  page.pack_start(*context, Gtk::PACK_SHRINK);
+  // The variables the texts may name, and their sample values with the shown recipient's.
+  std::vector<std::string> keys = draft_.variableKeys;
+  for (const TargetField& field : targetFields(draft_)) {
+    if (std::find(keys.begin(), keys.end(), field.key) == keys.end()) keys.push_back(field.key);
+  }
+  const TextMap samples = withRecipientValues(draft_, draft_.variableValues);
+  if (draft_.selectedTemplate && !editingObjective_ && !trimmed(draft_.objective).empty()) {
+    auto* brief = Gtk::make_managed<JobGoalBrief>(
+        texts_,
+        JobGoalBriefOptions{
+            .objective = draft_.objective,
+            .values = samples,
+            .labelOf = [this](std::string_view key) { return keyLabel(draft_.selectedTemplate, key); },
+            .onEdit =
+                [this] {
+                  editingObjective_ = true;
+                  focusAfterRender_ = "create_job.objective";
+                  render();
+                },
+            .onChip = [this](const std::string& key) { editDetail(key); }});
+    page.pack_start(*Gtk::make_managed<widgets::AppCard>(*brief), Gtk::PACK_SHRINK);
+  } else {
+    auto* objective = Gtk::make_managed<VariableTextField>(
+        texts_, VariableTextFieldOptions{.field = {.label = t.jobsCreateJobObjective(),
+                                                   .controller = objective_,
+                                                   .hint = t.jobsCreateJobObjectiveHint(),
+                                                   .error = objectiveError_,
+                                                   .capitalization = widgets::Capitalization::sentences,
+                                                   .minLines = 1},
+                                         .variableKeys = keys,
+                                         .variableValues = samples});
+    widgets::setAutomationId(objective->field(), "create_job.objective");
+    page.pack_start(*objective, Gtk::PACK_SHRINK);
+    if (draft_.selectedTemplate) {
+      auto* done = textButton(t.commonDone(), std::nullopt, "create_job.objective.done");
+      done->set_halign(Gtk::ALIGN_END);
+      done->signal_clicked().connect([this] {
+        editingObjective_ = false;
+        render();
+      });
+      page.pack_start(*done, Gtk::PACK_SHRINK);
+    }
+  }
+
+  // The context, folded away until asked for.
+  auto* caret = widgets::makeGlyph(contextOpen_ ? widgets::Glyph::caretDown : widgets::Glyph::caretRight, 18);
+  auto* fold = Gtk::make_managed<widgets::AppListTile>(
+      t, widgets::AppListTileOptions{.icon = widgets::Glyph::notePencil,
+                                     .title = t.jobsCreateJobContextOptional(),
+                                     .trailing = caret,
+                                     .onTap =
+                                         [this] {
+                                           contextOpen_ = !contextOpen_;
+                                           focusAfterRender_ = contextOpen_ ? "create_job.context"
+                                                                            : "create_job.context.fold";
+                                           render();
+                                         },
+                                     .selected = false});
+  widgets::setAutomationId(*fold, "create_job.context.fold");
+  widgets::setAccessibleName(*fold, t.jobsCreateJobContextOptional());
+  std::vector<Gtk::Widget*> folded{fold};
+  if (contextOpen_) {
+    auto* context = Gtk::make_managed<VariableTextField>(
+        texts_, VariableTextFieldOptions{.field = {.label = t.jobsCreateJobContextOptional(),
+                                                   .controller = context_text_,
+                                                   .hint = t.jobsCreateJobContextHint(),
+                                                   .capitalization = widgets::Capitalization::sentences,
+                                                   .minLines = 1},
+                                         .variableKeys = keys,
+                                         .variableValues = samples});
+    widgets::setAutomationId(context->field(), "create_job.context");
+    context->set_margin_start(16);
+    context->set_margin_end(16);
+    context->set_margin_bottom(12);
+    folded.push_back(context);
+  }
+  page.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(folded, widgets::kDividerIndentPlain),
+                  Gtk::PACK_SHRINK);
 
   std::vector<Gtk::Widget*> who;
   if (!targetFields(draft_).empty() || !draft_.variableKeys.empty()) {
@@ -572,6 +647,17 @@ void CreateJobScreen::draftPage(Gtk::Box& page) {
                      t.jobsTabConstraints(),
                  widgets::Glyph::listChecks, TaskSection::plan, "plan")};
   page.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(rows), Gtk::PACK_SHRINK);
+}
+
+void CreateJobScreen::editDetail(const std::string& key) {
+  const std::vector<TargetField> fields = targetFields(draft_);
+  const bool recipientField =
+      std::any_of(fields.begin(), fields.end(), [&](const TargetField& field) { return field.key == key; });
+  if (!recipientField &&
+      std::find(draft_.variableKeys.begin(), draft_.variableKeys.end(), key) == draft_.variableKeys.end()) {
+    draft_.variableKeys.push_back(key);
+  }
+  open(TaskSection::details, key);
 }
 
 void CreateJobScreen::templatesPage(Gtk::Box& page) {
@@ -638,6 +724,7 @@ void CreateJobScreen::selectTemplate(std::optional<JobTemplate> chosen) {
   const bool changes = chosen ? fullSignature(draft_) != seed_.full : extrasSignature(draft_) != seed_.extras;
   const auto apply = [this](const std::optional<JobTemplate>& choice) {
     applyTemplate(draft_, choice, profileName());
+    editingObjective_ = false;
     objective_->setText(draft_.objective);
     context_text_->setText(draft_.context);
     if (!trimmed(draft_.objective).empty()) objectiveError_.reset();
@@ -697,17 +784,28 @@ void CreateJobScreen::peoplePage(Gtk::Box& page) {
     }
     page.pack_start(*chips, Gtk::PACK_SHRINK);
   }
-  auto* number = Gtk::make_managed<widgets::AppTextField>(
-      texts_, widgets::AppTextFieldOptions{.label = t.jobsCreatejobscreenNameOrPhoneNumber(),
-                                           .controller = number_,
-                                           .error = recipientError_,
-                                           .keyboardType = widgets::KeyboardType::phone,
-                                           .clearButton = true,
-                                           .onSubmitted = [this](const std::string&) { addTypedNumber(); },
-                                           .prefixIcon = widgets::Glyph::phone,
-                                           .autocorrect = false});
-  widgets::setAutomationId(*number, "create_job.people.number");
-  page.pack_start(*number, Gtk::PACK_SHRINK);
+  // Contacts and recent calls and texts, or a typed number; a choice closes nothing and clears the search.
+  auto* search = Gtk::make_managed<RecipientSearchField>(
+      texts_, context_, container_,
+      RecipientSearchFieldOptions{
+          .onSelected = [this](const std::string& number,
+                               const std::optional<std::string>& name) { applySelection(number, name); },
+          .purpose = RecipientPurpose::job,
+          .chosen =
+              [this] {
+                std::vector<std::string> phones;
+                for (const CreateJobTarget& one : draft_.targets) phones.push_back(one.phone);
+                return phones;
+              },
+          .controller = number_,
+          .automationId = "create_job.people.search",
+          .autofocus = false});
+  page.pack_start(*search, Gtk::PACK_SHRINK);
+  if (recipientError_) {
+    auto* error = textLabel(*recipientError_, theme::TextRole::bodySmall, theme::css::kDangerText);
+    widgets::setAutomationId(*error, "create_job.people.error");
+    page.pack_start(*error, Gtk::PACK_SHRINK);
+  }
   auto* bulk = Gtk::make_managed<widgets::AppTextField>(
       texts_, widgets::AppTextFieldOptions{.label = t.jobsBulkImportFieldLabel(),
                                            .controller = bulk_,
@@ -752,28 +850,26 @@ void CreateJobScreen::peoplePage(Gtk::Box& page) {
   }
 }
 
-void CreateJobScreen::addTypedNumber() {
+void CreateJobScreen::applySelection(const std::string& text, const std::optional<std::string>& name) {
   const AppLocalizations& t = *texts_;
-  const std::string typed = trimmed(number_->text());
-  if (typed.empty()) return;
-  const int limit = targetLimit(draft_);
-  if (static_cast<int>(draft_.targets.size()) >= limit) {
-    widgets::AppNotificationOverlay::show(*this, t.jobsTargetCapReached(limit), true);
-    return;
+  switch (addRecipient(draft_, text, name, phoneRegion())) {
+    case RecipientAdd::limitReached:
+      widgets::AppNotificationOverlay::show(*this, t.jobsTargetCapReached(targetLimit(draft_)));
+      return;
+    case RecipientAdd::invalid:
+      widgets::AppNotificationOverlay::show(*this, t.jobsCreateJobInvalidPhone(), true);
+      return;
+    case RecipientAdd::duplicate:
+      widgets::AppNotificationOverlay::show(*this, t.jobsCreatejobscreenContactAlreadyAdded());
+      return;
+    case RecipientAdd::added:
+      break;
   }
-  const std::optional<std::string> e164 = recipientNumber(typed, PhoneNumberService::defaultRegion());
-  if (!e164) {
-    recipientError_ = t.jobsCreateJobInvalidPhone();
-    render();
-    return;
-  }
-  const bool present = std::any_of(draft_.targets.begin(), draft_.targets.end(),
-                                   [&](const CreateJobTarget& one) { return one.phone == *e164; });
-  if (!present) addTargets(draft_, {CreateJobTarget{.phone = *e164}});
   recipientError_.reset();
   preview_.reset();
   number_->clear();
-  focusAfterRender_ = "create_job.people.number";
+  // The search stays where the keyboard is, ready for the next recipient.
+  focusAfterRender_ = "create_job.people.search.entry";
   render();
 }
 
@@ -800,13 +896,13 @@ void CreateJobScreen::previewOrAddNumbers() {
   std::set<std::string> present;
   for (const CreateJobTarget& one : draft_.targets) present.insert(one.phone);
   const int limit = targetLimit(draft_);
-  const std::string region = PhoneNumberService::defaultRegion();
+  const std::string region = phoneRegion();
   std::string entry;
   const auto take = [&] {
     const std::string input = trimmed(entry);
     entry.clear();
     if (input.empty()) return;
-    const std::optional<std::string> e164 = recipientNumber(input, region);
+    const std::optional<std::string> e164 = recipientE164(input, region);
     if (!e164) {
       made.skipped.push_back({input, t.jobsCreateJobInvalidPhone(), false});
     } else if (present.count(*e164)) {
@@ -1024,40 +1120,163 @@ void CreateJobScreen::timingPage(Gtk::Box& page) {
   auto* gap = Gtk::make_managed<Gtk::Box>();
   gap->set_size_request(-1, 12);
   page.pack_start(*gap, Gtk::PACK_SHRINK);
-  page.pack_start(*formLabel(t.jobsCreatejobscreenCallerIdLabel()), Gtk::PACK_SHRINK);
-  std::vector<Gtk::Widget*> rows;
-  auto* automatic = Gtk::make_managed<widgets::AppListTile>(
-      t, widgets::AppListTileOptions{.icon = widgets::Glyph::sparkle,
-                                     .title = t.jobsCreatejobscreenCallerIdAuto(),
-                                     .subtitle = t.jobsCreatejobscreenCallerIdAutoHint(),
-                                     .onTap =
-                                         [this] {
-                                           draft_.callerId.reset();
-                                           render();
-                                         },
-                                     .selected = !draft_.callerId});
-  widgets::setAutomationId(*automatic, "create_job.caller.auto");
-  rows.push_back(automatic);
-  const engine::AsyncValue<RegisteredNumbersData> numbers = ref_.read(registeredNumbersProvider);
-  if (const RegisteredNumbersData* data = numbers.valueOrNull()) {
-    for (const ProfileRegisteredNumber& one : selectableCallerIds(data->registeredNumbers)) {
-      const std::string id = one.phoneE164.value_or(one.number);
+  callerIdSelector(page);
+}
+
+Gtk::Widget* CreateJobScreen::callerIdField(const std::string& text, Gtk::Widget* leading,
+                                            std::function<void()> onTap) {
+  // Read only, in the look of a text field; with `onTap` the whole field is one button.
+  const AppLocalizations& t = *texts_;
+  auto* field = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
+  Gtk::Widget* icon = leading ? leading : widgets::makeGlyph(widgets::Glyph::phoneOutgoing, 20);
+  icon->set_valign(Gtk::ALIGN_CENTER);
+  field->pack_start(*icon, Gtk::PACK_SHRINK);
+  auto* words = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
+  auto* label = textLabel(t.jobsCreatejobscreenCallerIdLabel(), theme::TextRole::labelSmall,
+                          theme::css::kTextSecondary);
+  label->set_line_wrap(false);
+  words->pack_start(*label, Gtk::PACK_SHRINK);
+  auto* value = Gtk::make_managed<Gtk::Label>(text);
+  value->set_xalign(0);
+  value->set_ellipsize(Pango::ELLIPSIZE_END);
+  theme::applyTextRole(*value, theme::TextRole::bodyLarge);
+  widgets::setAutomationId(*value, "create_job.caller.text");
+  words->pack_start(*value, Gtk::PACK_SHRINK);
+  field->pack_start(*words, Gtk::PACK_EXPAND_WIDGET);
+  if (onTap) {
+    auto* chevron = widgets::makeGlyph(widgets::Glyph::caretRight, 18);
+    chevron->set_valign(Gtk::ALIGN_CENTER);
+    field->pack_start(*chevron, Gtk::PACK_SHRINK);
+  }
+  auto* card = Gtk::make_managed<widgets::AppCard>(
+      *field, widgets::AppCardOptions{.padding = widgets::Insets::symmetric(16, 10),
+                                      .radius = 12,
+                                      .onTap = std::move(onTap),
+                                      .accessibleName = t.jobsCreatejobscreenCallerIdLabel() + ", " + text});
+  widgets::setAutomationId(*card, "create_job.caller.field");
+  return card;
+}
+
+void CreateJobScreen::callerIdSelector(Gtk::Box& page) {
+  const AppLocalizations& t = *texts_;
+  const CallerIdBlock block = callerIdBlock(ref_.read(registeredNumbersProvider), draft_.callerId);
+  if (block.resetChoice) {
+    // A choice that can no longer be shown falls back to automatic once this frame is drawn.
+    Glib::signal_idle().connect_once(sigc::track_obj(
+        [this] {
+          draft_.callerId.reset();
+          render();
+        },
+        *this));
+  }
+  switch (block.kind) {
+    case CallerIdBlockKind::loading: {
+      auto* ring = Gtk::make_managed<Gtk::Spinner>();
+      ring->set_size_request(20, 20);
+      ring->start();
+      page.pack_start(*callerIdField(t.jobsCreatejobscreenCallerIdAuto(), ring, {}), Gtk::PACK_SHRINK);
+      return;
+    }
+    case CallerIdBlockKind::failed: {
+      page.pack_start(*callerIdField(t.jobsCreatejobscreenCallerIdAuto(), nullptr, {}), Gtk::PACK_SHRINK);
+      auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+      auto* failed =
+          textLabel(t.jobsCallerIdLoadFailed(), theme::TextRole::bodySmall, theme::css::kDangerText);
+      failed->set_hexpand(true);
+      widgets::setAutomationId(*failed, "create_job.caller.failed");
+      row->pack_start(*failed, Gtk::PACK_EXPAND_WIDGET);
+      auto* retry = textButton(t.commonRetry(), widgets::Glyph::arrowClockwise, "create_job.caller.retry");
+      retry->signal_clicked().connect([this] { container_.invalidate(registeredNumbersProvider); });
+      row->pack_start(*retry, Gtk::PACK_SHRINK);
+      page.pack_start(*row, Gtk::PACK_SHRINK);
+      return;
+    }
+    case CallerIdBlockKind::choose:
+      page.pack_start(*callerIdField(callerIdFieldText(t, block, draft_.callerId), nullptr,
+                                     [this, block] { showCallerIdSheet(block); }),
+                      Gtk::PACK_SHRINK);
+      return;
+    case CallerIdBlockKind::none: {
       auto* tile = Gtk::make_managed<widgets::AppListTile>(
-          t,
-          widgets::AppListTileOptions{.icon = widgets::Glyph::phoneOutgoing,
-                                      .title = PhoneNumberService::formatForDisplayLtr(one.number),
-                                      .subtitle = one.label.empty() ? std::nullopt : std::optional(one.label),
-                                      .onTap =
-                                          [this, id] {
-                                            draft_.callerId = id;
-                                            render();
-                                          },
-                                      .selected = draft_.callerId == id});
-      widgets::setAutomationId(*tile, "create_job.caller." + id);
-      rows.push_back(tile);
+          t, widgets::AppListTileOptions{.icon = widgets::Glyph::warningCircle,
+                                         .iconColor = widgets::ThemeColor::role(&theme::AppColors::warning),
+                                         .title = noCallerIdTitle(t, block),
+                                         .subtitle = noCallerIdHint(t, block),
+                                         .chevron = true,
+                                         .onTap = [this] { context_.router().push(routes::profileTab(2)); },
+                                         .subtitleMaxLines = 2});
+      widgets::setAutomationId(*tile, "create_job.caller.none");
+      page.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(std::vector<Gtk::Widget*>{tile}),
+                      Gtk::PACK_SHRINK);
+      return;
     }
   }
-  page.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(rows), Gtk::PACK_SHRINK);
+}
+
+void CreateJobScreen::showCallerIdSheet(const CallerIdBlock& block) {
+  engine::spawn(
+      [](CreateJobScreen* self, CallerIdBlock block) -> engine::Task<void> {
+        const std::shared_ptr<const AppLocalizations> texts = self->texts_;
+        const std::optional<std::string> current = self->draft_.callerId;
+        const widgets::ModalContext modal{self->context_.router().rootNavigator(), texts, *self};
+        // The sheet answers with the number chosen, or "" for automatic.
+        engine::Task<std::optional<std::string>> sheet = widgets::showAppBottomSheet<std::string>(
+            modal,
+            [texts, block, current](engine::DialogHandle handle) -> Gtk::Widget* {
+              const AppLocalizations& t = *texts;
+              const auto tile = [&](const std::string& title, const std::string& subtitle, bool selected,
+                                    const std::string& answer, const std::string& id) {
+                Gtk::Widget* mark = nullptr;
+                if (selected) {
+                  mark = widgets::makeGlyph(widgets::Glyph::check, 20);
+                  theme::setCssClass(*mark, theme::css::kTintText);
+                }
+                auto* row = Gtk::make_managed<widgets::AppListTile>(
+                    t,
+                    widgets::AppListTileOptions{.icon = widgets::Glyph::phoneOutgoing,
+                                                .title = title,
+                                                .subtitle = subtitle,
+                                                .trailing = mark,
+                                                .onTap = [handle, answer] { handle.close(std::any(answer)); },
+                                                .selected = selected});
+                widgets::setAutomationId(*row, "create_job.caller.sheet." + id);
+                return row;
+              };
+              std::vector<Gtk::Widget*> rows;
+              rows.push_back(tile(t.jobsCreatejobscreenCallerIdAuto(),
+                                  t.jobsCreatejobscreenCallerIdAutoHint(), !current, "", "auto"));
+              for (const ProfileRegisteredNumber& one : block.selectable) {
+                rows.push_back(tile(one.label, PhoneNumberService::formatForDisplayLtr(one.number),
+                                    current == one.number, one.number, contactDigits(one.number)));
+              }
+              auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+              column->pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(rows), Gtk::PACK_SHRINK);
+              // The verified numbers a prepaid call refuses, so that the user knows why they are missing.
+              for (const ProfileRegisteredNumber& one : block.blocked) {
+                auto* refused = Gtk::make_managed<widgets::AppListTile>(
+                    t, widgets::AppListTileOptions{
+                           .icon = widgets::Glyph::phoneOutgoing,
+                           .title = one.label.empty() ? PhoneNumberService::formatForDisplayLtr(one.number)
+                                                      : one.label,
+                           .subtitle = t.prepaidCallerIdNoneEligible(),
+                           .enabled = false,
+                           .subtitleMaxLines = 2});
+                column->pack_start(*refused, Gtk::PACK_SHRINK);
+              }
+              column->show_all();
+              return column;
+            },
+            widgets::BottomSheetOptions{.title = texts->jobsCallerIdSheetTitle()});
+        const std::optional<std::string> chosen = co_await std::move(sheet);
+        if (!chosen) co_return;
+        if (chosen->empty()) {
+          self->draft_.callerId.reset();
+        } else {
+          self->draft_.callerId = *chosen;
+        }
+        self->render();
+      }(this, block),
+      alive_, "job caller id");
 }
 
 void CreateJobScreen::pickSchedule() {
@@ -1133,7 +1352,11 @@ void CreateJobScreen::stylePage(Gtk::Box& page) {
                              .value = draft_.aiModel,
                              .inherited = inherited,
                              .onChanged = [this](const std::string& chosen) {
-                               draft_.aiModel = chosen;
+                               // The voice follows the model when the catalogue is at hand; nothing waits for
+                               // it.
+                               const engine::AsyncValue<AIModelsResponse> catalogue =
+                                   container_.read(aiModelOptionsProvider("job_call"));
+                               selectAIModel(draft_, catalogue.valueOrNull(), chosen);
                                render();
                              }});
   page.pack_start(*model, Gtk::PACK_SHRINK);
@@ -1174,8 +1397,9 @@ void CreateJobScreen::reviewPage(Gtk::Box& page) {
       sectionRow(t.jobsCreatejobscreenWhenToCallLabel(), when, widgets::Glyph::clock, TaskSection::timing,
                  "review.timing"),
       sectionRow(t.jobsCreatejobscreenCallerIdLabel(),
-                 draft_.callerId.value_or(t.jobsCreatejobscreenCallerIdAuto()), widgets::Glyph::phoneOutgoing,
-                 TaskSection::timing, "review.caller")};
+                 draft_.callerId ? PhoneNumberService::formatForDisplayLtr(*draft_.callerId)
+                                 : t.jobsCreatejobscreenCallerIdAuto(),
+                 widgets::Glyph::phoneOutgoing, TaskSection::timing, "review.caller")};
   page.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(rows), Gtk::PACK_SHRINK);
 
   std::vector<Gtk::Widget*> instructions;
@@ -1279,6 +1503,7 @@ void CreateJobScreen::showFailure(const DraftFailure& failure) {
   switch (failure.kind) {
     case DraftFailureKind::objective:
       objectiveError_ = failure.message;
+      editingObjective_ = true;
       focusAfterRender_ = "create_job.objective";
       section_ = TaskSection::draft;
       break;
@@ -1399,30 +1624,21 @@ void CreateJobScreen::saveAsTemplate() {
       [](CreateJobScreen* self) -> engine::Task<void> {
         const AppLocalizations& t = *self->texts_;
         const widgets::ModalContext modal{self->context_.router().rootNavigator(), self->texts_, *self};
-        const std::optional<JobTemplate>& chosen = self->draft_.selectedTemplate;
-        engine::Task<std::optional<std::string>> asking = widgets::showAppTextInputDialog(
-            modal, {.title = t.jobsSaveAsTemplate(),
-                    .label = t.dashboardEditcategoriesscreenCategoryName(),
-                    .submitLabel = t.jobsCreateSaveTemplate(),
-                    .initialValue = chosen && !chosen->isSystem ? chosen->name.value_or("") : std::string()});
-        const std::optional<std::string> name = co_await std::move(asking);
-        if (!name) co_return;
-        if (trimmed(*name).empty()) {
-          widgets::AppNotificationOverlay::showValidationError(*self, t.jobsTemplateNameRequired());
-          co_return;
-        }
-        const TemplateSaveChoice choice{
-            .name = *name,
-            .description = chosen && !chosen->isSystem ? chosen->description : std::nullopt,
-            .icon = chosen ? chosen->icon : std::nullopt,
-            .category = chosen ? chosen->category : std::nullopt};
+        const JobTemplate* own = replaceableTemplate(self->draft_);
+        engine::Task<std::optional<TemplateSaveChoice>> asking =
+            showSaveTemplateSheet(modal, self->texts_, initialSaveChoice(self->draft_),
+                                  own ? std::optional(own->name.value_or("")) : std::nullopt);
+        const std::optional<TemplateSaveChoice> choice = co_await std::move(asking);
+        if (!choice || self->savingTemplate_) co_return;
+        const bool update = savesAsUpdate(self->draft_, *choice);
         const JobTemplate made = templateFromDraft(
-            self->draft_, choice,
+            self->draft_, *choice,
             std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now()));
         self->savingTemplate_ = true;
         self->render();
+        JobTemplatesNotifier& templates = self->container_.read(jobTemplatesProvider.notifier());
         engine::Task<JobTemplate> saving =
-            self->container_.read(jobTemplatesProvider.notifier()).create(made);
+            update ? templates.update(made.templateId, made) : templates.create(made);
         engine::JobOutcome<JobTemplate> saved = co_await engine::settle(std::move(saving));
         self->savingTemplate_ = false;
         if (saved.failed()) {
@@ -1435,7 +1651,7 @@ void CreateJobScreen::saveAsTemplate() {
         self->draft_.selectedTemplate = saved.take();
         self->seed_ = reseeded(self->draft_, self->seed_);
         self->render();
-        widgets::AppNotificationOverlay::show(*self, t.jobsTemplateSaved());
+        widgets::AppNotificationOverlay::show(*self, t.jobsTemplateSaved(), false, true);
       }(this),
       alive_, "save job draft as template");
 }
@@ -1501,6 +1717,8 @@ void CreateJobScreen::testCall() {
           self->context_.router().push(routes::profileSelectNumber.str());
           co_return;
         }
+        engine::Task<bool> asking = checkMicrophonePermission(MicrophonePermissionContext::phoneCall);
+        if (!co_await std::move(asking)) co_return;
         self->testCalling_ = true;
         self->renderFooter();
         const nlohmann::json request = buildTestCallRequest(self->draft_, self->profileName()).toJson();

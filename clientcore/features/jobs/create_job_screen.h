@@ -12,6 +12,7 @@
 
 #include <gtkmm/box.h>
 
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/text_controller.h"
 #include "clientcore/features/jobs/state/create_job_draft.h"
+#include "clientcore/features/jobs/state/job_caller_id.h"
 #include "clientcore/features/jobs/state/job_submission_flow.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
@@ -56,6 +58,7 @@ class CreateJobScreen : public Gtk::Box {
   void confirmDiscard();
   bool jobsAvailable() const;
   std::optional<std::string> profileName() const;
+  std::string phoneRegion() const;
 
   // Pages.
   void draftPage(Gtk::Box& page);
@@ -68,6 +71,9 @@ class CreateJobScreen : public Gtk::Box {
   void stylePage(Gtk::Box& page);
   void reviewPage(Gtk::Box& page);
   void costEstimate(Gtk::Box& page);
+  void callerIdSelector(Gtk::Box& page);
+  Gtk::Widget* callerIdField(const std::string& text, Gtk::Widget* leading, std::function<void()> onTap);
+  void showCallerIdSheet(const CallerIdBlock& block);
   Gtk::Widget* sectionRow(const std::string& title, std::optional<std::string> subtitle, widgets::Glyph icon,
                           TaskSection section, const std::string& id);
   std::string recipientSummary() const;
@@ -76,7 +82,9 @@ class CreateJobScreen : public Gtk::Box {
 
   // Actions.
   void selectTemplate(std::optional<JobTemplate> chosen);
-  void addTypedNumber();
+  // Opens the details on `key`, listing it first when it is a shared variable not listed yet.
+  void editDetail(const std::string& key);
+  void applySelection(const std::string& text, const std::optional<std::string>& name);
   void previewOrAddNumbers();
   void pickSchedule();
   void handleSubmit();
@@ -116,6 +124,8 @@ class CreateJobScreen : public Gtk::Box {
   std::optional<std::string> focusKey_;
   std::optional<std::string> missingKey_;
   bool manageKeys_ = false;
+  bool editingObjective_ = false;
+  bool contextOpen_ = false;
   std::optional<NumbersPreview> preview_;
   bool handlingSubmit_ = false;
   bool testCalling_ = false;

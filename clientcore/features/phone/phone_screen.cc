@@ -11,17 +11,18 @@
 #include "clientcore/core/providers/sidebar_state_notifier.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/design_tokens.h"
+#include "clientcore/core/views/recipient_search_field.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_capsule_tabs.h"
 #include "clientcore/features/phone/sms_conversation_screen.h"
 #include "clientcore/features/phone/state/messages_notifier.h"
+#include "clientcore/features/phone/state/phone_recipient_sources.h"
 #include "clientcore/features/phone/state/phone_requests.h"
 #include "clientcore/features/phone/state/recents_notifier.h"
 #include "clientcore/features/phone/widgets/contacts_view.h"
 #include "clientcore/features/phone/widgets/keypad_view.h"
 #include "clientcore/features/phone/widgets/messages_view.h"
 #include "clientcore/features/phone/widgets/recents_view.h"
-#include "clientcore/features/phone/widgets/recipient_search_field.h"
 #include "engine/async/spawn.h"
 #include "engine/router/route_location.h"
 #include "engine/state/view/watch_widget.h"
@@ -193,16 +194,16 @@ void PhoneScreen::showRecipientField() {
     tabs_->show();
     return;
   }
-  PhoneActions actions{texts_, context_, &container_, nullptr};
   recipient_ = Gtk::make_managed<RecipientSearchField>(
-      actions,
+      texts_, context_, container_,
       RecipientSearchFieldOptions{
           .onSelected =
-              [this](const std::string& number) {
+              [this](const std::string& number, const std::optional<std::string>&) {
                 container_.read(phoneRecipientFieldOpenProvider.notifier()).set(false);
                 goToSms(number);
               },
-          .onClose = [this] { container_.read(phoneRecipientFieldOpenProvider.notifier()).set(false); }});
+          .onClose = [this] { container_.read(phoneRecipientFieldOpenProvider.notifier()).set(false); },
+          .sources = [this] { return recipientSources(container_); }});
   tabs_->hide();
   header_->pack_start(*recipient_, Gtk::PACK_SHRINK);
   recipient_->show();

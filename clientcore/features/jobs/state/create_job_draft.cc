@@ -5,6 +5,8 @@
 #include <set>
 #include <utility>
 
+#include "clientcore/core/i18n/phone_number_service.h"
+#include "clientcore/core/models/cached_contact.h"
 #include "clientcore/features/jobs/state/job_wording.h"
 #include "clientcore/features/jobs/state/template_variables.h"
 
@@ -238,6 +240,37 @@ void removeTarget(CreateJobDraft& draft, std::size_t index) {
   draft.targets.erase(draft.targets.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
+void selectAIModel(CreateJobDraft& draft, const AIModelsResponse* catalogue, std::string model) {
+  if (catalogue) {
+    const std::string inherited =
+        draft.selectedTemplate ? draft.selectedTemplate->aiModel.value_or("") : std::string();
+    std::string voice = catalogue->reconcileVoice(model, draft.aiVoice, inherited);
+    if (!voice.empty()) draft.aiVoice = std::move(voice);
+  }
+  draft.aiModel = std::move(model);
+}
+
+std::optional<std::string> recipientE164(std::string_view text, const std::string& region) {
+  std::optional<std::string> e164 = PhoneNumberService::e164Of(text, region);
+  if (!e164 || !PhoneNumberService::isE164Like(*e164)) return std::nullopt;
+  return e164;
+}
+
+RecipientAdd addRecipient(CreateJobDraft& draft, std::string_view text, std::optional<std::string> name,
+                          const std::string& region) {
+  if (static_cast<int>(draft.targets.size()) >= targetLimit(draft)) return RecipientAdd::limitReached;
+  std::optional<std::string> e164 = recipientE164(text, region);
+  if (!e164) return RecipientAdd::invalid;
+  const std::string digits = contactDigits(*e164);
+  if (std::any_of(draft.targets.begin(), draft.targets.end(),
+                  [&](const CreateJobTarget& one) { return contactDigits(one.phone) == digits; })) {
+    return RecipientAdd::duplicate;
+  }
+  if (name && name->empty()) name.reset();
+  addTargets(draft, {CreateJobTarget{.phone = std::move(*e164), .name = std::move(name)}});
+  return RecipientAdd::added;
+}
+
 std::optional<DraftFailure> checkRecipients(const AppLocalizations& t, const CreateJobDraft& draft) {
   const auto count = static_cast<std::int64_t>(draft.targets.size());
   const int limit = targetLimit(draft);
@@ -438,6 +471,23 @@ void applyTemplate(CreateJobDraft& draft, const std::optional<JobTemplate>& jobT
 
 bool savesAsUpdate(const CreateJobDraft& draft, const TemplateSaveChoice& choice) {
   return choice.replace && draft.selectedTemplate && !draft.selectedTemplate->isSystem;
+}
+
+const JobTemplate* replaceableTemplate(const CreateJobDraft& draft) {
+  return draft.selectedTemplate && !draft.selectedTemplate->isSystem ? &*draft.selectedTemplate : nullptr;
+}
+
+TemplateSaveChoice initialSaveChoice(const CreateJobDraft& draft) {
+  TemplateSaveChoice choice;
+  if (const JobTemplate* own = replaceableTemplate(draft)) {
+    choice.name = own->name.value_or("");
+    choice.description = own->description;
+  }
+  if (draft.selectedTemplate) {
+    choice.icon = draft.selectedTemplate->icon;
+    choice.category = draft.selectedTemplate->category;
+  }
+  return choice;
 }
 
 JobTemplate templateFromDraft(const CreateJobDraft& draft, const TemplateSaveChoice& choice,

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "clientcore/core/models/ai_model_options.h"
 #include "clientcore/core/models/job_requests.h"
 #include "clientcore/core/models/job_template.h"
 #include "clientcore/core/utils/utc_instant.h"
@@ -106,6 +107,22 @@ void addTargets(CreateJobDraft& draft, std::vector<CreateJobTarget> targets);
 // Removes the recipient at `index` with its values.
 void removeTarget(CreateJobDraft& draft, std::size_t index);
 
+// Applies a newly chosen AI model. With the catalogue loaded the voice follows it: a voice the new model
+// does not offer becomes that model's default voice (or its first); without the catalogue, or when the
+// catalogue gives no voice, the voice stays.
+void selectAIModel(CreateJobDraft& draft, const AIModelsResponse* catalogue, std::string model);
+
+// The E.164 form of a typed, chosen or pasted number in `region`; none for what is no phone number of 7 to
+// 15 digits (a parse of "12" is no recipient).
+std::optional<std::string> recipientE164(std::string_view text, const std::string& region);
+
+// What adding one chosen or typed number did, checked in this order.
+enum class RecipientAdd { added, limitReached, invalid, duplicate };
+// Adds `text` (converted with recipientE164) as a recipient called `name`, unless the list is full, the text
+// is no number, or a recipient has its digits already.
+RecipientAdd addRecipient(CreateJobDraft& draft, std::string_view text, std::optional<std::string> name,
+                          const std::string& region);
+
 // Where a failed check wants the user to look.
 enum class DraftFailureKind { objective, details, people };
 struct DraftFailure {
@@ -150,6 +167,14 @@ JobTemplate templateFromDraft(const CreateJobDraft& draft, const TemplateSaveCho
                               utils::UtcInstant now);
 // Whether saving updates the chosen template (a user template and the replace choice).
 bool savesAsUpdate(const CreateJobDraft& draft, const TemplateSaveChoice& choice);
+// The template a save may update: the chosen one unless it is a system template.
+const JobTemplate* replaceableTemplate(const CreateJobDraft& draft);
+// What the save sheet starts with: the name and description of the replaceable template, the icon and
+// category of the chosen one (a system template's too), and a new template.
+TemplateSaveChoice initialSaveChoice(const CreateJobDraft& draft);
+// The categories a saved template may take, in the sheet's order.
+inline constexpr const char* kTemplateCategories[] = {"reservations", "government", "hr",
+                                                      "medical",      "business",   "personal"};
 
 // Dirty tracking.
 std::string extrasSignature(const CreateJobDraft& draft);

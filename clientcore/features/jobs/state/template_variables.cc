@@ -71,4 +71,23 @@ std::vector<VariableRun> tokenizeWithHighlights(std::string_view text,
   return runs;
 }
 
+std::vector<GoalBriefPiece> goalBriefPieces(std::string_view text,
+                                            const std::map<std::string, std::string>& values,
+                                            const std::function<std::string(std::string_view key)>& labelOf) {
+  std::vector<GoalBriefPiece> pieces;
+  std::size_t at = 0;
+  for (const VariableToken& token : findVariableTokens(text)) {
+    if (token.offset > at) pieces.push_back({.text = std::string(text.substr(at, token.offset - at))});
+    const std::string key(token.key);
+    const auto value = values.find(key);
+    const bool filled = value != values.end() && !value->second.empty();
+    std::string label = labelOf ? labelOf(key) : key;
+    pieces.push_back(
+        {.text = filled ? value->second : label, .key = key, .filled = filled, .label = std::move(label)});
+    at = token.offset + token.length;
+  }
+  if (at < text.size()) pieces.push_back({.text = std::string(text.substr(at))});
+  return pieces;
+}
+
 }  // namespace velmora

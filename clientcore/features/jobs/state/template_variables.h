@@ -11,7 +11,9 @@
 //   "{{b}}"
 
 #include <cstddef>
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -54,5 +56,21 @@ struct VariableRun {
 // text gives no run, and with no known keys at all the whole text is one base run.
 std::vector<VariableRun> tokenizeWithHighlights(std::string_view text,
                                                 const std::set<std::string>& knownKeys);
+
+// One piece of a goal brief: the plain text between tokens, or a token shown as a chip with the value of its
+// key when that is not empty, else with the key's label (and then marked as waiting for a value).
+struct GoalBriefPiece {
+  std::string text;
+  std::optional<std::string> key;  // none: plain text
+  bool filled = false;
+  std::string label;  // of the key
+
+  bool operator==(const GoalBriefPiece&) const = default;
+};
+
+// The objective cut into the pieces of its goal brief, in order; an empty text gives none.
+std::vector<GoalBriefPiece> goalBriefPieces(std::string_view text,
+                                            const std::map<std::string, std::string>& values,
+                                            const std::function<std::string(std::string_view key)>& labelOf);
 
 }  // namespace velmora

@@ -17,6 +17,7 @@
 #include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/views/contact_avatar.h"
 #include "clientcore/core/views/domain_view_parts.h"
+#include "clientcore/core/views/recipient_search_field.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
@@ -28,9 +29,9 @@
 #include "clientcore/core/widgets/widget_css.h"
 #include "clientcore/features/phone/state/keypad_rules.h"
 #include "clientcore/features/phone/state/messages_notifier.h"
+#include "clientcore/features/phone/state/phone_recipient_sources.h"
 #include "clientcore/features/phone/state/phone_requests.h"
 #include "clientcore/features/phone/state/recents_notifier.h"
-#include "clientcore/features/phone/widgets/recipient_search_field.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
@@ -113,12 +114,14 @@ void MessagesView::showRecipientField(bool shown) {
   }
   // A fresh field each time: nothing typed or found survives from one opening to the next.
   recipient_ = Gtk::make_managed<RecipientSearchField>(
-      actions_, RecipientSearchFieldOptions{.onSelected =
-                                                [this](const std::string& number) {
-                                                  closeRecipientField();
-                                                  actions_.message(number);
-                                                },
-                                            .onClose = [this] { closeRecipientField(); }});
+      actions_.texts, actions_.context, *actions_.container,
+      RecipientSearchFieldOptions{.onSelected =
+                                      [this](const std::string& number, const std::optional<std::string>&) {
+                                        closeRecipientField();
+                                        actions_.message(number);
+                                      },
+                                  .onClose = [this] { closeRecipientField(); },
+                                  .sources = [this] { return recipientSources(*actions_.container); }});
   recipientSlot_.pack_start(*recipient_, Gtk::PACK_SHRINK);
   recipient_->show();
 }

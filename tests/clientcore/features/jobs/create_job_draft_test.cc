@@ -137,6 +137,93 @@ TEST(CreateJobDraft, RecipientChecksInOrderOfPrecedence) {
   EXPECT_EQ(targetLimit(draft), 1);
 }
 
+TEST(CreateJobDraft, AddingOneRecipient) {
+  JobTemplate single = delivery();
+  single.targetSchema->allowMultiple = false;
+  struct Row {
+    const char* name;
+    std::optional<JobTemplate> chosen;
+    std::vector<std::string> present;
+    std::string text;
+    std::optional<std::string> named;
+    RecipientAdd outcome;
+  };
+  const Row rows[] = {
+      {"a national number in the region", std::nullopt, {}, "(415) 555-0134", "Ana", RecipientAdd::added},
+      {"a full number",
+       std::nullopt,
+       {"+14155550100"},
+       "+44 20 7946 0958",
+       std::nullopt,
+       RecipientAdd::added},
+      {"too short", std::nullopt, {}, "12", std::nullopt, RecipientAdd::invalid},
+      {"no digits", std::nullopt, {}, "Ana", std::nullopt, RecipientAdd::invalid},
+      {"the same digits", std::nullopt, {"+14155550134"}, "+1 415-555-0134", "Ana", RecipientAdd::duplicate},
+      // The limit is told before anything else, also for a text that is no number.
+      {"a single template with one",
+       single,
+       {"+14155550100"},
+       "12",
+       std::nullopt,
+       RecipientAdd::limitReached},
+  };
+  for (const Row& row : rows) {
+    CreateJobDraft draft;
+    draft.selectedTemplate = row.chosen;
+    for (const std::string& phone : row.present) draft.targets.push_back(target(phone));
+    EXPECT_EQ(addRecipient(draft, row.text, row.named, "US"), row.outcome) << row.name;
+    EXPECT_EQ(draft.targets.size(), row.present.size() + (row.outcome == RecipientAdd::added ? 1 : 0))
+        << row.name;
+    if (row.outcome == RecipientAdd::added) {
+      EXPECT_EQ(draft.targets.back().name, row.named) << row.name;
+    }
+  }
+  CreateJobDraft draft;
+  addRecipient(draft, "(415) 555-0134", "", "US");
+  ASSERT_EQ(draft.targets.size(), 1u);
+  EXPECT_EQ(draft.targets[0].phone, "+14155550134");
+  EXPECT_FALSE(draft.targets[0].name) << "an empty name is no name";
+  // Values typed before any recipient become the first one's.
+  CreateJobDraft early;
+  early.recipientValues[""] = {{"customer_name", "Ana"}};
+  ASSERT_EQ(addRecipient(early, "+14155550134", std::nullopt, "US"), RecipientAdd::added);
+  EXPECT_EQ(early.recipientValues,
+            (std::map<std::string, TextMap>{{"+14155550134", {{"customer_name", "Ana"}}}}));
+}
+
+TEST(CreateJobDraft, TheVoiceFollowsANewModel) {
+  const AIModelsResponse catalogue = AIModelsResponse::fromJson(json::parse(R"({
+    "selected": "gpt-live",
+    "options": [
+      {"model": "gpt-live", "default": true, "default_voice": "alloy",
+       "voices": [{"name": "alloy"}, {"name": "verse"}]},
+      {"model": "gemini-live", "default_voice": "Puck", "voices": [{"name": "Puck"}, {"name": "verse"}]},
+      {"model": "plain", "voices": [{"name": "Kore"}]}
+    ]})"));
+  struct Row {
+    const char* name;
+    const AIModelsResponse* catalogue;
+    std::string voice;
+    std::string model;
+    std::string expected;
+  };
+  const Row rows[] = {
+      {"a voice the new model has", &catalogue, "verse", "gemini-live", "verse"},
+      {"a voice it lacks: its default", &catalogue, "alloy", "gemini-live", "Puck"},
+      {"no default voice: its first", &catalogue, "alloy", "plain", "Kore"},
+      {"the default voice stays the default", &catalogue, "", "gemini-live", ""},
+      {"back to the default model", &catalogue, "Puck", "", "alloy"},
+      {"the catalogue not loaded", nullptr, "alloy", "gemini-live", "alloy"},
+  };
+  for (const Row& row : rows) {
+    CreateJobDraft draft;
+    draft.aiVoice = row.voice;
+    selectAIModel(draft, row.catalogue, row.model);
+    EXPECT_EQ(draft.aiModel, row.model) << row.name;
+    EXPECT_EQ(draft.aiVoice, row.expected) << row.name;
+  }
+}
+
 TEST(CreateJobDraft, ValidationStopsAtTheFirstGap) {
   CreateJobDraft draft;
   draft.objective = "  \n";
@@ -344,6 +431,34 @@ TEST(CreateJobDraft, SavedAsATemplate) {
   draft.selectedTemplate->isSystem = false;
   EXPECT_EQ(templateFromDraft(draft, {.name = "x"}, now).templateId, "");
   EXPECT_EQ(templateFromDraft(draft, {.name = "x", .replace = true}, now).templateId, "tpl_delivery");
+}
+
+TEST(CreateJobDraft, WhatTheSaveSheetStartsWith) {
+  CreateJobDraft draft;
+  EXPECT_EQ(replaceableTemplate(draft), nullptr);
+  TemplateSaveChoice blank = initialSaveChoice(draft);
+  EXPECT_EQ(blank.name, "");
+  EXPECT_FALSE(blank.icon || blank.category || blank.description || blank.replace);
+
+  JobTemplate own = delivery();
+  own.description = "Tomorrow's drops";
+  own.icon = "truck";
+  own.category = "business";
+  draft.selectedTemplate = own;
+  draft.selectedTemplate->isSystem = true;
+  EXPECT_EQ(replaceableTemplate(draft), nullptr) << "a system template is never replaced";
+  const TemplateSaveChoice fromSystem = initialSaveChoice(draft);
+  EXPECT_EQ(fromSystem.name, "") << "nor named after";
+  EXPECT_EQ(fromSystem.description, std::nullopt);
+  EXPECT_EQ(fromSystem.icon, "truck") << "its icon and category are offered";
+  EXPECT_EQ(fromSystem.category, "business");
+
+  draft.selectedTemplate->isSystem = false;
+  ASSERT_NE(replaceableTemplate(draft), nullptr);
+  const TemplateSaveChoice fromOwn = initialSaveChoice(draft);
+  EXPECT_EQ(fromOwn.name, "Delivery check");
+  EXPECT_EQ(fromOwn.description, "Tomorrow's drops");
+  EXPECT_FALSE(fromOwn.replace) << "a new template unless the user chooses to update";
 }
 
 TEST(CreateJobDraft, DirtyTracking) {

@@ -21,11 +21,18 @@
 
 #include "clientcore/app/app_router.h"
 #include "clientcore/core/auth/auth_service_provider.h"
+#include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
+#include "clientcore/core/i18n/phone_number_service.h"
+#include "clientcore/core/navigation/routes.h"
+#include "clientcore/core/providers/account_providers.h"
+#include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
+#include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_chip.h"
 #include "clientcore/core/widgets/app_list_tile.h"
+#include "clientcore/core/widgets/app_page_header.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/busy_button.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
@@ -141,6 +148,8 @@ class CreateJobScreenTest : public ::testing::Test {
       button->clicked();
     } else if (auto* tile = dynamic_cast<widgets::AppListTile*>(found)) {
       tile->target().tap();
+    } else if (auto* card = dynamic_cast<widgets::AppCard*>(found); card && card->tapTarget()) {
+      card->tapTarget()->tap();
     } else if (auto* chip = dynamic_cast<widgets::AppChip*>(found); chip && chip->tapTarget()) {
       chip->tapTarget()->tap();
     } else {
@@ -164,6 +173,25 @@ class CreateJobScreenTest : public ::testing::Test {
       shown->textView()->get_buffer()->set_text(text);
     }
     settle();
+  }
+  // A number typed into the recipient search and confirmed with Enter.
+  void addTyped(const std::string& text) {
+    auto* entry = dynamic_cast<Gtk::Entry*>(byName("create_job.people.search.entry"));
+    ASSERT_NE(entry, nullptr);
+    entry->set_text(text);
+    entry->activate();
+    settle();
+  }
+  void addContact(const std::string& id, const std::string& name, const std::vector<std::string>& numbers) {
+    json phones = json::array();
+    for (const std::string& number : numbers) phones.push_back({{"number", number}});
+    wired.container.read(contactsCacheProvider.notifier())
+        .addServerContact(ServerContact::fromJson(
+            {{"contact_id", id}, {"display_name", name}, {"phone_numbers", phones}, {"source", "manual"}}));
+  }
+  bool callerFieldTaps() {
+    auto* field = dynamic_cast<widgets::AppCard*>(byName("create_job.caller.field"));
+    return field && field->tapTarget();
   }
   std::string primaryLabel() {
     auto* primary = dynamic_cast<widgets::BusyButton*>(byName("create_job.primary"));
@@ -277,11 +305,7 @@ TEST_F(CreateJobScreenTest, ValidationOpensTheSectionAtFault) {
   EXPECT_EQ(wizard()->section(), TaskSection::people);
   EXPECT_TRUE(showsText("Add at least one recipient"));
 
-  type("create_job.people.number", "+1 415 555 0100");
-  auto* number = dynamic_cast<widgets::AppTextField*>(byName("create_job.people.number"));
-  ASSERT_NE(number, nullptr);
-  number->entry()->activate();
-  settle();
+  addTyped("+1 415 555 0100");
   ASSERT_EQ(wizard()->draft().targets.size(), 1u);
   EXPECT_EQ(wizard()->draft().targets[0].phone, "+14155550100");
 
@@ -315,6 +339,252 @@ TEST_F(CreateJobScreenTest, ValidationOpensTheSectionAtFault) {
   EXPECT_TRUE(posted.empty()) << "the first press only shows the review";
 }
 
+TEST_F(CreateJobScreenTest, RecipientsChosenFromTheContactSearch) {
+  openWizard();
+  clickName("create_job.row.people");
+  waitFor([&] { return showsText("No contacts yet"); });
+  addContact("c-ana", "Ana María López", {"+1 415 555 0134"});
+  addContact("c-bo", "Bo Chen", {"+1 650 555 0199", "+1 650 555 0100"});
+  waitFor([&] { return byName("create_job.people.search.suggestion.4155550134") != nullptr; });
+  EXPECT_TRUE(showsText("2 numbers"));
+
+  // One number: chosen at once, with the contact's name; the row is then marked and cannot be chosen again.
+  clickName("create_job.people.search.suggestion.4155550134");
+  ASSERT_EQ(wizard()->draft().targets.size(), 1u);
+  EXPECT_EQ(wizard()->draft().targets[0].phone, "+14155550134");
+  EXPECT_EQ(wizard()->draft().targets[0].name, "Ana María López");
+  waitFor([&] { return byName("create_job.people.search.added") != nullptr; });
+  clickName("create_job.people.search.suggestion.4155550134");
+  EXPECT_EQ(wizard()->draft().targets.size(), 1u);
+  EXPECT_FALSE(noticed("That number is already on the list")) << "the row is not offered at all";
+
+  // Two numbers: the sheet asks which one.
+  clickName("create_job.people.search.suggestion.6505550199");
+  waitFor([&] { return byName("create_job.people.search.number.1") != nullptr; });
+  EXPECT_TRUE(showsText("Choose a number"));
+  pictures("wizard-people-numbers");
+  clickName("create_job.people.search.number.1");
+  waitFor([&] { return wizard()->draft().targets.size() == 2; });
+  EXPECT_EQ(wizard()->draft().targets[1].phone, "+16505550100");
+  EXPECT_EQ(wizard()->draft().targets[1].name, "Bo Chen");
+
+  // A search by name, then numbers typed: one already listed, one that is no number.
+  auto* entry = dynamic_cast<Gtk::Entry*>(byName("create_job.people.search.entry"));
+  ASSERT_NE(entry, nullptr);
+  entry->set_text("bo");
+  waitFor([&] { return byName("create_job.people.search.suggestion.4155550134") == nullptr; });
+  EXPECT_NE(byName("create_job.people.search.suggestion.6505550199"), nullptr);
+  entry->set_text("zz");
+  waitFor([&] { return showsText("No contacts found"); });
+  pictures("wizard-people-search");
+  addTyped("(415) 555-0134");
+  EXPECT_TRUE(noticed("That number is already on the list"));
+  addTyped("+0 123 4567");
+  EXPECT_TRUE(noticed(texts->jobsCreateJobInvalidPhone()));
+  EXPECT_EQ(wizard()->draft().targets.size(), 2u);
+  addTyped("+1 212 555 0147");
+  ASSERT_EQ(wizard()->draft().targets.size(), 3u);
+  EXPECT_FALSE(wizard()->draft().targets[2].name) << "a typed number has no name";
+  entry = dynamic_cast<Gtk::Entry*>(byName("create_job.people.search.entry"));  // the page was rebuilt
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->get_text(), "") << "a choice clears the search";
+  EXPECT_TRUE(entry->is_focus()) << "and keeps the keyboard there for the next one";
+}
+
+TEST_F(CreateJobScreenTest, NationalNumbersAreReadInTheProfilesCountry) {
+  service.onGet("/api/v1/me/profile", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"user_id", kUser}, {"name", "Dana Demo"}, {"country", "GB"}});
+  });
+  openWizard();
+  clickName("create_job.row.people");
+  // The profile as the app would have loaded it by now.
+  static_cast<void>(wired.container.read(profileProvider));
+  waitFor([&] { return wired.container.read(profileProvider).hasValue(); });
+  addTyped("020 7946 0958");
+  ASSERT_EQ(wizard()->draft().targets.size(), 1u);
+  EXPECT_EQ(wizard()->draft().targets[0].phone, "+442079460958");
+  type("create_job.people.bulk", "020 7946 0959");
+  clickName("create_job.primary");
+  clickName("create_job.primary");
+  ASSERT_EQ(wizard()->draft().targets.size(), 2u);
+  EXPECT_EQ(wizard()->draft().targets[1].phone, "+442079460959");
+}
+
+TEST_F(CreateJobScreenTest, TheCallerIdWaitsFailsRetriesAndFallsBackToAutomatic) {
+  int numbersStatus = 503;
+  json numbers = json::array();
+  service.onGet("/api/v1/me/numbers", [&](const RecordedRequest&, FakeReply& reply) {
+    reply.json(numbersStatus == 200 ? json{{"registered_numbers", numbers}} : json{{"code", "unavailable"}},
+               numbersStatus);
+  });
+  openWizard();
+  clickName("create_job.row.timing");
+  waitFor([&] { return byName("create_job.caller.retry") != nullptr; });
+  EXPECT_TRUE(showsText("Couldn’t load your numbers"));
+  EXPECT_FALSE(callerFieldTaps()) << "nothing to choose yet";
+  pictures("wizard-caller-failed");
+
+  numbersStatus = 200;
+  numbers = {{{"number", "+14155550100"}, {"label", "Mobile"}, {"outbound_status", "verified"}},
+             {{"number", "+14155550101"}, {"label", "Shop"}, {"outbound_status", "pending"}}};
+  clickName("create_job.caller.retry");
+  waitFor([&] { return callerFieldTaps(); });
+  EXPECT_TRUE(showsText("Auto (recommended)"));
+  clickName("create_job.caller.field");
+  waitFor([&] { return byName("create_job.caller.sheet.14155550100") != nullptr; });
+  EXPECT_EQ(byName("create_job.caller.sheet.14155550101"), nullptr) << "an unverified number is no choice";
+  pictures("wizard-caller-sheet");
+  clickName("create_job.caller.sheet.14155550100");
+  waitFor([&] { return wizard()->draft().callerId.has_value(); });
+  EXPECT_EQ(wizard()->draft().callerId, "+14155550100");
+  waitFor(
+      [&] { return showsText("From Mobile · " + PhoneNumberService::formatForDisplayLtr("+14155550100")); });
+
+  // The number goes elsewhere: the next load of the numbers sends the choice back to automatic.
+  numbers = json::array();
+  wired.container.invalidate(registeredNumbersProvider);
+  waitFor([&] { return byName("create_job.caller.none") != nullptr && !wizard()->draft().callerId; });
+  EXPECT_TRUE(showsText("No caller ID"));
+  EXPECT_TRUE(showsText("Verify a number to make calls"));
+  pictures("wizard-caller-none");
+  clickName("create_job.caller.none");
+  waitFor([&] { return router->state().location() == routes::profileTab(2); });
+}
+
+TEST_F(CreateJobScreenTest, TheEstimateIsAskedForAgainAfterAChangeOfAccount) {
+  service.onGet("/api/v1/me/subscriptions", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"subscriptions", json::array()},
+                {"billing_wallet", {{"available_credits", 500}, {"reserved_credits", 0}, {"revision", 3}}}});
+  });
+  openWizard();
+  type("create_job.objective", "Ask about the boiler");
+  clickName("create_job.row.people");
+  addTyped("+14155550100");
+  clickName("create_job.back");
+  clickName("create_job.primary");
+  ASSERT_EQ(wizard()->section(), TaskSection::review);
+  waitFor([&] { return byName("create_job.estimate.ask") != nullptr; });
+  clickName("create_job.estimate.ask");
+  waitFor([&] { return byName("create_job.estimate.quote") != nullptr; });
+  EXPECT_EQ(byName("create_job.estimate.ask"), nullptr);
+
+  const std::shared_ptr<SessionPresence> presence = wired.container.read(sessionPresenceProvider);
+  presence->set(false);
+  presence->set(true);
+  waitFor([&] { return byName("create_job.estimate.ask") != nullptr; });
+  EXPECT_EQ(byName("create_job.estimate.quote"), nullptr) << "nothing is quoted before the new account asks";
+}
+
+TEST_F(CreateJobScreenTest, TheDraftIsSavedAsANewTemplateThenUpdatesIt) {
+  openWizard();
+  clickName("create_job.templates");
+  waitFor([&] { return byName("create_job.templates.row.tpl_sys_reservation") != nullptr; });
+  clickName("create_job.templates.row.tpl_sys_reservation");
+  const auto openSheet = [&] {
+    auto* header = dynamic_cast<widgets::AppPageHeader*>(byName("create_job.header"));
+    ASSERT_NE(header, nullptr);
+    header->openOverflowMenu();
+    settle();
+    confirm("Save as template");
+    waitFor([&] { return byName("save_template.save") != nullptr; });
+  };
+  openSheet();
+  EXPECT_EQ(byName("save_template.replace"), nullptr) << "a built-in template is not replaced";
+  auto* name = dynamic_cast<widgets::AppTextField*>(byName("save_template.name"));
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->entry()->get_text(), "") << "nor named after";
+  auto* category = dynamic_cast<widgets::AppChip*>(byName("save_template.category.reservations"));
+  ASSERT_NE(category, nullptr);
+  EXPECT_TRUE(category->selected()) << "its category is offered";
+  clickName("save_template.save");
+  EXPECT_TRUE(showsText("Enter a template name"));
+  type("save_template.name", "T");
+  EXPECT_FALSE(showsText("Enter a template name")) << "typing removes the error";
+  type("save_template.name", "  Friday tables ");
+  type("save_template.description", "For the team");
+  clickName("save_template.category.business");
+  pictures("wizard-save-template");
+  clickName("save_template.save");
+  waitFor([&] { return noticed("Template saved"); });
+  const auto sent = [&](const std::string& method) {
+    std::vector<json> bodies;
+    for (const RecordedRequest& one : service.requests()) {
+      if (one.method == method && one.path.rfind("/api/v1/me/job-templates", 0) == 0)
+        bodies.push_back(json::parse(one.body));
+    }
+    return bodies;
+  };
+  ASSERT_EQ(sent("POST").size(), 1u);
+  EXPECT_EQ(sent("POST")[0]["name"], "Friday tables");
+  EXPECT_EQ(sent("POST")[0]["description"], "For the team");
+  EXPECT_EQ(sent("POST")[0]["category"], "business");
+  ASSERT_TRUE(wizard()->draft().selectedTemplate);
+  const std::string id = wizard()->draft().selectedTemplate->templateId;
+  EXPECT_NE(id, "tpl_sys_reservation") << "the draft now refers to the stored template";
+  EXPECT_FALSE(wizard()->dirty());
+
+  // Saved again: the user's own template may be updated under its id.
+  openSheet();
+  ASSERT_NE(byName("save_template.replace"), nullptr);
+  EXPECT_TRUE(showsText("Update “Friday tables”"));
+  name = dynamic_cast<widgets::AppTextField*>(byName("save_template.name"));
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->entry()->get_text(), "Friday tables");
+  clickName("save_template.replace");
+  clickName("save_template.save");
+  waitFor([&] { return !sent("PUT").empty(); });
+  bool updated = false;
+  for (const RecordedRequest& one : service.requests())
+    updated = updated || (one.method == "PUT" && one.path == "/api/v1/me/job-templates/" + id);
+  EXPECT_TRUE(updated);
+  EXPECT_EQ(sent("POST").size(), 1u) << "no second template";
+}
+
+TEST_F(CreateJobScreenTest, TheGoalBriefShowsTheVariablesAsChipsThatLeadToTheirValues) {
+  openWizard();
+  EXPECT_EQ(byName("create_job.brief"), nullptr) << "without a template the objective is a field";
+  EXPECT_EQ(byName("create_job.context"), nullptr) << "the context starts folded";
+  clickName("create_job.context.fold");
+  ASSERT_NE(byName("create_job.context"), nullptr);
+  clickName("create_job.templates");
+  waitFor([&] { return byName("create_job.templates.row.tpl_sys_reservation") != nullptr; });
+  clickName("create_job.templates.row.tpl_sys_reservation");
+  ASSERT_NE(byName("create_job.brief"), nullptr);
+  EXPECT_EQ(byName("create_job.objective"), nullptr);
+  auto* chip = dynamic_cast<widgets::AppChip*>(byName("create_job.brief.chip.party_size"));
+  ASSERT_NE(chip, nullptr);
+  const std::string waiting = chip->get_tooltip_text();
+  EXPECT_NE(waiting.find("Enter a value"), std::string::npos) << waiting;
+  pictures("wizard-brief");
+
+  clickName("create_job.brief.chip.party_size");
+  ASSERT_EQ(wizard()->section(), TaskSection::details);
+  ASSERT_NE(byName("create_job.details.party_size"), nullptr);
+  type("create_job.details.party_size", "4");
+  clickName("create_job.back");
+  chip = dynamic_cast<widgets::AppChip*>(byName("create_job.brief.chip.party_size"));
+  ASSERT_NE(chip, nullptr);
+  EXPECT_TRUE(showsText("4")) << "a chip with a value shows the value";
+  EXPECT_EQ(chip->get_tooltip_text(), "Party size");
+
+  clickName("create_job.brief.edit");
+  ASSERT_NE(byName("create_job.objective"), nullptr);
+  ASSERT_NE(byName("create_job.objective.done"), nullptr);
+  clickName("create_job.objective.done");
+  EXPECT_NE(byName("create_job.brief"), nullptr);
+  // An objective emptied while editing shows the field, not the brief, with its error.
+  clickName("create_job.brief.edit");
+  type("create_job.objective", "  ");
+  clickName("create_job.objective.done");
+  EXPECT_EQ(byName("create_job.brief"), nullptr);
+  clickName("create_job.row.people");
+  addTyped("+14155550100");
+  clickName("create_job.back");
+  clickName("create_job.primary");
+  EXPECT_TRUE(showsText("Add an objective"));
+  EXPECT_NE(byName("create_job.objective"), nullptr);
+}
+
 TEST_F(CreateJobScreenTest, ATemplateIsAppliedAndTheJobIsCreatedOnce) {
   openWizard();
   clickName("create_job.templates");
@@ -327,9 +597,7 @@ TEST_F(CreateJobScreenTest, ATemplateIsAppliedAndTheJobIsCreatedOnce) {
   EXPECT_TRUE(showsText("Restaurant reservation"));
 
   clickName("create_job.row.people");
-  type("create_job.people.number", "+14155550100");
-  dynamic_cast<widgets::AppTextField*>(byName("create_job.people.number"))->entry()->activate();
-  settle();
+  addTyped("+14155550100");
   pictures("wizard-people");
   clickName("create_job.back");
   clickName("create_job.row.details");
@@ -367,9 +635,7 @@ TEST_F(CreateJobScreenTest, ALostAnswerShowsTheRecoveryWhichFindsTheJob) {
   openWizard();
   type("create_job.objective", "Ask about the boiler");
   clickName("create_job.row.people");
-  type("create_job.people.number", "+14155550100");
-  dynamic_cast<widgets::AppTextField*>(byName("create_job.people.number"))->entry()->activate();
-  settle();
+  addTyped("+14155550100");
   clickName("create_job.back");
   clickName("create_job.primary");
   clickName("create_job.primary");
@@ -420,7 +686,7 @@ TEST_F(CreateJobScreenTest, WalkedAndLaunchedByKeyboardAlone) {
   ASSERT_TRUE(tabTo("create_job.row.people"));
   key(GDK_KEY_Return);
   ASSERT_EQ(wizard()->section(), TaskSection::people);
-  ASSERT_TRUE(tabTo("create_job.people.number"));
+  ASSERT_TRUE(tabTo("create_job.people.search.entry"));
   for (const char c : std::string("+14155550100")) key(gdk_unicode_to_keyval(static_cast<guint32>(c)));
   key(GDK_KEY_Return);
   ASSERT_EQ(wizard()->draft().targets.size(), 1u);

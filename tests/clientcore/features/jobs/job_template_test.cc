@@ -209,6 +209,33 @@ TEST(TemplateVariables, ReferencedKeys) {
   for (const Row& row : rows) EXPECT_EQ(referencedVariableKeys(row.text), row.keys) << row.text;
 }
 
+TEST(TemplateVariables, GoalBriefPieces) {
+  const auto label = [](std::string_view key) { return "<" + std::string(key) + ">"; };
+  const std::map<std::string, std::string> values = {{"party_size", "4"}, {"time", ""}};
+  const struct {
+    const char* text;
+    std::vector<GoalBriefPiece> pieces;
+  } cases[] = {
+      {"", {}},
+      {"Book a table", {{.text = "Book a table"}}},
+      {"Book for {{party_size}} at {{time}}",
+       {{.text = "Book for "},
+        {.text = "4", .key = "party_size", .filled = true, .label = "<party_size>"},
+        {.text = " at "},
+        {.text = "<time>", .key = "time", .filled = false, .label = "<time>"}}},
+      {"{{guest}}{{party_size}}.",
+       {{.text = "<guest>", .key = "guest", .label = "<guest>"},
+        {.text = "4", .key = "party_size", .filled = true, .label = "<party_size>"},
+        {.text = "."}}},
+      {"{{ spaced }} stays text", {{.text = "{{ spaced }} stays text"}}},
+      {"Réserver {{party_size}} 席",
+       {{.text = "Réserver "},
+        {.text = "4", .key = "party_size", .filled = true, .label = "<party_size>"},
+        {.text = " 席"}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(goalBriefPieces(c.text, values, label), c.pieces) << c.text;
+}
+
 TEST(TemplateVariables, Substitution) {
   struct Row {
     const char* text;

@@ -1,7 +1,8 @@
-// The recipient field's rules over sources built in the test: what it offers with nothing typed, for a name
-// or a number, when a typed number joins, and what a submitted text selects.
+// The rules of a recipient search over sources built in the test: what it offers with nothing typed, for a
+// name or a number, when a typed number joins, what a submitted text selects, what a job's recipients page
+// lists under an empty field and which rows are recipients already.
 
-#include "clientcore/features/phone/state/recipient_suggestions.h"
+#include "clientcore/core/views/state/recipient_suggestions.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,8 @@ CachedContact contact(const std::string& id, const std::string& name, std::vecto
 
 class RecipientSuggestionsTest : public ::testing::Test {
  protected:
-  std::vector<RecipientSuggestion> suggest(const std::string& query) {
+  std::vector<RecipientSuggestion> suggest(const std::string& query,
+                                           RecipientPurpose purpose = RecipientPurpose::message) {
     RecipientSources sources;
     sources.conversations = conversations;
     sources.recentCalls = calls;
@@ -34,7 +36,7 @@ class RecipientSuggestionsTest : public ::testing::Test {
           if (recipientNumberKey(own) == recipientNumberKey(number)) return known;
       return std::nullopt;
     };
-    return recipientSuggestions(sources, *texts, query);
+    return recipientSuggestions(sources, *texts, query, purpose);
   }
   static std::vector<std::string> values(const std::vector<RecipientSuggestion>& list) {
     std::vector<std::string> out;
@@ -117,6 +119,70 @@ TEST_F(RecipientSuggestionsTest, ATypedNumberJoinsLastFromSevenDigits) {
     EXPECT_EQ(list.back().displayName,
               texts->recipientSendToNumber(PhoneNumberService::formatForDisplayLtr(*c.direct)));
     EXPECT_FALSE(list.back().detail);
+  }
+}
+
+TEST_F(RecipientSuggestionsTest, AJobUsesATypedNumberAndFallsBackToTheNormalisedNumbers) {
+  // Stored without the typed forms: a job still lists both numbers, a text conversation none.
+  found = {CachedContact("c-1", "Ana", {"4155550134", "4155550135"}, {}, {}, std::nullopt, true, "")};
+  const std::vector<RecipientSuggestion> job = suggest("ana 415 555 0134", RecipientPurpose::job);
+  ASSERT_EQ(job.size(), 2u);
+  EXPECT_EQ(job[0].phoneNumbers, (std::vector<std::string>{"4155550134", "4155550135"}));
+  EXPECT_EQ(job[1].displayName,
+            texts->recipientUseNumber(PhoneNumberService::formatForDisplayLtr("4155550134")));
+  const std::vector<RecipientSuggestion> message = suggest("ana 415 555 0134");
+  ASSERT_EQ(message.size(), 2u);
+  EXPECT_TRUE(message[0].phoneNumbers.empty());
+  EXPECT_EQ(message[1].displayName,
+            texts->recipientSendToNumber(PhoneNumberService::formatForDisplayLtr("4155550134")));
+}
+
+TEST(RecipientContactChoices, TheAddressBookOncePerIdWithNumbersAtMostTwelveThenTheRecentRows) {
+  std::vector<CachedContact> book = {
+      contact("d-1", "Ana (device)", {"+1 415 555 0101"}), contact("d-2", "No number", {}),
+      contact("d-3", "Bo", {"+1 415 555 0103", "+1 415 555 0104"}),
+      contact("d-1", "Ana (server)", {"+1 415 555 0199"}),  // the same id: replaces the first, in its place
+  };
+  for (int i = 10; i < 25; ++i)
+    book.push_back(
+        contact("s-" + std::to_string(i), "C " + std::to_string(i), {"+1 303 555 01" + std::to_string(i)}));
+  const std::vector<RecipientSuggestion> recent = {
+      {.displayName = "Texted", .phone = "+12125550100", .value = "+12125550100"},
+      {.displayName = "Found",
+       .phone = "+12125550101",
+       .value = "+12125550101",
+       .matchType = RecipientMatchType::name},
+  };
+  const std::vector<RecipientSuggestion> list = recipientContactChoices(book, recent);
+  ASSERT_EQ(list.size(), 13u) << "12 contacts and the one recent row";
+  EXPECT_EQ(list[0].displayName, "Ana (server)");
+  EXPECT_EQ(list[0].value, "+1 415 555 0199");
+  EXPECT_EQ(list[1].displayName, "Bo");
+  EXPECT_EQ(list[1].phoneNumbers.size(), 2u);
+  EXPECT_EQ(list[1].matchType, RecipientMatchType::name);
+  EXPECT_EQ(list[11].displayName, "C 19");
+  EXPECT_EQ(list[12].displayName, "Texted");
+  EXPECT_TRUE(recipientContactChoices({}, {}).empty());
+}
+
+TEST(RecipientAlreadyAdded, EveryNumberOfTheRowComparedByDigits) {
+  const RecipientSuggestion two{.phone = "+1 (415) 555-0103",
+                                .value = "+1 (415) 555-0103",
+                                .phoneNumbers = {"+1 (415) 555-0103", "+1 415 555 0104"}};
+  const RecipientSuggestion one{.phone = "+1 415 555 0103", .value = "+1 415 555 0103"};
+  const struct {
+    std::vector<std::string> recipients;
+    bool two;
+    bool one;
+  } cases[] = {
+      {{}, false, false},
+      {{"+14155550103"}, false, true},
+      {{"+14155550103", "+14155550104"}, true, true},
+      {{"4155550103"}, false, false},  // other digits: a number of another country
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(recipientAlreadyAdded(two, c.recipients), c.two) << c.recipients.size();
+    EXPECT_EQ(recipientAlreadyAdded(one, c.recipients), c.one) << c.recipients.size();
   }
 }
 
