@@ -374,6 +374,8 @@ void CreateJobScreen::renderNow() {
   if (focusAfterRender_) {
     Gtk::Widget* target = widgets::findByAutomationId(*this, *focusAfterRender_);
     if (auto* field = dynamic_cast<widgets::AppTextField*>(target)) target = &field->editable();
+    if (auto* chip = dynamic_cast<widgets::AppChip*>(target); chip && chip->deleteButton())
+      target = chip->deleteButton();
     if (target && target->get_mapped()) {
       target->grab_focus();
     } else if (*focusAfterRender_ == "create_job.back" && !page_->child_focus(Gtk::DIR_TAB_FORWARD)) {
@@ -784,7 +786,8 @@ void CreateJobScreen::peoplePage(Gtk::Box& page) {
     }
     page.pack_start(*chips, Gtk::PACK_SHRINK);
   }
-  // Contacts and recent calls and texts, or a typed number; a choice closes nothing and clears the search.
+  // Contacts and recent calls and texts, or a typed number; a choice closes nothing, clears the search and
+  // takes the keyboard out of it.
   auto* search = Gtk::make_managed<RecipientSearchField>(
       texts_, context_, container_,
       RecipientSearchFieldOptions{
@@ -868,8 +871,9 @@ void CreateJobScreen::applySelection(const std::string& text, const std::optiona
   recipientError_.reset();
   preview_.reset();
   number_->clear();
-  // The search stays where the keyboard is, ready for the next recipient.
-  focusAfterRender_ = "create_job.people.search.entry";
+  // The search is cleared and lets the keyboard go: it lands on the new recipient's chip, one Tab before the
+  // search again.
+  focusAfterRender_ = "create_job.people.chip." + std::to_string(draft_.targets.size() - 1);
   render();
 }
 

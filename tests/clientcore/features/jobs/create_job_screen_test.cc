@@ -388,7 +388,10 @@ TEST_F(CreateJobScreenTest, RecipientsChosenFromTheContactSearch) {
   entry = dynamic_cast<Gtk::Entry*>(byName("create_job.people.search.entry"));  // the page was rebuilt
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->get_text(), "") << "a choice clears the search";
-  EXPECT_TRUE(entry->is_focus()) << "and keeps the keyboard there for the next one";
+  EXPECT_FALSE(entry->is_focus()) << "and lets the keyboard go";
+  auto* chip = dynamic_cast<widgets::AppChip*>(byName("create_job.people.chip.2"));
+  ASSERT_NE(chip, nullptr);
+  EXPECT_TRUE(chip->deleteButton()->is_focus()) << "to the new recipient, one Tab before the search";
 }
 
 TEST_F(CreateJobScreenTest, NationalNumbersAreReadInTheProfilesCountry) {
@@ -690,6 +693,7 @@ TEST_F(CreateJobScreenTest, WalkedAndLaunchedByKeyboardAlone) {
   for (const char c : std::string("+14155550100")) key(gdk_unicode_to_keyval(static_cast<guint32>(c)));
   key(GDK_KEY_Return);
   ASSERT_EQ(wizard()->draft().targets.size(), 1u);
+  ASSERT_TRUE(tabTo("create_job.people.search.entry", 1)) << "the next recipient is one Tab away";
   key(GDK_KEY_Escape);
   ASSERT_EQ(wizard()->section(), TaskSection::draft);
   ASSERT_TRUE(tabTo("create_job.primary"));
