@@ -91,12 +91,6 @@ widgets::Glyph capabilityGlyph(VelmoraCapability capability) {
   }
 }
 
-Gtk::Label* spacer(int height) {
-  auto* label = Gtk::make_managed<Gtk::Label>();
-  label->set_size_request(-1, height);
-  return label;
-}
-
 }  // namespace
 
 ActiveCallView::ActiveCallView(engine::ProviderContainer& container,
@@ -137,7 +131,7 @@ ActiveCallView::ActiveCallView(engine::ProviderContainer& container,
   avatarStack_.set_vhomogeneous(false);
   avatarStack_.set_halign(Gtk::ALIGN_CENTER);
   identity_.pack_start(avatarStack_, Gtk::PACK_SHRINK);
-  identity_.pack_start(*spacer(16), Gtk::PACK_SHRINK);
+  identity_.pack_start(*inCallGap(16), Gtk::PACK_SHRINK);
   name_.set_justify(Gtk::JUSTIFY_CENTER);
   name_.set_lines(2);
   name_.set_ellipsize(Pango::ELLIPSIZE_END);

@@ -27,12 +27,6 @@ namespace {
 using namespace std::chrono_literals;
 constexpr std::string_view kComponent = "AiConversationView";
 
-Gtk::Box* gap(int height) {
-  auto* box = Gtk::make_managed<Gtk::Box>();
-  box->set_size_request(-1, height);
-  return box;
-}
-
 }  // namespace
 
 AiConversationView::AiConversationView(engine::ProviderContainer& container,
@@ -53,7 +47,7 @@ AiConversationView::AiConversationView(engine::ProviderContainer& container,
   orb_ = Gtk::make_managed<VoiceOrb>(AppIconTone::violet);
   widgets::setAutomationId(*orb_, "call.orb");
   top_.pack_start(*orb_, Gtk::PACK_SHRINK);
-  top_.pack_start(*gap(16), Gtk::PACK_SHRINK);
+  top_.pack_start(*inCallGap(16), Gtk::PACK_SHRINK);
   name_.set_justify(Gtk::JUSTIFY_CENTER);
   name_.set_line_wrap(true);
   name_.set_lines(2);
@@ -61,7 +55,7 @@ AiConversationView::AiConversationView(engine::ProviderContainer& container,
   theme::applyTextRole(name_, theme::TextRole::headlineLarge);
   widgets::setAutomationId(name_, "call.name");
   top_.pack_start(name_, Gtk::PACK_SHRINK);
-  top_.pack_start(*gap(4), Gtk::PACK_SHRINK);
+  top_.pack_start(*inCallGap(4), Gtk::PACK_SHRINK);
   time_.set_justify(Gtk::JUSTIFY_CENTER);
   theme::applyTextRole(time_, theme::TextRole::bodyLarge);
   theme::setCssClass(time_, theme::css::kTextSecondary);

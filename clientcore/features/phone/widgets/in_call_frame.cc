@@ -18,6 +18,12 @@ void setUpInCallColumn(Gtk::Box& root, Gtk::ScrolledWindow& scroll) {
   scroll.set_vexpand(true);
 }
 
+Gtk::Box* inCallGap(int height) {
+  auto* box = Gtk::make_managed<Gtk::Box>();
+  box->set_size_request(-1, height);
+  return box;
+}
+
 InCallFrame finishInCallFrame(Gtk::Overlay& screen, Gtk::Box& root, InCallHolders holders,
                               std::shared_ptr<const AppLocalizations> texts,
                               engine::ProviderContainer& container,

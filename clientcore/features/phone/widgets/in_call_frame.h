@@ -28,6 +28,9 @@ class InCallDevicePicker;
 
 void setUpInCallColumn(Gtk::Box& root, Gtk::ScrolledWindow& scroll);
 
+// A managed empty box `height` pixels tall, the vertical gap between the parts of a screen's column.
+Gtk::Box* inCallGap(int height);
+
 struct InCallHolders {
   Gtk::Box* picker;
   Gtk::Box* notice;
