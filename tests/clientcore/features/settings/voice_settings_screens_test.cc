@@ -16,6 +16,7 @@
 #include "clientcore/core/storage/sqlite_record_storage.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/features/settings/settings_screens.h"
+#include "clientcore/features/settings/voice_recognition_settings_screen.h"
 #include "clientcore/features/settings/voicemail_settings_screen.h"
 #include "plugins/audio_recorder/gst_audio_recorder.h"
 #include "tests/clientcore/features/security/security_screen_fixture.h"
@@ -328,4 +329,29 @@ TEST_F(VoiceRecognitionSettings, ASampleIsRecordedAndSavedThenSwitchedOffWithIt)
 }
 
 }  // namespace
+// A discarded recording is dropped: nothing is uploaded and the page offers to record again, on both pages.
+TEST_F(VoiceRecognitionSettings, ADiscardedRecordingIsDroppedOnBothPages) {
+  json profile = voiceProfile();
+  profile["custom_voice_recognition"] = false;
+  serveProfile(profile);
+  for (const auto& [location, prefix] :
+       {std::pair<std::string, std::string>{"/settings/voice-recognition", "settings.voice-recognition"},
+        std::pair<std::string, std::string>{"/settings/voicemail", "settings.voicemail"}}) {
+    SCOPED_TRACE(prefix);
+    openPage(location, prefix + ".record");
+    recordClip(prefix);
+    VoiceClipCapture& capture =
+        location == "/settings/voicemail"
+            ? testing::findAllOf<VoicemailSettingsScreen>(screen()).at(0)->capture()
+            : testing::findAllOf<VoiceRecognitionSettingsScreen>(screen()).at(0)->capture();
+    ASSERT_TRUE(capture.clip());
+    clickName(prefix + ".discard");
+    waitFor([&] { return byName(prefix + ".record") != nullptr; });
+    EXPECT_EQ(byName(prefix + ".new-recording"), nullptr);
+    EXPECT_FALSE(capture.clip());
+  }
+  EXPECT_TRUE(requestsTo("POST", "/api/v1/me/voice-recognition/upload").empty());
+  EXPECT_TRUE(requestsTo("POST", "/api/v1/me/voicemail/upload").empty());
+}
+
 }  // namespace velmora
