@@ -101,14 +101,7 @@ class CallScreensTest : public testing::ApiClientTest {
   // The window in front, as a window manager would make it (Xvfb has none, and other programs' windows on the
   // same display may take the focus at any time): told so by a focus event of its own.
   void activate() {
-    GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
-    event->focus_change.window = GDK_WINDOW(g_object_ref(frame.window().get_window()->gobj()));
-    event->focus_change.send_event = TRUE;
-    event->focus_change.in = TRUE;
-    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(event->focus_change.window));
-    gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
-    gtk_main_do_event(event);
-    gdk_event_free(event);
+    testing::sendFocusIn(frame.window());
     frame.settle();
   }
   // A key typed into the window in front; a window of another program that took the focus meanwhile gives it
