@@ -161,17 +161,7 @@ AiConversationView::~AiConversationView() {
 }
 
 VoIPCallExperience AiConversationView::experienceOf(const VoIPState& state) const {
-  std::shared_ptr<AINumbersCache> cache;
-  try {
-    cache = container_.read(aiNumbersCacheProvider);
-  } catch (const std::exception&) {
-  }
-  return voipCallExperience(
-      state.callRemoteNumber,
-      [cache](const std::string& number) -> std::optional<std::string> {
-        return cache ? cache->getTypeForNumber(number) : std::nullopt;
-      },
-      state.isAIOrRecordingCall);
+  return inCallExperience(container_, state);
 }
 
 void AiConversationView::apply(const VoIPState& state) {
@@ -379,25 +369,12 @@ void AiConversationView::closePicker() {
 
 void AiConversationView::showNotice(std::optional<InCallNotice> notice) {
   notice_ = std::move(notice);
-  if (noticeCard_) {
-    noticeHolder_.remove(*noticeCard_);
-    delete noticeCard_;
-    noticeCard_ = nullptr;
-  }
-  if (notice_) {
-    noticeCard_ = Gtk::manage(new InCallNoticeCard(
-        *texts_, *notice_,
-        [this] {
-          Glib::signal_idle().connect_once([this, alive = alive_.weak()] {
-            if (alive) showNotice(std::nullopt);
-          });
-        },
-        nullptr));
-    noticeCard_->set_size_request(std::min(400, 360), -1);
-    noticeHolder_.pack_start(*noticeCard_, Gtk::PACK_EXPAND_WIDGET);
-    noticeCard_->show();
-  }
-  noticeHolder_.set_visible(notice_.has_value());
+  // The card goes after its close button's handler has finished.
+  placeInCallNotice(noticeHolder_, noticeCard_, notice_, *texts_, [this] {
+    Glib::signal_idle().connect_once([this, alive = alive_.weak()] {
+      if (alive) showNotice(std::nullopt);
+    });
+  });
 }
 
 }  // namespace velmora::calls

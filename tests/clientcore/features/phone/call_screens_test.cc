@@ -27,6 +27,7 @@
 #include "clientcore/features/phone/call_overlay.h"
 #include "clientcore/features/phone/widgets/call_side_pane.h"
 #include "clientcore/features/phone/widgets/call_waiting_banner.h"
+#include "clientcore/features/phone/widgets/in_call_frame.h"
 #include "clientcore/features/phone/widgets/live_transcript_view.h"
 #include "clientcore/features/phone/widgets/recording_consent_sheet.h"
 #include "clientcore/features/phone/widgets/recording_unavailable_banner.h"
@@ -573,6 +574,32 @@ TEST_P(CallScreensInLanguagesTest, TheAIConversationScreenReadsInItsLanguage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, CallScreensInLanguagesTest, ::testing::Values("ar", "ja"));
+
+// The notice holder of both in-call screens: one card at a time, a new notice in place of the old one, the
+// close handed to the screen, and the holder hidden with no notice.
+TEST(InCallNotices, OneCardAtATimeAndTheHolderOnlyWithOne) {
+  const std::shared_ptr<const AppLocalizations> texts =
+      i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
+  Gtk::Box holder;
+  calls::InCallNoticeCard* card = nullptr;
+  int dismissed = 0;
+  const auto place = [&](std::optional<calls::InCallNotice> notice) {
+    calls::placeInCallNotice(holder, card, notice, *texts, [&] { ++dismissed; });
+  };
+  place(calls::InCallNotice{.title = "Audio output lost", .tone = calls::InCallNoticeTone::warning});
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->title(), "Audio output lost");
+  EXPECT_TRUE(holder.get_visible());
+  place(calls::InCallNotice{.title = "Mute failed", .tone = calls::InCallNoticeTone::error});
+  ASSERT_EQ(holder.get_children().size(), 1u) << "the old card stayed beside the new one";
+  EXPECT_EQ(card->title(), "Mute failed");
+  card->closeButton().clicked();
+  EXPECT_EQ(dismissed, 1);
+  place(std::nullopt);
+  EXPECT_EQ(card, nullptr);
+  EXPECT_TRUE(holder.get_children().empty());
+  EXPECT_FALSE(holder.get_visible());
+}
 
 }  // namespace
 }  // namespace velmora
