@@ -53,12 +53,8 @@ VoiceRecognitionSettingsScreen::VoiceRecognitionSettingsScreen(std::shared_ptr<c
       capture_(container.read(audioRecorderFactoryProvider), "voice_recognition_sample.wav"),
       playback_(container.read(audioPlayerFactoryProvider), container.read(apiClientProvider)->baseUrl()) {
   column().pack_start(body_, Gtk::PACK_SHRINK);
-  capture_.changed = [this] { renderSoon(); };
-  capture_.limitReached = [this] {
-    widgets::AppNotificationOverlay::show(
-        *this, texts_->settingsVoicerecognitionsettingsscreenMaximumDurationReached15s());
-  };
-  playback_.changed = [this] { updateCards(); };
+  settings::followVoiceClips(
+      capture_, playback_, *this, *texts_, [this] { renderSoon(); }, [this] { updateCards(); });
   engine::watchWidget(ref_, profileProvider, GTK_WIDGET(gobj()),
                       [this](const engine::AsyncValue<BasicProfile>& value) {
                         profile_ = value;
@@ -70,9 +66,7 @@ VoiceRecognitionSettingsScreen::VoiceRecognitionSettingsScreen(std::shared_ptr<c
 }
 
 VoiceRecognitionSettingsScreen::~VoiceRecognitionSettingsScreen() {
-  capture_.changed = nullptr;
-  capture_.limitReached = nullptr;
-  playback_.changed = nullptr;
+  settings::stopFollowingVoiceClips(capture_, playback_);
 }
 
 void VoiceRecognitionSettingsScreen::renderSoon() {
@@ -87,11 +81,7 @@ bool VoiceRecognitionSettingsScreen::renderQueued() {
 }
 
 void VoiceRecognitionSettingsScreen::updateCards() {
-  const settings::VoicePlayerCardState state{.loading = loadingSample_,
-                                             .playing = playback_.playing(),
-                                             .position = playback_.position(),
-                                             .length = playback_.length()};
-  for (settings::VoicePlayerCard* card : cards_) card->update(state);
+  settings::updatePlayerCards(cards_, playback_, loadingSample_);
 }
 
 void VoiceRecognitionSettingsScreen::render() {

@@ -102,12 +102,8 @@ VoicemailSettingsScreen::VoicemailSettingsScreen(std::shared_ptr<const AppLocali
       [this] { return openSubmission(container_); });
   actionSlot_.pack_start(*action_, Gtk::PACK_SHRINK);
 
-  capture_.changed = [this] { renderSoon(); };
-  capture_.limitReached = [this] {
-    widgets::AppNotificationOverlay::show(
-        *this, texts_->settingsVoicerecognitionsettingsscreenMaximumDurationReached15s());
-  };
-  playback_.changed = [this] { updateCards(); };
+  settings::followVoiceClips(
+      capture_, playback_, *this, *texts_, [this] { renderSoon(); }, [this] { updateCards(); });
   engine::watchWidget(ref_, profileProvider, GTK_WIDGET(gobj()),
                       [this](const engine::AsyncValue<BasicProfile>& value) {
                         profile_ = value;
@@ -118,9 +114,7 @@ VoicemailSettingsScreen::VoicemailSettingsScreen(std::shared_ptr<const AppLocali
 }
 
 VoicemailSettingsScreen::~VoicemailSettingsScreen() {
-  capture_.changed = nullptr;
-  capture_.limitReached = nullptr;
-  playback_.changed = nullptr;
+  settings::stopFollowingVoiceClips(capture_, playback_);
 }
 
 void VoicemailSettingsScreen::setBusy(bool busy) {
@@ -138,13 +132,7 @@ bool VoicemailSettingsScreen::renderQueued() {
   return false;
 }
 
-void VoicemailSettingsScreen::updateCards() {
-  const settings::VoicePlayerCardState state{.loading = audioLoading_,
-                                             .playing = playback_.playing(),
-                                             .position = playback_.position(),
-                                             .length = playback_.length()};
-  for (settings::VoicePlayerCard* card : cards_) card->update(state);
-}
+void VoicemailSettingsScreen::updateCards() { settings::updatePlayerCards(cards_, playback_, audioLoading_); }
 
 void VoicemailSettingsScreen::render() {
   queuedRender_.disconnect();

@@ -177,6 +177,32 @@ Gtk::Widget* discardSaveRow(const AppLocalizations& texts, const std::string& sa
   return row;
 }
 
+void followVoiceClips(VoiceClipCapture& capture, VoiceClipPlayback& playback, Gtk::Widget& host,
+                      const AppLocalizations& texts, std::function<void()> renderSoon,
+                      std::function<void()> updateCards) {
+  capture.changed = std::move(renderSoon);
+  capture.limitReached = [&host, &texts] {
+    widgets::AppNotificationOverlay::show(
+        host, texts.settingsVoicerecognitionsettingsscreenMaximumDurationReached15s());
+  };
+  playback.changed = std::move(updateCards);
+}
+
+void stopFollowingVoiceClips(VoiceClipCapture& capture, VoiceClipPlayback& playback) {
+  capture.changed = nullptr;
+  capture.limitReached = nullptr;
+  playback.changed = nullptr;
+}
+
+void updatePlayerCards(const std::vector<VoicePlayerCard*>& cards, const VoiceClipPlayback& playback,
+                       bool loading) {
+  const VoicePlayerCardState state{.loading = loading,
+                                   .playing = playback.playing(),
+                                   .position = playback.position(),
+                                   .length = playback.length()};
+  for (VoicePlayerCard* card : cards) card->update(state);
+}
+
 VoicePlayerCard* packRecordingPreview(Gtk::Box& box, const AppLocalizations& texts, VoiceClipCapture& capture,
                                       VoiceClipPlayback& playback, RecordingPreviewOptions options) {
   auto* card = Gtk::make_managed<VoicePlayerCard>(

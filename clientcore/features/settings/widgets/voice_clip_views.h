@@ -22,6 +22,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "clientcore/core/services/voice_clip_capture.h"
 #include "clientcore/core/services/voice_clip_playback.h"
@@ -80,6 +81,18 @@ Gtk::Widget* recordControls(const AppLocalizations& texts, RecordControlsOptions
 Gtk::Widget* discardSaveRow(const AppLocalizations& texts, const std::string& saveLabel, bool busy,
                             const std::string& automationId, std::function<void()> discard,
                             std::function<void()> save);
+
+// Hooks a page to its recorder and player: each change of the recording asks for a new render (`renderSoon`,
+// which must wait for the main loop), the recording's limit is told over `host`, and each move of the player
+// reaches the cards (`updateCards`). The page unhooks them with stopFollowingVoiceClips before it goes.
+void followVoiceClips(VoiceClipCapture& capture, VoiceClipPlayback& playback, Gtk::Widget& host,
+                      const AppLocalizations& texts, std::function<void()> renderSoon,
+                      std::function<void()> updateCards);
+void stopFollowingVoiceClips(VoiceClipCapture& capture, VoiceClipPlayback& playback);
+
+// Shows the player's state (or, while `loading`, the clip being fetched) on every card of the page.
+void updatePlayerCards(const std::vector<VoicePlayerCard*>& cards, const VoiceClipPlayback& playback,
+                       bool loading);
 
 struct RecordingPreviewOptions {
   std::string automationId;  // of the page; the card is "<id>.new-recording"

@@ -354,4 +354,19 @@ TEST_F(VoiceRecognitionSettings, ADiscardedRecordingIsDroppedOnBothPages) {
   EXPECT_TRUE(requestsTo("POST", "/api/v1/me/voicemail/upload").empty());
 }
 
+// A recording left running stops at its limit, keeps the clip for review and says why.
+TEST_F(VoicemailSettings, ARecordingStopsAtItsLimitAndSaysSo) {
+  serveProfile(voiceProfile());
+  openPage("/settings/voicemail", "settings.voicemail.record");
+  clickName("settings.voicemail.record");
+  waitFor([&] { return showsText("Recording…"); });
+  clock.advance(std::chrono::seconds(15));
+  waitFor([&] { return noticed("Recording stopped at the 15-second limit"); });
+  waitFor([&] { return byName("settings.voicemail.new-recording") != nullptr; });
+  const std::vector<VoicemailSettingsScreen*> pages = testing::findAllOf<VoicemailSettingsScreen>(screen());
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_FALSE(pages[0]->recording());
+  EXPECT_TRUE(pages[0]->capture().clip());
+}
+
 }  // namespace velmora
