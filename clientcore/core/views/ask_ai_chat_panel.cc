@@ -252,15 +252,7 @@ void AskAiChatPanel::updateInput() {
   showChatCounter(counter_, aiTextCounter(scope, chatInputLength(text)));
 }
 
-void AskAiChatPanel::scrollToBottom() {
-  Glib::signal_timeout().connect_once(
-      [this, alive = alive_.lifetime()] {
-        if (alive.expired() || !scroller_) return;
-        Glib::RefPtr<Gtk::Adjustment> adjustment = scroller_->get_vadjustment();
-        adjustment->set_value(adjustment->get_upper() - adjustment->get_page_size());
-      },
-      100);
-}
+void AskAiChatPanel::scrollToBottom() { scrollChatToNewest(alive_, scroller_); }
 
 void AskAiChatPanel::copyAnswer(const std::string& text) {
   copyChatText(container_, *this, text, texts_->dashboardAskaichatpanelMessageCopiedToClipboard());

@@ -1,5 +1,8 @@
 #include "clientcore/core/views/chat_message_rows.h"
 
+#include <glibmm/main.h>
+#include <gtkmm/adjustment.h>
+
 #include <utility>
 
 #include "clientcore/core/platform/platform_service_providers.h"
@@ -63,6 +66,16 @@ void copyChatText(engine::ProviderContainer& container, Gtk::Widget& host, const
     clipboard->setText(text);
     AppNotificationOverlay::show(host, done, false, true);
   }
+}
+
+void scrollChatToNewest(const engine::AliveToken& owner, Gtk::ScrolledWindow* const& scroller) {
+  Glib::signal_timeout().connect_once(
+      [&scroller, alive = owner.lifetime()] {
+        if (alive.expired() || !scroller) return;
+        Glib::RefPtr<Gtk::Adjustment> adjustment = scroller->get_vadjustment();
+        adjustment->set_value(adjustment->get_upper() - adjustment->get_page_size());
+      },
+      100);
 }
 
 void showChatCounter(Gtk::Label& label, const std::optional<AiTextCounter>& counter) {

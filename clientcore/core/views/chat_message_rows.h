@@ -10,6 +10,7 @@
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include <functional>
 #include <optional>
@@ -18,6 +19,7 @@
 
 #include "clientcore/core/theme/text_styles.h"
 #include "clientcore/core/views/state/ai_text_input.h"
+#include "engine/async/alive_token.h"
 #include "engine/state/provider_container.h"
 
 namespace velmora::widgets {
@@ -43,6 +45,11 @@ Gtk::Button* chatCopyButton(const std::string& tooltip, int size, const std::str
 // Puts `text` on the clipboard and tells so over `host` with `done`; nothing where there is no clipboard.
 void copyChatText(engine::ProviderContainer& container, Gtk::Widget& host, const std::string& text,
                   const std::string& done);
+
+// Scrolls the exchange to its newest message shortly, once the rows just added are laid out. `scroller` is
+// the owner's own member, read when the time comes (a render replaces the scroller, or leaves none); nothing
+// happens once `owner` has gone.
+void scrollChatToNewest(const engine::AliveToken& owner, Gtk::ScrolledWindow* const& scroller);
 
 // Shows the counter of what is left to type (in the danger colour at the limit), or hides it when there is
 // none to show.

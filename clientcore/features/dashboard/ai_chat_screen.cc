@@ -402,15 +402,7 @@ void AiChatScreen::sendComposer() {
   if (controller_->send(field_->text())) field_->controller().clear();
 }
 
-void AiChatScreen::scrollToNewest() {
-  Glib::signal_timeout().connect_once(
-      [this, alive = alive_.lifetime()] {
-        if (alive.expired() || !scroller_) return;
-        Glib::RefPtr<Gtk::Adjustment> adjustment = scroller_->get_vadjustment();
-        adjustment->set_value(adjustment->get_upper() - adjustment->get_page_size());
-      },
-      100);
-}
+void AiChatScreen::scrollToNewest() { widgets::scrollChatToNewest(alive_, scroller_); }
 
 void AiChatScreen::copyReply(const std::string& text) {
   widgets::copyChatText(container_, *this, text, texts_->chatAichatscreenMessageCopiedToClipboard());

@@ -6,8 +6,10 @@
 #include "clientcore/features/dashboard/ai_chat_screen.h"
 
 #include <gtest/gtest.h>
+#include <gtkmm/adjustment.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include <functional>
 #include <memory>
@@ -172,6 +174,32 @@ TEST_F(AiChatScreens, TheRestoredChatPagesBackAndSendsAndRetriesByKeyboardAlone)
   dynamic_cast<Gtk::Button*>(byName("aiChat.showEarlier"))->clicked();
   waitFor([&] { return showsText("Hi! How can I help?"); });
   EXPECT_EQ(byName("aiChat.showEarlier"), nullptr);
+}
+
+// A reply brings the list down to it, though the user had scrolled up to older messages.
+TEST_F(AiChatScreens, AReplyScrollsTheListToTheNewestMessage) {
+  resize(420, 480);
+  router->go("/chat");
+  waitFor([&] { return byName("aiChat.row.reply") != nullptr; });
+  const auto scroller = [&]() -> Gtk::ScrolledWindow* {
+    Gtk::Widget* list = byName("aiChat.list");
+    for (Gtk::Widget* at = list; at; at = at->get_parent()) {
+      if (auto* found = dynamic_cast<Gtk::ScrolledWindow*>(at)) return found;
+    }
+    return nullptr;
+  };
+  ASSERT_NE(scroller(), nullptr);
+  Glib::RefPtr<Gtk::Adjustment> adjustment = scroller()->get_vadjustment();
+  ASSERT_GT(adjustment->get_upper(), adjustment->get_page_size()) << "the chat does not fill the window";
+  adjustment->set_value(0);
+  settle();
+  screen()->composer().controller().setText("Call the dentist");
+  screen()->sendComposer();
+  waitFor([&] { return sent.size() == 1 && !screen()->controller().state().isReplying; });
+  waitFor([&] {
+    Glib::RefPtr<Gtk::Adjustment> now = scroller()->get_vadjustment();
+    return now->get_value() > 0 && now->get_value() == now->get_upper() - now->get_page_size();
+  });
 }
 
 TEST_F(AiChatScreens, ANewAccountSeesThePromptsAndTheNoticeWhileTheAiIsUnavailable) {
