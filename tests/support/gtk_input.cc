@@ -63,6 +63,17 @@ std::string textOf(Gtk::Widget& widget) {
 
 }  // namespace
 
+void sendFocusIn(Gtk::Window& window) {
+  GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
+  event->focus_change.window = GDK_WINDOW(g_object_ref(window.get_window()->gobj()));
+  event->focus_change.send_event = TRUE;
+  event->focus_change.in = TRUE;
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(event->focus_change.window));
+  gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
+  gtk_main_do_event(event);
+  gdk_event_free(event);
+}
+
 void pressKey(Gtk::Window& window, guint keyval, GdkModifierType state) {
   sendKeyEvent(window, GDK_KEY_PRESS, keyval, state);
   sendKeyEvent(window, GDK_KEY_RELEASE, keyval, state);

@@ -17,6 +17,10 @@ namespace velmora::testing {
 // Sends a key press and release of `keyval` to `window`, as typed on the keyboard.
 void pressKey(Gtk::Window& window, guint keyval, GdkModifierType state = static_cast<GdkModifierType>(0));
 
+// Tells `window` that it has the keyboard focus, as a window manager would when the user clicks into it
+// (the test display has none, and the test programs drop the server's own focus changes).
+void sendFocusIn(Gtk::Window& window);
+
 // A press and release of the first mouse button (or of `button`) at (x, y) in `widget`'s own coordinates,
 // delivered to the window under that point.
 void clickAt(Gtk::Widget& widget, int x, int y, guint button = 1);

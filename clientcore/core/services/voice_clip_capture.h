@@ -53,7 +53,10 @@ class VoiceClipCapture {
   // Drops the clip and removes its file (after an upload, or when the user discards it).
   void forget();
   // Drops the clip but leaves the file, which the next recording replaces.
-  void discard() { clip_.reset(); }
+  void discard() {
+    clip_.reset();
+    notify();
+  }
 
   bool recording() const { return recording_; }
   const std::optional<std::string>& clip() const { return clip_; }

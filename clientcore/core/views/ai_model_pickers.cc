@@ -19,10 +19,6 @@ void styleLabel(Gtk::Label& label, const std::string& text) {
   theme::applyTextRole(label, theme::TextRole::labelLarge);
 }
 
-const AIModelsResponse* loadedOf(const engine::AsyncValue<AIModelsResponse>& value) {
-  return value.hasError() ? nullptr : value.valueOrNull();
-}
-
 }  // namespace
 
 void fillPickerField(Gtk::ComboBoxText& field, const std::vector<PickerEntry>& entries,
@@ -61,33 +57,53 @@ AIModelOptionsRetry::AIModelOptionsRetry(const AppLocalizations& texts, engine::
                       });
 }
 
-AIModelDropdown::AIModelDropdown(std::shared_ptr<const AppLocalizations> texts,
-                                 engine::ProviderContainer& container, AIModelDropdownOptions options)
+AIPickerField::AIPickerField(std::shared_ptr<const AppLocalizations> texts,
+                             engine::ProviderContainer& container, const std::string& label,
+                             const char* automationId)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 6),
       texts_(std::move(texts)),
-      container_(container),
       ref_(container),
-      options_(std::move(options)),
       catalogue_(engine::AsyncValue<AIModelsResponse>::loading()) {
-  styleLabel(label_, options_.label);
+  styleLabel(label_, label);
   field_.set_hexpand(true);
-  widgets::setAccessibleName(field_, options_.label);
-  widgets::setAutomationId(field_, "ai-models.model");
+  widgets::setAccessibleName(field_, label);
+  widgets::setAutomationId(field_, automationId);
   pack_start(label_, Gtk::PACK_SHRINK);
   pack_start(field_, Gtk::PACK_SHRINK);
-  field_.signal_changed().connect(sigc::mem_fun(*this, &AIModelDropdown::picked));
-  engine::watchWidget(ref_, aiModelOptionsProvider(options_.service), GTK_WIDGET(gobj()),
+  field_.signal_changed().connect([this] {
+    if (!filling_) picked(field_.get_active_id());
+  });
+}
+
+void AIPickerField::watchCatalogue(const std::string& service) {
+  engine::watchWidget(ref_, aiModelOptionsProvider(service), GTK_WIDGET(gobj()),
                       [this](const engine::AsyncValue<AIModelsResponse>& value) {
                         catalogue_ = value;
                         render();
                       });
 }
 
-void AIModelDropdown::render() {
-  entries_ = aiModelEntries(*texts_, loadedOf(catalogue_), options_.value, options_.inherited);
+void AIPickerField::fill(std::vector<PickerEntry> entries, const std::string& active) {
+  entries_ = std::move(entries);
   filling_ = true;
-  fillPickerField(field_, entries_, options_.value);
+  fillPickerField(field_, entries_, active);
   filling_ = false;
+}
+
+const AIModelsResponse* AIPickerField::loaded() const {
+  return catalogue_.hasError() ? nullptr : catalogue_.valueOrNull();
+}
+
+AIModelDropdown::AIModelDropdown(std::shared_ptr<const AppLocalizations> texts,
+                                 engine::ProviderContainer& container, AIModelDropdownOptions options)
+    : AIPickerField(std::move(texts), container, options.label, "ai-models.model"),
+      container_(container),
+      options_(std::move(options)) {
+  watchCatalogue(options_.service);
+}
+
+void AIModelDropdown::render() {
+  fill(aiModelEntries(*texts_, loaded(), options_.value, options_.inherited), options_.value);
   if (catalogue_.hasError() && !retry_) {
     retry_ = Gtk::make_managed<AIModelOptionsRetry>(*texts_, container_, options_.service);
     pack_start(*retry_, Gtk::PACK_SHRINK);
@@ -98,32 +114,16 @@ void AIModelDropdown::render() {
   }
 }
 
-void AIModelDropdown::picked() {
-  if (filling_) return;
-  const std::string id = field_.get_active_id();
-  options_.value = id;
-  if (options_.onChanged) options_.onChanged(id);
+void AIModelDropdown::picked(const std::string& value) {
+  options_.value = value;
+  if (options_.onChanged) options_.onChanged(value);
 }
 
 AIVoiceDropdown::AIVoiceDropdown(std::shared_ptr<const AppLocalizations> texts,
                                  engine::ProviderContainer& container, AIVoiceDropdownOptions options)
-    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 6),
-      texts_(std::move(texts)),
-      ref_(container),
-      options_(std::move(options)),
-      catalogue_(engine::AsyncValue<AIModelsResponse>::loading()) {
-  styleLabel(label_, options_.label);
-  field_.set_hexpand(true);
-  widgets::setAccessibleName(field_, options_.label);
-  widgets::setAutomationId(field_, "ai-models.voice");
-  pack_start(label_, Gtk::PACK_SHRINK);
-  pack_start(field_, Gtk::PACK_SHRINK);
-  field_.signal_changed().connect(sigc::mem_fun(*this, &AIVoiceDropdown::picked));
-  engine::watchWidget(ref_, aiModelOptionsProvider(options_.service), GTK_WIDGET(gobj()),
-                      [this](const engine::AsyncValue<AIModelsResponse>& value) {
-                        catalogue_ = value;
-                        render();
-                      });
+    : AIPickerField(std::move(texts), container, options.label, "ai-models.voice"),
+      options_(std::move(options)) {
+  watchCatalogue(options_.service);
 }
 
 void AIVoiceDropdown::update(std::string model, std::string voice) {
@@ -133,18 +133,12 @@ void AIVoiceDropdown::update(std::string model, std::string voice) {
 }
 
 void AIVoiceDropdown::render() {
-  entries_ =
-      aiVoiceEntries(*texts_, loadedOf(catalogue_), options_.model, options_.inherited, options_.voice);
-  filling_ = true;
-  fillPickerField(field_, entries_, options_.voice);
-  filling_ = false;
+  fill(aiVoiceEntries(*texts_, loaded(), options_.model, options_.inherited, options_.voice), options_.voice);
 }
 
-void AIVoiceDropdown::picked() {
-  if (filling_) return;
-  const std::string name = field_.get_active_id();
-  options_.voice = name;
-  if (options_.onChanged) options_.onChanged(name);
+void AIVoiceDropdown::picked(const std::string& value) {
+  options_.voice = value;
+  if (options_.onChanged) options_.onChanged(value);
 }
 
 }  // namespace velmora

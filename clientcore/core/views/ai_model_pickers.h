@@ -46,6 +46,39 @@ class AIModelOptionsRetry : public Gtk::Box {
   Gtk::Button retry_;
 };
 
+// The label and field that both pickers show, and their watch of the service's catalogue: every answer
+// of the catalogue renders the picker, and a pick that is not the picker's own filling goes to picked().
+class AIPickerField : public Gtk::Box {
+ public:
+  Gtk::ComboBoxText& field() { return field_; }
+  const std::vector<PickerEntry>& entries() const { return entries_; }
+
+ protected:
+  AIPickerField(std::shared_ptr<const AppLocalizations> texts, engine::ProviderContainer& container,
+                const std::string& label, const char* automationId);
+
+  // Starts following the catalogue of `service`; called at the end of the picker's constructor, since the
+  // first answer may render it at once.
+  void watchCatalogue(const std::string& service);
+  // Lists `entries` in the field with `active` selected, without reporting it as a pick.
+  void fill(std::vector<PickerEntry> entries, const std::string& active);
+  // The catalogue as last loaded; null while it loads or after it failed.
+  const AIModelsResponse* loaded() const;
+
+  virtual void render() = 0;
+  virtual void picked(const std::string& value) = 0;
+
+  std::shared_ptr<const AppLocalizations> texts_;
+  engine::Ref ref_;
+  engine::AsyncValue<AIModelsResponse> catalogue_;
+
+ private:
+  std::vector<PickerEntry> entries_;
+  Gtk::Label label_;
+  Gtk::ComboBoxText field_;
+  bool filling_ = false;
+};
+
 struct AIModelDropdownOptions {
   std::string service;
   std::string label;
@@ -54,29 +87,20 @@ struct AIModelDropdownOptions {
   std::function<void(const std::string&)> onChanged;
 };
 
-class AIModelDropdown : public Gtk::Box {
+class AIModelDropdown : public AIPickerField {
  public:
   AIModelDropdown(std::shared_ptr<const AppLocalizations> texts, engine::ProviderContainer& container,
                   AIModelDropdownOptions options);
 
-  Gtk::ComboBoxText& field() { return field_; }
-  const std::vector<PickerEntry>& entries() const { return entries_; }
   AIModelOptionsRetry* retryRow() { return retry_; }
 
  private:
-  void render();
-  void picked();
+  void render() override;
+  void picked(const std::string& value) override;
 
-  std::shared_ptr<const AppLocalizations> texts_;
   engine::ProviderContainer& container_;
-  engine::Ref ref_;
   AIModelDropdownOptions options_;
-  engine::AsyncValue<AIModelsResponse> catalogue_;
-  std::vector<PickerEntry> entries_;
-  Gtk::Label label_;
-  Gtk::ComboBoxText field_;
   AIModelOptionsRetry* retry_ = nullptr;
-  bool filling_ = false;
 };
 
 struct AIVoiceDropdownOptions {
@@ -88,7 +112,7 @@ struct AIVoiceDropdownOptions {
   std::function<void(const std::string&)> onChanged;
 };
 
-class AIVoiceDropdown : public Gtk::Box {
+class AIVoiceDropdown : public AIPickerField {
  public:
   AIVoiceDropdown(std::shared_ptr<const AppLocalizations> texts, engine::ProviderContainer& container,
                   AIVoiceDropdownOptions options);
@@ -96,21 +120,11 @@ class AIVoiceDropdown : public Gtk::Box {
   // The editor's new model and (reconciled) voice.
   void update(std::string model, std::string voice);
 
-  Gtk::ComboBoxText& field() { return field_; }
-  const std::vector<PickerEntry>& entries() const { return entries_; }
-
  private:
-  void render();
-  void picked();
+  void render() override;
+  void picked(const std::string& value) override;
 
-  std::shared_ptr<const AppLocalizations> texts_;
-  engine::Ref ref_;
   AIVoiceDropdownOptions options_;
-  engine::AsyncValue<AIModelsResponse> catalogue_;
-  std::vector<PickerEntry> entries_;
-  Gtk::Label label_;
-  Gtk::ComboBoxText field_;
-  bool filling_ = false;
 };
 
 // Fills `field` with `entries` and selects `active`, ellipsizing the labels.

@@ -12,6 +12,7 @@
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/views/chat_message_rows.h"
 #include "clientcore/core/views/legal_links_footer.h"
 #include "clientcore/core/views/state/ai_text_input.h"
 #include "clientcore/core/views/typing_dots.h"
@@ -25,30 +26,7 @@
 #include "engine/async/spawn.h"
 
 namespace velmora::widgets {
-namespace {
-
-Gtk::Label* textLabel(const std::string& text, theme::TextRole role, std::string_view colour = {}) {
-  auto* view = Gtk::make_managed<Gtk::Label>(text);
-  theme::applyTextRole(*view, role);
-  if (!colour.empty()) view->get_style_context()->add_class(std::string(colour));
-  view->set_line_wrap(true);
-  view->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-  view->set_xalign(0);
-  return view;
-}
-
-// Corner radius 18, except the corner under the speaker (4), mirrored right to left.
-std::string bubbleCss(bool mine, bool rtl, bool filled) {
-  const bool bottomLeftSharp = mine == rtl;
-  std::string css =
-      bottomLeftSharp ? "border-radius: 18px 18px 18px 4px;" : "border-radius: 18px 18px 4px 18px;";
-  css += " padding: 8px 12px;";
-  css += filled ? " background: @velmora_tint; color: @velmora_on_tint;"
-                : " background: @velmora_surface; border: 1px solid @velmora_divider;";
-  return css;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 AskAiChatPanel::AskAiChatPanel(std::shared_ptr<const AppLocalizations> texts,
                                engine::ProviderContainer& container, AskAiChatPanelConfig config)
@@ -73,7 +51,7 @@ AskAiChatPanel::AskAiChatPanel(std::shared_ptr<const AppLocalizations> texts,
   if (config_.showHeader) {
     auto* header = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
     header->set_size_request(-1, 48);
-    auto* title = textLabel(t.dashboardAskaichatpanelAskAi(), theme::TextRole::titleMedium);
+    auto* title = chatText(t.dashboardAskaichatpanelAskAi(), theme::TextRole::titleMedium);
     title->set_valign(Gtk::ALIGN_CENTER);
     markHeading(*title);
     header->pack_start(*title, Gtk::PACK_EXPAND_WIDGET);
@@ -169,7 +147,7 @@ void AskAiChatPanel::renderExchange() {
     const std::string line = !controller_->hasConversation() ? t.dashboardAskaichatpanelAvailableShortly()
                              : controller_->isLive()         ? t.dashboardAskaichatpanelAskAboutCall()
                                                      : t.dashboardAskaichatpanelAskAboutConversation();
-    auto* empty = textLabel(line, theme::TextRole::bodyMedium, theme::css::kTextSecondary);
+    auto* empty = chatText(line, theme::TextRole::bodyMedium, theme::css::kTextSecondary);
     empty->set_valign(Gtk::ALIGN_START);
     empty->set_margin_top(8);
     setAutomationId(*empty, "askAi.empty");
@@ -187,7 +165,7 @@ void AskAiChatPanel::renderExchange() {
   if (controller_->sending()) {
     auto* pending = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
     pending->pack_start(*Gtk::make_managed<TypingDots>(t.askAiAnswering()), Gtk::PACK_SHRINK);
-    setWidgetCss(*pending, bubbleCss(false, get_direction() == Gtk::TEXT_DIR_RTL, false));
+    setWidgetCss(*pending, chatBubbleCss(false, get_direction() == Gtk::TEXT_DIR_RTL, false));
     pending->set_halign(Gtk::ALIGN_START);
     setAutomationId(*pending, "askAi.pending");
     rows->pack_start(*pending, Gtk::PACK_SHRINK);
@@ -202,20 +180,10 @@ Gtk::Widget* AskAiChatPanel::rowView(std::size_t index) {
   const AppLocalizations& t = *texts_;
   const AskAiMessage& message = controller_->messages()[index];
   const bool rtl = get_direction() == Gtk::TEXT_DIR_RTL;
-  if (message.isUser) {
-    auto* text = textLabel(message.text, theme::TextRole::bodyLarge);
-    text->set_selectable(true);
-    text->set_max_width_chars(56);
-    auto* bubble = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-    bubble->pack_start(*text, Gtk::PACK_SHRINK);
-    setWidgetCss(*bubble, bubbleCss(true, rtl, true));
-    bubble->set_halign(Gtk::ALIGN_END);
-    setAutomationId(*bubble, "askAi.row.question");
-    return bubble;
-  }
+  if (message.isUser) return chatUserBubble(message.text, rtl, "askAi.row.question");
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
   if (message.notice)
-    column->pack_start(*textLabel(*message.notice, theme::TextRole::bodySmall, theme::css::kTextSecondary),
+    column->pack_start(*chatText(*message.notice, theme::TextRole::bodySmall, theme::css::kTextSecondary),
                        Gtk::PACK_SHRINK);
   if (message.isError) {
     setAutomationId(*column, "askAi.row.error");
@@ -224,7 +192,7 @@ Gtk::Widget* AskAiChatPanel::rowView(std::size_t index) {
     auto* icon = makeGlyph(Glyph::warning, 18);
     icon->get_style_context()->add_class(std::string(theme::css::kDangerText));
     line->pack_start(*icon, Gtk::PACK_SHRINK);
-    line->pack_start(*textLabel(message.text, theme::TextRole::bodyMedium), Gtk::PACK_EXPAND_WIDGET);
+    line->pack_start(*chatText(message.text, theme::TextRole::bodyMedium), Gtk::PACK_EXPAND_WIDGET);
     if (message.retryQuestion) {
       auto* retry = Gtk::make_managed<Gtk::Button>(t.commonRetry());
       retry->get_style_context()->add_class(std::string(theme::css::kTextButton));
@@ -247,19 +215,13 @@ Gtk::Widget* AskAiChatPanel::rowView(std::size_t index) {
                                                   alive_, "answer link");
                                   }}),
       Gtk::PACK_SHRINK);
-  setWidgetCss(*bubble, bubbleCss(false, rtl, false));
+  setWidgetCss(*bubble, chatBubbleCss(false, rtl, false));
   bubble->set_halign(Gtk::ALIGN_START);
   column->pack_start(*bubble, Gtk::PACK_SHRINK);
   if (controller_->latestAnswer() == index) markLiveRegion(*column);
-  auto* copy = Gtk::make_managed<Gtk::Button>();
-  copy->add(*makeGlyph(Glyph::copy, 18));
-  copy->get_style_context()->add_class(std::string(theme::css::kIconButton));
-  copy->set_tooltip_text(t.askAiCopyAnswer());
-  setAccessibleName(*copy, t.askAiCopyAnswer());
-  setAutomationId(*copy, "askAi.copy");
-  copy->set_halign(Gtk::ALIGN_START);
-  copy->signal_clicked().connect([this, text = message.text] { copyAnswer(text); });
-  column->pack_start(*copy, Gtk::PACK_SHRINK);
+  column->pack_start(*chatCopyButton(t.askAiCopyAnswer(), 18, "askAi.copy",
+                                     [this, text = message.text] { copyAnswer(text); }),
+                     Gtk::PACK_SHRINK);
   return column;
 }
 
@@ -287,35 +249,13 @@ void AskAiChatPanel::updateInput() {
   sendButton_->show_all();
   const std::string text = field_->text();
   const i18n::FormatScope scope{.locale = i18n::parseLocaleTag(t.localeName()), .catalog = &t};
-  const std::optional<AiTextCounter> counter = aiTextCounter(scope, chatInputLength(text));
-  if (!counter) {
-    counter_.hide();
-    return;
-  }
-  counter_.set_text(counter->text);
-  auto style = counter_.get_style_context();
-  style->remove_class(std::string(theme::css::kDangerText));
-  style->remove_class(std::string(theme::css::kTextSecondary));
-  style->add_class(std::string(counter->atLimit ? theme::css::kDangerText : theme::css::kTextSecondary));
-  counter_.show();
+  showChatCounter(counter_, aiTextCounter(scope, chatInputLength(text)));
 }
 
-void AskAiChatPanel::scrollToBottom() {
-  Glib::signal_timeout().connect_once(
-      [this, alive = alive_.lifetime()] {
-        if (alive.expired() || !scroller_) return;
-        Glib::RefPtr<Gtk::Adjustment> adjustment = scroller_->get_vadjustment();
-        adjustment->set_value(adjustment->get_upper() - adjustment->get_page_size());
-      },
-      100);
-}
+void AskAiChatPanel::scrollToBottom() { scrollChatToNewest(alive_, scroller_); }
 
 void AskAiChatPanel::copyAnswer(const std::string& text) {
-  if (const std::shared_ptr<engine::platform::Clipboard> clipboard = container_.read(clipboardProvider)) {
-    clipboard->setText(text);
-    AppNotificationOverlay::show(*this, texts_->dashboardAskaichatpanelMessageCopiedToClipboard(), false,
-                                 true);
-  }
+  copyChatText(container_, *this, text, texts_->dashboardAskaichatpanelMessageCopiedToClipboard());
 }
 
 CollapsedChatRail::CollapsedChatRail(const AppLocalizations& texts, std::function<void()> onExpand) {

@@ -16,6 +16,7 @@
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/views/chat_message_rows.h"
 #include "clientcore/core/views/legal_links_footer.h"
 #include "clientcore/core/views/prepaid_notice.h"
 #include "clientcore/core/views/recovery_error_view.h"
@@ -38,16 +39,6 @@ namespace {
 
 constexpr int kMaxContentWidth = 752;
 constexpr const char* kAiText = "ai_text";
-
-Gtk::Label* label(const std::string& text, theme::TextRole role, std::string_view colour = {}) {
-  auto* view = Gtk::make_managed<Gtk::Label>(text);
-  theme::applyTextRole(*view, role);
-  if (!colour.empty()) view->get_style_context()->add_class(std::string(colour));
-  view->set_line_wrap(true);
-  view->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-  view->set_xalign(0);
-  return view;
-}
 
 void clearBox(Gtk::Box& box) {
   for (Gtk::Widget* child : box.get_children()) gtk_widget_destroy(child->gobj());
@@ -175,7 +166,7 @@ void AiChatScreen::renderHeader() {
       t, widgets::AppBackButtonOptions{.onPressed = [this] { goBack(); }});
   widgets::setAutomationId(*back, "aiChat.back");
   header_.pack_start(*back, Gtk::PACK_SHRINK);
-  auto* title = label(t.profileBundleAiChatIncluded(), theme::TextRole::titleLarge);
+  auto* title = widgets::chatText(t.profileBundleAiChatIncluded(), theme::TextRole::titleLarge);
   title->set_valign(Gtk::ALIGN_CENTER);
   widgets::markHeading(*title);
   header_.pack_start(*title, Gtk::PACK_EXPAND_WIDGET);
@@ -232,7 +223,7 @@ Gtk::Widget* AiChatScreen::emptyState() {
   box->set_margin_end(24);
   widgets::setAutomationId(*box, "aiChat.empty");
   box->pack_start(*widgets::makeGlyph(widgets::Glyph::sparkle, 32), Gtk::PACK_SHRINK);
-  auto* heading = label(t.chatAichatscreenHowCanIHelpYouToday(), theme::TextRole::titleLarge);
+  auto* heading = widgets::chatText(t.chatAichatscreenHowCanIHelpYouToday(), theme::TextRole::titleLarge);
   heading->set_justify(Gtk::JUSTIFY_CENTER);
   heading->set_xalign(0.5);
   widgets::markHeading(*heading);
@@ -305,20 +296,9 @@ Gtk::Widget* AiChatScreen::messageList() {
 Gtk::Widget* AiChatScreen::rowView(const ChatMessage& message, bool last) {
   const AppLocalizations& t = *texts_;
   if (message.isUser) {
-    auto* text = label(message.text, theme::TextRole::bodyLarge);
-    text->set_selectable(true);
-    text->set_max_width_chars(56);
-    auto* bubble = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-    bubble->pack_start(*text, Gtk::PACK_SHRINK);
-    // The corner under the speaker, at the end side of the line.
-    const bool rtl = get_direction() == Gtk::TEXT_DIR_RTL;
-    widgets::setWidgetCss(
-        *bubble,
-        std::string(rtl ? "border-radius: 18px 18px 18px 4px;" : "border-radius: 18px 18px 4px 18px;") +
-            " padding: 8px 12px; background: @velmora_tint; color: @velmora_on_tint;");
-    bubble->set_halign(Gtk::ALIGN_END);
+    Gtk::Box* bubble =
+        widgets::chatUserBubble(message.text, get_direction() == Gtk::TEXT_DIR_RTL, "aiChat.row.user");
     widgets::setAccessibleName(*bubble, t.navigationYou());
-    widgets::setAutomationId(*bubble, "aiChat.row.user");
     return bubble;
   }
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
@@ -333,12 +313,13 @@ Gtk::Widget* AiChatScreen::rowView(const ChatMessage& message, bool last) {
     auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
     if (message.fundingNotice)
       texts->pack_start(
-          *label(*message.fundingNotice, theme::TextRole::bodySmall, theme::css::kTextSecondary),
+          *widgets::chatText(*message.fundingNotice, theme::TextRole::bodySmall, theme::css::kTextSecondary),
           Gtk::PACK_SHRINK);
-    texts->pack_start(*label(message.text, theme::TextRole::bodyMedium), Gtk::PACK_SHRINK);
+    texts->pack_start(*widgets::chatText(message.text, theme::TextRole::bodyMedium), Gtk::PACK_SHRINK);
     if (message.retryNote)
-      texts->pack_start(*label(*message.retryNote, theme::TextRole::bodySmall, theme::css::kTextSecondary),
-                        Gtk::PACK_SHRINK);
+      texts->pack_start(
+          *widgets::chatText(*message.retryNote, theme::TextRole::bodySmall, theme::css::kTextSecondary),
+          Gtk::PACK_SHRINK);
     line->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
     column->pack_start(*line, Gtk::PACK_SHRINK);
     if (last) {
@@ -374,16 +355,16 @@ Gtk::Widget* AiChatScreen::rowView(const ChatMessage& message, bool last) {
   widgets::setAutomationId(*column, "aiChat.row.reply");
   widgets::setAccessibleName(*column, t.callShareSpeakerAi());
   if (message.fundingNotice)
-    column->pack_start(*label(*message.fundingNotice, theme::TextRole::bodySmall, theme::css::kTextSecondary),
-                       Gtk::PACK_SHRINK);
+    column->pack_start(
+        *widgets::chatText(*message.fundingNotice, theme::TextRole::bodySmall, theme::css::kTextSecondary),
+        Gtk::PACK_SHRINK);
   auto* reply = Gtk::make_managed<widgets::MarkdownText>(
       message.text,
       widgets::MarkdownTextOptions{.openLink = [this](const std::string& url) { openLink(url); }});
   column->pack_start(*reply, Gtk::PACK_SHRINK);
-  auto* copy = iconButton(widgets::Glyph::copy, t.commonCopy(), "aiChat.copy");
-  copy->set_halign(Gtk::ALIGN_START);
-  copy->signal_clicked().connect([this, text = message.text] { copyReply(text); });
-  column->pack_start(*copy, Gtk::PACK_SHRINK);
+  column->pack_start(*widgets::chatCopyButton(t.commonCopy(), 20, "aiChat.copy",
+                                              [this, text = message.text] { copyReply(text); }),
+                     Gtk::PACK_SHRINK);
   return column;
 }
 
@@ -413,39 +394,18 @@ void AiChatScreen::updateComposer() {
   const i18n::FormatScope scope{.locale = i18n::parseLocaleTag(texts_->localeName()),
                                 .catalog = texts_.get()};
   const std::optional<AiTextCounter> counter = aiTextCounter(scope, chatInputLength(text));
-  if (!counter) {
-    counter_.hide();
-    return;
-  }
-  counter_.set_text(counter->text);
-  auto style = counter_.get_style_context();
-  style->remove_class(std::string(theme::css::kDangerText));
-  style->remove_class(std::string(theme::css::kTextSecondary));
-  style->add_class(std::string(counter->atLimit ? theme::css::kDangerText : theme::css::kTextSecondary));
-  widgets::setAccessibleName(counter_, std::to_string(counter->remaining));
-  counter_.show();
+  if (counter) widgets::setAccessibleName(counter_, std::to_string(counter->remaining));
+  widgets::showChatCounter(counter_, counter);
 }
 
 void AiChatScreen::sendComposer() {
   if (controller_->send(field_->text())) field_->controller().clear();
 }
 
-void AiChatScreen::scrollToNewest() {
-  Glib::signal_timeout().connect_once(
-      [this, alive = alive_.lifetime()] {
-        if (alive.expired() || !scroller_) return;
-        Glib::RefPtr<Gtk::Adjustment> adjustment = scroller_->get_vadjustment();
-        adjustment->set_value(adjustment->get_upper() - adjustment->get_page_size());
-      },
-      100);
-}
+void AiChatScreen::scrollToNewest() { widgets::scrollChatToNewest(alive_, scroller_); }
 
 void AiChatScreen::copyReply(const std::string& text) {
-  if (const std::shared_ptr<engine::platform::Clipboard> clipboard = container_.read(clipboardProvider)) {
-    clipboard->setText(text);
-    widgets::AppNotificationOverlay::show(*this, texts_->chatAichatscreenMessageCopiedToClipboard(), false,
-                                          true);
-  }
+  widgets::copyChatText(container_, *this, text, texts_->chatAichatscreenMessageCopiedToClipboard());
 }
 
 void AiChatScreen::openLink(const std::string& url) {

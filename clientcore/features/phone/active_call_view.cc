@@ -91,12 +91,6 @@ widgets::Glyph capabilityGlyph(VelmoraCapability capability) {
   }
 }
 
-Gtk::Label* spacer(int height) {
-  auto* label = Gtk::make_managed<Gtk::Label>();
-  label->set_size_request(-1, height);
-  return label;
-}
-
 }  // namespace
 
 ActiveCallView::ActiveCallView(engine::ProviderContainer& container,
@@ -137,7 +131,7 @@ ActiveCallView::ActiveCallView(engine::ProviderContainer& container,
   avatarStack_.set_vhomogeneous(false);
   avatarStack_.set_halign(Gtk::ALIGN_CENTER);
   identity_.pack_start(avatarStack_, Gtk::PACK_SHRINK);
-  identity_.pack_start(*spacer(16), Gtk::PACK_SHRINK);
+  identity_.pack_start(*inCallGap(16), Gtk::PACK_SHRINK);
   name_.set_justify(Gtk::JUSTIFY_CENTER);
   name_.set_lines(2);
   name_.set_ellipsize(Pango::ELLIPSIZE_END);
@@ -407,17 +401,7 @@ Gtk::Button* ActiveCallView::keypadKey(char digit) {
 }
 
 VoIPCallExperience ActiveCallView::experienceOf(const VoIPState& state) const {
-  std::shared_ptr<AINumbersCache> cache;
-  try {
-    cache = container_.read(aiNumbersCacheProvider);
-  } catch (const std::exception&) {
-  }
-  return voipCallExperience(
-      state.callRemoteNumber,
-      [cache](const std::string& number) -> std::optional<std::string> {
-        return cache ? cache->getTypeForNumber(number) : std::nullopt;
-      },
-      state.isAIOrRecordingCall);
+  return inCallExperience(container_, state);
 }
 
 void ActiveCallView::apply(const VoIPState& state) {
@@ -855,25 +839,12 @@ void ActiveCallView::showGuardOutcome(InCallGuardOutcome outcome) {
 
 void ActiveCallView::showNotice(std::optional<InCallNotice> notice) {
   notice_ = std::move(notice);
-  if (noticeCard_) {
-    noticeHolder_.remove(*noticeCard_);
-    delete noticeCard_;
-    noticeCard_ = nullptr;
-  }
-  if (notice_) {
-    noticeCard_ = Gtk::manage(new InCallNoticeCard(
-        *texts_, *notice_,
-        [this] {
-          Glib::signal_idle().connect_once([this, alive = alive_.weak()] {
-            if (alive) showNotice(std::nullopt);
-          });
-        },
-        nullptr));
-    noticeCard_->set_size_request(std::min(440, 360), -1);
-    noticeHolder_.pack_start(*noticeCard_, Gtk::PACK_EXPAND_WIDGET);
-    noticeCard_->show();
-  }
-  noticeHolder_.set_visible(notice_.has_value());
+  // The card goes after its close button's handler has finished.
+  placeInCallNotice(noticeHolder_, noticeCard_, notice_, *texts_, [this] {
+    Glib::signal_idle().connect_once([this, alive = alive_.weak()] {
+      if (alive) showNotice(std::nullopt);
+    });
+  });
 }
 
 void ActiveCallView::followWindowKeys() {

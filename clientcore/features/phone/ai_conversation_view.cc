@@ -27,12 +27,6 @@ namespace {
 using namespace std::chrono_literals;
 constexpr std::string_view kComponent = "AiConversationView";
 
-Gtk::Box* gap(int height) {
-  auto* box = Gtk::make_managed<Gtk::Box>();
-  box->set_size_request(-1, height);
-  return box;
-}
-
 }  // namespace
 
 AiConversationView::AiConversationView(engine::ProviderContainer& container,
@@ -53,7 +47,7 @@ AiConversationView::AiConversationView(engine::ProviderContainer& container,
   orb_ = Gtk::make_managed<VoiceOrb>(AppIconTone::violet);
   widgets::setAutomationId(*orb_, "call.orb");
   top_.pack_start(*orb_, Gtk::PACK_SHRINK);
-  top_.pack_start(*gap(16), Gtk::PACK_SHRINK);
+  top_.pack_start(*inCallGap(16), Gtk::PACK_SHRINK);
   name_.set_justify(Gtk::JUSTIFY_CENTER);
   name_.set_line_wrap(true);
   name_.set_lines(2);
@@ -61,7 +55,7 @@ AiConversationView::AiConversationView(engine::ProviderContainer& container,
   theme::applyTextRole(name_, theme::TextRole::headlineLarge);
   widgets::setAutomationId(name_, "call.name");
   top_.pack_start(name_, Gtk::PACK_SHRINK);
-  top_.pack_start(*gap(4), Gtk::PACK_SHRINK);
+  top_.pack_start(*inCallGap(4), Gtk::PACK_SHRINK);
   time_.set_justify(Gtk::JUSTIFY_CENTER);
   theme::applyTextRole(time_, theme::TextRole::bodyLarge);
   theme::setCssClass(time_, theme::css::kTextSecondary);
@@ -167,17 +161,7 @@ AiConversationView::~AiConversationView() {
 }
 
 VoIPCallExperience AiConversationView::experienceOf(const VoIPState& state) const {
-  std::shared_ptr<AINumbersCache> cache;
-  try {
-    cache = container_.read(aiNumbersCacheProvider);
-  } catch (const std::exception&) {
-  }
-  return voipCallExperience(
-      state.callRemoteNumber,
-      [cache](const std::string& number) -> std::optional<std::string> {
-        return cache ? cache->getTypeForNumber(number) : std::nullopt;
-      },
-      state.isAIOrRecordingCall);
+  return inCallExperience(container_, state);
 }
 
 void AiConversationView::apply(const VoIPState& state) {
@@ -385,25 +369,12 @@ void AiConversationView::closePicker() {
 
 void AiConversationView::showNotice(std::optional<InCallNotice> notice) {
   notice_ = std::move(notice);
-  if (noticeCard_) {
-    noticeHolder_.remove(*noticeCard_);
-    delete noticeCard_;
-    noticeCard_ = nullptr;
-  }
-  if (notice_) {
-    noticeCard_ = Gtk::manage(new InCallNoticeCard(
-        *texts_, *notice_,
-        [this] {
-          Glib::signal_idle().connect_once([this, alive = alive_.weak()] {
-            if (alive) showNotice(std::nullopt);
-          });
-        },
-        nullptr));
-    noticeCard_->set_size_request(std::min(400, 360), -1);
-    noticeHolder_.pack_start(*noticeCard_, Gtk::PACK_EXPAND_WIDGET);
-    noticeCard_->show();
-  }
-  noticeHolder_.set_visible(notice_.has_value());
+  // The card goes after its close button's handler has finished.
+  placeInCallNotice(noticeHolder_, noticeCard_, notice_, *texts_, [this] {
+    Glib::signal_idle().connect_once([this, alive = alive_.weak()] {
+      if (alive) showNotice(std::nullopt);
+    });
+  });
 }
 
 }  // namespace velmora::calls

@@ -53,12 +53,8 @@ VoiceRecognitionSettingsScreen::VoiceRecognitionSettingsScreen(std::shared_ptr<c
       capture_(container.read(audioRecorderFactoryProvider), "voice_recognition_sample.wav"),
       playback_(container.read(audioPlayerFactoryProvider), container.read(apiClientProvider)->baseUrl()) {
   column().pack_start(body_, Gtk::PACK_SHRINK);
-  capture_.changed = [this] { renderSoon(); };
-  capture_.limitReached = [this] {
-    widgets::AppNotificationOverlay::show(
-        *this, texts_->settingsVoicerecognitionsettingsscreenMaximumDurationReached15s());
-  };
-  playback_.changed = [this] { updateCards(); };
+  settings::followVoiceClips(
+      capture_, playback_, *this, *texts_, [this] { renderSoon(); }, [this] { updateCards(); });
   engine::watchWidget(ref_, profileProvider, GTK_WIDGET(gobj()),
                       [this](const engine::AsyncValue<BasicProfile>& value) {
                         profile_ = value;
@@ -70,9 +66,7 @@ VoiceRecognitionSettingsScreen::VoiceRecognitionSettingsScreen(std::shared_ptr<c
 }
 
 VoiceRecognitionSettingsScreen::~VoiceRecognitionSettingsScreen() {
-  capture_.changed = nullptr;
-  capture_.limitReached = nullptr;
-  playback_.changed = nullptr;
+  settings::stopFollowingVoiceClips(capture_, playback_);
 }
 
 void VoiceRecognitionSettingsScreen::renderSoon() {
@@ -87,11 +81,7 @@ bool VoiceRecognitionSettingsScreen::renderQueued() {
 }
 
 void VoiceRecognitionSettingsScreen::updateCards() {
-  const settings::VoicePlayerCardState state{.loading = loadingSample_,
-                                             .playing = playback_.playing(),
-                                             .position = playback_.position(),
-                                             .length = playback_.length()};
-  for (settings::VoicePlayerCard* card : cards_) card->update(state);
+  settings::updatePlayerCards(cards_, playback_, loadingSample_);
 }
 
 void VoiceRecognitionSettingsScreen::render() {
@@ -160,23 +150,13 @@ void VoiceRecognitionSettingsScreen::render() {
                          hasSample ? t.voiceRecognitionRecordNew() : t.voiceRecognitionRecordFirst()),
                      Gtk::PACK_SHRINK);
     if (pending) {
-      auto* card = Gtk::make_managed<settings::VoicePlayerCard>(
-          t, settings::VoicePlayerCardOptions{
-                 .title = t.settingsVoicerecognitionsettingsscreenPreviewRecording(),
-                 .automationId = "settings.voice-recognition.new-recording",
-                 .play = [this] { engine::spawn(playRecorded(), alive_, "voice recording"); },
-                 .seek = [this](std::chrono::seconds at) { playback_.seek(at); }});
-      cards_.push_back(card);
-      body_.pack_start(*card, Gtk::PACK_SHRINK);
-      body_.pack_start(
-          *settings::discardSaveRow(
-              t, t.settingsVoicerecognitionsettingsscreenSaveSample(), busy_, "settings.voice-recognition",
-              [this] {
-                playback_.stop();
-                capture_.discard();
-              },
-              [this] { engine::spawn(save(), alive_, "voice sample upload"); }),
-          Gtk::PACK_SHRINK);
+      cards_.push_back(settings::packRecordingPreview(
+          body_, t, capture_, playback_,
+          {.automationId = "settings.voice-recognition",
+           .saveLabel = t.settingsVoicerecognitionsettingsscreenSaveSample(),
+           .busy = busy_,
+           .play = [this] { engine::spawn(playRecorded(), alive_, "voice recording"); },
+           .save = [this] { engine::spawn(save(), alive_, "voice sample upload"); }}));
     } else {
       auto* controls = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
       controls->pack_start(
@@ -246,37 +226,15 @@ engine::Task<void> VoiceRecognitionSettingsScreen::playSample() {
 }
 
 engine::Task<void> VoiceRecognitionSettingsScreen::playRecorded() {
-  if (!capture_.clip()) co_return;
-  if (playback_.playing()) {
-    playback_.stop();
-    co_return;
-  }
-  engine::Task<void> playing = playback_.playFile(*capture_.clip());
-  const engine::JobOutcome<void> played = co_await engine::settle(std::move(playing));
-  if (played.failed()) logError("Error playing recorded file", played.error());
-  updateCards();
+  engine::Task<bool> playing = settings::playRecording(capture_, playback_, std::string(kLogger));
+  if (co_await std::move(playing)) updateCards();
 }
 
 engine::Task<void> VoiceRecognitionSettingsScreen::startOrStop() {
-  if (capture_.recording()) {
-    engine::Task<std::optional<std::string>> stopping = capture_.stop();
-    const engine::JobOutcome<std::optional<std::string>> stopped =
-        co_await engine::settle(std::move(stopping));
-    if (stopped.failed()) logError("Error stopping recorder", stopped.error());
-    co_return;
-  }
-  if (busy_) co_return;
-  playback_.stop();
-  engine::Task<VoiceClipStart> starting = capture_.start();
-  const engine::JobOutcome<VoiceClipStart> started = co_await engine::settle(std::move(starting));
-  if (started.failed()) {
-    logError("Failed to start recording", started.error());
-    widgets::AppNotificationOverlay::show(
-        *this, texts_->settingsVoicerecognitionsettingsscreenFailedToStartRecording(), true);
-  } else {
-    microphoneRefused_ = started.value() == VoiceClipStart::noPermission;
-  }
-  renderSoon();
+  engine::Task<bool> toggling =
+      settings::startOrStopRecording(capture_, playback_, *this, *texts_,
+                                     {.logger = std::string(kLogger), .busy = busy_}, microphoneRefused_);
+  if (co_await std::move(toggling)) renderSoon();
 }
 
 engine::Task<void> VoiceRecognitionSettingsScreen::save() {

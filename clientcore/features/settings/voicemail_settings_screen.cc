@@ -102,12 +102,8 @@ VoicemailSettingsScreen::VoicemailSettingsScreen(std::shared_ptr<const AppLocali
       [this] { return openSubmission(container_); });
   actionSlot_.pack_start(*action_, Gtk::PACK_SHRINK);
 
-  capture_.changed = [this] { renderSoon(); };
-  capture_.limitReached = [this] {
-    widgets::AppNotificationOverlay::show(
-        *this, texts_->settingsVoicerecognitionsettingsscreenMaximumDurationReached15s());
-  };
-  playback_.changed = [this] { updateCards(); };
+  settings::followVoiceClips(
+      capture_, playback_, *this, *texts_, [this] { renderSoon(); }, [this] { updateCards(); });
   engine::watchWidget(ref_, profileProvider, GTK_WIDGET(gobj()),
                       [this](const engine::AsyncValue<BasicProfile>& value) {
                         profile_ = value;
@@ -118,9 +114,7 @@ VoicemailSettingsScreen::VoicemailSettingsScreen(std::shared_ptr<const AppLocali
 }
 
 VoicemailSettingsScreen::~VoicemailSettingsScreen() {
-  capture_.changed = nullptr;
-  capture_.limitReached = nullptr;
-  playback_.changed = nullptr;
+  settings::stopFollowingVoiceClips(capture_, playback_);
 }
 
 void VoicemailSettingsScreen::setBusy(bool busy) {
@@ -138,13 +132,7 @@ bool VoicemailSettingsScreen::renderQueued() {
   return false;
 }
 
-void VoicemailSettingsScreen::updateCards() {
-  const settings::VoicePlayerCardState state{.loading = audioLoading_,
-                                             .playing = playback_.playing(),
-                                             .position = playback_.position(),
-                                             .length = playback_.length()};
-  for (settings::VoicePlayerCard* card : cards_) card->update(state);
-}
+void VoicemailSettingsScreen::updateCards() { settings::updatePlayerCards(cards_, playback_, audioLoading_); }
 
 void VoicemailSettingsScreen::render() {
   queuedRender_.disconnect();
@@ -260,22 +248,13 @@ void VoicemailSettingsScreen::render() {
         *Gtk::make_managed<widgets::AppSectionHeader>(t.settingsVoicemailsettingsscreenRecordNewGreeting()),
         Gtk::PACK_SHRINK);
     if (newRecording) {
-      auto* card = Gtk::make_managed<settings::VoicePlayerCard>(
-          t, settings::VoicePlayerCardOptions{
-                 .title = t.settingsVoicerecognitionsettingsscreenPreviewRecording(),
-                 .automationId = "settings.voicemail.new-recording",
-                 .play = [this] { engine::spawn(playRecorded(), alive_, "voicemail recording"); },
-                 .seek = [this](std::chrono::seconds at) { playback_.seek(at); }});
-      cards_.push_back(card);
-      bottom_.pack_start(*card, Gtk::PACK_SHRINK);
-      bottom_.pack_start(*settings::discardSaveRow(
-                             t, t.settingsVoicemailsettingsscreenSaveGreeting(), busy_, "settings.voicemail",
-                             [this] {
-                               playback_.stop();
-                               capture_.discard();
-                             },
-                             [this] { engine::spawn(save(), alive_, "voicemail upload"); }),
-                         Gtk::PACK_SHRINK);
+      cards_.push_back(settings::packRecordingPreview(
+          bottom_, t, capture_, playback_,
+          {.automationId = "settings.voicemail",
+           .saveLabel = t.settingsVoicemailsettingsscreenSaveGreeting(),
+           .busy = busy_,
+           .play = [this] { engine::spawn(playRecorded(), alive_, "voicemail recording"); },
+           .save = [this] { engine::spawn(save(), alive_, "voicemail upload"); }}));
     } else {
       bottom_.pack_start(
           *settings::recordControls(
@@ -357,31 +336,13 @@ engine::Task<void> VoicemailSettingsScreen::recoverDefault() {
 }
 
 engine::Task<void> VoicemailSettingsScreen::startOrStop() {
-  if (capture_.recording()) {
-    engine::Task<std::optional<std::string>> stopping = capture_.stop();
-    const engine::JobOutcome<std::optional<std::string>> stopped =
-        co_await engine::settle(std::move(stopping));
-    if (stopped.failed()) {
-      devError("Error stopping recorder",
-               {.name = std::string(kLogger), .error = engine::describeException(stopped.error())});
-      widgets::AppNotificationOverlay::show(
-          *this, texts_->settingsVoicemailsettingsscreenFailedToStopRecording(), true);
-    }
-    co_return;
-  }
-  if (busy_) co_return;
-  playback_.stop();
-  engine::Task<VoiceClipStart> starting = capture_.start();
-  const engine::JobOutcome<VoiceClipStart> started = co_await engine::settle(std::move(starting));
-  if (started.failed()) {
-    devError("Failed to start recording",
-             {.name = std::string(kLogger), .error = engine::describeException(started.error())});
-    widgets::AppNotificationOverlay::show(
-        *this, texts_->settingsVoicerecognitionsettingsscreenFailedToStartRecording(), true);
-  } else {
-    microphoneRefused_ = started.value() == VoiceClipStart::noPermission;
-  }
-  renderSoon();
+  engine::Task<bool> toggling = settings::startOrStopRecording(
+      capture_, playback_, *this, *texts_,
+      {.logger = std::string(kLogger),
+       .busy = busy_,
+       .stopFailed = texts_->settingsVoicemailsettingsscreenFailedToStopRecording()},
+      microphoneRefused_);
+  if (co_await std::move(toggling)) renderSoon();
 }
 
 engine::Task<void> VoicemailSettingsScreen::save() {
@@ -406,18 +367,8 @@ engine::Task<void> VoicemailSettingsScreen::save() {
 }
 
 engine::Task<void> VoicemailSettingsScreen::playRecorded() {
-  if (!capture_.clip()) co_return;
-  if (playback_.playing()) {
-    playback_.stop();
-    co_return;
-  }
-  engine::Task<void> playing = playback_.playFile(*capture_.clip());
-  const engine::JobOutcome<void> played = co_await engine::settle(std::move(playing));
-  if (played.failed()) {
-    devError("Error playing recorded file",
-             {.name = std::string(kLogger), .error = engine::describeException(played.error())});
-  }
-  updateCards();
+  engine::Task<bool> playing = settings::playRecording(capture_, playback_, std::string(kLogger));
+  if (co_await std::move(playing)) updateCards();
 }
 
 engine::Task<void> VoicemailSettingsScreen::playCurrent() {

@@ -1,5 +1,6 @@
 #include "clientcore/features/phone/widgets/in_call_frame.h"
 
+#include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/features/phone/widgets/call_side_pane.h"
 #include "clientcore/features/phone/widgets/in_call_controls.h"
@@ -16,6 +17,42 @@ void setUpInCallColumn(Gtk::Box& root, Gtk::ScrolledWindow& scroll) {
   theme::setCssClass(root, "background");
   scroll.set_policy(Gtk::POLICY_EXTERNAL, Gtk::POLICY_AUTOMATIC);
   scroll.set_vexpand(true);
+}
+
+VoIPCallExperience inCallExperience(engine::ProviderContainer& container, const VoIPState& state) {
+  std::shared_ptr<AINumbersCache> cache;
+  try {
+    cache = container.read(aiNumbersCacheProvider);
+  } catch (const std::exception&) {
+  }
+  return voipCallExperience(
+      state.callRemoteNumber,
+      [cache](const std::string& number) -> std::optional<std::string> {
+        return cache ? cache->getTypeForNumber(number) : std::nullopt;
+      },
+      state.isAIOrRecordingCall);
+}
+
+void placeInCallNotice(Gtk::Box& holder, InCallNoticeCard*& card, const std::optional<InCallNotice>& notice,
+                       const AppLocalizations& texts, std::function<void()> onDismiss) {
+  if (card) {
+    holder.remove(*card);
+    delete card;
+    card = nullptr;
+  }
+  if (notice) {
+    card = Gtk::manage(new InCallNoticeCard(texts, *notice, std::move(onDismiss), nullptr));
+    card->set_size_request(kPickerWidth, -1);
+    holder.pack_start(*card, Gtk::PACK_EXPAND_WIDGET);
+    card->show();
+  }
+  holder.set_visible(notice.has_value());
+}
+
+Gtk::Box* inCallGap(int height) {
+  auto* box = Gtk::make_managed<Gtk::Box>();
+  box->set_size_request(-1, height);
+  return box;
 }
 
 InCallFrame finishInCallFrame(Gtk::Overlay& screen, Gtk::Box& root, InCallHolders holders,

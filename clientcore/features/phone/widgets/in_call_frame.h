@@ -16,17 +16,32 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "clientcore/core/models/voip_call_experience.h"
+#include "clientcore/core/services/voip_service.h"
+#include "clientcore/features/phone/widgets/in_call_controls.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/state/provider_container.h"
 
 namespace velmora::calls {
 
 class CallSidePane;
-class InCallDevicePicker;
 
 void setUpInCallColumn(Gtk::Box& root, Gtk::ScrolledWindow& scroll);
+
+// What kind of call `state` is, by the account's AI numbers (a phone call while they cannot be read).
+VoIPCallExperience inCallExperience(engine::ProviderContainer& container, const VoIPState& state);
+
+// Puts the card of `notice` into `holder` in place of the one there (`card`, null for none), or no card when
+// there is no notice; the holder shows only with a card. `onDismiss` runs when the card's close is pressed,
+// inside the card's own handler.
+void placeInCallNotice(Gtk::Box& holder, InCallNoticeCard*& card, const std::optional<InCallNotice>& notice,
+                       const AppLocalizations& texts, std::function<void()> onDismiss);
+
+// A managed empty box `height` pixels tall, the vertical gap between the parts of a screen's column.
+Gtk::Box* inCallGap(int height);
 
 struct InCallHolders {
   Gtk::Box* picker;

@@ -4,12 +4,16 @@
 #include <utility>
 
 #include "clientcore/core/i18n/number_format_helpers.h"
+#include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/busy_button.h"
 #include "clientcore/core/widgets/glyph.h"
+#include "clientcore/core/widgets/notification_host.h"
+#include "engine/async/errors.h"
+#include "engine/async/settle.h"
 
 namespace velmora::settings {
 namespace {
@@ -171,6 +175,95 @@ Gtk::Widget* discardSaveRow(const AppLocalizations& texts, const std::string& sa
   row->pack_start(*drop, Gtk::PACK_EXPAND_WIDGET);
   row->pack_start(*keep, Gtk::PACK_EXPAND_WIDGET);
   return row;
+}
+
+void followVoiceClips(VoiceClipCapture& capture, VoiceClipPlayback& playback, Gtk::Widget& host,
+                      const AppLocalizations& texts, std::function<void()> renderSoon,
+                      std::function<void()> updateCards) {
+  capture.changed = std::move(renderSoon);
+  capture.limitReached = [&host, &texts] {
+    widgets::AppNotificationOverlay::show(
+        host, texts.settingsVoicerecognitionsettingsscreenMaximumDurationReached15s());
+  };
+  playback.changed = std::move(updateCards);
+}
+
+void stopFollowingVoiceClips(VoiceClipCapture& capture, VoiceClipPlayback& playback) {
+  capture.changed = nullptr;
+  capture.limitReached = nullptr;
+  playback.changed = nullptr;
+}
+
+void updatePlayerCards(const std::vector<VoicePlayerCard*>& cards, const VoiceClipPlayback& playback,
+                       bool loading) {
+  const VoicePlayerCardState state{.loading = loading,
+                                   .playing = playback.playing(),
+                                   .position = playback.position(),
+                                   .length = playback.length()};
+  for (VoicePlayerCard* card : cards) card->update(state);
+}
+
+VoicePlayerCard* packRecordingPreview(Gtk::Box& box, const AppLocalizations& texts, VoiceClipCapture& capture,
+                                      VoiceClipPlayback& playback, RecordingPreviewOptions options) {
+  auto* card = Gtk::make_managed<VoicePlayerCard>(
+      texts, VoicePlayerCardOptions{.title = texts.settingsVoicerecognitionsettingsscreenPreviewRecording(),
+                                    .automationId = options.automationId + ".new-recording",
+                                    .play = std::move(options.play),
+                                    .seek = [&playback](std::chrono::seconds at) { playback.seek(at); }});
+  box.pack_start(*card, Gtk::PACK_SHRINK);
+  box.pack_start(*discardSaveRow(
+                     texts, options.saveLabel, options.busy, options.automationId,
+                     [&capture, &playback] {
+                       playback.stop();
+                       capture.discard();
+                     },
+                     std::move(options.save)),
+                 Gtk::PACK_SHRINK);
+  return card;
+}
+
+engine::Task<bool> startOrStopRecording(VoiceClipCapture& capture, VoiceClipPlayback& playback,
+                                        Gtk::Widget& host, const AppLocalizations& texts,
+                                        RecordingToggleOptions options, bool& microphoneRefused) {
+  if (capture.recording()) {
+    engine::Task<std::optional<std::string>> stopping = capture.stop();
+    const engine::JobOutcome<std::optional<std::string>> stopped =
+        co_await engine::settle(std::move(stopping));
+    if (stopped.failed()) {
+      devError("Error stopping recorder",
+               {.name = options.logger, .error = engine::describeException(stopped.error())});
+      if (options.stopFailed) widgets::AppNotificationOverlay::show(host, *options.stopFailed, true);
+    }
+    co_return false;
+  }
+  if (options.busy) co_return false;
+  playback.stop();
+  engine::Task<VoiceClipStart> starting = capture.start();
+  const engine::JobOutcome<VoiceClipStart> started = co_await engine::settle(std::move(starting));
+  if (started.failed()) {
+    devError("Failed to start recording",
+             {.name = options.logger, .error = engine::describeException(started.error())});
+    widgets::AppNotificationOverlay::show(
+        host, texts.settingsVoicerecognitionsettingsscreenFailedToStartRecording(), true);
+  } else {
+    microphoneRefused = started.value() == VoiceClipStart::noPermission;
+  }
+  co_return true;
+}
+
+engine::Task<bool> playRecording(VoiceClipCapture& capture, VoiceClipPlayback& playback, std::string logger) {
+  if (!capture.clip()) co_return false;
+  if (playback.playing()) {
+    playback.stop();
+    co_return false;
+  }
+  engine::Task<void> playing = playback.playFile(*capture.clip());
+  const engine::JobOutcome<void> played = co_await engine::settle(std::move(playing));
+  if (played.failed()) {
+    devError("Error playing recorded file",
+             {.name = logger, .error = engine::describeException(played.error())});
+  }
+  co_return true;
 }
 
 }  // namespace velmora::settings

@@ -105,14 +105,19 @@ TEST(VoiceClipCapture, RecordsAClipInItsPrivateFolderAndRemovesItAfterTheUpload)
     EXPECT_EQ(bytes[22], 1) << "not one channel";
 
     // Discarding keeps the file for the next recording to replace; forgetting (after the upload) removes it.
+    // Either is a change of the clip, which the page that shows it hears of.
+    const int beforeDiscard = changes;
     capture.discard();
     EXPECT_FALSE(capture.clip());
     EXPECT_TRUE(exists(path));
+    EXPECT_EQ(changes, beforeDiscard + 1) << "the page was not told that the clip went";
     EXPECT_EQ(runUntilDone(capture.start()), VoiceClipStart::started);
     ASSERT_TRUE(runMainLoopUntil([&] { return contentsOf(path).size() > 44 + 8000; }));
     EXPECT_EQ(runUntilDone(capture.stop()), path);
+    const int beforeForget = changes;
     capture.forget();
     EXPECT_FALSE(exists(path));
+    EXPECT_EQ(changes, beforeForget + 1);
     EXPECT_TRUE(exists(folder));
     EXPECT_FALSE(runUntilDone(capture.stop())) << "nothing was recording";
   }

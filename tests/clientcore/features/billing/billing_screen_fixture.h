@@ -30,11 +30,12 @@
 #include "tests/support/gtk_input.h"
 #include "tests/support/platform_fakes/recording_url_launcher.h"
 #include "tests/support/run_until_done.h"
+#include "tests/support/screen_driver.h"
 #include "tests/support/themed_window.h"
 
 namespace velmora::testing {
 
-class BillingScreensTest : public ::testing::Test {
+class BillingScreensTest : public ::testing::Test, public ScreenDriver {
  protected:
   explicit BillingScreensTest(const std::string& locale = "en")
       : texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))),
@@ -61,20 +62,11 @@ class BillingScreensTest : public ::testing::Test {
     router.reset();
   }
 
-  void settle() { frame_.settle(); }
-
   void open(const std::string& location) {
     router->go("/settings");
     settle();
     router->push(location);
     settle();
-  }
-
-  void waitFor(const std::function<bool()>& ready) {
-    EXPECT_TRUE(runMainLoopUntil([&] {
-      settle();
-      return ready();
-    })) << "timed out waiting";
   }
 
   // Runs the poll delays of a followed change, one second of the engine clock at a time, until `ready`
@@ -92,28 +84,9 @@ class BillingScreensTest : public ::testing::Test {
     EXPECT_TRUE(ready()) << "the followed change did not end";
   }
 
-  Gtk::Widget& screen() { return frame_.window(); }
-  Gtk::Widget* byName(const std::string& name) { return findByName(frame_.window(), name); }
-  bool showsText(const std::string& text) {
-    Gtk::Widget* found = findByText(frame_.window(), text);
-    return found && reallyVisible(*found);
-  }
   bool showsName(const std::string& name) {
     Gtk::Widget* found = byName(name);
     return found && reallyVisible(*found);
-  }
-  void click(Gtk::Widget& widget) {
-    if (auto* button = dynamic_cast<Gtk::Button*>(&widget)) {
-      button->clicked();
-    } else {
-      clickAt(widget, 10, 10);
-    }
-    settle();
-  }
-  void clickName(const std::string& name) {
-    Gtk::Widget* found = byName(name);
-    ASSERT_NE(found, nullptr) << name;
-    click(*found);
   }
   std::string labelOf(const std::string& name) {
     Gtk::Widget* found = byName(name);
@@ -128,24 +101,6 @@ class BillingScreensTest : public ::testing::Test {
   bool sensitive(const std::string& name) {
     Gtk::Widget* found = byName(name);
     return found && found->is_sensitive();
-  }
-  void key(guint keyval, GdkModifierType state = static_cast<GdkModifierType>(0)) {
-    frame_.key(keyval, state);
-  }
-  std::vector<std::string> notices() { return frame_.toasts(); }
-  bool noticed(const std::string& text) {
-    for (const std::string& one : frame_.toasts()) {
-      if (one == text) return true;
-    }
-    return false;
-  }
-
-  std::vector<RecordedRequest> requestsTo(const std::string& method, const std::string& path) const {
-    std::vector<RecordedRequest> found;
-    for (const auto& request : service.requests()) {
-      if (request.method == method && request.path == path) found.push_back(request);
-    }
-    return found;
   }
 
   // Opens the plan change sheet over the current screen; its result lands in `sheetResult`.
@@ -172,8 +127,6 @@ class BillingScreensTest : public ::testing::Test {
     return std::get<billing::PlanChangeFinished>(*sheetResult);
   }
 
-  void setPalette(theme::ThemeMode mode) { frame_.setPalette(mode); }
-  void resize(int width, int height) { frame_.resize(width, height); }
   void screenshot(const std::string& name) { frame_.screenshot("billing", name); }
   // Both palettes, compact and wide, of what is on screen now.
   void screenshots(const std::string& name) {
@@ -189,18 +142,6 @@ class BillingScreensTest : public ::testing::Test {
     resize(1024, 720);
   }
 
-  // Gives the window the keyboard focus as the window manager would (Xvfb has none).
-  void activate() {
-    GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
-    event->focus_change.window = GDK_WINDOW(g_object_ref(frame_.window().get_window()->gobj()));
-    event->focus_change.send_event = TRUE;
-    event->focus_change.in = TRUE;
-    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(event->focus_change.window));
-    gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
-    gtk_main_do_event(event);
-    gdk_event_free(event);
-    settle();
-  }
   std::string focusName() {
     for (Gtk::Widget* at = frame_.window().get_focus(); at; at = at->get_parent()) {
       const std::string name = at->get_name();
@@ -223,6 +164,9 @@ class BillingScreensTest : public ::testing::Test {
   SessionPresence session_;
   PostAuthGate gate_;
   ThemedWindow frame_;
+
+  ThemedWindow& drivenWindow() override { return frame_; }
+  const FakeService& drivenService() const override { return service; }
 };
 
 }  // namespace velmora::testing

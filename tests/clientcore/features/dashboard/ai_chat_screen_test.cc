@@ -6,8 +6,10 @@
 #include "clientcore/features/dashboard/ai_chat_screen.h"
 
 #include <gtest/gtest.h>
+#include <gtkmm/adjustment.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include <functional>
 #include <memory>
@@ -26,6 +28,7 @@
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/gtk_input.h"
 #include "tests/support/run_until_done.h"
+#include "tests/support/screen_driver.h"
 #include "tests/support/themed_window.h"
 
 namespace velmora::testing {
@@ -37,7 +40,7 @@ json turn(const std::string& message, const std::string& reply) {
   return {{"message", message}, {"reply", reply}};
 }
 
-class AiChatScreens : public ::testing::Test {
+class AiChatScreens : public ::testing::Test, public ScreenDriver {
  protected:
   explicit AiChatScreens(const std::string& locale = "en")
       : texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))),
@@ -91,43 +94,12 @@ class AiChatScreens : public ::testing::Test {
     widgets::applyTextDirection(i18n::parseLocaleTag("en"));
   }
 
-  void settle() { frame_.settle(); }
-  void waitFor(const std::function<bool()>& ready) {
-    EXPECT_TRUE(runMainLoopUntil([&] {
-      settle();
-      return ready();
-    })) << "timed out waiting";
-  }
-  Gtk::Widget* byName(const std::string& name) { return findByName(frame_.window(), name); }
-  bool showsText(const std::string& text) {
-    Gtk::Widget* found = findByText(frame_.window(), text);
-    return found && reallyVisible(*found);
-  }
   chat::AiChatScreen* screen() {
     const auto found = findAllOf<chat::AiChatScreen>(frame_.window());
     return found.empty() ? nullptr : found.front();
   }
-  void key(guint keyval, GdkModifierType modifiers = GdkModifierType(0)) { frame_.key(keyval, modifiers); }
   void typeText(const std::string& text) {
     for (const char c : text) key(gdk_unicode_to_keyval(static_cast<guint32>(c)));
-  }
-  std::string focusName() {
-    for (Gtk::Widget* at = frame_.window().get_focus(); at; at = at->get_parent()) {
-      const std::string name = at->get_name();
-      if (name.find('.') != std::string::npos) return name;
-    }
-    return {};
-  }
-  void activate() {
-    GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
-    event->focus_change.window = GDK_WINDOW(g_object_ref(frame_.window().get_window()->gobj()));
-    event->focus_change.send_event = TRUE;
-    event->focus_change.in = TRUE;
-    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(event->focus_change.window));
-    gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
-    gtk_main_do_event(event);
-    gdk_event_free(event);
-    settle();
   }
   void pictures(const std::string& name) {
     for (const bool compact : {false, true}) {
@@ -153,6 +125,9 @@ class AiChatScreens : public ::testing::Test {
 
  protected:
   ThemedWindow frame_;
+
+  ThemedWindow& drivenWindow() override { return frame_; }
+  const FakeService& drivenService() const override { return service; }
 
  private:
   SessionPresence session_;
@@ -199,6 +174,32 @@ TEST_F(AiChatScreens, TheRestoredChatPagesBackAndSendsAndRetriesByKeyboardAlone)
   dynamic_cast<Gtk::Button*>(byName("aiChat.showEarlier"))->clicked();
   waitFor([&] { return showsText("Hi! How can I help?"); });
   EXPECT_EQ(byName("aiChat.showEarlier"), nullptr);
+}
+
+// A reply brings the list down to it, though the user had scrolled up to older messages.
+TEST_F(AiChatScreens, AReplyScrollsTheListToTheNewestMessage) {
+  resize(420, 480);
+  router->go("/chat");
+  waitFor([&] { return byName("aiChat.row.reply") != nullptr; });
+  const auto scroller = [&]() -> Gtk::ScrolledWindow* {
+    Gtk::Widget* list = byName("aiChat.list");
+    for (Gtk::Widget* at = list; at; at = at->get_parent()) {
+      if (auto* found = dynamic_cast<Gtk::ScrolledWindow*>(at)) return found;
+    }
+    return nullptr;
+  };
+  ASSERT_NE(scroller(), nullptr);
+  Glib::RefPtr<Gtk::Adjustment> adjustment = scroller()->get_vadjustment();
+  ASSERT_GT(adjustment->get_upper(), adjustment->get_page_size()) << "the chat does not fill the window";
+  adjustment->set_value(0);
+  settle();
+  screen()->composer().controller().setText("Call the dentist");
+  screen()->sendComposer();
+  waitFor([&] { return sent.size() == 1 && !screen()->controller().state().isReplying; });
+  waitFor([&] {
+    Glib::RefPtr<Gtk::Adjustment> now = scroller()->get_vadjustment();
+    return now->get_value() > 0 && now->get_value() == now->get_upper() - now->get_page_size();
+  });
 }
 
 TEST_F(AiChatScreens, ANewAccountSeesThePromptsAndTheNoticeWhileTheAiIsUnavailable) {

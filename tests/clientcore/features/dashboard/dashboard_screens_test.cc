@@ -34,6 +34,7 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/platform_fakes/recording_url_launcher.h"
 #include "tests/support/run_until_done.h"
+#include "tests/support/screen_driver.h"
 #include "tests/support/themed_window.h"
 
 namespace velmora::testing {
@@ -81,7 +82,7 @@ json feed() {
         {"processing_status", "incomplete"}}});
 }
 
-class ConversationsScreens : public ::testing::Test {
+class ConversationsScreens : public ::testing::Test, public ScreenDriver {
  protected:
   explicit ConversationsScreens(const std::string& locale = "en")
       : texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))),
@@ -117,20 +118,6 @@ class ConversationsScreens : public ::testing::Test {
     widgets::applyTextDirection(i18n::parseLocaleTag("en"));
   }
 
-  void settle() { frame_.settle(); }
-  void waitFor(const std::function<bool()>& ready) {
-    EXPECT_TRUE(runMainLoopUntil([&] {
-      settle();
-      return ready();
-    })) << "timed out waiting";
-  }
-  Gtk::Widget* byName(const std::string& name) { return findByName(frame_.window(), name); }
-  bool showsText(const std::string& text) {
-    Gtk::Widget* found = findByText(frame_.window(), text);
-    return found && reallyVisible(*found);
-  }
-  void key(guint keyval, GdkModifierType modifiers = GdkModifierType(0)) { frame_.key(keyval, modifiers); }
-  void resize(int width, int height) { frame_.resize(width, height); }
   void screenshot(const std::string& name) { frame_.screenshot("conversations", name); }
   void pictures(const std::string& name, bool compactToo = true) {
     for (const bool compact : {false, true}) {
@@ -148,26 +135,7 @@ class ConversationsScreens : public ::testing::Test {
     resize(1024, 720);
     settle();
   }
-  // The window takes the keyboard focus, as a window the user clicked into.
-  void activate() {
-    GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
-    event->focus_change.window = GDK_WINDOW(g_object_ref(frame_.window().get_window()->gobj()));
-    event->focus_change.send_event = TRUE;
-    event->focus_change.in = TRUE;
-    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(event->focus_change.window));
-    gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
-    gtk_main_do_event(event);
-    gdk_event_free(event);
-    settle();
-  }
   json selected() { return wired.container.read(conversations::selectedConversationProvider); }
-  std::string focusName() {
-    for (Gtk::Widget* at = frame_.window().get_focus(); at; at = at->get_parent()) {
-      const std::string name = at->get_name();
-      if (name.find('.') != std::string::npos) return name;
-    }
-    return {};
-  }
 
   FakeService service;
   std::shared_ptr<RecordingUrlLauncher> launcher = std::make_shared<RecordingUrlLauncher>();
@@ -178,6 +146,9 @@ class ConversationsScreens : public ::testing::Test {
 
  protected:
   ThemedWindow frame_;
+
+  ThemedWindow& drivenWindow() override { return frame_; }
+  const FakeService& drivenService() const override { return service; }
 
  private:
   SessionPresence session_;

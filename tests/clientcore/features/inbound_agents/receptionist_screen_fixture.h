@@ -27,11 +27,12 @@
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/gtk_input.h"
 #include "tests/support/run_until_done.h"
+#include "tests/support/screen_driver.h"
 #include "tests/support/themed_window.h"
 
 namespace velmora::testing {
 
-class ReceptionistScreensTest : public ::testing::Test {
+class ReceptionistScreensTest : public ::testing::Test, public ScreenDriver {
  protected:
   explicit ReceptionistScreensTest(const std::string& locale = "en", std::vector<engine::Override> extra = {})
       : texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))),
@@ -63,66 +64,12 @@ class ReceptionistScreensTest : public ::testing::Test {
     return extra;
   }
 
-  void settle() { frame_.settle(); }
   void open(const std::string& location) {
     router->go("/settings");
     settle();
     router->push(location);
     settle();
   }
-  void waitFor(const std::function<bool()>& ready) {
-    EXPECT_TRUE(runMainLoopUntil([&] {
-      settle();
-      return ready();
-    })) << "timed out waiting";
-  }
-  Gtk::Widget& screen() { return frame_.window(); }
-  Gtk::Widget* byName(const std::string& name) { return findByName(frame_.window(), name); }
-  bool showsText(const std::string& text) {
-    Gtk::Widget* found = findByText(frame_.window(), text);
-    return found && reallyVisible(*found);
-  }
-  void click(Gtk::Widget& widget) {
-    if (auto* button = dynamic_cast<Gtk::Button*>(&widget)) {
-      button->clicked();
-    } else {
-      clickAt(widget, 10, 10);
-    }
-    settle();
-  }
-  void clickName(const std::string& name) {
-    Gtk::Widget* found = byName(name);
-    ASSERT_NE(found, nullptr) << name;
-    click(*found);
-  }
-  void key(guint keyval, GdkModifierType modifiers = GdkModifierType(0)) { frame_.key(keyval, modifiers); }
-  std::vector<std::string> notices() { return frame_.toasts(); }
-  std::vector<RecordedRequest> requestsTo(const std::string& method, const std::string& path) const {
-    std::vector<RecordedRequest> found;
-    for (const auto& request : service.requests()) {
-      if (request.method == method && request.path == path) found.push_back(request);
-    }
-    return found;
-  }
-  void activate() {
-    GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
-    event->focus_change.window = GDK_WINDOW(g_object_ref(frame_.window().get_window()->gobj()));
-    event->focus_change.send_event = TRUE;
-    event->focus_change.in = TRUE;
-    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(event->focus_change.window));
-    gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
-    gtk_main_do_event(event);
-    gdk_event_free(event);
-    settle();
-  }
-  std::string focusName() {
-    for (Gtk::Widget* at = frame_.window().get_focus(); at; at = at->get_parent()) {
-      const std::string name = at->get_name();
-      if (name.find('.') != std::string::npos) return name;
-    }
-    return {};
-  }
-  void resize(int width, int height) { frame_.resize(width, height); }
   // Scrolls the page named `page` so that the widget named `name` stands at the top of its view.
   void scrollTo(const std::string& page, const std::string& name) {
     auto* frame = dynamic_cast<ReceptionistPage*>(byName(page));
@@ -168,6 +115,9 @@ class ReceptionistScreensTest : public ::testing::Test {
   SessionPresence session_;
   PostAuthGate gate_;
   ThemedWindow frame_;
+
+  ThemedWindow& drivenWindow() override { return frame_; }
+  const FakeService& drivenService() const override { return service; }
 };
 
 // One number of the readiness snapshot, and the snapshot checked now with those numbers.

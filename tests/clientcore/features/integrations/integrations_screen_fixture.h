@@ -30,11 +30,12 @@
 #include "tests/support/gtk_input.h"
 #include "tests/support/platform_fakes/recording_url_launcher.h"
 #include "tests/support/run_until_done.h"
+#include "tests/support/screen_driver.h"
 #include "tests/support/themed_window.h"
 
 namespace velmora::testing {
 
-class IntegrationsScreensTest : public ::testing::Test {
+class IntegrationsScreensTest : public ::testing::Test, public ScreenDriver {
  protected:
   explicit IntegrationsScreensTest(const std::string& locale = "en", std::vector<engine::Override> extra = {})
       : texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))),
@@ -88,36 +89,11 @@ class IntegrationsScreensTest : public ::testing::Test {
     return {};
   }
 
-  void settle() { frame_.settle(); }
   void open(const std::string& location) {
     router->go("/settings");
     settle();
     router->push(location);
     settle();
-  }
-  void waitFor(const std::function<bool()>& ready) {
-    EXPECT_TRUE(runMainLoopUntil([&] {
-      settle();
-      return ready();
-    })) << "timed out waiting";
-  }
-  Gtk::Widget* byName(const std::string& name) { return findByName(frame_.window(), name); }
-  bool showsText(const std::string& text) {
-    Gtk::Widget* found = findByText(frame_.window(), text);
-    return found && reallyVisible(*found);
-  }
-  void click(Gtk::Widget& widget) {
-    if (auto* button = dynamic_cast<Gtk::Button*>(&widget)) {
-      button->clicked();
-    } else {
-      clickAt(widget, 10, 10);
-    }
-    settle();
-  }
-  void clickName(const std::string& name) {
-    Gtk::Widget* found = byName(name);
-    ASSERT_NE(found, nullptr) << name;
-    click(*found);
   }
   // Presses the button that shows `text` (in a dialog or sheet too).
   void clickText(const std::string& text) {
@@ -132,21 +108,6 @@ class IntegrationsScreensTest : public ::testing::Test {
     }
     FAIL() << "no button shows " << text;
   }
-  void key(guint keyval, GdkModifierType modifiers = GdkModifierType(0)) { frame_.key(keyval, modifiers); }
-  std::vector<std::string> notices() { return frame_.toasts(); }
-  bool noticed(const std::string& text) {
-    for (const std::string& one : notices()) {
-      if (one == text) return true;
-    }
-    return false;
-  }
-  std::vector<RecordedRequest> requestsTo(const std::string& method, const std::string& path) const {
-    std::vector<RecordedRequest> found;
-    for (const auto& request : service.requests()) {
-      if (request.method == method && request.path == path) found.push_back(request);
-    }
-    return found;
-  }
   std::string focusName() {
     for (Gtk::Widget* at = frame_.window().get_focus(); at; at = at->get_parent()) {
       const std::string name = at->get_name();
@@ -154,18 +115,6 @@ class IntegrationsScreensTest : public ::testing::Test {
     }
     return {};
   }
-  void activate() {
-    GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
-    event->focus_change.window = GDK_WINDOW(g_object_ref(frame_.window().get_window()->gobj()));
-    event->focus_change.send_event = TRUE;
-    event->focus_change.in = TRUE;
-    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(event->focus_change.window));
-    gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
-    gtk_main_do_event(event);
-    gdk_event_free(event);
-    settle();
-  }
-  void resize(int width, int height) { frame_.resize(width, height); }
   void screenshot(const std::string& name) { frame_.screenshot("integrations", name); }
   // Light and dark, wide (1024) and compact (420).
   void pictures(const std::string& name) {
@@ -199,6 +148,9 @@ class IntegrationsScreensTest : public ::testing::Test {
   SessionPresence session_;
   PostAuthGate gate_;
   ThemedWindow frame_;
+
+  ThemedWindow& drivenWindow() override { return frame_; }
+  const FakeService& drivenService() const override { return service; }
 };
 
 }  // namespace velmora::testing

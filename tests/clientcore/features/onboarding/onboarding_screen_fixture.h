@@ -30,6 +30,7 @@
 #include "tests/support/platform_fakes/fake_desktop_notifications.h"
 #include "tests/support/platform_fakes/recording_url_launcher.h"
 #include "tests/support/run_until_done.h"
+#include "tests/support/screen_driver.h"
 #include "tests/support/themed_window.h"
 
 namespace velmora::testing {
@@ -50,7 +51,7 @@ inline nlohmann::json profileWithEulaAt(const std::string& eula, const std::stri
   return {{"user_id", "user-1"}, {"consents", consents}, {"current_consent_versions", {{"eula", current}}}};
 }
 
-class OnboardingScreensTest : public ::testing::Test {
+class OnboardingScreensTest : public ::testing::Test, public ScreenDriver {
  protected:
   // `extra`: the test's own overrides (a call engine), taken before the fixture's.
   explicit OnboardingScreensTest(const std::string& locale = "en", std::vector<engine::Override> extra = {})
@@ -92,8 +93,6 @@ class OnboardingScreensTest : public ::testing::Test {
     return first;
   }
 
-  void settle() { frame_.settle(); }
-
   // The profile the service answers with.
   void serveProfile(nlohmann::json profile) {
     service.onGet("/api/v1/me/profile",
@@ -105,18 +104,6 @@ class OnboardingScreensTest : public ::testing::Test {
     settle();
   }
 
-  void waitFor(const std::function<bool()>& ready) {
-    EXPECT_TRUE(runMainLoopUntil([&] {
-      settle();
-      return ready();
-    })) << "timed out waiting";
-  }
-
-  Gtk::Widget* byName(const std::string& name) { return findByName(frame_.window(), name); }
-  bool showsText(const std::string& text) {
-    Gtk::Widget* found = findByText(frame_.window(), text);
-    return found && reallyVisible(*found);
-  }
   bool sensitive(const std::string& name) {
     Gtk::Widget* found = byName(name);
     return found && found->is_sensitive();
@@ -137,44 +124,9 @@ class OnboardingScreensTest : public ::testing::Test {
     box->set_active(on);
     settle();
   }
-  void key(guint keyval, GdkModifierType modifiers = GdkModifierType(0)) { frame_.key(keyval, modifiers); }
 
   std::vector<std::string> toasts() { return frame_.toasts(); }
-  bool noticed(const std::string& text) {
-    for (const std::string& one : frame_.toasts()) {
-      if (one == text) return true;
-    }
-    return false;
-  }
 
-  std::vector<RecordedRequest> requestsTo(const std::string& method, const std::string& path) const {
-    std::vector<RecordedRequest> found;
-    for (const auto& request : service.requests()) {
-      if (request.method == method && request.path == path) found.push_back(request);
-    }
-    return found;
-  }
-
-  // Gives the window the keyboard focus as the window manager would (Xvfb has none).
-  void activate() {
-    GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
-    event->focus_change.window = GDK_WINDOW(g_object_ref(frame_.window().get_window()->gobj()));
-    event->focus_change.send_event = TRUE;
-    event->focus_change.in = TRUE;
-    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(event->focus_change.window));
-    gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
-    gtk_main_do_event(event);
-    gdk_event_free(event);
-    settle();
-  }
-  // The name of the focused widget, or of its nearest named ancestor.
-  std::string focusName() {
-    for (Gtk::Widget* at = frame_.window().get_focus(); at; at = at->get_parent()) {
-      const std::string name = at->get_name();
-      if (name.find('.') != std::string::npos) return name;
-    }
-    return {};
-  }
   // Presses Tab until the control `name` has the focus; false after `limit` presses.
   bool tabTo(const std::string& name, int limit = 40) {
     for (int i = 0; i < limit; ++i) {
@@ -185,9 +137,6 @@ class OnboardingScreensTest : public ::testing::Test {
     }
     return focusName() == name;
   }
-
-  void resize(int width, int height) { frame_.resize(width, height); }
-  void setPalette(theme::ThemeMode mode) { frame_.setPalette(mode); }
 
   // Light and dark, wide and compact, of what is on screen now (each palette once, light first: a symbolic
   // icon drawn in the dark palette keeps its colour when the palette goes back to light).
@@ -220,6 +169,9 @@ class OnboardingScreensTest : public ::testing::Test {
   SessionPresence session_;
   PostAuthGate gate_;
   ThemedWindow frame_;
+
+  ThemedWindow& drivenWindow() override { return frame_; }
+  const FakeService& drivenService() const override { return service; }
 };
 
 }  // namespace velmora::testing

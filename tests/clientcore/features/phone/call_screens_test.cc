@@ -27,6 +27,7 @@
 #include "clientcore/features/phone/call_overlay.h"
 #include "clientcore/features/phone/widgets/call_side_pane.h"
 #include "clientcore/features/phone/widgets/call_waiting_banner.h"
+#include "clientcore/features/phone/widgets/in_call_frame.h"
 #include "clientcore/features/phone/widgets/live_transcript_view.h"
 #include "clientcore/features/phone/widgets/recording_consent_sheet.h"
 #include "clientcore/features/phone/widgets/recording_unavailable_banner.h"
@@ -101,14 +102,7 @@ class CallScreensTest : public testing::ApiClientTest {
   // The window in front, as a window manager would make it (Xvfb has none, and other programs' windows on the
   // same display may take the focus at any time): told so by a focus event of its own.
   void activate() {
-    GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
-    event->focus_change.window = GDK_WINDOW(g_object_ref(frame.window().get_window()->gobj()));
-    event->focus_change.send_event = TRUE;
-    event->focus_change.in = TRUE;
-    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(event->focus_change.window));
-    gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
-    gtk_main_do_event(event);
-    gdk_event_free(event);
+    testing::sendFocusIn(frame.window());
     frame.settle();
   }
   // A key typed into the window in front; a window of another program that took the focus meanwhile gives it
@@ -580,6 +574,32 @@ TEST_P(CallScreensInLanguagesTest, TheAIConversationScreenReadsInItsLanguage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, CallScreensInLanguagesTest, ::testing::Values("ar", "ja"));
+
+// The notice holder of both in-call screens: one card at a time, a new notice in place of the old one, the
+// close handed to the screen, and the holder hidden with no notice.
+TEST(InCallNotices, OneCardAtATimeAndTheHolderOnlyWithOne) {
+  const std::shared_ptr<const AppLocalizations> texts =
+      i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
+  Gtk::Box holder;
+  calls::InCallNoticeCard* card = nullptr;
+  int dismissed = 0;
+  const auto place = [&](std::optional<calls::InCallNotice> notice) {
+    calls::placeInCallNotice(holder, card, notice, *texts, [&] { ++dismissed; });
+  };
+  place(calls::InCallNotice{.title = "Audio output lost", .tone = calls::InCallNoticeTone::warning});
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->title(), "Audio output lost");
+  EXPECT_TRUE(holder.get_visible());
+  place(calls::InCallNotice{.title = "Mute failed", .tone = calls::InCallNoticeTone::error});
+  ASSERT_EQ(holder.get_children().size(), 1u) << "the old card stayed beside the new one";
+  EXPECT_EQ(card->title(), "Mute failed");
+  card->closeButton().clicked();
+  EXPECT_EQ(dismissed, 1);
+  place(std::nullopt);
+  EXPECT_EQ(card, nullptr);
+  EXPECT_TRUE(holder.get_children().empty());
+  EXPECT_FALSE(holder.get_visible());
+}
 
 }  // namespace
 }  // namespace velmora

@@ -29,11 +29,12 @@
 #include "tests/support/gtk_input.h"
 #include "tests/support/platform_fakes/recording_url_launcher.h"
 #include "tests/support/run_until_done.h"
+#include "tests/support/screen_driver.h"
 #include "tests/support/themed_window.h"
 
 namespace velmora::testing {
 
-class SecurityScreensTest : public ::testing::Test {
+class SecurityScreensTest : public ::testing::Test, public ScreenDriver {
  protected:
   // `locale`: the catalog the screens show (the text direction is the test's to set before). `more` registers
   // further screens beside the security ones, `extra` overrides more providers; the pictures go to
@@ -77,8 +78,6 @@ class SecurityScreensTest : public ::testing::Test {
     return base;
   }
 
-  void settle() { frame_.settle(); }
-
   // Goes to `location` (from the settings page below it, so that back has somewhere to go) and waits until
   // nothing more arrives.
   void open(const std::string& location, std::any extra = {}) {
@@ -86,55 +85,6 @@ class SecurityScreensTest : public ::testing::Test {
     settle();
     router->push(location, std::move(extra));
     settle();
-  }
-
-  // Waits until `ready` holds, letting requests and the main loop run.
-  // Fails the test when `ready` does not come true in time.
-  void waitFor(const std::function<bool()>& ready) {
-    EXPECT_TRUE(runMainLoopUntil([&] {
-      settle();
-      return ready();
-    })) << "timed out waiting";
-  }
-
-  Gtk::Widget& screen() { return frame_.window(); }
-  Gtk::Widget* byName(const std::string& name) { return findByName(frame_.window(), name); }
-  Gtk::Widget* byText(const std::string& text) { return findByText(frame_.window(), text); }
-  bool showsText(const std::string& text) {
-    Gtk::Widget* found = findByText(frame_.window(), text);
-    return found && reallyVisible(*found);
-  }
-  void click(Gtk::Widget& widget) {
-    if (auto* button = dynamic_cast<Gtk::Button*>(&widget)) {
-      button->clicked();
-    } else {
-      clickAt(widget, 10, 10);
-    }
-    settle();
-  }
-  void clickName(const std::string& name) {
-    Gtk::Widget* found = byName(name);
-    ASSERT_NE(found, nullptr) << name;
-    click(*found);
-  }
-  void key(guint keyval) { frame_.key(keyval); }
-
-  // The texts of every toast shown so far that is still on screen.
-  std::vector<std::string> notices() { return frame_.toasts(); }
-  bool noticed(const std::string& text) {
-    for (const std::string& one : notices()) {
-      if (one == text) return true;
-    }
-    return false;
-  }
-
-  // The requests the service received for one method and path.
-  std::vector<RecordedRequest> requestsTo(const std::string& method, const std::string& path) const {
-    std::vector<RecordedRequest> found;
-    for (const auto& request : service.requests()) {
-      if (request.method == method && request.path == path) found.push_back(request);
-    }
-    return found;
   }
 
   // Serves `path` with what `body` gives while `status` is 200, and fails with `status` otherwise.
@@ -163,29 +113,6 @@ class SecurityScreensTest : public ::testing::Test {
     EXPECT_NE(byName(row), nullptr) << row;
   }
 
-  // Gives the window the keyboard focus as the window manager would (Xvfb has none).
-  void activate() {
-    GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
-    event->focus_change.window = GDK_WINDOW(g_object_ref(frame_.window().get_window()->gobj()));
-    event->focus_change.send_event = TRUE;
-    event->focus_change.in = TRUE;
-    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(event->focus_change.window));
-    gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
-    gtk_main_do_event(event);
-    gdk_event_free(event);
-    settle();
-  }
-  // The name of the focused widget, or of its nearest named ancestor.
-  std::string focusName() {
-    for (Gtk::Widget* at = frame_.window().get_focus(); at; at = at->get_parent()) {
-      const std::string name = at->get_name();
-      if (name.find('.') != std::string::npos) return name;
-    }
-    return {};
-  }
-
-  void setPalette(theme::ThemeMode mode) { frame_.setPalette(mode); }
-
   void screenshot(const std::string& name) { frame_.screenshot(folder_, name); }
 
   // Both palettes of what is on screen now.
@@ -196,8 +123,6 @@ class SecurityScreensTest : public ::testing::Test {
     screenshot(name + "-dark");
     setPalette(theme::ThemeMode::light);
   }
-
-  void resize(int width, int height) { frame_.resize(width, height); }
 
   // The backup codes of the grid named `name`: two columns filled row by row, each code a selectable label
   // in the monospace face, named by its position.
@@ -244,6 +169,9 @@ class SecurityScreensTest : public ::testing::Test {
   SessionPresence session_;
   PostAuthGate gate_;
   ThemedWindow frame_;
+
+  ThemedWindow& drivenWindow() override { return frame_; }
+  const FakeService& drivenService() const override { return service; }
 };
 
 }  // namespace velmora::testing

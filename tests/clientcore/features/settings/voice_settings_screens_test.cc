@@ -16,6 +16,7 @@
 #include "clientcore/core/storage/sqlite_record_storage.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/features/settings/settings_screens.h"
+#include "clientcore/features/settings/voice_recognition_settings_screen.h"
 #include "clientcore/features/settings/voicemail_settings_screen.h"
 #include "plugins/audio_recorder/gst_audio_recorder.h"
 #include "tests/clientcore/features/security/security_screen_fixture.h"
@@ -328,4 +329,44 @@ TEST_F(VoiceRecognitionSettings, ASampleIsRecordedAndSavedThenSwitchedOffWithIt)
 }
 
 }  // namespace
+// A discarded recording is dropped: nothing is uploaded and the page offers to record again, on both pages.
+TEST_F(VoiceRecognitionSettings, ADiscardedRecordingIsDroppedOnBothPages) {
+  json profile = voiceProfile();
+  profile["custom_voice_recognition"] = false;
+  serveProfile(profile);
+  for (const auto& [location, prefix] :
+       {std::pair<std::string, std::string>{"/settings/voice-recognition", "settings.voice-recognition"},
+        std::pair<std::string, std::string>{"/settings/voicemail", "settings.voicemail"}}) {
+    SCOPED_TRACE(prefix);
+    openPage(location, prefix + ".record");
+    recordClip(prefix);
+    VoiceClipCapture& capture =
+        location == "/settings/voicemail"
+            ? testing::findAllOf<VoicemailSettingsScreen>(screen()).at(0)->capture()
+            : testing::findAllOf<VoiceRecognitionSettingsScreen>(screen()).at(0)->capture();
+    ASSERT_TRUE(capture.clip());
+    clickName(prefix + ".discard");
+    waitFor([&] { return byName(prefix + ".record") != nullptr; });
+    EXPECT_EQ(byName(prefix + ".new-recording"), nullptr);
+    EXPECT_FALSE(capture.clip());
+  }
+  EXPECT_TRUE(requestsTo("POST", "/api/v1/me/voice-recognition/upload").empty());
+  EXPECT_TRUE(requestsTo("POST", "/api/v1/me/voicemail/upload").empty());
+}
+
+// A recording left running stops at its limit, keeps the clip for review and says why.
+TEST_F(VoicemailSettings, ARecordingStopsAtItsLimitAndSaysSo) {
+  serveProfile(voiceProfile());
+  openPage("/settings/voicemail", "settings.voicemail.record");
+  clickName("settings.voicemail.record");
+  waitFor([&] { return showsText("Recording…"); });
+  clock.advance(std::chrono::seconds(15));
+  waitFor([&] { return noticed("Recording stopped at the 15-second limit"); });
+  waitFor([&] { return byName("settings.voicemail.new-recording") != nullptr; });
+  const std::vector<VoicemailSettingsScreen*> pages = testing::findAllOf<VoicemailSettingsScreen>(screen());
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_FALSE(pages[0]->recording());
+  EXPECT_TRUE(pages[0]->capture().clip());
+}
+
 }  // namespace velmora
