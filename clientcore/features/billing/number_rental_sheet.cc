@@ -86,7 +86,22 @@ NumberRentalSheet::NumberRentalSheet(engine::Ref ref, std::shared_ptr<const AppL
   render();
 }
 
+void NumberRentalSheet::on_map() {
+  Gtk::Box::on_map();
+  shown_ = true;
+}
+
+void NumberRentalSheet::on_unmap() {
+  Gtk::Box::on_unmap();
+  if (!shown_) return;
+  closed_ = true;
+  watches_.clear();
+  numbers_.reset();
+  options_.reset();
+}
+
 void NumberRentalSheet::render() {
+  if (closed_) return;
   for (Gtk::Widget* child : body_.get_children()) gtk_widget_destroy(child->gobj());
   const AppLocalizations& t = *texts_;
   const engine::AsyncValue<SubscriptionsData> subscriptions = ref_.read(subscriptionsProvider);

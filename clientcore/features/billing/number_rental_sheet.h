@@ -10,6 +10,9 @@
 // In recovery mode (a released number that cannot be restored without a free number slot) it lists only the
 // plans with more numbers than the current one, offers to keep the current plan where a scheduled change
 // would take slots away, and ends with the way to the plans of the plan tab.
+//
+// Once the sheet has left the screen (its sheet closed) it follows nothing more and builds nothing: a closed
+// sheet's content is only destroyed later, and rows rebuilt into it meanwhile outlive the window's theme.
 
 #include <gtkmm/box.h>
 
@@ -41,6 +44,8 @@ class NumberRentalSheet : public Gtk::Box {
 
  private:
   void render();
+  void on_map() override;
+  void on_unmap() override;
 
   engine::Ref ref_;
   std::shared_ptr<const AppLocalizations> texts_;
@@ -53,6 +58,8 @@ class NumberRentalSheet : public Gtk::Box {
   engine::Subscription numbers_;
   engine::Subscription options_;
   bool followingNumbers_ = false;
+  bool shown_ = false;
+  bool closed_ = false;
 };
 
 }  // namespace velmora::billing

@@ -632,6 +632,25 @@ TEST_F(PlanTabScreenTest, aRestoreBlockedByAScheduledSmallerNumberPlanOffersToKe
   EXPECT_EQ(byName("billing.number_rental.phone_rental_3"), nullptr);
   EXPECT_FALSE(showsText(texts->profileChangeplanscreenNoPlansAvailable()));
   screenshots("number-rental-recovery-keep");
+
+  // Keeping the plan restores the number again first; it still needs the slot, so the scheduled change of
+  // the number plan is undone, said so, and the sheet has closed.
+  service.onPost("/api/v1/me/subscription/phone_rental/change/undo",
+                 [](const RecordedRequest&, FakeReply& reply) {
+                   reply.json({{"state", "released"}});
+                 });
+  auto* keep = dynamic_cast<widgets::AppListTile*>(byName("billing.number_rental.keep.phone_rental"));
+  ASSERT_NE(keep, nullptr);
+  keep->target().tap();
+  settle();
+  waitFor([&] { return posts("/me/subscription/phone_rental/change/undo").size() == 1u; });
+  waitFor([&] { return toastsSaying(texts->billingScheduledChangeCancelled()) == 1; });
+  waitFor([&] { return byName("billing.number_rental.sheet") == nullptr; });
+  ASSERT_EQ(restores.size(), 1u);
+  EXPECT_EQ(restores.front().path, "/api/v1/me/numbers/pur_reserved/restore");
+  EXPECT_TRUE(posts("/me/subscription/phone_rental/resume").empty());
+  EXPECT_TRUE(posts("/me/purchases/stripe/checkout").empty());
+  EXPECT_TRUE(launcher->launched().empty());
 }
 
 TEST_F(PlanTabScreenTest, keyboardReachesAndPressesAPlanButton) {
