@@ -21,6 +21,7 @@
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/models/number_purchase_ids.h"
+#include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/views/state/billing_ids.h"
@@ -575,8 +576,7 @@ TEST_F(PlanTabScreenTest, anInterruptedProviderSwitchIsTakenUpAgain) {
   EXPECT_TRUE(showsText(texts->planChangeSwitchWaitingNotice()));
   press(std::string(billing_ids::kSwitchResume));
   waitFor([&] { return byName("billing.provider_switch") != nullptr; });
-  EXPECT_TRUE(
-      showsText(texts->changePlanSwitchToTitle(planDisplayName(*texts, std::string_view("business")))));
+  EXPECT_TRUE(showsText(texts->changePlanSwitchToTitle("business")));
   // Its first step is turning off renewal in the App Store.
   EXPECT_NE(byName("billing.provider_switch.step.1"), nullptr);
   frame().screenshot("billing", "provider-switch-resumed-light");
@@ -586,6 +586,40 @@ TEST_F(PlanTabScreenTest, anInterruptedProviderSwitchIsTakenUpAgain) {
   waitFor([&] { return gets("/me/subscriptions") > before; });
   EXPECT_EQ(byName("billing.provider_switch"), nullptr);
   EXPECT_TRUE(posts("/me/purchases/stripe/checkout").empty());
+}
+
+TEST_F(PlanTabScreenTest, aProviderSwitchToAPlanWithoutAKnownNameIsTitledAsAPlanChange) {
+  // The catalogue names "team" itself; "legacy_2019" is in no catalogue at all.
+  const struct {
+    const char* planId;
+    std::string title;
+  } cases[] = {{"team", texts->changePlanSwitchToTitle("Team")}, {"legacy_2019", texts->billingChangePlan()}};
+  json catalogue = bundlesAnswer();
+  catalogue["bundles"].push_back({{"BundleId", "team"}, {"DisplayName", " Team "}, {"SortOrder", 5}});
+  service.onGet("/api/v1/me/bundles",
+                [catalogue](const RecordedRequest&, FakeReply& reply) { reply.json(catalogue); });
+  json& bundle = subscriptions["subscriptions"][0];
+  bundle["platform"] = "apple";
+  bundle["auto_renewing"] = true;
+  bundle["change_in_progress"] = {{"attempt_id", "att_9"}, {"state", "awaiting_precondition"}};
+  for (const auto& c : cases) {
+    bundle["pending_change"] = {
+        {"kind", "plan"},
+        {"target", {{"provider", "stripe"}, {"plan_id", c.planId}, {"cadence", "monthly"}}}};
+    const int before = gets("/me/subscriptions");
+    wired.container.invalidate(subscriptionsProvider);
+    openPlanTab();
+    waitFor([&] { return gets("/me/subscriptions") > before; });
+    settle();
+    press(std::string(billing_ids::kSwitchResume));
+    waitFor([&] { return byName("billing.provider_switch") != nullptr; });
+    EXPECT_TRUE(showsText(c.title)) << c.planId;
+    EXPECT_FALSE(showsText(texts->changePlanSwitchToTitle(texts->profileBundleSubscription()))) << c.planId;
+    if (std::string(c.planId) == "legacy_2019")
+      frame().screenshot("billing", "provider-switch-unnamed-light");
+    router->rootNavigator().closeAll();
+    waitFor([&] { return byName("billing.provider_switch") == nullptr; });
+  }
 }
 
 TEST_F(PlanTabScreenTest, aRestoreThatNeedsASlotOffersTheLargerNumberPlans) {
