@@ -615,8 +615,12 @@ TEST_F(PlanTabScreenTest, aProviderSwitchToAPlanWithoutAKnownNameIsTitledAsAPlan
     waitFor([&] { return byName("billing.provider_switch") != nullptr; });
     EXPECT_TRUE(showsText(c.title)) << c.planId;
     EXPECT_FALSE(showsText(texts->changePlanSwitchToTitle(texts->profileBundleSubscription()))) << c.planId;
-    if (std::string(c.planId) == "legacy_2019")
-      frame().screenshot("billing", "provider-switch-unnamed-light");
+    if (std::string(c.planId) == "legacy_2019") {
+      screenshots("provider-switch-unnamed");
+      resize(420, 800);
+      screenshots("provider-switch-unnamed-compact");
+      resize(1024, 760);
+    }
     router->rootNavigator().closeAll();
     waitFor([&] { return byName("billing.provider_switch") == nullptr; });
   }
