@@ -11,8 +11,9 @@
 // plans with more numbers than the current one, offers to keep the current plan where a scheduled change
 // would take slots away, and ends with the way to the plans of the plan tab.
 //
-// Once the sheet has left the screen (its sheet closed) it follows nothing more and builds nothing: a closed
-// sheet's content is only destroyed later, and rows rebuilt into it meanwhile outlive the window's theme.
+// Off screen (its sheet closed, or its window hidden) it follows nothing and builds nothing: a closed sheet's
+// content is only destroyed later, and rows rebuilt into it meanwhile outlive the window's theme. Back on
+// screen it shows what changed and follows again.
 
 #include <gtkmm/box.h>
 
@@ -43,6 +44,7 @@ class NumberRentalSheet : public Gtk::Box {
                     bool canPurchaseHere, Actions actions, bool recovery = false);
 
  private:
+  void follow();
   void render();
   void on_map() override;
   void on_unmap() override;
@@ -58,8 +60,7 @@ class NumberRentalSheet : public Gtk::Box {
   engine::Subscription numbers_;
   engine::Subscription options_;
   bool followingNumbers_ = false;
-  bool shown_ = false;
-  bool closed_ = false;
+  bool following_ = false;
 };
 
 }  // namespace velmora::billing

@@ -655,6 +655,27 @@ TEST_F(PlanTabScreenTest, aRestoreThatNeedsASlotOffersTheLargerNumberPlans) {
   EXPECT_EQ(launcher->launched().size(), 1u);
 }
 
+TEST_F(PlanTabScreenTest, theRecoverySheetShowsWhatChangedWhileItsWindowWasHidden) {
+  openRentalRecovery();
+  EXPECT_EQ(byName("billing.number_rental.keep.phone_rental"), nullptr);
+  // Hidden (to the tray), the sheet builds nothing; the number plan meanwhile gets a smaller one scheduled.
+  frame().window().hide();
+  settle();
+  json& rental = subscriptions["subscriptions"][1];
+  rental["plan_id"] = "phone_rental_3";
+  rental["pending_change"] = {
+      {"kind", "plan"},
+      {"target", {{"provider", "stripe"}, {"plan_id", "phone_rental"}, {"cadence", "monthly"}}},
+      {"effective_at", "2030-02-01T00:00:00Z"}};
+  const int before = gets("/me/subscriptions");
+  wired.container.invalidate(subscriptionsProvider);
+  waitFor([&] { return gets("/me/subscriptions") > before; });
+  settle();
+  frame().window().show();
+  waitFor([&] { return byName("billing.number_rental.keep.phone_rental") != nullptr; });
+  EXPECT_TRUE(showsText(texts->planChangeKeepCurrentPlan()));
+}
+
 TEST_F(PlanTabScreenTest, aRestoreBlockedByAScheduledSmallerNumberPlanOffersToKeepTheCurrentOne) {
   // Three numbers now, one from the next period: no larger plan is listed, keeping the current plan is.
   json& rental = subscriptions["subscriptions"][1];
