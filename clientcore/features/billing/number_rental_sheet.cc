@@ -1,5 +1,6 @@
 #include "clientcore/features/billing/number_rental_sheet.h"
 
+#include <glibmm/main.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 
@@ -78,15 +79,44 @@ NumberRentalSheet::NumberRentalSheet(engine::Ref ref, std::shared_ptr<const AppL
       recovery_(recovery) {
   widgets::setAutomationId(*this, "billing.number_rental.sheet");
   pack_start(body_, Gtk::PACK_SHRINK);
+  follow();
+  render();
+}
+
+void NumberRentalSheet::follow() {
+  following_ = true;
   auto again = [this](const auto&, const auto&) { render(); };
   watches_.push_back(ref_.listen(plansProvider, again));
   watches_.push_back(ref_.listen(subscriptionsProvider, again));
   watches_.push_back(ref_.listen(serviceAvailabilityProvider, again));
   if (recovery_) watches_.push_back(ref_.listen(bundlesProvider, again));
-  render();
+}
+
+void NumberRentalSheet::on_map() {
+  Gtk::Box::on_map();
+  // Back on screen (its window shown again): what changed meanwhile is shown, and followed from now on. The
+  // rows are made again once the mapping is over, not under it.
+  if (following_) return;
+  Glib::signal_idle().connect_once(sigc::track_obj(
+      [this] {
+        if (following_ || !get_mapped()) return;
+        follow();
+        render();
+      },
+      *this));
+}
+
+void NumberRentalSheet::on_unmap() {
+  Gtk::Box::on_unmap();
+  following_ = false;
+  followingNumbers_ = false;
+  watches_.clear();
+  numbers_.reset();
+  options_.reset();
 }
 
 void NumberRentalSheet::render() {
+  if (!following_) return;
   for (Gtk::Widget* child : body_.get_children()) gtk_widget_destroy(child->gobj());
   const AppLocalizations& t = *texts_;
   const engine::AsyncValue<SubscriptionsData> subscriptions = ref_.read(subscriptionsProvider);

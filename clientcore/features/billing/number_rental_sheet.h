@@ -10,6 +10,10 @@
 // In recovery mode (a released number that cannot be restored without a free number slot) it lists only the
 // plans with more numbers than the current one, offers to keep the current plan where a scheduled change
 // would take slots away, and ends with the way to the plans of the plan tab.
+//
+// Off screen (its sheet closed, or its window hidden) it follows nothing and builds nothing: a closed sheet's
+// content is only destroyed later, and rows rebuilt into it meanwhile outlive the window's theme. Back on
+// screen it shows what changed and follows again.
 
 #include <gtkmm/box.h>
 
@@ -40,7 +44,10 @@ class NumberRentalSheet : public Gtk::Box {
                     bool canPurchaseHere, Actions actions, bool recovery = false);
 
  private:
+  void follow();
   void render();
+  void on_map() override;
+  void on_unmap() override;
 
   engine::Ref ref_;
   std::shared_ptr<const AppLocalizations> texts_;
@@ -53,6 +60,7 @@ class NumberRentalSheet : public Gtk::Box {
   engine::Subscription numbers_;
   engine::Subscription options_;
   bool followingNumbers_ = false;
+  bool following_ = false;
 };
 
 }  // namespace velmora::billing

@@ -62,6 +62,18 @@ std::string localizedBundleName(const AppLocalizations& texts, const Bundle& pla
   return name.empty() ? texts.profileBundleSubscription() : name;
 }
 
+std::optional<std::string> changeTargetName(const AppLocalizations& texts, std::string_view planId,
+                                            const Bundle* entry) {
+  const std::string id = lowered(utils::trimWhiteSpace(planId));
+  if (knownPlanName(texts, id) || phoneRentalCountFromPlanId(id))
+    return planDisplayName(texts, std::optional<std::string_view>(id));
+  if (entry && lowered(utils::trimWhiteSpace(entry->bundleId)) == id) {
+    std::string name(utils::trimWhiteSpace(entry->displayName));
+    if (!name.empty()) return name;
+  }
+  return std::nullopt;
+}
+
 std::string humanPlanLabel(const AppLocalizations& texts, std::string_view planId) {
   if (const std::string* known = knownPlanName(texts, lowered(planId))) return *known;
   return std::string(planId);

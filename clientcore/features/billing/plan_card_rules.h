@@ -45,6 +45,11 @@ std::int64_t recordingMinutesOf(const Bundle& plan);
 // The plan's name: the known plan ids by the catalog, any other the trimmed display name, else
 // "Subscription".
 std::string localizedBundleName(const AppLocalizations& texts, const Bundle& plan);
+// The name a plan change to `planId` is titled with: the known plan ids and the number plans by the
+// catalog, any other id by the catalogue entry's trimmed display name; nothing when neither names it (the
+// title then says "Change plan", never "Switch to Subscription?").
+std::optional<std::string> changeTargetName(const AppLocalizations& texts, std::string_view planId,
+                                            const Bundle* entry);
 // A plan id's label: the known ids by the catalog (any letter case), any other id unchanged.
 std::string humanPlanLabel(const AppLocalizations& texts, std::string_view planId);
 

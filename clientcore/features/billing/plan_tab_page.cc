@@ -1279,8 +1279,10 @@ engine::Task<void> PlanTabPage::onPlanTileTap(std::string group, std::string pla
   const widgets::ModalContext context = modalContext();
   engine::Task<std::optional<PlanChangeFlowResult>> sheet = showPlanChangeSheet(context, container_, input);
   std::optional<PlanChangeFlowResult> result = co_await std::move(sheet);
+  // A switch of provider that follows is titled with the plan's own name, or as a plain plan change.
   engine::Task<void> handling =
-      handlePlanChangeResult(group, std::move(result), input.targetPlanName, targetCadence, input.listPrice);
+      handlePlanChangeResult(group, std::move(result), changeTargetName(t, planId, entry ? &*entry : nullptr),
+                             targetCadence, input.listPrice);
   co_await std::move(handling);
 }
 
@@ -1341,7 +1343,6 @@ engine::Task<void> PlanTabPage::resumeProviderSwitch(ProfileSubscription subscri
   std::optional<std::string> name;
   std::optional<std::string> listPrice;
   if (targetId) {
-    name = planDisplayName(t, std::optional<std::string_view>(*targetId));
     std::optional<Bundle> entry;
     const engine::AsyncValue<std::vector<Bundle>> bundles = ref_.read(bundlesProvider);
     if (const std::vector<Bundle>* catalogue = bundles.valueOrNull()) {
@@ -1352,6 +1353,7 @@ engine::Task<void> PlanTabPage::resumeProviderSwitch(ProfileSubscription subscri
         }
       }
     }
+    name = changeTargetName(t, *targetId, entry ? &*entry : nullptr);
     const engine::AsyncValue<std::vector<nlohmann::json>> plans = ref_.read(plansProvider);
     listPrice = catalogPrice(*targetId, cadence, entry ? &*entry : nullptr, plans.valueOrNull(), locale_);
   }
@@ -1365,7 +1367,7 @@ engine::Task<void> PlanTabPage::resumeProviderSwitch(ProfileSubscription subscri
       showProviderSwitchSheet(context, container_, std::move(input));
   std::optional<PlanChangeFlowResult> result = co_await std::move(switching);
   refreshPlanData();
-  if (!name) name = planDisplayName(t, std::optional<std::string_view>(subscription.planId));
+  if (!targetId) name = changeTargetName(t, subscription.planId, nullptr);
   engine::Task<void> handling = handlePlanChangeResult(std::string(SubscriptionsData::kBundle),
                                                        std::move(result), name, cadence, listPrice);
   co_await std::move(handling);

@@ -319,9 +319,9 @@ TEST_F(DevAccountTest, ASignInGivesAConsistentAccountThatTheAppReads) {
   // Numbers, plans and devices agree with the account and with each other.
   const nlohmann::json numbers = runUntilDone(api->getRegisteredNumbers());
   EXPECT_EQ(numbers.at("user_id"), account.userId());
-  // Four caller-id numbers, one in each verification state, and six rented ones, one in each release and
-  // retention state.
-  EXPECT_EQ(numbers.at("registered_numbers").size(), 10u);
+  // Four caller-id numbers, one in each verification state, and seven rented ones, one in each release and
+  // retention state and one more in retention that waits for a free number slot.
+  EXPECT_EQ(numbers.at("registered_numbers").size(), 11u);
   const nlohmann::json aiNumbers = runUntilDone(api->getAINumbers());
   EXPECT_EQ(std::count_if(aiNumbers.at("numbers").begin(), aiNumbers.at("numbers").end(),
                           [](const nlohmann::json& n) { return n.at("is_default") == true; }),

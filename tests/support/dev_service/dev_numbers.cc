@@ -78,6 +78,10 @@ void refuse(FakeReply& reply, int status, const char* code, const char* message)
   reply.json({{"code", code}, {"error", message}}, status);
 }
 
+// A number in retention that the demo account has no free number slot for: its restore asks for a larger
+// number plan first, which is how the app's recovery (the number plans that make room) is reached.
+constexpr const char* kSlotBoundPurchase = "pur_demo_backup";
+
 struct Codes {
   std::map<std::string, std::string> adding;    // phone to the code texted for adding it
   std::map<std::string, std::string> outbound;  // phone to the code texted for caller ID
@@ -105,6 +109,11 @@ nlohmann::json registeredNumbers(const dev_seed::Identity& who) {
   awaiting["outbound_status"] = "pending";
   awaiting["rental_retention"] = {
       {"state", "awaiting_activation"}, {"generation", "gen-awaiting-1"}, {"activates_at", daysFromNow(3)}};
+  nlohmann::json backup = rented("Backup line", "+13125550196", kSlotBoundPurchase);
+  backup["rental_retention"] = {{"state", "reserved"},
+                                {"generation", "gen-backup-1"},
+                                {"restore_by", daysFromNow(9)},
+                                {"can_restore", true}};
   nlohmann::json releasing = rented("Old line", "+13125550195", "pur_demo_releasing");
   releasing["status"] = "releasing";
   releasing["release_status"] = "draining";
@@ -114,7 +123,7 @@ nlohmann::json registeredNumbers(const dev_seed::Identity& who) {
           {"phone_limit", 12},
           {"outbound_limit", 5},
           {"did_limit", 8},
-          {"did_count", 6},
+          {"did_count", 7},
           {"did_cooling_slots", 1},
           {"did_purchase_availability_unavailable", false},
           {"failed_rental_attempts_this_month", 0},
@@ -123,7 +132,8 @@ nlohmann::json registeredNumbers(const dev_seed::Identity& who) {
             callerId("Office", "+13125550162", "verified", "none"),
             callerId("Home", "+13125550175", "verified", "pending"),
             callerId("Studio", "+13125550188", "pending", "none"), std::move(active), std::move(scheduled),
-            std::move(reserved), std::move(restoring), std::move(awaiting), std::move(releasing)}}};
+            std::move(reserved), std::move(backup), std::move(restoring), std::move(awaiting),
+            std::move(releasing)}}};
 }
 
 nlohmann::json aiNumbers() {
@@ -261,6 +271,12 @@ void registerNumberEndpoints(FakeService& service, const std::string& api, DevNu
                          (release && release->value("generation", "") == generation);
     if (!matches) {
       refuse(reply, 409, "rental_status_changed", "The rental changed");
+      return;
+    }
+    if (purchase == kSlotBoundPurchase) {
+      h->announce("The rented number " + entry->value("number", "") +
+                  " comes back only into a free number slot: choose a larger number plan");
+      reply.json({{"purchase_id", purchase}, {"status", "slot_required"}});
       return;
     }
     entry->erase("rental_retention");

@@ -59,8 +59,8 @@ TEST_F(DevNumbersTest, EveryVerificationAndRetentionStateAndBothAINumberTypesAre
   }
   EXPECT_EQ(outbound, (std::vector<std::string>{"verified/verified", "verified/none", "verified/pending",
                                                 "pending/none"}));
-  EXPECT_EQ(retention,
-            (std::vector<std::string>{"scheduled", "reserved", "restoring", "awaiting_activation"}));
+  EXPECT_EQ(retention, (std::vector<std::string>{"scheduled", "reserved", "reserved", "restoring",
+                                                 "awaiting_activation"}));
   EXPECT_TRUE(entry(data, "+13125550195").isReleasing());
   EXPECT_TRUE(entry(data, "+13125550190").releaseSchedule.has_value()) << "a release to schedule";
   const AINumbersData ai = AINumbersData::fromJson(runUntilDone(api->getAINumbers()));
@@ -99,6 +99,12 @@ TEST_F(DevNumbersTest, ARentedNumbersReleaseIsScheduledAndItsRetentionRestored) 
   // The reserved number is restored under its own generation.
   EXPECT_EQ(runUntilDone(api->restoreRentedNumber("pur_demo_reserved", "gen-reserved-3")),
             NumberRestoreStatus::restored);
+  // The backup line comes back only into a free number slot, which the demo account has none of: the restore
+  // says so every time and the number stays in retention, so the app offers the larger number plans.
+  for (int attempt = 0; attempt < 2; ++attempt)
+    EXPECT_EQ(runUntilDone(api->restoreRentedNumber("pur_demo_backup", "gen-backup-1")),
+              NumberRestoreStatus::slotRequired);
+  EXPECT_TRUE(entry(numbers(), "+13125550196").rentalRetention);
   // The release in progress is followed, never started.
   const std::optional<NumberRelease> release =
       runUntilDone(api->getNumberRelease(NumberReleaseTarget::create("+13125550195", "pur_demo_releasing")));

@@ -179,6 +179,27 @@ TEST(PlanCard, namesFeaturesAndSavings) {
   EXPECT_EQ(humanPlanLabel(*texts, "Pro_Max"), "Pro Max");
   EXPECT_EQ(humanPlanLabel(*texts, "Team_X"), "Team_X");
 
+  // The name a change is titled with: nothing where only "Subscription" would stand.
+  Bundle team = plan("team_2025", 30, 4);
+  team.displayName = "  Team  ";
+  Bundle unnamed = plan("team_2026", 30, 5);
+  unnamed.displayName = " ";
+  const struct {
+    const char* planId;
+    const Bundle* entry;
+    std::optional<std::string> name;
+  } targets[] = {
+      {" PRO_MAX ", nullptr, "Pro Max"},
+      {"phone_rental_3", nullptr, texts->profilePhoneRentalPlanTitle(3)},
+      {"team_2025", &team, "Team"},
+      {"team_2026", &unnamed, std::nullopt},
+      {"team_2027", nullptr, std::nullopt},
+      {"team_2027", &team, std::nullopt},  // another plan's entry names nothing
+      {"", nullptr, std::nullopt},
+  };
+  for (const auto& target : targets)
+    EXPECT_EQ(changeTargetName(*texts, target.planId, target.entry), target.name) << target.planId;
+
   Bundle rich = plan("pro", 19.99, 2);
   rich.aiMinutesLimit = 90;  // 1.5 minutes: rounds away from zero
   rich.recordingMinutesLimit = 29;

@@ -21,6 +21,7 @@
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/models/number_purchase_ids.h"
+#include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/views/state/billing_ids.h"
@@ -575,8 +576,7 @@ TEST_F(PlanTabScreenTest, anInterruptedProviderSwitchIsTakenUpAgain) {
   EXPECT_TRUE(showsText(texts->planChangeSwitchWaitingNotice()));
   press(std::string(billing_ids::kSwitchResume));
   waitFor([&] { return byName("billing.provider_switch") != nullptr; });
-  EXPECT_TRUE(
-      showsText(texts->changePlanSwitchToTitle(planDisplayName(*texts, std::string_view("business")))));
+  EXPECT_TRUE(showsText(texts->changePlanSwitchToTitle("business")));
   // Its first step is turning off renewal in the App Store.
   EXPECT_NE(byName("billing.provider_switch.step.1"), nullptr);
   frame().screenshot("billing", "provider-switch-resumed-light");
@@ -586,6 +586,44 @@ TEST_F(PlanTabScreenTest, anInterruptedProviderSwitchIsTakenUpAgain) {
   waitFor([&] { return gets("/me/subscriptions") > before; });
   EXPECT_EQ(byName("billing.provider_switch"), nullptr);
   EXPECT_TRUE(posts("/me/purchases/stripe/checkout").empty());
+}
+
+TEST_F(PlanTabScreenTest, aProviderSwitchToAPlanWithoutAKnownNameIsTitledAsAPlanChange) {
+  // The catalogue names "team" itself; "legacy_2019" is in no catalogue at all.
+  const struct {
+    const char* planId;
+    std::string title;
+  } cases[] = {{"team", texts->changePlanSwitchToTitle("Team")}, {"legacy_2019", texts->billingChangePlan()}};
+  json catalogue = bundlesAnswer();
+  catalogue["bundles"].push_back({{"BundleId", "team"}, {"DisplayName", " Team "}, {"SortOrder", 5}});
+  service.onGet("/api/v1/me/bundles",
+                [catalogue](const RecordedRequest&, FakeReply& reply) { reply.json(catalogue); });
+  json& bundle = subscriptions["subscriptions"][0];
+  bundle["platform"] = "apple";
+  bundle["auto_renewing"] = true;
+  bundle["change_in_progress"] = {{"attempt_id", "att_9"}, {"state", "awaiting_precondition"}};
+  for (const auto& c : cases) {
+    bundle["pending_change"] = {
+        {"kind", "plan"},
+        {"target", {{"provider", "stripe"}, {"plan_id", c.planId}, {"cadence", "monthly"}}}};
+    const int before = gets("/me/subscriptions");
+    wired.container.invalidate(subscriptionsProvider);
+    openPlanTab();
+    waitFor([&] { return gets("/me/subscriptions") > before; });
+    settle();
+    press(std::string(billing_ids::kSwitchResume));
+    waitFor([&] { return byName("billing.provider_switch") != nullptr; });
+    EXPECT_TRUE(showsText(c.title)) << c.planId;
+    EXPECT_FALSE(showsText(texts->changePlanSwitchToTitle(texts->profileBundleSubscription()))) << c.planId;
+    if (std::string(c.planId) == "legacy_2019") {
+      screenshots("provider-switch-unnamed");
+      resize(420, 800);
+      screenshots("provider-switch-unnamed-compact");
+      resize(1024, 760);
+    }
+    router->rootNavigator().closeAll();
+    waitFor([&] { return byName("billing.provider_switch") == nullptr; });
+  }
 }
 
 TEST_F(PlanTabScreenTest, aRestoreThatNeedsASlotOffersTheLargerNumberPlans) {
@@ -617,6 +655,27 @@ TEST_F(PlanTabScreenTest, aRestoreThatNeedsASlotOffersTheLargerNumberPlans) {
   EXPECT_EQ(launcher->launched().size(), 1u);
 }
 
+TEST_F(PlanTabScreenTest, theRecoverySheetShowsWhatChangedWhileItsWindowWasHidden) {
+  openRentalRecovery();
+  EXPECT_EQ(byName("billing.number_rental.keep.phone_rental"), nullptr);
+  // Hidden (to the tray), the sheet builds nothing; the number plan meanwhile gets a smaller one scheduled.
+  frame().window().hide();
+  settle();
+  json& rental = subscriptions["subscriptions"][1];
+  rental["plan_id"] = "phone_rental_3";
+  rental["pending_change"] = {
+      {"kind", "plan"},
+      {"target", {{"provider", "stripe"}, {"plan_id", "phone_rental"}, {"cadence", "monthly"}}},
+      {"effective_at", "2030-02-01T00:00:00Z"}};
+  const int before = gets("/me/subscriptions");
+  wired.container.invalidate(subscriptionsProvider);
+  waitFor([&] { return gets("/me/subscriptions") > before; });
+  settle();
+  frame().window().show();
+  waitFor([&] { return byName("billing.number_rental.keep.phone_rental") != nullptr; });
+  EXPECT_TRUE(showsText(texts->planChangeKeepCurrentPlan()));
+}
+
 TEST_F(PlanTabScreenTest, aRestoreBlockedByAScheduledSmallerNumberPlanOffersToKeepTheCurrentOne) {
   // Three numbers now, one from the next period: no larger plan is listed, keeping the current plan is.
   json& rental = subscriptions["subscriptions"][1];
@@ -632,6 +691,25 @@ TEST_F(PlanTabScreenTest, aRestoreBlockedByAScheduledSmallerNumberPlanOffersToKe
   EXPECT_EQ(byName("billing.number_rental.phone_rental_3"), nullptr);
   EXPECT_FALSE(showsText(texts->profileChangeplanscreenNoPlansAvailable()));
   screenshots("number-rental-recovery-keep");
+
+  // Keeping the plan restores the number again first; it still needs the slot, so the scheduled change of
+  // the number plan is undone, said so, and the sheet has closed.
+  service.onPost("/api/v1/me/subscription/phone_rental/change/undo",
+                 [](const RecordedRequest&, FakeReply& reply) {
+                   reply.json({{"state", "released"}});
+                 });
+  auto* keep = dynamic_cast<widgets::AppListTile*>(byName("billing.number_rental.keep.phone_rental"));
+  ASSERT_NE(keep, nullptr);
+  keep->target().tap();
+  settle();
+  waitFor([&] { return posts("/me/subscription/phone_rental/change/undo").size() == 1u; });
+  waitFor([&] { return toastsSaying(texts->billingScheduledChangeCancelled()) == 1; });
+  waitFor([&] { return byName("billing.number_rental.sheet") == nullptr; });
+  ASSERT_EQ(restores.size(), 1u);
+  EXPECT_EQ(restores.front().path, "/api/v1/me/numbers/pur_reserved/restore");
+  EXPECT_TRUE(posts("/me/subscription/phone_rental/resume").empty());
+  EXPECT_TRUE(posts("/me/purchases/stripe/checkout").empty());
+  EXPECT_TRUE(launcher->launched().empty());
 }
 
 TEST_F(PlanTabScreenTest, keyboardReachesAndPressesAPlanButton) {

@@ -15,11 +15,13 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "clientcore/app/chrome/shell_keys.h"
 #include "clientcore/core/auth/auth_tokens.h"
 #include "clientcore/core/services/receptionist_preview_recovery_store.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
 #include "clientcore/core/views/connected_tools_picker.h"
 #include "clientcore/core/views/integration_tools_tile.h"
+#include "clientcore/core/widgets/app_back_button.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/features/inbound_agents/inbound_agent_detail_screen.h"
@@ -362,6 +364,69 @@ TEST_F(ReceptionistEditor, LeavingWithUnsavedEditsAsks) {
   settle();
   click(*findButton(screen(), "Discard"));
   waitFor([&] { return router->location() == "/settings"; });
+  EXPECT_TRUE(puts.empty());
+}
+
+// Escape and Alt+Left as the app's window reads them (the page's own back button where it shows one, else
+// the back action of a page whose button stands in for the title bar's, else a pop), wide (the title bar's
+// back stands for the page's) and compact (the page shows its own): with edits they ask first, as the back
+// button does, and keep the edits when the user keeps editing; without edits they leave.
+TEST_F(ReceptionistEditor, EscapeAndAltLeftAskBeforeDroppingEdits) {
+  const struct {
+    const char* name;
+    guint keyval;
+    GdkModifierType modifiers;
+    int width;
+  } keys[] = {{"Escape", GDK_KEY_Escape, GdkModifierType(0), 1024},
+              {"Alt+Left", GDK_KEY_Left, GDK_MOD1_MASK, 1024},
+              {"Escape, compact", GDK_KEY_Escape, GdkModifierType(0), 420},
+              {"Alt+Left, compact", GDK_KEY_Left, GDK_MOD1_MASK, 420}};
+  widgets::ShellKeys shellKeys(
+      screen(),
+      widgets::ShellKeyActions{.path = [this] { return router->state().path(); },
+                               .dialogOpen = [this] { return router->rootNavigator().canPop(); },
+                               .back =
+                                   [this] {
+                                     if (widgets::AppBackButton* back = widgets::shownPageBackButton()) {
+                                       back->clicked();
+                                     } else if (!widgets::runHiddenPageBackAction()) {
+                                       router->pop();
+                                     }
+                                   }});
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.name);
+    resize(k.width, 720);
+    openEditor();
+    activate();
+    type("greeting", "Hello!");
+    // Typing in the field, as the user does: the keys come to the window with the field focused.
+    widgets::AppTextField* greeting = field("greeting");
+    ASSERT_NE(greeting, nullptr);
+    if (greeting->entry()) {
+      greeting->entry()->grab_focus();
+    } else {
+      greeting->textView()->grab_focus();
+    }
+    settle();
+    key(k.keyval, k.modifiers);
+    waitFor([&] { return showsText("Discard unsaved changes?"); });
+    EXPECT_EQ(router->location(), "/inbound-agents/a1");
+    click(*findButton(screen(), "Keep editing"));
+    EXPECT_EQ(router->location(), "/inbound-agents/a1");
+    EXPECT_EQ(field("greeting")->text(), "Hello!");
+    // A second press while the question is open is the question's, not the page's.
+    key(k.keyval, k.modifiers);
+    waitFor([&] { return showsText("Discard unsaved changes?"); });
+    click(*findButton(screen(), "Discard"));
+    waitFor([&] { return router->location() == "/settings"; });
+
+    // Nothing edited: the page goes at once.
+    openEditor();
+    activate();
+    key(k.keyval, k.modifiers);
+    waitFor([&] { return router->location() == "/settings"; });
+    EXPECT_FALSE(showsText("Discard unsaved changes?"));
+  }
   EXPECT_TRUE(puts.empty());
 }
 
