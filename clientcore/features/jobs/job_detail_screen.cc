@@ -20,6 +20,7 @@
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/views/domain_view_parts.h"
+#include "clientcore/core/views/job_status_badge.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_back_button.h"
@@ -36,7 +37,6 @@
 #include "clientcore/core/widgets/modal_context.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/pickers/glass_pickers.h"
-#include "clientcore/core/widgets/skeletons/screen_skeletons.h"
 #include "clientcore/core/widgets/wrap_box.h"
 #include "clientcore/features/jobs/state/job_target_filter.h"
 #include "clientcore/features/jobs/state/job_template_labels.h"
@@ -46,7 +46,7 @@
 #include "clientcore/features/jobs/widgets/editors/job_form_labels.h"
 #include "clientcore/features/jobs/widgets/editors/job_record_editors.h"
 #include "clientcore/features/jobs/widgets/editors/variable_text_field.h"
-#include "clientcore/features/jobs/widgets/job_status_badge.h"
+#include "clientcore/features/jobs/widgets/job_skeletons.h"
 #include "clientcore/features/jobs/widgets/job_target_estimate_view.h"
 #include "engine/async/background_queue.h"
 #include "engine/async/errors.h"
@@ -261,9 +261,8 @@ void JobDetailScreen::render() {
   clearColumn();
   Gtk::Box& box = column();
   if (s.isLoading) {
-    auto* skeleton = Gtk::make_managed<widgets::ListRowSkeleton>(4, true);
+    auto* skeleton = Gtk::make_managed<JobDetailPlaceholder>(t);
     widgets::setAutomationId(*skeleton, "jobs.detail.loading");
-    widgets::setAccessibleName(*skeleton, t.jobsJobDetailJobDetails());
     box.pack_start(*skeleton, Gtk::PACK_SHRINK);
   } else if (s.loadError) {
     auto* error = Gtk::make_managed<widgets::RecoveryErrorView>(

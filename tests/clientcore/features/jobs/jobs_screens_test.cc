@@ -40,6 +40,7 @@
 #include "clientcore/features/jobs/job_detail_screen.h"
 #include "clientcore/features/jobs/state/jobs_list_notifier.h"
 #include "clientcore/features/jobs/widgets/editors/job_record_editors.h"
+#include "clientcore/features/jobs/widgets/job_skeletons.h"
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/clientcore/core/models/job_budget_readings.h"
@@ -343,6 +344,27 @@ TEST_F(JobsScreensTest, AFilterThatListsNobodyOffersEveryRecipientAgain) {
   auto* all = dynamic_cast<widgets::AppChip*>(byName("jobs.detail.recipients.filter.all"));
   ASSERT_NE(all, nullptr);
   EXPECT_TRUE(all->selected());
+}
+
+TEST_F(JobsScreensTest, WhileLoadingTheListAndTheDetailShowTheirShapes) {
+  // Answers that never come within the test: the pages stay in their loading state.
+  service.onGet("/api/v1/me/jobs", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"jobs", json::array()}}).delay(std::chrono::hours(1));
+  });
+  service.onGet("/api/v1/me/jobs/:id", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json(json::object()).delay(std::chrono::hours(1));
+  });
+  open("/jobs");
+  waitFor([&] { return byName("jobs.home.loading") != nullptr; });
+  auto* list = dynamic_cast<JobListSkeleton*>(byName("jobs.home.loading"));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->rows().size(), static_cast<std::size_t>(JobListSkeleton::kRows));
+  pictures("home-loading");
+  open("/job/job_demo_running");
+  waitFor([&] { return byName("jobs.detail.loading") != nullptr; });
+  EXPECT_NE(dynamic_cast<JobDetailPlaceholder*>(byName("jobs.detail.loading")), nullptr);
+  EXPECT_EQ(byName("jobs.detail.recipients"), nullptr);
+  pictures("detail-loading");
 }
 
 TEST_F(JobsScreensTest, TwoRecipientsShowNoFilterChips) {
