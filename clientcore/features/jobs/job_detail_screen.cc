@@ -383,12 +383,8 @@ Gtk::Widget* JobDetailScreen::pauseBanner(const JobResponse& job, const std::str
 
 Gtk::Widget* JobDetailScreen::overview(const JobResponse& job) {
   const AppLocalizations& t = *texts_;
-  const std::string key = utils::formatUtcInstant(job.updatedAt) + job.status +
-                          std::to_string(job.targets.size()) + std::to_string(job.finishedTargets());
   // Computed once per loaded job: a poll that brings the same job back reuses it.
-  if (!overview_ || overview_->first != key)
-    overview_.emplace(key, aggregateJobResults(t, job, localeTag(t)));
-  const JobResultsOverview& results = overview_->second;
+  const JobResultsOverview& results = overview_.get(t, job, localeTag(t));
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
   column->pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(t.jobsOverviewTitle(), nullptr,
                                                                    widgets::Insets{4, 8, 4, 0}),

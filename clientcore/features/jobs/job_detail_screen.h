@@ -100,8 +100,7 @@ class JobDetailScreen : public JobsPage {
   std::map<std::string, Budget> budgets_;
   // The recipients whose estimate was asked for.
   std::set<std::string> estimates_;
-  // The overview of the job it was computed for (by its update time and status).
-  std::optional<std::pair<std::string, JobResultsOverview>> overview_;
+  JobResultsCache overview_;
   bool isEditing_ = false;
   bool isSaving_ = false;
   bool isDirty_ = false;
