@@ -18,6 +18,7 @@
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/locale_text_direction.h"
 #include "tests/clientcore/core/widgets/page_test_window.h"
 #include "tests/support/gtk_input.h"
 
@@ -178,6 +179,41 @@ TEST(JobTile, AClickOpensItAndEveryWayOfDeletingAsksFirst) {
     window.settle();
     EXPECT_EQ(deleted, expected) << way.what;
   }
+}
+
+// Pictures of a few tiles (build/screenshots/jobs/): light and dark, compact and wide, Arabic and Japanese.
+TEST(JobTile, Pictures) {
+  for (const char* locale : {"en", "ar", "ja"}) {
+    widgets::applyTextDirection(i18n::parseLocaleTag(locale));
+    const std::shared_ptr<const AppLocalizations> shown =
+        i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale));
+    PageTestWindow window(1024, 520);
+    auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+    for (const ActionResponse& item :
+         {jobItem("in_progress", 3, 1, "Work", "+14155550123"), jobItem("queued", 12, 0, "Clients"),
+          jobItem("completed", 1, 1, "", "Dana Whitfield", "Confirm Saturday's colour appointments"),
+          jobItem(std::nullopt, 0, 0, "", std::nullopt, "")}) {
+      column->pack_start(*Gtk::make_managed<JobTile>(shown, item, JobTileOptions{.onTap = [] {}}),
+                         Gtk::PACK_SHRINK);
+    }
+    column->set_margin_start(16);
+    column->set_margin_end(16);
+    column->set_margin_top(16);
+    window.show(column);
+    const std::string tag = std::string(locale) == "en" ? "" : std::string("-") + locale;
+    for (const bool compact : {false, true}) {
+      if (!tag.empty() && compact) continue;
+      window.resize(compact ? 420 : 1024, 520);
+      for (const theme::ThemeMode mode : {theme::ThemeMode::light, theme::ThemeMode::dark}) {
+        window.theme().setMode(mode);
+        window.settle();
+        writeScreenshot(window.window(), "jobs",
+                        "job-tile" + tag + (compact ? "-compact" : "-wide") +
+                            (mode == theme::ThemeMode::light ? "-light" : "-dark"));
+      }
+    }
+  }
+  widgets::applyTextDirection(i18n::parseLocaleTag("en"));
 }
 
 TEST(JobTile, WithoutADeleteHandlerItOffersNoDeletion) {
