@@ -5,6 +5,7 @@
 #include <glibmm/main.h>
 #include <gtk/gtk-a11y.h>
 #include <gtk/gtk.h>
+#include <sigc++/adaptors/track_obj.h>
 
 #include "clientcore/core/widgets/accessibility.h"
 
@@ -74,12 +75,28 @@ AtkObject* refChild(AtkObject* accessible, gint index) {
 gint actionCount(AtkAction* action) {
   TapTarget* target = targetOf(ATK_OBJECT(action));
   if (!target) return 0;
-  return target->role() == TapTarget::Role::button || target->role() == TapTarget::Role::toggleButton ? 1 : 0;
+  const bool clicks =
+      target->role() == TapTarget::Role::button || target->role() == TapTarget::Role::toggleButton;
+  return static_cast<gint>(target->accessibleActions().size()) + (clicks ? 1 : 0);
+}
+
+// The index of an action of the target's own (after "click" when there is one), or -1.
+gint ownActionIndex(TapTarget& target, gint index) {
+  const bool clicks =
+      target.role() == TapTarget::Role::button || target.role() == TapTarget::Role::toggleButton;
+  const gint own = clicks ? index - 1 : index;
+  return own >= 0 && own < static_cast<gint>(target.accessibleActions().size()) ? own : -1;
 }
 
 gboolean doAction(AtkAction* action, gint index) {
   TapTarget* target = targetOf(ATK_OBJECT(action));
-  if (!target || index != 0 || !target->actionable()) return FALSE;
+  if (!target) return FALSE;
+  if (const gint own = ownActionIndex(*target, index); own >= 0) {
+    Glib::signal_idle().connect_once(sigc::track_obj(
+        [run = target->accessibleActions()[static_cast<std::size_t>(own)].run] { run(); }, *target));
+    return TRUE;
+  }
+  if (index != 0 || !target->actionable()) return FALSE;
   // Assistive technology expects the action to run after the call returns, as GTK's own buttons do.
   GtkWidget* widget = GTK_WIDGET(target->gobj());
   g_object_ref(widget);
@@ -91,7 +108,14 @@ gboolean doAction(AtkAction* action, gint index) {
   return TRUE;
 }
 
-const gchar* actionName(AtkAction*, gint index) { return index == 0 ? "click" : nullptr; }
+const gchar* actionName(AtkAction* action, gint index) {
+  TapTarget* target = targetOf(ATK_OBJECT(action));
+  if (target) {
+    if (const gint own = ownActionIndex(*target, index); own >= 0)
+      return target->accessibleActions()[static_cast<std::size_t>(own)].name.c_str();
+  }
+  return index == 0 ? "click" : nullptr;
+}
 
 void actionInterfaceInit(gpointer interface, gpointer) {
   auto* iface = static_cast<AtkActionIface*>(interface);
@@ -196,6 +220,10 @@ TapTarget::TapTarget()
              Gdk::LEAVE_NOTIFY_MASK | Gdk::KEY_PRESS_MASK);
   get_style_context()->add_class("app-tap-target");
   update();
+}
+
+void TapTarget::addAccessibleAction(std::string name, std::function<void()> run) {
+  actions_.push_back({std::move(name), std::move(run)});
 }
 
 void TapTarget::setOnTap(std::function<void()> onTap) {

@@ -54,6 +54,15 @@ class TapTarget final : public Glib::ExtraClassInit, public Gtk::EventBox {
   void setReportsEnabled(bool reports);
   bool reportsEnabled() const { return reportsEnabled_; }
 
+  // An action of its own that assistive technology offers after "click" ("Delete call task"); it runs after
+  // the request returns, as the click does.
+  void addAccessibleAction(std::string name, std::function<void()> run);
+  struct AccessibleAction {
+    std::string name;
+    std::function<void()> run;
+  };
+  const std::vector<AccessibleAction>& accessibleActions() const { return actions_; }
+
   // The nodes assistive technology lists under this one, in the order of the view (see above).
   std::vector<Gtk::Widget*> accessibleChildren();
 
@@ -72,6 +81,7 @@ class TapTarget final : public Glib::ExtraClassInit, public Gtk::EventBox {
   void notifyState(int state, bool on);
 
   std::function<void()> onTap_;
+  std::vector<AccessibleAction> actions_;
   bool enabled_ = true;
   bool pressed_ = false;
   Role role_ = Role::none;

@@ -21,6 +21,7 @@
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/domain_view_parts.h"
+#include "clientcore/core/views/job_tile.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/views/recurrence_scope_dialogs.h"
 #include "clientcore/core/views/state/outside_text.h"
@@ -431,6 +432,20 @@ Gtk::Widget* ActionsScreen::listState(const std::exception_ptr& error, bool empt
 Gtk::Widget* ActionsScreen::tile(const ActionResponse& item, bool showCategory, bool showContact) {
   const std::string id = item.id;
   const bool selected = std::find(selected_.begin(), selected_.end(), id) != selected_.end();
+  const auto contactName = [this](std::string_view number) {
+    return container_.read(contactsCacheProvider.notifier()).lookupByPhone(std::string(number));
+  };
+  if (item.isJob() && !selectMode_) {
+    // A call task has its own card; it asks before it deletes.
+    auto* job = Gtk::make_managed<JobTile>(
+        texts_, item,
+        JobTileOptions{
+            .onTap = [this, item] { engine::spawn(openItem(item), alive_, "open item"); },
+            .onDelete = [this, item] { engine::spawn(deleteItem(item, false), alive_, "delete job item"); },
+            .navigator = &context_.router().rootNavigator(),
+            .contactName = contactName});
+    return &listAnchor_.wrap(*job, "item-" + id);
+  }
   ActionItemTileOptions options{
       .isSelectMode = selectMode_,
       .isSelected = selected,
@@ -438,10 +453,7 @@ Gtk::Widget* ActionsScreen::tile(const ActionResponse& item, bool showCategory, 
       .selectedCount = static_cast<int>(selected_.size()),
       .showCategory = showCategory,
       .showContact = showContact,
-      .contactName =
-          [this](std::string_view number) {
-            return container_.read(contactsCacheProvider.notifier()).lookupByPhone(std::string(number));
-          },
+      .contactName = contactName,
       .showCompleted = completing_.contains(id),
       .onTap = [this, item] { engine::spawn(openItem(item), alive_, "open item"); },
       .onSelectToggle = [this, id] { toggleSelected(id); },

@@ -4,6 +4,7 @@
 #include <glibmm/main.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/spinner.h>
 #include <sigc++/adaptors/track_obj.h>
 
@@ -19,6 +20,7 @@
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/views/domain_view_parts.h"
+#include "clientcore/core/views/job_status_badge.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_back_button.h"
@@ -30,12 +32,13 @@
 #include "clientcore/core/widgets/app_section_header.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/busy_button.h"
+#include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/modal_context.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/pickers/glass_pickers.h"
-#include "clientcore/core/widgets/skeletons/screen_skeletons.h"
 #include "clientcore/core/widgets/wrap_box.h"
+#include "clientcore/features/jobs/state/job_target_filter.h"
 #include "clientcore/features/jobs/state/job_template_labels.h"
 #include "clientcore/features/jobs/state/job_wording.h"
 #include "clientcore/features/jobs/widgets/calling_window_dialog.h"
@@ -43,7 +46,7 @@
 #include "clientcore/features/jobs/widgets/editors/job_form_labels.h"
 #include "clientcore/features/jobs/widgets/editors/job_record_editors.h"
 #include "clientcore/features/jobs/widgets/editors/variable_text_field.h"
-#include "clientcore/features/jobs/widgets/job_status_badge.h"
+#include "clientcore/features/jobs/widgets/job_skeletons.h"
 #include "clientcore/features/jobs/widgets/job_target_estimate_view.h"
 #include "engine/async/background_queue.h"
 #include "engine/async/errors.h"
@@ -258,9 +261,8 @@ void JobDetailScreen::render() {
   clearColumn();
   Gtk::Box& box = column();
   if (s.isLoading) {
-    auto* skeleton = Gtk::make_managed<widgets::ListRowSkeleton>(4, true);
+    auto* skeleton = Gtk::make_managed<JobDetailPlaceholder>(t);
     widgets::setAutomationId(*skeleton, "jobs.detail.loading");
-    widgets::setAccessibleName(*skeleton, t.jobsJobDetailJobDetails());
     box.pack_start(*skeleton, Gtk::PACK_SHRINK);
   } else if (s.loadError) {
     auto* error = Gtk::make_managed<widgets::RecoveryErrorView>(
@@ -381,12 +383,8 @@ Gtk::Widget* JobDetailScreen::pauseBanner(const JobResponse& job, const std::str
 
 Gtk::Widget* JobDetailScreen::overview(const JobResponse& job) {
   const AppLocalizations& t = *texts_;
-  const std::string key = utils::formatUtcInstant(job.updatedAt) + job.status +
-                          std::to_string(job.targets.size()) + std::to_string(job.finishedTargets());
   // Computed once per loaded job: a poll that brings the same job back reuses it.
-  if (!overview_ || overview_->first != key)
-    overview_.emplace(key, aggregateJobResults(t, job, localeTag(t)));
-  const JobResultsOverview& results = overview_->second;
+  const JobResultsOverview& results = overview_.get(t, job, localeTag(t));
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
   column->pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(t.jobsOverviewTitle(), nullptr,
                                                                    widgets::Insets{4, 8, 4, 0}),
@@ -458,8 +456,20 @@ Gtk::Widget* JobDetailScreen::recipients(const JobResponse& job) {
   column->pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(t.jobDetailScreenRecipients(), nullptr,
                                                                    widgets::Insets{4, 8, 4, 0}),
                      Gtk::PACK_SHRINK);
+  if (job.targets.size() >= kTargetFilterChipsFrom)
+    column->pack_start(*targetFilterChips(job), Gtk::PACK_SHRINK);
+  const std::vector<std::size_t> shown = filteredTargetPositions(job, targetFilter_);
+  if (shown.empty()) {
+    auto* none = Gtk::make_managed<widgets::EmptyState>(widgets::EmptyStateOptions{
+        .title = t.jobsNoTargetsFilter(),
+        .secondaryActionLabel = t.jobsHomeShowAll(),
+        .onSecondaryAction = [this] { selectTargetFilter(std::string(target_filter::all)); }});
+    widgets::setAutomationId(*none, "jobs.detail.recipients.none");
+    column->pack_start(*none, Gtk::PACK_SHRINK);
+    return column;
+  }
   std::vector<Gtk::Widget*> rows;
-  for (std::size_t i = 0; i < job.targets.size(); ++i) {
+  for (const std::size_t i : shown) {
     const JobTarget& target = job.targets[i];
     const std::string number = PhoneNumberService::formatForDisplayLtr(target.phone);
     const std::string title = target.name && !target.name->empty() ? *target.name : number;
@@ -492,6 +502,44 @@ Gtk::Widget* JobDetailScreen::recipients(const JobResponse& job) {
   widgets::setAutomationId(*group, "jobs.detail.recipients");
   column->pack_start(*group, Gtk::PACK_SHRINK);
   return column;
+}
+
+Gtk::Widget* JobDetailScreen::targetFilterChips(const JobResponse& job) {
+  const AppLocalizations& t = *texts_;
+  const std::string labels[] = {t.jobsFilterAll(), t.targetStatusCompleted(), t.jobsFilterFailed(),
+                                t.jobsFilterPending()};
+  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  for (std::size_t i = 0; i < kTargetFilters.size(); ++i) {
+    const std::string filter(kTargetFilters[i]);
+    auto* chip = Gtk::make_managed<widgets::AppChip>(
+        t, widgets::AppChipOptions{
+               .label = t.jobsTargetFilterWithCount(labels[i], targetFilterCount(filter, job)),
+               .selected = filter == targetFilter_,
+               .onTap = [this, filter] { selectTargetFilter(filter); }});
+    widgets::setAutomationId(*chip, "jobs.detail.recipients.filter." + filter);
+    row->pack_start(*chip, Gtk::PACK_SHRINK);
+  }
+  auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
+  scroll->set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_NEVER);
+  scroll->set_propagate_natural_height(true);
+  scroll->add(*row);
+  widgets::setAutomationId(*scroll, "jobs.detail.recipients.filters");
+  return scroll;
+}
+
+void JobDetailScreen::selectTargetFilter(std::string filter) {
+  if (filter == targetFilter_) return;
+  targetFilter_ = std::move(filter);
+  // The chips are rebuilt by the choice: after the tap, not from inside the chip's own handler. The focus
+  // stays on the chosen chip.
+  Glib::signal_idle().connect_once(sigc::track_obj(
+      [this] {
+        render();
+        auto* chip = dynamic_cast<widgets::AppChip*>(
+            widgets::findByAutomationId(*this, "jobs.detail.recipients.filter." + targetFilter_));
+        if (chip && chip->tapTarget()) chip->tapTarget()->grab_focus();
+      },
+      *this));
 }
 
 void JobDetailScreen::toggleTarget(std::size_t position) {

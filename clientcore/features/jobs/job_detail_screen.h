@@ -43,6 +43,9 @@ class JobDetailScreen : public JobsPage {
   JobDetailController& controller() { return controller_; }
   // Opens or closes the detail of the recipient at `position`.
   void toggleTarget(std::size_t position);
+  // The recipients filter ("all", "success", "failed", "pending"); kept across the job's reloads.
+  const std::string& targetFilter() const { return targetFilter_; }
+  void selectTargetFilter(std::string filter);
 
   // The edit form of a task that has not ended ("Edit call task" in the menu).
   void enterEditMode();
@@ -60,6 +63,7 @@ class JobDetailScreen : public JobsPage {
   Gtk::Widget* overview(const JobResponse& job);
   Gtk::Widget* facts(const JobResponse& job);
   Gtk::Widget* recipients(const JobResponse& job);
+  Gtk::Widget* targetFilterChips(const JobResponse& job);
   Gtk::Widget* targetDetail(const JobResponse& job, std::size_t position);
   Gtk::Widget* resultBlocks(const JobTarget& target);
   Gtk::Widget* budgetView(const JobResponse& job, const JobTarget& target);
@@ -86,6 +90,7 @@ class JobDetailScreen : public JobsPage {
   engine::ProviderContainer& container_;
   JobDetailController controller_;
   std::set<std::size_t> expanded_;
+  std::string targetFilter_ = "all";
   // The credit limit of each recipient whose detail was opened, kept across the page's rebuilds, and the
   // view that shows it now.
   struct Budget {
@@ -95,8 +100,7 @@ class JobDetailScreen : public JobsPage {
   std::map<std::string, Budget> budgets_;
   // The recipients whose estimate was asked for.
   std::set<std::string> estimates_;
-  // The overview of the job it was computed for (by its update time and status).
-  std::optional<std::pair<std::string, JobResultsOverview>> overview_;
+  JobResultsCache overview_;
   bool isEditing_ = false;
   bool isSaving_ = false;
   bool isDirty_ = false;

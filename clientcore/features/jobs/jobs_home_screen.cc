@@ -7,7 +7,6 @@
 #include <gtkmm/scrolledwindow.h>
 #include <sigc++/adaptors/track_obj.h>
 
-#include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
@@ -18,11 +17,10 @@
 #include "clientcore/core/widgets/app_chip.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"
-#include "clientcore/core/widgets/skeletons/screen_skeletons.h"
 #include "clientcore/core/widgets/tap_target.h"
-#include "clientcore/core/widgets/wrap_box.h"
 #include "clientcore/features/jobs/state/jobs_list_notifier.h"
-#include "clientcore/features/jobs/widgets/job_status_badge.h"
+#include "clientcore/features/jobs/widgets/job_row.h"
+#include "clientcore/features/jobs/widgets/job_skeletons.h"
 #include "engine/state/view/watch_widget.h"
 
 namespace velmora {
@@ -31,13 +29,6 @@ namespace {
 constexpr const char* kBuildPage = "/build/recruiting_outreach";
 
 std::string filterKey(const std::optional<std::string>& filter) { return filter ? *filter : "all"; }
-
-Gtk::Label* tertiary(const std::string& text) {
-  auto* label = Gtk::make_managed<Gtk::Label>(text);
-  label->get_style_context()->add_class(std::string(theme::css::kTextTertiary));
-  label->set_xalign(0);
-  return label;
-}
 
 }  // namespace
 
@@ -147,7 +138,7 @@ void JobsHomeScreen::render() {
     if (lastShown_ && !lastShown_->empty()) {
       box.pack_start(*list(*lastShown_, true), Gtk::PACK_SHRINK);
     } else {
-      auto* skeleton = Gtk::make_managed<widgets::ListRowSkeleton>(5, true);
+      auto* skeleton = Gtk::make_managed<JobListSkeleton>(t, widgets::Insets{});
       widgets::setAutomationId(*skeleton, "jobs.home.loading");
       widgets::setAccessibleName(*skeleton, t.jobsHomeTitle());
       box.pack_start(*skeleton, Gtk::PACK_SHRINK);
@@ -183,7 +174,7 @@ Gtk::Widget* JobsHomeScreen::list(const std::vector<JobSummary>& jobs, bool relo
   }
   std::vector<Gtk::Widget*> rows;
   for (const JobSummary& summary : jobs) rows.push_back(row(summary));
-  auto* card = Gtk::make_managed<widgets::AppGroupedCard>(rows, widgets::kDividerIndentPlain);
+  auto* card = Gtk::make_managed<widgets::AppGroupedCard>(rows, JobRowGeometry::dividerIndent);
   widgets::setAutomationId(*card, "jobs.home.rows");
   holder->pack_start(*card, Gtk::PACK_SHRINK);
   return holder;
@@ -210,55 +201,9 @@ Gtk::Widget* JobsHomeScreen::empty() {
 }
 
 Gtk::Widget* JobsHomeScreen::row(const JobSummary& summary) {
-  const AppLocalizations& t = *texts_;
-  const std::string title =
-      summary.objective.empty() ? t.jobDetailScreenJobDefaultTitle() : summary.objective;
-  auto* text = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
-  auto* heading = Gtk::make_managed<Gtk::Label>(title);
-  heading->set_xalign(0);
-  heading->set_lines(2);
-  heading->set_line_wrap(true);
-  heading->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-  heading->set_ellipsize(Pango::ELLIPSIZE_END);
-  heading->get_style_context()->add_class(std::string(theme::css::kTextPrimary));
-  text->pack_start(*heading, Gtk::PACK_SHRINK);
-  auto* meta = Gtk::make_managed<widgets::WrapBox>(8, 4);
-  auto* badge = makeJobStatusBadge(t, summary.status);
-  widgets::keepInAccessibleRow(*badge);
-  meta->append(*badge);
-  std::string description = jobStatusLabel(t, summary.status);
-  if (summary.totalTargets > 1) {
-    const std::string count = jobNotStarted(summary.status, summary.finishedTargets)
-                                  ? t.jobsDetailRecipientCount(summary.totalTargets)
-                                  : t.jobsHomeProgress(summary.finishedTargets, summary.totalTargets);
-    meta->append(*tertiary(count));
-    description += ", " + count;
-  }
-  const i18n::FormatScope scope = widgets::formatScopeOf(t);
-  const std::string created = i18n::formatDateTime(
-      scope, std::chrono::time_point_cast<std::chrono::system_clock::duration>(summary.createdAt));
-  meta->append(*tertiary(created));
-  description += ", " + created;
-  text->pack_start(*meta, Gtk::PACK_SHRINK);
-  auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
-  line->pack_start(*text, Gtk::PACK_EXPAND_WIDGET);
-  auto* chevron = widgets::makeGlyph(widgets::Glyph::caretRight, 16);
-  widgets::hideFromAssistiveTechnology(*chevron);
-  chevron->set_valign(Gtk::ALIGN_CENTER);
-  line->pack_start(*chevron, Gtk::PACK_SHRINK);
-  line->set_margin_start(16);
-  line->set_margin_end(16);
-  line->set_margin_top(12);
-  line->set_margin_bottom(12);
-  auto* target = Gtk::make_managed<widgets::TapTarget>();
-  target->add(*line);
-  target->set_size_request(-1, 56);
-  target->get_style_context()->add_class(std::string(theme::css::kListTile));
-  target->setRole(widgets::TapTarget::Role::button);
-  widgets::setAccessibleName(*target, title);
-  widgets::setAccessibleDescription(*target, description);
   const std::string id = summary.jobId;
-  target->setOnTap([this, id] { routeContext().router().push(routes::job(id)); });
+  widgets::TapTarget* target =
+      makeJobRow(*texts_, summary, [this, id] { routeContext().router().push(routes::job(id)); });
   widgets::setAutomationId(*target, "jobs.home.row." + id);
   return target;
 }

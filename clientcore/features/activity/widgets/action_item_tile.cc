@@ -234,11 +234,6 @@ Gtk::Widget* ActionItemTile::details() {
                                             : t.dashboardActionItemTileRepeats()));
     ++count;
   }
-  if (item_.isJob() && item_.totalTargets > 0) {
-    runs->append(*detail(
-        Glyph::phone, std::to_string(item_.completedTargets) + " / " + std::to_string(item_.totalTargets)));
-    ++count;
-  }
   return count ? runs : nullptr;
 }
 

@@ -63,4 +63,20 @@ JobResultsOverview aggregateJobResults(const AppLocalizations& t, const JobRespo
   return overview;
 }
 
+std::string JobResultsCache::keyOf(const JobResponse& job, std::string_view localeTag) {
+  return job.jobId + '\n' + utils::formatUtcInstant(job.updatedAt) + '\n' + job.status + '\n' +
+         std::to_string(job.targets.size()) + '\n' + std::to_string(job.finishedTargets()) + '\n' +
+         std::string(localeTag);
+}
+
+const JobResultsOverview& JobResultsCache::get(const AppLocalizations& t, const JobResponse& job,
+                                               std::string_view localeTag) {
+  std::string key = keyOf(job, localeTag);
+  if (!held_ || held_->first != key) {
+    held_.emplace(std::move(key), aggregateJobResults(t, job, localeTag));
+    ++computations_;
+  }
+  return held_->second;
+}
+
 }  // namespace velmora

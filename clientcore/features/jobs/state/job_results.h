@@ -8,6 +8,7 @@
 //   const JobResultsOverview overview = aggregateJobResults(texts, job, "en");
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,5 +42,24 @@ struct JobResultsOverview {
 
 JobResultsOverview aggregateJobResults(const AppLocalizations& t, const JobResponse& job,
                                        std::string_view localeTag);
+
+// The overview of the job a page shows, computed again only when the job changed (another job, its update
+// time, status, recipients or their progress) or the language did: the page's rebuilds in between (a poll
+// that brings the same job back, a filter chip, a recipient opened) reuse it.
+//
+//   const JobResultsOverview& shown = cache.get(texts, job, "en");
+class JobResultsCache {
+ public:
+  const JobResultsOverview& get(const AppLocalizations& t, const JobResponse& job,
+                                std::string_view localeTag);
+  // How many times it computed (for the page's tests and the bench).
+  std::int64_t computations() const { return computations_; }
+
+ private:
+  static std::string keyOf(const JobResponse& job, std::string_view localeTag);
+
+  std::optional<std::pair<std::string, JobResultsOverview>> held_;
+  std::int64_t computations_ = 0;
+};
 
 }  // namespace velmora

@@ -30,14 +30,17 @@
 #include "clientcore/core/providers/change_marker_providers.h"
 #include "clientcore/core/widgets/app_back_button.h"
 #include "clientcore/core/widgets/app_capsule_tabs.h"
+#include "clientcore/core/widgets/app_chip.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_text_field.h"
+#include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/core/widgets/pickers/glass_picker_content.h"
 #include "clientcore/core/widgets/tap_target.h"
 #include "clientcore/features/jobs/job_detail_screen.h"
 #include "clientcore/features/jobs/state/jobs_list_notifier.h"
 #include "clientcore/features/jobs/widgets/editors/job_record_editors.h"
+#include "clientcore/features/jobs/widgets/job_skeletons.h"
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/clientcore/core/models/job_budget_readings.h"
@@ -92,11 +95,12 @@ class JobsScreensTest : public ::testing::Test {
     router->push(location);
     settle();
   }
-  void waitFor(const std::function<bool()>& ready) {
+  void waitFor(const std::function<bool()>& ready, int line = __builtin_LINE()) {
     EXPECT_TRUE(runMainLoopUntil([&] {
       settle();
       return ready();
-    })) << "timed out waiting";
+    })) << "timed out waiting (line "
+        << line << ")";
   }
   Gtk::Widget* byName(const std::string& name) { return findByName(frame_.window(), name); }
   bool showsText(const std::string& text) {
@@ -112,6 +116,8 @@ class JobsScreensTest : public ::testing::Test {
       tile->target().tap();
     } else if (auto* target = dynamic_cast<widgets::TapTarget*>(found)) {
       target->tap();
+    } else if (auto* chip = dynamic_cast<widgets::AppChip*>(found); chip && chip->tapTarget()) {
+      chip->tapTarget()->tap();
     } else {
       clickAt(*found, 10, 10);
     }
@@ -282,6 +288,91 @@ TEST_F(JobsScreensTest, DetailOfARunningTaskPollsFollowsEventsAndStopsWhenThePag
   clock.advance(JobDetailController::kPollInterval * 3);
   drainMainLoop();
   EXPECT_EQ(count("GET", path), gone) << "no poll after the page went";
+}
+
+TEST_F(JobsScreensTest, RecipientsFilterByStatusByKeyboardAndKeepTheirPositions) {
+  open("/job/job_demo_running");
+  waitFor([&] { return byName("jobs.detail.recipients.filters") != nullptr; });
+  const AppLocalizations& t = *texts;
+  // Completed, failed, calling and two pending recipients: calling counts as pending.
+  for (const std::string& label : {t.jobsTargetFilterWithCount(t.jobsFilterAll(), 5),
+                                   t.jobsTargetFilterWithCount(t.targetStatusCompleted(), 1),
+                                   t.jobsTargetFilterWithCount(t.jobsFilterFailed(), 1),
+                                   t.jobsTargetFilterWithCount(t.jobsFilterPending(), 3)})
+    EXPECT_TRUE(showsText(label)) << label;
+
+  activate();
+  ASSERT_TRUE(tabTo("jobs.detail.recipients.filter.failed"));
+  key(GDK_KEY_Return);
+  waitFor([&] { return byName("jobs.detail.target.1") && !byName("jobs.detail.target.0"); });
+  EXPECT_EQ(detail()->targetFilter(), "failed");
+  EXPECT_EQ(focusName(), "jobs.detail.recipients.filter.failed") << "the focus stays on the chosen chip";
+  // The failed recipient keeps its place in the job's list: its retry names position 1.
+  clickName("jobs.detail.target.1");
+  waitFor([&] { return byName("jobs.detail.target.1.retry") != nullptr; });
+  pictures("detail-recipients-failed", "jobs.detail.recipients.filters");
+
+  // A reload keeps the filter.
+  const std::size_t before = count("GET", "/api/v1/me/jobs/job_demo_running");
+  detail()->controller().refresh();
+  waitFor([&] { return count("GET", "/api/v1/me/jobs/job_demo_running") > before; });
+  settle();
+  EXPECT_EQ(detail()->targetFilter(), "failed");
+  EXPECT_NE(byName("jobs.detail.target.1"), nullptr);
+  EXPECT_EQ(byName("jobs.detail.target.3"), nullptr);
+
+  clickName("jobs.detail.recipients.filter.pending");
+  waitFor([&] { return byName("jobs.detail.target.2") && byName("jobs.detail.target.4"); });
+  EXPECT_EQ(byName("jobs.detail.target.0"), nullptr);
+  EXPECT_EQ(byName("jobs.detail.target.1"), nullptr);
+}
+
+TEST_F(JobsScreensTest, AFilterThatListsNobodyOffersEveryRecipientAgain) {
+  const AppLocalizations& t = *texts;
+  // Every recipient of the completed task succeeded: "Failed" lists nobody.
+  open("/job/job_demo_completed");
+  waitFor([&] { return byName("jobs.detail.recipients.filters") != nullptr; });
+  clickName("jobs.detail.recipients.filter.failed");
+  waitFor([&] { return byName("jobs.detail.recipients.none") != nullptr; });
+  EXPECT_TRUE(showsText(t.jobsNoTargetsFilter()));
+  pictures("detail-recipients-none", "jobs.detail.recipients.filters");
+  auto* none = dynamic_cast<widgets::EmptyState*>(byName("jobs.detail.recipients.none"));
+  ASSERT_TRUE(none && none->secondaryAction());
+  none->secondaryAction()->clicked();
+  waitFor([&] { return byName("jobs.detail.target.0") && byName("jobs.detail.target.2"); });
+  EXPECT_EQ(detail()->targetFilter(), "all");
+  auto* all = dynamic_cast<widgets::AppChip*>(byName("jobs.detail.recipients.filter.all"));
+  ASSERT_NE(all, nullptr);
+  EXPECT_TRUE(all->selected());
+}
+
+TEST_F(JobsScreensTest, WhileLoadingTheListAndTheDetailShowTheirShapes) {
+  // Answers that never come within the test: the pages stay in their loading state.
+  service.onGet("/api/v1/me/jobs", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"jobs", json::array()}}).delay(std::chrono::hours(1));
+  });
+  service.onGet("/api/v1/me/jobs/:id", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json(json::object()).delay(std::chrono::hours(1));
+  });
+  open("/jobs");
+  waitFor([&] { return byName("jobs.home.loading") != nullptr; });
+  auto* list = dynamic_cast<JobListSkeleton*>(byName("jobs.home.loading"));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->rows().size(), static_cast<std::size_t>(JobListSkeleton::kRows));
+  pictures("home-loading");
+  open("/job/job_demo_running");
+  waitFor([&] { return byName("jobs.detail.loading") != nullptr; });
+  EXPECT_NE(dynamic_cast<JobDetailPlaceholder*>(byName("jobs.detail.loading")), nullptr);
+  EXPECT_EQ(byName("jobs.detail.recipients"), nullptr);
+  pictures("detail-loading");
+}
+
+TEST_F(JobsScreensTest, TwoRecipientsShowNoFilterChips) {
+  open("/job/job_demo_paused");
+  waitFor([&] { return byName("jobs.detail.recipients") != nullptr; });
+  EXPECT_EQ(byName("jobs.detail.recipients.filters"), nullptr);
+  EXPECT_NE(byName("jobs.detail.target.0"), nullptr);
+  EXPECT_NE(byName("jobs.detail.target.1"), nullptr);
 }
 
 TEST_F(JobsScreensTest, ANewCallTimeOutsideCallingHoursIsAskedAboutOnce) {

@@ -1,4 +1,4 @@
-#include "clientcore/features/jobs/widgets/job_status_badge.h"
+#include "clientcore/core/views/job_status_badge.h"
 
 #include <gtkmm/object.h>
 
