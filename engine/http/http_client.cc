@@ -231,12 +231,16 @@ HttpClient::HttpClient(HttpClientOptions options) : state_(std::make_shared<Stat
   }
 }
 
-HttpClient::~HttpClient() {
+HttpClient::~HttpClient() { close(); }
+
+void HttpClient::close() {
   state_->closed = true;
-  for (const auto& weak : state_->exchanges) {
+  for (const auto& weak : std::exchange(state_->exchanges, {})) {
     if (auto exchange = weak.lock()) exchange->abort(HttpErrorKind::cancelled, "The HTTP client was closed");
   }
 }
+
+bool HttpClient::closed() const { return state_->closed; }
 
 const HttpClientOptions& HttpClient::options() const { return state_->options; }
 

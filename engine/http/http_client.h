@@ -37,6 +37,11 @@ class HttpClient {
 
   const HttpClientOptions& options() const;
 
+  // Aborts the requests in flight (they fail as cancelled) and refuses every later one, as the destructor
+  // does, for an owner that ends before the client object does.
+  void close();
+  bool closed() const;
+
   // Interceptors run in the order they were added. Added interceptors apply to requests started later.
   void addInterceptor(std::shared_ptr<HttpInterceptor> interceptor);
 

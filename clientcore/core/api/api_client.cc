@@ -285,9 +285,14 @@ ApiClient::ApiClient(engine::ProviderContainer& container, std::shared_ptr<ApiSe
 }
 
 ApiClient::~ApiClient() {
-  shared_->container = nullptr;
+  close();
   shared_->client = nullptr;
+}
+
+void ApiClient::close() {
+  shared_->container = nullptr;
   shared_->alive.end();
+  client_->close();
 }
 
 engine::ProviderContainer& ApiClient::container() const { return *shared_->container; }

@@ -85,11 +85,17 @@ class ApiClient {
   // The request extra that marks a request the error hook is retrying after a 401.
   static constexpr std::string_view kBackoffActiveExtra = "_401_backoff_active";
 
-  // Reads the locale and the preferences store from `container` whenever it needs them; the container
-  // outlives the client. `session` (required: std::invalid_argument without one) is the client's own.
+  // Reads the locale and the preferences store from `container` whenever it needs them, until close().
+  // `session` (required: std::invalid_argument without one) is the client's own.
   ApiClient(engine::ProviderContainer& container, std::shared_ptr<ApiSession> session,
             ApiClientSettings settings = {});
   ~ApiClient();
+
+  // Cuts the client off its container: the requests in flight end cancelled, later ones are refused before
+  // anything is sent, and no hook reaches the container again. The container's provider of the client does
+  // this when it lets the client go, so work that still holds the object never outlives the container
+  // through it.
+  void close();
   ApiClient(const ApiClient&) = delete;
   ApiClient& operator=(const ApiClient&) = delete;
 

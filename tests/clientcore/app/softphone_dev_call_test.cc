@@ -1,17 +1,22 @@
 // The quick actions' talk to the AI against the development account, as a newcomer runs it: the real
 // softphone on the GStreamer stack's test elements, the real event stream and dispatch, the demo account's
 // calls on the fake service. The call is placed to the AI, the service's peer answers, its tone reaches the
-// app, and when the far end hangs up after the call's length the softphone is idle again.
+// app, and when the far end hangs up after the call's length the softphone is idle again. The service files
+// the call as a conversation while it runs (the call is bound to it, which is what the in-call screen's
+// ask-AI chat is about) and completes it with what was said once it has ended: the feed shows it, and the
+// service lists it on its own first page.
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "clientcore/app/live_event_dispatch.h"
 #include "clientcore/app/softphone_wiring.h"
 #include "clientcore/core/events/sse_service_provider.h"
 #include "clientcore/core/providers/voip_state_provider.h"
+#include "clientcore/features/dashboard/state/conversations_notifier.h"
 #include "engine/async/fake_clock.h"
 #include "plugins/webrtc/gst_webrtc_stack.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
@@ -89,6 +94,11 @@ TEST_F(SoftphoneDevCallTest, TheQuickActionsCallTheAIWhoseTonePlaysUntilTheFarEn
     return heard;
   })) << "the service's tone never reached the app";
   EXPECT_EQ(state().activeCallId, "dev-call-1");
+  ASSERT_TRUE(runMainLoopUntil([&] {
+    clock.advance(50ms);
+    return state().activeConversationId.has_value();
+  })) << "the call was never filed as a conversation";
+  EXPECT_EQ(state().activeConversationId, "cv-live-dev-call-1");
 
   clock.advance(testing::DevCalls::kCallLength);
   ASSERT_TRUE(runMainLoopUntil([&] { return state().status == VoIPCallStatus::disconnected; }))
@@ -97,6 +107,27 @@ TEST_F(SoftphoneDevCallTest, TheQuickActionsCallTheAIWhoseTonePlaysUntilTheFarEn
   EXPECT_TRUE(std::any_of(announced.begin(), announced.end(), [](const std::string& line) {
     return line.find("Call dev-call-1 hung up by the far end") != std::string::npos;
   }));
+
+  const auto filed = [](const nlohmann::json& rows) -> std::optional<nlohmann::json> {
+    for (const nlohmann::json& row : rows)
+      if (row.value("ConversationId", "") == "cv-live-dev-call-1") return row;
+    return std::nullopt;
+  };
+  conversations::ConversationsNotifier& feed =
+      wired.container.read(conversations::conversationsProvider.notifier());
+  ASSERT_TRUE(runMainLoopUntil([&] {
+    const std::optional<nlohmann::json> row = filed(feed.state().items());
+    return row && row->contains("TranscriptSummary");
+  })) << "the feed never heard that the call's conversation was completed";
+  engine::Task<nlohmann::json> firstPage = api->getConversations({});
+  const nlohmann::json page = runUntilDone(std::move(firstPage));
+  const std::optional<nlohmann::json> listed = filed(page.at("items"));
+  ASSERT_TRUE(listed) << page.dump();
+  EXPECT_EQ(listed->value("CallSid", ""), "dev-call-1");
+  EXPECT_EQ(listed->value("conversation_type", ""), "ai_talk");
+  EXPECT_EQ(listed->value("DurationSeconds", 0), testing::DevCalls::kCallLength.count());
+  EXPECT_EQ(listed->at("Transcript").size(), 3u);
+  EXPECT_EQ(listed->at("ToolActivity").size(), 1u);
 }
 
 }  // namespace

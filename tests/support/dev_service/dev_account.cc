@@ -785,9 +785,10 @@ DevAccount::DevAccount(FakeService& service, DevAccountSettings settings) {
        .storePicture = [pictures](std::string bytes) { return pictures->store(std::move(bytes)); }});
   dev_chat::registerChatEndpoints(
       service, api, [s](R request, FakeReply& reply) { return s->authorize(request, reply) != nullptr; });
-  dev_conversations::registerConversationEndpoints(
-      service, api, service.baseUrl() + api,
-      [s](R request, FakeReply& reply) { return s->authorize(request, reply) != nullptr; });
+  const dev_conversations::FileConversation fileConversation =
+      dev_conversations::registerConversationEndpoints(
+          service, api, service.baseUrl() + api,
+          [s](R request, FakeReply& reply) { return s->authorize(request, reply) != nullptr; });
   s->actions = dev_actions::registerActionEndpoints(
       service, api, s->userId.substr(0, 8), std::time(nullptr),
       [s](R request, FakeReply& reply) { return s->authorize(request, reply) != nullptr; });
@@ -852,7 +853,8 @@ DevAccount::DevAccount(FakeService& service, DevAccountSettings settings) {
                    .announce =
                        [weak](const std::string& line) {
                          if (const std::shared_ptr<State> account = weak.lock()) account->say(line);
-                       }});
+                       },
+                   .fileConversation = fileConversation});
   s->jobs = std::make_unique<DevJobs>(
       service, api,
       DevJobHooks{.authorize =

@@ -92,6 +92,45 @@ struct DevCalls::State : std::enable_shared_from_this<DevCalls::State> {
 
   bool holds(const std::string& id) const { return call && call->id == id; }
 
+  void fileConversation(const json& record) const {
+    if (hooks.fileConversation) hooks.fileConversation(record);
+  }
+
+  // The call's conversation as the service files it: while the call runs, and once it has ended, with the
+  // turns and the tool of the demo transcript, a summary and the call's length.
+  static json conversation(const Call& c, bool ended) {
+    const bool ai = c.destination == "ai";
+    const std::string actor = c.incoming ? kCallerNumber : ai ? "personal" : c.destination;
+    json record = {{"ConversationId", "cv-live-" + c.id},
+                   {"CallSid", c.id},
+                   {"conversation_type", ai           ? "ai_talk"
+                                         : c.incoming ? "inbound_calls"
+                                                      : "outbound_calls"},
+                   {"Direction", c.incoming ? "inbound" : "outbound"},
+                   {"Actor", actor},
+                   {"Title", "Call in progress"},
+                   {"CreatedAt", c.startedAt.empty() ? isoIn({}) : c.startedAt}};
+    if (!ended) return record;
+    const std::string caller = c.incoming ? actor : "user";
+    const std::string callee = ai ? "assistant" : c.incoming ? "me" : actor;
+    record["Title"] = ai           ? "Table for Friday"
+                      : c.incoming ? std::string("Call from ") + kCallerName
+                                   : "Call to " + c.destination;
+    record["DurationSeconds"] = kCallLength.count();
+    record["TranscriptSummary"] =
+        "A table for Friday at seven was asked for; the opening hours were checked.";
+    record["Transcript"] = json::array({
+        {{"Role", caller}, {"Text", "Hi, I'd like to book a table for Friday."}, {"Offset", "0:04"}},
+        {{"Role", callee}, {"Text", "Of course. What time suits you?"}, {"Offset", "0:05"}},
+        {{"Role", caller}, {"Text", "Seven would be perfect."}, {"Offset", "0:05"}},
+    });
+    record["ToolActivity"] = json::array({{{"id", c.id + "-tool-1"},
+                                           {"kind", "web_search"},
+                                           {"outcome", "ok"},
+                                           {"query", "Friday opening hours"}}});
+    return record;
+  }
+
   json budget(const Call& c) const {
     return {{"call_id", c.id},
             {"reservation_id", c.reservationId},
@@ -138,6 +177,13 @@ struct DevCalls::State : std::enable_shared_from_this<DevCalls::State> {
                           {"status", ended->answered ? "completed" : "missed"},
                           {"start_time", ended->startedAt.empty() ? isoIn({}) : ended->startedAt}});
     }
+    // An answered call stays in the conversations with what was said (not when the service itself stops).
+    if (ended->answered && tellTheApp) {
+      const json record = conversation(*ended, true);
+      fileConversation(record);
+      send("conversation_updated", record);
+      say("Conversation " + record.value("ConversationId", "") + " completed");
+    }
     ended->watch.clear();
     if (ended->peer) engine::spawn(closePeer(ended->peer, ended->mic), alive, "demo call close");
   }
@@ -165,6 +211,13 @@ struct DevCalls::State : std::enable_shared_from_this<DevCalls::State> {
     after(milliseconds(1500), id, [this, id] {
       send("recording_started", {{"rtc_call_id", id}, {"call_id", id}});
       say("Recording of " + id + " started");
+    });
+    // The service files the call as a conversation, which the in-call screen's ask-AI chat is about.
+    after(milliseconds(1000), id, [this] {
+      const json record = conversation(*call, false);
+      fileConversation(record);
+      send("conversation_created", record);
+      say("Conversation " + record.value("ConversationId", "") + " filed for " + call->id);
     });
     scheduleTranscript(id);
     after(std::chrono::duration_cast<milliseconds>(kBudgetWarningAfter), id, [this, id] {

@@ -8,11 +8,15 @@
 //   POST /me/webrtc/calls                       {"sdp", "destination", ...}: answered by the peer, with the
 //                                               call's budget; then "webrtc_ice" for each of the peer's
 //                                               candidates, "call_ringing", "call_connected",
-//                                               "recording_started", a "budget_warning" and, kCallLength
-//                                               after the answer, "call_ended" (the peer hangs up); while
-//                                               it runs, the AI's phase, transcript chunks (one turn out of
-//                                               order), a tool's activity and "recording_unavailable". The
-//                                               kRefusedPlacement-th call of a run is refused for credits
+//                                               the call's conversation ("conversation_created", filed
+//                                               with the account's conversations and completed with
+//                                               its transcript by "conversation_updated" when the
+//                                               call ends), "recording_started", a "budget_warning" and,
+//                                               kCallLength after the answer, "call_ended" (the peer hangs
+//                                               up); while it runs, the AI's phase, transcript chunks (one
+//                                               turn out of order), a tool's activity and
+//                                               "recording_unavailable". The kRefusedPlacement-th call of a
+//                                               run is refused for credits
 //   GET  /me/webrtc/calls/:id/offer             the demo ring's offer (with a budget), 404 for any other id
 //   POST /me/webrtc/calls/:id/answer            the app answers the demo ring: "call_answered", then the
 //                                               recording, budget and end events as for a placed call
@@ -46,6 +50,8 @@ struct DevCallHooks {
   std::function<void(const std::string& name, const nlohmann::json& data)> send;
   // A line for the person running the service.
   std::function<void(const std::string&)> announce;
+  // Files a call's conversation record with the account's conversations (the same id again replaces it).
+  std::function<void(const nlohmann::json& record)> fileConversation;
 };
 
 class DevCalls {

@@ -171,8 +171,9 @@ dev_seed::LiveEvent voicemailReceived() {
            {"caller_number", "+13125550147"}}};
 }
 
-void registerConversationEndpoints(FakeService& service, const std::string& api, const std::string& baseUrl,
-                                   std::function<bool(const RecordedRequest&, FakeReply&)> authorize) {
+FileConversation registerConversationEndpoints(
+    FakeService& service, const std::string& api, const std::string& baseUrl,
+    std::function<bool(const RecordedRequest&, FakeReply&)> authorize) {
   auto s = std::make_shared<State>();
   s->listed = seed(baseUrl);
   s->recording = demoRecording(20);
@@ -265,6 +266,18 @@ void registerConversationEndpoints(FakeService& service, const std::string& api,
     }
     reply.json(actors);
   });
+  return [weak = std::weak_ptr<State>(s)](const json& record) {
+    const std::shared_ptr<State> held = weak.lock();
+    if (!held) return;
+    const std::string id = record.value("ConversationId", "");
+    const auto same = std::find_if(held->listed.begin(), held->listed.end(),
+                                   [&](const json& one) { return one.value("ConversationId", "") == id; });
+    if (same != held->listed.end()) {
+      *same = record;
+    } else {
+      held->listed.insert(held->listed.begin(), record);
+    }
+  };
 }
 
 }  // namespace velmora::testing::dev_conversations

@@ -6,6 +6,7 @@
 // their search, deletion and ask-AI answers in Markdown; and the events that bring a new voicemail.
 
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -14,11 +15,17 @@
 
 namespace velmora::testing::dev_conversations {
 
+// Files a conversation with the account's conversations: at the head of the feed, or in the place of the
+// one with the same "ConversationId".
+using FileConversation = std::function<void(const nlohmann::json& record)>;
+
 // "/me/conversations" (pages, filters, one, delete, search, live transcript, recording, ask) and
 // "/me/actors?type=conversations" under `api`, each answered once `authorize` lets the request through.
-// `baseUrl` is the service's address as the app reaches it (for the recording's address).
-void registerConversationEndpoints(FakeService& service, const std::string& api, const std::string& baseUrl,
-                                   std::function<bool(const RecordedRequest&, FakeReply&)> authorize);
+// `baseUrl` is the service's address as the app reaches it (for the recording's address). Returns how the
+// account's calls file theirs.
+FileConversation registerConversationEndpoints(
+    FakeService& service, const std::string& api, const std::string& baseUrl,
+    std::function<bool(const RecordedRequest&, FakeReply&)> authorize);
 
 // The voicemail that arrives while the app watches (its conversation is fetched by id).
 dev_seed::LiveEvent voicemailReceived();

@@ -4,6 +4,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 #include <gtkmm/separator.h>
+#include <sigc++/adaptors/track_obj.h>
 
 #include <algorithm>
 #include <chrono>
@@ -33,6 +34,8 @@
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"
+#include "clientcore/core/widgets/grouped_card_row.h"
+#include "clientcore/core/widgets/lazy_rows.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/phone_number_text.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
@@ -58,6 +61,14 @@ std::optional<std::string> listKey(const std::string& digits) {
 
 std::string titleOf(const std::string& name) {
   return PhoneNumberService::isNumberLike(name) ? PhoneNumberService::ltrIsolate(name) : name;
+}
+
+// The divider under a contact starts under its name, past the avatar.
+constexpr int kAvatarIndent = 72;
+
+std::string aiTitle(const AppLocalizations& t, const AINumberEntry& entry) {
+  return entry.type == "SPEAK_WITH_AI" ? t.firstRunCapabilityAiAssistant()
+                                       : t.firstRunCapabilityMeetingRecorder();
 }
 
 }  // namespace
@@ -142,16 +153,25 @@ ContactsView::ContactsView(PhoneActions actions)
   add->signal_clicked().connect([this] { actions_.context.router().push(routes::contactsAdd.str()); });
   header->pack_start(*add, Gtk::PACK_SHRINK);
   pack_start(*header, Gtk::PACK_SHRINK);
+  rows_ = Gtk::make_managed<widgets::LazyRows>([this](std::size_t index) { return entryRow(index); });
+  rows_->setRowKey([this](std::size_t index) { return entryKey(index); });
+  rows_->setPadding(widgets::Insets{16, 0, 16, 24});
+  widgets::setAutomationId(*rows_, "phone.contacts.list");
   scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  body_.set_margin_start(16);
-  body_.set_margin_end(16);
-  body_.set_margin_bottom(24);
-  scroller_.add(body_);
+  scroller_.set_shadow_type(Gtk::SHADOW_NONE);
+  scroller_.set_hexpand(true);
+  scroller_.set_vexpand(true);
+  scroller_.add(*rows_);
   pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);
   engine::watchWidget(ref_, contactsCacheProvider, GTK_WIDGET(gobj()),
-                      [this](const ContactsCacheState&) { render(); });
+                      [this](const ContactsCacheState& cache) {
+                        merged_ = mergedContacts(cache);
+                        render();
+                      });
   engine::watchWidget(ref_, aiNumbersProvider, GTK_WIDGET(gobj()),
                       [this](const engine::AsyncValue<AINumbersData>&) { render(); });
+  merged_ = mergedContacts(actions_.container->read(contactsCacheProvider));
+  render();
   show_all();
   Glib::signal_idle().connect_once([this, alive = alive_.lifetime()] {
     if (!alive.expired()) refresh();
@@ -164,21 +184,22 @@ void ContactsView::refresh() {
   engine::spawn(ContactSync::syncContactsWithServer(*actions_.container), alive_, "server contacts");
 }
 
+void ContactsView::renderSoon() {
+  // From a control of the replacement that render() destroys: after its handler has returned.
+  Glib::signal_idle().connect_once(sigc::track_obj([this] { render(); }, *this));
+}
+
 void ContactsView::render() {
   const AppLocalizations& t = *actions_.texts;
-  for (Gtk::Widget* child : body_.get_children()) gtk_widget_destroy(child->gobj());
   const ContactsCacheState cache = actions_.container->read(contactsCacheProvider);
   const engine::AsyncValue<AINumbersData> ai = actions_.container->read(aiNumbersProvider);
-  std::vector<AINumberEntry> aiNumbers;
+  shownAi_.clear();
   if (const AINumbersData* data = ai.valueOrNull())
     for (const AINumberEntry& entry : data->numbers)
-      if (entry.isDefault) aiNumbers.push_back(entry);
-  std::vector<CachedContact> contacts = mergedContacts(cache);
-  const auto aiTitle = [&t](const AINumberEntry& entry) {
-    return entry.type == "SPEAK_WITH_AI" ? t.firstRunCapabilityAiAssistant()
-                                         : t.firstRunCapabilityMeetingRecorder();
-  };
-  if (contacts.empty() && aiNumbers.empty()) {
+      if (entry.isDefault) shownAi_.push_back(entry);
+  shown_.clear();
+  entries_.clear();
+  if (merged_.empty() && shownAi_.empty()) {
     if (cache.isLoaded() && !(ai.isLoading() && !ai.hasValue())) {
       auto* empty = Gtk::make_managed<widgets::EmptyState>(widgets::EmptyStateOptions{
           .title = t.phoneContactsviewNoContactsAvailable(),
@@ -188,21 +209,21 @@ void ContactsView::render() {
           .actionIcon = widgets::Glyph::userPlus,
           .padding = widgets::Insets::all(8)});
       widgets::setAutomationId(*empty, "phone.contacts.empty");
-      body_.pack_start(*empty, Gtk::PACK_SHRINK);
+      rows_->setReplacement(empty);
     } else {
-      body_.pack_start(*Gtk::make_managed<widgets::GroupedRowsSkeleton>(widgets::GroupedRowsOptions{
-                           .rowsPerCard = {6}, .leadingSize = 40, .dividerIndent = 72}),
-                       Gtk::PACK_SHRINK);
+      rows_->setReplacement(Gtk::make_managed<widgets::GroupedRowsSkeleton>(widgets::GroupedRowsOptions{
+          .rowsPerCard = {6}, .leadingSize = 40, .dividerIndent = kAvatarIndent}));
     }
-    body_.show_all();
+    rows_->setCount(0);
     return;
   }
-  std::erase_if(contacts, [this](const CachedContact& c) { return !contactMatches(c, query_); });
-  std::erase_if(aiNumbers, [this, &aiTitle](const AINumberEntry& entry) {
-    return !query_.empty() && lower(aiTitle(entry)).find(query_) == std::string::npos &&
+  for (std::size_t i = 0; i < merged_.size(); ++i)
+    if (contactMatches(merged_[i], query_)) shown_.push_back(i);
+  std::erase_if(shownAi_, [this, &t](const AINumberEntry& entry) {
+    return !query_.empty() && lower(aiTitle(t, entry)).find(query_) == std::string::npos &&
            entry.number.find(query_) == std::string::npos;
   });
-  if (contacts.empty() && aiNumbers.empty()) {
+  if (shown_.empty() && shownAi_.empty()) {
     const std::string typed = search_ ? utils::trimmedCopy(search_->text()) : "";
     auto* none = Gtk::make_managed<widgets::EmptyState>(
         widgets::EmptyStateOptions{.title = t.phoneContactsviewNoContactsFoundFor(typed),
@@ -212,45 +233,86 @@ void ContactsView::render() {
                                          debounce_.cancel();
                                          search_->controller().setText("");
                                          query_.clear();
-                                         render();
+                                         renderSoon();
                                        },
                                    .padding = widgets::Insets::all(8)});
     widgets::setAutomationId(*none, "phone.contacts.noResults");
-    body_.pack_start(*none, Gtk::PACK_SHRINK);
-    body_.show_all();
+    rows_->setReplacement(none);
+    rows_->setCount(0);
     return;
   }
-  if (!aiNumbers.empty()) {
-    body_.pack_start(
-        *Gtk::make_managed<widgets::AppSectionHeader>(t.appTitle(), nullptr, widgets::Insets{4, 8, 4, 4}),
-        Gtk::PACK_SHRINK);
-    std::vector<Gtk::Widget*> rows;
-    for (const AINumberEntry& entry : aiNumbers) {
-      const bool assistant = entry.type == "SPEAK_WITH_AI";
-      auto* tile = Gtk::make_managed<widgets::AppListTile>(
-          t, widgets::AppListTileOptions{
-                 .icon = assistant ? widgets::Glyph::chatCircleText : widgets::Glyph::record,
-                 .iconColor = widgets::ThemeColor::role(assistant ? &theme::AppColors::brandViolet
-                                                                  : &theme::AppColors::brandPink),
-                 .title = aiTitle(entry),
-                 .subtitle = PhoneNumberService::formatForDisplayLtr(entry.number),
-                 .trailing = widgets::makeGlyph(widgets::Glyph::phone, 20),
-                 .onTap = [this, number = entry.number] { actions_.call(*this, number, false); }});
-      widgets::setAutomationId(*tile, "phone.contacts.ai." + entry.type);
-      rows.push_back(tile);
+  if (!shownAi_.empty()) {
+    entries_.push_back({EntryKind::aiHeader, 0});
+    for (std::size_t i = 0; i < shownAi_.size(); ++i) entries_.push_back({EntryKind::aiNumber, i});
+  }
+  if (!shown_.empty()) {
+    if (!shownAi_.empty()) entries_.push_back({EntryKind::contactsHeader, 0});
+    for (std::size_t i = 0; i < shown_.size(); ++i) entries_.push_back({EntryKind::contact, i});
+  }
+  rows_->setReplacement(nullptr);
+  rows_->setCount(entries_.size());
+  rows_->reload();
+}
+
+std::string ContactsView::entryKey(std::size_t index) const {
+  if (index >= entries_.size()) return {};
+  const Entry& entry = entries_[index];
+  switch (entry.kind) {
+    case EntryKind::aiHeader:
+      return "header:ai";
+    case EntryKind::contactsHeader:
+      return "header:contacts";
+    case EntryKind::aiNumber:
+      return "ai:" + shownAi_[entry.index].number;
+    case EntryKind::contact:
+      return "contact:" + merged_[shown_[entry.index]].id();
+  }
+  return {};
+}
+
+Gtk::Widget* ContactsView::entryRow(std::size_t index) {
+  const AppLocalizations& t = *actions_.texts;
+  const Entry& entry = entries_.at(index);
+  Gtk::Widget* row = nullptr;
+  switch (entry.kind) {
+    case EntryKind::aiHeader:
+    case EntryKind::contactsHeader: {
+      const bool ai = entry.kind == EntryKind::aiHeader;
+      auto* header = Gtk::make_managed<widgets::AppSectionHeader>(
+          ai ? t.appTitle() : t.phoneScreenTabContacts(), nullptr, widgets::Insets{4, ai ? 8 : 16, 4, 4});
+      widgets::markHeading(*header);
+      row = header;
+      break;
     }
-    body_.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(rows), Gtk::PACK_SHRINK);
+    case EntryKind::aiNumber:
+      row = Gtk::make_managed<widgets::GroupedCardRow>(*aiRow(shownAi_[entry.index]),
+                                                       widgets::groupedPlace(entry.index, shownAi_.size()),
+                                                       widgets::kDividerIndentWithIcons);
+      break;
+    case EntryKind::contact:
+      row = Gtk::make_managed<widgets::GroupedCardRow>(*contactRow(merged_[shown_[entry.index]]),
+                                                       widgets::groupedPlace(entry.index, shown_.size()),
+                                                       kAvatarIndent);
+      break;
   }
-  if (!contacts.empty()) {
-    if (!aiNumbers.empty())
-      body_.pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(t.phoneScreenTabContacts(), nullptr,
-                                                                     widgets::Insets{4, 16, 4, 4}),
-                       Gtk::PACK_SHRINK);
-    std::vector<Gtk::Widget*> rows;
-    for (const CachedContact& contact : contacts) rows.push_back(contactRow(contact));
-    body_.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(rows, 72), Gtk::PACK_SHRINK);
-  }
-  body_.show_all();
+  row->show_all();
+  return row;
+}
+
+Gtk::Widget* ContactsView::aiRow(const AINumberEntry& entry) {
+  const AppLocalizations& t = *actions_.texts;
+  const bool assistant = entry.type == "SPEAK_WITH_AI";
+  auto* tile = Gtk::make_managed<widgets::AppListTile>(
+      t, widgets::AppListTileOptions{
+             .icon = assistant ? widgets::Glyph::chatCircleText : widgets::Glyph::record,
+             .iconColor = widgets::ThemeColor::role(assistant ? &theme::AppColors::brandViolet
+                                                              : &theme::AppColors::brandPink),
+             .title = aiTitle(t, entry),
+             .subtitle = PhoneNumberService::formatForDisplayLtr(entry.number),
+             .trailing = widgets::makeGlyph(widgets::Glyph::phone, 20),
+             .onTap = [this, number = entry.number] { actions_.call(*this, number, false); }});
+  widgets::setAutomationId(*tile, "phone.contacts.ai." + entry.type);
+  return tile;
 }
 
 Gtk::Widget* ContactsView::contactRow(const CachedContact& contact) {

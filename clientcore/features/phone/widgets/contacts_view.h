@@ -5,15 +5,21 @@
 // after the last key). A contact opens its card with a call and a message action per number, and, for a
 // contact made in the app, edit and delete. Each number is listed under one contact: the service's contact
 // wins over a device contact with the same number.
+//
+// The list builds only the rows in and near view (LazyRows): the section headers and the rows of both cards
+// are entries of one lazy list, each row drawn as its place in its card, so an address book of thousands
+// holds a few dozen row widgets. Tab and the arrow keys walk through rows not built yet.
 
 #include <gtkmm/box.h>
 #include <gtkmm/scrolledwindow.h>
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "clientcore/core/models/ai_numbers.h"
 #include "clientcore/core/models/cached_contact.h"
 #include "clientcore/features/phone/widgets/phone_actions.h"
 #include "engine/async/alive_token.h"
@@ -24,7 +30,8 @@ namespace velmora {
 
 namespace widgets {
 class AppTextField;
-}
+class LazyRows;
+}  // namespace widgets
 
 class ContactsCacheState;
 
@@ -39,8 +46,22 @@ class ContactsView : public Gtk::Box {
 
   void refresh();
 
+  // The lazy list of the page (its rows are the entries below).
+  widgets::LazyRows& rows() { return *rows_; }
+  // The entries the list shows now, top to bottom.
+  enum class EntryKind { aiHeader, aiNumber, contactsHeader, contact };
+  struct Entry {
+    EntryKind kind;
+    std::size_t index;  // into the shown AI numbers or contacts
+  };
+  const std::vector<Entry>& entries() const { return entries_; }
+
  private:
   void render();
+  void renderSoon();
+  Gtk::Widget* entryRow(std::size_t index);
+  std::string entryKey(std::size_t index) const;
+  Gtk::Widget* aiRow(const AINumberEntry& entry);
   Gtk::Widget* contactRow(const CachedContact& contact);
   void openCard(const CachedContact& contact);
   void edit(const CachedContact& contact);
@@ -51,7 +72,13 @@ class ContactsView : public Gtk::Box {
   std::string query_;
   widgets::AppTextField* search_ = nullptr;
   Gtk::ScrolledWindow scroller_;
-  Gtk::Box body_{Gtk::ORIENTATION_VERTICAL, 8};
+  widgets::LazyRows* rows_ = nullptr;
+  // Every number under one contact, made again only when the cache changes.
+  std::vector<CachedContact> merged_;
+  // What the list shows: the default AI numbers and the contacts the search keeps (places in merged_).
+  std::vector<AINumberEntry> shownAi_;
+  std::vector<std::size_t> shown_;
+  std::vector<Entry> entries_;
   engine::Timer debounce_;
   engine::AliveToken alive_;
 };

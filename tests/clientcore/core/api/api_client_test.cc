@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <exception>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -457,6 +459,52 @@ TEST_F(ApiClientCoreTest, TheGenericOperationsSendTheirBodiesAndQueries) {
   EXPECT_EQ(requests[3].method, "DELETE");
   EXPECT_EQ(requests[3].rawQuery, "force=true");
   EXPECT_TRUE(requests[3].body.empty());
+}
+
+// Work that holds the client by itself (a task no provider owns) keeps the object, never the container it
+// was made in: a request still on its way when the container goes, or one started after, ends cancelled,
+// and nothing it would do next reaches the container that is gone.
+TEST(ApiClientLifetime, RequestsOfAClientWhoseContainerWentEndCancelled) {
+  FakeService service;
+  service.onGet("/api/v1/me/profile", [](const RecordedRequest&, FakeReply& reply) {
+    reply.delay(300ms).json({{"name", "Ada"}});
+  });
+  auto wired = std::make_unique<AuthTestContainer>(
+      service, std::vector<engine::Override>{engine::overrideWithValue(
+                   apiClientSettingsProvider, std::make_shared<const ApiClientSettings>(
+                                                  ApiClientSettings{service.baseUrl() + "/api/v1"}))});
+  runUntilDone(wired->keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
+  std::shared_ptr<ApiClient> api = wired->container.read(apiClientProvider);
+
+  struct Outcome {
+    bool done = false;
+    bool answered = false;
+    std::exception_ptr failure;
+  };
+  const auto fetch = [](std::shared_ptr<ApiClient> client, Outcome& outcome) -> engine::Task<void> {
+    try {
+      engine::Task<HttpResponse> request = client->get("/me/profile");
+      (void)co_await std::move(request);
+      outcome.answered = true;
+    } catch (...) {
+      outcome.failure = std::current_exception();
+    }
+    outcome.done = true;
+  };
+  Outcome inFlight;
+  engine::spawn(fetch(api, inFlight), "profile in flight");
+  ASSERT_TRUE(runMainLoopUntil([&] { return service.requests().size() == 1; }));
+  wired.reset();
+  ASSERT_TRUE(runMainLoopUntil([&] { return inFlight.done; }));
+  EXPECT_FALSE(inFlight.answered) << "the answer reached a client whose container is gone";
+  EXPECT_THROW(std::rethrow_exception(inFlight.failure), engine::CancelledError);
+
+  Outcome later;
+  engine::spawn(fetch(api, later), "profile after the container");
+  ASSERT_TRUE(runMainLoopUntil([&] { return later.done; }));
+  EXPECT_FALSE(later.answered);
+  EXPECT_THROW(std::rethrow_exception(later.failure), engine::CancelledError);
+  EXPECT_EQ(service.requests().size(), 1u) << "nothing more was sent";
 }
 
 TEST(ApiUnwrapping, EachKindRefusesAnotherJsonType) {

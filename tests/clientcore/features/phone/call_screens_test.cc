@@ -509,10 +509,11 @@ TEST_F(CallScreensTest, TheAskAIPaneStandsBesideAConnectedCallInWideWindowsAndKe
   frame.resize(1200, 760);
   connectPhoneCall();
   calls::CallSidePane& pane = view()->sidePane();
-  EXPECT_FALSE(pane.shown()) << "no pane before the call has its conversation";
-  // The call's conversation, as its "conversation_created" event binds it.
-  voip->setActiveConversationId("conv-1");
+  EXPECT_EQ(pane.shown(), state().activeConversationId.has_value())
+      << "a pane only with the call's conversation";
+  // The service files the call as a conversation a moment after the answer; its event binds the call.
   waitFor([&] { return pane.shown(); }, "the pane");
+  EXPECT_EQ(state().activeConversationId, "cv-live-" + state().activeCallId.value_or(""));
   // A wide window opens the chat, which takes two fifths of the width.
   ASSERT_FALSE(pane.collapsed());
   ASSERT_NE(pane.panel(), nullptr);

@@ -15,8 +15,10 @@
 #include <gtkmm/menuitem.h>
 #include <gtkmm/scrolledwindow.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,9 @@
 #include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/providers/sidebar_state_notifier.h"
 #include "clientcore/core/providers/workflow_readiness_provider.h"
+#include "clientcore/core/widgets/app_text_field.h"
+#include "clientcore/core/widgets/grouped_card_row.h"
+#include "clientcore/core/widgets/lazy_rows.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/core/widgets/paginated_list_view.h"
 #include "clientcore/features/phone/phone_screen.h"
@@ -134,20 +139,27 @@ class PhoneScreensTest : public ::testing::Test {
       if (from + 30 < historySize) page["nextCursor"] = std::to_string(from + 30);
       reply.json(page);
     });
-    service.onGet("/api/v1/me/contacts", [](const RecordedRequest&, FakeReply& reply) {
-      reply.json({{"contacts",
-                   {{{"contact_id", "c-1"},
-                     {"display_name", "Ana María López"},
-                     {"phone_numbers", {{{"number", "+1 415 555 0134"}, {"label", "mobile"}}}},
-                     {"emails", {{{"address", "ana@example.com"}, {"label", "personal"}}}},
-                     {"source", "manual"}},
-                    {{"contact_id", "c-2"},
-                     {"display_name", "Bo Chen"},
-                     {"phone_numbers",
-                      {{{"number", "+1 (650) 555-0199"}, {"label", "work"}},
-                       {{"number", "+1 650 555 0100"}, {"label", "home"}}}},
-                     {"source", "device_sync"}}}},
-                  {"version", 3}});
+    service.onGet("/api/v1/me/contacts", [this](const RecordedRequest&, FakeReply& reply) {
+      json contacts = {{{"contact_id", "c-1"},
+                        {"display_name", "Ana María López"},
+                        {"phone_numbers", {{{"number", "+1 415 555 0134"}, {"label", "mobile"}}}},
+                        {"emails", {{{"address", "ana@example.com"}, {"label", "personal"}}}},
+                        {"source", "manual"}},
+                       {{"contact_id", "c-2"},
+                        {"display_name", "Bo Chen"},
+                        {"phone_numbers",
+                         {{{"number", "+1 (650) 555-0199"}, {"label", "work"}},
+                          {{"number", "+1 650 555 0100"}, {"label", "home"}}}},
+                        {"source", "device_sync"}}};
+      for (int i = 0; i < moreContacts; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Contact %03d", i);
+        contacts.push_back({{"contact_id", "g-" + std::to_string(i)},
+                            {"display_name", name},
+                            {"phone_numbers", {{{"number", "+1 312 555 " + std::to_string(1000 + i)}}}},
+                            {"source", "manual"}});
+      }
+      reply.json({{"contacts", contacts}, {"version", 3}});
     });
     service.onGet("/api/v1/me/sms", [](const RecordedRequest&, FakeReply& reply) {
       reply.json({{"conversations",
@@ -260,6 +272,8 @@ class PhoneScreensTest : public ::testing::Test {
   AuthTestContainer wired;
   std::shared_ptr<engine::Router> router;
   int historySize = 45;
+  // Contacts served after the first two ("Contact 000", "Contact 001" ...).
+  int moreContacts = 0;
   ThemedWindow frame_;
 
  private:
@@ -459,6 +473,88 @@ TEST_F(PhoneScreensTest, ContactsAndMessagesPages) {
   });
 }
 
+// The automation id of the contact row that holds the keyboard focus, "" when none does.
+std::string focusedContactRow(Gtk::Window& window) {
+  for (Gtk::Widget* at = window.get_focus(); at; at = at->get_parent()) {
+    if (at->get_name().rfind("phone.contacts.row.", 0) == 0) return at->get_name();
+  }
+  return {};
+}
+
+TEST_F(PhoneScreensTest, TheContactsPageBuildsTheRowsInViewOnlyAndSearchesAndWalksThemAll) {
+  moreContacts = 600;
+  show(420);
+  click("phone.tab.contacts");
+  waitFor([&] { return byName("phone.contacts.row.c-1") != nullptr; });
+  auto* list = dynamic_cast<widgets::LazyRows*>(byName("phone.contacts.list"));
+  ASSERT_NE(list, nullptr);
+  const std::size_t all = 2 + static_cast<std::size_t>(moreContacts);
+  EXPECT_EQ(list->count(), all);
+  EXPECT_LT(list->builtRows().size(), 60u) << "rows far out of view are not built";
+  // One card: rounded above the first row and below the last, a divider above every row in between.
+  auto place = [&](std::size_t index) {
+    auto* row = dynamic_cast<widgets::GroupedCardRow*>(list->rowWidget(index));
+    return row ? std::optional(row->place()) : std::nullopt;
+  };
+  EXPECT_EQ(place(0), widgets::GroupedPlace::first);
+  EXPECT_EQ(place(1), widgets::GroupedPlace::middle);
+
+  // The keyboard walks down through rows that were not built when it started; a row is named for a screen
+  // reader by its contact.
+  Gtk::Widget* first = byName("phone.contacts.row.c-1");
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(first->child_focus(Gtk::DIR_TAB_FORWARD));
+  settle();
+  EXPECT_EQ(focusedContactRow(frame_.window()), "phone.contacts.row.c-1");
+  EXPECT_STREQ(atk_object_get_name(frame_.window().get_focus()->get_accessible()->gobj()), "Ana María López");
+  for (int i = 0; i < 80; ++i) key(GDK_KEY_Down);
+  settle();
+  EXPECT_EQ(focusedContactRow(frame_.window()), "phone.contacts.row.g-78");
+  EXPECT_GT(list->adjustment()->get_value(), 0.0);
+  EXPECT_LT(list->builtRows().size(), 80u);
+  key(GDK_KEY_Up);
+  settle();
+  EXPECT_EQ(focusedContactRow(frame_.window()), "phone.contacts.row.g-77");
+  list->scrollToRow(all - 1);
+  settle();
+  EXPECT_EQ(place(all - 1), widgets::GroupedPlace::last);
+
+  // The search keeps what matches a name, an e-mail address or a number as stored, in the same list.
+  auto* search = dynamic_cast<widgets::AppTextField*>(byName("phone.contacts.search"));
+  ASSERT_NE(search, nullptr);
+  Gtk::Entry* entry = nullptr;
+  for (Gtk::Widget* w : findAll(*search, [](Gtk::Widget& w) { return dynamic_cast<Gtk::Entry*>(&w); }))
+    entry = dynamic_cast<Gtk::Entry*>(w);
+  ASSERT_NE(entry, nullptr);
+  const struct {
+    const char* query;
+    std::size_t rows;
+    const char* firstRow;
+  } searches[] = {
+      {"Contact 12", 10, "phone.contacts.row.g-120"},
+      {"ANA@EXAMPLE", 1, "phone.contacts.row.c-1"},
+      {"(650) 555-0199", 1, "phone.contacts.row.c-2"},
+      {"555 1599", 1, "phone.contacts.row.g-599"},
+      {"", all, "phone.contacts.row.c-1"},
+  };
+  for (const auto& c : searches) {
+    SCOPED_TRACE(c.query);
+    entry->set_text(c.query);
+    waitFor([&] { return list->count() == c.rows && byName(c.firstRow) != nullptr; });
+    EXPECT_EQ(place(0), c.rows == 1 ? widgets::GroupedPlace::only : widgets::GroupedPlace::first);
+  }
+  // Nothing left: the no-results view, whose Clear brings every contact back.
+  entry->set_text("zzz");
+  waitFor([&] { return byName("phone.contacts.noResults") != nullptr; });
+  EXPECT_EQ(list->count(), 0u);
+  EXPECT_TRUE(showsText(texts->phoneContactsviewNoContactsFoundFor("zzz")));
+  Gtk::Widget* clear = findButton(frame_.window(), texts->commonClear());
+  ASSERT_NE(clear, nullptr);
+  clear->activate();
+  waitFor([&] { return list->count() == all; });
+  EXPECT_EQ(search->text(), "");
+}
+
 TEST_F(PhoneScreensTest, TheRecipientFieldTakesTheCompactHeaderAndAsksWhichOfAContactsNumbers) {
   show(420);
   click("phone.tab.messages");
@@ -543,6 +639,19 @@ TEST_P(PhoneScreensInLanguage, KeypadAndRecents) {
   waitFor([&] { return byName("phone.recents.row.s-0") != nullptr; });
   pictures("recents-" + tag, [&] {
     if (screen()->compactLayout()) click("phone.tab.recents");
+  });
+  frame_.resize(420, 720);
+  settle();
+  click("phone.tab.contacts");
+  waitFor([&] { return byName("phone.contacts.row.c-1") != nullptr; });
+  pictures("contacts-" + tag, [&] {
+    if (screen()->compactLayout()) {
+      click("phone.tab.contacts");
+    } else {
+      click("nav.phone.contacts");
+      wired.container.read(sidebarStateProvider.notifier()).setPhoneSubIndex(1);
+      settle();
+    }
   });
 }
 
