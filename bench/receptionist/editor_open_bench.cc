@@ -1,0 +1,269 @@
+// Opening the receptionist editor on a large receptionist: 200 services, 50 employees and 500 knowledge
+// entries (VELMORA_BENCH_SERVICES, VELMORA_BENCH_EMPLOYEES and VELMORA_BENCH_KNOWLEDGE for other sizes),
+// served from the fake service on loopback through the real REST client, from the editor's construction to
+// the window's first frame drawn with the whole form, beside the same rows built as plain list tiles
+// (AppListTile, one per service, employee and knowledge entry) in the same run and window (420 by 800, the
+// compact width). Each open loads the receptionist again. It needs a display: run it inside
+// scripts/with-session.
+//
+//   scripts/with-session build-rel/bench/bench_receptionist_editor
+//   VELMORA_BENCH_SERVICES=50 scripts/with-session build-rel/bench/bench_receptionist_editor
+//
+// What to look for: the editor against the tiles is the cost of the form's fields per row; every service
+// row has a staff chip per employee, so the services grow with services times employees.
+#include <benchmark/benchmark.h>
+#include <gtk/gtk.h>
+#include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/window.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "bench/support/main_loop_meter.h"
+#include "bench/support/memory_secure_store.h"
+#include "bench/support/themed_gtk.h"
+#include "clientcore/core/api/api_client.h"
+#include "clientcore/core/auth/api_client_provider.h"
+#include "clientcore/core/auth/auth_tokens.h"
+#include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/core/platform/platform_service_providers.h"
+#include "clientcore/core/services/receptionist_preview_recovery_store.h"
+#include "clientcore/core/storage/sqlite_record_storage.h"
+#include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/app_list_tile.h"
+#include "clientcore/features/inbound_agents/inbound_agent_detail_screen.h"
+#include "clientcore/features/inbound_agents/state/inbound_agent_providers.h"
+#include "engine/platform/json_preferences.h"
+#include "engine/router/router.h"
+#include "engine/router/view/gtk_screen.h"
+#include "tests/support/fake_service/fake_service.h"
+
+namespace {
+
+using namespace velmora;
+using nlohmann::json;
+using testing::FakeReply;
+using testing::FakeService;
+using testing::RecordedRequest;
+
+int sizeFrom(const char* name, int fallback) {
+  const char* text = std::getenv(name);
+  const long value = text ? std::strtol(text, nullptr, 10) : fallback;
+  return static_cast<int>(value >= 0 && value <= 100000 ? value : fallback);
+}
+
+const int kServices = sizeFrom("VELMORA_BENCH_SERVICES", 200);
+const int kEmployees = sizeFrom("VELMORA_BENCH_EMPLOYEES", 50);
+const int kKnowledge = sizeFrom("VELMORA_BENCH_KNOWLEDGE", 500);
+
+std::string temporaryFolder(const char* name) {
+  std::string pattern = std::string("/tmp/velmora-bench-") + name + "-XXXXXX";
+  if (!mkdtemp(pattern.data())) return "/tmp";
+  return pattern;
+}
+
+std::vector<DayHours> weekdays() {
+  std::vector<DayHours> days;
+  for (const char* day : {"mon", "tue", "wed", "thu", "fri"}) days.push_back({day, "09:00", "17:00", false});
+  for (const char* day : {"sat", "sun"}) days.push_back({day, "", "", true});
+  return days;
+}
+
+InboundAgent largeReceptionist() {
+  InboundAgent agent;
+  agent.agentId = "a1";
+  agent.userId = "user_1";
+  agent.businessProfile =
+      BusinessProfile{"Velmora Dental", "dental", "1 Market St", "America/Los_Angeles", "", ""};
+  agent.businessHours = weekdays();
+  agent.greeting = "Thanks for calling Velmora Dental, how can I help?";
+  agent.persona = "A friendly front desk";
+  for (int i = 0; i < kEmployees; ++i)
+    agent.employees.push_back(EmployeeBinding{.employeeId = "e" + std::to_string(i),
+                                              .displayName = "Employee " + std::to_string(i),
+                                              .workingHours = weekdays(),
+                                              .active = true});
+  for (int i = 0; i < kServices; ++i) {
+    ServiceItem service{.name = "Service " + std::to_string(i),
+                        .durationMinutes = 15 + i % 4 * 15,
+                        .price = "$" + std::to_string(40 + i % 10 * 5),
+                        .notes = "Notes for service " + std::to_string(i)};
+    for (int e = 0; e < kEmployees; e += 7) service.assignedEmployeeIds.push_back("e" + std::to_string(e));
+    agent.serviceCatalog.push_back(std::move(service));
+  }
+  for (int i = 0; i < kKnowledge; ++i)
+    agent.knowledgeBase.push_back(
+        FAQEntry{"Question number " + std::to_string(i) + "?",
+                 "The answer to question " + std::to_string(i) +
+                     ", a sentence or two long so that it wraps at the compact width."});
+  return agent;
+}
+
+// The record as the service sends it.
+json served(const InboundAgent& agent) {
+  json body = agent.toUpdateJson();
+  body["agent_id"] = agent.agentId;
+  body["user_id"] = agent.userId;
+  return body;
+}
+
+// The service, the signed-in container on it and a window with a scrolling column.
+struct Bench {
+  FakeService service;
+  std::shared_ptr<const AppLocalizations> texts = i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
+  json stored = served(largeReceptionist());
+  engine::ProviderContainer container{{
+      engine::overrideWithValue(
+          secureStoreProvider,
+          std::shared_ptr<engine::platform::SecureStore>(
+              std::make_shared<bench::MemorySecureStore>(std::map<std::string, std::string>{
+                  {std::string(AuthTokens::kAccessTokenKey), "bench-access-token"},
+                  {std::string(AuthTokens::kUserIdKey), "user_1"}}))),
+      engine::overrideWithValue(preferencesProvider, std::shared_ptr<engine::platform::Preferences>(
+                                                         std::make_shared<engine::platform::JsonPreferences>(
+                                                             temporaryFolder("receptionist-preferences")))),
+      engine::overrideWithValue(
+          apiClientSettingsProvider,
+          std::make_shared<const ApiClientSettings>(ApiClientSettings{service.baseUrl() + "/api/v1"})),
+      engine::overrideWithValue(
+          receptionistPreviewRecoveryStoreProvider,
+          std::make_shared<ReceptionistPreviewRecoveryStore>(
+              std::make_shared<SQLiteRecordStorage>(
+                  "receptionist-preview-recovery-v1.db",
+                  SQLiteRecordStorage::Options{.directory = temporaryFolder("receptionist-journal")}),
+              service.baseUrl() + "/api/v1")),
+      engine::overrideWithValue(receptionistTestCallProvider, ReceptionistTestCall()),
+  }};
+  std::unique_ptr<engine::Router> router = makeRouter();
+  Gtk::Window window;
+  Gtk::ScrolledWindow scroller;
+  bench::MainLoopMeter meter;
+
+  Bench() {
+    service.onGet("/api/v1/me/inbound-agents/a1",
+                  [this](const RecordedRequest&, FakeReply& reply) { reply.json(stored); });
+    window.set_default_size(420, 800);
+    scroller.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    window.add(scroller);
+    window.show_all();
+    paint();
+  }
+
+  static std::unique_ptr<engine::Router> makeRouter() {
+    engine::RouterConfig config;
+    engine::GoRoute home;
+    home.path = "/";
+    home.screen = engine::gtkScreen(
+        [](engine::Router&, const engine::RouterState&) { return Gtk::make_managed<Gtk::Label>(); });
+    config.routes.push_back(std::move(home));
+    config.initialLocation = "/";
+    return std::make_unique<engine::Router>(std::move(config));
+  }
+
+  // Runs the main loop until the window's next frame is drawn.
+  void paint() {
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window.gobj()));
+    bool painted = false;
+    const gulong handler = g_signal_connect_swapped(clock, "after-paint",
+                                                    G_CALLBACK(+[](bool* done) { *done = true; }), &painted);
+    gtk_widget_queue_draw(GTK_WIDGET(window.gobj()));
+    meter.runUntil([&] { return painted; });
+    g_signal_handler_disconnect(clock, handler);
+  }
+  void runUntil(const std::function<bool()>& done) { meter.runUntil(done); }
+
+  void place(Gtk::Widget& content) {
+    scroller.add(content);
+    content.show_all();
+  }
+  // The viewport the scroller wrapped the content in goes with the content.
+  void clear() {
+    if (Gtk::Widget* child = scroller.get_child()) gtk_widget_destroy(child->gobj());
+    paint();
+  }
+};
+
+Bench& bench() {
+  static Bench* one = new Bench;  // lives to the end of the process, with the display
+  return *one;
+}
+
+std::size_t widgetsBelow(GtkWidget* widget) {
+  std::size_t count = 1;
+  if (GTK_IS_CONTAINER(widget)) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* l = children; l; l = l->next) count += widgetsBelow(GTK_WIDGET(l->data));
+    g_list_free(children);
+  }
+  return count;
+}
+
+void ReceptionistEditorOpen(benchmark::State& state) {
+  Bench& b = bench();
+  const std::string lastService = "inbound_agent.service.row." + std::to_string(kServices - 1);
+  std::size_t widgets = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    b.container.invalidate(inboundAgentProvider("a1"));
+    engine::RouterState route;
+    route.pathParameters["id"] = "a1";
+    state.ResumeTiming();
+    auto* screen =
+        Gtk::make_managed<InboundAgentDetailScreen>(b.texts, RouteContext(*b.router, route), b.container);
+    b.place(*screen);
+    b.runUntil([&] {
+      return screen->editor().agent().has_value() && widgets::findByAutomationId(*screen, lastService);
+    });
+    b.paint();
+    state.PauseTiming();
+    widgets = widgetsBelow(GTK_WIDGET(screen->gobj()));
+    b.clear();
+    state.ResumeTiming();
+  }
+  state.counters["widgets"] = static_cast<double>(widgets);
+}
+BENCHMARK(ReceptionistEditorOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// The same rows as plain list tiles, from the same served record.
+void PlainListTilesBuild(benchmark::State& state) {
+  Bench& b = bench();
+  std::size_t widgets = 0;
+  for (auto _ : state) {
+    const InboundAgent agent = InboundAgent::fromJson(engine::JsonReader(b.stored));
+    auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+    const auto tile = [&](std::string title, std::string subtitle) {
+      column->pack_start(*Gtk::make_managed<widgets::AppListTile>(
+                             *b.texts, widgets::AppListTileOptions{.title = std::move(title),
+                                                                   .subtitle = std::move(subtitle)}),
+                         Gtk::PACK_SHRINK);
+    };
+    for (const ServiceItem& service : agent.serviceCatalog) tile(service.name, service.price);
+    for (const EmployeeBinding& employee : agent.employees) tile(employee.displayName, employee.employeeId);
+    for (const FAQEntry& entry : agent.knowledgeBase) tile(entry.question, entry.answer);
+    b.place(*column);
+    b.paint();
+    state.PauseTiming();
+    widgets = widgetsBelow(GTK_WIDGET(column->gobj()));
+    b.clear();
+    state.ResumeTiming();
+  }
+  state.counters["widgets"] = static_cast<double>(widgets);
+}
+BENCHMARK(PlainListTilesBuild)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  velmora::bench::ThemedGtk gtk(argc, argv, "bench_receptionist_editor");
+  if (!gtk.ready()) return 1;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
