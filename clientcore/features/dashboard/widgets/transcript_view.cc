@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "clientcore/core/theme/app_stylesheet.h"
@@ -125,27 +127,60 @@ TranscriptView::TranscriptView(const AppLocalizations& texts, TranscriptViewOpti
 
 void TranscriptView::show(const json& record, const ConversationDetailState& state, bool loading) {
   shown_ = Shown{record, state, loading};
-  for (Gtk::Widget* child : get_children()) gtk_widget_destroy(child->gobj());
-  turnRows_.clear();
-  rows_ = 0;
-  const auto append = [this](Gtk::Widget* row) {
-    pack_start(*row, Gtk::PACK_SHRINK);
-    ++rows_;
+  // The rows wanted, each with a key that names it across calls and a signature of everything it is drawn
+  // from: a row whose key and signature are unchanged keeps its widget, so a live turn appends one bubble
+  // and a new highlight redraws two, not the whole transcript.
+  struct Wanted {
+    std::string key;
+    std::string signature;
+    std::function<Gtk::Widget*()> build;
+    std::optional<std::size_t> turnIndex;
   };
-  if (hasFinalTranscript(record)) {
+  std::vector<Wanted> wanted;
+  const auto turnRow = [this, &wanted](std::string key, json turn, std::optional<std::size_t> index,
+                                       bool partial, std::string automationId) {
+    const bool user = isUserSide(turn, options_.aiNumberDigits);
+    std::string signature = speakerLabel(texts_, turn, user, options_.resolver);
+    signature += '\x1f';
+    signature += turn.dump();
+    signature += partial ? "\x1f"
+                           "partial"
+                         : "";
+    signature += index && highlighted_ && *index == *highlighted_ ? "\x1f"
+                                                                    "current"
+                                                                  : "";
+    wanted.push_back(
+        Wanted{std::move(key), std::move(signature),
+               [this, turn = std::move(turn), index, partial, automationId = std::move(automationId)] {
+                 Gtk::Widget* row = bubble(turn, index, partial);
+                 if (!automationId.empty()) widgets::setAutomationId(*row, automationId);
+                 return row;
+               },
+               index});
+  };
+  const auto activityRow = [this, &wanted](const TranscriptToolActivity& activity, const std::string& key) {
+    if (!options_.activityRow) return;
+    wanted.push_back(Wanted{key,
+                            activity.toJson().dump() + '\x1f' + std::to_string(activity.afterTurnOrder()),
+                            [this, activity] { return options_.activityRow(activity); }, std::nullopt});
+  };
+  const bool transcript = hasFinalTranscript(record);
+  const bool live = !transcript && (state.hasLiveContent() || !state.liveActivities->empty());
+  if (transcript) {
     const json& turns = record["Transcript"];
     const std::vector<TranscriptToolActivity> activities =
         TranscriptToolActivity::listFromConversation(record);
+    std::size_t activityNumber = 0;
     for (const TranscriptEntry& entry : buildTranscriptTimeline(turns, activities)) {
       if (entry.isTurn()) {
-        Gtk::Widget* row = bubble(*entry.turn(), entry.turnIndex(), false);
-        if (entry.turnIndex()) turnRows_[*entry.turnIndex()] = row;
-        append(row);
-      } else if (entry.activity() && options_.activityRow) {
-        append(options_.activityRow(*entry.activity()));
+        const std::string key = entry.turnIndex() ? "turn:" + std::to_string(*entry.turnIndex())
+                                                  : "turn:?" + std::to_string(wanted.size());
+        turnRow(key, *entry.turn(), entry.turnIndex(), false, {});
+      } else if (entry.activity()) {
+        activityRow(*entry.activity(), "activity:" + std::to_string(activityNumber++));
       }
     }
-  } else if (state.hasLiveContent() || !state.liveActivities->empty()) {
+  } else if (live) {
     std::vector<TranscriptToolActivity> activities(state.liveActivities->begin(),
                                                    state.liveActivities->end());
     std::stable_sort(activities.begin(), activities.end(),
@@ -153,45 +188,109 @@ void TranscriptView::show(const json& record, const ConversationDetailState& sta
     std::size_t next = 0;
     const auto activitiesBefore = [&](std::optional<std::int64_t> order) {
       while (next < activities.size() && (!order || activities[next].afterTurnOrder() < *order)) {
-        if (options_.activityRow) append(options_.activityRow(activities[next]));
+        activityRow(activities[next], "live-activity:" + activities[next].id());
         ++next;
       }
     };
     for (const auto& [order, turn] : state.liveChunks) {
       activitiesBefore(order);
-      Gtk::Widget* row = bubble(liveTurnAsTurn(texts_, turn), std::nullopt, false);
-      widgets::setAutomationId(*row, "live-final-" + std::to_string(order));
-      append(row);
+      turnRow("live:" + std::to_string(order), liveTurnAsTurn(texts_, turn), std::nullopt, false,
+              "live-final-" + std::to_string(order));
     }
     activitiesBefore(std::nullopt);
     if (!state.pendingPartial.empty())
-      append(bubble(liveTurnAsTurn(texts_, LiveTurn{state.pendingPartial, state.pendingSpeaker, 0, {}}),
-                    std::nullopt, true));
-  } else if (loading) {
-    auto* skeleton = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 16);
-    for (const auto& [fraction, end] : {std::pair{0.7, false}, {0.5, true}, {0.6, false}}) {
-      auto* bar = Gtk::make_managed<widgets::SkeletonLine>(std::nullopt, 48, 4);
-      bar->set_halign(end ? Gtk::ALIGN_END : Gtk::ALIGN_START);
-      bar->signal_size_allocate().connect([bar, skeleton, fraction = fraction](Gtk::Allocation&) {
-        const int want = static_cast<int>(skeleton->get_allocated_width() * fraction);
-        int width = 0;
-        int height = 0;
-        bar->get_size_request(width, height);
-        if (want > 0 && width != want) bar->set_size_request(want, 48);
-      });
-      skeleton->pack_start(*bar, Gtk::PACK_SHRINK);
-    }
-    pack_start(*skeleton, Gtk::PACK_SHRINK);
-  } else {
-    auto* none =
-        Gtk::make_managed<Gtk::Label>(texts_.dashboardConversationdetailscreenNoTranscriptAvailable());
-    none->set_xalign(0);
-    none->set_line_wrap(true);
-    theme::setCssClass(*none, theme::css::kTextSecondary);
-    theme::applyTextRole(*none, TextRole::bodyMedium);
-    pack_start(*none, Gtk::PACK_SHRINK);
+      turnRow("partial", liveTurnAsTurn(texts_, LiveTurn{state.pendingPartial, state.pendingSpeaker, 0, {}}),
+              std::nullopt, true, {});
   }
-  show_all();
+
+  if (!transcript && !live) {
+    // The skeleton or the "no transcript" text: nothing to keep.
+    for (Gtk::Widget* child : get_children()) gtk_widget_destroy(child->gobj());
+    built_.clear();
+    turnRows_.clear();
+    rows_ = 0;
+    if (loading) {
+      auto* skeleton = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 16);
+      for (const auto& [fraction, end] : {std::pair{0.7, false}, {0.5, true}, {0.6, false}}) {
+        auto* bar = Gtk::make_managed<widgets::SkeletonLine>(std::nullopt, 48, 4);
+        bar->set_halign(end ? Gtk::ALIGN_END : Gtk::ALIGN_START);
+        bar->signal_size_allocate().connect([bar, skeleton, fraction = fraction](Gtk::Allocation&) {
+          const int want = static_cast<int>(skeleton->get_allocated_width() * fraction);
+          int width = 0;
+          int height = 0;
+          bar->get_size_request(width, height);
+          if (want > 0 && width != want) bar->set_size_request(want, 48);
+        });
+        skeleton->pack_start(*bar, Gtk::PACK_SHRINK);
+      }
+      pack_start(*skeleton, Gtk::PACK_SHRINK);
+    } else {
+      auto* none =
+          Gtk::make_managed<Gtk::Label>(texts_.dashboardConversationdetailscreenNoTranscriptAvailable());
+      none->set_xalign(0);
+      none->set_line_wrap(true);
+      theme::setCssClass(*none, theme::css::kTextSecondary);
+      theme::applyTextRole(*none, TextRole::bodyMedium);
+      pack_start(*none, Gtk::PACK_SHRINK);
+    }
+    show_all();
+    return;
+  }
+
+  // The skeleton or the text shown before are not rows: they go.
+  if (built_.empty())
+    for (Gtk::Widget* child : get_children()) gtk_widget_destroy(child->gobj());
+  std::unordered_map<std::string, std::size_t> before;
+  for (std::size_t i = 0; i < built_.size(); ++i) before.emplace(built_[i].key, i);
+  std::vector<bool> kept(built_.size(), false);
+  std::vector<BuiltRow> rows;
+  std::vector<bool> fresh;
+  rows.reserve(wanted.size());
+  fresh.reserve(wanted.size());
+  for (Wanted& one : wanted) {
+    const auto found = before.find(one.key);
+    if (found != before.end() && !kept[found->second] && built_[found->second].signature == one.signature) {
+      kept[found->second] = true;
+      rows.push_back(built_[found->second]);
+      rows.back().turnIndex = one.turnIndex;
+      fresh.push_back(false);
+    } else {
+      rows.push_back(BuiltRow{std::move(one.key), std::move(one.signature), one.build(), one.turnIndex});
+      fresh.push_back(true);
+    }
+  }
+  for (std::size_t i = 0; i < built_.size(); ++i)
+    if (!kept[i]) gtk_widget_destroy(built_[i].widget->gobj());
+  // The kept rows stand in the box in their former order. When they keep that order among themselves, each
+  // new row goes in at its place and nothing else moves; otherwise every row is put at its place.
+  bool inOrder = true;
+  std::size_t remainingKept = 0;
+  {
+    std::optional<std::size_t> last;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (fresh[i]) continue;
+      ++remainingKept;
+      const std::size_t at = before.at(rows[i].key);
+      if (last && at < *last) inOrder = false;
+      last = at;
+    }
+  }
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    Gtk::Widget* widget = rows[i].widget;
+    if (fresh[i]) {
+      pack_start(*widget, Gtk::PACK_SHRINK);
+      widget->show_all();
+    } else {
+      --remainingKept;
+    }
+    if (!inOrder || (fresh[i] && remainingKept > 0)) reorder_child(*widget, static_cast<int>(i));
+  }
+  built_ = std::move(rows);
+  turnRows_.clear();
+  for (const BuiltRow& row : built_)
+    if (row.turnIndex) turnRows_[*row.turnIndex] = row.widget;
+  rows_ = built_.size();
+  Gtk::Box::show();
 }
 
 Gtk::Widget* TranscriptView::bubble(const json& turn, std::optional<std::size_t> index, bool partial) {

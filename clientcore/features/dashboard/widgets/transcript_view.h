@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "clientcore/core/contacts/contact_lookup.h"
 #include "clientcore/features/dashboard/state/conversation_detail_notifier.h"
@@ -60,6 +61,14 @@ class TranscriptView : public Gtk::Box {
 
   const AppLocalizations& texts_;
   TranscriptViewOptions options_;
+  // The rows in the box, in order, each under the key and signature it was built from (see show).
+  struct BuiltRow {
+    std::string key;
+    std::string signature;
+    Gtk::Widget* widget = nullptr;
+    std::optional<std::size_t> turnIndex;
+  };
+  std::vector<BuiltRow> built_;
   std::map<std::size_t, Gtk::Widget*> turnRows_;
   std::optional<std::size_t> highlighted_;
   struct Shown {

@@ -1,0 +1,160 @@
+// The transcript view keeps the bubbles it has built: a live turn adds one row, a new highlight redraws the two
+// rows it concerns, and the rows always stand in the transcript's order (tool uses between their turns).
+
+#include "clientcore/features/dashboard/widgets/transcript_view.h"
+
+#include <gtest/gtest.h>
+#include <gtkmm/label.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/core/widgets/accessibility.h"
+#include "tests/support/run_until_done.h"
+#include "tests/support/themed_window.h"
+
+namespace velmora::testing {
+namespace {
+
+using conversations::ConversationDetailState;
+using conversations::LiveTurn;
+using conversations::TranscriptView;
+using nlohmann::json;
+
+class TranscriptViewTest : public ::testing::Test {
+ protected:
+  TranscriptViewTest()
+      : texts_(i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"))),
+        view_(*texts_, conversations::TranscriptViewOptions{.activityRow = [](const TranscriptToolActivity& one) {
+                auto* row = Gtk::make_managed<Gtk::Label>("tool " + one.id());
+                widgets::setAutomationId(*row, "tool-" + one.id());
+                return static_cast<Gtk::Widget*>(row);
+              }}) {
+    frame_.window().add(view_);
+    frame_.window().show_all();
+    frame_.settle();
+  }
+
+  ~TranscriptViewTest() override {
+    for (GObject* pinned : pinned_) g_object_unref(pinned);
+  }
+
+  // The rows now. Each stays allocated until the test ends, even once the view drops it, so that a row built
+  // anew can never take a dropped one's address and pass for it.
+  std::vector<Gtk::Widget*> rows() {
+    std::vector<Gtk::Widget*> children = view_.get_children();
+    for (Gtk::Widget* child : children) pinned_.push_back(G_OBJECT(g_object_ref(child->gobj())));
+    return children;
+  }
+  std::vector<std::string> ids() {
+    std::vector<std::string> out;
+    for (Gtk::Widget* row : rows()) out.push_back(row->get_name());
+    return out;
+  }
+
+  static json finished(int turns) {
+    json transcript = json::array();
+    for (int i = 0; i < turns; ++i)
+      transcript.push_back({{"Role", i % 2 == 0 ? "assistant" : "user"},
+                            {"Text", "turn " + std::to_string(i)},
+                            {"Offset", "0:0" + std::to_string(i)}});
+    return {{"ConversationID", "c1"}, {"Transcript", transcript}};
+  }
+
+  std::shared_ptr<const AppLocalizations> texts_;
+  ThemedWindow frame_;
+  TranscriptView view_;
+  std::vector<GObject*> pinned_;
+};
+
+TEST_F(TranscriptViewTest, ANewHighlightRedrawsOnlyTheTurnsItConcerns) {
+  view_.show(finished(4), ConversationDetailState{}, false);
+  const std::vector<Gtk::Widget*> before = rows();
+  ASSERT_EQ(before.size(), 4u);
+
+  view_.setHighlightedTurn(2);
+  std::vector<Gtk::Widget*> after = rows();
+  ASSERT_EQ(after.size(), 4u);
+  EXPECT_EQ(after[0], before[0]);
+  EXPECT_EQ(after[1], before[1]);
+  EXPECT_NE(after[2], before[2]) << "the heard turn is drawn again, highlighted";
+  EXPECT_EQ(after[3], before[3]);
+  for (std::size_t i = 0; i < after.size(); ++i) EXPECT_EQ(view_.turnRow(i), after[i]) << i;
+
+  const std::vector<Gtk::Widget*> highlighted = after;
+  view_.setHighlightedTurn(3);
+  after = rows();
+  EXPECT_EQ(after[0], before[0]);
+  EXPECT_NE(after[2], highlighted[2]) << "the former turn loses its highlight";
+  EXPECT_NE(after[3], highlighted[3]);
+
+  // A record that changes a turn's words redraws that turn; the rest stay.
+  json edited = finished(4);
+  edited["Transcript"][1]["Text"] = "corrected";
+  const std::vector<Gtk::Widget*> unedited = rows();
+  view_.show(edited, ConversationDetailState{}, false);
+  after = rows();
+  EXPECT_EQ(after[0], unedited[0]);
+  EXPECT_NE(after[1], unedited[1]);
+  EXPECT_EQ(after[2], unedited[2]);
+  EXPECT_EQ(after[3], unedited[3]);
+}
+
+TEST_F(TranscriptViewTest, ALiveTurnAddsItsBubbleAndToolUsesStandBetweenTheirTurns) {
+  ConversationDetailState state;
+  state.liveChunks[1] = LiveTurn{"Hello", "assistant", 1000, {}};
+  state.liveChunks[2] = LiveTurn{"Hi there", "user", 3000, {}};
+  state.pendingPartial = "I would li";
+  state.pendingSpeaker = "assistant";
+  view_.show(json(nullptr), state, false);
+  const std::vector<Gtk::Widget*> before = rows();
+  ASSERT_EQ(before.size(), 3u);
+  EXPECT_EQ(ids()[0], "live-final-1");
+  EXPECT_EQ(ids()[1], "live-final-2");
+
+  // The partial turn becomes final; the next partial follows.
+  state.liveChunks[3] = LiveTurn{"I would like a table", "assistant", 5000, {}};
+  state.pendingPartial = "For";
+  view_.show(json(nullptr), state, false);
+  std::vector<Gtk::Widget*> after = rows();
+  ASSERT_EQ(after.size(), 4u);
+  EXPECT_EQ(after[0], before[0]);
+  EXPECT_EQ(after[1], before[1]);
+  EXPECT_EQ(ids()[2], "live-final-3");
+
+  // A tool used after the first turn goes in between, without redrawing the turns around it.
+  const std::vector<Gtk::Widget*> turns = rows();
+  state.liveActivities = std::make_shared<const std::vector<TranscriptToolActivity>>(
+      std::vector<TranscriptToolActivity>{*TranscriptToolActivity::fromJson(
+          json{{"id", "search-1"}, {"kind", "web_search"}}, false, 1)});
+  view_.show(json(nullptr), state, false);
+  after = rows();
+  ASSERT_EQ(after.size(), 5u);
+  EXPECT_EQ(ids(), (std::vector<std::string>{"live-final-1", "tool-search-1", "live-final-2", "live-final-3",
+                                             ids()[4]}));
+  EXPECT_EQ(after[0], turns[0]);
+  EXPECT_EQ(after[2], turns[1]);
+  EXPECT_EQ(after[3], turns[2]);
+
+  // The final transcript replaces the live rows; no live row stays behind.
+  view_.show(finished(2), ConversationDetailState{}, false);
+  after = rows();
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(view_.turnRow(0), after[0]);
+  EXPECT_EQ(view_.turnRow(1), after[1]);
+  for (Gtk::Widget* row : after) EXPECT_TRUE(row->get_visible());
+
+  // Nothing to show: the text that says so, and nothing kept for the next transcript.
+  view_.show(json::object(), ConversationDetailState{}, false);
+  ASSERT_EQ(rows().size(), 1u);
+  EXPECT_EQ(view_.rowCount(), 0u);
+  view_.show(finished(1), ConversationDetailState{}, false);
+  ASSERT_EQ(rows().size(), 1u);
+  EXPECT_EQ(view_.turnRow(0), rows()[0]);
+}
+
+}  // namespace
+}  // namespace velmora::testing
