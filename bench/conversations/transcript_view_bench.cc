@@ -24,7 +24,7 @@
 #include <string>
 
 #include "bench/support/main_loop_meter.h"
-#include "bench/support/themed_gtk.h"
+#include "bench/support/themed_benchmark.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/features/dashboard/state/conversation_detail_notifier.h"
 #include "clientcore/features/dashboard/widgets/transcript_view.h"
@@ -226,11 +226,5 @@ BENCHMARK(PlainListBoxAppendLiveTurn)->Unit(benchmark::kMillisecond)->UseRealTim
 }  // namespace
 
 int main(int argc, char** argv) {
-  velmora::bench::ThemedGtk gtk(argc, argv, "bench_conversation_transcript");
-  if (!gtk.ready()) return 1;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return velmora::bench::runThemedBenchmarks(argc, argv, "bench_conversation_transcript");
 }

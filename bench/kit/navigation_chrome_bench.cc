@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/support/themed_gtk.h"
+#include "bench/support/themed_benchmark.h"
 #include "clientcore/app/chrome/bottom_bar.h"
 #include "clientcore/app/chrome/glass_bottom_nav_bar.h"
 #include "clientcore/app/chrome/primary_tab_items.h"
@@ -138,11 +138,5 @@ BENCHMARK(BottomBarSpringFrame);
 }  // namespace
 
 int main(int argc, char** argv) {
-  velmora::bench::ThemedGtk gtk(argc, argv, "bench_kit_navigation_chrome");
-  if (!gtk.ready()) return 1;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return velmora::bench::runThemedBenchmarks(argc, argv, "bench_kit_navigation_chrome");
 }

@@ -35,6 +35,7 @@
 namespace {
 
 using namespace velmora;
+using velmora::bench::widgetsBelow;
 
 const int kContacts = [] {
   const char* count = std::getenv("VELMORA_BENCH_CONTACTS");
@@ -64,16 +65,6 @@ std::vector<ServerContact> addressBook(int count) {
          {"source", "manual"}}));
   }
   return contacts;
-}
-
-std::size_t widgetsBelow(GtkWidget* widget) {
-  std::size_t count = 1;
-  if (GTK_IS_CONTAINER(widget)) {
-    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-    for (GList* l = children; l; l = l->next) count += widgetsBelow(GTK_WIDGET(l->data));
-    g_list_free(children);
-  }
-  return count;
 }
 
 void paint(Gtk::Window& window, bench::MainLoopMeter& meter) {

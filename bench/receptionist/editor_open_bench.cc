@@ -26,7 +26,7 @@
 
 #include "bench/support/main_loop_meter.h"
 #include "bench/support/memory_secure_store.h"
-#include "bench/support/themed_gtk.h"
+#include "bench/support/themed_benchmark.h"
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/auth/auth_tokens.h"
@@ -50,6 +50,7 @@ using nlohmann::json;
 using testing::FakeReply;
 using testing::FakeService;
 using testing::RecordedRequest;
+using velmora::bench::widgetsBelow;
 
 int sizeFrom(const char* name, int fallback) {
   const char* text = std::getenv(name);
@@ -193,16 +194,6 @@ Bench& bench() {
   return *one;
 }
 
-std::size_t widgetsBelow(GtkWidget* widget) {
-  std::size_t count = 1;
-  if (GTK_IS_CONTAINER(widget)) {
-    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-    for (GList* l = children; l; l = l->next) count += widgetsBelow(GTK_WIDGET(l->data));
-    g_list_free(children);
-  }
-  return count;
-}
-
 void ReceptionistEditorOpen(benchmark::State& state) {
   Bench& b = bench();
   const std::string lastService = "inbound_agent.service.row." + std::to_string(kServices - 1);
@@ -259,11 +250,5 @@ BENCHMARK(PlainListTilesBuild)->Unit(benchmark::kMillisecond)->UseRealTime()->It
 }  // namespace
 
 int main(int argc, char** argv) {
-  velmora::bench::ThemedGtk gtk(argc, argv, "bench_receptionist_editor");
-  if (!gtk.ready()) return 1;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return velmora::bench::runThemedBenchmarks(argc, argv, "bench_receptionist_editor");
 }

@@ -10,6 +10,7 @@
 #include <gtkmm/main.h>
 #include <gtkmm/settings.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -37,5 +38,16 @@ class ThemedGtk {
  private:
   std::optional<theme::AppTheme> theme_;
 };
+
+// How many widgets `widget` and its containers' children make together.
+inline std::size_t widgetsBelow(GtkWidget* widget) {
+  std::size_t count = 1;
+  if (GTK_IS_CONTAINER(widget)) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* l = children; l; l = l->next) count += widgetsBelow(GTK_WIDGET(l->data));
+    g_list_free(children);
+  }
+  return count;
+}
 
 }  // namespace velmora::bench

@@ -71,10 +71,20 @@ std::uint32_t middleColour(Gtk::Widget& widget, const std::string& name) {
 }
 
 TEST_F(RemotePictureTest, ShowsTheFallbackUntilThePictureArrivesThenThePicture) {
+  // The answer's body is held open until the fallback has been seen: a loopback answer would otherwise
+  // arrive while the window is laid out.
+  std::shared_ptr<testing::FakeStream> held;
+  service.onGet("/pictures/held.png", [&](const RecordedRequest&, FakeReply& reply) {
+    held = reply.stream("image/png");
+  });
   KitTestWindow window(420, 300);
-  RemotePicture& picture = window.place(avatar(at("/pictures/red.png")));
+  RemotePicture& picture = window.place(avatar(at("/pictures/held.png")));
+  ASSERT_TRUE(testing::runMainLoopUntil([&] { return held != nullptr; }));
+  window.settle();
   EXPECT_FALSE(picture.showsPicture());
   EXPECT_EQ(picture.get_visible_child_name(), "fallback");
+  held->push(testing::pngPicture(64, 64, {kRed, kRed}));
+  held->end();
   ASSERT_TRUE(testing::runMainLoopUntil([&] { return picture.showsPicture(); }));
   window.settle();
   EXPECT_EQ(picture.get_visible_child_name(), "picture");

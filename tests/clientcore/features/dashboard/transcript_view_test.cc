@@ -1,5 +1,5 @@
-// The transcript view keeps the bubbles it has built: a live turn adds one row, a new highlight redraws the two
-// rows it concerns, and the rows always stand in the transcript's order (tool uses between their turns).
+// The transcript view keeps the bubbles it has built: a live turn adds one row, a new highlight redraws the
+// two rows it concerns, and the rows always stand in the transcript's order (tool uses between their turns).
 
 #include "clientcore/features/dashboard/widgets/transcript_view.h"
 
@@ -28,7 +28,8 @@ class TranscriptViewTest : public ::testing::Test {
  protected:
   TranscriptViewTest()
       : texts_(i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"))),
-        view_(*texts_, conversations::TranscriptViewOptions{.activityRow = [](const TranscriptToolActivity& one) {
+        view_(*texts_,
+              conversations::TranscriptViewOptions{.activityRow = [](const TranscriptToolActivity& one) {
                 auto* row = Gtk::make_managed<Gtk::Label>("tool " + one.id());
                 widgets::setAutomationId(*row, "tool-" + one.id());
                 return static_cast<Gtk::Widget*>(row);
@@ -127,9 +128,9 @@ TEST_F(TranscriptViewTest, ALiveTurnAddsItsBubbleAndToolUsesStandBetweenTheirTur
 
   // A tool used after the first turn goes in between, without redrawing the turns around it.
   const std::vector<Gtk::Widget*> turns = rows();
-  state.liveActivities = std::make_shared<const std::vector<TranscriptToolActivity>>(
-      std::vector<TranscriptToolActivity>{*TranscriptToolActivity::fromJson(
-          json{{"id", "search-1"}, {"kind", "web_search"}}, false, 1)});
+  state.liveActivities =
+      std::make_shared<const std::vector<TranscriptToolActivity>>(std::vector<TranscriptToolActivity>{
+          *TranscriptToolActivity::fromJson(json{{"id", "search-1"}, {"kind", "web_search"}}, false, 1)});
   view_.show(json(nullptr), state, false);
   after = rows();
   ASSERT_EQ(after.size(), 5u);

@@ -45,14 +45,7 @@ class JobFormEditorsTest : public ::testing::Test {
     runMainLoopUntil([&] { return frame_.window().get_mapped(); });
     shown_ = true;
     // The window takes the keyboard focus as a focused desktop window would.
-    GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
-    event->focus_change.window = GDK_WINDOW(g_object_ref(frame_.window().get_window()->gobj()));
-    event->focus_change.send_event = TRUE;
-    event->focus_change.in = TRUE;
-    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(event->focus_change.window));
-    if (seat) gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
-    gtk_main_do_event(event);
-    gdk_event_free(event);
+    sendFocusIn(frame_.window());
     frame_.settle();
   }
   void key(guint keyval, GdkModifierType state = GdkModifierType(0)) { frame_.key(keyval, state); }

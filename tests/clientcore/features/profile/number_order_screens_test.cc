@@ -187,14 +187,7 @@ class NumberScreensTest : public ::testing::Test {
   }
   // Gives the window the keyboard focus as the window manager would (Xvfb has none).
   void activate() {
-    GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
-    event->focus_change.window = GDK_WINDOW(g_object_ref(frame_.window().get_window()->gobj()));
-    event->focus_change.send_event = TRUE;
-    event->focus_change.in = TRUE;
-    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(event->focus_change.window));
-    gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
-    gtk_main_do_event(event);
-    gdk_event_free(event);
+    testing::sendFocusIn(frame_.window());
     settle();
   }
   std::string focusName() {
