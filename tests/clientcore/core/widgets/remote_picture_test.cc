@@ -74,9 +74,8 @@ TEST_F(RemotePictureTest, ShowsTheFallbackUntilThePictureArrivesThenThePicture) 
   // The answer's body is held open until the fallback has been seen: a loopback answer would otherwise
   // arrive while the window is laid out.
   std::shared_ptr<testing::FakeStream> held;
-  service.onGet("/pictures/held.png", [&](const RecordedRequest&, FakeReply& reply) {
-    held = reply.stream("image/png");
-  });
+  service.onGet("/pictures/held.png",
+                [&](const RecordedRequest&, FakeReply& reply) { held = reply.stream("image/png"); });
   KitTestWindow window(420, 300);
   RemotePicture& picture = window.place(avatar(at("/pictures/held.png")));
   ASSERT_TRUE(testing::runMainLoopUntil([&] { return held != nullptr; }));
