@@ -1,5 +1,7 @@
 #include "clientcore/features/inbound_agents/records/inbound_agent.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -50,6 +52,25 @@ void putPositive(nlohmann::json& out, const char* key, std::int64_t value) {
 }
 void putTrue(nlohmann::json& out, const char* key, bool value) {
   if (value) out[key] = true;
+}
+
+// The members of `in` that are not named in `known`.
+nlohmann::json othersOf(const JsonReader& in, std::initializer_list<std::string_view> known) {
+  nlohmann::json others = nlohmann::json::object();
+  for (const auto& [name, value] : in.raw().items()) {
+    if (std::find(known.begin(), known.end(), name) == known.end()) others[name] = value;
+  }
+  return others;
+}
+
+// Writes back what othersOf kept, after the known members and never over one of them.
+nlohmann::json withOthers(nlohmann::json out, const nlohmann::json& others) {
+  if (others.is_object()) {
+    for (const auto& [name, value] : others.items()) {
+      if (!out.contains(name)) out[name] = value;
+    }
+  }
+  return out;
 }
 
 // Every member name the receptionist reader knows, in both spellings.
@@ -121,8 +142,10 @@ const std::set<std::string, std::less<>>& knownMembers() {
 
 BusinessProfile BusinessProfile::fromJson(const JsonReader& in) {
   requireObject(in);
-  return {text(in, {"name"}),     text(in, {"type"}),  text(in, {"address"}),
-          text(in, {"timezone"}), text(in, {"email"}), text(in, {"website"})};
+  BusinessProfile profile{text(in, {"name"}),     text(in, {"type"}),  text(in, {"address"}),
+                          text(in, {"timezone"}), text(in, {"email"}), text(in, {"website"})};
+  profile.unknownMembers = othersOf(in, {"name", "type", "address", "timezone", "email", "website"});
+  return profile;
 }
 
 nlohmann::json BusinessProfile::toJson() const {
@@ -133,12 +156,14 @@ nlohmann::json BusinessProfile::toJson() const {
   putText(out, "timezone", timezone);
   putText(out, "email", email);
   putText(out, "website", website);
-  return out;
+  return withOthers(std::move(out), unknownMembers);
 }
 
 DayHours DayHours::fromJson(const JsonReader& in) {
   requireObject(in);
-  return {text(in, {"day"}), text(in, {"open"}), text(in, {"close"}), flag(in, {"closed"})};
+  DayHours hours{text(in, {"day"}), text(in, {"open"}), text(in, {"close"}), flag(in, {"closed"})};
+  hours.unknownMembers = othersOf(in, {"day", "open", "close", "closed"});
+  return hours;
 }
 
 nlohmann::json DayHours::toJson() const {
@@ -147,7 +172,7 @@ nlohmann::json DayHours::toJson() const {
   putText(out, "open", open);
   putText(out, "close", close);
   putTrue(out, "closed", closed);
-  return out;
+  return withOthers(std::move(out), unknownMembers);
 }
 
 ServiceItem ServiceItem::fromJson(const JsonReader& in) {
@@ -159,6 +184,8 @@ ServiceItem ServiceItem::fromJson(const JsonReader& in) {
   item.notes = text(in, {"notes"});
   item.workingHours = hoursOf(in);
   item.assignedEmployeeIds = texts(in, {"assigned_employee_ids"});
+  item.unknownMembers =
+      othersOf(in, {"name", "duration_minutes", "price", "notes", "working_hours", "assigned_employee_ids"});
   return item;
 }
 
@@ -170,7 +197,7 @@ nlohmann::json ServiceItem::toJson() const {
   putText(out, "notes", notes);
   if (!workingHours.empty()) out["working_hours"] = listJson(workingHours);
   putTexts(out, "assigned_employee_ids", assignedEmployeeIds);
-  return out;
+  return withOthers(std::move(out), unknownMembers);
 }
 
 EmployeeBinding EmployeeBinding::fromJson(const JsonReader& in) {
@@ -184,6 +211,9 @@ EmployeeBinding EmployeeBinding::fromJson(const JsonReader& in) {
   employee.bufferBeforeMinutes = record_json::number(in, {"buffer_before_minutes"}, 0);
   employee.bufferAfterMinutes = record_json::number(in, {"buffer_after_minutes"}, 0);
   employee.active = flag(in, {"active"});
+  employee.unknownMembers =
+      othersOf(in, {"employee_id", "display_name", "calendar_id", "calendar_name", "working_hours",
+                    "buffer_before_minutes", "buffer_after_minutes", "active"});
   return employee;
 }
 
@@ -197,7 +227,7 @@ nlohmann::json EmployeeBinding::toJson() const {
   putPositive(out, "buffer_before_minutes", bufferBeforeMinutes);
   putPositive(out, "buffer_after_minutes", bufferAfterMinutes);
   putTrue(out, "active", active);
-  return out;
+  return withOthers(std::move(out), unknownMembers);
 }
 
 CalendarBindings CalendarBindings::fromJson(const JsonReader& in) {
@@ -212,6 +242,9 @@ CalendarBindings CalendarBindings::fromJson(const JsonReader& in) {
   calendar.bufferBeforeMinutes = record_json::number(in, {"buffer_before_minutes"}, 0);
   calendar.bufferAfterMinutes = record_json::number(in, {"buffer_after_minutes"}, 0);
   calendar.useInternalStore = flag(in, {"use_internal_store"});
+  calendar.unknownMembers = othersOf(
+      in, {"provider", "calendar_id", "calendar_name", "auto_create", "working_hours",
+           "slot_duration_minutes", "buffer_before_minutes", "buffer_after_minutes", "use_internal_store"});
   return calendar;
 }
 
@@ -226,19 +259,26 @@ nlohmann::json CalendarBindings::toJson() const {
   putPositive(out, "buffer_before_minutes", bufferBeforeMinutes);
   putPositive(out, "buffer_after_minutes", bufferAfterMinutes);
   putTrue(out, "use_internal_store", useInternalStore);
-  return out;
+  return withOthers(std::move(out), unknownMembers);
 }
 
 FAQEntry FAQEntry::fromJson(const JsonReader& in) {
   requireObject(in);
-  return {text(in, {"question"}), text(in, {"answer"})};
+  FAQEntry entry{text(in, {"question"}), text(in, {"answer"})};
+  entry.unknownMembers = othersOf(in, {"question", "answer"});
+  return entry;
 }
 
-nlohmann::json FAQEntry::toJson() const { return {{"question", question}, {"answer", answer}}; }
+nlohmann::json FAQEntry::toJson() const {
+  return withOthers({{"question", question}, {"answer", answer}}, unknownMembers);
+}
 
 EscalationRules EscalationRules::fromJson(const JsonReader& in) {
   requireObject(in);
-  return {texts(in, {"urgent_keywords"}), texts(in, {"vip_numbers"}), flag(in, {"escalate_on_request"})};
+  EscalationRules rules{texts(in, {"urgent_keywords"}), texts(in, {"vip_numbers"}),
+                        flag(in, {"escalate_on_request"})};
+  rules.unknownMembers = othersOf(in, {"urgent_keywords", "vip_numbers", "escalate_on_request"});
+  return rules;
 }
 
 nlohmann::json EscalationRules::toJson() const {
@@ -246,13 +286,15 @@ nlohmann::json EscalationRules::toJson() const {
   putTexts(out, "urgent_keywords", urgentKeywords);
   putTexts(out, "vip_numbers", vipNumbers);
   putTrue(out, "escalate_on_request", escalateOnRequest);
-  return out;
+  return withOthers(std::move(out), unknownMembers);
 }
 
 InboundConstraints InboundConstraints::fromJson(const JsonReader& in) {
   requireObject(in);
-  return {texts(in, {"do_not_share"}), texts(in, {"do_not_discuss"}),
-          record_json::number(in, {"max_duration_seconds"}, 0)};
+  InboundConstraints constraints{texts(in, {"do_not_share"}), texts(in, {"do_not_discuss"}),
+                                 record_json::number(in, {"max_duration_seconds"}, 0)};
+  constraints.unknownMembers = othersOf(in, {"do_not_share", "do_not_discuss", "max_duration_seconds"});
+  return constraints;
 }
 
 nlohmann::json InboundConstraints::toJson() const {
@@ -260,7 +302,7 @@ nlohmann::json InboundConstraints::toJson() const {
   putTexts(out, "do_not_share", doNotShare);
   putTexts(out, "do_not_discuss", doNotDiscuss);
   putPositive(out, "max_duration_seconds", maxDurationSeconds);
-  return out;
+  return withOthers(std::move(out), unknownMembers);
 }
 
 InboundAgentRouting InboundAgentRouting::fromJson(const JsonReader& in) {
@@ -272,6 +314,8 @@ InboundAgentRouting InboundAgentRouting::fromJson(const JsonReader& in) {
   routing.aiCallerPhones = texts(in, {"ai_caller_phones"});
   routing.whitelistPhones = texts(in, {"whitelist_phones"});
   routing.blacklistPhones = texts(in, {"blacklist_phones"});
+  routing.unknownMembers = othersOf(in, {"mode", "answer_window", "no_answer_seconds", "ai_caller_phones",
+                                         "whitelist_phones", "blacklist_phones"});
   return routing;
 }
 
@@ -283,7 +327,7 @@ nlohmann::json InboundAgentRouting::toJson() const {
   if (mode == routing_modes::listedCallersAi) out["ai_caller_phones"] = aiCallerPhones;
   putTexts(out, "whitelist_phones", whitelistPhones);
   putTexts(out, "blacklist_phones", blacklistPhones);
-  return out;
+  return withOthers(std::move(out), unknownMembers);
 }
 
 OutcomeWiring OutcomeWiring::fromJson(const JsonReader& in) {
@@ -294,6 +338,8 @@ OutcomeWiring OutcomeWiring::fromJson(const JsonReader& in) {
   outcome.createActionItem = flag(in, {"create_action_item"});
   outcome.webhook = text(in, {"webhook"});
   outcome.webhookSecret = text(in, {"webhook_secret"});
+  outcome.unknownMembers = othersOf(
+      in, {"notify_owner_sms", "notify_owner_sms_phone", "create_action_item", "webhook", "webhook_secret"});
   return outcome;
 }
 
@@ -304,7 +350,7 @@ nlohmann::json OutcomeWiring::toJson() const {
   putTrue(out, "create_action_item", createActionItem);
   putText(out, "webhook", webhook);
   putText(out, "webhook_secret", webhookSecret);
-  return out;
+  return withOthers(std::move(out), unknownMembers);
 }
 
 bool InboundAgent::hasNumber() const { return !utils::trimWhiteSpace(didPhoneE164).empty(); }

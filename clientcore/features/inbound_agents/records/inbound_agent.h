@@ -42,6 +42,9 @@ struct BusinessProfile {
   std::string email;
   std::string website;
 
+  // Members this client does not know, kept as they came and written back after the known ones.
+  nlohmann::json unknownMembers = nlohmann::json::object();
+
   bool operator==(const BusinessProfile&) const = default;
   static BusinessProfile fromJson(const engine::JsonReader& in);
   nlohmann::json toJson() const;
@@ -53,6 +56,9 @@ struct DayHours {
   std::string open;
   std::string close;
   bool closed = false;
+
+  // Members this client does not know, kept as they came and written back after the known ones.
+  nlohmann::json unknownMembers = nlohmann::json::object();
 
   bool operator==(const DayHours&) const = default;
   static DayHours fromJson(const engine::JsonReader& in);
@@ -66,6 +72,9 @@ struct ServiceItem {
   std::string notes;
   std::vector<DayHours> workingHours;
   std::vector<std::string> assignedEmployeeIds;
+
+  // Members this client does not know, kept as they came and written back after the known ones.
+  nlohmann::json unknownMembers = nlohmann::json::object();
 
   bool operator==(const ServiceItem&) const = default;
   static ServiceItem fromJson(const engine::JsonReader& in);
@@ -81,6 +90,9 @@ struct EmployeeBinding {
   std::int64_t bufferBeforeMinutes = 0;
   std::int64_t bufferAfterMinutes = 0;
   bool active = false;
+
+  // Members this client does not know, kept as they came and written back after the known ones.
+  nlohmann::json unknownMembers = nlohmann::json::object();
 
   bool operator==(const EmployeeBinding&) const = default;
   static EmployeeBinding fromJson(const engine::JsonReader& in);
@@ -98,6 +110,9 @@ struct CalendarBindings {
   std::int64_t bufferAfterMinutes = 0;
   bool useInternalStore = false;
 
+  // Members this client does not know, kept as they came and written back after the known ones.
+  nlohmann::json unknownMembers = nlohmann::json::object();
+
   bool operator==(const CalendarBindings&) const = default;
   static CalendarBindings fromJson(const engine::JsonReader& in);
   nlohmann::json toJson() const;
@@ -106,6 +121,9 @@ struct CalendarBindings {
 struct FAQEntry {
   std::string question;
   std::string answer;
+
+  // Members this client does not know, kept as they came and written back after the known ones.
+  nlohmann::json unknownMembers = nlohmann::json::object();
 
   bool operator==(const FAQEntry&) const = default;
   static FAQEntry fromJson(const engine::JsonReader& in);
@@ -117,6 +135,9 @@ struct EscalationRules {
   std::vector<std::string> vipNumbers;
   bool escalateOnRequest = false;
 
+  // Members this client does not know, kept as they came and written back after the known ones.
+  nlohmann::json unknownMembers = nlohmann::json::object();
+
   bool operator==(const EscalationRules&) const = default;
   static EscalationRules fromJson(const engine::JsonReader& in);
   nlohmann::json toJson() const;
@@ -126,6 +147,9 @@ struct InboundConstraints {
   std::vector<std::string> doNotShare;
   std::vector<std::string> doNotDiscuss;
   std::int64_t maxDurationSeconds = 0;  // 0: no limit
+
+  // Members this client does not know, kept as they came and written back after the known ones.
+  nlohmann::json unknownMembers = nlohmann::json::object();
 
   bool operator==(const InboundConstraints&) const = default;
   static InboundConstraints fromJson(const engine::JsonReader& in);
@@ -148,6 +172,9 @@ struct InboundAgentRouting {
   std::vector<std::string> whitelistPhones;
   std::vector<std::string> blacklistPhones;
 
+  // Members this client does not know, kept as they came and written back after the known ones.
+  nlohmann::json unknownMembers = nlohmann::json::object();
+
   bool operator==(const InboundAgentRouting&) const = default;
   static InboundAgentRouting fromJson(const engine::JsonReader& in);
   nlohmann::json toJson() const;
@@ -160,6 +187,9 @@ struct OutcomeWiring {
   std::string webhook;
   // Made by the service; shown to the user, never logged.
   std::string webhookSecret;
+
+  // Members this client does not know, kept as they came and written back after the known ones.
+  nlohmann::json unknownMembers = nlohmann::json::object();
 
   bool operator==(const OutcomeWiring&) const = default;
   static OutcomeWiring fromJson(const engine::JsonReader& in);

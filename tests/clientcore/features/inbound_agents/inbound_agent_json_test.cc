@@ -280,5 +280,52 @@ TEST(InboundAgentRoundTrip, FullRecordAndAnEdit) {
   EXPECT_EQ(edited.toUpdateJson()["future_member"], json({1, 2, 3}));
 }
 
+// What a newer service adds inside a part (a service, a staff member, their hours, the calendar, the rules)
+// comes back from an edit of that part, after the members the client knows and never over them.
+TEST(InboundAgentRoundTrip, UnknownMembersInsidePartsSurviveAnEdit) {
+  const json extra = {{"colour", "teal"}, {"tags", {"a", "b"}}};
+  const json hours = {{{"day", "mon"}, {"open", "09:00"}, {"close", "17:00"}, {"lunch", "12:00"}}};
+  const json body = {
+      {"did_phone_e164", ""},
+      {"enabled", false},
+      {"business_profile", {{"name", "Acme"}, {"vat_id", "GB1"}}},
+      {"business_hours", hours},
+      {"knowledge_base", {{{"question", "Q"}, {"answer", "A"}, {"source", "faq.md"}}}},
+      {"service_catalog", {{{"name", "Cut"}, {"working_hours", hours}, {"extra", extra}}}},
+      {"employees", {{{"employee_id", "e1"}, {"pronouns", "she"}}}},
+      {"constraints", {{"max_duration_seconds", 60}, {"max_transfers", 2}}},
+      {"escalation_rules", {{"escalate_on_request", true}, {"quiet_hours", true}}},
+      {"routing", {{"mode", "always_ai"}, {"ring_group", "front"}}},
+      {"outcome_wiring", {{"create_action_item", true}, {"email_digest", "daily"}}},
+      {"calendar_bindings", {{"provider", "internal"}, {"slot_duration_minutes", 30}, {"color_id", 7}}},
+  };
+  const InboundAgent agent = read(body);
+  EXPECT_EQ(agent.toUpdateJson(), body);
+
+  InboundAgent edited = agent;
+  edited.serviceCatalog[0].name = "Colour";
+  edited.serviceCatalog[0].workingHours[0].close = "18:00";
+  edited.employees[0].displayName = "Maria";
+  edited.knowledgeBase[0].answer = "B";
+  edited.routing->mode = "time_based";
+  const json written = edited.toUpdateJson();
+  EXPECT_EQ(
+      written["service_catalog"][0],
+      json({{"name", "Colour"},
+            {"working_hours", {{{"day", "mon"}, {"open", "09:00"}, {"close", "18:00"}, {"lunch", "12:00"}}}},
+            {"extra", extra}}));
+  EXPECT_EQ(written["employees"][0],
+            json({{"employee_id", "e1"}, {"display_name", "Maria"}, {"pronouns", "she"}}));
+  EXPECT_EQ(written["knowledge_base"][0], json({{"question", "Q"}, {"answer", "B"}, {"source", "faq.md"}}));
+  EXPECT_EQ(written["routing"], json({{"mode", "time_based"}, {"ring_group", "front"}}));
+  EXPECT_EQ(written["business_profile"]["vat_id"], "GB1");
+  EXPECT_EQ(written["calendar_bindings"]["color_id"], 7);
+
+  // A member the client knows is never taken from what it kept: an emptied price stays out.
+  InboundAgent cleared = read({{"service_catalog", {{{"name", "Cut"}, {"price", "$5"}}}}});
+  cleared.serviceCatalog[0].price.clear();
+  EXPECT_FALSE(cleared.toUpdateJson()["service_catalog"][0].contains("price"));
+}
+
 }  // namespace
 }  // namespace velmora::testing
