@@ -10,9 +10,9 @@
 
 namespace velmora::widgets {
 
-namespace {
+namespace {}  // namespace
 
-Gtk::Label* text(const std::string& value, theme::TextRole role, std::string_view colorClass) {
+Gtk::Label* onboardingText(const std::string& value, theme::TextRole role, std::string_view colorClass) {
   auto* label = Gtk::make_managed<Gtk::Label>(value);
   label->set_xalign(0);
   label->set_line_wrap(true);
@@ -23,8 +23,6 @@ Gtk::Label* text(const std::string& value, theme::TextRole role, std::string_vie
   label->get_style_context()->add_class(std::string(colorClass));
   return label;
 }
-
-}  // namespace
 
 OnboardingScrollBody::OnboardingScrollBody(int topSpace) {
   set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
@@ -46,14 +44,14 @@ Gtk::Box* onboardingIntro(OnboardingIntroOptions options) {
     widgets::hideFromAssistiveTechnology(*icon);
     box->pack_start(*icon, Gtk::PACK_SHRINK);
   }
-  Gtk::Label* title = text(options.title, theme::TextRole::headlineSmall, theme::css::kTextPrimary);
+  Gtk::Label* title = onboardingText(options.title, theme::TextRole::headlineSmall, theme::css::kTextPrimary);
   widgets::markHeading(*title);
   title->set_name("onboarding.intro.title");
   box->pack_start(*title, Gtk::PACK_SHRINK);
-  box->pack_start(*text(options.body, theme::TextRole::bodyLarge, theme::css::kTextSecondary),
+  box->pack_start(*onboardingText(options.body, theme::TextRole::bodyLarge, theme::css::kTextSecondary),
                   Gtk::PACK_SHRINK);
   if (options.note) {
-    box->pack_start(*text(*options.note, theme::TextRole::bodyMedium, theme::css::kTextSecondary),
+    box->pack_start(*onboardingText(*options.note, theme::TextRole::bodyMedium, theme::css::kTextSecondary),
                     Gtk::PACK_SHRINK);
   }
   return box;
@@ -66,7 +64,7 @@ OnboardingStatusLine::OnboardingStatusLine(const std::string& value, widgets::Gl
   icon->get_style_context()->add_class(std::string(theme::css::kSuccessText));
   widgets::hideFromAssistiveTechnology(*icon);
   pack_start(*icon, Gtk::PACK_SHRINK);
-  Gtk::Label* label = text(value, theme::TextRole::bodyMedium, theme::css::kTextPrimary);
+  Gtk::Label* label = onboardingText(value, theme::TextRole::bodyMedium, theme::css::kTextPrimary);
   pack_start(*label, Gtk::PACK_EXPAND_WIDGET);
   widgets::markLiveRegion(*label);
 }
@@ -108,7 +106,7 @@ ConsentCheckboxTile::ConsentCheckboxTile(const std::string& label, bool ticked,
   theme::applyTextRole(label_, theme::TextRole::bodyLarge);
   content_.pack_start(label_, Gtk::PACK_SHRINK);
   if (subtitle) {
-    Gtk::Label* small = text(*subtitle, theme::TextRole::labelMedium, theme::css::kAccentText);
+    Gtk::Label* small = onboardingText(*subtitle, theme::TextRole::labelMedium, theme::css::kAccentText);
     small->set_name(automationId + ".subtitle");
     content_.pack_start(*small, Gtk::PACK_SHRINK);
   }
@@ -130,7 +128,7 @@ Gtk::Widget* consentStatementsCard(const std::vector<std::string>& statements,
                                    ConsentCheckboxTile& checkbox) {
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
   for (const std::string& statement : statements) {
-    column->pack_start(*text(statement, theme::TextRole::bodyMedium, theme::css::kTextPrimary),
+    column->pack_start(*onboardingText(statement, theme::TextRole::bodyMedium, theme::css::kTextPrimary),
                        Gtk::PACK_SHRINK);
   }
   column->pack_start(*Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_HORIZONTAL), Gtk::PACK_SHRINK);

@@ -26,8 +26,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "clientcore/core/theme/text_styles.h"
 #include "clientcore/core/widgets/busy_button.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/l10n/generated/app_localizations.h"
@@ -54,6 +56,9 @@ struct OnboardingIntroOptions {
 
 // A managed column.
 Gtk::Box* onboardingIntro(OnboardingIntroOptions options);
+
+// A left-aligned text of the pages that wraps at any character and takes the width it is given.
+Gtk::Label* onboardingText(const std::string& value, theme::TextRole role, std::string_view colorClass);
 
 class OnboardingStatusLine : public Gtk::Box {
  public:

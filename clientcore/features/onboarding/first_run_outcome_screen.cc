@@ -34,18 +34,6 @@ namespace {
 
 constexpr std::string_view kLog = "FirstRun";
 
-Gtk::Label* rowText(const std::string& value, theme::TextRole role, std::string_view colorClass) {
-  auto* label = Gtk::make_managed<Gtk::Label>(value);
-  label->set_xalign(0);
-  label->set_line_wrap(true);
-  label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-  label->set_max_width_chars(1);
-  label->set_hexpand(true);
-  theme::applyTextRole(*label, role);
-  label->get_style_context()->add_class(std::string(colorClass));
-  return label;
-}
-
 // The card's face: the capability's icon in its tone, the name and the description.
 Gtk::Box* rowFace(const AppLocalizations& t, VelmoraCapability capability) {
   auto* face = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
@@ -58,11 +46,11 @@ Gtk::Box* rowFace(const AppLocalizations& t, VelmoraCapability capability) {
   widgets::hideFromAssistiveTechnology(*icon);
   face->pack_start(*icon, Gtk::PACK_SHRINK);
   auto* words = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-  words->pack_start(
-      *rowText(firstRunCapabilityName(t, capability), theme::TextRole::titleMedium, theme::css::kTextPrimary),
-      Gtk::PACK_SHRINK);
-  words->pack_start(*rowText(firstRunCapabilityDescription(t, capability), theme::TextRole::bodyMedium,
-                             theme::css::kTextSecondary),
+  words->pack_start(*widgets::onboardingText(firstRunCapabilityName(t, capability),
+                                             theme::TextRole::titleMedium, theme::css::kTextPrimary),
+                    Gtk::PACK_SHRINK);
+  words->pack_start(*widgets::onboardingText(firstRunCapabilityDescription(t, capability),
+                                             theme::TextRole::bodyMedium, theme::css::kTextSecondary),
                     Gtk::PACK_SHRINK);
   face->pack_start(*words, Gtk::PACK_EXPAND_WIDGET);
   return face;
