@@ -39,21 +39,24 @@ std::optional<PendingUndo> pendingUndoFor(const ProfileSubscription& subscriptio
                                           PlanChangePlatform platform) {
   const std::optional<BillingProvider> provider =
       fromWire<BillingProvider>(nlohmann::json(subscription.platform));
-  const std::optional<RouteMethod> undo = subscription.pendingChange && subscription.pendingChange->undo
-                                              ? subscription.pendingChange->undo->method
-                                              : std::nullopt;
+  // Asked as a question rather than copied out as an optional: GCC 12's optimiser takes a copied empty
+  // optional for an uninitialised one.
+  const auto undoIs = [&subscription](RouteMethod method) {
+    return subscription.pendingChange && subscription.pendingChange->undo &&
+           subscription.pendingChange->undo->method == method;
+  };
   if (provider == BillingProvider::stripe) {
     return allowsStripeRoutes(platform) ? std::optional(PendingUndo::release) : std::nullopt;
   }
   if (provider == BillingProvider::apple) {
     if (platform == PlanChangePlatform::ios) {
-      return undo == RouteMethod::storekitPurchase ? PendingUndo::keepCurrentPlan : PendingUndo::storeManage;
+      return undoIs(RouteMethod::storekitPurchase) ? PendingUndo::keepCurrentPlan : PendingUndo::storeManage;
     }
     if (platform == PlanChangePlatform::macos) return PendingUndo::storeManage;
     return std::nullopt;
   }
   if (provider == BillingProvider::google && platform == PlanChangePlatform::android) {
-    return undo == RouteMethod::playBillingFlow ? PendingUndo::keepCurrentPlan : PendingUndo::storeManage;
+    return undoIs(RouteMethod::playBillingFlow) ? PendingUndo::keepCurrentPlan : PendingUndo::storeManage;
   }
   return std::nullopt;
 }

@@ -302,7 +302,8 @@ void ConversationDetailScreen::render() {
   widgets::markHeading(heading->titleView());
   section->pack_start(*heading, Gtk::PACK_SHRINK);
   std::string aiDigits;
-  if (const AINumbersData* numbers = ref_.read(aiNumbersProvider).valueOrNull()) {
+  const engine::AsyncValue<AINumbersData> aiNumbers = ref_.read(aiNumbersProvider);
+  if (const AINumbersData* numbers = aiNumbers.valueOrNull()) {
     if (const auto number = numbers->defaultNumber())
       for (char c : number->number)
         if (c >= '0' && c <= '9') aiDigits += c;

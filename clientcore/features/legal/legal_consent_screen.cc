@@ -140,8 +140,9 @@ engine::Task<void> LegalConsentScreen::accept() {
     engine::JobOutcome<BasicProfile> loaded = co_await engine::settle(container_.future(profileProvider));
     if (!loaded.failed()) {
       profile = loaded.value();
-    } else if (const BasicProfile* last = container_.read(profileProvider).valueOrNull()) {
-      profile = *last;
+    } else if (const engine::AsyncValue<BasicProfile> held = container_.read(profileProvider);
+               held.valueOrNull()) {
+      profile = *held.valueOrNull();
     } else {
       container_.invalidate(profileProvider);
       profile = co_await container_.future(profileProvider);

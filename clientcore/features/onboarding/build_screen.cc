@@ -334,7 +334,8 @@ void BuildScreen::renderWorkspace(Gtk::Box& column, VelmoraCapability capability
         .onAction = [this, capability,
                      ready = stage == WorkflowStage::ready](std::optional<std::string> route) {
           if (route) {
-            if (const BasicProfile* who = container_.read(profileProvider).valueOrNull()) {
+            const engine::AsyncValue<BasicProfile> held = container_.read(profileProvider);
+            if (const BasicProfile* who = held.valueOrNull()) {
               WorkflowSetupReturn(container_.read(preferencesProvider),
                                   container_.read(apiClientSettingsProvider)->baseUrl, who->userId)
                   .remember(capability);

@@ -135,8 +135,9 @@ engine::Task<bool> checkWorkflowReady(engine::ProviderContainer& container, engi
                         container.invalidate(workflowReadinessProvider);
                         return;
                       }
-                      const BasicProfile* profile = container.read(profileProvider).valueOrNull();
-                      if (profile) {
+                      // Held by name: the profile pointed at lives in the read value.
+                      const engine::AsyncValue<BasicProfile> held = container.read(profileProvider);
+                      if (const BasicProfile* profile = held.valueOrNull()) {
                         WorkflowSetupReturn(container.read(preferencesProvider),
                                             container.read(apiClientSettingsProvider)->baseUrl,
                                             profile->userId)
