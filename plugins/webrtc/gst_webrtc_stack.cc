@@ -173,8 +173,10 @@ std::string sdpText(GstWebRTCSessionDescription* description) {
 
 }  // namespace
 
-struct GstWebRTCStack::Shared {
+struct GstWebRTCStack::Shared : std::enable_shared_from_this<GstWebRTCStack::Shared> {
   Options options;
+  // Whether GStreamer and the device monitor were started (on first use).
+  bool started = false;
   bool initialized = false;
   std::optional<AudioProcessingDefaults> defaults;
   engine::Broadcast<void> devicesChanged;
@@ -186,6 +188,7 @@ struct GstWebRTCStack::Shared {
   mutable std::mutex mutex;
   std::set<GstElement*> pulseSinks;
 
+  void ensureStarted();
   std::optional<std::string> presentOutput() const;
   std::optional<std::string> defaultOutput() const;
   void applyOutput();
@@ -795,17 +798,24 @@ GstWebRTCStack::Options GstWebRTCStack::environmentOptions() {
   return options;
 }
 
+// GStreamer and its device monitor start on first use, not with the program: loading the plugins and
+// probing every audio device takes tens of milliseconds that the first screen does not need (nothing uses
+// the stack before the softphone or a settings page asks).
 GstWebRTCStack::GstWebRTCStack(Options options) : shared_(std::make_shared<Shared>()) {
-  if (!gst_is_initialized()) gst_init(nullptr, nullptr);
   shared_->options = std::move(options);
-  if (!shared_->options.watchDevices) return;
-  shared_->monitor = gst_device_monitor_new();
-  gst_device_monitor_add_filter(shared_->monitor, "Audio/Sink", nullptr);
-  gst_device_monitor_add_filter(shared_->monitor, "Audio/Source", nullptr);
-  GstBus* bus = gst_device_monitor_get_bus(shared_->monitor);
-  std::weak_ptr<Shared> weak = shared_;
-  auto* hold = new std::weak_ptr<Shared>(weak);
-  shared_->monitorWatch = gst_bus_add_watch_full(
+}
+
+void GstWebRTCStack::Shared::ensureStarted() {
+  if (started) return;
+  started = true;
+  if (!gst_is_initialized()) gst_init(nullptr, nullptr);
+  if (!options.watchDevices) return;
+  monitor = gst_device_monitor_new();
+  gst_device_monitor_add_filter(monitor, "Audio/Sink", nullptr);
+  gst_device_monitor_add_filter(monitor, "Audio/Source", nullptr);
+  GstBus* bus = gst_device_monitor_get_bus(monitor);
+  auto* hold = new std::weak_ptr<Shared>(weak_from_this());
+  monitorWatch = gst_bus_add_watch_full(
       bus, G_PRIORITY_DEFAULT,
       [](GstBus*, GstMessage* message, gpointer data) -> gboolean {
         auto shared = static_cast<std::weak_ptr<Shared>*>(data)->lock();
@@ -837,7 +847,7 @@ GstWebRTCStack::GstWebRTCStack(Options options) : shared_(std::make_shared<Share
       },
       hold, [](gpointer data) { delete static_cast<std::weak_ptr<Shared>*>(data); });
   gst_object_unref(bus);
-  if (!gst_device_monitor_start(shared_->monitor)) {
+  if (!gst_device_monitor_start(monitor)) {
     g_message("The audio device monitor cannot start; calls use the default devices");
   }
 }
@@ -858,6 +868,7 @@ bool GstWebRTCStack::initialized() const { return shared_->initialized; }
 
 void GstWebRTCStack::initialize(std::optional<AudioProcessingDefaults> defaults) {
   if (shared_->initialized) throw WebRTCError("The WebRTC stack is initialised already");
+  shared_->ensureStarted();
   shared_->initialized = true;
   shared_->defaults = std::move(defaults);
 }
@@ -879,6 +890,7 @@ nlohmann::json GstWebRTCStack::audioProcessingState() const {
 
 engine::Task<std::shared_ptr<LocalAudioStream>> GstWebRTCStack::getUserMedia(
     nlohmann::json audioConstraints) {
+  shared_->ensureStarted();
   std::string description = shared_->options.source.value_or("pulsesrc");
   std::string label = shared_->options.source ? "Test source" : "Default microphone";
   if (!shared_->options.source && audioConstraints.is_object()) {
@@ -905,10 +917,12 @@ engine::Task<std::shared_ptr<LocalAudioStream>> GstWebRTCStack::getUserMedia(
 }
 
 std::shared_ptr<PeerConnection> GstWebRTCStack::createPeerConnection(const PeerConnectionConfig& config) {
+  shared_->ensureStarted();
   return std::make_shared<GstPeerConnection>(shared_, config);
 }
 
 std::vector<AudioDevice> GstWebRTCStack::enumerateDevices() {
+  shared_->ensureStarted();
   std::vector<AudioDevice> out;
   if (!shared_->monitor) return out;
   GList* devices = gst_device_monitor_get_devices(shared_->monitor);
@@ -931,9 +945,14 @@ std::vector<AudioDevice> GstWebRTCStack::enumerateDevices() {
   return out;
 }
 
-engine::Broadcast<void>& GstWebRTCStack::devicesChanged() { return shared_->devicesChanged; }
+engine::Broadcast<void>& GstWebRTCStack::devicesChanged() {
+  // Who listens for changes is told of them from now on.
+  shared_->ensureStarted();
+  return shared_->devicesChanged;
+}
 
 void GstWebRTCStack::selectAudioOutput(std::optional<std::string> deviceId) {
+  shared_->ensureStarted();
   {
     std::lock_guard<std::mutex> lock(shared_->mutex);
     shared_->selectedOutput = std::move(deviceId);
@@ -941,7 +960,10 @@ void GstWebRTCStack::selectAudioOutput(std::optional<std::string> deviceId) {
   shared_->applyOutput();
 }
 
-std::optional<std::string> GstWebRTCStack::activeAudioOutput() const { return shared_->presentOutput(); }
+std::optional<std::string> GstWebRTCStack::activeAudioOutput() const {
+  shared_->ensureStarted();
+  return shared_->presentOutput();
+}
 
 engine::Task<void> GstWebRTCStack::setSpeakerphoneOn(bool) { co_return; }
 

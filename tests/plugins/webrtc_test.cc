@@ -3,6 +3,7 @@
 // a second session after the first, what it refuses, the ICE server URLs it hands to webrtcbin, and the
 // outputs of a private sound server coming and going under a call.
 
+#include <gst/gst.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -176,6 +177,20 @@ TEST(WebRTCStack, RefusesWhatDoesNotFitWithoutEchoingIt) {
   EXPECT_THROW(runUntilDone(side.connection->createOffer()), WebRTCError);
   EXPECT_THROW(stack.createPeerConnection({})->addStream(side.microphone), WebRTCError)
       << "a microphone went into two connections";
+}
+
+// The program makes its stack at start: GStreamer and the device monitor wait for the first use, so that
+// loading GStreamer's plugins and probing every audio device never delays the first screen.
+TEST(WebRTCStack, StartsGStreamerOnlyWhenFirstUsed) {
+  if (gst_is_initialized()) GTEST_SKIP() << "GStreamer was started by an earlier test in this process";
+  testing::PrivateSoundServer server({"speakers"});
+  GstWebRTCStack::Options options;
+  options.watchDevices = true;
+  GstWebRTCStack stack(options);
+  EXPECT_FALSE(gst_is_initialized());
+  EXPECT_FALSE(stack.initialized());
+  (void)stack.enumerateDevices();
+  EXPECT_TRUE(gst_is_initialized());
 }
 
 TEST(WebRTCStack, InitialisesOnceAndReportsTheRequestedProcessing) {

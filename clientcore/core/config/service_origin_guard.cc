@@ -56,14 +56,23 @@ std::optional<Origin> originOf(const std::string& url) {
   return origin;
 }
 
+std::optional<std::string> refusalFor(const engine::http::HttpRequest& request,
+                                      const std::optional<Origin>& service) {
+  if (isAbsoluteReference(request.path)) return "An absolute URL was given as a path";
+  const std::optional<Origin> target = originOf(request.url());
+  if (!service || !target || *service != *target) return "The URL is not on the service's origin";
+  return std::nullopt;
+}
+
 class ServiceOriginGuard final : public engine::http::HttpInterceptor {
  public:
-  ServiceOriginGuard(std::string baseUrl, std::optional<std::string> refusal, std::string component)
-      : baseUrl_(std::move(baseUrl)), refusal_(std::move(refusal)), component_(std::move(component)) {}
+  // The service's origin is read once: it is the same for every request.
+  ServiceOriginGuard(const std::string& baseUrl, std::optional<std::string> refusal, std::string component)
+      : service_(originOf(baseUrl)), refusal_(std::move(refusal)), component_(std::move(component)) {}
 
   engine::Task<engine::http::RequestStep> onRequest(engine::http::HttpRequest request) override {
     if (refusal_) co_return refuse(std::move(request), "The service address was refused: " + *refusal_);
-    if (std::optional<std::string> refusal = serviceRequestRefusal(request, baseUrl_)) {
+    if (std::optional<std::string> refusal = refusalFor(request, service_)) {
       // The path itself stays out of the line: it came from elsewhere and may carry anything.
       devError("A request outside the service was refused; nothing was sent",
                {.name = component_, .payload = {{"method", request.method}, {"reason", *refusal}}});
@@ -78,7 +87,7 @@ class ServiceOriginGuard final : public engine::http::HttpInterceptor {
                                                                      std::move(message), std::move(request)));
   }
 
-  std::string baseUrl_;
+  std::optional<Origin> service_;
   std::optional<std::string> refusal_;
   std::string component_;
 };
@@ -87,11 +96,7 @@ class ServiceOriginGuard final : public engine::http::HttpInterceptor {
 
 std::optional<std::string> serviceRequestRefusal(const engine::http::HttpRequest& request,
                                                  std::string_view baseUrl) {
-  if (isAbsoluteReference(request.path)) return "An absolute URL was given as a path";
-  const std::optional<Origin> service = originOf(std::string(baseUrl));
-  const std::optional<Origin> target = originOf(request.url());
-  if (!service || !target || *service != *target) return "The URL is not on the service's origin";
-  return std::nullopt;
+  return refusalFor(request, originOf(std::string(baseUrl)));
 }
 
 std::shared_ptr<engine::http::HttpInterceptor> makeServiceOriginGuard(const std::string& baseUrl,

@@ -99,18 +99,21 @@ Brightness AppTheme::brightnessOf(const Gtk::Widget& widget) {
 }
 
 engine::Task<void> AppTheme::preloadFonts() {
+  // The typeface is installed with the program, so no font is ever pending: the family is resolved once
+  // (which also starts the font configuration), and each weight and size is matched when text first uses
+  // it. Matching every role of the type scale here cost tens of milliseconds before the first screen, most
+  // of it for roles the sign-in page never shows.
   PangoFontMap* map = pango_cairo_font_map_get_default();
   PangoContext* context = pango_font_map_create_context(map);
   std::string families(kFontFamilies);
   std::erase(families, '"');
-  for (TextRole role : allTextRoles()) {
-    PangoFontDescription* description = pango_font_description_new();
-    pango_font_description_set_family(description, families.c_str());
-    pango_font_description_set_weight(description, static_cast<PangoWeight>(textStyle(role).weight));
-    pango_font_description_set_absolute_size(description, textStyle(role).size * PANGO_SCALE);
-    if (PangoFont* font = pango_font_map_load_font(map, context, description)) g_object_unref(font);
-    pango_font_description_free(description);
-  }
+  PangoFontDescription* description = pango_font_description_new();
+  pango_font_description_set_family(description, families.c_str());
+  pango_font_description_set_weight(description,
+                                    static_cast<PangoWeight>(textStyle(TextRole::bodyMedium).weight));
+  pango_font_description_set_absolute_size(description, textStyle(TextRole::bodyMedium).size * PANGO_SCALE);
+  if (PangoFont* font = pango_font_map_load_font(map, context, description)) g_object_unref(font);
+  pango_font_description_free(description);
   g_object_unref(context);
   co_return;
 }

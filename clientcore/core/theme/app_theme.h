@@ -52,8 +52,8 @@ class AppTheme {
   static const AppColors& colorsOf(const Gtk::Widget& widget);
   static Brightness brightnessOf(const Gtk::Widget& widget);
 
-  // Resolves every family and weight of the type scale once through the font map, so that the first frame
-  // does not pay for font matching. Quick (the fonts are local); never fails.
+  // Resolves the type scale's family once through the font map (the weights are matched as text uses
+  // them). Quick (the fonts are local, nothing is pending); never fails.
   static engine::Task<void> preloadFonts();
 
  private:
