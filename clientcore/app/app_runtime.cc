@@ -57,6 +57,7 @@
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/providers/shell_resets.h"
 #include "clientcore/core/providers/sidebar_state_notifier.h"
+#include "clientcore/core/providers/startup_gate.h"
 #include "clientcore/core/providers/theme_mode_notifier.h"
 #include "clientcore/core/providers/workflow_readiness_provider.h"
 #include "clientcore/core/services/voip_service.h"
@@ -139,6 +140,8 @@ struct Runtime {
   std::unique_ptr<SignedInServices> signedIn;
   VelmoraApp* root = nullptr;
   std::unique_ptr<widgets::WindowLifecycle> windowLifecycle;
+  // Opened once the device is identified (startAndShowRoot).
+  engine::Gate started;
 
   explicit Runtime(engine::ClientContext& c) : context(c) {}
 };
@@ -189,8 +192,10 @@ void runRoot(Runtime& rt) {
 
 // The start-up, then what needs the toolkit: the fonts, the tab bar's stored measurements (before anything
 // routes, so that the first tab bar is laid out with them) and the root screen.
+// The root is built once the desktop is prepared, and the device is identified while its first frames are
+// drawn: the signed-out first screen needs nothing of the identity, and what does waits for the gate.
 engine::Task<void> startAndShowRoot(Runtime& rt) {
-  co_await rt.startup->run();
+  co_await rt.startup->prepareDesktop();
   const engine::JobOutcome<void> fonts = co_await engine::settle(theme::AppTheme::preloadFonts());
   if (fonts.failed()) {
     devWarn("Font preloading failed; start-up goes on", "Startup", nullptr,
@@ -199,6 +204,8 @@ engine::Task<void> startAndShowRoot(Runtime& rt) {
   widgets::NativeGlassTabBar::restoreReportedHeight(*rt.preferences);
   devInfo("Running app", "Main");
   runRoot(rt);
+  co_await rt.startup->identify();
+  rt.started.open();
 }
 
 // The live event stream and the notifications its events become. Made now, so that the stream hears every
@@ -305,6 +312,7 @@ void startApplication(engine::ClientContext& context) {
                                     services.get<engine::platform::DesktopNotifications>())),
       engine::overrideWithValue(localTimeZoneProvider, services.get<LocalTimeZone>()),
       engine::overrideWithValue(deviceIdManagerProvider, deviceIds),
+      engine::overrideWithValue(startupGateProvider, rt.started),
       engine::overrideWithValue(i18n::localeDependenciesProvider, locale),
       engine::overrideWithValue(sessionUserContextsProvider, userContexts),
       // The transcript's tool rows open action items in the actions feature's sheet and calendar events in

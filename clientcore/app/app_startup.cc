@@ -82,6 +82,11 @@ std::vector<engine::platform::TrayMenuItem> AppStartup::trayMenu(const AppLocali
 }
 
 engine::Task<void> AppStartup::run() {
+  co_await prepareDesktop();
+  co_await identify();
+}
+
+engine::Task<void> AppStartup::prepareDesktop() {
   connectRemoteLog();
   co_await prepareWindow();
   co_await decideLaunchAtLogin();
@@ -89,6 +94,9 @@ engine::Task<void> AppStartup::run() {
   engine::spawn(DesktopDeepLinkService(deepLinks_).registerScheme(), "deep-link registration");
   setUpTray();
   engine::spawn(DesktopUpdateService::initialize(), "update checker");
+}
+
+engine::Task<void> AppStartup::identify() {
   co_await identifyDevice();
 
   devInfo("App starting", kMain);

@@ -6,8 +6,9 @@
 // focused once ready, prevent-close), decides launch at login on the first run, starts the scheme
 // registration and the update checker without waiting for them, builds the tray, obtains the device id
 // (the client-version header, the telemetry identity and the remote log service's initialisation follow),
-// loads the phone-number metadata (at most 5 s) and the cached AI numbers. The runtime then preloads the
-// fonts and builds the root screen.
+// loads the phone-number metadata (at most 5 s) and the cached AI numbers. The runtime builds the root screen
+// between the two halves (prepareDesktop(), identify()), so that the first screen is drawn while the device
+// is identified; what needs the second half waits for the start-up gate (core/providers/startup_gate.h).
 //
 // Nothing on the way to the first screen may stop it: a window manager, tray or preferences store that fails
 // is logged and the start-up goes on without it, and a phone-number initialisation that hangs is given up
@@ -43,8 +44,14 @@ class AppStartup {
   AppStartup(DesktopPlatform platform, engine::ProviderContainer& container,
              DesktopDeepLinkOptions deepLinks = {});
 
-  // The whole sequence; ends once the first screen may be built. Never fails.
+  // The whole sequence: prepareDesktop() and then identify(). Never fails.
   engine::Task<void> run();
+  // The window, launch at login, the scheme registration, the tray and the updater: what the first screen
+  // needs of the desktop. Never fails.
+  engine::Task<void> prepareDesktop();
+  // The device id and what is made from it, the phone-number metadata and the cached AI numbers: the runtime
+  // runs it while the first screen is drawn. Never fails.
+  engine::Task<void> identify();
 
   // The first tray menu (English): open, check for updates when offered, a separator, quit.
   static std::vector<engine::platform::TrayMenuItem> trayMenu(const AppLocalizations& texts,

@@ -19,6 +19,7 @@
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/providers/sidebar_state_notifier.h"
+#include "clientcore/core/providers/startup_gate.h"
 #include "clientcore/core/providers/voip_state_provider.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/updates/desktop_update_service.h"
@@ -122,6 +123,9 @@ VelmoraApp::VelmoraApp(engine::ProviderContainer& container, engine::Router& rou
     tracing_ = true;
     engine::spawn(
         [](VelmoraApp& app, std::optional<std::string> link) -> engine::Task<void> {
+          // The signed-in services and an opened link talk to the service: after the start-up's identity.
+          engine::Task<void> started = app.container_.read(startupGateProvider).wait();
+          co_await std::move(started);
           co_await app.shell_->afterFirstFrame();
           if (link) app.shell_->handleAppLink(*link);
         }(*this, initial),

@@ -25,7 +25,7 @@ bool graphOrder(const std::shared_ptr<detail::ElementBase>& a,
 struct GraphPlace {
   int depth;
   std::uint64_t serial;
-  detail::ElementBase* element;
+  std::shared_ptr<detail::ElementBase> element;
 };
 
 }  // namespace
@@ -42,14 +42,10 @@ ProviderContainer::~ProviderContainer() {
   tearingDown_ = true;
   if (turnSource_ != 0) g_source_remove(turnSource_);
   turnSource_ = 0;
-  std::vector<std::shared_ptr<detail::ElementBase>> all;
   std::vector<GraphPlace> order;
-  all.reserve(elements_.size());
   order.reserve(elements_.size());
-  for (auto& entry : elements_) {
-    all.push_back(entry.second);
-    order.push_back({entry.second->depth(), entry.second->serial(), entry.second.get()});
-  }
+  for (auto& entry : elements_)
+    order.push_back({entry.second->depth(), entry.second->serial(), entry.second});
   // Dependents first, so that a disposal action still finds what its provider watched in place.
   std::sort(order.begin(), order.end(), [](const GraphPlace& a, const GraphPlace& b) {
     return a.depth != b.depth ? a.depth > b.depth : a.serial > b.serial;
@@ -57,17 +53,20 @@ ProviderContainer::~ProviderContainer() {
   // Every element goes, so none needs the edges kept up to date while the others go: they are dropped here
   // at once rather than one by one from each side (the cost of which grew with how many share one source),
   // and each disposal is only its element's own work. Nothing reads the graph from here on: the container
-  // refuses reads while it is torn down.
-  for (auto& element : all) {
-    element->dependencies_.clear();
-    element->dependents_.clear();
+  // refuses reads while it is torn down. Everything below walks the elements in that sorted order, which is
+  // close to the reverse of the order they were made in, rather than in the map's order, which scatters
+  // the walk over memory: with thousands of elements the scattered walk spent most of its time waiting for
+  // memory.
+  for (const GraphPlace& place : order) {
+    place.element->dependencies_.clear();
+    place.element->dependents_.clear();
   }
   for (const GraphPlace& place : order) place.element->dispose();
   pulls_.clear();
   deliveries_.clear();
   disposeChecks_.clear();
   elements_.clear();
-  all.clear();
+  order.clear();
   retired_.clear();
   for (const Override& replacement : overrides_) {
     if (const ProviderBase* provider = replacement.provider()) provider->release();

@@ -11,6 +11,7 @@
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/providers/account_providers.h"
+#include "clientcore/core/providers/startup_gate.h"
 #include "clientcore/core/widgets/glass/native_glass_availability.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
@@ -55,6 +56,10 @@ engine::Task<SplashRoute> SplashBootstrap::decide() {
 
   if (std::optional<SplashRoute> pending = pendingVerification()) co_return std::move(*pending);
   if (!signedIn) co_return SplashRoute{routes::login.str(), {}, true};
+
+  // What follows talks to the service: it waits until the start-up has identified the device.
+  engine::Task<void> started = container.read(startupGateProvider).wait();
+  co_await std::move(started);
 
   const bool returning = userId.has_value() && !userId->empty() && preferences &&
                          preferences->getBool(onboardingCompletedKey(*userId)) == true;

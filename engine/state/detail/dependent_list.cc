@@ -42,8 +42,10 @@ void DependentList::remove(const ElementBase* element) {
 }
 
 void DependentList::clear() {
-  entries_.clear();
-  // Swapped out rather than cleared, so that the buckets of a list that once was long are freed too.
+  // Both swapped out rather than cleared, so that the memory of a list that once was long is freed here,
+  // while little else has been freed: freed later, among thousands of small blocks that a teardown has
+  // just released, the one large block makes the allocator sweep all of them.
+  std::vector<Entry>().swap(entries_);
   std::unordered_map<const ElementBase*, std::size_t>().swap(positions_);
   indexed_ = false;
 }

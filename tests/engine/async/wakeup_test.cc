@@ -1,5 +1,6 @@
-// The one-shot event: awaited directly, or as a task under withTimeout and whenAny; fired before or after the
-// wait starts, fired twice, fired from the main loop; a waiter torn down before the event is never resumed.
+// The one-shot event (and the gate that many await): awaited directly, or as a task under withTimeout and
+// whenAny; fired before or after the wait starts, fired twice, fired from the main loop; a waiter torn down
+// before the event is never resumed.
 
 #include "engine/async/wakeup.h"
 
@@ -8,8 +9,10 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/async/alive_token.h"
+#include "engine/async/gate.h"
 #include "engine/async/with_timeout.h"
 #include "tests/engine/async/fake_time_fixture.h"
 
@@ -90,6 +93,45 @@ TEST_F(OneShot, AWaiterTornDownBeforeTheEventIsNeverResumed) {
   event.fire();
   clock.advance(0s);
   EXPECT_EQ(resumed, 0);
+  EXPECT_TRUE(failures.empty());
+}
+
+// Every waiter of a gate resumes once it opens, in the order they began to wait, and never inside open();
+// one that waits after it opened goes on at once; one whose owner goes is never resumed and holds no other.
+TEST_F(OneShot, AGateLetsEveryWaiterThroughOnceItOpens) {
+  Gate gate;
+  std::vector<std::string> order;
+  const auto waitAs = [&](std::string name) {
+    return [](Gate g, std::string who, std::vector<std::string>& into) -> Task<void> {
+      co_await g.wait();
+      into.push_back(who);
+    }(gate, std::move(name), order);
+  };
+  auto first = start(waitAs("first"));
+  int framesFreed = 0;
+  {
+    AliveToken owner;
+    spawn(
+        [](Gate g, std::vector<std::string>& into, FrameProbe) -> Task<void> {
+          co_await g.wait();
+          into.push_back("gone");
+        }(gate, order, FrameProbe(framesFreed)),
+        owner, "gone");
+  }
+  auto second = start(waitAs("second"));
+  EXPECT_FALSE(gate.isOpen());
+  gate.open();
+  EXPECT_TRUE(order.empty());
+  clock.advance(0s);
+  EXPECT_EQ(order, (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(framesFreed, 1);
+  auto late = start(waitAs("late"));
+  EXPECT_TRUE(late->done);
+  gate.open();
+  clock.advance(0s);
+  EXPECT_EQ(order, (std::vector<std::string>{"first", "second", "late"}));
+  EXPECT_EQ(first->how(), "value");
+  EXPECT_EQ(second->how(), "value");
   EXPECT_TRUE(failures.empty());
 }
 

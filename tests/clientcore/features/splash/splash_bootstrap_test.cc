@@ -15,8 +15,10 @@
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/auth/device_challenge_args.h"
 #include "clientcore/core/navigation/post_auth_decision.h"
+#include "clientcore/core/providers/startup_gate.h"
 #include "clientcore/core/widgets/glass/native_glass_availability.h"
 #include "engine/async/fake_clock.h"
+#include "engine/async/gate.h"
 #include "engine/async/sleep_for.h"
 #include "engine/async/spawn.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
@@ -194,6 +196,39 @@ TEST(SplashBootstrap, RoutesByTheStoredSession) {
 
 // A profile that does not come is given up after the limit, shorter for a person who finished the first run
 // on this desktop; the stored first-run answer then decides.
+// The program builds its first screen before the start-up has identified the device: a signed-out start
+// goes to sign-in at once, and a stored session asks nothing of the service until the start-up gate opens.
+TEST(SplashBootstrap, OnlyAStoredSessionWaitsForTheStartUpToIdentifyTheDevice) {
+  for (const bool signedIn : {false, true}) {
+    SCOPED_TRACE(signedIn ? "signed in" : "signed out");
+    engine::Gate started;
+    Rig rig({engine::overrideWithValue(startupGateProvider, started)});
+    if (signedIn) rig.store({"u1", "access", "full"});
+    rig.serveProfile(profile(true));
+    SplashBootstrap bootstrap(rig.container());
+    std::optional<SplashRoute> route;
+    engine::spawn(
+        [](SplashBootstrap& b, std::optional<SplashRoute>& out) -> engine::Task<void> {
+          out = co_await b.decide();
+        }(bootstrap, route),
+        "decide");
+    if (!signedIn) {
+      ASSERT_TRUE(testing::runMainLoopUntil([&] { return route.has_value(); }));
+      EXPECT_EQ(route->location, "/login");
+      EXPECT_FALSE(started.isOpen());
+      continue;
+    }
+    // Long enough for the keyring reads and a profile request, had one been made.
+    EXPECT_FALSE(testing::runMainLoopUntil([&] { return route.has_value(); }, 300ms));
+    EXPECT_EQ(rig.profileRequests(), 0);
+    EXPECT_EQ(rig.presence(), true);
+    started.open();
+    ASSERT_TRUE(testing::runMainLoopUntil([&] { return route.has_value(); }));
+    EXPECT_EQ(rig.profileRequests(), 1);
+    EXPECT_EQ(route->location, "/build");
+  }
+}
+
 TEST(SplashBootstrap, TheProfileIsWaitedForWithinItsLimit) {
   struct Case {
     const char* name;
