@@ -110,8 +110,11 @@ void onCandidate(GstElement*, guint mline, gchar* candidate, gpointer data) {
 void onState(GstElement* webrtc, GParamSpec*, gpointer data) {
   GstWebRTCPeerConnectionState value;
   g_object_get(webrtc, "connection-state", &value, nullptr);
-  if (value == GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED)
+  if (value == GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED) {
     g_atomic_int_set(&static_cast<BarePeer*>(data)->connected, 1);
+    // The main loop may be asleep with nothing else to wake it; it checks the flag when it wakes.
+    g_main_context_wakeup(nullptr);
+  }
 }
 
 void onPad(GstElement* webrtc, GstPad* pad, gpointer) {
