@@ -161,7 +161,7 @@ struct Bench {
     home.path = "/";
     home.screen = engine::gtkScreen(
         [](engine::Router&, const engine::RouterState&) { return Gtk::make_managed<Gtk::Label>(); });
-    config.routes.push_back(std::move(home));
+    config.routes.emplace_back(std::move(home));
     config.initialLocation = "/";
     return std::make_unique<engine::Router>(std::move(config));
   }

@@ -97,7 +97,9 @@ struct BarePeer {
   GstElement* pipeline = nullptr;
   GstElement* webrtc = nullptr;
   BarePeer* other = nullptr;
-  bool connected = false;
+  // Set from webrtcbin's signalling thread and read on the main loop, so a whole gint for g_atomic_int_*: the
+  // atomics write and read four bytes, which a bool does not have.
+  gint connected = 0;
 };
 
 void onCandidate(GstElement*, guint mline, gchar* candidate, gpointer data) {
@@ -108,8 +110,11 @@ void onCandidate(GstElement*, guint mline, gchar* candidate, gpointer data) {
 void onState(GstElement* webrtc, GParamSpec*, gpointer data) {
   GstWebRTCPeerConnectionState value;
   g_object_get(webrtc, "connection-state", &value, nullptr);
-  if (value == GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED)
-    g_atomic_int_set(reinterpret_cast<gint*>(&static_cast<BarePeer*>(data)->connected), 1);
+  if (value == GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED) {
+    g_atomic_int_set(&static_cast<BarePeer*>(data)->connected, 1);
+    // The main loop may be asleep with nothing else to wake it; it checks the flag when it wakes.
+    g_main_context_wakeup(nullptr);
+  }
 }
 
 void onPad(GstElement* webrtc, GstPad* pad, gpointer) {
@@ -166,10 +171,7 @@ void BM_BareWebrtcbinConnect(benchmark::State& state) {
     GstWebRTCSessionDescription* answer = describe(b.webrtc, "create-answer");
     setDescription(b.webrtc, "set-local-description", answer);
     setDescription(a.webrtc, "set-remote-description", answer);
-    if (!runUntil([&] {
-          return g_atomic_int_get(reinterpret_cast<gint*>(&a.connected)) &&
-                 g_atomic_int_get(reinterpret_cast<gint*>(&b.connected));
-        }))
+    if (!runUntil([&] { return g_atomic_int_get(&a.connected) && g_atomic_int_get(&b.connected); }))
       state.SkipWithError("the bare peers never connected");
     gst_webrtc_session_description_free(offer);
     gst_webrtc_session_description_free(answer);

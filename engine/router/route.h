@@ -80,7 +80,9 @@ struct ShellRoute {
   std::vector<ShellBranch> branches{};
 };
 
-// One entry of a route list: a GoRoute or a ShellRoute.
+// One entry of a route list: a GoRoute or a ShellRoute. Add a built GoRoute or ShellRoute to a list with
+// emplace_back, which makes the Route in place: GCC 12 at -O2 reports the other alternative of a Route
+// temporary's variant as read uninitialised when push_back moves the temporary.
 struct Route {
   Route(GoRoute route) : node(std::move(route)) {}     // NOLINT(google-explicit-constructor)
   Route(ShellRoute route) : node(std::move(route)) {}  // NOLINT(google-explicit-constructor)

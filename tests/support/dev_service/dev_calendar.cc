@@ -36,7 +36,8 @@ std::string localTime(int dayOffset, int hour, int minute = 0) {
 
 // A date of this year as ISO 8601 local time.
 std::string onDate(int year, int month, int day, int hour, int minute = 0) {
-  char buffer[32];
+  // Room for five ints at their widest (11 characters each), so that no value can cut the text short.
+  char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:00", year, month, day, hour, minute);
   return buffer;
 }

@@ -424,7 +424,7 @@ TEST(AppPageHeader, ADefaultBackButtonPopsTheRouterOrGoesUp) {
     route.path = path;
     route.screen = engine::gtkScreen(
         [](engine::Router&, const engine::RouterState&) { return Gtk::make_managed<Gtk::Label>("page"); });
-    config.routes.push_back(std::move(route));
+    config.routes.emplace_back(std::move(route));
   }
   config.initialLocation = "/settings/privacy";
   engine::Router router(std::move(config));

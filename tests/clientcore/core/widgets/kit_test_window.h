@@ -36,7 +36,7 @@ class KitTestWindow {
       page_->show_all();
       return page_;
     });
-    config.routes.push_back(std::move(home));
+    config.routes.emplace_back(std::move(home));
     for (const std::string& path : pages) {
       engine::GoRoute other;
       other.path = path;
@@ -45,7 +45,7 @@ class KitTestWindow {
         label->show();
         return label;
       });
-      config.routes.push_back(std::move(other));
+      config.routes.emplace_back(std::move(other));
     }
     config.initialLocation = "/";
     router_ = std::make_unique<engine::Router>(std::move(config));

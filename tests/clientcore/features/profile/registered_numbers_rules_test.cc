@@ -21,6 +21,7 @@
 #include "engine/async/alive_token.h"
 #include "engine/async/spawn.h"
 #include "engine/http/http_error.h"
+#include "engine/http/http_response.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 
 namespace velmora {
@@ -460,7 +461,8 @@ TEST(ReleaseFlows, TheServiceCodeOfAFailureIsKeptForTheMessage) {
   auto answered = [](int status, json body) {
     engine::http::HttpResponse response;
     response.statusCode = status;
-    response.data = std::move(body);
+    // The body as the HTTP layer decodes a failure's answer.
+    response.data = engine::http::decodeJsonOrText(body.dump());
     return std::make_exception_ptr(engine::http::HttpError(engine::http::HttpErrorKind::badResponse,
                                                            "refused", engine::http::HttpRequest{},
                                                            std::move(response)));

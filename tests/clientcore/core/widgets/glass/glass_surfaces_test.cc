@@ -29,9 +29,12 @@ using theme::Brightness;
 
 TEST(AppGlassContainer, PaintsEachStateWithItsOpacityRadiiAndBorder) {
   const ThemeColor violet = ThemeColor::role(&AppColors::brandViolet);
+  // The tint is a column of its own, set on a copy of the style: GCC 12 at -O2 takes an optional ThemeColor
+  // (a std::function inside) made inside a table of aggregates for uninitialised where the table is freed.
   struct Case {
     const char* name;
     GlassStyle style;
+    bool tinted;
     Brightness brightness;
     CornerRadii radii;
     theme::Argb fill;
@@ -43,30 +46,35 @@ TEST(AppGlassContainer, PaintsEachStateWithItsOpacityRadiiAndBorder) {
   const std::vector<Case> cases = {
       {"plain, no tint: opaque surface",
        {.radius = 20},
+       false,
        Brightness::light,
        CornerRadii::all(20),
        light.surface.withOpacity(1),
        0},
       {"plain, tinted: tint at 8 %",
-       {.radius = 16, .tint = violet},
+       {.radius = 16},
+       true,
        Brightness::light,
        CornerRadii::all(16),
        light.brandViolet.withOpacity(0.08),
        0},
       {"frosted, no tint: surface at 74 %",
        {.radius = 28, .blur = true},
+       false,
        Brightness::dark,
        CornerRadii::all(28),
        dark.surface.withOpacity(0.74),
        18},
       {"frosted, tinted: tint at 74 %",
-       {.radius = 8, .tint = violet, .blur = true},
+       {.radius = 8, .blur = true},
+       true,
        Brightness::dark,
        CornerRadii::all(8),
        dark.brandViolet.withOpacity(0.74),
        18},
       {"per-corner radii win over the radius",
        {.radius = 30, .borderRadius = perCorner},
+       false,
        Brightness::light,
        perCorner,
        light.surface.withOpacity(1),
@@ -75,7 +83,9 @@ TEST(AppGlassContainer, PaintsEachStateWithItsOpacityRadiiAndBorder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const AppColors& colors = AppColors::of(c.brightness);
-    const GlassPaint paint = glassPaintOf(c.style, colors, c.brightness);
+    GlassStyle style = c.style;
+    if (c.tinted) style.tint = violet;
+    const GlassPaint paint = glassPaintOf(style, colors, c.brightness);
     EXPECT_EQ(paint.radii, c.radii);
     EXPECT_EQ(paint.fill, c.fill);
     EXPECT_EQ(paint.border, colors.divider);
