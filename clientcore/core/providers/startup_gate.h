@@ -12,9 +12,9 @@
 namespace velmora {
 
 inline const engine::Provider<engine::Gate> startupGateProvider{"startupGateProvider", [](engine::Ref&) {
-                                                                   engine::Gate open;
-                                                                   open.open();
-                                                                   return open;
-                                                                 }};
+                                                                  engine::Gate open;
+                                                                  open.open();
+                                                                  return open;
+                                                                }};
 
 }  // namespace velmora

@@ -109,6 +109,15 @@ struct Rig {
     SplashBootstrap bootstrap(container());
     return testing::runUntilDone(bootstrap.decide());
   }
+  // The decision run on the main loop, for a test that looks on while it waits; `out` holds its route once
+  // it is made.
+  static void decideOnTheLoop(SplashBootstrap& bootstrap, std::optional<SplashRoute>& out) {
+    engine::spawn(
+        [](SplashBootstrap& b, std::optional<SplashRoute>& route) -> engine::Task<void> {
+          route = co_await b.decide();
+        }(bootstrap, out),
+        "decide");
+  }
 };
 
 TEST(SplashBootstrap, AnUnfinishedEmailVerificationWinsOverAStoredSession) {
@@ -207,11 +216,7 @@ TEST(SplashBootstrap, OnlyAStoredSessionWaitsForTheStartUpToIdentifyTheDevice) {
     rig.serveProfile(profile(true));
     SplashBootstrap bootstrap(rig.container());
     std::optional<SplashRoute> route;
-    engine::spawn(
-        [](SplashBootstrap& b, std::optional<SplashRoute>& out) -> engine::Task<void> {
-          out = co_await b.decide();
-        }(bootstrap, route),
-        "decide");
+    Rig::decideOnTheLoop(bootstrap, route);
     if (!signedIn) {
       ASSERT_TRUE(testing::runMainLoopUntil([&] { return route.has_value(); }));
       EXPECT_EQ(route->location, "/login");
@@ -276,11 +281,7 @@ TEST(SplashBootstrap, GoingHomeWaitsForTheGlassProbeAtMost300Milliseconds) {
   rig.serveProfile(profile(true));
   SplashBootstrap bootstrap(rig.container());
   std::optional<SplashRoute> route;
-  engine::spawn(
-      [](SplashBootstrap& b, std::optional<SplashRoute>& out) -> engine::Task<void> {
-        out = co_await b.decide();
-      }(bootstrap, route),
-      "splash");
+  Rig::decideOnTheLoop(bootstrap, route);
   // The decision is made (home stores the first-run answer) before the probe is waited for.
   ASSERT_TRUE(testing::runMainLoopUntil(
       [&] { return rig.preferences().getBool(firstRunOutcomesRespondedKey("u1")) == true; }));
