@@ -57,7 +57,6 @@
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/providers/shell_resets.h"
 #include "clientcore/core/providers/sidebar_state_notifier.h"
-#include "clientcore/core/providers/startup_gate.h"
 #include "clientcore/core/providers/theme_mode_notifier.h"
 #include "clientcore/core/providers/workflow_readiness_provider.h"
 #include "clientcore/core/services/voip_service.h"
@@ -88,6 +87,7 @@
 #include "clientcore/features/profile/state/number_order_store.h"
 #include "clientcore/features/profile/state/usage_history_notifier.h"
 #include "clientcore/features/splash/splash_screen.h"
+#include "clientcore/features/splash/state/startup_gate.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -190,10 +190,10 @@ void runRoot(Runtime& rt) {
   }
 }
 
-// The start-up, then what needs the toolkit: the fonts, the tab bar's stored measurements (before anything
-// routes, so that the first tab bar is laid out with them) and the root screen.
-// The root is built once the desktop is prepared, and the device is identified while its first frames are
-// drawn: the signed-out first screen needs nothing of the identity, and what does waits for the gate.
+// The desktop's half of the start-up, then what needs the toolkit: the fonts, the tab bar's stored
+// measurements (before anything routes, so that the first tab bar is laid out with them) and the root screen;
+// the device is identified while the root's first frames are drawn: the signed-out first screen needs nothing
+// of the identity, and what does waits for the start-up gate.
 engine::Task<void> startAndShowRoot(Runtime& rt) {
   co_await rt.startup->prepareDesktop();
   const engine::JobOutcome<void> fonts = co_await engine::settle(theme::AppTheme::preloadFonts());

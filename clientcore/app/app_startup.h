@@ -8,7 +8,8 @@
 // (the client-version header, the telemetry identity and the remote log service's initialisation follow),
 // loads the phone-number metadata (at most 5 s) and the cached AI numbers. The runtime builds the root screen
 // between the two halves (prepareDesktop(), identify()), so that the first screen is drawn while the device
-// is identified; what needs the second half waits for the start-up gate (core/providers/startup_gate.h).
+// is identified; what needs the second half waits for the start-up gate
+// (features/splash/state/startup_gate.h).
 //
 // Nothing on the way to the first screen may stop it: a window manager, tray or preferences store that fails
 // is logged and the start-up goes on without it, and a phone-number initialisation that hangs is given up

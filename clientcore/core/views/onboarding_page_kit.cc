@@ -10,8 +10,6 @@
 
 namespace velmora::widgets {
 
-namespace {}  // namespace
-
 Gtk::Label* onboardingText(const std::string& value, theme::TextRole role, std::string_view colorClass) {
   auto* label = Gtk::make_managed<Gtk::Label>(value);
   label->set_xalign(0);
