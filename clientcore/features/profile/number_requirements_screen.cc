@@ -208,8 +208,8 @@ engine::Task<void> NumberRequirementsScreen::submit() {
   if (!all) {
     showMissing_ = true;
     render();
-    // Once the marked cards are laid out (layout runs before idle handlers of this priority).
-    Glib::signal_idle().connect_once(sigc::track_obj([this] { revealFirstMissing(); }, *this));
+    reveal_.run([this] { return cardOf(firstMissingId()); },
+                [this](bool placed) { revealFirstMissing(placed); });
     co_return;
   }
   std::vector<nlohmann::json> values;
@@ -245,29 +245,36 @@ engine::Task<void> NumberRequirementsScreen::recover(std::function<engine::Task<
   render();
 }
 
-void NumberRequirementsScreen::revealFirstMissing() {
-  if (!requirements_) return;
+std::optional<std::string> NumberRequirementsScreen::firstMissingId() const {
+  if (!requirements_) return std::nullopt;
   const auto missing = std::find_if(requirements_->begin(), requirements_->end(),
                                     [this](const profile::NumberRequirement& r) { return !collected(r); });
-  if (missing == requirements_->end()) return;
-  const auto card = cards_.find(missing->id);
-  if (card == cards_.end()) return;
-  if (const auto control = controls_.find(missing->id);
+  if (missing == requirements_->end()) return std::nullopt;
+  return missing->id;
+}
+
+Gtk::Widget* NumberRequirementsScreen::cardOf(const std::optional<std::string>& id) const {
+  const auto card = id ? cards_.find(*id) : cards_.end();
+  return card == cards_.end() ? nullptr : card->second;
+}
+
+void NumberRequirementsScreen::revealFirstMissing(bool placed) {
+  const std::optional<std::string> id = firstMissingId();
+  Gtk::Widget* card = cardOf(id);
+  if (!card) return;
+  if (const auto control = controls_.find(*id);
       control != controls_.end() && control->second->get_sensitive()) {
     control->second->grab_focus();
   }
-  auto* scrolled = dynamic_cast<Gtk::ScrolledWindow*>(card->second->get_ancestor(GTK_TYPE_SCROLLED_WINDOW));
+  auto* scrolled = dynamic_cast<Gtk::ScrolledWindow*>(card->get_ancestor(GTK_TYPE_SCROLLED_WINDOW));
   Gtk::Widget* content = scrolled ? scrolled->get_child() : nullptr;
   if (auto* viewport = dynamic_cast<Gtk::Viewport*>(content)) content = viewport->get_child();
   int x = 0, top = 0;
-  if (!content || !card->second->get_mapped() ||
-      !card->second->translate_coordinates(*content, 0, 0, x, top)) {
-    return;  // not laid out: nothing to scroll to
-  }
+  if (!placed || !content || !card->translate_coordinates(*content, 0, 0, x, top)) return;
   Glib::RefPtr<Gtk::Adjustment> adjustment = scrolled->get_vadjustment();
   // The page header stands above the scrolling column, so no content lies under it.
-  const double offset = profile::requirementCardScrollOffset(top, card->second->get_allocated_height(),
-                                                             adjustment->get_page_size(), 0);
+  const double offset =
+      profile::requirementCardScrollOffset(top, card->get_allocated_height(), adjustment->get_page_size(), 0);
   scrollFrom_ = adjustment->get_value();
   scrollTo_ =
       std::clamp(offset, adjustment->get_lower(),

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "clientcore/core/views/settings_page.h"
+#include "clientcore/core/widgets/after_layout.h"
 #include "clientcore/core/widgets/motion.h"
 #include "clientcore/features/profile/state/number_requirements_list.h"
 #include "clientcore/features/profile/state/regulatory_submission.h"
@@ -41,8 +42,11 @@ class NumberRequirementsScreen : public SettingsPage {
   engine::Task<void> openAddressForm(std::string requirementId);
   engine::Task<void> submit();
   engine::Task<void> recover(std::function<engine::Task<void>()> action);
-  // Brings the card of the first requirement not collected into view and gives its control the focus.
-  void revealFirstMissing();
+  // The id of the first requirement not collected, and its card in the current render.
+  std::optional<std::string> firstMissingId() const;
+  Gtk::Widget* cardOf(const std::optional<std::string>& id) const;
+  // Gives that card's control the focus and, when the card has its place on screen, brings it into view.
+  void revealFirstMissing(bool placed);
   bool canEdit() const;
   bool collected(const profile::NumberRequirement& requirement) const;
 
@@ -62,6 +66,7 @@ class NumberRequirementsScreen : public SettingsPage {
   std::unique_ptr<widgets::Motion> scroll_;
   double scrollFrom_ = 0;
   double scrollTo_ = 0;
+  widgets::AfterLayout reveal_{*this};
   std::optional<std::string> uploading_;
   bool showMissing_ = false;
   bool busy_ = false;

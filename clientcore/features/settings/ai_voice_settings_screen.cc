@@ -244,8 +244,10 @@ void AIVoiceSettingsScreen::renderPage() {
   body_.show_all();
   if (!scrolled_ && selectedRow_) {
     scrolled_ = true;
-    Glib::signal_idle().connect_once(sigc::track_obj([this] { scrollToSelected(); }, *this),
-                                     Glib::PRIORITY_LOW);
+    scrollOnceLaidOut_.run([this] { return selectedRow_; },
+                           [this](bool placed) {
+                             if (placed) scrollToSelected();
+                           });
   }
 }
 

@@ -19,6 +19,7 @@
 #include "clientcore/core/models/ai_model_options.h"
 #include "clientcore/core/models/basic_profile.h"
 #include "clientcore/core/views/settings_page.h"
+#include "clientcore/core/widgets/after_layout.h"
 #include "clientcore/features/settings/state/voice_sample_files.h"
 #include "engine/async/alive_token.h"
 #include "engine/async/subscription.h"
@@ -77,6 +78,7 @@ class AIVoiceSettingsScreen : public SettingsPage {
   bool selectionLoaded_ = false;
   bool scrolled_ = false;
   Gtk::Widget* selectedRow_ = nullptr;
+  widgets::AfterLayout scrollOnceLaidOut_{*this};
 
   Gtk::Box body_{Gtk::ORIENTATION_VERTICAL};
   sigc::connection queuedRender_;
