@@ -1,5 +1,8 @@
 #include "launcher/my_application.h"
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <pango/pangocairo.h>
+
 #include "engine/host/engine_host.h"
 #include "launcher/generated_plugin_registrant.h"
 
@@ -63,8 +66,31 @@ static void first_frame_cb(MyApplication* self, EngineView* view) {
   gtk_widget_show(gtk_widget_get_toplevel(GTK_WIDGET(view)));
 }
 
+// Loads a one-pixel SVG, which reads the image loaders' list and loads the SVG loader and its library: the
+// first window's icons then no longer wait for that. Runs on GIO's worker threads.
+static void warm_svg_loader(GTask* task, gpointer source, gpointer data, GCancellable* cancellable) {
+  (void)task;
+  (void)source;
+  (void)data;
+  (void)cancellable;
+  static const char svg[] = "<svg xmlns='http://www.w3.org/2000/svg' width='1' height='1'/>";
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("svg", NULL);
+  if (loader != NULL) {
+    gdk_pixbuf_loader_write(loader, (const guchar*)svg, sizeof svg - 1, NULL);
+    gdk_pixbuf_loader_close(loader, NULL);
+    g_object_unref(loader);
+  }
+}
+
 static void my_application_startup(GApplication* application) {
   G_APPLICATION_CLASS(my_application_parent_class)->startup(application);
+  // The first instance warms two libraries on other threads while the window and the application library
+  // load, instead of on the first frames: asking for the font map makes Pango load the font configuration on
+  // a thread of its own, and the SVG image loader is loaded on one of GIO's.
+  (void)pango_cairo_font_map_get_default();
+  GTask* warm = g_task_new(NULL, NULL, NULL, NULL);
+  g_task_run_in_thread(warm, warm_svg_loader);
+  g_object_unref(warm);
 }
 
 static void my_application_activate(GApplication* application) {

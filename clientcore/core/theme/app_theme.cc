@@ -100,9 +100,9 @@ Brightness AppTheme::brightnessOf(const Gtk::Widget& widget) {
 
 engine::Task<void> AppTheme::preloadFonts() {
   // The typeface is installed with the program, so no font is ever pending: the family is resolved once
-  // (which also starts the font configuration), and each weight and size is matched when text first uses
-  // it. Matching every role of the type scale here cost tens of milliseconds before the first screen, most
-  // of it for roles the sign-in page never shows.
+  // (which waits for the font configuration that the launcher has Pango load at start-up, or starts it),
+  // and each weight and size is matched when text first uses it. Matching every role of the type scale here
+  // cost tens of milliseconds before the first screen, most of it for roles the sign-in page never shows.
   PangoFontMap* map = pango_cairo_font_map_get_default();
   PangoContext* context = pango_font_map_create_context(map);
   std::string families(kFontFamilies);
