@@ -63,12 +63,15 @@ engine::Task<std::optional<std::string>> AuthTokens::readSecureField(std::string
   if (isToken && memorySlot(key)->has_value()) co_return **memorySlot(key);
 
   if (!secureStorageStale() && secureStore_) {
+    if (const auto kept = keyringCopy_.find(key); kept != keyringCopy_.end()) co_return kept->second;
+    const std::uint64_t changes = keyringChanges_;
     const engine::JobOutcome<std::optional<std::string>> read =
         co_await engine::settle(secureStore_->read(key));
     // An unreadable keyring counts as an empty entry.
     const std::optional<std::string> stored = read.failed() ? std::nullopt : read.value();
     if (stored && !stored->empty()) {
       if (isToken && preferences_->containsKey(key)) preferences_->remove(key);
+      if (changes == keyringChanges_) keyringCopy_[key] = *stored;
       co_return stored;
     }
   }
@@ -104,6 +107,7 @@ engine::Task<bool> AuthTokens::persistSecureAuthFields(const AuthTokenResponse& 
   // Copies: the response may be gone while a write is awaited.
   std::vector<std::pair<std::string, std::string>> writes;
   for (const auto& [key, value] : entries) writes.emplace_back(std::string(key), *value);
+  forgetKeyringCopy();
   std::optional<std::string> failure;
   if (!secureStore_) failure = "no secure store on this desktop";
   for (auto& [key, value] : writes) {
@@ -111,6 +115,7 @@ engine::Task<bool> AuthTokens::persistSecureAuthFields(const AuthTokenResponse& 
     const engine::JobOutcome<void> written = co_await engine::settle(secureStore_->write(key, value));
     if (written.failed()) failure = engine::describeException(written.error());
   }
+  forgetKeyringCopy();
   if (!failure) co_return true;
   (void)co_await clearSecureAuthFields(false);
   devError("Failed to persist auth credentials in secure storage",
@@ -118,12 +123,19 @@ engine::Task<bool> AuthTokens::persistSecureAuthFields(const AuthTokenResponse& 
   co_return false;
 }
 
+void AuthTokens::forgetKeyringCopy() {
+  keyringCopy_.clear();
+  ++keyringChanges_;
+}
+
 engine::Task<bool> AuthTokens::clearSecureAuthFields(bool logFailures) {
+  forgetKeyringCopy();
   // The three tasks are made before the co_await: GCC 12 mishandles temporaries inside a co_await expression.
   auto deletions = engine::whenAll(removeEntry(secureStore_, std::string(kAccessTokenKey)),
                                    removeEntry(secureStore_, std::string(kRefreshTokenKey)),
                                    removeEntry(secureStore_, std::string(kUserIdKey)));
   auto [access, refresh, user] = co_await std::move(deletions);
+  forgetKeyringCopy();
   std::optional<std::string> failure = access ? access : refresh ? refresh : user;
   if (!failure) co_return true;
   if (logFailures) {

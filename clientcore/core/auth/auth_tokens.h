@@ -14,10 +14,14 @@
 // A clear-text token that an earlier version left in the preferences store is read once, moved into the
 // keyring (or the memory copy) and removed from the preferences store.
 //
-// Readers never throw: a failing or absent keyring reads as an empty entry. A null secure store stands for
-// a desktop without a keyring and fails every operation.
+// Readers never throw: a failing or absent keyring reads as an empty entry. An entry read once is kept in
+// memory for the rest of the run (until this object writes or clears it), so that only the first read of
+// each waits for the keyring. A null secure store stands for a desktop without a keyring and fails every
+// operation.
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,12 +77,19 @@ class AuthTokens {
  private:
   engine::Task<std::optional<std::string>> readSecureField(std::string key);
   std::optional<std::string>* memorySlot(std::string_view key);
+  void forgetKeyringCopy();
   bool secureStorageStale() const;
 
   std::shared_ptr<engine::platform::SecureStore> secureStore_;
   std::shared_ptr<engine::platform::Preferences> preferences_;
   std::optional<std::string> memoryAccessToken_;
   std::optional<std::string> memoryRefreshToken_;
+  // What the keyring last gave for each entry. Every request reads the access token, and each keyring read is
+  // a round trip to the keyring daemon; this object owns the entries (every write and clear goes through it),
+  // so the copy stays true. It is dropped when a write or clear begins and again when it ends, and a read
+  // only fills it when no write or clear began meanwhile.
+  std::map<std::string, std::string, std::less<>> keyringCopy_;
+  std::uint64_t keyringChanges_ = 0;
 };
 
 }  // namespace velmora

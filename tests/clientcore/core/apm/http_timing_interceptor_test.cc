@@ -67,8 +67,18 @@ class HttpTimingTest : public ::testing::Test {
     TelemetryAuthBoundary::clear();
   }
 
+  // The keyring changed behind the session store's back, so a session store that has not read it yet
+  // takes the place of the one that may have.
   void storeToken(const std::string& token) {
     runUntilDone(keyring->write(std::string(AuthTokens::kAccessTokenKey), token));
+    rereadKeyring();
+  }
+  void removeToken() {
+    runUntilDone(keyring->remove(std::string(AuthTokens::kAccessTokenKey)));
+    rereadKeyring();
+  }
+  void rereadKeyring() {
+    if (tokens) tokens = std::make_shared<AuthTokens>(keyring, preferences);
   }
 
   std::vector<RecordedRequest> metrics() const {
@@ -120,8 +130,9 @@ class HttpTimingTest : public ::testing::Test {
   engine::ScopedClockOverride useClock{clock};
   testing::FakeService service;
   std::shared_ptr<testing::MemorySecureStore> keyring = std::make_shared<testing::MemorySecureStore>();
-  std::shared_ptr<AuthTokens> tokens = std::make_shared<AuthTokens>(
-      keyring, std::make_shared<engine::platform::JsonPreferences>(testing::makeTempDir("timing")));
+  std::shared_ptr<engine::platform::JsonPreferences> preferences =
+      std::make_shared<engine::platform::JsonPreferences>(testing::makeTempDir("timing"));
+  std::shared_ptr<AuthTokens> tokens = std::make_shared<AuthTokens>(keyring, preferences);
   std::optional<std::string> deviceId = "dev-1";
   std::shared_ptr<HTTPTimingInterceptor> timing = std::make_shared<HTTPTimingInterceptor>(
       service.baseUrl() + "/api/v1", [this] { return deviceId; },
@@ -328,7 +339,7 @@ TEST_F(HttpTimingTest, whatIsNotMeasuredProducesNoMetric) {
                    })},
       {"no access token",
        [requestWith](HttpTimingTest& t) {
-         runUntilDone(t.keyring->remove(std::string(AuthTokens::kAccessTokenKey)));
+         t.removeToken();
          requestWith("/me/x", nullptr)(t);
        }},
       {"a blank access token",

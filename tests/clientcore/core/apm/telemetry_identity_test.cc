@@ -206,9 +206,13 @@ TEST(TelemetryAuth, theCredentialIsReadFromTheStoredSessionWithoutAnyRequest) {
       << "no reader, no token";
   EXPECT_EQ(runUntilDone(loadTelemetryAuth(stored)).mode(), TelemetryAuthMode::unavailable);
   runUntilDone(keyring->write(std::string(AuthTokens::kAccessTokenKey), " access-9 "));
-  EXPECT_EQ(runUntilDone(loadTelemetryAuth(stored)).token(), "access-9");
+  AuthTokens signedIn(keyring, preferences);
+  const StoredAccessToken session = [&signedIn] { return signedIn.getAccessToken(); };
+  EXPECT_EQ(runUntilDone(loadTelemetryAuth(session)).token(), "access-9");
   keyring->failWith("no keyring");
-  EXPECT_EQ(runUntilDone(loadTelemetryAuth(stored)).mode(), TelemetryAuthMode::unavailable)
+  AuthTokens unanswered(keyring, preferences);
+  const StoredAccessToken none = [&unanswered] { return unanswered.getAccessToken(); };
+  EXPECT_EQ(runUntilDone(loadTelemetryAuth(none)).mode(), TelemetryAuthMode::unavailable)
       << "a keyring that does not answer is no credential";
 }
 

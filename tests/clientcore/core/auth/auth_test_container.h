@@ -22,8 +22,18 @@
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "engine/platform/json_preferences.h"
 #include "tests/clientcore/core/auth/auth_service_fixture.h"
+#include "tests/support/run_until_done.h"
 
 namespace velmora::testing {
+
+// The token response of a sign-in of `userId` (its refresh token is "refresh-" and the user id).
+inline AuthTokenResponse sessionOf(const std::string& userId, const std::string& accessToken) {
+  AuthTokenResponse session;
+  session.accessToken = accessToken;
+  session.refreshToken = "refresh-" + userId;
+  session.userId = userId;
+  return session;
+}
 
 class AuthTestContainer {
  public:
@@ -36,6 +46,13 @@ class AuthTestContainer {
   void routeSessionEvents(engine::Router& on) {
     if (const std::shared_ptr<SessionEvents> events = container.read(sessionEventsProvider))
       routes.emplace(*events, on);
+  }
+
+  // Stores a session as a sign-in does: through the container's session store, which keeps what it has read.
+  // Writing the keyring beside it would go unseen once the store has read an entry.
+  void storeSession(const std::string& userId, const std::string& accessToken) {
+    (void)runUntilDone(
+        container.read(authTokensProvider)->persistSecureAuthFields(sessionOf(userId, accessToken)));
   }
 
   std::shared_ptr<MemorySecureStore> keyring = std::make_shared<MemorySecureStore>();

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "clientcore/core/auth/session_presence.h"
+#include "engine/async/gate.h"
+#include "engine/async/spawn.h"
 #include "tests/support/platform_fakes/memory_secure_store.h"
 #include "tests/support/platform_fakes/platform_fakes.h"
 #include "tests/support/run_until_done.h"
@@ -138,6 +142,71 @@ TEST_F(AuthTokensTest, anUnreadableKeyringFallsBackOnTheUserIdCopy) {
   keyring->failWith(std::nullopt);
   EXPECT_EQ(runUntilDone(tokens.getUserId()), "U-plain");
   EXPECT_EQ(keyring->entries().at("auth_user_id"), "U-plain") << "the copy is written back into the keyring";
+}
+
+TEST_F(AuthTokensTest, anEntryIsReadFromTheKeyringOnceUntilThisSessionWritesOrClearsIt) {
+  ASSERT_TRUE(runUntilDone(tokens.persistSecureAuthFields(session())));
+  const int before = keyring->operationCount();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(runUntilDone(tokens.getAccessToken()), "access-1");
+    EXPECT_EQ(runUntilDone(tokens.getUserId()), "U-1");
+  }
+  EXPECT_EQ(keyring->operationCount(), before + 2) << "one keyring read per entry";
+
+  AuthTokenResponse next = session("U-2");
+  next.accessToken = "access-2";
+  ASSERT_TRUE(runUntilDone(tokens.persistSecureAuthFields(next)));
+  EXPECT_EQ(runUntilDone(tokens.getAccessToken()), "access-2");
+  EXPECT_EQ(runUntilDone(tokens.getUserId()), "U-2");
+
+  ASSERT_TRUE(runUntilDone(tokens.clearSecureAuthFields()));
+  EXPECT_EQ(runUntilDone(tokens.getAccessToken()), std::nullopt);
+
+  // After a refused write nothing is served from memory: the keyring holds what it holds.
+  ASSERT_TRUE(runUntilDone(tokens.persistSecureAuthFields(session())));
+  EXPECT_EQ(runUntilDone(tokens.getAccessToken()), "access-1");
+  keyring->failWritesWith("the keyring is locked");
+  EXPECT_FALSE(runUntilDone(tokens.persistSecureAuthFields(next)));
+  keyring->failWritesWith(std::nullopt);
+  const int beforeRead = keyring->operationCount();
+  EXPECT_EQ(runUntilDone(tokens.getAccessToken()), "access-1");
+  EXPECT_EQ(keyring->operationCount(), beforeRead + 1);
+}
+
+// A keyring whose reads take their value at once and answer only when released, as a daemon that is slow to
+// reply: a write can then land between the two.
+class SlowReadKeyring : public testing::MemorySecureStore {
+ public:
+  engine::Task<std::optional<std::string>> read(std::string key) override {
+    std::optional<std::string> value = co_await MemorySecureStore::read(std::move(key));
+    co_await released.wait();
+    co_return value;
+  }
+  engine::Gate released;
+};
+
+TEST(AuthTokensRace, aReadOvertakenByAWriteIsNotKeptAsTheEntry) {
+  auto keyring = std::make_shared<SlowReadKeyring>();
+  keyring->released.open();
+  AuthTokens tokens(keyring, testing::makeTempPreferences());
+  ASSERT_TRUE(runUntilDone(tokens.persistSecureAuthFields(session())));
+
+  keyring->released = engine::Gate();
+  std::optional<std::string> early;
+  bool read = false;
+  engine::spawn(
+      [](AuthTokens& from, std::optional<std::string>& into, bool& done) -> engine::Task<void> {
+        into = co_await from.getAccessToken();
+        done = true;
+      }(tokens, early, read),
+      "early read");
+  AuthTokenResponse next = session();
+  next.accessToken = "access-2";
+  ASSERT_TRUE(runUntilDone(tokens.persistSecureAuthFields(next)));
+  keyring->released.open();
+  ASSERT_TRUE(testing::runMainLoopUntil([&] { return read; }));
+  EXPECT_EQ(early, "access-1") << "the read began before the write";
+  EXPECT_EQ(runUntilDone(tokens.getAccessToken()), "access-2");
 }
 
 TEST_F(AuthTokensTest, aDesktopWithoutASecureStoreReadsNothingAndRefusesWrites) {

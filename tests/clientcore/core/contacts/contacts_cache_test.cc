@@ -368,10 +368,10 @@ TEST_F(ContactsCacheTest, theResetAtSignInBuildsACacheThatLoadsAgain) {
   UserScopedResets resets;
   registerContactsResets(resets);
   runUntilDone(loaded().mergeServerContacts({contact("a", "Ann")}));
-  runUntilDone(wired.keyring->write(std::string(AuthTokens::kUserIdKey), "U-2"));
+  wired.storeSession("U-2", "access-2");
   resetUserScopedProviders(wired.container, resets);
   EXPECT_TRUE(loaded().state().serverContacts().empty()) << "the second account sees nothing of the first";
-  runUntilDone(wired.keyring->write(std::string(AuthTokens::kUserIdKey), "U-1"));
+  wired.storeSession("U-1", "access-1");
   resetUserScopedProviders(wired.container, resets);
   EXPECT_EQ(serverIds(loaded(wired.container)), (std::vector<std::string>{"a"}));
 }

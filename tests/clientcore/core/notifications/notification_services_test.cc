@@ -134,9 +134,10 @@ TEST_F(NotificationWiringTest, TheRefreshSlotMendsAnExpiredToken) {
   int refreshes = 0;
   notifications.setSessionRefresh([this, &refreshes]() -> engine::Task<bool> {
     ++refreshes;
-    std::string key(AuthTokens::kAccessTokenKey);
-    co_await wired.keyring->write(std::move(key), "T-2");
-    co_return true;
+    // The refresh stores the new session through the session store, as the account service does.
+    const AuthTokenResponse renewed = testing::sessionOf("U-1", "T-2");
+    engine::Task<bool> stored = wired.container.read(authTokensProvider)->persistSecureAuthFields(renewed);
+    co_return co_await std::move(stored);
   });
   statuses = {401};
   const std::vector<engine::Subscription> presenting =

@@ -73,10 +73,7 @@ class DailyCodeSync : public ::testing::Test {
     });
   }
 
-  void signIn(const std::string& user) {
-    runUntilDone(wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-" + user));
-    runUntilDone(wired.keyring->write(std::string(AuthTokens::kUserIdKey), user));
-  }
+  void signIn(const std::string& user) { wired.storeSession(user, "access-" + user); }
   std::optional<std::string> stored(const std::string& user) {
     const auto& entries = wired.keyring->entries();
     const auto found = entries.find(std::string(DailyCodeService::kSecretKey) + "_" + user);
@@ -152,8 +149,8 @@ TEST_F(DailyCodeSync, AKeyringThatCannotBeUsedFailsAfterThreeTries) {
   EXPECT_FALSE(runUntilDone(codes->hasSecret()));
   const int before = wired.keyring->operationCount();
   EXPECT_THROW(runUntilDone(codes->getOrCreateSecret()), engine::platform::SecureStoreError);
-  EXPECT_EQ(wired.keyring->operationCount() - before, 1 + 2 * DailyCodeService::kAttempts)
-      << "the account's id, then a read and a write per try";
+  EXPECT_EQ(wired.keyring->operationCount() - before, 2 * DailyCodeService::kAttempts)
+      << "a read and a write per try (the account's id is known from the first read)";
   // The code cannot be made at all then (the card shows dashes); nothing reached the service.
   EXPECT_ANY_THROW(code(std::nullopt));
   EXPECT_TRUE(uploaded.empty());
