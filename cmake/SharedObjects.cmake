@@ -197,6 +197,9 @@ function(velmora_link_areas_once)
   velmora_link_stand_ins("${engine}" "velmora_engine")
   velmora_combine_areas(clientcore "${client}")
   target_link_libraries(clientcore PRIVATE engine_host_shared PkgConfig::GTKMM)
+  # Its own references are bound when it is loaded, so that a library from another build fails to load rather
+  # than later; the host loads it lazily, so the libraries it brings along are bound as they are called.
+  target_link_options(clientcore PRIVATE "LINKER:-z,now")
   if(VELMORA_HIDDEN_CLIENT)
     velmora_hidden_objects(clientcore)
     # Only the entry points, whatever else the code or the libraries it was made of mark for export (the
@@ -206,6 +209,13 @@ function(velmora_link_areas_once)
          CONTENT "{\n  global: velmora_client_main; velmora_client_abi_version;\n  local: *;\n};\n")
     target_link_options(clientcore PRIVATE "LINKER:--version-script=${script}" "LINKER:--exclude-libs,ALL"
                         "LINKER:--gc-sections")
+    if(VELMORA_LINKER_LLD)
+      # The code that runs at load (every file's static initialisation, in .text.startup) and the code the
+      # compiler marks cold (.text.unlikely) each lie together rather than spread over the whole text: the
+      # kernel maps file pages in runs of 64 KB around each one touched, so the scattered initialisers alone
+      # kept 4 MB of the library resident. (GNU ld's own script groups them already.)
+      target_link_options(clientcore PRIVATE "LINKER:-z,keep-text-section-prefix")
+    endif()
     set_property(TARGET clientcore APPEND PROPERTY LINK_DEPENDS ${script})
   else()
     velmora_link_stand_ins("${client}" "clientcore")

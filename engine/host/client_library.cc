@@ -40,7 +40,10 @@ std::string versionMismatch(void* handle) {
 ClientEntryFunction loadClientEntry(const std::string& path, std::string& error) {
   const std::string intro = "Cannot load the application library " + path + ": ";
   dlerror();
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Lazily: the libraries that come with it (ICU, protobuf, librsvg, ...) bind their calls as they make them,
+  // as the program's own do, which takes a good part of the load off the start. The application library
+  // itself is linked to bind its references at load (-z now), so that a missing symbol still fails here.
+  void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (!handle) {
     const char* reason = dlerror();
     error = intro + (reason ? reason : "the library could not be opened");

@@ -245,6 +245,12 @@ INSTANTIATE_TEST_SUITE_P(
             {"Cannot load the application library", "libnothing-here.so", "cannot open shared object"}},
         StartFailure{
             "NoEntryPoint", HOST_TEST_NO_ENTRY, "label", {"velmora_client_main", "undefined symbol"}},
+        // Loaded lazily, but it binds its own references at load, as the application library does.
+        StartFailure{"AReferenceThatNothingResolves",
+                     HOST_TEST_CLIENT_UNRESOLVED,
+                     "label",
+                     {"Cannot load the application library", "undefined symbol",
+                      "host_test_function_of_another_build"}},
         // Its entry point would put a label that describes the context instead of the failure text.
         StartFailure{"BuiltForANewerInterface",
                      HOST_TEST_CLIENT_NEWER,
