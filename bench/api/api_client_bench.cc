@@ -3,8 +3,9 @@
 // bare HttpClient and with libsoup alone (the body read into memory and parsed as JSON), against one
 // SoupServer on loopback in the same process and main loop. The differences are what the engine's client
 // and the API client's hooks cost per request; the goal is the API client within 1.2x of libsoup alone.
+// libsoup alone also sends the request headers the API client's hooks add here, so that what the headers
+// cost both ends to write and read is told apart from what the client's code costs.
 #include <benchmark/benchmark.h>
-#include <libsoup/soup.h>
 
 #include <cstdlib>
 #include <map>
@@ -14,6 +15,7 @@
 
 #include "bench/support/loopback_server.h"
 #include "bench/support/memory_secure_store.h"
+#include "bench/support/plain_soup_get.h"
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/auth/auth_api_session.h"
 #include "clientcore/core/platform/platform_service_providers.h"
@@ -47,28 +49,20 @@ void measure(benchmark::State& state, Send send) {
 // The baseline: the same GET with libsoup alone.
 void BM_BareSoupGet(benchmark::State& state) {
   LoopbackServer server;
-  SoupSession* session = soup_session_new_with_options("timeout", 0u, "max-conns-per-host", 6, nullptr);
-  const std::string url = server.url() + "/api/v1/me/profile?fields=id%2Cname";
-  for (auto _ : state) {
-    bool done = false;
-    SoupMessage* message = soup_message_new("GET", url.c_str());
-    soup_session_send_and_read_async(
-        session, message, G_PRIORITY_DEFAULT, nullptr,
-        [](GObject* source, GAsyncResult* result, gpointer data) {
-          GBytes* bytes = soup_session_send_and_read_finish(SOUP_SESSION(source), result, nullptr);
-          gsize size = 0;
-          const auto* text = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-          benchmark::DoNotOptimize(nlohmann::json::parse(text, text + size, nullptr, false));
-          g_bytes_unref(bytes);
-          *static_cast<bool*>(data) = true;
-        },
-        &done);
-    runUntil(done);
-    g_object_unref(message);
-  }
-  g_object_unref(session);
+  velmora::bench::plainSoupGets(state, server.url() + "/api/v1/me/profile?fields=id%2Cname");
 }
 BENCHMARK(BM_BareSoupGet);
+
+// The same, with the headers the API client sends in this benchmark (no trace or client version is set).
+void BM_BareSoupGetWithHeaders(benchmark::State& state) {
+  LoopbackServer server;
+  velmora::bench::plainSoupGets(state, server.url() + "/api/v1/me/profile?fields=id%2Cname",
+                                {{"Accept-Language", "en-US"},
+                                 {"X-App-Locale", "en-US"},
+                                 {"X-Client-Platform", "linux"},
+                                 {"Authorization", "Bearer bench-access-token"}});
+}
+BENCHMARK(BM_BareSoupGetWithHeaders);
 
 void BM_BareHttpClientGet(benchmark::State& state) {
   LoopbackServer server;

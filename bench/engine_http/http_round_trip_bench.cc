@@ -2,12 +2,12 @@
 // JSON answer per iteration, through HttpClient (with and without an interceptor) and through a bare
 // SoupSession as the baseline, so the run shows what our layer costs on top of libsoup.
 #include <benchmark/benchmark.h>
-#include <libsoup/soup.h>
 
 #include <memory>
 #include <string>
 
 #include "bench/support/loopback_server.h"
+#include "bench/support/plain_soup_get.h"
 #include "engine/async/spawn.h"
 #include "engine/http/function_interceptor.h"
 #include "engine/http/http_client.h"
@@ -61,26 +61,7 @@ BENCHMARK(BM_HttpClientGetWithInterceptor);
 // The baseline: the same request with libsoup alone, the body read into memory and parsed as JSON.
 void BM_PlainSoupGet(benchmark::State& state) {
   LoopbackServer server;
-  SoupSession* session = soup_session_new_with_options("timeout", 0u, "max-conns-per-host", 6, nullptr);
-  const std::string url = server.url() + "/item?fields=id%2Cname";
-  for (auto _ : state) {
-    bool done = false;
-    SoupMessage* message = soup_message_new("GET", url.c_str());
-    soup_session_send_and_read_async(
-        session, message, G_PRIORITY_DEFAULT, nullptr,
-        [](GObject* source, GAsyncResult* result, gpointer data) {
-          GBytes* bytes = soup_session_send_and_read_finish(SOUP_SESSION(source), result, nullptr);
-          gsize size = 0;
-          const auto* text = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-          benchmark::DoNotOptimize(nlohmann::json::parse(text, text + size, nullptr, false));
-          g_bytes_unref(bytes);
-          *static_cast<bool*>(data) = true;
-        },
-        &done);
-    runUntil(done);
-    g_object_unref(message);
-  }
-  g_object_unref(session);
+  velmora::bench::plainSoupGets(state, server.url() + "/item?fields=id%2Cname");
 }
 BENCHMARK(BM_PlainSoupGet);
 
