@@ -10,6 +10,8 @@
 //   DropListeners/N   N listeners of one provider added, then dropped in subscription order
 //   DropWatchers/N    N auto-dispose providers watching one source, listened, then all let go and released
 //   TearDown/N        a container with N listened providers watching one source, destroyed
+//   PlainTearDown/N   the same graph kept in plain standard containers, destroyed the same way: the baseline
+//                     of TearDown, whose per-item cost grows with N only as far as the memory's does
 //
 // Every iteration of the change benchmarks makes one change and runs the turn of the main loop that delivers
 // it. The Vector* benchmarks rebuild the container's former bookkeeping (a scan of the recorded edges for
@@ -22,9 +24,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -210,6 +215,80 @@ void TearDown(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(TearDown)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
+
+// TearDown's graph without the container: an element per provider in a hash map keyed by the provider, its
+// edge to the source (recorded on both ends, the source's side with a position index), its value and its
+// listener's slot, which the subscription also holds; made in the same order and let go in the same steps
+// (sorted by depth and age, edges dropped, elements disposed, the map cleared, then the subscriptions). The
+// memory it touches grows with N as the container's does, so its per-item cost shows what the caches and the
+// allocator add at 10,000 when the bookkeeping itself is linear.
+struct PlainSlot {
+  std::function<void(const int&, const int&)> call;
+};
+struct PlainElement {
+  int depth = 0;
+  std::uint64_t serial = 0;
+  std::vector<std::pair<PlainElement*, std::uint64_t>> dependencies;
+  std::vector<PlainElement*> dependents;
+  std::unordered_map<const PlainElement*, std::size_t> positions;
+  std::vector<std::shared_ptr<PlainSlot>> listeners;
+  std::optional<int> value;
+};
+
+void PlainTearDown(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const Made& keys = sourceWatchers("tearDown", count);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto elements = std::make_unique<std::unordered_map<const void*, std::shared_ptr<PlainElement>>>();
+    auto source = std::make_shared<PlainElement>();
+    source->value = 0;
+    elements->emplace(&benchSourceProvider, source);
+    std::vector<std::shared_ptr<PlainSlot>> subscriptions;
+    std::uint64_t serial = 0;
+    for (const auto* key : keys) {
+      auto element = std::make_shared<PlainElement>();
+      element->depth = 1;
+      element->serial = ++serial;
+      element->dependencies.emplace_back(source.get(), 0);
+      source->positions.emplace(element.get(), source->dependents.size());
+      source->dependents.push_back(element.get());
+      element->value = *source->value + 1;
+      auto slot = std::make_shared<PlainSlot>(PlainSlot{[](const int&, const int&) {}});
+      element->listeners.push_back(slot);
+      subscriptions.push_back(std::move(slot));
+      elements->emplace(key, std::move(element));
+    }
+    source.reset();
+    state.ResumeTiming();
+    struct Place {
+      int depth;
+      std::uint64_t serial;
+      PlainElement* element;
+    };
+    std::vector<Place> order;
+    order.reserve(elements->size());
+    for (auto& entry : *elements)
+      order.push_back({entry.second->depth, entry.second->serial, entry.second.get()});
+    std::sort(order.begin(), order.end(), [](const Place& a, const Place& b) {
+      return a.depth != b.depth ? a.depth > b.depth : a.serial > b.serial;
+    });
+    for (const Place& place : order) {
+      place.element->dependencies.clear();
+      place.element->dependents.clear();
+      place.element->positions.clear();
+    }
+    for (const Place& place : order) {
+      place.element->listeners.clear();
+      place.element->value.reset();
+    }
+    order.clear();
+    elements.reset();
+    subscriptions.clear();
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(PlainTearDown)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
 
 // The former bookkeeping, rebuilt: a computation that watches N providers scanned the edges recorded so far
 // and the previous computation's edges for every watch, and checked every previous edge against the new

@@ -22,6 +22,24 @@ bool runMainLoopUntil(const std::function<bool()>& done, std::chrono::millisecon
   return done();
 }
 
+bool runMainLoopUntil(engine::FakeClock& clock, const std::function<bool()>& done,
+                      std::chrono::milliseconds guard) {
+  // Only wakes the loop; the clock moves between iterations, outside any dispatch.
+  const guint wake = g_timeout_add(
+      2, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  auto last = std::chrono::steady_clock::now();
+  const bool reached = runMainLoopUntil(
+      [&] {
+        const auto now = std::chrono::steady_clock::now();
+        clock.advance(std::chrono::duration_cast<engine::Clock::Duration>(now - last));
+        last = now;
+        return done();
+      },
+      guard);
+  g_source_remove(wake);
+  return reached;
+}
+
 void drainMainLoop() {
   for (int i = 0; i < 1000 && g_main_context_iteration(nullptr, FALSE); ++i) {
   }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "engine/async/fake_clock.h"
 #include "engine/async/spawn.h"
 #include "engine/async/task.h"
 
@@ -16,6 +17,13 @@ namespace velmora::testing {
 // Runs the main context until `done` returns true or `guard` of real time has passed; returns whether `done`
 // became true.
 bool runMainLoopUntil(const std::function<bool()>& done,
+                      std::chrono::milliseconds guard = std::chrono::seconds(20));
+
+// Runs the main context until `done` returns true or `guard` of real time has passed, with `clock` moving as
+// real time does: the fake timers fall due in the order and at about the moments real ones would, however
+// busy or quiet the loop is (the loop is woken every few milliseconds to move the clock). For tests in which
+// real work (media, sockets) races the fake timers of the same run.
+bool runMainLoopUntil(engine::FakeClock& clock, const std::function<bool()>& done,
                       std::chrono::milliseconds guard = std::chrono::seconds(20));
 
 // Runs pending main-loop work without blocking (for "nothing else happens" checks).

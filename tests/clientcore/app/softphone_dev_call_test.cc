@@ -89,15 +89,10 @@ TEST_F(SoftphoneDevCallTest, TheQuickActionsCallTheAIWhoseTonePlaysUntilTheFarEn
   EXPECT_TRUE(state().isAIOrRecordingCall);
   ASSERT_TRUE(runMainLoopUntil([&] { return state().status == VoIPCallStatus::connected; }))
       << "the call to the AI never connected";
-  ASSERT_TRUE(runMainLoopUntil([&] {
-    clock.advance(1ms);
-    return heard;
-  })) << "the service's tone never reached the app";
+  ASSERT_TRUE(runMainLoopUntil(clock, [&] { return heard; })) << "the service's tone never reached the app";
   EXPECT_EQ(state().activeCallId, "dev-call-1");
-  ASSERT_TRUE(runMainLoopUntil([&] {
-    clock.advance(50ms);
-    return state().activeConversationId.has_value();
-  })) << "the call was never filed as a conversation";
+  ASSERT_TRUE(runMainLoopUntil(clock, [&] { return state().activeConversationId.has_value(); }))
+      << "the call was never filed as a conversation";
   EXPECT_EQ(state().activeConversationId, "cv-live-dev-call-1");
 
   clock.advance(testing::DevCalls::kCallLength);

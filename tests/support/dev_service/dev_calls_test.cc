@@ -85,13 +85,8 @@ class DevCallsTest : public testing::ApiClientTest {
                                                          "budget",
                                                          "budget stopped"};
 
-  // Runs the loop with the fake clock barely moving, so that the session samples its levels.
-  bool spin(const std::function<bool()>& done) {
-    return runMainLoopUntil([&] {
-      clock.advance(1ms);
-      return done();
-    });
-  }
+  // Runs the loop with the fake clock moving as real time does, so that the session samples its levels.
+  bool spin(const std::function<bool()>& done) { return runMainLoopUntil(clock, done); }
   bool connected() const { return !states.empty() && states.back() == WebRTCCallState::connected; }
   bool announcedWith(const std::string& text) const {
     return std::any_of(announced.begin(), announced.end(),

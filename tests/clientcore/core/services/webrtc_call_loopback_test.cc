@@ -190,12 +190,7 @@ class WebRTCCallLoopback : public testing::SSEStreamTest {
   }
 
   // Runs the loop with the fake clock moving, so that the session's level sampling ticks.
-  bool spin(const std::function<bool()>& done) {
-    return runMainLoopUntil([&] {
-      clock.advance(2ms);
-      return done();
-    });
-  }
+  bool spin(const std::function<bool()>& done) { return runMainLoopUntil(clock, done); }
 
   engine::AliveToken alive;
   std::shared_ptr<plugins::GstWebRTCStack> clientStack = std::make_shared<plugins::GstWebRTCStack>(tone(440));

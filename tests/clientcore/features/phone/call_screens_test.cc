@@ -113,12 +113,12 @@ class CallScreensTest : public testing::ApiClientTest {
   }
   calls::ActiveCallView* view() { return layer->callView(); }
   void waitFor(const std::function<bool()>& ready, const char* what) {
-    EXPECT_TRUE(runMainLoopUntil([&] {
-      clock.advance(1ms);
-      frame.settle();
-      return ready();
-    })) << "timed out waiting for "
-        << what;
+    EXPECT_TRUE(runMainLoopUntil(clock,
+                                 [&] {
+                                   frame.settle();
+                                   return ready();
+                                 }))
+        << "timed out waiting for " << what;
   }
   void connectPhoneCall() {
     engine::spawn(voip->makeCall("+14155550100"), "test call");
@@ -483,8 +483,7 @@ TEST_F(CallScreensTest, TheMeetingRecorderShowsItsPillAndPausesTheRecording) {
   // The demo service confirms the recording a moment after the answer.
   EXPECT_EQ(ai.pauseControl().look().label, texts->commonStarting());
   EXPECT_FALSE(ai.pauseControl().enabled());
-  EXPECT_TRUE(runMainLoopUntil([&] {
-    clock.advance(10ms);
+  EXPECT_TRUE(runMainLoopUntil(clock, [&] {
     frame.settle();
     return state().isRecording && state().recordingStartTime.has_value();
   })) << "the recording";
