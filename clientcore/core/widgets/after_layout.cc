@@ -9,7 +9,9 @@ bool AfterLayout::laidOut(const Gtk::Widget& widget) {
 }
 
 void AfterLayout::cancel() {
-  if (tick_ != 0) clock_.remove_tick_callback(tick_);
+  // A clock widget that GTK destroyed took its tick callbacks along, and its wrapper, whose member this is,
+  // no longer holds it: there is nothing left to remove.
+  if (tick_ != 0 && clock_.gobj()) clock_.remove_tick_callback(tick_);
   tick_ = 0;
   target_ = nullptr;
   action_ = nullptr;

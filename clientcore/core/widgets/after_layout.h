@@ -10,7 +10,7 @@
 // meanwhile hands over the new widget; a null target ends the wait without the action.
 //
 // The view that waits owns its AfterLayout; run() again replaces the pending action, and destroying the
-// AfterLayout (or the clock widget) drops it.
+// AfterLayout (or the clock widget, from either side: its wrapper or GTK) drops it.
 
 #include <gtkmm/widget.h>
 

@@ -68,5 +68,33 @@ TEST(AfterLayout, RunsUnplacedAfterItsFramesOrNotAtAll) {
   EXPECT_FALSE(after.pending());
 }
 
+// A view that owns its wait, as the screens do, destroyed by GTK (its window closed, its parent emptied)
+// while the wait is pending: GTK has dropped the wait's tick with the widget, and the wrapper's members go
+// after it.
+class WaitingView : public Gtk::Box {
+ public:
+  WaitingView() {
+    after_.run([this] { return &nowhere_; }, [](bool) {}, 1000);
+  }
+  AfterLayout& after() { return after_; }
+
+ private:
+  Gtk::Label nowhere_{"Never shown"};
+  AfterLayout after_{*this};
+};
+
+TEST(AfterLayout, AViewThatGTKDestroysWhileItWaitsGoesQuietly) {
+  PageTestWindow window(600, 400);
+  auto& column = window.show(Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL));
+  auto* view = Gtk::make_managed<WaitingView>();
+  column.pack_start(*view, Gtk::PACK_SHRINK);
+  view->show();
+  ASSERT_TRUE(runMainLoopUntil([&] { return view->get_mapped(); }));
+  ASSERT_TRUE(view->after().pending());
+  // A GTK critical here fails the test (criticals are fatal in the test programs).
+  gtk_widget_destroy(GTK_WIDGET(view->gobj()));
+  testing::drainMainLoop();
+}
+
 }  // namespace
 }  // namespace velmora::widgets
