@@ -1,25 +1,31 @@
 #include "engine/http/headers.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 
 namespace velmora::engine::http {
 namespace {
 
-bool isTokenChar(unsigned char c) {
-  if (c >= '0' && c <= '9') return true;
-  if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') return true;
-  return std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
-}
+// The characters of an RFC 9110 token, as a table: every request sets a few headers, so the check is a
+// lookup per character rather than a search of the punctuation for each one.
+constexpr std::array<bool, 256> kTokenChars = [] {
+  std::array<bool, 256> table{};
+  for (unsigned char c = '0'; c <= '9'; ++c) table[c] = true;
+  for (unsigned char c = 'a'; c <= 'z'; ++c) table[c] = table[c - 'a' + 'A'] = true;
+  for (const char c : std::string_view("!#$%&'*+-.^_`|~")) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
 
 void checkName(std::string_view name) {
-  if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return isTokenChar(c); })) {
+  if (name.empty() || !std::all_of(name.begin(), name.end(),
+                                   [](char c) { return kTokenChars[static_cast<unsigned char>(c)]; })) {
     throw std::invalid_argument("invalid HTTP header name");
   }
 }
 
 void checkValue(std::string_view value) {
-  if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
+  if (std::any_of(value.begin(), value.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; })) {
     // The value itself is not in the message: it may be a credential.
     throw std::invalid_argument("HTTP header value holds a line break or NUL");
   }

@@ -49,21 +49,26 @@ class InterceptorStep {
  public:
   enum class Action { next, resolve, reject, retry };
 
-  static InterceptorStep next(T value) {
+  // Each takes what it passes on by reference and moves it once: a request goes through every hook of the
+  // chain twice (its request and its response), and each move of it is a few dozen members.
+  static InterceptorStep next(T&& value) {
     InterceptorStep step(Action::next);
     step.value_.emplace(std::move(value));
     return step;
   }
-  static InterceptorStep resolve(HttpResponse response) {
+  static InterceptorStep next(const T& value) { return next(T(value)); }
+  static InterceptorStep resolve(HttpResponse&& response) {
     InterceptorStep step(Action::resolve);
     step.response_.emplace(std::move(response));
     return step;
   }
-  static InterceptorStep reject(HttpError error) {
+  static InterceptorStep resolve(const HttpResponse& response) { return resolve(HttpResponse(response)); }
+  static InterceptorStep reject(HttpError&& error) {
     InterceptorStep step(Action::reject);
     step.error_.emplace(std::move(error));
     return step;
   }
+  static InterceptorStep reject(const HttpError& error) { return reject(HttpError(error)); }
 
   // Error hooks only: send `request` again through the whole chain.
   static InterceptorStep retry(HttpRequest request) requires std::same_as<T, HttpError> {

@@ -56,9 +56,14 @@ std::optional<Origin> originOf(const std::string& url) {
   return origin;
 }
 
+// `serviceBase` is the base URL whose origin `service` is. A request on that very base URL with a path that
+// is not an absolute reference stays on its origin (the URL puts a "/" between the base and any path that
+// does not begin with one, so a path never reaches into the base's authority): that common case is answered
+// without building and parsing the whole URL, which every request of the service's clients would pay.
 std::optional<std::string> refusalFor(const engine::http::HttpRequest& request,
-                                      const std::optional<Origin>& service) {
+                                      const std::optional<Origin>& service, std::string_view serviceBase) {
   if (isAbsoluteReference(request.path)) return "An absolute URL was given as a path";
+  if (service && request.baseUrl == serviceBase) return std::nullopt;
   const std::optional<Origin> target = originOf(request.url());
   if (!service || !target || *service != *target) return "The URL is not on the service's origin";
   return std::nullopt;
@@ -68,11 +73,14 @@ class ServiceOriginGuard final : public engine::http::HttpInterceptor {
  public:
   // The service's origin is read once: it is the same for every request.
   ServiceOriginGuard(const std::string& baseUrl, std::optional<std::string> refusal, std::string component)
-      : service_(originOf(baseUrl)), refusal_(std::move(refusal)), component_(std::move(component)) {}
+      : baseUrl_(baseUrl),
+        service_(originOf(baseUrl)),
+        refusal_(std::move(refusal)),
+        component_(std::move(component)) {}
 
   engine::Task<engine::http::RequestStep> onRequest(engine::http::HttpRequest request) override {
     if (refusal_) co_return refuse(std::move(request), "The service address was refused: " + *refusal_);
-    if (std::optional<std::string> refusal = refusalFor(request, service_)) {
+    if (std::optional<std::string> refusal = refusalFor(request, service_, baseUrl_)) {
       // The path itself stays out of the line: it came from elsewhere and may carry anything.
       devError("A request outside the service was refused; nothing was sent",
                {.name = component_, .payload = {{"method", request.method}, {"reason", *refusal}}});
@@ -87,6 +95,7 @@ class ServiceOriginGuard final : public engine::http::HttpInterceptor {
                                                                      std::move(message), std::move(request)));
   }
 
+  std::string baseUrl_;
   std::optional<Origin> service_;
   std::optional<std::string> refusal_;
   std::string component_;
@@ -96,7 +105,7 @@ class ServiceOriginGuard final : public engine::http::HttpInterceptor {
 
 std::optional<std::string> serviceRequestRefusal(const engine::http::HttpRequest& request,
                                                  std::string_view baseUrl) {
-  return refusalFor(request, originOf(std::string(baseUrl)));
+  return refusalFor(request, originOf(std::string(baseUrl)), baseUrl);
 }
 
 std::shared_ptr<engine::http::HttpInterceptor> makeServiceOriginGuard(const std::string& baseUrl,

@@ -12,6 +12,7 @@
 #include "clientcore/core/api/client_version.h"
 #include "clientcore/core/auth/login_reason.h"
 #include "clientcore/core/config/env.h"
+#include "clientcore/core/config/service_origin_guard.h"
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/i18n/locale_provider.h"
 #include "clientcore/core/navigation/route_extra.h"
@@ -118,6 +119,39 @@ TEST(ServiceUrlRefusal, AcceptsHttpsAndLoopbackHttpOnly) {
   };
   for (const auto& [url, accepted] : cases) {
     EXPECT_EQ(!Env::serviceUrlRefusal(url).has_value(), accepted) << url;
+  }
+}
+
+// A request stays on the service when its URL is on the base URL's origin, whatever its path under it; a base
+// URL that some hook changed is judged by the whole URL.
+TEST(ServiceRequestRefusal, OnlyTheServicesOriginIsAccepted) {
+  struct Case {
+    std::string baseUrl;
+    std::string path;
+    bool accepted;
+  };
+  const std::string service = "https://api.velmora.app/api/v1";
+  const std::vector<Case> cases{
+      {service, "/me/profile", true},
+      {service, "me/profile", true},
+      {service, "", true},
+      {service, "@evil.test/x",
+       true},  // under the base URL's path: https://api.velmora.app/api/v1/@evil.test/x
+      {service + "/", "/me/profile", true},
+      {"HTTPS://API.velmora.app:443/other", "/me", true},
+      {"https://api.velmora.app:8443/api/v1", "/me", false},
+      {"http://api.velmora.app/api/v1", "/me", false},
+      {"https://evil.test/api/v1", "/me/profile", false},
+      {"https://api.velmora.app@evil.test", "/me", false},
+      {service, "https://evil.test/me", false},
+      {service, "//evil.test/me", false},
+  };
+  for (const Case& one : cases) {
+    engine::http::HttpRequest request;
+    request.baseUrl = one.baseUrl;
+    request.path = one.path;
+    request.query = {{"q", "a/b@c"}};
+    EXPECT_EQ(!serviceRequestRefusal(request, service).has_value(), one.accepted) << one.baseUrl << one.path;
   }
 }
 
