@@ -85,8 +85,6 @@ class DevCallsTest : public testing::ApiClientTest {
                                                          "budget",
                                                          "budget stopped"};
 
-  // Runs the loop with the fake clock moving as real time does, so that the session samples its levels.
-  bool spin(const std::function<bool()>& done) { return runMainLoopUntil(clock, done); }
   bool connected() const { return !states.empty() && states.back() == WebRTCCallState::connected; }
   bool announcedWith(const std::string& text) const {
     return std::any_of(announced.begin(), announced.end(),
@@ -122,7 +120,8 @@ TEST_F(
   const std::string first = runUntilDone(calls.startCall(std::nullopt, "ai"));
   EXPECT_EQ(first, "dev-call-1");
   ASSERT_TRUE(runMainLoopUntil([&] { return connected(); })) << "the call never connected";
-  ASSERT_TRUE(spin([&] { return heardTheService; })) << "the service's tone never reached the app";
+  ASSERT_TRUE(runMainLoopUntil(clock, [&] { return heardTheService; }))
+      << "the service's tone never reached the app";
 
   clock.advance(DevCalls::kCallLength);
   ASSERT_TRUE(runMainLoopUntil([&] { return !calls.currentCall(); })) << "the far end's end did not end it";
@@ -139,7 +138,7 @@ TEST_F(
   heardTheService = false;
   const std::string third = runUntilDone(calls.startCall(std::nullopt, "+13125550123"));
   EXPECT_EQ(third, "dev-call-2");
-  ASSERT_TRUE(spin([&] { return heardTheService; })) << "the next call carried no tone";
+  ASSERT_TRUE(runMainLoopUntil(clock, [&] { return heardTheService; })) << "the next call carried no tone";
   runUntilDone(calls.sendDTMF("42#"));
   runUntilDone(calls.hangup());
   EXPECT_TRUE(announcedWith("Call dev-call-2 hung up in the app"));
@@ -159,7 +158,8 @@ TEST_F(DevCallsTest, TheDemoCallerRingsOnceAfterSignInAndTheAnsweredRingCarriesT
 
   runUntilDone(calls.answerIncomingCall(offer->callId, nlohmann::json(offer->iceServers), offer->sdp));
   for (const nlohmann::json& candidate : candidates) calls.addServerICECandidate(candidate);
-  ASSERT_TRUE(spin([&] { return heardTheService; })) << "the answered ring carried no tone";
+  ASSERT_TRUE(runMainLoopUntil(clock, [&] { return heardTheService; }))
+      << "the answered ring carried no tone";
   ASSERT_TRUE(runMainLoopUntil([&] { return !events.empty(); }));
   EXPECT_EQ(events[0], "answered " + offer->callId);
   runUntilDone(calls.hangup());

@@ -189,9 +189,6 @@ class WebRTCCallLoopback : public testing::SSEStreamTest {
     return 0;
   }
 
-  // Runs the loop with the fake clock moving, so that the session's level sampling ticks.
-  bool spin(const std::function<bool()>& done) { return runMainLoopUntil(clock, done); }
-
   engine::AliveToken alive;
   std::shared_ptr<plugins::GstWebRTCStack> clientStack = std::make_shared<plugins::GstWebRTCStack>(tone(440));
   plugins::GstWebRTCStack serviceStack{tone(660)};
@@ -218,11 +215,13 @@ TEST_F(WebRTCCallLoopback, ConnectsCarriesAudioBothWaysSendsDigitsAndHangsUpTwic
     heardMic = heardService = false;
     const std::string id = runUntilDone(calls->startCall(std::nullopt, "ai"));
     EXPECT_EQ(id, "call-" + std::to_string(round));
-    ASSERT_TRUE(spin([&] { return !states.empty() && states.back() == WebRTCCallState::connected; }))
-        << "the call never connected";
-    ASSERT_TRUE(spin([&] { return heardService && heardMic; }))
+    ASSERT_TRUE(runMainLoopUntil(clock, [&] {
+      return !states.empty() && states.back() == WebRTCCallState::connected;
+    })) << "the call never connected";
+    ASSERT_TRUE(runMainLoopUntil(clock, [&] { return heardService && heardMic; }))
         << "the session did not hear the service's tone or its own microphone";
-    ASSERT_TRUE(spin([&] { return serviceHears() > 0.05; })) << "the service did not hear the session";
+    ASSERT_TRUE(runMainLoopUntil(clock, [&] { return serviceHears() > 0.05; }))
+        << "the service did not hear the session";
     EXPECT_GE(log.count("Added server ICE candidate") + log.count("Added buffered server ICE candidate"), 1);
 
     runUntilDone(calls->sendDTMF("7#"));
@@ -247,11 +246,12 @@ TEST_F(WebRTCCallLoopback, TheSoftphoneCallsTheAssistantWithAudioBothWaysAndTone
     SCOPED_TRACE("call " + std::to_string(round));
     heardMic = heardService = false;
     runUntilDone(voip->callInternalAI());
-    ASSERT_TRUE(spin([&] { return voip->state().status == VoIPCallStatus::connected; }))
+    ASSERT_TRUE(runMainLoopUntil(clock, [&] { return voip->state().status == VoIPCallStatus::connected; }))
         << "the call never connected";
     EXPECT_EQ(voip->state().activeCallId, "call-" + std::to_string(round));
-    ASSERT_TRUE(spin([&] { return heardService && heardMic; }));
-    ASSERT_TRUE(spin([&] { return serviceHears() > 0.05; })) << "the service did not hear the session";
+    ASSERT_TRUE(runMainLoopUntil(clock, [&] { return heardService && heardMic; }));
+    ASSERT_TRUE(runMainLoopUntil(clock, [&] { return serviceHears() > 0.05; }))
+        << "the service did not hear the session";
     runUntilDone(voip->sendDTMF("5"));
     runUntilDone(voip->hangup());
     EXPECT_EQ(hungUp.back(), "call-" + std::to_string(round));
@@ -265,13 +265,16 @@ TEST_F(WebRTCCallLoopback, TheSoftphoneAnswersARingWithAudioBothWays) {
   withSoftphone();
   ASSERT_TRUE(runUntilDone(voip->registerDevice()));
   runUntilDone(ringFromService("in-1"));
-  ASSERT_TRUE(spin([&] { return voip->state().status == VoIPCallStatus::ringing; })) << "it never rang";
+  ASSERT_TRUE(runMainLoopUntil(clock, [&] { return voip->state().status == VoIPCallStatus::ringing; }))
+      << "it never rang";
   runUntilDone(voip->answerCall(std::string("in-1")));
-  ASSERT_TRUE(spin([&] { return !states.empty() && states.back() == WebRTCCallState::connected; }))
-      << "the answered call never connected";
+  ASSERT_TRUE(runMainLoopUntil(clock, [&] {
+    return !states.empty() && states.back() == WebRTCCallState::connected;
+  })) << "the answered call never connected";
   EXPECT_EQ(voip->state().status, VoIPCallStatus::connected);
-  ASSERT_TRUE(spin([&] { return heardService && heardMic; }));
-  ASSERT_TRUE(spin([&] { return serviceHears() > 0.05; })) << "the service did not hear the session";
+  ASSERT_TRUE(runMainLoopUntil(clock, [&] { return heardService && heardMic; }));
+  ASSERT_TRUE(runMainLoopUntil(clock, [&] { return serviceHears() > 0.05; }))
+      << "the service did not hear the session";
   runUntilDone(voip->hangup());
   EXPECT_EQ(hungUp.back(), "in-1");
   EXPECT_EQ(voip->state().status, VoIPCallStatus::disconnected);
