@@ -18,7 +18,11 @@ class FunctionInterceptor : public HttpInterceptor {
 
   explicit FunctionInterceptor(RequestHook onRequest = {}, ResponseHook onResponse = {},
                                ErrorHook onError = {})
-      : request_(std::move(onRequest)), response_(std::move(onResponse)), error_(std::move(onError)) {}
+      : HttpInterceptor((onRequest ? requestHook : 0U) | (onResponse ? responseHook : 0U) |
+                        (onError ? errorHook : 0U)),
+        request_(std::move(onRequest)),
+        response_(std::move(onResponse)),
+        error_(std::move(onError)) {}
 
   Task<RequestStep> onRequest(HttpRequest request) override {
     return request_ ? request_(std::move(request)) : HttpInterceptor::onRequest(std::move(request));

@@ -44,18 +44,20 @@ bool Headers::namesEqual(std::string_view a, std::string_view b) {
          });
 }
 
-void Headers::set(std::string_view name, std::string_view value) {
+void Headers::set(std::string_view name, std::string_view value) { setOwned(name, std::string(value)); }
+
+void Headers::setOwned(std::string_view name, std::string value) {
   checkName(name);
   checkValue(value);
   auto first =
       std::find_if(fields_.begin(), fields_.end(), [&](const Field& f) { return namesEqual(f.first, name); });
   if (first == fields_.end()) {
-    fields_.emplace_back(std::string(name), std::string(value));
+    fields_.emplace_back(std::string(name), std::move(value));
     return;
   }
   // Keeps the position of the first field of that name, so that replacing a value does not reorder headers.
   first->first = std::string(name);
-  first->second = std::string(value);
+  first->second = std::move(value);
   const auto index = first - fields_.begin();
   fields_.erase(std::remove_if(fields_.begin() + index + 1, fields_.end(),
                                [&](const Field& f) { return namesEqual(f.first, name); }),
@@ -77,6 +79,13 @@ std::optional<std::string> Headers::get(std::string_view name) const {
     if (namesEqual(key, name)) return value;
   }
   return std::nullopt;
+}
+
+const std::string* Headers::find(std::string_view name) const {
+  for (const auto& [key, value] : fields_) {
+    if (namesEqual(key, name)) return &value;
+  }
+  return nullptr;
 }
 
 std::optional<std::string> Headers::getOnly(std::string_view name) const {

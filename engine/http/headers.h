@@ -6,6 +6,7 @@
 // outside (a token, a file name) can never add a header line of its own. A bad name or value throws
 // std::invalid_argument.
 
+#include <concepts>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,12 +24,19 @@ class Headers {
 
   // Replaces every field of that name by one field.
   void set(std::string_view name, std::string_view value);
+  // The same with a value the caller hands over (a token, a trace header built for this request): it moves
+  // in rather than being copied.
+  template <typename Value>
+  requires std::same_as<Value, std::string>
+  void set(std::string_view name, Value&& value) { setOwned(name, std::move(value)); }
   // Adds a field and keeps the ones of that name already present (for repeatable headers).
   void add(std::string_view name, std::string_view value);
   void remove(std::string_view name);
 
   // The first value of that name.
   std::optional<std::string> get(std::string_view name) const;
+  // The same without a copy: the value in place, or null. Valid until the headers next change.
+  const std::string* find(std::string_view name) const;
   // The value of that name when the field came exactly once; nothing when it is absent or repeated. A check
   // that an answer carries a value reads it this way: of two values, neither is the answer's.
   std::optional<std::string> getOnly(std::string_view name) const;
@@ -37,6 +45,8 @@ class Headers {
 
   const std::vector<Field>& fields() const { return fields_; }
   bool empty() const { return fields_.empty(); }
+  // Room for `count` fields in all, for a caller about to add several.
+  void reserve(std::size_t count) { fields_.reserve(count); }
   std::size_t size() const { return fields_.size(); }
 
   // Copies every field of `other` over this one: names present in `other` replace ours.
@@ -45,6 +55,8 @@ class Headers {
   static bool namesEqual(std::string_view a, std::string_view b);
 
  private:
+  void setOwned(std::string_view name, std::string value);
+
   std::vector<Field> fields_;
 };
 

@@ -117,13 +117,16 @@ Task<HttpResponse> transmit(std::shared_ptr<HttpClient::State> state, HttpReques
   HttpResponse response = exchange->responseHead();
   const bool accepted = request.validateStatus ? request.validateStatus(response.statusCode) : true;
   if (accepted && request.responseType == ResponseType::stream && !request.downloadPath) {
+    response.request = exchange->requestWithoutBody();
     response.stream =
         std::make_shared<HttpBodyStream>(exchange, request.idleTimeout, request.onReceiveProgress);
     co_return response;
   }
   if (!accepted) {
     response.data = decodeJsonOrText(co_await readBody<std::string>(exchange, chain, request));
+    response.request = exchange->requestWithoutBody();
     const std::string message = "The request failed with status " + std::to_string(response.statusCode);
+    // The error keeps the whole request, body and all: an error hook may send it again.
     throw HttpError(HttpErrorKind::badResponse, message, request, std::move(response));
   }
   if (request.downloadPath) {
@@ -133,6 +136,9 @@ Task<HttpResponse> transmit(std::shared_ptr<HttpClient::State> state, HttpReques
   } else {
     response.data = decode(co_await readBody<std::string>(exchange, chain, request), request.responseType);
   }
+  // The body has been read: the exchange is over and hands its request to the answer (`request` refers to
+  // it no more from here).
+  response.request = exchange->takeRequest();
   co_return response;
 }
 
@@ -147,6 +153,7 @@ Task<HttpResponse> runChain(std::shared_ptr<HttpClient::State> state, HttpReques
   const auto chain = state->interceptors;
   for (;;) {
     for (const auto& interceptor : chain) {
+      if (!interceptor->has(HttpInterceptor::requestHook)) continue;
       RequestStep step = co_await interceptor->onRequest(std::move(request));
       switch (step.action()) {
         case RequestStep::Action::next:
@@ -174,6 +181,7 @@ Task<HttpResponse> runChain(std::shared_ptr<HttpClient::State> state, HttpReques
 
     if (response) {
       for (const auto& interceptor : chain) {
+        if (!interceptor->has(HttpInterceptor::responseHook)) continue;
         ResponseStep step = co_await interceptor->onResponse(std::move(*response));
         if (step.action() == ResponseStep::Action::next) {
           response = std::move(step.value());
@@ -194,6 +202,7 @@ Task<HttpResponse> runChain(std::shared_ptr<HttpClient::State> state, HttpReques
 
     std::optional<HttpRequest> again;
     for (const auto& interceptor : chain) {
+      if (!interceptor->has(HttpInterceptor::errorHook)) continue;
       ErrorStep step = co_await interceptor->onError(std::move(*error));
       switch (step.action()) {
         case ErrorStep::Action::next:

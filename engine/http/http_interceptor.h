@@ -98,12 +98,24 @@ using ErrorStep = InterceptorStep<HttpError>;
 
 class HttpInterceptor {
  public:
+  // The hooks an interceptor has. The chain calls only those, so that a hook left to its default costs a
+  // request nothing (each call moves the request or answer in and out a few times). An interceptor that
+  // names none has all three.
+  enum Hook : unsigned { requestHook = 1U, responseHook = 2U, errorHook = 4U, allHooks = 7U };
+
+  HttpInterceptor() = default;
+  explicit HttpInterceptor(unsigned hooks) : hooks_(hooks) {}
   virtual ~HttpInterceptor() = default;
+
+  bool has(Hook hook) const { return (hooks_ & hook) != 0; }
 
   // Each default passes its argument on unchanged.
   virtual Task<RequestStep> onRequest(HttpRequest request);
   virtual Task<ResponseStep> onResponse(HttpResponse response);
   virtual Task<ErrorStep> onError(HttpError error);
+
+ private:
+  unsigned hooks_ = allHooks;
 };
 
 }  // namespace velmora::engine::http

@@ -22,8 +22,9 @@ namespace velmora::engine::http {
 using QueryParameters = std::vector<std::pair<std::string, std::string>>;
 
 // Request-scoped values for interceptors (a retry marker, a trace span); carried by the request into its
-// response and error.
-using Extras = std::map<std::string, std::any>;
+// response and error. Looked up by any string (std::less<>), so that a hook reading its own extra builds no
+// key.
+using Extras = std::map<std::string, std::any, std::less<>>;
 
 // Which statuses count as success; any other status fails the request with a badResponse error.
 using StatusRule = std::function<bool(int status)>;

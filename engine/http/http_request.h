@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "engine/http/http_options.h"
@@ -66,14 +67,20 @@ struct HttpRequest {
   // The full URL: base URL and path joined with one "/", then the percent-encoded query.
   std::string url() const;
 
-  bool hasExtra(const std::string& key) const { return extras.contains(key); }
+  bool hasExtra(std::string_view key) const { return extras.contains(key); }
   // The extra's value when it is present and of type T.
   template <typename T>
-  std::optional<T> extra(const std::string& key) const {
+  std::optional<T> extra(std::string_view key) const {
     auto it = extras.find(key);
     if (it == extras.end()) return std::nullopt;
     if (const T* value = std::any_cast<T>(&it->second)) return *value;
     return std::nullopt;
+  }
+  // The same without a copy: the extra in place when it is present and of type T, or null.
+  template <typename T>
+  const T* findExtra(std::string_view key) const {
+    auto it = extras.find(key);
+    return it == extras.end() ? nullptr : std::any_cast<T>(&it->second);
   }
 };
 

@@ -87,7 +87,8 @@ HttpErrorKind classifyError(GQuark domain, int code, ExchangePhase phase) {
   return HttpErrorKind::unknown;
 }
 
-SoupExchange::SoupExchange(SoupSession* session, HttpRequest request, std::shared_ptr<const BodySource> body)
+SoupExchange::SoupExchange(SoupSession* session, HttpRequest&& request,
+                           std::shared_ptr<const BodySource> body)
     : session_(SOUP_SESSION(g_object_ref(session))),
       cancellable_(g_cancellable_new()),
       request_(std::move(request)),
@@ -502,7 +503,7 @@ HttpError SoupExchange::makeError(const GError* error) const {
   return HttpError(kind, describeError(error->domain, error->code, kind), request_);
 }
 
-HttpResponse SoupExchange::responseHead() {
+HttpResponse SoupExchange::responseHead() const {
   HttpResponse response;
   response.statusCode = static_cast<int>(soup_message_get_status(message_));
   if (const char* reason = soup_message_get_reason_phrase(message_)) response.reasonPhrase = reason;
@@ -522,11 +523,27 @@ HttpResponse SoupExchange::responseHead() {
     response.url = text;
     g_free(text);
   }
-  // Without the body: the response has no use for it, and a large one is not kept alive by the answer.
-  RequestBody body = std::exchange(request_.body, RequestBody());
-  response.request = request_;
-  request_.body = std::move(body);
   return response;
+}
+
+HttpRequest SoupExchange::requestWithoutBody() {
+  // The body is lifted out for the copy and put back, also when the copy fails.
+  RequestBody body = std::exchange(request_.body, RequestBody());
+  try {
+    HttpRequest copy = request_;
+    request_.body = std::move(body);
+    return copy;
+  } catch (...) {
+    request_.body = std::move(body);
+    throw;
+  }
+}
+
+HttpRequest SoupExchange::takeRequest() {
+  if (phase_ != ExchangePhase::done) return requestWithoutBody();
+  HttpRequest taken = std::move(request_);
+  taken.body = RequestBody();
+  return taken;
 }
 
 std::optional<std::uint64_t> SoupExchange::bodyLength() const {

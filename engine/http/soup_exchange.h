@@ -40,7 +40,7 @@ class SoupExchange : public std::enable_shared_from_this<SoupExchange> {
  public:
   // Builds the message, its body sent from `body` (none when null); throws HttpError (unknown) for a URL that
   // is not http or https or does not parse.
-  SoupExchange(SoupSession* session, HttpRequest request, std::shared_ptr<const BodySource> body = nullptr);
+  SoupExchange(SoupSession* session, HttpRequest&& request, std::shared_ptr<const BodySource> body = nullptr);
   ~SoupExchange();
   SoupExchange(const SoupExchange&) = delete;
   SoupExchange& operator=(const SoupExchange&) = delete;
@@ -77,8 +77,15 @@ class SoupExchange : public std::enable_shared_from_this<SoupExchange> {
     return ReadAwaiter{shared_from_this(), std::move(chainToken), idle};
   }
 
-  // The response head; valid once send() has completed. Its request carries no body.
-  HttpResponse responseHead();
+  // The response head (status, reason, headers, final URL); valid once send() has completed. It carries no
+  // request: the caller gives it one, from requestWithoutBody() or takeRequest().
+  HttpResponse responseHead() const;
+  // A copy of the request as an answer carries it: without its body, which the answer has no use for, so that
+  // a large one is not kept alive by the answer.
+  HttpRequest requestWithoutBody();
+  // The same, moved out rather than copied, once the exchange is over (its body read to the end or failed):
+  // nothing reads the request after that. Before then, a copy.
+  HttpRequest takeRequest();
   // The body's length when the server gave one for the bytes we will read.
   std::optional<std::uint64_t> bodyLength() const;
 

@@ -35,10 +35,20 @@ void logDebug(std::string_view message, LogPayload payload) {
 }
 
 // The request's path relative to the API base URL (an absolute URL under it is made relative).
-std::string relativePath(const http::HttpRequest& request, const std::string& baseUrl) {
-  const std::string& path = request.path;
-  if (path.starts_with(baseUrl)) return path.substr(baseUrl.size());
+std::string_view relativePath(const http::HttpRequest& request, const std::string& baseUrl) {
+  std::string_view path = request.path;
+  if (path.starts_with(baseUrl)) path.remove_prefix(baseUrl.size());
   return path;
+}
+
+// The trace id of the request's "traceparent", for its log line; null without one.
+nlohmann::json traceIdOf(const http::HttpRequest& request) {
+  if (const std::string* traceparent = request.headers.find("traceparent")) {
+    if (const std::optional<std::string_view> traceId = APMService::traceIdOf(*traceparent)) {
+      return std::string(*traceId);
+    }
+  }
+  return nullptr;
 }
 
 // The integer of a whole header value; nothing for anything else.
@@ -100,15 +110,15 @@ class ApiHooks final : public http::HttpInterceptor {
     const std::shared_ptr<ApiClient::Shared> shared = shared_;
     shared->ensureOpen(request);
     engine::ProviderContainer& container = *shared->container;
-    const std::string path = relativePath(request, shared->baseUrl);
+    // A view into the request's own path, which this hook does not change.
+    const std::string_view path = relativePath(request, shared->baseUrl);
 
-    std::optional<std::string> traceId;
-    if (const std::optional<TraceContext> trace = APMService::instance().currentTraceContext();
-        trace && !trace->traceId.empty() && !trace->spanId.empty()) {
-      traceId = trace->traceId;
-      request.headers.set("traceparent", "00-" + trace->traceId + "-" + trace->spanId + "-01");
-      const std::string baggage = APMService::instance().currentBaggage();
-      if (!baggage.empty()) request.headers.set("baggage", baggage);
+    // Room for what this hook adds, so that the fields are not moved as the list grows.
+    request.headers.reserve(request.headers.size() + 8);
+    if (std::optional<std::string> traceparent = APMService::instance().currentTraceparent()) {
+      request.headers.set("traceparent", std::move(*traceparent));
+      std::string baggage = APMService::instance().currentBaggage();
+      if (!baggage.empty()) request.headers.set("baggage", std::move(baggage));
     }
 
     const std::string locale = container.read(i18n::effectiveLocaleProvider).tag();
@@ -132,9 +142,9 @@ class ApiHooks final : public http::HttpInterceptor {
 
     // The record and its payload are made only when a log takes them: a release build drops them.
     if (devLogEnabled(LogLevel::debug)) {
-      logDebug("API Request", {{"method", request.method},
-                               {"path", telemetryApiPath(path)},
-                               {"trace_id", traceId ? nlohmann::json(*traceId) : nlohmann::json(nullptr)}});
+      logDebug(
+          "API Request",
+          {{"method", request.method}, {"path", telemetryApiPath(path)}, {"trace_id", traceIdOf(request)}});
     }
     co_return http::RequestStep::next(std::move(request));
   }

@@ -60,6 +60,32 @@ std::optional<TraceContext> APMService::currentTraceContext() const {
   return propagationContext_;
 }
 
+namespace {
+
+std::optional<std::string> traceparentOf(std::string_view traceId, std::string_view spanId) {
+  if (traceId.empty() || spanId.empty()) return std::nullopt;
+  std::string value;
+  value.reserve(traceId.size() + spanId.size() + 7);
+  value.append("00-").append(traceId).append("-").append(spanId).append("-01");
+  return value;
+}
+
+}  // namespace
+
+std::optional<std::string> APMService::currentTraceparent() const {
+  if (client_) {
+    if (ReportingSpan active = client_->activeSpan()) return traceparentOf(active.traceId(), active.spanId());
+  }
+  return traceparentOf(propagationContext_.traceId, propagationContext_.spanId);
+}
+
+std::optional<std::string_view> APMService::traceIdOf(std::string_view traceparent) {
+  const std::size_t first = traceparent.find('-');
+  if (first == std::string_view::npos) return std::nullopt;
+  const std::string_view rest = traceparent.substr(first + 1);
+  return rest.substr(0, rest.find('-'));
+}
+
 void APMService::applyIdentityTags() {
   if (!client_) return;
   if (const std::optional<std::string>& session = identity_.sessionId())

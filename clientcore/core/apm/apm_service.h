@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "clientcore/core/apm/reporting_client.h"
@@ -78,6 +79,11 @@ class APMService {
   // The trace and span id of the active span, else those of the scope's propagation context (one random
   // trace id and span id per process, so every request carries a well-formed "traceparent").
   std::optional<TraceContext> currentTraceContext() const;
+  // Its W3C "traceparent", "00-<trace id>-<span id>-01", built in one piece for a request's header; nothing
+  // when either id is empty.
+  std::optional<std::string> currentTraceparent() const;
+  // The trace id of a "traceparent" value: its second part; nothing when it has no "-".
+  static std::optional<std::string_view> traceIdOf(std::string_view traceparent);
 
   // Sets the reporting client up (a second call does nothing): the capture identity from the stored session
   // (a user id without an access token counts as signed out), the transports (the dual write to the service

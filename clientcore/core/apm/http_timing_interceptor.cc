@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "clientcore/core/apm/apm_service.h"
 #include "clientcore/core/apm/telemetry_api_path.h"
 #include "clientcore/core/apm/telemetry_auth.h"
 #include "clientcore/core/apm/telemetry_timestamp.h"
@@ -35,14 +36,6 @@ http::HttpClientOptions metricClientOptions(const std::string& apiBaseUrl) {
   };
 }
 
-// The trace id of a W3C "traceparent" value ("00-<trace id>-<span id>-01"): its second part.
-std::optional<std::string> traceIdOf(std::string_view traceparent) {
-  const std::size_t first = traceparent.find('-');
-  if (first == std::string_view::npos) return std::nullopt;
-  const std::string_view rest = traceparent.substr(first + 1);
-  return std::string(rest.substr(0, rest.find('-')));
-}
-
 }  // namespace
 
 HTTPTimingInterceptor::HTTPTimingInterceptor(std::string apiBaseUrl, DeviceIdGetter deviceId,
@@ -69,13 +62,14 @@ std::string_view HTTPTimingInterceptor::errorTypeName(http::HttpErrorKind kind) 
 }
 
 engine::Task<http::RequestStep> HTTPTimingInterceptor::onRequest(http::HttpRequest request) {
-  request.extras[std::string(kStartTimeExtra)] = engine::Clock::current().now();
-  request.extras[std::string(kAuthSnapshotExtra)] = TelemetryAuthBoundary::authenticatedSnapshot();
-  if (const std::optional<std::string> traceparent = request.headers.get("traceparent")) {
-    if (std::optional<std::string> traceId = traceIdOf(*traceparent)) {
-      request.extras[std::string(kTraceIdExtra)] = std::move(*traceId);
+  RequestTiming timing{.start = engine::Clock::current().now(),
+                       .snapshot = TelemetryAuthBoundary::authenticatedSnapshot()};
+  if (const std::string* traceparent = request.headers.find("traceparent")) {
+    if (const std::optional<std::string_view> traceId = APMService::traceIdOf(*traceparent)) {
+      timing.traceId = std::string(*traceId);
     }
   }
+  request.extras.insert_or_assign(std::string(kTimingExtra), std::move(timing));
   co_return http::RequestStep::next(std::move(request));
 }
 
@@ -97,24 +91,22 @@ engine::Task<http::ErrorStep> HTTPTimingInterceptor::onError(http::HttpError err
 void HTTPTimingInterceptor::recordTiming(const http::HttpRequest& request, bool hasErrorMessage,
                                          std::optional<int> statusCode,
                                          std::optional<std::string_view> errorType) {
-  const std::optional<engine::Clock::TimePoint> start =
-      request.extra<engine::Clock::TimePoint>(std::string(kStartTimeExtra));
-  if (!start) return;
-  const engine::Clock::Duration duration = engine::Clock::current().now() - *start;
-  const std::optional<std::optional<TelemetryAuthSnapshot>> snapshot =
-      request.extra<std::optional<TelemetryAuthSnapshot>>(std::string(kAuthSnapshotExtra));
-  if (request.path.find("/apm/") != std::string::npos || !statusCode || !snapshot || !*snapshot) return;
-  if (!TelemetryAuthBoundary::stillMatches(**snapshot)) return;
+  const RequestTiming* timing = request.findExtra<RequestTiming>(kTimingExtra);
+  if (!timing) return;
+  const engine::Clock::Duration duration = engine::Clock::current().now() - timing->start;
+  const std::optional<TelemetryAuthSnapshot>& snapshot = timing->snapshot;
+  if (request.path.find("/apm/") != std::string::npos || !statusCode || !snapshot) return;
+  if (!TelemetryAuthBoundary::stillMatches(*snapshot)) return;
 
   Measurement measurement{
-      .snapshot = **snapshot,
+      .snapshot = *snapshot,
       .durationMs = std::chrono::duration_cast<std::chrono::microseconds>(duration).count() / 1000,
       .failed = hasErrorMessage,
       .errorType = errorType ? std::optional<std::string>(*errorType) : std::nullopt,
       .method = request.method,
       .path = request.path,
       .statusCode = *statusCode,
-      .traceId = request.extra<std::string>(std::string(kTraceIdExtra)),
+      .traceId = timing->traceId,
   };
   engine::spawn(sendMetric(std::move(measurement)), alive_, "HTTPTimingInterceptor.sendMetric");
 }

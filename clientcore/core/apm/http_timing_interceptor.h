@@ -39,12 +39,14 @@ namespace velmora {
 
 class HTTPTimingInterceptor : public engine::http::HttpInterceptor {
  public:
-  // The extras that carry a request's measurement through the chain: the start (engine::Clock::TimePoint),
-  // the capture identity (std::optional<TelemetryAuthSnapshot>) and the trace id of its "traceparent"
-  // (std::string, only when one was found).
-  static constexpr std::string_view kStartTimeExtra = "_apm_start_time";
-  static constexpr std::string_view kAuthSnapshotExtra = "_apm_auth_snapshot";
-  static constexpr std::string_view kTraceIdExtra = "_apm_trace_id";
+  // What the request hook notes for its answer, carried through the chain in one extra (kTimingExtra): the
+  // start, the capture identity and the trace id of its "traceparent" (when one was found).
+  struct RequestTiming {
+    engine::Clock::TimePoint start;
+    std::optional<TelemetryAuthSnapshot> snapshot;
+    std::optional<std::string> traceId;
+  };
+  static constexpr std::string_view kTimingExtra = "_apm_timing";
 
   static constexpr std::string_view kMetricName = "http.client.request.duration";
   static constexpr std::chrono::seconds kSendTimeout{5};

@@ -73,7 +73,8 @@ class ServiceOriginGuard final : public engine::http::HttpInterceptor {
  public:
   // The service's origin is read once: it is the same for every request.
   ServiceOriginGuard(const std::string& baseUrl, std::optional<std::string> refusal, std::string component)
-      : baseUrl_(baseUrl),
+      : HttpInterceptor(requestHook),
+        baseUrl_(baseUrl),
         service_(originOf(baseUrl)),
         refusal_(std::move(refusal)),
         component_(std::move(component)) {}

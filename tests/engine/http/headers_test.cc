@@ -22,6 +22,15 @@ TEST(Headers, namesAreComparedWithoutCase) {
   headers.remove("SET-cookie");
   EXPECT_FALSE(headers.contains("set-cookie"));
   EXPECT_FALSE(headers.get("X-Missing"));
+  // In place: the first value of the name, or null.
+  headers.add("X-Twice", "1");
+  headers.add("x-twice", "2");
+  ASSERT_NE(headers.find("X-TWICE"), nullptr);
+  EXPECT_EQ(*headers.find("X-TWICE"), "1");
+  EXPECT_EQ(headers.find("X-Missing"), nullptr);
+  // A value handed over replaces every field of its name in the place of the first.
+  headers.set("x-twice", std::string("3"));
+  EXPECT_EQ(headers.getAll("X-Twice"), std::vector<std::string>{"3"});
 
   Headers defaults{{"Accept", "*/*"}, {"X-App-Locale", "de"}};
   defaults.merge(Headers{{"x-app-locale", "fr"}});
@@ -44,6 +53,7 @@ TEST(Headers, refusesNamesAndValuesThatWouldBreakTheHead) {
     Headers headers;
     EXPECT_THROW(headers.set(name, value), std::invalid_argument) << name;
     EXPECT_THROW(headers.add(name, value), std::invalid_argument) << name;
+    EXPECT_THROW(headers.set(name, std::string(value)), std::invalid_argument) << name;  // moved in
     EXPECT_TRUE(headers.empty());
   }
   Headers fine;

@@ -345,6 +345,52 @@ TEST_F(InterceptorTest, aClientClosedWhileAHookAwaitsEndsTheRequestCancelled) {
   }
 }
 
+// An interceptor that names only some of its hooks has only those called, whatever else it overrides; a
+// function interceptor names the hooks it was given functions for.
+TEST_F(InterceptorTest, theChainCallsOnlyTheHooksAnInterceptorNames) {
+  class RequestsOnly final : public HttpInterceptor {
+   public:
+    explicit RequestsOnly(std::vector<std::string>& log) : HttpInterceptor(requestHook), log_(log) {}
+    Task<RequestStep> onRequest(HttpRequest request) override {
+      log_.push_back("only:request");
+      co_return RequestStep::next(std::move(request));
+    }
+    Task<ResponseStep> onResponse(HttpResponse response) override {
+      log_.push_back("only:response");
+      co_return ResponseStep::next(std::move(response));
+    }
+    Task<ErrorStep> onError(HttpError error) override {
+      log_.push_back("only:error");
+      co_return ErrorStep::next(std::move(error));
+    }
+
+   private:
+    std::vector<std::string>& log_;
+  };
+  auto only = std::make_shared<RequestsOnly>(log);
+  auto errorsOnly = std::make_shared<FunctionInterceptor>(FunctionInterceptor::RequestHook{},
+                                                          FunctionInterceptor::ResponseHook{},
+                                                          [this](HttpError error) -> Task<ErrorStep> {
+                                                            log.push_back("fn:error");
+                                                            co_return ErrorStep::next(std::move(error));
+                                                          });
+  EXPECT_TRUE(only->has(HttpInterceptor::requestHook));
+  EXPECT_FALSE(only->has(HttpInterceptor::responseHook));
+  EXPECT_FALSE(errorsOnly->has(HttpInterceptor::requestHook));
+  EXPECT_TRUE(errorsOnly->has(HttpInterceptor::errorHook));
+  EXPECT_TRUE(recorder("all")->has(HttpInterceptor::responseHook));
+  client.addInterceptor(only);
+  client.addInterceptor(errorsOnly);
+  client.addInterceptor(recorder("b"));
+
+  HttpResponse response = runUntilDone(client.get("/ok"));
+  EXPECT_EQ(response.json()["seen"], "b");
+  EXPECT_EQ(log, (std::vector<std::string>{"only:request", "b:request", "b:response"}));
+  log.clear();
+  EXPECT_THROW(runUntilDone(client.get("/fail")), HttpError);
+  EXPECT_EQ(log, (std::vector<std::string>{"only:request", "b:request", "fn:error", "b:error"}));
+}
+
 TEST_F(InterceptorTest, extrasTravelFromTheOptionsToResponseAndError) {
   std::vector<std::string> seen;
   client.addInterceptor(std::make_shared<FunctionInterceptor>([&](HttpRequest request) -> Task<RequestStep> {
@@ -354,6 +400,12 @@ TEST_F(InterceptorTest, extrasTravelFromTheOptionsToResponseAndError) {
   }));
   HttpResponse ok = runUntilDone(client.get("/ok", {.extras = {{"span", std::string("s1")}}}));
   EXPECT_EQ(ok.request.extra<int>("startedBy"), 7);
+  // The same in place, looked up by a view of the key.
+  const std::string_view span = "span";
+  ASSERT_NE(ok.request.findExtra<std::string>(span), nullptr);
+  EXPECT_EQ(*ok.request.findExtra<std::string>(span), "s1");
+  EXPECT_EQ(ok.request.findExtra<int>(span), nullptr);
+  EXPECT_EQ(ok.request.findExtra<int>("absent"), nullptr);
   try {
     runUntilDone(client.get("/fail", {.extras = {{"span", std::string("s2")}}}));
   } catch (const HttpError& error) {
