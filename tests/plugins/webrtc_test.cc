@@ -3,6 +3,7 @@
 // a second session after the first, what it refuses, the ICE server URLs it hands to webrtcbin, and the
 // outputs of a private sound server coming and going under a call.
 
+#include <glib/gstdio.h>
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 
@@ -184,6 +185,9 @@ TEST(WebRTCStack, RefusesWhatDoesNotFitWithoutEchoingIt) {
 TEST(WebRTCStack, StartsGStreamerOnlyWhenFirstUsed) {
   if (gst_is_initialized()) GTEST_SKIP() << "GStreamer was started by an earlier test in this process";
   testing::PrivateSoundServer server({"speakers"});
+  if (server.available()) {
+    ASSERT_TRUE(server.ready()) << server.reason();
+  }
   GstWebRTCStack::Options options;
   options.watchDevices = true;
   GstWebRTCStack stack(options);
@@ -234,9 +238,35 @@ TEST(WebRTCStack, IceServerUrlsAsWebrtcbinTakesThem) {
   }
 }
 
+// A sound server slow to start (on a machine busy with a parallel test run) is waited for, with its sinks,
+// rather than handed to a test as a server without outputs.
+TEST(PrivateSoundServer, AServerSlowToStartIsWaitedForAndGetsItsSinks) {
+  g_autofree char* real = g_find_program_in_path("pulseaudio");
+  if (!real) GTEST_SKIP() << "pulseaudio is not installed";
+  g_autofree char* folder = g_dir_make_tmp("velmora-slow-sound-XXXXXX", nullptr);
+  ASSERT_NE(folder, nullptr);
+  const std::string wrapper = std::string(folder) + "/pulseaudio";
+  const std::string script = std::string("#!/bin/sh\nsleep 6\nexec '") + real + "' \"$@\"\n";
+  ASSERT_TRUE(g_file_set_contents(wrapper.c_str(), script.c_str(), -1, nullptr));
+  ASSERT_EQ(g_chmod(wrapper.c_str(), 0755), 0);
+  const std::string path = g_getenv("PATH") ? g_getenv("PATH") : "";
+  g_setenv("PATH", (std::string(folder) + ":" + path).c_str(), TRUE);
+  {
+    testing::PrivateSoundServer sound({"speakers", "headset"});
+    g_setenv("PATH", path.c_str(), TRUE);
+    ASSERT_TRUE(sound.available()) << sound.reason();
+    EXPECT_TRUE(sound.ready()) << sound.reason();
+    EXPECT_TRUE(sound.unplug("headset"));
+  }
+  g_setenv("PATH", path.c_str(), TRUE);
+  g_remove(wrapper.c_str());
+  g_rmdir(folder);
+}
+
 TEST(WebRTCStack, TheChosenOutputPlaysTheCallAndAVanishedOneFallsBackWithoutDroppingIt) {
   testing::PrivateSoundServer sound({"speakers", "headset"});
   if (!sound.available()) GTEST_SKIP() << "no private sound server: " << sound.reason();
+  ASSERT_TRUE(sound.ready()) << sound.reason();
   GstWebRTCStack stack(testMedia(std::nullopt));
   GstWebRTCStack peerStack(testMedia());
   int changes = 0;

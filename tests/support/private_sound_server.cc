@@ -80,15 +80,29 @@ PrivateSoundServer::PrivateSoundServer(const std::vector<std::string>& sinks) {
   }
   if (devnull >= 0) close(devnull);
   g_setenv("PULSE_SERVER", ("unix:" + socket_).c_str(), TRUE);
-  // The server is up once it answers.
-  for (int attempt = 0; attempt < 200 && !pactl({"info"}); ++attempt)
+  // The server is up once it answers. On a machine busy with a parallel test run its start can take
+  // several seconds, so the wait is long; a server that never answers fails the test that asked for it.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  bool answered = pactl({"info"}).has_value();
+  while (!answered && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  if (!pactl({"info"})) {
-    reason_ = "pulseaudio did not answer";
+    answered = pactl({"info"}).has_value();
+  }
+  if (!answered) {
+    reason_ = "pulseaudio started but did not answer within 20 s";
     return;
   }
-  for (const auto& sink : sinks) plug(sink);
-  if (!sinks.empty()) pactl({"set-default-sink", sinks.front()});
+  for (const auto& sink : sinks) {
+    if (!plug(sink)) {
+      reason_ = "pulseaudio did not add the sink " + sink;
+      return;
+    }
+  }
+  if (!sinks.empty() && !pactl({"set-default-sink", sinks.front()})) {
+    reason_ = "pulseaudio did not make " + sinks.front() + " its default sink";
+    return;
+  }
+  ready_ = true;
 }
 
 PrivateSoundServer::~PrivateSoundServer() {

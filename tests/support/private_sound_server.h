@@ -19,13 +19,16 @@ namespace velmora::testing {
 class PrivateSoundServer {
  public:
   // Starts the server with one null sink per name, the first the default. available() is false (and
-  // reason() says why) when the server cannot be started here.
+  // reason() says why) when the server cannot be started here; a test then skips. ready() is false (and
+  // reason() says why) when it started but did not answer, or refused a sink: a fault, which a test asserts
+  // against rather than skipping.
   explicit PrivateSoundServer(const std::vector<std::string>& sinks);
   ~PrivateSoundServer();
   PrivateSoundServer(const PrivateSoundServer&) = delete;
   PrivateSoundServer& operator=(const PrivateSoundServer&) = delete;
 
   bool available() const { return pid_ != 0; }
+  bool ready() const { return ready_; }
   const std::string& reason() const { return reason_; }
 
   // A new output named `sink`; unplug() removes an output, as pulling its plug does.
@@ -39,6 +42,7 @@ class PrivateSoundServer {
   std::optional<std::string> pactl(const std::vector<std::string>& arguments) const;
 
   GPid pid_ = 0;
+  bool ready_ = false;
   std::string folder_;
   std::string socket_;
   std::string reason_;
