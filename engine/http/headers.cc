@@ -75,9 +75,7 @@ void Headers::remove(std::string_view name) {
 }
 
 std::optional<std::string> Headers::get(std::string_view name) const {
-  for (const auto& [key, value] : fields_) {
-    if (namesEqual(key, name)) return value;
-  }
+  if (const std::string* value = find(name)) return *value;
   return std::nullopt;
 }
 

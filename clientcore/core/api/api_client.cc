@@ -43,12 +43,8 @@ std::string_view relativePath(const http::HttpRequest& request, const std::strin
 
 // The trace id of the request's "traceparent", for its log line; null without one.
 nlohmann::json traceIdOf(const http::HttpRequest& request) {
-  if (const std::string* traceparent = request.headers.find("traceparent")) {
-    if (const std::optional<std::string_view> traceId = APMService::traceIdOf(*traceparent)) {
-      return std::string(*traceId);
-    }
-  }
-  return nullptr;
+  const std::optional<std::string_view> traceId = APMService::traceIdOf(request.headers);
+  return traceId ? nlohmann::json(std::string(*traceId)) : nlohmann::json(nullptr);
 }
 
 // The integer of a whole header value; nothing for anything else.

@@ -79,7 +79,10 @@ std::optional<std::string> APMService::currentTraceparent() const {
   return traceparentOf(propagationContext_.traceId, propagationContext_.spanId);
 }
 
-std::optional<std::string_view> APMService::traceIdOf(std::string_view traceparent) {
+std::optional<std::string_view> APMService::traceIdOf(const engine::http::Headers& headers) {
+  const std::string* header = headers.find("traceparent");
+  if (!header) return std::nullopt;
+  const std::string_view traceparent = *header;
   const std::size_t first = traceparent.find('-');
   if (first == std::string_view::npos) return std::nullopt;
   const std::string_view rest = traceparent.substr(first + 1);

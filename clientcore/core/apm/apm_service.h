@@ -32,6 +32,7 @@
 #include "clientcore/core/apm/telemetry_auth.h"
 #include "clientcore/core/apm/telemetry_session_identity.h"
 #include "engine/async/task.h"
+#include "engine/http/headers.h"
 
 namespace velmora {
 
@@ -82,8 +83,9 @@ class APMService {
   // Its W3C "traceparent", "00-<trace id>-<span id>-01", built in one piece for a request's header; nothing
   // when either id is empty.
   std::optional<std::string> currentTraceparent() const;
-  // The trace id of a "traceparent" value: its second part; nothing when it has no "-".
-  static std::optional<std::string_view> traceIdOf(std::string_view traceparent);
+  // The trace id of the "traceparent" among `headers` (its second part), a view into the header; nothing
+  // without one.
+  static std::optional<std::string_view> traceIdOf(const engine::http::Headers& headers);
 
   // Sets the reporting client up (a second call does nothing): the capture identity from the stored session
   // (a user id without an access token counts as signed out), the transports (the dual write to the service

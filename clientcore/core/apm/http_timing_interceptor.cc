@@ -64,10 +64,8 @@ std::string_view HTTPTimingInterceptor::errorTypeName(http::HttpErrorKind kind) 
 engine::Task<http::RequestStep> HTTPTimingInterceptor::onRequest(http::HttpRequest request) {
   RequestTiming timing{.start = engine::Clock::current().now(),
                        .snapshot = TelemetryAuthBoundary::authenticatedSnapshot()};
-  if (const std::string* traceparent = request.headers.find("traceparent")) {
-    if (const std::optional<std::string_view> traceId = APMService::traceIdOf(*traceparent)) {
-      timing.traceId = std::string(*traceId);
-    }
+  if (const std::optional<std::string_view> traceId = APMService::traceIdOf(request.headers)) {
+    timing.traceId = std::string(*traceId);
   }
   request.extras.insert_or_assign(std::string(kTimingExtra), std::move(timing));
   co_return http::RequestStep::next(std::move(request));
