@@ -6,7 +6,9 @@
 #include <gst/webrtc/webrtc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -127,7 +129,40 @@ IceConnectionState iceStateOf(GstWebRTCICEConnectionState state) {
   return IceConnectionState::fresh;
 }
 
-// A GstPromise that wakes a coroutine on the main loop when the library answers it.
+// The operations a connection has handed to webrtcbin's own thread that it has not answered yet. The
+// library's thread goes on working with the pipeline's elements while a state change to NULL clears them
+// (get-stats walks the sources of every RTP session as the sessions drop them), and what is still queued when
+// the thread stops is never answered. So a connection waits for its operations before it stops its pipeline.
+// They are answered within milliseconds; the wait is bounded all the same.
+class OperationsInFlight {
+ public:
+  void started() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++count_;
+  }
+  void answered() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (count_ > 0) --count_;
+    }
+    idle_.notify_all();
+  }
+  // True when none is left; false when `limit` went by first.
+  bool waitUntilNoneIsLeft(std::chrono::milliseconds limit) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return idle_.wait_for(lock, limit, [this] { return count_ == 0; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable idle_;
+  int count_ = 0;
+};
+
+constexpr std::chrono::milliseconds kOperationsSettle{2000};
+
+// A GstPromise that wakes a coroutine on the main loop when the library answers it, and counts among the
+// connection's operations in flight until then.
 struct PendingPromise {
   engine::Wakeup answered;
   GstPromise* promise = nullptr;
@@ -136,17 +171,30 @@ struct PendingPromise {
   }
 };
 
-std::shared_ptr<PendingPromise> newPromise() {
+std::shared_ptr<PendingPromise> newPromise(std::shared_ptr<OperationsInFlight> inFlight) {
+  struct Watch {
+    std::weak_ptr<PendingPromise> target;
+    std::shared_ptr<OperationsInFlight> inFlight;
+    std::once_flag answered;
+  };
   auto pending = std::make_shared<PendingPromise>();
-  auto* weak = new std::weak_ptr<PendingPromise>(pending);
+  inFlight->started();
   pending->promise = gst_promise_new_with_change_func(
       [](GstPromise*, gpointer data) {
-        std::weak_ptr<PendingPromise> target = *static_cast<std::weak_ptr<PendingPromise>*>(data);
-        onMainLoop([target] {
+        // On the library's thread: its work for this operation is done.
+        auto* watch = static_cast<Watch*>(data);
+        std::call_once(watch->answered, [watch] { watch->inFlight->answered(); });
+        onMainLoop([target = watch->target] {
           if (auto alive = target.lock()) alive->answered.fire();
         });
       },
-      weak, [](gpointer data) { delete static_cast<std::weak_ptr<PendingPromise>*>(data); });
+      new Watch{pending, std::move(inFlight), {}},
+      [](gpointer data) {
+        // A promise dropped unanswered no longer holds anything up.
+        auto* watch = static_cast<Watch*>(data);
+        std::call_once(watch->answered, [watch] { watch->inFlight->answered(); });
+        delete watch;
+      });
   return pending;
 }
 
@@ -448,7 +496,7 @@ class GstPeerConnection : public PeerConnection, public std::enable_shared_from_
   engine::Task<std::vector<StatsReport>> stats() override {
     std::shared_ptr<State> state = state_;
     if (state->closed) throw WebRTCError("The connection is closed");
-    auto pending = newPromise();
+    auto pending = newPromise(state->inFlight);
     g_signal_emit_by_name(state->webrtc, "get-stats", nullptr, pending->promise);
     co_await pending->answered;
     std::vector<StatsReport> reports;
@@ -541,6 +589,7 @@ class GstPeerConnection : public PeerConnection, public std::enable_shared_from_
     std::vector<std::string> localMids;  // the local description's media ids, by m-line
     std::vector<std::string> remoteMids;
     std::shared_ptr<State> self;  // the callbacks' hold; given up at shut-down
+    std::shared_ptr<OperationsInFlight> inFlight = std::make_shared<OperationsInFlight>();
     engine::Broadcast<IceCandidate> candidates;
     engine::Broadcast<PeerConnectionState> connectionStates;
     engine::Broadcast<IceConnectionState> iceStates;
@@ -684,7 +733,7 @@ class GstPeerConnection : public PeerConnection, public std::enable_shared_from_
     std::shared_ptr<State> state = state_;
     if (state->closed) throw WebRTCError("The connection is closed");
     play();
-    auto pending = newPromise();
+    auto pending = newPromise(state->inFlight);
     g_signal_emit_by_name(state->webrtc, offer ? "create-offer" : "create-answer", nullptr, pending->promise);
     co_await pending->answered;
     if (state->closed) throw WebRTCError("The connection was closed meanwhile");
@@ -726,7 +775,7 @@ class GstPeerConnection : public PeerConnection, public std::enable_shared_from_
     (local ? state->localMids : state->remoteMids) = midsOf(sdp);
     GstWebRTCSessionDescription* wrapped = gst_webrtc_session_description_new(type, sdp);
     play();
-    auto pending = newPromise();
+    auto pending = newPromise(state->inFlight);
     g_signal_emit_by_name(state->webrtc, signal, wrapped, pending->promise);
     gst_webrtc_session_description_free(wrapped);
     co_await pending->answered;
@@ -751,6 +800,8 @@ class GstPeerConnection : public PeerConnection, public std::enable_shared_from_
       }
     }
     g_signal_handlers_disconnect_by_data(state.webrtc, &state);
+    if (!state.inFlight->waitUntilNoneIsLeft(kOperationsSettle))
+      g_warning("A call operation was still unanswered when its connection stopped");
     gst_element_set_state(state.pipeline, GST_STATE_NULL);
     if (state.busWatch) g_source_remove(state.busWatch);
     state.busWatch = 0;

@@ -1,7 +1,7 @@
 // The GStreamer WebRTC stack between two of its own peer connections on loopback: offer and answer, ICE
 // candidates trickled both ways, audio that really flows in both directions (packets and levels), muting,
-// a second session after the first, what it refuses, the ICE server URLs it hands to webrtcbin, and the
-// outputs of a private sound server coming and going under a call.
+// a second session after the first, a close while statistics are gathered, what it refuses, the ICE server
+// URLs it hands to webrtcbin, and the outputs of a private sound server coming and going under a call.
 
 #include <glib/gstdio.h>
 #include <gst/gst.h>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/async/spawn.h"
 #include "engine/async/subscription.h"
 #include "plugins/webrtc/gst_webrtc_stack.h"
 #include "tests/support/private_sound_server.h"
@@ -117,6 +118,39 @@ TEST(WebRTCStack, TwoSessionsInARowConnectAndCarryAudioBothWays) {
     runUntilDone(callee.connection->close());
     EXPECT_EQ(caller.states.back(), PeerConnectionState::closed);
     EXPECT_EQ(caller.connection->connectionState(), PeerConnectionState::closed);
+  }
+}
+
+// webrtcbin gathers statistics on a thread of its own, walking the sources of every RTP session; a pipeline
+// stopped meanwhile clears those sessions under it, and requests still queued on that thread are never
+// answered. A connection closed with statistics being gathered, as a hang-up during the call's level polling
+// does, waits for them first: every request is answered and the library's thread raises no GLib critical
+// (fatal in the tests). Many requests in flight make the window wide enough to hit on every run.
+TEST(WebRTCStack, ACloseWhileStatisticsAreGatheredWaitsForThem) {
+  GstWebRTCStack stack(testMedia());
+  for (int session = 1; session <= 8; ++session) {
+    SCOPED_TRACE("session " + std::to_string(session));
+    Side caller(stack);
+    Side callee(stack);
+    connect(caller, callee);
+    ASSERT_TRUE(
+        runMainLoopUntil([&] { return caller.packetsReceived() > 5 && callee.packetsReceived() > 5; }));
+    int gathered = 0;
+    for (int i = 0; i < 64; ++i)
+      engine::spawn(
+          [](std::shared_ptr<PeerConnection> connection, int& done) -> engine::Task<void> {
+            try {
+              (void)co_await connection->stats();
+            } catch (const WebRTCError&) {
+              // Closed before its answer came back to the main loop: what a late poll gets.
+            }
+            ++done;
+          }(caller.connection, gathered),
+          "statistics");
+    runUntilDone(caller.connection->close());
+    runUntilDone(callee.connection->close());
+    ASSERT_TRUE(runMainLoopUntil([&] { return gathered == 64; }))
+        << "a statistics request was never answered";
   }
 }
 

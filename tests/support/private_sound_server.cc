@@ -68,47 +68,79 @@ PrivateSoundServer::PrivateSoundServer(const std::vector<std::string>& sinks) {
   environment = g_environ_setenv(environment, "XDG_RUNTIME_DIR", folder_.c_str(), TRUE);
   environment = g_environ_setenv(environment, "XDG_CONFIG_HOME", folder_.c_str(), TRUE);
   environment = g_environ_unsetenv(environment, "DBUS_SESSION_BUS_ADDRESS");
+  // What the server says goes to a file in its folder, so that a server that fails says why in the reason.
   GError* error = nullptr;
+  log_ = folder_ + "/pulseaudio.log";
   const int devnull = g_open("/dev/null", O_WRONLY, 0);
-  if (!g_spawn_async_with_fds(folder_.c_str(), argv.data(), environment, G_SPAWN_DO_NOT_REAP_CHILD, nullptr,
-                              nullptr, &pid_, -1, devnull, devnull, &error)) {
+  const int log = g_open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const bool spawned =
+      g_spawn_async_with_fds(folder_.c_str(), argv.data(), environment, G_SPAWN_DO_NOT_REAP_CHILD, nullptr,
+                             nullptr, &pid_, -1, devnull, log >= 0 ? log : devnull, &error);
+  if (devnull >= 0) close(devnull);
+  if (log >= 0) close(log);
+  if (!spawned) {
     reason_ = error ? error->message : "pulseaudio did not start";
     g_clear_error(&error);
     pid_ = 0;
-    if (devnull >= 0) close(devnull);
     return;
   }
-  if (devnull >= 0) close(devnull);
   g_setenv("PULSE_SERVER", ("unix:" + socket_).c_str(), TRUE);
   // The server is up once it answers. On a machine busy with a parallel test run its start can take
   // several seconds, so the wait is long; a server that never answers fails the test that asked for it.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   bool answered = pactl({"info"}).has_value();
-  while (!answered && std::chrono::steady_clock::now() < deadline) {
+  std::optional<int> exited;
+  while (!answered && !exited && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    exited = exitStatus();
     answered = pactl({"info"}).has_value();
   }
+  if (exited) {
+    reason_ =
+        "pulseaudio ended before it answered (wait status " + std::to_string(*exited) + ")" + saidTail();
+    return;
+  }
   if (!answered) {
-    reason_ = "pulseaudio started but did not answer within 20 s";
+    reason_ = "pulseaudio started but did not answer within 20 s" + saidTail();
     return;
   }
   for (const auto& sink : sinks) {
     if (!plug(sink)) {
-      reason_ = "pulseaudio did not add the sink " + sink;
+      reason_ = "pulseaudio did not add the sink " + sink + saidTail();
       return;
     }
   }
   if (!sinks.empty() && !pactl({"set-default-sink", sinks.front()})) {
-    reason_ = "pulseaudio did not make " + sinks.front() + " its default sink";
+    reason_ = "pulseaudio did not make " + sinks.front() + " its default sink" + saidTail();
     return;
   }
   ready_ = true;
 }
 
+std::optional<int> PrivateSoundServer::exitStatus() {
+  int status = 0;
+  if (reaped_ || waitpid(pid_, &status, WNOHANG) != pid_) return std::nullopt;
+  reaped_ = true;
+  return status;
+}
+
+std::string PrivateSoundServer::saidTail() const {
+  g_autofree char* text = nullptr;
+  gsize length = 0;
+  if (log_.empty() || !g_file_get_contents(log_.c_str(), &text, &length, nullptr) || length == 0) return "";
+  // The last lines are where a server says why it stopped or what it is stuck on.
+  std::string said(text, length);
+  constexpr std::size_t kTail = 2000;
+  if (said.size() > kTail) said = "..." + said.substr(said.size() - kTail);
+  return "; it said:\n" + said;
+}
+
 PrivateSoundServer::~PrivateSoundServer() {
   if (pid_) {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
+    if (!reaped_) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
     g_spawn_close_pid(pid_);
   }
   g_unsetenv("PULSE_SERVER");

@@ -40,12 +40,19 @@ class PrivateSoundServer {
 
  private:
   std::optional<std::string> pactl(const std::vector<std::string>& arguments) const;
+  // The server's wait status once it has ended (the process is then reaped), nothing while it runs or after
+  // it was reaped.
+  std::optional<int> exitStatus();
+  // The end of what the server wrote, for a reason; empty when it wrote nothing.
+  std::string saidTail() const;
 
   GPid pid_ = 0;
+  bool reaped_ = false;
   bool ready_ = false;
   std::string folder_;
   std::string socket_;
   std::string reason_;
+  std::string log_;
   std::map<std::string, std::string> modules_;  // sink name -> the server's module index
 };
 
