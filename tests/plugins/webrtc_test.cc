@@ -297,6 +297,16 @@ TEST(PrivateSoundServer, AServerSlowToStartIsWaitedForAndGetsItsSinks) {
   g_rmdir(folder);
 }
 
+// Two test processes of a parallel run each start a server in the same desktop session. A server that took
+// the session bus's sound server name would make the other end at once; each server stays off the bus.
+TEST(PrivateSoundServer, TwoServersAtOnceBothAnswer) {
+  testing::PrivateSoundServer first({"speakers"});
+  if (!first.available()) GTEST_SKIP() << "no private sound server: " << first.reason();
+  EXPECT_TRUE(first.ready()) << first.reason();
+  testing::PrivateSoundServer second({"headset"});
+  EXPECT_TRUE(second.ready()) << second.reason();
+}
+
 TEST(WebRTCStack, TheChosenOutputPlaysTheCallAndAVanishedOneFallsBackWithoutDroppingIt) {
   testing::PrivateSoundServer sound({"speakers", "headset"});
   if (!sound.available()) GTEST_SKIP() << "no private sound server: " << sound.reason();

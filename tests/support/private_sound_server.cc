@@ -67,7 +67,11 @@ PrivateSoundServer::PrivateSoundServer(const std::vector<std::string>& sinks) {
   environment = g_environ_setenv(environment, "HOME", folder_.c_str(), TRUE);
   environment = g_environ_setenv(environment, "XDG_RUNTIME_DIR", folder_.c_str(), TRUE);
   environment = g_environ_setenv(environment, "XDG_CONFIG_HOME", folder_.c_str(), TRUE);
-  environment = g_environ_unsetenv(environment, "DBUS_SESSION_BUS_ADDRESS");
+  // Off the session bus: a server there takes the bus's one sound server name, and a second one, of another
+  // test process in the same session, ends at once. Without an address the bus library would find the
+  // session's bus through the X display, so the address names a bus that does not exist.
+  environment = g_environ_setenv(environment, "DBUS_SESSION_BUS_ADDRESS",
+                                 ("unix:path=" + folder_ + "/no-session-bus").c_str(), TRUE);
   // What the server says goes to a file in its folder, so that a server that fails says why in the reason.
   GError* error = nullptr;
   log_ = folder_ + "/pulseaudio.log";
