@@ -89,14 +89,14 @@ PrivateSoundServer::PrivateSoundServer(const std::vector<std::string>& sinks) {
     return;
   }
   g_setenv("PULSE_SERVER", ("unix:" + socket_).c_str(), TRUE);
-  // The server is up once it answers. On a machine busy with a parallel test run its start can take
-  // several seconds, so the wait is long; a server that never answers fails the test that asked for it.
+  // The server is up once it answers. The wait is long, for a machine busy with a parallel test run; a
+  // server that ends or never answers fails the test that asked for it.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   bool answered = pactl({"info"}).has_value();
   std::optional<int> exited;
-  while (!answered && !exited && std::chrono::steady_clock::now() < deadline) {
+  while (!answered && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    exited = exitStatus();
+    if ((exited = exitStatus())) break;
     answered = pactl({"info"}).has_value();
   }
   if (exited) {

@@ -20,8 +20,8 @@ class PrivateSoundServer {
  public:
   // Starts the server with one null sink per name, the first the default. available() is false (and
   // reason() says why) when the server cannot be started here; a test then skips. ready() is false (and
-  // reason() says why) when it started but did not answer, or refused a sink: a fault, which a test asserts
-  // against rather than skipping.
+  // reason() says why) when it started but ended or did not answer, or refused a sink: a fault, which a test
+  // asserts against rather than skipping.
   explicit PrivateSoundServer(const std::vector<std::string>& sinks);
   ~PrivateSoundServer();
   PrivateSoundServer(const PrivateSoundServer&) = delete;
