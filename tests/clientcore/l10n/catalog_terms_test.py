@@ -172,5 +172,34 @@ class Glossary(unittest.TestCase):
                     self.assertIn(key, english, f"{thing} {locale}")
 
 
+class FormOfAddress(unittest.TestCase):
+    def test_a_text_in_the_other_register_of_its_area_is_found(self):
+        cases = [
+            ("de", "numberOrderDiscardBody", "Falls ja, erscheint die Nummer unter deinen Nummern.", True),
+            ("de", "numberOrderDiscardBody", "Falls ja, erscheint die Nummer unter Ihren Nummern.", False),
+            ("de", "jobsSubmissionDiscardBody", "Sieh in deinen Anrufaufträgen nach.", True),
+            ("de", "receptionistPreviewRecoveryResetBody", "Ihre Anrufergebnisse bleiben unverändert.", True),
+            ("de", "receptionistPreviewRecoveryResetBody", "Deine Anrufergebnisse bleiben unverändert.", False),
+            ("de", "inboundAgentPresetTradesDescription", "Serviceanfragen für Ihre Handwerker sammeln.", False),
+            ("de", "settingsTitle", "Ihre Einstellungen", False),  # an area no register is stated for here
+            ("tr", "numberOrderDiscardBody", "Aldıysa numara numaralarınız arasında görünür.", True),
+            ("tr", "numberOrderDiscardBody", "Aldıysa numara numaraların arasında görünür.", False),
+            ("tr", "regulatoryRecoveryDiscardBody", "Operatörün belgelerinizi alıp almadığını bilemiyoruz.", True),
+            ("pt", "billingCancelledToast", "A tua subscrição foi cancelada.", True),
+            ("pt", "billingCancelledToast", "A sua subscrição foi cancelada.", False),
+            ("zh", "jobsSubmissionDiscardBody", "再次创建前请先查看你的呼叫委托。", True),
+            ("zh", "jobsSubmissionDiscardBody", "再次创建前请先查看您的呼叫委托。", False),
+            ("zh", "receptionistPreviewRecoveryResetBody", "你的通话结果和积分记录保持不变。", False),
+        ]
+        for locale, key, text, caught in cases:
+            with self.subTest(locale=locale, text=text):
+                self.assertEqual(bool(register_departures(REGISTERS, {locale: {key: text}})), caught)
+
+    def test_every_area_keeps_its_form_of_address(self):
+        catalogs = {loc: texts(loc) for loc, *_ in REGISTERS}
+        found = register_departures(REGISTERS, catalogs)
+        self.assertEqual([f"{loc} {key} ({area}): {catalogs[loc][key]}" for loc, area, key in found], [])
+
+
 if __name__ == "__main__":
     unittest.main()
