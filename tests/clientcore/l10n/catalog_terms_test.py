@@ -201,5 +201,32 @@ class FormOfAddress(unittest.TestCase):
         self.assertEqual([f"{loc} {key} ({area}): {catalogs[loc][key]}" for loc, area, key in found], [])
 
 
+class BrazilianInheritance(unittest.TestCase):
+    def test_a_european_word_in_an_inherited_text_is_found(self):
+        cases = [
+            ("O seu dispositivo de áudio foi desligado.", True),
+            ("O seu dispositivo de áudio foi desconectado.", False),
+            ("Esta integração está desligada.", False),  # switched off, as in Brazil
+            ("Enviámos um código por SMS para {number}.", True),
+            ("Enviamos um código por SMS para {number}.", False),
+            ("Descartar a encomenda guardada", True),
+            ("Não pode ser enviada a partir desta app.", True),
+            ("Cancelar na App Store", False),
+            ("Os registos de créditos mantêm-se inalterados.", True),
+            ("Os registros de créditos não mudam.", False),
+            ("Os resultados deixam de poder ser verificados aqui.", True),
+        ]
+        for text, caught in cases:
+            with self.subTest(text=text):
+                self.assertEqual(bool(european_words(text)), caught)
+        self.assertEqual(inherited({"a": "x", "b": "y", "@b": {}}, {"b": "z"}), {"a": "x"})
+
+    def test_every_text_brazil_inherits_reads_right_there(self):
+        brazilian = read("pt_BR")
+        self.assertEqual(brazilian.get("@@extends"), "pt")
+        found = {key: european_words(text) for key, text in inherited(read("pt"), brazilian).items()}
+        self.assertEqual({k: v for k, v in found.items() if v}, {})
+
+
 if __name__ == "__main__":
     unittest.main()
