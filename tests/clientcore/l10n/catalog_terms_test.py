@@ -228,5 +228,19 @@ class BrazilianInheritance(unittest.TestCase):
         self.assertEqual({k: v for k, v in found.items() if v}, {})
 
 
+class TurkishSpelling(unittest.TestCase):
+    def test_ret_before_a_vowel_is_found(self):
+        cases = [("Kayıt retini kaldır", True), ("Kayıt reddini kaldır", False), ("Bu kayıt reti kaldırılsın mı?", True),
+                 ("Kayıt reddi kaldırıldı", False), ("Kayıt retleri", False), ("{date} tarihinde kaydı reddetti", False)]
+        for text, caught in cases:
+            with self.subTest(text=text):
+                self.assertEqual(bool(TURKISH_RET.search(text)), caught)
+
+    def test_no_turkish_text_writes_ret_before_a_vowel(self):
+        for key, text in texts("tr").items():
+            with self.subTest(key=key):
+                self.assertIsNone(TURKISH_RET.search(text), text)
+
+
 if __name__ == "__main__":
     unittest.main()
