@@ -167,6 +167,33 @@ A member not in the list gives the Portuguese text: `cancel` gives "Cancelar".
         self.assertEqual(derived["nl"], {})  # nothing known in Dutch: left to the translators
 
 
+    def test_the_comparison_takes_our_own_keys_too(self):
+        texts = self.read(SECTION)
+        texts.own_keys = {"ours"}
+        texts.derived = rt.derive_own_keys(texts, [])
+        given = {}
+        for key, text in fixed_texts(texts, "it").items():
+            given[key] = text
+            if texts.placeholders(key):
+                given["@" + key] = texts.message_meta("it", key)
+        self.assertEqual(given["ours"], "Salva")
+        cases = [
+            ({}, {}, [], "the catalog as the documents give it"),
+            ({"ours": "Salvare"}, {}, ["ours"], "our own key unlike the listed member of its English text"),
+            ({"save": "Salvare"}, {}, ["save"], "a member the documents state"),
+            ({"ours": None}, {}, ["ours"], "our own key missing"),
+            ({}, {"ours": "a fault of the documents"}, ["ours"], "a correction that does not differ"),
+            ({"@credits": {"placeholders": {"left": {"type": "int"}, "total": {"type": "int"}}}}, {}, ["credits"],
+             "a message without the number format the documents give it"),
+        ]
+        for change, corrected, keys, why in cases:
+            with self.subTest(why=why):
+                source = {k: v for k, v in dict(given, **change).items() if v is not None}
+                found = differences(texts, {"it": source}, "it", corrected)
+                self.assertEqual(len(found), len(keys), found)
+                for key, line in zip(keys, found):
+                    self.assertIn(key, line)
+
 CELL_TEMPLATE = template(
     save="Save", appName="Velmora", tray="Velmora is running", quit="Quit Velmora", label="AI",
     loopback="Loopback", hint="Select an item", open="Open", google="Google",
@@ -362,6 +389,42 @@ def read_source(locale):
         return json.load(f)
 
 
+def fixed_texts(texts, locale):
+    """Every text the documents fix for a catalog: the texts they state for its members, and the texts of our
+    own keys, which follow from the listed members of the same English text."""
+    out = dict(texts.derived.get(locale, {}))
+    out.update(texts.texts[locale])
+    return out
+
+
+def source_text(sources, locale, key):
+    """The text and "@key" entry of a key in a catalog's source, the Brazilian catalog inheriting the rest."""
+    own = sources[locale]
+    if key in own:
+        return own[key], own.get("@" + key)
+    if locale == "pt_BR" and sources.get("pt") and own.get("@@extends") == "pt":
+        return sources["pt"].get(key), sources["pt"].get("@" + key)
+    return None, None
+
+
+def differences(texts, sources, locale, corrected):
+    """Each way a catalog departs from its documents: a missing text, a text other than theirs (or, for a text
+    corrected on purpose, the same), the placeholder formats of a message they state."""
+    found = []
+    for key, expected in sorted(fixed_texts(texts, locale).items()):
+        text, meta = source_text(sources, locale, key)
+        if text is None:
+            found.append(f"{locale} has no text for {key}")
+        elif key in corrected:
+            if text == expected:
+                found.append(f"{locale} {key} is listed as corrected ({corrected[key]}) but is {text!r}")
+        elif text != expected:
+            found.append(f"{locale} {key}: {text!r}, the documents {expected!r}")
+        elif key in texts.texts[locale] and texts.placeholders(key) and meta != texts.message_meta(locale, key):
+            found.append(f"{locale} {key}: placeholder formats {meta}")
+    return found
+
+
 class CatalogsMatchTheirReference(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -383,31 +446,14 @@ class CatalogsMatchTheirReference(unittest.TestCase):
         self.assertEqual(len(self.texts.overrides), 1378)
         self.assertEqual(len(self.texts.own_keys), 65)
 
-    def source_text(self, sources, locale, key):
-        own = sources[locale]
-        if key in own:
-            return own[key], own.get("@" + key)
-        if locale == "pt_BR" and sources.get("pt") and own.get("@@extends") == "pt":
-            return sources["pt"].get(key), sources["pt"].get("@" + key)
-        return None, None
-
     def test_every_text_the_documents_fix_is_the_catalogs(self):
         sources = {loc: read_source(loc) for loc in rt.LOCALES}
         written = [loc for loc, s in sources.items() if s is not None]
         if not written:
             self.skipTest("none of the catalogs it, nl, pl, pt, pt_BR is written yet")
         for locale in written:
-            corrected = self.corrections.get(locale, {})
-            for key, expected in self.texts.texts[locale].items():
-                with self.subTest(locale=locale, key=key):
-                    text, meta = self.source_text(sources, locale, key)
-                    self.assertIsNotNone(text, f"{locale} has no text for {key}")
-                    if key in corrected:
-                        self.assertNotEqual(text, expected, f"{key} is listed as corrected: {corrected[key]}")
-                        continue
-                    self.assertEqual(text, expected)
-                    if self.texts.placeholders(key):
-                        self.assertEqual(meta, self.texts.message_meta(locale, key), "placeholder formats")
+            with self.subTest(locale=locale):
+                self.assertEqual(differences(self.texts, sources, locale, self.corrections.get(locale, {})), [])
 
     def test_the_brazilian_catalog_lists_exactly_the_keys_it_overrides(self):
         br = read_source("pt_BR")
