@@ -381,7 +381,7 @@ class CatalogsMatchTheirReference(unittest.TestCase):
             self.assertEqual(len(messages[locale]), 310, locale)
         self.assertEqual(len(messages["pt_BR"]), 140)
         self.assertEqual(len(self.texts.overrides), 1378)
-        self.assertEqual(len(self.texts.own_keys), 65)
+        self.assertEqual(len(self.texts.own_keys), 72)
 
     def source_text(self, sources, locale, key):
         own = sources[locale]
