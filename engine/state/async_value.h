@@ -6,6 +6,11 @@
 // the previous data (and error), so a screen can keep showing the old list under a spinner instead of
 // flashing an empty state. An error that ends a reload keeps the previous data too. Values compare equal when
 // their state, their data (by ==) and their error object (by identity) are the same.
+//
+// Reading one: the data and the error are independent. valueOrNull() is the data, if any (kept through a
+// reload or an error), and error() the error, if any; a view shows what it has of both, so a failed reload
+// leaves the kept data on screen with the error and its Retry beside it. value() is the data as well, never
+// the error while there is data: `hasValue() ? value() : ...` always holds.
 
 #include <concepts>
 #include <exception>
@@ -40,11 +45,12 @@ class AsyncValue {
   bool hasValue() const { return value_.has_value(); }
   bool hasError() const { return static_cast<bool>(error_); }
 
-  // The data. Rethrows the error when there is one; throws std::logic_error while there is no data yet.
+  // The data, also the data kept through a reload or an error. Without data it rethrows the error, or throws
+  // std::logic_error while the first load runs.
   const T& value() const {
+    if (value_) return *value_;
     if (error_) std::rethrow_exception(error_);
-    if (!value_) throw std::logic_error("AsyncValue has no value yet");
-    return *value_;
+    throw std::logic_error("AsyncValue has no value yet");
   }
   // The data, also the previous data kept through a reload or an error; null when there is none.
   const T* valueOrNull() const { return value_ ? &*value_ : nullptr; }

@@ -7,6 +7,7 @@
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/providers/account_providers.h"
+#include "engine/async/retry.h"
 #include "engine/async/settle.h"
 #include "engine/async/timer.h"
 
@@ -17,6 +18,13 @@ namespace {
 constexpr std::string_view kLog = "Workflow";
 
 }  // namespace
+
+engine::Clock::Duration readinessRetryDelay(int failures, double unit) {
+  return engine::backoffDelay(
+      engine::RetryPolicy{
+          .initialDelay = kReadinessRefresh, .multiplier = 2.0, .maxDelay = kReadinessMaxRetryDelay},
+      failures, unit);
+}
 
 namespace detail {
 
@@ -36,6 +44,7 @@ engine::Task<WorkflowReadiness> loadWorkflowReadinessOf(engine::Ref& ref) {
   const std::shared_ptr<ApiClient> api = ref.watch(apiClientProvider);
   const PendingNumberOrderReader pendingOrder = ref.watch(pendingNumberOrderReaderProvider);
   const WallClock clock = ref.watch(readinessWallClockProvider);
+  const std::shared_ptr<ReadinessFailures> failures = ref.read(readinessFailuresProvider);
 
   // A watched snapshot refreshes itself a minute after each load; the timer goes with the provider.
   auto refresh = std::make_shared<engine::Timer>();
@@ -43,9 +52,19 @@ engine::Task<WorkflowReadiness> loadWorkflowReadinessOf(engine::Ref& ref) {
   engine::JobOutcome<WorkflowReadiness> outcome =
       co_await engine::settle(loadWorkflowReadiness(*api, profileUserId, pendingOrder, clock));
   if (outcome.failed()) {
-    devWarn("Workflow readiness not confirmed", kLog, nullptr, engine::describeException(outcome.error()));
+    // A failure keeps the schedule, later after each failure in a row: the page sees a service that answers
+    // again without a restart, and one that keeps failing is not asked every minute.
+    ++failures->count;
+    const engine::Clock::Duration wait =
+        readinessRetryDelay(failures->count, engine::detail::retryRandom(engine::RetryPolicy{}));
+    refresh->start(wait, [ref]() mutable { ref.invalidateSelf(); });
+    devWarn("Workflow readiness not confirmed", kLog,
+            {{"failures", failures->count},
+             {"retryInSeconds", std::chrono::duration_cast<std::chrono::seconds>(wait).count()}},
+            engine::describeException(outcome.error()));
     std::rethrow_exception(outcome.error());
   }
+  failures->count = 0;
   refresh->start(kReadinessRefresh, [ref]() mutable { ref.invalidateSelf(); });
   co_return outcome.value();
 }

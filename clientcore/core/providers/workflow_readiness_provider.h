@@ -2,11 +2,13 @@
 
 // workflowReadinessProvider: the readiness snapshot of the signed-in account (WorkflowReadiness), loaded
 // from GET "/me/workflows/readiness" and refreshed every 60 s on the engine clock while something watches
-// it (auto-dispose: the timer goes with the last watcher). Screens invalidate it to check again (a retry,
-// the return from a setup screen, before a workflow starts). Every failure is the provider's error: the
-// format errors of the answer ("Unconfirmed account", "Stale workflow readiness", "Unconfirmed workflow
-// readiness", "... eligibility", "... number", "Workflow account changed"), type errors and HTTP errors.
-// Callers show a failed load as "Couldn't check your setup" with a retry, never as a guessed stage.
+// it (auto-dispose: the timer goes with the last watcher). A failed check keeps the schedule with back-off
+// (60 s after the first failure, doubling to 10 min, jittered); the first check that loads resets it. Screens
+// invalidate it to check again (a retry, the return from a setup screen, before a workflow starts). Every
+// failure is the provider's error: the format errors of the answer ("Unconfirmed account", "Stale workflow
+// readiness", "Unconfirmed workflow readiness", "... eligibility", "... number", "Workflow account changed"),
+// type errors and HTTP errors. Callers show a failed load as "Couldn't check your setup" with a retry, never
+// as a guessed stage.
 //
 // Two seams with safe defaults, for the lead to wire when their owners land:
 //   pendingNumberOrderReaderProvider  whether the local number-order journal holds a pending order for the
@@ -17,12 +19,15 @@
 //
 //   const engine::AsyncValue<onboarding::WorkflowReadiness>& now = ref.watch(workflowReadinessProvider);
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/models/workflow_readiness.h"
+#include "engine/async/clock.h"
 #include "engine/async/task.h"
 #include "engine/state/future_provider.h"
 #include "engine/state/provider.h"
@@ -33,8 +38,20 @@ using PendingNumberOrderReader = std::function<engine::Task<std::optional<bool>>
 using WallClock = std::function<utils::UtcInstant()>;
 
 inline constexpr std::chrono::seconds kReadinessRefresh{60};
+inline constexpr std::chrono::minutes kReadinessMaxRetryDelay{10};
+
+// The wait before the check that follows `failures` failed checks in a row (1 for the first), for a random
+// draw `unit` in [0, 1).
+engine::Clock::Duration readinessRetryDelay(int failures, double unit);
 
 namespace detail {
+// How many checks in a row failed; it outlives the snapshot's computations (and its disposal).
+struct ReadinessFailures {
+  int count = 0;
+};
+inline const engine::Provider<std::shared_ptr<ReadinessFailures>> readinessFailuresProvider{
+    "readinessFailuresProvider", [](engine::Ref&) { return std::make_shared<ReadinessFailures>(); }};
+
 engine::Task<std::optional<bool>> noNumberOrderJournal(std::string userId);
 utils::UtcInstant systemWallClock();
 engine::Task<WorkflowReadiness> loadWorkflowReadinessOf(engine::Ref& ref);

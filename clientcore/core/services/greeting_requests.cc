@@ -410,14 +410,8 @@ bool isGreetingStorageFailure(const std::exception_ptr& error) {
 }
 
 bool isUnreadableGreetingRecord(const std::exception_ptr& error) {
-  if (!error) return false;
-  try {
-    std::rethrow_exception(error);
-  } catch (const UnreadableGreetingRecord&) {
-    return true;
-  } catch (...) {
-  }
-  return false;
+  // A record that does not decode, or a damaged journal file that was set aside.
+  return isUnreadableJournalFailure(error);
 }
 
 bool greetingNeedsNewRequest(const std::exception_ptr& error) {

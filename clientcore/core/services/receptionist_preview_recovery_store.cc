@@ -215,6 +215,19 @@ engine::Task<void> ReceptionistPreviewRecoveryStore::forgetCompleted(Receptionis
   co_await std::move(done);
 }
 
+engine::Task<void> ReceptionistPreviewRecoveryStore::forgetUnresolved(
+    ReceptionistPreviewReference reference) {
+  const std::string key = recordKey(reference.userId());
+  engine::Task<void> done =
+      storage_->transaction(key, [reference](const std::optional<std::string>& stored, RecordWrite& write) {
+        Entries entries = decode(reference.userId(), stored);
+        std::erase_if(entries,
+                      [&](const ReceptionistPreviewReference& entry) { return entry.sameEntry(reference); });
+        write(encode(reference.userId(), entries));
+      });
+  co_await std::move(done);
+}
+
 engine::Task<void> ReceptionistPreviewRecoveryStore::resetAccount(std::string userId) {
   const std::string key = recordKey(userId);
   engine::Task<void> done = storage_->transaction(

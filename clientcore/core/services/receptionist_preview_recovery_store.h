@@ -81,6 +81,10 @@ class ReceptionistPreviewRecoveryStore {
   engine::Task<std::vector<ReceptionistPreviewReference>> read(std::string userId);
   engine::Task<void> forgetUnsubmitted(ReceptionistPreviewReference reference);
   engine::Task<void> forgetCompleted(ReceptionistPreviewReference reference, ReceptionistCallResult result);
+  // Removes a sent entry whose result the service does not report, only at the user's request after being
+  // told that it can then no longer be checked here: a journal full of such entries would refuse every
+  // later test call.
+  engine::Task<void> forgetUnresolved(ReceptionistPreviewReference reference);
   // Deletes the account's whole record in this environment, readable or not. Only at the user's request,
   // after being told that the results of sent test calls can then no longer be found from this device.
   engine::Task<void> resetAccount(std::string userId);

@@ -10,11 +10,11 @@
 // time-out for writers of other processes. The statements of a transaction are prepared once per connection
 // and reused; keys and values reach SQLite only as bound parameters.
 //
-// A file that is not a database of this store, is damaged or carries a newer schema is reported and never
-// rewritten or replaced: what was committed stays on disk for recovery. Only a store that caches what the
-// service still has (DamagedFile::setAside) moves a damaged file aside, under its name followed by
-// ".damaged-" and the time in milliseconds (with its journal files beside it), and starts a new file at its
-// next transaction.
+// A file that is not a database of this store or is damaged is never rewritten: it is moved aside, under its
+// name followed by ".damaged-" and the time in milliseconds (with its journal files beside it), the failure
+// names it, and the next transaction starts a new file. A damaged journal left in place would fail every
+// later operation, its discard included, and lock the user out of what it guards for good; its bytes stay on
+// disk under the new name for recovery. A file of a newer schema is no damage and stays as it is.
 //
 // Nothing here logs or touches main-loop state: a transaction returns a RecordTransactionReport, which the
 // main loop takes over (it logs the note and hands the failure to the caller).
@@ -37,9 +37,10 @@ struct RecordDatabaseOptions {
   // on the store's worker thread, where it holds up only this store's later transactions; in practice only a
   // second process on the same file could hold the lock.
   std::chrono::milliseconds busyTimeout{2000};
-  // What becomes of a damaged file (see above): kept for recovery, or set aside for a fresh start.
+  // What becomes of a damaged file (see above): set aside for a fresh start, or (keep) left in place for a
+  // tool that inspects it.
   enum class DamagedFile { keep, setAside };
-  DamagedFile damagedFile = DamagedFile::keep;
+  DamagedFile damagedFile = DamagedFile::setAside;
 };
 
 // What one transaction left for the main loop.

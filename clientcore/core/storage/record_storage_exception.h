@@ -4,6 +4,7 @@
 // not be opened, it is not a usable database, another process holds it, a statement or the transaction body
 // failed), never anything of the records themselves. When it is thrown nothing has changed in the store.
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -14,7 +15,8 @@ class RecordStorageException : public std::runtime_error {
   enum class Kind {
     // The folder or file cannot be created or opened (permissions, disk full, I/O error).
     unavailable,
-    // The file is not a database of this store or is damaged; it is left exactly as it is.
+    // The file is not a database of this store or is damaged (it was set aside under a name of its own, see
+    // RecordDatabaseOptions), or a journal could not decode its record.
     corrupt,
     // Another connection holds the write lock longer than the busy time-out.
     busy,
@@ -33,5 +35,19 @@ class RecordStorageException : public std::runtime_error {
  private:
   Kind kind_;
 };
+
+// Whether `error` says that what a journal held cannot be read: a record this client cannot decode, or a
+// damaged store file (set aside, so that the next transaction starts a new one). Either way what the record
+// stood for is unknown; the recovery panel says so and lets the user discard it.
+inline bool isUnreadableJournalFailure(const std::exception_ptr& error) {
+  if (!error) return false;
+  try {
+    std::rethrow_exception(error);
+  } catch (const RecordStorageException& failure) {
+    return failure.kind() == RecordStorageException::Kind::corrupt;
+  } catch (...) {
+  }
+  return false;
+}
 
 }  // namespace velmora

@@ -183,9 +183,11 @@ engine::Task<void> GreetingGenerationAction::check() {
 }
 
 engine::Task<void> GreetingGenerationAction::dismiss() {
-  const bool unreadable = isUnreadableGreetingRecord(error_);
-  engine::Task<void> running = run(GreetingActionKind::dismiss, [this, unreadable]() -> engine::Task<void> {
-    if (unreadable) {
+  // A record that cannot be read, or one out of attempts whatever the service reports, goes only at the
+  // user's word, after the warning of what is unknown.
+  const bool discard = isUnreadableGreetingRecord(error_) || outOfAttempts();
+  engine::Task<void> running = run(GreetingActionKind::dismiss, [this, discard]() -> engine::Task<void> {
+    if (discard) {
       engine::Task<void> removing = submission_->discard();
       co_await std::move(removing);
     } else {
@@ -267,7 +269,14 @@ void GreetingGenerationAction::render() {
         *button(t.prepaidGreetingCheck(), theme::css::kOutlinedButton, current_ == GreetingActionKind::check,
                 ".check", actionable, [this] { return check(); }),
         Gtk::PACK_SHRINK);
-    if (!needsDismissal_) {
+    if (outOfAttempts() && !needsDismissal_) {
+      // No further send is possible: what the service did is unknown, and the user may let it go.
+      pack_start(*line(t.prepaidGreetingDiscardBody(), theme::css::kTextSecondary), Gtk::PACK_SHRINK);
+      row->pack_start(*button(t.prepaidGreetingDiscard(), theme::css::kOutlinedButton,
+                              current_ == GreetingActionKind::dismiss, ".discard", actionable,
+                              [this] { return dismiss(); }),
+                      Gtk::PACK_SHRINK);
+    } else if (!needsDismissal_) {
       row->pack_start(
           *button(t.prepaidGreetingRetry(), theme::css::kFilledButton,
                   current_ == GreetingActionKind::generate || current_ == GreetingActionKind::retry, ".retry",

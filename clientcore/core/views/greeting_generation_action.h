@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 
+#include "clientcore/core/models/journaled_request_fields.h"
 #include "clientcore/core/services/greeting_requests.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
@@ -63,6 +64,10 @@ class GreetingGenerationAction : public Gtk::Box {
   bool busy() const { return busy_; }
   bool needsDismissal() const { return needsDismissal_; }
   bool pending() const { return submission_ && submission_->pending().has_value(); }
+  // The pending request was sent as often as the journal allows: it can only be discarded.
+  bool outOfAttempts() const {
+    return pending() && submission_->pending()->attempts >= journal_fields::kMaxAttempts;
+  }
   const std::optional<std::string>& reportedState() const { return reportedState_; }
   const std::optional<std::string>& message() const { return message_; }
   const std::exception_ptr& error() const { return error_; }

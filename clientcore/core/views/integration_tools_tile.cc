@@ -28,7 +28,7 @@ void IntegrationToolsTile::setChoice(std::optional<std::vector<MCPServerSelectio
 void IntegrationToolsTile::render() {
   const AppLocalizations& t = *texts_;
   const engine::AsyncValue<ConnectedToolsCatalog> catalog = ref_.read(connectedToolsCatalogProvider);
-  const ConnectedToolsCatalog* known = catalog.hasValue() ? &catalog.value() : nullptr;
+  const ConnectedToolsCatalog* known = catalog.valueOrNull();
   AppListTileOptions row{.icon = Glyph::plugs,
                          .title = options_.title.value_or(t.inboundAgentMcpToolsTitle()),
                          .chevron = true,

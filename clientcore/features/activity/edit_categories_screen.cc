@@ -83,7 +83,14 @@ void EditCategoriesScreen::render() {
   const AppLocalizations& t = *texts_;
   for (Gtk::Widget* child : list_.get_children()) gtk_widget_destroy(child->gobj());
   const engine::AsyncValue<std::vector<std::string>> value = ref_.read(categoriesProvider);
+  const auto failure = [&] {
+    return Gtk::make_managed<widgets::RecoveryErrorView>(
+        value.error(), [this] { container_.invalidate(categoriesProvider); }, t,
+        widgets::RecoveryErrorOptions{.errorTitle = t.actionsCategoriesLoadFailed()});
+  };
   if (const std::vector<std::string>* names = value.valueOrNull()) {
+    // A failed reload keeps the categories it had below the failure.
+    if (value.hasError()) list_.pack_start(*failure(), Gtk::PACK_SHRINK);
     std::vector<Gtk::Widget*> rows;
     for (const std::string& name : *names) {
       if (!hidden_.contains(name)) rows.push_back(row(name));
@@ -101,10 +108,7 @@ void EditCategoriesScreen::render() {
       list_.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(rows), Gtk::PACK_SHRINK);
     }
   } else if (value.hasError()) {
-    list_.pack_start(*Gtk::make_managed<widgets::RecoveryErrorView>(
-                         value.error(), [this] { container_.invalidate(categoriesProvider); }, t,
-                         widgets::RecoveryErrorOptions{.errorTitle = t.actionsCategoriesLoadFailed()}),
-                     Gtk::PACK_SHRINK);
+    list_.pack_start(*failure(), Gtk::PACK_SHRINK);
   } else {
     list_.pack_start(*Gtk::make_managed<widgets::ListRowSkeleton>(5, false), Gtk::PACK_SHRINK);
   }

@@ -758,7 +758,10 @@ engine::Task<void> PlanTabPage::purchaseCreditPack(CreditPack pack) {
   engine::JobOutcome<bool> opened = co_await engine::settle(std::move(checkout));
   hideProgress();
   if (opened.failed()) {
-    if (std::optional<OutcomeMessage> refusal = checkoutRefusalMessage(opened.error(), t)) {
+    if (blocksPackCheckout(opened.error())) {
+      engine::Task<void> recovering = recoverPackCheckout(*user.value(), pack.packId);
+      co_await std::move(recovering);
+    } else if (std::optional<OutcomeMessage> refusal = checkoutRefusalMessage(opened.error(), t)) {
       showOutcome(refusal);
     } else {
       widgets::showApiErrorNotification(*this, t, opened.error(),
@@ -767,6 +770,41 @@ engine::Task<void> PlanTabPage::purchaseCreditPack(CreditPack pack) {
     co_return;
   }
   if (!opened.value()) notify(t.profileOpenLinkFailed());
+}
+
+bool PlanTabPage::blocksPackCheckout(const std::exception_ptr& error) {
+  if (isUnreadableJournalFailure(error)) return true;
+  try {
+    std::rethrow_exception(error);
+  } catch (const PendingStripeCreditPackCheckoutExists&) {
+    return true;
+  } catch (...) {
+  }
+  return false;
+}
+
+engine::Task<void> PlanTabPage::recoverPackCheckout(std::string userId, std::string packId) {
+  // The saved checkout cannot be read, or was kept with other return addresses: it can never be continued,
+  // and every later purchase of the pack would stop at it. Whether it was paid is unknown; the user is told
+  // so and may let it go.
+  const AppLocalizations& t = *texts_;
+  widgets::ConfirmDialog dialog{.title = t.creditPackRecoveryTitle(),
+                                .message = t.creditPackRecoveryBody(),
+                                .confirmLabel = t.creditPackRecoveryDiscard(),
+                                .destructive = true};
+  auto asking = widgets::showAppConfirmDialog(modalContext(), std::move(dialog));
+  if (!co_await std::move(asking)) co_return;
+  std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
+  StripeCreditPackCheckoutStore store(container_.read(packCheckoutStorageProvider), api->baseUrl());
+  engine::Task<void> discarding = store.discard(std::move(userId), std::move(packId));
+  engine::JobOutcome<void> discarded = co_await engine::settle(std::move(discarding));
+  if (discarded.failed()) {
+    devWarn("Could not discard a saved credit pack checkout", kPurchaseLog, nullptr,
+            engine::describeException(discarded.error()));
+    notify(t.prepaidRequestStorageUnavailable());
+    co_return;
+  }
+  refreshPlanData();
 }
 
 engine::Task<bool> PlanTabPage::checkoutPack(std::string userId, std::string packId) {

@@ -16,6 +16,7 @@
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -88,6 +89,10 @@ class PlanTabPage : public Gtk::Box {
   engine::Task<void> showCreditRatesSheet();
   engine::Task<void> purchaseCreditPack(CreditPack pack);
   engine::Task<bool> checkoutPack(std::string userId, std::string packId);
+  // Whether a purchase stopped at a saved checkout that can never be continued.
+  static bool blocksPackCheckout(const std::exception_ptr& error);
+  // Says what is unknown of that checkout and discards it when the user agrees.
+  engine::Task<void> recoverPackCheckout(std::string userId, std::string packId);
   engine::Task<void> selectBundle(Bundle plan, std::optional<StripeIntroPrice> introPrice);
   engine::Task<void> introCheckout(StripeIntroPrice price);
   engine::Task<bool> openStripeLink(std::optional<std::string> link);

@@ -28,6 +28,7 @@
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/recovery_error_view.h"
+#include "clientcore/core/views/softphone_call.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_chip.h"
@@ -564,8 +565,8 @@ Gtk::Widget* DashboardScreen::checklist() {
                                                  texts_->dashboardDashboardscreenNoAiNumberAvailableYet());
            return;
          }
-         widgets::AppNotificationOverlay::show(*this, texts_->dashboardDashboardscreenCouldNotLaunchCall(),
-                                               true);
+         // No program on this desktop takes a tel: link: the app's own softphone dials the assistant.
+         widgets::callWithSoftphone(*this, container_, *texts_, dialIn);
        }},
   };
   std::vector<Gtk::Widget*> rows;

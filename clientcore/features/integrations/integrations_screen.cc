@@ -89,7 +89,8 @@ void IntegrationsScreen::render() {
   const engine::AsyncValue<BasicProfile> profile = ref_.read(profileProvider);
   clearColumn();
   Gtk::Box& box = column();
-  if (!profile.hasValue()) {
+  const BasicProfile* person = profile.valueOrNull();
+  if (!person) {
     if (profile.hasError()) {
       box.pack_start(*Gtk::make_managed<widgets::RecoveryErrorView>(
                          profile.error(), [this] { container_.invalidate(profileProvider); }, t),
@@ -105,11 +106,18 @@ void IntegrationsScreen::render() {
     box.show_all();
     return;
   }
+  // A failed reload keeps the accounts it had on screen, with the failure and its Retry above them.
+  if (profile.hasError()) {
+    auto* failure = Gtk::make_managed<widgets::RecoveryErrorView>(
+        profile.error(), [this] { container_.invalidate(profileProvider); }, t);
+    widgets::setAutomationId(*failure, "integrations.failed");
+    box.pack_start(*failure, Gtk::PACK_SHRINK);
+  }
   box.pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(t.integrationsSectionAccounts()),
                  Gtk::PACK_SHRINK);
   std::vector<Gtk::Widget*> sections;
   for (IntegrationProvider provider : kIntegrationProviders)
-    sections.push_back(accountSection(provider, profile.value()));
+    sections.push_back(accountSection(provider, *person));
   box.pack_start(*Gtk::make_managed<widgets::AppGroupedCard>(sections, widgets::kDividerIndentPlain),
                  Gtk::PACK_SHRINK);
   box.pack_start(*Gtk::make_managed<widgets::AppSectionFooter>(t.integrationsAccountsHint()),
@@ -222,7 +230,8 @@ Gtk::Widget* IntegrationsScreen::appsCard() {
   const AppLocalizations& t = *texts_;
   const engine::AsyncValue<std::vector<MCPServer>> servers = ref_.read(mcpServersProvider);
   std::vector<Gtk::Widget*> rows;
-  if (servers.hasError() && !servers.hasValue()) {
+  // A failed reload keeps the listed apps below the failure row.
+  if (servers.hasError()) {
     auto* retry = Gtk::make_managed<Gtk::Button>(t.commonRetry());
     retry->get_style_context()->add_class(std::string(theme::css::kTextButton));
     widgets::setAutomationId(*retry, "integrations.apps.retry");
@@ -233,7 +242,8 @@ Gtk::Widget* IntegrationsScreen::appsCard() {
                                        .iconColor = widgets::ThemeColor::role(&theme::AppColors::danger),
                                        .title = t.integrationsMcpLoadFailed(),
                                        .trailing = retry}));
-  } else if (const std::vector<MCPServer>* list = servers.valueOrNull()) {
+  }
+  if (const std::vector<MCPServer>* list = servers.valueOrNull()) {
     for (const MCPServer& server : *list)
       rows.push_back(Gtk::make_managed<McpServerTile>(t, server, actions_));
   }

@@ -205,7 +205,9 @@ void BlockedNumbersScreen::render() {
         widgets::RecoveryErrorOptions{.errorTitle = t.blockedNumbersLoadError()});
     widgets::setAutomationId(*error, "blocked_numbers.error");
     box.pack_start(*error, Gtk::PACK_SHRINK);
-  } else {
+  }
+  // A failed reload keeps the numbers it had below the failure.
+  if (!value.hasError() || value.valueOrNull()) {
     box.pack_start(*label(t.blockedNumbersIntro(), theme::css::kTextSecondary), Gtk::PACK_SHRINK);
     if (const std::vector<DNCEntry>* entries = value.valueOrNull()) {
       if (entries->empty()) {

@@ -23,6 +23,7 @@
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/views/app_destination_search.h"
+#include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/views/stripe_switch_campaign.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_back_button.h"
@@ -103,6 +104,12 @@ bool focusNamed(Gtk::Widget& root, const std::string& name) {
       if (focusNamed(*child, name)) return true;
   }
   return false;
+}
+
+// Whether a value failed to load again and still has the data of an earlier load.
+template <typename T>
+bool keptThroughFailure(const engine::AsyncValue<T>& value) {
+  return value.hasError() && value.valueOrNull();
 }
 
 }  // namespace
@@ -229,8 +236,8 @@ void BuildScreen::renderOverview(Gtk::Box& column) {
                                         .chevron = true};
     std::optional<std::string> status;
     if (!pending)
-      status = buildRowStatus(t, capability, readiness.hasValue() ? &readiness.value() : nullptr, loads,
-                              configured.hasValue() && configured.value());
+      status = buildRowStatus(t, capability, readiness.valueOrNull(), loads,
+                              configured.valueOrNull() && *configured.valueOrNull());
     if (status)
       options.subtitle = *status;
     else
@@ -249,8 +256,27 @@ void BuildScreen::renderOverview(Gtk::Box& column) {
     column.pack_start(*card, Gtk::PACK_SHRINK);
     return;
   }
+  // A failed reload keeps the statuses it had; the failure and its Retry stand above them.
+  if (keptThroughFailure(profile) || keptThroughFailure(readiness) || keptThroughFailure(configured)) {
+    const std::exception_ptr error = readiness.hasError() ? readiness.error()
+                                     : profile.hasError() ? profile.error()
+                                                          : configured.error();
+    auto* failure = Gtk::make_managed<widgets::RecoveryErrorView>(
+        error,
+        [this] {
+          if (container_.read(profileProvider).hasError()) container_.invalidate(profileProvider);
+          if (container_.read(workflowReadinessProvider).hasError())
+            container_.invalidate(workflowReadinessProvider);
+          if (container_.read(receptionistsConfiguredProvider).hasError())
+            container_.invalidate(receptionistsConfiguredProvider);
+        },
+        t, widgets::RecoveryErrorOptions{.errorTitle = t.workflowCheckFailedTitle()});
+    widgets::setAutomationId(*failure, "build.failed");
+    column.pack_start(*failure, Gtk::PACK_SHRINK);
+  }
+  const BasicProfile* person = profile.valueOrNull();
   const std::vector<VelmoraCapability> chosenRaw =
-      profile.hasValue() ? profile.value().preferredCapabilities : std::vector<VelmoraCapability>{};
+      person ? person->preferredCapabilities : std::vector<VelmoraCapability>{};
   const std::vector<VelmoraCapability> ordered = orderedBuildCapabilities(chosenRaw);
   std::vector<VelmoraCapability> normal = VelmoraCapability::normalize(chosenRaw);
   std::size_t chosen = 0;
@@ -288,11 +314,12 @@ void BuildScreen::renderWorkspace(Gtk::Box& column, VelmoraCapability capability
   const bool receptionistsLoading = receptionist && !configured.hasValue() && !configured.hasError();
   // A snapshot that belongs to another user than the loaded profile (a sign-in as someone else while the
   // check reloads) is never shown.
-  const bool foreign = readiness.hasValue() && profile.hasValue() && readiness.isLoading() &&
-                       readiness.value().userId() != profile.value().userId;
+  const WorkflowReadiness* snapshot = readiness.valueOrNull();
+  const BasicProfile* person = profile.valueOrNull();
+  const bool foreign = snapshot && person && readiness.isLoading() && snapshot->userId() != person->userId;
   std::optional<WorkflowStage> stage;
-  if (readiness.hasValue() && !receptionistsLoading && !foreign)
-    stage = readiness.value().stage(capability, configured.hasValue() && configured.value());
+  if (snapshot && !receptionistsLoading && !foreign)
+    stage = snapshot->stage(capability, configured.valueOrNull() && *configured.valueOrNull());
   if (stage && (*stage == WorkflowStage::number || *stage == WorkflowStage::numberPending)) {
     // Loaded before the user opens the number selection.
     engine::watchWidget(ref_, registeredNumbersProvider, GTK_WIDGET(column.gobj()),
@@ -303,9 +330,9 @@ void BuildScreen::renderWorkspace(Gtk::Box& column, VelmoraCapability capability
                                         .title = t.settingsRowAutoRecording(),
                                         .chevron = true,
                                         .onTap = [this] { navigate(routes::settingsRecording.str()); }};
-    if (profile.hasValue())
-      options.subtitle = buildRecordingSubtitle(t, profile.value().autoRecordingInboundEnabled,
-                                                profile.value().autoRecordingOutboundEnabled);
+    if (person)
+      options.subtitle = buildRecordingSubtitle(t, person->autoRecordingInboundEnabled,
+                                                person->autoRecordingOutboundEnabled);
     auto* tile = Gtk::make_managed<widgets::AppListTile>(t, std::move(options));
     widgets::setAutomationId(*tile, "build.notes");
     return tile;
@@ -325,11 +352,12 @@ void BuildScreen::renderWorkspace(Gtk::Box& column, VelmoraCapability capability
     widgets::setAccessibleName(*card, t.workflowChecking());
     column.pack_start(*card, Gtk::PACK_SHRINK);
   } else {
-    const bool failed = !stage;
+    // A failed check shows the failed step with its Retry, also when an earlier snapshot is kept.
+    const bool failed = !stage || readiness.hasError();
     WorkflowNextStepOptions options{
         .capability = capability,
         .stage = failed ? WorkflowStage::checking : *stage,
-        .readiness = failed ? std::nullopt : std::optional<WorkflowReadiness>(readiness.value()),
+        .readiness = failed ? std::nullopt : std::optional<WorkflowReadiness>(*snapshot),
         .failed = failed,
         .onAction = [this, capability,
                      ready = stage == WorkflowStage::ready](std::optional<std::string> route) {

@@ -147,8 +147,8 @@ class SmsConnectionSheet : public Gtk::Box {
     const AppLocalizations& t = *texts_;
     for (Gtk::Widget* child : senders_.get_children()) gtk_widget_destroy(child->gobj());
     const engine::AsyncValue<WorkflowReadiness> readiness = ref_.read(workflowReadinessProvider);
-    const std::vector<WorkflowNumber> numbers =
-        readiness.hasValue() ? readiness.value().dids() : std::vector<WorkflowNumber>{};
+    const WorkflowReadiness* snapshot = readiness.valueOrNull();
+    const std::vector<WorkflowNumber> numbers = snapshot ? snapshot->dids() : std::vector<WorkflowNumber>{};
     if (!numbers.empty()) {
       senders_.pack_start(*wrapped(t.workflowSmsSender(), theme::css::kTextPrimary), Gtk::PACK_SHRINK);
       std::vector<Gtk::Widget*> rows;

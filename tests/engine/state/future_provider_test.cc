@@ -107,7 +107,14 @@ TEST_F(FutureProviders, AReloadKeepsThePreviousDataAndAFailureKeepsItToo) {
   profileGates.fail(1, "offline");
   drainMainLoop();
   EXPECT_EQ(heard, (std::vector<std::string>{"loading", "data:Ada", "loading:Ada", "error:offline:Ada"}));
-  EXPECT_THROW((void)container.read(profileProvider).value(), std::runtime_error);
+  // The kept data and the error are read side by side; the data is never hidden behind the error.
+  const AsyncValue<std::string> failed = container.read(profileProvider);
+  ASSERT_NE(failed.valueOrNull(), nullptr);
+  EXPECT_EQ(*failed.valueOrNull(), "Ada");
+  EXPECT_EQ(failed.value(), "Ada");
+  EXPECT_EQ(failed.errorMessage(), "offline");
+  // Without earlier data the error is what value() gives.
+  EXPECT_THROW((void)AsyncValue<std::string>::error(failed.error()).value(), std::runtime_error);
 }
 
 TEST_F(FutureProviders, FutureAwaitsTheCurrentComputationAfterAnInvalidation) {

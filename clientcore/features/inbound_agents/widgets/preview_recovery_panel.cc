@@ -165,6 +165,39 @@ engine::Task<void> ReceptionistPreviewRecoveryPanel::forget() {
   co_await load(false);
 }
 
+engine::Task<void> ReceptionistPreviewRecoveryPanel::forgetUnresolved() {
+  if (!selected_ || !selected_->attempted() || removable() || loading_) co_return;
+  const ReceptionistPreviewReference entry = *selected_;
+  const AppLocalizations& t = *texts_;
+  const widgets::ModalContext context{navigator_, texts_, *this};
+  engine::Task<bool> asking =
+      widgets::showAppConfirmDialog(context, {.title = t.receptionistPreviewRecoveryForgetUnknownTitle(),
+                                              .message = t.receptionistPreviewRecoveryForgetUnknownBody(),
+                                              .confirmLabel = t.receptionistPreviewRecoveryForget(),
+                                              .destructive = true});
+  if (!co_await std::move(asking)) co_return;
+  const std::uint64_t generation = ++generation_;
+  loading_ = true;
+  render();
+  bool ok = false;
+  try {
+    engine::Task<void> removing =
+        ref_.read(receptionistPreviewRecoveryStoreProvider)->forgetUnresolved(entry);
+    co_await std::move(removing);
+    ok = true;
+  } catch (...) {
+  }
+  if (generation != generation_) co_return;
+  if (!ok) {
+    loading_ = false;
+    failed_ = true;
+    result_.reset();
+    render();
+    co_return;
+  }
+  co_await load(false);
+}
+
 engine::Task<void> ReceptionistPreviewRecoveryPanel::reset() {
   const AppLocalizations& t = *texts_;
   const widgets::ModalContext context{navigator_, texts_, *this};
@@ -262,11 +295,23 @@ void ReceptionistPreviewRecoveryPanel::render() {
 void ReceptionistPreviewRecoveryPanel::fillRemoval() {
   if (!removal_) return;
   for (Gtk::Widget* child : removal_->get_children()) gtk_widget_destroy(child->gobj());
+  const AppLocalizations& t = *texts_;
   if (!removable()) {
-    removal_->hide();
+    if (!selected_ || !selected_->attempted()) {
+      removal_->hide();
+      return;
+    }
+    // A sent test call whose result the service does not report would stay for ever, and a journal full of
+    // them refuses every test call: the user may remove it once told what is then unknown.
+    auto* remove = button(t.receptionistPreviewRecoveryForget(), theme::css::kTextButton,
+                          "inbound_agent.preview_recovery.forget_unresolved");
+    remove->set_sensitive(!loading_);
+    remove->signal_clicked().connect(
+        [this] { engine::spawn(forgetUnresolved(), alive_, "forget unresolved preview"); });
+    removal_->pack_start(*remove, Gtk::PACK_SHRINK);
+    removal_->show_all();
     return;
   }
-  const AppLocalizations& t = *texts_;
   auto* remove = button(t.receptionistPreviewRecoveryForget(), theme::css::kOutlinedButton,
                         "inbound_agent.preview_recovery.forget");
   remove->set_sensitive(!loading_);

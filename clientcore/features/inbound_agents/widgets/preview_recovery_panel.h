@@ -41,6 +41,8 @@ class ReceptionistPreviewRecoveryPanel : public Gtk::Box {
  private:
   engine::Task<void> load(bool keepSelection);
   engine::Task<void> forget();
+  // Removes a sent test call whose result is not known, after the user confirmed the warning.
+  engine::Task<void> forgetUnresolved();
   engine::Task<void> reset();
   bool removable() const;
   void render();

@@ -115,14 +115,8 @@ engine::Task<void> NumberOrderSubmission::discard() {
 }
 
 bool isUnreadableRecord(const std::exception_ptr& error) {
-  if (!error) return false;
-  try {
-    std::rethrow_exception(error);
-  } catch (const UnreadableNumberOrderRecord&) {
-    return true;
-  } catch (...) {
-  }
-  return false;
+  // A record that does not decode, or a damaged journal file that was set aside.
+  return isUnreadableJournalFailure(error);
 }
 
 bool isStorageFailure(const std::exception_ptr& error) {

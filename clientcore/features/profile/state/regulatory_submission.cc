@@ -144,14 +144,8 @@ engine::Task<void> RegulatorySubmission::discard() {
 }
 
 bool isUnreadableRegulatoryRecord(const std::exception_ptr& error) {
-  if (!error) return false;
-  try {
-    std::rethrow_exception(error);
-  } catch (const UnreadableRegulatoryRecord&) {
-    return true;
-  } catch (...) {
-  }
-  return false;
+  // A record that does not decode, or a damaged journal file that was set aside.
+  return isUnreadableJournalFailure(error);
 }
 
 }  // namespace velmora::profile

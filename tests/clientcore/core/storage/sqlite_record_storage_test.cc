@@ -310,7 +310,9 @@ void writeStoreWithManyRows(const std::string& file) {
   sqlite3_close(db);
 }
 
-TEST_F(RecordStorageTest, damagedFilesAreReportedAndLeftUntouched) {
+TEST_F(RecordStorageTest, damagedFilesAreReportedAndLeftUntouchedWhenAskedToKeepThem) {
+  SQLiteRecordStorage::Options keepOptions = options;
+  keepOptions.database.damagedFile = RecordDatabaseOptions::DamagedFile::keep;
   int n = 0;
   for (const auto& c : damageCases()) {
     SCOPED_TRACE(c.label);
@@ -319,7 +321,7 @@ TEST_F(RecordStorageTest, damagedFilesAreReportedAndLeftUntouched) {
     writeStoreWithManyRows(file);
     c.damage(file);
     const std::string before = readFile(file);
-    SQLiteRecordStorage storage(name, options);
+    SQLiteRecordStorage storage(name, keepOptions);
     EXPECT_EQ(failureKind(storage, "k1"), c.expected);
     try {
       writeRecord(storage, "k1", "must not land");
@@ -330,9 +332,9 @@ TEST_F(RecordStorageTest, damagedFilesAreReportedAndLeftUntouched) {
   }
 }
 
-TEST_F(RecordStorageTest, aCacheStoreSetsADamagedFileAsideAndStartsAfresh) {
+// Every store by default: a journal's damaged file left in place would fail its discard too.
+TEST_F(RecordStorageTest, aStoreSetsADamagedFileAsideAndStartsAfresh) {
   SQLiteRecordStorage::Options cacheOptions = options;
-  cacheOptions.database.damagedFile = RecordDatabaseOptions::DamagedFile::setAside;
   int n = 0;
   for (const auto& c : damageCases()) {
     SCOPED_TRACE(c.label);

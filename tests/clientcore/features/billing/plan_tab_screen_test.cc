@@ -471,6 +471,55 @@ TEST_F(PlanTabScreenTest, aCreditPackIsBoughtThroughTheJournal) {
   EXPECT_EQ(byName("billing.credits.sheet"), nullptr);
 }
 
+// A saved checkout of the pack that can never be continued (unreadable, or kept with other return addresses)
+// stopped every later purchase of it without a request. The purchase now says what is unknown and, once the
+// user agrees, discards it, so that the next purchase goes out.
+TEST_F(PlanTabScreenTest, aSavedCheckoutThatCannotGoOnIsDiscardedAfterTheWarning) {
+  billing::StripeCreditPackCheckoutStore journal(journalStorage, service.baseUrl() + "/api/v1");
+  const std::string key = journal.key("user-1", "credits_2000");
+  const struct {
+    const char* name;
+    std::function<std::string()> record;
+  } cases[] = {
+      {"unreadable", [] { return std::string(R"({"version":9})"); }},
+      {"other return addresses",
+       [&] {
+         // Written by the journal itself, as an earlier version of the app did.
+         (void)runUntilDone(journal.prepare("user-1", "credits_2000", "https://elsewhere.example/ok",
+                                            "https://elsewhere.example/cancel"));
+         return std::string();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (const std::string text = c.record(); !text.empty()) {
+      runUntilDone(journalStorage->transaction(
+          key, [text](const std::optional<std::string>&, RecordWrite& write) { write(text); }));
+    }
+    const std::size_t before = posts("/me/purchases/stripe/credit-pack").size();
+    const std::size_t opened = launcher->launched().size();
+    openPlanTab();
+    press(std::string(billing_ids::kCreditsBuy));
+    waitFor([&] { return byName("billing.credit_pack.credits_2000.buy") != nullptr; });
+    press("billing.credit_pack.credits_2000.buy");
+    waitFor([&] { return showsText(texts->creditPackRecoveryTitle()); });
+    EXPECT_TRUE(showsText(texts->creditPackRecoveryBody()));
+    EXPECT_EQ(posts("/me/purchases/stripe/credit-pack").size(), before) << "nothing sent over the saved one";
+    if (std::string(c.name) == "unreadable") screenshots("credit-pack-recovery");
+    click(*findButton(*byName("billing.plans.grid")->get_toplevel(), texts->creditPackRecoveryDiscard()));
+    waitFor([&] { return !showsText(texts->creditPackRecoveryTitle()); });
+    settle();
+    EXPECT_FALSE(runUntilDone(journalStorage->transaction(
+        key, [](const std::optional<std::string>& current, RecordWrite&) { return current; })));
+    // The next purchase goes out.
+    press(std::string(billing_ids::kCreditsBuy));
+    waitFor([&] { return byName("billing.credit_pack.credits_2000.buy") != nullptr; });
+    press("billing.credit_pack.credits_2000.buy");
+    waitFor([&] { return launcher->launched().size() == opened + 1; });
+    EXPECT_EQ(posts("/me/purchases/stripe/credit-pack").size(), before + 1);
+  }
+}
+
 TEST_F(PlanTabScreenTest, theCreditsLocationOpensOneSheet) {
   openPlanTab("/profile?tab=1&buy=credits");
   waitFor([&] { return byName("billing.credits.sheet") != nullptr; });

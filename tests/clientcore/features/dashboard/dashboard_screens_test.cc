@@ -22,6 +22,7 @@
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/notifications/first_result_notification_status.h"
 #include "clientcore/core/platform/platform_service_providers.h"
+#include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_page_header.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
@@ -267,6 +268,40 @@ TEST_F(ConversationsScreens, AnEmptyFeedShowsTheChecklistAndTheHandOffShowsTheBa
   dynamic_cast<Gtk::Button*>(byName("first_result.banner.close"))->clicked();
   waitFor([&] { return router->location() == "/dashboard"; });
   waitFor([&] { return byName("first_result.banner") == nullptr; });
+}
+
+// "Call your assistant" ended in "Couldn’t open your phone app." on every desktop: no program here takes a
+// tel: link. It goes through the app's own softphone now, which first asks for a caller id to call from.
+TEST_F(ConversationsScreens, CallYourAssistantDialsWithTheAppsOwnSoftphone) {
+  rows = json::array();
+  service.onGet("/api/v1/me/ai-numbers", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"numbers",
+                 {{{"country", "US"},
+                   {"number", "+14155550100"},
+                   {"type", "SPEAK_WITH_AI"},
+                   {"is_default", true}}}}});
+  });
+  service.onGet("/api/v1/me/numbers", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"registered_numbers", json::array()}});
+  });
+  router->go("/dashboard");
+  waitFor([&] { return byName("dashboard.checklist") != nullptr; });
+  settle();
+  waitFor([&] { return wired.container.read(aiNumbersProvider).hasValue(); });
+  settle();
+  widgets::AppListTile* step = nullptr;
+  for (auto* tile : findAllOf<widgets::AppListTile>(*byName("dashboard.checklist"))) {
+    if (!findAll(*tile, [&](Gtk::Widget& w) {
+           auto* label = dynamic_cast<Gtk::Label*>(&w);
+           return label && label->get_text() == texts->dashboardScreenStepStartTalkingTitle();
+         }).empty())
+      step = tile;
+  }
+  ASSERT_NE(step, nullptr);
+  step->target().tap();
+  settle();
+  EXPECT_FALSE(noticed(texts->dashboardDashboardscreenCouldNotLaunchCall())) << "handed to another program";
+  waitFor([&] { return noticed(texts->phoneRecentsviewPleaseVerifyANumberForOutbou()); });
 }
 
 TEST_F(ConversationsScreens, AskAiAnswersQuestionsAboutTheConversationInPlace) {

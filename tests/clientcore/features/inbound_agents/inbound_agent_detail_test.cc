@@ -25,6 +25,7 @@
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/features/inbound_agents/inbound_agent_detail_screen.h"
+#include "clientcore/features/inbound_agents/widgets/preview_recovery_panel.h"
 #include "tests/clientcore/features/inbound_agents/receptionist_screen_fixture.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_environment.h"
@@ -461,6 +462,48 @@ TEST_F(ReceptionistEditor, RecoveryPanelShowsUnsentTestCallsAndRemovesThem) {
   clickName("inbound_agent.preview_recovery.forget");
   waitFor([&] { return !showsText("Recent test calls"); });
   EXPECT_EQ(runUntilDone(journal->read(kUser)).size(), 1u) << "only this receptionist's entry went";
+}
+
+// A journal full of sent test calls whose results the service cannot report refuses every new test call: each
+// such entry can be removed once the user confirmed what is then unknown.
+TEST_F(ReceptionistEditor, ASentTestCallWithoutAResultCanBeRemovedAfterTheWarning) {
+  for (int i = 0; i < 64; ++i) {
+    char id[40];
+    std::snprintf(id, sizeof id, "6f1c2d3e-4b5a-4c7d-8e9f-%012d", i);
+    const ReceptionistPreviewReference sent =
+        ReceptionistPreviewReference::create(kUser, "a1", id, 1767225600000 + i);
+    runUntilDone(journal->prepare(sent));
+    runUntilDone(journal->markAttempted(sent));
+  }
+  openEditor();
+  waitFor([&] { return byName("inbound_agent.preview_recovery.forget_unresolved") != nullptr; });
+  pictures("recovery-panel-unresolved", "inbound_agent.detail", "inbound_agent.preview_recovery");
+  clickName("inbound_agent.preview_recovery.forget_unresolved");
+  settle();
+  ASSERT_TRUE(showsText("Remove this test call?"));
+  EXPECT_TRUE(
+      showsText("Its result isn’t known yet. Once removed, it can’t be checked here any more. Your call "
+                "results and credit records stay the same."));
+  Gtk::Button* confirm = nullptr;
+  for (Gtk::Button* button : findAllOf<Gtk::Button>(*screen().get_toplevel())) {
+    if (button->get_name() == "inbound_agent.preview_recovery.forget_unresolved" || !button->get_mapped())
+      continue;
+    if (!findAll(*button,
+                 [](Gtk::Widget& w) {
+                   auto* label = dynamic_cast<Gtk::Label*>(&w);
+                   return label && label->get_text() == "Remove from this device";
+                 })
+             .empty() ||
+        button->get_label() == "Remove from this device")
+      confirm = button;
+  }
+  ASSERT_NE(confirm, nullptr);
+  click(*confirm);
+  waitFor([&] {
+    auto* panel = dynamic_cast<ReceptionistPreviewRecoveryPanel*>(byName("inbound_agent.preview_recovery"));
+    return panel && panel->references().size() == 63u;
+  });
+  EXPECT_EQ(runUntilDone(journal->read(kUser)).size(), 63u) << "one test call was removed";
 }
 
 TEST_F(ReceptionistEditor, AnUnreadableJournalCanBeClearedAfterSayingWhatIsLost) {

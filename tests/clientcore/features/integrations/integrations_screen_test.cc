@@ -5,6 +5,9 @@
 
 #include <gtkmm/entry.h>
 
+#include "clientcore/core/providers/account_providers.h"
+#include "clientcore/core/providers/mcp_providers.h"
+#include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "tests/clientcore/features/integrations/integrations_screen_fixture.h"
 
@@ -32,6 +35,39 @@ TEST_F(IntegrationsScreenTest, ShowsTheAccountsAndTheServersOfTheAccount) {
   waitFor([this] { return showsText("Import Google Calendar events"); });
   EXPECT_TRUE(showsText("Read email"));
   pictures("integrations-google-expanded");
+}
+
+// A profile or server list that fails to load again keeps the accounts and apps on screen, with the failure
+// and its Retry beside them; the Retry brings the fresh data back on the same page.
+TEST_F(IntegrationsScreenTest, AFailedReloadKeepsTheAccountsAndAppsWithTheFailureAndRetry) {
+  open(kScreen);
+  waitFor([this] { return showsText("Company handbook") && showsText("demo@gmail.example.com"); });
+  bool down = true;
+  service.onGet("/api/v1/me/profile", [this, &down](const RecordedRequest&, FakeReply& reply) {
+    if (down)
+      reply.json({{"error", "unavailable"}}, 503);
+    else
+      reply.json(profile);
+  });
+  service.onGet("/api/v1/me/mcp-servers", [&down](const RecordedRequest&, FakeReply& reply) {
+    if (down)
+      reply.json({{"error", "unavailable"}}, 503);
+    else
+      reply.json({{"servers", nlohmann::json::array()}});
+  });
+  wired.container.invalidate(profileProvider);
+  wired.container.invalidate(mcpServersProvider);
+  waitFor([this] { return byName("integrations.failed") != nullptr && byName("integrations.apps.retry"); });
+  EXPECT_TRUE(showsText("demo@gmail.example.com")) << "the kept account";
+  EXPECT_TRUE(showsText("Company handbook")) << "the kept app";
+  pictures("integrations-failed-reload");
+  down = false;
+  profile["google_email"] = "fresh@gmail.example.com";
+  findAllOf<widgets::RecoveryErrorView>(*byName("integrations.failed")).front()->retryButton().clicked();
+  waitFor(
+      [this] { return byName("integrations.failed") == nullptr && showsText("fresh@gmail.example.com"); });
+  clickName("integrations.apps.retry");
+  waitFor([this] { return byName("integrations.apps.retry") == nullptr && !showsText("Company handbook"); });
 }
 
 TEST_F(IntegrationsScreenTest, ASettingIsSentAsItsOneFlagAndTheProfileReloaded) {

@@ -9,6 +9,7 @@
 #include "clientcore/core/navigation/post_auth_decision.h"
 #include "clientcore/core/providers/workflow_readiness_provider.h"
 #include "clientcore/core/views/app_destination_search.h"
+#include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/features/onboarding/sms_connection_sheet.h"
 #include "clientcore/features/onboarding/state/build_workspace.h"
@@ -37,8 +38,12 @@ class BuildScreenTest : public OnboardingScreensTest {
         dev_seed::profile(dev_seed::Identity{"user-1", "demo@example.com", "Demo", "2026-01-01T00:00:00Z"});
     service.onGet("/api/v1/me/profile",
                   [this](const RecordedRequest&, FakeReply& reply) { reply.json(profile); });
-    service.onGet("/api/v1/me/workflows/readiness",
-                  [this](const RecordedRequest&, FakeReply& reply) { reply.json(readiness); });
+    service.onGet("/api/v1/me/workflows/readiness", [this](const RecordedRequest&, FakeReply& reply) {
+      if (readinessDown)
+        reply.json({{"error", "unavailable"}}, 503);
+      else
+        reply.json(readiness);
+    });
     service.onGet("/api/v1/me/inbound-agents", [this](const RecordedRequest&, FakeReply& reply) {
       reply.json({{"agents", agents}});
     });
@@ -65,6 +70,7 @@ class BuildScreenTest : public OnboardingScreensTest {
   json readiness = devReadiness("user-1", nowIso());
   json agents = json::array();
   json grants = json::array();
+  bool readinessDown = false;
 };
 
 TEST(BuildWorkspaceRules, OrderDescriptionsRoutesAndStatuses) {
@@ -165,6 +171,40 @@ TEST_F(BuildScreenTest, TheKeyboardFocusStaysPutWhenReadinessIsCheckedAgain) {
   EXPECT_EQ(focusName(), "build.row.sms");
   key(GDK_KEY_Return);
   waitFor([&] { return router->location() == "/build/sms"; });
+}
+
+// A check that fails after one that answered keeps the statuses on screen, with the failure and its Retry
+// beside them; the Retry brings fresh statuses without leaving the page.
+TEST_F(BuildScreenTest, AFailedCheckKeepsTheStatusesWithTheFailureAndRetry) {
+  readiness["numbers"][0]["did_ready"] = true;
+  readiness["numbers"][0]["purchased"] = true;
+  open("/build");
+  waitFor([this] { return subtitleOf("build.row.ai_receptionist") == "Needs setup"; });
+  readinessDown = true;
+  wired.container.invalidate(onboarding::workflowReadinessProvider);
+  waitFor([this] { return byName("build.failed") != nullptr; });
+  EXPECT_EQ(subtitleOf("build.row.ai_receptionist"), "Needs setup") << "the kept status";
+  EXPECT_NE(byName("build.row.sms"), nullptr);
+  EXPECT_TRUE(showsText(texts->commonRetry()));
+  screenshots("build-overview-failed-reload");
+  readinessDown = false;
+  agents = {{{"id", "agent-1"}, {"name", "Front desk"}}};
+  auto* failure = findAllOf<widgets::RecoveryErrorView>(*byName("build.failed")).front();
+  failure->retryButton().clicked();
+  waitFor([this] { return byName("build.failed") == nullptr; });
+  EXPECT_NE(byName("build.row.ai_receptionist"), nullptr);
+
+  open("/build/ai_receptionist");
+  waitFor([this] { return byName("build.next-step") != nullptr && showsText("Set up your receptionist"); });
+  readinessDown = true;
+  wired.container.invalidate(onboarding::workflowReadinessProvider);
+  waitFor([this] { return showsText(texts->workflowCheckFailedTitle()); });
+  EXPECT_NE(byName("build.link.receptionists"), nullptr) << "the workspace stays";
+  EXPECT_NE(byName("build.link.history"), nullptr);
+  screenshots("build-workspace-failed-reload");
+  readinessDown = false;
+  clickName("workflow.next-step.ai_receptionist.action");
+  waitFor([this] { return !showsText(texts->workflowCheckFailedTitle()); });
 }
 
 TEST_F(BuildScreenTest, AReceptionistWorkspaceWithoutAReceptionistAsksToSetOneUp) {

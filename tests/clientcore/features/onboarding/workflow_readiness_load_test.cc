@@ -199,5 +199,54 @@ TEST_F(ReadinessLoad, AWatchedSnapshotRefreshesAMinuteAfterEachLoad) {
   EXPECT_EQ(readinessRequests(), 2u);
 }
 
+// One failed check must not end the schedule: the next check goes out after the back-off, and once the
+// service answers again the snapshot is fresh and back on its minute.
+TEST_F(ReadinessLoad, AFailedCheckKeepsTheScheduleWithBackOff) {
+  engine::FakeClock clock;
+  engine::ScopedClockOverride useIt(clock);
+  bool down = false;
+  service.onGet("/api/v1/me/workflows/readiness", [&down](const RecordedRequest&, FakeReply& reply) {
+    if (down)
+      reply.json({{"error", "unavailable"}}, 503);
+    else
+      reply.json(answerCheckedAt(wallNow()));
+  });
+  auto watching = wired.container.listen(
+      workflowReadinessProvider, [](const auto&, const auto&) {}, true);
+  EXPECT_TRUE(runMainLoopUntil([&] { return wired.container.read(workflowReadinessProvider).hasValue(); }));
+  down = true;
+  // Two failures in a row: the second waits longer than the first.
+  for (const int failures : {1, 2}) {
+    const std::size_t before = readinessRequests();
+    clock.advance(failures == 1 ? kReadinessRefresh : readinessRetryDelay(1, 1.0));
+    EXPECT_TRUE(runMainLoopUntil([&] { return readinessRequests() == before + 1; }));
+    EXPECT_TRUE(runMainLoopUntil([&] { return wired.container.read(workflowReadinessProvider).hasError(); }));
+    EXPECT_TRUE(wired.container.read(workflowReadinessProvider).hasValue()) << "the snapshot is kept";
+  }
+  down = false;
+  const std::size_t before = readinessRequests();
+  clock.advance(readinessRetryDelay(1, 1.0));
+  testing::drainMainLoop();
+  EXPECT_EQ(readinessRequests(), before) << "the second failure backs off further";
+  clock.advance(readinessRetryDelay(2, 1.0) - readinessRetryDelay(1, 1.0));
+  EXPECT_TRUE(runMainLoopUntil([&] { return readinessRequests() == before + 1; }));
+  EXPECT_TRUE(runMainLoopUntil([&] {
+    const auto now = wired.container.read(workflowReadinessProvider);
+    return now.hasValue() && !now.hasError() && !now.isLoading();
+  }));
+  // Back on the minute.
+  clock.advance(kReadinessRefresh);
+  EXPECT_TRUE(runMainLoopUntil([&] { return readinessRequests() == before + 2; }));
+}
+
+TEST(ReadinessRetry, WaitsGrowToTheirCap) {
+  using std::chrono::seconds;
+  EXPECT_EQ(readinessRetryDelay(1, 0.5), seconds(60));
+  EXPECT_EQ(readinessRetryDelay(2, 0.5), seconds(120));
+  EXPECT_EQ(readinessRetryDelay(8, 0.5), kReadinessMaxRetryDelay);
+  EXPECT_GE(readinessRetryDelay(1, 0.0), seconds(48));
+  EXPECT_LE(readinessRetryDelay(1, 1.0), seconds(72));
+}
+
 }  // namespace
 }  // namespace velmora::onboarding

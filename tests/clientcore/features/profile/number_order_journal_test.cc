@@ -2,7 +2,9 @@
 // their own account and base URL, the one-order rule, attempts, and what every outcome of a send does to the
 // record, the pending request, the held result and the last error.
 
+#include <glib.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -336,6 +338,88 @@ TEST_P(NumberOrderForeignRecordTest, isNeverOfferedAndStaysUntilDiscarded) {
 
 INSTANTIATE_TEST_SUITE_P(Records, NumberOrderForeignRecordTest, ::testing::ValuesIn(kForeignCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A journal file that is damaged as a whole (cut short, or not a database at all): the first operation fails
+// naming the file it was set aside as, the record counts as unreadable so the user may discard it, and the
+// discard and the next order then work on a new file; the damaged bytes stay beside it.
+TEST(NumberOrderDamagedJournal, isSetAsideNamedAndNeverLocksTheUserOut) {
+  const struct {
+    const char* name;
+    std::function<std::string(const std::string& whole)> damage;
+  } cases[] = {
+      {"cut short", [](const std::string& whole) { return whole.substr(0, whole.size() / 2); }},
+      {"not a database", [](const std::string&) { return std::string(8192, 'j'); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = testing::makeTempDir("damaged-orders");
+    const std::string file = std::string(kNumberOrderStoreName) + ".db";
+    const std::string path = dir + "/" + file;
+    {
+      // A journal with many records, on disk and closed.
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+      sqlite3_exec(db,
+                   "CREATE TABLE pending (account TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);"
+                   "PRAGMA user_version = 1;"
+                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                   "INSERT INTO pending SELECT 'k' || i, hex(randomblob(64)) FROM n;",
+                   nullptr, nullptr, nullptr);
+      sqlite3_close(db);
+    }
+    gchar* bytes = nullptr;
+    gsize size = 0;
+    ASSERT_TRUE(g_file_get_contents(path.c_str(), &bytes, &size, nullptr));
+    const std::string damaged = c.damage(std::string(bytes, size));
+    g_free(bytes);
+    ASSERT_TRUE(
+        g_file_set_contents(path.c_str(), damaged.data(), static_cast<gssize>(damaged.size()), nullptr));
+
+    auto storage =
+        std::make_shared<SQLiteRecordStorage>(file, SQLiteRecordStorage::Options{.directory = dir});
+    auto store = std::make_shared<NumberOrderStore>(storage, kApi);
+    NumberOrderSubmission submission{store,
+                                     []() -> engine::Task<std::optional<std::string>> { co_return kUser; }};
+    std::exception_ptr failure;
+    try {
+      runUntilDone(submission.load());
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    ASSERT_TRUE(failure);
+    EXPECT_NE(messageOf(failure).find("set aside as " + file + ".damaged-"), std::string::npos)
+        << messageOf(failure);
+    EXPECT_TRUE(isUnreadableRecord(submission.lastError()));
+    ASSERT_TRUE(submission.canDiscard()) << "the user is told what is unknown and may discard it";
+    runUntilDone(submission.discard());
+    EXPECT_EQ(submission.lastError(), nullptr);
+
+    std::vector<std::string> aside;
+    GDir* folder = g_dir_open(dir.c_str(), 0, nullptr);
+    while (const char* entry = g_dir_read_name(folder)) {
+      if (std::string(entry).starts_with(file + ".damaged-") && !std::string(entry).ends_with("-wal") &&
+          !std::string(entry).ends_with("-shm") && !std::string(entry).ends_with("-journal"))
+        aside.emplace_back(entry);
+    }
+    g_dir_close(folder);
+    ASSERT_EQ(aside.size(), 1u);
+    gchar* kept = nullptr;
+    gsize keptSize = 0;
+    ASSERT_TRUE(g_file_get_contents((dir + "/" + aside[0]).c_str(), &kept, &keptSize, nullptr));
+    EXPECT_TRUE(std::string(kept, keptSize) == damaged) << "the damaged bytes are kept aside";
+    g_free(kept);
+
+    std::vector<NumberOrderRequest> sent;
+    (void)runUntilDone(submission.submit(
+        [&sent](NumberOrderRequest request) -> engine::Task<NumberOrderResult> {
+          sent.push_back(request);
+          co_return NumberOrderResult::fromJson(resultJson(request, "pending", "order_preparing"), request);
+        },
+        kPhone));
+    EXPECT_EQ(sent.size(), 1u) << "a new order goes out";
+    EXPECT_EQ(submission.pendingRequest(), sent.at(0));
+  }
+}
 
 TEST_F(NumberOrderJournalTest, anotherBaseUrlHasItsOwnKeyAndNeverSeesTheOrder) {
   runUntilDone(store->prepare(kUser, kPhone));

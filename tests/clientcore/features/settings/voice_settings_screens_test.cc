@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "clientcore/core/i18n/text_direction.h"
+#include "clientcore/core/models/journaled_request_fields.h"
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/services/greeting_requests.h"
@@ -250,6 +251,38 @@ TEST_F(VoicemailSettings, AnUnreadableRequestStaysUntilTheUserDismissesIt) {
   clickName("settings.voicemail.generate.load");
   waitFor([&] { return byName("settings.voicemail.generate.load") != nullptr; });
   clickName("settings.voicemail.generate.dismiss");
+  waitFor([&] { return byName("settings.voicemail.generate") != nullptr; });
+  EXPECT_FALSE(testing::runUntilDone(
+      storage->transaction(journal.key("user-1"),
+                           [](const std::optional<std::string>& current, RecordWrite&) { return current; })));
+}
+
+// A request sent as often as the journal allows can never be sent again, whatever the service reports of
+// it: the control says what is unknown and offers the discard, so a new greeting can be asked for.
+TEST_F(VoicemailSettings, ARequestOutOfAttemptsCanBeDiscardedAfterTheWarning) {
+  serveProfile(voiceProfile());
+  PendingGreetingRequest spent = PendingGreetingRequest::create("user-1");
+  spent.attempts = journal_fields::kMaxAttempts;
+  auto storage = std::make_shared<SQLiteRecordStorage>(std::string(kGreetingStoreName) + ".db");
+  GreetingRequestStore journal(storage, service.baseUrl() + "/api/v1");
+  testing::runUntilDone(storage->transaction(
+      journal.key("user-1"),
+      [text = spent.storedText()](const std::optional<std::string>&, RecordWrite& write) { write(text); }));
+  service.onGet("/api/v1/me/voicemail/requests/:id",
+                [id = spent.requestId](const RecordedRequest&, FakeReply& reply) {
+                  reply.json({{"request_id", id}, {"state", "pending"}});
+                });
+  openPage("/settings/voicemail", "settings.voicemail.generate.discard");
+  EXPECT_EQ(byName("settings.voicemail.generate.retry"), nullptr) << "no send is left";
+  EXPECT_TRUE(showsText(
+      "This request was sent as often as this app allows and can’t be sent again. We can’t tell whether your "
+      "greeting was made: if it was, it appears with your greetings. Discarding only removes it from this "
+      "device."));
+  clickName("settings.voicemail.generate.check");
+  waitFor([&] { return byName("settings.voicemail.generate.state") != nullptr; });
+  ASSERT_NE(byName("settings.voicemail.generate.discard"), nullptr) << "a pending report keeps the way out";
+  pictures("voicemail-settings-greeting-out-of-attempts");
+  clickName("settings.voicemail.generate.discard");
   waitFor([&] { return byName("settings.voicemail.generate") != nullptr; });
   EXPECT_FALSE(testing::runUntilDone(
       storage->transaction(journal.key("user-1"),
