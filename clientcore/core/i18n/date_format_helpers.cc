@@ -159,6 +159,10 @@ std::string formatLongDateTime(TimePoint time, std::optional<std::string_view> t
   return joined(time, tagOrDefault(tag), "yMMMd", force24Hour);
 }
 
+std::string formatFullMonthDateTime(TimePoint time, std::optional<std::string_view> tag) {
+  return joined(time, tagOrDefault(tag), "yMMMMd", false);
+}
+
 std::string formatDateTime(const FormatScope& scope, TimePoint time, bool withYear) {
   const std::string tag = localeTagOf(scope);
   return withYear ? formatLongDateTime(time, tag, scope.use24h)

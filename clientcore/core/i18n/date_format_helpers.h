@@ -44,6 +44,8 @@ std::string formatShortDateTimeWithWeekday(TimePoint time, bool use24h,
 std::string formatLongDate(TimePoint time, std::optional<std::string_view> tag = std::nullopt);
 std::string formatLongDateTime(TimePoint time, std::optional<std::string_view> tag = std::nullopt,
                                bool force24Hour = false);
+// The date with the month's full name and the year, then the clock time ("June 3, 2025 2:30 PM").
+std::string formatFullMonthDateTime(TimePoint time, std::optional<std::string_view> tag = std::nullopt);
 // The long form with the year when withYear, else the short form; 24-hour per the scope.
 std::string formatDateTime(const FormatScope& scope, TimePoint time, bool withYear = false);
 // formatDateTime with the year only when the instant falls in another local year than `now`: the dates of a

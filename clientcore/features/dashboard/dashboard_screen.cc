@@ -47,6 +47,7 @@
 #include "clientcore/core/widgets/wrap_box.h"
 #include "clientcore/features/dashboard/conversation_detail_screen.h"
 #include "clientcore/features/dashboard/records/conversation_record.h"
+#include "clientcore/features/dashboard/state/contact_check.h"
 #include "clientcore/features/dashboard/widgets/actor_filter_section.h"
 #include "clientcore/features/dashboard/widgets/collected_data_panel.h"
 #include "engine/async/settle.h"
@@ -166,6 +167,9 @@ DashboardScreen::DashboardScreen(std::shared_ptr<const AppLocalizations> texts, 
     renderDetail();
     renderList();
   });
+  // The checklist's contact step follows the AI numbers and the contacts as they load and change.
+  engine::watchWidget(ref_, contactCheckProvider, GTK_WIDGET(gobj()),
+                      [this](const engine::AsyncValue<bool>&) { renderList(); });
   renderBanner();
   if (handoff_) {
     recordFirstResult(FirstRunEvent::firstResultShown);
@@ -543,8 +547,8 @@ Gtk::Widget* DashboardScreen::checklist() {
   std::string dialIn;
   if (const AINumbersData* numbers = aiNumbers.valueOrNull())
     if (const auto entry = numbers->defaultNumber()) dialIn = entry->number;
-  bool saved = false;
-  if (!dialIn.empty()) saved = contactsCacheNameResolver(container_)(dialIn).contactId.has_value();
+  const engine::AsyncValue<bool> contactCheck = ref_.read(contactCheckProvider);
+  const bool saved = contactCheck.valueOrNull() && *contactCheck.valueOrNull();
   struct Step {
     widgets::Glyph icon;
     std::string title;

@@ -26,6 +26,7 @@
 #include "clientcore/core/navigation/back_navigation.h"
 #include "clientcore/core/navigation/first_run_telemetry.h"
 #include "clientcore/core/navigation/routes.h"
+#include "clientcore/core/platform/secret_clipboard.h"
 #include "clientcore/core/providers/ai_model_providers.h"
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/providers/workflow_readiness_provider.h"
@@ -110,6 +111,15 @@ engine::Task<void> placeTestCall(engine::ProviderContainer& container, std::stri
 }
 
 }  // namespace
+
+std::string webhookSecretMask(std::string_view secret) {
+  // Counted in characters, not bytes: the service's secrets are ASCII, but nothing here depends on that.
+  const auto length =
+      static_cast<std::size_t>(g_utf8_strlen(secret.data(), static_cast<gssize>(secret.size())));
+  std::string mask;
+  for (std::size_t i = 0; i < std::clamp<std::size_t>(length, 8, 32); ++i) mask += "\u2022";
+  return mask;
+}
 
 namespace detail {
 
@@ -1585,7 +1595,7 @@ void InboundAgentDetailScreen::renderSecret() {
   secretBox_->pack_start(*title, Gtk::PACK_SHRINK);
   if (!secret.empty()) {
     // Shown to the user on request; never written to a log.
-    auto* value = Gtk::make_managed<Gtk::Label>(secretVisible_ ? secret : std::string(24, '*'));
+    auto* value = Gtk::make_managed<Gtk::Label>(secretVisible_ ? secret : webhookSecretMask(secret));
     value->set_xalign(0);
     value->set_selectable(secretVisible_);
     value->set_ellipsize(Pango::ELLIPSIZE_MIDDLE);
@@ -1608,6 +1618,18 @@ void InboundAgentDetailScreen::renderSecret() {
       Glib::signal_idle().connect_once(sigc::track_obj([this] { renderSecret(); }, *this));
     });
     actions->pack_start(*show, Gtk::PACK_SHRINK);
+    // Copied as every secret is: taken off the clipboard again after a minute unless replaced.
+    auto* copy = labelled(t.inboundAgentOutcomeWebhookSecretCopy(), theme::css::kTextButton,
+                          "inbound_agent.outcome.secret_copy", widgets::Glyph::copy);
+    copy->signal_clicked().connect([this, secret] {
+      if (container_.read(secretClipboardProvider)->copySecret(secret)) {
+        widgets::AppNotificationOverlay::show(*this, texts_->inboundAgentOutcomeWebhookSecretCopied(), false,
+                                              true);
+      } else {
+        devWarn("No clipboard on this desktop; the webhook secret was not copied", kComponent);
+      }
+    });
+    actions->pack_start(*copy, Gtk::PACK_SHRINK);
   }
   auto* regenerate = labelled(t.inboundAgentOutcomeWebhookSecretRegenerate(), theme::css::kTextButton,
                               "inbound_agent.outcome.secret_regenerate", widgets::Glyph::arrowClockwise);
@@ -1643,6 +1665,7 @@ engine::Task<void> InboundAgentDetailScreen::regenerateSecret() {
     wiring.webhookSecret = outcome.value();
     next.outcomeWiring = wiring;
     edited(std::move(next));
+    secretVisible_ = true;
     widgets::AppNotificationOverlay::show(*this, t.inboundAgentOutcomeWebhookSecretRegenerated(), false,
                                           true);
   }

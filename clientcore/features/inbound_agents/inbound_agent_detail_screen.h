@@ -17,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "clientcore/core/models/workflow_readiness.h"
@@ -55,6 +56,10 @@ ReceptionistTestCall softphoneReceptionistTestCall(engine::Ref& ref);
 }
 inline const engine::Provider<ReceptionistTestCall> receptionistTestCallProvider{
     "receptionistTestCallProvider", detail::softphoneReceptionistTestCall};
+
+// What stands for a hidden webhook secret: one bullet per character, never fewer than 8 (a short secret
+// does not show its length) nor more than 32 (a long one does not run off the row).
+std::string webhookSecretMask(std::string_view secret);
 
 class InboundAgentDetailScreen : public ReceptionistPage {
  public:

@@ -87,7 +87,7 @@ ShareDocument formatCallShare(const std::vector<ShareItem>& items, const json& r
     if (const auto parsed = utils::parseDateTime(created))
       at = std::chrono::time_point_cast<std::chrono::system_clock::duration>(*parsed);
   }
-  const std::string date = i18n::formatLongDateTime(at);
+  const std::string date = i18n::formatFullMonthDateTime(at);
   std::optional<std::string> duration;
   if (record.is_object() && record.contains("DurationSeconds") && !record["DurationSeconds"].is_null()) {
     if (!record["DurationSeconds"].is_number_integer())
@@ -109,7 +109,7 @@ ShareDocument formatCallShare(const std::vector<ShareItem>& items, const json& r
   }
   const auto eventDate = [&](const ShareItem& item) {
     if (!item.eventTime) return t.callShareNoDate();
-    return i18n::formatShortDateTime(std::chrono::system_clock::from_time_t(*item.eventTime), false);
+    return i18n::formatLongDateTime(std::chrono::system_clock::from_time_t(*item.eventTime));
   };
   const std::vector<TranscriptEntry> timeline =
       turns.empty() ? std::vector<TranscriptEntry>{}

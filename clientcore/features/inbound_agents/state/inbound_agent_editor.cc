@@ -103,7 +103,7 @@ std::vector<std::string> splitListField(std::string_view text, ListField kind) {
 }
 
 FieldErrors collectEditorErrors(const AppLocalizations& texts, const InboundAgent& agent, bool activating,
-                                const OwnerTextNumbers& ownerTextNumbers) {
+                                const OwnerTextNumbers& ownerTextNumbers, std::string_view storedWebhook) {
   FieldErrors errors;
   if ((agent.enabled || activating) && utils::trimWhiteSpace(agent.greeting).empty())
     errors.emplace_back(editor_fields::greeting, texts.inboundAgentValidationGreetingRequired());
@@ -124,7 +124,8 @@ FieldErrors collectEditorErrors(const AppLocalizations& texts, const InboundAgen
   if (agent.escalationRules && anyNotPhone(agent.escalationRules->vipNumbers))
     errors.emplace_back(editor_fields::vip, texts.inboundAgentValidationPhoneListInvalid());
   if (const auto& outcome = agent.outcomeWiring;
-      outcome && !utils::trimWhiteSpace(outcome->webhook).empty() && !isValidWebhookUrl(outcome->webhook)) {
+      outcome && !utils::trimWhiteSpace(outcome->webhook).empty() && !isValidWebhookUrl(outcome->webhook) &&
+      utils::trimmedCopy(outcome->webhook) != utils::trimmedCopy(storedWebhook)) {
     errors.emplace_back(editor_fields::webhook, texts.inboundAgentValidationUrlHttpsRequired());
   }
   if (agent.constraints &&
@@ -158,7 +159,9 @@ bool InboundAgentEditor::dirty() const {
 }
 
 void InboundAgentEditor::markPristine() {
-  if (agent_) pristine_ = comparableJson(*agent_);
+  if (!agent_) return;
+  pristine_ = comparableJson(*agent_);
+  storedWebhook_ = agent_->outcomeWiring ? agent_->outcomeWiring->webhook : std::string();
 }
 
 std::optional<std::string> InboundAgentEditor::errorOf(std::string_view field) const {
@@ -175,7 +178,7 @@ void InboundAgentEditor::clearError(std::string_view field) {
 bool InboundAgentEditor::validate(const AppLocalizations& texts, bool activating,
                                   const OwnerTextNumbers& owner) {
   if (!agent_) return false;
-  errors_ = collectEditorErrors(texts, *agent_, activating, owner);
+  errors_ = collectEditorErrors(texts, *agent_, activating, owner, storedWebhook_);
   return errors_.empty();
 }
 
@@ -196,6 +199,7 @@ engine::Task<EditorOutcome> InboundAgentEditor::save(const AppLocalizations& tex
     co_await std::move(writing);
     // What was sent is saved; an edit made while the request ran stays an unsaved edit.
     pristine_ = comparableJson(sending);
+    storedWebhook_ = sending.outcomeWiring ? sending.outcomeWiring->webhook : std::string();
     agent_->enabled = serviceEnabled;
     busy_ = false;
     if (hooks_.changed) hooks_.changed();

@@ -67,8 +67,12 @@ bool isValidWebhookUrl(std::string_view text);
 enum class ListField { texts, phones, aiCallers };
 std::vector<std::string> splitListField(std::string_view text, ListField kind);
 
+// `storedWebhook`: the webhook the service holds for the receptionist. A new webhook must be https (the
+// call's details go to it), but one the service already stores, unchanged, never locks the receptionist:
+// it can still be saved, test-called and given a number until the user changes the URL.
 FieldErrors collectEditorErrors(const AppLocalizations& texts, const InboundAgent& agent, bool activating,
-                                const OwnerTextNumbers& ownerTextNumbers);
+                                const OwnerTextNumbers& ownerTextNumbers,
+                                std::string_view storedWebhook = {});
 
 // The body that decides whether there are unsaved edits.
 std::string comparableJson(const InboundAgent& agent);
@@ -122,6 +126,8 @@ class InboundAgentEditor {
   Hooks hooks_;
   std::optional<InboundAgent> agent_;
   std::optional<std::string> pristine_;
+  // The webhook of the last copy the service confirmed (loaded, saved or switched).
+  std::string storedWebhook_;
   FieldErrors errors_;
   bool busy_ = false;
   std::exception_ptr error_;

@@ -55,8 +55,45 @@ ReceptionistPreviewRecoveryPanel::ReceptionistPreviewRecoveryPanel(
       navigator_(navigator),
       agentId_(std::move(agentId)) {
   widgets::setAutomationId(*this, "inbound_agent.preview_recovery");
+  follow();
   render();
   engine::spawn(load(false), alive_, "preview journal");
+}
+
+void ReceptionistPreviewRecoveryPanel::follow() {
+  // A flag that is not known yet counts as signed in.
+  const std::shared_ptr<SessionPresence> presence = ref_.read(sessionPresenceProvider);
+  if (presence) {
+    signedOut_ = presence->present() == std::optional<bool>(false);
+    presence_ = presence->changes().listen([this, watched = std::weak_ptr<SessionPresence>(presence)] {
+      const std::shared_ptr<SessionPresence> now = watched.lock();
+      if (now && now->present() == std::optional<bool>(false)) signedOutNow();
+    });
+  }
+  if (const std::shared_ptr<AppLifecycle> lifecycle = ref_.read(appLifecycleProvider))
+    lifecycle_ = lifecycle->changes().listen([this](AppLifecycleState state) { lifecycleChanged(state); });
+}
+
+void ReceptionistPreviewRecoveryPanel::lifecycleChanged(AppLifecycleState state) {
+  if (state != AppLifecycleState::resumed) {
+    leftForeground();
+    return;
+  }
+  if (!signedOut_ && !loading_ && !failed_) engine::spawn(load(true), alive_, "preview journal");
+}
+
+void ReceptionistPreviewRecoveryPanel::signedOutNow() {
+  if (signedOut_) return;
+  // Another account may sign in on this desktop: nothing of this one stays on screen, and nothing running
+  // lands here any more.
+  signedOut_ = true;
+  ++generation_;
+  references_.clear();
+  selected_.reset();
+  result_.reset();
+  loading_ = false;
+  failed_ = false;
+  render();
 }
 
 void ReceptionistPreviewRecoveryPanel::configure(std::string agentId, int reloadCounter) {
@@ -72,6 +109,7 @@ void ReceptionistPreviewRecoveryPanel::configure(std::string agentId, int reload
     return;
   }
   reloadCounter_ = reloadCounter;
+  if (signedOut_) return;
   engine::spawn(load(false), alive_, "preview journal");
 }
 
@@ -83,6 +121,7 @@ void ReceptionistPreviewRecoveryPanel::leftForeground() {
 }
 
 engine::Task<void> ReceptionistPreviewRecoveryPanel::load(bool keepSelection) {
+  if (signedOut_) co_return;
   const std::uint64_t generation = ++generation_;
   const std::string agent = agentId_;
   loading_ = true;
@@ -134,7 +173,7 @@ bool ReceptionistPreviewRecoveryPanel::removable() const {
 }
 
 engine::Task<void> ReceptionistPreviewRecoveryPanel::forget() {
-  if (!removable() || loading_) co_return;
+  if (!removable() || loading_ || signedOut_) co_return;
   const std::uint64_t generation = ++generation_;
   const ReceptionistPreviewReference entry = *selected_;
   const std::optional<ReceptionistCallResult> result = result_;
@@ -223,7 +262,7 @@ void ReceptionistPreviewRecoveryPanel::render() {
   removal_ = nullptr;
   for (Gtk::Widget* child : get_children()) gtk_widget_destroy(child->gobj());
   const AppLocalizations& t = *texts_;
-  if (references_.empty() && !failed_) {
+  if (signedOut_ || (references_.empty() && !failed_)) {
     hide();
     return;
   }

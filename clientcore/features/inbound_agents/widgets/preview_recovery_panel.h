@@ -7,6 +7,10 @@
 // the device's record, so that an unreadable record never blocks test calls for good. Without entries (also
 // while the first load runs) the panel takes no room. Loads and removals are ordered by a generation counter:
 // only the latest one changes what is shown.
+//
+// The panel follows the signed-in flag and the application's foreground: signing out empties it for good
+// (until the editor is opened anew), leaving the foreground drops the shown result so that a returning user
+// sees a fresh check, and coming back reloads the journal, keeping the selected entry.
 
 #include <gtkmm/box.h>
 
@@ -18,8 +22,10 @@
 
 #include "clientcore/core/models/receptionist_call_result.h"
 #include "clientcore/core/services/receptionist_preview_recovery_store.h"
+#include "clientcore/core/views/state/app_lifecycle.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/async/alive_token.h"
+#include "engine/async/subscription.h"
 #include "engine/router/root_navigator.h"
 #include "engine/state/ref.h"
 
@@ -37,6 +43,7 @@ class ReceptionistPreviewRecoveryPanel : public Gtk::Box {
 
   const std::vector<ReceptionistPreviewReference>& references() const { return references_; }
   bool loadFailed() const { return failed_; }
+  bool signedOut() const { return signedOut_; }
 
  private:
   engine::Task<void> load(bool keepSelection);
@@ -47,6 +54,9 @@ class ReceptionistPreviewRecoveryPanel : public Gtk::Box {
   bool removable() const;
   void render();
   void fillRemoval();
+  void follow();
+  void lifecycleChanged(AppLifecycleState state);
+  void signedOutNow();
 
   engine::Ref ref_;
   std::shared_ptr<const AppLocalizations> texts_;
@@ -58,9 +68,12 @@ class ReceptionistPreviewRecoveryPanel : public Gtk::Box {
   std::optional<ReceptionistCallResult> result_;
   bool loading_ = true;
   bool failed_ = false;
+  bool signedOut_ = false;
   std::uint64_t generation_ = 0;
   int checkKey_ = 0;
   Gtk::Box* removal_ = nullptr;
+  engine::Subscription presence_;
+  engine::Subscription lifecycle_;
   engine::AliveToken alive_;
 };
 

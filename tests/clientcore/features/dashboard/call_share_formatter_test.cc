@@ -30,6 +30,7 @@ TEST(CallShareFormatter, FormatsPlainTextAndEscapedHtml) {
                          {{"Text", "Who?"}}}}};
   const std::vector<ShareItem> items = {{"action", "Send <menu>", true, std::nullopt},
                                         {"event", "Dentist", false, std::nullopt},
+                                        {"event", "Fitting", false, 1780497000},  // 2026-06-03 14:30Z
                                         {"note", "ignored", false, std::nullopt}};
   const ShareDocument doc = formatCallShare(items, record, "Conversation summary", *texts);
   EXPECT_EQ(doc.subject, "Tea <b>&</b> cake");
@@ -46,6 +47,10 @@ TEST(CallShareFormatter, FormatsPlainTextAndEscapedHtml) {
       {"text-decoration: line-through; color: #888;\">\u2611 Send &lt;menu&gt;</li>", false, true},
       {"\u2022 Dentist (No date)\n", true, false},
       {"<li>Dentist <em>(No date)</em></li>", false, true},
+      // The conversation's date names the month in full, an event's date in short; both with the year.
+      {"Tea <b>&</b> cake\nJune 3, 2026 ", true, false},
+      {"\u2022 Fitting (Jun 3, 2026 ", true, false},
+      {"<em>(Jun 3, 2026 ", false, true},
       {"You: Hi\n\n", true, false},
       {"AI: Hello\n\n", true, false},
       {"Unknown: Who?\n\n", true, false},

@@ -16,7 +16,9 @@
 #include <string>
 
 #include "clientcore/app/chrome/shell_keys.h"
+#include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/auth/auth_tokens.h"
+#include "clientcore/core/platform/secret_clipboard.h"
 #include "clientcore/core/services/receptionist_preview_recovery_store.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
 #include "clientcore/core/views/connected_tools_picker.h"
@@ -44,6 +46,14 @@ struct JournalHolder {
       SQLiteRecordStorage::Options{.directory = makeTempDir("journal")});
   std::shared_ptr<ReceptionistPreviewRecoveryStore> journal =
       std::make_shared<ReceptionistPreviewRecoveryStore>(journalFile, "http://127.0.0.1/api/v1");
+  struct MemoryClipboard final : engine::platform::Clipboard {
+    engine::Task<std::optional<std::string>> readText() override { co_return text; }
+    void setText(std::string value) override { text = std::move(value); }
+    void setHtml(std::string, std::string plain) override { text = std::move(plain); }
+    void clear() override { text.reset(); }
+    std::optional<std::string> text;
+  };
+  std::shared_ptr<MemoryClipboard> clipboard = std::make_shared<MemoryClipboard>();
   // The softphone's start of a test call, as the editor asked for it; it fails while `callFails` is set.
   std::vector<std::pair<std::string, bool>> testCalls;
   bool callFails = false;
@@ -60,14 +70,17 @@ struct JournalHolder {
 class ReceptionistEditor : private JournalHolder, public ReceptionistScreensTest {
  protected:
   using JournalHolder::callFails;
+  using JournalHolder::clipboard;
   using JournalHolder::journal;
   using JournalHolder::journalFile;
   using JournalHolder::testCalls;
 
   explicit ReceptionistEditor(const std::string& locale = "en")
-      : ReceptionistScreensTest(locale,
-                                {engine::overrideWithValue(receptionistPreviewRecoveryStoreProvider, journal),
-                                 engine::overrideWithValue(receptionistTestCallProvider, testCall)}) {
+      : ReceptionistScreensTest(
+            locale, {engine::overrideWithValue(receptionistPreviewRecoveryStoreProvider, journal),
+                     engine::overrideWithValue(receptionistTestCallProvider, testCall),
+                     engine::overrideWithValue(securityClipboardProvider,
+                                               std::shared_ptr<engine::platform::Clipboard>(clipboard))}) {
     runUntilDone(wired.keyring->write(std::string(AuthTokens::kUserIdKey), kUser));
     service.onGet("/api/v1/me/inbound-agents/a1",
                   [this](const RecordedRequest&, FakeReply& reply) { reply.json(stored); });
@@ -119,6 +132,7 @@ TEST_F(ReceptionistEditor, LoadsSectionsAndSavesTheWorkingCopyWhole) {
   EXPECT_EQ(field("greeting")->text(), "Thanks for calling Acme Salon.");
   EXPECT_FALSE(saveButton()->get_sensitive()) << "nothing changed yet";
   EXPECT_FALSE(showsText("whsec_9f2c")) << "the secret is hidden until asked for";
+  EXPECT_TRUE(showsText(webhookSecretMask("whsec_9f2c")));
   pictures("editor");
   pictures("editor-knowledge", "inbound_agent.detail", "inbound_agent.section.knowledge");
   pictures("editor-outcomes", "inbound_agent.detail", "inbound_agent.section.outcomes");
@@ -135,6 +149,10 @@ TEST_F(ReceptionistEditor, LoadsSectionsAndSavesTheWorkingCopyWhole) {
   clickName("inbound_agent.outcome.secret_show");
   settle();
   EXPECT_TRUE(showsText("whsec_9f2c"));
+  clickName("inbound_agent.outcome.secret_copy");
+  settle();
+  EXPECT_EQ(clipboard->text, std::optional<std::string>("whsec_9f2c"));
+  EXPECT_TRUE(showsText("Webhook secret copied"));
 
   clickName("inbound_agent.detail.save");
   waitFor([&] { return !puts.empty(); });
@@ -144,6 +162,21 @@ TEST_F(ReceptionistEditor, LoadsSectionsAndSavesTheWorkingCopyWhole) {
   EXPECT_EQ(puts[0]["SomethingNew"], json({{"kept", true}})) << "unknown members survive the edit";
   EXPECT_EQ(puts[0]["enabled"], false);
   waitFor([&] { return router->location() == "/settings"; });
+}
+
+// The hidden secret: one bullet per character, at least 8 and at most 32.
+TEST(WebhookSecretMask, CountsTheCharactersWithinEightToThirtyTwo) {
+  const auto bullets = [](std::size_t n) {
+    std::string mask;
+    for (std::size_t i = 0; i < n; ++i) mask += "\u2022";
+    return mask;
+  };
+  const struct {
+    std::size_t length;
+    std::size_t shown;
+  } cases[] = {{0, 8}, {5, 8}, {8, 8}, {20, 20}, {32, 32}, {64, 32}};
+  for (const auto& c : cases)
+    EXPECT_EQ(webhookSecretMask(std::string(c.length, 's')), bullets(c.shown)) << c.length;
 }
 
 // Hours and services: a day switched on takes the default times and one switched off keeps them; services are
@@ -504,6 +537,41 @@ TEST_F(ReceptionistEditor, ASentTestCallWithoutAResultCanBeRemovedAfterTheWarnin
     return panel && panel->references().size() == 63u;
   });
   EXPECT_EQ(runUntilDone(journal->read(kUser)).size(), 63u) << "one test call was removed";
+}
+
+// The panel follows the app: nothing is read while it is away, coming back reads the journal again (a test
+// call journaled meanwhile shows, the selection kept), and signing out empties it for good; signing in again
+// does not bring it back.
+TEST_F(ReceptionistEditor, RecoveryPanelReloadsOnResumeAndEmptiesForGoodAtSignOut) {
+  runUntilDone(journal->prepare(ReceptionistPreviewReference::create(
+      kUser, "a1", "6f1c2d3e-4b5a-4c7d-8e9f-0a1b2c3d4e5f", 1767225600000)));
+  openEditor();
+  waitFor([&] { return showsText("Recent test calls"); });
+  auto* panel = dynamic_cast<ReceptionistPreviewRecoveryPanel*>(byName("inbound_agent.preview_recovery"));
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->references().size(), 1u);
+  const std::shared_ptr<AppLifecycle> lifecycle = wired.container.read(appLifecycleProvider);
+  lifecycle->set(AppLifecycleState::hidden);
+  runUntilDone(journal->prepare(ReceptionistPreviewReference::create(
+      kUser, "a1", "7f1c2d3e-4b5a-4c7d-8e9f-0a1b2c3d4e5f", 1767225600001)));
+  settle();
+  EXPECT_EQ(panel->references().size(), 1u) << "nothing is read while the app is away";
+  lifecycle->set(AppLifecycleState::resumed);
+  waitFor([&] { return panel->references().size() == 2u; });
+
+  const std::shared_ptr<SessionPresence> presence = wired.container.read(sessionPresenceProvider);
+  presence->set(true);
+  presence->set(false);
+  settle();
+  EXPECT_TRUE(panel->signedOut());
+  EXPECT_TRUE(panel->references().empty());
+  EXPECT_FALSE(showsText("Recent test calls"));
+  presence->set(true);
+  lifecycle->set(AppLifecycleState::hidden);
+  lifecycle->set(AppLifecycleState::resumed);
+  settle();
+  EXPECT_FALSE(showsText("Recent test calls")) << "signing in again does not bring it back";
+  EXPECT_EQ(runUntilDone(journal->read(kUser)).size(), 2u) << "the journal itself is kept";
 }
 
 TEST_F(ReceptionistEditor, AnUnreadableJournalCanBeClearedAfterSayingWhatIsLost) {

@@ -166,6 +166,35 @@ TEST(EditorRules, OwnerTextNumberCheckedOnlyOnceTheNumbersAreLoaded) {
   EXPECT_TRUE(collectEditorErrors(texts(), agent, false, std::vector<std::string>{"+14155550199"}).empty());
 }
 
+// A plain-http webhook the service already stores does not lock the receptionist: unchanged it passes
+// (saving, switching on and test calls all validate); a new plain-http one, or another, is refused.
+TEST(EditorRules, AStoredHttpWebhookPassesUnchangedButANewOneMustBeHttps) {
+  InboundAgent stored = agentFrom({{"agent_id", "a1"}, {"greeting", "Hello"}});
+  stored.outcomeWiring = hook("http://hooks.acme.test/calls");
+  InboundAgentEditor editor(nullptr, {});
+  ASSERT_TRUE(editor.load(stored));
+  EXPECT_TRUE(editor.validate(texts(), false));
+  EXPECT_TRUE(editor.validate(texts(), true));
+  const struct {
+    const char* webhook;
+    bool passes;
+  } cases[] = {
+      {" http://hooks.acme.test/calls ", true},  // the stored one, with spaces around
+      {"http://hooks.acme.test/other", false},  {"http://elsewhere.test/calls", false},
+      {"https://hooks.acme.test/calls", true},  {"", true},
+      {"http://hooks.acme.test/calls", true},  // changed back
+  };
+  for (const auto& c : cases) {
+    InboundAgent next = *editor.agent();
+    next.outcomeWiring = hook(c.webhook);
+    editor.set(next);
+    EXPECT_EQ(editor.validate(texts(), false), c.passes) << c.webhook;
+    EXPECT_EQ(editor.errorOf("webhook").has_value(), !c.passes) << c.webhook;
+  }
+  EXPECT_FALSE(collectEditorErrors(texts(), stored, false, std::nullopt).empty())
+      << "without the stored webhook an http one is refused";
+}
+
 TEST(EditorListFields, SplitTrimAndDropTheSeparatorsOfTheirKind) {
   const struct {
     const char* text;
