@@ -14,10 +14,10 @@
 #include "clientcore/core/adaptive/window_size_class.h"
 #include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/i18n/phone_number_service.h"
-#include "clientcore/core/models/outcome_format.h"
-#include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/models/outcome_format.h"
 #include "clientcore/core/models/velmora_capability_visuals.h"
+#include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/providers/actions_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
@@ -482,7 +482,8 @@ Gtk::Widget* ActionsScreen::emptyGuide() {
       tone = AppIconTone::rose;
       tap = [this] {
         const widgets::WorkflowStarters starters = container_.read(widgets::workflowStartersProvider);
-        if (!starters.startMeetingRecorder) return devWarn("Actions: no meeting recorder to start", "ActionsScreen");
+        if (!starters.startMeetingRecorder)
+          return devWarn("Actions: no meeting recorder to start", "ActionsScreen");
         engine::spawn(starters.startMeetingRecorder(context_.router(), *this), alive_, "guide recorder");
       };
     } else {
@@ -490,13 +491,13 @@ Gtk::Widget* ActionsScreen::emptyGuide() {
       tap = [this] { context_.router().push(routes::inboundAgentTemplates.str()); };
     }
     auto* row = Gtk::make_managed<widgets::AppListTile>(
-        t, widgets::AppListTileOptions{
-               .icon = static_cast<widgets::Glyph>(capabilityIcon(capability).codePoint),
-               .iconColor = widgets::ThemeColor::tone(tone),
-               .title = label,
-               .chevron = true,
-               .onTap = tap,
-               .padding = widgets::Insets::symmetric(16, 12)});
+        t,
+        widgets::AppListTileOptions{.icon = static_cast<widgets::Glyph>(capabilityIcon(capability).codePoint),
+                                    .iconColor = widgets::ThemeColor::tone(tone),
+                                    .title = label,
+                                    .chevron = true,
+                                    .onTap = tap,
+                                    .padding = widgets::Insets::symmetric(16, 12)});
     widgets::setAutomationId(row->target(), "actions.empty." + std::string(capability.id()));
     rows.push_back(row);
   }

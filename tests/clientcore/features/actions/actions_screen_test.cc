@@ -560,8 +560,8 @@ TEST_F(ActionsScreenTest, anEmptyListGuidesToTheWorkflowsInTheOrderTheUserPrefer
          return std::string(w.get_name()).rfind("actions.empty.", 0) == 0;
        }))
     order.push_back(row->get_name());
-  EXPECT_EQ(order, (std::vector<std::string>{"actions.empty.meeting_recorder", "actions.empty.ai_receptionist",
-                                             "actions.empty.ai_assistant"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"actions.empty.meeting_recorder",
+                                             "actions.empty.ai_receptionist", "actions.empty.ai_assistant"}));
   EXPECT_TRUE(showsText("No outcomes yet"));
   pictures("first-use-guide");
   clickName("actions.empty.ai_receptionist");
