@@ -68,6 +68,7 @@
 #include "clientcore/core/views/state/recipient_suggestions.h"
 #include "clientcore/core/views/tool_item_opener.h"
 #include "clientcore/core/views/window_lifecycle.h"
+#include "clientcore/core/views/workflow_starters.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/features/activity/actions_hooks.h"
@@ -78,8 +79,10 @@
 #include "clientcore/features/billing/store_adapters.h"
 #include "clientcore/features/dashboard/state/dashboard_resets.h"
 #include "clientcore/features/inbound_agents/state/inbound_agent_providers.h"
+#include "clientcore/features/inbound_agents/widgets/number_receptionist_line.h"
 #include "clientcore/features/integrations/state/developer_access_providers.h"
 #include "clientcore/features/jobs/state/jobs_list_notifier.h"
+#include "clientcore/features/onboarding/meeting_recorder_launcher.h"
 #include "clientcore/features/onboarding/state/meeting_recorder_launch.h"
 #include "clientcore/features/phone/state/live_transcript_notifier.h"
 #include "clientcore/features/phone/state/phone_recipient_sources.h"
@@ -324,6 +327,19 @@ void startApplication(engine::ClientContext& context) {
                                                          calendar::toolItemEventSheet(*rt.container)},
                              [&rt] { return rt.container.get(); });
                        }),
+      // The first-use guide of the actions list starts a talk with the AI and a meeting recording with the
+      // softphone's and the meeting recorder's own starters.
+      engine::override(widgets::workflowStartersProvider,
+                       [&rt](engine::Ref&) {
+                         engine::ProviderContainer* container = rt.container.get();
+                         return widgets::WorkflowStarters{
+                             .callInternalAI = softphoneQuickActions(*container).callInternalAI,
+                             .startMeetingRecorder = [container](engine::Router& router, Gtk::Widget& host) {
+                               return onboarding::startMeetingRecorder(*container, router, host);
+                             }};
+                       }),
+      // The numbers page shows the receptionist feature's line under a rented number.
+      engine::overrideWithValue(widgets::numberReceptionistLineProvider, numberReceptionistLineFactory()),
       // The action item row of the actions feature, for the conversations.
       engine::overrideWithValue(widgets::actionItemViewsProvider,
                                 activity::actionItemViews([&rt] { return rt.container.get(); })),

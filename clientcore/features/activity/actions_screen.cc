@@ -14,8 +14,11 @@
 #include "clientcore/core/adaptive/window_size_class.h"
 #include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/i18n/phone_number_service.h"
+#include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/models/outcome_format.h"
+#include "clientcore/core/models/velmora_capability_visuals.h"
 #include "clientcore/core/navigation/routes.h"
+#include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/providers/actions_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
@@ -27,9 +30,11 @@
 #include "clientcore/core/views/state/outside_text.h"
 #include "clientcore/core/views/state/tool_item.h"
 #include "clientcore/core/views/tool_item_opener.h"
+#include "clientcore/core/views/workflow_starters.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_dialogs.h"
+#include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
@@ -41,6 +46,7 @@
 #include "clientcore/features/activity/state/action_item_operations.h"
 #include "clientcore/features/activity/state/actions_search_notifier.h"
 #include "clientcore/features/activity/state/drag_rules.h"
+#include "clientcore/features/activity/state/empty_guide_order.h"
 #include "clientcore/features/activity/state/expansion_state_notifier.h"
 #include "clientcore/features/activity/state/selected_action.h"
 #include "clientcore/features/activity/widgets/action_item_sheet.h"
@@ -186,6 +192,10 @@ ActionsScreen::ActionsScreen(std::shared_ptr<const AppLocalizations> texts, Rout
   // Names of saved contacts appear once the contacts cache has them.
   engine::watchWidget(ref_, contactsCacheProvider, self,
                       [this](const ContactsCacheState&) { scheduleRender(); });
+  // The first-use guide waits for the profile's preferences to order its rows.
+  engine::watchWidget(ref_, profileProvider, self, [this](const engine::AsyncValue<BasicProfile>&) {
+    if (!guideOrder_) scheduleRender();
+  });
   engine::watchWidget(ref_, actions::expansionStateProvider, self,
                       [this](const actions::ExpansionState&) { scheduleRender(); });
   engine::watchWidget(ref_, actionsFilterProvider, self, [this](const ActionsFilter& filter) {
@@ -421,12 +431,80 @@ Gtk::Widget* ActionsScreen::listState(const std::exception_ptr& error, bool empt
               .actionLabel = t.actionsClearFilter(),
               .onAction = [this] { container_.read(actionsFilterProvider.notifier()).set(ActionsFilter{}); }};
   } else {
-    empty_ = {.title = t.actionsEmptyGuideTitle(), .message = t.actionsEmptyGuideBody()};
+    box->pack_start(*emptyGuide(), Gtk::PACK_SHRINK);
+    return box;
   }
   auto* state = Gtk::make_managed<widgets::EmptyState>(std::move(empty_));
   widgets::setAutomationId(*state, "actions.empty");
   box->pack_start(*state, Gtk::PACK_SHRINK);
   return box;
+}
+
+// The first-use guide: what fills this list, and the three workflows that do, in the order the user's
+// onboarding preferences give (once the profile has answered; the order is then kept for the screen).
+Gtk::Widget* ActionsScreen::emptyGuide() {
+  const AppLocalizations& t = *texts_;
+  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
+  widgets::setAutomationId(*column, "actions.empty");
+  column->set_margin_start(16);
+  column->set_margin_end(16);
+  Gtk::Label* title = widgets::makeDomainLabel(t.actionsEmptyGuideTitle(), theme::TextRole::titleMedium,
+                                               theme::css::kTextPrimary, {.maxWidthChars = 0});
+  widgets::markHeading(*title);
+  column->pack_start(*title, Gtk::PACK_SHRINK);
+  column->pack_start(*widgets::makeDomainLabel(t.actionsEmptyGuideBody(), theme::TextRole::bodyMedium,
+                                               theme::css::kTextSecondary, {.maxWidthChars = 0}),
+                     Gtk::PACK_SHRINK);
+  if (!guideOrder_) {
+    const engine::AsyncValue<BasicProfile>& profile = ref_.read(profileProvider);
+    if (profile.hasValue()) {
+      guideOrder_ = actions::emptyGuideOrder(profile.value().preferredCapabilities);
+    } else if (profile.hasError()) {
+      guideOrder_ = actions::emptyGuideOrder({});
+    }
+  }
+  if (!guideOrder_) return column;
+  std::vector<Gtk::Widget*> rows;
+  for (const VelmoraCapability capability : *guideOrder_) {
+    std::string label;
+    AppIconTone tone = AppIconTone::blue;
+    std::function<void()> tap;
+    if (capability == VelmoraCapability::aiAssistant) {
+      label = t.actionsEmptyGuideCallAi();
+      tone = AppIconTone::violet;
+      tap = [this] {
+        const widgets::WorkflowStarters starters = container_.read(widgets::workflowStartersProvider);
+        if (!starters.callInternalAI) return devWarn("Actions: no AI call to start", "ActionsScreen");
+        engine::spawn(starters.callInternalAI(), alive_, "guide AI call");
+      };
+    } else if (capability == VelmoraCapability::meetingRecorder) {
+      label = t.workflowRecord();
+      tone = AppIconTone::rose;
+      tap = [this] {
+        const widgets::WorkflowStarters starters = container_.read(widgets::workflowStartersProvider);
+        if (!starters.startMeetingRecorder)
+          return devWarn("Actions: no meeting recorder to start", "ActionsScreen");
+        engine::spawn(starters.startMeetingRecorder(context_.router(), *this), alive_, "guide recorder");
+      };
+    } else {
+      label = t.actionsEmptyGuideReceptionist();
+      tap = [this] { context_.router().push(routes::inboundAgentTemplates.str()); };
+    }
+    auto* row = Gtk::make_managed<widgets::AppListTile>(
+        t,
+        widgets::AppListTileOptions{.icon = static_cast<widgets::Glyph>(capabilityIcon(capability).codePoint),
+                                    .iconColor = widgets::ThemeColor::tone(tone),
+                                    .title = label,
+                                    .chevron = true,
+                                    .onTap = tap,
+                                    .padding = widgets::Insets::symmetric(16, 12)});
+    widgets::setAutomationId(row->target(), "actions.empty." + std::string(capability.id()));
+    rows.push_back(row);
+  }
+  auto* card = Gtk::make_managed<widgets::AppGroupedCard>(rows, widgets::kDividerIndentWithIcons);
+  card->set_margin_top(12);
+  column->pack_start(*card, Gtk::PACK_SHRINK);
+  return column;
 }
 
 Gtk::Widget* ActionsScreen::tile(const ActionResponse& item, bool showCategory, bool showContact) {

@@ -19,6 +19,7 @@
 #include <gtkmm/box.h>
 #include <gtkmm/scrolledwindow.h>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "clientcore/core/models/action_response.h"
+#include "clientcore/core/models/velmora_capability.h"
 #include "clientcore/core/navigation/route_context.h"
 #include "clientcore/core/widgets/modal_context.h"
 #include "clientcore/features/activity/state/recurring_grouper.h"
@@ -89,6 +91,7 @@ class ActionsScreen : public Gtk::Box {
   Gtk::Widget* jobs();
   Gtk::Widget* searchResults();
   Gtk::Widget* listState(const std::exception_ptr& error, bool empty, bool loading, bool loadedOnce);
+  Gtk::Widget* emptyGuide();
   void groupedCards(Gtk::Box& into, const std::vector<actions::TimelineEntry>& entries, bool showCategory,
                     std::optional<std::string> headerActor, bool showContact = true);
   Gtk::Widget* tile(const ActionResponse& item, bool showCategory, bool showContact);
@@ -122,6 +125,7 @@ class ActionsScreen : public Gtk::Box {
   std::shared_ptr<const AppLocalizations> texts_;
   RouteContext context_;
   engine::ProviderContainer& container_;
+  std::optional<std::array<VelmoraCapability, 3>> guideOrder_;  // the first-use guide's, once known
   engine::Ref ref_;
   ActionsViewMode mode_ = ActionsViewMode::chronological;
   bool selectMode_ = false;

@@ -26,6 +26,7 @@
 #include "clientcore/core/navigation/feature_consent_gates.h"
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/providers/account_providers.h"
+#include "clientcore/core/providers/actions_providers.h"
 #include "clientcore/core/providers/ai_model_providers.h"
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/providers/caller_id_choice.h"
@@ -1599,6 +1600,10 @@ JobSubmissionFlow::Confirm CreateJobScreen::callingWindowConfirm() {
 }
 
 void CreateJobScreen::finish(const nlohmann::json& reply) {
+  // The new task shows in the activity feed and the category views as well as in the jobs list.
+  engine::spawn(container_.read(actionsFeedProvider.notifier()).refresh(), "actions feed refresh");
+  engine::spawn(container_.read(categorizedActionsProvider.notifier()).refresh(),
+                "categorized actions refresh");
   if (reply.is_object() && (reply.contains("targets") || reply.contains("total_targets"))) {
     try {
       container_.read(jobsListProvider.notifier()).upsert(JobSummary::fromJson(engine::JsonReader(reply)));

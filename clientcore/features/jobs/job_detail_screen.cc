@@ -4,11 +4,13 @@
 #include <glibmm/main.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
+#include <gtkmm/progressbar.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/spinner.h>
 #include <sigc++/adaptors/track_obj.h>
 
 #include <algorithm>
+#include <set>
 #include <utility>
 
 #include "clientcore/core/api/error_utils.h"
@@ -19,6 +21,7 @@
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/views/domain_view_parts.h"
 #include "clientcore/core/views/job_status_badge.h"
 #include "clientcore/core/views/recovery_error_view.h"
@@ -30,6 +33,7 @@
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_section_header.h"
+#include "clientcore/core/widgets/app_status_badge.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/busy_button.h"
 #include "clientcore/core/widgets/empty_state.h"
@@ -38,14 +42,19 @@
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/pickers/glass_pickers.h"
 #include "clientcore/core/widgets/wrap_box.h"
+#include "clientcore/features/jobs/state/call_analysis.h"
+#include "clientcore/features/jobs/state/job_results.h"
 #include "clientcore/features/jobs/state/job_target_filter.h"
 #include "clientcore/features/jobs/state/job_template_labels.h"
 #include "clientcore/features/jobs/state/job_wording.h"
+#include "clientcore/features/jobs/widgets/call_analysis_card.h"
 #include "clientcore/features/jobs/widgets/calling_window_dialog.h"
 #include "clientcore/features/jobs/widgets/editors/constraints_editor.h"
 #include "clientcore/features/jobs/widgets/editors/job_form_labels.h"
 #include "clientcore/features/jobs/widgets/editors/job_record_editors.h"
 #include "clientcore/features/jobs/widgets/editors/variable_text_field.h"
+#include "clientcore/features/jobs/widgets/job_overview_views.h"
+#include "clientcore/features/jobs/widgets/job_result_views.h"
 #include "clientcore/features/jobs/widgets/job_skeletons.h"
 #include "clientcore/features/jobs/widgets/job_target_estimate_view.h"
 #include "engine/async/background_queue.h"
@@ -301,6 +310,9 @@ void JobDetailScreen::renderContent(const JobResponse& job) {
     box.pack_start(*card(*textLabel(*job.mission->context), "jobs.detail.context"), Gtk::PACK_SHRINK);
   }
   if (!job.targets.empty()) box.pack_start(*recipients(job), Gtk::PACK_SHRINK);
+  if (!batch) {
+    if (Gtk::Widget* shown = singleOverview(job)) box.pack_start(*shown, Gtk::PACK_SHRINK);
+  }
   if (!batch && job.targets.size() == 1) {
     box.pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(t.jobsJobdetailscreenResults(), nullptr,
                                                                  widgets::Insets{4, 8, 4, 0}),
@@ -347,14 +359,23 @@ Gtk::Widget* JobDetailScreen::hero(const JobResponse& job) {
   auto* badge = makeJobStatusBadge(t, job.status);
   widgets::setAutomationId(*badge, "jobs.detail.status");
   meta->append(*badge);
-  if (job.targets.size() > 1) {
-    const std::string count =
-        jobNotStarted(job.status, job.finishedTargets())
-            ? t.jobsDetailRecipientCount(static_cast<std::int64_t>(job.targets.size()))
-            : t.jobsHomeProgress(job.finishedTargets(), static_cast<std::int64_t>(job.targets.size()));
-    meta->append(*textLabel(count, theme::css::kTextTertiary, false));
-  }
+  const auto total = static_cast<std::int64_t>(job.targets.size());
+  if (total >= 1)
+    meta->append(*textLabel(t.jobsDetailRecipientCount(total), theme::css::kTextTertiary, false));
   column->pack_start(*meta, Gtk::PACK_SHRINK);
+  // A task that is still under way shows how far it got; the bar carries the text for screen readers.
+  if ((job.isQueued() || job.isInProgress() || job.isPaused()) && total >= 2) {
+    const std::string progress = t.jobsHomeProgress(job.finishedTargets(), total);
+    auto* bar = Gtk::make_managed<Gtk::ProgressBar>();
+    bar->set_fraction(static_cast<double>(job.finishedTargets()) / static_cast<double>(total));
+    widgets::setAccessibleName(*bar, progress);
+    widgets::setAutomationId(*bar, "jobs.detail.progress");
+    column->pack_start(*bar, Gtk::PACK_SHRINK);
+    Gtk::Label* shown = textLabel(progress, theme::css::kTextSecondary, false);
+    shown->get_style_context()->add_class("tabular");
+    widgets::hideFromAssistiveTechnology(*shown);
+    column->pack_start(*shown, Gtk::PACK_SHRINK);
+  }
   return column;
 }
 
@@ -383,71 +404,105 @@ Gtk::Widget* JobDetailScreen::pauseBanner(const JobResponse& job, const std::str
 
 Gtk::Widget* JobDetailScreen::overview(const JobResponse& job) {
   const AppLocalizations& t = *texts_;
+  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+  if (!job.aggregateResults) return column;
+  const JobAggregateResults& totals = *job.aggregateResults;
   // Computed once per loaded job: a poll that brings the same job back reuses it.
   const JobResultsOverview& results = overview_.get(t, job, localeTag(t));
-  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
-  column->pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(t.jobsOverviewTitle(), nullptr,
-                                                                   widgets::Insets{4, 8, 4, 0}),
-                     Gtk::PACK_SHRINK);
-  auto* counts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 10);
-  counts->pack_start(
-      *factRow(t.jobsOverviewFinished(), t.jobsOverviewFinishedValue(results.finished, results.total)),
-      Gtk::PACK_SHRINK);
-  if (job.aggregateResults && job.aggregateResults->totalCostCents)
-    counts->pack_start(
-        *factRow(t.jobsCreditsUsed(),
-                 i18n::formatCredits(widgets::formatScopeOf(t), *job.aggregateResults->totalCostCents)),
-        Gtk::PACK_SHRINK);
-  column->pack_start(*card(*counts, "jobs.detail.overview"), Gtk::PACK_SHRINK);
-  if (!results.started()) {
-    column->pack_start(*textLabel(t.jobsOverviewNotStarted(), theme::css::kTextSecondary), Gtk::PACK_SHRINK);
-    return column;
-  }
-  const auto countCard = [&](const std::string& title, const std::vector<JobResultsOverview::Count>& rows,
-                             const std::string& id) {
-    auto* list = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 10);
-    for (const JobResultsOverview::Count& row : rows)
-      list->pack_start(*factRow(row.label, i18n::formatCount(widgets::formatScopeOf(t), row.count)),
+  const auto inProgress = static_cast<std::int64_t>(std::count_if(
+      job.targets.begin(), job.targets.end(), [](const JobTarget& one) { return one.isInProgress(); }));
+  const bool hasOutcomes = totals.outcomes && !totals.outcomes->empty();
+  const bool hasData = totals.aggregatedData && !totals.aggregatedData->empty();
+  const bool notStarted = totals.completed == 0 && totals.failed == 0 && inProgress == 0;
+  const bool noData = !notStarted && !hasOutcomes && !hasData;
+  const bool costPending = jobCostPending(job);
+  JobOverviewCardOptions card{.totalTargets = totals.totalTargets,
+                              .finishedTargets = job.finishedTargets(),
+                              .successful = totals.successful,
+                              .failed = totals.failed,
+                              .inProgress = inProgress,
+                              .pending = totals.pending,
+                              .creditsUsed = totals.totalCostCents,
+                              .costPending = costPending,
+                              .callTimeSeconds = totals.totalDurationSeconds,
+                              .firstCallAt = totals.firstCallAt,
+                              .lastCallAt = totals.lastCallAt};
+  if (notStarted && !costPending) card.note = t.jobsOverviewNotStarted();
+  if (Gtk::Widget* shown = makeJobOverviewCard(t, card)) column->pack_start(*shown, Gtk::PACK_SHRINK);
+  if (hasOutcomes || hasData || noData || totals.failed > 0)
+    column->pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(t.jobsJobdetailscreenResults(), nullptr,
+                                                                     widgets::Insets{4, 8, 4, 0}),
                        Gtk::PACK_SHRINK);
-    column->pack_start(*textLabel(title, theme::css::kTextSecondary, false), Gtk::PACK_SHRINK);
-    column->pack_start(*card(*list, id), Gtk::PACK_SHRINK);
-  };
-  if (!results.outcomes.empty())
-    countCard(t.jobsOverviewOutcomes(), results.outcomes, "jobs.detail.outcomes");
-  if (!results.failures.empty())
-    countCard(t.jobsOverviewWhyFailed(), results.failures, "jobs.detail.why_failed");
-  if (results.collected.empty()) {
+  if (hasOutcomes) {
+    if (Gtk::Widget* shown = makeOutcomesBreakdown(
+            t, *totals.outcomes,
+            job.successCriteria ? std::optional(job.successCriteria->possibleOutcomes) : std::nullopt,
+            [&t](const std::string& outcome) { return humanizeJobOutcome(t, outcome); }))
+      column->pack_start(*shown, Gtk::PACK_SHRINK);
+  }
+  if (hasData) {
+    for (const auto& [key, field] : *totals.aggregatedData)
+      column->pack_start(*makeAggregatedFieldCard(t, key, field), Gtk::PACK_SHRINK);
+  }
+  if (noData)
     column->pack_start(*textLabel(t.jobsOverviewNoData(), theme::css::kTextSecondary), Gtk::PACK_SHRINK);
-  } else {
-    for (const JobResultsOverview::Collected& field : results.collected)
-      countCard(field.label, field.values, "jobs.detail.collected." + field.label);
+  if (totals.failed > 0) {
+    if (Gtk::Widget* shown = makeFailureBreakdownCard(t, results))
+      column->pack_start(*shown, Gtk::PACK_SHRINK);
   }
   return column;
 }
 
 Gtk::Widget* JobDetailScreen::facts(const JobResponse& job) {
   const AppLocalizations& t = *texts_;
-  auto* rows = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 10);
   const i18n::FormatScope scope = widgets::formatScopeOf(t);
-  if (job.scheduling && job.scheduling->startAt)
-    rows->pack_start(*factRow(t.jobsDetailStartTimeLabel(),
-                              i18n::formatDateTime(scope, wall(*job.scheduling->startAt), true)),
-                     Gtk::PACK_SHRINK);
-  if (job.callerId && !job.callerId->empty())
-    rows->pack_start(*factRow(t.jobsCreatejobscreenCallerIdLabel(),
-                              PhoneNumberService::formatForDisplayLtr(*job.callerId)),
-                     Gtk::PACK_SHRINK);
+  std::vector<Gtk::Widget*> rows;
+  // The start matters only before calling begins.
+  if (job.scheduling && job.scheduling->startAt && !job.isTerminal() && !job.isInProgress()) {
+    Gtk::Widget* badge = job.scheduling->ignoreCallingWindow ? outsideHoursBadge() : nullptr;
+    rows.push_back(makeJobFactRow(t.jobsDetailStartTimeLabel(),
+                                  i18n::formatDateTime(scope, wall(*job.scheduling->startAt)), false, {},
+                                  badge));
+  }
+  if (job.mission && job.mission->tone && !job.mission->tone->empty())
+    rows.push_back(makeJobFactRow(t.jobsCreatejobscreenToneLabel(), jobToneLabel(t, *job.mission->tone)));
   if (job.mission && job.mission->persona && !job.mission->persona->empty())
-    rows->pack_start(*factRow(t.jobsDetailPersonaLabel(), *job.mission->persona), Gtk::PACK_SHRINK);
-  rows->pack_start(*factRow(t.jobDetailScreenRecipients(),
-                            t.jobsDetailRecipientCount(static_cast<std::int64_t>(job.targets.size()))),
-                   Gtk::PACK_SHRINK);
+    rows.push_back(makeJobFactRow(t.jobsDetailPersonaLabel(), *job.mission->persona));
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+  if (rows.empty()) return column;
   column->pack_start(*Gtk::make_managed<widgets::AppSectionHeader>(t.jobsDetailDetailsHeader(), nullptr,
                                                                    widgets::Insets{4, 8, 4, 0}),
                      Gtk::PACK_SHRINK);
-  column->pack_start(*card(*rows, "jobs.detail.facts"), Gtk::PACK_SHRINK);
+  auto* card = Gtk::make_managed<widgets::AppGroupedCard>(rows, widgets::kDividerIndentPlain);
+  widgets::setAutomationId(*card, "jobs.detail.facts");
+  column->pack_start(*card, Gtk::PACK_SHRINK);
   return column;
+}
+
+// A single call's overview from its attempts: the credits of the settled ones, the call time and when the
+// calls were placed.
+Gtk::Widget* JobDetailScreen::singleOverview(const JobResponse& job) {
+  JobOverviewCardOptions card{.creditsUsed = 0, .costPending = jobCostPending(job), .callTimeSeconds = 0};
+  bool any = false;
+  for (const JobTarget& target : job.targets) {
+    for (const JobAttempt& attempt : target.attempts.value_or(std::vector<JobAttempt>{})) {
+      any = true;
+      if (!attempt.costPending) *card.creditsUsed += attempt.costCents.value_or(0);
+      *card.callTimeSeconds += attempt.durationSeconds.value_or(0);
+      if (!card.firstCallAt || attempt.startedAt < *card.firstCallAt) card.firstCallAt = attempt.startedAt;
+      const utils::UtcInstant last = attempt.endedAt.value_or(attempt.startedAt);
+      if (!card.lastCallAt || last > *card.lastCallAt) card.lastCallAt = last;
+    }
+  }
+  if (!any && !card.costPending) return nullptr;
+  return makeJobOverviewCard(*texts_, card);
+}
+
+Gtk::Widget* JobDetailScreen::outsideHoursBadge() {
+  return Gtk::make_managed<widgets::AppStatusBadge>(
+      widgets::AppStatusBadgeOptions{.label = texts_->jobsScheduleOutsideHoursBadge(),
+                                     .color = widgets::ThemeColor::role(&theme::AppColors::warning),
+                                     .icon = widgets::Glyph::clock});
 }
 
 Gtk::Widget* JobDetailScreen::recipients(const JobResponse& job) {
@@ -585,27 +640,12 @@ Gtk::Widget* JobDetailScreen::targetDetail(const JobResponse& job, std::size_t p
     column->pack_start(*estimate, Gtk::PACK_SHRINK);
   }
   if (target.attempts && !target.attempts->empty()) {
-    auto* attempts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
-    attempts->pack_start(
-        *textLabel(t.jobsAttemptsTitle() + " · " +
-                       t.jobsAttemptsCount(static_cast<std::int64_t>(target.attempts->size())),
-                   theme::css::kTextSecondary, false),
+    column->pack_start(
+        *makeAttemptsTimeline(t, target,
+                              [this](const std::string& conversationId) {
+                                routeContext().router().push(routes::conversation(conversationId));
+                              }),
         Gtk::PACK_SHRINK);
-    for (const JobAttempt& attempt : *target.attempts) {
-      const std::string how = attempt.disposition ? humanizeJobDisposition(t, *attempt.disposition)
-                                                  : t.jobsAttemptsUnknownDisposition();
-      std::string line = how;
-      line += " · " + i18n::formatDateTime(widgets::formatScopeOf(t), wall(attempt.startedAt));
-      if (attempt.durationSeconds && *attempt.durationSeconds > 0)
-        line += " · " + i18n::formatTimer(std::chrono::seconds(*attempt.durationSeconds));
-      attempts->pack_start(*textLabel(line), Gtk::PACK_SHRINK);
-      if (const std::optional<std::string> why = jobAttemptFailureMessage(t, attempt)) {
-        // Said once: a failure whose text is the disposition's own label adds nothing.
-        if ((target.isFailed() || attempt.failureCode) && *why != how)
-          attempts->pack_start(*textLabel(*why, theme::css::kDangerText), Gtk::PACK_SHRINK);
-      }
-    }
-    column->pack_start(*attempts, Gtk::PACK_SHRINK);
   }
   auto* actions = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   const JobDetailState& s = controller_.state();
@@ -666,16 +706,23 @@ Gtk::Widget* JobDetailScreen::resultBlocks(const JobTarget& target) {
   const std::optional<JobTargetResult>& result = target.result;
   const bool hasResult =
       result && (result->summary || result->outcome || result->aiAnalysis || result->collectedData ||
-                 (result->transcript && !result->transcript->empty()));
+                 (result->transcript && !result->transcript->empty()) || result->transcriptOmittedAfter);
   if (!hasResult) {
     if (target.isFailed()) {
-      column->pack_start(*textLabel(t.jobsResultWhyFailedTitle(), theme::css::kTextSecondary, false),
-                         Gtk::PACK_SHRINK);
-      std::optional<std::string> why;
-      if (target.attempts && !target.attempts->empty())
-        why = jobAttemptFailureMessage(t, target.attempts->back());
-      column->pack_start(*textLabel(why.value_or(t.jobsResultWhyFailedNoReason()), theme::css::kDangerText),
-                         Gtk::PACK_SHRINK);
+      // Why the call failed, read as one unit.
+      auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
+      Gtk::Image* icon = widgets::makeGlyph(widgets::Glyph::warningCircle, 24);
+      icon->get_style_context()->add_class(std::string(theme::css::kDangerText));
+      icon->set_valign(Gtk::ALIGN_START);
+      row->pack_start(*icon, Gtk::PACK_SHRINK);
+      auto* words = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
+      const std::string why = jobTargetFailureReason(t, target).value_or(t.jobsResultWhyFailedNoReason());
+      words->pack_start(*textLabel(t.jobsResultWhyFailedTitle(), theme::css::kTextPrimary, false),
+                        Gtk::PACK_SHRINK);
+      words->pack_start(*textLabel(why, theme::css::kTextSecondary), Gtk::PACK_SHRINK);
+      row->pack_start(*words, Gtk::PACK_EXPAND_WIDGET);
+      widgets::setAccessibleName(*row, t.jobsResultWhyFailedTitle() + " " + why);
+      column->pack_start(*card(*row, "jobs.detail.why_call_failed"), Gtk::PACK_SHRINK);
     } else {
       column->pack_start(*textLabel(t.jobsTargetDetailResultsAfterCall(), theme::css::kTextSecondary),
                          Gtk::PACK_SHRINK);
@@ -689,23 +736,21 @@ Gtk::Widget* JobDetailScreen::resultBlocks(const JobTarget& target) {
   if (result->outcome && !result->outcome->empty())
     block(t.jobsTemplateOutcomeLabel(), textLabel(humanizeJobOutcome(t, *result->outcome)));
   if (result->summary && !result->summary->empty()) block(t.jobResultSummary(), textLabel(*result->summary));
-  if (result->aiAnalysis && !result->aiAnalysis->empty()) {
-    // The analysis is a JSON object of findings where the service sends one, else plain text.
-    std::string shown = *result->aiAnalysis;
-    try {
-      const nlohmann::json parsed = nlohmann::json::parse(*result->aiAnalysis);
-      if (parsed.is_object()) {
-        shown.clear();
-        for (const auto& [key, value] : parsed.items()) {
-          const std::optional<std::string> text = formatCollectedValue(t, value, localeTag(t));
-          if (!text) continue;
-          if (!shown.empty()) shown += "\n";
-          shown += humanizeJobToken(key) + ": " + *text;
-        }
-      }
-    } catch (const nlohmann::json::exception&) {
+  {
+    // What the card already shows elsewhere is left out of the analysis.
+    std::set<std::string> shownElsewhere{"collected_data", "question_responses"};
+    if (result->outcome && !result->outcome->empty()) shownElsewhere.insert("outcome");
+    if (result->summary && !result->summary->empty()) shownElsewhere.insert("summary");
+    const CallAnalysis analysis = CallAnalysis::parse(result->aiAnalysis, shownElsewhere);
+    if (Gtk::Widget* shown = makeCallAnalysisCard(
+            t, analysis,
+            [&t](const std::string& key, const std::string& value) -> std::optional<std::string> {
+              if (key == "outcome") return humanizeJobOutcome(t, value);
+              return std::nullopt;
+            })) {
+      widgets::setAutomationId(*shown, "jobs.detail.analysis");
+      block(t.jobResultAnalysis(), shown);
     }
-    if (!shown.empty()) block(t.jobResultAnalysis(), textLabel(shown));
   }
   if (result->collectedData && result->collectedData->is_object() && !result->collectedData->empty()) {
     auto* rows = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
@@ -715,26 +760,14 @@ Gtk::Widget* JobDetailScreen::resultBlocks(const JobTarget& target) {
     }
     block(t.jobsJobdetailscreenCollectedData(), rows);
   }
-  if (result->questionResponses && !result->questionResponses->empty()) {
-    auto* answers = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
-    for (const JobQuestionResponse& answer : *result->questionResponses) {
-      answers->pack_start(*textLabel(answer.question, theme::css::kTextSecondary), Gtk::PACK_SHRINK);
-      answers->pack_start(*textLabel(answer.response.value_or(t.jobsResultNotAnswered())), Gtk::PACK_SHRINK);
-    }
-    block(t.jobsResultQuestionsAndAnswers(), answers);
-  }
-  if (result->transcript && !result->transcript->empty()) {
-    auto* turns = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
-    const std::size_t shown = result->transcriptOmittedAfter
-                                  ? static_cast<std::size_t>(*result->transcriptOmittedAfter)
-                                  : result->transcript->size();
-    for (std::size_t i = 0; i < std::min(shown, result->transcript->size()); ++i) {
-      const JobTranscriptTurn& turn = (*result->transcript)[i];
-      const bool ai = turn.role == "ai" || turn.role == "assistant";
-      auto* line = textLabel(turn.text, ai ? theme::css::kTextPrimary : theme::css::kAccentText);
-      turns->pack_start(*line, Gtk::PACK_SHRINK);
-    }
-    block(t.jobResultTranscript(), turns);
+  if (result->questionResponses && !result->questionResponses->empty())
+    block(t.jobsResultQuestionsAndAnswers(), makeJobAnswers(t, *result->questionResponses));
+  if ((result->transcript && !result->transcript->empty()) || result->transcriptOmittedAfter) {
+    const std::string given = utils::trimmedCopy(target.name.value_or(""));
+    const std::string name = given.empty() ? PhoneNumberService::formatForDisplayLtr(target.phone)
+                             : PhoneNumberService::isNumberLike(given) ? PhoneNumberService::ltrIsolate(given)
+                                                                       : given;
+    block(t.jobResultTranscript(), makeJobTranscript(t, *result, name));
   }
   return column;
 }
@@ -838,12 +871,21 @@ void JobDetailScreen::changeCallTime(std::size_t position) {
   run(
       [](JobDetailScreen* self, std::size_t position) -> engine::Task<void> {
         const AppLocalizations& t = *self->texts_;
-        const widgets::CivilDateTime now = widgets::civilNow();
-        widgets::CivilDateTime latest = now;
-        latest.year += 1;
+        const widgets::CivilDateTime now = civilAt(std::nullopt);
+        const widgets::CivilDateTime latest = civilAt(std::nullopt, 31536000);
+        // The picker opens at the call's own time, else the task's start, else an hour ahead; a time that
+        // has passed opens an hour ahead too.
+        widgets::CivilDateTime initial = civilAt(std::nullopt, 3600);
+        if (const JobResponse* job =
+                self->controller_.state().job ? &*self->controller_.state().job : nullptr;
+            job && position < job->targets.size()) {
+          std::optional<utils::UtcInstant> planned = job->targets[position].scheduledAt;
+          if (!planned && job->scheduling) planned = job->scheduling->startAt;
+          if (planned && *planned > utils::UtcInstant::clock::now()) initial = civilAt(*planned);
+        }
         const widgets::ModalContext modal{self->routeContext().router().rootNavigator(), self->texts_, *self};
         engine::Task<std::optional<widgets::CivilDateTime>> picking =
-            widgets::showGlassDateTimePicker(modal, now, now, latest, t.jobsTargetChangeCallTime());
+            widgets::showGlassDateTimePicker(modal, initial, now, latest, t.jobsTargetChangeCallTime());
         const std::optional<widgets::CivilDateTime> chosen = co_await std::move(picking);
         if (!chosen) co_return;
         GDateTime* local =

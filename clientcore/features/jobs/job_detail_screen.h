@@ -62,6 +62,8 @@ class JobDetailScreen : public JobsPage {
   Gtk::Widget* pauseBanner(const JobResponse& job, const std::string& message);
   Gtk::Widget* overview(const JobResponse& job);
   Gtk::Widget* facts(const JobResponse& job);
+  Gtk::Widget* outsideHoursBadge();
+  Gtk::Widget* singleOverview(const JobResponse& job);
   Gtk::Widget* recipients(const JobResponse& job);
   Gtk::Widget* targetFilterChips(const JobResponse& job);
   Gtk::Widget* targetDetail(const JobResponse& job, std::size_t position);

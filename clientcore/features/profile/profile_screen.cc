@@ -317,7 +317,6 @@ Gtk::Widget* ProfileScreen::buildPage(int index) {
                             texts_, router, container_,
                             RegisteredNumbersSectionOptions{
                                 .requestedPurchaseId = purchaseId_,
-                                .receptionistLine = numbersReceptionistLine,
                                 .onSlotRequired =
                                     [target = &router](const ProfileRegisteredNumber& number) {
                                       numbersRentalSheet(*target, number);
@@ -360,7 +359,6 @@ Gtk::Widget* ProfileScreen::overviewPage() {
       texts_, router, container_,
       RegisteredNumbersSectionOptions{
           .requestedPurchaseId = purchaseId_,
-          .receptionistLine = numbersReceptionistLine,
           .onSlotRequired = [target = &router](const ProfileRegisteredNumber& number) {
             numbersRentalSheet(*target, number);
           }});

@@ -16,8 +16,6 @@
 
 namespace velmora {
 
-Gtk::Widget* numbersReceptionistLine(const std::string&) { return nullptr; }
-
 void numbersRentalSheet(engine::Router& router, const ProfileRegisteredNumber& number) {
   if (!number.purchaseId || !number.rentalRetention) return;
   const std::optional<std::string> generation = number.rentalRetention->generation();
@@ -43,7 +41,6 @@ RegisteredNumbersProfilePage::RegisteredNumbersProfilePage(std::shared_ptr<const
       texts, context_.router(), container,
       RegisteredNumbersSectionOptions{
           .requestedPurchaseId = purchase,
-          .receptionistLine = numbersReceptionistLine,
           .onSlotRequired = [router = &context_.router()](const ProfileRegisteredNumber& number) {
             numbersRentalSheet(*router, number);
           }});

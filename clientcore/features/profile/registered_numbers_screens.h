@@ -5,8 +5,7 @@
 // section under the tab's header, one column (the profile frame lays out its wide overview itself). F5 loads
 // both again. Opened with "purchase_id" (numberPurchaseLocation), that rented number comes first.
 //
-// The AI receptionist line of a rented number (numbersReceptionistLine) stays empty here; a restore that
-// needs a rental slot goes to the number plans of the plan tab (numbersRentalSheet).
+// A restore that needs a rental slot goes to the number plans of the plan tab (numbersRentalSheet).
 
 #include <gtkmm/box.h>
 
@@ -19,8 +18,6 @@
 
 namespace velmora {
 
-// The AI receptionist line of a rented number: none yet.
-Gtk::Widget* numbersReceptionistLine(const std::string& number);
 // The number plans that make room for restoring `number`, on the plan tab: nothing for a number that is not
 // restorable.
 void numbersRentalSheet(engine::Router& router, const ProfileRegisteredNumber& number);

@@ -13,6 +13,7 @@
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/domain_view_parts.h"
+#include "clientcore/core/views/number_receptionist_line.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
@@ -341,9 +342,16 @@ Gtk::Widget* RegisteredNumbersSection::numberRow(const ProfileRegisteredNumber& 
     }
     row->pack_start(*line, Gtk::PACK_SHRINK);
   }
-  if (showsReceptionistLine(number) && options_.receptionistLine) {
-    if (Gtk::Widget* line = options_.receptionistLine(number.number))
-      row->pack_start(*line, Gtk::PACK_SHRINK);
+  if (showsReceptionistLine(number)) {
+    // The receptionist feature draws the line unless the page gave its own.
+    Gtk::Widget* line = nullptr;
+    if (options_.receptionistLine) {
+      line = options_.receptionistLine(number.number);
+    } else if (const widgets::NumberReceptionistLineFactory factory =
+                   container_.read(widgets::numberReceptionistLineProvider)) {
+      line = factory(container_, router_, texts_, number.number);
+    }
+    if (line) row->pack_start(*line, Gtk::PACK_SHRINK);
   }
   return row;
 }

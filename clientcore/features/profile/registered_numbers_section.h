@@ -10,8 +10,8 @@
 // Opened for one rented number (`requestedPurchaseId`), that number's row comes first, or a note says it is
 // no longer on the account. Keep and restore requests run one at a time (NumberRestoreRunner); when a
 // restore needs a rental slot, `onSlotRequired` is called with the number (the plan tab's phone-rental
-// sheet, none yet). The AI receptionist line of a rented number is left to `receptionistLine` (none yet:
-// the line is not shown).
+// sheet, none yet). The AI receptionist line of a rented number is `receptionistLine` when given, else the
+// receptionist feature's line (numberReceptionistLineProvider).
 
 #include <gtkmm/box.h>
 

@@ -214,8 +214,65 @@ struct DevJobs::State {
             {"finished_targets", finished(job)}};
   }
 
+  // The service's totals of a batch task, as it keeps them while the task runs: recipient counts, outcomes,
+  // call time and credits, and per collected key its yes/no counts or its values' frequencies.
+  static void aggregate(json& job) {
+    json totals{{"total_targets", job["targets"].size()},
+                {"completed", 0},
+                {"successful", 0},
+                {"failed", 0},
+                {"pending", 0},
+                {"outcomes", json::object()},
+                {"total_duration_seconds", 0},
+                {"total_cost_cents", 0}};
+    json confirmed{{"type", "boolean"}, {"true_count", 0}, {"false_count", 0}, {"total_count", 0}};
+    json slots{{"type", "frequency"}, {"frequency", json::object()}, {"total_count", 0}};
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+    for (const json& t : job["targets"]) {
+      const std::string status = t["status"];
+      if (status == "completed") totals["completed"] = totals["completed"].get<int>() + 1;
+      if (status == "failed") totals["failed"] = totals["failed"].get<int>() + 1;
+      if (status == "pending" || status == "queued") totals["pending"] = totals["pending"].get<int>() + 1;
+      for (const json& a : t.value("attempts", json::array())) {
+        totals["total_duration_seconds"] =
+            totals["total_duration_seconds"].get<std::int64_t>() + a.value("duration_seconds", 0);
+        totals["total_cost_cents"] =
+            totals["total_cost_cents"].get<std::int64_t>() + a.value("cost_cents", 0);
+        const std::int64_t started = a.value("started_at", std::int64_t{0});
+        if (first == 0 || started < first) first = started;
+        last = std::max(last, a.value("ended_at", started));
+      }
+      if (!t.contains("result")) continue;
+      const json& result = t["result"];
+      const std::string outcome = result.value("outcome", "");
+      if (!outcome.empty()) {
+        totals["outcomes"][outcome] = totals["outcomes"].value(outcome, 0) + 1;
+        if (outcome == "booked") totals["successful"] = totals["successful"].get<int>() + 1;
+      }
+      const json data = result.value("collected_data", json::object());
+      if (data.contains("confirmed")) {
+        confirmed[data["confirmed"].get<bool>() ? "true_count" : "false_count"] =
+            confirmed[data["confirmed"].get<bool>() ? "true_count" : "false_count"].get<int>() + 1;
+        confirmed["total_count"] = confirmed["total_count"].get<int>() + 1;
+      }
+      if (data.contains("preferred_slot")) {
+        const std::string slot = data["preferred_slot"];
+        slots["frequency"][slot] = slots["frequency"].value(slot, 0) + 1;
+        slots["total_count"] = slots["total_count"].get<int>() + 1;
+      }
+    }
+    if (first > 0) {
+      totals["first_call_at"] = first;
+      totals["last_call_at"] = last;
+    }
+    totals["aggregated_data"] = {{"confirmed", confirmed}, {"preferred_slot", slots}};
+    job["aggregate_results"] = std::move(totals);
+  }
+
   void changed(json& job) {
     job["updated_at"] = nowSeconds();
+    if (job["job_type"] == "parallel_batch" && job["job_id"] != "job_demo_completed") aggregate(job);
     json event = summary(job);
     hooks.send("job_status", event);
     hooks.announce("Job status sent: " + job["job_id"].get<std::string>() + " " +
@@ -280,6 +337,25 @@ DevJobs::DevJobs(FakeService& service, const std::string& api, DevJobHooks hooks
                            target("t4", "Liam Chen", "+14155550114", "pending"),
                            target("t5", "Zoe Martin", "+14155550115", "pending"),
                        })));
+  {
+    // The first recipient's analysis comes as the service often sends it: fenced, repeating the outcome
+    // and the summary beside findings of its own; the middle of the call was left out of the transcript.
+    json& ava = s.jobs.back()["targets"][0];
+    ava["result"]["ai_analysis"] =
+        "```json\n" +
+        json({{"outcome", "booked"},
+              {"summary", "Ava booked the Tuesday at 10:30 opening."},
+              {"sentiment", "positive"},
+              {"customer_signals",
+               {{"price_sensitive", false}, {"mentioned", {"parking", "a friend's referral"}}}}})
+            .dump(2) +
+        "\n```";
+    ava["result"]["transcript_omitted_after"] = 3;
+    ava["attempts"][0]["recording_s3_key"] = "recordings/t1.wav";
+    json& noah = s.jobs.back()["targets"][1];
+    noah["attempts"][1]["cost_pending"] = true;
+  }
+  State::aggregate(s.jobs.back());
   s.calls.push_back({kRunningJob, "t3", "exec-t3", reservationOf(++s.callCount), now + 240});
   s.jobs.push_back(job("job_demo_scheduled", "scheduled", "Remind Saturday clients of their appointments",
                        now - 2 * 3600,
@@ -329,6 +405,7 @@ DevJobs::DevJobs(FakeService& service, const std::string& api, DevJobHooks hooks
                       bookedResult("Jack", "Saturday", true)),
                target("r2", "Lily Baker", "+14155550152", "failed",
                       json::array({attempt(1, now - 3 * day + 900, "failed", 0, "", "call_rejected")}))})));
+  State::aggregate(s.jobs.back());
   s.jobs.push_back(
       job("job_demo_single", "failed", "Check whether the supplier can deliver on Friday", now - 4 * day,
           json::array({target("f1", "Bayside Supplies", "+14155550161", "failed",

@@ -34,17 +34,6 @@ bool unauthorized(const std::exception_ptr& error) {
   }
 }
 
-bool costPending(const JobResponse& job) {
-  if (job.aggregateResults && job.aggregateResults->costPending) return true;
-  for (const JobTarget& target : job.targets) {
-    if (!target.attempts) continue;
-    for (const JobAttempt& attempt : *target.attempts) {
-      if (attempt.costPending) return true;
-    }
-  }
-  return false;
-}
-
 nlohmann::json timeText(const std::optional<utils::UtcInstant>& when) {
   return when ? nlohmann::json(utils::formatUtcInstant(*when)) : nlohmann::json();
 }
@@ -57,6 +46,17 @@ nlohmann::json listJson(const std::optional<std::vector<Record>>& records) {
 }
 
 }  // namespace
+
+bool jobCostPending(const JobResponse& job) {
+  if (job.aggregateResults && job.aggregateResults->costPending) return true;
+  for (const JobTarget& target : job.targets) {
+    if (!target.attempts) continue;
+    for (const JobAttempt& attempt : *target.attempts) {
+      if (attempt.costPending) return true;
+    }
+  }
+  return false;
+}
 
 JobDetailController::JobDetailController(engine::ProviderContainer& container, std::string jobId,
                                          std::function<void()> changed)
@@ -112,7 +112,7 @@ void JobDetailController::start() {
 }
 
 bool JobDetailController::needsPolling() const {
-  return state_.job && (state_.job->isActive() || costPending(*state_.job));
+  return state_.job && (state_.job->isActive() || jobCostPending(*state_.job));
 }
 
 void JobDetailController::syncPolling() {
@@ -234,8 +234,13 @@ engine::Task<void> JobDetailController::reloadAfterChange() {
   co_await std::move(reloading);
 }
 
+// The jobs list, the activity feed and the category views all show the task. Their refreshes belong to their
+// notifiers, which live with the session: a delete leaves the page at once, and the lists still catch up.
 void JobDetailController::refreshLists() {
-  engine::spawn(container_.read(jobsListProvider.notifier()).refresh(), alive_, "jobs list refresh");
+  engine::spawn(container_.read(jobsListProvider.notifier()).refresh(), "jobs list refresh");
+  engine::spawn(container_.read(actionsFeedProvider.notifier()).refresh(), "actions feed refresh");
+  engine::spawn(container_.read(categorizedActionsProvider.notifier()).refresh(),
+                "categorized actions refresh");
 }
 
 engine::Task<void> JobDetailController::act(std::string action) {
@@ -342,10 +347,6 @@ engine::Task<void> JobDetailController::saveEdit(UpdateJobRequest request) {
   engine::Task<nlohmann::json> sending = api_->updateJob(jobId, request.toJson());
   co_await std::move(sending);
   refreshLists();
-  // The activity feed and the category views show the task too.
-  engine::spawn(container_.read(actionsFeedProvider.notifier()).refresh(), alive_, "actions feed refresh");
-  engine::spawn(container_.read(categorizedActionsProvider.notifier()).refresh(), alive_,
-                "categorized actions refresh");
   engine::Task<void> reloading = reloadAfterChange();
   co_await std::move(reloading);
 }

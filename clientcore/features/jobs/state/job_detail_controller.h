@@ -54,6 +54,9 @@ struct JobDetailState {
   std::int64_t quoteRevision = 0;
 };
 
+// Whether the task's cost is not final yet: the service's totals say so, or an attempt still is.
+bool jobCostPending(const JobResponse& job);
+
 class JobDetailController {
  public:
   static constexpr std::chrono::seconds kPollInterval{6};

@@ -1,9 +1,11 @@
 #pragma once
 
 // The aggregated results of a call task as its overview shows them: how many recipients finished, how
-// many calls came to each outcome, why calls failed, and the values collected per data key. Computed once
-// for a loaded job (the page keeps it until the next load), from the service's totals where it sends them
-// and from the recipients otherwise. Outcome and failure labels are the catalog's wording of the codes.
+// many calls came to each outcome, why calls failed (the three most frequent dispositions of the failed
+// recipients' attempts, out of all their attempts with a disposition), and the values collected per data key.
+// Computed once for a loaded job (the page keeps it until the next load), from the service's totals where it
+// sends them and from the recipients otherwise. Outcome and failure labels are the catalog's wording of the
+// codes.
 //
 //   const JobResultsOverview overview = aggregateJobResults(texts, job, "en");
 
@@ -32,13 +34,21 @@ struct JobResultsOverview {
   };
   std::int64_t finished = 0;
   std::int64_t total = 0;
-  std::vector<Count> outcomes;  // most frequent first, then by label
-  std::vector<Count> failures;
+  std::vector<Count> outcomes;      // most frequent first, then by label
+  std::vector<Count> failures;      // at most three dispositions, most frequent first (ties: first met)
+  std::int64_t failedAttempts = 0;  // the attempts counted for the failures' shares
   std::vector<Collected> collected;
 
   bool started() const { return finished > 0; }
   bool operator==(const JobResultsOverview&) const = default;
 };
+
+// Why a failed recipient's call failed: the failure message of its latest attempt that has one, else the
+// label of its latest disposition, else its result's outcome; none when nothing says.
+std::optional<std::string> jobTargetFailureReason(const AppLocalizations& t, const JobTarget& target);
+
+// count x 100 / total rounded to a whole number, halves up; 0 without a total.
+std::int64_t percentOf(std::int64_t count, std::int64_t total);
 
 JobResultsOverview aggregateJobResults(const AppLocalizations& t, const JobResponse& job,
                                        std::string_view localeTag);

@@ -544,6 +544,30 @@ TEST_F(ActionsScreenTest, theFilterSheetNarrowsTheListsAndARecurringDeleteAsksIt
   waitFor([&] { return !showsText("Team stand-up"); }, "the series gone");
 }
 
+// A new account's list is the first-use guide: the workflow the user chose at onboarding first, each row
+// leading to its start.
+TEST_F(ActionsScreenTest, anEmptyListGuidesToTheWorkflowsInTheOrderTheUserPreferred) {
+  service.onGet("/api/v1/me/actions", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"items", json::array()}, {"next_cursor", nullptr}});
+  });
+  service.onGet("/api/v1/me/profile", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"user_id", "u1"}, {"preferred_capabilities", {"meeting_recorder"}}});
+  });
+  router->go("/actions");
+  waitFor([&] { return byName("actions.empty.ai_receptionist") != nullptr; }, "the guide's rows");
+  std::vector<std::string> order;
+  for (Gtk::Widget* row : findAll(*byName("actions.empty"), [](Gtk::Widget& w) {
+         return std::string(w.get_name()).rfind("actions.empty.", 0) == 0;
+       }))
+    order.push_back(row->get_name());
+  EXPECT_EQ(order, (std::vector<std::string>{"actions.empty.meeting_recorder",
+                                             "actions.empty.ai_receptionist", "actions.empty.ai_assistant"}));
+  EXPECT_TRUE(showsText("No outcomes yet"));
+  pictures("first-use-guide");
+  clickName("actions.empty.ai_receptionist");
+  waitFor([&] { return router->state().location() == "/inbound-agent-templates"; }, "the templates");
+}
+
 class ActionsScreenInArabic : public ActionsScreenTest {
  protected:
   ActionsScreenInArabic() : ActionsScreenTest("ar") {}

@@ -13,6 +13,7 @@
 #include "clientcore/features/activity/state/action_item_operations.h"
 #include "clientcore/features/activity/state/actions_live_events.h"
 #include "clientcore/features/activity/state/actions_search_notifier.h"
+#include "clientcore/features/activity/state/empty_guide_order.h"
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 
@@ -390,3 +391,29 @@ TEST_F(ActionsSearchTest, typingSearchesOnceForTheLastTextAndStaleAnswersNeverLa
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora::testing {
+namespace {
+
+// The first-use guide offers the workflows the user chose at onboarding first, in the order chosen, then the
+// others in the capabilities' own order.
+TEST(EmptyGuideOrder, PreferencesComeFirstThenTheCapabilitiesOwnOrder) {
+  using V = VelmoraCapability;
+  struct Case {
+    std::vector<VelmoraCapability> preferred;
+    std::array<VelmoraCapability, 3> order;
+  };
+  const std::vector<Case> cases{
+      {{}, {V::aiReceptionist, V::aiAssistant, V::meetingRecorder}},
+      {{V::meetingRecorder}, {V::meetingRecorder, V::aiReceptionist, V::aiAssistant}},
+      {{V::sms, V::aiAssistant, V::meetingRecorder}, {V::aiAssistant, V::meetingRecorder, V::aiReceptionist}},
+      {{V::calling, V::liveCallNotes}, {V::aiReceptionist, V::aiAssistant, V::meetingRecorder}},
+  };
+  for (const Case& one : cases) {
+    const std::array<VelmoraCapability, 3> order = actions::emptyGuideOrder(one.preferred);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(order[i].id(), one.order[i].id()) << i;
+  }
+}
+
+}  // namespace
+}  // namespace velmora::testing

@@ -624,6 +624,12 @@ TEST_F(CreateJobScreenTest, ATemplateIsAppliedAndTheJobIsCreatedOnce) {
   EXPECT_TRUE(noticed("Call task created"));
   EXPECT_EQ(router->state().location(), "/job/job_made");
   EXPECT_FALSE(journaled());
+  // The new task reaches the activity feed and the category views too.
+  const auto asked = [&](const std::string& path) {
+    return std::any_of(service.requests().begin(), service.requests().end(),
+                       [&](const RecordedRequest& one) { return one.method == "GET" && one.path == path; });
+  };
+  waitFor([&] { return asked("/api/v1/me/actions") && asked("/api/v1/me/actions/categorized"); });
 }
 
 TEST_F(CreateJobScreenTest, ALostAnswerShowsTheRecoveryWhichFindsTheJob) {

@@ -58,8 +58,7 @@ TEST(JobResults, CountsOverTheRecipients) {
   const std::vector<Count> outcomes{{humanizeJobOutcome(t(), "booked"), 2},
                                     {humanizeJobOutcome(t(), "voicemail"), 1}};
   EXPECT_EQ(overview.outcomes, outcomes) << "most frequent first";
-  const std::vector<Count> failures{{t().jobsResultWhyFailedNoReason(), 1}};
-  EXPECT_EQ(overview.failures, failures) << "a failure without attempts has no reason";
+  EXPECT_TRUE(overview.failures.empty()) << "a failure without attempts says nothing of why calls failed";
   ASSERT_EQ(overview.collected.size(), 1u);
   EXPECT_EQ(overview.collected[0].label, humanizeJobToken("confirmed"));
   EXPECT_EQ(overview.collected[0].values.size(), 2u);
@@ -79,6 +78,43 @@ TEST(JobResults, TheServicesTotalsStandForTheWholeTask) {
   ASSERT_EQ(overview.outcomes.size(), 2u);
   EXPECT_EQ(overview.outcomes[0].count, 90);
   EXPECT_EQ(overview.outcomes[1].count, 30);
+}
+
+json failedWith(const std::string& id, const std::vector<std::string>& dispositions) {
+  json one = target(id, "failed");
+  one["attempts"] = json::array();
+  for (std::size_t i = 0; i < dispositions.size(); ++i)
+    one["attempts"].push_back(
+        {{"attempt_number", i + 1}, {"started_at", 1700000000}, {"disposition", dispositions[i]}});
+  return one;
+}
+
+// Why calls failed counts every attempt of the failed recipients by its disposition, not one reason per
+// recipient, and keeps the three most frequent with their share of all counted attempts.
+TEST(JobResults, WhyCallsFailedCountsTheFailedRecipientsAttempts) {
+  const JobResponse twoThirds =
+      jobOf(json::array({failedWith("a", {"busy", "busy"}), failedWith("b", {"no_answer"}),
+                         failedWith("c", {}), target("d", "completed")}));
+  const JobResultsOverview overview = aggregateJobResults(t(), twoThirds, "en");
+  const std::vector<Count> failures{{humanizeJobDisposition(t(), "busy"), 2},
+                                    {humanizeJobDisposition(t(), "no_answer"), 1}};
+  EXPECT_EQ(overview.failures, failures);
+  EXPECT_EQ(overview.failedAttempts, 3);
+  EXPECT_EQ(percentOf(2, 3), 67);
+  EXPECT_EQ(percentOf(1, 3), 33);
+  EXPECT_EQ(percentOf(1, 8), 13) << "halves round up";
+  EXPECT_EQ(percentOf(1, 0), 0);
+
+  const JobResultsOverview five =
+      aggregateJobResults(t(),
+                          jobOf(json::array({failedWith("a", {"busy", "voicemail", "no_answer", "voicemail"}),
+                                             failedWith("b", {"failed", "rejected", "no_answer"})})),
+                          "en");
+  ASSERT_EQ(five.failures.size(), 3u) << "the three most frequent of five";
+  EXPECT_EQ(five.failures[0].label, humanizeJobDisposition(t(), "voicemail"));
+  EXPECT_EQ(five.failures[1].label, humanizeJobDisposition(t(), "no_answer"));
+  EXPECT_EQ(five.failures[2].label, humanizeJobDisposition(t(), "busy")) << "ties keep the order first met";
+  EXPECT_EQ(five.failedAttempts, 7);
 }
 
 TEST(JobResults, TheCacheComputesAgainOnlyWhenTheTaskChanged) {

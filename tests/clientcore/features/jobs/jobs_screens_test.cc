@@ -529,7 +529,8 @@ TEST_F(JobsScreensTest, RetryOneRecipientAndARefusedRetryLeavesItAsItWas) {
   waitFor([&] { return byName("jobs.detail.target.1") != nullptr; });
   clickName("jobs.detail.target.1");
   waitFor([&] { return byName("jobs.detail.target.1.retry") != nullptr; });
-  EXPECT_TRUE(showsText(texts->jobsAttemptsTitle() + " · " + texts->jobsAttemptsCount(2)));
+  EXPECT_TRUE(showsText(texts->jobsAttemptsTitle()));
+  EXPECT_TRUE(showsText(texts->jobsAttemptsCount(2)));
   EXPECT_TRUE(showsText("Line was busy"));
   pictures("detail-recipient", "jobs.detail.target.1");
 
@@ -552,6 +553,43 @@ TEST_F(JobsScreensTest, RetryOneRecipientAndARefusedRetryLeavesItAsItWas) {
   });
   EXPECT_EQ(count("POST", "/api/v1/me/jobs/job_demo_running/targets/1/retry"), 2u);
   EXPECT_GT(count("GET", "/api/v1/me/jobs/job_demo_running"), loads) << "reloaded after the change";
+}
+
+// The first recipient's analysis comes fenced and repeats the outcome and the summary; the middle of its
+// call was left out of the transcript. The second recipient failed twice, once still unsettled.
+TEST_F(JobsScreensTest, AResultShowsItsAnalysisTranscriptAndAttemptsAsTheServiceSentThem) {
+  open("/job/job_demo_running");
+  waitFor([&] { return byName("jobs.detail.recipients") != nullptr; });
+  EXPECT_NE(byName("jobs.detail.progress"), nullptr) << "a running task with five recipients";
+  ASSERT_NE(byName("jobs.detail.why_failed"), nullptr);
+  // The failed recipient's two attempts: no answer and busy, one each of two.
+  EXPECT_NE(findByText(*byName("jobs.detail.why_failed"), "Line was busy"), nullptr);
+  EXPECT_NE(findByText(*byName("jobs.detail.why_failed"), texts->commonPercentValue("50")), nullptr);
+  EXPECT_NE(byName("jobs.detail.aggregated.confirmed"), nullptr) << "the collected yes/no key";
+  pictures("detail-overview", "jobs.detail.overview");
+
+  clickName("jobs.detail.target.0");
+  waitFor([&] { return byName("jobs.detail.analysis") != nullptr; });
+  std::vector<std::string> analysis;
+  for (Gtk::Label* label : findAllOf<Gtk::Label>(*byName("jobs.detail.analysis")))
+    analysis.push_back(label->get_text());
+  for (const std::string& text : analysis) {
+    EXPECT_EQ(text.find("```"), std::string::npos) << "no fence: " << text;
+    EXPECT_NE(text, "Outcome") << "shown above the analysis already";
+    EXPECT_NE(text, "Summary");
+  }
+  EXPECT_NE(std::find(analysis.begin(), analysis.end(), "Sentiment"), analysis.end());
+  EXPECT_NE(std::find(analysis.begin(), analysis.end(), "Price sensitive"), analysis.end()) << "nested";
+  // Every turn, with the notice where the service left turns out.
+  EXPECT_NE(byName("jobs.transcript.omitted"), nullptr);
+  EXPECT_NE(byName("jobs.transcript.turn.4"), nullptr) << "the turns after the notice are shown";
+  EXPECT_NE(byName("jobs.attempt.1.conversation"), nullptr);
+  pictures("detail-result", "jobs.detail.analysis");
+  clickName("jobs.detail.target.0");
+
+  clickName("jobs.detail.target.1");
+  waitFor([&] { return showsText(texts->jobsAttemptsCount(2)); });
+  EXPECT_TRUE(showsText(texts->prepaidJobCostPending())) << "an attempt whose cost is not final";
 }
 
 TEST_F(JobsScreensTest, ARecipientBeingCalledShowsItsCreditLimit) {
@@ -655,6 +693,10 @@ TEST_F(JobsScreensTest, APausedTaskExplainsWhyAndResumes) {
   waitFor([&] { return byName("jobs.detail.pause_banner") == nullptr; });
   ASSERT_FALSE(service.requests().empty());
   EXPECT_EQ(count("PATCH", "/api/v1/me/jobs/job_demo_paused/status"), 1u);
+  // The activity feed and the category views show the task too, and catch up with the change.
+  waitFor([&] {
+    return count("GET", "/api/v1/me/actions") > 0 && count("GET", "/api/v1/me/actions/categorized") > 0;
+  });
 }
 
 TEST_F(JobsScreensTest, AnUnreadableJobShowsTheRecoveryView) {

@@ -24,10 +24,13 @@
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/models/number_purchase_ids.h"
 #include "clientcore/core/providers/numbers_providers.h"
+#include "clientcore/core/views/number_receptionist_line.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/core/widgets/skeletons/layout_ghost.h"
 #include "clientcore/core/widgets/skeletons/skeleton_shapes.h"
 #include "clientcore/core/widgets/tap_target.h"
+#include "clientcore/features/inbound_agents/state/inbound_agent_providers.h"
+#include "clientcore/features/inbound_agents/widgets/number_receptionist_line.h"
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/gtk_input.h"
@@ -111,7 +114,9 @@ class NumbersScreensTest : public ::testing::Test {
         wired(service, {engine::overrideWithValue(apiClientSettingsProvider,
                                                   std::make_shared<const ApiClientSettings>(
                                                       ApiClientSettings{service.baseUrl() + "/api/v1"})),
-                        engine::overrideWithValue(i18n::screenLocalizationsProvider, texts)}) {
+                        engine::overrideWithValue(i18n::screenLocalizationsProvider, texts),
+                        engine::overrideWithValue(widgets::numberReceptionistLineProvider,
+                                                  numberReceptionistLineFactory())}) {
     serve();
     session_.set(true);
     auto screens = std::make_shared<ScreenRegistry>(wired.container);
@@ -133,6 +138,16 @@ class NumbersScreensTest : public ::testing::Test {
   }
 
   void serve() {
+    // The active rented number has a receptionist that answers; the reserved one has none.
+    service.onGet(
+        "/api/v1/me/inbound-agents/by-did/:number", [this](const RecordedRequest& request, FakeReply& reply) {
+          if (request.params.at("number") == "+13125550190")
+            return void(
+                reply.json({{"agent_id", "agent-1"}, {"business_name", "Velmora line"}, {"enabled", true}}));
+          if (request.params.at("number") == "+13125550192" && receptionistStatus != 200)
+            return void(reply.json({{"detail", "down"}}, receptionistStatus));
+          reply.json({{"detail", "not found"}}, 404);
+        });
     service.onGet("/api/v1/me/numbers", [this](const RecordedRequest&, FakeReply& reply) {
       ++numberFetches;
       if (numbersDelay) reply.delay(std::chrono::seconds(60));
@@ -281,6 +296,7 @@ class NumbersScreensTest : public ::testing::Test {
   json numbers = demoNumbers();
   json aiNumbers = demoAINumbers();
   int numbersStatus = 200;
+  int receptionistStatus = 200;
   bool numbersDelay = false;
   bool aiDelay = false;
   int numberFetches = 0;
@@ -414,6 +430,37 @@ TEST_F(NumbersScreensTest, EachVerificationStateShowsItsLineAndAction) {
   EXPECT_TRUE(showsText("Release in progress. Calling is off for this number."));
   EXPECT_TRUE(showsText(
       texts->profileNumbersStatusPair("You can add 1 more number", "You can get 1 more Velmora number")));
+}
+
+// A rented, verified number says whether an AI receptionist answers it and leads to it or to setting one
+// up; the number being released shows no line.
+TEST_F(NumbersScreensTest, TheReceptionistLineSaysWhetherAnAIAnswersTheNumber) {
+  open();
+  waitFor([&] {
+    return shows("numbers.receptionist.+13125550190.action") &&
+           shows("numbers.receptionist.+13125550192.action");
+  });
+  EXPECT_NE(testing::findByText(*byName("numbers.receptionist.+13125550190"), "AI receptionist on"), nullptr);
+  EXPECT_NE(testing::findByText(*byName("numbers.receptionist.+13125550192"), "No AI receptionist"), nullptr);
+  EXPECT_FALSE(shows("numbers.receptionist.+13125550195")) << "a number being released";
+  EXPECT_FALSE(shows("numbers.receptionist.+13125550147")) << "a caller-id number of the user's own";
+  pictures("page-receptionist");
+
+  receptionistStatus = 500;
+  wired.container.invalidate(inboundAgentByDIDProvider(std::string("+13125550192")));
+  waitFor([&] {
+    return byName("numbers.receptionist.+13125550192") &&
+           testing::findByText(*byName("numbers.receptionist.+13125550192"),
+                               "Couldn’t load AI receptionist") != nullptr;
+  });
+  receptionistStatus = 200;
+  click("numbers.receptionist.+13125550192.action");
+  waitFor([&] {
+    return testing::findByText(*byName("numbers.receptionist.+13125550192"), "No AI receptionist");
+  });
+  click("numbers.receptionist.+13125550192.action");
+  waitFor([&] { return router->state().location().rfind("/inbound-agent-templates?did=", 0) == 0; });
+  EXPECT_EQ(router->state().location(), "/inbound-agent-templates?did=%2B13125550192");
 }
 
 TEST_F(NumbersScreensTest, VerificationRefusesAWrongCodeAndTakesTheRightOne) {
