@@ -76,6 +76,17 @@ class Notifier : public TaskOwner {
     state_ = std::move(next);
     if (host_) host_->notifierStateChanged();
   }
+  // Changes the state where it stands, for a state that events change faster than it could be copied per
+  // change (a live buffer): `change(state)` edits it and returns whether it changed anything; the provider
+  // hears of it like of a setState(). The notifier keeps its values immutable for everyone else: what it
+  // edits so must be its own, never shared with a value already handed out (copy on write: a part that a
+  // reader, a listener or a delivered copy still holds is replaced, not edited).
+  template <typename F>
+  void updateState(F&& change) {
+    if (!ref_.mounted()) return;
+    if (!std::forward<F>(change)(state_)) return;
+    if (host_) host_->notifierStateChanged();
+  }
 
   Ref& ref() { return ref_; }
   // The owner of the coroutines this notifier starts: spawn(task, alive()).

@@ -34,9 +34,11 @@
 //    once, so nothing after its co_await runs and the request it awaits is aborted; its ticket (LatestWins)
 //    also drops any page of an earlier load. The state's generation counts the first-page loads for the
 //    view.
-//  - The list ends at the first page without a next cursor, or at a next cursor that was handed out before
-//    for this list (a service that repeats a cursor would otherwise be asked for the same pages for ever);
-//    the repetition is logged.
+//  - The list ends at the first page without a next cursor, and early (with one log line) by the rules of
+//    its PageGuard (page_guard.h): at a next cursor that was handed out before for this list, at an empty
+//    page that still hands out a cursor, at the page cap and at the item cap (a page past it is cut
+//    there), so that a service that repeats cursors or hands out new ones without end is not asked for
+//    pages for ever, and the list never holds more than the cap.
 //
 // A list whose items also change by other means (live events, optimistic edits) changes them with edit(),
 // which tells the listener like a landed page, and may join landed pages to what it holds with setMerge():
@@ -63,14 +65,10 @@
 #include "engine/async/spawn.h"
 #include "engine/async/task.h"
 #include "engine/state/page.h"
+#include "engine/state/page_guard.h"
 #include "engine/state/paged_list_state.h"
 
 namespace velmora::engine {
-
-namespace detail {
-// The log line of a paged list whose service handed out a cursor again.
-void reportRepeatedCursor(const std::string& list, std::size_t pages);
-}  // namespace detail
 
 template <typename Item, std::totally_ordered Cursor>
 class PagedList {
@@ -88,8 +86,11 @@ class PagedList {
   };
 
   // `name` names the list in log lines and task labels.
-  PagedList(std::string name, Loader loader, Listener changed)
-      : name_(std::move(name)), loader_(std::move(loader)), changed_(std::move(changed)) {}
+  PagedList(std::string name, Loader loader, Listener changed, PageLimits limits = {})
+      : name_(std::move(name)),
+        loader_(std::move(loader)),
+        changed_(std::move(changed)),
+        guard_(name_, limits) {}
   PagedList(const PagedList&) = delete;
   PagedList& operator=(const PagedList&) = delete;
 
@@ -169,25 +170,23 @@ class PagedList {
   }
 
   void landed(bool firstPage, Page<Item, Cursor> page) {
+    // What the service sent, before a merge leaves out rows already held: an empty page ends the list.
+    const std::size_t received = page.items.size();
     if (firstPage) {
       if (merge_.firstPage)
         page = merge_.firstPage(state_.items, state_.atEnd ? std::nullopt : next_, std::move(page));
-      state_.items = std::move(page.items);
+      state_.items.clear();
+      guard_.keep(state_.items, std::move(page.items));
       state_.pages = 1;
       state_.loadingFirstPage = false;
-      handedOut_.clear();
+      guard_.restart();
     } else {
       if (merge_.nextPage) page.items = merge_.nextPage(state_.items, std::move(page.items));
-      state_.items.insert(state_.items.end(), std::make_move_iterator(page.items.begin()),
-                          std::make_move_iterator(page.items.end()));
+      guard_.keep(state_.items, std::move(page.items));
       ++state_.pages;
       state_.loadingMore = false;
     }
-    next_ = std::move(page.next);
-    if (next_ && !handedOut_.insert(*next_).second) {
-      detail::reportRepeatedCursor(name_, state_.pages);
-      next_.reset();
-    }
+    next_ = guard_.next(received, state_.items.size(), std::move(page.next));
     state_.atEnd = !next_;
     changed_(state_);
   }
@@ -210,8 +209,8 @@ class PagedList {
   PagedListState<Item> state_;
   // The cursor of the page after the last one; none at the end.
   std::optional<Cursor> next_;
-  // Every cursor handed out since the first page landed.
-  std::set<Cursor> handedOut_;
+  // The stop rules of the load since the first page landed: every cursor handed out, the caps.
+  PageGuard<Cursor> guard_;
   // One round per load started; a stop ends the round too, so that start() sees a listener that started or
   // stopped a load.
   LatestWins loads_;

@@ -1,8 +1,9 @@
 #pragma once
 
 // The contacts cache follows the contact list's live events itself: an event whose version is newer than
-// the cache's starts a refresh of what changed (ContactSync::refreshServerContacts, not awaited); an older or
-// equal one changes nothing.
+// the cache's asks for a refresh of what changed (ContactSync::refreshServerContacts, not awaited); an older
+// or equal one changes nothing. One refresh runs at a time and one more is queued, to the newest version
+// asked for meanwhile: a burst of events costs two refreshes.
 //
 //   engine::Subscription contacts = refreshContactsOnContactEvents(container);
 //

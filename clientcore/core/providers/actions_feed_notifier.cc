@@ -25,8 +25,10 @@ ActionsFeedNotifier::ActionsFeedNotifier(engine::Ref ref, std::shared_ptr<Action
       service_(std::move(service)),
       pages_(
           "ActionsFeed", [this](std::optional<std::string> cursor) { return loadPages(std::move(cursor)); },
-          [this](const engine::PagedListState<ActionResponse>& paged) { pagesChanged(paged); }) {
+          [this](const engine::PagedListState<ActionResponse>& paged) { pagesChanged(paged); }),
+      liveRefresh_("ActionsFeed.liveRefresh", [this] { return refresh(); }) {
   this->ref().onDispose([this] {
+    liveRefresh_.cancel();
     pages_.stop();
     for (const engine::Wakeup& waiter : waiting_) waiter.fireLater();
     waiting_.clear();
@@ -40,25 +42,28 @@ engine::Task<engine::Page<ActionResponse, std::string>> ActionsFeedNotifier::loa
   const bool loadAll = loadAll_;
   const ActionsFilter filter = filter_;
   std::vector<ActionResponse> list;
+  // The service's pages of one load, from its first page on: every cursor it hands out, here or in a later
+  // loadMore(), counts, so that cursors that come round again end the feed wherever they do.
+  if (!cursor) pageGuard_.restart();
   std::optional<std::string> asked = std::move(cursor);
   std::optional<std::string> next;
-  bool more = false;
   for (;;) {
     engine::Task<PagedActionsResponse> request =
         service_->getActionsAndEvents(filter.actor, filter.category, asked);
     PagedActionsResponse page = co_await std::move(request);
     const ActionTime now = std::chrono::system_clock::now();
+    const std::size_t received = page.items.size();
     for (ActionResponse& item : page.items) {
-      if (filter.matches(item, now)) list.push_back(std::move(item));
+      if (list.size() < pageGuard_.limits().items && filter.matches(item, now))
+        list.push_back(std::move(item));
     }
-    next = page.nextCursor;
-    more = next && !next->empty() && next != asked;
-    if (!more) break;
+    next = pageGuard_.next(received, list.size(), std::move(page.nextCursor));
+    if (!next) break;
     if (!list.empty() && !loadAll && list.size() >= target) break;
     asked = next;
   }
-  lastCursor_ = more ? next : std::nullopt;
-  co_return engine::Page<ActionResponse, std::string>{std::move(list), more ? next : std::nullopt};
+  lastCursor_ = next;
+  co_return engine::Page<ActionResponse, std::string>{std::move(list), next};
 }
 
 void ActionsFeedNotifier::pagesChanged(const engine::PagedListState<ActionResponse>& paged) {

@@ -11,9 +11,10 @@
 //
 // One load may fetch several pages: pages whose items all fail the filter are skipped at once, a refresh
 // that keeps the shown rows refills at least as many as were shown (all of them when all had been shown),
-// and a page that repeats its cursor ends the feed. The list's tickets drop a page of a superseded load.
-// A page that loadMore() appends joins the feed as it is when the page lands, so local changes made
-// meanwhile survive; a refresh replaces the feed with the service's pages.
+// and a cursor handed out before in the load, an empty page, 200 pages or 10,000 items end the feed. The
+// list's tickets drop a page of a superseded load. A page that loadMore() appends joins the feed as it is
+// when the page lands, so local changes made meanwhile survive; a refresh replaces the feed with the
+// service's pages.
 
 #include <exception>
 #include <memory>
@@ -27,8 +28,10 @@
 #include "clientcore/core/providers/actions_filter.h"
 #include "clientcore/core/providers/item_snapshot.h"
 #include "engine/async/run_owned.h"
+#include "engine/async/coalescing_refresh.h"
 #include "engine/async/wakeup.h"
 #include "engine/state/notifier.h"
+#include "engine/state/page_guard.h"
 #include "engine/state/paged_list.h"
 
 namespace velmora {
@@ -65,6 +68,9 @@ class ActionsFeedNotifier : public engine::Notifier<ActionsFeedState> {
   engine::Task<void> refresh(bool keepItems = true);
   void loadMore();
   engine::Task<void> setFilter(ActionsFilter filter);
+  // A refresh that a live event asks for: one runs at a time and one more is queued, so that a burst of
+  // events costs two refreshes.
+  void requestRefresh() { liveRefresh_.request(); }
 
   void addItem(const ActionResponse& item);
   bool updateItem(const ActionResponse& item);
@@ -95,9 +101,12 @@ class ActionsFeedNotifier : public engine::Notifier<ActionsFeedState> {
   std::size_t pagesSeen_ = 0;
   std::uint64_t landed_ = 0;
   std::optional<std::string> lastCursor_;
+  // The stop rules of the service's pages since the first one; a load may ask for several of them.
+  engine::PageGuard<std::string> pageGuard_{"ActionsFeed", {.pages = 200, .items = 10'000}};
   // The refreshes that wait for the load to end.
   std::vector<engine::Wakeup> waiting_;
   engine::PagedList<ActionResponse, std::string> pages_;
+  engine::CoalescingRefresh<> liveRefresh_;
 };
 
 }  // namespace velmora

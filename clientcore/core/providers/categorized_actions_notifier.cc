@@ -54,7 +54,10 @@ const ActionResponse* CategorizedActionsState::find(const std::string& id) const
 
 CategorizedActionsNotifier::CategorizedActionsNotifier(engine::Ref ref,
                                                        std::shared_ptr<ActionsService> service)
-    : Notifier(std::move(ref), CategorizedActionsState{}), service_(std::move(service)) {
+    : Notifier(std::move(ref), CategorizedActionsState{}),
+      service_(std::move(service)),
+      liveRefresh_("CategorizedActions.liveRefresh", [this] { return refresh(); }) {
+  this->ref().onDispose([this] { liveRefresh_.cancel(); });
   engine::spawn(refresh(), alive(), "CategorizedActions.refresh");
 }
 
@@ -94,19 +97,25 @@ engine::Task<void> CategorizedActionsNotifier::loadAllCategories(engine::LatestW
   engine::Task<AllCategoriesResponse> first = service_->getAllCategorizedActions();
   AllCategoriesResponse page = co_await std::move(first);
   if (!generation.current()) co_return;
-  std::vector<ActionResponse> list = dueDateFiltered(std::move(page.items));
+  // One load from the first page: the refill below and the pages loadMore() adds later. A service that
+  // hands out a cursor again, empty pages or cursors without end ends the list there.
+  pageGuard_.restart();
+  std::vector<ActionResponse> list;
+  std::size_t received = page.items.size();
+  pageGuard_.keep(list, dueDateFiltered(std::move(page.items)));
   bool more = page.hasMore;
-  std::optional<std::string> cursor = page.nextCursor;
-  while (more && cursor && !cursor->empty() && (loadAll || list.size() < target)) {
+  std::optional<std::string> cursor =
+      pageGuard_.next(received, list.size(), more ? page.nextCursor : std::nullopt);
+  while (cursor && (loadAll || list.size() < target)) {
     engine::Task<AllCategoriesResponse> next = service_->getAllCategorizedActions(cursor);
     AllCategoriesResponse following = co_await std::move(next);
     if (!generation.current()) co_return;
-    for (ActionResponse& item : dueDateFiltered(std::move(following.items))) list.push_back(std::move(item));
+    received = following.items.size();
+    pageGuard_.keep(list, dueDateFiltered(std::move(following.items)));
     more = following.hasMore;
-    // A service that hands the same cursor back would be asked for the same page for ever.
-    if (following.nextCursor == cursor) break;
-    cursor = following.nextCursor;
+    cursor = pageGuard_.next(received, list.size(), more ? following.nextCursor : std::nullopt);
   }
+  if (pageGuard_.stoppedEarly()) more = false;
   CategorizedActionsState next = state();
   next.allItems = std::move(list);
   next.nextCursor = cursor && !cursor->empty() ? cursor : std::nullopt;
@@ -163,10 +172,11 @@ engine::Task<void> CategorizedActionsNotifier::loadMore() {
     co_return;
   }
   AllCategoriesResponse page = outcome.value();
-  for (ActionResponse& item : dueDateFiltered(std::move(page.items)))
-    next.allItems.push_back(std::move(item));
-  next.nextCursor = page.nextCursor && !page.nextCursor->empty() ? page.nextCursor : std::nullopt;
-  next.hasMore = page.hasMore;
+  const std::size_t received = page.items.size();
+  pageGuard_.keep(next.allItems, dueDateFiltered(std::move(page.items)));
+  next.nextCursor =
+      pageGuard_.next(received, next.allItems.size(), page.hasMore ? page.nextCursor : std::nullopt);
+  next.hasMore = page.hasMore && !pageGuard_.stoppedEarly();
   setState(std::move(next));
 }
 

@@ -29,9 +29,11 @@
 #include "clientcore/core/api/actions_service.h"
 #include "clientcore/core/providers/actions_filter.h"
 #include "clientcore/core/providers/item_snapshot.h"
+#include "engine/async/coalescing_refresh.h"
 #include "engine/async/latest_wins.h"
 #include "engine/async/task.h"
 #include "engine/state/notifier.h"
+#include "engine/state/page_guard.h"
 
 namespace velmora {
 
@@ -71,6 +73,9 @@ class CategorizedActionsNotifier : public engine::Notifier<CategorizedActionsSta
   engine::Task<void> loadMore();
   // Stores the filter and reloads without the shown rows.
   engine::Task<void> setFilter(ActionsFilter filter);
+  // A refresh that a live event asks for: one runs at a time and one more is queued, so that a burst of
+  // events costs two refreshes.
+  void requestRefresh() { liveRefresh_.request(); }
 
   void addItem(const ActionResponse& item);
   // Whether the item was handled (found, or ignored as the echo of an optimistic change).
@@ -98,6 +103,9 @@ class CategorizedActionsNotifier : public engine::Notifier<CategorizedActionsSta
   ActionsFilter filter_;
   std::set<std::string> completing_;
   engine::LatestWins generations_;
+  // The stop rules of the flat list's load, from its first page through every loadMore().
+  engine::PageGuard<std::string> pageGuard_{"CategorizedActions", {.pages = 200, .items = 10'000}};
+  engine::CoalescingRefresh<> liveRefresh_;
 };
 
 }  // namespace velmora

@@ -303,6 +303,126 @@ TEST(PagedList, ACursorHandedOutAgainEndsTheList) {
   }
 }
 
+TEST(PagedList, AnEmptyPageWithACursorAndTheItemCapEndTheList) {
+  struct Case {
+    const char* what;
+    std::vector<TestPage> pages;
+    PageLimits limits;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"an empty page that still hands out a cursor", {{{"a"}, "c1"}, {{}, "c2"}}, {}, "a end"},
+      {"a page past the item cap is cut",
+       {{{"a", "b"}, "c1"}, {{"c", "d"}, "c2"}},
+       {.items = 3},
+       "a,b,c end"},
+      {"the page cap", {{{"a"}, "c1"}, {{"b"}, "c2"}, {{"c"}, "c3"}}, {.pages = 2}, "a,b end"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    velmora::testing::EngineWarningLog log;
+    ScriptedService service;
+    TestList list(
+        "calls", service.loader(), [](const auto&) {}, c.limits);
+    list.refresh();
+    // Each page is answered once asked; a list that ends asks for no more.
+    for (std::size_t page = 0; page < c.pages.size() && page < service.gates.count(); ++page) {
+      service.gates.open(page, c.pages[page]);
+      list.loadMore();
+    }
+    drainMainLoop();
+    EXPECT_EQ(describe(list.state()), c.shown);
+    EXPECT_EQ(service.requests.size(), list.state().pages);
+    EXPECT_EQ(log.lines().size(), 1u);
+  }
+}
+
+// One load's stop rules, as the loops that fetch every page at once use them.
+TEST(PageGuard, StopsAtTheEndAndEarlyAtARepeatAnEmptyPageAndTheCaps) {
+  struct Served {
+    std::size_t items;
+    std::optional<std::string> next;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Served> pages;  // the service's answers, in order (the load asks until the guard stops)
+    PageLimits limits;
+    std::size_t asked;
+    PageStop why;
+    const char* logged;  // the log line's tail, or "" for none
+  };
+  const Case cases[] = {
+      {"the end", {{5, "a"}, {5, "b"}, {2, std::nullopt}}, {}, 3, PageStop::end, ""},
+      {"an empty cursor is the end", {{5, ""}}, {}, 1, PageStop::end, ""},
+      {"two cursors in turn",
+       {{5, "a"}, {5, "b"}, {5, "a"}, {5, "b"}},
+       {},
+       3,
+       PageStop::repeatedCursor,
+       "handed out a page cursor again after 3 pages; the list ends there"},
+      {"an earlier cursor",
+       {{5, "a"}, {5, "b"}, {5, "c"}, {5, "b"}},
+       {},
+       4,
+       PageStop::repeatedCursor,
+       "handed out a page cursor again after 4 pages; the list ends there"},
+      {"the cursor the load began with",
+       {{5, "x"}},
+       {},
+       1,
+       PageStop::repeatedCursor,
+       "handed out a page cursor again after 1 pages; the list ends there"},
+      {"an empty page",
+       {{5, "a"}, {0, "b"}},
+       {},
+       2,
+       PageStop::emptyPage,
+       "handed out an empty page with a next cursor after 2 pages; the list ends there"},
+      {"new cursors without end",
+       {},
+       {.pages = 40},
+       40,
+       PageStop::pageCap,
+       "40 pages are the most one load asks for; the list ends there with 200 items"},
+      {"the item cap",
+       {},
+       {.items = 12},
+       3,
+       PageStop::itemCap,
+       "12 items are the most one load holds; the list ends there after 3 pages"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    velmora::testing::EngineWarningLog log;
+    PageGuard<std::string> guard("month", c.limits);
+    guard.restart(std::string("x"));
+    std::vector<int> held;
+    std::size_t asked = 0;
+    std::optional<std::string> cursor = "x";
+    while (cursor && asked < 1000) {
+      const Served served =
+          asked < c.pages.size() ? c.pages[asked] : Served{5, "new" + std::to_string(asked)};
+      ++asked;
+      guard.keep(held, std::vector<int>(served.items, 1));
+      cursor = guard.next(served.items, held.size(), served.next);
+    }
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(guard.stopped(), c.why);
+    EXPECT_LE(held.size(), c.limits.items);
+    if (*c.logged == 0) {
+      EXPECT_TRUE(log.lines().empty());
+    } else {
+      ASSERT_EQ(log.lines().size(), 1u);
+      EXPECT_EQ(log.lines()[0], std::string("paged list 'month': ") +
+                                    (std::string(c.logged).starts_with("handed") ? "the service " : "") +
+                                    c.logged);
+    }
+    // After the stop: nothing more, and no second line.
+    EXPECT_EQ(guard.next(5, held.size(), std::string("later")), std::nullopt);
+    EXPECT_LE(log.lines().size(), 1u);
+  }
+}
+
 TEST(PagedList, AListenerMayStartTheNextLoadFromItsCallback) {
   // A screen that loads more as soon as a page lands, as an "until the view is full" loop does.
   ScriptedService service;

@@ -9,7 +9,6 @@
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/providers/actions_providers.h"
 #include "clientcore/features/activity/state/actions_search_notifier.h"
-#include "engine/async/spawn.h"
 
 namespace velmora::actions {
 
@@ -60,22 +59,17 @@ void remove(engine::ProviderContainer& container, const std::vector<std::string>
 }
 
 void refreshBoth(engine::ProviderContainer& container) {
-  if (container.holds(actionsFeedProvider)) {
-    ActionsFeedNotifier& feed = container.read(actionsFeedProvider.notifier());
-    engine::spawn(feed.refresh(), "ActionsFeed.refresh");
-  }
-  if (container.holds(categorizedActionsProvider)) {
-    CategorizedActionsNotifier& lists = container.read(categorizedActionsProvider.notifier());
-    engine::spawn(lists.refresh(), "CategorizedActions.refresh");
-  }
+  // Coalesced by each list: a burst of such events costs each list two refreshes.
+  if (container.holds(actionsFeedProvider)) container.read(actionsFeedProvider.notifier()).requestRefresh();
+  if (container.holds(categorizedActionsProvider))
+    container.read(categorizedActionsProvider.notifier()).requestRefresh();
 }
 
-// After every live item change: an active search runs again, so that its hits follow.
+// After every live item change: an active search runs again, so that its hits follow; coalesced by the
+// search, so that a burst of changes costs two searches.
 void afterChange(engine::ProviderContainer& container) {
-  if (!container.holds(actionsSearchProvider) || !container.read(actionsSearchProvider).isSearchActive)
-    return;
-  ActionsSearchNotifier& search = container.read(actionsSearchProvider.notifier());
-  engine::spawn(search.search(), "ActionsSearch.search");
+  if (!container.holds(actionsSearchProvider)) return;
+  container.read(actionsSearchProvider.notifier()).searchAgain();
 }
 
 void changed(engine::ProviderContainer& container, const nlohmann::json& payload, Change change,

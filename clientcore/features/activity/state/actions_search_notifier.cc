@@ -121,8 +121,25 @@ std::map<std::string, std::string> searchQueryParameters(const ActionsSearchStat
 }
 
 ActionsSearchNotifier::ActionsSearchNotifier(engine::Ref ref, std::shared_ptr<ApiClient> api)
-    : Notifier(std::move(ref), ActionsSearchState{}), api_(std::move(api)), typing_(kQuiet) {
-  this->ref().onDispose([this] { typing_.cancel(); });
+    : Notifier(std::move(ref), ActionsSearchState{}),
+      api_(std::move(api)),
+      typing_(kQuiet),
+      again_("ActionsSearch.again", [this] { return searchIfActive(); }) {
+  this->ref().onDispose([this] {
+    typing_.cancel();
+    again_.cancel();
+  });
+}
+
+void ActionsSearchNotifier::searchAgain() {
+  if (state().isSearchActive) again_.request();
+}
+
+engine::Task<void> ActionsSearchNotifier::searchIfActive() {
+  // The queued run comes after the first one's answer: the user may have cleared the search meanwhile.
+  if (!state().isSearchActive) co_return;
+  engine::Task<void> again = search();
+  co_await std::move(again);
 }
 
 void ActionsSearchNotifier::setFullTextQuery(std::string query) {

@@ -11,7 +11,8 @@
 //
 // Every keystroke and every search takes a new generation (loadMore keeps the current one), and an answer is
 // applied only while its generation is current, so a page asked for before the query changed never lands.
-// The live dispatch runs search() again after every item change while a search is active.
+// A live item change asks for the active search again with searchAgain(): one search runs at a time and
+// one more is queued, so a burst of changes costs two searches, the last of which sees them all.
 
 #include <exception>
 #include <map>
@@ -23,6 +24,7 @@
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/utils/utc_instant.h"
+#include "engine/async/coalescing_refresh.h"
 #include "engine/async/debouncer.h"
 #include "engine/async/latest_wins.h"
 #include "engine/state/notifier.h"
@@ -90,11 +92,16 @@ class ActionsSearchNotifier : public engine::Notifier<ActionsSearchState> {
   void clearSearch();
   engine::Task<void> search();
   engine::Task<void> loadMore();
+  // After a live change of an item: the active search runs again (coalesced); nothing when none is active.
+  void searchAgain();
 
  private:
+  engine::Task<void> searchIfActive();
+
   std::shared_ptr<ApiClient> api_;
   engine::LatestWins generations_;
   engine::Debouncer typing_;
+  engine::CoalescingRefresh<> again_;
 };
 
 inline const engine::NotifierProvider<ActionsSearchNotifier> actionsSearchProvider{

@@ -8,13 +8,20 @@
 #include "clientcore/core/models/truncated_integer.h"
 #include "clientcore/features/dashboard/records/conversation_record.h"
 #include "engine/async/errors.h"
-#include "engine/async/spawn.h"
 #include "engine/json/json_reader.h"
 
 namespace velmora::conversations {
 namespace {
 
 constexpr std::string_view kLogger = "ConvDetail";
+
+// The live turns one conversation keeps until its final transcript comes: the latest ones. A call that runs
+// for hours, or an update that never comes, must not grow the buffer (and its copy per chunk) without end.
+constexpr std::size_t kMaxLiveTurns = 500;
+
+void keepLatestTurns(std::map<std::int64_t, LiveTurn>& turns) {
+  while (turns.size() > kMaxLiveTurns) turns.erase(turns.begin());
+}
 
 using nlohmann::json;
 
@@ -33,7 +40,10 @@ ConversationDetailNotifier::ConversationDetailNotifier(engine::Ref ref, std::sha
                                                        std::string conversationId)
     : Notifier(std::move(ref), ConversationDetailState{}),
       api_(std::move(api)),
-      id_(std::move(conversationId)) {}
+      id_(std::move(conversationId)),
+      gapFetches_("live transcript", [this] { return hydrateFromGap(); }) {
+  this->ref().onDispose([this] { gapFetches_.cancel(); });
+}
 
 engine::Task<void> ConversationDetailNotifier::fetchIfNeeded(json seed) {
   if (!state().conversation.is_null()) co_return;
@@ -72,8 +82,10 @@ void ConversationDetailNotifier::applyTranscriptChunk(const json& payload) {
   const std::int64_t seq = truncatedInteger(in, "seq", 0);
   const std::int64_t latest = state().latestSeq;
   if (seq != 0 && seq <= latest) return;
-  if (seq != 0 && latest != 0 && seq > latest + 1)
-    engine::spawn(hydrateLiveBuffer(latest), alive(), "live transcript");
+  if (seq != 0 && latest != 0 && seq > latest + 1) {
+    gapSince_ = std::min(gapSince_.value_or(latest), latest);
+    gapFetches_.request();
+  }
 
   const bool isFinal = in.optionalOr<bool>("is_final", false);
   std::string text = in.optionalOr<std::string>("text", "");
@@ -89,12 +101,21 @@ void ConversationDetailNotifier::applyTranscriptChunk(const json& payload) {
     next.pendingArrivedAt = now;
   } else {
     if (!text.empty()) next.liveChunks[turnOrder] = LiveTurn{std::move(text), std::move(speaker), start, now};
+    keepLatestTurns(next.liveChunks);
     next.pendingPartial.clear();
     next.pendingSpeaker.clear();
   }
   next.latestSeq = std::max(next.latestSeq, seq);
   next.error = nullptr;
   setState(std::move(next));
+}
+
+engine::Task<void> ConversationDetailNotifier::hydrateFromGap() {
+  if (!gapSince_) co_return;
+  const std::int64_t since = *gapSince_;
+  gapSince_.reset();
+  engine::Task<void> hydrate = hydrateLiveBuffer(since);
+  co_await std::move(hydrate);
 }
 
 engine::Task<void> ConversationDetailNotifier::hydrateLiveBuffer(std::int64_t since) {
@@ -123,6 +144,7 @@ engine::Task<void> ConversationDetailNotifier::hydrateLiveBuffer(std::int64_t si
         highest = std::max(highest, seq);
       }
     }
+    keepLatestTurns(next.liveChunks);
     next.latestSeq = reply.contains("latest_seq") ? truncatedInteger(in, "latest_seq", highest) : highest;
     // Read after the answer: turns applied while it was on its way stay, its own win for their order.
     setState(std::move(next));

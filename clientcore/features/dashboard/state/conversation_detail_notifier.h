@@ -10,10 +10,12 @@
 //   detail.applyToolActivity(payload);            // "transcript_tool_started", "transcript_tool_activity"
 //   detail.applyConversationUpdated(update);      // "conversation_updated"
 //
-// A chunk whose "seq" is not above the latest one taken is a repeat; one that leaves a gap starts a fetch of
-// the live transcript since the latest one (merged into the buffer as it stands when the answer arrives) and
-// is applied at once. An update never empties a transcript already held. A payload value of the wrong type
-// (a "turn_order" that is no integer, an "is_final" that is no truth value) throws before any change.
+// A chunk whose "seq" is not above the latest one taken is a repeat; one that leaves a gap asks for a fetch
+// of the live transcript since the latest one (merged into the buffer as it stands when the answer arrives)
+// and is applied at once. One such fetch runs at a time and one more is queued, from the earliest gap asked
+// for meanwhile, so a burst of chunks with gaps costs two fetches. An update never empties a transcript
+// already held. A payload value of the wrong type (a "turn_order" that is no integer, an "is_final" that is
+// no truth value) throws before any change.
 //
 // Members are made on first use (a live event for a conversation nobody opened makes one too) and live as
 // long as the container; they are reset with the feed at sign-in (numbersAndFeeds), so one account's live
@@ -30,6 +32,7 @@
 
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/models/transcript_tool_activity.h"
+#include "engine/async/coalescing_refresh.h"
 #include "engine/async/task.h"
 #include "engine/state/notifier.h"
 #include "engine/state/provider_family.h"
@@ -75,9 +78,13 @@ class ConversationDetailNotifier : public engine::Notifier<ConversationDetailSta
 
  private:
   engine::Task<void> hydrateLiveBuffer(std::int64_t since);
+  engine::Task<void> hydrateFromGap();
 
   std::shared_ptr<ApiClient> api_;
   std::string id_;
+  // The earliest "since" of the gaps asked for since the last fetch from a gap started.
+  std::optional<std::int64_t> gapSince_;
+  engine::CoalescingRefresh<> gapFetches_;
 };
 
 inline const engine::NotifierProviderFamily<ConversationDetailNotifier, std::string>

@@ -12,8 +12,8 @@
 #include "clientcore/features/dashboard/records/conversation_record.h"
 #include "clientcore/features/dashboard/state/conversation_detail_notifier.h"
 #include "clientcore/features/dashboard/state/conversations_notifier.h"
+#include "engine/async/coalescing_refresh.h"
 #include "engine/async/errors.h"
-#include "engine/async/spawn.h"
 
 namespace velmora::conversations {
 namespace {
@@ -80,9 +80,15 @@ engine::Task<void> prependVoicemail(engine::ProviderContainer& container, std::s
 std::vector<engine::Subscription> followConversationEvents(engine::ProviderContainer& container,
                                                            BindActiveCall bindActiveCall) {
   engine::ProviderContainer* c = &container;
+  // One fetch per voicemail's conversation at a time, and one more queued: a burst of events for one
+  // conversation costs two fetches, a flood of distinct ones a bounded number at once. Held by the
+  // subscription, so its fetches end with it.
+  auto voicemails = std::make_shared<engine::CoalescingRefresh<std::string>>(
+      "voicemail conversation", [c](const std::string& id) { return prependVoicemail(*c, id); },
+      engine::CoalescingLimits{.running = 4, .waiting = 64});
   std::vector<engine::Subscription> subscriptions;
   subscriptions.push_back(live::conversationEvents.listen(
-      container, [c, bind = std::move(bindActiveCall)](const live::ConversationEvent& event) {
+      container, [c, voicemails, bind = std::move(bindActiveCall)](const live::ConversationEvent& event) {
         if (const auto* created = std::get_if<live::ConversationCreated>(&event)) {
           guarded("conversation_created", [&] {
             devInfo("SSE: Conversation created", kLogger);
@@ -121,7 +127,7 @@ std::vector<engine::Subscription> followConversationEvents(engine::ProviderConta
             devWarn("SSE: Skipped a voicemail with a malformed conversation id", kLogger);
             return;
           }
-          engine::spawn(prependVoicemail(*c, id), "voicemail conversation");
+          voicemails->request(id);
         }
       }));
   subscriptions.push_back(live::transcriptEvents.listen(container, [c](const live::TranscriptEvent& event) {

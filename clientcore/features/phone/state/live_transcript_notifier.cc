@@ -50,53 +50,81 @@ std::shared_ptr<const LiveTranscript> transcriptOf(const LiveTranscripts& all, c
   return found == all.end() ? nullptr : found->second;
 }
 
+LiveTranscript& LiveTranscriptNotifier::editable(LiveTranscripts& all, const std::string& callId) {
+  changedAt_[callId] = ++changes_;
+  auto found = all.find(callId);
+  if (found == all.end()) {
+    if (all.size() >= kMaxCalls) {
+      // A call whose end never came must not keep its turns for ever: the one changed longest ago goes.
+      // The call itself was stamped last just now, so it is never the one.
+      const auto oldest = std::min_element(changedAt_.begin(), changedAt_.end(),
+                                           [](const auto& a, const auto& b) { return a.second < b.second; });
+      all.erase(oldest->first);
+      changedAt_.erase(oldest);
+    }
+    found = all.emplace(callId, std::make_shared<LiveTranscript>(LiveTranscript{.callId = callId})).first;
+  } else if (found->second.use_count() > 1) {
+    // A reader (a listener's copy, a view) holds this one: it stays as it is, the change goes to a copy.
+    found->second = std::make_shared<LiveTranscript>(*found->second);
+  }
+  // Made here as a LiveTranscript and held by nobody else: editing it changes no value handed out.
+  return const_cast<LiveTranscript&>(*found->second);
+}
+
 void LiveTranscriptNotifier::appendChunk(const std::string& callId, bool isFinal,
                                          std::optional<std::string> speaker, const std::string& text,
                                          std::int64_t turnOrder) {
   if (callId.empty()) return;
-  const std::shared_ptr<const LiveTranscript> old = transcriptOf(state(), callId);
-  auto next = std::make_shared<LiveTranscript>(old ? *old : LiveTranscript{.callId = callId});
-  if (!isFinal) {
-    next->pendingText = text;
-  } else if (text.empty()) {
-    next->pendingText.clear();
-  } else {
+  updateState([&](LiveTranscripts& all) {
+    LiveTranscript& next = editable(all, callId);
+    if (!isFinal) {
+      next.pendingText = text;
+      return true;
+    }
+    next.pendingText.clear();
+    if (text.empty()) return true;
     LiveTranscriptTurn turn{turnOrder, text, std::move(speaker)};
-    // The finals are sorted: the turn's place is found by its order, a repeat replaces it there.
+    // The finals are sorted: the turn's place is found by its order (most often the end), a repeat
+    // replaces it there.
     auto place =
-        std::lower_bound(next->finals.begin(), next->finals.end(), turnOrder,
+        std::lower_bound(next.finals.begin(), next.finals.end(), turnOrder,
                          [](const LiveTranscriptTurn& t, std::int64_t order) { return t.turnOrder < order; });
-    if (place != next->finals.end() && place->turnOrder == turnOrder) {
+    if (place != next.finals.end() && place->turnOrder == turnOrder) {
+      next.finalBytes -= place->text.size();
+      next.finalBytes += turn.text.size();
       *place = std::move(turn);
     } else {
-      next->finals.insert(place, std::move(turn));
+      next.finalBytes += turn.text.size();
+      next.finals.insert(place, std::move(turn));
     }
-    next->pendingText.clear();
-  }
-  LiveTranscripts all = state();
-  all[callId] = std::move(next);
-  setState(std::move(all));
+    // The oldest turns go first; the newest one always stays, however long.
+    while (next.finals.size() > 1 && (next.finals.size() > kMaxTurns || next.finalBytes > kMaxTextBytes)) {
+      next.finalBytes -= next.finals.front().text.size();
+      next.finals.pop_front();
+    }
+    return true;
+  });
 }
 
 void LiveTranscriptNotifier::applyToolActivity(const std::string& callId, const nlohmann::json& event) {
   if (callId.empty()) return;
-  const std::shared_ptr<const LiveTranscript> old = transcriptOf(state(), callId);
-  const LiveTranscript base = old ? *old : LiveTranscript{.callId = callId};
-  const std::int64_t anchor = base.finals.empty() ? -1 : base.finals.back().turnOrder;
-  ToolActivityList merged = TranscriptToolActivity::merge(base.activities, event, anchor);
-  if (merged == base.activities) return;
-  auto next = std::make_shared<LiveTranscript>(base);
-  next->activities = std::move(merged);
-  LiveTranscripts all = state();
-  all[callId] = std::move(next);
-  setState(std::move(all));
+  ToolActivityList held = emptyToolActivityList();
+  std::int64_t anchor = -1;
+  if (const auto found = state().find(callId); found != state().end()) {
+    held = found->second->activities;
+    if (!found->second->finals.empty()) anchor = found->second->finals.back().turnOrder;
+  }
+  ToolActivityList merged = TranscriptToolActivity::merge(held, event, anchor);
+  if (merged == held) return;
+  updateState([&](LiveTranscripts& all) {
+    editable(all, callId).activities = std::move(merged);
+    return true;
+  });
 }
 
 void LiveTranscriptNotifier::clear(const std::string& callId) {
-  if (!state().contains(callId)) return;
-  LiveTranscripts all = state();
-  all.erase(callId);
-  setState(std::move(all));
+  changedAt_.erase(callId);
+  updateState([&](LiveTranscripts& all) { return all.erase(callId) > 0; });
 }
 
 std::vector<engine::Subscription> routeLiveTranscriptEvents(engine::ProviderContainer& container) {

@@ -7,10 +7,18 @@
 // call); the in-call screens show one call's entry. Chunks that arrive out of order or twice land once, in
 // turn order. The transcripts are account data: the user-scoped reset drops them at every sign-in.
 //
+// What the stream fills is bounded: at most kMaxCalls calls (a chunk of one more drops the call changed
+// longest ago, whose "call_ended" never came), and per call the latest kMaxTurns final turns and
+// kMaxTextBytes of their text (the oldest turns go first). A chunk edits its call's transcript in place
+// unless a reader still holds that transcript (then it is copied once), so a flood of chunks costs each
+// one its own turn, not a copy of the map or of the call's turns.
+//
 //   container.read(liveTranscriptProvider.notifier()).appendChunk("c1", true, "user", "Hello", 1);
 //   std::shared_ptr<const LiveTranscript> t = transcriptOf(container.read(liveTranscriptProvider), "c1");
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -36,8 +44,10 @@ struct LiveTranscriptTurn {
 
 struct LiveTranscript {
   std::string callId;
-  // Sorted by turnOrder, one turn per turnOrder.
-  std::vector<LiveTranscriptTurn> finals;
+  // Sorted by turnOrder, one turn per turnOrder; the latest kMaxTurns.
+  std::deque<LiveTranscriptTurn> finals;
+  // The bytes of the finals' texts.
+  std::size_t finalBytes = 0;
   std::string pendingText;
   // In arrival order, at most TranscriptToolActivity::kMaxActivities.
   ToolActivityList activities = emptyToolActivityList();
@@ -45,7 +55,8 @@ struct LiveTranscript {
   bool empty() const { return finals.empty() && pendingText.empty() && activities->empty(); }
 };
 
-// Call id to its transcript; each change replaces the map and the one entry it touches.
+// Call id to its transcript. A transcript handed out is never changed afterwards: the notifier edits only
+// one that nobody else holds.
 using LiveTranscripts = std::map<std::string, std::shared_ptr<const LiveTranscript>>;
 
 // The call's transcript, or null.
@@ -53,6 +64,10 @@ std::shared_ptr<const LiveTranscript> transcriptOf(const LiveTranscripts& all, c
 
 class LiveTranscriptNotifier : public engine::Notifier<LiveTranscripts> {
  public:
+  static constexpr std::size_t kMaxCalls = 8;
+  static constexpr std::size_t kMaxTurns = 500;
+  static constexpr std::size_t kMaxTextBytes = 256 * 1024;
+
   explicit LiveTranscriptNotifier(engine::Ref ref) : Notifier(std::move(ref), LiveTranscripts{}) {}
 
   // A partial chunk replaces the pending text; a final one puts its turn in its place (replacing a turn of
@@ -62,6 +77,15 @@ class LiveTranscriptNotifier : public engine::Notifier<LiveTranscripts> {
   // One tool event, anchored after the last final turn; an event that changes nothing publishes nothing.
   void applyToolActivity(const std::string& callId, const nlohmann::json& event);
   void clear(const std::string& callId);
+
+ private:
+  // The call's transcript to edit: made (dropping the call changed longest ago past kMaxCalls), or copied
+  // first when a reader holds it.
+  LiveTranscript& editable(LiveTranscripts& all, const std::string& callId);
+
+  // When each call last changed, to find the one to drop.
+  std::map<std::string, std::uint64_t> changedAt_;
+  std::uint64_t changes_ = 0;
 };
 
 inline const engine::NotifierProvider<LiveTranscriptNotifier> liveTranscriptProvider{

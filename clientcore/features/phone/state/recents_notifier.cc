@@ -10,6 +10,11 @@
 namespace velmora {
 namespace {
 
+// The finished calls kept above the pages until a first page lists them: the latest ones. A flood of
+// "call_ended" events (or a refresh that never comes) must not grow the list, and its copy per event,
+// without end; the service's history still has the older ones.
+constexpr std::size_t kMaxLiveRows = 100;
+
 engine::Task<engine::Page<CallHistoryItem, std::string>> loadPage(std::shared_ptr<ApiClient> api,
                                                                   WallClock clock,
                                                                   std::optional<std::string> cursor) {
@@ -83,6 +88,8 @@ void RecentsNotifier::prependItem(CallHistoryItem item) {
                   [&item](const CallHistoryItem& held) { return held.callSessionId == item.callSessionId; });
   }
   prepended_.insert(prepended_.begin(), std::move(item));
+  if (prepended_.size() > kMaxLiveRows)
+    prepended_.erase(prepended_.begin() + static_cast<std::ptrdiff_t>(kMaxLiveRows), prepended_.end());
   publish(pages_.state());
 }
 

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "clientcore/core/events/action_events.h"
+#include "clientcore/core/events/calendar_events.h"
 #include "clientcore/core/events/job_events.h"
 #include "clientcore/core/providers/actions_providers.h"
 #include "clientcore/features/activity/state/action_item_operations.h"
@@ -16,6 +17,7 @@
 #include "clientcore/features/activity/state/empty_guide_order.h"
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
+#include "tests/support/engine_warning_log.h"
 
 namespace velmora {
 namespace {
@@ -329,6 +331,58 @@ TEST_F(ActionsStateTest, aCallsAnalysisWithOneMalformedEntryAppliesTheOthers) {
   EXPECT_EQ(listsState().find("j1")->status, "in_progress");
 }
 
+TEST_F(ActionsStateTest, aRefillOfBothListsStopsAtACursorThatComesRoundAgain) {
+  serveAllCategories({item("a1")});
+  serveFeed({item("a1")});
+  loadLists();
+  ASSERT_FALSE(feedState().hasMore);
+  ASSERT_FALSE(listsState().hasMore);
+  // Every row was shown, so a refresh refills every page; the service now hands out two cursors in turn.
+  int served = 0;
+  const auto alternating = [&](const RecordedRequest& request, FakeReply& reply) {
+    ++served;
+    std::string cursor;
+    for (const auto& [key, value] : request.query)
+      if (key == "cursor") cursor = value;
+    const std::string next = cursor == "A" ? "B" : "A";
+    reply.json({{"items", json::array({item("r" + std::to_string(served))})},
+                {"has_more", true},
+                {"next_cursor", next},
+                {"nextCursor", next}});
+  };
+  service.onGet("/api/v1/me/actions/categorized", alternating);
+  service.onGet("/api/v1/me/actions", alternating);
+  velmora::testing::EngineWarningLog warnings;
+  const std::size_t feedBefore = requestsTo("GET", "/me/actions");
+  const std::size_t listsBefore = requestsTo("GET", "/me/actions/categorized");
+  runUntilDone(wired.container.read(actionsFeedProvider.notifier()).refresh());
+  runUntilDone(wired.container.read(categorizedActionsProvider.notifier()).refresh());
+  EXPECT_EQ(requestsTo("GET", "/me/actions") - feedBefore, 3u) << "none, A, B, then A again ends it";
+  EXPECT_EQ(requestsTo("GET", "/me/actions/categorized") - listsBefore, 3u);
+  EXPECT_EQ(feedState().items.size(), 3u);
+  EXPECT_EQ(listsState().allItems.size(), 3u);
+  EXPECT_FALSE(feedState().hasMore) << "the feed ends there";
+  EXPECT_FALSE(listsState().hasMore);
+  EXPECT_EQ(warnings.lines().size(), 2u) << "one line per list";
+}
+
+TEST_F(ActionsStateTest, aBurstOfSyncsWithoutTheirListsCostsEachListTwoRefreshes) {
+  serveAllCategories({item("a1")});
+  serveFeed({item("a1")});
+  loadLists();
+  std::vector<engine::Subscription> live = actions::applyLiveItemEvents(wired.container);
+  const std::size_t feedBefore = requestsTo("GET", "/me/actions");
+  const std::size_t listsBefore = requestsTo("GET", "/me/actions/categorized");
+  for (int i = 0; i < 200; ++i)
+    live::actionEvents.publish(wired.container, live::ItemsSynced::fromJson({{"action_count", 3}}));
+  ASSERT_TRUE(runMainLoopUntil([&] { return requestsTo("GET", "/me/actions/categorized") > listsBefore; }));
+  runMainLoopUntil([] { return false; }, std::chrono::milliseconds(300));
+  EXPECT_LE(requestsTo("GET", "/me/actions") - feedBefore, 2u);
+  EXPECT_LE(requestsTo("GET", "/me/actions/categorized") - listsBefore, 2u);
+  EXPECT_FALSE(listsState().isLoading);
+  EXPECT_FALSE(feedState().isLoading);
+}
+
 class ActionsSearchTest : public ActionsStateTest {
  protected:
   engine::FakeClock clock;
@@ -387,6 +441,42 @@ TEST_F(ActionsSearchTest, typingSearchesOnceForTheLastTextAndStaleAnswersNeverLa
   EXPECT_TRUE(searchState().error);
   EXPECT_TRUE(searchState().isSearchActive);
   EXPECT_EQ(actions::searchDate("2024-03-05T23:00:00Z"), "2024-03-05");
+}
+
+TEST_F(ActionsSearchTest, aBurstOfLiveChangesCostsTheActiveSearchTwoRequests) {
+  serveAllCategories({item("a1")});
+  serveFeed({item("a1")});
+  loadLists();
+  std::size_t searches = 0;
+  service.onGet("/api/v1/me/actions/search/unified", [&](const RecordedRequest&, FakeReply& reply) {
+    ++searches;
+    reply.delay(std::chrono::milliseconds(50));
+    reply.json({{"items", json::array()}, {"total_hits", 0}});
+  });
+  actions::ActionsSearchNotifier& search = wired.container.read(actions::actionsSearchProvider.notifier());
+  search.setFullTextQuery("call");
+  clock.advance(std::chrono::milliseconds(300));
+  ASSERT_TRUE(runMainLoopUntil([&] { return searches == 1 && !searchState().isLoading; }));
+  std::vector<engine::Subscription> live = actions::applyLiveItemEvents(wired.container);
+  for (int i = 0; i < 200; ++i) {
+    const json body = item("n" + std::to_string(i));
+    if (i % 2 == 0) {
+      live::actionEvents.publish(wired.container, live::ActionCreated::fromJson(body));
+    } else {
+      live::calendarEvents.publish(wired.container, live::CalendarEventUpdated::fromJson(body));
+    }
+  }
+  ASSERT_TRUE(runMainLoopUntil([&] { return searches == 3 && !searchState().isLoading; }));
+  runMainLoopUntil([] { return false; }, std::chrono::milliseconds(300));
+  EXPECT_EQ(searches, 3u) << "one search while the burst came and one after it, not one per change";
+  EXPECT_TRUE(searchState().isSearchActive);
+
+  // A search cleared while the queued one waits sends nothing more.
+  live::actionEvents.publish(wired.container, live::ActionDeleted::fromJson({{"item_id", "n1"}}));
+  live::actionEvents.publish(wired.container, live::ActionDeleted::fromJson({{"item_id", "n2"}}));
+  search.clearSearch();
+  runMainLoopUntil([] { return false; }, std::chrono::milliseconds(300));
+  EXPECT_LE(searches, 4u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -101,6 +102,28 @@ TEST_F(ConversationDetail, ChunksRepeatsAndGapsThatFetchTheLiveTranscript) {
   EXPECT_THROW(detail().applyTranscriptChunk({{"turn_order", "three"}, {"is_final", true}}), std::exception);
 }
 
+TEST_F(ConversationDetail, ABurstOfChunksWithGapsCostsTwoFetchesFromTheEarliestGap) {
+  service.onGet("/api/v1/me/conversations/c1/live-transcript", [](const RecordedRequest&, FakeReply& reply) {
+    reply.delay(std::chrono::milliseconds(50));
+    reply.json({{"active", true}, {"chunks", json::array()}});
+  });
+  detail().applyTranscriptChunk(chunk(10, 0, "first"));
+  // 200 chunks in one turn of the loop, each leaving a gap after the one before.
+  for (std::int64_t i = 1; i <= 200; ++i) detail().applyTranscriptChunk(chunk(10 + 2 * i, i, "turn"));
+  EXPECT_EQ(state().liveChunks.size(), 201u) << "every chunk is applied at once";
+  ASSERT_TRUE(runMainLoopUntil([&] { return hydrations().size() == 2; }));
+  runMainLoopUntil([] { return false; }, std::chrono::milliseconds(300));
+  ASSERT_EQ(hydrations().size(), 2u) << "one fetch in flight and one queued, not one per gap";
+  EXPECT_EQ(hydrations()[0].rawQuery, "since=10");
+  EXPECT_EQ(hydrations()[1].rawQuery, "since=12") << "the queued fetch covers the earliest gap asked after";
+  EXPECT_EQ(state().latestSeq, 410);
+
+  // A call that runs on for hours keeps its latest turns only.
+  for (std::int64_t i = 201; i <= 1000; ++i) detail().applyTranscriptChunk(chunk(210 + i, i, "turn"));
+  EXPECT_EQ(state().liveChunks.size(), 500u);
+  EXPECT_EQ(state().liveChunks.begin()->first, 501);
+}
+
 TEST_F(ConversationDetail, UpdatesKeepAHeldTranscriptAndToolActivityAnchorsAfterTheLatestTurn) {
   runUntilDone(detail().fetchIfNeeded({{"ConversationId", "c1"}, {"Title", "Lunch"}}));
   EXPECT_FALSE(state().loading);
@@ -167,6 +190,43 @@ TEST_F(ConversationDetail, LiveEventsReachTheFeedAndTheDetailAndUnknownOrMalform
   EXPECT_EQ(state().conversation.value("Title", ""), "Dinner");
   live::conversationEvents.publish(wired.container, live::ConversationDeleted{"c2"});
   EXPECT_EQ(feedIds(), "vm1,c1");
+}
+
+TEST_F(ConversationDetail, VoicemailEventsFetchEachConversationOnceAtATimeAndAFloodIsBounded) {
+  std::vector<engine::Subscription> subscriptions =
+      conversations::followConversationEvents(wired.container, {});
+  ASSERT_TRUE(runMainLoopUntil(
+      [&] { return !wired.container.read(conversations::conversationsProvider).isLoading(); }));
+  std::map<std::string, int> fetches;
+  service.onGet("/api/v1/me/conversations/:id", [&](const RecordedRequest& request, FakeReply& reply) {
+    const std::string id = request.params.at("id");
+    ++fetches[id];
+    reply.delay(std::chrono::milliseconds(20));
+    reply.json({{"ConversationId", id}, {"conversation_type", "voice_mail"}});
+  });
+  const auto total = [&] {
+    int sum = 0;
+    for (const auto& [id, count] : fetches) sum += count;
+    return sum;
+  };
+  for (int i = 0; i < 200; ++i)
+    live::conversationEvents.publish(wired.container, live::VoicemailReceived{"vm1", "", "", json::object()});
+  ASSERT_TRUE(runMainLoopUntil([&] { return fetches["vm1"] == 2; }));
+  runMainLoopUntil([] { return false; }, std::chrono::milliseconds(200));
+  EXPECT_EQ(fetches["vm1"], 2) << "one fetch while the burst came and one after it";
+  const conversations::ConversationsState feed = wired.container.read(conversations::conversationsProvider);
+  EXPECT_EQ(feed.items().front().value("ConversationId", ""), "vm1");
+
+  // 200 distinct voicemails at once: a few run, a bounded number wait, the newest ones are kept.
+  fetches.clear();
+  for (int i = 0; i < 200; ++i) {
+    live::conversationEvents.publish(
+        wired.container, live::VoicemailReceived{"v" + std::to_string(i), "", "", json::object()});
+  }
+  ASSERT_TRUE(runMainLoopUntil([&] { return fetches.contains("v199"); }, std::chrono::seconds(20)));
+  runMainLoopUntil([] { return false; }, std::chrono::milliseconds(200));
+  EXPECT_LE(total(), 4 + 64);
+  EXPECT_TRUE(fetches.contains("v0")) << "the first ones ran at once";
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "clientcore/features/phone/state/live_transcript_notifier.h"
 #include "clientcore/features/phone/state/recording_guards.h"
 #include "engine/state/provider_container.h"
+#include "tests/support/run_until_done.h"
 
 namespace velmora {
 namespace {
@@ -95,6 +96,63 @@ TEST_F(LiveTranscriptTest, EventsWithoutACallIdOrForAnotherCallLeaveTheCallAlone
   EXPECT_EQ(of("c1"), before);
   live::callEvents.publish(container, live::CallEnded{std::nullopt, {{"call_session_id", "c1"}}});
   EXPECT_TRUE(container.read(liveTranscriptProvider).empty());
+}
+
+TEST_F(LiveTranscriptTest, AFloodOfChunksIsBoundedInCallsTurnsAndBytesAndEditsInPlace) {
+  using Live = LiveTranscriptNotifier;
+  // 8,000 calls whose end never comes: the latest ones stay.
+  for (int i = 0; i < 8000; ++i)
+    chunk({{"call_id", "x" + std::to_string(i)}, {"is_final", true}, {"turn_order", 1}, {"text", "hi"}});
+  const LiveTranscripts calls = container.read(liveTranscriptProvider);
+  EXPECT_EQ(calls.size(), Live::kMaxCalls);
+  EXPECT_TRUE(calls.contains("x7999"));
+  EXPECT_TRUE(calls.contains("x" + std::to_string(8000 - Live::kMaxCalls)));
+  EXPECT_FALSE(calls.contains("x0"));
+
+  // 8,000 turns of one call: the latest ones, in order; the same transcript is edited, never copied, while
+  // nobody else holds it.
+  const LiveTranscript* edited = nullptr;
+  bool inPlace = true;
+  for (int i = 0; i < 8000; ++i) {
+    chunk({{"call_id", "c1"}, {"is_final", true}, {"turn_order", i}, {"text", "turn " + std::to_string(i)}});
+    const LiveTranscript* now = of("c1").get();
+    if (edited && now != edited) inPlace = false;
+    edited = now;
+  }
+  EXPECT_TRUE(inPlace) << "a chunk copied the call's turns";
+  ASSERT_EQ(of("c1")->finals.size(), Live::kMaxTurns);
+  EXPECT_EQ(of("c1")->finals.front().turnOrder, 8000 - static_cast<std::int64_t>(Live::kMaxTurns));
+  EXPECT_EQ(of("c1")->finals.back().turnOrder, 7999);
+
+  // Long turns: the text of one call stays within its bytes.
+  const std::string kilobyte(1024, 'a');
+  for (int i = 0; i < 400; ++i)
+    chunk({{"call_id", "long"}, {"is_final", true}, {"turn_order", i}, {"text", kilobyte}});
+  EXPECT_EQ(of("long")->finals.size(), Live::kMaxTextBytes / 1024);
+  EXPECT_EQ(of("long")->finalBytes, Live::kMaxTextBytes);
+  EXPECT_EQ(of("long")->finals.back().turnOrder, 399);
+}
+
+TEST_F(LiveTranscriptTest, ATranscriptHandedOutNeverChangesAfterwards) {
+  std::vector<std::size_t> heard;
+  engine::Subscription listening =
+      container.listen(liveTranscriptProvider, [&](const auto&, const LiveTranscripts& all) {
+        heard.push_back(transcriptOf(all, "c1") ? transcriptOf(all, "c1")->finals.size() : 0);
+      });
+  chunk({{"call_id", "c1"}, {"is_final", true}, {"turn_order", 0}, {"text", "zero"}});
+  const std::shared_ptr<const LiveTranscript> held = of("c1");
+  for (int i = 1; i <= 100; ++i)
+    chunk({{"call_id", "c1"}, {"is_final", true}, {"turn_order", i}, {"text", "turn"}});
+  chunk({{"call_id", "c1"}, {"is_final", false}, {"text", "and th"}});
+  EXPECT_EQ(held->finals.size(), 1u) << "the reader's transcript stays as it was read";
+  EXPECT_TRUE(held->pendingText.empty());
+  velmora::testing::drainMainLoop();
+  EXPECT_EQ(heard, (std::vector<std::size_t>{101}));
+  const std::shared_ptr<const LiveTranscript> delivered = of("c1");
+  chunk({{"call_id", "c1"}, {"is_final", true}, {"turn_order", 101}, {"text", "more"}});
+  EXPECT_EQ(delivered->finals.size(), 101u) << "nor does the listener's";
+  velmora::testing::drainMainLoop();
+  EXPECT_EQ(heard, (std::vector<std::size_t>{101, 102}));
 }
 
 TEST_F(LiveTranscriptTest, ToolActivitiesAreAnchoredAfterTheLastFinalTurn) {

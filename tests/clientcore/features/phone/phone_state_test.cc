@@ -333,6 +333,28 @@ TEST_F(PhoneStateTest, AFinishedCallAddsOneRowOnTop) {
   EXPECT_EQ(items[1].callSessionId, "a");
 }
 
+TEST_F(PhoneStateTest, AFloodOfFinishedCallsKeepsTheLatestRowsOnly) {
+  service.onGet("/api/v1/me/call-history", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"items", {historyItem("a", "+1001")}}});
+  });
+  const std::vector<engine::Subscription> events = followPhoneLiveEvents(container());
+  container().read(recentsProvider);
+  waitFor([&] { return container().read(recentsProvider).pages == 1; });
+  for (int i = 0; i < 2000; ++i) {
+    live::callEvents.publish(container(),
+                             live::CallEnded::fromJson({{"call_id", "call-" + std::to_string(i)},
+                                                        {"call_session_id", "s" + std::to_string(i)},
+                                                        {"from_phone", "+14155550100"},
+                                                        {"to_phone", "+14155550177"},
+                                                        {"direction", "outbound"}}));
+  }
+  const auto& items = container().read(recentsProvider).items;
+  ASSERT_EQ(items.size(), 101u) << "the latest 100 finished calls above the page";
+  EXPECT_EQ(items.front().callSessionId, "s1999");
+  EXPECT_EQ(items[99].callSessionId, "s1900");
+  EXPECT_EQ(items.back().callSessionId, "a");
+}
+
 json sentReceipt(const RecordedRequest& request, const std::string& status) {
   return {{"request_id", request.headers.get("Idempotency-Key").value_or("")},
           {"message_id", "m-1"},

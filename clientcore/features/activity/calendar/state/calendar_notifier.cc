@@ -57,22 +57,24 @@ engine::Task<std::vector<nlohmann::json>> searchAllPages(std::shared_ptr<ApiClie
                                                          std::string from, std::string to) {
   std::vector<nlohmann::json> results;
   std::optional<std::string> cursor;
-  std::set<std::string> seen;
+  engine::PageGuard<std::string> guard(events ? "calendar month events" : "calendar month actions",
+                                       kMonthSearchLimits);
   for (;;) {
     engine::Task<nlohmann::json> request = events ? api->searchEvents(category, cursor, from, to)
                                                   : api->searchActions(category, cursor, from, to);
     const nlohmann::json page = co_await std::move(request);
     const engine::JsonReader in(page);
     if (!in.isObject()) throw engine::JsonDecodeError("$", "expected an object");
+    std::size_t received = 0;
     if (const std::optional<engine::JsonReader> items = in.optional<engine::JsonReader>("items")) {
       if (!items->isArray()) throw engine::JsonDecodeError(items->path(), "expected an array");
+      received = items->raw().size();
       for (const nlohmann::json& one : items->raw()) {
-        if (one.is_object()) results.push_back(one);
+        if (one.is_object() && guard.room(results.size()) > 0) results.push_back(one);
       }
     }
-    const std::optional<std::string> next = in.optional<std::string>("next_cursor");
-    if (!next || next->empty() || !seen.insert(*next).second) break;
-    cursor = next;
+    cursor = guard.next(received, results.size(), in.optional<std::string>("next_cursor"));
+    if (!cursor) break;
   }
   co_return results;
 }

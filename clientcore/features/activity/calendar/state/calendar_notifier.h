@@ -30,6 +30,7 @@
 #include "engine/async/timer.h"
 #include "engine/state/notifier.h"
 #include "engine/state/notifier_provider.h"
+#include "engine/state/page_guard.h"
 
 namespace velmora::calendar {
 
@@ -39,7 +40,10 @@ inline constexpr std::chrono::seconds kSeriesMaxWait{30};
 
 // Every page of one search, the objects of each "items" list in order. "items" absent or null is an empty
 // page, another type fails; "next_cursor" must be a text or null. The loop ends at a missing or empty
-// cursor, and at one the service sent before (so a service that repeats itself cannot keep it going).
+// cursor, and early (one log line) at one the service sent before, at an empty page that still hands out a
+// cursor, after kMonthSearchLimits.pages pages and at kMonthSearchLimits.items objects, so that a service
+// that repeats itself or hands out new cursors without end cannot keep it going or fill memory.
+inline constexpr engine::PageLimits kMonthSearchLimits{.pages = 50, .items = 5000};
 engine::Task<std::vector<nlohmann::json>> searchAllPages(std::shared_ptr<ApiClient> api, bool events,
                                                          std::optional<std::string> category,
                                                          std::string from, std::string to);

@@ -23,6 +23,7 @@
 #include "engine/async/spawn.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/clientcore/l10n/icu_test_support.h"
+#include "tests/support/engine_warning_log.h"
 
 namespace velmora::calendar {
 namespace {
@@ -133,6 +134,42 @@ TEST_F(CalendarStateTest, AMonthLoadsEveryPageUntilTheCursorEndsOrRepeats) {
   EXPECT_FALSE(state().isLoading);
   const auto sent = api.sentUrls();
   EXPECT_NE(sent.front().find("date_from=2025-03-01&date_to=2025-03-31"), std::string::npos) << sent.front();
+}
+
+TEST_F(CalendarStateTest, AMonthLoadStopsAtThePageCapAndAtAnEmptyPageThatHandsOutACursor) {
+  struct Case {
+    const char* what;
+    int month;
+    bool empty;  // the pages have no items
+    int searches;
+    std::size_t shown;
+    const char* why;
+  };
+  const int cap = static_cast<int>(kMonthSearchLimits.pages);
+  const Case cases[] = {
+      {"a new cursor on every page", 3, false, cap, kMonthSearchLimits.pages,
+       "50 pages are the most one load asks for; the list ends there with 50 items"},
+      {"empty pages with cursors", 4, true, 1, 0,
+       "the service handed out an empty page with a next cursor after 1 pages; the list ends there"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int served = 0;
+    api.service.onGet("/api/v1/me/events/search", [&](const RecordedRequest&, FakeReply& reply) {
+      ++served;
+      const std::string day = "2025-0" + std::to_string(c.month) + "-03T10:00:00";
+      reply.json(
+          {{"items", c.empty ? json::array() : json::array({event("e" + std::to_string(served), day)})},
+           {"next_cursor", "n" + std::to_string(served)}});
+    });
+    velmora::testing::EngineWarningLog warnings;
+    load(2025, c.month);
+    EXPECT_EQ(served, c.searches);
+    EXPECT_EQ(idsOn(2025, c.month, 3).size(), c.shown) << "what came before the stop is shown";
+    ASSERT_EQ(warnings.lines().size(), 1u);
+    EXPECT_EQ(warnings.lines()[0], std::string("paged list 'calendar month events': ") + c.why);
+    EXPECT_FALSE(state().isLoading);
+  }
 }
 
 TEST_F(CalendarStateTest, BadPagesFailTheMonthAndKeepWhatItShowed) {
