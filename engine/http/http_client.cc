@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/async/background_queue.h"
 #include "engine/http/body_source.h"
 #include "engine/http/download_file.h"
 #include "engine/http/http_body_stream.h"
@@ -20,6 +21,8 @@ struct HttpClient::State {
   std::vector<std::shared_ptr<HttpInterceptor>> interceptors;
   std::vector<std::weak_ptr<detail::SoupExchange>> exchanges;
   bool closed = false;
+  // Large JSON answers are parsed here rather than on the main loop (its thread starts with the first one).
+  BackgroundQueue decoder{"http-decode"};
 
   ~State() { g_object_unref(session); }
 
@@ -91,6 +94,11 @@ Task<void> downloadBody(std::shared_ptr<SoupExchange> exchange, CancelToken chai
   co_await file.commit(chain);
 }
 
+// From this size on a JSON answer is parsed on the client's worker: tens of megabytes (a long call history,
+// an account's invoices) take the better part of a second to parse, and the window would stand still
+// meanwhile. Smaller answers are parsed at once, as a round trip to the worker would cost more than it saves.
+constexpr std::size_t kDecodeOffLoopFrom = 256 * 1024;
+
 ResponseData decode(std::string body, ResponseType type) {
   switch (type) {
     case ResponseType::json:
@@ -102,6 +110,13 @@ ResponseData decode(std::string body, ResponseType type) {
       break;
   }
   return std::monostate{};
+}
+
+Task<ResponseData> decodeBody(HttpClient::State& state, std::string body, ResponseType type) {
+  if (type != ResponseType::json || body.size() < kDecodeOffLoopFrom) co_return decode(std::move(body), type);
+  Task<ResponseData> decoding =
+      state.decoder.run([text = std::move(body)]() mutable { return decodeJsonOrText(std::move(text)); });
+  co_return co_await std::move(decoding);
 }
 
 Task<HttpResponse> transmit(std::shared_ptr<HttpClient::State> state, HttpRequest outgoing) {
@@ -123,7 +138,9 @@ Task<HttpResponse> transmit(std::shared_ptr<HttpClient::State> state, HttpReques
     co_return response;
   }
   if (!accepted) {
-    response.data = decodeJsonOrText(co_await readBody<std::string>(exchange, chain, request));
+    std::string refusal = co_await readBody<std::string>(exchange, chain, request);
+    Task<ResponseData> decoding = decodeBody(*state, std::move(refusal), ResponseType::json);
+    response.data = co_await std::move(decoding);
     response.request = exchange->requestWithoutBody();
     const std::string message = "The request failed with status " + std::to_string(response.statusCode);
     // The error keeps the whole request, body and all: an error hook may send it again.
@@ -134,7 +151,9 @@ Task<HttpResponse> transmit(std::shared_ptr<HttpClient::State> state, HttpReques
   } else if (request.responseType == ResponseType::bytes) {
     response.data = co_await readBody<std::vector<std::uint8_t>>(exchange, chain, request);
   } else {
-    response.data = decode(co_await readBody<std::string>(exchange, chain, request), request.responseType);
+    std::string answer = co_await readBody<std::string>(exchange, chain, request);
+    Task<ResponseData> decoding = decodeBody(*state, std::move(answer), request.responseType);
+    response.data = co_await std::move(decoding);
   }
   // The body has been read: the exchange is over and hands its request to the answer (`request` refers to
   // it no more from here).

@@ -297,6 +297,31 @@ TEST(DecodeJsonOrText, jsonNestedPastTheLimitStaysText) {
   }
 }
 
+// An answer of megabytes is parsed away from the main loop and arrives as whole as a small one, in the order
+// the requests were answered.
+TEST_F(HttpClientTest, aLargeJsonAnswerArrivesParsed) {
+  nlohmann::json rows = nlohmann::json::array();
+  for (int i = 0; i < 20000; ++i) rows.push_back({{"id", i}, {"summary", std::string(40, 'x')}});
+  const std::string large = nlohmann::json{{"items", rows}}.dump();
+  ASSERT_GT(large.size(), 1u << 20);
+  service.onGet("/api/v1/large",
+                [large](const RecordedRequest&, FakeReply& reply) { reply.body(large, "application/json"); });
+  service.onGet("/api/v1/largefail", [large](const RecordedRequest&, FakeReply& reply) {
+    reply.status(500).body(large, "application/json");
+  });
+  HttpResponse response = runUntilDone(client.get("/large"));
+  ASSERT_TRUE(response.isJson());
+  EXPECT_EQ(response.json().at("items").size(), 20000u);
+  EXPECT_EQ(response.json().at("items").back().at("id"), 19999);
+  try {
+    runUntilDone(client.get("/largefail"));
+    ADD_FAILURE() << "a 500 must fail";
+  } catch (const HttpError& error) {
+    ASSERT_TRUE(error.response()->isJson());
+    EXPECT_EQ(error.response()->json().at("items").size(), 20000u);
+  }
+}
+
 TEST_F(HttpClientTest, aDeeplyNestedAnswerArrivesAsTextAndErrorsToo) {
   const std::string deep = nested(200000);
   service.onGet("/api/v1/deep",
