@@ -22,4 +22,18 @@ bool isRightToLeft(const Locale& locale);
 // out, so that a number from outside can neither close the isolate early nor reverse what follows it.
 std::string isolateLeftToRight(std::string_view text);
 
+// The text with every URL ("https://example.com/a", a scheme alone such as "https://" included) and every
+// e-mail address in it as its own left-to-right isolate, the rest unchanged. A sentence around them may then
+// run right to left without turning "https://" into ".//:https": the full stop, comma or closing bracket that
+// ends a sentence after an address stays outside it. For texts that carry an address of their own (a catalog
+// text that names the scheme a field needs, which cannot hold isolates itself) and for an address from
+// outside placed into a sentence.
+std::string isolateAddresses(std::string_view text);
+
+// A value placed into a sentence at run time (a caller, a sender): a phone number (as
+// PhoneNumberService::isNumberLike reads one) as one left-to-right isolate, an e-mail address or a URL with
+// each address isolated, a name or any other text unchanged. A right-to-left sentence then keeps the number's
+// "+", digits and dashes, or the address's "@", ":" and "/", in their order.
+std::string isolateForText(std::string_view value);
+
 }  // namespace velmora::i18n

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/core/i18n/text_direction.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/notifications/notification_tap_location.h"
 #include "engine/async/spawn.h"
@@ -74,7 +75,7 @@ std::optional<SseNotificationPresentation::Notification> SseNotificationPresenta
   const std::string& caller = event.callerName.empty() ? event.callerNumber : event.callerName;
   return Notification{
       .title = texts.notificationNewVoicemailTitle(),
-      .body = texts.notificationFromCaller(caller),
+      .body = texts.notificationFromCaller(i18n::isolateForText(caller)),
       .tag = "voicemail-" + event.conversationId,
       .path = event.conversationId.empty()
                   ? "/actions"
@@ -178,7 +179,7 @@ engine::Task<void> SseNotificationPresentation::handle(
     co_return;
   }
   std::string body;
-  if (!sender.empty()) body = localizations->notificationFromCaller(sender);
+  if (!sender.empty()) body = localizations->notificationFromCaller(i18n::isolateForText(sender));
   if (!text.empty()) body += (body.empty() ? "" : "\n") + text;
   std::string path =
       sender.empty() ? "/phone" : locationOr(smsThreadLocation(sender), "/phone", "sms_received");

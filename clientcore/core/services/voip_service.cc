@@ -17,6 +17,7 @@
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/i18n/device_locales.h"
 #include "clientcore/core/i18n/phone_number_service.h"
+#include "clientcore/core/i18n/text_direction.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/models/recording_start_failure.h"
 #include "clientcore/core/models/recording_unavailable_notice.h"
@@ -680,8 +681,8 @@ void VoIPService::ringAsPrimary(Ring ring, bool answering) {
   if (has(rings, VoIPEffect::alertAndStartRingTimer) && hooks_.showRingAlert) {
     const auto texts = container_.read(i18n::appLocalizationsProvider);
     hooks_.showRingAlert({shown.callId, texts->notificationIncomingCallTitle(),
-                          texts->notificationFromCaller(shown.displayName), texts->fcmNotificationAccept(),
-                          texts->fcmNotificationReject()});
+                          texts->notificationFromCaller(i18n::isolateForText(shown.displayName)),
+                          texts->fcmNotificationAccept(), texts->fcmNotificationReject()});
   }
   restartRingTimer();
 }

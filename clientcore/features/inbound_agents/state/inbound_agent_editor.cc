@@ -9,6 +9,7 @@
 
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/errors/contract_errors.h"
+#include "clientcore/core/i18n/text_direction.h"
 #include "clientcore/core/utils/text_trim.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
@@ -126,7 +127,9 @@ FieldErrors collectEditorErrors(const AppLocalizations& texts, const InboundAgen
   if (const auto& outcome = agent.outcomeWiring;
       outcome && !utils::trimWhiteSpace(outcome->webhook).empty() && !isValidWebhookUrl(outcome->webhook) &&
       utils::trimmedCopy(outcome->webhook) != utils::trimmedCopy(storedWebhook)) {
-    errors.emplace_back(editor_fields::webhook, texts.inboundAgentValidationUrlHttpsRequired());
+    // The text names the scheme the address needs; isolated, "https://" keeps its order in Arabic.
+    errors.emplace_back(editor_fields::webhook,
+                        i18n::isolateAddresses(texts.inboundAgentValidationUrlHttpsRequired()));
   }
   if (agent.constraints &&
       (agent.constraints->maxDurationSeconds < 0 || agent.constraints->maxDurationSeconds > 7200))

@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "clientcore/core/i18n/text_direction.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/widgets/accessibility.h"
 
@@ -159,8 +160,10 @@ void McpServerSheet::setMode(std::string mode) {
 std::optional<std::string> McpServerSheet::urlError(const widgets::AppTextField& field) const {
   const std::optional<McpUrlProblem> problem = mcpServerUrlProblem(field.text());
   if (!problem) return std::nullopt;
-  return *problem == McpUrlProblem::plainHttpRemote ? texts_->inboundAgentValidationUrlHttpsRequired()
-                                                    : texts_->inboundAgentValidationUrlInvalid();
+  // The texts name the schemes the address needs; isolated, "https://" keeps its order in Arabic.
+  return i18n::isolateAddresses(*problem == McpUrlProblem::plainHttpRemote
+                                    ? texts_->inboundAgentValidationUrlHttpsRequired()
+                                    : texts_->inboundAgentValidationUrlInvalid());
 }
 
 std::optional<McpServerPayload> McpServerSheet::submit() {

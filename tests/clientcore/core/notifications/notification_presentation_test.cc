@@ -122,7 +122,7 @@ TEST_F(NotificationPresentationTest, EachEventKindShowsItsTextsAndOpensItsPlace)
       {"voicemail with an empty name: the number",
        "voicemail_received",
        {{"conversation_id", "C-2"}, {"caller_name", ""}, {"caller_number", "+15550100"}},
-       Shown{"New voicemail", "From +15550100", "/conversation/C-2"}},
+       Shown{"New voicemail", "From \u2066+15550100\u2069", "/conversation/C-2"}},
       {"voicemail without a conversation",
        "voicemail_received",
        {{"caller_name", "Ada"}},
@@ -212,7 +212,7 @@ TEST_F(NotificationPresentationTest, AnSmsShowsTheGatesPreviewForThatMessage) {
       {"sender and text",
        {{"message_id", "M-1"}, {"from", "+1 999"}, {"text", "the event's own text"}},
        {{"allowed", true}, {"sms_preview", {{"sender_phone", "+1 555 0100"}, {"body", "See you at 8"}}}},
-       Shown{"New message", "From +1 555 0100\nSee you at 8", "/sms/%2B1%20555%200100"}},
+       Shown{"New message", "From \u2066+1 555 0100\u2069\nSee you at 8", "/sms/%2B1%20555%200100"}},
       {"no preview",
        {{"message_id", "M-2"}, {"text", "Hi"}},
        {{"allowed", true}},
@@ -272,6 +272,51 @@ TEST_F(NotificationPresentationTest, TextsFollowTheCatalogGiven) {
   EXPECT_EQ(shown[0].title, german->notificationNewVoicemailTitle());
   EXPECT_EQ(shown[0].body, german->notificationFromCaller("Ada"));
   EXPECT_NE(shown[0].title, "New voicemail");
+}
+
+// A number or address placed into the Arabic "من {caller}" runs left to right inside it: without an isolate
+// the right-to-left sentence moved its "+" and dashes ("0100-555-415 1+ من"). A name stays as it is.
+TEST_F(NotificationPresentationTest, ArabicNotificationsKeepTheCallersNumberInItsOrder) {
+  const std::shared_ptr<const AppLocalizations> arabic = i18n::lookupAppLocalizations(i18n::Locale("ar"));
+  const struct {
+    const char* name;
+    const char* event;
+    nlohmann::json data;
+    nlohmann::json answer;
+    std::string body;
+  } cases[] = {
+      {"voicemail from a number",
+       "voicemail_received",
+       {{"caller_name", ""}, {"caller_number", "+1 415-555-0100"}},
+       {{"allowed", true}},
+       "من \u2066+1 415-555-0100\u2069"},
+      {"voicemail from a named caller",
+       "voicemail_received",
+       {{"caller_name", "سارة"}},
+       {{"allowed", true}},
+       "من سارة"},
+      {"voicemail from a caller named by an address",
+       "voicemail_received",
+       {{"caller_name", "ada@example.com"}},
+       {{"allowed", true}},
+       "من \u2066ada@example.com\u2069"},
+      {"a number carrying its own direction controls",
+       "voicemail_received",
+       {{"caller_number", "\u2066+1 415\u2069\u2069-555-0100"}},
+       {{"allowed", true}},
+       "من \u2066+1 415-555-0100\u2069"},
+      {"an SMS",
+       "sms_received",
+       {{"message_id", "M-1"}},
+       {{"allowed", true}, {"sms_preview", {{"sender_phone", "+20 100 555 4151"}, {"body", "مرحبا"}}}},
+       "من \u2066+20 100 555 4151\u2069\nمرحبا"},
+  };
+  for (const auto& c : cases) {
+    gateAnswer = c.answer;
+    const std::vector<Shown> shown = present(c.event, c.data, arabic);
+    ASSERT_EQ(shown.size(), 1u) << c.name;
+    EXPECT_EQ(shown[0].body, c.body) << c.name;
+  }
 }
 
 TEST_F(NotificationPresentationTest, EveryEventNotificationHasAnIdOfItsOwn) {

@@ -134,7 +134,10 @@ class Softphone : public testing::SSEStreamTest {
     options.ringHangupDelay = 1s;
     voip = std::make_shared<VoIPService>(wired.container, wired.container.read(apiClientProvider), calls,
                                          options);
-    hooks.showRingAlert = [this](const IncomingRingAlert& alert) { alerts.push_back(alert.callId); };
+    hooks.showRingAlert = [this](const IncomingRingAlert& alert) {
+      alerts.push_back(alert.callId);
+      alertBodies.push_back(alert.body);
+    };
     hooks.dismissRingAlert = [this](const std::string& callId) { dismissed.push_back(callId); };
     hooks.showWaitingBanner = [this](const SecondaryIncomingCall& ring) { banners.push_back(ring.callId); };
     voip->setHooks(hooks);
@@ -226,6 +229,7 @@ class Softphone : public testing::SSEStreamTest {
   std::map<std::string, std::deque<json>> recordingQueue;
   std::vector<engine::Clock::TimePoint> recordingRequestTimes;
   std::vector<std::string> alerts;
+  std::vector<std::string> alertBodies;
   std::vector<std::string> dismissed;
   std::vector<std::string> banners;
 };
@@ -428,6 +432,14 @@ TEST_F(Softphone, ARingIsAnsweredWithItsEarlyCandidatesAndOnlyItsOwn) {
   EXPECT_EQ(count("hangup", "in-1"), 1u);
   EXPECT_EQ(state().status, Status::disconnected);
   noSecretsLogged();
+}
+
+// The caller's number inside the alert's sentence is one left-to-right run, so that a right-to-left catalog
+// ("من {caller}") keeps its "+" and dashes in order.
+TEST_F(Softphone, TheRingAlertIsolatesTheCallersNumberInsideItsText) {
+  registerNow();
+  ring("in-1");
+  EXPECT_EQ(alertBodies, std::vector<std::string>{"From \u2066+1 415-555-0123\u2069"});
 }
 
 TEST_F(Softphone, ADeclinedRingSendsItsHangUpRetriedUntilItIsSent) {

@@ -1,12 +1,17 @@
 // The notification overlay in a real window: toasts stacked in the top-right corner of a wide window, their
-// 4-s lifetime on the fake clock, the close button, the error look, and snack bars queued one at a time in a
-// compact window.
+// 4-s lifetime on the fake clock, the close button, the error look, snack bars queued one at a time in a
+// compact window, and the incoming call banner, in Arabic too.
 #include <gtest/gtest.h>
+#include <gtkmm/container.h>
 #include <gtkmm/image.h>
+#include <gtkmm/label.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/core/i18n/text_direction.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/widgets/kit_test_window.h"
@@ -190,6 +195,61 @@ TEST_F(NotificationOverlayTest, ACallBannerOffersAcceptFirstAndGoesOnlyWithItsOw
     drainMainLoop();
     EXPECT_EQ(window.host().callBanner(), nullptr);
   }
+}
+
+// The label of a container that shows `text`, or nullptr.
+Gtk::Label* labelShowing(Gtk::Widget& widget, const std::string& text) {
+  if (auto* label = dynamic_cast<Gtk::Label*>(&widget); label && label->get_text() == text) return label;
+  if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+    for (Gtk::Widget* child : container->get_children()) {
+      if (Gtk::Label* found = labelShowing(*child, text)) return found;
+    }
+  }
+  return nullptr;
+}
+
+// Whether the label draws the pieces in their written order from left to right.
+bool drawnLeftToRight(Gtk::Label& label, const std::vector<std::string>& pieces) {
+  const Glib::RefPtr<Pango::Layout> layout = label.get_layout();
+  const std::string text = layout->get_text();
+  int previous = -1;
+  for (const std::string& piece : pieces) {
+    const std::size_t at = text.find(piece);
+    if (at == std::string::npos) return false;
+    const int x = layout->index_to_pos(static_cast<int>(at)).get_x();
+    if (x <= previous) return false;
+    previous = x;
+  }
+  return true;
+}
+
+// The Arabic call banner: "من" and the caller's number, which keeps its "+", digits and dashes in their order
+// only as a left-to-right isolate; a picture of it goes to build/screenshots/kit/.
+TEST_F(NotificationOverlayTest, AnArabicCallBannerShowsTheCallersNumberInItsOrder) {
+  Gtk::Widget::set_default_direction(Gtk::TEXT_DIR_RTL);
+  const std::shared_ptr<const AppLocalizations> arabic =
+      i18n::lookupAppLocalizations(i18n::parseLocaleTag("ar"));
+  const std::string number = "+1 415-555-0100";
+  for (const bool isolated : {false, true}) {
+    SCOPED_TRACE(isolated ? "isolated" : "as it came");
+    KitTestWindow window(1024, 700);
+    const std::string body = arabic->notificationFromCaller(isolated ? i18n::isolateForText(number) : number);
+    window.host().showCallBanner(
+        "CA-1",
+        {arabic->notificationIncomingCallTitle(), body, arabic->fcmNotificationAccept(),
+         arabic->fcmNotificationReject()},
+        [] {}, [] {});
+    window.settle();
+    IncomingCallBanner* banner = window.host().callBanner();
+    ASSERT_NE(banner, nullptr);
+    Gtk::Label* label = labelShowing(*banner, body);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(drawnLeftToRight(*label, {"+", "1 ", "415", "555", "0100"}), isolated);
+    if (isolated) testing::writeScreenshot(window.window(), "kit", "incoming-call-banner-ar");
+    window.host().removeCallBanner("CA-1");
+    drainMainLoop();
+  }
+  Gtk::Widget::set_default_direction(Gtk::TEXT_DIR_LTR);
 }
 
 // A notice from a widget that no host holds is logged without its text and lands in no other window's host.

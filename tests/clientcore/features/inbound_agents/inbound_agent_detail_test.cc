@@ -349,7 +349,8 @@ TEST_F(ReceptionistEditor, InvalidWebhookIsShownAndNothingIsSent) {
   clickName("inbound_agent.detail.save");
   settle();
   EXPECT_TRUE(puts.empty());
-  EXPECT_TRUE(showsText("Enter a valid URL that starts with https://."));
+  // The scheme the text names is isolated, so that a right-to-left sentence keeps "https://" in order.
+  EXPECT_TRUE(showsText("Enter a valid URL that starts with \u2066https://\u2069."));
   auto* page = dynamic_cast<InboundAgentDetailScreen*>(byName("inbound_agent.detail"));
   ASSERT_NE(page, nullptr);
   EXPECT_TRUE(page->editor().errorOf(editor_fields::webhook));

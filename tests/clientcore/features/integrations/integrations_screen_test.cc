@@ -203,8 +203,9 @@ TEST_F(McpServerSheetTest, TheAddressRuleKeepsTheSheetOpenAndAValidServerIsSent)
   screenshot("mcp-server-sheet");
   type("mcp.server.name", "Wiki");
   for (const auto& [address, message] : std::vector<std::pair<std::string, std::string>>{
-           {"ftp://wiki.example.com/mcp", "Enter a valid URL that starts with http:// or https://."},
-           {"http://wiki.example.com/mcp", "Enter a valid URL that starts with https://."}}) {
+           {"ftp://wiki.example.com/mcp",
+            "Enter a valid URL that starts with \u2066http://\u2069 or \u2066https://\u2069."},
+           {"http://wiki.example.com/mcp", "Enter a valid URL that starts with \u2066https://\u2069."}}) {
     type("mcp.server.url", address);
     clickName("mcp.server.submit");
     EXPECT_TRUE(showsText(message)) << address;
