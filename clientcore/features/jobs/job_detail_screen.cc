@@ -692,18 +692,14 @@ Gtk::Widget* JobDetailScreen::resultBlocks(const JobTarget& target) {
   if (result->aiAnalysis && !result->aiAnalysis->empty()) {
     // The analysis is a JSON object of findings where the service sends one, else plain text.
     std::string shown = *result->aiAnalysis;
-    try {
-      const nlohmann::json parsed = nlohmann::json::parse(*result->aiAnalysis);
-      if (parsed.is_object()) {
-        shown.clear();
-        for (const auto& [key, value] : parsed.items()) {
-          const std::optional<std::string> text = formatCollectedValue(t, value, localeTag(t));
-          if (!text) continue;
-          if (!shown.empty()) shown += "\n";
-          shown += humanizeJobToken(key) + ": " + *text;
-        }
+    if (const std::optional<nlohmann::json> findings = jobAnalysisFindings(*result->aiAnalysis)) {
+      shown.clear();
+      for (const auto& [key, value] : findings->items()) {
+        const std::optional<std::string> text = formatCollectedValue(t, value, localeTag(t));
+        if (!text) continue;
+        if (!shown.empty()) shown += "\n";
+        shown += humanizeJobToken(key) + ": " + *text;
       }
-    } catch (const nlohmann::json::exception&) {
     }
     if (!shown.empty()) block(t.jobResultAnalysis(), textLabel(shown));
   }
