@@ -38,8 +38,9 @@ static void add_titlebar(GtkWindow* window) {
 }
 
 // With G_MESSAGES_DEBUG set, every move of the keyboard focus is logged with the control's name (its
-// automation id), its accessible name and role and its type, which is what one needs to follow keyboard
-// navigation through the window.
+// automation id), its accessible role and its type, and whether it has an accessible name, which is what one
+// needs to follow keyboard navigation through the window. Never the accessible name itself: it may be the
+// text the control shows or holds (a new API key, a one-time code), and no secret reaches a log line.
 static void focus_moved_cb(GtkWindow* window, GtkWidget* widget, gpointer data) {
   (void)window;
   (void)data;
@@ -47,8 +48,8 @@ static void focus_moved_cb(GtkWindow* window, GtkWidget* widget, gpointer data) 
   AtkObject* accessible = gtk_widget_get_accessible(widget);
   const char* label = accessible ? atk_object_get_name(accessible) : NULL;
   const char* role = accessible ? atk_role_get_name(atk_object_get_role(accessible)) : "no role";
-  g_debug("Keyboard focus on %s \"%s\" (%s, %s%s)", gtk_widget_get_name(widget), label ? label : "", role,
-          G_OBJECT_TYPE_NAME(widget), gtk_widget_is_drawable(widget) ? "" : ", not shown");
+  g_debug("Keyboard focus on %s (%s, %s%s%s)", gtk_widget_get_name(widget), role, G_OBJECT_TYPE_NAME(widget),
+          label && *label ? "" : ", no accessible name", gtk_widget_is_drawable(widget) ? "" : ", not shown");
 }
 
 // With VELMORA_REPORT_FRAMES set (the start-up benchmark sets it), the window's first drawn frame is written

@@ -64,7 +64,9 @@ std::string focusAfter(Display* display, const LauncherProcess& program, KeySym 
 std::string faultOf(const std::string& stop) {
   if (stop.find("EngineView") != std::string::npos) return "the host view took the focus";
   if (stop.find(", not shown)") != std::string::npos) return "an invisible widget took the focus";
-  if (stop.find("\"\"") != std::string::npos) return "a control without an accessible name";
+  if (stop.find(", no accessible name") != std::string::npos) return "a control without an accessible name";
+  // The accessible name may be what the control shows or holds (a new API key): never logged.
+  if (stop.find('"') != std::string::npos) return "the focus line quotes the control's text";
   for (const char* container : {"(panel,", "(filler,", "(unknown,", "(invalid,"}) {
     if (stop.find(container) != std::string::npos) return "a container took the focus";
   }

@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "engine/json/bounded_parse.h"
+
 namespace velmora::widgets {
 namespace {
 
@@ -57,17 +59,14 @@ double NativeGlassTabBar::estimatedHeight(Placement placement, double bottomSafe
 void NativeGlassTabBar::restoreReportedHeight(const engine::platform::Preferences& preferences) {
   if (stores().ownWidths.empty()) {
     if (const std::optional<std::string> text = preferences.getString(kOwnWidthsKey)) {
-      try {
-        const nlohmann::json stored = nlohmann::json::parse(*text);
-        if (stored.is_object()) {
-          std::map<std::string, double> widths;
-          for (const auto& [key, value] : stored.items()) {
-            if (value.is_number() && value.get<double>() > 0) widths[key] = value.get<double>();
-          }
-          publishOwnWidths(std::move(widths));
+      // Read with a nesting bound, as every file of the desktop is; anything but an object restores nothing.
+      const nlohmann::json stored = engine::parseJsonWithin(*text, 2).value;
+      if (stored.is_object()) {
+        std::map<std::string, double> widths;
+        for (const auto& [key, value] : stored.items()) {
+          if (value.is_number() && value.get<double>() > 0) widths[key] = value.get<double>();
         }
-      } catch (const nlohmann::json::exception&) {
-        // Not JSON: nothing is restored.
+        publishOwnWidths(std::move(widths));
       }
     }
   }

@@ -23,6 +23,7 @@
 
 #include "clientcore/core/utils/utc_instant.h"
 #include "clientcore/l10n/generated/app_localizations.h"
+#include "engine/async/clock.h"
 
 namespace velmora {
 
@@ -69,26 +70,39 @@ class PrepaidRefusal {
   bool raisable() const { return raisable_; }
   // When paced credits become available, or the unpaid-usage limit lifts.
   std::optional<utils::UtcInstant> availableAt() const { return availableAt_; }
-  // When the refusal was decoded (the refusal dialog drops stale ones).
+  // When the refusal was decoded, on the wall clock (`at`, or now).
   utils::UtcInstant at() const { return at_; }
+  // When the refusal was decoded, on the monotonic engine clock: what its age is measured from (the refusal
+  // dialog drops stale ones), so that a change of the wall clock neither keeps nor drops it.
+  engine::Clock::TimePoint decodedAt() const { return decodedAt_; }
 
   // The message of a refused call start of this kind; moments in the catalog's locale.
   std::string callMessage(const AppLocalizations& catalog) const;
   // The label of the one next step ("Add credits", "View plans", "View credits"); nothing when there is none.
   std::optional<std::string> actionLabel(const AppLocalizations& catalog) const;
 
-  bool operator==(const PrepaidRefusal&) const = default;
+  // The same refusal: the same kind and values, whenever each was decoded.
+  bool operator==(const PrepaidRefusal& other) const {
+    return kind_ == other.kind_ && limit_ == other.limit_ && raisable_ == other.raisable_ &&
+           availableAt_ == other.availableAt_ && at_ == other.at_;
+  }
 
  private:
   PrepaidRefusal(PrepaidRefusalKind kind, std::optional<std::int64_t> limit, bool raisable,
                  std::optional<utils::UtcInstant> availableAt, utils::UtcInstant at)
-      : kind_(kind), limit_(limit), raisable_(raisable), availableAt_(availableAt), at_(at) {}
+      : kind_(kind),
+        limit_(limit),
+        raisable_(raisable),
+        availableAt_(availableAt),
+        at_(at),
+        decodedAt_(engine::Clock::current().now()) {}
 
   PrepaidRefusalKind kind_;
   std::optional<std::int64_t> limit_;
   bool raisable_ = false;
   std::optional<utils::UtcInstant> availableAt_;
   utils::UtcInstant at_;
+  engine::Clock::TimePoint decodedAt_;
 };
 
 // Whether a refused start needs the caller's own message: true when the error carries no prepaid refusal

@@ -14,6 +14,7 @@
 #include "clientcore/core/utils/uuid.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
+#include "engine/json/bounded_parse.h"
 
 namespace velmora {
 
@@ -269,8 +270,12 @@ engine::Task<std::optional<std::string>> OpenSearchSentryTransport::send(Reporti
     for (const EnvelopeItem& item : envelope.items) {
       note("Processing item type: " + item.type);
       if (item.type != "event" && item.type != "transaction") continue;
-      ReportJson payload = ReportJson::parse(item.payload);
-      if (!payload.is_object()) throw std::invalid_argument("the " + item.type + " payload is not an object");
+      // Bounded as every JSON read is: a report nested past the limit is refused like one that is not JSON.
+      engine::BoundedJson<ReportJson> read =
+          engine::parseJsonWithin<ReportJson>(item.payload, http::kMaxJsonDepth);
+      if (read.outcome != engine::JsonParseOutcome::parsed || !read.value.is_object())
+        throw std::invalid_argument("the " + item.type + " payload is not an object");
+      ReportJson payload = std::move(read.value);
       note("Event JSON type: " + shown(member(payload, "type")));
       payloads.push_back(std::move(payload));
     }

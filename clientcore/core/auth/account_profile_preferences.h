@@ -2,8 +2,9 @@
 
 // The account settings that the profile provider mirrors into the preferences store for the code that runs
 // without the profile at hand (the call engine reads the auto-recording switches, the voice choice reads the
-// AI voice). They belong to the signed-in account, so sign-out removes them: the next account on this
-// desktop never records or speaks by the previous one's settings before its own profile has loaded.
+// AI voice), and the account's display name that the profile request and the profile sheet keep. They belong
+// to the signed-in account, so sign-out removes them: the next account on this desktop never records or
+// speaks by the previous one's settings before its own profile has loaded.
 
 #include <string_view>
 
@@ -14,11 +15,13 @@ namespace velmora {
 inline constexpr std::string_view kAutoRecordingInboundEnabledKey = "auto_recording_inbound_enabled";
 inline constexpr std::string_view kAutoRecordingOutboundEnabledKey = "auto_recording_outbound_enabled";
 inline constexpr std::string_view kAiVoiceKey = "ai_voice";
+inline constexpr std::string_view kUserDisplayNameKey = "user_display_name";
 
 inline void clearAccountProfilePrefs(engine::platform::Preferences& preferences) {
   preferences.remove(kAutoRecordingInboundEnabledKey);
   preferences.remove(kAutoRecordingOutboundEnabledKey);
   preferences.remove(kAiVoiceKey);
+  preferences.remove(kUserDisplayNameKey);
 }
 
 }  // namespace velmora

@@ -8,6 +8,7 @@
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
 #include "engine/json/bounded_parse.h"
+#include "engine/json/json_number.h"
 
 namespace velmora {
 
@@ -28,7 +29,7 @@ std::int64_t toMilliseconds(utils::UtcInstant instant) {
 std::optional<std::int64_t> integerMember(const nlohmann::json& object, const char* key) {
   const auto found = object.find(key);
   if (found == object.end() || !found->is_number_integer()) return std::nullopt;
-  return found->get<std::int64_t>();
+  return engine::saturatedInteger<std::int64_t>(*found);
 }
 
 std::shared_ptr<const CachedContactList> decodeList(const nlohmann::json& list) {

@@ -183,20 +183,6 @@ bool isE164Like(std::string_view text) {
   return digits.find('+') == std::string_view::npos;
 }
 
-std::string formatForDisplay(std::string_view text) {
-  std::string input(text);
-  if (input.size() > kMaxNumberLength) return input;
-  using ::i18n::phonenumbers::PhoneNumber;
-  using ::i18n::phonenumbers::PhoneNumberUtil;
-  const PhoneNumberUtil* util = PhoneNumberUtil::GetInstance();
-  PhoneNumber number;
-  if (util->Parse(input, "ZZ", &number) != PhoneNumberUtil::NO_PARSING_ERROR) return input;
-  if (!util->IsPossibleNumber(number)) return input;
-  std::string formatted;
-  util->Format(number, PhoneNumberUtil::INTERNATIONAL, &formatted);
-  return formatted.empty() ? input : formatted;
-}
-
 namespace {
 
 std::size_t countDigits(std::string_view text) {
@@ -227,7 +213,34 @@ std::string typedFallback(std::string_view number, std::string_view region) {
   return northAmerican(digits, "(");
 }
 
+// The library's international form of a number part, or the part itself when no country reads it.
+std::string internationalForm(const std::string& number) {
+  using ::i18n::phonenumbers::PhoneNumber;
+  using ::i18n::phonenumbers::PhoneNumberUtil;
+  const PhoneNumberUtil* util = PhoneNumberUtil::GetInstance();
+  PhoneNumber parsed;
+  if (util->Parse(number, "ZZ", &parsed) != PhoneNumberUtil::NO_PARSING_ERROR) return number;
+  if (!util->IsPossibleNumber(parsed)) return number;
+  std::string formatted;
+  util->Format(parsed, PhoneNumberUtil::INTERNATIONAL, &formatted);
+  return formatted;
+}
+
 }  // namespace
+
+std::string formatForDisplay(std::string_view text) {
+  if (text.empty()) return {};
+  if (text.size() > kMaxNumberLength) return std::string(text);
+  // The touch-tone tail is played after the call connects, pause by pause: it is shown as it was typed and
+  // never laid out as an extension.
+  auto [number, tail] = splitDtmfExtension(text);
+  if (number.empty()) return tail;
+  if (countDigits(number) < 3) return number + tail;
+  const std::string formatted = internationalForm(number);
+  // An answer that dropped a digit is not shown; the plain layout of the number's region stands instead.
+  if (!formatted.empty() && countDigits(formatted) >= countDigits(number)) return formatted + tail;
+  return typedFallback(number, defaultRegion()) + tail;
+}
 
 std::string formatAsTyped(std::string_view text, std::string_view region) {
   if (text.empty()) return {};

@@ -33,8 +33,10 @@ bool isNumberLike(std::string_view text);
 // 14 more digits: what passes for a full international number.
 bool isE164Like(std::string_view text);
 
-// The number in its international form ("+1 415-555-0134") when libphonenumber can read it as an
-// international number, else the text unchanged.
+// The number part of a dial string in its international form ("+1 415-555-0134") when libphonenumber can
+// read it as an international number, else as it is, followed by the touch-tone tail exactly as typed
+// ("+442079460958,,42#" shows "+44 20 7946 0958,,42#"). Fewer than 3 digits come back as typed; an answer
+// of the library that drops a digit gives way to the layout formatAsTyped falls back on, in defaultRegion().
 std::string formatForDisplay(std::string_view text);
 
 // The dial string laid out as the keypad shows it while it is typed, partial numbers included: the number

@@ -1,12 +1,12 @@
 #include "clientcore/core/models/connected_tools_models.h"
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 #include <set>
 #include <utility>
 
 #include "clientcore/core/utils/text_trim.h"
+#include "engine/json/json_number.h"
 
 namespace velmora {
 namespace {
@@ -33,8 +33,8 @@ int limit(const engine::JsonReader& in, std::string_view name, int fallback) {
   if (!value) return fallback;
   if (!value->raw().is_number())
     value->fail(std::string("expected a number, found ") + engine::detail::jsonTypeName(value->raw()));
-  if (value->raw().is_number_integer()) return value->raw().get<int>();
-  return static_cast<int>(std::trunc(value->raw().get<double>()));
+  // A limit larger than an int holds (or a fraction) stands at the largest int: never a negative budget.
+  return *engine::saturatedInteger<int>(value->raw());
 }
 
 bool isWordByte(char c) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "clientcore/core/errors/contract_errors.h"
+#include "engine/json/json_number.h"
 
 namespace velmora::onboarding {
 
@@ -129,9 +130,10 @@ WorkflowReadiness WorkflowReadiness::fromJson(const nlohmann::json& answer,
   out.serviceAvailability_ = ServiceAvailability::fromJson(services ? *services : nlohmann::json());
   out.pendingNumberOrder_ = pendingNumberOrder;
   out.userId_ = userId->get<std::string>();
-  out.availableCredits_ = available->get<std::int64_t>();
-  out.reservedCredits_ = reserved->get<std::int64_t>();
-  out.didCapacity_ = capacity->get<std::int64_t>();
+  // Counts past the 64-bit range stand at its largest value rather than wrapping into negatives.
+  out.availableCredits_ = *engine::saturatedInteger<std::int64_t>(*available);
+  out.reservedCredits_ = *engine::saturatedInteger<std::int64_t>(*reserved);
+  out.didCapacity_ = *engine::saturatedInteger<std::int64_t>(*capacity);
   return out;
 }
 

@@ -13,6 +13,7 @@
 #include "clientcore/core/utils/uuid.h"
 #include "engine/http/http_error.h"
 #include "engine/json/bounded_parse.h"
+#include "engine/json/json_number.h"
 
 namespace velmora {
 namespace {
@@ -78,8 +79,8 @@ std::optional<PendingGreetingRequest> decodeRecord(std::string_view text, std::s
   }
   PendingGreetingRequest record{.userId = std::string(userId),
                                 .requestId = requestId->get<std::string>(),
-                                .createdAtMs = created->get<std::int64_t>(),
-                                .attempts = attempts->get<std::int64_t>()};
+                                .createdAtMs = *engine::saturatedInteger<std::int64_t>(*created),
+                                .attempts = *engine::saturatedInteger<std::int64_t>(*attempts)};
   if (!journal_fields::isRequestId(record.requestId)) return std::nullopt;
   if (record.createdAtMs <= 0) return std::nullopt;
   if (!journal_fields::isAttempts(record.attempts)) return std::nullopt;

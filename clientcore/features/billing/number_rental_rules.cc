@@ -5,6 +5,7 @@
 
 #include "clientcore/core/models/subscriptions_data.h"
 #include "clientcore/features/billing/plan_tab_rules.h"
+#include "engine/json/json_number.h"
 
 namespace velmora::billing {
 
@@ -32,7 +33,8 @@ std::vector<RentalPlanEntry> rentalPlanEntries(const std::vector<nlohmann::json>
     if (const auto price = plan.find("monthly_price"); price != plan.end() && price->is_number())
       entry.monthlyPrice = price->get<double>();
     const auto limit = plan.find("phone_limit");
-    entry.numbers = limit != plan.end() && limit->is_number() ? limit->get<std::int64_t>() : *count;
+    entry.numbers =
+        limit != plan.end() && limit->is_number() ? *engine::saturatedInteger<std::int64_t>(*limit) : *count;
     entries.push_back(std::move(entry));
   }
   std::stable_sort(entries.begin(), entries.end(), [](const RentalPlanEntry& a, const RentalPlanEntry& b) {

@@ -15,6 +15,7 @@
 #include "clientcore/core/utils/uuid.h"
 #include "engine/http/http_error.h"
 #include "engine/json/bounded_parse.h"
+#include "engine/json/json_number.h"
 
 namespace velmora::billing {
 namespace {
@@ -86,7 +87,7 @@ std::optional<PendingStripeCreditPackCheckout> decodeRecord(std::string_view tex
   }
   const auto created = object.find("created_at_ms");
   if (created == object.end() || !created->is_number_integer()) return std::nullopt;
-  checkout.createdAtMs = created->get<std::int64_t>();
+  checkout.createdAtMs = *engine::saturatedInteger<std::int64_t>(*created);
   try {
     validateRecord(checkout, apiBaseUrl);
   } catch (const RecordStorageException&) {

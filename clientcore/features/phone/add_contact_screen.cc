@@ -21,6 +21,7 @@
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
+#include "engine/json/json_number.h"
 
 namespace velmora {
 
@@ -149,7 +150,7 @@ engine::Task<void> AddContactScreen::run(ContactFormFields trimmed) {
     std::optional<std::int64_t> version;
     if (body.is_object() && body.contains("version") && !body["version"].is_null()) {
       if (!body["version"].is_number_integer()) throw FormatError("Invalid contacts version");
-      version = body["version"].get<std::int64_t>();
+      version = engine::saturatedInteger<std::int64_t>(body["version"]);
     }
     const ServerContact saved = ServerContact::fromJson(body);
     ContactsCacheService& cache = container_.read(contactsCacheProvider.notifier());

@@ -9,7 +9,6 @@
 
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/providers/billing_providers.h"
-#include "clientcore/core/providers/wall_clock_provider.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/views/state/app_lifecycle.h"
@@ -18,6 +17,7 @@
 #include "clientcore/core/widgets/label_fit.h"
 #include "clientcore/core/widgets/modal_context.h"
 #include "clientcore/features/phone/state/in_call_rules.h"
+#include "engine/async/clock.h"
 #include "engine/async/frame_scheduler.h"
 #include "engine/async/spawn.h"
 
@@ -87,7 +87,7 @@ void CallStartRefusalHost::maybeShow() {
   const std::optional<PrepaidRefusal> refusal = container_.read(callStartRefusalProvider);
   if (!refusal) return;
   auto& stored = container_.read(callStartRefusalProvider.notifier());
-  if (refusalIsStale(*refusal, container_.read(wallClockProvider)())) {
+  if (refusalIsStale(*refusal, engine::Clock::current().now())) {
     devInfo("Stale call-start refusal dropped", "CallStartRefusalHost");
     stored.set(std::nullopt);
     return;

@@ -5,6 +5,7 @@
 #include <gtkmm/spinner.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/auth/api_client_provider.h"
@@ -42,6 +43,7 @@
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
+#include "engine/json/json_number.h"
 #include "engine/state/view/watch_widget.h"
 
 namespace velmora {
@@ -499,16 +501,17 @@ engine::Task<void> SmsConversationScreen::sendFlow(std::string text) {
     }
     const auto estimate = quote.is_object() ? quote.find("estimated_credits") : quote.end();
     if (estimate == quote.end() || !estimate->is_number()) throw FormatError("Unconfirmed SMS quote");
+    // Rounded to whole credits; a figure past the 64-bit range stands at its end instead of wrapping.
+    const std::int64_t credits = *engine::saturatedInteger<std::int64_t>(
+        estimate->is_number_float() ? nlohmann::json(std::round(estimate->get<double>())) : *estimate);
     busy(false);
     widgets::ModalContext modal{context_.router().rootNavigator(), texts_, *this};
     engine::Task<bool> confirm = widgets::showAppConfirmDialog(
         modal, widgets::ConfirmDialog{
                    .title = t.phoneSmsConfirmTitle(),
-                   .message = t.phoneSmsConfirmBody(
-                       PhoneNumberService::formatForDisplayLtr(*from),
-                       PhoneNumberService::formatForDisplayLtr(phone_),
-                       i18n::formatCredits(widgets::formatScopeOf(t),
-                                           static_cast<std::int64_t>(std::llround(estimate->get<double>())))),
+                   .message = t.phoneSmsConfirmBody(PhoneNumberService::formatForDisplayLtr(*from),
+                                                    PhoneNumberService::formatForDisplayLtr(phone_),
+                                                    i18n::formatCredits(widgets::formatScopeOf(t), credits)),
                    .confirmLabel = t.phoneSmsSendText()});
     const bool confirmed = co_await std::move(confirm);
     if (!confirmed) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/json/bounded_parse.h"
+#include "engine/json/json_number.h"
 
 namespace velmora::engine {
 namespace {
@@ -142,6 +143,40 @@ TEST(JsonReader, AContractErrorOfARecordPassesThroughUnchanged) {
   EXPECT_THROW((void)JsonReader(input).required<std::vector<Strict>>("items"), std::logic_error);
 }
 
+TEST(SaturatedInteger, ReadsEveryNumberIntoTheTypeWithoutWrapping) {
+  constexpr std::int64_t kInt64Max = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kInt64Min = std::numeric_limits<std::int64_t>::min();
+  constexpr int kIntMax = std::numeric_limits<int>::max();
+  constexpr int kIntMin = std::numeric_limits<int>::min();
+  struct Case {
+    const char* text;
+    std::optional<int> asInt;
+    std::optional<std::int64_t> asInt64;
+    std::optional<std::uint32_t> asUnsigned;
+  };
+  const Case cases[] = {
+      {"42", 42, 42, 42u},
+      {"-7", -7, -7, 0u},
+      {"3000000000", kIntMax, 3000000000, 3000000000u},
+      {"-3000000000", kIntMin, -3000000000, 0u},
+      {"18446744073709551615", kIntMax, kInt64Max, std::numeric_limits<std::uint32_t>::max()},
+      {"-9223372036854775808", kIntMin, kInt64Min, 0u},
+      {"-12.7", -12, -12, 0u},
+      {"2147483647.9", kIntMax, 2147483647, 2147483647u},
+      {"9.3e18", kIntMax, kInt64Max, std::numeric_limits<std::uint32_t>::max()},
+      {"-1e300", kIntMin, kInt64Min, 0u},
+      {"\"12\"", std::nullopt, std::nullopt, std::nullopt},
+      {"true", std::nullopt, std::nullopt, std::nullopt},
+      {"null", std::nullopt, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const json value = parseJsonWithin(c.text, 1).value;
+    EXPECT_EQ(saturatedInteger<int>(value), c.asInt) << c.text;
+    EXPECT_EQ(saturatedInteger<std::int64_t>(value), c.asInt64) << c.text;
+    EXPECT_EQ(saturatedInteger<std::uint32_t>(value), c.asUnsigned) << c.text;
+  }
+}
+
 TEST(BoundedParse, StopsAtTheNestingLimitAndTellsItApartFromMalformedText) {
   struct Case {
     const char* name;
@@ -164,6 +199,31 @@ TEST(BoundedParse, StopsAtTheNestingLimitAndTellsItApartFromMalformedText) {
     }
   }
   EXPECT_EQ(parseJsonWithin<nlohmann::ordered_json>(R"({"b":1,"a":2})", 4).value.begin().key(), "b");
+}
+
+// The bounded reader builds the very document a plain parse builds, for either kind of JSON.
+TEST(BoundedParse, BuildsWhatAPlainParseBuilds) {
+  std::string rows = "[";
+  for (int i = 0; i < 2000; ++i)
+    rows += (i ? "," : "") + std::string(R"({"id":)") + std::to_string(i) + R"(,"n":[1,{"x":null}]})";
+  rows += "]";
+  const std::string texts[] = {
+      R"({"a":1,"a":2})",
+      R"({"z":{"y":[true,false,null,-0.5,18446744073709551615,-9223372036854775808,"\u00e9\ud83d\ude00"]},"b":{}})",
+      R"([[],{},[[]],"x"])",
+      "  \"text\"  ",
+      rows,
+  };
+  for (const std::string& text : texts) {
+    const BoundedJson<> read = parseJsonWithin(text, 8);
+    ASSERT_EQ(read.outcome, JsonParseOutcome::parsed) << text.substr(0, 60);
+    EXPECT_EQ(read.value, json::parse(text)) << text.substr(0, 60);
+    const BoundedJson<nlohmann::ordered_json> ordered = parseJsonWithin<nlohmann::ordered_json>(text, 8);
+    EXPECT_EQ(ordered.value, nlohmann::ordered_json::parse(text)) << text.substr(0, 60);
+  }
+  for (const char* malformed : {"", "[1,]", "{\"a\" 1}", "[1] 2", "\"\\x\"", "\xff"}) {
+    EXPECT_EQ(parseJsonWithin(malformed, 8).outcome, JsonParseOutcome::malformed) << malformed;
+  }
 }
 
 }  // namespace

@@ -906,12 +906,13 @@ class EventSheetContent : public Gtk::Box {
   engine::Task<void> openLink() {
     const std::string link = widgets::trimmedText(link_->text());
     std::shared_ptr<engine::platform::UrlLauncher> launcher = container_.read(urlLauncherProvider);
-    if (!isOpenableMeetingLink(link) || !launcher) {
+    const std::optional<std::string> address = meetingLinkToOpen(link);
+    if (!address || !launcher) {
       devWarn("Calendar: a meeting link that is not https with a host was not opened",
               CalendarNotifier::kLogName);
       co_return;
     }
-    engine::Task<void> launching = launcher->launch(link);
+    engine::Task<void> launching = launcher->launch(*address);
     const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(launching));
     if (outcome.failed())
       widgets::showApiErrorNotification(*this, *texts_, outcome.error(),

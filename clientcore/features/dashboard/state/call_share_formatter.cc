@@ -11,6 +11,7 @@
 #include "clientcore/core/views/state/tool_activity_presenter.h"
 #include "clientcore/features/dashboard/records/conversation_record.h"
 #include "engine/http/uri_encoding.h"
+#include "engine/json/json_number.h"
 
 namespace velmora::conversations {
 namespace {
@@ -92,8 +93,8 @@ ShareDocument formatCallShare(const std::vector<ShareItem>& items, const json& r
   if (record.is_object() && record.contains("DurationSeconds") && !record["DurationSeconds"].is_null()) {
     if (!record["DurationSeconds"].is_number_integer())
       throw JsonTypeError("\"DurationSeconds\" as an integer");
-    duration =
-        i18n::formatCompactDuration(t, std::chrono::seconds(record["DurationSeconds"].get<std::int64_t>()));
+    duration = i18n::formatCompactDuration(
+        t, std::chrono::seconds(*engine::saturatedInteger<std::int64_t>(record["DurationSeconds"])));
   }
   const std::string actor = textOr(record, "Actor");
   json turns = json::array();

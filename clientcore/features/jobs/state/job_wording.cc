@@ -1,14 +1,9 @@
 #include "clientcore/features/jobs/state/job_wording.h"
 
-#include <unicode/numberformatter.h>
-
 #include <algorithm>
 #include <cctype>
 #include <initializer_list>
 #include <vector>
-
-#include "clientcore/core/i18n/formatter_cache.h"
-#include "clientcore/core/i18n/message_runtime.h"
 
 namespace velmora {
 namespace {
@@ -37,21 +32,6 @@ std::string trimmed(std::string_view text) {
   if (first == std::string_view::npos) return {};
   const auto last = text.find_last_not_of(" \t\r\n\f\v");
   return std::string(text.substr(first, last - first + 1));
-}
-
-std::string formatNumber(double value, std::string_view localeTag) {
-  const icu::number::LocalizedNumberFormatter* decimal =
-      i18n::FormatterCache::shared().decimalFormat(localeTag);
-  if (decimal) {
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::number::FormattedNumber formatted =
-        decimal->precision(icu::number::Precision::maxFraction(3)).formatDouble(value, status);
-    std::string out;
-    if (U_SUCCESS(status)) formatted.toString(status).toUTF8String(out);
-    if (U_SUCCESS(status) && !out.empty()) return out;
-  }
-  nlohmann::json plain = value;
-  return plain.dump();
 }
 
 }  // namespace
@@ -206,28 +186,7 @@ std::string humanizeJobToken(std::string_view token) {
 
 std::optional<std::string> formatCollectedValue(const AppLocalizations& t, const nlohmann::json& value,
                                                 std::string_view localeTag) {
-  if (value.is_null()) return std::nullopt;
-  if (value.is_boolean()) return value.get<bool>() ? t.jobsCollectedDataYes() : t.jobsCollectedDataNo();
-  if (value.is_number_integer() && !value.is_number_unsigned())
-    return i18n::formatDecimal(localeTag, value.get<std::int64_t>());
-  if (value.is_number()) return formatNumber(value.get<double>(), localeTag);
-  if (value.is_string()) {
-    std::string text = trimmed(value.get_ref<const std::string&>());
-    if (text.empty()) return std::nullopt;
-    return text;
-  }
-  if (value.is_array() || value.is_object()) {
-    std::string out;
-    for (const auto& element : value) {
-      const std::optional<std::string> text = formatCollectedValue(t, element, localeTag);
-      if (!text) continue;
-      if (!out.empty()) out += ", ";
-      out += *text;
-    }
-    if (out.empty()) return std::nullopt;
-    return out;
-  }
-  return value.dump();
+  return collectedValueText(value, localeTag, {t.jobsCollectedDataYes(), t.jobsCollectedDataNo()});
 }
 
 }  // namespace velmora

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "clientcore/core/models/job_response.h"
+#include "clientcore/features/jobs/state/collected_value_text.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 
 namespace velmora {
@@ -32,7 +33,8 @@ std::string humanizeJobDisposition(const AppLocalizations& t, std::string_view d
 std::string humanizeJobOutcome(const AppLocalizations& t, std::string_view outcome);
 // Words of a snake_case or kebab-case token, the first capitalised; short all-capital words kept.
 std::string humanizeJobToken(std::string_view token);
-// A collected value as text (null: none); numbers in the decimal pattern of `localeTag`.
+// A collected value as text (null: none); numbers in the decimal pattern of `localeTag`; nested values past
+// kMaxCollectedValueDepth levels are left out.
 std::optional<std::string> formatCollectedValue(const AppLocalizations& t, const nlohmann::json& value,
                                                 std::string_view localeTag);
 

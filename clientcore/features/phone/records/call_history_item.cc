@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "clientcore/core/errors/contract_errors.h"
+#include "engine/json/json_number.h"
 
 namespace velmora {
 namespace {
@@ -33,7 +34,7 @@ CallHistoryItem CallHistoryItem::fromJson(const nlohmann::json& json, utils::Utc
   item.status = text(json, "status", "initiated");
   if (const nlohmann::json* duration = member(json, "duration_seconds")) {
     if (!duration->is_number_integer()) throw FormatError("Invalid call history duration_seconds");
-    item.durationSeconds = duration->get<std::int64_t>();
+    item.durationSeconds = *engine::saturatedInteger<std::int64_t>(*duration);
   }
   item.createdAt = now;
   if (const nlohmann::json* created = member(json, "created_at")) {
@@ -78,7 +79,7 @@ CallHistoryItem callHistoryItemOfEndedCall(const nlohmann::json& payload, utils:
   if (const auto duration = payload.find("duration_seconds");
       duration != payload.end() && !duration->is_null()) {
     if (!duration->is_number_integer()) throw FormatError("Invalid call_ended duration_seconds");
-    item.durationSeconds = duration->get<std::int64_t>();
+    item.durationSeconds = *engine::saturatedInteger<std::int64_t>(*duration);
   }
   item.createdAt = now;
   if (const auto start = payload.find("start_time"); start != payload.end() && start->is_string()) {

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "clientcore/core/errors/contract_errors.h"
+#include "engine/json/json_number.h"
 
 namespace velmora {
 namespace {
@@ -194,7 +195,7 @@ SMSConversation SMSConversation::fromJson(const nlohmann::json& json, utils::Utc
   (void)optionalText(json, "direction", what);
   if (const nlohmann::json* unread = member(json, "unread_count")) {
     if (!unread->is_number_integer()) throw FormatError(std::string(what) + "unread_count");
-    conversation.unreadCount = unread->get<std::int64_t>();
+    conversation.unreadCount = *engine::saturatedInteger<std::int64_t>(*unread);
   }
   return conversation;
 }

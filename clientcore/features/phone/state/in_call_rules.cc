@@ -254,8 +254,8 @@ bool opensOverActiveCall(std::string_view location, bool callActive) {
   return callActive && location == kTopUpOverCallLocation;
 }
 
-bool refusalIsStale(const PrepaidRefusal& refusal, utils::UtcInstant now) {
-  return now - refusal.at() > std::chrono::microseconds(std::chrono::seconds(kRefusalMaxAge));
+bool refusalIsStale(const PrepaidRefusal& refusal, engine::Clock::TimePoint now) {
+  return now - refusal.decodedAt() > kRefusalMaxAge;
 }
 
 std::chrono::seconds elapsedSince(VoIPTimePoint start, VoIPTimePoint now) {

@@ -90,7 +90,7 @@ std::string prepaidRefusalLocation(const PrepaidRefusal& refusal);
 bool opensOverActiveCall(std::string_view location, bool callActive);
 // A refusal older than this is dropped without a dialog.
 inline constexpr std::chrono::seconds kRefusalMaxAge{600};
-bool refusalIsStale(const PrepaidRefusal& refusal, utils::UtcInstant now);
+bool refusalIsStale(const PrepaidRefusal& refusal, engine::Clock::TimePoint now);
 
 // Whole seconds from `start` to `now`; zero for a start in the future.
 std::chrono::seconds elapsedSince(VoIPTimePoint start, VoIPTimePoint now);

@@ -41,6 +41,7 @@
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
+#include "engine/json/json_number.h"
 #include "engine/state/view/watch_widget.h"
 
 namespace velmora {
@@ -470,7 +471,7 @@ engine::Task<void> ContactsView::remove(CachedContact contact) {
     const nlohmann::json& body = answer.value();
     if (body.is_object() && body.contains("version") && !body["version"].is_null()) {
       if (!body["version"].is_number_integer()) throw std::runtime_error("Invalid contacts version");
-      version = body["version"].get<std::int64_t>();
+      version = engine::saturatedInteger<std::int64_t>(body["version"]);
     }
     actions_.container->read(contactsCacheProvider.notifier()).removeServerContact(contact.id(), version);
     widgets::AppNotificationOverlay::show(*this, t.phoneContactsviewContactDeleted(), false, true);

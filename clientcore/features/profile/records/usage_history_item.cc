@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "clientcore/core/errors/contract_errors.h"
+#include "engine/json/json_number.h"
 
 namespace velmora {
 namespace {
@@ -26,8 +27,7 @@ std::int64_t integer(const json& object, std::string_view key) {
   const json* value = present(object, key);
   if (!value) return 0;
   if (!value->is_number_integer()) throw JsonTypeError("\"" + std::string(key) + "\" as an integer");
-  return value->is_number_unsigned() ? static_cast<std::int64_t>(value->get<std::uint64_t>())
-                                     : value->get<std::int64_t>();
+  return *engine::saturatedInteger<std::int64_t>(*value);
 }
 
 void requireObject(const json& value, const char* what) {

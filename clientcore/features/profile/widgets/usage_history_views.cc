@@ -30,6 +30,7 @@
 #include "clientcore/features/profile/records/usage_history_item.h"
 #include "clientcore/features/profile/state/usage_history_texts.h"
 #include "engine/async/spawn.h"
+#include "engine/json/json_number.h"
 #include "engine/state/view/watch_widget.h"
 
 namespace velmora {
@@ -75,7 +76,7 @@ std::string textOf(const json& row, const char* key) {
 std::int64_t creditsOf(const json& row) {
   const auto found = row.find("credits_charged");
   if (found == row.end() || !found->is_number()) return 0;
-  return static_cast<std::int64_t>(found->get<double>());
+  return engine::saturatedInteger<std::int64_t>(*found).value_or(0);
 }
 
 Gtk::Label* label(const std::string& text, theme::TextRole role, std::string_view colour = {}) {

@@ -71,6 +71,21 @@ TEST(PhoneNumberService, DisplayFormIsInternationalWhenTheNumberReads) {
   }
 }
 
+// The touch-tone tail is played after the call connects: it is shown as typed, never as an extension.
+TEST(PhoneNumberService, DisplayFormKeepsTheToneTailAsTyped) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"+442079460958,,42#", "+44 20 7946 0958,,42#"},
+      {"+14155550134;123", "+1 415-555-0134;123"},
+      {"+14155550134,1;2,3", "+1 415-555-0134,1;2,3"},
+      {",,123", ",,123"},
+      {";9", ";9"},
+      {"12,345", "12,345"},
+      {"4155550134,9", "4155550134,9"},
+  };
+  for (const auto& [dialled, shown] : cases)
+    EXPECT_EQ(PhoneNumberService::formatForDisplay(dialled), shown) << dialled;
+}
+
 TEST(PhoneNumberService, DialStringsSplitAtTheirFirstToneSeparator) {
   struct Case {
     std::string text;

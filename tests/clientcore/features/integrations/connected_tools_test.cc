@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -62,6 +63,19 @@ TEST(ConnectedToolsCatalog, ReadsAccountsToolsAndLimits) {
   EXPECT_EQ(limits.accounts, 32);
   EXPECT_EQ(limits.toolsPerCall, -2);
   EXPECT_EQ(limits.instructionsTotalChars, 4000);
+
+  // Limits larger than an int holds stand at its largest value: 3000000000 once wrapped into a negative
+  // budget that refused every save.
+  const ConnectedToolsLimits large = catalogOf({{"limits",
+                                                 {{"instructions_total_chars", 3000000000},
+                                                  {"instruction_chars", 1e30},
+                                                  {"accounts", std::numeric_limits<std::uint64_t>::max()},
+                                                  {"tools_per_call", -3000000000.0}}}})
+                                         .limits;
+  EXPECT_EQ(large.instructionsTotalChars, std::numeric_limits<int>::max());
+  EXPECT_EQ(large.instructionChars, std::numeric_limits<int>::max());
+  EXPECT_EQ(large.accounts, std::numeric_limits<int>::max());
+  EXPECT_EQ(large.toolsPerCall, std::numeric_limits<int>::min());
 
   // A member of the wrong type fails the whole catalog.
   for (const json& bad :

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 
@@ -130,6 +131,37 @@ TEST(JobWording, CollectedValues) {
   EXPECT_EQ(formatCollectedValue(t(), json::array(), "en"), std::nullopt);
   EXPECT_EQ(formatCollectedValue(t(), json({{"a", "x"}, {"b", 3}}), "en"), "x, 3");
   EXPECT_EQ(formatCollectedValue(t(), json(nullptr), "en"), std::nullopt);
+}
+
+std::string nested(int levels, std::string_view inner) {
+  return std::string(levels, '[') + std::string(inner) + std::string(levels, ']');
+}
+
+// Analysis texts and collected values come from the service: a value nested tens of thousands of levels
+// deep is neither parsed into a tree nor walked level by level (either would overflow the stack).
+TEST(JobWording, NestedValuesStopAtTheBound) {
+  // Parsed by the library's own parser, which keeps no stack of ours, as the tree a reader might be given.
+  EXPECT_EQ(formatCollectedValue(t(), json::parse(nested(50000, "1")), "en"), std::nullopt);
+  EXPECT_EQ(formatCollectedValue(t(), json::parse(nested(kMaxCollectedValueDepth, "1")), "en"), "1");
+  EXPECT_EQ(formatCollectedValue(t(), json::parse(nested(kMaxCollectedValueDepth + 1, "1")), "en"),
+            std::nullopt);
+  EXPECT_EQ(formatCollectedValue(t(), json::parse("[" + nested(40, "2") + ",3]"), "en"), "3");
+
+  struct Case {
+    const char* name;
+    std::string analysis;
+    std::optional<json> findings;
+  };
+  const Case cases[] = {
+      {"findings", R"({"mood":"calm","callback":true})", json{{"mood", "calm"}, {"callback", true}}},
+      {"plain text", "Calm and friendly", std::nullopt},
+      {"a list", R"(["calm"])", std::nullopt},
+      {"cut short", R"({"mood":)", std::nullopt},
+      {"50,000 levels in 100 KB", R"({"a":)" + nested(50000, "1") + "}", std::nullopt},
+      {"at the bound", R"({"a":)" + nested(kMaxCollectedValueDepth - 1, "1") + "}",
+       json{{"a", json::parse(nested(kMaxCollectedValueDepth - 1, "1"))}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(jobAnalysisFindings(c.analysis), c.findings) << c.name;
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -117,6 +119,18 @@ TEST(WorkflowReadinessAnswer, ABrokenAnswerFailsWithItsOwnErrorAndNeverGuesses) 
     c.change(body);
     EXPECT_EQ(failureOf(body), c.error) << c.name;
   }
+}
+
+// Counts past the 64-bit range are read as its largest value: 2^64 - 1 credits once wrapped to -1.
+TEST(WorkflowReadinessAnswer, CountsPastTheRangeNeverWrap) {
+  json body = answer();
+  body["available_credits"] = std::numeric_limits<std::uint64_t>::max();
+  body["reserved_credits"] = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1;
+  body["did_capacity"] = std::numeric_limits<std::uint64_t>::max();
+  const WorkflowReadiness snapshot = WorkflowReadiness::fromJson(body, false);
+  EXPECT_EQ(snapshot.availableCredits(), std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(snapshot.reservedCredits(), std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(snapshot.didCapacity(), std::numeric_limits<std::int64_t>::max());
 }
 
 TEST(WorkflowReadinessAnswer, KeepsTheServersOrderAndDefaults) {

@@ -15,6 +15,8 @@
 #include "clientcore/features/phone/state/in_call_rules.h"
 #include "clientcore/features/phone/state/live_transcript_notifier.h"
 #include "clientcore/features/phone/state/recording_guards.h"
+#include "engine/async/clock.h"
+#include "engine/async/fake_clock.h"
 #include "engine/state/provider_container.h"
 #include "tests/support/run_until_done.h"
 
@@ -297,12 +299,19 @@ TEST(InCallRules, TonesGridAndRefusals) {
   EXPECT_EQ(controlGridLayout(360, 4, false).cellWidth, 120);
   EXPECT_EQ(controlGridLayout(900, 4, false).columns, 5);
 
+  // The age of a refusal runs on the monotonic clock: a wall clock set back a day (the decoding time `at`
+  // far in the past) neither makes it stale nor keeps it past 600 s.
+  engine::FakeClock clock;
+  engine::ScopedClockOverride useClock(clock);
   const auto at = utils::UtcInstant(std::chrono::sys_days(std::chrono::year{2026} / 5 / 1));
   const PrepaidRefusal credits =
       *PrepaidRefusal::fromStatusCode(402, "insufficient_credits", nullptr, nullptr, nullptr, nullptr, at);
   EXPECT_EQ(prepaidRefusalLocation(credits), "/profile?tab=1&buy=credits");
-  EXPECT_FALSE(refusalIsStale(credits, at + 600s));
-  EXPECT_TRUE(refusalIsStale(credits, at + 600s + 1us));
+  EXPECT_FALSE(refusalIsStale(credits, clock.now()));
+  clock.advance(600s);
+  EXPECT_FALSE(refusalIsStale(credits, clock.now()));
+  clock.advance(1us);
+  EXPECT_TRUE(refusalIsStale(credits, clock.now()));
   EXPECT_TRUE(opensOverActiveCall("/profile?tab=1&buy=credits", true));
   EXPECT_FALSE(opensOverActiveCall("/profile?tab=1&buy=credits", false));
   EXPECT_FALSE(opensOverActiveCall("/profile?tab=1", true));

@@ -5,6 +5,7 @@
 
 #include "clientcore/core/api/actions_service.h"
 #include "engine/http/uri_encoding.h"
+#include "engine/json/bounded_parse.h"
 
 namespace velmora::calendar {
 namespace {
@@ -77,7 +78,9 @@ engine::Task<CalendarSource> createCalendarEvent(std::shared_ptr<ApiClient> api,
   engine::Task<engine::http::HttpResponse> request = api->post("/me/events", draft.createBody());
   const engine::http::HttpResponse response = co_await std::move(request);
   nlohmann::json body = response.json();
-  if (body.is_string()) body = nlohmann::json::parse(body.get<std::string>(), nullptr, false);
+  // An answer that came as text holding JSON is read with the same nesting bound as any answer.
+  if (body.is_string())
+    body = engine::parseJsonWithin(body.get_ref<const std::string&>(), engine::http::kMaxJsonDepth).value;
   if (!body.is_object()) throw std::runtime_error("Failed to create event");
   co_return CalendarSource::fromJson(body, "event");
 }

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "clientcore/core/utils/utc_instant.h"
@@ -424,20 +425,33 @@ std::string colorToHex(Argb color) {
   return buffer;
 }
 
-bool isOpenableMeetingLink(std::string_view link) {
-  if (link.empty() || link.size() > 2048) return false;
+std::optional<std::string> meetingLinkToOpen(std::string_view link) {
+  if (link.empty() || link.size() > 2048) return std::nullopt;
   for (const char c : link) {
-    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) return false;
+    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) return std::nullopt;
   }
-  const std::string text(link);
+  std::string text(link);
+  // A link typed without a scheme ("meet.example.com/abc") is taken as https. One that names a scheme keeps
+  // it, and only https is opened (javascript:, mailto:, http: are not); "host:8443/room" names a port, not a
+  // scheme.
+  bool namesScheme = false;
+  // The scheme comes back lower-cased and interned by GLib (never freed).
+  if (const char* scheme = g_uri_peek_scheme(text.c_str())) {
+    const char after = text[std::strlen(scheme) + 1];  // after "scheme:"; '\0' at the end of the text
+    namesScheme = !g_ascii_isdigit(after);
+  }
+  if (!namesScheme) text = "https://" + text;
   GUri* uri = g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr);
-  if (!uri) return false;
-  const char* scheme = g_uri_get_scheme(uri);
+  if (!uri) return std::nullopt;
   const char* host = g_uri_get_host(uri);
-  const bool ok = scheme && g_ascii_strcasecmp(scheme, "https") == 0 && host && *host;
+  const bool ok =
+      g_ascii_strcasecmp(g_uri_get_scheme(uri), "https") == 0 && host && *host && !g_uri_get_userinfo(uri);
   g_uri_unref(uri);
-  return ok;
+  if (!ok) return std::nullopt;
+  return text;
 }
+
+bool isOpenableMeetingLink(std::string_view link) { return meetingLinkToOpen(link).has_value(); }
 
 Calendar Calendar::fromJson(const nlohmann::json& map) {
   const JsonReader in(map);

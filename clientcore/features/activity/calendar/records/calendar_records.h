@@ -141,8 +141,11 @@ Argb parseHexColor(const std::optional<std::string>& text);
 // "#RRGGBB" in upper case, without alpha.
 std::string colorToHex(Argb color);
 
-// Whether a meeting link may be opened: https with a host, and nothing else (no other scheme, no blanks or
-// control characters).
+// The address a meeting link opens: the link as typed when it names https, "https://" and the link when it
+// names no scheme ("meet.example.com/abc"); none for any other scheme (javascript:, mailto:, http:), for no
+// host, user info, blanks or control characters.
+std::optional<std::string> meetingLinkToOpen(std::string_view link);
+// Whether a meeting link may be opened (meetingLinkToOpen gives an address).
 bool isOpenableMeetingLink(std::string_view link);
 
 struct Calendar {

@@ -148,6 +148,31 @@ TEST(CalendarRecords, OnlyOpenActionsBeforeTodayAreOverdue) {
   EXPECT_FALSE(action.isOverdue(today));
 }
 
+// A link typed without a scheme opens as https; one that names another scheme is never opened.
+TEST(CalendarRecords, MeetingLinksOpenAsHttpsOrNotAtAll) {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"https://meet.example.com/abc", "https://meet.example.com/abc"},
+      {"HTTPS://meet.example.com/abc", "HTTPS://meet.example.com/abc"},
+      {"meet.example.com/abc", "https://meet.example.com/abc"},
+      {"meet.example.com:8443/abc", "https://meet.example.com:8443/abc"},
+      {"zoom.us", "https://zoom.us"},
+      {"http://meet.example.com/abc", std::nullopt},
+      {"javascript:alert(1)", std::nullopt},
+      {"JavaScript:alert(1)", std::nullopt},
+      {"mailto:ada@example.com", std::nullopt},
+      {"data:text/html,<b>x</b>", std::nullopt},
+      {"file:///etc/passwd", std::nullopt},
+      {"ada@meet.example.com", std::nullopt},
+      {"meet.example.com/a b", std::nullopt},
+      {"https:///abc", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [link, address] : cases) {
+    EXPECT_EQ(meetingLinkToOpen(link), address) << link;
+    EXPECT_EQ(isOpenableMeetingLink(link), address.has_value()) << link;
+  }
+}
+
 TEST(CalendarRecords, CalendarsReadTheirDefaultsAndLaterColoursOfOneKeyWin) {
   const Calendar plain = Calendar::fromJson({{"name", nullptr}});
   EXPECT_EQ(plain, (Calendar{.name = "", .color = kDefaultCalendarColor, .visible = true}));
