@@ -156,7 +156,7 @@ TEST(VelmoraApp, ALanguageChangeRebuildsTheChromeAndTheOpenPageInTheNewLanguage)
     const i18n::Locale locale = i18n::parseLocaleTag(tag);
     if (std::string(tag) != "en") container.read(i18n::localeProvider.notifier()).setUserLocale(locale);
     rig.settle();
-    const auto texts = i18n::lookupAppLocalizations(locale);
+    const std::shared_ptr<const AppLocalizations> texts = i18n::lookupAppLocalizations(locale);
     const std::string build = texts->navigationBuild();
     const std::string actions = activity::activityViewTabs(*texts)[1].label;
     Gtk::Widget* rail = nullptr;
@@ -169,8 +169,12 @@ TEST(VelmoraApp, ALanguageChangeRebuildsTheChromeAndTheOpenPageInTheNewLanguage)
       EXPECT_EQ(rig.shown(activity::activityViewTabs(*before)[1].label), nullptr);
     }
     const Gtk::TextDirection direction = std::string(tag) == "ar" ? Gtk::TEXT_DIR_RTL : Gtk::TEXT_DIR_LTR;
-    if (rail) EXPECT_EQ(rail->get_direction(), direction);
-    if (Gtk::Widget* page = rig.shown(actions)) EXPECT_EQ(page->get_direction(), direction);
+    if (rail) {
+      EXPECT_EQ(rail->get_direction(), direction);
+    }
+    if (Gtk::Widget* page = rig.shown(actions)) {
+      EXPECT_EQ(page->get_direction(), direction);
+    }
     testing::writeScreenshot(rig.window, "language", std::string("live-") + tag);
     before = texts;
   }

@@ -506,7 +506,10 @@ TEST_F(PlanTabScreenTest, aSavedCheckoutThatCannotGoOnIsDiscardedAfterTheWarning
     EXPECT_TRUE(showsText(texts->creditPackRecoveryBody()));
     EXPECT_EQ(posts("/me/purchases/stripe/credit-pack").size(), before) << "nothing sent over the saved one";
     if (std::string(c.name) == "unreadable") screenshots("credit-pack-recovery");
-    click(*findButton(*byName("billing.plans.grid")->get_toplevel(), texts->creditPackRecoveryDiscard()));
+    auto* discard = dynamic_cast<Gtk::Button*>(
+        findButton(*byName("billing.plans.grid")->get_toplevel(), texts->creditPackRecoveryDiscard()));
+    ASSERT_NE(discard, nullptr);
+    discard->clicked();
     waitFor([&] { return !showsText(texts->creditPackRecoveryTitle()); });
     settle();
     EXPECT_FALSE(runUntilDone(journalStorage->transaction(

@@ -14,6 +14,7 @@
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/features/onboarding/sms_connection_sheet.h"
 #include "clientcore/features/onboarding/state/build_workspace.h"
+#include "clientcore/features/onboarding/state/first_run_flow.h"
 #include "tests/clientcore/features/onboarding/onboarding_screen_fixture.h"
 #include "tests/support/dev_service/dev_account_seed.h"
 #include "tests/support/dev_service/dev_onboarding.h"
