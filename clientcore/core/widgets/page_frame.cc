@@ -145,7 +145,7 @@ constexpr const char* kBottomClearanceKey = "velmora-bottom-clearance";
 }  // namespace
 
 void keepClearOfBottomBar(Gtk::Widget& content, int margin, bool hasFab) {
-  auto* clearance = new BottomClearance();
+  auto* clearance = new BottomClearance{};
   clearance->content = &content;
   clearance->margin = margin;
   clearance->hasFab = hasFab;
