@@ -136,7 +136,8 @@ TEST_F(NotificationWiringTest, ALiveEventOnTheStreamReachesTheDesktopOnlyWhenThe
        {{"message_id", "M-1"}, {"direction", "inbound"}, {"body", "not this text"}},
        {{"allowed", true}, {"sms_preview", {{"sender_phone", "+15550100"}, {"body", "See you at 6"}}}},
        "New message",
-       "From +15550100\nSee you at 6",
+       // The sender's number is isolated, so that a right-to-left text keeps its digits in order.
+       "From \u2066+15550100\u2069\nSee you at 6",
        "sms_received push"},
       {"a refusal of the gate",
        "event_created",

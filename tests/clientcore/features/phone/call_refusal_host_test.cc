@@ -7,6 +7,7 @@
 #include <gtkmm/label.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "clientcore/core/i18n/app_localizations_lookup.h"
@@ -14,6 +15,7 @@
 #include "clientcore/core/providers/wall_clock_provider.h"
 #include "clientcore/core/views/state/app_lifecycle.h"
 #include "clientcore/features/phone/call_start_refusal_host.h"
+#include "engine/async/fake_clock.h"
 #include "engine/router/view/gtk_screen.h"
 #include "engine/state/provider_container.h"
 #include "tests/support/gtk_input.h"
@@ -55,8 +57,12 @@ class CallRefusalHostTest : public ::testing::Test {
     const char* code =
         kind == PrepaidRefusalKind::insufficientCredits ? "insufficient_credits" : "funds_reserved";
     const int status = kind == PrepaidRefusalKind::insufficientCredits ? 402 : 409;
-    container.read(callStartRefusalProvider.notifier())
-        .set(PrepaidRefusal::fromStatusCode(status, code, nullptr, nullptr, nullptr, nullptr, now - age));
+    // The age of a refusal runs on the monotonic clock from the moment it was read: read it, let its age
+    // pass, then hand it on.
+    std::optional<PrepaidRefusal> refusal =
+        PrepaidRefusal::fromStatusCode(status, code, nullptr, nullptr, nullptr, nullptr, now - age);
+    clock.advance(age);
+    container.read(callStartRefusalProvider.notifier()).set(std::move(refusal));
     frame.settle();
   }
   Gtk::Widget* dialog() { return testing::findByName(frame.window(), "call.refusalDialog"); }
@@ -67,6 +73,8 @@ class CallRefusalHostTest : public ::testing::Test {
     frame.settle();
   }
 
+  engine::FakeClock clock;
+  engine::ScopedClockOverride useClock{clock};
   std::shared_ptr<const AppLocalizations> texts{i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"))};
   utils::UtcInstant now = utils::UtcInstant(std::chrono::sys_days(std::chrono::year{2026} / 5 / 1));
   engine::ProviderContainer container{
