@@ -30,7 +30,6 @@
 #include "clientcore/core/services/call_audio_devices.h"
 #include "engine/async/errors.h"
 #include "engine/async/idle.h"
-#include "engine/async/run_owned.h"
 #include "engine/async/sleep_for.h"
 #include "engine/async/spawn.h"
 #include "engine/async/with_timeout.h"
@@ -522,20 +521,7 @@ void VoIPService::popCallRoute() {
   }
 }
 
-// The call's end, its answer and a declined ring are the service's own work: the screen or notification
-// that asked may be gone a moment later (the call layer removes the in-call screen as soon as the state is
-// disconnected), and the service must still hear of the hang-up, or the call set-up must still end.
-engine::Task<void> VoIPService::hangup() { return engine::runOwned(alive_, endCall(), "hang up"); }
-
-engine::Task<void> VoIPService::answerCall(std::optional<std::string> callId) {
-  return engine::runOwned(alive_, answerRing(std::move(callId)), "answer");
-}
-
-engine::Task<void> VoIPService::rejectCall(std::optional<std::string> callId) {
-  return engine::runOwned(alive_, declineRing(std::move(callId)), "decline");
-}
-
-engine::Task<void> VoIPService::endCall() {
+engine::Task<void> VoIPService::hangup() {
   const VoIPState now = state();
   log(std::string("hangup() called (webrtc call=") + (calls_->currentCall() ? "true" : "false") +
       " status=" + std::string(voipCallStatusName(now.status)) + ")");
@@ -574,9 +560,7 @@ void VoIPService::resetCallState() {
   resetting_ = true;
   std::optional<FirstResultHandoff> handoff = callConnected_ ? postCallHandoff_ : std::nullopt;
   postCallHandoff_.reset();
-  // A call still being answered holds the microphone too: it ends with the ring, or it would stay hidden and
-  // refuse every later call.
-  if (calls_->currentCall() || calls_->isStartingCall()) {
+  if (calls_->currentCall()) {
     log("Safety cleanup: WebRTC still active during resetCallState");
     calls_->cleanupResources();
   }
@@ -697,7 +681,7 @@ void VoIPService::onRingTimeout(std::string callId) {
   if (now.status != Status::ringing || now.isOutgoingCall || now.activeCallId != callId) return;
   log("Incoming call ring timeout — auto-declining " + callId + " after " +
       std::to_string(std::chrono::duration_cast<std::chrono::seconds>(options_.ringTimeout).count()) + " s");
-  engine::spawn(endCall(), alive_, "ring timeout");
+  engine::spawn(hangup(), alive_, "ring timeout");
 }
 
 void VoIPService::handleWaitingOffer(Ring ring) {
@@ -792,7 +776,7 @@ engine::Task<std::optional<nlohmann::json>> VoIPService::fetchPendingOffer(std::
   co_return std::nullopt;
 }
 
-engine::Task<void> VoIPService::answerRing(std::optional<std::string> callId) {
+engine::Task<void> VoIPService::answerCall(std::optional<std::string> callId) {
   if (callId && (!pending_ || pending_->callId != *callId)) {
     log("Answer for a call that is not ringing here, ignoring");
     co_return;
@@ -860,12 +844,7 @@ engine::Task<void> VoIPService::answerPending() {
       [this, generation](const WebRTCCallState& s) { onIncomingState(generation, s); });
   engine::Task<void> answering = calls_->answerIncomingCall(callId, std::move(iceServers), sdp);
   co_await std::move(answering);
-  if (!pending_ || pending_->callId != callId) {
-    // The ring ended while its media was being answered: nobody is on the other end of this connection.
-    log("The ring ended during the answer, ending its media");
-    co_await calls_->hangup();
-    co_return;
-  }
+  if (!pending_ || pending_->callId != callId) co_return;
   std::vector<nlohmann::json> buffered = std::exchange(pending_->iceBuffer, {});
   if (!buffered.empty())
     log("Draining " + std::to_string(buffered.size()) + " buffered server ICE candidates");
@@ -893,7 +872,7 @@ void VoIPService::onIncomingState(std::uint64_t generation, WebRTCCallState s) {
   resetCallState();
 }
 
-engine::Task<void> VoIPService::declineRing(std::optional<std::string> callId) {
+engine::Task<void> VoIPService::rejectCall(std::optional<std::string> callId) {
   if (callId && waiting_ && waiting_->callId == *callId) {
     declineSecondaryCall();
     co_return;
@@ -904,7 +883,7 @@ engine::Task<void> VoIPService::declineRing(std::optional<std::string> callId) {
     log("Reject for a call that is not ringing here, ignoring");
     co_return;
   }
-  co_await endCall();
+  co_await hangup();
 }
 
 void VoIPService::sendRingHangup(std::string callId) {
@@ -1078,7 +1057,7 @@ void VoIPService::onCallEnded(const live::CallEnded& event) {
     resetCallState();
     return;
   }
-  if (hasActiveCall()) engine::spawn(endCall(), alive_, "call ended");
+  if (hasActiveCall()) engine::spawn(hangup(), alive_, "call ended");
 }
 
 void VoIPService::onCallRinging(const live::CallRinging& event) {
