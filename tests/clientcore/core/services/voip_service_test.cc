@@ -673,7 +673,7 @@ TEST_F(Softphone, AMeetingRecorderResumeThatIsBusyIsRetriedAfterOneTwoAndThreeSe
   for (std::size_t n = 1; n < 4; ++n) {
     const auto gap = recordingRequestTimes[n] - recordingRequestTimes[n - 1];
     EXPECT_GE(gap, std::chrono::seconds(n)) << "retry " << n;
-    EXPECT_LT(gap, std::chrono::seconds(n) + 500ms) << "retry " << n;
+    EXPECT_LT(gap, std::chrono::seconds(n) + 200ms) << "retry " << n;
   }
   EXPECT_FALSE(state().isPaused);
   EXPECT_TRUE(state().isRecording);
