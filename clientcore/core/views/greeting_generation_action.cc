@@ -72,6 +72,9 @@ GreetingGenerationAction::GreetingGenerationAction(
   engine::spawn(load(), alive_, "greeting journal");
 }
 
+// A render still queued would run into the freed widget.
+GreetingGenerationAction::~GreetingGenerationAction() { queuedRender_.disconnect(); }
+
 void GreetingGenerationAction::setEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;

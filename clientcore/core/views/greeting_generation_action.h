@@ -55,6 +55,7 @@ class GreetingGenerationAction : public Gtk::Box {
   GreetingGenerationAction(std::shared_ptr<const AppLocalizations> texts,
                            std::shared_ptr<GreetingSubmission> submission, GreetingActionOptions options,
                            std::function<std::shared_ptr<GreetingSubmission>()> reopen = {});
+  ~GreetingGenerationAction() override;
 
   void setEnabled(bool enabled);
   void setAvailable(bool available);

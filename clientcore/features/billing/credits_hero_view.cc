@@ -125,6 +125,9 @@ CreditsHeroView::CreditsHeroView(const AppLocalizations& texts, std::optional<Cr
   pack_start(*card, Gtk::PACK_SHRINK);
 }
 
+// A move still queued would run into the freed widget.
+CreditsHeroView::~CreditsHeroView() { pending_.disconnect(); }
+
 bool CreditsHeroView::buyInRow() const { return inRow_; }
 
 void CreditsHeroView::on_size_allocate(Gtk::Allocation& allocation) {

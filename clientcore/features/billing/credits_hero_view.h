@@ -33,6 +33,7 @@ class CreditsHeroView : public Gtk::Box {
   // Without figures: the placeholder of the card while the subscriptions load.
   CreditsHeroView(const AppLocalizations& texts, std::optional<CreditsHeroFigures> figures,
                   std::string_view localeName, bool canPurchaseHere, Actions actions);
+  ~CreditsHeroView() override;
 
   Gtk::Button& buyButton() { return *buy_; }
   // The buy button stands in the balance row.
