@@ -7,7 +7,10 @@ PlacementBox::PlacementBox() {
   set_redraw_on_allocate(false);
 }
 
-PlacementBox::~PlacementBox() = default;
+// GTK's destruction of a container reaches its children through forall, which no longer gets here once this
+// part of the object is gone: the child is let go of here, so that a managed one (a sheet's content with its
+// polls and timers) is freed with the box instead of living on unparented.
+PlacementBox::~PlacementBox() { on_remove(child_); }
 
 void PlacementBox::setPlacer(Placer placer) {
   placer_ = std::move(placer);
