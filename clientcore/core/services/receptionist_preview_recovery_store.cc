@@ -204,14 +204,8 @@ engine::Task<void> ReceptionistPreviewRecoveryStore::forgetCompleted(Receptionis
       result.snapshot()->agentId() != reference.agentId()) {
     refuse("The result does not close this preview");
   }
-  const std::string key = recordKey(reference.userId());
-  engine::Task<void> done =
-      storage_->transaction(key, [reference](const std::optional<std::string>& stored, RecordWrite& write) {
-        Entries entries = decode(reference.userId(), stored);
-        std::erase_if(entries,
-                      [&](const ReceptionistPreviewReference& entry) { return entry.sameEntry(reference); });
-        write(encode(reference.userId(), entries));
-      });
+  // A result that closes the preview removes its entry the same way a removal the user confirmed does.
+  engine::Task<void> done = forgetUnresolved(std::move(reference));
   co_await std::move(done);
 }
 
