@@ -284,10 +284,13 @@ std::string formatBillingDateTime(utils::UtcInstant instant) {
   const year_month_day ymd(day);
   const hh_mm_ss<microseconds> clock(instant - day);
   std::array<char, 64> buffer{};
-  std::snprintf(buffer.data(), buffer.size(), "%04d-%02u-%02uT%02d:%02d:%02d", static_cast<int>(ymd.year()),
-                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-                static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
-                static_cast<int>(clock.seconds().count()));
+  // A year outside 0000-9999 (a far offset moves year 0 or 9999 across) takes the expanded form, a sign and
+  // six digits, which the reader takes back.
+  const int y = static_cast<int>(ymd.year());
+  const char* form = y >= 0 && y <= 9999 ? "%04d-%02u-%02uT%02d:%02d:%02d" : "%+07d-%02u-%02uT%02d:%02d:%02d";
+  std::snprintf(buffer.data(), buffer.size(), form, y, static_cast<unsigned>(ymd.month()),
+                static_cast<unsigned>(ymd.day()), static_cast<int>(clock.hours().count()),
+                static_cast<int>(clock.minutes().count()), static_cast<int>(clock.seconds().count()));
   std::string out = buffer.data();
   const auto micros = clock.subseconds().count();
   if (micros != 0) {

@@ -118,12 +118,22 @@ TEST(BillingJson, datesAreWrittenInUtcWithTheShortestFraction) {
       {utc(2025, 3, 5, 12, 0, 1, 7), "2025-03-05T12:00:01.000007Z"},
       {utc(2025, 3, 5, 23, 59, 59), "2025-03-05T23:59:59Z"},
       {utc(5, 1, 2), "0005-01-02T00:00:00Z"},
+      {utc(-1, 12, 31, 19), "-000001-12-31T19:00:00Z"},
+      {utc(10000, 1, 1, 4, 59), "+010000-01-01T04:59:00Z"},
   };
   for (const Case& c : cases) EXPECT_EQ(billing_json::formatBillingDateTime(c.instant), c.text);
   // A moment read with an offset is written as its UTC wall time.
   EXPECT_EQ(
       billing_json::formatBillingDateTime(*billing_json::parseBillingDateTime("2025-03-05T14:30:00+02:00")),
       "2025-03-05T12:30:00Z");
+  // An offset can carry the first or the last year of the four-digit range across it; the expanded form
+  // written then reads back to the same moment.
+  for (const char* edge : {"0000-01-01T00:00:00+05:00", "9999-12-31T23:00:00-05:00"}) {
+    const std::optional<UtcInstant> instant = billing_json::parseBillingDateTime(edge);
+    ASSERT_TRUE(instant) << edge;
+    EXPECT_EQ(billing_json::parseBillingDateTime(billing_json::formatBillingDateTime(*instant)), instant)
+        << edge;
+  }
 }
 
 TEST(BillingJson, datesReadInIsoFormsAndTheOlderDayForm) {
