@@ -4,12 +4,15 @@
 
 #include <chrono>
 #include <exception>
+#include <map>
 #include <memory>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "clientcore/core/api/client_version.h"
+#include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/auth/login_reason.h"
 #include "clientcore/core/config/env.h"
 #include "clientcore/core/config/service_origin_guard.h"
@@ -17,6 +20,7 @@
 #include "clientcore/core/i18n/locale_provider.h"
 #include "clientcore/core/navigation/route_extra.h"
 #include "engine/async/fake_clock.h"
+#include "engine/async/when_all.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 
 namespace velmora::testing {
@@ -320,6 +324,52 @@ TEST_F(ApiClientCoreTest, A401IsRetriedWithSharedRefreshesAndWaits) {
     // The retried requests carried the refreshed token.
     EXPECT_EQ(sent.back().headers.get("Authorization"), "Bearer access-2");
     sent.clear();
+  }
+}
+
+// A signed-in start sends several requests at once; when the service refuses them all and the refresh is
+// still in its cooldown, each request's ladder keeps its own waits: the first re-send at once, the second
+// after the (cached) refresh, then 0.5 s and 1 s. No request's re-send waits for another request's ladder.
+TEST_F(ApiClientCoreTest, ConcurrentRefusedRequestsEachResendAtOnce) {
+  signInWithRefresh();
+  runUntilDone(wired.container.read(authServiceProvider)->refreshSession());
+  ASSERT_EQ(refreshes, 1);
+  const engine::Clock::TimePoint start = clock.now();
+  const std::vector<std::string> paths{"/me/profile", "/me/numbers", "/me/calls", "/me/subscriptions"};
+  std::map<std::string, std::vector<engine::Clock::Duration>> arrivals;
+  for (const std::string& path : paths) {
+    service.onGet("/api/v1" + path, [this, path, start, &arrivals](const RecordedRequest&, FakeReply& reply) {
+      arrivals[path].push_back(clock.now() - start);
+      reply.json({{"error", "Unauthorized"}}, 401);
+    });
+  }
+  const auto statusOf = [](engine::Task<HttpResponse> request) -> engine::Task<int> {
+    try {
+      co_await std::move(request);
+      co_return 200;
+    } catch (const HttpError& error) {
+      co_return error.statusCode().value_or(0);
+    }
+  };
+  std::optional<std::tuple<int, int, int, int>> statuses;
+  std::exception_ptr failure;
+  runOnFakeTime(engine::whenAll(statusOf(api->get(paths[0])), statusOf(api->get(paths[1])),
+                                statusOf(api->get(paths[2])), statusOf(api->get(paths[3]))),
+                statuses, failure);
+  ASSERT_FALSE(failure);
+  ASSERT_TRUE(statuses);
+  EXPECT_EQ(*statuses, std::make_tuple(401, 401, 401, 401));
+  EXPECT_EQ(refreshes, 1) << "the asks within the cooldown share the refresh made before";
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    const std::vector<engine::Clock::Duration>& times = arrivals[path];
+    ASSERT_EQ(times.size(), 5u) << "the request and four re-sends";
+    EXPECT_LT(times[1] - times[0], 50ms) << "the first re-send follows the refusal at once";
+    EXPECT_LT(times[2] - times[1], 50ms) << "the second follows the cached refresh at once";
+    EXPECT_GE(times[3] - times[2], 500ms);
+    EXPECT_LT(times[3] - times[2], 600ms);
+    EXPECT_GE(times[4] - times[3], 1000ms);
+    EXPECT_LT(times[4] - times[3], 1100ms);
   }
 }
 
