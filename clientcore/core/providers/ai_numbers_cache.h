@@ -7,9 +7,10 @@
 // ("ai_numbers_cache"), so that it answers from the start of the next run.
 //
 // The start-up owns the one cache of the process (aiNumbersCacheProvider) and calls loadFromPrefs() once
-// before the root screen runs; the AI numbers provider calls update() with every fresh answer. Sign-out
-// leaves it as it is: the next fetch replaces it. Failures of the store are logged and never reach a caller;
-// getTypeForNumber() never touches the store or the network.
+// before the root screen runs; the AI numbers provider calls update() with every fresh answer. The numbers
+// are the account's: sign-out removes the stored list, and the next sign-in drops the cache (a user-scoped
+// reset of the shell) before the new account's numbers are fetched. Failures of the store are logged and
+// never reach a caller; getTypeForNumber() never touches the store or the network.
 //
 //   cache.loadFromPrefs();                               // at start
 //   std::optional<std::string> kind = cache.getTypeForNumber("(415) 555-0100", "US");   // "ai", "recording"
@@ -20,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "clientcore/core/auth/account_profile_preferences.h"
 #include "clientcore/core/models/ai_numbers.h"
 #include "engine/platform/preferences.h"
 
@@ -27,7 +29,7 @@ namespace velmora {
 
 class AINumbersCache {
  public:
-  static constexpr std::string_view kPreferenceKey = "ai_numbers_cache";
+  static constexpr std::string_view kPreferenceKey = kAiNumbersCacheKey;
 
   // A null store (a desktop whose preferences failed) leaves the cache in memory only.
   explicit AINumbersCache(std::shared_ptr<engine::platform::Preferences> preferences);

@@ -7,7 +7,9 @@
 namespace velmora {
 
 void registerShellResets(UserScopedResets& resets) {
-  resets.add(UserScopeSlot::accountState, {profileProvider, aiNumbersProvider, securityCodeStatusProvider});
+  // The cache goes before the numbers, so that the new account's answer fills the new cache.
+  resets.add(UserScopeSlot::accountState,
+             {profileProvider, aiNumbersCacheProvider, aiNumbersProvider, securityCodeStatusProvider});
   resets.add(UserScopeSlot::numbersAndFeeds, {registeredNumbersProvider});
   resets.add(UserScopeSlot::changeMarkers, {jobStatusChangedIdProvider, conversationActionsChangedProvider});
 }

@@ -9,6 +9,7 @@
 
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/api/prepaid_refusal.h"
+#include "clientcore/core/auth/account_profile_preferences.h"
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/auth/auth_service_provider.h"
 #include "clientcore/core/auth/caller_id_preferences.h"
@@ -218,7 +219,7 @@ engine::Task<bool> VoIPService::registerDevice() {
     (void)co_await std::move(registering);
     if (disposed_) co_return false;
     container_.invalidate(profileProvider);
-    if (!preferences->setBool("device_registered", true)) warn("Could not store device_registered");
+    if (!preferences->setBool(kDeviceRegisteredKey, true)) warn("Could not store device_registered");
     const std::string callerId = callerIdAfterRegistration();
     isConnected_ = true;
     setState(state().copyWith({.currentCallerId = callerId}));

@@ -133,6 +133,8 @@ TEST_F(SessionLifecycle, clearLocalSessionRemovesEveryTraceButThePendingVerifica
   preferences->setBool(kAutoRecordingOutboundEnabledKey, true);
   preferences->setString(kAiVoiceKey, "Kore");
   preferences->setString(kUserDisplayNameKey, "Ann Account");
+  preferences->setString(kAiNumbersCacheKey, R"([{"country":"US","number":"+14155550100","type":"ai"}])");
+  preferences->setBool(kDeviceRegisteredKey, true);
   preferences->setString("auth_id_token", "old-id-token");
   auth->savePendingVerification("ann@example.com");
   gate.set(PostAuthDestination::deviceManagement);
@@ -147,11 +149,11 @@ TEST_F(SessionLifecycle, clearLocalSessionRemovesEveryTraceButThePendingVerifica
   EXPECT_EQ(resets, 1);
   EXPECT_EQ(gate.pending(), std::nullopt);
   EXPECT_TRUE(keyring->entries().empty());
-  for (const char* key :
-       {"auth_user_id", "auth_scope", "auth_device_limit", "auth_token_version", "auth_email",
-        "auth_id_token", "auth_token", "auth_refresh_token", "auth_secure_storage_stale",
-        "preferred_caller_id", "prepaid_refused_caller_ids", "auto_recording_inbound_enabled",
-        "auto_recording_outbound_enabled", "ai_voice", "user_display_name"}) {
+  for (const char* key : {"auth_user_id", "auth_scope", "auth_device_limit", "auth_token_version",
+                          "auth_email", "auth_id_token", "auth_token", "auth_refresh_token",
+                          "auth_secure_storage_stale", "preferred_caller_id", "prepaid_refused_caller_ids",
+                          "auto_recording_inbound_enabled", "auto_recording_outbound_enabled", "ai_voice",
+                          "user_display_name", "ai_numbers_cache", "device_registered"}) {
     EXPECT_FALSE(preferences->containsKey(key)) << key;
   }
   EXPECT_EQ(preferences->getString(kPendingVerifyEmailKey), "ann@example.com");

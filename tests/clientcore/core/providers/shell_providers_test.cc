@@ -295,7 +295,7 @@ TEST_F(ShellProvidersTest, everyAnswerGoesToTheRefusedCallerIdPublisher) {
 TEST_F(ShellProvidersTest, aSignInResetsTheAccountsDataAndKeepsTheCatalogues) {
   serve("/me/profile", {{"user_id", "U-1"}});
   serve("/me/numbers", json::object());
-  serve("/me/ai-numbers", json::object());
+  serve("/me/ai-numbers", {{"numbers", {{{"country", "US"}, {"number", "+14155550100"}, {"type", "ai"}}}}});
   serve("/me/daily-code", json::object());
   serve("/me/plans", json::array());
   serve("/me/numbers/countries", json::object());
@@ -308,14 +308,21 @@ TEST_F(ShellProvidersTest, aSignInResetsTheAccountsDataAndKeepsTheCatalogues) {
   wired.container.read(jobStatusChangedIdProvider.notifier()).set("J-1");
   wired.container.read(conversationActionsChangedProvider.notifier()).set("C-1");
 
+  ASSERT_EQ(wired.container.read(aiNumbersCacheProvider)->getTypeForNumber("+14155550100"), "ai");
+
   UserScopedResets resets;
   registerShellResets(resets);
   serve("/me/profile", {{"user_id", "U-2"}});
+  serve("/me/ai-numbers", {{"numbers", {{{"country", "US"}, {"number", "+14155550199"}, {"type", "ai"}}}}});
   resetUserScopedProviders(wired.container, resets);
+  EXPECT_EQ(wired.container.read(aiNumbersCacheProvider)->getTypeForNumber("+14155550100"), std::nullopt)
+      << "the previous account's AI number still routed a call";
 
   EXPECT_EQ(runUntilDone(wired.container.future(profileProvider)).userId, "U-2");
   runUntilDone(wired.container.future(registeredNumbersProvider));
   runUntilDone(wired.container.future(aiNumbersProvider));
+  EXPECT_EQ(wired.container.read(aiNumbersCacheProvider)->getTypeForNumber("+14155550199"), "ai")
+      << "the new account's numbers fill the new cache";
   runUntilDone(wired.container.future(securityCodeStatusProvider));
   runUntilDone(wired.container.future(plansProvider));
   runUntilDone(wired.container.future(rentalCountriesProvider));
