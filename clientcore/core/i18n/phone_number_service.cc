@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 
 #include "clientcore/core/i18n/locale.h"
@@ -138,19 +140,45 @@ std::function<void()>& metadataLoadForTesting() {
   return load;
 }
 
+// Where the library stands for display formatting. Written by init() and by its load's thread.
+enum class Library { notAsked, loading, ready, failed };
+std::atomic<Library>& library() {
+  static std::atomic<Library> state{Library::notAsked};
+  return state;
+}
+
+// Whether display formatting may ask the library now, without waiting for its metadata.
+bool libraryUsable() {
+  const Library state = library().load(std::memory_order_acquire);
+  return state == Library::ready || state == Library::notAsked;
+}
+
 }  // namespace
 
 engine::Task<void> init() {
+  if (library().load(std::memory_order_acquire) == Library::ready) co_return;
+  library().store(Library::loading, std::memory_order_release);
   // The queue lives for the process: a start-up that gave up waiting must not block on the loader.
   static engine::BackgroundQueue* loader = new engine::BackgroundQueue("phone-metadata");
+  // The load marks the library ready itself, so that a load the caller stopped waiting for still turns
+  // formatting on once it completes.
   engine::Task<bool> load = loader->run([replaced = metadataLoadForTesting()] {
-    if (replaced) {
-      replaced();
-      return true;
+    bool loaded = false;
+    try {
+      if (replaced) {
+        replaced();
+        loaded = true;
+      } else {
+        loaded = ::i18n::phonenumbers::PhoneNumberUtil::GetInstance() != nullptr;
+      }
+    } catch (...) {
+      library().store(Library::failed, std::memory_order_release);
+      throw;
     }
-    return ::i18n::phonenumbers::PhoneNumberUtil::GetInstance() != nullptr;
+    library().store(loaded ? Library::ready : Library::failed, std::memory_order_release);
+    return loaded;
   });
-  co_await std::move(load);
+  if (!co_await std::move(load)) throw std::runtime_error("The phone number metadata could not be loaded");
 }
 
 void setMetadataLoadForTesting(std::function<void()> load) { metadataLoadForTesting() = std::move(load); }
@@ -235,7 +263,7 @@ std::string formatForDisplay(std::string_view text) {
   // never laid out as an extension.
   auto [number, tail] = splitDtmfExtension(text);
   if (number.empty()) return tail;
-  if (countDigits(number) < 3) return number + tail;
+  if (!libraryUsable() || countDigits(number) < 3) return number + tail;
   const std::string formatted = internationalForm(number);
   // An answer that dropped a digit is not shown; the plain layout of the number's region stands instead.
   if (!formatted.empty() && countDigits(formatted) >= countDigits(number)) return formatted + tail;
@@ -250,6 +278,7 @@ std::string formatAsTyped(std::string_view text, std::string_view region) {
   using ::i18n::phonenumbers::AsYouTypeFormatter;
   using ::i18n::phonenumbers::PhoneNumberUtil;
   const std::string regionCode(region.empty() ? "US" : region);
+  if (!libraryUsable()) return typedFallback(number, regionCode) + tail;
   std::unique_ptr<AsYouTypeFormatter> formatter(
       PhoneNumberUtil::GetInstance()->GetAsYouTypeFormatter(regionCode));
   std::string result;

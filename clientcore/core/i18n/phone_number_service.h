@@ -4,9 +4,12 @@
 // reads as a phone number (phone punctuation around at least one digit), whether it is E.164-like, and the
 // international form a number is shown in when no contact names it.
 //
-// Stateless functions; libphonenumber's metadata is loaded once, on first use, and shared read-only. The
-// start-up loads it ahead with init(), off the main loop, so that the first screen that formats a number
-// does not pay for it.
+// Stateless functions; libphonenumber's metadata is loaded once and shared read-only. The start-up loads it
+// ahead with init(), off the main loop, so that the first screen that formats a number does not pay for it.
+// From the moment init() is first asked until a load has completed (also one the start-up stopped waiting
+// for), display formatting never waits for the library: formatForDisplay shows every number as typed and
+// formatAsTyped takes its own plain layout. A program that never starts the load ahead (a test, a benchmark)
+// loads it on first use.
 
 #include <functional>
 #include <optional>
@@ -18,7 +21,9 @@
 
 namespace velmora::PhoneNumberService {
 
-// Loads the metadata on a background thread; ends once it is loaded. Safe to call more than once.
+// Loads the metadata on a background thread; ends once it is loaded, and from then on display formatting
+// uses the library. A failed load reaches the caller and leaves the library unused until a later call
+// loads it. Safe to call more than once; after a success further calls do nothing.
 engine::Task<void> init();
 
 // Replaces what init() runs on its background thread, for tests of a load that hangs; an empty function

@@ -2,14 +2,20 @@
 // the display form, and the lookup answer and contact info built on them, with hostile input among the cases.
 #include "clientcore/core/i18n/phone_number_service.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "clientcore/core/contacts/contact_lookup.h"
+#include "engine/async/spawn.h"
+#include "tests/support/run_until_done.h"
+#include "tests/support/thread_gate.h"
 
 namespace velmora {
 namespace {
@@ -84,6 +90,58 @@ TEST(PhoneNumberService, DisplayFormKeepsTheToneTailAsTyped) {
   };
   for (const auto& [dialled, shown] : cases)
     EXPECT_EQ(PhoneNumberService::formatForDisplay(dialled), shown) << dialled;
+}
+
+// Display formatting never waits for the library's metadata: once the start-up has asked for the load, every
+// number shows as typed until a load has completed; a failed load leaves it so until a later one succeeds.
+TEST(PhoneNumberService, NumbersShowAsTypedUntilTheLibraryHasLoaded) {
+  const auto showsAsTyped = [] {
+    EXPECT_EQ(PhoneNumberService::formatForDisplay("+14155550134"), "+14155550134");
+    EXPECT_EQ(PhoneNumberService::formatForDisplay("+442079460958,,42#"), "+442079460958,,42#");
+    EXPECT_EQ(PhoneNumberService::formatAsTyped("4155550134", "US"), "(415) 555-0134") << "the plain layout";
+  };
+
+  {
+    SCOPED_TRACE("a failed load");
+    PhoneNumberService::setMetadataLoadForTesting([] { throw std::runtime_error("no metadata"); });
+    std::exception_ptr failure;
+    bool done = false;
+    engine::spawn(
+        [](std::exception_ptr& error, bool& finished) -> engine::Task<void> {
+          try {
+            co_await PhoneNumberService::init();
+          } catch (...) {
+            error = std::current_exception();
+          }
+          finished = true;
+        }(failure, done),
+        "init");
+    ASSERT_TRUE(testing::runMainLoopUntil([&] { return done; }));
+    EXPECT_TRUE(failure) << "the failure reaches the caller";
+    showsAsTyped();
+  }
+  {
+    SCOPED_TRACE("a load in progress, then done");
+    const auto gate = std::make_shared<testing::ThreadGate>();
+    PhoneNumberService::setMetadataLoadForTesting([gate] {
+      g_main_context_wakeup(nullptr);
+      gate->wait();
+    });
+    bool done = false;
+    engine::spawn(
+        [](bool& finished) -> engine::Task<void> {
+          co_await PhoneNumberService::init();
+          finished = true;
+        }(done),
+        "init");
+    gate->awaitReached();
+    showsAsTyped();
+    gate->open();
+    ASSERT_TRUE(testing::runMainLoopUntil([&] { return done; }));
+    PhoneNumberService::setMetadataLoadForTesting({});
+    EXPECT_EQ(PhoneNumberService::formatForDisplay("+14155550134"), "+1 415-555-0134");
+    EXPECT_EQ(PhoneNumberService::formatForDisplay("+442079460958,,42#"), "+44 20 7946 0958,,42#");
+  }
 }
 
 TEST(PhoneNumberService, DialStringsSplitAtTheirFirstToneSeparator) {
