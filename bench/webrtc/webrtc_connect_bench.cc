@@ -159,6 +159,9 @@ void setDescription(GstElement* webrtc, const char* signal, GstWebRTCSessionDesc
 }
 
 void BM_BareWebrtcbinConnect(benchmark::State& state) {
+  // The stack initialises GStreamer itself; the bare peers may run first (random interleaving) and do it
+  // here.
+  gst_init(nullptr, nullptr);
   for (auto _ : state) {
     BarePeer a, b;
     a.other = &b;
