@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "clientcore/core/models/lenient_json.h"
+#include "engine/json/json_number.h"
 
 namespace velmora::billing_json {
 
@@ -258,19 +259,7 @@ std::optional<std::int64_t> integer(const nlohmann::json& value) { return lenien
 std::optional<bool> boolean(const nlohmann::json& value) { return lenient_json::boolean(&value); }
 
 std::optional<std::int64_t> truncatedInteger(const nlohmann::json& value) {
-  if (value.is_number_integer()) {
-    if (value.is_number_unsigned() &&
-        value.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-      return std::nullopt;
-    }
-    return value.get<std::int64_t>();
-  }
-  if (value.is_number_float()) {
-    const double n = std::trunc(value.get<double>());
-    // 2^63 is the first double past the range; -2^63 is exact.
-    if (!std::isfinite(n) || n < -9223372036854775808.0 || n >= 9223372036854775808.0) return std::nullopt;
-    return static_cast<std::int64_t>(n);
-  }
+  if (value.is_number()) return engine::truncatedInRange<std::int64_t>(value);
   if (value.is_string()) return integerLiteral(value.get_ref<const std::string&>());
   return std::nullopt;
 }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "engine/json/json_number.h"
+
 namespace velmora {
 namespace {
 
@@ -52,13 +54,8 @@ std::optional<utils::UtcInstant> time(const nlohmann::json* value) {
 std::optional<std::int64_t> count(const nlohmann::json* value) {
   if (!value) return std::nullopt;
   std::optional<std::int64_t> n;
-  if (value->is_number_unsigned()) {
-    if (value->get<std::uint64_t>() <= static_cast<std::uint64_t>(INT64_MAX)) n = value->get<std::int64_t>();
-  } else if (value->is_number_integer()) {
-    n = value->get<std::int64_t>();
-  } else if (value->is_number_float()) {
-    const double d = std::trunc(value->get<double>());
-    if (std::isfinite(d) && d > -9.2e18 && d < 9.2e18) n = static_cast<std::int64_t>(d);
+  if (value->is_number()) {
+    n = engine::truncatedInRange<std::int64_t>(*value);
   } else if (value->is_string()) {
     // An optionally signed run of decimal digits, nothing around it.
     std::string_view text = value->get_ref<const std::string&>();

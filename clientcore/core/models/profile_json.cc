@@ -6,6 +6,7 @@
 
 #include "clientcore/core/i18n/supported_locales.h"
 #include "clientcore/core/utils/text_trim.h"
+#include "engine/json/json_number.h"
 
 namespace velmora {
 
@@ -98,18 +99,7 @@ std::int64_t intField(const nlohmann::json& map, std::string_view key, Key snake
                       std::int64_t defaultValue) {
   const nlohmann::json* value = field(map, key, snakeKey);
   if (!value) return defaultValue;
-  if (value->is_number_integer()) {
-    if (value->is_number_unsigned() && value->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
-      return defaultValue;
-    return value->get<std::int64_t>();
-  }
-  if (value->is_number_float()) {
-    const double cut = std::trunc(value->get<double>());
-    // 2^63 is the first double past the range; -2^63 is exact.
-    if (!std::isfinite(cut) || cut < -9223372036854775808.0 || cut >= 9223372036854775808.0)
-      return defaultValue;
-    return static_cast<std::int64_t>(cut);
-  }
+  if (value->is_number()) return engine::truncatedInRange<std::int64_t>(*value).value_or(defaultValue);
   if (value->is_string())
     return parseInteger(utils::trimWhiteSpace(value->get_ref<const std::string&>())).value_or(defaultValue);
   return defaultValue;

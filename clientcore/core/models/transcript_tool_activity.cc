@@ -12,6 +12,7 @@
 #include <unordered_set>
 
 #include "clientcore/core/errors/contract_errors.h"
+#include "engine/json/json_number.h"
 
 namespace velmora {
 
@@ -30,18 +31,8 @@ std::optional<std::string> optionalText(const nlohmann::json& object, std::strin
 
 // A JSON number cut to a whole number (toward zero, within the 64-bit range); nothing for anything else.
 std::optional<std::int64_t> truncatedNumber(const nlohmann::json* value) {
-  if (!value || !value->is_number()) return std::nullopt;
-  if (value->is_number_unsigned()) {
-    const auto number = value->get<std::uint64_t>();
-    return static_cast<std::int64_t>(std::min<std::uint64_t>(
-        number, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())));
-  }
-  if (value->is_number_integer()) return value->get<std::int64_t>();
-  const double number = std::trunc(value->get<double>());
-  // The largest int64 is not a double; 2^63 is the first double past it.
-  if (number >= 9223372036854775808.0) return std::numeric_limits<std::int64_t>::max();
-  if (number <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(number);
+  if (!value) return std::nullopt;
+  return engine::saturatedInteger<std::int64_t>(*value);
 }
 
 std::vector<std::string> nonEmptyTexts(const nlohmann::json* value) {

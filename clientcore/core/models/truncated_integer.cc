@@ -1,7 +1,8 @@
 #include "clientcore/core/models/truncated_integer.h"
 
-#include <cmath>
 #include <optional>
+
+#include "engine/json/json_number.h"
 
 namespace velmora {
 
@@ -9,14 +10,10 @@ std::int64_t truncatedInteger(const engine::JsonReader& in, std::string_view nam
   const std::optional<engine::JsonReader> value = in.optional<engine::JsonReader>(name);
   if (!value) return fallback;
   const nlohmann::json& raw = value->raw();
-  if (raw.is_number_integer()) return value->get<std::int64_t>();
-  if (!raw.is_number_float()) return value->get<std::int64_t>();  // fails with the type it found
-  const double n = std::trunc(raw.get<double>());
-  // 2^63 is the first double past the range; the lowest value, -2^63, is exact.
-  if (!std::isfinite(n) || n < -9223372036854775808.0 || n >= 9223372036854775808.0) {
-    value->fail("expected a number in range");
-  }
-  return static_cast<std::int64_t>(n);
+  if (!raw.is_number()) return value->get<std::int64_t>();  // fails with the type it found
+  const std::optional<std::int64_t> whole = engine::truncatedInRange<std::int64_t>(raw);
+  if (!whole) value->fail("expected a number in range");
+  return *whole;
 }
 
 }  // namespace velmora

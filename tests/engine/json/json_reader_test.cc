@@ -177,6 +177,37 @@ TEST(SaturatedInteger, ReadsEveryNumberIntoTheTypeWithoutWrapping) {
   }
 }
 
+// The refusing form: what lies past the type's range gives nothing instead of the nearest end.
+TEST(TruncatedInRange, CutsTowardZeroAndRefusesWhatLiesPastTheRange) {
+  constexpr std::int64_t kInt64Min = std::numeric_limits<std::int64_t>::min();
+  struct Case {
+    const char* text;
+    std::optional<int> asInt;
+    std::optional<std::int64_t> asInt64;
+    std::optional<std::uint32_t> asUnsigned;
+  };
+  const Case cases[] = {
+      {"42", 42, 42, 42u},
+      {"-7", -7, -7, std::nullopt},
+      {"3000000000", std::nullopt, 3000000000, 3000000000u},
+      {"18446744073709551615", std::nullopt, std::nullopt, std::nullopt},
+      {"-9223372036854775808", std::nullopt, kInt64Min, std::nullopt},
+      {"-12.7", -12, -12, std::nullopt},
+      {"-0.5", 0, 0, 0u},
+      {"2147483647.9", 2147483647, 2147483647, 2147483647u},
+      {"9.3e18", std::nullopt, std::nullopt, std::nullopt},
+      {"-9223372036854775808.0", std::nullopt, kInt64Min, std::nullopt},
+      {"\"12\"", std::nullopt, std::nullopt, std::nullopt},
+      {"null", std::nullopt, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const json value = parseJsonWithin(c.text, 1).value;
+    EXPECT_EQ(truncatedInRange<int>(value), c.asInt) << c.text;
+    EXPECT_EQ(truncatedInRange<std::int64_t>(value), c.asInt64) << c.text;
+    EXPECT_EQ(truncatedInRange<std::uint32_t>(value), c.asUnsigned) << c.text;
+  }
+}
+
 TEST(BoundedParse, StopsAtTheNestingLimitAndTellsItApartFromMalformedText) {
   struct Case {
     const char* name;
