@@ -13,11 +13,13 @@
 #include "clientcore/core/auth/auth_tokens.h"
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/i18n/date_format_helpers.h"
+#include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/views/receptionist_result_check.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_dialogs.h"
+#include "engine/async/errors.h"
 #include "engine/async/spawn.h"
 
 namespace velmora {
@@ -141,7 +143,11 @@ engine::Task<void> ReceptionistPreviewRecoveryPanel::load(bool keepSelection) {
       if (it->agentId() == agent) remaining.push_back(*it);
     }
     ok = true;
+  } catch (const engine::CancelledError&) {
+    throw;
   } catch (...) {
+    devWarn("The test call recovery journal could not be read", "ReceptionistPreview", nullptr,
+            engine::describeException(std::current_exception()));
   }
   if (generation != generation_) co_return;
   if (ok) {
@@ -174,34 +180,15 @@ bool ReceptionistPreviewRecoveryPanel::removable() const {
 
 engine::Task<void> ReceptionistPreviewRecoveryPanel::forget() {
   if (!removable() || loading_ || signedOut_) co_return;
-  const std::uint64_t generation = ++generation_;
   const ReceptionistPreviewReference entry = *selected_;
   const std::optional<ReceptionistCallResult> result = result_;
-  loading_ = true;
-  render();
-  bool ok = false;
-  try {
+  // The task is made before the co_await (GCC 12).
+  engine::Task<void> removing = remove([this, entry, result]() -> engine::Task<void> {
     const std::shared_ptr<ReceptionistPreviewRecoveryStore> store =
         ref_.read(receptionistPreviewRecoveryStoreProvider);
-    if (entry.attempted()) {
-      engine::Task<void> removing = store->forgetCompleted(entry, *result);
-      co_await std::move(removing);
-    } else {
-      engine::Task<void> removing = store->forgetUnsubmitted(entry);
-      co_await std::move(removing);
-    }
-    ok = true;
-  } catch (...) {
-  }
-  if (generation != generation_) co_return;
-  if (!ok) {
-    loading_ = false;
-    failed_ = true;
-    result_.reset();
-    render();
-    co_return;
-  }
-  co_await load(false);
+    return entry.attempted() ? store->forgetCompleted(entry, *result) : store->forgetUnsubmitted(entry);
+  });
+  co_await std::move(removing);
 }
 
 engine::Task<void> ReceptionistPreviewRecoveryPanel::forgetUnresolved() {
@@ -215,19 +202,31 @@ engine::Task<void> ReceptionistPreviewRecoveryPanel::forgetUnresolved() {
                                               .confirmLabel = t.receptionistPreviewRecoveryForget(),
                                               .destructive = true});
   if (!co_await std::move(asking)) co_return;
+  engine::Task<void> removing = remove([this, entry]() -> engine::Task<void> {
+    return ref_.read(receptionistPreviewRecoveryStoreProvider)->forgetUnresolved(entry);
+  });
+  co_await std::move(removing);
+}
+
+engine::Task<void> ReceptionistPreviewRecoveryPanel::remove(std::function<engine::Task<void>()> removal) {
   const std::uint64_t generation = ++generation_;
   loading_ = true;
   render();
-  bool ok = false;
+  std::exception_ptr failure;
   try {
-    engine::Task<void> removing =
-        ref_.read(receptionistPreviewRecoveryStoreProvider)->forgetUnresolved(entry);
+    engine::Task<void> removing = removal();
     co_await std::move(removing);
-    ok = true;
+  } catch (const engine::CancelledError&) {
+    throw;
   } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    devWarn("A test call could not be removed from the recovery journal", "ReceptionistPreview", nullptr,
+            engine::describeException(failure));
   }
   if (generation != generation_) co_return;
-  if (!ok) {
+  if (failure) {
     loading_ = false;
     failed_ = true;
     result_.reset();
@@ -253,7 +252,11 @@ engine::Task<void> ReceptionistPreviewRecoveryPanel::reset() {
     if (!user || user->empty()) co_return;
     engine::Task<void> clearing = ref_.read(receptionistPreviewRecoveryStoreProvider)->resetAccount(*user);
     co_await std::move(clearing);
+  } catch (const engine::CancelledError&) {
+    throw;
   } catch (...) {
+    devWarn("The test call recovery journal could not be cleared", "ReceptionistPreview", nullptr,
+            engine::describeException(std::current_exception()));
   }
   co_await load(false);
 }

@@ -15,6 +15,7 @@
 #include <gtkmm/box.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,6 +51,9 @@ class ReceptionistPreviewRecoveryPanel : public Gtk::Box {
   engine::Task<void> forget();
   // Removes a sent test call whose result is not known, after the user confirmed the warning.
   engine::Task<void> forgetUnresolved();
+  // Runs one removal from the journal, then reads the journal again; a removal that fails is logged and
+  // shown, and one overtaken by a newer load leaves the panel to that load.
+  engine::Task<void> remove(std::function<engine::Task<void>()> removal);
   engine::Task<void> reset();
   bool removable() const;
   void render();
