@@ -186,6 +186,9 @@ class EventSheetContent : public Gtk::Box {
                            t.dashboardCalendareventdetailsheetTimeLabel()),
                Gtk::PACK_SHRINK);
     pack_start(*when, Gtk::PACK_SHRINK);
+    // The sheet that holds this content shows everything in it; what the fields decide stays as they say.
+    for (Gtk::Widget* kept : std::initializer_list<Gtk::Widget*>{&timeButton_, &duration_, &openLink_})
+      kept->set_no_show_all(true);
     showWhen();
 
     if (!event_) {
@@ -242,6 +245,7 @@ class EventSheetContent : public Gtk::Box {
     syncNotice_ = widgets::makeDomainLabel(t.calendarEventSyncOffNotice(), theme::TextRole::bodySmall,
                                            theme::css::kTextSecondary, {});
     widgets::setAutomationId(*syncNotice_, "calendar.eventSheet.syncOffNotice");
+    syncNotice_->set_no_show_all(true);
     pack_start(*syncNotice_, Gtk::PACK_SHRINK);
 
     location_ = textField(t.dashboardCalendareventdetailsheetLocationLabel(), draft_.location, "location");

@@ -453,7 +453,9 @@ TEST_F(CalendarScreenTest, AnEventWithoutTheSyncFlagStaysSyncedAndAllDayDropsTim
   waitFor([&] { return byName("calendar.eventSheet") == nullptr; });
 }
 
-// A new event from the quick actions has no day: it starts tomorrow at 09:00, synced, with no note.
+// A new event from the quick actions has no day: it starts tomorrow at 09:00, synced, with no note. The
+// bottom sheet that holds it shows everything in it, yet the note, the meeting-link button without a link
+// and, for an all-day event, the time and the length stay hidden.
 TEST_F(CalendarScreenTest, ANewEventWithoutADayStartsTomorrowAndSynced) {
   json posted;
   service.onPost("/api/v1/me/events", [&](const RecordedRequest& request, FakeReply& reply) {
@@ -469,7 +471,16 @@ TEST_F(CalendarScreenTest, ANewEventWithoutADayStartsTomorrowAndSynced) {
                 alive, "test sheet");
   waitFor([&] { return byName("calendar.eventSheet.title") != nullptr; });
   EXPECT_FALSE(shown("calendar.eventSheet.syncOffNotice"));
+  EXPECT_FALSE(shown("calendar.eventSheet.openLink"));
+  EXPECT_TRUE(shown("calendar.eventSheet.time"));
   dynamic_cast<Gtk::Entry*>(byName("calendar.eventSheet.title"))->set_text("Dentist");
+  tap("calendar.eventSheet.allDay");
+  EXPECT_FALSE(shown("calendar.eventSheet.time"));
+  tap("calendar.eventSheet.allDay");
+  EXPECT_TRUE(shown("calendar.eventSheet.time"));
+  tap("calendar.eventSheet.sync");
+  EXPECT_FALSE(shown("calendar.eventSheet.syncOffNotice")) << "a new event is in no calendar yet";
+  tap("calendar.eventSheet.sync");
   settle();
   dynamic_cast<Gtk::Button*>(byName("calendar.eventSheet.save"))->clicked();
   waitFor([&] { return !posted.is_null(); });
