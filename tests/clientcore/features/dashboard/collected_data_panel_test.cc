@@ -45,7 +45,10 @@ TEST(CapturedFields, KeepTheValuedOnesInTheFixedOrderUnderTheirLabels) {
   const std::vector<Case> cases = {
       {"the fixed order, the rest after it, a key of its own labelled from its words",
        {{"preferred_date", "Friday"}, {"urgency", "high"}, {"caller_name", "Maya Patel"}, {"service", "Cut"}},
-       {{"Caller name", "Maya Patel"}, {"Service", "Cut"}, {"Urgency", "high"}, {"Preferred date", "Friday"}}},
+       {{"Caller name", "Maya Patel"},
+        {"Service", "Cut"},
+        {"Urgency", "high"},
+        {"Preferred date", "Friday"}}},
       {"blank values and nulls are left out; a number reads plainly",
        {{"message", "   "}, {"party_size", 4}, {"reason", nullptr}, {"vip", true}},
        {{"Party size", "4"}, {"Vip", "true"}}},
@@ -85,8 +88,7 @@ class CollectedDataPanelTest : public ::testing::Test {
   void pictures(const std::string& name) {
     for (const theme::ThemeMode mode : {theme::ThemeMode::light, theme::ThemeMode::dark}) {
       frame.setPalette(mode);
-      frame.screenshot("conversations",
-                       name + (mode == theme::ThemeMode::light ? "-light" : "-dark"));
+      frame.screenshot("conversations", name + (mode == theme::ThemeMode::light ? "-light" : "-dark"));
     }
     frame.setPalette(theme::ThemeMode::light);
   }
