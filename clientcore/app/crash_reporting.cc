@@ -6,9 +6,9 @@
 #include <exception>
 #include <string>
 
+#include "clientcore/core/apm/apm_service.h"
 #include "clientcore/core/apm/crash_reports.h"
 #include "clientcore/core/apm/reporting_client.h"
-#include "clientcore/core/apm/apm_service.h"
 #include "clientcore/core/logging/dev_logger.h"
 
 namespace velmora {
