@@ -5,6 +5,7 @@
 #include <gtkmm/main.h>
 
 #include "clientcore/app/app_runtime.h"
+#include "clientcore/app/crash_reporting.h"
 #include "clientcore/core/logging/task_failure_logging.h"
 #include "engine/host/client_context.h"
 
@@ -19,5 +20,7 @@ extern "C" __attribute__((visibility("default"))) void velmora_client_main(
   Gtk::Main::init_gtkmm_internals();
   // First: a failure that escapes a task from here on reaches the log.
   velmora::installDevLoggerAsTaskFailureHandler();
+  // A crash from here on is recorded, and reported at the next start.
+  velmora::installCrashReporting();
   velmora::startApplication(*context);
 }

@@ -7,6 +7,7 @@
 
 #include "clientcore/core/api/client_version.h"
 #include "clientcore/core/apm/apm_service.h"
+#include "clientcore/core/apm/crash_reports.h"
 #include "clientcore/core/apm/remote_log_service.h"
 #include "clientcore/core/apm/reporting_navigation_sink.h"
 #include "clientcore/core/apm/route_trace_observer.h"
@@ -198,6 +199,8 @@ engine::Task<void> AppStartup::identifyDevice() {
       .transport = nullptr,
   });
   co_await std::move(reporting);
+  // The crash the last run recorded, if it ended in one.
+  if (ReportingClient* client = apm.client()) crash::reportPendingCrash(*client, crash::defaultFolder());
   RouteTraceObserver::instance().setSink(std::make_shared<ReportingNavigationSink>());
   co_await RemoteLogService::instance().initialize(Env::appVersion(), deviceId);
 }

@@ -50,6 +50,8 @@ class ChildProcess {
   }
   // The child died of SIGKILL: it crashed, and never read an answer.
   bool crashed() const { return ended() && WIFSIGNALED(status_) && WTERMSIG(status_) == SIGKILL; }
+  // The signal that ended the child; 0 while it runs or when it exited.
+  int endingSignal() const { return ended() && WIFSIGNALED(status_) ? WTERMSIG(status_) : 0; }
   std::string exitText() const {
     if (!ended()) return "running";
     if (WIFEXITED(status_)) return "exit " + std::to_string(WEXITSTATUS(status_));

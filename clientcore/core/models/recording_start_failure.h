@@ -28,6 +28,10 @@ inline constexpr const char* kRecordingBillingUnavailable = "billing_unavailable
 // object; nothing for any other failure, body or code.
 std::optional<std::string> recordingStartFailureCode(const std::exception& error);
 
+// True for the refusal that says another call or request holds the funds for a moment ("funds_reserved"
+// with no reason or the reason "busy"): worth asking again shortly, unlike credits that are held.
+bool isRecordingBusyRefusal(const std::exception& error);
+
 // The body text of the failure notice: the catalog's busy text for "funds_reserved", nothing otherwise (the
 // screen then shows its plain failure text).
 std::optional<std::string> recordingStartFailureMessage(const AppLocalizations& l10n,

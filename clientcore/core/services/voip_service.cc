@@ -388,6 +388,7 @@ engine::Task<void> VoIPService::placeCall(std::string destination, MakeCallOptio
       dial = PhoneNumberService::webRTCDialIdentity(number);
       if (dial.empty()) throw StateError("The number cannot be dialled");
     }
+    setCallTypeForAudioSession(internal);
     postCallHandoff_ = options.postCallHandoff;
     pushCallRoute();
 
@@ -416,6 +417,7 @@ engine::Task<void> VoIPService::placeCall(std::string destination, MakeCallOptio
     }
     step(voip::CallStarted{callId, autoRecording,
                            extension.empty() ? std::nullopt : std::optional<std::string>(extension)});
+    selectPreferredAudioRouteForCallType(internal);
     log("WebRTC call started: " + callId);
     // The call may have connected while it was being started.
     if (calls_->currentCall() && state().status == Status::connected && !callConnected_) afterConnected();
@@ -465,9 +467,15 @@ void VoIPService::onOutgoingState(std::uint64_t generation, WebRTCCallState s) {
 void VoIPService::afterConnected() {
   callConnected_ = true;
   const VoIPState now = state();
-  // An automatic recording is shown once the service confirms it ("recording_started"); the fallback
-  // timer only reports a confirmation that never came.
-  if (now.isAutoRecording && !now.isRecording) startRecordingFallbackTimer();
+  // The service records every AI and recorder call from the moment it connects, so the indicator runs at
+  // once; a telephone call's automatic recording waits for the service's word, or for the fallback timer.
+  if (now.isAutoRecording && !now.isRecording) {
+    if (now.isAIOrRecordingCall) {
+      onRecordingConfirmedStart();
+    } else if (now.isOutgoingCall) {
+      startRecordingFallbackTimer();
+    }
+  }
   if (now.pendingDtmfExtension && !now.pendingDtmfExtension->empty()) {
     const std::uint64_t generation = callGeneration_;
     engine::spawn(
@@ -845,6 +853,7 @@ engine::Task<void> VoIPService::answerPending() {
   currentCallId_ = callId;
   pending_.reset();
   callConnected_ = true;
+  selectPreferredAudioRouteForCallType(false);
   const bool autoRecording =
       container_.read(preferencesProvider)->getBool("auto_recording_inbound_enabled").value_or(false) &&
       !recordingUnavailableFor(callId);
@@ -1289,9 +1298,15 @@ void VoIPService::startRecordingFallbackTimer() {
   recordingFallback_.cancel();
   recordingFallback_.start(options_.recordingFallback, [this] {
     const VoIPState now = state();
-    if (!now.isAutoRecording || now.isRecording || now.status != Status::connected) return;
-    // Not shown as running without the service's word: the indicator waits for "recording_started".
-    log("Recording not confirmed by the service yet; the indicator stays off");
+    if (!now.isAutoRecording || now.recordingStartTime || now.status != Status::connected) return;
+    if (recordingUnavailableFor(currentCallId_ ? currentCallId_ : now.activeCallId)) return;
+    // The service records this call on its own; its word may have been lost, so the call shows what the
+    // service is doing. A later "recording_unavailable" for the call withdraws this indicator again.
+    log("Recording fallback timer triggered - starting recording UI without FCM notification");
+    recordingSegmentStart_ = engine::Clock::current().now();
+    recordedBeforePause_ = {};
+    fallbackRecordingShown_ = true;
+    setState(now.copyWith({.isRecording = true, .isPaused = false, .recordingStartTime = wallNow()}));
   });
 }
 
@@ -1331,11 +1346,22 @@ engine::Task<bool> VoIPService::startRecording() {
   const auto current = [this, callId, generation] {
     return !disposed_ && currentCallId_ == callId && recordingGeneration_ == generation;
   };
+  const bool meetingResume = isMeetingRecorder() && state().isPaused;
   try {
-    const nlohmann::json answer = co_await api_->triggerRecording(callId);
-    if (!current()) co_return false;
-    const std::string status = statusOf(answer).value_or("");
+    std::optional<nlohmann::json> answer;
+    if (meetingResume) {
+      answer = co_await requestMeetingResume(callId, generation);
+    } else {
+      answer = co_await api_->triggerRecording(callId);
+    }
+    if (!answer || !current()) co_return false;
+    const std::string status = statusOf(*answer).value_or("");
     log("startRecording response: " + status);
+    if (status == "ok" && meetingResume) {
+      // The meeting recorder answers a resume with a plain "ok" and sends no "recording_started" for it.
+      confirmRecordingStartedFor(callId);
+      co_return true;
+    }
     if (status == "pending" || status == "ok") {
       const VoIPState now = state();
       if (now.isRecordingTogglePending && (!now.isRecording || now.isPaused)) startRecordingConfirmTimer();
@@ -1387,7 +1413,7 @@ engine::Task<void> VoIPService::pauseRecording() {
     const nlohmann::json answer = co_await api_->pauseRecording(callId);
     if (!current()) co_return;
     const std::string status = statusOf(answer).value_or("");
-    const bool meeting = currentDestination_ == "recording";
+    const bool meeting = isMeetingRecorder();
     if (status == "paused" || status == "recording_stopped" || (status == "ok" && meeting)) {
       confirmRecordingPause();
     } else if (status == "ok" || status == "pending") {
@@ -1441,10 +1467,36 @@ engine::Task<void> VoIPService::stopRecording() {
   } catch (const engine::CancelledError&) {
     throw;
   } catch (...) {
-    // The service may well still be recording: the call keeps showing the recording as running.
+    // The user asked for the recording to end: the call stops showing it, whatever the service still does.
     warn("Error stopping recording: " + errorType(std::current_exception()));
-    if (!disposed_ && currentCallId_ == callId)
-      setState(state().copyWith({.isRecordingTogglePending = false}));
+    if (!disposed_ && currentCallId_ == callId) onRecordingConfirmedStop();
+  }
+}
+
+bool VoIPService::isMeetingRecorder() const {
+  if (currentDestination_ == "recording") return true;
+  const std::optional<WebRTCCall>& call = calls_->currentCall();
+  return call && call->destination == "recording";
+}
+
+engine::Task<std::optional<nlohmann::json>> VoIPService::requestMeetingResume(std::string callId,
+                                                                              std::uint64_t generation) {
+  // A resume that another call or request holds up for a moment is asked again after 1, 2 and 3 s, as long
+  // as nothing else happened to the recording meanwhile.
+  for (int retry = 1;; ++retry) {
+    try {
+      co_return co_await api_->triggerRecording(callId);
+    } catch (const engine::CancelledError&) {
+      throw;
+    } catch (const std::exception& error) {
+      if (retry > options_.meetingResumeRetries || !isRecordingBusyRefusal(error)) throw;
+    }
+    log("Meeting recorder resume busy, retry " + std::to_string(retry));
+    co_await engine::sleepFor(options_.meetingResumeStep * retry);
+    const VoIPState now = state();
+    if (disposed_ || currentCallId_ != callId || recordingGeneration_ != generation || !now.isPaused ||
+        !now.isRecordingTogglePending)
+      co_return std::nullopt;
   }
 }
 
@@ -1467,7 +1519,10 @@ engine::Task<void> VoIPService::startMeetingRecording() {
 }
 
 void VoIPService::onRecordingStarted(const live::RecordingStarted& event) {
-  const std::string& callId = event.rtcCallId;
+  confirmRecordingStartedFor(event.rtcCallId);
+}
+
+void VoIPService::confirmRecordingStartedFor(const std::string& callId) {
   if (state().activeCallId != callId && currentCallId_ != callId) {
     log("Call ID mismatch - ignoring");
     return;
@@ -1530,6 +1585,22 @@ std::shared_ptr<engine::platform::WebRTCStack> VoIPService::audioStack() {
     warn(std::string("No WebRTC stack for the call audio: ") + error.what());
   }
   return nullptr;
+}
+
+// A mobile audio session would learn the call type and pick its route from it; this desktop has no such
+// session, so the lasting effect is the speaker flag: AI and recorder calls start on the speaker, telephone
+// calls on the receiver (the output device pickers then select by it).
+void VoIPService::setCallTypeForAudioSession(bool aiOrRecording) {
+  log(std::string("Setting call type for audio session: ") + (aiOrRecording ? "ai" : "pstn"));
+}
+
+void VoIPService::selectPreferredAudioRouteForCallType(bool aiOrRecording) {
+  const char* type = aiOrRecording ? "ai" : "pstn";
+  log(std::string("Selecting preferred audio route for call type: ") + type);
+  setCallTypeForAudioSession(aiOrRecording);
+  if (state().isSpeakerOn != aiOrRecording) setState(state().copyWith({.isSpeakerOn = aiOrRecording}));
+  log(std::string("Audio route preference set for ") + type +
+      " call, isSpeakerOn: " + (aiOrRecording ? "true" : "false"));
 }
 
 void VoIPService::followAudioDevices() {

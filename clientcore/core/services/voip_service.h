@@ -15,8 +15,10 @@
 // events (its ICE candidates, ringing, connected, ended) and the live budget events itself.
 //
 // Declining a ring and a ring that times out send that ring's hang-up, retried with back-off until it is
-// sent or the attempts run out. Recording is shown as running only once the service confirmed it (by its
-// answer or by "recording_started"); a stop that fails leaves it shown as running.
+// sent or the attempts run out. A recording the user starts is shown as running once the service confirmed
+// it (by its answer or by "recording_started"); the automatic recording of AI and recorder calls runs from
+// the connect, a telephone call's from the service's word or, without it, 6 s after the connect. A stop that
+// fails ends the recording on this side.
 //
 // What lies outside the call engine (the ring's notification and sound, the delivery gate, the contacts,
 // the call route) comes in through VoIPServiceHooks; a missing hook is skipped. Everything runs on the main
@@ -118,6 +120,9 @@ struct VoIPServiceOptions {
   std::chrono::milliseconds offerPullPause{500};
   std::chrono::milliseconds recordingConfirmLimit{5000};
   std::chrono::milliseconds recordingFallback{6000};
+  // A busy meeting-recorder resume is asked again this many times, the n-th time after n steps.
+  int meetingResumeRetries = 3;
+  std::chrono::milliseconds meetingResumeStep{1000};
   std::chrono::milliseconds dtmfStartDelay{500};
   std::chrono::milliseconds dtmfCommaPause{2000};
   std::chrono::milliseconds dtmfDigitGap{200};
@@ -280,6 +285,12 @@ class VoIPService {
   void onRecordingConfirmedStop();
   void startRecordingConfirmTimer();
   void startRecordingFallbackTimer();
+  void confirmRecordingStartedFor(const std::string& callId);
+  void setCallTypeForAudioSession(bool aiOrRecording);
+  void selectPreferredAudioRouteForCallType(bool aiOrRecording);
+  bool isMeetingRecorder() const;
+  engine::Task<std::optional<nlohmann::json>> requestMeetingResume(std::string callId,
+                                                                   std::uint64_t generation);
   bool recordingUnavailableFor(const std::optional<std::string>& callId) const;
   engine::Task<void> processDtmfExtension(std::string extension);
   void afterConnected();

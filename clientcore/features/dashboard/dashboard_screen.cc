@@ -21,6 +21,7 @@
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/notifications/first_result_notification_status.h"
 #include "clientcore/core/notifications/notification_permission_service.h"
+#include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/providers/actions_providers.h"
 #include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/providers/numbers_providers.h"
@@ -167,9 +168,12 @@ DashboardScreen::DashboardScreen(std::shared_ptr<const AppLocalizations> texts, 
     renderDetail();
     renderList();
   });
-  // The checklist's contact step follows the AI numbers and the contacts as they load and change.
+  // The checklist's contact step follows the AI numbers and the contacts as they load and change; the
+  // checklist itself waits for the profile.
   engine::watchWidget(ref_, contactCheckProvider, GTK_WIDGET(gobj()),
                       [this](const engine::AsyncValue<bool>&) { renderList(); });
+  engine::watchWidget(ref_, profileProvider, GTK_WIDGET(gobj()),
+                      [this](const engine::AsyncValue<BasicProfile>&) { renderList(); });
   renderBanner();
   if (handoff_) {
     recordFirstResult(FirstRunEvent::firstResultShown);
@@ -523,6 +527,15 @@ Gtk::Widget* DashboardScreen::row(const std::string& conversationId) const {
   return found == rowWidgets_.end() ? nullptr : found->second;
 }
 
+// The checklist shows once the profile has loaded (its data is not used): the skeleton while it first
+// loads, the error view while it failed with no earlier profile, the steps otherwise.
+std::string DashboardScreen::checklistMode() {
+  const engine::AsyncValue<BasicProfile> profile = ref_.read(profileProvider);
+  if (profile.hasValue()) return "checklist";
+  if (profile.hasError() && !profile.isLoading()) return "checklist-error";
+  return "checklist-loading";
+}
+
 Gtk::Widget* DashboardScreen::checklist() {
   const AppLocalizations& t = *texts_;
   auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
@@ -621,8 +634,10 @@ void DashboardScreen::renderList() {
       mode = "error";
     else if (rows.empty() && (feed.typeFilter || feed.actorFilter))
       mode = feed.isLoading() ? "loading" : "filtered-empty";
+    else if (rows.empty() && feed.isLoading())
+      mode = "loading";
     else if (rows.empty())
-      mode = feed.isLoading() ? "loading" : "checklist";
+      mode = checklistMode();
     else
       mode = "feed";
   }
@@ -680,6 +695,15 @@ void DashboardScreen::renderList() {
       empty.onAction = [this] { setFilters(std::nullopt, std::nullopt); };
     }
     content = Gtk::make_managed<widgets::EmptyState>(std::move(empty));
+  } else if (mode == "checklist-loading") {
+    content = Gtk::make_managed<widgets::DashboardSkeleton>();
+    widgets::setAutomationId(*content, "dashboard.checklist.loading");
+  } else if (mode == "checklist-error") {
+    content = Gtk::make_managed<widgets::RecoveryErrorView>(
+        ref_.read(profileProvider).error(), [this] { container_.invalidate(profileProvider); }, t,
+        widgets::RecoveryErrorOptions{.errorTitle = t.activitySetupLoadFailed(),
+                                      .padding = widgets::Insets::all(16)});
+    widgets::setAutomationId(*content, "dashboard.checklist.error");
   } else if (mode == "checklist") {
     auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
     scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);

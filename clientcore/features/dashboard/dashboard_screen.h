@@ -85,6 +85,7 @@ class DashboardScreen : public Gtk::Box {
   void renderList();
   void renderDetail();
   Gtk::Widget* rowFor(const nlohmann::json& record, bool deletable);
+  std::string checklistMode();
   Gtk::Widget* checklist();
   void open(const nlohmann::json& record);
   void setFilters(std::optional<std::string> actor, std::optional<std::string> type);

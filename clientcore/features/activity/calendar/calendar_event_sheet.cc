@@ -95,13 +95,18 @@ class EventSheetContent : public Gtk::Box {
     set_margin_start(20);
     set_margin_end(20);
     set_margin_bottom(20);
+    // A new event, and one the service holds without a start, begins at 09:00 on the given day or tomorrow.
+    const i18n::LocalDate day =
+        date.value_or(i18n::localDateOf(std::chrono::system_clock::now() + std::chrono::seconds(86400)));
+    const std::int64_t nineOClock =
+        std::chrono::duration_cast<std::chrono::seconds>(
+            i18n::localInstant(day.year, day.month, day.day, 9, 0).time_since_epoch())
+            .count();
     if (event_) {
       draft_ = EventDraft::of(*event_);
+      if (!event_->eventTime) draft_.eventTime = nineOClock;
     } else {
-      const i18n::LocalDate day = date.value_or(i18n::localDateOf(std::chrono::system_clock::now()));
-      draft_.eventTime = std::chrono::duration_cast<std::chrono::seconds>(
-                             i18n::localInstant(day.year, day.month, day.day, 9, 0).time_since_epoch())
-                             .count();
+      draft_.eventTime = nineOClock;
       draft_.durationMinutes = 60;
       draft_.callSid = std::move(callSid);
     }
@@ -144,6 +149,20 @@ class EventSheetContent : public Gtk::Box {
     widgets::setAutomationId(title_->editable(), "calendar.eventSheet.title");
     pack_start(*title_, Gtk::PACK_SHRINK);
 
+    allDay_ = Gtk::make_managed<widgets::AppListTile>(
+        t, widgets::AppListTileOptions{.icon = widgets::Glyph::calendar,
+                                       .title = t.dayViewTasksHeader(),
+                                       .padding = widgets::Insets::symmetric(0, 8),
+                                       .switchValue = draft_.allDay,
+                                       .onSwitchChanged = [this](bool on) {
+                                         draft_.allDay = on;
+                                         allDay_->setSwitchValue(on);
+                                         changed();
+                                         showWhen();
+                                       }});
+    widgets::setAutomationId(allDay_->target(), "calendar.eventSheet.allDay");
+    pack_start(*allDay_, Gtk::PACK_SHRINK);
+
     auto* when = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
     for (Gtk::Button* button : {&dateButton_, &timeButton_}) {
       button->get_style_context()->add_class(std::string(theme::css::kOutlinedButton));
@@ -167,6 +186,9 @@ class EventSheetContent : public Gtk::Box {
                            t.dashboardCalendareventdetailsheetTimeLabel()),
                Gtk::PACK_SHRINK);
     pack_start(*when, Gtk::PACK_SHRINK);
+    // The sheet that holds this content shows everything in it; what the fields decide stays as they say.
+    for (Gtk::Widget* kept : std::initializer_list<Gtk::Widget*>{&timeButton_, &duration_, &openLink_})
+      kept->set_no_show_all(true);
     showWhen();
 
     if (!event_) {
@@ -204,6 +226,27 @@ class EventSheetContent : public Gtk::Box {
     widgets::setAccessibleName(calendar_, t.dashboardCalendareventdetailsheetCategoryLabel());
     pack_start(*fieldLabel(t.dashboardCalendareventdetailsheetCategoryLabel()), Gtk::PACK_SHRINK);
     pack_start(calendar_, Gtk::PACK_SHRINK);
+
+    // Switching sync off for an event that is in the user's connected calendar takes it out of there on
+    // save, which the note says before it happens.
+    sync_ = Gtk::make_managed<widgets::AppListTile>(
+        t, widgets::AppListTileOptions{.icon = widgets::Glyph::arrowClockwise,
+                                       .title = t.calendarEventSyncToExternal(),
+                                       .padding = widgets::Insets::symmetric(0, 8),
+                                       .switchValue = draft_.syncToExternal,
+                                       .onSwitchChanged = [this](bool on) {
+                                         draft_.syncToExternal = on;
+                                         sync_->setSwitchValue(on);
+                                         changed();
+                                         showSyncNotice();
+                                       }});
+    widgets::setAutomationId(sync_->target(), "calendar.eventSheet.sync");
+    pack_start(*sync_, Gtk::PACK_SHRINK);
+    syncNotice_ = widgets::makeDomainLabel(t.calendarEventSyncOffNotice(), theme::TextRole::bodySmall,
+                                           theme::css::kTextSecondary, {});
+    widgets::setAutomationId(*syncNotice_, "calendar.eventSheet.syncOffNotice");
+    syncNotice_->set_no_show_all(true);
+    pack_start(*syncNotice_, Gtk::PACK_SHRINK);
 
     location_ = textField(t.dashboardCalendareventdetailsheetLocationLabel(), draft_.location, "location");
     link_ = textField(t.dashboardCalendareventdetailsheetAddConferenceLink(), draft_.conferenceLink, "link",
@@ -299,6 +342,8 @@ class EventSheetContent : public Gtk::Box {
     showLink();
     show_all();
     openLink_.set_visible(isOpenableMeetingLink(widgets::trimmedText(link_->text())));
+    showWhen();
+    showSyncNotice();
     if (!handle_) {
       // In a pane Escape stands for the close button.
       signal_key_press_event().connect(
@@ -383,7 +428,10 @@ class EventSheetContent : public Gtk::Box {
     put(*location_, server.location.value_or(""));
     put(*link_, server.conferenceLink.value_or(""));
     draft_.allDay = server.allDay.value_or(false);
-    draft_.syncToExternal = server.syncToExternal.value_or(false);
+    draft_.syncToExternal = server.syncToExternal.value_or(true);
+    allDay_->setSwitchValue(draft_.allDay);
+    sync_->setSwitchValue(draft_.syncToExternal);
+    showSyncNotice();
     draft_.attendees = server.attendees;
     draft_.category = server.category;
     if (server.actor) draft_.actor = server.actor;
@@ -487,7 +535,15 @@ class EventSheetContent : public Gtk::Box {
 
   TimePoint start() const { return TimePoint(std::chrono::seconds(draft_.eventTime)); }
 
+  // Only an event that is in the connected calendar now can be taken out of it.
+  void showSyncNotice() {
+    syncNotice_->set_visible(event_ && event_->syncToExternal.value_or(true) && !draft_.syncToExternal);
+  }
+
   void showWhen() {
+    // An all-day event has neither a time of day nor a length.
+    timeButton_.set_visible(!draft_.allDay);
+    duration_.set_visible(!draft_.allDay);
     dateButton_.set_label(i18n::formatShortDateWithYear(start(), tag_));
     timeButton_.set_label(i18n::formatClockTime(scope_, start()));
     // A long date (German, with the year) gives way before the row holds a compact window wide.
@@ -663,9 +719,19 @@ class EventSheetContent : public Gtk::Box {
 
   engine::Task<void> pickDate() {
     const i18n::LocalDateTime local = i18n::localDateTimeOf(start());
-    engine::Task<std::optional<widgets::CivilDateTime>> picking = widgets::showGlassDatePicker(
-        modal(), widgets::CivilDateTime{local.year, local.month, local.day, local.hour, local.minute},
-        widgets::DatePickerOptions{.localeTag = tag_});
+    widgets::CivilDateTime initial{local.year, local.month, local.day, local.hour, local.minute};
+    widgets::DatePickerOptions options{.localeTag = tag_};
+    if (!event_) {
+      // A new event lies between today and a year ahead; an existing one may stand anywhere.
+      const TimePoint now = std::chrono::system_clock::now();
+      const i18n::LocalDate first = i18n::localDateOf(now);
+      const i18n::LocalDate last = i18n::localDateOf(now + std::chrono::seconds(31536000));
+      options.minimum = widgets::CivilDateTime{first.year, first.month, first.day, 0, 0};
+      options.maximum = widgets::CivilDateTime{last.year, last.month, last.day, 23, 59};
+      initial = std::clamp(initial, *options.minimum, *options.maximum);
+    }
+    engine::Task<std::optional<widgets::CivilDateTime>> picking =
+        widgets::showGlassDatePicker(modal(), initial, std::move(options));
     const std::optional<widgets::CivilDateTime> chosen = co_await std::move(picking);
     if (!chosen) co_return;
     setStart(chosen->year, chosen->month, chosen->day, local.hour, local.minute);
@@ -745,6 +811,8 @@ class EventSheetContent : public Gtk::Box {
         updated.category = draft.category;
         updated.eventTime = draft.eventTime;
         updated.durationMinutes = draft.durationMinutes;
+        updated.allDay = draft.allDay;
+        updated.syncToExternal = draft.syncToExternal;
         updated.description = draft.description;
         updated.location = draft.location;
         updated.conferenceLink = draft.conferenceLink;
@@ -913,6 +981,9 @@ class EventSheetContent : public Gtk::Box {
   widgets::AppTextField* description_ = nullptr;
   widgets::AppTextField* attendee_ = nullptr;
   widgets::AppListTile* contact_ = nullptr;
+  widgets::AppListTile* allDay_ = nullptr;
+  widgets::AppListTile* sync_ = nullptr;
+  Gtk::Label* syncNotice_ = nullptr;
   Gtk::Button dateButton_;
   Gtk::Button timeButton_;
   Gtk::ComboBoxText duration_;

@@ -1,7 +1,10 @@
 #include "clientcore/features/dashboard/widgets/collected_data_panel.h"
 
+#include <glibmm/main.h>
 #include <gtkmm/grid.h>
 #include <gtkmm/label.h>
+#include <gtkmm/settings.h>
+#include <sigc++/adaptors/track_obj.h>
 
 #include <algorithm>
 #include <array>
@@ -13,6 +16,7 @@
 #include "clientcore/core/theme/app_theme.h"
 #include "clientcore/core/utils/utc_instant.h"
 #include "clientcore/core/widgets/accessibility.h"
+#include "clientcore/core/widgets/app_capsule_tabs.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_status_badge.h"
 
@@ -143,31 +147,96 @@ InboundCollectedDataPanel::InboundCollectedDataPanel(const AppLocalizations& t, 
     top->pack_start(*Gtk::make_managed<InboundOutcomeBadge>(t, outcome), Gtk::PACK_SHRINK);
   content->pack_start(*top, Gtk::PACK_SHRINK);
   if (!fields.empty()) {
+    fields_ = fields;
+    fieldsBox_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+    content->pack_start(*fieldsBox_, Gtk::PACK_SHRINK);
+    layFields();
+    // Larger text may not change the panel's width; it still decides the layout.
+    Gtk::Settings::get_default()->property_gtk_xft_dpi().signal_changed().connect(sigc::track_obj(
+        [this] {
+          queue_resize();
+          relayOut(get_allocated_width());
+        },
+        *this));
+  }
+  pack_start(*Gtk::make_managed<widgets::AppCard>(*content), Gtk::PACK_SHRINK);
+  widgets::setAutomationId(*this, "conversation.captured");
+}
+
+void InboundCollectedDataPanel::on_size_allocate(Gtk::Allocation& allocation) {
+  Gtk::Box::on_size_allocate(allocation);
+  relayOut(allocation.get_width());
+}
+
+void InboundCollectedDataPanel::relayOut(int width) {
+  if (!fieldsBox_ || width <= 1) return;
+  const bool stacked = width < kColumnsFrom || widgets::textScaleOf(*this) > kColumnsUpToTextScale;
+  // The label column takes at least a quarter of the width.
+  const int labelColumn = stacked ? 0 : width / 4;
+  if (stacked == stacked_ && labelColumn == labelColumn_) return;
+  stacked_ = stacked;
+  labelColumn_ = labelColumn;
+  // Not from inside the allocation of the fields themselves.
+  const engine::AliveToken::Weak alive = alive_.weak();
+  Glib::signal_idle().connect_once([this, alive] {
+    if (alive) layFields();
+  });
+}
+
+void InboundCollectedDataPanel::layFields() {
+  for (Gtk::Widget* child : fieldsBox_->get_children()) gtk_widget_destroy(child->gobj());
+  const auto labelOf = [](const std::string& text) {
+    auto* name = Gtk::make_managed<Gtk::Label>(text);
+    name->set_xalign(0);
+    name->set_valign(Gtk::ALIGN_START);
+    name->set_line_wrap(true);
+    name->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+    theme::applyTextRole(*name, TextRole::bodySmall);
+    theme::setCssClass(*name, theme::css::kTextSecondary);
+    return name;
+  };
+  const auto valueOf = [](const std::string& text) {
+    auto* shown = Gtk::make_managed<Gtk::Label>(text);
+    shown->set_xalign(0);
+    shown->set_valign(Gtk::ALIGN_START);
+    shown->set_line_wrap(true);
+    shown->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+    shown->set_hexpand(true);
+    shown->set_selectable(true);
+    theme::applyTextRole(*shown, TextRole::bodyMedium);
+    return shown;
+  };
+  if (stacked_) {
+    auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+    std::size_t index = 0;
+    for (const auto& [label, value] : fields_) {
+      auto* pair = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
+      pair->pack_start(*labelOf(label), Gtk::PACK_SHRINK);
+      pair->pack_start(*valueOf(value), Gtk::PACK_SHRINK);
+      // Read out as one item: the label, then the value.
+      widgets::setAccessibleName(*pair, label);
+      widgets::setAccessibleDescription(*pair, value);
+      widgets::setAutomationId(*pair, "conversation.captured.field." + std::to_string(index++));
+      column->pack_start(*pair, Gtk::PACK_SHRINK);
+    }
+    fieldsBox_->pack_start(*column, Gtk::PACK_SHRINK);
+  } else {
     auto* grid = Gtk::make_managed<Gtk::Grid>();
     grid->set_column_spacing(16);
     grid->set_row_spacing(8);
     int row = 0;
-    for (const auto& [label, value] : fields) {
-      auto* name = Gtk::make_managed<Gtk::Label>(label);
-      name->set_xalign(0);
-      name->set_valign(Gtk::ALIGN_START);
-      theme::applyTextRole(*name, TextRole::bodySmall);
-      theme::setCssClass(*name, theme::css::kTextSecondary);
-      auto* shown = Gtk::make_managed<Gtk::Label>(value);
-      shown->set_xalign(0);
-      shown->set_line_wrap(true);
-      shown->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-      shown->set_hexpand(true);
-      shown->set_selectable(true);
-      theme::applyTextRole(*shown, TextRole::bodyMedium);
+    for (const auto& [label, value] : fields_) {
+      Gtk::Label* name = labelOf(label);
+      name->set_line_wrap(false);
+      name->set_size_request(labelColumn_, -1);
       grid->attach(*name, 0, row);
-      grid->attach(*shown, 1, row);
+      grid->attach(*valueOf(value), 1, row);
       ++row;
     }
-    content->pack_start(*grid, Gtk::PACK_SHRINK);
+    widgets::setAutomationId(*grid, "conversation.captured.columns");
+    fieldsBox_->pack_start(*grid, Gtk::PACK_SHRINK);
   }
-  pack_start(*Gtk::make_managed<widgets::AppCard>(*content), Gtk::PACK_SHRINK);
-  widgets::setAutomationId(*this, "conversation.captured");
+  fieldsBox_->show_all();
 }
 
 }  // namespace velmora::conversations

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "clientcore/l10n/generated/app_localizations.h"
+#include "engine/async/alive_token.h"
 
 namespace velmora::conversations {
 
@@ -30,10 +31,30 @@ class InboundOutcomeBadge : public Gtk::Box {
   InboundOutcomeBadge(const AppLocalizations& texts, const std::string& outcome);
 };
 
+// The fields stand in two columns (labels, then values) while the panel is at least 360 px wide and its text
+// is scaled by at most 1.3; narrower or with larger text each label stands above its value, and the pair is
+// one item for assistive technology.
 class InboundCollectedDataPanel : public Gtk::Box {
  public:
+  static constexpr int kColumnsFrom = 360;
+  static constexpr double kColumnsUpToTextScale = 1.3;
+
   InboundCollectedDataPanel(const AppLocalizations& texts, const std::string& outcome,
                             const CollectedData& data);
+
+  // Whether the fields are laid label above value now.
+  bool stacked() const { return stacked_; }
+
+ private:
+  void on_size_allocate(Gtk::Allocation& allocation) override;
+  void relayOut(int width);
+  void layFields();
+
+  std::vector<std::pair<std::string, std::string>> fields_;
+  Gtk::Box* fieldsBox_ = nullptr;
+  bool stacked_ = false;
+  int labelColumn_ = 0;
+  engine::AliveToken alive_;
 };
 
 }  // namespace velmora::conversations

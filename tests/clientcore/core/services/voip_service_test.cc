@@ -1,14 +1,16 @@
 // The softphone against the fake service and the real event stream on a fake clock, over the scripted WebRTC
 // stack: registration and its health check, outgoing calls with tones and hang-up, incoming rings answered,
-// declined and timed out (their hang-ups retried), call waiting, recording shown only once confirmed, call
-// events and candidates acting only on the call they name, malformed events dropped without ending a call,
-// and fifty calls in a row.
+// declined and timed out (their hang-ups retried), call waiting, recording (automatic and manual, the
+// fallback indicator, the meeting recorder's busy resume), the speaker per call type, call events and
+// candidates acting only on the call they name, malformed events dropped without ending a call, and fifty
+// calls in a row.
 
 #include "clientcore/core/services/voip_service.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +18,7 @@
 
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/auth/caller_id_preferences.h"
+#include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/providers/voip_state_provider.h"
 #include "clientcore/core/services/receptionist_preview_recovery_store.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
@@ -111,10 +114,14 @@ class Softphone : public testing::SSEStreamTest {
          {"/api/v1/call/record", "/api/v1/call/record-pause", "/api/v1/call/record-stop"}) {
       service.onPost(path, [this, path](const RecordedRequest& request, FakeReply& reply) {
         recordingRequests.push_back({path, request.json()["callSid"].get<std::string>()});
-        const json answer =
-            recordingAnswers.count(path) ? recordingAnswers[path] : json{{"status", "pending"}};
+        recordingRequestTimes.push_back(engine::Clock::current().now());
+        json answer = recordingAnswers.count(path) ? recordingAnswers[path] : json{{"status", "pending"}};
+        if (!recordingQueue[path].empty()) {
+          answer = recordingQueue[path].front();
+          recordingQueue[path].pop_front();
+        }
         if (answer.contains("http")) {
-          reply.json({{"code", "failed"}}, answer["http"].get<int>());
+          reply.json(answer.value("body", json{{"code", "failed"}}), answer["http"].get<int>());
           return;
         }
         reply.json(answer);
@@ -159,6 +166,8 @@ class Softphone : public testing::SSEStreamTest {
         c, [this](const auto& e) { voip->onRecordingStarted(e); }));
     watch.push_back(live::callEvents.on<live::RecordingStopped>(
         c, [this](const auto& e) { voip->onRecordingStopped(e); }));
+    watch.push_back(live::callEvents.on<live::RecordingUnavailable>(
+        c, [this](const auto& e) { voip->onRecordingUnavailable(e); }));
   }
 
   VoIPState state() { return voip->state(); }
@@ -216,6 +225,9 @@ class Softphone : public testing::SSEStreamTest {
   std::string digits;
   std::vector<std::pair<std::string, std::string>> recordingRequests;
   std::map<std::string, json> recordingAnswers;
+  // Answers given once each, in order, before recordingAnswers.
+  std::map<std::string, std::deque<json>> recordingQueue;
+  std::vector<engine::Clock::TimePoint> recordingRequestTimes;
   std::vector<std::string> alerts;
   std::vector<std::string> alertBodies;
   std::vector<std::string> dismissed;
@@ -534,18 +546,20 @@ TEST_F(Softphone, AcceptingTheWaitingRingEndsTheActiveCallAndAnswersIt) {
 // ---------------------------------------------------------------------------------------------------------
 // Recording.
 
-TEST_F(Softphone, AnAutomaticRecordingShowsOnlyOnceTheServiceConfirmsIt) {
+// The service records every AI call from its connect: the indicator runs at once, and the service's later
+// word only confirms it.
+TEST_F(Softphone, AnAICallsAutomaticRecordingRunsFromTheConnect) {
   const std::string id = connectedAICall();
   EXPECT_TRUE(state().isAutoRecording);
-  // Without the service's word nothing is shown, also after the fallback time.
+  EXPECT_TRUE(state().isRecording);
+  ASSERT_TRUE(state().recordingStartTime);
+  const VoIPTimePoint started = *state().recordingStartTime;
   clock.advance(7s);
   settle();
-  EXPECT_FALSE(state().isRecording);
-  event("recording_started", {{"rtc_call_id", "someone-else"}});
-  EXPECT_FALSE(state().isRecording);
   event("recording_started", {{"rtc_call_id", id}});
   EXPECT_TRUE(state().isRecording);
-  EXPECT_TRUE(state().recordingStartTime);
+  EXPECT_EQ(state().recordingStartTime, started) << "the confirmation does not restart the timer";
+  EXPECT_TRUE(recordingRequests.empty());
   // A tap on an automatic recording pauses it.
   recordingAnswers["/api/v1/call/record-pause"] = {{"status", "paused"}};
   runUntilDone(voip->toggleRecording());
@@ -555,7 +569,7 @@ TEST_F(Softphone, AnAutomaticRecordingShowsOnlyOnceTheServiceConfirmsIt) {
   EXPECT_FALSE(state().isRecording);
 }
 
-TEST_F(Softphone, AManualRecordingStartsOnConfirmationAndAFailedStopKeepsItRunning) {
+TEST_F(Softphone, AManualRecordingStartsOnConfirmationAndAFailedStopEndsIt) {
   ring("in-rec");
   runUntilDone(voip->answerCall());
   ASSERT_EQ(state().status, Status::connected);
@@ -570,14 +584,19 @@ TEST_F(Softphone, AManualRecordingStartsOnConfirmationAndAFailedStopKeepsItRunni
   EXPECT_TRUE(state().isRecording);
   EXPECT_FALSE(state().isRecordingTogglePending);
 
-  recordingAnswers["/api/v1/call/record-stop"] = {{"http", 500}};
-  runUntilDone(voip->stopRecording());
-  EXPECT_TRUE(state().isRecording) << "the service may still be recording";
-  EXPECT_FALSE(state().isRecordingTogglePending);
   recordingAnswers["/api/v1/call/record-stop"] = {{"status", "recording_stopped"}};
   runUntilDone(voip->toggleRecording());
   EXPECT_FALSE(state().isRecording);
   EXPECT_FALSE(state().recordingStartTime);
+  // A stop that fails ends the recording on this side all the same.
+  recordingAnswers["/api/v1/call/record"] = {{"status", "recording_started"}};
+  EXPECT_TRUE(runUntilDone(voip->startRecording()));
+  EXPECT_TRUE(state().isRecording);
+  recordingAnswers["/api/v1/call/record-stop"] = {{"http", 500}};
+  runUntilDone(voip->stopRecording());
+  EXPECT_FALSE(state().isRecording);
+  EXPECT_FALSE(state().isPaused);
+  EXPECT_FALSE(state().isRecordingTogglePending);
   for (const auto& [path, callSid] : recordingRequests) EXPECT_EQ(callSid, "in-rec") << path;
 
   // A start the service refuses leaves the recording off.
@@ -585,6 +604,110 @@ TEST_F(Softphone, AManualRecordingStartsOnConfirmationAndAFailedStopKeepsItRunni
   EXPECT_FALSE(runUntilDone(voip->startRecording()));
   EXPECT_FALSE(state().isRecording);
   EXPECT_FALSE(state().isRecordingTogglePending);
+  runUntilDone(voip->hangup());
+}
+
+// A telephone call's automatic recording waits for the service's word; without it the indicator runs 6 s
+// after the answer, and "recording_unavailable" for the call withdraws it and turns automatic recording off.
+// A notice for another call changes nothing here.
+TEST_F(Softphone, ATelephoneCallsAutomaticRecordingFallsBackAfterSixSecondsUntilItIsUnavailable) {
+  ASSERT_TRUE(wired.container.read(preferencesProvider)->setBool("auto_recording_inbound_enabled", true));
+  ring("in-auto");
+  runUntilDone(voip->answerCall());
+  ASSERT_EQ(state().status, Status::connected);
+  EXPECT_TRUE(state().isAutoRecording);
+  EXPECT_FALSE(state().isRecording);
+  clock.advance(5900ms);
+  settle();
+  EXPECT_FALSE(state().isRecording);
+  clock.advance(200ms);
+  ASSERT_TRUE(spin([&] { return state().isRecording; }));
+  EXPECT_TRUE(state().recordingStartTime);
+  EXPECT_FALSE(state().isPaused);
+
+  event("recording_unavailable", {{"call_id", "someone-else"}, {"reason", "subscription_required"}});
+  EXPECT_TRUE(state().isRecording);
+  event("recording_unavailable", {{"call_id", "in-auto"}, {"reason", "subscription_required"}});
+  EXPECT_FALSE(state().isRecording);
+  EXPECT_FALSE(state().recordingStartTime);
+  EXPECT_FALSE(state().isAutoRecording);
+  runUntilDone(voip->hangup());
+}
+
+// The meeting recorder's resume that the service holds up ("funds_reserved", busy) is asked again after 1, 2
+// and 3 s; a plain "ok" then counts as started and the time continues where the pause left it. A fourth
+// refusal ends the start with its code; held credits are not asked again.
+TEST_F(Softphone, AMeetingRecorderResumeThatIsBusyIsRetriedAfterOneTwoAndThreeSeconds) {
+  const json busy = {{"http", 409}, {"body", {{"code", "funds_reserved"}, {"reason", "busy"}}}};
+  const json held = {{"http", 409}, {"body", {{"code", "funds_reserved"}, {"reason", "credits_held"}}}};
+  runUntilDone(voip->startMeetingRecording());
+  peer().become(engine::platform::PeerConnectionState::connected);
+  ASSERT_TRUE(spin([&] { return state().status == Status::connected; }));
+  EXPECT_TRUE(state().isRecording) << "the recorder records from its connect";
+  const auto pauseAt = [&](std::chrono::seconds after) {
+    clock.advance(after);
+    recordingAnswers["/api/v1/call/record-pause"] = {{"status", "ok"}};
+    runUntilDone(voip->toggleRecording());
+    ASSERT_TRUE(state().isPaused);
+  };
+  const auto resume = [&] {
+    recordingRequests.clear();
+    recordingRequestTimes.clear();
+    bool done = false;
+    bool started = false;
+    engine::spawn(
+        [](VoIPService& v, bool& d, bool& s) -> engine::Task<void> {
+          s = co_await v.startRecording();
+          d = true;
+        }(*voip, done, started),
+        "resume");
+    EXPECT_TRUE(spin([&] { return done; }));
+    return started;
+  };
+
+  pauseAt(40s);
+  recordingQueue["/api/v1/call/record"] = {busy, busy, busy};
+  recordingAnswers["/api/v1/call/record"] = {{"status", "ok"}};
+  EXPECT_TRUE(resume());
+  ASSERT_EQ(recordingRequestTimes.size(), 4u);
+  for (std::size_t n = 1; n < 4; ++n) {
+    const auto gap = recordingRequestTimes[n] - recordingRequestTimes[n - 1];
+    EXPECT_GE(gap, std::chrono::seconds(n)) << "retry " << n;
+    EXPECT_LT(gap, std::chrono::seconds(n) + 500ms) << "retry " << n;
+  }
+  EXPECT_FALSE(state().isPaused);
+  EXPECT_TRUE(state().isRecording);
+  EXPECT_FALSE(state().isRecordingTogglePending);
+  ASSERT_TRUE(state().recordingStartTime);
+  const auto shown = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now() -
+                                                                      *state().recordingStartTime);
+  EXPECT_GE(shown, 40s) << "the paused time continues";
+
+  pauseAt(1s);
+  recordingQueue["/api/v1/call/record"] = {busy, busy, busy, busy};
+  EXPECT_FALSE(resume());
+  EXPECT_EQ(recordingRequests.size(), 4u);
+  EXPECT_EQ(voip->lastRecordingStartFailureCode(), std::optional<std::string>("funds_reserved"));
+  EXPECT_TRUE(state().isPaused);
+  EXPECT_FALSE(state().isRecordingTogglePending);
+
+  recordingQueue["/api/v1/call/record"] = {held};
+  EXPECT_FALSE(resume());
+  EXPECT_EQ(recordingRequests.size(), 1u);
+  EXPECT_EQ(voip->lastRecordingStartFailureCode(), std::optional<std::string>("credits_held"));
+  runUntilDone(voip->hangup());
+}
+
+// AI and recorder calls start on the speaker, telephone calls on the receiver.
+TEST_F(Softphone, TheSpeakerFollowsTheCallType) {
+  connectedAICall();
+  EXPECT_TRUE(state().isSpeakerOn);
+  runUntilDone(voip->hangup());
+  EXPECT_FALSE(state().isSpeakerOn);
+  ring("in-speaker");
+  runUntilDone(voip->answerCall());
+  ASSERT_EQ(state().status, Status::connected);
+  EXPECT_FALSE(state().isSpeakerOn);
   runUntilDone(voip->hangup());
 }
 

@@ -23,6 +23,7 @@
 #include "clientcore/core/notifications/first_result_notification_status.h"
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/providers/numbers_providers.h"
+#include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/widgets/app_list_tile.h"
 #include "clientcore/core/widgets/app_page_header.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
@@ -109,6 +110,14 @@ class ConversationsScreens : public ::testing::Test, public ScreenDriver {
         if (one.value("ConversationId", "") == request.params.at("id")) return void(reply.json(one));
       reply.json({{"code", "NOT_FOUND"}}, 404);
     });
+    // The first-use checklist waits for the profile; `profileFails` refuses it.
+    service.onGet("/api/v1/me/profile", [this](const RecordedRequest&, FakeReply& reply) {
+      if (profileFails) {
+        reply.json({{"code", "INTERNAL"}, {"message", "Profile store down"}}, 500);
+      } else {
+        reply.json({{"user_id", "u1"}, {"email", "maya@example.test"}});
+      }
+    });
     frame_.show(*router, 1024, 720, texts);
     settle();
   }
@@ -144,6 +153,7 @@ class ConversationsScreens : public ::testing::Test, public ScreenDriver {
   AuthTestContainer wired;
   std::shared_ptr<engine::Router> router;
   json rows = feed();
+  bool profileFails = false;
 
  protected:
   ThemedWindow frame_;
@@ -268,6 +278,26 @@ TEST_F(ConversationsScreens, AnEmptyFeedShowsTheChecklistAndTheHandOffShowsTheBa
   dynamic_cast<Gtk::Button*>(byName("first_result.banner.close"))->clicked();
   waitFor([&] { return router->location() == "/dashboard"; });
   waitFor([&] { return byName("first_result.banner") == nullptr; });
+}
+
+// The checklist is held back until the profile has loaded: a profile that cannot be loaded shows "Couldn’t
+// load setup steps" with a retry, which brings the steps once the profile answers.
+TEST_F(ConversationsScreens, TheChecklistWaitsForTheProfileAndOffersARetryWhenItFails) {
+  rows = json::array();
+  profileFails = true;
+  router->go("/dashboard");
+  waitFor([&] { return byName("dashboard.checklist.error") != nullptr; });
+  EXPECT_TRUE(showsText(texts->activitySetupLoadFailed()));
+  EXPECT_EQ(byName("dashboard.checklist"), nullptr);
+  EXPECT_FALSE(showsText(texts->dashboardScreenStepRegisterNumberTitle()));
+  pictures("checklist-profile-failed");
+  profileFails = false;
+  auto* failed = dynamic_cast<widgets::RecoveryErrorView*>(byName("dashboard.checklist.error"));
+  ASSERT_NE(failed, nullptr);
+  failed->retryButton().clicked();
+  waitFor([&] { return byName("dashboard.checklist") != nullptr; });
+  EXPECT_TRUE(showsText(texts->dashboardScreenStepRegisterNumberTitle()));
+  EXPECT_EQ(byName("dashboard.checklist.error"), nullptr);
 }
 
 // "Call your assistant" ended in "Couldn’t open your phone app." on every desktop: no program here takes a

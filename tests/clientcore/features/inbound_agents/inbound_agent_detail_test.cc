@@ -564,6 +564,8 @@ TEST_F(ReceptionistEditor, RecoveryPanelReloadsOnResumeAndEmptiesForGoodAtSignOu
   presence->set(true);
   presence->set(false);
   settle();
+  panel = dynamic_cast<ReceptionistPreviewRecoveryPanel*>(byName("inbound_agent.preview_recovery"));
+  ASSERT_NE(panel, nullptr) << "the editor stays; only the panel lets go";
   EXPECT_TRUE(panel->signedOut());
   EXPECT_TRUE(panel->references().empty());
   EXPECT_FALSE(showsText("Recent test calls"));

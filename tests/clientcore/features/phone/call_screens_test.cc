@@ -33,6 +33,7 @@
 #include "clientcore/features/phone/widgets/recording_unavailable_banner.h"
 #include "clientcore/features/phone/widgets/voice_orb.h"
 #include "engine/async/fake_clock.h"
+#include "engine/async/subscription.h"
 #include "plugins/webrtc/gst_webrtc_stack.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/support/dev_service/dev_account.h"
@@ -480,16 +481,24 @@ TEST_F(CallScreensTest, TheMeetingRecorderShowsItsPillAndPausesTheRecording) {
   EXPECT_EQ(ai.controls().size(), 4u);
   EXPECT_EQ(ai.endControl().look().label, texts->phoneAiconversationviewStop());
   EXPECT_EQ(ai.endControl().look().semanticLabel, texts->phoneActiveCallStopRecording());
-  // The demo service confirms the recording a moment after the answer.
-  EXPECT_EQ(ai.pauseControl().look().label, texts->commonStarting());
-  EXPECT_FALSE(ai.pauseControl().enabled());
-  EXPECT_TRUE(runMainLoopUntil(clock, [&] {
-    frame.settle();
-    return state().isRecording && state().recordingStartTime.has_value();
-  })) << "the recording";
+  // The service records the recorder's call from its connect: the recording runs before the service's word
+  // ("recording_started", which the demo service sends a moment after the answer) and the pause control is
+  // usable at once.
+  int confirmations = 0;
+  const engine::Subscription confirmed = live::callEvents.on<live::RecordingStarted>(
+      wired.container, [&](const live::RecordingStarted&) { ++confirmations; });
+  waitFor([&] { return state().status == VoIPCallStatus::connected; }, "the connect");
+  frame.settle();
+  EXPECT_TRUE(state().isRecording);
+  EXPECT_TRUE(state().recordingStartTime.has_value());
+  EXPECT_FALSE(state().isRecordingTogglePending);
   ASSERT_EQ(view() ? view()->aiConversation() : nullptr, &ai);
   EXPECT_TRUE(ai.pauseControl().enabled());
   EXPECT_EQ(ai.pauseControl().look().label, texts->commonPause());
+  // The word, when it comes, only confirms what is shown; the pause then holds.
+  waitFor([&] { return confirmations > 0; }, "the service's word");
+  EXPECT_TRUE(state().isRecording);
+  EXPECT_FALSE(state().isPaused);
   ai.pauseControl().button().clicked();
   waitFor([&] { return state().isPaused; }, "the pause");
   ASSERT_EQ(view() ? view()->aiConversation() : nullptr, &ai);

@@ -25,11 +25,11 @@ std::string eventPath(const std::string& id) {
 
 nlohmann::json EventDraft::createBody() const {
   nlohmann::json body{{"title", title},
-                      {"category", category},
+                      {"category", category.empty() ? std::string(kUncategorizedKey) : category},
                       {"event_time", eventTime},
                       {"actor", actor.value_or("Personal")},
                       {"sync_to_external", syncToExternal}};
-  if (durationMinutes) body["duration_minutes"] = *durationMinutes;
+  if (durationMinutes && !allDay) body["duration_minutes"] = *durationMinutes;
   if (callSid) body["call_sid"] = *callSid;
   if (!description.empty()) body["description"] = description;
   if (!location.empty()) body["location"] = location;
@@ -51,7 +51,7 @@ nlohmann::json EventDraft::updateBody(const std::optional<std::string>& scope) c
                       {"location", location},
                       {"conference_link", conferenceLink},
                       {"attendees", people(attendees)}};
-  if (durationMinutes) body["duration_minutes"] = *durationMinutes;
+  if (durationMinutes && !allDay) body["duration_minutes"] = *durationMinutes;
   if (actor) body["actor"] = *actor;
   if (scope) body["update_scope"] = *scope;
   return body;
@@ -69,7 +69,7 @@ EventDraft EventDraft::of(const CalendarSource& event) {
   draft.location = event.location.value_or("");
   draft.conferenceLink = event.conferenceLink.value_or("");
   draft.attendees = event.attendees;
-  draft.syncToExternal = event.syncToExternal.value_or(false);
+  draft.syncToExternal = event.syncToExternal.value_or(true);
   if (!event.callSid.empty()) draft.callSid = event.callSid;
   return draft;
 }

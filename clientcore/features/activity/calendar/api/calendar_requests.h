@@ -3,6 +3,8 @@
 // The event and action requests the calendar sends itself, on ApiClient's generic operations (each id one
 // percent-encoded path segment). An update sends every field the event sheet edits, so that clearing a
 // description, a location, a meeting link or the last attendee reaches the service as the empty value.
+// Events reach the user's connected calendar unless they say otherwise: a new event and a record without the
+// sync flag count as synced, since sending false makes the service remove the event there.
 
 #include <memory>
 #include <optional>
@@ -27,16 +29,17 @@ struct EventDraft {
   std::string location;
   std::string conferenceLink;
   std::vector<EventPerson> attendees;
-  bool syncToExternal = false;
+  bool syncToExternal = true;
   std::optional<std::string> callSid;
   // A new event only: its repeat rule (sent when it repeats) and the device's zone name.
   RecurrenceConfig recurrence;
   std::optional<std::string> timezone;
 
-  // POST "/me/events": the texts only when not empty, "all_day" only when true, the rule's keys when it
-  // repeats.
+  // POST "/me/events": the texts only when not empty, "all_day" only when true, the length only when not
+  // all day, "Uncategorized" for no calendar, the rule's keys when it repeats.
   nlohmann::json createBody() const;
-  // PUT "/me/events/{id}": every edited field, the cleared ones empty; "update_scope" when given.
+  // PUT "/me/events/{id}": every edited field, the cleared ones empty, the length only when not all day;
+  // "update_scope" when given.
   nlohmann::json updateBody(const std::optional<std::string>& scope) const;
   static EventDraft of(const CalendarSource& event);
 };

@@ -31,7 +31,7 @@ bool eventMatchesLocal(const CalendarSource& server, const EventSheetFields& loc
       server.location.value_or("") != local.location ||
       server.conferenceLink.value_or("") != local.conferenceLink ||
       server.allDay.value_or(false) != local.allDay ||
-      server.syncToExternal.value_or(false) != local.syncToExternal ||
+      server.syncToExternal.value_or(true) != local.syncToExternal ||
       server.durationMinutes.value_or(0) != local.durationMinutes)
     return false;
   if (!server.eventTime) return true;

@@ -23,7 +23,7 @@ struct EventSheetFields {
   std::string location;
   std::string conferenceLink;
   bool allDay = false;
-  bool syncToExternal = false;
+  bool syncToExternal = true;
   int durationMinutes = 0;
   std::int64_t start = 0;  // seconds since the epoch
 };
@@ -33,9 +33,9 @@ struct EventSheetFields {
 std::optional<CalendarSource> liveCalendarEvent(const ActionsFeedState& feed, const CalendarState& calendar,
                                                 const std::string& id);
 
-// True when the copy says what the sheet shows: the four texts exactly, all-day, sync, the length (an absent
-// one counts as 0) and, when the copy has a start, its local date and minute. Calendar, contact, attendees
-// and the rule are not compared.
+// True when the copy says what the sheet shows: the four texts exactly, all-day, sync (absent: on), the
+// length (an absent one counts as 0) and, when the copy has a start, its local date and minute. Calendar,
+// contact, attendees and the rule are not compared.
 bool eventMatchesLocal(const CalendarSource& server, const EventSheetFields& local);
 
 // The first day from today on whose weekday (0 = Sunday .. 6 = Saturday) is in `weekdays`: today only while

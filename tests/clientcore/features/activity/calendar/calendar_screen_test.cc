@@ -40,6 +40,7 @@
 #include "clientcore/features/activity/calendar/state/calendars_notifier.h"
 #include "clientcore/features/activity/calendar/widgets/add_reminder_dialog.h"
 #include "clientcore/features/activity/state/selected_action.h"
+#include "engine/async/alive_token.h"
 #include "engine/async/spawn.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/clientcore/l10n/icu_test_support.h"
@@ -417,6 +418,80 @@ TEST_F(CalendarScreenTest, TheEventSheetSavesClearedFieldsAndKeepsEditsWhenSavin
   EXPECT_EQ(body["title"], "Team standup");
   EXPECT_EQ(body["attendees"], json::array());
   EXPECT_EQ(body["description"], "");
+}
+
+// The standup carries no sync flag: it is in the user's connected calendar, and only switching sync off
+// (with the note saying what saving then does) may send false.
+TEST_F(CalendarScreenTest, AnEventWithoutTheSyncFlagStaysSyncedAndAllDayDropsTimeAndLength) {
+  waitFor([&] { return byName("calendar.item.standup") != nullptr; });
+  dynamic_cast<Gtk::Button*>(byName("calendar.item.standup"))->clicked();
+  waitFor([&] { return byName("calendar.eventSheet.sync") != nullptr; });
+  const auto switchOf = [&](const std::string& name) {
+    for (Gtk::Widget* at = byName(name); at; at = at->get_parent()) {
+      if (auto* tile = dynamic_cast<widgets::AppListTile*>(at)) return tile->switchView();
+    }
+    return static_cast<Gtk::Switch*>(nullptr);
+  };
+  ASSERT_NE(switchOf("calendar.eventSheet.sync"), nullptr);
+  EXPECT_TRUE(switchOf("calendar.eventSheet.sync")->get_active());
+  EXPECT_FALSE(switchOf("calendar.eventSheet.allDay")->get_active());
+  EXPECT_FALSE(shown("calendar.eventSheet.syncOffNotice"));
+  EXPECT_TRUE(shown("calendar.eventSheet.time"));
+  tap("calendar.eventSheet.sync");
+  tap("calendar.eventSheet.allDay");
+  EXPECT_FALSE(switchOf("calendar.eventSheet.sync")->get_active());
+  EXPECT_TRUE(shown("calendar.eventSheet.syncOffNotice"));
+  EXPECT_TRUE(showsText("Saving removes this event from your connected calendar."));
+  EXPECT_FALSE(shown("calendar.eventSheet.time")) << "all day has no time of day";
+  pictures("event-sheet-sync-off");
+  dynamic_cast<Gtk::Button*>(byName("calendar.eventSheet.save"))->clicked();
+  waitFor([&] { return requestsTo("PUT", "/api/v1/me/events/standup").size() == 1; });
+  const json body = requestsTo("PUT", "/api/v1/me/events/standup").back().json();
+  EXPECT_EQ(body["sync_to_external"], false);
+  EXPECT_EQ(body["all_day"], true);
+  EXPECT_FALSE(body.contains("duration_minutes"));
+  waitFor([&] { return byName("calendar.eventSheet") == nullptr; });
+}
+
+// A new event from the quick actions has no day: it starts tomorrow at 09:00, synced, with no note. The
+// bottom sheet that holds it shows everything in it, yet the note, the meeting-link button without a link
+// and, for an all-day event, the time and the length stay hidden.
+TEST_F(CalendarScreenTest, ANewEventWithoutADayStartsTomorrowAndSynced) {
+  json posted;
+  service.onPost("/api/v1/me/events", [&](const RecordedRequest& request, FakeReply& reply) {
+    posted = request.json();
+    json created = request.json();
+    created["event_id"] = "new-one";
+    reply.json(created, 201);
+  });
+  engine::AliveToken alive;
+  engine::spawn(calendar::openQuickActionEventSheet(
+                    wired.container, widgets::ModalContext{router->rootNavigator(), texts, frame_.window()},
+                    std::nullopt),
+                alive, "test sheet");
+  waitFor([&] { return byName("calendar.eventSheet.title") != nullptr; });
+  EXPECT_FALSE(shown("calendar.eventSheet.syncOffNotice"));
+  EXPECT_FALSE(shown("calendar.eventSheet.openLink"));
+  EXPECT_TRUE(shown("calendar.eventSheet.time"));
+  dynamic_cast<Gtk::Entry*>(byName("calendar.eventSheet.title"))->set_text("Dentist");
+  tap("calendar.eventSheet.allDay");
+  EXPECT_FALSE(shown("calendar.eventSheet.time"));
+  tap("calendar.eventSheet.allDay");
+  EXPECT_TRUE(shown("calendar.eventSheet.time"));
+  tap("calendar.eventSheet.sync");
+  EXPECT_FALSE(shown("calendar.eventSheet.syncOffNotice")) << "a new event is in no calendar yet";
+  tap("calendar.eventSheet.sync");
+  settle();
+  dynamic_cast<Gtk::Button*>(byName("calendar.eventSheet.save"))->clicked();
+  waitFor([&] { return !posted.is_null(); });
+  EXPECT_EQ(posted["sync_to_external"], true);
+  const i18n::LocalDateTime start =
+      i18n::localDateTimeOf(i18n::TimePoint(std::chrono::seconds(posted["event_time"].get<std::int64_t>())));
+  const i18n::LocalDate tomorrow =
+      i18n::localDateOf(std::chrono::system_clock::now() + std::chrono::seconds(86400));
+  EXPECT_EQ((i18n::LocalDate{start.year, start.month, start.day}), tomorrow);
+  EXPECT_EQ(start.hour, 9);
+  waitFor([&] { return byName("calendar.eventSheet") == nullptr; });
 }
 
 TEST_F(CalendarScreenTest, TheEventsContactReadsAsTheSavedContactAndIsPickedFromTheKnownOnes) {

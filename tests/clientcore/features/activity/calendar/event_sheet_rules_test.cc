@@ -39,7 +39,7 @@ EventSheetFields shownOf(const CalendarSource& event) {
           .location = event.location.value_or(""),
           .conferenceLink = event.conferenceLink.value_or(""),
           .allDay = event.allDay.value_or(false),
-          .syncToExternal = event.syncToExternal.value_or(false),
+          .syncToExternal = event.syncToExternal.value_or(true),
           .durationMinutes = event.durationMinutes.value_or(60),
           .start = event.eventTime.value_or(0)};
 }
@@ -144,6 +144,33 @@ TEST(EventSheetRules, ANewEventSendsItsRuleAndZoneAndAnUpdateNeither) {
 
   draft.recurrence = RecurrenceConfig{};
   EXPECT_FALSE(draft.createBody().contains("recurrence_frequency")) << "a rule that does not repeat";
+}
+
+// Sending "sync_to_external": false makes the service take the event out of the user's Google or Outlook
+// calendar, so only an explicit false from the record (or the user) may send it.
+TEST(EventSheetRules, AnEventIsSyncedUnlessItSaysOtherwise) {
+  EXPECT_EQ(EventDraft{}.createBody()["sync_to_external"], true) << "a new event";
+  CalendarSource event = standup();
+  EXPECT_EQ(EventDraft::of(event).updateBody(std::nullopt)["sync_to_external"], true) << "no flag";
+  EXPECT_TRUE(eventMatchesLocal(event, shownOf(event))) << "an absent flag reads as the switch on";
+  event.syncToExternal = false;
+  EXPECT_EQ(EventDraft::of(event).updateBody(std::nullopt)["sync_to_external"], false);
+  EXPECT_FALSE(eventMatchesLocal(
+      event,
+      {.title = event.title, .description = "Daily", .durationMinutes = 30, .start = *event.eventTime}));
+}
+
+TEST(EventSheetRules, AnAllDayEventSendsNoLengthAndNoCalendarReadsUncategorized) {
+  EventDraft draft;
+  draft.title = "Trip";
+  draft.durationMinutes = 60;
+  EXPECT_EQ(draft.createBody()["category"], "Uncategorized");
+  EXPECT_EQ(draft.createBody()["duration_minutes"], 60);
+  draft.allDay = true;
+  for (const json& body : {draft.createBody(), draft.updateBody(std::nullopt)}) {
+    EXPECT_FALSE(body.contains("duration_minutes")) << body.dump();
+    EXPECT_EQ(body["all_day"], true);
+  }
 }
 
 }  // namespace

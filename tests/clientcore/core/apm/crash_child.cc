@@ -1,0 +1,41 @@
+// A program that ends in a crash, for the crash-report tests: it installs the fatal handlers into <folder>,
+// then ends as <how> says.
+//
+//   crash_child <folder> terminate   an exception that nothing catches (its text holds a token)
+//   crash_child <folder> segv        a segmentation fault
+//   crash_child <folder> abort       abort()
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+#include "clientcore/core/apm/crash_reports.h"
+
+namespace {
+
+[[noreturn]] void throwUncaught() {
+  throw std::runtime_error("disk full, see https://files.example.test/upload?token=s3cr3t-value");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: crash_child <folder> terminate|segv|abort\n");
+    return 2;
+  }
+  // No core file left behind by the test.
+  const rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
+  velmora::crash::installFatalHandlers(argv[1]);
+  const std::string how = argv[2];
+  if (how == "terminate") throwUncaught();
+  if (how == "segv") std::raise(SIGSEGV);
+  if (how == "abort") std::abort();
+  std::fprintf(stderr, "crash_child: unknown way to end %s\n", argv[2]);
+  return 2;
+}
