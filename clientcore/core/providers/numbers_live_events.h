@@ -1,7 +1,8 @@
 #pragma once
 
 // The registered numbers follow the billing's live events themselves: a changed subscription may have added
-// or ended numbers, so registeredNumbersProvider fetches them again.
+// or ended numbers, so registeredNumbersProvider fetches them again. One fetch runs at a time and one more is
+// queued: a burst of events costs two fetches.
 //
 //   engine::Subscription numbers = refetchNumbersOnBillingEvents(container);
 //

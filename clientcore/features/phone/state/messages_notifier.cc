@@ -83,6 +83,12 @@ engine::Task<void> MessagesNotifier::loadConversations() {
   if (!failure) {
     try {
       next.conversations = smsConversationsFromJson(answer.value(), now());
+      if (next.conversations.size() > kMaxConversations) {
+        devWarn("Kept the newest conversations only", kLog,
+                {{"count", next.conversations.size()}, {"kept", kMaxConversations}});
+        next.conversations.erase(next.conversations.begin() + static_cast<std::ptrdiff_t>(kMaxConversations),
+                                 next.conversations.end());
+      }
     } catch (...) {
       failure = std::current_exception();
     }
@@ -159,6 +165,8 @@ engine::Task<void> MessagesNotifier::loadMessages(std::string phone, bool loadMo
     setState(std::move(next));
     co_return;
   }
+  // What the service sent, before the merge: an empty page ends the thread.
+  const std::size_t received = page.messages.size();
   std::vector<SMSMessage> result = std::move(page.messages);
   if (loadMore) result.insert(result.end(), state().messages.begin(), state().messages.end());
   for (const SMSMessage& held : state().messages) {
@@ -178,9 +186,13 @@ engine::Task<void> MessagesNotifier::loadMessages(std::string phone, bool loadMo
   });
   std::stable_sort(result.begin(), result.end(),
                    [](const SMSMessage& a, const SMSMessage& b) { return a.createdAt < b.createdAt; });
+  // The newest ones stay; the older pages end with the oldest kept.
+  if (result.size() > kMaxThreadMessages)
+    result.erase(result.begin(), result.end() - static_cast<std::ptrdiff_t>(kMaxThreadMessages));
+  if (!loadMore) threadPages_.restart();
   next.messages = std::move(result);
-  next.messagesCursor = page.nextCursor;
-  next.hasMoreMessages = page.nextCursor && !page.nextCursor->empty();
+  next.messagesCursor = threadPages_.next(received, next.messages.size(), std::move(page.nextCursor));
+  next.hasMoreMessages = next.messagesCursor.has_value();
   devLog("Loaded messages", kLog, {.payload = {{"count", next.messages.size()}}});
   setState(std::move(next));
 }
@@ -290,22 +302,40 @@ engine::Task<void> MessagesNotifier::checkMessageStatus(SMSMessage message) {
 }
 
 void MessagesNotifier::upsertConversation(const std::string& phone, const std::string& lastMessage) {
-  MessagesState next = state();
-  std::vector<SMSConversation> list{{phone, lastMessage, now(), 0}};
-  for (const SMSConversation& conversation : state().conversations)
-    if (conversation.phone != phone) list.push_back(conversation);
-  next.conversations = std::move(list);
-  setState(std::move(next));
+  SMSConversation top{phone, lastMessage, now(), 0};
+  // Edited where it stands: the list is the notifier's own (what readers hold are copies).
+  updateState([&top](MessagesState& state) {
+    std::vector<SMSConversation>& list = state.conversations;
+    auto found = std::find_if(list.begin(), list.end(),
+                              [&top](const SMSConversation& held) { return held.phone == top.phone; });
+    if (found == list.end()) {
+      // A new number: the one with the oldest activity makes room when the list is full.
+      if (list.size() >= kMaxConversations) list.pop_back();
+      list.insert(list.begin(), std::move(top));
+    } else {
+      std::rotate(list.begin(), found, found + 1);
+      list.front() = std::move(top);
+    }
+    return true;
+  });
 }
 
 void MessagesNotifier::addReceivedMessage(SMSMessage message) {
   if (state().selectedPhone != message.conversationPhone) return;
-  if (std::any_of(state().messages.begin(), state().messages.end(),
-                  [&message](const SMSMessage& held) { return held.messageId == message.messageId; }))
-    return;
-  MessagesState next = state();
-  next.messages.push_back(std::move(message));
-  setState(std::move(next));
+  updateState([&message](MessagesState& state) {
+    std::vector<SMSMessage>& thread = state.messages;
+    if (std::any_of(thread.begin(), thread.end(),
+                    [&message](const SMSMessage& held) { return held.messageId == message.messageId; }))
+      return false;
+    thread.push_back(std::move(message));
+    if (thread.size() > kMaxThreadMessages) {
+      thread.erase(thread.begin(), thread.end() - static_cast<std::ptrdiff_t>(kMaxThreadMessages));
+      // An older page would join behind the messages dropped: the thread ends at its oldest kept.
+      state.messagesCursor.reset();
+      state.hasMoreMessages = false;
+    }
+    return true;
+  });
 }
 
 void MessagesNotifier::applyLiveMessage(const nlohmann::json& payload, bool sentByUser) {

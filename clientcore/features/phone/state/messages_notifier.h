@@ -10,7 +10,14 @@
 //
 // One list load and one thread load at a time; a thread load whose thread was closed or reopened meanwhile
 // is dropped (thread generation); one receipt check per request at a time.
+//
+// What events and pages fill is bounded: the list keeps the kMaxConversations with the newest activity and
+// the open thread its kMaxThreadMessages newest messages (a flood of texts to the open thread drops the
+// oldest and ends its older pages there, so that no gap opens behind them); both are edited where they stand,
+// not copied per event. The thread's older pages stop at a cursor handed out before since its first page, at
+// an empty page that still hands out a cursor and at kMaxThreadPages, with one log line.
 
+#include <cstddef>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -23,6 +30,7 @@
 #include "engine/async/task.h"
 #include "engine/state/notifier.h"
 #include "engine/state/notifier_provider.h"
+#include "engine/state/page_guard.h"
 
 namespace velmora {
 
@@ -46,6 +54,9 @@ struct MessagesState {
 class MessagesNotifier : public engine::Notifier<MessagesState> {
  public:
   static constexpr const char* kLogName = "Messages";
+  static constexpr std::size_t kMaxConversations = 500;
+  static constexpr std::size_t kMaxThreadMessages = 2'000;
+  static constexpr std::size_t kMaxThreadPages = 100;
 
   explicit MessagesNotifier(engine::Ref ref);
 
@@ -73,6 +84,9 @@ class MessagesNotifier : public engine::Notifier<MessagesState> {
   std::shared_ptr<ApiClient> api_;
   std::set<std::string> checking_;
   std::uint64_t threadGeneration_ = 0;
+  // The stop rules of the open thread's pages, from its first page on.
+  engine::PageGuard<std::string> threadPages_{"SMS thread",
+                                              {.pages = kMaxThreadPages, .items = kMaxThreadMessages}};
 };
 
 inline const engine::NotifierProvider<MessagesNotifier> messagesProvider{"messagesProvider"};

@@ -6,13 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/events/billing_events.h"
 #include "clientcore/core/providers/billing_live_events.h"
 #include "clientcore/core/providers/catalogue_providers.h"
+#include "clientcore/core/providers/numbers_live_events.h"
+#include "clientcore/core/providers/numbers_providers.h"
 #include "engine/async/subscription.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 
@@ -168,6 +173,60 @@ TEST_F(BillingProvidersTest, aSubscriptionEventReloadsExactlyTheBillingState) {
   testing::drainMainLoop();
   EXPECT_EQ(requestsTo("/me/plans"), 1U) << "the plans answer is not reloaded";
   for (const std::string& path : reloaded) EXPECT_EQ(requestsTo(path), 2U) << path;
+}
+
+TEST_F(BillingProvidersTest, aBurstOfSubscriptionEventsCostsTwoReloadsOfEachProvider) {
+  // While `holding`, the answers wait (their bodies kept open) until the test lets them go.
+  bool holding = false;
+  std::vector<std::pair<std::shared_ptr<testing::FakeStream>, json>> held;
+  const std::vector<std::pair<std::string, json>> answers{
+      {"/me/subscriptions", json::object()},
+      {"/me/bundles", json::array()},
+      {"/me/credit-packs", json::array()},
+      {"/me/credit-rates", json::array()},
+      {"/me/numbers", {{"registered_numbers", json::array()}}}};
+  for (const auto& [path, answer] : answers) {
+    service.onGet("/api/v1" + path, [&, answer](const RecordedRequest&, FakeReply& reply) {
+      if (!holding) {
+        reply.json(answer);
+        return;
+      }
+      held.emplace_back(reply.stream("application/json"), answer);
+    });
+  }
+  serve("/me/billing/wallet", json::object());
+  auto s = wired.container.listen(subscriptionsProvider, [](const auto&, const auto&) {});
+  auto b = wired.container.listen(bundlesProvider, [](const auto&, const auto&) {});
+  auto p = wired.container.listen(creditPacksProvider, [](const auto&, const auto&) {});
+  auto r = wired.container.listen(creditRatesProvider, [](const auto&, const auto&) {});
+  auto n = wired.container.listen(registeredNumbersProvider, [](const auto&, const auto&) {});
+  const auto atLeast = [&](std::size_t count) {
+    for (const auto& [path, answer] : answers)
+      if (requestsTo(path) < count) return false;
+    return true;
+  };
+  ASSERT_TRUE(runMainLoopUntil([&] { return atLeast(1); }));
+  ASSERT_TRUE(runMainLoopUntil([&] { return !wired.container.read(registeredNumbersProvider).isLoading(); }));
+  engine::Subscription billing = refreshBillingOnSubscriptionEvents(wired.container);
+  engine::Subscription numbers = refetchNumbersOnBillingEvents(wired.container);
+  // 200 events, each in a turn of its own as a stream brings them, while the first reloads are on their way.
+  holding = true;
+  for (int i = 0; i < 200; ++i) {
+    live::billingEvents.publish(wired.container, live::SubscriptionUpdated{{{"action", "change_applied"}}});
+    testing::drainMainLoop();
+  }
+  ASSERT_TRUE(runMainLoopUntil([&] { return held.size() >= answers.size(); }));
+  holding = false;
+  for (auto& [stream, answer] : held) {
+    stream->push(answer.dump());
+    stream->end();
+  }
+  ASSERT_TRUE(runMainLoopUntil([&] { return atLeast(3); }))
+      << "one reload while the burst came and one after it";
+  runMainLoopUntil([] { return false; }, std::chrono::milliseconds(200));
+  for (const auto& [path, answer] : answers) EXPECT_EQ(requestsTo(path), 3U) << path;
+  EXPECT_FALSE(wired.container.read(subscriptionsProvider).isLoading());
+  EXPECT_FALSE(wired.container.read(registeredNumbersProvider).isLoading());
 }
 
 TEST_F(BillingProvidersTest, theRefusalAndRecordingHoldersStartEmptyAndKeepTheLatest) {

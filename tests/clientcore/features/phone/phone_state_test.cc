@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -509,6 +510,95 @@ TEST_F(MessagesTest, LiveEventsFileEachTextUnderItsCounterpart) {
   EXPECT_EQ(state().conversations.size(), 2u);
   EXPECT_EQ(state().messages.size(), 2u);  // another thread: only the list moves
 }
+
+TEST_F(MessagesTest, AFloodOfTextsKeepsTheNewestThreadsAndTheNewestMessagesOfTheOpenThread) {
+  const std::vector<engine::Subscription> events = followPhoneLiveEvents(container());
+  openThread();
+  const auto text = [&](const std::string& from, const std::string& id) {
+    live::messageEvents.publish(
+        container(), live::SmsReceived::fromJson(
+                         {{"from", from}, {"to", "+14155550100"}, {"text", "t" + id}, {"message_id", id}}));
+  };
+  constexpr std::size_t kThreads = MessagesNotifier::kMaxConversations;
+  for (std::size_t i = 0; i < kThreads + 300; ++i)
+    text("+1650555" + std::to_string(10000 + i), "n" + std::to_string(i));
+  ASSERT_EQ(state().conversations.size(), kThreads) << "the numbers with the newest activity";
+  EXPECT_EQ(state().conversations.front().phone, "+1650555" + std::to_string(10000 + kThreads + 299));
+  EXPECT_EQ(state().conversations.back().phone, "+1650555" + std::to_string(10000 + 300));
+  text("+1650555" + std::to_string(10000 + 400), "again");
+  ASSERT_EQ(state().conversations.size(), kThreads) << "a known number moves up, nothing is added";
+  EXPECT_EQ(state().conversations.front().lastMessage, "tagain");
+
+  constexpr std::size_t kKept = MessagesNotifier::kMaxThreadMessages;
+  for (std::size_t i = 0; i < kKept + 200; ++i) text("+14155550134", "m" + std::to_string(i + 1));
+  ASSERT_EQ(state().messages.size(), kKept) << "the open thread keeps its newest messages";
+  EXPECT_EQ(state().messages.front().messageId, "m201");
+  EXPECT_EQ(state().messages.back().messageId, "m" + std::to_string(kKept + 200));
+  EXPECT_FALSE(state().hasMoreMessages) << "no older page joins behind the messages dropped";
+}
+
+// A thread's older pages against a service whose cursors cycle, whose pages are empty but hand out cursors,
+// or that hands out new cursors without end: the thread stops paging, however often the view asks.
+struct ThreadPagingCase {
+  const char* name;
+  // The answer to the `n`th request of the thread (0: its first page, asked without a cursor).
+  std::function<json(int n)> page;
+  int requests;
+  std::size_t held;
+};
+void PrintTo(const ThreadPagingCase& c, std::ostream* out) { *out << c.name; }
+
+json smsPage(int n, int count, const json& next) {
+  json messages = json::array();
+  for (int i = 0; i < count; ++i) {
+    messages.push_back({{"message_id", "p" + std::to_string(n) + "-" + std::to_string(i)},
+                        {"direction", "inbound"},
+                        {"body", "old"},
+                        {"status", "received"},
+                        {"conversation_phone", "+14155550134"},
+                        {"created_at", "2026-12-01T09:00:00Z"}});
+  }
+  return {{"messages", messages}, {"next_cursor", next}};
+}
+
+class ThreadPaging : public MessagesTest, public ::testing::WithParamInterface<ThreadPagingCase> {};
+
+TEST_P(ThreadPaging, StopsAtTheGuardsRules) {
+  const ThreadPagingCase& c = GetParam();
+  int requests = 0;
+  service.onGet("/api/v1/me/sms/:phone",
+                [&](const RecordedRequest&, FakeReply& reply) { reply.json(c.page(requests++)); });
+  openThread();
+  for (int asked = 0; asked < 300 && state().hasMoreMessages; ++asked)
+    runUntilDone(messages().loadMessages("+14155550134", true));
+  EXPECT_FALSE(state().hasMoreMessages);
+  EXPECT_EQ(requests, c.requests);
+  EXPECT_EQ(state().messages.size(), c.held);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Services, ThreadPaging,
+    ::testing::Values(
+        ThreadPagingCase{"cursors in a cycle",
+                         [](int n) { return smsPage(n, 1,
+                                                    n == 0       ? "a"
+                                                    : n % 2 == 1 ? "b"
+                                                                 : "a"); }, 3, 3},
+        ThreadPagingCase{"empty pages with cursors",
+                         [](int n) { return smsPage(n, n == 0 ? 1 : 0, "c" + std::to_string(n)); }, 2, 1},
+        ThreadPagingCase{
+            "new cursors without end", [](int n) { return smsPage(n, 1, "c" + std::to_string(n)); },
+            static_cast<int>(MessagesNotifier::kMaxThreadPages), MessagesNotifier::kMaxThreadPages},
+        ThreadPagingCase{"full pages without end",
+                         [](int n) { return smsPage(n, 50, "c" + std::to_string(n)); },
+                         static_cast<int>(MessagesNotifier::kMaxThreadMessages / 50),
+                         MessagesNotifier::kMaxThreadMessages}),
+    [](const ::testing::TestParamInfo<ThreadPagingCase>& info) {
+      std::string name = info.param.name;
+      for (char& ch : name)
+        if (ch == ' ') ch = '_';
+      return name;
+    });
 
 TEST_F(MessagesTest, AThreadClosedWhileLoadingDropsItsPage) {
   service.onGet("/api/v1/me/sms/:phone", [](const RecordedRequest&, FakeReply& reply) {
