@@ -31,6 +31,7 @@
 #include "clientcore/features/activity/actions_hooks.h"
 #include "clientcore/features/activity/calendar/calendar_event_sheet.h"
 #include "clientcore/features/onboarding/meeting_recorder_launcher.h"
+#include "clientcore/features/onboarding/widgets/workflow_return_banner.h"
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -125,7 +126,18 @@ AdaptiveScaffold::AdaptiveScaffold(engine::Router& router, Gtk::Widget& child, e
   child.set_vexpand(true);
   // The routed page of every tab but Activity, or the Activity tab host; the quick actions above both.
   pages_.set_transition_type(Gtk::STACK_TRANSITION_TYPE_NONE);
-  pages_.add(child, "routed");
+  // Above the profile's pages, the way back to a workflow whose setup the user came here for.
+  if (container_) {
+    auto* routed = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+    routed->pack_start(
+        *Gtk::make_managed<onboarding::WorkflowReturnBanner>(*container_, router_, sharedTexts_),
+        Gtk::PACK_SHRINK);
+    routed->pack_start(child, Gtk::PACK_EXPAND_WIDGET);
+    routed->show();
+    pages_.add(*routed, "routed");
+  } else {
+    pages_.add(child, "routed");
+  }
   pages_.set_hexpand(true);
   pages_.set_vexpand(true);
   content_.add(pages_);

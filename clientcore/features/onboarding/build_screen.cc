@@ -16,6 +16,7 @@
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/providers/account_providers.h"
+#include "clientcore/core/providers/billing_providers.h"
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/providers/workflow_readiness_provider.h"
 #include "clientcore/core/services/voip_service.h"
@@ -196,7 +197,10 @@ void BuildScreen::navigate(const std::string& route) {
       [](BuildScreen& screen, std::string location) -> engine::Task<void> {
         engine::Task<std::optional<bool>> pushed = screen.context_.router().pushForResult<bool>(location);
         (void)co_await std::move(pushed);
+        // Back from a setup screen: the workflow's card shows the stage it reached.
         screen.container_.invalidate(workflowReadinessProvider);
+        screen.container_.invalidate(registeredNumbersProvider);
+        screen.container_.invalidate(subscriptionsProvider);
       }(*this, route),
       alive_, "build navigation");
 }
@@ -363,11 +367,8 @@ void BuildScreen::renderWorkspace(Gtk::Box& column, VelmoraCapability capability
                      ready = stage == WorkflowStage::ready](std::optional<std::string> route) {
           if (route) {
             const engine::AsyncValue<BasicProfile> held = container_.read(profileProvider);
-            if (const BasicProfile* who = held.valueOrNull()) {
-              WorkflowSetupReturn(container_.read(preferencesProvider),
-                                  container_.read(apiClientSettingsProvider)->baseUrl, who->userId)
-                  .remember(capability);
-            }
+            if (const BasicProfile* who = held.valueOrNull())
+              container_.read(workflowSetupReturnProvider(who->userId).notifier()).remember(capability);
             navigate(*route);
           } else if (ready) {
             if (!starting_) engine::spawn(use(capability, buildTaskRoute(capability)), alive_, "build use");

@@ -8,6 +8,8 @@
 #include "clientcore/core/navigation/feature_consent_gates.h"
 #include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/core/providers/account_providers.h"
+#include "clientcore/core/providers/billing_providers.h"
+#include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/providers/workflow_readiness_provider.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
@@ -124,27 +126,34 @@ engine::Task<bool> checkWorkflowReady(engine::ProviderContainer& container, engi
   const widgets::ModalContext modal{router.rootNavigator(), texts, from};
   auto content = [texts, capability, stage, readiness, &container, &router](engine::DialogHandle handle) {
     return Gtk::make_managed<WorkflowNextStepView>(
-        *texts, WorkflowNextStepOptions{
-                    .capability = capability,
-                    .stage = stage,
-                    .readiness = readiness,
-                    .sheet = true,
-                    .onAction = [handle, capability, &container, &router](std::optional<std::string> route) {
-                      handle.close();
-                      if (!route) {
-                        container.invalidate(workflowReadinessProvider);
-                        return;
-                      }
-                      // Held by name: the profile pointed at lives in the read value.
-                      const engine::AsyncValue<BasicProfile> held = container.read(profileProvider);
-                      if (const BasicProfile* profile = held.valueOrNull()) {
-                        WorkflowSetupReturn(container.read(preferencesProvider),
-                                            container.read(apiClientSettingsProvider)->baseUrl,
-                                            profile->userId)
-                            .remember(capability);
-                      }
-                      router.push(*route);
-                    }});
+        *texts,
+        WorkflowNextStepOptions{
+            .capability = capability,
+            .stage = stage,
+            .readiness = readiness,
+            .sheet = true,
+            .onAction = [handle, capability, &container, &router](std::optional<std::string> route) {
+              handle.close();
+              if (!route) {
+                container.invalidate(workflowReadinessProvider);
+                return;
+              }
+              // Held by name: the profile pointed at lives in the read value.
+              const engine::AsyncValue<BasicProfile> held = container.read(profileProvider);
+              if (const BasicProfile* profile = held.valueOrNull())
+                container.read(workflowSetupReturnProvider(profile->userId).notifier()).remember(capability);
+              // Back from the setup screen, the readiness, the numbers and the plan are read again.
+              engine::spawn(
+                  [](engine::ProviderContainer& on, engine::Router& at,
+                     std::string location) -> engine::Task<void> {
+                    engine::Task<std::optional<bool>> pushed = at.pushForResult<bool>(location);
+                    (void)co_await std::move(pushed);
+                    on.invalidate(workflowReadinessProvider);
+                    on.invalidate(registeredNumbersProvider);
+                    on.invalidate(subscriptionsProvider);
+                  }(container, router, *route),
+                  "workflow setup");
+            }});
   };
   engine::Task<std::optional<bool>> sheet = widgets::showAppBottomSheet<bool>(
       modal, content,

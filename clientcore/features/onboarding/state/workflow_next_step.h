@@ -16,10 +16,14 @@
 #include <string_view>
 #include <vector>
 
+#include "clientcore/core/api/api_client.h"
 #include "clientcore/core/models/velmora_capability.h"
 #include "clientcore/core/models/workflow_readiness.h"
+#include "clientcore/core/platform/platform_service_providers.h"
 #include "clientcore/l10n/generated/app_localizations.h"
 #include "engine/platform/preferences.h"
+#include "engine/state/notifier.h"
+#include "engine/state/provider_family.h"
 
 namespace velmora::onboarding {
 
@@ -65,5 +69,36 @@ class WorkflowSetupReturn {
   std::string key_;
   std::optional<VelmoraCapability> current_;
 };
+
+// The remembered capability of one user, shared by everything that shows or changes it: the setup paths
+// remember, the return banner follows and clears it.
+class WorkflowSetupReturnNotifier : public engine::Notifier<std::optional<VelmoraCapability>> {
+ public:
+  WorkflowSetupReturnNotifier(engine::Ref ref, std::shared_ptr<engine::platform::Preferences> preferences,
+                              std::string baseUrl, std::string userId)
+      : Notifier(std::move(ref),
+                 userId.empty() ? std::nullopt : WorkflowSetupReturn(preferences, baseUrl, userId).current()),
+        memory_(std::move(preferences), std::move(baseUrl), userId) {}
+
+  void remember(VelmoraCapability capability) {
+    memory_.remember(capability);
+    setState(memory_.current());
+  }
+  void clear() {
+    memory_.clear();
+    setState(std::nullopt);
+  }
+
+ private:
+  WorkflowSetupReturn memory_;
+};
+
+// One per user id, under the API base URL the client speaks to.
+inline const engine::NotifierProviderFamily<WorkflowSetupReturnNotifier, std::string>
+    workflowSetupReturnProvider{
+        "workflowSetupReturnProvider", [](engine::Ref& ref, const std::string& userId) {
+          return std::make_unique<WorkflowSetupReturnNotifier>(
+              ref, ref.watch(preferencesProvider), ref.watch(apiClientSettingsProvider)->baseUrl, userId);
+        }};
 
 }  // namespace velmora::onboarding

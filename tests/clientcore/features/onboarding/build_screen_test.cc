@@ -14,6 +14,7 @@
 #include "clientcore/features/onboarding/sms_connection_sheet.h"
 #include "clientcore/features/onboarding/state/build_workspace.h"
 #include "clientcore/features/onboarding/state/first_run_flow.h"
+#include "clientcore/features/onboarding/state/workflow_next_step.h"
 #include "tests/clientcore/features/onboarding/onboarding_screen_fixture.h"
 #include "tests/support/dev_service/dev_account_seed.h"
 #include "tests/support/dev_service/dev_onboarding.h"
@@ -34,7 +35,8 @@ std::string nowIso() {
 
 class BuildScreenTest : public OnboardingScreensTest {
  protected:
-  BuildScreenTest() {
+  explicit BuildScreenTest(bool scaffoldProviders = false)
+      : OnboardingScreensTest("en", {}, scaffoldProviders) {
     profile =
         dev_seed::profile(dev_seed::Identity{"user-1", "demo@example.com", "Demo", "2026-01-01T00:00:00Z"});
     service.onGet("/api/v1/me/profile",
@@ -60,6 +62,10 @@ class BuildScreenTest : public OnboardingScreensTest {
         return page;
     }
     return nullptr;
+  }
+  bool shown(const std::string& name) {
+    Gtk::Widget* found = byName(name);
+    return found && reallyVisible(*found) && found->get_mapped();
   }
   std::string subtitleOf(const std::string& name) {
     auto* tile = dynamic_cast<widgets::AppListTile*>(byName(name));
@@ -206,6 +212,55 @@ TEST_F(BuildScreenTest, AFailedCheckKeepsTheStatusesWithTheFailureAndRetry) {
   readinessDown = false;
   clickName("workflow.next-step.ai_receptionist.action");
   waitFor([this] { return !showsText(texts->workflowCheckFailedTitle()); });
+}
+
+// A next step that opens a setup page under the profile remembers the workflow: the page then offers the way
+// back, which leads to the workflow's page and forgets it; the close button only forgets it. Other pages
+// never show the offer.
+class WorkflowReturnTest : public BuildScreenTest {
+ protected:
+  WorkflowReturnTest() : BuildScreenTest(true) {}
+};
+
+TEST_F(WorkflowReturnTest, ASetupPageLeadsBackToTheWorkflowThatOpenedIt) {
+  const auto remembered = [this] {
+    return wired.container.read(onboarding::workflowSetupReturnProvider("user-1"));
+  };
+  // No caller id to call from: calling's next step is verifying a number, on the profile's numbers page.
+  readiness["numbers"][0]["caller_ready"] = false;
+  open("/build/calling");
+  waitFor([this] { return byName("workflow.next-step.calling.action") != nullptr; });
+  EXPECT_EQ(byName("workflow.return.continue"), nullptr);
+  clickName("workflow.next-step.calling.action");
+  waitFor([this] { return router->location().rfind("/profile", 0) == 0; });
+  EXPECT_EQ(remembered(), VelmoraCapability(VelmoraCapability::calling));
+  EXPECT_EQ(router->location(), "/profile?tab=2");
+  waitFor(
+      [this] { return byName("workflow.return.continue") != nullptr && shown("workflow.return.continue"); });
+  EXPECT_TRUE(showsText(
+      texts->workflowContinueSetup(onboarding::firstRunCapabilityName(*texts, VelmoraCapability::calling))));
+  screenshots("workflow-return-banner");
+  clickName("workflow.return.continue");
+  waitFor([this] { return router->location() == "/build/calling"; });
+  EXPECT_EQ(remembered(), std::nullopt);
+  EXPECT_FALSE(shown("workflow.return.continue"));
+
+  wired.container.read(onboarding::workflowSetupReturnProvider("user-1").notifier())
+      .remember(VelmoraCapability::liveCallNotes);
+  open("/profile?tab=1");
+  waitFor([this] { return shown("workflow.return.close"); });
+  EXPECT_TRUE(showsText(
+      texts->workflowContinueSetup(onboarding::firstRunCapabilityName(*texts, VelmoraCapability::calling))))
+      << "live call notes return as calling";
+  open("/build");
+  waitFor([this] { return router->location().rfind("/build", 0) == 0; });
+  EXPECT_FALSE(shown("workflow.return.close")) << "only under the profile: " << router->location();
+  open("/profile?tab=2");
+  waitFor([this] { return shown("workflow.return.close"); });
+  clickName("workflow.return.close");
+  waitFor([this] { return !shown("workflow.return.close"); });
+  EXPECT_EQ(remembered(), std::nullopt);
+  EXPECT_EQ(router->location(), "/profile?tab=2");
 }
 
 TEST_F(BuildScreenTest, AReceptionistWorkspaceWithoutAReceptionistAsksToSetOneUp) {

@@ -53,8 +53,11 @@ inline nlohmann::json profileWithEulaAt(const std::string& eula, const std::stri
 
 class OnboardingScreensTest : public ::testing::Test, public ScreenDriver {
  protected:
-  // `extra`: the test's own overrides (a call engine), taken before the fixture's.
-  explicit OnboardingScreensTest(const std::string& locale = "en", std::vector<engine::Override> extra = {})
+  // `extra`: the test's own overrides (a call engine), taken before the fixture's. `scaffoldProviders`: the
+  // primary tabs' scaffold reads the providers, as in the program (the sidebar state, the quick actions, the
+  // way back to a workflow above the profile's pages).
+  explicit OnboardingScreensTest(const std::string& locale = "en", std::vector<engine::Override> extra = {},
+                                 bool scaffoldProviders = false)
       : texts(i18n::lookupAppLocalizations(i18n::parseLocaleTag(locale))),
         wired(service,
               withFixture(
@@ -71,8 +74,12 @@ class OnboardingScreensTest : public ::testing::Test, public ScreenDriver {
     auto screens = std::make_shared<ScreenRegistry>(wired.container);
     registerOnboardingScreens(*screens);
     registerLegalScreens(*screens);
-    router = std::shared_ptr<engine::Router>(makeAppRouter(
-        AppRouterSetup{.session = &session_, .gate = &gate_, .texts = texts, .screens = std::move(screens)}));
+    router = std::shared_ptr<engine::Router>(
+        makeAppRouter(AppRouterSetup{.session = &session_,
+                                     .gate = &gate_,
+                                     .texts = texts,
+                                     .screens = std::move(screens),
+                                     .container = scaffoldProviders ? &wired.container : nullptr}));
     wired.routeSessionEvents(*router);
     runUntilDone(wired.keyring->write(std::string(AuthTokens::kAccessTokenKey), "access-1"));
     runUntilDone(wired.keyring->write(std::string(AuthTokens::kUserIdKey), "user-1"));
