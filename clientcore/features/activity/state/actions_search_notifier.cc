@@ -198,9 +198,12 @@ engine::Task<void> ActionsSearchNotifier::search() {
     setState(std::move(next));
     co_return;
   }
-  next.results = outcome.value().hits;
-  next.totalHits = outcome.value().totalHits;
-  next.nextCursor = outcome.value().nextCursor;
+  const SearchPage& page = outcome.value();
+  pages_.restart();
+  next.results.clear();
+  pages_.keep(next.results, page.hits);
+  next.totalHits = page.totalHits;
+  next.nextCursor = pages_.next(page.hits.size(), next.results.size(), page.nextCursor);
   setState(std::move(next));
 }
 
@@ -226,8 +229,9 @@ engine::Task<void> ActionsSearchNotifier::loadMore() {
     setState(std::move(next));
     co_return;
   }
-  for (const ActionEventSearchResult& hit : outcome.value().hits) next.results.push_back(hit);
-  next.nextCursor = outcome.value().nextCursor;
+  const SearchPage& page = outcome.value();
+  pages_.keep(next.results, page.hits);
+  next.nextCursor = pages_.next(page.hits.size(), next.results.size(), page.nextCursor);
   setState(std::move(next));
 }
 

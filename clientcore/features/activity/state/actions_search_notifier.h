@@ -12,8 +12,11 @@
 // Every keystroke and every search takes a new generation (loadMore keeps the current one), and an answer is
 // applied only while its generation is current, so a page asked for before the query changed never lands.
 // A live item change asks for the active search again with searchAgain(): one search runs at a time and
-// one more is queued, so a burst of changes costs two searches, the last of which sees them all.
+// one more is queued, so a burst of changes costs two searches, the last of which sees them all. A search's
+// pages end at a cursor handed out before since its first page, at an empty page that still hands out a
+// cursor, at kMaxPages pages and at kMaxHits hits (one log line), however often loadMore() is called.
 
+#include <cstddef>
 #include <exception>
 #include <map>
 #include <memory>
@@ -29,6 +32,7 @@
 #include "engine/async/latest_wins.h"
 #include "engine/state/notifier.h"
 #include "engine/state/notifier_provider.h"
+#include "engine/state/page_guard.h"
 
 namespace velmora::actions {
 
@@ -85,6 +89,9 @@ std::string searchDate(const std::string& dateTime);
 
 class ActionsSearchNotifier : public engine::Notifier<ActionsSearchState> {
  public:
+  static constexpr std::size_t kMaxPages = 100;
+  static constexpr std::size_t kMaxHits = 5'000;
+
   ActionsSearchNotifier(engine::Ref ref, std::shared_ptr<ApiClient> api);
 
   void setFullTextQuery(std::string query);
@@ -102,6 +109,8 @@ class ActionsSearchNotifier : public engine::Notifier<ActionsSearchState> {
   engine::LatestWins generations_;
   engine::Debouncer typing_;
   engine::CoalescingRefresh<> again_;
+  // The stop rules of the current search's pages, from its first page on.
+  engine::PageGuard<std::string> pages_{"ActionsSearch", {.pages = kMaxPages, .items = kMaxHits}};
 };
 
 inline const engine::NotifierProvider<ActionsSearchNotifier> actionsSearchProvider{

@@ -186,10 +186,13 @@ engine::Task<void> ConversationsSearchNotifier::search() {
     next.error = failure;
     next.nextCursor.reset();
   } else {
-    next.results = std::move(page->hits);
-    next.nextCursor = page->next;
+    const std::size_t received = page->hits.size();
+    pages_.restart();
+    next.results.clear();
+    pages_.keep(next.results, std::move(page->hits));
+    next.nextCursor = pages_.next(received, next.results.size(), std::move(page->next));
     next.totalHits = page->totalHits;
-    next.hasMore = page->next.has_value();
+    next.hasMore = next.nextCursor.has_value();
   }
   setState(std::move(next));
 }
@@ -223,9 +226,10 @@ engine::Task<void> ConversationsSearchNotifier::loadMore() {
            {.level = LogLevel::error, .error = engine::describeException(failure)});
     next.error = failure;
   } else {
-    for (ConversationSearchResult& hit : page->hits) next.results.push_back(std::move(hit));
-    next.nextCursor = page->next;
-    next.hasMore = page->next.has_value();
+    const std::size_t received = page->hits.size();
+    pages_.keep(next.results, std::move(page->hits));
+    next.nextCursor = pages_.next(received, next.results.size(), std::move(page->next));
+    next.hasMore = next.nextCursor.has_value();
   }
   setState(std::move(next));
 }

@@ -12,8 +12,11 @@
 // (or failure) of an older one is dropped; a page asked for by loadMore is dropped when a new search started
 // meanwhile. A hit that does not read (no "conversation_id", a "created_at" that is no date-time, a value
 // of the wrong type) fails the whole page: a first page leaves no results and the error, a later page keeps
-// the hits and the cursor so that loadMore tries it again. Nothing is rethrown.
+// the hits and the cursor so that loadMore tries it again. Nothing is rethrown. A search's pages end at a
+// cursor handed out before since its first page, at an empty page that still hands out a cursor, at kMaxPages
+// pages and at kMaxHits hits (one log line), however often loadMore() is called.
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -29,6 +32,7 @@
 #include "engine/async/task.h"
 #include "engine/state/notifier.h"
 #include "engine/state/notifier_provider.h"
+#include "engine/state/page_guard.h"
 
 namespace velmora::conversations {
 
@@ -78,6 +82,9 @@ struct ConversationsSearchState {
 
 class ConversationsSearchNotifier : public engine::Notifier<ConversationsSearchState> {
  public:
+  static constexpr std::size_t kMaxPages = 100;
+  static constexpr std::size_t kMaxHits = 5'000;
+
   ConversationsSearchNotifier(engine::Ref ref, std::shared_ptr<ApiClient> api);
 
   void setFullTextQuery(const std::string& query);
@@ -95,6 +102,8 @@ class ConversationsSearchNotifier : public engine::Notifier<ConversationsSearchS
   std::shared_ptr<ApiClient> api_;
   std::uint64_t generation_ = 0;
   engine::Debouncer debounce_;
+  // The stop rules of the current search's pages, from its first page on.
+  engine::PageGuard<std::string> pages_{"ConversationsSearch", {.pages = kMaxPages, .items = kMaxHits}};
 };
 
 inline const engine::NotifierProvider<ConversationsSearchNotifier> conversationsSearchProvider{

@@ -63,7 +63,8 @@ JobDetailController::JobDetailController(engine::ProviderContainer& container, s
     : container_(container),
       jobId_(std::move(jobId)),
       changed_(std::move(changed)),
-      api_(container.read(apiClientProvider)) {}
+      api_(container.read(apiClientProvider)),
+      statusReloads_("job detail status event", [this] { return load(true, false); }) {}
 
 JobDetailController::~JobDetailController() {
   ++generation_;
@@ -90,14 +91,10 @@ void JobDetailController::start() {
       jobStatusChangedIdProvider,
       [this](const std::optional<std::optional<std::string>>&, const std::optional<std::string>& marked) {
         if (marked != jobId_) return;
-        // Reset after this change has reached every listener.
-        engine::spawn(
-            [](JobDetailController* self) -> engine::Task<void> {
-              self->container_.read(jobStatusChangedIdProvider.notifier()).set(std::nullopt);
-              engine::Task<void> reloading = self->load(true, false);
-              co_await std::move(reloading);
-            }(this),
-            alive_, "job detail status event");
+        // Reset, so that the next event for this job is a change again; the listeners after this one still
+        // hear this change.
+        container_.read(jobStatusChangedIdProvider.notifier()).set(std::nullopt);
+        statusReloads_.request();
       });
   const std::shared_ptr<SessionPresence> session = container_.read(sessionPresenceProvider);
   std::weak_ptr<SessionPresence> weak = session;

@@ -3,7 +3,8 @@
 // JobDetailController: what the job detail page knows of one call task and what it does with it, without a
 // widget: the loads (the first one, a silent one in the background, one the user asked for), polling every
 // 6 s while the job is queued or calling or its cost is still pending and the app is in front, a silent
-// reload when a live status event names this job, the status actions, retrying failed recipients, the
+// reload when a live status event names this job (one at a time and one more queued, so that a burst of
+// events costs two reloads), the status actions, retrying failed recipients, the
 // reschedule of one recipient and the results export. It tells its owner of every change through `changed`.
 //
 //   JobDetailController detail(container, "J-7", [this] { render(); });
@@ -29,6 +30,7 @@
 #include "clientcore/core/models/job_requests.h"
 #include "clientcore/core/models/job_response.h"
 #include "engine/async/alive_token.h"
+#include "engine/async/coalescing_refresh.h"
 #include "engine/async/periodic_timer.h"
 #include "engine/async/subscription.h"
 #include "engine/async/task.h"
@@ -118,6 +120,8 @@ class JobDetailController {
   engine::Subscription lifecycle_;
   engine::Subscription statusMarker_;
   engine::Subscription session_;
+  // The silent reloads that the job's live status events ask for.
+  engine::CoalescingRefresh<> statusReloads_;
   engine::AliveToken alive_;
 };
 

@@ -45,6 +45,7 @@ std::optional<std::vector<JobSummary>> upserted(const std::vector<JobSummary>& l
   std::vector<JobSummary> next = list;
   if (older != list.end()) {
     next.insert(next.begin() + (older - list.begin()), summary);
+    if (next.size() > JobsListNotifier::kMaxRows) next.pop_back();
   } else if (list.size() < JobsListNotifier::kPageSize) {
     next.push_back(summary);
   } else {

@@ -80,6 +80,9 @@ class JobsListNotifier : public engine::Notifier<JobsListState> {
  public:
   using Fetch = std::function<engine::Task<std::vector<JobSummary>>(JobFilter filter)>;
   static constexpr std::size_t kPageSize = 50;
+  // The rows one list holds at most: live events about new jobs push the oldest out, so that a flood of
+  // them does not grow the list (and its copy per event) without end.
+  static constexpr std::size_t kMaxRows = 200;
   static constexpr std::chrono::seconds kFreshFor{30};
   static constexpr std::chrono::seconds kEventRefreshDelay{2};
 

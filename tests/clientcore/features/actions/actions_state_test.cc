@@ -440,6 +440,37 @@ TEST_F(ActionsSearchTest, aBurstOfLiveChangesCostsTheActiveSearchTwoRequests) {
   EXPECT_LE(searches, 4u);
 }
 
+TEST_F(ActionsSearchTest, loadMoreStopsAtACursorHandedOutBeforeInTheSearch) {
+  // The service hands out "a", then "b", then "a" again: a cycle that never repeats the last cursor.
+  std::size_t pages = 0;
+  service.onGet("/api/v1/me/actions/search/unified", [&](const RecordedRequest& request, FakeReply& reply) {
+    std::string cursor;
+    for (const auto& [key, value] : request.query)
+      if (key == "cursor") cursor = value;
+    const std::string id = "hit" + std::to_string(pages++);
+    reply.json(
+        {{"items",
+          json::array(
+              {{{"id", id}, {"type", "action"}, {"title", id}, {"created_at", "2024-03-01T10:00:00Z"}}})},
+         {"next_cursor", cursor == "a" ? "b" : "a"},
+         {"total_hits", 1000}});
+  });
+  actions::ActionsSearchNotifier& search = wired.container.read(actions::actionsSearchProvider.notifier());
+  search.setFullTextQuery("call");
+  clock.advance(std::chrono::milliseconds(300));
+  ASSERT_TRUE(runMainLoopUntil([&] { return pages == 1 && !searchState().isLoading; }));
+  for (int asked = 0; asked < 300 && searchState().nextCursor; ++asked) runUntilDone(search.loadMore());
+  EXPECT_EQ(pages, 3u) << "the first page, \"a\", \"b\"; the second \"a\" ends the search";
+  EXPECT_FALSE(searchState().nextCursor);
+  EXPECT_EQ(searchState().results.size(), 3u);
+
+  // A new search starts its cursors afresh.
+  search.setFullTextQuery("calls");
+  clock.advance(std::chrono::milliseconds(300));
+  ASSERT_TRUE(runMainLoopUntil([&] { return pages == 4 && !searchState().isLoading; }));
+  EXPECT_EQ(searchState().nextCursor, "a");
+}
+
 }  // namespace
 }  // namespace velmora
 

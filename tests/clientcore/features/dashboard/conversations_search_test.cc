@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "clientcore/features/dashboard/state/conversations_search_notifier.h"
 #include "engine/async/fake_clock.h"
@@ -132,6 +135,52 @@ TEST_F(ConversationsSearch, HitsThatFailToReadFailThePageAndEmptyQueriesSendNoth
   waitIdle();
   EXPECT_FALSE(state().isSearchActive) << "an empty query searches nothing";
   EXPECT_EQ(queries.back(), "ok") << "no request for an empty query";
+}
+
+// Whatever the service's cursors do, the pages of one search end: at a cursor handed out before in the
+// search (cycles included), at an empty page that still hands out one, at the page cap.
+TEST_F(ConversationsSearch, LoadMoreStopsAtARepeatedCursorAnEmptyPageAndThePageCap) {
+  struct Case {
+    const char* query;
+    // The next cursor after the page asked with `cursor` (empty: the first page), and whether it has a hit.
+    std::function<std::pair<std::string, bool>(const std::string& cursor, int n)> next;
+    std::size_t requests;
+  };
+  const std::vector<Case> cases{
+      {"cycle",
+       [](const std::string& cursor, int) {
+         return std::pair{cursor == "a" ? "b" : "a", true};
+       },
+       3},
+      {"empty",
+       [](const std::string& cursor, int n) {
+         return std::pair{"e" + std::to_string(n), cursor.empty()};
+       },
+       2},
+      {"endless",
+       [](const std::string&, int n) {
+         return std::pair{"c" + std::to_string(n), true};
+       },
+       conversations::ConversationsSearchNotifier::kMaxPages},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    int n = 0;
+    service.onGet("/api/v1/me/conversations/search", [&](const RecordedRequest& request, FakeReply& reply) {
+      std::string cursor;
+      for (const auto& [name, value] : request.query)
+        if (name == "cursor") cursor = value;
+      const auto [next, withHit] = c.next(cursor, n);
+      const std::string id = std::string(c.query) + std::to_string(n++);
+      reply.json({{"items", withHit ? json::array({hit(id)}) : json::array()}, {"next_cursor", next}});
+    });
+    search().setFullTextQuery(c.query);
+    clock.advance(300ms);
+    waitIdle();
+    for (int asked = 0; asked < 300 && state().hasMore; ++asked) runUntilDone(search().loadMore());
+    EXPECT_FALSE(state().hasMore);
+    EXPECT_EQ(static_cast<std::size_t>(n), c.requests);
+  }
 }
 
 }  // namespace

@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "clientcore/core/events/job_events.h"
+#include "clientcore/core/providers/change_marker_live_events.h"
+#include "clientcore/features/jobs/state/job_detail_controller.h"
 #include "engine/async/fake_clock.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/support/run_until_done.h"
@@ -271,6 +275,57 @@ TEST_F(JobsListTest, TwoViewsOfOneFilterLoadItOnceOnRefresh) {
   const int before = requests;
   runUntilDone(jobs().refresh());
   EXPECT_EQ(requests, before + 1);
+}
+
+TEST_F(JobsListTest, AFloodOfNewJobsKeepsTheNewestRows) {
+  engine::Subscription dispatch = applyJobStatusEventsToJobsList(wired.container);
+  jobs().attach(std::nullopt);
+  loaded();
+  for (int i = 0; i < 1000; ++i) {
+    event({{"job_id", "n" + std::to_string(i)},
+           {"status", "in_progress"},
+           {"total_targets", 1},
+           {"created_at", 5000 + i}});
+  }
+  const std::vector<std::string> held = ids();
+  ASSERT_EQ(held.size(), JobsListNotifier::kMaxRows);
+  EXPECT_EQ(held.front(), "n999");
+  EXPECT_EQ(held.back(), "n" + std::to_string(1000 - JobsListNotifier::kMaxRows));
+}
+
+TEST_F(JobsListTest, ABurstOfStatusEventsForTheOpenJobCostsItsDetailTwoReloads) {
+  // While `holding`, the job's answers wait (their bodies kept open) until the test lets them go.
+  bool holding = false;
+  int loads = 0;
+  std::vector<std::shared_ptr<FakeStream>> held;
+  const json job = {{"job_id", "J-1"}, {"status", "completed"}};
+  service.onGet("/api/v1/me/jobs/:id", [&](const RecordedRequest&, FakeReply& reply) {
+    ++loads;
+    if (!holding) {
+      reply.json(job);
+      return;
+    }
+    held.push_back(reply.stream("application/json"));
+  });
+  const std::vector<engine::Subscription> markers = markChangesOfLiveEvents(wired.container);
+  JobDetailController detail(wired.container, "J-1", [] {});
+  detail.start();
+  ASSERT_TRUE(runMainLoopUntil([&] { return loads == 1 && detail.state().job; }));
+  holding = true;
+  // 200 events, each in a turn of its own as a stream brings them.
+  for (int i = 0; i < 200; ++i) {
+    event({{"job_id", "J-1"}, {"status", "in_progress"}});
+    drainMainLoop();
+  }
+  ASSERT_TRUE(runMainLoopUntil([&] { return !held.empty(); }));
+  holding = false;
+  for (const std::shared_ptr<FakeStream>& answer : held) {
+    answer->push(job.dump());
+    answer->end();
+  }
+  ASSERT_TRUE(runMainLoopUntil([&] { return loads >= 3 && !detail.state().isRefreshing; }));
+  runMainLoopUntil([] { return false; }, std::chrono::milliseconds(200));
+  EXPECT_EQ(loads, 3) << "one reload while the burst came and one after it";
 }
 
 }  // namespace
