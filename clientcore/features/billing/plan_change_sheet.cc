@@ -22,6 +22,7 @@
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/label_fit.h"
+#include "clientcore/core/widgets/modal_layer.h"
 #include "clientcore/features/billing/number_keep_sheet.h"
 #include "clientcore/features/billing/plan_change_messages.h"
 #include "clientcore/features/billing/plan_change_preview_view.h"
@@ -462,6 +463,9 @@ class PlanChangeSheetView : public Gtk::Box {
   }
 
   void render() {
+    // While the confirmation is on its way the sheet stays: its answer is shown here and handed to the plan
+    // tab, which a sheet closed meanwhile could no longer do.
+    if (widgets::ModalLayer* layer = widgets::ModalLayer::of(*this)) layer->holdOpen(busy_ && !finished_);
     if (finished_) return;
     renderHeader();
     for (Gtk::Widget* child : body_.get_children()) gtk_widget_destroy(GTK_WIDGET(child->gobj()));

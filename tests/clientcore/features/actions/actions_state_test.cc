@@ -216,6 +216,45 @@ TEST_F(ActionsStateTest, aFailedStatusChangeOrDeleteBringsTheItemBackExactly) {
   EXPECT_EQ(feedState().items, feedBefore.items);
 }
 
+// The screen that asked goes while the request is on its way (Back, another item picked): the refused
+// change is still put right in both lists.
+TEST_F(ActionsStateTest, aRefusedChangeIsPutRightAfterTheScreenThatAskedHasGone) {
+  serveAllCategories({item("a1"), item("a2"), item("a3")});
+  serveFeed({item("a1"), item("a2"), item("a3")});
+  loadLists();
+  const CategorizedActionsState listsBefore = listsState();
+  const ActionsFeedState feedBefore = feedState();
+  int sent = 0;
+  auto refuseLater = [&](const RecordedRequest&, FakeReply& reply) {
+    ++sent;
+    reply.delay(std::chrono::milliseconds(100)).json({{"error", "nope"}}, 500);
+  };
+  service.onPut("/api/v1/me/actions/:id", refuseLater);
+  service.onDelete("/api/v1/me/actions/:id", refuseLater);
+  const ActionResponse second = *feedBefore.find("a2");
+  for (const bool deleting : {false, true}) {
+    SCOPED_TRACE(deleting ? "delete" : "status");
+    auto screen = std::make_unique<engine::AliveToken>();
+    engine::spawn(
+        [](engine::ProviderContainer& container, ActionResponse target, bool remove) -> engine::Task<void> {
+          ActionItemOperations operations(container);
+          if (remove) {
+            (void)co_await operations.deleteItem(target, std::nullopt);
+          } else {
+            (void)co_await operations.setStatus(target, "completed", false);
+          }
+        }(wired.container, second, deleting),
+        *screen, "the screen's change");
+    const int before = sent;
+    ASSERT_TRUE(runMainLoopUntil([&] { return sent == before + 1; }));
+    EXPECT_NE(feedState().items, feedBefore.items) << "optimistic";
+    screen.reset();
+    EXPECT_TRUE(runMainLoopUntil([&] {
+      return feedState().items == feedBefore.items && listsState().allItems == listsBefore.allItems;
+    }));
+  }
+}
+
 TEST_F(ActionsStateTest, bulkOperationsSendOnlyLoadedItemsAndAFailureKeepsThem) {
   serveAllCategories({item("a1"), item("e1", {{"type", "event"}, {"event_time", 100}}), item("a2")});
   serveFeed({});
