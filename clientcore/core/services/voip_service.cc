@@ -566,10 +566,12 @@ void VoIPService::resetCallState() {
   resetting_ = true;
   std::optional<FirstResultHandoff> handoff = callConnected_ ? postCallHandoff_ : std::nullopt;
   postCallHandoff_.reset();
-  // A call still being answered holds the microphone too: it ends with the ring, or it would stay hidden and
-  // refuse every later call.
-  if (calls_->currentCall() || calls_->isStartingCall()) {
-    log("Safety cleanup: WebRTC still active during resetCallState");
+  // A call that exists is being ended by whoever reset (its hang-up or its own end). One still being set up
+  // (an answer under way when the caller gave up) holds the microphone too: it ends with the ring, or it
+  // would stay hidden and refuse every later call.
+  if (calls_->currentCall()) log("Safety cleanup: WebRTC still active during resetCallState");
+  if (calls_->isStartingCall()) {
+    log("Ending the call set-up with the ring");
     calls_->cleanupResources();
   }
   if (now.activeCallId && hooks_.dismissRingAlert) hooks_.dismissRingAlert(*now.activeCallId);

@@ -49,21 +49,28 @@ class SheetLifetime : public testing::BillingScreensTest {
     service.onGet("/api/v1/me/subscriptions", [](const RecordedRequest&, FakeReply& reply) {
       reply.json({{"subscriptions", json::object()}});
     });
-    service.onPost(
-        "/api/v1/me/subscription/bundle/change/preview", [](const RecordedRequest&, FakeReply& reply) {
-          reply.json({{"quote_id", "q1"},
-                      {"timing", "immediate"},
-                      {"money", {{"exact", true}, {"currency", "usd"}, {"amount_due_minor", 2000}}},
-                      {"entitlement", {{"did_line_limit", 3}, {"effective", "now"}}}});
-        });
-    // An attempt that waits for a payment for ever: its follower polls until it is stopped.
+    service.onPost("/api/v1/me/subscription/bundle/change/preview",
+                   [](const RecordedRequest&, FakeReply& reply) {
+                     reply.json({{"quote_id", "q1"},
+                                 {"timing", "immediate"},
+                                 {"money",
+                                  {{"exact", true},
+                                   {"currency", "usd"},
+                                   {"amount_due_minor", 2000},
+                                   {"lines",
+                                    {{{"kind", "unused_time"}, {"amount_minor", -900}},
+                                     {{"kind", "remaining_time"}, {"amount_minor", 2900}}}}}},
+                                 {"credits", {{"top_up", 1500}}},
+                                 {"entitlement", {{"did_line_limit", 3}, {"effective", "now"}}}});
+                   });
+    // An attempt that never ends: its follower polls until it is stopped.
     service.onPost("/api/v1/me/subscription/bundle/change", [](const RecordedRequest&, FakeReply& reply) {
       reply.json({{"state", "payment_action_required"},
                   {"attempt_id", "att_1"},
                   {"hosted_invoice_url", "https://invoice.stripe.com/i/in_1"}});
     });
-    service.onGet(kAttempt, [](const RecordedRequest&, FakeReply& reply) {
-      reply.json({{"state", "awaiting_precondition_unknown"}});
+    service.onGet(kAttempt, [this](const RecordedRequest&, FakeReply& reply) {
+      reply.json({{"state", attemptState}, {"hosted_invoice_url", "https://invoice.stripe.com/i/in_1"}});
     });
     open("/settings/billing");
   }
@@ -87,6 +94,9 @@ class SheetLifetime : public testing::BillingScreensTest {
     settle();
   }
   std::size_t polls() { return requestsTo("GET", kAttempt).size(); }
+
+  // What the attempt's polls answer: a state in which the sheet goes on polling.
+  std::string attemptState;
 };
 
 void markFreed(gpointer freed, GObject*) { *static_cast<bool*>(freed) = true; }
@@ -102,6 +112,7 @@ TEST_F(SheetLifetime, AClosedSheetStartsNoMoreWorkAndIsFreed) {
   const SheetCase cases[] = {
       {"plan change sheet following an attempt", "billing.change_sheet",
        [this] {
+         attemptState = "pending_payment";
          openSheet(upgrade());
          waitFor([&] { return sensitive("billing.change_sheet.confirm"); });
          clickName("billing.change_sheet.confirm");
@@ -110,6 +121,7 @@ TEST_F(SheetLifetime, AClosedSheetStartsNoMoreWorkAndIsFreed) {
        }},
       {"provider switch sheet waiting for the store", "billing.provider_switch",
        [this] {
+         attemptState = "awaiting_precondition";
          openProviderSwitch();
          waitFor([&] { return showsName("billing.provider_switch.continue"); });
          clickName("billing.provider_switch.continue");
