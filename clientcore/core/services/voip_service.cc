@@ -566,11 +566,13 @@ void VoIPService::resetCallState() {
   resetting_ = true;
   std::optional<FirstResultHandoff> handoff = callConnected_ ? postCallHandoff_ : std::nullopt;
   postCallHandoff_.reset();
-  // A call that exists is being ended by whoever reset (its hang-up or its own end). One still being set up
-  // (an answer under way when the caller gave up) holds the microphone too: it ends with the ring, or it
-  // would stay hidden and refuse every later call.
-  if (calls_->currentCall()) log("Safety cleanup: WebRTC still active during resetCallState");
-  if (calls_->isStartingCall()) {
+  // The media goes with the state, before a waiting ring is promoted (which waits for the media to be free):
+  // a call that exists, and one still being set up (an answer under way when the caller gave up), which
+  // would otherwise stay hidden, hold the microphone and refuse every later call.
+  if (calls_->currentCall()) {
+    log("Safety cleanup: WebRTC still active during resetCallState");
+    calls_->cleanupResources();
+  } else if (calls_->isStartingCall()) {
     log("Ending the call set-up with the ring");
     calls_->cleanupResources();
   }
