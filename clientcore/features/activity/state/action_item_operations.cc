@@ -1,7 +1,12 @@
 #include "clientcore/features/activity/state/action_item_operations.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
+#include "clientcore/core/models/outcome_format.h"
 #include "clientcore/core/providers/actions_providers.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -145,6 +150,40 @@ engine::Task<std::exception_ptr> moveIn(engine::ProviderContainer& container, st
   co_return nullptr;
 }
 
+// The items of both lists that were in `from` are shown in `to` at once; both lists then reload.
+void followCategory(engine::ProviderContainer& container, const std::string& from, const std::string& to) {
+  container.invalidate(categoriesProvider);
+  ActionsFeedNotifier& feedLists = feed(container);
+  for (const ActionResponse& item : std::vector<ActionResponse>(feedLists.state().items)) {
+    if (item.category == from) feedLists.updateItem(item.copyWith(to));
+  }
+  CategorizedActionsNotifier& lists = categorized(container);
+  const CategorizedActionsState held = lists.state();
+  for (const std::vector<ActionResponse>* list :
+       {&held.allItems, &held.futureEvents, &held.pastEvents, &held.pendingActions, &held.completedActions}) {
+    for (const ActionResponse& item : *list) {
+      if (item.category == from) lists.updateItem(item.copyWith(to));
+    }
+  }
+  refreshBoth(container);
+}
+
+// `service` is kept with the request it made.
+engine::Task<std::exception_ptr> changeCategory(engine::ProviderContainer& container,
+                                                [[maybe_unused]] std::shared_ptr<ActionsService> service,
+                                                engine::Task<void> request, std::optional<std::string> from,
+                                                std::string to) {
+  engine::Task<engine::JobOutcome<void>> settled = engine::settle(std::move(request));
+  const engine::JobOutcome<void> outcome = co_await std::move(settled);
+  if (outcome.failed()) co_return outcome.error();
+  if (from) {
+    followCategory(container, *from, to);
+  } else {
+    container.invalidate(categoriesProvider);
+  }
+  co_return nullptr;
+}
+
 }  // namespace
 
 // The operations run as the feed notifier's own work: a screen that asked and went away meanwhile (Back,
@@ -169,6 +208,31 @@ engine::Task<std::exception_ptr> ActionItemOperations::moveToCategory(std::vecto
                                                                       std::string category) {
   return feed(container_)
       .runOwned(moveIn(container_, std::move(ids), std::move(category)), "move to category");
+}
+
+engine::Task<std::exception_ptr> ActionItemOperations::addCategory(std::string name) {
+  std::shared_ptr<ActionsService> service = container_.read(actionsServiceProvider);
+  engine::Task<void> request = service->bulkUpdateCategory({}, name, {});
+  return feed(container_)
+      .runOwned(changeCategory(container_, service, std::move(request), std::nullopt, std::move(name)),
+                "add category");
+}
+
+engine::Task<std::exception_ptr> ActionItemOperations::renameCategory(std::string from, std::string to) {
+  std::shared_ptr<ActionsService> service = container_.read(actionsServiceProvider);
+  engine::Task<void> request = service->renameCategory(from, to);
+  return feed(container_)
+      .runOwned(changeCategory(container_, service, std::move(request), std::move(from), std::move(to)),
+                "rename category");
+}
+
+engine::Task<std::exception_ptr> ActionItemOperations::deleteCategory(std::string name) {
+  std::shared_ptr<ActionsService> service = container_.read(actionsServiceProvider);
+  engine::Task<void> request = service->deleteCategory(name);
+  return feed(container_)
+      .runOwned(changeCategory(container_, service, std::move(request), std::move(name),
+                               std::string(kUncategorized)),
+                "delete category");
 }
 
 }  // namespace velmora::actions
