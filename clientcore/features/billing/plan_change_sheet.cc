@@ -24,6 +24,7 @@
 #include "clientcore/core/widgets/label_fit.h"
 #include "clientcore/core/widgets/modal_layer.h"
 #include "clientcore/features/billing/number_keep_sheet.h"
+#include "clientcore/features/billing/plan_change_handover.h"
 #include "clientcore/features/billing/plan_change_messages.h"
 #include "clientcore/features/billing/plan_change_preview_view.h"
 #include "engine/async/alive_token.h"
@@ -274,8 +275,14 @@ class PlanChangeSheetView : public Gtk::Box {
     PlanChangeRunner& follower = runner();
     std::optional<ChangeResult> answer;
     try {
-      engine::Task<ChangeResult> confirming = api_->confirmSubscriptionChange(
-          input_.group, ChangeConfirmRequest{.quoteId = preview_->quoteId, .keepNumbers = keptNumbers_});
+      // The confirmation outlives this sheet: should the sheet go before the answer, the plan tab gets it.
+      engine::Task<ChangeResult> confirming =
+          container_.read(planChangeHandOverProvider.notifier())
+              .confirmOutlivingSheet(
+                  api_, input_.group,
+                  ChangeConfirmRequest{.quoteId = preview_->quoteId, .keepNumbers = keptNumbers_},
+                  alive_.weak(), texts_,
+                  PlanChangeNames{.cadence = cadenceOnly(), .planName = input_.targetPlanName});
       answer = co_await std::move(confirming);
     } catch (const engine::CancelledError&) {
       throw;
