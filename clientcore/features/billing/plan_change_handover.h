@@ -45,7 +45,8 @@ class PlanChangeHandOverNotifier : public engine::Notifier<PlanChangeHandOver> {
   // still there; a sheet that went meanwhile only stops waiting, and the answer (or its failure: a refresh
   // without a message) is handed over instead.
   engine::Task<ChangeResult> confirmOutlivingSheet(std::shared_ptr<ApiClient> api, std::string group,
-                                                   ChangeConfirmRequest request, engine::AliveToken::Weak sheet,
+                                                   ChangeConfirmRequest request,
+                                                   engine::AliveToken::Weak sheet,
                                                    std::shared_ptr<const AppLocalizations> texts,
                                                    PlanChangeNames names) {
     return engine::runOwned(alive(),
@@ -68,7 +69,8 @@ class PlanChangeHandOverNotifier : public engine::Notifier<PlanChangeHandOver> {
       if (!sheet) {
         std::optional<OutcomeMessage> message =
             changeResultMessage(answer, *texts, texts->localeName(), names.cadence, names.planName);
-        if (!message) message = OutcomeMessage{.text = texts->planChangeProcessing(), .tone = OutcomeTone::info};
+        if (!message)
+          message = OutcomeMessage{.text = texts->planChangeProcessing(), .tone = OutcomeTone::info};
         handOver(std::move(message));
       }
       co_return answer;
