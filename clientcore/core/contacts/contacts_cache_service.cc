@@ -9,9 +9,11 @@
 #include <unordered_map>
 #include <utility>
 
+#include "clientcore/core/api/api_client.h"
 #include "clientcore/core/api/wire_timestamp.h"
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/auth/auth_service_provider.h"
+#include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/i18n/default_formatting_locale.h"
 #include "clientcore/core/logging/dev_logger.h"
@@ -21,8 +23,10 @@
 #include "clientcore/core/storage/record_storage_exception.h"
 #include "clientcore/core/utils/text_trim.h"
 #include "engine/async/errors.h"
+#include "engine/async/run_owned.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
+#include "engine/json/json_number.h"
 
 namespace velmora {
 
@@ -326,6 +330,50 @@ void ContactsCacheService::updateServerContact(const ServerContact& contact,
                                                std::optional<std::int64_t> version) {
   edit({.kind = Edit::Kind::update, .contact = CachedContact::fromServerContact(contact), .id = contact.id()},
        version);
+}
+
+namespace {
+
+// The contacts version of a change's answer: absent or null is none, another type does not read.
+std::optional<std::int64_t> contactsVersionOf(const nlohmann::json& body) {
+  if (!body.is_object() || !body.contains("version") || body["version"].is_null()) return std::nullopt;
+  if (!body["version"].is_number_integer()) throw FormatError("Invalid contacts version");
+  return engine::saturatedInteger<std::int64_t>(body["version"]);
+}
+
+}  // namespace
+
+engine::Task<ServerContact> ContactsCacheService::saveContact(std::optional<std::string> contactId,
+                                                              ContactForm form) {
+  return engine::runOwned(alive(), saved(std::move(contactId), std::move(form)), "save contact");
+}
+
+engine::Task<void> ContactsCacheService::deleteContact(std::string contactId) {
+  return engine::runOwned(alive(), deleted(std::move(contactId)), "delete contact");
+}
+
+engine::Task<ServerContact> ContactsCacheService::saved(std::optional<std::string> contactId,
+                                                        ContactForm form) {
+  const std::shared_ptr<ApiClient> api = ref().read(apiClientProvider);
+  engine::Task<nlohmann::json> request =
+      contactId ? api->updateContact(*contactId, form.email, form.firstName, form.lastName, form.phone)
+                : api->createContact(form.email, form.firstName, form.lastName, form.phone);
+  const nlohmann::json body = co_await std::move(request);
+  const std::optional<std::int64_t> version = contactsVersionOf(body);
+  ServerContact contact = ServerContact::fromJson(body);
+  if (contactId) {
+    updateServerContact(contact, version);
+  } else {
+    addServerContact(contact, version);
+  }
+  co_return contact;
+}
+
+engine::Task<void> ContactsCacheService::deleted(std::string contactId) {
+  const std::shared_ptr<ApiClient> api = ref().read(apiClientProvider);
+  engine::Task<nlohmann::json> request = api->deleteContact(contactId);
+  const nlohmann::json body = co_await std::move(request);
+  removeServerContact(contactId, contactsVersionOf(body));
 }
 
 void ContactsCacheService::removeServerContact(const std::string& contactId,

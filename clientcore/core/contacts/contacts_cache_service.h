@@ -88,6 +88,19 @@ class ContactsCacheService : public engine::Notifier<ContactsCacheState> {
   void updateServerContact(const ServerContact& contact, std::optional<std::int64_t> version = std::nullopt);
   void removeServerContact(const std::string& contactId, std::optional<std::int64_t> version = std::nullopt);
 
+  // One contact's form saved on the service (created without an id, else updated) or one contact deleted
+  // there, then kept here as above; the save returns the service's contact. Each throws the service's refusal
+  // (or an answer that does not read) and changes nothing then. They are the cache's own work: a screen that
+  // asked and went away meanwhile only stops waiting, and the list still follows what the service did.
+  struct ContactForm {
+    std::optional<std::string> email;
+    std::string firstName;
+    std::string lastName;
+    std::optional<std::string> phone;
+  };
+  engine::Task<ServerContact> saveContact(std::optional<std::string> contactId, ContactForm form);
+  engine::Task<void> deleteContact(std::string contactId);
+
   // Takes `version` when it is above the one held, and stores it without waiting; an older one is ignored.
   void setVersion(std::int64_t version);
   // Stores the service's last-updated time, then takes it.
@@ -124,6 +137,9 @@ class ContactsCacheService : public engine::Notifier<ContactsCacheState> {
   EditHold holdEdits();
 
  private:
+  engine::Task<ServerContact> saved(std::optional<std::string> contactId, ContactForm form);
+  engine::Task<void> deleted(std::string contactId);
+
   struct Edit {
     enum class Kind { add, update, remove } kind;
     std::optional<CachedContact> contact;

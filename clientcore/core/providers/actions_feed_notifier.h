@@ -21,12 +21,14 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "clientcore/core/api/actions_service.h"
 #include "clientcore/core/providers/actions_filter.h"
 #include "clientcore/core/providers/item_snapshot.h"
 #include "engine/async/coalescing_refresh.h"
+#include "engine/async/run_owned.h"
 #include "engine/async/wakeup.h"
 #include "engine/state/notifier.h"
 #include "engine/state/page_guard.h"
@@ -54,6 +56,13 @@ class ActionsFeedNotifier : public engine::Notifier<ActionsFeedState> {
   ActionsFeedNotifier(engine::Ref ref, std::shared_ptr<ActionsService> service);
 
   const ActionsFilter& filter() const { return filter_; }
+
+  // Work on its items that must finish whatever the asker does next (an optimistic change and its
+  // roll-back): it runs as this notifier's own, the asker's task only waits for it.
+  template <typename T>
+  engine::Task<T> runOwned(engine::Task<T> work, std::string_view label) {
+    return engine::runOwned(alive(), std::move(work), label);
+  }
 
   // Completes when the load has landed or failed (or was superseded).
   engine::Task<void> refresh(bool keepItems = true);

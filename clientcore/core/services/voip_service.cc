@@ -31,6 +31,7 @@
 #include "clientcore/core/services/call_audio_devices.h"
 #include "engine/async/errors.h"
 #include "engine/async/idle.h"
+#include "engine/async/run_owned.h"
 #include "engine/async/sleep_for.h"
 #include "engine/async/spawn.h"
 #include "engine/async/with_timeout.h"
@@ -522,7 +523,20 @@ void VoIPService::popCallRoute() {
   }
 }
 
-engine::Task<void> VoIPService::hangup() {
+// The call's end, its answer and a declined ring are the service's own work: the screen or notification
+// that asked may be gone a moment later (the call layer removes the in-call screen as soon as the state is
+// disconnected), and the service must still hear of the hang-up, or the call set-up must still end.
+engine::Task<void> VoIPService::hangup() { return engine::runOwned(alive_, endCall(), "hang up"); }
+
+engine::Task<void> VoIPService::answerCall(std::optional<std::string> callId) {
+  return engine::runOwned(alive_, answerRing(std::move(callId)), "answer");
+}
+
+engine::Task<void> VoIPService::rejectCall(std::optional<std::string> callId) {
+  return engine::runOwned(alive_, declineRing(std::move(callId)), "decline");
+}
+
+engine::Task<void> VoIPService::endCall() {
   const VoIPState now = state();
   log(std::string("hangup() called (webrtc call=") + (calls_->currentCall() ? "true" : "false") +
       " status=" + std::string(voipCallStatusName(now.status)) + ")");
@@ -561,8 +575,14 @@ void VoIPService::resetCallState() {
   resetting_ = true;
   std::optional<FirstResultHandoff> handoff = callConnected_ ? postCallHandoff_ : std::nullopt;
   postCallHandoff_.reset();
+  // The media goes with the state, before a waiting ring is promoted (which waits for the media to be free):
+  // a call that exists, and one still being set up (an answer under way when the caller gave up), which
+  // would otherwise stay hidden, hold the microphone and refuse every later call.
   if (calls_->currentCall()) {
     log("Safety cleanup: WebRTC still active during resetCallState");
+    calls_->cleanupResources();
+  } else if (calls_->isStartingCall()) {
+    log("Ending the call set-up with the ring");
     calls_->cleanupResources();
   }
   if (now.activeCallId && hooks_.dismissRingAlert) hooks_.dismissRingAlert(*now.activeCallId);
@@ -682,7 +702,7 @@ void VoIPService::onRingTimeout(std::string callId) {
   if (now.status != Status::ringing || now.isOutgoingCall || now.activeCallId != callId) return;
   log("Incoming call ring timeout — auto-declining " + callId + " after " +
       std::to_string(std::chrono::duration_cast<std::chrono::seconds>(options_.ringTimeout).count()) + " s");
-  engine::spawn(hangup(), alive_, "ring timeout");
+  engine::spawn(endCall(), alive_, "ring timeout");
 }
 
 void VoIPService::handleWaitingOffer(Ring ring) {
@@ -777,7 +797,7 @@ engine::Task<std::optional<nlohmann::json>> VoIPService::fetchPendingOffer(std::
   co_return std::nullopt;
 }
 
-engine::Task<void> VoIPService::answerCall(std::optional<std::string> callId) {
+engine::Task<void> VoIPService::answerRing(std::optional<std::string> callId) {
   if (callId && (!pending_ || pending_->callId != *callId)) {
     log("Answer for a call that is not ringing here, ignoring");
     co_return;
@@ -845,7 +865,12 @@ engine::Task<void> VoIPService::answerPending() {
       [this, generation](const WebRTCCallState& s) { onIncomingState(generation, s); });
   engine::Task<void> answering = calls_->answerIncomingCall(callId, std::move(iceServers), sdp);
   co_await std::move(answering);
-  if (!pending_ || pending_->callId != callId) co_return;
+  if (!pending_ || pending_->callId != callId) {
+    // The ring ended while its media was being answered: nobody is on the other end of this connection.
+    log("The ring ended during the answer, ending its media");
+    co_await calls_->hangup();
+    co_return;
+  }
   std::vector<nlohmann::json> buffered = std::exchange(pending_->iceBuffer, {});
   if (!buffered.empty())
     log("Draining " + std::to_string(buffered.size()) + " buffered server ICE candidates");
@@ -873,7 +898,7 @@ void VoIPService::onIncomingState(std::uint64_t generation, WebRTCCallState s) {
   resetCallState();
 }
 
-engine::Task<void> VoIPService::rejectCall(std::optional<std::string> callId) {
+engine::Task<void> VoIPService::declineRing(std::optional<std::string> callId) {
   if (callId && waiting_ && waiting_->callId == *callId) {
     declineSecondaryCall();
     co_return;
@@ -884,7 +909,7 @@ engine::Task<void> VoIPService::rejectCall(std::optional<std::string> callId) {
     log("Reject for a call that is not ringing here, ignoring");
     co_return;
   }
-  co_await hangup();
+  co_await endCall();
 }
 
 void VoIPService::sendRingHangup(std::string callId) {
@@ -1058,7 +1083,7 @@ void VoIPService::onCallEnded(const live::CallEnded& event) {
     resetCallState();
     return;
   }
-  if (hasActiveCall()) engine::spawn(hangup(), alive_, "call ended");
+  if (hasActiveCall()) engine::spawn(endCall(), alive_, "call ended");
 }
 
 void VoIPService::onCallRinging(const live::CallRinging& event) {

@@ -170,7 +170,8 @@ class VoIPService {
   // Outgoing calls. makeCall completes when the start has succeeded or failed.
   engine::Task<void> makeCall(std::string destination, MakeCallOptions options = {});
   engine::Task<void> callInternalAI();
-  // Ends whatever call or ring exists and resets; a ring that was offered gets its hang-up.
+  // Ends whatever call or ring exists and resets; a ring that was offered gets its hang-up. This, the answer
+  // and the decline run as the service's own work: a caller that goes away meanwhile only stops waiting.
   engine::Task<void> hangup();
 
   // Incoming calls.
@@ -257,6 +258,9 @@ class VoIPService {
   void pushCallRoute();
   void popCallRoute();
   void resetCallState();
+  engine::Task<void> endCall();
+  engine::Task<void> answerRing(std::optional<std::string> callId);
+  engine::Task<void> declineRing(std::optional<std::string> callId);
 
   void handleOffer(Ring ring, bool answering);
   void ringAsPrimary(Ring ring, bool answering);

@@ -155,6 +155,15 @@ void WebRTCCallService::publish(WebRTCCallState state) {
   if (!disposed_) states_.emit(state);
 }
 
+WebRTCCallService::SetupEnds::~SetupEnds() {
+  // Reached with the set-up still marked only when its chain was torn down mid-way (whoever awaited it went):
+  // the set-up is over all the same, and what it had taken is let go of, or every later call would be
+  // refused.
+  if (!calls.startingCall_ || calls.disposed_) return;
+  calls.startingCall_ = false;
+  engine::spawn(calls.cleanup(), calls.alive_, "clean-up after an abandoned set-up");
+}
+
 std::uint64_t WebRTCCallService::beginCallSetup() {
   if (disposed_ || call_ || startingCall_ || cleanupRunning_ || cleanupUnconfirmed_ || !pendingSteps_.empty())
     throw StateError(kBusy);
@@ -337,6 +346,7 @@ engine::Task<std::string> WebRTCCallService::startCall(std::optional<std::string
                                                        std::optional<std::string> inboundAgentId,
                                                        std::optional<nlohmann::json> jobTest) {
   const std::uint64_t generation = beginCallSetup();
+  const SetupEnds setupEnds{*this};
   publish(WebRTCCallState::connecting);
   std::optional<std::string> callId;
   std::exception_ptr failure;
@@ -448,6 +458,7 @@ engine::Task<std::string> WebRTCCallService::startCall(std::optional<std::string
 engine::Task<void> WebRTCCallService::answerIncomingCall(std::string callId, nlohmann::json iceServers,
                                                          std::string sdp) {
   const std::uint64_t generation = beginCallSetup();
+  const SetupEnds setupEnds{*this};
   publish(WebRTCCallState::connecting);
   std::exception_ptr failure;
   try {

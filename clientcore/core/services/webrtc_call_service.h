@@ -144,6 +144,11 @@ class WebRTCCallService {
     std::function<engine::Task<void>()> run;
   };
 
+  // Held by a set-up's frame from beginCallSetup() on; see its destructor.
+  struct SetupEnds {
+    WebRTCCallService& calls;
+    ~SetupEnds();
+  };
   std::uint64_t beginCallSetup();
   void requireCallSetup(std::uint64_t generation);
   void publish(WebRTCCallState state);

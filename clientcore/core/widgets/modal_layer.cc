@@ -62,6 +62,18 @@ ModalLayer::ModalLayer(ModalPlacement placement, Gtk::Widget& panel, bool barrie
 
 ModalLayer::~ModalLayer() = default;
 
+ModalLayer* ModalLayer::of(Gtk::Widget& content) {
+  for (Gtk::Widget* w = &content; w; w = w->get_parent())
+    if (auto* layer = dynamic_cast<ModalLayer*>(w)) return layer;
+  return nullptr;
+}
+
+bool ModalLayer::on_key_press_event(GdkEventKey* event) {
+  // Swallowed here, before the layers above the pages turn it into a close.
+  if (heldOpen_ && event->keyval == GDK_KEY_Escape) return true;
+  return Gtk::EventBox::on_key_press_event(event);
+}
+
 void ModalLayer::on_map() {
   Gtk::EventBox::on_map();
   if (opened_) return;
@@ -80,7 +92,7 @@ bool ModalLayer::on_button_press_event(GdkEventButton* event) {
   const int y = static_cast<int>(event->y) + self.get_y();
   const bool onPanel = x >= panel.get_x() && x < panel.get_x() + panel.get_width() && y >= panel.get_y() &&
                        y < panel.get_y() + panel.get_height();
-  if (!onPanel && barrierDismissible_) handle_.close();
+  if (!onPanel && barrierDismissible_ && !heldOpen_) handle_.close();
   return true;
 }
 
@@ -99,7 +111,7 @@ void ModalLayer::dragged(double dy) {
 }
 
 void ModalLayer::released(double dy) {
-  if (dy > panel_.get_allocated_height() / 4.0) {
+  if (dy > panel_.get_allocated_height() / 4.0 && !heldOpen_) {
     handle_.close();
     return;
   }

@@ -6,7 +6,8 @@
 // layer (engine::DialogPresentation::kLayer), so it lives inside the main window above the pages.
 //
 // A press on the barrier closes the dialog without result when the layer allows it; a bottom panel also
-// closes when it is dragged down by more than a quarter of its height. The layer fades in (the bottom panel
+// closes when it is dragged down by more than a quarter of its height. Content that must not be closed for a
+// while (a confirmation on its way) holds the layer open meanwhile. The layer fades in (the bottom panel
 // rises from the edge) over the design's motion, or appears at once with reduced motion.
 //
 // The root navigator's view owns the layer (it is the dialog's managed content); the layer owns the panel.
@@ -48,13 +49,21 @@ class ModalLayer : public Gtk::EventBox {
              engine::DialogHandle handle);
   ~ModalLayer() override;
 
+  // The layer that shows `content`, if any.
+  static ModalLayer* of(Gtk::Widget& content);
+
   Gtk::Widget& panel() { return panel_; }
+  // While held open (a sheet waits for an answer it must show), a press on the barrier, a drag down and
+  // Escape leave the layer where it is.
+  void holdOpen(bool held) { heldOpen_ = held; }
+  bool heldOpen() const { return heldOpen_; }
   const ModalPlacement& placement() const { return placement_; }
   // Makes `handle` a place to drag a bottom panel down from (its handle bar and title row).
   void addDragHandle(Gtk::Widget& handle);
 
  protected:
   bool on_button_press_event(GdkEventButton* event) override;
+  bool on_key_press_event(GdkEventKey* event) override;
   void on_map() override;
 
  private:
@@ -64,6 +73,7 @@ class ModalLayer : public Gtk::EventBox {
   ModalPlacement placement_;
   Gtk::Widget& panel_;
   bool barrierDismissible_;
+  bool heldOpen_ = false;
   engine::DialogHandle handle_;
   PlacementBox box_;
   int lift_ = 0;

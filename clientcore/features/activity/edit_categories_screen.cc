@@ -23,7 +23,7 @@
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
-#include "engine/async/settle.h"
+#include "clientcore/features/activity/state/action_item_operations.h"
 #include "engine/async/spawn.h"
 #include "engine/state/view/watch_widget.h"
 
@@ -160,16 +160,13 @@ engine::Task<void> EditCategoriesScreen::addCategory() {
                                                 .submitLabel = t.editCategoriesAddConfirm()});
   const std::optional<std::string> entered = co_await std::move(asking);
   if (!entered || widgets::trimmedText(*entered).empty()) co_return;
-  std::shared_ptr<ActionsService> service = ref_.read(actionsServiceProvider);
-  // The service makes a category by an empty move into it.
-  engine::Task<void> request = service->bulkUpdateCategory({}, widgets::trimmedText(*entered), {});
-  engine::Task<engine::JobOutcome<void>> settled = engine::settle(std::move(request));
-  const engine::JobOutcome<void> outcome = co_await std::move(settled);
-  if (outcome.failed()) {
-    widgets::showApiErrorNotification(*this, t, outcome.error(), {.prefix = t.editCategoriesAddFailed()});
+  // The change is the lists' own work: this screen only says how it went, when it is still here to.
+  engine::Task<std::exception_ptr> adding =
+      actions::ActionItemOperations(container_).addCategory(widgets::trimmedText(*entered));
+  if (const std::exception_ptr failure = co_await std::move(adding)) {
+    widgets::showApiErrorNotification(*this, t, failure, {.prefix = t.editCategoriesAddFailed()});
     co_return;
   }
-  container_.invalidate(categoriesProvider);
   widgets::AppNotificationOverlay::show(*this, t.editCategoriesScreenCategoryAdded(), false, true);
 }
 
@@ -184,16 +181,12 @@ engine::Task<void> EditCategoriesScreen::renameCategory(std::string name) {
   if (!entered) co_return;
   const std::string next = widgets::trimmedText(*entered);
   if (next.empty() || next == name) co_return;
-  std::shared_ptr<ActionsService> service = ref_.read(actionsServiceProvider);
-  engine::Task<void> request = service->renameCategory(name, next);
-  engine::Task<engine::JobOutcome<void>> settled = engine::settle(std::move(request));
-  const engine::JobOutcome<void> outcome = co_await std::move(settled);
-  if (outcome.failed()) {
-    widgets::showApiErrorNotification(*this, t, outcome.error(), {.prefix = t.editCategoriesRenameFailed()});
+  engine::Task<std::exception_ptr> renaming =
+      actions::ActionItemOperations(container_).renameCategory(name, next);
+  if (const std::exception_ptr failure = co_await std::move(renaming)) {
+    widgets::showApiErrorNotification(*this, t, failure, {.prefix = t.editCategoriesRenameFailed()});
     co_return;
   }
-  container_.invalidate(categoriesProvider);
-  refreshOutcomes(name, next);
   widgets::AppNotificationOverlay::show(*this, t.editCategoriesScreenCategoryRenamed(), false, true);
 }
 
@@ -213,40 +206,14 @@ engine::Task<void> EditCategoriesScreen::deleteCategory(std::string name) {
   const AppLocalizations& t = *texts_;
   hidden_.insert(name);
   render();
-  std::shared_ptr<ActionsService> service = ref_.read(actionsServiceProvider);
-  engine::Task<void> request = service->deleteCategory(name);
-  engine::Task<engine::JobOutcome<void>> settled = engine::settle(std::move(request));
-  const engine::JobOutcome<void> outcome = co_await std::move(settled);
-  if (outcome.failed()) {
+  engine::Task<std::exception_ptr> deleting = actions::ActionItemOperations(container_).deleteCategory(name);
+  if (const std::exception_ptr failure = co_await std::move(deleting)) {
     hidden_.erase(name);
     render();
-    widgets::showApiErrorNotification(*this, t, outcome.error(), {.prefix = t.editCategoriesDeleteFailed()});
+    widgets::showApiErrorNotification(*this, t, failure, {.prefix = t.editCategoriesDeleteFailed()});
     co_return;
   }
-  container_.invalidate(categoriesProvider);
-  refreshOutcomes(name, std::string(kUncategorized));
   widgets::AppNotificationOverlay::show(*this, t.editCategoriesScreenCategoryDeleted(), false, true);
-}
-
-void EditCategoriesScreen::refreshOutcomes(const std::string& from, const std::string& to) {
-  if (container_.holds(actionsFeedProvider)) {
-    ActionsFeedNotifier& feed = container_.read(actionsFeedProvider.notifier());
-    for (const ActionResponse& item : std::vector<ActionResponse>(feed.state().items)) {
-      if (item.category == from) feed.updateItem(item.copyWith(to));
-    }
-    engine::spawn(feed.refresh(), "ActionsFeed.refresh");
-  }
-  if (container_.holds(categorizedActionsProvider)) {
-    CategorizedActionsNotifier& lists = container_.read(categorizedActionsProvider.notifier());
-    const CategorizedActionsState held = lists.state();
-    for (const std::vector<ActionResponse>* list : {&held.allItems, &held.futureEvents, &held.pastEvents,
-                                                    &held.pendingActions, &held.completedActions}) {
-      for (const ActionResponse& item : *list) {
-        if (item.category == from) lists.updateItem(item.copyWith(to));
-      }
-    }
-    engine::spawn(lists.refresh(), "CategorizedActions.refresh");
-  }
 }
 
 }  // namespace velmora::activity

@@ -38,7 +38,6 @@ class EditCategoriesScreen : public Gtk::Box {
   Gtk::Widget* row(const std::string& name);
   engine::Task<void> deleteCategory(std::string name);
   // The held items of category `from` take category `to`, then both lists reload.
-  void refreshOutcomes(const std::string& from, const std::string& to);
 
   std::shared_ptr<const AppLocalizations> texts_;
   RouteContext context_;

@@ -22,7 +22,9 @@
 #include "clientcore/core/widgets/app_dialogs.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/label_fit.h"
+#include "clientcore/core/widgets/modal_layer.h"
 #include "clientcore/features/billing/number_keep_sheet.h"
+#include "clientcore/features/billing/plan_change_handover.h"
 #include "clientcore/features/billing/plan_change_messages.h"
 #include "clientcore/features/billing/plan_change_preview_view.h"
 #include "engine/async/alive_token.h"
@@ -273,8 +275,14 @@ class PlanChangeSheetView : public Gtk::Box {
     PlanChangeRunner& follower = runner();
     std::optional<ChangeResult> answer;
     try {
-      engine::Task<ChangeResult> confirming = api_->confirmSubscriptionChange(
-          input_.group, ChangeConfirmRequest{.quoteId = preview_->quoteId, .keepNumbers = keptNumbers_});
+      // The confirmation outlives this sheet: should the sheet go before the answer, the plan tab gets it.
+      engine::Task<ChangeResult> confirming =
+          container_.read(planChangeHandOverProvider.notifier())
+              .confirmOutlivingSheet(
+                  api_, input_.group,
+                  ChangeConfirmRequest{.quoteId = preview_->quoteId, .keepNumbers = keptNumbers_},
+                  alive_.weak(), texts_,
+                  PlanChangeNames{.cadence = cadenceOnly(), .planName = input_.targetPlanName});
       answer = co_await std::move(confirming);
     } catch (const engine::CancelledError&) {
       throw;
@@ -462,6 +470,9 @@ class PlanChangeSheetView : public Gtk::Box {
   }
 
   void render() {
+    // While the confirmation is on its way the sheet stays: its answer is shown here and handed to the plan
+    // tab, which a sheet closed meanwhile could no longer do.
+    if (widgets::ModalLayer* layer = widgets::ModalLayer::of(*this)) layer->holdOpen(busy_ && !finished_);
     if (finished_) return;
     renderHeader();
     for (Gtk::Widget* child : body_.get_children()) gtk_widget_destroy(GTK_WIDGET(child->gobj()));

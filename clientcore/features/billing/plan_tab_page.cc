@@ -56,6 +56,7 @@
 #include "clientcore/features/billing/pending_change_card.h"
 #include "clientcore/features/billing/plan_card_rules.h"
 #include "clientcore/features/billing/plan_card_view.h"
+#include "clientcore/features/billing/plan_change_handover.h"
 #include "clientcore/features/billing/plan_change_sheet.h"
 #include "clientcore/features/billing/plan_tab_parts.h"
 #include "clientcore/features/billing/plan_tab_rules.h"
@@ -183,6 +184,14 @@ PlanTabPage::PlanTabPage(std::shared_ptr<const AppLocalizations> texts, RouteCon
   watches_.push_back(ref_.listen(subscriptionsProvider, again));
   watches_.push_back(ref_.listen(bundlesProvider, again));
   watches_.push_back(ref_.listen(plansProvider, again));
+  // The answer of a plan change whose sheet went before it came.
+  watches_.push_back(
+      ref_.listen(planChangeHandOverProvider,
+                  [this](const std::optional<PlanChangeHandOver>& before, const PlanChangeHandOver& now) {
+                    if (now.answers == (before ? before->answers : 0)) return;
+                    showOutcome(now.message);
+                    refreshPlanData();
+                  }));
   render();
   show_all();
 

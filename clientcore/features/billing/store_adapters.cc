@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/features/billing/plan_change_handover.h"
 
 namespace velmora::billing {
 
@@ -28,7 +29,7 @@ const engine::Provider<std::shared_ptr<AppleSubscriptionManager>> appleSubscript
     [](engine::Ref&) { return std::make_shared<AppleSubscriptionManager>(); }};
 
 void registerStoreResets(UserScopedResets& resets) {
-  resets.add(UserScopeSlot::numbersAndFeeds, {appleIapServiceProvider});
+  resets.add(UserScopeSlot::numbersAndFeeds, {appleIapServiceProvider, planChangeHandOverProvider});
 }
 
 engine::Task<bool> AppleIapService::init() { co_return kSupported; }

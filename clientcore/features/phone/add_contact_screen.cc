@@ -3,10 +3,7 @@
 #include <glibmm/main.h>
 #include <gtkmm/scrolledwindow.h>
 
-#include "clientcore/core/api/api_client.h"
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/contacts/contacts_cache_service.h"
-#include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/navigation/back_navigation.h"
 #include "clientcore/core/navigation/routes.h"
 #include "clientcore/core/theme/app_stylesheet.h"
@@ -21,7 +18,6 @@
 #include "engine/async/errors.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
-#include "engine/json/json_number.h"
 
 namespace velmora {
 
@@ -134,31 +130,19 @@ engine::Task<void> AddContactScreen::run(ContactFormFields trimmed) {
   const AppLocalizations& t = *texts_;
   saving_ = true;
   update();
-  const std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-  const std::optional<std::string> email =
-      trimmed.email.empty() ? std::nullopt : std::optional(trimmed.email);
-  const std::optional<std::string> phone =
-      trimmed.phone.empty() ? std::nullopt : std::optional(trimmed.phone);
-  engine::Task<nlohmann::json> request =
-      contact_ ? api->updateContact(contact_->id(), email, trimmed.firstName, trimmed.lastName, phone)
-               : api->createContact(email, trimmed.firstName, trimmed.lastName, phone);
-  const engine::JobOutcome<nlohmann::json> answer = co_await engine::settle(std::move(request));
+  ContactsCacheService::ContactForm form{
+      .email = trimmed.email.empty() ? std::nullopt : std::optional(trimmed.email),
+      .firstName = trimmed.firstName,
+      .lastName = trimmed.lastName,
+      .phone = trimmed.phone.empty() ? std::nullopt : std::optional(trimmed.phone)};
+  // The save is the cache's own work: the list follows it also when this screen has gone meanwhile.
+  engine::Task<ServerContact> saving =
+      container_.read(contactsCacheProvider.notifier())
+          .saveContact(contact_ ? std::optional(contact_->id()) : std::nullopt, std::move(form));
+  const engine::JobOutcome<ServerContact> answer = co_await engine::settle(std::move(saving));
   saving_ = false;
   try {
     if (answer.failed()) std::rethrow_exception(answer.error());
-    const nlohmann::json& body = answer.value();
-    std::optional<std::int64_t> version;
-    if (body.is_object() && body.contains("version") && !body["version"].is_null()) {
-      if (!body["version"].is_number_integer()) throw FormatError("Invalid contacts version");
-      version = engine::saturatedInteger<std::int64_t>(body["version"]);
-    }
-    const ServerContact saved = ServerContact::fromJson(body);
-    ContactsCacheService& cache = container_.read(contactsCacheProvider.notifier());
-    if (contact_) {
-      cache.updateServerContact(saved, version);
-    } else {
-      cache.addServerContact(saved, version);
-    }
     widgets::AppNotificationOverlay::show(*this, contact_ ? t.contactUpdated() : t.contactCreated(), false,
                                           true);
     leave();

@@ -10,6 +10,8 @@ namespace velmora::engine {
 
 DialogLayers::DialogLayers(std::function<void(std::uint64_t)> escape) : escape_(std::move(escape)) {}
 
+DialogLayers::~DialogLayers() { windowKeys_.disconnect(); }
+
 DialogLayers::Layer::~Layer() {
   if (previousFocus)
     g_object_remove_weak_pointer(G_OBJECT(previousFocus), reinterpret_cast<gpointer*>(&previousFocus));
@@ -26,6 +28,10 @@ void DialogLayers::push(std::uint64_t id, Gtk::Widget& content, bool closesOnEsc
                               reinterpret_cast<gpointer*>(&layer->previousFocus));
   }
   layers_.push_back(std::move(layer));
+  if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel()); window && !windowKeys_.connected()) {
+    windowKeys_ =
+        window->signal_key_press_event().connect(sigc::mem_fun(*this, &DialogLayers::keyWithoutFocus), false);
+  }
   content.set_halign(Gtk::ALIGN_FILL);
   content.set_valign(Gtk::ALIGN_FILL);
   add_overlay(content);
@@ -67,6 +73,16 @@ Gtk::Widget* DialogLayers::layer(std::uint64_t id) const {
 bool DialogLayers::on_focus(Gtk::DirectionType direction) {
   if (layers_.empty()) return Gtk::Overlay::on_focus(direction);
   return layers_.back()->content->child_focus(direction);
+}
+
+bool DialogLayers::keyWithoutFocus(GdkEventKey* event) {
+  auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
+  if (layers_.empty() || !window || window->get_focus() || !get_mapped()) return false;
+  // What the focus chain would have reached: the top layer's content, then the layers themselves.
+  Gtk::Widget& top = *layers_.back()->content;
+  if (top.get_realized() && gtk_widget_event(GTK_WIDGET(top.gobj()), reinterpret_cast<GdkEvent*>(event)))
+    return true;
+  return on_key_press_event(event);
 }
 
 bool DialogLayers::on_key_press_event(GdkEventKey* event) {

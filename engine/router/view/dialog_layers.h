@@ -5,7 +5,9 @@
 //
 // While a layer is open it is modal within the window: the pages below get no pointer input (an overlay
 // child has an input window of its own), keyboard focus moves into the top layer when it opens and Tab stays
-// inside it, and Escape asks for the top layer to close when it allows that. When a layer goes, the focus
+// inside it, and Escape asks for the top layer to close when it allows that, also while nothing in the window
+// has the focus (the focused button went with a rebuilt body: the key then goes to the top layer first, which
+// may keep it, as a layer held open does). When a layer goes, the focus
 // returns to the widget that had it before the layer opened, if that widget still exists.
 //
 // The view owns this widget; the layers' contents are managed widgets owned by it. A layer is hidden at once
@@ -14,6 +16,7 @@
 
 #include <gtk/gtk.h>
 #include <gtkmm/overlay.h>
+#include <sigc++/connection.h>
 
 #include <cstdint>
 #include <functional>
@@ -29,7 +32,7 @@ class DialogLayers : public Gtk::Overlay {
   explicit DialogLayers(std::function<void(std::uint64_t id)> escape);
   DialogLayers(const DialogLayers&) = delete;
   DialogLayers& operator=(const DialogLayers&) = delete;
-  ~DialogLayers() override = default;
+  ~DialogLayers() override;
 
   // Shows `content` (a managed widget) as the new top layer and moves the focus into it.
   void push(std::uint64_t id, Gtk::Widget& content, bool closesOnEscape);
@@ -52,7 +55,11 @@ class DialogLayers : public Gtk::Overlay {
     ~Layer();
   };
 
+  // A key pressed in the window while nothing has the focus.
+  bool keyWithoutFocus(GdkEventKey* event);
+
   std::function<void(std::uint64_t)> escape_;
+  sigc::connection windowKeys_;
   // Held by pointer: GObject's weak pointer refers to the field, which must not move.
   std::vector<std::unique_ptr<Layer>> layers_;
 };

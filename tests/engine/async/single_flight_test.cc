@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/async/debouncer.h"
+#include "engine/async/run_owned.h"
 #include "engine/async/sleep_for.h"
 #include "engine/async/with_timeout.h"
 #include "tests/engine/async/fake_time_fixture.h"
@@ -198,6 +199,50 @@ TEST_F(Debouncing, ACoroutineLambdaActionKeepsItsCapturesWhileItRuns) {
   clock.advance(100ms);
   clock.advance(1s);
   EXPECT_EQ(searched, (std::vector<std::string>{"velmora desktop client"}));
+}
+
+// runOwned: work that a short-lived asker hands to a longer-lived owner. Each case ends one side while the
+// work runs and looks at how the work and the asker ended.
+TEST_F(SharedOperations, OwnedWorkOutlivesItsAskerAndEndsWithItsOwner) {
+  struct Case {
+    const char* name;
+    bool askerGoes;
+    bool ownerGoes;
+    bool fails;
+    const char* work;   // how the work ended
+    const char* asker;  // how the asker's wait ended
+  };
+  const Case cases[] = {
+      {"both stay", false, false, false, "value", "value"},
+      {"both stay, the work fails", false, false, true, "refresh failed", "refresh failed"},
+      {"the asker goes", true, false, false, "value", "running"},
+      {"the owner goes", false, true, false, "running", "CancelledError"},
+  };
+  for (const auto& c : cases) {
+    failNext = c.fails;
+    auto owner = std::make_unique<AliveToken>();
+    auto asker = std::make_unique<AliveToken>();
+    auto work = std::make_shared<Ended<std::string>>();
+    auto body = [](Task<std::string> inner, std::shared_ptr<Ended<std::string>> out) -> Task<std::string> {
+      try {
+        out->value.emplace(co_await std::move(inner));
+      } catch (...) {
+        out->error = std::current_exception();
+        out->done = true;
+        throw;
+      }
+      out->done = true;
+      co_return *out->value;
+    };
+    auto waited = start(runOwned(*owner, body(refresh(1), work), "test work"), asker.get());
+    clock.advance(500ms);
+    if (c.askerGoes) asker.reset();
+    if (c.ownerGoes) owner.reset();
+    clock.advance(1s);
+    velmora::testing::drainMainLoop();
+    EXPECT_EQ(work->how(), c.work) << c.name;
+    EXPECT_EQ(waited->how(), c.asker) << c.name;  // a gone asker's wait never ends: it was torn down
+  }
 }
 
 }  // namespace

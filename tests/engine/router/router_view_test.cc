@@ -372,7 +372,8 @@ TEST_F(RouterViewTest, ADialogOfTheRootNavigatorIsAModalWindowOverTheMainWindow)
 }
 
 // A dialog presented as a layer lives inside the main window above the pages: it takes the focus from the
-// page, keeps Tab inside itself, closes on Escape (unless it asks not to) and gives the focus back.
+// page, keeps Tab inside itself, closes on Escape (unless it asks not to; also once its focused control went)
+// and gives the focus back.
 TEST_F(RouterViewTest, ADialogPresentedAsALayerIsModalInsideTheWindow) {
   start("/dashboard");
   ASSERT_NE(current(), nullptr);
@@ -418,6 +419,11 @@ TEST_F(RouterViewTest, ADialogPresentedAsALayerIsModalInsideTheWindow) {
     EXPECT_TRUE(window_->get_focus()->is_ancestor(*layer))
         << "Tab left the layer after " << i + 1 << " presses";
   }
+  // The focused control goes (a body rebuilt under it), so nothing has the focus: Escape still reaches the
+  // layer.
+  gtk_widget_destroy(GTK_WIDGET(window_->get_focus()->gobj()));
+  drainMainLoop();
+  ASSERT_EQ(window_->get_focus(), nullptr);
   velmora::testing::pressKey(*window_, GDK_KEY_Escape);
   ASSERT_TRUE(runMainLoopUntil([&] { return escaped->done; }));
   EXPECT_EQ(escaped->value, std::nullopt);

@@ -14,7 +14,6 @@
 
 #include "clientcore/core/adaptive/master_detail_layout.h"
 #include "clientcore/core/adaptive/window_size_class.h"
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/i18n/date_format_helpers.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/core/providers/actions_providers.h"
@@ -38,7 +37,6 @@
 #include "clientcore/features/activity/state/selected_action.h"
 #include "clientcore/features/activity/widgets/action_item_sheet.h"
 #include "clientcore/features/activity/widgets/item_detail_pane.h"
-#include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/json/json_reader.h"
 #include "engine/state/view/watch_widget.h"
@@ -805,30 +803,19 @@ engine::Task<void> CalendarScreen::openEventSheet(std::shared_ptr<const Calendar
 
 void CalendarScreen::toggleDone(const CalendarItem& item) {
   if (!item.isAction()) return;
-  const std::string next = item.isCompleted() ? "open" : "completed";
-  applyStatus(item.id, next);
-  engine::spawn(sendStatus(item, next), alive_, "calendar action status");
-}
-
-// The calendar and both action lists show the same record: a status goes to all three.
-void CalendarScreen::applyStatus(const std::string& id, const std::string& status) {
-  container_.read(calendarProvider.notifier()).toggleItemStatus(id, status);
-  container_.read(actionsFeedProvider.notifier()).toggleItemStatus(id, status);
-  CategorizedActionsNotifier& lists = container_.read(categorizedActionsProvider.notifier());
-  if (status == "completed") {
-    lists.completeItemOptimistically(id);
-  } else {
-    lists.uncompleteItemOptimistically(id);
-  }
+  engine::spawn(sendStatus(item, item.isCompleted() ? "open" : "completed"), alive_,
+                "calendar action status");
 }
 
 engine::Task<void> CalendarScreen::sendStatus(CalendarItem item, std::string next) {
-  std::shared_ptr<ApiClient> api = container_.read(apiClientProvider);
-  engine::Task<void> request = updateActionStatus(api, item.id, next);
-  const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(request));
-  if (!outcome.failed()) co_return;
-  applyStatus(item.id, item.isCompleted() ? "completed" : "open");
-  widgets::showApiErrorNotification(*this, *texts_, outcome.error(),
+  // The change and its roll-back are the calendar's own: this screen only shows a refusal it is still here
+  // for.
+  engine::Task<std::exception_ptr> changing =
+      container_.read(calendarProvider.notifier())
+          .changeActionStatus(item.id, std::move(next), item.isCompleted() ? "completed" : "open");
+  const std::exception_ptr failure = co_await std::move(changing);
+  if (!failure) co_return;
+  widgets::showApiErrorNotification(*this, *texts_, failure,
                                     {.fallbackMessage = texts_->calendarActionItemUpdateFailed()});
 }
 

@@ -77,7 +77,6 @@ class CalendarScreen : public Gtk::Box {
                                     std::optional<i18n::LocalDate> date);
   engine::Task<void> sendStatus(CalendarItem item, std::string next);
   engine::Task<void> openActionSheet(std::shared_ptr<const CalendarSource> action);
-  void applyStatus(const std::string& id, const std::string& status);
   // After a save or delete in a sheet: the month and both action lists load again.
   void refreshAfterChange();
   void renderDetail();

@@ -1,7 +1,12 @@
 #include "clientcore/features/activity/state/action_item_operations.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
+#include "clientcore/core/models/outcome_format.h"
 #include "clientcore/core/providers/actions_providers.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -49,43 +54,46 @@ ItemIds splitLoaded(const std::vector<ActionResponse>& loaded, const std::vector
   return split;
 }
 
-engine::Task<std::exception_ptr> ActionItemOperations::setStatus(ActionResponse item, std::string status,
-                                                                 bool completing) {
-  const ItemSnapshot inFeed = feed(container_).snapshot(item.id);
-  const ItemSnapshot inCategories = categorized(container_).snapshot(item.id);
+namespace {
+
+engine::Task<std::exception_ptr> setStatusIn(engine::ProviderContainer& container, ActionResponse item,
+                                             std::string status, bool completing) {
+  const ItemSnapshot inFeed = feed(container).snapshot(item.id);
+  const ItemSnapshot inCategories = categorized(container).snapshot(item.id);
   if (completing) {
-    feed(container_).markCompleting(item.id);
-    categorized(container_).markCompleting(item.id);
+    feed(container).markCompleting(item.id);
+    categorized(container).markCompleting(item.id);
   } else {
-    feed(container_).clearCompleting(item.id);
-    categorized(container_).clearCompleting(item.id);
+    feed(container).clearCompleting(item.id);
+    categorized(container).clearCompleting(item.id);
   }
-  feed(container_).toggleItemStatus(item.id, status);
+  feed(container).toggleItemStatus(item.id, status);
   if (status == "completed") {
-    categorized(container_).completeItemOptimistically(item.id);
+    categorized(container).completeItemOptimistically(item.id);
   } else {
-    categorized(container_).uncompleteItemOptimistically(item.id);
+    categorized(container).uncompleteItemOptimistically(item.id);
   }
-  std::shared_ptr<ActionsService> service = container_.read(actionsServiceProvider);
+  std::shared_ptr<ActionsService> service = container.read(actionsServiceProvider);
   engine::Task<void> request = service->updateAction(item.id, ActionUpdate{.status = status});
   engine::Task<engine::JobOutcome<void>> settled = engine::settle(std::move(request));
   const engine::JobOutcome<void> outcome = co_await std::move(settled);
   if (!outcome.failed()) co_return nullptr;
-  feed(container_).clearCompleting(item.id);
-  categorized(container_).clearCompleting(item.id);
-  feed(container_).restore(inFeed);
-  categorized(container_).restore(inCategories);
+  feed(container).clearCompleting(item.id);
+  categorized(container).clearCompleting(item.id);
+  feed(container).restore(inFeed);
+  categorized(container).restore(inCategories);
   co_return outcome.error();
 }
 
-engine::Task<ActionItemOperations::Deleted> ActionItemOperations::deleteItem(
-    ActionResponse item, std::optional<RecurrenceEditScope> scope) {
-  const ItemSnapshot inFeed = feed(container_).snapshot(item.id);
-  const ItemSnapshot inCategories = categorized(container_).snapshot(item.id);
-  feed(container_).removeItem(item.id);
-  categorized(container_).removeItem(item.id);
-  std::shared_ptr<ActionsService> service = container_.read(actionsServiceProvider);
-  Deleted deleted;
+engine::Task<ActionItemOperations::Deleted> deleteIn(engine::ProviderContainer& container,
+                                                     ActionResponse item,
+                                                     std::optional<RecurrenceEditScope> scope) {
+  const ItemSnapshot inFeed = feed(container).snapshot(item.id);
+  const ItemSnapshot inCategories = categorized(container).snapshot(item.id);
+  feed(container).removeItem(item.id);
+  categorized(container).removeItem(item.id);
+  std::shared_ptr<ActionsService> service = container.read(actionsServiceProvider);
+  ActionItemOperations::Deleted deleted;
   if (item.isAction()) {
     engine::Task<void> request = service->deleteAction(item.id);
     engine::Task<engine::JobOutcome<void>> settled = engine::settle(std::move(request));
@@ -102,43 +110,129 @@ engine::Task<ActionItemOperations::Deleted> ActionItemOperations::deleteItem(
       if (std::find(deleted.ids.begin(), deleted.ids.end(), item.id) == deleted.ids.end())
         deleted.ids.insert(deleted.ids.begin(), item.id);
       if (deleted.ids.size() > 1) {
-        feed(container_).removeItems(deleted.ids);
-        categorized(container_).removeItems(deleted.ids);
+        feed(container).removeItems(deleted.ids);
+        categorized(container).removeItems(deleted.ids);
       }
     }
   }
   if (deleted.failure) {
-    feed(container_).restore(inFeed);
-    categorized(container_).restore(inCategories);
+    feed(container).restore(inFeed);
+    categorized(container).restore(inCategories);
   }
   co_return deleted;
 }
 
-engine::Task<std::exception_ptr> ActionItemOperations::bulkDelete(std::vector<std::string> ids) {
-  const ItemIds split = splitLoaded(allLoadedItems(container_), ids);
-  std::shared_ptr<ActionsService> service = container_.read(actionsServiceProvider);
+engine::Task<std::exception_ptr> bulkDeleteIn(engine::ProviderContainer& container,
+                                              std::vector<std::string> ids) {
+  const ItemIds split = splitLoaded(allLoadedItems(container), ids);
+  std::shared_ptr<ActionsService> service = container.read(actionsServiceProvider);
   engine::Task<void> request = service->bulkDelete(split.actionIds, split.eventIds);
   engine::Task<engine::JobOutcome<void>> settled = engine::settle(std::move(request));
   const engine::JobOutcome<void> outcome = co_await std::move(settled);
   if (outcome.failed()) {
-    refreshBoth(container_);
+    refreshBoth(container);
     co_return outcome.error();
   }
-  feed(container_).removeItems(ids);
-  categorized(container_).removeItems(ids);
+  feed(container).removeItems(ids);
+  categorized(container).removeItems(ids);
   co_return nullptr;
 }
 
-engine::Task<std::exception_ptr> ActionItemOperations::moveToCategory(std::vector<std::string> ids,
-                                                                      std::string category) {
-  const ItemIds split = splitLoaded(allLoadedItems(container_), ids);
-  std::shared_ptr<ActionsService> service = container_.read(actionsServiceProvider);
+engine::Task<std::exception_ptr> moveIn(engine::ProviderContainer& container, std::vector<std::string> ids,
+                                        std::string category) {
+  const ItemIds split = splitLoaded(allLoadedItems(container), ids);
+  std::shared_ptr<ActionsService> service = container.read(actionsServiceProvider);
   engine::Task<void> request = service->bulkUpdateCategory(split.actionIds, category, split.eventIds);
   engine::Task<engine::JobOutcome<void>> settled = engine::settle(std::move(request));
   const engine::JobOutcome<void> outcome = co_await std::move(settled);
   if (outcome.failed()) co_return outcome.error();
-  refreshBoth(container_);
+  refreshBoth(container);
   co_return nullptr;
+}
+
+// The items of both lists that were in `from` are shown in `to` at once; both lists then reload.
+void followCategory(engine::ProviderContainer& container, const std::string& from, const std::string& to) {
+  container.invalidate(categoriesProvider);
+  ActionsFeedNotifier& feedLists = feed(container);
+  for (const ActionResponse& item : std::vector<ActionResponse>(feedLists.state().items)) {
+    if (item.category == from) feedLists.updateItem(item.copyWith(to));
+  }
+  CategorizedActionsNotifier& lists = categorized(container);
+  const CategorizedActionsState held = lists.state();
+  for (const std::vector<ActionResponse>* list :
+       {&held.allItems, &held.futureEvents, &held.pastEvents, &held.pendingActions, &held.completedActions}) {
+    for (const ActionResponse& item : *list) {
+      if (item.category == from) lists.updateItem(item.copyWith(to));
+    }
+  }
+  refreshBoth(container);
+}
+
+// `service` is kept with the request it made.
+engine::Task<std::exception_ptr> changeCategory(engine::ProviderContainer& container,
+                                                [[maybe_unused]] std::shared_ptr<ActionsService> service,
+                                                engine::Task<void> request, std::optional<std::string> from,
+                                                std::string to) {
+  engine::Task<engine::JobOutcome<void>> settled = engine::settle(std::move(request));
+  const engine::JobOutcome<void> outcome = co_await std::move(settled);
+  if (outcome.failed()) co_return outcome.error();
+  if (from) {
+    followCategory(container, *from, to);
+  } else {
+    container.invalidate(categoriesProvider);
+  }
+  co_return nullptr;
+}
+
+}  // namespace
+
+// The operations run as the feed notifier's own work: a screen that asked and went away meanwhile (Back,
+// another item picked) only stops waiting, and a failure is still put right in both lists. The feed goes
+// with the account, and with it whatever of that account's work is still under way.
+engine::Task<std::exception_ptr> ActionItemOperations::setStatus(ActionResponse item, std::string status,
+                                                                 bool completing) {
+  return feed(container_)
+      .runOwned(setStatusIn(container_, std::move(item), std::move(status), completing), "action status");
+}
+
+engine::Task<ActionItemOperations::Deleted> ActionItemOperations::deleteItem(
+    ActionResponse item, std::optional<RecurrenceEditScope> scope) {
+  return feed(container_).runOwned(deleteIn(container_, std::move(item), std::move(scope)), "delete item");
+}
+
+engine::Task<std::exception_ptr> ActionItemOperations::bulkDelete(std::vector<std::string> ids) {
+  return feed(container_).runOwned(bulkDeleteIn(container_, std::move(ids)), "bulk delete");
+}
+
+engine::Task<std::exception_ptr> ActionItemOperations::moveToCategory(std::vector<std::string> ids,
+                                                                      std::string category) {
+  return feed(container_)
+      .runOwned(moveIn(container_, std::move(ids), std::move(category)), "move to category");
+}
+
+engine::Task<std::exception_ptr> ActionItemOperations::addCategory(std::string name) {
+  std::shared_ptr<ActionsService> service = container_.read(actionsServiceProvider);
+  engine::Task<void> request = service->bulkUpdateCategory({}, name, {});
+  return feed(container_)
+      .runOwned(changeCategory(container_, service, std::move(request), std::nullopt, std::move(name)),
+                "add category");
+}
+
+engine::Task<std::exception_ptr> ActionItemOperations::renameCategory(std::string from, std::string to) {
+  std::shared_ptr<ActionsService> service = container_.read(actionsServiceProvider);
+  engine::Task<void> request = service->renameCategory(from, to);
+  return feed(container_)
+      .runOwned(changeCategory(container_, service, std::move(request), std::move(from), std::move(to)),
+                "rename category");
+}
+
+engine::Task<std::exception_ptr> ActionItemOperations::deleteCategory(std::string name) {
+  std::shared_ptr<ActionsService> service = container_.read(actionsServiceProvider);
+  engine::Task<void> request = service->deleteCategory(name);
+  return feed(container_)
+      .runOwned(changeCategory(container_, service, std::move(request), std::move(name),
+                               std::string(kUncategorized)),
+                "delete category");
 }
 
 }  // namespace velmora::actions

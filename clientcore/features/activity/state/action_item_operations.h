@@ -10,7 +10,9 @@
 //   const std::exception_ptr failed = co_await operations.deleteItem(item, std::nullopt);
 //   if (failed) showApiErrorNotification(..., failed);
 //
-// The notifiers are read from the container at each step, never held across a wait (an account switch may
+// Every operation runs as the feed notifier's own work (see the .cc), so that what the service did lands in
+// the lists also when the screen that asked has gone. The notifiers are read from the container at each
+// step, never held across a wait (an account switch may
 // replace them meanwhile; then the step acts on the new ones, which hold none of the old items).
 
 #include <exception>
@@ -63,6 +65,13 @@ class ActionItemOperations {
   engine::Task<std::exception_ptr> bulkDelete(std::vector<std::string> ids);
   // One bulk move of the loaded items among `ids` to `category`; both lists reload on success.
   engine::Task<std::exception_ptr> moveToCategory(std::vector<std::string> ids, std::string category);
+
+  // The categories themselves: made (by the service's empty move into it), renamed, or deleted (its items
+  // become uncategorised). On success the category list reloads and the items of both lists follow the new
+  // name at once before they reload; the failure, if any, is returned and changes nothing here.
+  engine::Task<std::exception_ptr> addCategory(std::string name);
+  engine::Task<std::exception_ptr> renameCategory(std::string from, std::string to);
+  engine::Task<std::exception_ptr> deleteCategory(std::string name);
 
  private:
   engine::ProviderContainer& container_;

@@ -7,6 +7,7 @@
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "clientcore/features/dashboard/records/conversation_record.h"
+#include "engine/async/run_owned.h"
 
 namespace velmora::conversations {
 namespace {
@@ -176,6 +177,10 @@ void ConversationsNotifier::setFilters(std::optional<std::string> actor, std::op
 }
 
 engine::Task<void> ConversationsNotifier::deleteConversation(std::string id) {
+  return engine::runOwned(alive(), removeOrRollBack(std::move(id)), "delete conversation");
+}
+
+engine::Task<void> ConversationsNotifier::removeOrRollBack(std::string id) {
   std::optional<json> removed;
   std::optional<std::string> predecessor;
   std::size_t at = 0;

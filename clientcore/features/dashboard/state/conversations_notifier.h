@@ -71,7 +71,8 @@ class ConversationsNotifier : public engine::Notifier<ConversationsState> {
   // Nothing when both equal the current filters; otherwise the rows go at once and the first page of the
   // new filter loads.
   void setFilters(std::optional<std::string> actor, std::optional<std::string> type);
-  // Removes the row at once; on failure puts it back and rethrows.
+  // Removes the row at once; on failure puts it back and rethrows. The delete and its roll-back are the
+  // notifier's own work: a screen that asked and went away meanwhile only stops waiting.
   engine::Task<void> deleteConversation(std::string id);
 
   // The live changes. A record whose "conversation_type" or "Actor" is present but not a text throws before
@@ -83,6 +84,7 @@ class ConversationsNotifier : public engine::Notifier<ConversationsState> {
   const std::set<std::string>& liveAddedIds() const { return liveAddedIds_; }
 
  private:
+  engine::Task<void> removeOrRollBack(std::string id);
   void makeList();
   void publish(const engine::PagedListState<nlohmann::json>& list);
   bool matchesFilters(const nlohmann::json& record) const;

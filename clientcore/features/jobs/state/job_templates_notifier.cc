@@ -8,6 +8,7 @@
 #include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
 #include "engine/async/errors.h"
+#include "engine/async/run_owned.h"
 #include "engine/async/settle.h"
 
 namespace velmora {
@@ -72,6 +73,22 @@ engine::Task<void> JobTemplatesNotifier::refresh() {
 }
 
 engine::Task<JobTemplate> JobTemplatesNotifier::create(JobTemplate jobTemplate) {
+  return engine::runOwned(alive(), created(std::move(jobTemplate)), "create template");
+}
+
+engine::Task<JobTemplate> JobTemplatesNotifier::update(std::string templateId, JobTemplate jobTemplate) {
+  return engine::runOwned(alive(), updated(std::move(templateId), std::move(jobTemplate)), "update template");
+}
+
+engine::Task<void> JobTemplatesNotifier::remove(std::string templateId) {
+  return engine::runOwned(alive(), removed(std::move(templateId)), "delete template");
+}
+
+engine::Task<JobTemplate> JobTemplatesNotifier::clone(std::string templateId) {
+  return engine::runOwned(alive(), cloned(std::move(templateId)), "clone template");
+}
+
+engine::Task<JobTemplate> JobTemplatesNotifier::created(JobTemplate jobTemplate) {
   engine::Task<nlohmann::json> request = api_->createJobTemplate(jobTemplate.toJson());
   const nlohmann::json reply = co_await std::move(request);
   JobTemplate made = templateOf(reply);
@@ -81,7 +98,7 @@ engine::Task<JobTemplate> JobTemplatesNotifier::create(JobTemplate jobTemplate) 
   co_return made;
 }
 
-engine::Task<JobTemplate> JobTemplatesNotifier::update(std::string templateId, JobTemplate jobTemplate) {
+engine::Task<JobTemplate> JobTemplatesNotifier::updated(std::string templateId, JobTemplate jobTemplate) {
   engine::Task<nlohmann::json> request = api_->updateJobTemplate(templateId, jobTemplate.toUpdateJson());
   const nlohmann::json reply = co_await std::move(request);
   JobTemplate updated = templateOf(reply);
@@ -93,7 +110,7 @@ engine::Task<JobTemplate> JobTemplatesNotifier::update(std::string templateId, J
   co_return updated;
 }
 
-engine::Task<void> JobTemplatesNotifier::remove(std::string templateId) {
+engine::Task<void> JobTemplatesNotifier::removed(std::string templateId) {
   engine::Task<void> request = api_->deleteJobTemplate(templateId);
   co_await std::move(request);
   JobTemplatesState next = state();
@@ -101,13 +118,13 @@ engine::Task<void> JobTemplatesNotifier::remove(std::string templateId) {
   setState(std::move(next));
 }
 
-engine::Task<JobTemplate> JobTemplatesNotifier::clone(std::string templateId) {
+engine::Task<JobTemplate> JobTemplatesNotifier::cloned(std::string templateId) {
   const std::shared_ptr<const AppLocalizations> texts = ref().read(i18n::appLocalizationsProvider);
   engine::Task<nlohmann::json> request = api_->getJobTemplate(templateId);
   const nlohmann::json reply = co_await std::move(request);
   const JobTemplate source = templateOf(reply);
   const std::string name = source.name ? *source.name : texts->jobsCreateJobTemplate();
-  engine::Task<JobTemplate> creating = create(source.copyWith(texts->jobsTemplateCopyOfName(name)));
+  engine::Task<JobTemplate> creating = created(source.copyWith(texts->jobsTemplateCopyOfName(name)));
   co_return co_await std::move(creating);
 }
 

@@ -57,6 +57,8 @@ class JobTemplatesNotifier : public engine::Notifier<JobTemplatesState> {
   explicit JobTemplatesNotifier(engine::Ref ref);
 
   engine::Task<void> refresh();
+  // The four changes below run as this notifier's own work: a screen that asked and went away meanwhile only
+  // stops waiting, and what the service did still lands in the list.
   // POST the template's toJson; the service's template is appended and returned.
   engine::Task<JobTemplate> create(JobTemplate jobTemplate);
   // PUT the template's toUpdateJson; every entry with the id is replaced by the service's template (none is
@@ -69,6 +71,11 @@ class JobTemplatesNotifier : public engine::Notifier<JobTemplatesState> {
   engine::Task<JobTemplate> clone(std::string templateId);
 
  private:
+  engine::Task<JobTemplate> created(JobTemplate jobTemplate);
+  engine::Task<JobTemplate> updated(std::string templateId, JobTemplate jobTemplate);
+  engine::Task<void> removed(std::string templateId);
+  engine::Task<JobTemplate> cloned(std::string templateId);
+
   std::shared_ptr<ApiClient> api_;
 };
 

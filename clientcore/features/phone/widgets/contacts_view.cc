@@ -12,8 +12,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "clientcore/core/api/api_client.h"
-#include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/contacts/contact_sync.h"
 #include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/i18n/phone_number_service.h"
@@ -41,7 +39,6 @@
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
-#include "engine/json/json_number.h"
 #include "engine/state/view/watch_widget.h"
 
 namespace velmora {
@@ -462,18 +459,12 @@ engine::Task<void> ContactsView::remove(CachedContact contact) {
                              .confirmLabel = t.phoneContactsDeleteContactAction(),
                              .destructive = true});
   if (!co_await std::move(asked)) co_return;
-  const std::shared_ptr<ApiClient> api = actions_.container->read(apiClientProvider);
-  engine::Task<nlohmann::json> request = api->deleteContact(contact.id());
-  const engine::JobOutcome<nlohmann::json> answer = co_await engine::settle(std::move(request));
+  // The delete is the cache's own work: the list follows it also when this view has gone meanwhile.
+  engine::Task<void> deleting =
+      actions_.container->read(contactsCacheProvider.notifier()).deleteContact(contact.id());
+  const engine::JobOutcome<void> answer = co_await engine::settle(std::move(deleting));
   try {
     if (answer.failed()) std::rethrow_exception(answer.error());
-    std::optional<std::int64_t> version;
-    const nlohmann::json& body = answer.value();
-    if (body.is_object() && body.contains("version") && !body["version"].is_null()) {
-      if (!body["version"].is_number_integer()) throw std::runtime_error("Invalid contacts version");
-      version = engine::saturatedInteger<std::int64_t>(body["version"]);
-    }
-    actions_.container->read(contactsCacheProvider.notifier()).removeServerContact(contact.id(), version);
     widgets::AppNotificationOverlay::show(*this, t.phoneContactsviewContactDeleted(), false, true);
   } catch (const engine::CancelledError&) {
     throw;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,8 @@
 #include "clientcore/core/i18n/default_formatting_locale.h"
 #include "clientcore/core/models/journaled_request_fields.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
+#include "engine/async/alive_token.h"
+#include "engine/async/spawn.h"
 #include "tests/clientcore/core/contacts/contacts_test_fixture.h"
 
 namespace velmora {
@@ -222,6 +226,51 @@ TEST_F(ContactsCacheTest, singleContactChangesApplyAtOnceAndTheVersionOnlyGrows)
   auto later = restarted();
   EXPECT_EQ(serverIds(loaded(later->container)), (std::vector<std::string>{"b"}));
   EXPECT_EQ(this->cache(later->container).state().contactsVersion(), 4);
+}
+
+// A contact created, edited and deleted from screens that each go while the service is answering (Back
+// during the save, the list left during the delete): the cache still follows what the service did.
+TEST_F(ContactsCacheTest, aSaveOrDeleteLandsInTheListAfterTheScreenThatAskedHasGone) {
+  ContactsCacheService& cache = loaded();
+  runUntilDone(cache.mergeServerContacts({contact("a", "Ann")}));
+  int sent = 0;
+  auto answer = [&](json body) {
+    return [&sent, body](const testing::RecordedRequest&, testing::FakeReply& reply) {
+      ++sent;
+      reply.json(body);
+      reply.delay(100ms);
+    };
+  };
+  json made = serviceContact("b", "Ben");
+  made["version"] = 5;
+  service.onPost("/api/v1/me/contacts", answer(made));
+  service.onPut("/api/v1/me/contacts/:id", answer(serviceContact("a", "Ann Updated")));
+  service.onDelete("/api/v1/me/contacts/:id", answer({{"version", 7}}));
+  const ContactsCacheService::ContactForm form{.firstName = "Someone"};
+  struct Case {
+    const char* name;
+    std::function<engine::Task<void>()> ask;
+    std::function<bool()> landed;
+  };
+  const Case cases[] = {
+      {"create", [&]() -> engine::Task<void> { (void)co_await cache.saveContact(std::nullopt, form); },
+       [&] {
+         return serverIds() == std::vector<std::string>{"a", "b"} && cache.state().contactsVersion() == 5;
+       }},
+      {"edit", [&]() -> engine::Task<void> { (void)co_await cache.saveContact("a", form); },
+       [&] { return cache.state().serverContacts().at(0).displayName() == "Ann Updated"; }},
+      {"delete", [&]() -> engine::Task<void> { co_await cache.deleteContact("b"); },
+       [&] { return serverIds() == std::vector<std::string>{"a"} && cache.state().contactsVersion() == 7; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int before = sent;
+    auto screen = std::make_unique<engine::AliveToken>();
+    engine::spawn(c.ask(), *screen, "the screen's change");
+    ASSERT_TRUE(testing::runMainLoopUntil([&] { return sent == before + 1; }));
+    screen.reset();
+    EXPECT_TRUE(testing::runMainLoopUntil(c.landed));
+  }
 }
 
 TEST_F(ContactsCacheTest, aChangeMadeWhileAMergeIsStoredIsKeptOnTopOfIt) {

@@ -334,6 +334,23 @@ TEST_F(Softphone, AnAICallConnectsSendsTonesHangsUpAndASecondCallWorks) {
   noSecretsLogged();
 }
 
+// The in-call screen's End: the call layer removes the screen as soon as the state says disconnected, which
+// happens inside the hang-up; the service still hears of it, once, and the next call starts.
+TEST_F(Softphone, AHangUpAskedByAScreenThatGoesAtOnceStillReachesTheService) {
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE("call " + std::to_string(round));
+    const std::string id = connectedAICall();
+    auto screen = std::make_unique<engine::AliveToken>();
+    engine::spawn(voip->hangup(), *screen, "the End button");
+    EXPECT_EQ(state().status, Status::disconnected);
+    screen.reset();
+    EXPECT_TRUE(spin([&] { return count("hangup", id) == 1; }));
+    settle();
+    EXPECT_EQ(count("hangup", id), 1u);
+    EXPECT_FALSE(calls->currentCall());
+  }
+}
+
 // The receptionist's test call is journaled by the WebRTC layer that posts it: on record before anything is
 // set up, marked sent before the post, which carries the record's request id.
 TEST_F(Softphone, AReceptionistTestCallIsJournaledAndPostedUnderItsRecordsRequestId) {
@@ -464,6 +481,55 @@ TEST_F(Softphone, ARingThatEndsElsewhereStopsHereButNotOneAnsweredHere) {
   EXPECT_EQ(state().status, Status::disconnected);
   settle();
   EXPECT_EQ(count("hangup", "in-5"), 0u);
+}
+
+// The caller gives up while the answer is being set up, asked for by the in-call screen (which the call layer
+// removes as soon as the ring has ended) or by the desktop notification (which nothing removes): the answer
+// ends with the ring, nothing holds the microphone afterwards, and the next ring is answered and connects.
+TEST_F(Softphone, TheCallerGivingUpDuringTheAnswerLeavesTheNextCallFree) {
+  struct Case {
+    const char* name;
+    bool fromScreen;
+  };
+  const Case cases[] = {{"in-call screen", true}, {"notification", false}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    registerNow();
+    const std::string first = "gone-" + std::to_string(++n);
+    const std::string next = "next-" + std::to_string(n);
+    service.onPost("/api/v1/me/webrtc/calls/:id/answer",
+                   [this](const RecordedRequest& request, FakeReply& reply) {
+                     posted["answer"].push_back(request.params.at("id"));
+                     reply.delay(200ms).json(json::object());
+                   });
+    ring(first);
+    ASSERT_EQ(state().status, Status::ringing);
+    auto screen = std::make_unique<engine::AliveToken>();
+    if (c.fromScreen) {
+      engine::spawn(voip->answerCall(first), *screen, "answer from the screen");
+    } else {
+      engine::spawn(voip->answerCall(first), "answer from the notification");
+    }
+    ASSERT_TRUE(spin([&] { return count("answer", first) == 1; }));
+    event("call_ended", {{"call_id", first}});
+    EXPECT_EQ(state().status, Status::disconnected);
+    screen.reset();  // the call layer lets the in-call screen go with the ring
+    ASSERT_TRUE(spin([&] { return !calls->isStartingCall() && !calls->currentCall(); }));
+    settle();
+    EXPECT_FALSE(calls->currentCall());
+    for (const auto& stream : stack->streams) EXPECT_TRUE(stream->stopped && stream->disposed);
+
+    ring(next);
+    ASSERT_EQ(state().status, Status::ringing);
+    EXPECT_EQ(state().activeCallId, next);
+    runUntilDone(voip->answerCall(next));
+    EXPECT_EQ(state().status, Status::connected);
+    ASSERT_TRUE(calls->currentCall());
+    EXPECT_EQ(calls->currentCall()->callId, next);
+    runUntilDone(voip->hangup());
+    EXPECT_EQ(state().status, Status::disconnected);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -7,10 +7,14 @@
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
 
+#include <chrono>
 #include <string>
 
 #include "clientcore/core/widgets/app_sheet_panels.h"
 #include "clientcore/core/widgets/modal_layer.h"
+#include "engine/async/alive_token.h"
+#include "engine/async/sleep_for.h"
+#include "engine/async/spawn.h"
 #include "tests/clientcore/core/widgets/kit_test_window.h"
 #include "tests/support/gtk_input.h"
 
@@ -190,6 +194,71 @@ TEST(AppBottomSheet, TheCloseButtonEscapeAndTheBarrierDismissWithoutResult) {
     ASSERT_TRUE(runMainLoopUntil([&] { return picked->done; }));
     ASSERT_TRUE(picked->value);
     EXPECT_EQ(*picked->value, std::nullopt);
+  }
+}
+
+// Content that keeps work of its own going while it is shown: a poll on its AliveToken, as a sheet's follow
+// of an attempt or a dialog's countdown has.
+class PollingContent : public Gtk::Label {
+ public:
+  explicit PollingContent(int& polls) : Gtk::Label("Waiting") {
+    engine::spawn(
+        [](int& count) -> engine::Task<void> {
+          for (;;) {
+            co_await engine::sleepFor(std::chrono::milliseconds(10));
+            ++count;
+          }
+        }(polls),
+        alive_, "poll");
+  }
+
+ private:
+  engine::AliveToken alive_;
+};
+
+void markFreed(gpointer freed, GObject*) { *static_cast<bool*>(freed) = true; }
+
+// Whichever way a dialog or a sheet closes, its content is freed with it, and with it the work the content
+// started: no poll follows the close.
+TEST(AppLayers, AClosedDialogOrSheetFreesItsContentAndItsWorkEnds) {
+  enum class Kind { dialog, sheet };
+  enum class How { escape, barrier, closedFromOutside };
+  for (const Kind kind : {Kind::dialog, Kind::sheet}) {
+    for (const How how : {How::escape, How::barrier, How::closedFromOutside}) {
+      SCOPED_TRACE(std::string(kind == Kind::dialog ? "dialog" : "sheet") + ", way " +
+                   std::to_string(static_cast<int>(how)));
+      KitTestWindow window(900, 700);
+      int polls = 0;
+      Gtk::Widget* content = nullptr;
+      auto build = [&](engine::DialogHandle) -> Gtk::Widget* {
+        content = Gtk::make_managed<PollingContent>(polls);
+        return content;
+      };
+      auto closed = kind == Kind::dialog ? await(showAppDialog<int>(window.context(), build))
+                                         : await(showAppBottomSheet<int>(window.context(), build));
+      ASSERT_NE(content, nullptr);
+      bool freed = false;
+      g_object_weak_ref(G_OBJECT(content->gobj()), markFreed, &freed);
+      ASSERT_TRUE(runMainLoopUntil([&] { return polls >= 2; }))
+          << "the content's work runs while it is shown";
+      Gtk::Widget* layer = window.topModal();
+      ASSERT_NE(layer, nullptr);
+      switch (how) {
+        case How::escape:
+          pressKey(window.window(), GDK_KEY_Escape);
+          break;
+        case How::barrier:
+          clickAt(*layer, 4, 4);
+          break;
+        case How::closedFromOutside:
+          window.router().rootNavigator().closeAll();
+          break;
+      }
+      ASSERT_TRUE(runMainLoopUntil([&] { return closed->done && freed; })) << "the content lives on";
+      const int atClose = polls;
+      runMainLoopUntil([] { return false; }, std::chrono::milliseconds(100));
+      EXPECT_EQ(polls, atClose) << "polls after the close";
+    }
   }
 }
 

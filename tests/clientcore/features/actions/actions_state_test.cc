@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
+#include <memory>
+#include <optional>
 
 #include "clientcore/core/events/action_events.h"
 #include "clientcore/core/events/calendar_events.h"
@@ -214,6 +217,96 @@ TEST_F(ActionsStateTest, aFailedStatusChangeOrDeleteBringsTheItemBackExactly) {
   EXPECT_TRUE(deleted.failure);
   EXPECT_EQ(listsState().allItems, listsBefore.allItems) << "back in its place";
   EXPECT_EQ(feedState().items, feedBefore.items);
+}
+
+// The screen that asked goes while the request is on its way (Back, another item picked): the refused
+// change is still put right in both lists.
+TEST_F(ActionsStateTest, aRefusedChangeIsPutRightAfterTheScreenThatAskedHasGone) {
+  serveAllCategories({item("a1"), item("a2"), item("a3")});
+  serveFeed({item("a1"), item("a2"), item("a3")});
+  loadLists();
+  const CategorizedActionsState listsBefore = listsState();
+  const ActionsFeedState feedBefore = feedState();
+  int sent = 0;
+  auto refuseLater = [&](const RecordedRequest&, FakeReply& reply) {
+    ++sent;
+    reply.delay(std::chrono::milliseconds(100)).json({{"error", "nope"}}, 500);
+  };
+  service.onPut("/api/v1/me/actions/:id", refuseLater);
+  service.onDelete("/api/v1/me/actions/:id", refuseLater);
+  const ActionResponse second = *feedBefore.find("a2");
+  for (const bool deleting : {false, true}) {
+    SCOPED_TRACE(deleting ? "delete" : "status");
+    auto screen = std::make_unique<engine::AliveToken>();
+    engine::spawn(
+        [](engine::ProviderContainer& container, ActionResponse target, bool remove) -> engine::Task<void> {
+          ActionItemOperations operations(container);
+          if (remove) {
+            (void)co_await operations.deleteItem(target, std::nullopt);
+          } else {
+            (void)co_await operations.setStatus(target, "completed", false);
+          }
+        }(wired.container, second, deleting),
+        *screen, "the screen's change");
+    const int before = sent;
+    ASSERT_TRUE(runMainLoopUntil([&] { return sent == before + 1; }));
+    EXPECT_NE(feedState().items, feedBefore.items) << "optimistic";
+    screen.reset();
+    EXPECT_TRUE(runMainLoopUntil([&] {
+      return feedState().items == feedBefore.items && listsState().allItems == listsBefore.allItems;
+    }));
+  }
+}
+
+// A category renamed, then deleted, from a screen that goes while the service is answering: both lists still
+// follow the category's new name.
+TEST_F(ActionsStateTest, aCategoryChangeReachesTheListsAfterTheScreenThatAskedHasGone) {
+  serveAllCategories({item("a1"), item("a2", {{"category", "Home"}})});
+  serveFeed({item("a1"), item("a2", {{"category", "Home"}})});
+  loadLists();
+  int sent = 0;
+  auto answerLater = [&](const RecordedRequest&, FakeReply& reply) {
+    ++sent;
+    reply.delay(std::chrono::milliseconds(100)).json(json::object());
+  };
+  service.onPost("/api/v1/me/categories/rename", answerLater);
+  service.onDelete("/api/v1/me/categories/:name", answerLater);
+  struct Case {
+    const char* name;
+    std::string from;
+    std::optional<std::string> renamedTo;  // none: deleted
+    std::string after;                     // the category of a1 afterwards
+  };
+  const Case cases[] = {{"rename", "Work", "Office", "Office"},
+                        {"delete", "Office", std::nullopt, "Uncategorized"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto screen = std::make_unique<engine::AliveToken>();
+    engine::spawn(
+        [](engine::ProviderContainer& container, Case c) -> engine::Task<void> {
+          ActionItemOperations operations(container);
+          if (c.renamedTo) {
+            (void)co_await operations.renameCategory(c.from, *c.renamedTo);
+          } else {
+            (void)co_await operations.deleteCategory(c.from);
+          }
+        }(wired.container, c),
+        *screen, "the screen's change");
+    const int before = sent;
+    ASSERT_TRUE(runMainLoopUntil([&] { return sent == before + 1; }));
+    // What the service lists once the change is done.
+    serveAllCategories({item("a1", {{"category", c.after}}), item("a2", {{"category", "Home"}})});
+    serveFeed({item("a1", {{"category", c.after}}), item("a2", {{"category", "Home"}})});
+    screen.reset();
+    auto categoryOf = [](const std::vector<ActionResponse>& items) {
+      const auto found =
+          std::find_if(items.begin(), items.end(), [](const auto& one) { return one.id == "a1"; });
+      return found == items.end() ? std::string() : found->category;
+    };
+    EXPECT_TRUE(runMainLoopUntil([&] {
+      return categoryOf(feedState().items) == c.after && categoryOf(listsState().allItems) == c.after;
+    }));
+  }
 }
 
 TEST_F(ActionsStateTest, bulkOperationsSendOnlyLoadedItemsAndAFailureKeepsThem) {

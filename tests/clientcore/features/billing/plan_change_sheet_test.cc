@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <gtkmm/expander.h>
 
+#include <chrono>
 #include <nlohmann/json.hpp>
 
+#include "clientcore/core/widgets/modal_layer.h"
 #include "clientcore/features/billing/plan_change_preview_view.h"
 #include "tests/clientcore/features/billing/billing_screen_fixture.h"
+#include "tests/support/gtk_input.h"
 
 namespace velmora {
 namespace {
@@ -167,6 +170,31 @@ TEST_F(PlanChangeSheet, FollowsAnAttemptToItsEndAndOpensTheInvoiceOnce) {
                             .applied = true}));
   EXPECT_EQ(launcher->launched(), std::vector<std::string>{"https://invoice.stripe.com/i/in_1"});
   EXPECT_GE(polls, 3);
+}
+
+// While the confirmation is on its way, neither Escape nor a press beside the sheet closes it: the answer
+// still lands in the sheet and its result reaches the plan tab.
+TEST_F(PlanChangeSheet, StaysOpenWhileTheConfirmationIsOnItsWay) {
+  service.onPost(kConfirm, [](const RecordedRequest&, FakeReply& reply) {
+    reply.delay(std::chrono::milliseconds(400)).json({{"state", "applied"}});
+  });
+  openSheet(upgrade());
+  confirm();
+  waitFor([&] { return !requestsTo("POST", kConfirm).empty(); });
+  activate();
+  key(GDK_KEY_Escape);
+  Gtk::Widget* sheet = byName("billing.change_sheet");
+  ASSERT_NE(sheet, nullptr);
+  widgets::ModalLayer* layer = widgets::ModalLayer::of(*sheet);
+  ASSERT_NE(layer, nullptr);
+  EXPECT_TRUE(layer->heldOpen());
+  testing::clickAt(*layer, 2, 2);  // on the barrier, beside the panel
+  settle();
+  EXPECT_FALSE(sheetDone) << "closed while the confirmation was on its way";
+  EXPECT_TRUE(showsName("billing.change_sheet"));
+  waitFor([&] { return sheetDone; });
+  EXPECT_EQ(finished().message->text, "Plan changed");
+  EXPECT_TRUE(finished().applied);
 }
 
 TEST_F(PlanChangeSheet, RefusalsKeepTheSheetOpenWithTheirNextStep) {

@@ -8,6 +8,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/window.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -881,6 +882,39 @@ TEST_F(PlanTabScreenTest, theChangeOptionsDecideTheTilesAndAFailureHasItsRetry) 
   waitFor([&] { return byName("billing.change_sheet") != nullptr; });
   waitFor([&] { return !posts("/me/subscription/bundle/change/preview").empty(); });
   EXPECT_TRUE(posts("/me/purchases/stripe/checkout").empty());
+}
+
+// The change sheet goes while its confirmation is on its way (its layers closed from outside, as a sign-out
+// does): the service's answer still reaches the plan tab, which says so and reloads the plans.
+TEST_F(PlanTabScreenTest, aConfirmationAnsweredAfterItsSheetWentReachesThePlanTab) {
+  subscriptions["plan_change_api"] = 2;
+  service.onGet("/api/v1/me/subscription/bundle/change-options",
+                [](const RecordedRequest&, FakeReply& reply) { reply.json(bundleOptions()); });
+  service.onPost("/api/v1/me/subscription/bundle/change/preview",
+                 [](const RecordedRequest&, FakeReply& reply) {
+                   reply.json({{"quote_id", "q1"},
+                               {"timing", "immediate"},
+                               {"money", {{"exact", true}, {"currency", "usd"}, {"amount_due_minor", 2000}}},
+                               {"entitlement", {{"did_line_limit", 3}, {"effective", "now"}}}});
+                 });
+  service.onPost("/api/v1/me/subscription/bundle/change", [](const RecordedRequest&, FakeReply& reply) {
+    reply.json({{"state", "applied"}});
+    reply.delay(std::chrono::milliseconds(300));
+  });
+  openPlanTab();
+  waitFor([&] { return byName("billing.plan.business.monthly.action.upgrade_now") != nullptr; });
+  press("billing.plan.business.monthly.action.upgrade_now");
+  waitFor([&] {
+    auto* confirm = byName("billing.change_sheet.confirm");
+    return confirm && confirm->is_sensitive();
+  });
+  press("billing.change_sheet.confirm");
+  waitFor([&] { return !posts("/me/subscription/bundle/change").empty(); });
+  const int before = gets("/me/subscriptions");
+  router->rootNavigator().closeAll();
+  waitFor([&] { return byName("billing.change_sheet") == nullptr; });
+  waitFor([&] { return toastsSaying("Plan changed") == 1; });
+  waitFor([&] { return gets("/me/subscriptions") > before; });
 }
 
 TEST_F(PlanTabScreenTest, anIntroductoryPriceHeadsItsCardAndChecksOutAtThatPrice) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -12,6 +13,8 @@
 
 #include "clientcore/features/dashboard/records/conversation_record.h"
 #include "clientcore/features/dashboard/state/conversations_notifier.h"
+#include "engine/async/alive_token.h"
+#include "engine/async/spawn.h"
 #include "tests/clientcore/core/auth/auth_test_container.h"
 #include "tests/support/fake_service/fake_service.h"
 #include "tests/support/run_until_done.h"
@@ -155,6 +158,26 @@ TEST_F(ConversationsFeed, AFailedDeleteRestoresTheRowAndKeepsRowsThatArrivedMean
   EXPECT_THROW(runUntilDone(feed().deleteConversation("c3")), std::exception);
   EXPECT_EQ(whileDeleting, "c1,c2,c4,c5") << "the row goes at once";
   EXPECT_EQ(ids(state().items()), "arrived,c1,c2,c3,c4,c5");
+}
+
+// The page that asked for the delete goes while the request is on its way (Back, or another row picked in
+// the pane): the refused delete is still rolled back, by the feed itself.
+TEST_F(ConversationsFeed, ARefusedDeleteIsRolledBackAfterThePageThatAskedHasGone) {
+  servePages([](const std::string&) -> json { return {{"items", rows(1, 5)}, {"nextCursor", nullptr}}; });
+  int deletes = 0;
+  service.onDelete("/api/v1/me/conversations/:id", [&](const RecordedRequest&, FakeReply& reply) {
+    ++deletes;
+    reply.delay(std::chrono::milliseconds(100)).json({{"error", "nope"}}, 500);
+  });
+  (void)state();
+  waitIdle();
+  auto page = std::make_unique<engine::AliveToken>();
+  engine::spawn(feed().deleteConversation("c3"), *page, "the page's delete");
+  EXPECT_EQ(ids(state().items()), "c1,c2,c4,c5") << "the row goes at once";
+  ASSERT_TRUE(runMainLoopUntil([&] { return deletes == 1; }));
+  page.reset();
+  EXPECT_TRUE(runMainLoopUntil([&] { return ids(state().items()) == "c1,c2,c3,c4,c5"; }))
+      << ids(state().items());
 }
 
 TEST_F(ConversationsFeed, LiveRowsFollowTheFiltersExactlyAndOlderUpdatesWaitForTheirPage) {

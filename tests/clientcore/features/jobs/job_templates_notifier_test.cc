@@ -6,12 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "clientcore/core/auth/user_scoped_resets.h"
 #include "clientcore/features/jobs/state/jobs_list_notifier.h"
+#include "engine/async/alive_token.h"
+#include "engine/async/spawn.h"
 #include "tests/clientcore/core/api/api_test_fixture.h"
 #include "tests/support/run_until_done.h"
 
@@ -34,22 +39,25 @@ class JobTemplatesTest : public ApiClientTest {
       }
       reply.json(listReply);
     });
-    service.onGet("/api/v1/me/job-templates/:id", [](const RecordedRequest& request, FakeReply& reply) {
+    service.onGet("/api/v1/me/job-templates/:id", [this](const RecordedRequest& request, FakeReply& reply) {
       json one = tpl(request.params.at("id"), "Book a table", true);
       if (request.params.at("id") == "nameless") one.erase("name");
       reply.json(one);
+      if (slow) reply.delay(std::chrono::milliseconds(100));
     });
     service.onPost("/api/v1/me/job-templates", [this](const RecordedRequest& request, FakeReply& reply) {
       json body = json::parse(request.body);
       sent.push_back(body);
       body["template_id"] = "new_" + std::to_string(sent.size());
       reply.json(body, 201);
+      if (slow) reply.delay(std::chrono::milliseconds(100));
     });
     service.onPut("/api/v1/me/job-templates/:id", [this](const RecordedRequest& request, FakeReply& reply) {
       json body = json::parse(request.body);
       sent.push_back(body);
       body["template_id"] = request.params.at("id");
       reply.json(body);
+      if (slow) reply.delay(std::chrono::milliseconds(100));
     });
     service.onDelete("/api/v1/me/job-templates/:id", [this](const RecordedRequest&, FakeReply& reply) {
       if (failDelete) {
@@ -57,6 +65,7 @@ class JobTemplatesTest : public ApiClientTest {
       } else {
         reply.status(204);
       }
+      if (slow) reply.delay(std::chrono::milliseconds(100));
     });
   }
 
@@ -72,6 +81,7 @@ class JobTemplatesTest : public ApiClientTest {
   std::string limit;
   std::vector<json> sent;
   bool failDelete = false;
+  bool slow = false;  // every change is answered after 100 ms
 };
 
 TEST_F(JobTemplatesTest, RefreshListsAndKeepsTheListOnAFailure) {
@@ -126,6 +136,48 @@ TEST_F(JobTemplatesTest, CreateUpdateDeleteAndClone) {
   EXPECT_FALSE(copy.isSystem);
   EXPECT_FALSE(sent.back().contains("is_system"));
   EXPECT_EQ(runUntilDone(templates().clone("nameless")).name, "Copy of Template");
+}
+
+// The screen that asked for a change goes while the service is answering (Back, the editor closed): what the
+// service did still lands in the list, a clone's copy included, whose creation follows its read.
+TEST_F(JobTemplatesTest, AChangeLandsInTheListAfterTheScreenThatAskedHasGone) {
+  runUntilDone(templates().refresh());
+  slow = true;
+  JobTemplate draft;
+  draft.name = "Call the dentist";
+  JobTemplate renamed = state().templates.at(1);
+  renamed.name = "Renamed";
+  using Ids = std::vector<std::string>;
+  struct Case {
+    const char* name;
+    std::function<engine::Task<void>()> ask;
+    std::function<bool()> landed;  // what the list shows once the service has answered
+  };
+  const Case cases[] = {
+      {"create", [&]() -> engine::Task<void> { (void)co_await templates().create(draft); },
+       [&] {
+         return ids() == Ids{"s1", "u1", "new_1"};
+       }},
+      {"update", [&]() -> engine::Task<void> { (void)co_await templates().update("u1", renamed); },
+       [&] { return state().templates.at(1).name == "Renamed"; }},
+      {"clone", [&]() -> engine::Task<void> { (void)co_await templates().clone("s1"); },
+       [&] {
+         return ids() == Ids{"s1", "u1", "new_1", "new_3"};
+       }},
+      {"delete", [&]() -> engine::Task<void> { co_await templates().remove("u1"); },
+       [&] {
+         return ids() == Ids{"s1", "new_1", "new_3"};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t before = service.requests().size();
+    auto screen = std::make_unique<engine::AliveToken>();
+    engine::spawn(c.ask(), *screen, "the screen's change");
+    ASSERT_TRUE(runMainLoopUntil([&] { return service.requests().size() > before; }));
+    screen.reset();
+    EXPECT_TRUE(runMainLoopUntil(c.landed));
+  }
 }
 
 TEST_F(JobTemplatesTest, TheTemplatesGoWithTheUsersData) {

@@ -584,6 +584,48 @@ TEST_P(CallScreensInLanguagesTest, TheAIConversationScreenReadsInItsLanguage) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, CallScreensInLanguagesTest, ::testing::Values("ar", "ja"));
 
+// The End button of both in-call screens, wide and compact: the screen goes with the call at once, and the
+// service still hears of the hang-up exactly once (the service's own work, not the screen's).
+struct EndCase {
+  const char* destination;
+  int width;
+};
+
+class CallEndTest : public CallScreensTest, public ::testing::WithParamInterface<EndCase> {
+ protected:
+  std::size_t hangupsOf(const std::string& callId) {
+    return std::count_if(service.requests().begin(), service.requests().end(), [&](const auto& request) {
+      return request.method == "POST" && request.path == "/api/v1/me/webrtc/calls/" + callId + "/hangup";
+    });
+  }
+};
+
+TEST_P(CallEndTest, TheEndButtonTellsTheServiceOnce) {
+  ASSERT_TRUE(voip);
+  const bool ai = std::string(GetParam().destination) == "ai";
+  frame.resize(GetParam().width, 760);
+  engine::spawn(voip->makeCall(GetParam().destination), "test call");
+  waitFor([&] { return view() != nullptr && state().status == VoIPCallStatus::connected; }, "the call");
+  if (ai) waitFor([&] { return view()->aiConversation() != nullptr; }, "the AI conversation screen");
+  ASSERT_TRUE(state().activeCallId);
+  const std::string callId = *state().activeCallId;
+  calls::InCallControlButton& end = ai ? view()->aiConversation()->endControl() : *view()->endControl();
+  end.button().clicked();
+  waitFor([&] { return view() == nullptr; }, "the screen to go");
+  waitFor([&] { return hangupsOf(callId) > 0; }, "the hang-up at the service");
+  frame.settle();
+  EXPECT_EQ(hangupsOf(callId), 1u);
+  EXPECT_EQ(state().status, VoIPCallStatus::disconnected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, CallEndTest,
+                         ::testing::Values(EndCase{"+14155550100", 1024}, EndCase{"+14155550100", 420},
+                                           EndCase{"ai", 1024}, EndCase{"ai", 420}),
+                         [](const ::testing::TestParamInfo<EndCase>& info) {
+                           return std::string(info.param.destination[0] == 'a' ? "ai" : "phone") +
+                                  (info.param.width > 600 ? "Wide" : "Compact");
+                         });
+
 // The notice holder of both in-call screens: one card at a time, a new notice in place of the old one, the
 // close handed to the screen, and the holder hidden with no notice.
 TEST(InCallNotices, OneCardAtATimeAndTheHolderOnlyWithOne) {

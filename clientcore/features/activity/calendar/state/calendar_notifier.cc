@@ -8,8 +8,11 @@
 
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/logging/dev_logger.h"
+#include "clientcore/core/providers/actions_providers.h"
+#include "clientcore/features/activity/calendar/api/calendar_requests.h"
 #include "clientcore/features/activity/calendar/state/calendars_notifier.h"
 #include "engine/async/errors.h"
+#include "engine/async/run_owned.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
 #include "engine/async/when_all.h"
@@ -316,6 +319,34 @@ void CalendarNotifier::removeItems(const std::set<std::string>& ids) {
   MonthCache cache = state().monthCache;
   removeFrom(cache, ids);
   publishCache(std::move(cache));
+}
+
+engine::Task<std::exception_ptr> CalendarNotifier::changeActionStatus(std::string id, std::string status,
+                                                                      std::string previous) {
+  return engine::runOwned(alive(), sendActionStatus(std::move(id), std::move(status), std::move(previous)),
+                          "calendar action status");
+}
+
+// The calendar and both action lists show the same record: a status goes to all three.
+void CalendarNotifier::showActionStatus(const std::string& id, const std::string& status) {
+  toggleItemStatus(id, status);
+  ref().read(actionsFeedProvider.notifier()).toggleItemStatus(id, status);
+  CategorizedActionsNotifier& lists = ref().read(categorizedActionsProvider.notifier());
+  if (status == "completed") {
+    lists.completeItemOptimistically(id);
+  } else {
+    lists.uncompleteItemOptimistically(id);
+  }
+}
+
+engine::Task<std::exception_ptr> CalendarNotifier::sendActionStatus(std::string id, std::string status,
+                                                                    std::string previous) {
+  showActionStatus(id, status);
+  engine::Task<void> request = updateActionStatus(api_, id, status);
+  const engine::JobOutcome<void> outcome = co_await engine::settle(std::move(request));
+  if (!outcome.failed()) co_return nullptr;
+  showActionStatus(id, previous);
+  co_return outcome.error();
 }
 
 void CalendarNotifier::toggleItemStatus(const std::string& id, const std::string& status) {

@@ -15,6 +15,7 @@
 //   calendar.selectDate(date);           // loads the month when it is not cached
 //   calendar.applyServerItem(record);    // a live event's record
 
+#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
@@ -69,6 +70,11 @@ class CalendarNotifier : public engine::Notifier<CalendarState> {
   void removeItems(const std::set<std::string>& ids);
   void removeItem(const std::string& id) { removeItems({id}); }
   void toggleItemStatus(const std::string& id, const std::string& status);
+  // An action's status set from the calendar: shown at once here and in both action lists, sent, and put
+  // back to `previous` in all three when the service refuses; the refusal is returned for the asker to show.
+  // It is this notifier's own work: a screen that asked and went away meanwhile only stops waiting.
+  engine::Task<std::exception_ptr> changeActionStatus(std::string id, std::string status,
+                                                      std::string previous);
 
   // The months a view shows now: the selected month, and in the week mode also those of the dates six days
   // before and after the selected date.
@@ -78,6 +84,8 @@ class CalendarNotifier : public engine::Notifier<CalendarState> {
 
  private:
   void publishCache(MonthCache cache);
+  void showActionStatus(const std::string& id, const std::string& status);
+  engine::Task<std::exception_ptr> sendActionStatus(std::string id, std::string status, std::string previous);
   bool superseded(const std::string& key, int generation, const std::optional<std::string>& category) const;
   void scheduleSeriesReload();
   void reloadAfterSeriesChange();

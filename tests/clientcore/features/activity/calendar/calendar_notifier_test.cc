@@ -18,6 +18,7 @@
 #include "clientcore/core/events/live_event_routes.h"
 #include "clientcore/features/activity/calendar/state/calendar_live_events.h"
 #include "clientcore/features/activity/calendar/state/calendars_notifier.h"
+#include "engine/async/alive_token.h"
 #include "engine/async/fake_clock.h"
 #include "engine/async/settle.h"
 #include "engine/async/spawn.h"
@@ -268,6 +269,34 @@ TEST_F(CalendarStateTest, LiveItemsMoveBetweenCachedMonthsAndDays) {
   EXPECT_EQ(state().itemsOn({2025, 4, 1}).front().status, "completed");
   calendar().toggleItemStatus("nobody", "open");
   EXPECT_FALSE(clock.pendingTimers());  // no series: no reload
+}
+
+// An action's status set from the calendar, whose screen goes while the request is on its way: the refusal
+// still puts the status back, by the calendar itself, and the asker's wait ends without resuming it.
+TEST_F(CalendarStateTest, ARefusedStatusIsPutBackAfterTheScreenThatAskedHasGone) {
+  actionPages["2025-03-01"] = {
+      {"items", json::array({{{"action_item_id", "x"}, {"due_date", "2025-03-03"}, {"status", "open"}}})},
+      {"next_cursor", ""}};
+  load(2025, 3);
+  ASSERT_EQ(state().itemsOn({2025, 3, 3}).front().status, "open");
+  int sent = 0;
+  api.service.onPut("/api/v1/me/actions/:id", [&](const RecordedRequest&, FakeReply& reply) {
+    ++sent;
+    reply.delay(100ms).json({{"detail", "nope"}}, 500);
+  });
+  bool resumed = false;
+  auto screen = std::make_unique<engine::AliveToken>();
+  engine::spawn(
+      [](CalendarNotifier& calendar, bool& resumed) -> engine::Task<void> {
+        (void)co_await calendar.changeActionStatus("x", "completed", "open");
+        resumed = true;
+      }(calendar(), resumed),
+      *screen, "the screen's change");
+  EXPECT_EQ(state().itemsOn({2025, 3, 3}).front().status, "completed") << "shown at once";
+  ASSERT_TRUE(runMainLoopUntil([&] { return sent == 1; }));
+  screen.reset();
+  EXPECT_TRUE(runMainLoopUntil([&] { return state().itemsOn({2025, 3, 3}).front().status == "open"; }));
+  EXPECT_FALSE(resumed);
 }
 
 TEST_F(CalendarStateTest, LiveEventsReachTheCacheAndARecurringRemovalReloadsTheShownMonths) {
