@@ -1,6 +1,9 @@
 #include "clientcore/core/widgets/app_capsule_tabs.h"
 
+#include <glibmm/main.h>
 #include <gtkmm/settings.h>
+
+#include <algorithm>
 
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
@@ -54,6 +57,14 @@ AppCapsuleTabs::AppCapsuleTabs(std::vector<AppCapsuleTab> tabs, int selectedInde
   pack_start(*card_, Gtk::PACK_SHRINK);
   layout();
   dpi_ = get_settings()->property_gtk_xft_dpi().signal_changed().connect([this] { layout(); });
+  // The width decides as well: the row scrolls where equal shares would cut the labels. Laid out again
+  // after the allocation, never within it.
+  signal_size_allocate().connect([this](Gtk::Allocation& allocation) {
+    const bool narrow = allocation.get_width() < wholeLabelsWidth();
+    if (narrow == narrow_) return;
+    narrow_ = narrow;
+    Glib::signal_idle().connect_once(sigc::mem_fun(*this, &AppCapsuleTabs::layout));
+  });
   palette_ = followPalette(*this, [this](const theme::AppColors&, theme::Brightness) {
     for (auto& tab : tabs_) paint(*tab);
   });
@@ -67,8 +78,20 @@ AppCapsuleTabs::~AppCapsuleTabs() {
   tabs_.clear();
 }
 
+int AppCapsuleTabs::wholeLabelsWidth() const {
+  int widest = 0;
+  for (const auto& tab : tabs_) {
+    int minimum = 0;
+    int natural = 0;
+    tab->label->get_preferred_width(minimum, natural);
+    widest = std::max(widest, natural + tab->label->get_margin_start() + tab->label->get_margin_end());
+  }
+  // The card's padding on both sides.
+  return widest * static_cast<int>(tabs_.size()) + 8;
+}
+
 void AppCapsuleTabs::layout() {
-  const bool scroll = capsuleTabsScroll(textScaleOf(*this));
+  const bool scroll = capsuleTabsScroll(textScaleOf(*this)) || narrow_;
   if (scroller_ && scroll == scrolls_) return;
   scrolls_ = scroll;
   for (auto& tab : tabs_) {

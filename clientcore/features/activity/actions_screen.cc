@@ -578,7 +578,8 @@ Gtk::Widget* ActionsScreen::seriesTile(const RecurringEventGroup& group, bool sh
     details =
         formatOutcomeWhen(widgets::formatScopeOf(t), *group.firstInstance.eventDateTime()) + " · " + details;
   if (showContact && !isPersonalActor(group.firstInstance.actor))
-    details += " · " + PhoneNumberService::ltrIsolate(outsideDisplayText(*group.firstInstance.actor));
+    details +=
+        " · " + PhoneNumberService::formatForDisplayLtr(outsideDisplayText(*group.firstInstance.actor));
   text->pack_start(
       *widgets::makeDomainLabel(details, TextRole::bodySmall, css::kTextSecondary, {.maxLines = 1}),
       Gtk::PACK_SHRINK);
@@ -680,10 +681,10 @@ Gtk::Widget* ActionsScreen::callHeader(const ActionResponse& item) {
   row->pack_start(*phone, Gtk::PACK_SHRINK);
   if (!isPersonalActor(item.actor)) {
     const std::string actor = outsideDisplayText(*item.actor);
-    row->pack_start(
-        *widgets::makeDomainLabel(looksLikePhoneNumber(actor) ? PhoneNumberService::ltrIsolate(actor) : actor,
-                                  TextRole::labelLarge, css::kTextPrimary, {.maxLines = 1}),
-        Gtk::PACK_SHRINK);
+    row->pack_start(*widgets::makeDomainLabel(
+                        looksLikePhoneNumber(actor) ? PhoneNumberService::formatForDisplayLtr(actor) : actor,
+                        TextRole::labelLarge, css::kTextPrimary, {.maxLines = 1}),
+                    Gtk::PACK_SHRINK);
   }
   const std::string when =
       formatOutcomeWhen(widgets::formatScopeOf(t),
@@ -817,7 +818,7 @@ Gtk::Widget* ActionsScreen::categoryHeader(const std::string& category) {
   const std::string label = categoryDisplayName(category, t);
   auto* box = Gtk::make_managed<Gtk::EventBox>();
   Gtk::Label* title =
-      sectionTitle(looksLikePhoneNumber(category) ? PhoneNumberService::ltrIsolate(label) : label);
+      sectionTitle(looksLikePhoneNumber(category) ? PhoneNumberService::formatForDisplayLtr(label) : label);
   box->add(*title);
   widgets::setAutomationId(*box, "actions.category." + category);
   if (selectMode_) {

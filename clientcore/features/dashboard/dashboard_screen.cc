@@ -37,6 +37,7 @@
 #include "clientcore/core/widgets/app_section_header.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"
+#include "clientcore/core/widgets/markdown_markup.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/search/search_bar_binding.h"
 #include "clientcore/core/widgets/search/search_bar_widget.h"
@@ -401,7 +402,8 @@ Gtk::Widget* DashboardScreen::rowFor(const json& record, bool deletable) {
   std::string summary;
   switch (state) {
     case ConversationSummaryState::ready:
-      summary = textAt(record, "TranscriptSummary").value_or("");
+      // The service writes the summary in Markdown: the preview reads its text, not its marks.
+      summary = widgets::markdownPlainText(textAt(record, "TranscriptSummary").value_or(""));
       break;
     case ConversationSummaryState::pending:
       summary = t.conversationSummaryInProgress();

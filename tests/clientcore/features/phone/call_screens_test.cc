@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include <memory>
 #include <string>
@@ -163,6 +164,8 @@ TEST_F(CallScreensTest, APlacedCallShowsItsScreenThroughConnectingAndConnectedUn
   engine::spawn(voip->makeCall("+14155550100"), "test call");
   waitFor([&] { return view() != nullptr; }, "the in-call screen");
   EXPECT_FALSE(page.is_sensitive()) << "the page under a call stays out of the keyboard's reach";
+  frame.settle();
+  EXPECT_FALSE(page.get_mapped()) << "nor is it shown to the pointer or to assistive technology";
   EXPECT_TRUE(view()->statusText() == texts->phoneActiveCallStatusCalling() ||
               view()->statusText() == texts->phoneActiveCallStatusRinging())
       << view()->statusText();
@@ -217,6 +220,8 @@ TEST_F(CallScreensTest, APlacedCallShowsItsScreenThroughConnectingAndConnectedUn
   waitFor([&] { return view() == nullptr; }, "the screen to go");
   EXPECT_EQ(state().status, VoIPCallStatus::disconnected);
   EXPECT_TRUE(page.is_sensitive());
+  frame.settle();
+  EXPECT_TRUE(page.get_mapped());
 }
 
 TEST_F(CallScreensTest, RecordingByHandAsksForTheAcknowledgmentOnceAndStoresIt) {
@@ -282,6 +287,39 @@ TEST_F(CallScreensTest, TheRecordingBannerShowsForThisCallOnly) {
   frame.settle();
   EXPECT_TRUE(view()->recordingBanner()->shown());
   EXPECT_EQ(view()->recordingBanner()->message(), texts->prepaidRecordingOffBannerSubscription());
+  // Whatever the call state still says (the demo service records every call), the record control shows no
+  // running recording beside a notice that says the call is not recorded, and cannot start one.
+  calls::InCallControlButton& record = *view()->recordControl();
+  EXPECT_EQ(record.look().icon, widgets::Glyph::record);
+  EXPECT_EQ(record.look().label, texts->phoneActiveCallRecord());
+  EXPECT_FALSE(record.button().is_sensitive());
+
+  // With the notice shown, every control of the grid stays within the scrolling area above the pinned End
+  // call button, labels and all, in a window of 1280 by 800 and in a compact one.
+  for (const auto& [width, height] : {std::pair{1280, 800}, std::pair{420, 760}}) {
+    SCOPED_TRACE(width);
+    frame.resize(width, height);
+    for (const char* name : {"call.record", "call.mute", "call.keypad", "call.audio"}) {
+      SCOPED_TRACE(name);
+      Gtk::Widget* control = testing::findByName(frame.window(), name);
+      ASSERT_NE(control, nullptr);
+      auto* scroller = dynamic_cast<Gtk::ScrolledWindow*>(control->get_ancestor(GTK_TYPE_SCROLLED_WINDOW));
+      ASSERT_NE(scroller, nullptr);
+      waitFor(
+          [&] {
+            int x = 0;
+            int y = 0;
+            control->translate_coordinates(*scroller, 0, 0, x, y);
+            return y >= 0 && y + control->get_allocated_height() <= scroller->get_allocated_height();
+          },
+          "the control to stand wholly in view");
+    }
+    frame.screenshot("calls", "in-call-not-recording-" + std::to_string(width));
+  }
+  frame.setPalette(theme::ThemeMode::dark);
+  frame.screenshot("calls", "in-call-not-recording-420-dark");
+  frame.setPalette(theme::ThemeMode::light);
+  frame.resize(1024, 720);
 }
 
 TEST_F(CallScreensTest, ToppingUpOverACallShowsTheReturnBarWithItsTimeAndBringsTheCallBack) {
