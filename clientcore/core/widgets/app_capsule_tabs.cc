@@ -60,6 +60,8 @@ AppCapsuleTabs::AppCapsuleTabs(std::vector<AppCapsuleTab> tabs, int selectedInde
   // The width decides as well: the row scrolls where equal shares would cut the labels. Laid out again
   // after the allocation, never within it.
   signal_size_allocate().connect([this](Gtk::Allocation& allocation) {
+    // A window not laid out yet gives no width to judge by.
+    if (allocation.get_width() <= 1) return;
     const bool narrow = allocation.get_width() < wholeLabelsWidth();
     if (narrow == narrow_) return;
     narrow_ = narrow;
@@ -106,6 +108,9 @@ void AppCapsuleTabs::layout() {
     scroller_ = Gtk::make_managed<Gtk::ScrolledWindow>();
     scroller_->set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_NEVER);
     scroller_->set_propagate_natural_height(true);
+    // The row asks for the width of its whole labels as its natural width, so that a parent with the room
+    // gives it that width and the tabs share it equally again.
+    scroller_->set_propagate_natural_width(true);
     scroller_->set_hexpand(true);
     strip = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
     scroller_->add(*strip);
@@ -113,6 +118,8 @@ void AppCapsuleTabs::layout() {
   }
   row_.set_homogeneous(!scrolls_);
   for (auto& tab : tabs_) {
+    // A scrolling tab is as wide as its whole label; equal shares end a long one with an ellipsis.
+    tab->label->set_ellipsize(scrolls_ ? Pango::ELLIPSIZE_NONE : Pango::ELLIPSIZE_END);
     tab->target->set_size_request(scrolls_ ? kScrollingTabMinWidth : -1, 48);
     strip->pack_start(*tab->target, scrolls_ ? Gtk::PACK_SHRINK : Gtk::PACK_EXPAND_WIDGET);
   }
