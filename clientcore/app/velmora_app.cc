@@ -30,6 +30,7 @@
 #include "clientcore/core/views/state/app_lifecycle.h"
 #include "clientcore/core/widgets/app_back_button.h"
 #include "clientcore/core/widgets/app_dialogs.h"
+#include "clientcore/core/widgets/app_page_header.h"
 #include "clientcore/core/widgets/duo_top_margin.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/core/widgets/modal_context.h"
@@ -188,7 +189,16 @@ void VelmoraApp::focusShownPage() {
   Gtk::Widget* page = view_->currentScreen();
   if (!page || !page->get_mapped()) return;
   Gtk::Widget* focus = window->get_focus();
-  if (focus && focus->get_mapped() && focus->is_ancestor(*page)) return;  // the page placed it
+  if (focus && focus->get_mapped() && focus->is_ancestor(*page)) {
+    // The page placed it, unless it sits in the page's header: a stack that shows another page moves a
+    // focus it held to the new page's first control in order, which is the header's (refresh, a menu) and
+    // never where a page starts by choice.
+    bool inHeader = false;
+    for (Gtk::Widget* at = focus; at && at != page; at = at->get_parent()) {
+      if (dynamic_cast<widgets::AppPageHeader*>(at)) inHeader = true;
+    }
+    if (!inHeader) return;
+  }
   // The person moving through the tabs keeps the focus on the rail or the bar.
   for (Gtk::Widget* at = focus; at && focus->get_mapped(); at = at->get_parent()) {
     if (dynamic_cast<widgets::GlassNavigationRail*>(at) || dynamic_cast<widgets::BottomBar*>(at)) return;
