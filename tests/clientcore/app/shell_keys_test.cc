@@ -378,12 +378,15 @@ TEST(ShellKeys, TheTooltipsOfTheVisibleControlsNameTheirShortcuts) {
       rig.run.container().read(i18n::screenLocalizationsProvider);
   widgets::GlassNavigationRail rail(*texts, widgets::RailActions{});
   rail.setAccount(widgets::RailAccount{"Ada Lovelace", "ada@example.com", ""});
-  for (const char* name : {"nav.account.avatar", "nav.account.settings"}) {
+  // The avatar is named after the account it pictures (the gear beside it is "Settings"), and both lead to
+  // the settings: the shortcut is in the tooltips, never in the names.
+  for (const auto& [name, accessible] : std::vector<std::pair<const char*, const char*>>{
+           {"nav.account.avatar", "Ada Lovelace"}, {"nav.account.settings", "Settings"}}) {
     SCOPED_TRACE(name);
     Gtk::Widget* control = testing::findByName(rail, name);
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(control->get_tooltip_text(), "Settings (Ctrl+,)");
-    EXPECT_EQ(testing::accessibleName(*control), "Settings") << "the name stays the control's own";
+    EXPECT_EQ(testing::accessibleName(*control), accessible) << "the name stays the control's own";
   }
   widgets::AppDestinationSearch search(texts, *rig.router);
   EXPECT_EQ(search.target().get_tooltip_text(), "Search screens and workflows (Ctrl+F)");
