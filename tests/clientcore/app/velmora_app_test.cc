@@ -105,6 +105,22 @@ struct SignedInRoot {
   explicit SignedInRoot(int width, const std::string& location = "/actions", bool signedIn = true) {
     testing::runUntilDone(setUpNotificationHandler(run.notifications->handler(), {}));
     if (signedIn) run.storeSession("U-1", "access-1", "full");
+    // An account that answered every consent and the first run: the tabs' shell keeps it where it is.
+    run.service.onGet(testing::ShellTestServices::kProfilePath, [](const RecordedRequest&, FakeReply& reply) {
+      const auto accepted = [](const char* version) {
+        return nlohmann::json{{"version", version}, {"accepted_at", "2025-01-01T00:00:00Z"}};
+      };
+      reply.json({{"user_id", "U-1"},
+                  {"name", "Ada Lovelace"},
+                  {"email", "ada@example.com"},
+                  {"first_run_outcomes_version", 1},
+                  {"consents",
+                   {{"terms_of_service", accepted("1")},
+                    {"privacy_policy", accepted("1")},
+                    {"eula", accepted("1")},
+                    {"ai_processing", accepted("1")},
+                    {"age_18_plus", accepted("18")}}}});
+    });
     engine::ProviderContainer& container = run.container();
     router = makeAppRouter(AppRouterSetup{.session = container.read(sessionPresenceProvider).get(),
                                           .gate = container.read(postAuthGateProvider).get(),
