@@ -162,8 +162,8 @@ ActiveCallView::ActiveCallView(engine::ProviderContainer& container,
   banner_ = Gtk::make_managed<RecordingUnavailableBanner>(container_, texts_);
   banner_->set_margin_bottom(12);
   // The notice takes its room from the transcript, not from the controls below it.
-  banner_->signal_size_allocate().connect([this](Gtk::Allocation&) { fitTranscript(); });
-  banner_->signal_hide().connect([this] { fitTranscript(); });
+  bannerResized_ = banner_->signal_size_allocate().connect([this](Gtk::Allocation&) { fitTranscript(); });
+  bannerHidden_ = banner_->signal_hide().connect([this] { fitTranscript(); });
   callColumn_.pack_start(*banner_, Gtk::PACK_SHRINK);
   transcript_ = Gtk::make_managed<LiveTranscriptView>(container_, texts_);
   transcript_->set_size_request(-1, 180);
@@ -321,6 +321,12 @@ ActiveCallView::ActiveCallView(engine::ProviderContainer& container,
     budgets_ = voip_->calls().budgetStream().listen(
         [this](const std::optional<CallBudget>&) { applyControls(state_, experienceOf(state_)); });
   }
+  // A notice that the service cannot record this call blocks the record control as it arrives.
+  notices_ = container_.listen(recordingUnavailableProvider,
+                               [this](const std::optional<std::optional<RecordingUnavailableNotice>>&,
+                                      const std::optional<RecordingUnavailableNotice>&) {
+                                 applyControls(state_, experienceOf(state_));
+                               });
   signal_hierarchy_changed().connect([this](Gtk::Widget*) { followWindowKeys(); });
   followWindowKeys();
   states_ = container_.listen(
@@ -330,6 +336,9 @@ ActiveCallView::ActiveCallView(engine::ProviderContainer& container,
 
 ActiveCallView::~ActiveCallView() {
   windowKeys_.disconnect();
+  // The notice is hidden as it is destroyed with this view, after this view's own state is gone.
+  bannerResized_.disconnect();
+  bannerHidden_.disconnect();
   // The AI control is nobody's child while no AI control applies.
   if (ai_ && !ai_->get_parent()) delete ai_;
 }

@@ -191,6 +191,9 @@ class ActiveCallView : public Gtk::Overlay {
   sigc::connection windowKeys_;
   engine::Subscription aiStates_;
   engine::Subscription budgets_;
+  engine::Subscription notices_;
+  sigc::connection bannerResized_;
+  sigc::connection bannerHidden_;
   engine::AliveToken alive_;
 };
 
