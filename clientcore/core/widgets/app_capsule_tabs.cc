@@ -1,6 +1,7 @@
 #include "clientcore/core/widgets/app_capsule_tabs.h"
 
 #include <glibmm/main.h>
+#include <gtkmm/adjustment.h>
 #include <gtkmm/settings.h>
 
 #include <algorithm>
@@ -115,6 +116,8 @@ void AppCapsuleTabs::layout() {
     strip = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
     scroller_->add(*strip);
     row_.pack_start(*scroller_, Gtk::PACK_EXPAND_WIDGET);
+    // Each layout of the strip keeps the selected tab in view.
+    strip->signal_size_allocate().connect([this](Gtk::Allocation&) { revealSelected(); });
   }
   row_.set_homogeneous(!scrolls_);
   for (auto& tab : tabs_) {
@@ -126,9 +129,28 @@ void AppCapsuleTabs::layout() {
   row_.show_all();
 }
 
+void AppCapsuleTabs::revealSelected() {
+  // Moved after the allocation, never within it; a member slot, dropped with the tabs.
+  if (scroller_) Glib::signal_idle().connect_once(sigc::mem_fun(*this, &AppCapsuleTabs::scrollToSelected));
+}
+
+void AppCapsuleTabs::scrollToSelected() {
+  if (!scroller_ || selected_ < 0 || selected_ >= static_cast<int>(tabs_.size())) return;
+  const Gtk::Allocation tab = tabs_[static_cast<std::size_t>(selected_)]->target->get_allocation();
+  Glib::RefPtr<Gtk::Adjustment> h = scroller_->get_hadjustment();
+  const double start = tab.get_x();
+  const double end = start + tab.get_width();
+  if (start < h->get_value()) {
+    h->set_value(start);
+  } else if (end > h->get_value() + h->get_page_size()) {
+    h->set_value(end - h->get_page_size());
+  }
+}
+
 void AppCapsuleTabs::setSelectedIndex(int index) {
   if (index == selected_) return;
   selected_ = index;
+  revealSelected();
   const auto duration = theme::motionDuration(*this);
   for (std::size_t i = 0; i < tabs_.size(); ++i) {
     const bool selected = static_cast<int>(i) == selected_;

@@ -61,6 +61,9 @@ class AppCapsuleTabs : public Gtk::Box {
   };
 
   void layout();
+  // Scrolls a scrolling row so that the selected tab stands wholly in view (after the row's next layout).
+  void revealSelected();
+  void scrollToSelected();
   // The width equal shares need to show every label whole.
   int wholeLabelsWidth() const;
   void paint(Tab& tab);

@@ -159,10 +159,16 @@ TEST_F(CapsuleTabsTest, TabsTooNarrowForTheirLabelsScrollInsteadOfCuttingThem) {
                                                                      {"Plan and credits", "t.1"},
                                                                      {"Registered numbers", "t.2"},
                                                                      {"Recent history", "t.3"}},
-                                          0, [](int) {}));
+                                          3, [](int) {}));
     window.settle();
     window.settle();
     EXPECT_EQ(tabs.scrolls(), scrolls);
+    // The selected tab, the last, stands wholly in view.
+    int x = 0;
+    int y = 0;
+    tabs.tab(3).translate_coordinates(tabs, 0, 0, x, y);
+    EXPECT_GE(x, 0);
+    EXPECT_LE(x + tabs.tab(3).get_allocated_width(), tabs.get_allocated_width());
     for (std::size_t i = 0; i < tabs.size(); ++i) {
       auto labels = testing::findAllOf<Gtk::Label>(tabs.tab(i));
       ASSERT_EQ(labels.size(), 1u);
