@@ -38,6 +38,7 @@
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/core/widgets/page_frame.h"
 #include "clientcore/core/widgets/search/search_bar_widget.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
 #include "clientcore/core/widgets/tap_target.h"
@@ -279,7 +280,8 @@ void ActionsScreen::render() {
   auto* padded = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   padded->set_margin_start(16);
   padded->set_margin_end(16);
-  padded->set_margin_bottom(96);
+  // The quick-actions button floats over this tab: the last row stays clear of it and of a compact bar.
+  widgets::keepClearOfBottomBar(*padded, 96, true);
   padded->pack_start(*body(), Gtk::PACK_SHRINK);
   scroll_.add(*padded);
   scroll_.show_all();

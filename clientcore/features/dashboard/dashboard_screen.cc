@@ -26,6 +26,7 @@
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/theme/design_tokens.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/views/softphone_call.h"
@@ -704,7 +705,9 @@ void DashboardScreen::renderList() {
         .onRefresh = [this]() -> engine::Task<void> {
           if (searchRows_) return container_.read(conversationsSearchProvider.notifier()).search();
           return container_.read(conversationsProvider.notifier()).refreshed();
-        }});
+        },
+        // The last row scrolls clear of the quick-actions button, and of the bar of a compact window.
+        .padding = {.bottom = static_cast<int>(theme::adaptiveBottomPadding(*this, true))}});
     widgets::setAutomationId(*list_, "dashboard.list");
     if (searching) {
       list_->update(rows_.size(), search.hasMore && search.nextCursor, search.isLoadingMore);
