@@ -17,6 +17,7 @@
 #include "clientcore/app/route_error_page.h"
 #include "clientcore/app/route_placeholder_page.h"
 #include "clientcore/core/auth/device_challenge_args.h"
+#include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/models/contact_models.h"
 #include "clientcore/core/models/velmora_capability.h"
 #include "clientcore/core/navigation/app_navigation.h"
@@ -46,6 +47,13 @@ struct Pages {
   Texts texts;
   std::shared_ptr<const ScreenRegistry> screens;
   engine::ProviderContainer* container = nullptr;
+
+  // The catalog of the language shown now: a page or frame built after a change of language speaks the new
+  // one. The texts given at the start stand in without a container.
+  Texts current() const {
+    engine::ProviderContainer* from = container ? container : screens ? &screens->container() : nullptr;
+    return from ? from->read(i18n::screenLocalizationsProvider) : texts;
+  }
 };
 
 constexpr int kSmsInPhoneTabMinWidth = 600;
@@ -54,7 +62,7 @@ Gtk::Widget* build(const Pages& pages, ScreenKey key, Router& router, const Rout
   if (pages.screens) {
     if (const ScreenBuilder* builder = pages.screens->find(key)) return (*builder)(router, state);
   }
-  return Gtk::make_managed<RoutePlaceholderPage>(*pages.texts, key, RouteContext(router, state));
+  return Gtk::make_managed<RoutePlaceholderPage>(*pages.current(), key, RouteContext(router, state));
 }
 
 std::shared_ptr<const engine::ScreenFactory> screen(const Pages& pages, ScreenKey key) {
@@ -138,10 +146,9 @@ engine::Route signInShell(const Pages& pages) {
                   .redirect = redirectWithoutExtra(mfaRouteExtra, routes::splash)}),
   };
   return engine::ShellRoute{
-      .frame = engine::gtkFrame(
-          [texts = pages.texts](Router&, const RouterState&, Gtk::Widget& child) -> Gtk::Widget* {
-            return Gtk::make_managed<widgets::AuthShell>(child, texts);
-          }),
+      .frame = engine::gtkFrame([pages](Router&, const RouterState&, Gtk::Widget& child) -> Gtk::Widget* {
+        return Gtk::make_managed<widgets::AuthShell>(child, pages.current());
+      }),
       .routes = std::move(signInPages)};
 }
 
@@ -166,16 +173,17 @@ activity::ActivityViewBuilder activityViews(const Pages& pages, Router& router) 
       if (const ScreenBuilder* builder = pages.screens->find(key)) return (*builder)(router, router.state());
     }
     auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-    const auto tabs = activity::activityViewTabs(*pages.texts);
+    const Texts texts = pages.current();
+    const auto tabs = activity::activityViewTabs(*texts);
     column->pack_start(*Gtk::make_managed<activity::ActivityHeader>(
-                           *pages.texts,
+                           *texts,
                            activity::ActivityHeaderOptions{
                                .view = arguments.view,
                                .shortcutLabel = tabs.at(static_cast<std::size_t>(arguments.view)).label,
                            }),
                        Gtk::PACK_SHRINK);
     auto* placeholder =
-        Gtk::make_managed<RoutePlaceholderPage>(*pages.texts, key, RouteContext(router, router.state()));
+        Gtk::make_managed<RoutePlaceholderPage>(*texts, key, RouteContext(router, router.state()));
     column->pack_start(*placeholder, Gtk::PACK_EXPAND_WIDGET);
     column->show_all();
     return column;
@@ -219,8 +227,8 @@ engine::Route primaryTabShell(const Pages& pages) {
   return engine::ShellRoute{
       .frame = engine::gtkFrame(
           [pages](Router& router, const RouterState&, Gtk::Widget& child, engine::ShellBranches branches) {
-            return Gtk::make_managed<AdaptiveScaffold>(router, child, branches, pages.texts, pages.container,
-                                                       activityViews(pages, router));
+            return Gtk::make_managed<AdaptiveScaffold>(router, child, branches, pages.current(),
+                                                       pages.container, activityViews(pages, router));
           }),
       .branches = {
           engine::ShellBranch{.routes = {std::move(build)}},
@@ -344,8 +352,8 @@ engine::RouterConfig appRouterConfig(const AppRouterSetup& setup) {
   };
   config.refreshSources = {engine::refreshOn(session->changes()), engine::refreshOn(gate->changes())};
   config.redirectLimit = 5;
-  config.errorScreen = engine::gtkScreen([texts = setup.texts](Router& router, const RouterState&) {
-    return Gtk::make_managed<RouteErrorPage>(*texts, router);
+  config.errorScreen = engine::gtkScreen([pages](Router& router, const RouterState&) {
+    return Gtk::make_managed<RouteErrorPage>(*pages.current(), router);
   });
   config.extraCodec =
       engine::ExtraCodec{.encode = [codec](const engine::SharedExtra& extra) { return codec->encode(extra); },

@@ -1,10 +1,14 @@
 #include "clientcore/app/velmora_app.h"
 
+#include <glibmm/main.h>
+
 #include <utility>
 
 #include "clientcore/app/caller_id_dialogs.h"
 #include "clientcore/app/chrome/app_route_canvas.h"
+#include "clientcore/app/chrome/bottom_bar.h"
 #include "clientcore/app/chrome/desktop_title_bar.h"
+#include "clientcore/app/chrome/glass_navigation_rail.h"
 #include "clientcore/app/softphone_wiring.h"
 #include "clientcore/core/api/api_client.h"
 #include "clientcore/core/apm/apm_service.h"
@@ -26,10 +30,12 @@
 #include "clientcore/core/views/state/app_lifecycle.h"
 #include "clientcore/core/widgets/app_back_button.h"
 #include "clientcore/core/widgets/app_dialogs.h"
+#include "clientcore/core/widgets/app_page_header.h"
 #include "clientcore/core/widgets/duo_top_margin.h"
 #include "clientcore/core/widgets/locale_text_direction.h"
 #include "clientcore/core/widgets/modal_context.h"
 #include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/core/widgets/page_frame.h"
 #include "clientcore/features/phone/call_overlay.h"
 #include "clientcore/features/phone/call_start_refusal_host.h"
 #include "clientcore/features/splash/state/startup_gate.h"
@@ -49,6 +55,7 @@ VelmoraApp::VelmoraApp(engine::ProviderContainer& container, engine::Router& rou
   // Before any page is built: Arabic lays the whole window out right to left from the first frame.
   direction_ = widgets::followScreenLocaleDirection(container_);
   auto* view = Gtk::make_managed<engine::RouterView>(router_);
+  view_ = view;
   std::shared_ptr<const AppLocalizations> texts = container_.read(i18n::screenLocalizationsProvider);
   // Every route sits on the route canvas inside the top margin; from 600 px on the title bar takes the top
   // 42 px of the window and everything routed (dialogs and notifications too) starts below it.
@@ -75,6 +82,7 @@ VelmoraApp::VelmoraApp(engine::ProviderContainer& container, engine::Router& rou
   }
   followLifecycle();
   followCallerIdDialogs();
+  followPageFocus();
   refusalHost_ = std::make_unique<calls::CallStartRefusalHost>(
       container_, router_, *this, [this] { return container_.read(i18n::screenLocalizationsProvider); });
   if (platform.tray) {
@@ -100,6 +108,18 @@ VelmoraApp::VelmoraApp(engine::ProviderContainer& container, engine::Router& rou
         });
       },
       true);
+
+  // A new language of the screens (or a new writing direction) reaches every widget: the shell's frames and
+  // the open pages are built again in it, laid out in its direction; the pages of other tabs follow when
+  // they come back.
+  screenTexts_ =
+      container_.listen(i18n::screenLocalizationsProvider,
+                        [this](const std::optional<std::shared_ptr<const AppLocalizations>>& previous,
+                               const std::shared_ptr<const AppLocalizations>& now) {
+                          if (!previous || *previous == now) return;
+                          widgets::applyTextDirection(container_.read(i18n::screenLocaleProvider));
+                          view_->rebuild();
+                        });
 
   // The service keeps the device's language for what it sends (texts, notifications): each change of the
   // effective locale is pushed once, after the frame.
@@ -147,6 +167,43 @@ widgets::TitleBarActions VelmoraApp::titleBarActions() {
     };
   }
   return actions;
+}
+
+void VelmoraApp::followPageFocus() {
+  // After the round that shows a new page (its own focus, a field that asks for it, comes first), at a low
+  // priority.
+  pageFocus_ = router_.stackChanges().listen([this] {
+    if (pageFocusIdle_.connected()) return;
+    pageFocusIdle_ = Glib::signal_idle().connect(
+        [this] {
+          focusShownPage();
+          return false;
+        },
+        Glib::PRIORITY_LOW);
+  });
+}
+
+void VelmoraApp::focusShownPage() {
+  auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
+  if (!window || !window->get_is_toplevel() || router_.rootNavigator().canPop()) return;
+  Gtk::Widget* page = view_->currentScreen();
+  if (!page || !page->get_mapped()) return;
+  Gtk::Widget* focus = window->get_focus();
+  if (focus && focus->get_mapped() && focus->is_ancestor(*page)) {
+    // The page placed it, unless it sits in the page's header: a stack that shows another page moves a
+    // focus it held to the new page's first control in order, which is the header's (refresh, a menu) and
+    // never where a page starts by choice.
+    bool inHeader = false;
+    for (Gtk::Widget* at = focus; at && at != page; at = at->get_parent()) {
+      if (dynamic_cast<widgets::AppPageHeader*>(at)) inHeader = true;
+    }
+    if (!inHeader) return;
+  }
+  // The person moving through the tabs keeps the focus on the rail or the bar.
+  for (Gtk::Widget* at = focus; at && focus->get_mapped(); at = at->get_parent()) {
+    if (dynamic_cast<widgets::GlassNavigationRail*>(at) || dynamic_cast<widgets::BottomBar*>(at)) return;
+  }
+  widgets::focusPageStart(*page);
 }
 
 void VelmoraApp::goBack() {
@@ -205,6 +262,18 @@ void VelmoraApp::followTitleBar() {
     const Gtk::Widget* top = get_toplevel();
     if (top && top->get_is_toplevel()) titleBar_->set_visible(widgets::DesktopTitleBar::shouldShow(*this));
   });
+  // Each of the bar's own buttons shows only where it acts: the sidebar toggle over the tabs, whose rail it
+  // folds, and Back on a signed-in page that has a way back (the sign-in pages carry their own links).
+  titleBar_->sidebarToggle().set_no_show_all(true);
+  titleBar_->backButton().set_no_show_all(true);
+  const auto placeButtons = [this] {
+    const bool signedOut = DesktopShell::isSignedOutLocation(router_.location());
+    const bool tabs = !router_.stack().empty() && router_.stack().back().branchShell != nullptr;
+    titleBar_->sidebarToggle().set_visible(!signedOut && tabs);
+    titleBar_->backButton().set_visible(!signedOut && widgets::keyboardBackApplies(router_.state().path()));
+  };
+  placeButtons();
+  titleLocation_ = router_.locationChanges().listen([placeButtons](const std::string&) { placeButtons(); });
   sizeClass_ =
       std::make_unique<adaptive::SizeClassWatcher>(*this, [this](adaptive::WindowSizeClass sizeClass) {
         titleBar_->set_visible(sizeClass != adaptive::WindowSizeClass::compact);

@@ -24,6 +24,10 @@
 
 namespace velmora {
 
+namespace engine {
+class RouterView;
+}  // namespace engine
+
 namespace calls {
 class CallOverlay;
 class CallStartRefusalHost;
@@ -59,6 +63,9 @@ class VelmoraApp : public Gtk::Box {
   void followCallerIdDialogs();
   widgets::TitleBarActions titleBarActions();
   void followTitleBar();
+  // A page that was just shown takes the keyboard focus at its start (focusShownPage).
+  void followPageFocus();
+  void focusShownPage();
   widgets::ShellKeyActions keyActions();
 
   engine::ProviderContainer& container_;
@@ -66,6 +73,7 @@ class VelmoraApp : public Gtk::Box {
   widgets::NotificationHost* notifications_ = nullptr;
   widgets::DesktopTitleBar* titleBar_ = nullptr;
   calls::CallOverlay* callLayer_ = nullptr;
+  engine::RouterView* view_ = nullptr;
   std::unique_ptr<calls::CallStartRefusalHost> refusalHost_;
   std::unique_ptr<adaptive::SizeClassWatcher> sizeClass_;
   std::unique_ptr<DesktopShell> shell_;
@@ -79,6 +87,10 @@ class VelmoraApp : public Gtk::Box {
   engine::Subscription trayClicks_;
   engine::Subscription links_;
   engine::Subscription locale_;
+  engine::Subscription screenTexts_;
+  engine::Subscription pageFocus_;
+  engine::Subscription titleLocation_;
+  sigc::connection pageFocusIdle_;
   engine::Subscription sidebar_;
   engine::Subscription effectiveLocale_;
   engine::Subscription noCallerId_;

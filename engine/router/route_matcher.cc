@@ -158,7 +158,10 @@ std::optional<RouteMatch> RouteMatcher::match(const RouteLocation& location) con
   Placement placement;
   std::vector<PathParameters> levelParameters;
   if (!matchList(routes_, location.segments(), 0, placement, levelParameters, result)) return std::nullopt;
-  for (auto& parameters : levelParameters) result.parameters.merge(parameters);
+  for (std::size_t i = 0; i < result.levels.size(); ++i) {
+    result.parameters.insert(levelParameters[i].begin(), levelParameters[i].end());
+    result.levels[i].parameters = result.parameters;
+  }
   return result;
 }
 

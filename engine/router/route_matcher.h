@@ -24,6 +24,9 @@ struct RouteMatchLevel {
   const GoRoute* route = nullptr;
   std::string matchedLocation;
   std::string fullPath;
+  // The parameters of this route's own location: those of its path and its parents' paths, never a
+  // child's, so that a parent page of a chain reads what its location names.
+  PathParameters parameters;
   // The shells around this route, outermost first.
   std::vector<const ShellRoute*> shells;
   // The shell with branches around this route (null when there is none) and the index of its branch.

@@ -208,7 +208,7 @@ std::vector<StackEntry> Router::entriesFor(const RouteMatch& match, const RouteL
     entry.state.matchedLocation = level.matchedLocation;
     entry.state.fullPath = level.fullPath;
     entry.state.name = level.route->name;
-    entry.state.pathParameters = match.parameters;
+    entry.state.pathParameters = level.parameters;
     entry.state.extra = *extra;
     entry.state.pageKey = "p" + std::to_string(nextKey_++);
     entry.extra = extra;

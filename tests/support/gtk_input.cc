@@ -176,6 +176,10 @@ std::string writeScreenshot(Gtk::Widget& widget, const std::string& folder, cons
       folder;
   std::filesystem::create_directories(dir);
   const std::string file = (dir / (name + ".png")).string();
+  // A resize queued by the last round of the main loop (a widget that lays itself out again after its
+  // allocation) is done first: a widget is drawn only as allocated.
+  if (auto* window = dynamic_cast<Gtk::Window*>(widget.get_toplevel()); window && window->get_is_toplevel())
+    window->check_resize();
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, widget.get_allocated_width(),
                                                         widget.get_allocated_height());
   cairo_t* cr = cairo_create(surface);

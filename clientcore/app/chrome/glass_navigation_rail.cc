@@ -193,7 +193,9 @@ void GlassNavigationRail::buildAccount() {
   avatar->set_image(*picture);
   avatar->set_always_show_image(true);
   avatar->set_tooltip_text(shortcutHint(texts_.settingsTitle(), ShellCommand::openSettings));
-  setAccessibleName(*avatar, texts_.settingsTitle());
+  // Named after the account it pictures, so that it does not read as a second "Settings" beside the gear;
+  // its tooltip says where it leads.
+  setAccessibleName(*avatar, account_->name.empty() ? texts_.commonUserFallback() : account_->name);
   setAutomationId(*avatar, "nav.account.avatar");
   avatar->signal_clicked().connect([this] {
     if (actions_.push) actions_.push(routes::settings);

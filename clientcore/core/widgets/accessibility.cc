@@ -3,6 +3,10 @@
 #include <atk/atk.h>
 #include <gtk/gtk.h>
 #include <gtkmm/container.h>
+#include <gtkmm/label.h>
+
+#include <functional>
+#include <string>
 
 namespace velmora::widgets {
 namespace {
@@ -73,7 +77,25 @@ void setAccessibleName(Gtk::Widget& widget, const std::string& name) {
   atk_object_set_name(accessibleOf(widget), name.c_str());
 }
 
-void markHeading(Gtk::Widget& widget) { atk_object_set_role(accessibleOf(widget), ATK_ROLE_HEADING); }
+void markHeading(Gtk::Widget& widget) {
+  AtkObject* accessible = accessibleOf(widget);
+  atk_object_set_role(accessible, ATK_ROLE_HEADING);
+  // A heading made of a box around its title reads as that title, not as an empty heading.
+  if (dynamic_cast<Gtk::Label*>(&widget)) return;
+  const char* name = atk_object_get_name(accessible);
+  if (name && *name) return;
+  std::string text;
+  std::function<void(Gtk::Widget&)> collect = [&](Gtk::Widget& at) {
+    if (auto* label = dynamic_cast<Gtk::Label*>(&at)) {
+      if (!label->get_text().empty()) text += (text.empty() ? "" : " ") + std::string(label->get_text());
+      return;
+    }
+    if (auto* container = dynamic_cast<Gtk::Container*>(&at))
+      for (Gtk::Widget* child : container->get_children()) collect(*child);
+  };
+  collect(widget);
+  if (!text.empty()) atk_object_set_name(accessible, text.c_str());
+}
 
 void markLiveRegion(Gtk::Widget& widget, bool assertive) {
   AtkObject* accessible = accessibleOf(widget);

@@ -1,6 +1,10 @@
 #include "clientcore/core/widgets/app_capsule_tabs.h"
 
+#include <glibmm/main.h>
+#include <gtkmm/adjustment.h>
 #include <gtkmm/settings.h>
+
+#include <algorithm>
 
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
@@ -54,6 +58,16 @@ AppCapsuleTabs::AppCapsuleTabs(std::vector<AppCapsuleTab> tabs, int selectedInde
   pack_start(*card_, Gtk::PACK_SHRINK);
   layout();
   dpi_ = get_settings()->property_gtk_xft_dpi().signal_changed().connect([this] { layout(); });
+  // The width decides as well: the row scrolls where equal shares would cut the labels. Laid out again
+  // after the allocation, never within it.
+  signal_size_allocate().connect([this](Gtk::Allocation& allocation) {
+    // A window not laid out yet gives no width to judge by.
+    if (allocation.get_width() <= 1) return;
+    const bool narrow = allocation.get_width() < wholeLabelsWidth();
+    if (narrow == narrow_) return;
+    narrow_ = narrow;
+    Glib::signal_idle().connect_once(sigc::mem_fun(*this, &AppCapsuleTabs::layout));
+  });
   palette_ = followPalette(*this, [this](const theme::AppColors&, theme::Brightness) {
     for (auto& tab : tabs_) paint(*tab);
   });
@@ -67,8 +81,20 @@ AppCapsuleTabs::~AppCapsuleTabs() {
   tabs_.clear();
 }
 
+int AppCapsuleTabs::wholeLabelsWidth() const {
+  int widest = 0;
+  for (const auto& tab : tabs_) {
+    int minimum = 0;
+    int natural = 0;
+    tab->label->get_preferred_width(minimum, natural);
+    widest = std::max(widest, natural + tab->label->get_margin_start() + tab->label->get_margin_end());
+  }
+  // The card's padding on both sides.
+  return widest * static_cast<int>(tabs_.size()) + 8;
+}
+
 void AppCapsuleTabs::layout() {
-  const bool scroll = capsuleTabsScroll(textScaleOf(*this));
+  const bool scroll = capsuleTabsScroll(textScaleOf(*this)) || narrow_;
   if (scroller_ && scroll == scrolls_) return;
   scrolls_ = scroll;
   for (auto& tab : tabs_) {
@@ -83,22 +109,48 @@ void AppCapsuleTabs::layout() {
     scroller_ = Gtk::make_managed<Gtk::ScrolledWindow>();
     scroller_->set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_NEVER);
     scroller_->set_propagate_natural_height(true);
+    // The row asks for the width of its whole labels as its natural width, so that a parent with the room
+    // gives it that width and the tabs share it equally again.
+    scroller_->set_propagate_natural_width(true);
     scroller_->set_hexpand(true);
     strip = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
     scroller_->add(*strip);
     row_.pack_start(*scroller_, Gtk::PACK_EXPAND_WIDGET);
+    // Each layout of the strip keeps the selected tab in view.
+    strip->signal_size_allocate().connect([this](Gtk::Allocation&) { revealSelected(); });
   }
   row_.set_homogeneous(!scrolls_);
   for (auto& tab : tabs_) {
+    // A scrolling tab is as wide as its whole label; equal shares end a long one with an ellipsis.
+    tab->label->set_ellipsize(scrolls_ ? Pango::ELLIPSIZE_NONE : Pango::ELLIPSIZE_END);
     tab->target->set_size_request(scrolls_ ? kScrollingTabMinWidth : -1, 48);
     strip->pack_start(*tab->target, scrolls_ ? Gtk::PACK_SHRINK : Gtk::PACK_EXPAND_WIDGET);
   }
   row_.show_all();
 }
 
+void AppCapsuleTabs::revealSelected() {
+  // Moved after the allocation, never within it; a member slot, dropped with the tabs.
+  if (scroller_) Glib::signal_idle().connect_once(sigc::mem_fun(*this, &AppCapsuleTabs::scrollToSelected));
+}
+
+void AppCapsuleTabs::scrollToSelected() {
+  if (!scroller_ || selected_ < 0 || selected_ >= static_cast<int>(tabs_.size())) return;
+  const Gtk::Allocation tab = tabs_[static_cast<std::size_t>(selected_)]->target->get_allocation();
+  Glib::RefPtr<Gtk::Adjustment> h = scroller_->get_hadjustment();
+  const double start = tab.get_x();
+  const double end = start + tab.get_width();
+  if (start < h->get_value()) {
+    h->set_value(start);
+  } else if (end > h->get_value() + h->get_page_size()) {
+    h->set_value(end - h->get_page_size());
+  }
+}
+
 void AppCapsuleTabs::setSelectedIndex(int index) {
   if (index == selected_) return;
   selected_ = index;
+  revealSelected();
   const auto duration = theme::motionDuration(*this);
   for (std::size_t i = 0; i < tabs_.size(); ++i) {
     const bool selected = static_cast<int>(i) == selected_;

@@ -2,8 +2,9 @@
 
 // AppCapsuleTabs: the segmented pill control (the monthly and yearly switch of the plan tab): the tabs share
 // a pill card equally, the selected one on a hairline fill that fades in over the motion duration. When the
-// desktop's text scale makes 14-px text larger than 18 px, the tabs become a row that scrolls sideways, each
-// at least 104 px wide, so that long labels never squeeze.
+// desktop's text scale makes 14-px text larger than 18 px, or when equal shares of the width are too narrow
+// for the longest label (a compact window), the tabs become a row that scrolls sideways, each at least
+// 104 px wide and as wide as its label, so that long labels never squeeze or end in an ellipsis.
 //
 // The selection is the owner's: a tap (also on the selected tab) reports the tab's index, and the owner
 // answers with setSelectedIndex. Each tab is one button for assistive technology with its automation id, its
@@ -60,12 +61,19 @@ class AppCapsuleTabs : public Gtk::Box {
   };
 
   void layout();
+  // Scrolls a scrolling row so that the selected tab stands wholly in view (after the row's next layout).
+  void revealSelected();
+  void scrollToSelected();
+  // The width equal shares need to show every label whole.
+  int wholeLabelsWidth() const;
   void paint(Tab& tab);
   void restyleLabel(Tab& tab, bool selected);
 
   std::function<void(int)> onSelected_;
   int selected_;
   bool scrolls_ = false;
+  // Equal shares of the last width given are too narrow for the labels.
+  bool narrow_ = false;
   Gtk::Box row_{Gtk::ORIENTATION_HORIZONTAL};
   Gtk::ScrolledWindow* scroller_ = nullptr;
   AppCard* card_ = nullptr;

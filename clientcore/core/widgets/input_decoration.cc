@@ -87,7 +87,9 @@ void DecoratedField::setDecoration(const AppInputDecoration& decoration) {
   decoration_.suffix = suffix;
   label_.set_text(decoration_.label);
   label_.set_visible(!decoration_.label.empty());
-  setAccessibleName(editable_, decoration_.label);
+  // A field without a label is read by its hint (a search field), never as an unnamed text.
+  setAccessibleName(editable_,
+                    !decoration_.label.empty() ? decoration_.label : decoration_.hint.value_or(""));
   const bool error = decoration_.error.has_value();
   const std::optional<std::string>& line = error ? decoration_.error : decoration_.helper;
   supporting_.set_text(line.value_or(""));

@@ -351,4 +351,15 @@ bool isOpenableMarkdownLink(std::string_view url) {
   return ok;
 }
 
+std::string markdownPlainText(std::string_view source, std::string_view separator) {
+  std::string text;
+  for (const MarkdownBlock& block : parseMarkdown(source)) {
+    if (block.kind == MarkdownBlockKind::rule || block.text.empty()) continue;
+    if (!text.empty()) text += separator;
+    if (!block.bullet.empty()) text += block.bullet + " ";
+    text += block.text;
+  }
+  return text;
+}
+
 }  // namespace velmora::widgets

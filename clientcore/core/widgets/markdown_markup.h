@@ -41,6 +41,11 @@ inline constexpr std::size_t kMarkdownMaxBytes = 200 * 1024;
 
 std::vector<MarkdownBlock> parseMarkdown(std::string_view source, const MarkdownMarkupStyle& style = {});
 
+// The text a reader sees of the Markdown, without its marks ("**Friday**" reads "Friday"): the blocks'
+// plain texts joined by `separator` (a space for a one-line preview, a blank line for a whole text). Each
+// list item keeps its bullet or number.
+std::string markdownPlainText(std::string_view source, std::string_view separator = " ");
+
 // Whether a link may be opened: https with a host.
 bool isOpenableMarkdownLink(std::string_view url);
 

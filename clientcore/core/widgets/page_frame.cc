@@ -1,11 +1,19 @@
 #include "clientcore/core/widgets/page_frame.h"
 
+#include <glibmm/main.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/textview.h>
 #include <gtkmm/viewport.h>
+#include <sigc++/trackable.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/theme/design_tokens.h"
+#include "clientcore/core/widgets/app_page_header.h"
 
 namespace velmora::widgets {
 
@@ -100,6 +108,90 @@ GradientBackground::GradientBackground(Gtk::Widget& child) : Gtk::Box(Gtk::ORIEN
   theme::setCssClass(*this, theme::css::kPageBackground);
   pack_start(child, Gtk::PACK_EXPAND_WIDGET);
   child.show();
+}
+
+namespace {
+
+// Owned by its content widget (object data), so that the footprint listener and a pending idle end with it.
+struct BottomClearance : sigc::trackable {
+  Gtk::Widget* content;
+  int margin;
+  bool hasFab;
+  engine::Subscription footprint;
+  bool pending = false;
+
+  int wanted() const {
+    const std::optional<double> bar = theme::publishedIslandFootprint(*content);
+    if (!bar || !std::isfinite(*bar) || *bar < 0) return margin;
+    return std::max(margin,
+                    static_cast<int>(std::ceil(theme::adaptiveBottomPaddingFor(true, hasFab, 0, *bar))));
+  }
+  // A margin set while GTK allocates would resize within the allocation: the change waits for an idle.
+  void schedule() {
+    if (pending || content->get_margin_bottom() == wanted()) return;
+    pending = true;
+    // A member slot of a trackable: the idle is dropped when the clearance ends first.
+    Glib::signal_idle().connect_once(sigc::mem_fun(*this, &BottomClearance::apply));
+  }
+  void apply() {
+    pending = false;
+    const int bottom = wanted();
+    if (content->get_margin_bottom() != bottom) content->set_margin_bottom(bottom);
+  }
+};
+
+constexpr const char* kBottomClearanceKey = "velmora-bottom-clearance";
+
+}  // namespace
+
+void keepClearOfBottomBar(Gtk::Widget& content, int margin, bool hasFab) {
+  auto* clearance = new BottomClearance();
+  clearance->content = &content;
+  clearance->margin = margin;
+  clearance->hasFab = hasFab;
+  g_object_set_data_full(G_OBJECT(content.gobj()), kBottomClearanceKey, clearance,
+                         [](gpointer data) { delete static_cast<BottomClearance*>(data); });
+  content.set_margin_bottom(margin);
+  clearance->footprint = theme::listenToIslandFootprint([clearance] { clearance->schedule(); });
+  content.signal_size_allocate().connect([clearance](Gtk::Allocation&) { clearance->schedule(); }, false);
+  content.signal_hierarchy_changed().connect([clearance](Gtk::Widget*) { clearance->schedule(); });
+}
+
+namespace {
+
+bool focusable(Gtk::Widget& widget) {
+  return widget.get_can_focus() && widget.get_mapped() && widget.is_sensitive() && widget.get_child_visible();
+}
+
+bool isField(Gtk::Widget& widget) {
+  if (auto* entry = dynamic_cast<Gtk::Entry*>(&widget)) return entry->get_editable();
+  if (auto* text = dynamic_cast<Gtk::TextView*>(&widget)) return text->get_editable();
+  return false;
+}
+
+// The first widget in the page's order that `wanted` takes, not looking inside the page header when
+// `skipHeader`.
+Gtk::Widget* firstOf(Gtk::Widget& root, bool skipHeader, const std::function<bool(Gtk::Widget&)>& wanted) {
+  if (!root.get_mapped()) return nullptr;
+  if (skipHeader && dynamic_cast<AppPageHeader*>(&root)) return nullptr;
+  if (focusable(root) && wanted(root)) return &root;
+  if (auto* container = dynamic_cast<Gtk::Container*>(&root)) {
+    for (Gtk::Widget* child : container->get_children())
+      if (Gtk::Widget* found = firstOf(*child, skipHeader, wanted)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool focusPageStart(Gtk::Widget& page) {
+  const auto any = [](Gtk::Widget&) { return true; };
+  Gtk::Widget* target = firstOf(page, false, isField);
+  if (!target) target = firstOf(page, true, any);
+  if (!target) target = firstOf(page, false, any);
+  if (!target) return false;
+  target->grab_focus();
+  return true;
 }
 
 }  // namespace velmora::widgets

@@ -65,4 +65,16 @@ class GradientBackground : public Gtk::Box {
   explicit GradientBackground(Gtk::Widget& child);
 };
 
+// Keeps the end of a scrolling page clear of the floating bottom navigation: while a bar publishes its
+// footprint above the page, `content`'s bottom margin is the clearance the bar needs (and room for the
+// quick-actions button when the page shows it, `hasFab`), so that the last row scrolls into view above
+// both; without a bar it is `margin`. It follows resizes and every change of the footprint for the life of
+// `content`.
+void keepClearOfBottomBar(Gtk::Widget& content, int margin, bool hasFab = false);
+
+// Gives the keyboard focus to the start of a page that was just shown: its first field (a form starts
+// there), else its first control below the page header (the header's tools, such as refresh, come after the
+// content's start), else the header's first; false when the page has no control to focus.
+bool focusPageStart(Gtk::Widget& page);
+
 }  // namespace velmora::widgets

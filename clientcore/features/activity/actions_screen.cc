@@ -38,6 +38,7 @@
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
+#include "clientcore/core/widgets/page_frame.h"
 #include "clientcore/core/widgets/search/search_bar_widget.h"
 #include "clientcore/core/widgets/skeletons/screen_skeletons.h"
 #include "clientcore/core/widgets/tap_target.h"
@@ -279,7 +280,8 @@ void ActionsScreen::render() {
   auto* padded = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   padded->set_margin_start(16);
   padded->set_margin_end(16);
-  padded->set_margin_bottom(96);
+  // The quick-actions button floats over this tab: the last row stays clear of it and of a compact bar.
+  widgets::keepClearOfBottomBar(*padded, 96, true);
   padded->pack_start(*body(), Gtk::PACK_SHRINK);
   scroll_.add(*padded);
   scroll_.show_all();
@@ -578,7 +580,8 @@ Gtk::Widget* ActionsScreen::seriesTile(const RecurringEventGroup& group, bool sh
     details =
         formatOutcomeWhen(widgets::formatScopeOf(t), *group.firstInstance.eventDateTime()) + " · " + details;
   if (showContact && !isPersonalActor(group.firstInstance.actor))
-    details += " · " + PhoneNumberService::ltrIsolate(outsideDisplayText(*group.firstInstance.actor));
+    details +=
+        " · " + PhoneNumberService::formatForDisplayLtr(outsideDisplayText(*group.firstInstance.actor));
   text->pack_start(
       *widgets::makeDomainLabel(details, TextRole::bodySmall, css::kTextSecondary, {.maxLines = 1}),
       Gtk::PACK_SHRINK);
@@ -680,10 +683,10 @@ Gtk::Widget* ActionsScreen::callHeader(const ActionResponse& item) {
   row->pack_start(*phone, Gtk::PACK_SHRINK);
   if (!isPersonalActor(item.actor)) {
     const std::string actor = outsideDisplayText(*item.actor);
-    row->pack_start(
-        *widgets::makeDomainLabel(looksLikePhoneNumber(actor) ? PhoneNumberService::ltrIsolate(actor) : actor,
-                                  TextRole::labelLarge, css::kTextPrimary, {.maxLines = 1}),
-        Gtk::PACK_SHRINK);
+    row->pack_start(*widgets::makeDomainLabel(
+                        looksLikePhoneNumber(actor) ? PhoneNumberService::formatForDisplayLtr(actor) : actor,
+                        TextRole::labelLarge, css::kTextPrimary, {.maxLines = 1}),
+                    Gtk::PACK_SHRINK);
   }
   const std::string when =
       formatOutcomeWhen(widgets::formatScopeOf(t),
@@ -817,7 +820,7 @@ Gtk::Widget* ActionsScreen::categoryHeader(const std::string& category) {
   const std::string label = categoryDisplayName(category, t);
   auto* box = Gtk::make_managed<Gtk::EventBox>();
   Gtk::Label* title =
-      sectionTitle(looksLikePhoneNumber(category) ? PhoneNumberService::ltrIsolate(label) : label);
+      sectionTitle(looksLikePhoneNumber(category) ? PhoneNumberService::formatForDisplayLtr(label) : label);
   box->add(*title);
   widgets::setAutomationId(*box, "actions.category." + category);
   if (selectMode_) {

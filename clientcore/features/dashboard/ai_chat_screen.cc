@@ -163,7 +163,9 @@ void AiChatScreen::renderHeader() {
   const AppLocalizations& t = *texts_;
   clearBox(header_);
   auto* back = Gtk::make_managed<widgets::AppBackButton>(
-      t, widgets::AppBackButtonOptions{.onPressed = [this] { goBack(); }});
+      t, widgets::AppBackButtonOptions{.onPressed = [this] { goBack(); }, .hideUnderTitleBar = true});
+  // Beside the title bar's own Back the page shows none of its own; a compact window, without the bar,
+  // shows it.
   widgets::setAutomationId(*back, "aiChat.back");
   header_.pack_start(*back, Gtk::PACK_SHRINK);
   auto* title = widgets::chatText(t.profileBundleAiChatIncluded(), theme::TextRole::titleLarge);

@@ -31,6 +31,7 @@
 #include "clientcore/core/widgets/app_page_header.h"
 #include "clientcore/core/widgets/app_section_header.h"
 #include "clientcore/core/widgets/glyph.h"
+#include "clientcore/core/widgets/markdown_markup.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/skeletons/skeleton_shapes.h"
 #include "clientcore/features/dashboard/records/conversation_record.h"
@@ -354,7 +355,8 @@ Gtk::Widget* ConversationDetailScreen::summarySection() {
   std::string text;
   switch (state) {
     case ConversationSummaryState::ready:
-      text = textAt(record_, "TranscriptSummary").value_or("");
+      // The service writes the summary in Markdown: shown as the text it marks up, not its marks.
+      text = widgets::markdownPlainText(textAt(record_, "TranscriptSummary").value_or(""), "\n\n");
       break;
     case ConversationSummaryState::pending:
       text = t.conversationSummaryInProgress();

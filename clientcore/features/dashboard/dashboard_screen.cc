@@ -27,6 +27,7 @@
 #include "clientcore/core/providers/numbers_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/theme/design_tokens.h"
 #include "clientcore/core/views/api_error_notifications.h"
 #include "clientcore/core/views/recovery_error_view.h"
 #include "clientcore/core/views/softphone_call.h"
@@ -38,6 +39,7 @@
 #include "clientcore/core/widgets/app_section_header.h"
 #include "clientcore/core/widgets/empty_state.h"
 #include "clientcore/core/widgets/glyph.h"
+#include "clientcore/core/widgets/markdown_markup.h"
 #include "clientcore/core/widgets/notification_host.h"
 #include "clientcore/core/widgets/search/search_bar_binding.h"
 #include "clientcore/core/widgets/search/search_bar_widget.h"
@@ -405,7 +407,8 @@ Gtk::Widget* DashboardScreen::rowFor(const json& record, bool deletable) {
   std::string summary;
   switch (state) {
     case ConversationSummaryState::ready:
-      summary = textAt(record, "TranscriptSummary").value_or("");
+      // The service writes the summary in Markdown: the preview reads its text, not its marks.
+      summary = widgets::markdownPlainText(textAt(record, "TranscriptSummary").value_or(""));
       break;
     case ConversationSummaryState::pending:
       summary = t.conversationSummaryInProgress();
@@ -726,7 +729,9 @@ void DashboardScreen::renderList() {
         .onRefresh = [this]() -> engine::Task<void> {
           if (searchRows_) return container_.read(conversationsSearchProvider.notifier()).search();
           return container_.read(conversationsProvider.notifier()).refreshed();
-        }});
+        },
+        // The last row scrolls clear of the quick-actions button, and of the bar of a compact window.
+        .padding = {.bottom = static_cast<int>(theme::adaptiveBottomPadding(*this, true))}});
     widgets::setAutomationId(*list_, "dashboard.list");
     if (searching) {
       list_->update(rows_.size(), search.hasMore && search.nextCursor, search.isLoadingMore);

@@ -157,7 +157,8 @@ BuildScreen::BuildScreen(std::shared_ptr<const AppLocalizations> texts, RouteCon
   column_.set_margin_start(16);
   column_.set_margin_end(16);
   column_.set_margin_top(8);
-  column_.set_margin_bottom(24);
+  // The quick-actions button floats over this tab: the last row stays clear of it and of a compact bar.
+  widgets::keepClearOfBottomBar(column_, 24, true);
   auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   if (!capability_) {
     // The Stripe offers stand above the workflows, kept across the page's redraws (a dismissed card stays

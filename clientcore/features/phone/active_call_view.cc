@@ -161,6 +161,9 @@ ActiveCallView::ActiveCallView(engine::ProviderContainer& container,
   callColumn_.set_orientation(Gtk::ORIENTATION_VERTICAL);
   banner_ = Gtk::make_managed<RecordingUnavailableBanner>(container_, texts_);
   banner_->set_margin_bottom(12);
+  // The notice takes its room from the transcript, not from the controls below it.
+  bannerResized_ = banner_->signal_size_allocate().connect([this](Gtk::Allocation&) { fitTranscript(); });
+  bannerHidden_ = banner_->signal_hide().connect([this] { fitTranscript(); });
   callColumn_.pack_start(*banner_, Gtk::PACK_SHRINK);
   transcript_ = Gtk::make_managed<LiveTranscriptView>(container_, texts_);
   transcript_->set_size_request(-1, 180);
@@ -284,14 +287,7 @@ ActiveCallView::ActiveCallView(engine::ProviderContainer& container,
         content_.set_margin_end(inset);
       });
     }
-    const int transcriptHeight = std::clamp(allocation.get_height() - 464, 180, 360);
-    int w = 0;
-    int h = 0;
-    transcript_->get_size_request(w, h);
-    if (h != transcriptHeight)
-      Glib::signal_idle().connect_once([this, transcriptHeight, alive = alive_.weak()] {
-        if (alive) transcript_->set_size_request(-1, transcriptHeight);
-      });
+    fitTranscript();
     const int pickerHeight = std::clamp(get_allocated_height() - 112 - 16, 160, 440);
     if (pickerHeight != pickerMaxHeight_) {
       pickerMaxHeight_ = pickerHeight;
@@ -325,6 +321,12 @@ ActiveCallView::ActiveCallView(engine::ProviderContainer& container,
     budgets_ = voip_->calls().budgetStream().listen(
         [this](const std::optional<CallBudget>&) { applyControls(state_, experienceOf(state_)); });
   }
+  // A notice that the service cannot record this call blocks the record control as it arrives.
+  notices_ = container_.listen(recordingUnavailableProvider,
+                               [this](const std::optional<std::optional<RecordingUnavailableNotice>>&,
+                                      const std::optional<RecordingUnavailableNotice>&) {
+                                 applyControls(state_, experienceOf(state_));
+                               });
   signal_hierarchy_changed().connect([this](Gtk::Widget*) { followWindowKeys(); });
   followWindowKeys();
   states_ = container_.listen(
@@ -334,6 +336,9 @@ ActiveCallView::ActiveCallView(engine::ProviderContainer& container,
 
 ActiveCallView::~ActiveCallView() {
   windowKeys_.disconnect();
+  // The notice is hidden as it is destroyed with this view, after this view's own state is gone.
+  bannerResized_.disconnect();
+  bannerHidden_.disconnect();
   // The AI control is nobody's child while no AI control applies.
   if (ai_ && !ai_->get_parent()) delete ai_;
 }
@@ -528,7 +533,7 @@ void ActiveCallView::applyControls(const VoIPState& state, VoIPCallExperience ex
     transcript.onTurnOnRecording = [this] { startRecordingGuarded(); };
   transcript_->setOptions(std::move(transcript));
 
-  const RecordControlLook look = recordControlLook(t, state, recordingElapsed_);
+  const RecordControlLook look = recordControlLook(t, state, recordingElapsed_, manualStartBlocked);
   record_->update({.icon = recordGlyph(look.icon),
                    .label = look.label,
                    .semanticLabel = look.semanticLabel,
@@ -677,20 +682,53 @@ void ActiveCallView::layoutGrid(int contentWidth) {
       controlGridLayout(contentWidth, static_cast<int>(gridControls_.size()), false);
   for (InCallControlButton* control : gridControls_) control->set_size_request(layout.cellWidth, -1);
   const int columns = layout.oneRow ? static_cast<int>(gridControls_.size()) : layout.columns;
-  // Re-attach only when the arrangement changes.
-  if (gridCount_ == static_cast<std::size_t>(columns)) return;
-  gridCount_ = static_cast<std::size_t>(columns);
+  // Re-attach only when the arrangement changes (the count of cells or of columns).
+  const std::size_t arrangement = static_cast<std::size_t>(columns) * 100 + gridControls_.size();
+  if (gridCount_ == arrangement) return;
+  gridCount_ = arrangement;
   for (InCallControlButton* control : gridControls_)
     if (control->get_parent() == &grid_) grid_.remove(*control);
   for (Gtk::Widget* child : grid_.get_children()) delete child;
-  for (std::size_t i = 0; i < gridControls_.size(); ++i)
-    grid_.attach(*gridControls_[i], static_cast<int>(i) % columns, static_cast<int>(i) / columns);
+  // Each cell spans two half columns, so that a last row with fewer cells stands centred under the full
+  // rows by starting half a cell in per missing cell.
+  grid_.set_column_homogeneous(true);
+  const int count = static_cast<int>(gridControls_.size());
+  for (int i = 0; i < count; ++i) {
+    const int row = i / columns;
+    const int inRow = std::min(columns, count - row * columns);
+    const int start = columns - inRow;
+    grid_.attach(*gridControls_[static_cast<std::size_t>(i)], start + 2 * (i % columns), row, 2, 1);
+  }
   if (layout.oneRow && layout.trailingEmptyCell) {
     auto* empty = Gtk::make_managed<Gtk::Box>();
     empty->set_size_request(layout.cellWidth, -1);
-    grid_.attach(*empty, columns, 0);
+    grid_.attach(*empty, 2 * columns, 0, 2, 1);
   }
   grid_.show_all();
+  fitTranscript();
+}
+
+void ActiveCallView::fitTranscript() {
+  if (fitPending_) return;
+  fitPending_ = true;
+  Glib::signal_idle().connect_once([this, alive = alive_.weak()] {
+    if (!alive) return;
+    fitPending_ = false;
+    const int available = scroll_.get_allocated_height();
+    const int width = content_.get_allocated_width();
+    if (available <= 1 || width <= 1) return;
+    // What the column needs besides the transcript: the identity, the notice when it shows, the controls
+    // however many rows they take.
+    int minimum = 0;
+    int natural = 0;
+    content_.get_preferred_height_for_width(width, minimum, natural);
+    int requestedWidth = 0;
+    int requested = 0;
+    transcript_->get_size_request(requestedWidth, requested);
+    const int others = natural - std::max(requested, 0);
+    const int height = std::clamp(available - others, 180, 360);
+    if (height != requested) transcript_->set_size_request(-1, height);
+  });
 }
 
 void ActiveCallView::focusMainAction() {

@@ -106,6 +106,9 @@ class ActiveCallView : public Gtk::Overlay {
   void applyAiControl(const VoIPState& state);
   void applyAiConversation(const VoIPState& state, VoIPCallExperience experience);
   void layoutGrid(int contentWidth);
+  // Sizes the transcript to what the rest of the call column leaves of the scrolling area, after the
+  // current layout pass.
+  void fitTranscript();
   void tickCall();
   void tickRecording();
   void closePicker();
@@ -158,6 +161,7 @@ class ActiveCallView : public Gtk::Overlay {
   int gridWidth_ = -1;
   int pickerMaxHeight_ = -1;
   std::size_t gridCount_ = 0;
+  bool fitPending_ = false;
 
   Gtk::Box pickerHolder_;
   InCallDevicePicker* picker_ = nullptr;
@@ -187,6 +191,9 @@ class ActiveCallView : public Gtk::Overlay {
   sigc::connection windowKeys_;
   engine::Subscription aiStates_;
   engine::Subscription budgets_;
+  engine::Subscription notices_;
+  sigc::connection bannerResized_;
+  sigc::connection bannerHidden_;
   engine::AliveToken alive_;
 };
 

@@ -201,8 +201,11 @@ void CallOverlay::applyTopUp() {
   const bool returning = view_ && !topUp && wasToppingUp_;
   wasToppingUp_ = view_ && topUp;
   if (view_) view_->set_child_visible(!topUp);
-  // The routes under a shown call are out of the keyboard's reach.
-  content_.set_sensitive(!(view_ && !topUp));
+  // The routes under a shown call are out of the keyboard's and the pointer's reach, and not shown to
+  // assistive technology either: the call covers them whole.
+  const bool covered = view_ && !topUp;
+  content_.set_sensitive(!covered);
+  content_.set_child_visible(!covered);
   bar_.set_visible(topUp);
   if (returning) {
     engine::AliveToken::Weak alive = alive_.weak();

@@ -4,6 +4,8 @@
 #include <gtkmm/grid.h>
 #include <gtkmm/scrolledwindow.h>
 
+#include <utility>
+
 #include "clientcore/core/adaptive/window_size_class.h"
 #include "clientcore/core/contacts/contacts_cache_service.h"
 #include "clientcore/core/navigation/routes.h"
@@ -52,10 +54,16 @@ PhoneScreen::PhoneScreen(std::shared_ptr<const AppLocalizations> texts, RouteCon
   wideSub_ = container_.read(sidebarStateProvider).phoneSubIndex;
   signal_size_allocate().connect([this](Gtk::Allocation&) {
     const bool compact = adaptive::isCompact(*this);
-    if (built_ && compact == compact_) return;
+    if (built_ && compact == compact_ && !openedAt_) return;
+    const bool rebuild = !built_ || compact != compact_;
     compact_ = compact;
-    Glib::signal_idle().connect_once([this, alive = alive_.lifetime()] {
-      if (!alive.expired()) build();
+    Glib::signal_idle().connect_once([this, rebuild, alive = alive_.lifetime()] {
+      if (alive.expired()) return;
+      if (rebuild) build();
+      if (openedAt_) {
+        const std::string location = *std::exchange(openedAt_, std::nullopt);
+        applyLocation(location);
+      }
     });
   });
   location_ = context_.router().locationChanges().listen(
@@ -81,7 +89,9 @@ PhoneScreen::PhoneScreen(std::shared_ptr<const AppLocalizations> texts, RouteCon
   compact_ = true;
   build();
   show_all();
-  if (const auto& state = context_.routeState()) applyLocation(state->location());
+  // Not yet: before its first allocation the page does not know whether a thread it was opened at goes
+  // beside the list or onto a page of its own (which would open this page again at a wide size).
+  if (const auto& state = context_.routeState()) openedAt_ = state->location();
   container_.invalidate(registeredNumbersProvider);
 }
 

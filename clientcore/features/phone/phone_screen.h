@@ -61,6 +61,9 @@ class PhoneScreen : public Gtk::Box {
   engine::Ref ref_;
   bool compact_ = true;
   bool built_ = false;
+  // The location the page was opened at, applied once its first allocation says which layout it has: a
+  // thread opened in a compact layout is a page of its own, in a wide one it shows beside the list.
+  std::optional<std::string> openedAt_;
   int page_ = 1;
   int wideSub_ = 0;
   std::optional<std::string> smsPhone_;

@@ -314,6 +314,9 @@ Gtk::Widget* SmsConversationScreen::bubble(std::size_t fromBottom) {
     auto* check = Gtk::make_managed<Gtk::Button>(t.prepaidSMSCheckStatus());
     check->get_style_context()->add_class(std::string(theme::css::kInlineTextButton));
     check->set_halign(Gtk::ALIGN_START);
+    // On the tint of an outgoing bubble the button takes the bubble's own text colour, as its texts do.
+    if (outbound)
+      widgets::setWidgetCss(*check, "color: @velmora_on_tint; border-color: alpha(@velmora_on_tint, 0.6);");
     widgets::setAutomationId(*check, "sms.checkStatus." + message.messageId);
     check->signal_clicked().connect([this, message] {
       engine::spawn(container_.read(messagesProvider.notifier()).checkMessageStatus(message), alive_,

@@ -168,9 +168,15 @@ ProfileScreen::ProfileScreen(std::shared_ptr<const AppLocalizations> texts, Rout
                       [this](const engine::AsyncValue<BasicProfile>& value) { renderProfile(value); });
   sidebar_ = container_.listen(sidebarStateProvider,
                                [this](const std::optional<SidebarState>& before, const SidebarState& now) {
-                                 if (compact_ || (before && before->profileSubIndex == now.profileSubIndex))
+                                 if (before && before->profileSubIndex == now.profileSubIndex) return;
+                                 // Before the first layout the page does not know its width yet: the
+                                 // rail's row is kept for it, so that a page built while the tab starts
+                                 // over opens where the rail says.
+                                 if (!laidOut_) {
+                                   wideIndex_ = std::clamp(now.profileSubIndex, 0, kWidePageCount - 1);
                                    return;
-                                 if (now.profileSubIndex == wideIndex_) return;
+                                 }
+                                 if (compact_ || now.profileSubIndex == wideIndex_) return;
                                  showIndex(std::clamp(now.profileSubIndex, 0, kWidePageCount - 1));
                                  refreshTabData(wideIndex_);
                                });
@@ -290,7 +296,7 @@ Gtk::Widget* ProfileScreen::scrolled(Gtk::Widget& content, int maxWidth) {
   limit->set_margin_start(16);
   limit->set_margin_end(16);
   limit->set_margin_top(4);
-  limit->set_margin_bottom(24);
+  widgets::keepClearOfBottomBar(*limit, 24);
   auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
   scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroller->add(*limit);
@@ -387,7 +393,7 @@ Gtk::Widget* ProfileScreen::overviewPage() {
   limit->set_margin_start(16);
   limit->set_margin_end(16);
   limit->set_margin_top(4);
-  limit->set_margin_bottom(24);
+  widgets::keepClearOfBottomBar(*limit, 24);
   // The history's next page loads as the end of the overview comes near.
   HistoryNotifier* notifier = &container_.read(historyProvider.notifier());
   auto* scroll = Gtk::make_managed<widgets::PaginatedScrollView>(

@@ -79,7 +79,10 @@ AboutScreen::AboutScreen(std::shared_ptr<const AppLocalizations> texts, RouteCon
   if (!version_.empty()) {
     auto* version = Gtk::make_managed<Gtk::Label>(t.aboutVersion(version_));
     version->get_style_context()->add_class(std::string(theme::css::kTextSecondary));
+    // Selectable for copying with the pointer, but never a stop of the keyboard's focus: a focused label
+    // shows a text caret in a text that cannot be edited.
     version->set_selectable(true);
+    version->set_can_focus(false);
     widgets::setAutomationId(*version, "settings.about.version");
     head->pack_start(*version, Gtk::PACK_SHRINK);
   }

@@ -242,6 +242,19 @@ void RouterView::sync() {
   dropUnused();
 }
 
+void RouterView::rebuild() {
+  for (auto& [key, screen] : screens_)
+    retiring_.push_back(Retiree{screen.container, screen.widget, nullptr, 0});
+  screens_.clear();
+  for (auto& [shell, frame] : frames_)
+    retiring_.push_back(Retiree{frame.container, frame.widget, std::move(frame.slot), frame.depth});
+  frames_.clear();
+  // The new widgets take the place of the old ones at once, without a transition.
+  previousKeys_.clear();
+  sync();
+  scheduleFlush();
+}
+
 void RouterView::reveal(Gtk::Stack& container, Gtk::Widget& widget, Gtk::StackTransitionType type,
                         std::chrono::milliseconds duration) {
   if (container.get_visible_child() == &widget) return;

@@ -51,6 +51,11 @@ class RouterView : public Gtk::Bin {
   void setAdaptiveFadeMinWidth(int width) { adaptiveFadeMinWidth_ = width; }
   void setDefaultTransitionDuration(std::chrono::milliseconds duration) { defaultDuration_ = duration; }
 
+  // Builds every frame and the screen on top again from the stack as it stands, for a change that every
+  // widget must show (the language and its writing direction); the pages of other branches are built again
+  // when they come back. Open dialogs stay.
+  void rebuild();
+
   // The widgets the view holds, for the shell and for tests; null when not built.
   Gtk::Widget* screenFor(std::string_view pageKey) const;
   Gtk::Widget* frameFor(const ShellRoute* shell) const;

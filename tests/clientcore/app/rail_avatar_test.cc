@@ -43,6 +43,11 @@ TEST(RailAvatar, ShowsTheAccountsPictureOrTheGlyph) {
     window.show_all();
     Gtk::Widget* avatar = testing::findByName(*rail, "nav.account.avatar");
     ASSERT_NE(avatar, nullptr);
+    // The avatar reads as the account, the gear beside it as the settings: no two controls of one name.
+    Gtk::Widget* settings = testing::findByName(*rail, "nav.account.settings");
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(testing::accessibleName(*avatar), "Ada Lovelace");
+    EXPECT_EQ(testing::accessibleName(*settings), texts->settingsTitle());
     auto pictures = testing::findAllOf<widgets::RemotePicture>(*avatar);
     ASSERT_EQ(pictures.size(), 1u);
     if (c.picture) {

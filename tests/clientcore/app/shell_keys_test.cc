@@ -7,6 +7,8 @@
 #include "clientcore/app/chrome/shell_keys.h"
 
 #include <gtest/gtest.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/label.h>
 #include <gtkmm/searchentry.h>
 #include <gtkmm/window.h>
 
@@ -25,6 +27,7 @@
 #include "clientcore/core/views/app_destination_search.h"
 #include "clientcore/core/widgets/app_back_button.h"
 #include "clientcore/core/widgets/app_dialogs.h"
+#include "clientcore/core/widgets/app_page_header.h"
 #include "clientcore/core/widgets/modal_context.h"
 #include "engine/async/spawn.h"
 #include "tests/clientcore/app/shell_test_services.h"
@@ -254,6 +257,58 @@ TEST(ShellKeys, APageLeavesThroughItsOwnBackButton) {
   EXPECT_EQ(rig.location(), "/settings/blocked-numbers") << "the page's back decides";
 }
 
+// A page that was just shown takes the keyboard focus at its start: a form in its first field, a page
+// without one in its first control below the header (not the header's refresh), never the title bar.
+TEST(ShellKeys, ANewPageTakesTheFocusAtItsStart) {
+  engine::ProviderContainer container;
+  auto registry = std::make_shared<ScreenRegistry>(container);
+  const std::shared_ptr<const AppLocalizations> texts =
+      i18n::lookupAppLocalizations(i18n::parseLocaleTag("en"));
+  const auto page = [texts](bool form) {
+    return [texts, form](engine::Router& router, const engine::RouterState&) -> Gtk::Widget* {
+      auto* refresh = Gtk::make_managed<Gtk::Button>("Refresh");
+      refresh->set_name("page.refresh");
+      auto* title = Gtk::make_managed<Gtk::Label>("Title");
+      auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+      column->pack_start(
+          *Gtk::make_managed<widgets::AppPageHeader>(
+              *texts, widgets::AppPageHeaderOptions{.title = title, .actions = {refresh}, .router = &router}),
+          Gtk::PACK_SHRINK);
+      auto* first = Gtk::make_managed<Gtk::Button>("First");
+      first->set_name("page.first");
+      column->pack_start(*first, Gtk::PACK_SHRINK);
+      if (form) {
+        auto* field = Gtk::make_managed<Gtk::Entry>();
+        field->set_name("page.field");
+        column->pack_start(*field, Gtk::PACK_SHRINK);
+      }
+      column->show_all();
+      return column;
+    };
+  };
+  registry->add(screens::createJob, page(true));
+  registry->add(screens::blockedNumbers, page(false));
+  KeysRig rig(true, registry);
+  const auto focused = [&rig]() -> std::string {
+    Gtk::Widget* focus = rig.window.get_focus();
+    return focus ? std::string(focus->get_name()) : std::string();
+  };
+  rig.router->go("/settings");
+  rig.settle();
+  for (const auto& [location, expected] : std::vector<std::pair<std::string, std::string>>{
+           {"/settings/blocked-numbers", "page.first"}, {"/job/create", "page.field"}}) {
+    SCOPED_TRACE(location);
+    rig.router->push(location);
+    EXPECT_TRUE(testing::runMainLoopUntil([&] {
+      rig.settle();
+      return focused() == expected;
+    })) << "the focus is on "
+        << focused();
+    rig.router->pop();
+    rig.settle();
+  }
+}
+
 TEST(ShellKeys, CtrlCommaOpensTheSettingsAndEscapeComesBack) {
   KeysRig rig;
   rig.router->go("/actions");
@@ -323,12 +378,15 @@ TEST(ShellKeys, TheTooltipsOfTheVisibleControlsNameTheirShortcuts) {
       rig.run.container().read(i18n::screenLocalizationsProvider);
   widgets::GlassNavigationRail rail(*texts, widgets::RailActions{});
   rail.setAccount(widgets::RailAccount{"Ada Lovelace", "ada@example.com", ""});
-  for (const char* name : {"nav.account.avatar", "nav.account.settings"}) {
+  // The avatar is named after the account it pictures (the gear beside it is "Settings"), and both lead to
+  // the settings: the shortcut is in the tooltips, never in the names.
+  for (const auto& [name, accessible] : std::vector<std::pair<const char*, const char*>>{
+           {"nav.account.avatar", "Ada Lovelace"}, {"nav.account.settings", "Settings"}}) {
     SCOPED_TRACE(name);
     Gtk::Widget* control = testing::findByName(rail, name);
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(control->get_tooltip_text(), "Settings (Ctrl+,)");
-    EXPECT_EQ(testing::accessibleName(*control), "Settings") << "the name stays the control's own";
+    EXPECT_EQ(testing::accessibleName(*control), accessible) << "the name stays the control's own";
   }
   widgets::AppDestinationSearch search(texts, *rig.router);
   EXPECT_EQ(search.target().get_tooltip_text(), "Search screens and workflows (Ctrl+F)");

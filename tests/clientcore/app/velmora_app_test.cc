@@ -7,11 +7,18 @@
 
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
+#include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
+#include "clientcore/app/app_router.h"
+#include "clientcore/app/chrome/desktop_title_bar.h"
 #include "clientcore/core/apm/apm_service.h"
+#include "clientcore/core/i18n/app_localizations_lookup.h"
+#include "clientcore/core/i18n/app_localizations_provider.h"
 #include "clientcore/core/navigation/back_navigation.h"
 #include "clientcore/core/providers/sidebar_state_notifier.h"
+#include "clientcore/core/widgets/locale_text_direction.h"
+#include "clientcore/features/activity/activity_views.h"
 #include "tests/clientcore/app/shell_test_services.h"
 #include "tests/support/gtk_input.h"
 #include "tests/support/run_until_done.h"
@@ -85,6 +92,138 @@ TEST(VelmoraApp, ALanguageChangeIsPushedToTheDeviceRecordOnceAndReachesTheNotifi
   testing::runMainLoopUntil([&] { return false; }, std::chrono::milliseconds(200));
   EXPECT_EQ(pushes, 1);
   APMService::instance().setDeviceId(std::nullopt);
+}
+
+// The root screen on the app's router, signed in, at `location` in a window `width` wide.
+struct SignedInRoot {
+  testing::ShellTestServices run;
+  Gtk::Window window;
+  std::unique_ptr<engine::Router> router;
+  DeepLinkSource links{nullptr};
+  VelmoraApp* root = nullptr;
+
+  explicit SignedInRoot(int width, const std::string& location = "/actions", bool signedIn = true) {
+    testing::runUntilDone(setUpNotificationHandler(run.notifications->handler(), {}));
+    if (signedIn) run.storeSession("U-1", "access-1", "full");
+    // An account that answered every consent and the first run: the tabs' shell keeps it where it is.
+    run.service.onGet(testing::ShellTestServices::kProfilePath, [](const RecordedRequest&, FakeReply& reply) {
+      const auto accepted = [](const char* version) {
+        return nlohmann::json{{"version", version}, {"accepted_at", "2025-01-01T00:00:00Z"}};
+      };
+      reply.json({{"user_id", "U-1"},
+                  {"name", "Ada Lovelace"},
+                  {"email", "ada@example.com"},
+                  {"first_run_outcomes_version", 1},
+                  {"consents",
+                   {{"terms_of_service", accepted("1")},
+                    {"privacy_policy", accepted("1")},
+                    {"eula", accepted("1")},
+                    {"ai_processing", accepted("1")},
+                    {"age_18_plus", accepted("18")}}}});
+    });
+    engine::ProviderContainer& container = run.container();
+    router = makeAppRouter(AppRouterSetup{.session = container.read(sessionPresenceProvider).get(),
+                                          .gate = container.read(postAuthGateProvider).get(),
+                                          .texts = container.read(i18n::screenLocalizationsProvider),
+                                          .windowWidth = [this] { return window.get_width(); },
+                                          .container = &container,
+                                          .platformDefaultRoute = location});
+    run.wired.routeSessionEvents(*router);
+    root = Gtk::make_managed<VelmoraApp>(container, *router, run.desktop(), links, run.shellServices());
+    window.set_default_size(width, 800);
+    window.add(*root);
+    window.show_all();
+    testing::runMainLoopUntil([&] { return window.get_mapped() && window.get_allocated_width() == width; });
+    settle();
+  }
+  ~SignedInRoot() {
+    router->rootNavigator().closeAll();
+    testing::drainMainLoop();
+    window.remove();
+    testing::drainMainLoop();
+  }
+  void settle() {
+    for (int i = 0; i < 3; ++i) {
+      testing::drainMainLoop();
+      window.check_resize();
+    }
+    testing::drainMainLoop();
+  }
+  // The visible label of that text, null when none shows it.
+  Gtk::Widget* shown(const std::string& text) {
+    for (Gtk::Widget* one : testing::findAll(window, [&](Gtk::Widget& w) {
+           auto* label = dynamic_cast<Gtk::Label*>(&w);
+           return label && label->get_text() == text && testing::reallyVisible(w);
+         }))
+      return one;
+    return nullptr;
+  }
+};
+
+// A change of language while the program runs: the rail, the Activity switcher and the open page speak the
+// new language at once, laid out in its direction, from English to Arabic and on to Japanese (pictures in
+// build/screenshots/language/).
+TEST(VelmoraApp, ALanguageChangeRebuildsTheChromeAndTheOpenPageInTheNewLanguage) {
+  SignedInRoot rig(1280);
+  engine::ProviderContainer& container = rig.run.container();
+  std::shared_ptr<const AppLocalizations> before;
+  for (const char* tag : {"en", "ar", "ja"}) {
+    SCOPED_TRACE(tag);
+    const i18n::Locale locale = i18n::parseLocaleTag(tag);
+    if (std::string(tag) != "en") container.read(i18n::localeProvider.notifier()).setUserLocale(locale);
+    rig.settle();
+    const std::shared_ptr<const AppLocalizations> texts = i18n::lookupAppLocalizations(locale);
+    const std::string build = texts->navigationBuild();
+    const std::string actions = activity::activityViewTabs(*texts)[1].label;
+    Gtk::Widget* rail = nullptr;
+    EXPECT_TRUE(testing::runMainLoopUntil([&] {
+      rig.settle();
+      return (rail = rig.shown(build)) != nullptr && rig.shown(actions) != nullptr;
+    })) << "the rail's Build and the switcher's Actions in the new language";
+    if (before) {
+      EXPECT_EQ(rig.shown(before->navigationBuild()), nullptr) << "nothing is left in the old language";
+      EXPECT_EQ(rig.shown(activity::activityViewTabs(*before)[1].label), nullptr);
+    }
+    const Gtk::TextDirection direction = std::string(tag) == "ar" ? Gtk::TEXT_DIR_RTL : Gtk::TEXT_DIR_LTR;
+    if (rail) {
+      EXPECT_EQ(rail->get_direction(), direction);
+    }
+    if (Gtk::Widget* page = rig.shown(actions)) {
+      EXPECT_EQ(page->get_direction(), direction);
+    }
+    testing::writeScreenshot(rig.window, "language", std::string("live-") + tag);
+    before = texts;
+  }
+  container.read(i18n::localeProvider.notifier()).setUserLocale(std::nullopt);
+  widgets::applyTextDirection(i18n::parseLocaleTag("en"));
+  rig.settle();
+}
+
+// The title bar shows its sidebar toggle only over the tabs, whose rail it folds, and its Back only where
+// there is a way back: neither on the sign-in pages, no Back on a tab's own page, Back on a page above.
+TEST(VelmoraApp, TheTitleBarShowsItsSidebarToggleAndBackOnlyWhereTheyAct) {
+  struct Case {
+    const char* location;
+    bool signedIn;
+    bool push;
+    bool toggle;
+    bool back;
+  };
+  for (const Case& c : std::vector<Case>{{"/login", false, false, false, false},
+                                         {"/actions", true, false, true, false},
+                                         {"/settings", true, true, false, true}}) {
+    SCOPED_TRACE(c.location);
+    SignedInRoot rig(1280, c.signedIn ? "/actions" : "/login", c.signedIn);
+    if (c.push) rig.router->push(c.location);
+    rig.settle();
+    EXPECT_TRUE(testing::runMainLoopUntil([&] {
+      rig.settle();
+      return rig.router->location() == c.location;
+    }));
+    auto* bar = testing::findAllOf<widgets::DesktopTitleBar>(*rig.root).front();
+    EXPECT_EQ(testing::reallyVisible(bar->sidebarToggle()), c.toggle);
+    EXPECT_EQ(testing::reallyVisible(bar->backButton()), c.back);
+  }
 }
 
 // Where the routed content starts in the root.

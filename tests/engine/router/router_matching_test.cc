@@ -43,6 +43,11 @@ TEST(RouterMatching, GoGivesTheMatchedChainWithItsParameters) {
   EXPECT_EQ(state.location(), "/jobs/J-42/attempts/3?view=full");
   EXPECT_EQ(router.stack()[1].state.fullPath, "/jobs/:id");
   EXPECT_EQ(router.stack()[1].state.name, "job");
+  // A parent page reads the parameters of its own location only: a screen that shows one thing or another by
+  // a parameter must not take its child's.
+  EXPECT_EQ(router.stack()[1].state.pathParameter("id"), "J-42");
+  EXPECT_FALSE(router.stack()[1].state.pathParameters.contains("attempt"));
+  EXPECT_TRUE(router.stack()[0].state.pathParameters.empty());
   EXPECT_TRUE(router.canPop());
   EXPECT_TRUE(router.pop());
   EXPECT_EQ(router.location(), "/jobs/J-42") << "a parent page stands at its own location";

@@ -224,8 +224,8 @@ Gtk::Widget* ActionItemTile::details() {
       const ContactInfo info = getContactInfo(actor, options_.contactName);
       if (info.isContact && !info.displayName.empty()) actor = outsideDisplayText(info.displayName);
     }
-    runs->append(
-        *detail(Glyph::user, looksLikePhoneNumber(actor) ? PhoneNumberService::ltrIsolate(actor) : actor));
+    runs->append(*detail(
+        Glyph::user, looksLikePhoneNumber(actor) ? PhoneNumberService::formatForDisplayLtr(actor) : actor));
     ++count;
   }
   if (!item_.isAction() && item_.isRecurring) {

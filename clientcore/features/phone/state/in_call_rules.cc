@@ -171,11 +171,17 @@ std::string inCallOutputShortName(const AppLocalizations& texts, const AudioOutp
 }
 
 RecordControlLook recordControlLook(const AppLocalizations& texts, const VoIPState& state,
-                                    std::chrono::seconds recordingElapsed) {
+                                    std::chrono::seconds recordingElapsed, bool refused) {
   RecordControlLook look;
   const bool pending = state.isRecordingTogglePending;
   const std::string time = i18n::formatTimer(recordingElapsed);
   look.enabled = !pending;
+  if (refused) {
+    look.label = texts.phoneActiveCallRecord();
+    look.semanticLabel = look.label;
+    look.enabled = false;
+    return look;
+  }
   if (!state.isRecording) {
     look.icon = RecordIcon::record;
     look.label = pending ? texts.commonStarting() : texts.phoneActiveCallRecord();

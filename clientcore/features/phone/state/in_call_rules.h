@@ -65,8 +65,10 @@ struct RecordControlLook {
   bool enabled = true;   // off while a toggle is pending
   bool startsRecording = false;
 };
+// `refused`: the service said it cannot record this call and a manual start is blocked too; whatever the
+// call state still says, the control then shows a recording that does not run, and cannot start one.
 RecordControlLook recordControlLook(const AppLocalizations& texts, const VoIPState& state,
-                                    std::chrono::seconds recordingElapsed);
+                                    std::chrono::seconds recordingElapsed, bool refused = false);
 
 // The label of the button that sends a dial string's waiting touch tones: "Send" and the digits before its
 // first ";" (left to right), or "Continue dialing" when none are left.

@@ -21,6 +21,7 @@
 #include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/theme/app_stylesheet.h"
 #include "clientcore/core/theme/app_theme.h"
+#include "clientcore/core/utils/text_trim.h"
 #include "clientcore/core/widgets/accessibility.h"
 #include "clientcore/core/widgets/app_card.h"
 #include "clientcore/core/widgets/app_dialogs.h"
@@ -43,13 +44,6 @@ namespace {
 constexpr std::string_view kLog = "EditProfile";
 constexpr std::size_t kNameMaxLength = 100;
 
-std::string trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\n\r\f\v");
-  if (first == std::string::npos) return {};
-  const auto last = text.find_last_not_of(" \t\n\r\f\v");
-  return text.substr(first, last - first + 1);
-}
-
 std::size_t characters(const std::string& text) {
   return g_utf8_validate(text.c_str(), static_cast<gssize>(text.size()), nullptr)
              ? static_cast<std::size_t>(g_utf8_strlen(text.c_str(), static_cast<gssize>(text.size())))
@@ -57,8 +51,8 @@ std::size_t characters(const std::string& text) {
 }
 
 std::string initialOf(const std::string& name, const std::string& email) {
-  std::string source = trimmed(name);
-  if (source.empty()) source = trimmed(email);
+  std::string source = utils::trimmedCopy(name);
+  if (source.empty()) source = utils::trimmedCopy(email);
   if (source.empty() || !g_utf8_validate(source.c_str(), static_cast<gssize>(source.size()), nullptr))
     return {};
   const char* start = source.c_str();
@@ -108,6 +102,10 @@ class EditProfileSheetContent : public Gtk::Box {
         passwordText_(std::make_shared<widgets::TextController>()) {
     const AppLocalizations& t = *modal_.texts;
     widgets::setAutomationId(*this, "profile.edit.sheet");
+    // The fields keep the sheets' inset from its edges.
+    set_margin_start(24);
+    set_margin_end(24);
+    set_margin_bottom(16);
     auto* avatar = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
     avatar->set_size_request(80, 80);
     avatar->get_style_context()->add_class(std::string(theme::css::kAvatar));
@@ -151,6 +149,7 @@ class EditProfileSheetContent : public Gtk::Box {
                           .capitalization = widgets::Capitalization::words,
                           .autofillHints = {"name"},
                           .clearButton = true,
+                          .autofocus = true,
                           .inputFormatters = {widgets::lengthLimitFormatter(kNameMaxLength)},
                           .onChanged = [this](const std::string&) { edited(true); },
                           .onSubmitted = [this](const std::string&) { email_->editable().grab_focus(); },
@@ -283,7 +282,7 @@ class EditProfileSheetContent : public Gtk::Box {
   engine::Task<bool> saveName() {
     const EditProfileFields now = fields();
     if (!now.nameValid() || !now.nameChanged()) co_return false;
-    const std::string name = trimmed(now.name);
+    const std::string name = utils::trimmedCopy(now.name);
     savingName_ = true;
     nameError_.reset();
     update();
@@ -305,7 +304,7 @@ class EditProfileSheetContent : public Gtk::Box {
 
   engine::Task<void> changeEmail() {
     const AppLocalizations& t = *modal_.texts;
-    const std::string email = trimmed(emailText_->text());
+    const std::string email = utils::trimmedCopy(emailText_->text());
     const std::string password = passwordText_->text();
     if (email.empty() || password.empty()) {
       emailError_ = t.profileEditprofilesheetFillEmailAndPassword();
@@ -464,14 +463,14 @@ engine::Task<void> pickAvatar(widgets::ModalContext modal, engine::ProviderConta
 }  // namespace
 
 bool EditProfileFields::nameValid() const {
-  const std::size_t length = characters(trimmed(name));
+  const std::size_t length = characters(utils::trimmedCopy(name));
   return length >= 1 && length <= kNameMaxLength;
 }
 
-bool EditProfileFields::nameChanged() const { return trimmed(name) != startName; }
+bool EditProfileFields::nameChanged() const { return utils::trimmedCopy(name) != startName; }
 
 bool EditProfileFields::emailChanged() const {
-  const std::string next = trimmed(email);
+  const std::string next = utils::trimmedCopy(email);
   return emailChangeAvailable && !next.empty() && next != startEmail;
 }
 

@@ -122,6 +122,12 @@ std::vector<Pair> pairsOf(const AppColors& c, Brightness brightness) {
   on("wheel item, selected", c.textPrimary, {c.surfaceRaised, c.fillSubtle});
   onEach("markdown code and quote", c.textPrimary, c.tintWash);
   onEach("markdown link in a quote", accentOnWash, c.tintWash);
+  // Texts and controls on the tint: an outgoing message bubble, its notes and its "Check status" button at
+  // rest and under the pointer.
+  on("outgoing bubble text and buttons", c.onTint, {c.background, c.tint});
+  on("outgoing bubble button, hover", c.onTint, {c.background, c.tint, c.fillSubtle});
+  on("outgoing bubble button, pressed", c.onTint, {c.background, c.tint, c.textPrimary.withOpacity(0.1)});
+  on("outgoing bubble glyph", c.onTint, {c.background, c.tint}, kIconContrast);
 
   // Chips and status badges of every colour the screens give them, selected and not.
   struct Colored {

@@ -3,6 +3,7 @@
 // text rule and taps, and what assistive technology reads of each.
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
+#include <gtkmm/label.h>
 #include <gtkmm/settings.h>
 
 #include <string>
@@ -145,6 +146,36 @@ TEST_F(CapsuleTabsTest, LargeTextTurnsTheTabsIntoAScrollingRow) {
   }
   EXPECT_FALSE(capsuleTabsScroll(18.0 / 14));
   EXPECT_TRUE(capsuleTabsScroll(18.01 / 14));
+}
+
+// Four tabs in a compact window: equal shares would end the longer labels in an ellipsis ("Recen…"), so the
+// row scrolls and each label shows whole; a wide window shares the width again.
+TEST_F(CapsuleTabsTest, TabsTooNarrowForTheirLabelsScrollInsteadOfCuttingThem) {
+  for (const auto& [width, scrolls] : {std::pair{360, true}, std::pair{1024, false}}) {
+    SCOPED_TRACE(width);
+    KitTestWindow window(width, 400);
+    auto& tabs = window.place(
+        Gtk::make_managed<AppCapsuleTabs>(std::vector<AppCapsuleTab>{{"AI numbers", "t.0"},
+                                                                     {"Plan and credits", "t.1"},
+                                                                     {"Registered numbers", "t.2"},
+                                                                     {"Recent history", "t.3"}},
+                                          3, [](int) {}));
+    window.settle();
+    window.settle();
+    EXPECT_EQ(tabs.scrolls(), scrolls);
+    // The selected tab, the last, stands wholly in view.
+    int x = 0;
+    int y = 0;
+    tabs.tab(3).translate_coordinates(tabs, 0, 0, x, y);
+    EXPECT_GE(x, 0);
+    EXPECT_LE(x + tabs.tab(3).get_allocated_width(), tabs.get_allocated_width());
+    for (std::size_t i = 0; i < tabs.size(); ++i) {
+      auto labels = testing::findAllOf<Gtk::Label>(tabs.tab(i));
+      ASSERT_EQ(labels.size(), 1u);
+      EXPECT_FALSE(pango_layout_is_ellipsized(labels.front()->get_layout()->gobj()))
+          << std::string(labels.front()->get_text());
+    }
+  }
 }
 
 TEST_F(CapsuleTabsTest, TapsReportTheIndexAlsoOfTheSelectedTab) {

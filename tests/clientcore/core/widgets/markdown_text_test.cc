@@ -158,6 +158,26 @@ TEST(MarkdownBlocks, InlineCodeTakesThePaletteBackgroundAndLongSourcesAreCut) {
   EXPECT_EQ(cut[0].text, std::string(kMarkdownMaxBytes - 1, 'a'));
 }
 
+// A summary or a preview shows the text of its Markdown, not the marks: a one-line preview joins the blocks
+// with spaces, a whole text with blank lines; a text without Markdown stays as it is.
+TEST(MarkdownBlocks, ThePlainTextOfASourceLeavesOutItsMarks) {
+  struct Case {
+    const char* source;
+    const char* separator;
+    const char* text;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"Meeting on **Friday at 2:30 PM**.", " ", "Meeting on Friday at 2:30 PM."},
+           {"# Outcome\n\nThe _dentist_ moved it.", " ", "Outcome The dentist moved it."},
+           {"Two points:\n\n- one\n- two", "\n\n", "Two points:\n\n\u2022 one\n\n\u2022 two"},
+           {"Plain words, 3 * 4 = 12", " ", "Plain words, 3 * 4 = 12"},
+           {"", " ", ""},
+       }) {
+    SCOPED_TRACE(c.source);
+    EXPECT_EQ(markdownPlainText(c.source, c.separator), c.text);
+  }
+}
+
 TEST(MarkdownLinks, OnlyHttpsWithAHostOpens) {
   const struct {
     const char* url;

@@ -450,6 +450,9 @@ TEST_F(ActionsScreenTest, anActorsNumberReadsAsTheSavedContactsName) {
   screen().selectView(activity::ActionsViewMode::categorized);
   waitFor([&] { return showsText("Ask Sam about the London trip"); }, "the categories");
   EXPECT_FALSE(showsText("Sam Carter"));
+  // Until then the number shows in the one display form of numbers, not as the service stores it.
+  EXPECT_TRUE(showsText(PhoneNumberService::formatForDisplayLtr("+442079460321")));
+  EXPECT_FALSE(showsText(PhoneNumberService::ltrIsolate("+442079460321")));
   wired.container.read(contactsCacheProvider.notifier())
       .addServerContact(
           ServerContact::fromJson({{"contact_id", "c-sam"},

@@ -5,6 +5,7 @@
 #include "clientcore/features/onboarding/build_screen.h"
 
 #include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include "clientcore/core/navigation/post_auth_decision.h"
 #include "clientcore/core/providers/workflow_readiness_provider.h"
@@ -261,6 +262,81 @@ TEST_F(WorkflowReturnTest, ASetupPageLeadsBackToTheWorkflowThatOpenedIt) {
   waitFor([this] { return !shown("workflow.return.close"); });
   EXPECT_EQ(remembered(), std::nullopt);
   EXPECT_EQ(router->location(), "/profile?tab=2");
+}
+
+// Back from every workspace shows the overview again, whether the page's own Back (a compact window shows it)
+// or the window's back (the title bar's, Escape and Alt+Left pop the page) takes it there. The overview page
+// under a workspace stands at "/build" and must not read the workspace's id as its own.
+TEST_F(BuildScreenTest, BackFromEachWorkspaceShowsTheOverview) {
+  for (const bool compact : {false, true}) {
+    resize(compact ? 360 : 1024, 720);
+    for (const VelmoraCapability::Value one : onboarding::kFirstRunCatalog) {
+      const std::string id(VelmoraCapability(one).id());
+      SCOPED_TRACE(id + (compact ? " compact" : " wide"));
+      open("/build");
+      waitFor(
+          [this, &id] { return byName("build.row." + id) != nullptr && byName("build.loading") == nullptr; });
+      clickName("build.row." + id);
+      waitFor([this, &id] { return byName("build.workspace." + id) != nullptr; });
+      EXPECT_EQ(router->location(), "/build/" + id);
+      if (!compact) screenshot("build-back-" + id + "-workspace");
+      if (compact) {
+        Gtk::Widget* back = byName("build.back");
+        ASSERT_NE(back, nullptr);
+        ASSERT_TRUE(back->get_mapped()) << "a compact window shows the page's own Back";
+        click(*back);
+      } else {
+        ASSERT_TRUE(router->pop());
+        settle();
+      }
+      waitFor([this] { return screen() != nullptr && screen()->get_mapped(); });
+      EXPECT_EQ(router->location(), "/build");
+      ASSERT_NE(screen(), nullptr);
+      EXPECT_EQ(screen()->capability(), std::nullopt) << "the overview, not the workspace again";
+      EXPECT_NE(byName("build.row." + id), nullptr);
+      EXPECT_FALSE(router->canPop());
+      if (!compact) screenshot("build-back-" + id + "-overview");
+    }
+  }
+  resize(1024, 720);
+}
+
+// A compact window: scrolled to its end, the overview's last row stands wholly above the floating bar and
+// the quick-actions button, so that every workflow can be reached.
+TEST_F(BuildScreenTest, TheLastRowOfACompactOverviewScrollsClearOfTheBarAndTheButton) {
+  resize(360, 640);
+  open("/build");
+  waitFor([this] { return byName("build.row.sms") != nullptr && byName("build.loading") == nullptr; });
+  const auto mapped = [this](const std::string& name) -> Gtk::Widget* {
+    for (Gtk::Widget* one : findAll(ScreenDriver::screen(),
+                                    [&](Gtk::Widget& w) { return w.get_name() == name && w.get_mapped(); }))
+      return one;
+    return nullptr;
+  };
+  const auto topOf = [this](Gtk::Widget& widget) {
+    int x = 0, y = 0;
+    widget.translate_coordinates(ScreenDriver::screen(), 0, 0, x, y);
+    return y;
+  };
+  std::vector<Gtk::Widget*> rows = findAll(ScreenDriver::screen(), [](Gtk::Widget& w) {
+    return w.get_name().rfind("build.row.", 0) == 0 && w.get_mapped();
+  });
+  ASSERT_EQ(rows.size(), 6u) << "all six workflows";
+  auto* scroller = dynamic_cast<Gtk::ScrolledWindow*>(rows.back()->get_ancestor(GTK_TYPE_SCROLLED_WINDOW));
+  ASSERT_NE(scroller, nullptr);
+  Gtk::Widget* tab = mapped("nav.build");
+  Gtk::Widget* fab = mapped("quick-actions.fab");
+  ASSERT_NE(tab, nullptr);
+  ASSERT_NE(fab, nullptr);
+  waitFor([&] {
+    Glib::RefPtr<Gtk::Adjustment> v = scroller->get_vadjustment();
+    v->set_value(v->get_upper() - v->get_page_size());
+    settle();
+    Gtk::Widget* last = rows.back();
+    return topOf(*last) + last->get_allocated_height() <= std::min(topOf(*tab), topOf(*fab));
+  });
+  screenshot("build-overview-compact-scrolled-end");
+  resize(1024, 720);
 }
 
 TEST_F(BuildScreenTest, AReceptionistWorkspaceWithoutAReceptionistAsksToSetOneUp) {

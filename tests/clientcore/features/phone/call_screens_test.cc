@@ -4,8 +4,10 @@
 // peer on the other), the real event stream and dispatch. Pictures go to build/screenshots/calls/.
 
 #include <gtest/gtest.h>
+#include <gtkmm/adjustment.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include <memory>
 #include <string>
@@ -164,6 +166,8 @@ TEST_F(CallScreensTest, APlacedCallShowsItsScreenThroughConnectingAndConnectedUn
   engine::spawn(voip->makeCall("+14155550100"), "test call");
   waitFor([&] { return view() != nullptr; }, "the in-call screen");
   EXPECT_FALSE(page.is_sensitive()) << "the page under a call stays out of the keyboard's reach";
+  frame.settle();
+  EXPECT_FALSE(page.get_mapped()) << "nor is it shown to the pointer or to assistive technology";
   EXPECT_TRUE(view()->statusText() == texts->phoneActiveCallStatusCalling() ||
               view()->statusText() == texts->phoneActiveCallStatusRinging())
       << view()->statusText();
@@ -218,6 +222,8 @@ TEST_F(CallScreensTest, APlacedCallShowsItsScreenThroughConnectingAndConnectedUn
   waitFor([&] { return view() == nullptr; }, "the screen to go");
   EXPECT_EQ(state().status, VoIPCallStatus::disconnected);
   EXPECT_TRUE(page.is_sensitive());
+  frame.settle();
+  EXPECT_TRUE(page.get_mapped());
 }
 
 TEST_F(CallScreensTest, RecordingByHandAsksForTheAcknowledgmentOnceAndStoresIt) {
@@ -283,6 +289,62 @@ TEST_F(CallScreensTest, TheRecordingBannerShowsForThisCallOnly) {
   frame.settle();
   EXPECT_TRUE(view()->recordingBanner()->shown());
   EXPECT_EQ(view()->recordingBanner()->message(), texts->prepaidRecordingOffBannerSubscription());
+  // Whatever the call state still says (the demo service records every call), the record control shows no
+  // running recording beside a notice that says the call is not recorded, and cannot start one.
+  calls::InCallControlButton& record = *view()->recordControl();
+  EXPECT_EQ(record.look().icon, widgets::Glyph::record);
+  EXPECT_EQ(record.look().label, texts->phoneActiveCallRecord());
+  EXPECT_FALSE(record.button().is_sensitive());
+
+  // With the notice shown, every control of the grid stays within the scrolling area above the pinned End
+  // call button, labels and all, in a window of 1280 by 800; a compact one scrolls, and at its end the last
+  // row stands wholly above the button.
+  for (const auto& [width, height] : {std::pair{1280, 800}, std::pair{420, 760}}) {
+    SCOPED_TRACE(width);
+    frame.resize(width, height);
+    // Where each control stands in its scrolling area, looked up afresh each time; empty when it stands
+    // wholly in view.
+    const auto outOfView = [&]() -> std::string {
+      std::string out;
+      for (const char* name : {"call.record", "call.mute", "call.keypad", "call.audio"}) {
+        Gtk::Widget* control = testing::findByName(frame.window(), name);
+        auto* scroller =
+            control ? dynamic_cast<Gtk::ScrolledWindow*>(control->get_ancestor(GTK_TYPE_SCROLLED_WINDOW))
+                    : nullptr;
+        if (!scroller) {
+          out += std::string(name) + " missing; ";
+          continue;
+        }
+        const bool compact = width < 600;
+        if (compact) {
+          Glib::RefPtr<Gtk::Adjustment> v = scroller->get_vadjustment();
+          v->set_value(v->get_upper() - v->get_page_size());
+        }
+        int x = 0;
+        int y = 0;
+        control->translate_coordinates(*scroller, 0, 0, x, y);
+        if ((y < 0 && !compact) || y + control->get_allocated_height() > scroller->get_allocated_height())
+          out += std::string(name) + " at " + std::to_string(y) + "+" +
+                 std::to_string(control->get_allocated_height()) + " of " +
+                 std::to_string(scroller->get_allocated_height()) + "; ";
+      }
+      return out;
+    };
+    std::string seen;
+    waitFor(
+        [&] {
+          const std::string now = outOfView();
+          if (seen.empty()) seen = now;
+          return now.empty();
+        },
+        "every control to stand wholly in view");
+    EXPECT_EQ(outOfView(), "") << "first seen: " << seen;
+    frame.screenshot("calls", "in-call-not-recording-" + std::to_string(width));
+  }
+  frame.setPalette(theme::ThemeMode::dark);
+  frame.screenshot("calls", "in-call-not-recording-420-dark");
+  frame.setPalette(theme::ThemeMode::light);
+  frame.resize(1024, 720);
 }
 
 TEST_F(CallScreensTest, ToppingUpOverACallShowsTheReturnBarWithItsTimeAndBringsTheCallBack) {

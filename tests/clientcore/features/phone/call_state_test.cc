@@ -256,6 +256,7 @@ TEST(InCallRules, TheRecordControlFollowsTheRecordingState) {
     RecordIcon icon;
     std::string label;
     bool filled, enabled;
+    bool refused = false;  // the service cannot record this call and blocks a start by hand
   };
   const std::vector<Case> cases = {
       {false, false, false, false, RecordIcon::record, texts->phoneActiveCallRecord(), false, true},
@@ -265,6 +266,10 @@ TEST(InCallRules, TheRecordControlFollowsTheRecordingState) {
       {true, false, true, false, RecordIcon::pause, "0:42", true, true},
       {true, true, true, false, RecordIcon::play, texts->phoneAiConversationResume(), false, true},
       {true, true, true, true, RecordIcon::play, texts->phoneAiConversationResuming(), false, false},
+      // A refused recording never shows a running timer nor a way to start one, whatever the state says.
+      {true, false, false, false, RecordIcon::record, texts->phoneActiveCallRecord(), false, false, true},
+      {true, false, true, false, RecordIcon::record, texts->phoneActiveCallRecord(), false, false, true},
+      {false, false, false, false, RecordIcon::record, texts->phoneActiveCallRecord(), false, false, true},
   };
   for (const Case& c : cases) {
     VoIPState state;
@@ -272,7 +277,7 @@ TEST(InCallRules, TheRecordControlFollowsTheRecordingState) {
     state.isPaused = c.paused;
     state.isAutoRecording = c.automatic;
     state.isRecordingTogglePending = c.pending;
-    const RecordControlLook look = recordControlLook(*texts, state, 42s);
+    const RecordControlLook look = recordControlLook(*texts, state, 42s, c.refused);
     EXPECT_EQ(look.icon, c.icon) << c.label;
     EXPECT_EQ(look.label, c.label);
     EXPECT_EQ(look.filled, c.filled) << c.label;

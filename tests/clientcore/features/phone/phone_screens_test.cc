@@ -30,6 +30,7 @@
 #include "clientcore/core/providers/account_providers.h"
 #include "clientcore/core/providers/sidebar_state_notifier.h"
 #include "clientcore/core/providers/workflow_readiness_provider.h"
+#include "clientcore/core/theme/contrast.h"
 #include "clientcore/core/widgets/app_text_field.h"
 #include "clientcore/core/widgets/grouped_card_row.h"
 #include "clientcore/core/widgets/lazy_rows.h"
@@ -445,6 +446,18 @@ TEST_F(PhoneScreensTest, ContactsAndMessagesPages) {
   click("phone.tab.contacts");
   waitFor([&] { return byName("phone.contacts.row.c-1") != nullptr; });
   EXPECT_TRUE(showsText("Ana María López"));
+  // For a screen reader: the search field is named by its hint, and no heading of the page is empty.
+  Gtk::Widget* search = byName("phone.contacts.search");
+  ASSERT_NE(search, nullptr);
+  auto entries = findAllOf<Gtk::Entry>(*search);
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ(accessibleName(*entries.front()), texts->phoneContactsviewSearchContacts());
+  for (Gtk::Widget* one : findAll(*byName("phone.contacts"), [](Gtk::Widget& w) {
+         return reallyVisible(w) && atk_object_get_role(w.get_accessible()->gobj()) == ATK_ROLE_HEADING;
+       })) {
+    const char* name = atk_object_get_name(one->get_accessible()->gobj());
+    EXPECT_TRUE(name && *name) << "an empty heading: " << one->get_name();
+  }
   pictures("contacts", [&] {
     if (screen()->compactLayout()) {
       click("phone.tab.contacts");
@@ -581,6 +594,45 @@ TEST_F(PhoneScreensTest, TheRecipientFieldTakesTheCompactHeaderAndAsksWhichOfACo
   waitFor([&] { return router->location() == routes::sms("+1 650 555 0100"); });
   EXPECT_FALSE(wired.container.read(phoneRecipientFieldOpenProvider))
       << "picking a recipient closes the field";
+}
+
+// The texts and controls of a message bubble read against the bubble's own fill in both palettes, the
+// "Check status" button of an outgoing bubble (on the tint) among them: measured as GTK draws them.
+TEST_F(PhoneScreensTest, TheTextsAndButtonsOfTheBubblesReachTheirContrastInBothPalettes) {
+  show(1024, "/sms/%2B14155550134");
+  waitFor([&] { return byName("sms.checkStatus.m-2") != nullptr && byName("sms.bubble.m-1") != nullptr; });
+  const auto argbOf = [](const GdkRGBA& c) {
+    auto byte = [](double v) { return static_cast<std::uint32_t>(std::lround(v * 255)); };
+    return theme::argb(byte(c.alpha) << 24 | byte(c.red) << 16 | byte(c.green) << 8 | byte(c.blue));
+  };
+  const auto colourOf = [&](Gtk::Widget& widget, const char* property) {
+    auto style = widget.get_style_context();
+    GdkRGBA* color = nullptr;
+    gtk_style_context_get(style->gobj(), static_cast<GtkStateFlags>(style->get_state()), property, &color,
+                          nullptr);
+    const theme::Argb value = argbOf(*color);
+    gdk_rgba_free(color);
+    return value;
+  };
+  for (const theme::ThemeMode mode : {theme::ThemeMode::light, theme::ThemeMode::dark}) {
+    SCOPED_TRACE(mode == theme::ThemeMode::dark ? "dark" : "light");
+    frame_.setPalette(mode);
+    settle();
+    const theme::Argb page =
+        mode == theme::ThemeMode::dark ? theme::argb(0xFF000000) : theme::argb(0xFFFFFFFF);
+    for (const char* id : {"m-1", "m-2", "m-3"}) {
+      Gtk::Widget* bubble = byName(std::string("sms.bubble.") + id);
+      ASSERT_NE(bubble, nullptr);
+      const theme::Argb fill = theme::over(colourOf(*bubble, "background-color"), page);
+      for (Gtk::Label* label : findAllOf<Gtk::Label>(*bubble)) {
+        if (!reallyVisible(*label) || label->get_text().empty()) continue;
+        const double ratio = theme::contrastRatio(colourOf(*label, "color"), fill);
+        EXPECT_GE(ratio, theme::kTextContrast) << id << " \"" << std::string(label->get_text()) << "\"";
+      }
+    }
+  }
+  frame_.setPalette(theme::ThemeMode::light);
+  pictures("thread-contrast");
 }
 
 TEST_F(PhoneScreensTest, AThreadByTheKeyboardAlone) {

@@ -253,8 +253,15 @@ TEST(EditProfileRules, SaveNeedsAValidChange) {
                            .email = "ada@example.com",
                            .emailChangeAvailable = true};
   EXPECT_FALSE(fields.canSave()) << "nothing changed";
-  fields.name = "   ";
-  EXPECT_FALSE(fields.canSave()) << "a blank name";
+  // A name of white space only is blank, whichever spaces it is made of.
+  for (const char* blank : {"   ", "\u00A0\u00A0", "\u3000", "\u2007\u202F", "\t\u00A0\u3000 "}) {
+    fields.name = blank;
+    EXPECT_FALSE(fields.canSave()) << "a blank name: " << blank;
+  }
+  fields.name = "\u3000Ada King\u00A0";
+  EXPECT_TRUE(fields.canSave()) << "the name inside the spaces counts";
+  fields.name = "\u00A0Ada\u3000";
+  EXPECT_FALSE(fields.nameChanged()) << "the same name within wider spaces is no change";
   fields.name = std::string(101, 'a');
   EXPECT_FALSE(fields.canSave()) << "over 100 characters";
   fields.name = "Ada King";
@@ -295,6 +302,47 @@ TEST_F(ProfileScreenTest, WideOverviewShowsNumbersAndHistoryAndSwitchesToThePlan
   settle();
   EXPECT_EQ(frame()->currentIndex(), 1);
   EXPECT_EQ(wired.container.read(sidebarStateProvider).profileSubIndex, 1);
+}
+
+// The rail's Plan, another tab, then the You tab again: the tab click starts the tab at its overview, and
+// the page shows what the rail's row says, also when the page is built afresh before its first layout.
+TEST_F(ProfileScreenTest, TheYouTabOpensAtTheRowTheRailSelects) {
+  openProfile();
+  const auto shownFrame = [this]() -> ProfileScreen* {
+    for (Gtk::Widget* one : testing::findAll(
+             screen(), [](Gtk::Widget& w) { return w.get_name() == "profile.screen" && reallyVisible(w); }))
+      return dynamic_cast<ProfileScreen*>(one);
+    return nullptr;
+  };
+  const auto railRow = [this](const std::string& name) {
+    auto* row = dynamic_cast<widgets::TapTarget*>(byName(name));
+    return row ? row->selectedState() : std::nullopt;
+  };
+  tapName("nav.profile.plan");
+  waitFor([&] { return shownFrame() && shownFrame()->currentIndex() == 1; });
+  EXPECT_EQ(railRow("nav.profile.plan"), std::optional<bool>(true));
+  tapName("nav.build");
+  waitFor([&] { return router->location() == "/build"; });
+  // The tab's shell in this test keeps the rail's state of its own; the program's starts the shared one
+  // over within the same tap, before the page's first layout, as here.
+  {
+    std::vector<Gtk::Widget*> you = testing::findAll(
+        screen(), [](Gtk::Widget& w) { return w.get_name() == "nav.you" && reallyVisible(w); });
+    ASSERT_FALSE(you.empty());
+    auto targets = testing::findAllOf<widgets::TapTarget>(*you.front());
+    auto* target = dynamic_cast<widgets::TapTarget*>(you.front());
+    if (!target && !targets.empty()) target = targets.front();
+    ASSERT_NE(target, nullptr);
+    target->tap();
+    wired.container.read(sidebarStateProvider.notifier()).resetToDefaults();
+  }
+  waitFor([&] { return shownFrame() != nullptr && router->location() == "/profile"; });
+  settle();
+  EXPECT_EQ(wired.container.read(sidebarStateProvider).profileSubIndex, 0);
+  EXPECT_EQ(railRow("nav.profile.overview"), std::optional<bool>(true));
+  EXPECT_EQ(shownFrame()->currentIndex(), 0) << "the page shows the rail's Overview, not the plan";
+  EXPECT_TRUE(shows("profile.overview"));
+  screenshot("profile-you-after-plan");
 }
 
 TEST_F(ProfileScreenTest, CompactTabsAndTheHistoryFilter) {
@@ -401,6 +449,20 @@ TEST_F(ProfileScreenTest, TheEditSheetSendsOnlyTheNameAndKeepsARefusedEdit) {
   tapName("profile.edit");
   ASSERT_TRUE(shows("profile.edit.sheet"));
   EXPECT_FALSE(sensitive("profile.edit.save")) << "nothing changed yet";
+  // The focus starts in the name, and the fields stand inset from the sheet's edges.
+  Gtk::Widget* nameField = byName("profile.edit.name");
+  ASSERT_NE(nameField, nullptr);
+  waitFor([&] {
+    auto* window = dynamic_cast<Gtk::Window*>(nameField->get_toplevel());
+    Gtk::Widget* focus = window ? window->get_focus() : nullptr;
+    return focus && focus->is_ancestor(*nameField);
+  });
+  Gtk::Widget* sheet = byName("profile.edit.sheet");
+  int x = 0;
+  int y = 0;
+  nameField->translate_coordinates(*sheet->get_parent(), 0, 0, x, y);
+  EXPECT_GE(x, 16) << "the field does not run flush to the sheet's edge";
+  EXPECT_GE(sheet->get_parent()->get_allocated_width() - (x + nameField->get_allocated_width()), 16);
   screenshots("profile-edit-wide");
   profileRefusal = 400;
   type("profile.edit.name", "  Ada King ");

@@ -750,6 +750,7 @@ TEST_F(About, ShowsNameAndVersionAndOpensTheLicences) {
   ASSERT_NE(byName("settings.about"), nullptr);
   EXPECT_TRUE(showsText("Velmora"));
   ASSERT_NE(byName("settings.about.version"), nullptr);
+  EXPECT_FALSE(byName("settings.about.version")->get_can_focus()) << "no caret in the version";
   pictures("about");
   tapName("settings.about.licenses");
   bool opened = false;
