@@ -28,6 +28,7 @@
 #include "clientcore/core/navigation/screens.h"
 #include "clientcore/features/activity/activity_header.h"
 #include "clientcore/features/auth/widgets/auth_layouts.h"
+#include "clientcore/features/onboarding/widgets/workflow_return_banner.h"
 #include "engine/router/view/gtk_frame.h"
 
 namespace velmora {
@@ -69,6 +70,23 @@ std::shared_ptr<const engine::ScreenFactory> screen(const Pages& pages, ScreenKe
   return std::make_shared<KeyedScreen>(
       std::vector<ScreenKey>{key},
       [pages, key](Router& router, const RouterState& state) { return build(pages, key, router, state); });
+}
+
+// The number selection page, with the way back to the workflow whose setup led to it above the page.
+std::shared_ptr<const engine::ScreenFactory> withWorkflowReturn(const Pages& pages, ScreenKey key) {
+  return std::make_shared<KeyedScreen>(
+      std::vector<ScreenKey>{key}, [pages, key](Router& router, const RouterState& state) -> Gtk::Widget* {
+        Gtk::Widget* page = build(pages, key, router, state);
+        if (!pages.container) return page;
+        auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+        column->pack_start(
+            *Gtk::make_managed<onboarding::WorkflowReturnBanner>(*pages.container, router, pages.texts),
+            Gtk::PACK_SHRINK);
+        column->pack_start(*page, Gtk::PACK_EXPAND_WIDGET);
+        page->show();
+        column->show();
+        return column;
+      });
 }
 
 // A page that needs its extra shows `fallback` without it; the route's redirect normally sends such a
@@ -307,7 +325,8 @@ std::vector<engine::Route> appRoutes(const Pages& pages, std::function<int()> wi
       page(pages, routes::settingsDeviceNotifications, screens::deviceNotificationSettings),
       page(pages, routes::settingsLanguage, screens::languageSettings),
       page(pages, routes::settingsAbout, screens::about),
-      page(pages, routes::profileSelectNumber, screens::selectNumber),
+      GoRoute{.path = routes::profileSelectNumber.str(),
+              .screen = withWorkflowReturn(pages, screens::selectNumber)},
       page(pages, routes::numberRequirements, screens::numberRequirements),
       page(pages, routes::contactsAdd, screens::addContact),
       page(pages, routes::contactsEdit, screens::addContact,

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 #include <system_error>
+#include <tuple>
 #include <typeinfo>
 
 #include "clientcore/core/apm/apm_service.h"

@@ -25,7 +25,6 @@
 #include "clientcore/core/widgets/app_section_header.h"
 #include "clientcore/core/widgets/glyph.h"
 #include "clientcore/core/widgets/notification_host.h"
-#include "clientcore/features/onboarding/widgets/workflow_return_banner.h"
 #include "clientcore/features/profile/state/number_order_messages.h"
 #include "clientcore/features/profile/state/registered_numbers_rules.h"
 #include "clientcore/features/profile/widgets/number_order_recovery_panel.h"
@@ -93,12 +92,6 @@ SelectNumberScreen::SelectNumberScreen(std::shared_ptr<const AppLocalizations> t
 
   Gtk::Box& box = column();
   box.set_spacing(16);
-  // The way back to the workflow whose setup brought the user here.
-  auto* back =
-      Gtk::make_managed<onboarding::WorkflowReturnBanner>(container, routeContext().router(), texts_);
-  back->set_margin_start(0);
-  back->set_margin_end(0);
-  box.pack_start(*back, Gtk::PACK_SHRINK);
   box.pack_start(restorable_, Gtk::PACK_SHRINK);
   box.pack_start(notices_, Gtk::PACK_SHRINK);
   if (submission_) {

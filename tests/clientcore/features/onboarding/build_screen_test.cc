@@ -215,9 +215,9 @@ TEST_F(BuildScreenTest, AFailedCheckKeepsTheStatusesWithTheFailureAndRetry) {
   waitFor([this] { return !showsText(texts->workflowCheckFailedTitle()); });
 }
 
-// A next step that opens a setup page under the profile remembers the workflow: the page then offers the way
-// back, which leads to the workflow's page and forgets it; the close button only forgets it. Other pages
-// never show the offer.
+// A next step that opens a setup page under the profile remembers the workflow: the profile's pages and the
+// number selection then offer the way back, which leads to the workflow's page and forgets it; the close
+// button only forgets it. Other pages never show the offer.
 class WorkflowReturnTest : public BuildScreenTest {
  protected:
   WorkflowReturnTest() : BuildScreenTest(true) {}
@@ -253,6 +253,9 @@ TEST_F(WorkflowReturnTest, ASetupPageLeadsBackToTheWorkflowThatOpenedIt) {
   EXPECT_TRUE(showsText(
       texts->workflowContinueSetup(onboarding::firstRunCapabilityName(*texts, VelmoraCapability::calling))))
       << "live call notes return as calling";
+  open("/profile/select-number");
+  waitFor(
+      [this] { return router->location() == "/profile/select-number" && shown("workflow.return.close"); });
   open("/build");
   waitFor([this] { return router->location().rfind("/build", 0) == 0; });
   EXPECT_FALSE(shown("workflow.return.close")) << "only under the profile: " << router->location();
