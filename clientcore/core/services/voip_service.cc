@@ -140,7 +140,8 @@ void VoIPService::start() {
   if (disposed_) return;
   log("Starting VoIP health check timer");
   health_.start(options_.healthInterval, [this] { healthTick(); });
-  // The first registration does not wait for the first tick.
+  // The first registration does not wait a minute for the first tick: the caller id the keypad offers
+  // comes with it.
   std::weak_ptr<bool> alive = lifetime_;
   engine::runWhenIdle([this, alive] {
     if (alive.lock()) healthTick();
@@ -159,30 +160,22 @@ void VoIPService::healthTick() {
   engine::spawn(reconnect(), alive_, "VoIP reconnect");
 }
 
-engine::Clock::Duration VoIPService::reconnectWait(int attempt) const {
-  engine::RetryPolicy policy;
-  policy.initialDelay = options_.reconnectDelay;
-  policy.multiplier = 2.0;
-  const engine::Clock::Duration wait =
-      engine::backoffDelay(policy, attempt, engine::detail::retryRandom(policy));
-  log("Reconnect attempt " + std::to_string(attempt) + " in " +
-      std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(wait).count()) + " ms");
-  return wait;
-}
-
 engine::Task<void> VoIPService::reconnect() {
-  // The first attempt waits the reconnect delay, each further one the engine's back-off after it, up to
-  // the attempt limit. The next health tick starts over.
-  registering_ = true;
-  for (int attempt = 1; attempt <= options_.maxReconnectAttempts && !isConnected_; ++attempt) {
-    co_await engine::sleepFor(reconnectWait(attempt));
-    if (isConnected_ || !health_.running()) break;
-    if (!co_await registerDevice()) log("Reconnect attempt " + std::to_string(attempt) + " failed");
-  }
-  if (!isConnected_) {
+  // Each tick while unregistered makes one attempt, n x the reconnect delay after it (the count starts over
+  // at every tick, so that is the delay itself); a device the service keeps refusing is asked again a tick
+  // later, never in a burst.
+  if (reconnectAttempts_ >= options_.maxReconnectAttempts) {
     log("Max retries reached (" + std::to_string(options_.maxReconnectAttempts) +
         "), giving up until manual action or health check");
+    co_return;
   }
+  registering_ = true;
+  const int attempt = ++reconnectAttempts_;
+  const auto wait = options_.reconnectDelay * attempt;
+  log("Reconnect attempt " + std::to_string(attempt) + " in " + std::to_string(wait.count()) + " ms");
+  co_await engine::sleepFor(wait);
+  if (!isConnected_ && health_.running() && !co_await registerDevice())
+    log("Reconnect attempt " + std::to_string(attempt) + " failed");
   registering_ = false;
 }
 

@@ -110,7 +110,7 @@ struct MakeCallOptions {
 
 struct VoIPServiceOptions {
   std::chrono::milliseconds healthInterval{60000};
-  // The first reconnect waits this long, each further one twice as long as the last (the engine's back-off).
+  // A health tick while unregistered makes one registration attempt this long after it.
   std::chrono::milliseconds reconnectDelay{2000};
   int maxReconnectAttempts = 3;
   std::chrono::milliseconds registrationPoll{200};
@@ -159,8 +159,8 @@ class VoIPService {
   // Hang-ups of rings still being sent.
   std::size_t pendingRingHangups() const { return ringHangups_; }
 
-  // Registration: start() begins the health check (a registration on its first tick and a reconnect with
-  // back-off while unregistered); stop() ends it. registerDevice() registers now; true when registered.
+  // Registration: start() begins the health check (one registration attempt 2 s after the start and after
+  // each tick while unregistered); stop() ends it. registerDevice() registers now; true when registered.
   void start();
   void stop();
   engine::Task<bool> registerDevice();
@@ -246,7 +246,6 @@ class VoIPService {
 
   void healthTick();
   engine::Task<void> reconnect();
-  engine::Clock::Duration reconnectWait(int attempt) const;
   std::string callerIdAfterRegistration();
 
   engine::Task<void> placeCall(std::string destination, MakeCallOptions options);

@@ -273,31 +273,44 @@ TEST_F(Softphone, RegistrationSendsTheDeviceAndTakesTheStoredCallerId) {
   EXPECT_EQ(registrations.size(), cases.size());
 }
 
-TEST_F(Softphone, TheHealthCheckRetriesARefusedRegistrationWithBackOff) {
+// While unregistered, the start and every health tick (60 s) lead to one registration attempt 2 s later: a
+// refused device is asked again a tick later, never in a burst; once registered the ticks send nothing.
+TEST_F(Softphone, EachHealthTickWhileUnregisteredMakesOneRegistrationAttemptTwoSecondsLater) {
   failRegistrations = 2;
+  const auto attempts = [&](std::size_t n) {
+    return runMainLoopUntil([&] { return registrations.size() >= n; }, 2s) && registrations.size() == n;
+  };
+  const auto refusals = [&](std::size_t n) {
+    return runMainLoopUntil(
+        [&] { return static_cast<std::size_t>(log.count("Reconnect attempt 1 failed")) == n; }, 2s);
+  };
   voip->start();
-  // Nothing is sent before the first wait.
   settle();
-  EXPECT_TRUE(registrations.empty());
-  ASSERT_TRUE(spin([&] { return voip->isConnected(); }, 250ms)) << "never registered";
-  EXPECT_EQ(registrations.size(), 3u);
-  EXPECT_EQ(log.count("Reconnect attempt 1 failed"), 1);
-  EXPECT_EQ(log.count("Reconnect attempt 2 failed"), 1);
-  // Registered: the next ticks send nothing.
+  clock.advance(1900ms);
+  settle();
+  EXPECT_TRUE(registrations.empty()) << "nothing before the wait";
+  clock.advance(100ms);
+  EXPECT_TRUE(attempts(1));
+  EXPECT_TRUE(refusals(1));
+  clock.advance(55s);  // 57 s
+  settle();
+  EXPECT_EQ(registrations.size(), 1u) << "no second attempt within the tick";
+  // The tick at 60 s, its attempt at 62 s; the tick at 120 s, its attempt at 122 s.
+  clock.advance(4s);
+  settle();
+  EXPECT_EQ(registrations.size(), 1u) << "the attempt waits 2 s after the tick";
+  clock.advance(1500ms);
+  EXPECT_TRUE(attempts(2));
+  EXPECT_TRUE(refusals(2)) << "the count starts over at every tick";
+  clock.advance(58s);
+  settle();
+  EXPECT_EQ(registrations.size(), 2u);
+  clock.advance(2s);
+  EXPECT_TRUE(attempts(3));
+  EXPECT_TRUE(runMainLoopUntil([&] { return voip->isConnected(); }, 2s));
   clock.advance(130s);
   settle();
-  EXPECT_EQ(registrations.size(), 3u);
-  voip->stop();
-}
-
-TEST_F(Softphone, ARegistrationThatKeepsFailingGivesUpUntilTheNextTick) {
-  failRegistrations = 100;
-  voip->start();
-  ASSERT_TRUE(spin([&] { return log.count("Max retries reached (3)") == 1; }, 250ms));
-  EXPECT_EQ(registrations.size(), 3u);
-  EXPECT_FALSE(voip->isConnected());
-  // The next health tick starts over.
-  ASSERT_TRUE(spin([&] { return registrations.size() == 4u; }, 1s));
+  EXPECT_EQ(registrations.size(), 3u) << "registered: the ticks send nothing";
   voip->stop();
 }
 
