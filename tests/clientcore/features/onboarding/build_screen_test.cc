@@ -36,8 +36,8 @@ std::string nowIso() {
 
 class BuildScreenTest : public OnboardingScreensTest {
  protected:
-  explicit BuildScreenTest(bool scaffoldProviders = false)
-      : OnboardingScreensTest("en", {}, scaffoldProviders) {
+  explicit BuildScreenTest(bool scaffoldProviders = false, const std::string& locale = "en")
+      : OnboardingScreensTest(locale, {}, scaffoldProviders) {
     profile =
         dev_seed::profile(dev_seed::Identity{"user-1", "demo@example.com", "Demo", "2026-01-01T00:00:00Z"});
     service.onGet("/api/v1/me/profile",
@@ -220,8 +220,30 @@ TEST_F(BuildScreenTest, AFailedCheckKeepsTheStatusesWithTheFailureAndRetry) {
 // button only forgets it. Other pages never show the offer.
 class WorkflowReturnTest : public BuildScreenTest {
  protected:
-  WorkflowReturnTest() : BuildScreenTest(true) {}
+  explicit WorkflowReturnTest(const std::string& locale = "en") : BuildScreenTest(true, locale) {}
 };
+
+class WorkflowReturnInLanguagesTest : public WorkflowReturnTest,
+                                      public ::testing::WithParamInterface<const char*> {
+ protected:
+  WorkflowReturnInLanguagesTest() : WorkflowReturnTest(GetParam()) {
+    widgets::applyTextDirection(i18n::parseLocaleTag(GetParam()));
+  }
+  ~WorkflowReturnInLanguagesTest() override { widgets::applyTextDirection(i18n::parseLocaleTag("en")); }
+};
+
+// The way back reads in the screen's language; in Arabic its arrow points to the left.
+TEST_P(WorkflowReturnInLanguagesTest, TheWayBackReadsInItsLanguage) {
+  wired.container.read(onboarding::workflowSetupReturnProvider("user-1").notifier())
+      .remember(VelmoraCapability::meetingRecorder);
+  open("/profile?tab=1");
+  waitFor([this] { return shown("workflow.return.continue"); });
+  EXPECT_TRUE(showsText(texts->workflowContinueSetup(
+      onboarding::firstRunCapabilityName(*texts, VelmoraCapability::meetingRecorder))));
+  screenshots(std::string("workflow-return-banner-") + GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, WorkflowReturnInLanguagesTest, ::testing::Values("ar", "ja"));
 
 TEST_F(WorkflowReturnTest, ASetupPageLeadsBackToTheWorkflowThatOpenedIt) {
   const auto remembered = [this] {
