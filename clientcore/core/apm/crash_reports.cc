@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -96,16 +97,12 @@ std::string demangled(const char* name) {
   return status == 0 && readable ? std::string(readable.get()) : std::string(name);
 }
 
-void writeTerminateRecord() {
+void writeTerminateRecord(const std::string& type, const std::string& value) {
   if (recordWritten || crashPath[0] == '\0') return;
   recordWritten = 1;
-  std::string type = "std::terminate";
-  std::string value = "terminate called without an active exception";
-  if (const std::exception_ptr error = std::current_exception())
-    std::tie(type, value) = describeException(error);
   const nlohmann::json record = {{"mechanism", "terminate"},
                                  {"type", type},
-                                 {"value", redactTelemetryText(value)},
+                                 {"value", value},
                                  {"epoch", std::chrono::duration_cast<std::chrono::seconds>(
                                                std::chrono::system_clock::now().time_since_epoch())
                                                .count()}};
@@ -115,7 +112,19 @@ void writeTerminateRecord() {
 
 [[noreturn]] void onTerminate() {
   try {
-    writeTerminateRecord();
+    std::string type = "std::terminate";
+    std::string value = "terminate called without an active exception";
+    const std::exception_ptr error = std::current_exception();
+    if (error) std::tie(type, value) = describeException(error);
+    value = redactTelemetryText(value);
+    // The terminal still names what ended the program, as the standard library's own handler does.
+    if (error) {
+      std::fprintf(stderr, "terminate called after throwing an instance of '%s'\n  what():  %s\n",
+                   type.c_str(), value.c_str());
+    } else {
+      std::fprintf(stderr, "%s\n", value.c_str());
+    }
+    writeTerminateRecord(type, value);
   } catch (...) {
   }
   std::abort();
