@@ -144,7 +144,8 @@ json calendarEvent(const std::string& id, const std::string& key) {
 // The service: every path the handlers and the open screens ask for, each answered one round trip later.
 void serve(FakeService& service) {
   const auto answer = [&service](const char* path, json body) {
-    service.onGet(path, [body](const RecordedRequest&, FakeReply& reply) { reply.json(body).delay(roundTrip); });
+    service.onGet(path,
+                  [body](const RecordedRequest&, FakeReply& reply) { reply.json(body).delay(roundTrip); });
   };
   answer("/api/v1/me/actions", {{"items", json::array({actionItem("a0")})}, {"next_cursor", nullptr}});
   answer("/api/v1/me/actions/categorized", {{"items", json::array({actionItem("a0")})}, {"has_more", false}});
@@ -157,7 +158,8 @@ void serve(FakeService& service) {
   answer("/api/v1/me/credit-rates", json::array());
   answer("/api/v1/me/numbers", {{"registered_numbers", json::array()}});
   answer("/api/v1/me/contacts", {{"contacts", json::array()}, {"next_cursor", nullptr}});
-  answer("/api/v1/me/conversations", {{"items", json::array({conversation("c0")})}, {"next_cursor", nullptr}});
+  answer("/api/v1/me/conversations",
+         {{"items", json::array({conversation("c0")})}, {"next_cursor", nullptr}});
   answer("/api/v1/me/conversations/:id/live-transcript", {{"active", true}, {"chunks", json::array()}});
   service.onGet("/api/v1/me/conversations/:id", [](const RecordedRequest& request, FakeReply& reply) {
     json body = conversation(request.params.at("id"));
@@ -206,11 +208,18 @@ std::pair<const char*, json> event(long n) {
     case 13:
       // Chunks of the open conversation, each leaving a gap after the one before.
       return {"transcript_chunk",
-              {{"conversation_id", "c0"}, {"seq", n}, {"turn_order", n}, {"text", "turn " + own},
-               {"is_final", true}, {"speaker", "1"}}};
+              {{"conversation_id", "c0"},
+               {"seq", n},
+               {"turn_order", n},
+               {"text", "turn " + own},
+               {"is_final", true},
+               {"speaker", "1"}}};
     case 14:
       return {"transcript_tool_activity",
-              {{"conversation_id", "c0"}, {"tool_call_id", "t" + key}, {"tool_name", "lookup"}, {"status", "ok"}}};
+              {{"conversation_id", "c0"},
+               {"tool_call_id", "t" + key},
+               {"tool_name", "lookup"},
+               {"status", "ok"}}};
     case 15:
       return {"job_status", {{"job_id", "J-" + key}, {"status", "in_progress"}, {"total_targets", 3}}};
     case 16:
@@ -220,7 +229,8 @@ std::pair<const char*, json> event(long n) {
                {"text", "Running late " + own},
                {"message_id", "m-" + own}}};
     case 17:
-      return {"sms_sent", {{"from", "+14155550100"}, {"to", kThread}, {"text", "OK " + own}, {"message_id", "s-" + own}}};
+      return {"sms_sent",
+              {{"from", "+14155550100"}, {"to", kThread}, {"text", "OK " + own}, {"message_id", "s-" + own}}};
     case 18:
       return {"call_ended",
               {{"call_id", "call-" + own},
@@ -272,8 +282,9 @@ struct OpenScreens {
     listen(c, velmora::actions::actionsSearchProvider);
     c.read(velmora::actions::actionsSearchProvider.notifier()).setFullTextQuery("dentist");
     listen(c, velmora::calendar::calendarProvider);
-    engine::spawn(c.read(velmora::calendar::calendarProvider.notifier()).loadMonth(std::chrono::system_clock::now()),
-                  alive, "bench calendar");
+    engine::spawn(
+        c.read(velmora::calendar::calendarProvider.notifier()).loadMonth(std::chrono::system_clock::now()),
+        alive, "bench calendar");
     listen(c, velmora::conversations::conversationsProvider);
     c.read(velmora::conversations::openedConversationsProvider)->insert("c0");
     listen(c, velmora::conversations::conversationDetailProvider("c0"));
@@ -282,7 +293,8 @@ struct OpenScreens {
     job = std::make_unique<velmora::JobDetailController>(c, "J-0", [] {});
     job->start();
     listen(c, velmora::messagesProvider);
-    engine::spawn(c.read(velmora::messagesProvider.notifier()).selectConversation(kThread), alive, "bench thread");
+    engine::spawn(c.read(velmora::messagesProvider.notifier()).selectConversation(kThread), alive,
+                  "bench thread");
     listen(c, velmora::recentsProvider);
     listen(c, velmora::liveTranscriptProvider);
     listen(c, velmora::contactsCacheProvider);
@@ -313,10 +325,10 @@ Run runFlood(Shape shape, std::chrono::seconds length) {
                 std::make_shared<velmora::bench::MemorySecureStore>(std::map<std::string, std::string>{
                     {std::string(velmora::AuthTokens::kAccessTokenKey), "bench-access-token"},
                     {std::string(velmora::AuthTokens::kUserIdKey), "user_1"}}))),
-        engine::overrideWithValue(velmora::preferencesProvider,
-                                  std::shared_ptr<engine::platform::Preferences>(
-                                      std::make_shared<engine::platform::JsonPreferences>(
-                                          temporaryFolder("flood-preferences")))),
+        engine::overrideWithValue(
+            velmora::preferencesProvider,
+            std::shared_ptr<engine::platform::Preferences>(
+                std::make_shared<engine::platform::JsonPreferences>(temporaryFolder("flood-preferences")))),
         engine::overrideWithValue(velmora::apiClientSettingsProvider,
                                   std::make_shared<const velmora::ApiClientSettings>(
                                       velmora::ApiClientSettings{service.baseUrl() + "/api/v1"})),
@@ -391,7 +403,8 @@ Run runFlood(Shape shape, std::chrono::seconds length) {
     const std::map<std::string, int> flooded = byPath();
     run.requests = static_cast<double>(service.requests().size());
     run.paths = static_cast<double>(flooded.size());
-    for (const auto& [path, count] : flooded) run.mostOnePath = std::max(run.mostOnePath, static_cast<double>(count));
+    for (const auto& [path, count] : flooded)
+      run.mostOnePath = std::max(run.mostOnePath, static_cast<double>(count));
     const char* name = shape == Shape::open ? "open" : shape == Shape::closed ? "closed" : "quiet";
     const bool listPaths = std::getenv("VELMORA_BENCH_PATHS") != nullptr;
     if (listPaths) {
@@ -441,9 +454,9 @@ void print(const char* name, const std::vector<Run>& runs) {
     return median(values);
   };
   std::printf("%-7s %8.0f %9.0f %9.0f %6.0f %10.0f %8.1f %8.1f %7.1f %9.1f %7.0f %9.0f %10.0f\n", name,
-              of(&Run::events), of(&Run::malformed), of(&Run::requests), of(&Run::paths), of(&Run::mostOnePath),
-              of(&Run::peakMb), of(&Run::keptMb), of(&Run::p99Ms), of(&Run::worstMs), of(&Run::burstEvents),
-              of(&Run::burstRequests), of(&Run::burstMostOnePath));
+              of(&Run::events), of(&Run::malformed), of(&Run::requests), of(&Run::paths),
+              of(&Run::mostOnePath), of(&Run::peakMb), of(&Run::keptMb), of(&Run::p99Ms), of(&Run::worstMs),
+              of(&Run::burstEvents), of(&Run::burstRequests), of(&Run::burstMostOnePath));
 }
 
 // One run in a child process of its own; its figures come back through a pipe.
@@ -490,8 +503,8 @@ int main(int argc, char** argv) {
   std::printf("live events at %d/s for %lld s, service round trip %lld ms; medians of %d runs\n", kPerSecond,
               static_cast<long long>(length.count()), static_cast<long long>(kRoundTrip.count()), runs);
   std::printf("%-7s %8s %9s %9s %6s %10s %8s %8s %7s %9s %7s %9s %10s\n", "shape", "events", "malformed",
-              "requests", "paths", "most/path", "peak MB", "kept MB", "p99 ms", "worst ms", "burst", "requests",
-              "most/path");
+              "requests", "paths", "most/path", "peak MB", "kept MB", "p99 ms", "worst ms", "burst",
+              "requests", "most/path");
   print("open", open);
   print("closed", closed);
   print("quiet", quiet);
