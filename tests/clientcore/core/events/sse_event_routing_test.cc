@@ -583,7 +583,7 @@ TEST_F(SSEEventRouting, aFloodOfOffersAndCandidatesHoldsABoundedNumberOfRings) {
     flood += "event: webrtc_ice\ndata: " +
              json{{"call_id", "C-0"}, {"candidate", "c" + std::to_string(i)}}.dump() + "\n\n";
   }
-  pushAndWait(flood);
+  pushAndWait(flood, 540);
   ASSERT_TRUE(runMainLoopUntil([&] { return asked >= static_cast<int>(SSEService::kMaxPendingRings); }));
   testing::drainMainLoop();
   EXPECT_EQ(asked, static_cast<int>(SSEService::kMaxPendingRings)) << "one approval per ring held, no more";
