@@ -27,12 +27,15 @@
 // Malformed (its record cannot be read from it) and unknown events are logged and skipped; a listener that
 // throws is reported and the stream goes on. An incoming call's offer is held back until ringApproval
 // approved the ring for the stream's owner; ICE candidates of that call that arrive meanwhile are published
-// after the offer.
+// after the offer. At most kMaxPendingRings offers wait for their approval and each holds at most
+// kMaxHeldCandidates candidates: a flood of offers of distinct calls, or of candidates, drops what comes past
+// them with one log line, so that it costs a bounded number of approval requests and bytes.
 //
 // The start-up owns the one instance (sseServiceProvider); everything in its context must outlive it.
 // onAuthRefresh and ringApproval are plain fields; a listener may disconnect the stream while it runs.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -128,6 +131,9 @@ class SSEService {
   // the routing without a socket. Never throws.
   void dispatchEvent(const std::string& name, const std::optional<std::string>& id, std::string_view data);
 
+  static constexpr std::size_t kMaxPendingRings = 8;
+  static constexpr std::size_t kMaxHeldCandidates = 64;
+
   AuthRefreshSlot onAuthRefresh;
   // Empty: no ring is approved.
   RingApproval ringApproval = approveEveryRing;
@@ -175,6 +181,9 @@ class SSEService {
   std::optional<std::string> streamOwner_;
   std::shared_ptr<Connection> connection_;  // the generation: null between connections
   std::map<std::string, RingBuffer, std::less<>> pendingRings_;
+  // An offer or a candidate past the caps was dropped since the last log line of it.
+  bool ringsOverflowLogged_ = false;
+  bool candidatesOverflowLogged_ = false;
   std::optional<std::string> lastEventId_;
   int reconnectAttempt_ = 0;
   // The connection under way was opened at once after a 401 and a refresh; a second 401 asks no more.

@@ -62,7 +62,12 @@ void SSEService::relayCall(live::CallEvent event, engine::Broadcast<live::CallEv
   }
   if (auto* candidate = std::get_if<live::WebRTCIce>(&event); candidate && candidate->callId) {
     if (const auto held = pendingRings_.find(*candidate->callId); held != pendingRings_.end()) {
-      held->second->push_back(std::move(*candidate));
+      if (held->second->size() < kMaxHeldCandidates) {
+        held->second->push_back(std::move(*candidate));
+      } else if (!std::exchange(candidatesOverflowLogged_, true)) {
+        devWarn("SSE: Dropped ICE candidates of a ring past the most held", kComponent,
+                {{"held", kMaxHeldCandidates}});
+      }
       return;
     }
   }
@@ -79,6 +84,16 @@ void SSEService::removePendingRing(const std::optional<std::string>& callId) {
 void SSEService::holdIncomingOffer(live::WebRTCOffer offer) {
   if (!streamOwner_) return;
   if (pendingRings_.contains(offer.callId)) return;  // the same offer again while its ring is being approved
+  if (pendingRings_.size() >= kMaxPendingRings) {
+    if (!std::exchange(ringsOverflowLogged_, true))
+      devWarn("SSE: Dropped an incoming call offer past the most rings waiting for approval", kComponent,
+              {{"waiting", kMaxPendingRings}});
+    return;
+  }
+  if (pendingRings_.empty()) {
+    ringsOverflowLogged_ = false;
+    candidatesOverflowLogged_ = false;
+  }
   auto buffer = std::make_shared<std::vector<live::WebRTCIce>>();
   pendingRings_.emplace(offer.callId, buffer);
   engine::spawn(approveRing(std::move(offer), *streamOwner_, std::move(buffer)), alive_, "SSE ring approval");

@@ -309,7 +309,12 @@ void WebRTCCallService::installSetupIce(std::uint64_t generation) {
         if (!call_ || !event.callId || *event.callId != call_->callId) {
           // Until the call record exists every candidate is held (a candidate of another call stays there
           // and is dropped with the buffer); the record's own are applied from it.
-          if (!call_) setupIceBuffer_.push_back(event.body);
+          if (call_) return;
+          if (setupIceBuffer_.size() < kMaxSetupCandidates) {
+            setupIceBuffer_.push_back(event.body);
+          } else if (!std::exchange(setupIceOverflowLogged_, true)) {
+            warn("WebRTC dropped server ICE candidates past the most held during set-up");
+          }
           return;
         }
         applyRemoteCandidate(event.body, "Added server ICE candidate");
@@ -683,6 +688,7 @@ engine::Task<void> WebRTCCallService::cleanupOwnedResources() {
   localStream_.reset();
   pendingLocalCandidates_.clear();
   setupIceBuffer_.clear();
+  setupIceOverflowLogged_ = false;
   callSubscriptions_.clear();
   if (peer) peerSubscriptions_.clear();
   log(std::string("cleanup: start hasCall=") + (record ? "true" : "false") +

@@ -94,6 +94,9 @@ class WebRTCCallService {
  public:
   static constexpr const char* kComponent = "WebRTC";
   static constexpr std::size_t kMaxBufferedBudgetEvents = CallBudgetKeeper::kMaxBufferedEvents;
+  // The server candidates held while a call is set up, before its record exists; past them a flood of
+  // candidates is dropped (one log line per set-up).
+  static constexpr std::size_t kMaxSetupCandidates = 64;
 
   // `events` is the container whose call domain the event stream publishes on.
   WebRTCCallService(std::shared_ptr<ApiClient> api, std::shared_ptr<engine::platform::WebRTCStack> stack,
@@ -203,6 +206,7 @@ class WebRTCCallService {
   std::vector<engine::Subscription> peerSubscriptions_;
   std::vector<engine::Subscription> callSubscriptions_;
   std::vector<nlohmann::json> setupIceBuffer_;
+  bool setupIceOverflowLogged_ = false;
   engine::Timer iceGrace_;
 
   // The call's budget, its cutoff and the live budget events (budgetEvents of core/events).

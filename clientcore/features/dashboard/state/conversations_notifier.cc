@@ -245,7 +245,7 @@ void ConversationsNotifier::prependItem(const json& record) {
     });
     rows.insert(rows.begin(), record);
   });
-  if (id) liveAddedIds_.insert(*id);
+  if (id) keepLiveRow(*id);
 }
 
 void ConversationsNotifier::upsertItem(const json& record) {
@@ -274,7 +274,19 @@ void ConversationsNotifier::upsertItem(const json& record) {
     if (at && last && *at < *last) return;
   }
   pages_->edit([&](std::vector<json>& rows) { insertByDate(rows, record); });
-  if (id) liveAddedIds_.insert(*id);
+  if (id) keepLiveRow(*id);
+}
+
+void ConversationsNotifier::keepLiveRow(const std::string& id) {
+  liveAddedIds_[id] = ++liveRowsAdded_;
+  if (liveAddedIds_.size() <= kMaxLiveRows) return;
+  const auto oldest = std::min_element(liveAddedIds_.begin(), liveAddedIds_.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+  const std::string gone = oldest->first;
+  liveAddedIds_.erase(oldest);
+  pages_->edit([&](std::vector<json>& rows) {
+    std::erase_if(rows, [&](const json& row) { return conversationIdOnly(row) == gone; });
+  });
 }
 
 void ConversationsNotifier::removeItem(const std::string& id) {

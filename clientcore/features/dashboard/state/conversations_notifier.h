@@ -10,7 +10,9 @@
 // A refresh keeps what its first page does not cover: when the fresh page has a further cursor and shares a
 // row with those held, the held rows after the last shared one (and their cursor) stay; rows that live
 // events put in and that no first page has returned since (liveAddedIds) stay at their place in time. A
-// later page never doubles a row already held (a live row that reached the page meanwhile).
+// later page never doubles a row already held (a live row that reached the page meanwhile). At most
+// kMaxLiveRows such rows stay: one more pushes out the one put in longest ago (the service's pages still have
+// it), so that a flood of new conversations does not grow the feed, and its copy per event, without end.
 //
 // A page whose "items" is not a list of objects, or whose "nextCursor" is neither text nor null, fails like a
 // transport error: the rows shown stay and the error is offered for a retry. A failed delete puts the row
@@ -18,7 +20,10 @@
 //
 // The notifier is made anew when the API client changes and at every sign-in (numbersAndFeeds slot).
 
+#include <cstddef>
+#include <cstdint>
 #include <exception>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -81,7 +86,7 @@ class ConversationsNotifier : public engine::Notifier<ConversationsState> {
   void upsertItem(const nlohmann::json& record);
   void removeItem(const std::string& id);
 
-  const std::set<std::string>& liveAddedIds() const { return liveAddedIds_; }
+  static constexpr std::size_t kMaxLiveRows = 100;
 
  private:
   engine::Task<void> removeOrRollBack(std::string id);
@@ -91,8 +96,13 @@ class ConversationsNotifier : public engine::Notifier<ConversationsState> {
   FeedPage mergeFirstPage(const std::vector<nlohmann::json>& held, const std::optional<std::string>& heldNext,
                           FeedPage fresh);
 
+  // Keeps a live row of `id` (the latest of the live rows), pushing out the oldest one past the cap.
+  void keepLiveRow(const std::string& id);
+
   std::shared_ptr<ApiClient> api_;
-  std::set<std::string> liveAddedIds_;
+  // The live rows, each with the count of live rows put in when it came, the oldest the lowest.
+  std::map<std::string, std::uint64_t> liveAddedIds_;
+  std::uint64_t liveRowsAdded_ = 0;
   // The refreshes awaited through refreshed(), woken when no first page is on its way any more.
   std::vector<engine::Wakeup> refreshWaiters_;
   std::unique_ptr<engine::PagedList<nlohmann::json, std::string>> pages_;

@@ -1,5 +1,6 @@
 #include "clientcore/features/phone/state/in_velmora_notifier.h"
 
+#include <optional>
 #include <utility>
 
 #include "clientcore/core/api/api_client.h"
@@ -100,6 +101,26 @@ std::optional<AiControl> aiControlFor(const InVelmoraState& state, const AiContr
 void InVelmoraNotifier::put(const std::string& callId, InVelmoraState next) {
   InVelmoraStates all = state();
   all[callId] = std::move(next);
+  changedAt_[callId] = ++changes_;
+  if (all.size() > kMaxCalls) {
+    // A call whose end never came goes: the one changed longest ago that nothing waits on.
+    std::optional<std::string> oldest;
+    std::uint64_t at = 0;
+    for (const auto& [id, held] : all) {
+      if (id == callId || held.busy || held.connecting) continue;
+      const std::uint64_t changed = changedAt_[id];
+      if (!oldest || changed < at) {
+        oldest = id;
+        at = changed;
+      }
+    }
+    if (oldest) {
+      all.erase(*oldest);
+      changedAt_.erase(*oldest);
+      generations_.erase(*oldest);
+      joinWaits_.erase(*oldest);
+    }
+  }
   setState(std::move(all));
 }
 

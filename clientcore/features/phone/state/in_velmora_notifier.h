@@ -6,12 +6,17 @@
 // "call_phase_changed" for the call they name; an event for another call changes nothing of this one. The
 // service is the authority: an answer that leaves the outcome open (no response, 409, a server error) puts
 // the call in "uncertain", which the next event or a drop settles. Per-call AI state is account data: the
-// sign-in reset drops it (registerLiveCallResets).
+// sign-in reset drops it (registerLiveCallResets). At most kMaxCalls calls are kept: one more pushes out the
+// call changed longest ago that no add or drop is waiting on, so that events for calls without end do not
+// grow the map (and its copy per event) for ever.
 //
 //   co_await container.read(inVelmoraProvider.notifier()).addAI("call-1");
 //   std::optional<AiControl> control = aiControlFor(state, inputs);   // which control the in-call screen
 //   shows
 
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -68,6 +73,7 @@ std::optional<AiControl> aiControlFor(const InVelmoraState& state, const AiContr
 class InVelmoraNotifier : public engine::Notifier<InVelmoraStates> {
  public:
   static constexpr std::chrono::seconds kJoinWait{30};
+  static constexpr std::size_t kMaxCalls = 16;
 
   explicit InVelmoraNotifier(engine::Ref ref) : Notifier(std::move(ref), InVelmoraStates{}) {}
 
@@ -84,6 +90,9 @@ class InVelmoraNotifier : public engine::Notifier<InVelmoraStates> {
 
   std::map<std::string, std::uint64_t> generations_;
   std::map<std::string, std::unique_ptr<engine::Timer>> joinWaits_;
+  // When each call was last changed, in changes counted; the lowest was changed longest ago.
+  std::map<std::string, std::uint64_t> changedAt_;
+  std::uint64_t changes_ = 0;
 };
 
 inline const engine::NotifierProvider<InVelmoraNotifier> inVelmoraProvider{"inVelmoraProvider"};

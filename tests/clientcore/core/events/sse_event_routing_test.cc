@@ -562,5 +562,42 @@ TEST_F(SSEEventRouting, aConsumerThatJoinsWhileHearingTheOfferHearsItsHeldCandid
   sse->ringApproval = SSEService::approveEveryRing;
 }
 
+TEST_F(SSEEventRouting, aFloodOfOffersAndCandidatesHoldsABoundedNumberOfRings) {
+  int asked = 0;
+  sse->ringApproval = [&asked](std::string, json, std::string) -> engine::Task<std::optional<json>> {
+    ++asked;
+    co_await engine::sleepFor(1s);
+    co_return json::object();
+  };
+  std::vector<std::string> offers;
+  std::size_t candidates = 0;
+  engine::Subscription heardOffers = live::callEvents.on<live::WebRTCOffer>(
+      wired.container, [&](const live::WebRTCOffer& offer) { offers.push_back(offer.callId); });
+  engine::Subscription heardCandidates = live::callEvents.on<live::WebRTCIce>(
+      wired.container, [&](const live::WebRTCIce& candidate) { candidates += candidate.callId == "C-0"; });
+  connectAndWait();
+  std::string flood;
+  for (int i = 0; i < 40; ++i)
+    flood += "event: webrtc_offer\ndata: " + json{{"call_id", "C-" + std::to_string(i)}}.dump() + "\n\n";
+  for (int i = 0; i < 500; ++i) {
+    flood += "event: webrtc_ice\ndata: " +
+             json{{"call_id", "C-0"}, {"candidate", "c" + std::to_string(i)}}.dump() + "\n\n";
+  }
+  pushAndWait(flood, 540);
+  ASSERT_TRUE(runMainLoopUntil([&] { return asked >= static_cast<int>(SSEService::kMaxPendingRings); }));
+  testing::drainMainLoop();
+  EXPECT_EQ(asked, static_cast<int>(SSEService::kMaxPendingRings)) << "one approval per ring held, no more";
+  clock.advance(1s);
+  ASSERT_EQ(offers.size(), SSEService::kMaxPendingRings);
+  EXPECT_EQ(offers.front(), "C-0");
+  EXPECT_EQ(candidates, SSEService::kMaxHeldCandidates);
+  EXPECT_EQ(log.count("SSE: Dropped an incoming call offer past the most rings waiting for approval"), 1);
+
+  // Once the rings are settled, a new offer is held and approved again.
+  pushEventAndWait("webrtc_offer", {{"call_id", "C-99"}});
+  EXPECT_TRUE(runMainLoopUntil([&] { return asked == static_cast<int>(SSEService::kMaxPendingRings) + 1; }));
+  sse->ringApproval = SSEService::approveEveryRing;
+}
+
 }  // namespace
 }  // namespace velmora

@@ -10,12 +10,14 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/errors/contract_errors.h"
 #include "clientcore/core/storage/sqlite_record_storage.h"
+#include "engine/async/alive_token.h"
 #include "engine/async/spawn.h"
 #include "engine/async/wakeup.h"
 #include "tests/clientcore/core/events/sse_stream_fixture.h"
@@ -297,6 +299,40 @@ TEST_F(WebRTCCallSession, ServerCandidatesAreAppliedByCallIdAndBadOnesDroppedWit
   EXPECT_GE(log.count("WebRTC dropped a server ICE candidate"), 4);
   EXPECT_NE(states.back(), WebRTCCallState::disconnected);
   noSecretsLogged();
+}
+
+TEST_F(WebRTCCallSession, AFloodOfCandidatesDuringSetUpHoldsABoundedNumber) {
+  // The service answers the set-up only after the flood came.
+  std::shared_ptr<testing::FakeStream> held;
+  service.onPost("/api/v1/me/webrtc/calls", [&](const RecordedRequest& request, FakeReply& reply) {
+    created.push_back(request);
+    held = reply.stream("application/json");
+  });
+  std::optional<std::string> started;
+  engine::AliveToken alive;
+  engine::spawn(
+      [](WebRTCCallService& service, std::optional<std::string>& id) -> engine::Task<void> {
+        id = co_await service.startCall(std::nullopt, "ai");
+      }(*calls, started),
+      alive, "call set-up");
+  ASSERT_TRUE(runMainLoopUntil([&] { return held != nullptr; }));
+  std::string flood;
+  for (int i = 0; i < 500; ++i) {
+    flood +=
+        "event: webrtc_ice\ndata: " +
+        json{{"call_id", "call-1"}, {"candidate", kServerCandidate}, {"sdp_mid", "0"}, {"sdp_mline_index", 0}}
+            .dump() +
+        "\n\n";
+  }
+  pushAndWait(flood, 500);
+  json answer = budgetOf("call-1");
+  answer["sdp"] = "v=0 service answer";
+  answer["sdp_type"] = "answer";
+  held->push(answer.dump());
+  held->end();
+  ASSERT_TRUE(runMainLoopUntil([&] { return started.has_value(); }));
+  EXPECT_EQ(peer().applied.size(), WebRTCCallService::kMaxSetupCandidates);
+  EXPECT_EQ(log.count("WebRTC dropped server ICE candidates past the most held during set-up"), 1);
 }
 
 TEST_F(WebRTCCallSession, ABriefDisconnectEndsTheCallOnlyAfterTheGracePeriod) {

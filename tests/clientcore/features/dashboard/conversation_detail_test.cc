@@ -192,6 +192,24 @@ TEST_F(ConversationDetail, LiveEventsReachTheFeedAndTheDetailAndUnknownOrMalform
   EXPECT_EQ(feedIds(), "vm1,c1");
 }
 
+TEST_F(ConversationDetail, AFloodOfNewConversationsKeepsTheNewestLiveRowsAboveThePage) {
+  std::vector<engine::Subscription> subscriptions =
+      conversations::followConversationEvents(wired.container, {});
+  ASSERT_TRUE(runMainLoopUntil(
+      [&] { return !wired.container.read(conversations::conversationsProvider).isLoading(); }));
+  constexpr std::size_t kKept = conversations::ConversationsNotifier::kMaxLiveRows;
+  for (std::size_t i = 0; i < kKept + 900; ++i) {
+    live::conversationEvents.publish(
+        wired.container,
+        live::ConversationCreated{{{"ConversationId", "n" + std::to_string(i)}, {"Title", "New"}}});
+  }
+  const conversations::ConversationsState feed = wired.container.read(conversations::conversationsProvider);
+  ASSERT_EQ(feed.items().size(), kKept + 1) << "the newest live rows, then the page's row";
+  EXPECT_EQ(feed.items().front().value("ConversationId", ""), "n" + std::to_string(kKept + 899));
+  EXPECT_EQ(feed.items()[kKept - 1].value("ConversationId", ""), "n900");
+  EXPECT_EQ(feed.items().back().value("ConversationId", ""), "c1");
+}
+
 TEST_F(ConversationDetail, VoicemailEventsFetchEachConversationOnceAtATimeAndAFloodIsBounded) {
   std::vector<engine::Subscription> subscriptions =
       conversations::followConversationEvents(wired.container, {});

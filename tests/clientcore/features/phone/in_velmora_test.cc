@@ -121,6 +121,17 @@ TEST_F(InVelmoraTest, APhaseOwnerWhileConnectingMeansTheAIDidNotJoin) {
   EXPECT_FALSE(of("c1").uncertain);
 }
 
+TEST_F(InVelmoraTest, EventsForCallsWithoutEndKeepTheCallsChangedLast) {
+  for (int i = 0; i < 1000; ++i) {
+    event(live::CallPhaseChanged::fromJson({{"call_id", "call-" + std::to_string(i)}, {"phase", "ai"}}));
+  }
+  const InVelmoraStates all = wired.container.read(inVelmoraProvider);
+  ASSERT_EQ(all.size(), InVelmoraNotifier::kMaxCalls);
+  EXPECT_TRUE(all.contains("call-999"));
+  EXPECT_TRUE(all.contains("call-" + std::to_string(1000 - InVelmoraNotifier::kMaxCalls)));
+  EXPECT_FALSE(all.contains("call-0"));
+}
+
 TEST(InVelmoraRules, TheAssistantIsOfferedByTheServicesTheWalletReports) {
   EXPECT_TRUE(callAssistantOffered(ServiceAvailability{}, false, false)) << "nothing reported";
   const auto report = [](nlohmann::json services) { return ServiceAvailability::fromJson(services); };

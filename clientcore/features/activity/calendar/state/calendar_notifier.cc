@@ -273,11 +273,27 @@ bool CalendarNotifier::removeFrom(MonthCache& cache, const std::set<std::string>
   return removed;
 }
 
+namespace {
+
+std::size_t heldItems(const CalendarMonthData& month) {
+  std::size_t held = 0;
+  for (const auto& [day, list] : month.items) held += list.size();
+  return held;
+}
+
+}  // namespace
+
 void CalendarNotifier::upsertItem(const CalendarItem& item) {
   MonthCache cache = state().monthCache;
   const bool removed = removeFrom(cache, {item.id});
   const i18n::LocalDate day = i18n::localDateOf(item.startTime);
   const auto found = cache.find(monthKeyOf(day));
+  if (found != cache.end() && !removed && heldItems(*found->second) >= kMonthSearchLimits.items) {
+    if (fullMonthsLogged_.insert(found->first).second)
+      devWarn("Calendar: a month is full; its new live items wait for its next load", kLogName,
+              {{"month", found->first}, {"held", kMonthSearchLimits.items}});
+    return;
+  }
   if (found != cache.end()) {
     auto changed = std::make_shared<CalendarMonthData>(*found->second);
     std::vector<CalendarItem>& list = changed->items[day.day];

@@ -9,7 +9,9 @@
 // category change, by a series reload that dropped its month, or by the notifier's end changes nothing. A
 // failed load keeps the items shown before and stores its error in the month; a quiet reload (stale months,
 // series changes) that fails leaves the month as it was. A change to a recurring series reloads the shown
-// months quietly 5 s after the last change and never later than 30 s after the first.
+// months quietly 5 s after the last change and never later than 30 s after the first. A live item new to a
+// month that already holds kMonthSearchLimits.items is left to the month's next load (one log line), so that
+// a flood of new items does not grow a month, and its copy per event, without end.
 //
 //   CalendarNotifier& calendar = container.read(calendarProvider.notifier());
 //   calendar.selectDate(date);           // loads the month when it is not cached
@@ -96,6 +98,8 @@ class CalendarNotifier : public engine::Notifier<CalendarState> {
   std::shared_ptr<ApiClient> api_;
   std::map<std::string, int> latestGeneration_;
   std::map<std::string, int> inFlight_;
+  // The full months whose new live items were left out, each logged once.
+  std::set<std::string> fullMonthsLogged_;
   engine::Timer seriesDebounce_;
   engine::Timer seriesMaxWait_;
 };

@@ -299,6 +299,22 @@ TEST_F(CalendarStateTest, ARefusedStatusIsPutBackAfterTheScreenThatAskedHasGone)
   EXPECT_FALSE(resumed);
 }
 
+TEST_F(CalendarStateTest, AFloodOfNewLiveItemsStopsAtTheMonthsItemCap) {
+  json held = json::array();
+  for (std::size_t i = 0; i + 10 < kMonthSearchLimits.items; ++i)
+    held.push_back(event("h" + std::to_string(i), "2025-03-10T10:00:00"));
+  pages["2025-03-01"] = {{"items", held}};
+  load(2025, 3);
+  std::vector<engine::Subscription> follow = followCalendarLiveEvents(api.wired.container);
+  for (int i = 0; i < 200; ++i) {
+    publish("event_created", {{"id", "n" + std::to_string(i)}, {"event_time", "2025-03-12T09:00:00+01:00"}});
+  }
+  EXPECT_EQ(idsOn(2025, 3, 12).size(), 10u) << "the month holds its cap";
+  publish("event_updated", {{"id", "h0"}, {"title", "Moved"}, {"event_time", "2025-03-13T09:00:00+01:00"}});
+  EXPECT_EQ(idsOn(2025, 3, 13), (std::vector<std::string>{"h0"})) << "an item it holds still moves";
+  EXPECT_TRUE(api.logged("Calendar: a month is full; its new live items wait for its next load"));
+}
+
 TEST_F(CalendarStateTest, LiveEventsReachTheCacheAndARecurringRemovalReloadsTheShownMonths) {
   pages["2025-03-01"] = {
       {"items", json::array({event("one", "2025-03-10T10:00:00"), event("occ", "2025-03-11T10:00:00")})}};
