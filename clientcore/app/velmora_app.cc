@@ -1,7 +1,6 @@
 #include "clientcore/app/velmora_app.h"
 
 #include <glibmm/main.h>
-#include <sigc++/adaptors/track_obj.h>
 
 #include <utility>
 
@@ -155,9 +154,6 @@ VelmoraApp::VelmoraApp(engine::ProviderContainer& container, engine::Router& rou
 }
 
 VelmoraApp::~VelmoraApp() {
-  // A page shown during the teardown may have queued its focus; it must not run on what is gone.
-  pageFocus_.reset();
-  pageFocusIdle_.disconnect();
   if (tracing_) RouteTraceObserver::instance().detach();
 }
 
@@ -178,18 +174,16 @@ void VelmoraApp::followPageFocus() {
   // priority.
   pageFocus_ = router_.stackChanges().listen([this] {
     if (pageFocusIdle_.connected()) return;
-    pageFocusIdle_ = Glib::signal_idle().connect(sigc::track_obj(
-                                                     [this] {
-                                                       focusShownPage();
-                                                       return false;
-                                                     },
-                                                     *this),
-                                                 Glib::PRIORITY_LOW);
+    pageFocusIdle_ = Glib::signal_idle().connect(
+        [this] {
+          focusShownPage();
+          return false;
+        },
+        Glib::PRIORITY_LOW);
   });
 }
 
 void VelmoraApp::focusShownPage() {
-  if (!gobj() || !view_) return;
   auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
   if (!window || !window->get_is_toplevel() || router_.rootNavigator().canPop()) return;
   Gtk::Widget* page = view_->currentScreen();

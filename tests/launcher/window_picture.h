@@ -54,11 +54,9 @@ inline bool takePicture(const std::string& server, Window window, const std::str
   return into.pixbuf != nullptr;
 }
 
-// Waits until the application's title bar is painted across the window's top: the glyphs of the three
-// caption buttons at the end, and nothing between them and the bar's start. The start holds the sidebar
-// toggle and the back button only where they act, which the sign-in page, with no sidebar and nothing to go
-// back to, is not: it is left unchecked. `inset` is the width of the frame around the window's content (the
-// toolkit's, without a compositor).
+// Waits until the application's title bar is painted across the window's top: the glyphs of the sidebar
+// toggle and back button at the start and of the three caption buttons at the end, and nothing between.
+// `inset` is the width of the frame around the window's content (the toolkit's, without a compositor).
 inline bool titleBarPainted(Display* display, const std::string& server, Window window,
                             const std::string& name, Picture& shot, int inset) {
   const int end = boxOf(display, window).width - inset;
@@ -75,7 +73,7 @@ inline bool titleBarPainted(Display* display, const std::string& server, Window 
       return count;
     };
     const int captions = end - 3 * kCaptionWidth;
-    return ink(captions, captions + kCaptionWidth) > 4 &&
+    return ink(inset + 8, inset + 88) > 20 && ink(captions, captions + kCaptionWidth) > 4 &&
            ink(captions + kCaptionWidth, captions + 2 * kCaptionWidth) > 4 &&
            ink(end - kCaptionWidth, end) > 4 && ink(inset + 200, captions - 100) == 0;
   };
