@@ -67,6 +67,8 @@ VelmoraApp::VelmoraApp(engine::ProviderContainer& container, engine::Router& rou
   notifications_ = Gtk::make_managed<widgets::NotificationHost>(*callLayer_, texts);
   titleBar_ = Gtk::make_managed<widgets::DesktopTitleBar>(texts, platform.windowManager, titleBarActions());
   pack_start(*titleBar_, Gtk::PACK_SHRINK);
+  titleBarAlive_ = GTK_WIDGET(titleBar_->gobj());
+  g_object_add_weak_pointer(G_OBJECT(titleBarAlive_), reinterpret_cast<gpointer*>(&titleBarAlive_));
   pack_start(*notifications_, Gtk::PACK_EXPAND_WIDGET);
   show_all();
   followTitleBar();
@@ -99,7 +101,7 @@ VelmoraApp::VelmoraApp(engine::ProviderContainer& container, engine::Router& rou
                     const std::shared_ptr<const AppLocalizations>& catalog) {
         notifications_->setTexts(container_.read(i18n::screenLocalizationsProvider));
         callLayer_->setTexts(container_.read(i18n::screenLocalizationsProvider));
-        titleBar_->setTexts(container_.read(i18n::screenLocalizationsProvider));
+        if (titleBarAlive_) titleBar_->setTexts(container_.read(i18n::screenLocalizationsProvider));
         const bool changed = previous.has_value();
         engine::addPostFrameCallback([this, alive, catalog, changed] {
           if (!alive) return;
@@ -154,6 +156,10 @@ VelmoraApp::VelmoraApp(engine::ProviderContainer& container, engine::Router& rou
 }
 
 VelmoraApp::~VelmoraApp() {
+  // A focus move still waiting for the main loop would reach a root that is gone.
+  pageFocusIdle_.disconnect();
+  if (titleBarAlive_)
+    g_object_remove_weak_pointer(G_OBJECT(titleBarAlive_), reinterpret_cast<gpointer*>(&titleBarAlive_));
   if (tracing_) RouteTraceObserver::instance().detach();
 }
 
@@ -253,20 +259,23 @@ void VelmoraApp::followTitleBar() {
   titleBar_->setSidebarCollapsed(container_.read(sidebarStateProvider).isCollapsed);
   sidebar_ = container_.listen(sidebarStateProvider,
                                [this](const std::optional<SidebarState>&, const SidebarState& state) {
-                                 titleBar_->setSidebarCollapsed(state.isCollapsed);
+                                 if (titleBarAlive_) titleBar_->setSidebarCollapsed(state.isCollapsed);
                                });
   titleBar_->set_visible(widgets::DesktopTitleBar::shouldShow(*this));
   // Decided again once the root is in its window, before the window is first shown, so that it opens with
   // the title bar it keeps (and never flashes the toolkit's).
   signal_hierarchy_changed().connect([this](Gtk::Widget*) {
     const Gtk::Widget* top = get_toplevel();
-    if (top && top->get_is_toplevel()) titleBar_->set_visible(widgets::DesktopTitleBar::shouldShow(*this));
+    if (titleBarAlive_ && top && top->get_is_toplevel())
+      titleBar_->set_visible(widgets::DesktopTitleBar::shouldShow(*this));
   });
   // Each of the bar's own buttons shows only where it acts: the sidebar toggle over the tabs, whose rail it
   // folds, and Back on a signed-in page that has a way back (the sign-in pages carry their own links).
   titleBar_->sidebarToggle().set_no_show_all(true);
   titleBar_->backButton().set_no_show_all(true);
+  // The bar may go first while the window is taken down: its buttons are placed only while it is there.
   const auto placeButtons = [this] {
+    if (!titleBarAlive_) return;
     const bool signedOut = DesktopShell::isSignedOutLocation(router_.location());
     const bool tabs = !router_.stack().empty() && router_.stack().back().branchShell != nullptr;
     titleBar_->sidebarToggle().set_visible(!signedOut && tabs);
@@ -276,7 +285,7 @@ void VelmoraApp::followTitleBar() {
   titleLocation_ = router_.locationChanges().listen([placeButtons](const std::string&) { placeButtons(); });
   sizeClass_ =
       std::make_unique<adaptive::SizeClassWatcher>(*this, [this](adaptive::WindowSizeClass sizeClass) {
-        titleBar_->set_visible(sizeClass != adaptive::WindowSizeClass::compact);
+        if (titleBarAlive_) titleBar_->set_visible(sizeClass != adaptive::WindowSizeClass::compact);
       });
 }
 

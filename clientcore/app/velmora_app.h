@@ -72,6 +72,8 @@ class VelmoraApp : public Gtk::Box {
   engine::Router& router_;
   widgets::NotificationHost* notifications_ = nullptr;
   widgets::DesktopTitleBar* titleBar_ = nullptr;
+  // The bar's widget while it lives (null once the window took it down first).
+  GtkWidget* titleBarAlive_ = nullptr;
   calls::CallOverlay* callLayer_ = nullptr;
   engine::RouterView* view_ = nullptr;
   std::unique_ptr<calls::CallStartRefusalHost> refusalHost_;

@@ -164,7 +164,9 @@ TEST_F(KeyboardFocus, TabAndShiftTabCycleThroughEveryControlOfTheSignInScreenAnd
   const std::string first = focusAfter(display, program, XK_Tab);
   ASSERT_NE(first, "") << "Tab moved no focus in the shell";
   const std::vector<std::string> shell = expectCycle(display, program, first);
-  EXPECT_TRUE(contains(shell, "titleBar.back"));
+  // On a tab's own page the bar's sidebar toggle acts and its Back would have nothing to go back to.
+  EXPECT_TRUE(contains(shell, "titleBar.sidebar"));
+  EXPECT_FALSE(contains(shell, "titleBar.back"));
   XCloseDisplay(display);
 }
 

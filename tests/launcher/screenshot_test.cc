@@ -78,12 +78,13 @@ TEST(LauncherScreenshot, TheStartedWindowShowsTheApplication) {
   std::string shots = std::string(VELMORA_BUILD_FOLDER) + "/screenshots";
   g_mkdir_with_parents(shots.c_str(), 0755);
   std::string png = shots + "/launcher.png";
-  // The title bar is painted with its buttons from the first show on.
+  // The title bar is painted with its window buttons from the first show on (the sign-in page: nothing at
+  // its start).
   {
     velmora::testing::Picture bar;
     const int inset = (velmora::testing::boxOf(display, window).width - 1280) / 2;
     EXPECT_TRUE(velmora::testing::titleBarPainted(display, DisplayString(display), window,
-                                                  "launcher-title-bar", bar, inset))
+                                                  "launcher-title-bar", bar, inset, false))
         << "see screenshots/launcher/launcher-title-bar.png";
   }
   // The paint follows the map by a frame, so the picture is taken until it shows the text (or the guard

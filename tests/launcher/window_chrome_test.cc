@@ -93,8 +93,9 @@ class WindowChrome : public ::testing::Test {
   bool picture(Window window, const std::string& name, Picture& into) {
     return takePicture(screen.name(), window, name, into);
   }
+  // The sign-in window's bar: its window buttons, and nothing at its start.
   bool titleBarPainted(Window window, const std::string& name, Picture& shot, int inset) {
-    return velmora::testing::titleBarPainted(display, screen.name(), window, name, shot, inset);
+    return velmora::testing::titleBarPainted(display, screen.name(), window, name, shot, inset, false);
   }
 
   std::string folder = makeTempDir("window-chrome");

@@ -57,8 +57,10 @@ inline bool takePicture(const std::string& server, Window window, const std::str
 // Waits until the application's title bar is painted across the window's top: the glyphs of the sidebar
 // toggle and back button at the start and of the three caption buttons at the end, and nothing between.
 // `inset` is the width of the frame around the window's content (the toolkit's, without a compositor).
+// `startButtons`: the bar shows its sidebar toggle or Back at its start (the signed-in pages), or nothing
+// there (the sign-in pages, where neither acts).
 inline bool titleBarPainted(Display* display, const std::string& server, Window window,
-                            const std::string& name, Picture& shot, int inset) {
+                            const std::string& name, Picture& shot, int inset, bool startButtons = true) {
   const int end = boxOf(display, window).width - inset;
   const int top = inset + 2;
   const int bottom = inset + kBarHeight - 2;
@@ -73,7 +75,8 @@ inline bool titleBarPainted(Display* display, const std::string& server, Window 
       return count;
     };
     const int captions = end - 3 * kCaptionWidth;
-    return ink(inset + 8, inset + 88) > 20 && ink(captions, captions + kCaptionWidth) > 4 &&
+    const int start = ink(inset + 8, inset + 88);
+    return (startButtons ? start > 20 : start == 0) && ink(captions, captions + kCaptionWidth) > 4 &&
            ink(captions + kCaptionWidth, captions + 2 * kCaptionWidth) > 4 &&
            ink(end - kCaptionWidth, end) > 4 && ink(inset + 200, captions - 100) == 0;
   };
