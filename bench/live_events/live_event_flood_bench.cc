@@ -26,7 +26,6 @@
 //
 //   build/bench/bench_live_event_flood [seconds] [runs]        (10 s and 1 run by default)
 #include <glib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,6 +43,7 @@
 #include <vector>
 
 #include "bench/support/memory_secure_store.h"
+#include "bench/support/run_apart.h"
 #include "clientcore/app/live_event_dispatch.h"
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/auth/auth_tokens.h"
@@ -461,29 +461,14 @@ void print(const char* name, const std::vector<Run>& runs) {
 
 // One run in a child process of its own; its figures come back through a pipe.
 Run runApart(Shape shape, std::chrono::seconds length) {
-  int ends[2];
-  if (pipe(ends) != 0) std::abort();
-  const pid_t child = fork();
-  if (child == 0) {
-    close(ends[0]);
-    // The library's and the client's log lines are not the subject here.
-    g_log_set_default_handler([](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
-    velmora::setLocalDevLogSink([](const velmora::LocalDevLogEntry&) {});
-    const Run run = runFlood(shape, length);
-    const bool written = write(ends[1], &run, sizeof run) == static_cast<ssize_t>(sizeof run);
-    _exit(written ? 0 : 1);
-  }
-  close(ends[1]);
-  Run run;
-  const bool read = ::read(ends[0], &run, sizeof run) == static_cast<ssize_t>(sizeof run);
-  close(ends[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (!read) {
-    std::fprintf(stderr, "a run's process ended without its figures\n");
-    std::exit(1);
-  }
-  return run;
+  return velmora::bench::runApart(
+      [shape, length] {
+        // The library's and the client's log lines are not the subject here.
+        g_log_set_default_handler([](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+        velmora::setLocalDevLogSink([](const velmora::LocalDevLogEntry&) {});
+        return runFlood(shape, length);
+      },
+      "a run");
 }
 
 }  // namespace

@@ -22,7 +22,6 @@
 //   build-rel/bench/bench_notification_flood [runs]        (5 runs by default)
 #include <glib.h>
 #include <libsoup/soup.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,6 +35,7 @@
 #include <vector>
 
 #include "bench/support/loopback_server.h"
+#include "bench/support/run_apart.h"
 #include "clientcore/core/events/job_events.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/notifications/notification_delivery.h"
@@ -250,32 +250,17 @@ void print(const char* name, const std::vector<Day>& days) {
 
 // One day in a child process of its own; its figures come back through a pipe.
 Day runDayApart(Shape shape) {
-  int ends[2];
-  if (pipe(ends) != 0) std::abort();
-  const pid_t child = fork();
-  if (child == 0) {
-    close(ends[0]);
-    // The library's log lines are not the subject here.
-    g_log_set_handler(
-        "velmora-engine", static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK),
-        [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
-    SlowGate gate;
-    (void)runDay(shape, gate);
-    const Day day = runDay(shape, gate);
-    const bool written = write(ends[1], &day, sizeof day) == static_cast<ssize_t>(sizeof day);
-    _exit(written ? 0 : 1);
-  }
-  close(ends[1]);
-  Day day;
-  const bool read = ::read(ends[0], &day, sizeof day) == static_cast<ssize_t>(sizeof day);
-  close(ends[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (!read) {
-    std::fprintf(stderr, "a day's process ended without its figures\n");
-    std::exit(1);
-  }
-  return day;
+  return velmora::bench::runApart(
+      [shape] {
+        // The library's log lines are not the subject here.
+        g_log_set_handler(
+            "velmora-engine", static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK),
+            [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+        SlowGate gate;
+        (void)runDay(shape, gate);
+        return runDay(shape, gate);
+      },
+      "a day");
 }
 
 }  // namespace
