@@ -2,8 +2,8 @@
 
 // runApart(work, what): runs `work` in a child process of its own and returns its figures, a trivially
 // copyable record that comes back through a pipe. Each run then starts from a fresh process (its memory, the
-// library's caches), so that runs of several shapes compare. `what` names a run in the message of a child that
-// ended without its figures, after which the benchmark exits.
+// library's caches), so that runs of several shapes compare. `what` names a run in the message of a child
+// that ended without its figures, after which the benchmark exits.
 //
 //   const Run run = bench::runApart([&] { return runFlood(shape, length); }, "a run");
 
