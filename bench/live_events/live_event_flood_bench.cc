@@ -44,6 +44,7 @@
 
 #include "bench/support/memory_secure_store.h"
 #include "bench/support/run_apart.h"
+#include "bench/support/run_figures.h"
 #include "clientcore/app/live_event_dispatch.h"
 #include "clientcore/core/auth/api_client_provider.h"
 #include "clientcore/core/auth/auth_tokens.h"
@@ -94,14 +95,6 @@ constexpr std::chrono::milliseconds kTick = 10ms;
 constexpr std::chrono::seconds kAfter = 5s;
 constexpr int kKeys = 8;
 constexpr const char* kThread = "+14155550134";
-
-double residentMb() {
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0;
-  long resident = 0;
-  statm >> pages >> resident;
-  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
 
 std::string temporaryFolder(const char* name) {
   std::string pattern = std::string("/tmp/velmora-bench-") + name + "-XXXXXX";
@@ -376,7 +369,7 @@ Run runFlood(Shape shape, std::chrono::seconds length) {
     (void)flood(1s);
     turn(3s);
     service.clearRequests();
-    before = residentMb();
+    before = velmora::bench::residentMb();
     peak = before;
 
     struct Ticks {
@@ -392,14 +385,14 @@ Run runFlood(Shape shape, std::chrono::seconds length) {
           state->lateness->push_back(
               std::max(0.0, std::chrono::duration<double, std::milli>(now - state->last - kTick).count()));
           state->last = now;
-          *state->peak = std::max(*state->peak, residentMb());
+          *state->peak = std::max(*state->peak, velmora::bench::residentMb());
           return G_SOURCE_CONTINUE;
         },
         &ticks);
     run.events = static_cast<double>(flood(std::chrono::duration_cast<std::chrono::milliseconds>(length)));
     turn(kAfter);
     g_source_remove(clock);
-    run.keptMb = residentMb() - before;
+    run.keptMb = velmora::bench::residentMb() - before;
     const std::map<std::string, int> flooded = byPath();
     run.requests = static_cast<double>(service.requests().size());
     run.paths = static_cast<double>(flooded.size());
@@ -442,17 +435,8 @@ Run runFlood(Shape shape, std::chrono::seconds length) {
   return run;
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
-}
-
 void print(const char* name, const std::vector<Run>& runs) {
-  const auto of = [&runs](double Run::*field) {
-    std::vector<double> values;
-    for (const Run& run : runs) values.push_back(run.*field);
-    return median(values);
-  };
+  const auto of = [&runs](double Run::*field) { return velmora::bench::medianOf(runs, field); };
   std::printf("%-7s %8.0f %9.0f %9.0f %6.0f %10.0f %8.1f %8.1f %7.1f %9.1f %7.0f %9.0f %10.0f\n", name,
               of(&Run::events), of(&Run::malformed), of(&Run::requests), of(&Run::paths),
               of(&Run::mostOnePath), of(&Run::peakMb), of(&Run::keptMb), of(&Run::p99Ms), of(&Run::worstMs),

@@ -36,6 +36,7 @@
 
 #include "bench/support/loopback_server.h"
 #include "bench/support/run_apart.h"
+#include "bench/support/run_figures.h"
 #include "clientcore/core/events/job_events.h"
 #include "clientcore/core/i18n/app_localizations_lookup.h"
 #include "clientcore/core/notifications/notification_delivery.h"
@@ -56,14 +57,6 @@ constexpr int kPerSecond = 1'000;
 constexpr std::chrono::milliseconds kRoundTrip = 20ms;
 constexpr std::chrono::milliseconds kTick = 10ms;
 constexpr std::chrono::seconds kCutOff = 10s;
-
-double residentMb() {
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0;
-  long resident = 0;
-  statm >> pages >> resident;
-  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
 
 // One turn of the main loop, or a short nap when it had nothing to do.
 void step() {
@@ -140,7 +133,7 @@ engine::Task<void> counted(engine::Task<void> inner, int& out) {
 Day runDay(Shape shape, SlowGate& gate) {
   gate.reset();
   Day day;
-  const double before = residentMb();
+  const double before = velmora::bench::residentMb();
   double peak = before;
   std::vector<double> lateness;
   {
@@ -188,7 +181,7 @@ Day runDay(Shape shape, SlowGate& gate) {
           state->lateness->push_back(
               std::max(0.0, std::chrono::duration<double, std::milli>(now - state->last - kTick).count()));
           state->last = now;
-          *state->peak = std::max(*state->peak, residentMb());
+          *state->peak = std::max(*state->peak, velmora::bench::residentMb());
           return G_SOURCE_CONTINUE;
         },
         &ticks);
@@ -218,7 +211,7 @@ Day runDay(Shape shape, SlowGate& gate) {
     // The work is done; what the day still holds is what the running program would keep.
     turn(500ms);
     g_source_remove(clock);
-    day.keptMb = residentMb() - before;
+    day.keptMb = velmora::bench::residentMb() - before;
     day.shown = shown;
     day.requests = gate.requests();
   }
@@ -232,17 +225,8 @@ Day runDay(Shape shape, SlowGate& gate) {
   return day;
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
-}
-
 void print(const char* name, const std::vector<Day>& days) {
-  const auto of = [&days](double Day::*field) {
-    std::vector<double> values;
-    for (const Day& day : days) values.push_back(day.*field);
-    return median(values);
-  };
+  const auto of = [&days](double Day::*field) { return velmora::bench::medianOf(days, field); };
   std::printf("%-10s %9.1f %9.1f %9.1f %10.1f %8.0f %9.0f %9.2f %7.0f\n", name, of(&Day::peakMb),
               of(&Day::keptMb), of(&Day::p99Ms), of(&Day::worstMs), of(&Day::shown), of(&Day::requests),
               of(&Day::endSeconds), of(&Day::out));
